@@ -1,0 +1,113 @@
+// An array on the heap whose allocation may fail. Use it wherever the size comes from a file, a packet or a program:
+// a std::vector that cannot grow panics.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+namespace base {
+
+template <class T = uint8_t>
+    requires std::is_trivially_copyable_v<T>
+class Buffer {
+public:
+    constexpr Buffer() = default;
+
+    /// `count` zeroed items, or nothing when there is no memory for them.
+    [[nodiscard]] static std::optional<Buffer> create(uint64_t count) {
+        Buffer buffer;
+        if (!buffer.resize(count))
+            return std::nullopt;
+        return buffer;
+    }
+
+    [[nodiscard]] static std::optional<Buffer> copy_of(std::span<const T> items) {
+        Buffer buffer;
+        if (!buffer.append(items))
+            return std::nullopt;
+        return buffer;
+    }
+
+    Buffer(Buffer&& other) noexcept { swap(other); }
+
+    Buffer& operator=(Buffer&& other) noexcept {
+        Buffer(std::move(other)).swap(*this);
+        return *this;
+    }
+
+    ~Buffer() {
+        if (items_)
+            ::operator delete(items_, capacity_ * sizeof(T));
+    }
+
+    /// Makes room for `count` items. Like resize and append, it leaves the buffer as it was when it fails.
+    [[nodiscard]] bool reserve(uint64_t count) {
+        if (count <= capacity_)
+            return true;
+        if (count > PTRDIFF_MAX / sizeof(T))
+            return false;
+
+        Buffer larger;
+        larger.items_ = static_cast<T*>(::operator new(count * sizeof(T), std::nothrow));
+        if (!larger.items_)
+            return false;
+        larger.capacity_ = count;
+        larger.size_ = size_;
+        std::copy_n(items_, size_, larger.items_);
+        swap(larger);
+        return true;
+    }
+
+    /// New items are zero.
+    [[nodiscard]] bool resize(uint64_t count) {
+        if (!reserve(count))
+            return false;
+        if (count > size_)
+            std::fill(items_ + size_, items_ + count, T{});
+        size_ = count;
+        return true;
+    }
+
+    /// `items` must not lie in this buffer.
+    [[nodiscard]] bool append(std::span<const T> items) {
+        const size_t needed = size_ + items.size();
+        if (needed > capacity_ && !reserve(std::max(needed, 2 * capacity_)) && !reserve(needed))
+            return false;
+        std::copy_n(items.data(), items.size(), items_ + size_);
+        size_ = needed;
+        return true;
+    }
+
+    void truncate(size_t count) { size_ = std::min(size_, count); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return items_; }
+    const T* data() const { return items_; }
+    T* begin() { return items_; }
+    const T* begin() const { return items_; }
+    T* end() { return items_ + size_; }
+    const T* end() const { return items_ + size_; }
+    std::span<T> span() { return {items_, size_}; }
+    std::span<const T> span() const { return {items_, size_}; }
+    T& operator[](size_t index) { return span()[index]; }
+    const T& operator[](size_t index) const { return span()[index]; }
+
+private:
+    void swap(Buffer& other) {
+        std::swap(items_, other.items_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+
+    T* items_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+} // namespace base

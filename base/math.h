@@ -1,0 +1,79 @@
+// Integer arithmetic that says what happens at the edges.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <type_traits>
+
+namespace base {
+
+constexpr uint64_t KIB = 1024;
+constexpr uint64_t MIB = 1024 * KIB;
+constexpr uint64_t GIB = 1024 * MIB;
+
+/// The quotient rounded up, for values that are not negative. It cannot overflow.
+template <std::integral T>
+constexpr T div_ceil(T value, std::type_identity_t<T> divisor) {
+    return value / divisor + (value % divisor != 0);
+}
+
+template <std::unsigned_integral T>
+constexpr T align_down(T value, std::type_identity_t<T> unit) {
+    return value - value % unit;
+}
+
+template <std::unsigned_integral T>
+constexpr T align_up(T value, std::type_identity_t<T> unit) {
+    return div_ceil(value, unit) * unit;
+}
+
+template <std::integral T>
+constexpr std::optional<T> checked_add(T left, std::type_identity_t<T> right) {
+    T sum;
+    return __builtin_add_overflow(left, right, &sum) ? std::nullopt : std::optional(sum);
+}
+
+template <std::integral T>
+constexpr std::optional<T> checked_mul(T left, std::type_identity_t<T> right) {
+    T product;
+    return __builtin_mul_overflow(left, right, &product) ? std::nullopt : std::optional(product);
+}
+
+template <std::unsigned_integral T>
+constexpr T saturating_add(T left, std::type_identity_t<T> right) {
+    return checked_add(left, right).value_or(std::numeric_limits<T>::max());
+}
+
+template <std::unsigned_integral T>
+constexpr T saturating_mul(T left, std::type_identity_t<T> right) {
+    return checked_mul(left, right).value_or(std::numeric_limits<T>::max());
+}
+
+template <std::unsigned_integral T>
+constexpr T saturating_sub(T left, std::type_identity_t<T> right) {
+    return left > right ? left - right : 0;
+}
+
+/// The field of `count` bits whose lowest is bit `first`.
+template <std::unsigned_integral T>
+constexpr T bits(T value, unsigned first, unsigned count) {
+    return (value >> first) & (std::numeric_limits<T>::max() >> (std::numeric_limits<T>::digits - count));
+}
+
+/// The square root, rounded down.
+constexpr uint64_t isqrt(uint64_t value) {
+    uint64_t root = 0;
+    for (uint64_t bit = uint64_t{1} << 62; bit != 0; bit >>= 2) {
+        const uint64_t trial = root + bit;
+        root >>= 1;
+        if (value >= trial) {
+            value -= trial;
+            root += bit;
+        }
+    }
+    return root;
+}
+
+} // namespace base

@@ -1,0 +1,59 @@
+# What the build delivers: kernels, programs, host tools and the disk images that carry them.
+
+add_custom_target(image)
+add_custom_target(host)
+add_custom_target(test_guests) # kernels and programs that only test machines run
+
+function(kovra_executable target world path group)
+    cmake_path(GET path PARENT_PATH folder)
+    cmake_path(GET path FILENAME name)
+    add_executable(${target} EXCLUDE_FROM_ALL ${ARGN})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder} OUTPUT_NAME ${name})
+    target_link_libraries(${target} PRIVATE ${world}_world)
+    add_dependencies(${group} ${target})
+endfunction()
+
+# kovra_install(<target> <path>)
+# Puts a target's file on the disk image. Paths below /boot land on the EFI partition, as the running system sees it.
+function(kovra_install target path)
+    set_property(GLOBAL APPEND PROPERTY INSTALLED_TARGETS ${target})
+    set_property(GLOBAL APPEND PROPERTY INSTALLED_FILES "${path}=$<TARGET_FILE:${target}>")
+endfunction()
+
+# kovra_kernel(<name> <group> FILES <file>...)
+# Links the whole kernel world and the files into build/<name>; <group> is `image` or `test_guests`.
+function(kovra_kernel name group)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "FILES")
+    set(script ${CMAKE_SOURCE_DIR}/src/kernel/kernel.ld)
+    kovra_executable(${name} kernel ${name} ${group} ${arg_FILES})
+    target_link_options(${name} PRIVATE -Wl,-T,${script})
+    set_target_properties(${name} PROPERTIES LINK_DEPENDS ${script} LINK_LIBRARY_OVERRIDE_kernel_world WHOLE_ARCHIVE)
+endfunction()
+
+function(kovra_user_executable target path group)
+    kovra_executable(${target} user ${path} ${group} ${ARGN})
+    target_link_options(${target} PRIVATE -Wl,--image-base=0x400000,-u,_start,-z,separate-loadable-segments,-z,norelro)
+endfunction()
+
+# kovra_program(<name> INSTALL <path> [HOST] FILES <file>...)
+# A program on the disk image; with HOST, also build/host/<name> and, sanitized, build/check/<name>.
+function(kovra_program name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "HOST" "INSTALL" "FILES")
+    kovra_user_executable(${name} programs/${name} image ${arg_FILES})
+    kovra_install(${name} ${arg_INSTALL})
+    if(arg_HOST)
+        kovra_host_tool(${name} FILES ${arg_FILES})
+        kovra_executable(check_${name} check check/${name} host_tests ${arg_FILES})
+    endif()
+endfunction()
+
+# kovra_host_tool(<name> FILES <file>... [LIBRARIES <library>...])
+# build/host/<name>; its target is host_<name>.
+function(kovra_host_tool name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FILES;LIBRARIES")
+    kovra_executable(host_${name} host host/${name} host ${arg_FILES})
+    target_link_libraries(host_${name} PRIVATE ${arg_LIBRARIES})
+endfunction()
+
+function(kovra_disk_images)
+endfunction()

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "base/buffer.h"
+#include "base/bytes.h"
+#include "base/try.h"
+
+namespace {
+
+enum class Error { Short, Odd };
+
+constexpr Error convert_error(base::Missing, base::As<Error>) {
+    return Error::Short;
+}
+
+std::expected<std::unique_ptr<int>, Error> even_word(base::Reader& in) {
+    const int word = TRY(in.be<uint16_t>());
+    if (word % 2 != 0)
+        return std::unexpected(Error::Odd);
+    return std::make_unique<int>(word);
+}
+
+std::expected<int, Error> sum_of_two(std::vector<uint8_t> bytes) {
+    base::Reader in{bytes};
+    const auto first = TRY(even_word(in));
+    return *first + *TRY(even_word(in));
+}
+
+TEST(Try, YieldsValuesAndConvertsFailures) {
+    EXPECT_EQ(sum_of_two({1, 0, 0, 2}), 258);
+    EXPECT_EQ(sum_of_two({1, 0, 0, 3}).error(), Error::Odd);
+    EXPECT_EQ(sum_of_two({1, 0, 0}).error(), Error::Short);
+}
+
+TEST(Reader, ReadsWhatTheWriterWroteAndNothingMore) {
+    const auto bytes = base::Writer{}.be<uint16_t>(0x0102).le<int32_t>(-2).put("ab").finish();
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 0xFE, 0xFF, 0xFF, 0xFF, 'a', 'b'}));
+
+    base::Reader in{bytes};
+    EXPECT_EQ(in.be<uint16_t>(), 0x0102);
+    EXPECT_EQ(in.le<int32_t>(), -2);
+    EXPECT_FALSE(in.le<uint32_t>());
+    EXPECT_FALSE(in.take(UINT64_MAX));
+    EXPECT_EQ(base::as_text(*in.take(2)), "ab");
+    EXPECT_FALSE(in.u8());
+}
+
+TEST(Buffer, KeepsItsContentsWhenItGrowsOrCannot) {
+    auto buffer = *base::Buffer<uint32_t>::copy_of(std::array{7u, 8u});
+    ASSERT_TRUE(buffer.append(std::array{9u}));
+    EXPECT_FALSE(buffer.resize(UINT64_MAX / 2));
+    buffer.truncate(2);
+    ASSERT_TRUE(buffer.resize(4));
+    EXPECT_EQ(std::vector(buffer.begin(), buffer.end()), (std::vector{7u, 8u, 0u, 0u}));
+}
+
+} // namespace

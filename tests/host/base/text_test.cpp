@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "base/format.h"
+#include "base/key_value.h"
+#include "base/text.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+
+namespace {
+
+using Views = std::vector<std::string_view>;
+
+TEST(Utf8, ReplacesEachMaximalInvalidPartOnce) {
+    const std::pair<std::string_view, std::string_view> CASES[] = {
+        {"ağ€😀", "ağ€😀"},      {"a\xE2\x82z", "a�z"},        {"\xC0\x80", "��"},
+        {"\xED\xA0\x80", "���"}, {"\xF4\x90\x80\x80", "����"}, {"\xF0\x9F\x98", "�"},
+    };
+    for (const auto& [bytes, mended] : CASES) {
+        EXPECT_EQ(base::utf8::lossy(bytes), mended);
+        EXPECT_EQ(base::utf8::is_valid(bytes), bytes == mended);
+    }
+}
+
+TEST(Utf8, CutsAndConvertsByWholeCharacters) {
+    EXPECT_EQ(base::utf8::truncate("çğ", 3), "ç");
+    EXPECT_EQ(base::utf8::first("çğı", 2), "çğ");
+    EXPECT_EQ(base::utf8::to_utf16("ş😀"), u"ş😀");
+    EXPECT_EQ(base::utf8::from_utf16(u"ş😀\xD800z"), "ş😀�z");
+}
+
+TEST(Unicode, MapsCaseInFull) {
+    EXPECT_EQ(base::unicode::to_upper("straße ıi"), "STRASSE II");
+    EXPECT_EQ(base::unicode::to_lower("İŞ"), "i\u0307ş");
+    EXPECT_EQ(base::unicode::to_lower("ΣΟΦΟΣ. Σ"), "σοφος. σ");
+    EXPECT_TRUE(base::unicode::is_alphabetic(U'字') && base::unicode::is_numeric(U'½'));
+}
+
+TEST(Text, SplitsAtUnicodeWhiteSpaceAndLineEnds) {
+    EXPECT_EQ(base::trim("\u00A0\t a b\u3000"), "a b");
+    EXPECT_EQ(base::words(" a\u2003bç  d"), (Views{"a", "bç", "d"}));
+    EXPECT_EQ(base::split("a,,b,", ","), (Views{"a", "", "b", ""}));
+    EXPECT_EQ(base::lines("a\r\n\nb\r"), (Views{"a", "", "b\r"}));
+    EXPECT_EQ(base::find_setting(" #k=0\nnoise\n k = a=b \nk=2", "k"), "a=b");
+}
+
+enum class Colour { Red };
+
+std::string_view to_string(Colour) {
+    return "kırmızı";
+}
+
+TEST(Format, PadsByCharactersAndTruncatesBetweenThem) {
+    EXPECT_EQ(base::format("{:>8}|{:#x}", Colour::Red, 0), " kırmızı|0x0");
+    EXPECT_EQ(base::format("{:300}", "").size(), 300u);
+
+    base::FixedText<4> text;
+    text.append("a{}", "ç€");
+    EXPECT_EQ(text.view(), "aç");
+}
+
+} // namespace

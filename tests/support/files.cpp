@@ -1,0 +1,42 @@
+#include "tests/support/files.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/panic.h"
+
+namespace support {
+namespace {
+
+auto open(std::string_view path, const char* mode) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file{std::fopen(std::string(path).c_str(), mode), std::fclose};
+    if (!file)
+        base::panic("cannot open {}", path);
+    return file;
+}
+
+void write_all(FILE* file, base::Bytes bytes) {
+    base::ensure(bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file) == 1, "cannot write");
+}
+
+} // namespace
+
+std::vector<uint8_t> read_file(std::string_view path) {
+    const auto file = open(path, "rb");
+    base::Writer contents;
+    std::array<uint8_t, 65536> chunk;
+    while (const size_t length = std::fread(chunk.data(), 1, chunk.size(), file.get()))
+        contents.put(std::span(chunk).first(length));
+    return contents.finish();
+}
+
+void write_file(std::string_view path, base::Bytes bytes) {
+    write_all(open(path, "wb").get(), bytes);
+}
+
+void write_stdout(base::Bytes bytes) {
+    write_all(stdout, bytes);
+}
+
+} // namespace support

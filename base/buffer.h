@@ -9,6 +9,7 @@
 #include <span>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace base {
 
@@ -109,5 +110,19 @@ private:
     size_t size_ = 0;
     size_t capacity_ = 0;
 };
+
+/// For where the result has to be a std::vector: resizes it only after the heap has shown that it has the room.
+template <class T>
+[[nodiscard]] bool try_resize(std::vector<T>& items, uint64_t count) {
+    if (count > items.capacity()) {
+        void* trial = count <= items.max_size() ? ::operator new(count * sizeof(T), std::nothrow) : nullptr;
+        if (!trial)
+            return false;
+        ::operator delete(trial, count * sizeof(T));
+        items.reserve(count);
+    }
+    items.resize(count);
+    return true;
+}
 
 } // namespace base

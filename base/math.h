@@ -1,6 +1,7 @@
 // Integer arithmetic that says what happens at the edges.
 #pragma once
 
+#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <limits>
@@ -62,18 +63,18 @@ constexpr T bits(T value, unsigned first, unsigned count) {
     return (value >> first) & (std::numeric_limits<T>::max() >> (std::numeric_limits<T>::digits - count));
 }
 
-/// The square root, rounded down.
+/// The square root, rounded down. Newton's iteration, descending from a power of two that is at least the root.
 constexpr uint64_t isqrt(uint64_t value) {
-    uint64_t root = 0;
-    for (uint64_t bit = uint64_t{1} << 62; bit != 0; bit >>= 2) {
-        const uint64_t trial = root + bit;
-        root >>= 1;
-        if (value >= trial) {
-            value -= trial;
-            root += bit;
-        }
+    if (value < 2)
+        return value;
+
+    uint64_t root = uint64_t{1} << (std::bit_width(value) + 1) / 2;
+    for (;;) {
+        const uint64_t better = (root + value / root) / 2;
+        if (better >= root)
+            return root;
+        root = better;
     }
-    return root;
 }
 
 } // namespace base

@@ -1,0 +1,244 @@
+#include "gfx/png.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/buffer.h"
+#include "base/bytes.h"
+#include "base/math.h"
+#include "base/try.h"
+#include "gfx/inflate.h"
+#include "gfx/pixel.h"
+
+namespace gfx::png {
+namespace {
+
+using base::Bytes;
+using base::MutableBytes;
+
+constexpr std::string_view SIGNATURE = "\x89PNG\r\n\x1A\n";
+constexpr size_t CHUNK_HEADER_SIZE = 8;
+constexpr size_t CRC_SIZE = 4;
+constexpr size_t IHDR_SIZE = 13;
+
+// Some encoders leave a few bytes after the last row.
+constexpr size_t TOLERATED_SURPLUS = 64;
+
+enum class ColourType : uint8_t { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, Rgba = 6 };
+enum class Filter : uint8_t { None, Left, Up, Average, Paeth };
+
+// What the chunks say, whatever their order.
+struct Chunks {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint8_t depth = 0;
+    ColourType type{};
+    Bytes palette;
+    Bytes palette_alphas;
+    base::Buffer<> compressed;
+};
+
+bool read_header(Bytes data, Chunks& chunks) {
+    if (data.size() < IHDR_SIZE)
+        return false;
+
+    chunks.width = base::load_be<uint32_t>(data, 0);
+    chunks.height = base::load_be<uint32_t>(data, 4);
+    chunks.depth = data[8];
+    chunks.type = ColourType{data[9]};
+    const bool interlaced = data[12] != 0;
+    return !interlaced;
+}
+
+bool read_chunk(std::string_view type, Bytes data, Chunks& chunks) {
+    if (type == "IHDR")
+        return read_header(data, chunks);
+    if (type == "IDAT")
+        return chunks.compressed.append(data);
+
+    if (type == "PLTE")
+        chunks.palette = data;
+    else if (type == "tRNS")
+        chunks.palette_alphas = data;
+    return true;
+}
+
+std::optional<Chunks> read_chunks(Bytes file) {
+    base::Reader in{file};
+    if (base::as_text(TRY(in.take(SIGNATURE.size()))) != SIGNATURE)
+        return std::nullopt;
+
+    Chunks chunks;
+    while (in.remaining() >= CHUNK_HEADER_SIZE) {
+        const auto length = TRY(in.be<uint32_t>());
+        const auto type = base::as_text(TRY(in.take(4)));
+        if (!read_chunk(type, TRY(in.take(length)), chunks))
+            return std::nullopt;
+        if (type == "IEND" || !in.take(CRC_SIZE))
+            break;
+    }
+    return chunks;
+}
+
+// Nothing for the kinds of image that are not supported.
+std::optional<uint32_t> bits_per_pixel(ColourType type, uint8_t depth) {
+    const auto of_bytes = [&](uint32_t channels) { return depth == 8 ? std::optional(8 * channels) : std::nullopt; };
+    switch (type) {
+    case ColourType::Grey:
+    case ColourType::Palette: return depth == 1 || depth == 2 || depth == 4 ? depth : of_bytes(1);
+    case ColourType::GreyAlpha: return of_bytes(2);
+    case ColourType::Rgb: return of_bytes(3);
+    case ColourType::Rgba: return of_bytes(4);
+    }
+    return std::nullopt;
+}
+
+int distance(int first, int second) {
+    return std::max(first - second, second - first);
+}
+
+// Whichever neighbour is nearest to left + up - corner; the earlier one wins a tie.
+int paeth(int left, int up, int corner) {
+    const int from_left = distance(up, corner);
+    const int from_up = distance(left, corner);
+    const int from_corner = distance(left + up, 2 * corner);
+    const int nearer = __builtin_unpredictable(from_left <= from_up) ? left : up;
+    return __builtin_unpredictable(std::min(from_left, from_up) <= from_corner) ? nearer : corner;
+}
+
+// Adds `predict(left, up, corner)` to each byte. UNIT is a constant so that the neighbours stay in registers.
+template <size_t UNIT>
+void add_prediction(MutableBytes row, Bytes previous, auto predict) {
+    std::array<uint8_t, UNIT> left{};
+    std::array<uint8_t, UNIT> corner{};
+    const uint8_t* up = previous.first(row.size()).data();
+    for (uint8_t* bytes = row.data(); bytes != row.data() + row.size(); bytes += UNIT, up += UNIT) {
+#pragma clang loop unroll(full)
+        for (size_t i = 0; i < UNIT; ++i) {
+            const uint8_t above = up[i];
+            left[i] = bytes[i] + predict(left[i], above, corner[i]);
+            corner[i] = above;
+            bytes[i] = left[i];
+        }
+    }
+}
+
+// UNIT is the bytes of one pixel, or 1 for smaller ones.
+template <size_t UNIT>
+bool unfilter(Filter filter, MutableBytes row, Bytes previous) {
+    switch (filter) {
+    case Filter::None: return true;
+    case Filter::Left: add_prediction<UNIT>(row, previous, [](int left, int, int) { return left; }); return true;
+    case Filter::Up: add_prediction<1>(row, previous, [](int, int up, int) { return up; }); return true;
+    case Filter::Average:
+        add_prediction<UNIT>(row, previous, [](int left, int up, int) { return (left + up) / 2; });
+        return true;
+    case Filter::Paeth:
+        add_prediction<UNIT>(row, previous, [](int left, int up, int corner) { return paeth(left, up, corner); });
+        return true;
+    }
+    return false;
+}
+
+// The pixel that each sample of a grey or palette image stands for.
+using Palette = std::array<uint32_t, 256>;
+
+Palette make_palette(const Chunks& chunks) {
+    Palette palette;
+    palette.fill(pixel::ALPHA_MASK);
+
+    if (chunks.type == ColourType::Grey) {
+        const uint32_t white = (1 << chunks.depth) - 1;
+        for (uint32_t sample = 0; sample <= white; ++sample)
+            palette[sample] |= pixel::grey(sample * 255 / white);
+        return palette;
+    }
+
+    for (size_t index = 0; index < std::min(chunks.palette.size() / 3, palette.size()); ++index) {
+        const Bytes entry = chunks.palette.subspan(3 * index, 3);
+        const uint32_t alpha = index < chunks.palette_alphas.size() ? chunks.palette_alphas[index] : pixel::OPAQUE;
+        palette[index] = pixel::argb(alpha, entry[0], entry[1], entry[2]);
+    }
+    return palette;
+}
+
+template <size_t UNIT>
+void convert_bytes(Bytes row, std::span<uint32_t> pixels, auto convert) {
+    const uint8_t* bytes = row.first(pixels.size() * UNIT).data();
+    for (uint32_t& target : pixels) {
+        target = convert(bytes);
+        bytes += UNIT;
+    }
+}
+
+// Samples of fewer than 8 bits start at the top of each byte.
+void convert_packed(Bytes row, std::span<uint32_t> pixels, uint32_t depth, const Palette& palette) {
+    size_t bit = 0;
+    for (uint32_t& target : pixels) {
+        target = palette[base::bits<uint32_t>(row[bit / 8], 8 - depth - bit % 8, depth)];
+        bit += depth;
+    }
+}
+
+void convert_row(const Chunks& chunks, const Palette& palette, Bytes row, std::span<uint32_t> pixels) {
+    using Sample = const uint8_t*;
+    if (chunks.depth < 8)
+        return convert_packed(row, pixels, chunks.depth, palette);
+
+    switch (chunks.type) {
+    case ColourType::Grey:
+    case ColourType::Palette: return convert_bytes<1>(row, pixels, [&](Sample in) { return palette[in[0]]; });
+    case ColourType::GreyAlpha:
+        return convert_bytes<2>(row, pixels, [](Sample in) { return pixel::with_alpha(pixel::grey(in[0]), in[1]); });
+    case ColourType::Rgb:
+        return convert_bytes<3>(row, pixels, [](Sample in) { return pixel::argb(pixel::OPAQUE, in[0], in[1], in[2]); });
+    case ColourType::Rgba:
+        return convert_bytes<4>(row, pixels, [](Sample in) { return pixel::argb(in[3], in[0], in[1], in[2]); });
+    }
+}
+
+// The filtered rows, each after the byte that names its filter.
+std::optional<base::Buffer<>> inflate_rows(Bytes compressed, size_t size) {
+    // A short file that claims a huge image is turned away before any memory is spent on it.
+    if (size > compressed.size() * MAX_INFLATE_RATIO)
+        return std::nullopt;
+
+    auto rows = TRY(base::Buffer<>::create(size + TOLERATED_SURPLUS + INFLATE_SLACK));
+    if (TRY(inflate(compressed, rows.span())) < size)
+        return std::nullopt;
+    return rows;
+}
+
+} // namespace
+
+std::optional<Image> decode(Bytes file) {
+    const Chunks chunks = TRY(read_chunks(file));
+    if (chunks.width < 1 || chunks.width > MAX_SIDE || chunks.height < 1 || chunks.height > MAX_SIDE)
+        return std::nullopt;
+
+    const uint32_t pixel_bits = TRY(bits_per_pixel(chunks.type, chunks.depth));
+    const size_t stride = base::div_ceil(pixel_bits * chunks.width, 8);
+    auto rows = TRY(inflate_rows(chunks.compressed.span(), (1 + stride) * chunks.height));
+
+    const auto row_of_zeros = TRY(base::Buffer<>::create(stride));
+    Image image{{}, static_cast<int32_t>(chunks.width), static_cast<int32_t>(chunks.height)};
+    if (!base::try_resize(image.pixels, size_t{chunks.width} * chunks.height))
+        return std::nullopt;
+
+    static constexpr std::array UNFILTERS{unfilter<1>, unfilter<2>, unfilter<3>, unfilter<4>};
+    const auto unfilter_row = UNFILTERS[base::div_ceil(pixel_bits, 8) - 1];
+    const Palette palette = make_palette(chunks);
+    Bytes previous = row_of_zeros.span();
+    for (size_t y = 0; y < chunks.height; ++y) {
+        const MutableBytes filtered = rows.span().subspan(y * (1 + stride), 1 + stride);
+        const MutableBytes row = filtered.subspan(1);
+        if (!unfilter_row(Filter{filtered[0]}, row, previous))
+            return std::nullopt;
+
+        convert_row(chunks, palette, row, std::span(image.pixels).subspan(y * chunks.width, chunks.width));
+        previous = row;
+    }
+    return image;
+}
+
+} // namespace gfx::png

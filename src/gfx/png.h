@@ -1,0 +1,18 @@
+// The PNG decoder: grey and palette images of 1, 2, 4 or 8 bits and 8-bit RGB, grey + alpha and RGBA, not interlaced.
+// Checksums are not looked at, and tRNS applies to palettes only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "gfx/image.h"
+
+namespace gfx::png {
+
+constexpr uint32_t MAX_SIDE = 8192;
+
+// Nothing for a file that is malformed or of another kind, or that there is not enough memory for.
+std::optional<Image> decode(std::span<const uint8_t> file);
+
+} // namespace gfx::png

@@ -1,0 +1,112 @@
+#include "gfx/text.h"
+
+#include "base/utf8.h"
+#include "gfx/fast.h"
+#include "gfx/pixel.h"
+
+namespace gfx::text {
+namespace {
+
+using canvas::Canvas;
+using canvas::Rect;
+
+constexpr size_t HEADER_SIZE = 14;
+constexpr size_t RECORD_SIZE = 18;
+constexpr std::string_view ELLIPSIS = "…";
+
+// The pen moves in 1/64 pixel, so that rounding does not add up along a line.
+constexpr int64_t PEN_UNITS = 64;
+
+int32_t to_pixels(int64_t pen) {
+    return static_cast<int32_t>((pen + PEN_UNITS / 2) / PEN_UNITS);
+}
+
+Glyph parse_record(std::span<const uint8_t> record) {
+    return {.offset = u32_at(record, 14),
+            .advance = static_cast<int16_t>(u16_at(record, 4)),
+            .bearing_x = static_cast<int16_t>(u16_at(record, 6)),
+            .bearing_y = static_cast<int16_t>(u16_at(record, 8)),
+            .width = u16_at(record, 10),
+            .height = u16_at(record, 12)};
+}
+
+// The character's glyph, else that of '?', else one that is not seen and takes no room.
+Glyph choose_glyph(const Font& font, char32_t character) {
+    return font.glyph(character).or_else([&] { return font.glyph('?'); }).value_or(Glyph{});
+}
+
+void draw_glyph(const Font& font, const Glyph& glyph, Canvas& canvas, int32_t x, int32_t baseline, uint32_t colour) {
+    const Rect box{x + glyph.bearing_x, baseline - glyph.bearing_y, static_cast<int32_t>(glyph.width),
+                   static_cast<int32_t>(glyph.height)};
+    const Rect visible = box.intersect(canvas.clip);
+    if (visible.empty())
+        return;
+
+    for (int32_t y = visible.y; y < visible.bottom(); ++y) {
+        const auto coverage = font.coverage(glyph, y - box.y).subspan(visible.x - box.x);
+        fast::blend_coverage(canvas.span(y, visible.x, visible.right()), coverage, colour, pixel::alpha(colour));
+    }
+}
+
+// The longest start of a text that is no wider than `room`, but never all of it.
+std::string_view shorten(const Font& font, std::string_view text, int64_t room) {
+    size_t length = 0;
+    for (int64_t pen = 0; length < text.size();) {
+        const auto character = base::utf8::decode(text.substr(length));
+        pen += choose_glyph(font, character.code).advance;
+        if (to_pixels(pen) > room || length + character.length == text.size())
+            break;
+        length += character.length;
+    }
+    return text.substr(0, length);
+}
+
+} // namespace
+
+std::optional<Glyph> Font::glyph(char32_t code_point) const {
+    for (size_t low = 0, high = glyphs; low < high;) {
+        const size_t middle = (low + high) / 2;
+        const auto record = data.subspan(HEADER_SIZE + RECORD_SIZE * middle, RECORD_SIZE);
+        const char32_t found = u32_at(record, 0);
+        if (code_point == found)
+            return parse_record(record);
+
+        if (code_point < found)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return std::nullopt;
+}
+
+std::span<const uint8_t> Font::coverage(const Glyph& glyph, uint32_t row) const {
+    return data.subspan(HEADER_SIZE + RECORD_SIZE * glyphs + glyph.offset + row * glyph.width, glyph.width);
+}
+
+int32_t Font::measure(std::string_view text) const {
+    int64_t pen = 0;
+    for (const char32_t character : base::utf8::chars(text))
+        pen += choose_glyph(*this, character).advance;
+    return to_pixels(pen);
+}
+
+int32_t Font::draw(Canvas& canvas, int32_t x, int32_t y, std::string_view text, uint32_t colour) const {
+    int64_t pen = x * PEN_UNITS;
+    for (const char32_t character : base::utf8::chars(text)) {
+        const Glyph glyph = choose_glyph(*this, character);
+        draw_glyph(*this, glyph, canvas, to_pixels(pen), y + ascent, colour);
+        pen += glyph.advance;
+    }
+    return to_pixels(pen);
+}
+
+int32_t Font::draw_clipped(Canvas& canvas, int32_t x, int32_t y, std::string_view text, int32_t max_width,
+                           uint32_t colour) const {
+    if (measure(text) <= max_width)
+        return draw(canvas, x, y, text, colour);
+
+    const std::string_view start = shorten(*this, text, int64_t{max_width} - measure(ELLIPSIS));
+    return draw(canvas, draw(canvas, x, y, start, colour), y, ELLIPSIS, colour);
+}
+
+} // namespace gfx::text

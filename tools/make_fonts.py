@@ -52,8 +52,8 @@ FONTS = [
     Font("UI20_BOLD", "Inter-SemiBold", 20, 19, 5, TEXT),
     Font("HEAD_S", "Inter-SemiBold", 26, 25, 6, TEXT),
     Font("HEAD_L", "Inter-SemiBold", 34, 33, 8, TEXT),
-    Font("CLOCK_S", "InterDisplay-Light", 84, 81, 20, CLOCK),
-    Font("CLOCK_L", "InterDisplay-Light", 120, 116, 29, CLOCK),
+    Font("CLOCK_S", "Inter-Light", 84, 81, 20, CLOCK),
+    Font("CLOCK_L", "Inter-Light", 120, 116, 29, CLOCK),
     Font("SPLASH", None, 240, 233, 58, "K"),
 ]
 

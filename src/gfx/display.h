@@ -27,11 +27,12 @@ struct Size {
     constexpr bool operator==(const Size&) const = default;
 };
 
-// Where frames go. The hooks are called with `DISPLAY` held.
+// Where frames go. The first two hooks are called with `DISPLAY` held.
 struct Output {
     drivers::framebuffer::Framebuffer framebuffer;
     void (*flush_hook)(canvas::Rect changed) = nullptr; // for an adapter that must be told what to show
     void (*cursor_hook)(Cursor cursor) = nullptr;       // for one that draws the pointer itself
+    void (*emergency_hook)() = nullptr; // shows the whole framebuffer after a crash, when nothing may sleep
 };
 
 struct Display {

@@ -1,0 +1,196 @@
+#include "drivers/text_grid.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "base/utf8.h"
+#include "drivers/font.h"
+
+namespace drivers::console {
+namespace {
+
+constexpr char32_t ESCAPE = 0x1B;
+constexpr char32_t DELETE = 0x7F;
+constexpr uint32_t TAB_WIDTH = 8;
+constexpr uint32_t MAX_PARAMETER = 9999;
+
+// Black, red, green, yellow, blue, magenta, cyan and white, tuned to be read on the console's background.
+constexpr std::array<Rgb, 8> PLAIN_COLOURS{{{78, 84, 96},
+                                            {215, 75, 75},
+                                            {75, 190, 110},
+                                            {215, 175, 75},
+                                            {85, 135, 230},
+                                            {185, 110, 215},
+                                            {70, 175, 205},
+                                            {192, 196, 202}}};
+constexpr std::array<Rgb, 8> BRIGHT_COLOURS{{{128, 134, 144},
+                                             {255, 95, 95},
+                                             {95, 230, 135},
+                                             {255, 215, 95},
+                                             {120, 170, 255},
+                                             {225, 145, 255},
+                                             {95, 215, 255},
+                                             {255, 255, 255}}};
+
+// What one parameter of "ESC [ ... m" makes of the text colour.
+Rgb apply_parameter(uint32_t parameter, Rgb colour) {
+    if (parameter == 0 || parameter == 39)
+        return NORMAL_TEXT;
+    if (parameter >= 30 && parameter <= 37)
+        return PLAIN_COLOURS[parameter - 30];
+    if (parameter >= 90 && parameter <= 97)
+        return BRIGHT_COLOURS[parameter - 90];
+    return colour;
+}
+
+} // namespace
+
+void TextGrid::write(std::string_view text) {
+    if (rows_ == 0)
+        return;
+
+    dirty_.set(row_);
+    for (const char byte : text)
+        take_byte(byte);
+}
+
+void TextGrid::take_byte(char byte) {
+    if (partial_length_ != 0 && !base::utf8::is_continuation(byte)) {
+        partial_length_ = 0;
+        take_character(base::utf8::REPLACEMENT);
+    }
+
+    partial_[partial_length_++] = byte;
+    const int announced_length = std::countl_one(static_cast<uint8_t>(partial_[0]));
+    if (partial_length_ < announced_length && partial_length_ < partial_.size())
+        return;
+    take_character(base::utf8::decode({partial_.data(), std::exchange(partial_length_, 0)}).code);
+}
+
+void TextGrid::take_character(char32_t character) {
+    if (escape_ != Escape::None && character >= ' ')
+        return continue_escape(character);
+
+    escape_ = character == ESCAPE ? Escape::Begun : Escape::None;
+    switch (character) {
+    case '\n': new_line(); break;
+    case '\r': column_ = 0; break;
+    case '\t': column_ = std::min((column_ / TAB_WIDTH + 1) * TAB_WIDTH, columns_); break;
+    case '\b':
+        if (column_ > 0)
+            cells_[row_][--column_] = {};
+        break;
+    default:
+        if (character >= ' ' && character != DELETE)
+            put(font::code_of(character));
+    }
+}
+
+void TextGrid::continue_escape(char32_t character) {
+    if (escape_ == Escape::Begun) {
+        escape_ = character == '[' ? Escape::Parameters : Escape::None;
+        escape_colour_ = colour;
+        parameter_ = 0;
+        return;
+    }
+
+    if (character >= '0' && character <= '9')
+        parameter_ = std::min<uint32_t>(parameter_ * 10 + (character - '0'), MAX_PARAMETER);
+    else
+        escape_colour_ = apply_parameter(std::exchange(parameter_, 0), escape_colour_);
+
+    if (character == 'm')
+        colour = escape_colour_;
+    if (character >= '@')
+        escape_ = Escape::None;
+}
+
+void TextGrid::put(uint8_t code) {
+    if (column_ == columns_)
+        new_line();
+    cells_[row_][column_++] = code == ' ' ? Cell{} : Cell{code, colour};
+}
+
+void TextGrid::new_line() {
+    column_ = 0;
+    if (row_ + 1 == rows_)
+        scroll_up(1);
+    else
+        dirty_.set(++row_);
+}
+
+void TextGrid::scroll_up(uint32_t count) {
+    const auto rows = std::span(cells_).first(rows_);
+    std::ranges::copy(rows.subspan(count), rows.begin());
+    std::ranges::fill(rows.last(count), Row{});
+    dirty_.set();
+}
+
+void TextGrid::clear() {
+    std::ranges::fill(cells_, Row{});
+    column_ = 0;
+    row_ = 0;
+    dirty_.set();
+}
+
+void TextGrid::resize(uint32_t columns, uint32_t rows) {
+    columns = std::clamp(columns, 1u, MAX_COLUMNS);
+    rows = std::clamp(rows, 1u, MAX_ROWS);
+    if (row_ >= rows) {
+        scroll_up(row_ - (rows - 1));
+        row_ = rows - 1;
+    }
+
+    // What falls outside is blanked now, so that it does not come back when the grid grows.
+    for (uint32_t row = 0; row < rows_; ++row)
+        std::ranges::fill(std::span(cells_[row]).subspan(row < rows ? columns : 0), Cell{});
+
+    columns_ = columns;
+    rows_ = rows;
+    column_ = std::min(column_, columns);
+    dirty_.set();
+}
+
+void TextGrid::set_cursor(bool shown) {
+    cursor_shown_ = shown;
+    dirty_.set(row_);
+}
+
+void TextGrid::move_cursor(int64_t delta) {
+    if (rows_ == 0 || delta == 0)
+        return;
+
+    column_ += std::clamp(delta, -int64_t{column_}, int64_t{columns_} - 1 - column_);
+    dirty_.set(row_);
+}
+
+TextGrid::Changes TextGrid::take_changes(uint32_t row) {
+    if (row >= rows_ || !dirty_[row])
+        return {};
+    dirty_.reset(row);
+
+    Row wanted = cells_[row];
+    if (cursor_shown_ && row == row_) {
+        Cell& cell = wanted[std::min(column_, columns_ - 1)];
+        cell = {cell.code, NORMAL_TEXT, true};
+    }
+
+    Row& shown = shown_[row];
+    uint32_t first = 0;
+    uint32_t end = columns_;
+    while (first < end && wanted[first] == shown[first])
+        ++first;
+    while (first < end && wanted[end - 1] == shown[end - 1])
+        --end;
+
+    shown = wanted;
+    return {first, std::span(shown).subspan(first, end - first)};
+}
+
+void TextGrid::forget_shown() {
+    std::ranges::fill(shown_, Row{});
+    dirty_.set();
+}
+
+} // namespace drivers::console

@@ -55,7 +55,7 @@ kovra_world(host hosted_flags -O2 -fno-math-errno)
 kovra_world(check hosted_flags -O1 ${SANITIZERS})
 kovra_world(fuzz hosted_flags -O1 ${SANITIZERS} -fsanitize=fuzzer-no-link)
 target_link_options(check_world PUBLIC ${SANITIZERS})
-target_link_options(fuzz_world PUBLIC ${SANITIZERS} -fsanitize=fuzzer)
+target_link_options(fuzz_world PUBLIC ${SANITIZERS} -fsanitize=fuzzer -l:libstdc++.so.6) # libFuzzer is built on it
 
 # kovra_sources(FOR <kernel|user|host>... FILES <file>... [OPTIONS <flag>...])
 # Adds sources to worlds; "host" stands for host, check and fuzz.

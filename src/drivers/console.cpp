@@ -61,7 +61,8 @@ void paint_framebuffer(Console& console) {
 }
 
 void paint_display(gfx::display::Display& display) {
-    const auto back = Framebuffer::packed(reinterpret_cast<uint64_t>(display.back.data()), display.width, display.height);
+    const auto back =
+        Framebuffer::packed(reinterpret_cast<uint64_t>(display.back.data()), display.width, display.height);
 
     // The lock is taken row by row, so that interrupts are never off for long.
     for (uint32_t row = 0;; ++row) {
@@ -90,7 +91,8 @@ void fill_screen(Console& console, Mode mode) {
 
 GridSize Console::full_screen_grid(uint64_t width, uint64_t height, uint32_t scale) {
     const auto cells_in = [&](uint64_t pixels, uint32_t cell, uint32_t most) {
-        return static_cast<uint32_t>(std::min<uint64_t>(base::saturating_sub(pixels, 2 * MARGIN) / (cell * scale), most));
+        return static_cast<uint32_t>(
+            std::min<uint64_t>(base::saturating_sub(pixels, 2 * MARGIN) / (cell * scale), most));
     };
     return {cells_in(width, font::WIDTH, MAX_COLUMNS), cells_in(height, font::HEIGHT, MAX_ROWS)};
 }
@@ -105,9 +107,13 @@ void init() {
     fill_screen(*console, Mode::Direct);
 }
 
-void write(std::string_view text) { CONSOLE.lock()->write(text); }
+void write(std::string_view text) {
+    CONSOLE.lock()->write(text);
+}
 
-void set_colour(Rgb colour) { CONSOLE.lock()->colour = colour; }
+void set_colour(Rgb colour) {
+    CONSOLE.lock()->colour = colour;
+}
 
 void clear() {
     CONSOLE.lock()->clear();

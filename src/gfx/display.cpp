@@ -77,7 +77,8 @@ void repaint_screen(const Output& output) {
 
 Framebuffer write_combined(Framebuffer framebuffer) {
     if (const auto physical = memory::paging::translate_in(memory::paging::KERNEL_ROOT, framebuffer.base))
-        framebuffer.base = map_write_combining(*physical, framebuffer.pitch * framebuffer.height).value_or(framebuffer.base);
+        framebuffer.base =
+            map_write_combining(*physical, framebuffer.pitch * framebuffer.height).value_or(framebuffer.base);
     return framebuffer;
 }
 
@@ -188,7 +189,7 @@ kernel::initcall::Result init(kernel::initcall::Detail& detail) {
     const uint64_t frame_us = frame_ns / tsc::NS_PER_US;
     log::serial("display: {}x{} back buffer, write-combining {}, full frame {} us (~{} fps), {} render worker(s)\n",
                 size.width, size.height, combining, frame_us, NS_PER_SECOND / frame_ns, workers);
-    detail.append("{}x{}, WC {}, full frame {} us", size.width, size.height, combining, frame_us);
+    detail.write("{}x{}, WC {}, full frame {} us", size.width, size.height, combining, frame_us);
     return {};
 }
 

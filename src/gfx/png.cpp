@@ -93,17 +93,14 @@ std::optional<uint32_t> bits_per_pixel(ColourType type, uint8_t depth) {
     return std::nullopt;
 }
 
-int distance(int first, int second) {
-    return std::max(first - second, second - first);
-}
-
-// Whichever neighbour is nearest to left + up - corner; the earlier one wins a tie.
+// Whichever neighbour is nearest to left + up - corner; the earlier one wins a tie. Comparing the three distances
+// comes down to where 3 * corner - left - up lies, which takes half the work and no branch.
 int paeth(int left, int up, int corner) {
-    const int from_left = distance(up, corner);
-    const int from_up = distance(left, corner);
-    const int from_corner = distance(left + up, 2 * corner);
-    const int nearer = __builtin_unpredictable(from_left <= from_up) ? left : up;
-    return __builtin_unpredictable(std::min(from_left, from_up) <= from_corner) ? nearer : corner;
+    const int pivot = 3 * corner - left - up;
+    const int low = std::min(left, up);
+    const int high = std::max(left, up);
+    const int not_high = __builtin_unpredictable(pivot >= high) ? low : corner;
+    return __builtin_unpredictable(pivot <= low) ? high : not_high;
 }
 
 // Adds `predict(left, up, corner)` to each byte. UNIT is a constant so that the neighbours stay in registers.

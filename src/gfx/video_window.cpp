@@ -11,7 +11,9 @@ namespace cpu = arch::x86_64::cpu;
 namespace paging = memory::paging;
 using memory::PAGE_SIZE;
 
-bool VideoWindow::reserve(uint64_t pages) const { return paging::prepare_tables(base_, pages * PAGE_SIZE).has_value(); }
+bool VideoWindow::reserve(uint64_t pages) const {
+    return paging::prepare_tables(base_, pages * PAGE_SIZE).has_value();
+}
 
 void VideoWindow::point_at(uint64_t first_frame, uint64_t pages) {
     for (uint64_t page = 0; page < mapped_pages_; ++page)

@@ -71,7 +71,9 @@ bool try_source(Signals& signals, Source source) {
     return period.has_value();
 }
 
-uint32_t rate_hz() { return (1'000'000 + PERIOD_US / 2) / PERIOD_US; }
+uint32_t rate_hz() {
+    return (1'000'000 + PERIOD_US / 2) / PERIOD_US;
+}
 
 std::optional<uint32_t> active_lines(Signals& signals, uint32_t pipe) {
     for (const uint32_t offset : {PIPE_VERTICAL_TOTAL + pipe * PIPE_STRIDE, PANEL_VERTICAL_TOTAL}) {

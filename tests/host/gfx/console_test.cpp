@@ -58,7 +58,9 @@ TEST_F(Console, LaysOutTextHoweverItIsCutUp) {
         {"1\n22\n333\n4\n5", "333|4|5"},
         {"abc\b\bX\n\bY\ta\rZ", "aX|Z       a|"},
         {"a\xC3z\x80\xF0\x9F\x98\x80\a.", "a?z??.||"},
-        {"a\x1B[2;10Hb\x1B[?25lc\x1B" "7d\x1B[9\ne", "abcd|e|"},
+        {"a\x1B[2;10Hb\x1B[?25lc\x1B"
+         "7d\x1B[9\ne",
+         "abcd|e|"},
     };
     for (const auto& [text, expected] : CASES) {
         grid->clear();

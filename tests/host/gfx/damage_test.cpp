@@ -1,7 +1,6 @@
-#include "gfx/damage.h"
-
 #include <gtest/gtest.h>
 
+#include "gfx/damage.h"
 #include "tests/host/gfx/pictures.h"
 
 namespace {
@@ -22,7 +21,8 @@ TEST(Damage, MergesIntoTheFirstRectangleThatWastesLittle) {
     EXPECT_EQ(after_adding({{0, 0, 0, 10}, {5, 5, 10, -1}}), Rects{});
     EXPECT_EQ(after_adding({{0, 0, 10, 10}, {15, 0, 10, 10}}), (Rects{{0, 0, 25, 10}}));
     EXPECT_EQ(after_adding({{0, 0, 10, 10}, {16, 0, 10, 10}}), (Rects{{0, 0, 10, 10}, {16, 0, 10, 10}}));
-    EXPECT_EQ(after_adding({{0, 0, 10, 10}, {20, 0, 10, 10}, {14, 0, 10, 10}}), (Rects{{0, 0, 24, 10}, {20, 0, 10, 10}}));
+    EXPECT_EQ(after_adding({{0, 0, 10, 10}, {20, 0, 10, 10}, {14, 0, 10, 10}}),
+              (Rects{{0, 0, 24, 10}, {20, 0, 10, 10}}));
 }
 
 TEST(Damage, CollapsesAtTheSeventeenthRectangle) {

@@ -21,16 +21,23 @@ constexpr int ROUNDS = 400;
 constexpr int32_t WIDTH = 61;
 constexpr int32_t HEIGHT = 57;
 
-int32_t channel(uint32_t colour, int shift) { return colour >> shift & 0xFF; }
-
-uint32_t per_channel(auto compute) { return compute(16) << 16 | compute(8) << 8 | compute(0); }
-
-uint32_t weigh(uint32_t first, int32_t first_weight, uint32_t second, int32_t second_weight) {
-    return per_channel(
-        [&](int shift) { return (channel(first, shift) * first_weight + channel(second, shift) * second_weight) >> 8; });
+int32_t channel(uint32_t colour, int shift) {
+    return colour >> shift & 0xFF;
 }
 
-uint32_t mix(uint32_t from, uint32_t to, int32_t weight) { return weigh(from, 256 - weight, to, weight); }
+uint32_t per_channel(auto compute) {
+    return compute(16) << 16 | compute(8) << 8 | compute(0);
+}
+
+uint32_t weigh(uint32_t first, int32_t first_weight, uint32_t second, int32_t second_weight) {
+    return per_channel([&](int shift) {
+        return (channel(first, shift) * first_weight + channel(second, shift) * second_weight) >> 8;
+    });
+}
+
+uint32_t mix(uint32_t from, uint32_t to, int32_t weight) {
+    return weigh(from, 256 - weight, to, weight);
+}
 
 uint32_t blend(uint32_t under, uint32_t colour) {
     const int32_t alpha = channel(colour, 24);
@@ -41,7 +48,9 @@ uint32_t at(const Image& image, int32_t x, int32_t y) {
     return image.pixels[std::clamp(y, 0, image.height - 1) * image.width + std::clamp(x, 0, image.width - 1)];
 }
 
-int32_t root(int32_t value) { return static_cast<int32_t>(std::sqrt(value)); }
+int32_t root(int32_t value) {
+    return static_cast<int32_t>(std::sqrt(value));
+}
 
 bool in_rounded(const Rect& rect, int32_t top_radius, int32_t bottom_radius, int32_t x, int32_t y) {
     const bool at_top = y - rect.y < top_radius;
@@ -120,8 +129,9 @@ TEST_F(Drawing, Images) {
                 });
 
         std::ranges::generate(image.pixels, [&] { return dice.colour(); });
-        compare([&](Canvas& canvas) { canvas.blend_image(image, place.x, place.y); },
-                [&](int32_t x, int32_t y, uint32_t old) { return place.contains(x, y) ? blend(old, source(x, y)) : old; });
+        compare(
+            [&](Canvas& canvas) { canvas.blend_image(image, place.x, place.y); },
+            [&](int32_t x, int32_t y, uint32_t old) { return place.contains(x, y) ? blend(old, source(x, y)) : old; });
     }
 }
 
@@ -202,7 +212,8 @@ struct GlassModel {
         if (const int32_t length = root(dx * dx + dy * dy); dx != 0 && dy != 0)
             return {16 * radius - length, 256 * dx / length, 256 * dy / length};
 
-        const int32_t depth = std::min({cx - 16 * rect.x, 16 * rect.right() - cx, cy - 16 * rect.y, 16 * rect.bottom() - cy});
+        const int32_t depth =
+            std::min({cx - 16 * rect.x, 16 * rect.right() - cx, cy - 16 * rect.y, 16 * rect.bottom() - cy});
         if (depth == cy - 16 * rect.y)
             return {depth, 0, -256};
         if (depth == 16 * rect.bottom() - cy)
@@ -277,7 +288,8 @@ Image mean_along(const Image& image, int32_t dx, int32_t dy, int32_t radius) {
 }
 
 TEST_F(Drawing, Backdrops) {
-    for (const auto [width, height, radius] : {std::array{1, 1, 56}, {4, 4, 7}, {61, 38, 16}, {40, 83, 56}, {0, 5, 8}}) {
+    for (const auto [width, height, radius] :
+         {std::array{1, 1, 56}, {4, 4, 7}, {61, 38, 16}, {40, 83, 56}, {0, 5, 8}}) {
         const Surface source = dice.noise(width, height);
         const Image result = gfx::glass::backdrop(source, radius);
         ASSERT_EQ(result.pixels.size(), source.pixels.size());
@@ -289,11 +301,14 @@ TEST_F(Drawing, Backdrops) {
             small = mean_along(mean_along(small, 1, 0, std::max(1, radius / 8)), 0, 1, std::max(1, radius / 8));
         for (uint32_t& pixel : small.pixels) {
             const int32_t grey = (77 * channel(pixel, 16) + 150 * channel(pixel, 8) + 29 * channel(pixel, 0)) >> 8;
-            pixel = per_channel([&](int shift) { return std::clamp(grey + (channel(pixel, shift) - grey) * 3 / 2, 0, 255); });
+            pixel = per_channel(
+                [&](int shift) { return std::clamp(grey + (channel(pixel, shift) - grey) * 3 / 2, 0, 255); });
         }
 
         const Image expected = compute(width, height, [&](int32_t x, int32_t y) {
-            const auto across = [&](int32_t row) { return mix(at(small, x / 4, row), at(small, x / 4 + 1, row), x % 4 * 64); };
+            const auto across = [&](int32_t row) {
+                return mix(at(small, x / 4, row), at(small, x / 4 + 1, row), x % 4 * 64);
+            };
             return mix(across(y / 4), across(y / 4 + 1), y % 4 * 64);
         });
         EXPECT_EQ(result.pixels, expected.pixels) << width << " x " << height;

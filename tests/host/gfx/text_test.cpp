@@ -1,10 +1,9 @@
-#include "gfx/text.h"
-
 #include <gtest/gtest.h>
 
 #include "base/bytes.h"
 #include "base/utf8.h"
 #include "gfx/splash_picture.h"
+#include "gfx/text.h"
 #include "tests/host/gfx/pictures.h"
 
 namespace {

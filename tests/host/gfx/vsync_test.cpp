@@ -1,10 +1,9 @@
 // The emulator has no vertical blank worth the name, so it is looked for in a model of the display engine.
-#include "drivers/gpu/vsync.h"
-
 #include <gtest/gtest.h>
 #include <map>
 
 #include "drivers/gpu/mode.h"
+#include "drivers/gpu/vsync.h"
 #include "drivers/gpu/vsync_signals.h"
 #include "tests/support/log.h"
 
@@ -20,7 +19,7 @@ struct Engine final : vsync::Signals {
     uint64_t period_ns = 16'666'667;
     uint64_t first_blank_line = 1080;
     bool has_vga = true;
-    std::map<uint32_t, uint32_t> intel;  // registers that stand still; empty: no Intel GPU
+    std::map<uint32_t, uint32_t> intel;   // registers that stand still; empty: no Intel GPU
     uint32_t counting_register = 0x72000; // pipe C's scan line
 
     uint32_t line() const { return now % period_ns * TOTAL_LINES / period_ns; }

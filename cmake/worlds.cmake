@@ -49,6 +49,7 @@ endfunction()
 set(SANITIZERS -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
 
 kovra_world(kernel bare_flags -g -mcmodel=kernel -mno-red-zone -fno-omit-frame-pointer -mno-sse -mno-mmx
+    -fstack-clash-protection
     "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-mlong-double-64 -Xclang -target-feature -Xclang +soft-float>")
 kovra_world(user bare_flags -gline-tables-only -fno-math-errno)
 kovra_world(host hosted_flags -O2 -fno-math-errno)

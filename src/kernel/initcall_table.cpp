@@ -1,0 +1,42 @@
+// Everything that happens between the kernel's entry and "booted in", in order.
+#include "arch/x86_64/apic.h"
+#include "arch/x86_64/cpu.h"
+#include "arch/x86_64/gdt.h"
+#include "arch/x86_64/idt.h"
+#include "arch/x86_64/pit.h"
+#include "arch/x86_64/smp.h"
+#include "arch/x86_64/syscall.h"
+#include "drivers/acpi.h"
+#include "kernel/initcall.h"
+#include "memory/heap.h"
+#include "memory/paging.h"
+#include "memory/pmm.h"
+#include "sched/sched.h"
+
+namespace kernel::initcall {
+namespace {
+
+using enum Level;
+
+[[gnu::used, gnu::section(".initcalls")]] constexpr Record TABLE[] = {
+    {Arch, "GDT + TSS", arch::x86_64::gdt::init}, {Arch, "IDT + exceptions", arch::x86_64::idt::init},
+    {Arch, "FPU / SSE", arch::x86_64::cpu::init}, {Arch, "System-call MSRs", arch::x86_64::syscall::init},
+
+    {Core, "Physical memory", memory::pmm::init}, {Core, "Paging", memory::paging::init},
+    {Core, "Kernel heap", memory::heap::init},    {Core, "ACPI tables", drivers::acpi::init},
+    {Core, "PIC + PIT", arch::x86_64::pit::init}, {Core, "APIC", arch::x86_64::apic::init},
+    {Core, "SMP", arch::x86_64::smp::init},       {Core, "Scheduler", sched::init},
+
+    // Buses, the clock and input.
+
+    // Disks, and what is loaded from them.
+
+    // Power.
+
+    // Sound, display and network.
+
+    // Programs and their users.
+};
+
+} // namespace
+} // namespace kernel::initcall

@@ -1,0 +1,58 @@
+// From the loader's jump to a running system.
+#include <span>
+
+#include "arch/x86_64/cpu.h"
+#include "arch/x86_64/percpu.h"
+#include "arch/x86_64/pit.h"
+#include "arch/x86_64/tsc.h"
+#include "boot/boot.h"
+#include "drivers/serial.h"
+#include "kernel/initcall.h"
+#include "log/log.h"
+#include "memory/pmm.h"
+#include "sched/sched.h"
+
+namespace kernel {
+
+using Constructor = void (*)();
+extern "C" const Constructor constructors_start[], constructors_end[];
+
+namespace {
+
+using namespace arch::x86_64;
+
+// There is no heap yet, so the constructor of a global must not allocate.
+void construct_globals() {
+    for (const Constructor construct : std::span{constructors_start, constructors_end})
+        construct();
+}
+
+void print_summary() {
+    constexpr uint64_t FRAMES_PER_MIB = 1024 * 1024 / memory::PAGE_SIZE;
+    const auto [total_frames, free_frames] = memory::pmm::usage();
+    log::print("{} CPU(s), {} of {} MiB free, booted in {} ms\n", sched::online_cpus().value_or(1),
+               free_frames / FRAMES_PER_MIB, total_frames / FRAMES_PER_MIB, pit::uptime_ms());
+}
+
+} // namespace
+
+// `_start` in entry.S calls this on the boot stack.
+extern "C" [[noreturn]] void kernel_start() {
+    tsc::TSC_BASE = tsc::read();
+    percpu::install(0);
+    drivers::serial::init();
+    if (!boot::accept_handover()) {
+        log::serial("boot halted: the boot loader's hand-over is unusable\n");
+        cpu::halt_forever();
+    }
+    construct_globals();
+
+    log::print("Kovra OS 0.1.0\n");
+    initcall::run_all();
+    print_summary();
+
+    for (;;)
+        sched::park();
+}
+
+} // namespace kernel

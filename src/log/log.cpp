@@ -1,0 +1,75 @@
+// The kernel log. The serial port's lock also guards the boot log, so both see the same lines in the same order.
+#include "log/log.h"
+
+#include <algorithm>
+#include <array>
+
+#include "arch/x86_64/tsc.h"
+#include "drivers/serial.h"
+
+inline namespace kovra_os {
+namespace log {
+namespace {
+
+using drivers::serial::COM1_PORT;
+
+// Programs can log without end, so the log is bounded: it keeps the boot itself and the latest lines.
+class BootLog {
+public:
+    void append(std::string_view text) {
+        for (const char byte : text) {
+            bytes_[written_ < bytes_.size() ? written_ : oldest_recent()] = byte;
+            ++written_;
+        }
+    }
+
+    std::vector<uint8_t> copy() const {
+        std::vector<uint8_t> copy(bytes_.begin(), bytes_.begin() + std::min(written_, bytes_.size()));
+        if (written_ > bytes_.size())
+            std::rotate(copy.begin() + KEPT_SIZE, copy.begin() + oldest_recent(), copy.end());
+        return copy;
+    }
+
+private:
+    static constexpr size_t KEPT_SIZE = 64 * 1024;
+    static constexpr size_t RECENT_SIZE = 256 * 1024;
+
+    size_t oldest_recent() const { return KEPT_SIZE + (written_ - KEPT_SIZE) % RECENT_SIZE; }
+
+    std::array<uint8_t, KEPT_SIZE + RECENT_SIZE> bytes_{};
+    size_t written_ = 0;
+};
+
+constinit BootLog BOOT_LOG;
+
+} // namespace
+
+void vserial(std::string_view pattern, std::format_args args) {
+    const auto port = COM1_PORT.lock();
+    const auto record = [&](std::string_view piece) {
+        port->write(piece);
+        BOOT_LOG.append(piece);
+    };
+    base::vformat_to(record, pattern, args);
+}
+
+void vprint(std::string_view pattern, std::format_args args) {
+    vserial(pattern, args);
+}
+
+void vemergency(std::string_view pattern, std::format_args args) {
+    // A holder that is alive and well finishes its line in this time. Early in the boot there is no clock to wait by.
+    const uint64_t grace_ns = arch::x86_64::tsc::TSC_PER_US != 0 ? 50 * arch::x86_64::tsc::NS_PER_MS : 0;
+    if (!COM1_PORT.try_lock_for(grace_ns))
+        COM1_PORT.force_unlock();
+
+    vserial(pattern, args);
+}
+
+std::vector<uint8_t> boot_log() {
+    const auto port = COM1_PORT.lock();
+    return BOOT_LOG.copy();
+}
+
+} // namespace log
+} // namespace kovra_os

@@ -1,0 +1,102 @@
+// The kernel heap behind its lock, and the `new` and `delete` operators.
+#include "memory/heap.h"
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+#include "base/panic.h"
+#include "memory/paging.h"
+#include "memory/pmm.h"
+#include "memory/stack.h"
+
+namespace memory::heap {
+
+constinit sync::SpinLock<std::optional<KernelAllocator>> ALLOCATOR;
+
+namespace {
+
+bool grow(uintptr_t address, size_t length) {
+    return paging::map_fresh_pages(address, length);
+}
+
+bool grow_above_reserve(uintptr_t address, size_t length) {
+    return pmm::can_spare(length / PAGE_SIZE) && grow(address, length);
+}
+
+void* allocate(size_t size, size_t alignment, KernelAllocator::Grow growth) {
+    const auto allocator = ALLOCATOR.lock();
+    return *allocator ? (*allocator)->allocate(size, alignment, growth) : nullptr;
+}
+
+void* allocate_or_panic(size_t size, size_t alignment = KernelAllocator::MIN_ALIGNMENT) {
+    void* block = allocate(size, alignment, grow);
+    if (!block)
+        base::panic("memory allocation of {} bytes failed", size);
+    return block;
+}
+
+} // namespace
+
+void* try_allocate(size_t size, size_t alignment) {
+    return std::has_single_bit(alignment) ? allocate(size, alignment, grow_above_reserve) : nullptr;
+}
+
+void deallocate(void* block) {
+    const bool accepted = !block || (*ALLOCATOR.lock())->deallocate(block);
+    if (!accepted)
+        base::panic("{} was freed but is no heap block", block);
+}
+
+size_t mapped_bytes() {
+    return ALLOCATOR.lock()->transform(&KernelAllocator::mapped_bytes).value_or(0);
+}
+
+size_t used_bytes() {
+    return ALLOCATOR.lock()->transform(&KernelAllocator::used_bytes).value_or(0);
+}
+
+kernel::initcall::Result init(kernel::initcall::Detail& detail) {
+    // The heap cannot outgrow the machine's memory, which bounds its table of chunks.
+    const size_t chunks = std::min(pmm::end_of_ram(), HEAP_END - HEAP_BASE) / KernelAllocator::CHUNK_SIZE;
+    const auto table = pmm::alloc_contiguous(pages_for(chunks));
+    if (!table || !KernelStack::prepare_window())
+        return std::unexpected("out of memory");
+
+    std::memset(direct_map(*table), 0, chunks);
+    ALLOCATOR.lock()->emplace(HEAP_BASE, std::span{direct_map(*table), chunks});
+
+    detail.write("at {:#x}, grows on demand", HEAP_BASE);
+    return {};
+}
+
+} // namespace memory::heap
+
+using memory::heap::allocate_or_panic;
+using memory::heap::deallocate;
+using memory::heap::try_allocate;
+
+// clang-format off
+void* operator new(size_t size) { return allocate_or_panic(size); }
+void* operator new[](size_t size) { return allocate_or_panic(size); }
+void* operator new(size_t size, std::align_val_t alignment) { return allocate_or_panic(size, size_t(alignment)); }
+void* operator new[](size_t size, std::align_val_t alignment) { return allocate_or_panic(size, size_t(alignment)); }
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return try_allocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return try_allocate(size); }
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return try_allocate(size, size_t(alignment));
+}
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return try_allocate(size, size_t(alignment));
+}
+
+void operator delete(void* block) noexcept { deallocate(block); }
+void operator delete[](void* block) noexcept { deallocate(block); }
+void operator delete(void* block, size_t) noexcept { deallocate(block); }
+void operator delete[](void* block, size_t) noexcept { deallocate(block); }
+void operator delete(void* block, std::align_val_t) noexcept { deallocate(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { deallocate(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { deallocate(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { deallocate(block); }
+// clang-format on

@@ -1,0 +1,27 @@
+// The kernel heap behind `new`. Plain `new` panics when memory runs out; `new (std::nothrow)` and `try_allocate` give
+// null, and are the way to allocate a size that came from outside.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "kernel/initcall.h"
+#include "memory/kernel_allocator.h"
+#include "sync/spin_lock.h"
+
+namespace memory::heap {
+
+extern sync::SpinLock<std::optional<KernelAllocator>> ALLOCATOR; // empty before `init`
+
+// Null when the alignment is no power of two, or when the block would eat into the memory kept for plain `new`.
+void* try_allocate(size_t size, size_t alignment = KernelAllocator::MIN_ALIGNMENT);
+void deallocate(void* block);
+
+// How far the heap region is mapped. It only grows.
+size_t mapped_bytes();
+
+size_t used_bytes();
+
+kernel::initcall::Result init(kernel::initcall::Detail& detail);
+
+} // namespace memory::heap

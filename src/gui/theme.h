@@ -1,0 +1,151 @@
+// The desktop's preferences, their text form (desktop.conf, and the head of the query report), and the colours that
+// follow from them. Programs compile this too, so that they draw in the desktop's theme.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace gui::theme {
+
+struct Preset {
+    uint8_t style = 0;
+
+    bool operator==(const Preset&) const = default;
+};
+
+struct Solid {
+    uint8_t colour = 0;
+
+    bool operator==(const Solid&) const = default;
+};
+
+struct Image {
+    std::string path;
+
+    bool operator==(const Image&) const = default;
+};
+
+using Wallpaper = std::variant<Preset, Solid, Image>;
+
+// Reads "preset:N", "solid:N" or "image:/path".
+std::optional<Wallpaper> parse_wallpaper(std::string_view text);
+
+// The form that `parse_wallpaper` reads.
+std::string to_text(const Wallpaper& wallpaper);
+
+// The form for log lines, such as Preset(8).
+std::string debug_text(const Wallpaper& wallpaper);
+
+enum class Layout : uint8_t { TurkishQ, Us };
+
+struct Resolution {
+    uint32_t width = 0;
+    uint32_t height = 0;
+
+    bool operator==(const Resolution&) const = default;
+};
+
+// Limits of the time zone, in minutes east of UTC.
+constexpr int16_t MIN_TIMEZONE = -720;
+constexpr int16_t MAX_TIMEZONE = 840;
+
+// Each field is stored under its own name.
+struct Prefs {
+    bool dark = true;
+    uint8_t accent = 0;
+    Wallpaper wallpaper = Preset{8};
+    uint8_t wallpaper_dim = 0;
+    uint8_t panel_opacity = 80;
+    bool animations = true;
+    bool shadows = true;
+    bool night_light = false;
+    uint8_t night_strength = 35;
+    bool show_fps = true;
+    bool vsync = true;
+    bool parallel = true;
+    uint8_t screen_off = 0; // Idle minutes until the screen goes black; 0 is never.
+    bool clock_24h = true;
+    bool clock_seconds = true;
+    bool show_date = true;
+    uint8_t dock_size = 1;
+    bool dock_magnify = true;
+    bool dock_running = true;
+    std::string dock_add;    // Comma-separated ids of the apps that the user pinned.
+    std::string dock_remove; // Those of the apps that the user took off the dock.
+    bool desktop_icons = true;
+    bool status_items = true;
+    bool ui_sounds = true;
+    uint8_t lid_action = 0;
+    uint8_t power_button = 0;
+
+    // Settings of the machine. While one is absent, its driver keeps its own default.
+    bool muted = false;
+    std::optional<uint8_t> volume;
+    std::optional<uint8_t> brightness;
+    std::optional<uint8_t> profile;
+    std::optional<Layout> layout;
+    std::optional<uint16_t> mouse_speed;
+    std::optional<bool> left_handed;
+    std::optional<int16_t> timezone;
+    std::optional<Resolution> resolution;
+
+    // Starts from the defaults and applies every line that it understands.
+    static Prefs parse(std::string_view text);
+
+    std::string serialize() const;
+
+    // The defaults, except for the settings of the machine, which are kept.
+    Prefs after_reset() const;
+
+    bool operator==(const Prefs&) const = default;
+};
+
+struct Accent {
+    std::string_view name;
+    uint32_t colour;
+};
+
+constexpr std::array<Accent, 8> ACCENTS{{
+    {"Mavi", 0xFF5FB4FF},
+    {"Mor", 0xFFA27BFF},
+    {"Pembe", 0xFFFF6FB1},
+    {"Kırmızı", 0xFFFF6B6B},
+    {"Turuncu", 0xFFFFA24D},
+    {"Sarı", 0xFFF2C84B},
+    {"Yeşil", 0xFF4FD18B},
+    {"Turkuaz", 0xFF3CC9D6},
+}};
+
+// Colours are 0xAARRGGBB.
+struct Theme {
+    uint32_t accent;
+    uint32_t window;
+    uint32_t window_alt;
+    uint32_t title_inactive;
+    uint32_t title_active;
+    uint32_t text;
+    uint32_t text_dim;
+    uint32_t surface;
+    uint32_t outline;
+    uint32_t surface_alt;
+    uint32_t panel_glass;
+    uint32_t dock_glass;
+    bool dark;
+    bool shadows;
+
+    static Theme from(const Prefs& prefs);
+
+    template <typename T>
+    T pick(T when_dark, T when_light) const {
+        return dark ? when_dark : when_light;
+    }
+
+    // A faint wash that stands out from the background: white in the dark theme, black in the light one.
+    uint32_t veil(uint32_t alpha) const { return alpha << 24 | pick(0xFFFFFFu, 0u); }
+};
+
+} // namespace gui::theme

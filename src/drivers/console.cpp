@@ -107,10 +107,6 @@ void init() {
     fill_screen(*console, Mode::Direct);
 }
 
-void write(std::string_view text) {
-    CONSOLE.lock()->write(text);
-}
-
 void set_colour(Rgb colour) {
     CONSOLE.lock()->colour = colour;
 }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "drivers/framebuffer.h"
 #include "drivers/text_grid.h"
@@ -40,8 +39,7 @@ extern sync::SpinLock<Console> CONSOLE;
 // Takes the boot loader's framebuffer, if there is one. Needs neither the heap nor the scheduler.
 void init();
 
-// These change the text; `flush` shows the change.
-void write(std::string_view text);
+// Of the text printed from now on.
 void set_colour(Rgb colour);
 
 // These show their change at once.

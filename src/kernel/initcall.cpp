@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "arch/x86_64/cpu.h"
+#include "gfx/splash.h"
 #include "log/log.h"
 
 namespace kernel::initcall {
@@ -41,8 +42,11 @@ Result self_test(std::string_view name, bool passed) {
 
 void run_all() {
     const std::span records{initcalls_start, initcalls_end};
-    for (size_t index = 0; index < records.size(); ++index)
+    for (size_t index = 0; index < records.size(); ++index) {
+        gfx::splash::progress(index, records.size());
+        gfx::splash::set_step(records[index].name);
         run(records[index]);
+    }
 }
 
 } // namespace kernel::initcall

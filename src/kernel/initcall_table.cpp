@@ -7,6 +7,7 @@
 #include "arch/x86_64/smp.h"
 #include "arch/x86_64/syscall.h"
 #include "drivers/acpi.h"
+#include "gfx/display.h"
 #include "kernel/initcall.h"
 #include "memory/heap.h"
 #include "memory/paging.h"
@@ -19,13 +20,19 @@ namespace {
 using enum Level;
 
 [[gnu::used, gnu::section(".initcalls")]] constexpr Record TABLE[] = {
-    {Arch, "GDT + TSS", arch::x86_64::gdt::init}, {Arch, "IDT + exceptions", arch::x86_64::idt::init},
-    {Arch, "FPU / SSE", arch::x86_64::cpu::init}, {Arch, "System-call MSRs", arch::x86_64::syscall::init},
+    {Arch, "GDT + TSS", arch::x86_64::gdt::init},
+    {Arch, "IDT + exceptions", arch::x86_64::idt::init},
+    {Arch, "FPU / SSE", arch::x86_64::cpu::init},
+    {Arch, "System-call MSRs", arch::x86_64::syscall::init},
 
-    {Core, "Physical memory", memory::pmm::init}, {Core, "Paging", memory::paging::init},
-    {Core, "Kernel heap", memory::heap::init},    {Core, "ACPI tables", drivers::acpi::init},
-    {Core, "PIC + PIT", arch::x86_64::pit::init}, {Core, "APIC", arch::x86_64::apic::init},
-    {Core, "SMP", arch::x86_64::smp::init},       {Core, "Scheduler", sched::init},
+    {Core, "Physical memory", memory::pmm::init},
+    {Core, "Paging", memory::paging::init},
+    {Core, "Kernel heap", memory::heap::init},
+    {Core, "ACPI tables", drivers::acpi::init},
+    {Core, "PIC + PIT", arch::x86_64::pit::init},
+    {Core, "APIC", arch::x86_64::apic::init},
+    {Core, "SMP", arch::x86_64::smp::init},
+    {Core, "Scheduler", sched::init},
 
     // Buses, the clock and input.
 
@@ -34,6 +41,7 @@ using enum Level;
     // Power.
 
     // Sound, display and network.
+    {Driver, "Display (double-buffered)", gfx::display::init},
 
     // Programs and their users.
 };

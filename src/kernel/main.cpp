@@ -6,7 +6,9 @@
 #include "arch/x86_64/pit.h"
 #include "arch/x86_64/tsc.h"
 #include "boot/boot.h"
+#include "drivers/console.h"
 #include "drivers/serial.h"
+#include "gfx/splash.h"
 #include "kernel/initcall.h"
 #include "log/log.h"
 #include "memory/pmm.h"
@@ -47,9 +49,16 @@ extern "C" [[noreturn]] void kernel_start() {
     }
     construct_globals();
 
+    drivers::console::init();
+    if (!boot::has_flag("console"))
+        gfx::splash::begin();
+
     log::print("Kovra OS 0.1.0\n");
     initcall::run_all();
     print_summary();
+
+    gfx::splash::finish();
+    drivers::console::set_hidden(false);
 
     for (;;)
         sched::park();

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "arch/x86_64/tsc.h"
+#include "drivers/console.h"
 #include "drivers/serial.h"
 
 inline namespace kovra_os {
@@ -42,6 +43,13 @@ private:
 
 constinit BootLog BOOT_LOG;
 
+void show_on_console(std::string_view pattern, std::format_args args) {
+    auto console = drivers::console::CONSOLE.lock();
+    base::vformat_to([&](std::string_view piece) { console->write(piece); }, pattern, args);
+    console.unlock();
+    drivers::console::flush();
+}
+
 } // namespace
 
 void vserial(std::string_view pattern, std::format_args args) {
@@ -55,6 +63,7 @@ void vserial(std::string_view pattern, std::format_args args) {
 
 void vprint(std::string_view pattern, std::format_args args) {
     vserial(pattern, args);
+    show_on_console(pattern, args);
 }
 
 void vemergency(std::string_view pattern, std::format_args args) {
@@ -63,7 +72,10 @@ void vemergency(std::string_view pattern, std::format_args args) {
     if (!COM1_PORT.try_lock_for(grace_ns))
         COM1_PORT.force_unlock();
 
+    // The serial line comes first, in case it is the screen that is broken.
     vserial(pattern, args);
+    drivers::console::emergency_takeover();
+    show_on_console(pattern, args);
 }
 
 std::vector<uint8_t> boot_log() {

@@ -41,12 +41,14 @@ struct Gpu {
         dword.value = (dword.value & ~dword.writable) | (value & dword.writable);
     }
 
-    std::vector<uint8_t> capabilities(uint8_t id) const { return id == 1 ? power_capabilities : std::vector<uint8_t>{}; }
+    std::vector<uint8_t> capabilities(uint8_t id) const {
+        return id == 1 ? power_capabilities : std::vector<uint8_t>{};
+    }
 };
 
 TEST(DiscreteGpus, StayOnOnlyWhenTheyHoldTheFramebuffer) {
     const std::pair<std::optional<uint64_t>, bool> CASES[] = {
-        {0xA0000000, true},   {0xA0FFFFFF, true},   {0xA1000000, false}, {0x9FFFFFFF, false},  {0x4000000000, true},
+        {0xA0000000, true},   {0xA0FFFFFF, true},    {0xA1000000, false}, {0x9FFFFFFF, false},  {0x4000000000, true},
         {0x41FFFFFFFF, true}, {0x4200000000, false}, {0x3000, false},     {std::nullopt, false}};
 
     for (const auto& [framebuffer, stays_on] : CASES) {

@@ -13,11 +13,15 @@ function(kovra_executable target world path group)
     add_dependencies(${group} ${target})
 endfunction()
 
-# kovra_install(<target> <path>)
+# kovra_install(<target> <path> [FILE <file>])
 # Puts a target's file on the disk image. Paths below /boot land on the EFI partition, as the running system sees it.
 function(kovra_install target path)
-    set_property(GLOBAL APPEND PROPERTY INSTALLED_TARGETS ${target})
-    set_property(GLOBAL APPEND PROPERTY INSTALLED_FILES "${path}=$<TARGET_FILE:${target}>")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILE" "")
+    if(NOT arg_FILE)
+        set(arg_FILE $<TARGET_FILE:${target}>)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY INSTALL_DEPENDS ${target} ${arg_FILE})
+    set_property(GLOBAL APPEND PROPERTY INSTALL_PAIRS ${path}=${arg_FILE})
 endfunction()
 
 # kovra_kernel(<name> <group> FILES <file>...)
@@ -55,5 +59,16 @@ function(kovra_host_tool name)
     target_link_libraries(host_${name} PRIVATE ${arg_LIBRARIES})
 endfunction()
 
+# Gathers image/ and everything installed in build/root/, and makes the two disk images of it.
 function(kovra_disk_images)
+    get_property(depends GLOBAL PROPERTY INSTALL_DEPENDS)
+    get_property(pairs GLOBAL PROPERTY INSTALL_PAIRS)
+    file(GLOB_RECURSE plain_files CONFIGURE_DEPENDS image/*)
+    set(images ${CMAKE_BINARY_DIR}/kovra.img ${CMAKE_BINARY_DIR}/kovra-live.img)
+    add_custom_command(OUTPUT ${images}
+        COMMAND ${PYTHON} -m tools.make_image ${CMAKE_BINARY_DIR} ${pairs}
+        DEPENDS ${depends} ${plain_files} tools/make_image.py tools/disk.py tools/volumes.py
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} VERBATIM)
+    add_custom_target(disk_images DEPENDS ${images})
+    add_dependencies(image disk_images)
 endfunction()

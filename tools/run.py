@@ -1,0 +1,127 @@
+"""`make run`: boots the system in QEMU, from a disk in machine/ that keeps what the user saves."""
+
+import argparse
+import fcntl
+import hashlib
+import json
+import os
+import socket
+import sys
+from pathlib import Path
+
+from tools import qemu
+from tools.disk import MIB, SETTINGS, Disk
+from tools.volumes import VolumeError
+
+SYSTEM_FILES = Path("build/root")
+HOME = Path("machine")
+DISK = HOME / "disk.img"
+DISK_SIZE = 4096 * MIB
+FIRST_VNC_PORT = 5900
+
+
+def system_files():
+    files = (path for path in SYSTEM_FILES.rglob("*") if path.is_file())
+    return {f"/{path.relative_to(SYSTEM_FILES)}": path for path in files}
+
+
+def prepare_disk(cmdline):
+    """Copies only what the build has changed since last time, so settings made on the machine stay."""
+    record = HOME / "last-run.json"
+    files = system_files()
+    digests = {name: hashlib.sha256(path.read_bytes()).hexdigest() for name, path in files.items()}
+
+    if DISK.exists():
+        last = json.loads(record.read_text()) if record.exists() else {"files": {}, "cmdline": ""}
+    else:
+        last = {"files": digests, "cmdline": ""}
+        Disk.create(DISK.with_suffix(".new"), SYSTEM_FILES, DISK_SIZE).path.rename(DISK)
+
+    disk = Disk(DISK)
+    disk.root.repair()  # the window may have been closed in the middle of a write
+    for name, path in files.items():
+        if name != SETTINGS and digests[name] != last["files"].get(name):
+            disk.write(name, path.read_bytes(), path.stat().st_mode & 0o777)
+    for name in last["files"].keys() - files.keys():
+        if disk.entry(name):
+            disk.remove(name)
+    if cmdline != last["cmdline"]:
+        disk.configure(cmdline=cmdline)
+
+    record.write_text(json.dumps({"files": digests, "cmdline": cmdline}, indent=1))
+    return disk
+
+
+def bring_files(disk, folder):
+    """Copies what is in a host folder into the first account's home."""
+    lines = disk.read("/etc/users").decode().splitlines() if disk.entry("/etc/users") else []
+    accounts = [line.split(":") for line in lines if line.count(":") == 4 and not line.startswith("#")]
+    if not accounts:
+        print("There is no account yet, so no files were copied. Create one, power off and run this again.")
+        return
+
+    _, uid, _, home, _ = accounts[0]
+    for source in sorted(folder.rglob("*")):
+        target = f"{home}/{source.relative_to(folder)}"
+        if source.is_dir():
+            disk.make_folder(target, uid=int(uid))
+        elif source.is_file():
+            disk.write(target, source.read_bytes(), 0o755 if source.stat().st_mode & 0o100 else 0o644, int(uid))
+    print(f"Copied the contents of {folder} to {home}.")
+
+
+def port_is_free(port):
+    with socket.socket() as probe:
+        return probe.connect_ex(("127.0.0.1", port)) != 0
+
+
+def screen_and_sound():
+    if os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"):
+        sound_server = Path(os.environ.get("XDG_RUNTIME_DIR", "/run"), "pulse/native")
+        return ["-display", "gtk", "-audiodev", f"{'pa' if sound_server.exists() else 'none'},id=sound"]
+
+    number = next(number for number in range(100) if port_is_free(FIRST_VNC_PORT + number))
+    print(f"There is no display here. Connect a VNC viewer to 127.0.0.1:{FIRST_VNC_PORT + number}.")
+    return ["-vnc", f"127.0.0.1:{number}", "-audiodev", "none,id=sound"]
+
+
+def command_line(disk):
+    return [
+        *qemu.machine(HOME, accel="kvm" if os.access("/dev/kvm", os.R_OK | os.W_OK) else "tcg"),
+        *qemu.attach(disk, boot=True, cache="writeback"),
+        *screen_and_sound(),
+        "-name", "Kovra", "-vga", "std", "-serial", "stdio", "-nic", "user,model=virtio-net-pci",
+        "-device", "qemu-xhci", "-device", "usb-tablet",
+        "-device", "intel-hda", "-device", "hda-output,audiodev=sound",
+    ]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--cmdline", default="", help="flags for the kernel")
+    parser.add_argument("--files", type=lambda text: Path(text).expanduser(), help="a folder to bring along")
+    parser.add_argument("qemu_flags", nargs="*")
+    arguments = parser.parse_args()
+    if arguments.files and not arguments.files.is_dir():
+        sys.exit(f"{arguments.files} is not a folder.")
+
+    HOME.mkdir(exist_ok=True)
+    with open(HOME / "lock", "w") as lock:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            disk = prepare_disk(arguments.cmdline)
+            if arguments.files:
+                bring_files(disk, arguments.files)
+        except BlockingIOError:
+            sys.exit("The machine is already running.")
+        except VolumeError as error:
+            sys.exit(f"Cannot prepare {DISK}: {error}")
+
+        command = command_line(disk) + arguments.qemu_flags
+        sys.stdout.flush()
+        os.set_inheritable(lock.fileno(), True)
+        os.execvp(command[0], command)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,161 @@
+"""Reads and writes FAT32 and ext2 volumes inside image files, without root, loop devices or mounts."""
+
+import os
+import re
+import stat
+import subprocess
+import tempfile
+from dataclasses import dataclass
+from pathlib import Path, PurePosixPath
+
+# Debian keeps the file-system tools out of an ordinary user's path.
+ENVIRONMENT = {**os.environ, "PATH": os.environ["PATH"] + ":/usr/sbin:/sbin", "LC_ALL": "C.UTF-8"}
+
+
+class VolumeError(Exception):
+    pass
+
+
+def run(*command, stdin=b"", accepted=(0,)):
+    done = subprocess.run([str(word) for word in command], input=stdin, capture_output=True, env=ENVIRONMENT)
+    if done.returncode not in accepted:
+        raise VolumeError(f"{command[0]}: {(done.stdout + done.stderr).decode(errors='replace')}")
+    return done
+
+
+@dataclass(frozen=True)
+class Entry:
+    is_directory: bool
+    mode: int = 0
+    uid: int = 0
+    gid: int = 0
+
+
+@dataclass(frozen=True)
+class Volume:
+    image: Path
+    offset: int
+    size: int
+
+    def entry(self, path):
+        """What is at the path, or None."""
+        path = PurePosixPath(path)
+        if not path.name:
+            return Entry(is_directory=True)
+        return self.list(path.parent).get(path.name) if self.entry(path.parent) else None
+
+
+class Fat32(Volume):
+    def format(self, sector_size):
+        run("mkfs.fat", "-F", 32, "-n", "EFI", "-S", sector_size, "-s", 1, "-h", self.offset // sector_size,
+            "--offset", self.offset // sector_size, self.image, self.size // 1024)
+        self._forget_free_count()
+
+    def list(self, folder):
+        lines = self._mtools("mdir", "-a", "-b", f"::{folder}", accepted=(0, 1)).decode().splitlines()
+        return {PurePosixPath(line).name: Entry(is_directory=line.endswith("/")) for line in lines}
+
+    def read(self, path):
+        return self._mtools("mcopy", f"::{path}", "-")
+
+    def write(self, path, data, mode=None, uid=None):
+        self.make_folder(PurePosixPath(path).parent)
+        self._mtools("mcopy", "-D", "o", "-", f"::{path}", stdin=data)
+        self._forget_free_count()
+
+    def make_folder(self, path, mode=None, uid=None):
+        if not self.entry(path):
+            self.make_folder(PurePosixPath(path).parent)
+            self._mtools("mmd", f"::{path}")
+            self._forget_free_count()
+
+    def remove(self, path):
+        self._mtools("mdel", f"::{path}")
+        self._forget_free_count()
+
+    def check(self):
+        with tempfile.NamedTemporaryFile() as copy:
+            run("dd", f"if={self.image}", f"of={copy.name}", "bs=1M", "conv=sparse", "iflag=skip_bytes,count_bytes",
+                f"skip={self.offset}", f"count={self.size}")
+            run("fsck.fat", "-n", copy.name)
+
+    def _mtools(self, tool, *arguments, **options):
+        return run(tool, "-i", f"{self.image}@@{self.offset}", *arguments, **options).stdout
+
+    def _forget_free_count(self):
+        """The kernel never updates FSInfo's count of free clusters, so it must say "unknown"."""
+        with open(self.image, "r+b") as image:
+            image.seek(self.offset)
+            boot_sector = image.read(512)
+            sector_size = int.from_bytes(boot_sector[11:13], "little")
+            info_sector = int.from_bytes(boot_sector[48:50], "little")
+            image.seek(self.offset + info_sector * sector_size + 488)
+            image.write(b"\xff" * 4)
+
+
+class Ext2(Volume):
+    def format(self):
+        run("mke2fs", "-q", "-F", "-t", "ext2", "-b", 4096, "-m", 0, "-O", "^ext_attr", "-L", "KOVRA",
+            "-E", f"offset={self.offset},root_owner=0:0,nodiscard", self.image, self.size // 4096)
+
+    def list(self, folder):
+        listing = self._debugfs(f"ls -p {quoted(folder)}").decode()
+        entries = {}
+        for mode, uid, gid, name in re.findall(r"^/[1-9]\d*/(\d+)/(\d+)/(\d+)/(.*)/\d*/$", listing, re.M):
+            if name not in (".", ".."):
+                entries[name] = Entry(stat.S_ISDIR(int(mode, 8)), stat.S_IMODE(int(mode, 8)), int(uid), int(gid))
+        return entries
+
+    def read(self, path):
+        with tempfile.NamedTemporaryFile() as copy:
+            self._debugfs(f"dump {quoted(path)} {copy.name}")
+            return copy.read()
+
+    def write(self, path, data, mode=0o644, uid=0):
+        path = PurePosixPath(path)
+        self.make_folder(path.parent, uid=uid)
+        if path.name in self.list(path.parent):
+            self.remove(path)
+        with tempfile.NamedTemporaryFile() as source:
+            Path(source.name).write_bytes(data)
+            self._create(path, f"write {source.name}", stat.S_IFREG | mode, uid)
+
+    def make_folder(self, path, mode=0o755, uid=0):
+        path = PurePosixPath(path)
+        if not self.entry(path):
+            self.make_folder(path.parent, uid=uid)
+            self._create(path, "mkdir", stat.S_IFDIR | mode, uid)
+
+    def remove(self, path):
+        self._debugfs(f"rm {quoted(path)}", writable=True)
+
+    def check(self):
+        # e2fsck ends with 0 after some complaints too, such as wrong summary counts.
+        report = run("e2fsck", "-f", "-n", self._device()).stdout.decode()
+        if "? no" in report:
+            raise VolumeError(f"e2fsck: {report}")
+
+    def repair(self):
+        run("e2fsck", "-f", "-y", self._device(), accepted=(0, 1))
+
+    def _create(self, path, command, mode, uid):
+        name = quoted(f"./{path.name}")
+        self._debugfs(f"cd {quoted(path.parent)}", f"{command} {quoted(path.name)}", f"sif {name} mode 0{mode:o}",
+                      f"sif {name} uid {uid}", f"sif {name} gid {uid}", writable=True)
+
+    def _device(self):
+        return f"{self.image}?offset={self.offset}"
+
+    def _debugfs(self, *commands, writable=False):
+        options = ["-w"] if writable else []
+        done = run("debugfs", *options, "-f", "-", self._device(), stdin="\n".join(commands).encode() + b"\n")
+        # Its status is always 0; anything after the version banner is a complaint.
+        if complaints := done.stderr.decode(errors="replace").splitlines()[1:]:
+            raise VolumeError(f"debugfs: {' '.join(complaints)}")
+        return done.stdout
+
+
+def quoted(path):
+    if "\n" in str(path):
+        raise VolumeError(f"cannot copy a name with a line break: {str(path)!r}")
+    return '"' + str(path).replace('"', '""') + '"'

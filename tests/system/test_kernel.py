@@ -1,0 +1,48 @@
+"""The kernel core: it boots on every kind of machine, stands up to stress, and explains its own crashes."""
+
+import re
+import subprocess
+
+import pytest
+
+from tests.harness.lab import BUILD, ROOT
+from tests.harness.scenarios import expect_pass, scenario_disk
+
+STRESS = ["locks", "wait_queues", "timeouts", "heap", "thread_churn", "processors"]
+
+
+@pytest.mark.parametrize("board, cpu, cpus, memory", [
+    ("q35", "max", 4, 6144),
+    ("q35", "qemu64", 1, 256),
+    ("pc", "qemu64", 4, 256),
+    ("pc", "max", 1, 6144),
+])
+def test_boots_without_a_failure(lab, board, cpu, cpus, memory):
+    machine = lab.boot(lab.disk("console"), board=board, cpu=cpu, cpus=cpus, memory=memory)
+    summary = machine.wait_for(re.compile(r"(\d+) CPU\(s\), \d+ of (\d+) MiB free, booted in \d+ ms"))
+
+    assert "FAIL" not in machine.serial
+    assert int(summary[1]) == cpus
+    assert memory - 24 < int(summary[2]) <= memory, "the firmware's boot-time memory is reclaimed"
+
+
+@pytest.mark.parametrize("cpus", [1, 4])
+def test_stress(lab, cpus):
+    machine = lab.boot(scenario_disk(lab, *STRESS), cpus=cpus)
+    for _ in STRESS:
+        expect_pass(machine)
+
+
+@pytest.mark.parametrize("scenario, explanation", [
+    ("stack_overflow", "cause: kernel stack overflow"),
+    ("index_out_of_range", "such as an index out of range"),
+    ("double_lock", "KERNEL PANIC: a spin lock was taken twice"),
+    ("sleep_under_lock", "KERNEL PANIC: sleeping under a spin lock"),
+])
+def test_a_bug_is_explained_and_traced_to_its_source(lab, scenario, explanation):
+    machine = lab.boot(scenario_disk(lab, scenario), cpus=1)
+    machine.wait_for(explanation)
+    addresses = machine.wait_for(re.compile(r"backtrace: (.*)\n"))[1].split()
+
+    command = [ROOT / "tools/symbolize", "--kernel", BUILD / "test_kernel", *addresses]
+    assert re.search(r"tests/kernel/crashes\.cpp:\d+", subprocess.check_output(command, text=True))

@@ -1,0 +1,293 @@
+#include "fs/block_cache.h"
+
+#include <algorithm>
+
+#include "base/try.h"
+
+namespace fs {
+namespace {
+
+constexpr size_t MAX_RUN_BYTES = 32 * 1024;
+constexpr size_t ZERO_CHUNK_BYTES = 64 * 1024;
+
+/// An operation that changes more than this, such as freeing hundreds of gigabytes, is committed in pieces.
+constexpr size_t MAX_OPERATION_BYTES = 8 * 1024 * 1024;
+
+/// The next piece of a transfer: either a part of one block, or as many whole blocks as remain.
+size_t piece_length(uint64_t position, size_t remaining, size_t block_size) {
+    const size_t within = position % block_size;
+    if (within != 0 || remaining < block_size)
+        return std::min(remaining, block_size - within);
+    return remaining - remaining % block_size;
+}
+
+} // namespace
+
+BlockCache::BlockCache(std::shared_ptr<Device> device, const Shape& shape)
+    : device_(std::move(device)), shape_(shape) {}
+
+Result<std::span<const uint8_t>> BlockCache::read(uint64_t block) {
+    return TRY(fetch(block))->bytes;
+}
+
+Result<std::span<uint8_t>> BlockCache::modify(uint64_t number) {
+    TRY(limit_operation());
+    Block& block = *TRY(fetch(number));
+    if (block.change == Change::None) {
+        block.before = block.bytes;
+        block.change = Change::Modified;
+        changed_.push_back(number);
+    }
+    return block.bytes;
+}
+
+Result<std::span<uint8_t>> BlockCache::claim(uint64_t number) {
+    if (number >= shape_.block_count)
+        return std::unexpected(FsError::Corrupt);
+    TRY(limit_operation());
+
+    Block* cached = find(number);
+    Block& block = cached ? *cached : insert(number);
+    std::ranges::fill(block.bytes, 0);
+    if (block.change == Change::None) {
+        block.change = Change::Claimed;
+        changed_.push_back(number);
+    }
+    return block.bytes;
+}
+
+Result<std::span<const uint8_t>> BlockCache::read_at(uint64_t position, size_t length) {
+    return TRY(read(position / shape_.block_size)).subspan(position % shape_.block_size, length);
+}
+
+Result<std::span<uint8_t>> BlockCache::modify_at(uint64_t position, size_t length) {
+    return TRY(modify(position / shape_.block_size)).subspan(position % shape_.block_size, length);
+}
+
+Result<void> BlockCache::read_data(uint64_t position, std::span<uint8_t> buffer) {
+    while (!buffer.empty()) {
+        const size_t length = piece_length(position, buffer.size(), shape_.block_size);
+        if (length < shape_.block_size)
+            std::ranges::copy(TRY(read_at(position, length)), buffer.begin());
+        else
+            TRY(read_blocks(position / shape_.block_size, buffer.first(length)));
+
+        position += length;
+        buffer = buffer.subspan(length);
+    }
+    return {};
+}
+
+Result<void> BlockCache::write_data(uint64_t position, std::span<const uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const size_t length = piece_length(position, bytes.size(), shape_.block_size);
+        if (length < shape_.block_size)
+            std::ranges::copy(bytes.first(length), TRY(modify_at(position, length)).begin());
+        else
+            TRY(write_blocks(position / shape_.block_size, bytes.first(length)));
+
+        position += length;
+        bytes = bytes.subspan(length);
+    }
+    return {};
+}
+
+Result<void> BlockCache::zero_data(uint64_t position, uint64_t length) {
+    const std::vector<uint8_t> zeros(std::min<uint64_t>(length, ZERO_CHUNK_BYTES));
+    while (length > 0) {
+        const size_t chunk = std::min<uint64_t>(length, ZERO_CHUNK_BYTES - position % shape_.block_size);
+        TRY(write_data(position, std::span{zeros}.first(chunk)));
+        position += chunk;
+        length -= chunk;
+    }
+    return {};
+}
+
+Result<void> BlockCache::commit() {
+    TRY(repair_disk());
+
+    std::vector<Block*> order;
+    for (const Change wanted : {Change::Claimed, Change::Modified}) {
+        for (const uint64_t number : changed_) {
+            Block* block = find(number);
+            if (block->change == wanted && block->bytes != block->before)
+                order.push_back(block);
+        }
+    }
+    TRY(write_back(order));
+
+    for (const uint64_t number : std::exchange(changed_, {})) {
+        Block& block = *find(number);
+        block.before = std::vector<uint8_t>{};
+        block.change = Change::None;
+        block.disk_differs = false;
+    }
+    return {};
+}
+
+void BlockCache::roll_back() {
+    // Last change first, so that the disk passes through the same states as before, backwards.
+    while (!changed_.empty()) {
+        Block& block = *find(changed_.back());
+        changed_.pop_back();
+        if (block.change == Change::Claimed) {
+            drop(block.number);
+            continue;
+        }
+
+        block.bytes = std::exchange(block.before, {});
+        block.change = Change::None;
+        if (block.disk_differs && !std::ranges::contains(unsynced_, block.number))
+            unsynced_.push_back(block.number);
+    }
+
+    // The caller already has an error to report, and what fails here stays marked.
+    (void)repair_disk();
+}
+
+/// Puts back what failed operations left on the disk. Nothing new is written before this has succeeded.
+Result<void> BlockCache::repair_disk() {
+    while (!unsynced_.empty()) {
+        Block* block = find(unsynced_.front());
+        if (block && block->change != Change::Claimed) {
+            const bool modified = block->change == Change::Modified;
+            Block old{block->number, modified ? block->before : block->bytes};
+            TRY(write_run(std::array{&old}));
+            block->disk_differs = false;
+        }
+        unsynced_.erase(unsynced_.begin());
+    }
+    return {};
+}
+
+Result<void> BlockCache::limit_operation() {
+    return changed_.size() * shape_.block_size < MAX_OPERATION_BYTES ? Result<void>{} : commit();
+}
+
+BlockCache::Block* BlockCache::find(uint64_t number) {
+    const auto found = index_.find(number);
+    return found == index_.end() ? nullptr : &*found->second;
+}
+
+Result<BlockCache::Block*> BlockCache::fetch(uint64_t number) {
+    if (!blocks_.empty() && blocks_.front().number == number)
+        return &blocks_.front();
+    if (number >= shape_.block_count)
+        return std::unexpected(FsError::Corrupt);
+
+    auto found = index_.find(number);
+    if (found == index_.end()) {
+        // A bad sector further on must not fail the block that was asked for.
+        const size_t count = std::min<uint64_t>(shape_.read_ahead, shape_.block_count - number);
+        if (count == 1 || !load(number, count))
+            TRY(load(number, 1));
+        found = index_.find(number);
+    }
+
+    blocks_.splice(blocks_.begin(), blocks_, found->second);
+    return &blocks_.front();
+}
+
+Result<void> BlockCache::load(uint64_t first, size_t count) {
+    std::vector<uint8_t> bytes(count * shape_.block_size);
+    if (!device_->read(sector_of(first), bytes))
+        return std::unexpected(FsError::Io);
+
+    // Backwards, so that the wanted block is the last to arrive and cannot be pushed out by the others.
+    for (size_t i = count; i-- > 0;) {
+        if (!find(first + i))
+            std::ranges::copy(std::span{bytes}.subspan(i * shape_.block_size, shape_.block_size),
+                              insert(first + i).bytes.begin());
+    }
+    return {};
+}
+
+BlockCache::Block& BlockCache::insert(uint64_t number) {
+    const size_t pinned = changed_.size() + unsynced_.size();
+    while (blocks_.size() >= shape_.capacity + pinned) {
+        if (blocks_.back().must_stay())
+            blocks_.splice(blocks_.begin(), blocks_, std::prev(blocks_.end()));
+        else
+            drop(blocks_.back().number);
+    }
+
+    blocks_.push_front({number, std::vector<uint8_t>(shape_.block_size)});
+    index_.emplace(number, blocks_.begin());
+    return blocks_.front();
+}
+
+void BlockCache::drop(uint64_t number) {
+    const auto found = index_.find(number);
+    blocks_.erase(found->second);
+    index_.erase(found);
+}
+
+Result<void> BlockCache::read_blocks(uint64_t first, std::span<uint8_t> buffer) {
+    const uint64_t count = buffer.size() / shape_.block_size;
+    if (!storage::fits(first, count, shape_.block_count))
+        return std::unexpected(FsError::Corrupt);
+    if (!device_->read(sector_of(first), buffer))
+        return std::unexpected(FsError::Io);
+
+    for (auto at = index_.lower_bound(first); at != index_.end() && at->first < first + count; ++at) {
+        if (at->second->must_stay())
+            std::ranges::copy(at->second->bytes, buffer.subspan((at->first - first) * shape_.block_size).begin());
+    }
+    return {};
+}
+
+Result<void> BlockCache::write_blocks(uint64_t first, std::span<const uint8_t> bytes) {
+    const uint64_t count = bytes.size() / shape_.block_size;
+    if (!storage::fits(first, count, shape_.block_count))
+        return std::unexpected(FsError::Corrupt);
+    TRY(repair_disk());
+
+    for (auto at = index_.lower_bound(first); at != index_.end() && at->first < first + count;) {
+        Block& block = *(at++)->second;
+        const auto fresh = bytes.subspan((block.number - first) * shape_.block_size, shape_.block_size);
+        if (block.must_stay())
+            std::ranges::copy(fresh, block.bytes.begin());
+        else
+            drop(block.number);
+    }
+
+    if (!device_->write(sector_of(first), bytes))
+        return std::unexpected(FsError::Io);
+    return {};
+}
+
+/// Neighbours on the disk that follow each other in the list share one device write.
+Result<void> BlockCache::write_back(std::span<Block* const> blocks) {
+    const size_t longest = std::max<size_t>(MAX_RUN_BYTES / shape_.block_size, 1);
+    while (!blocks.empty()) {
+        const uint64_t first = blocks.front()->number;
+        size_t length = 1;
+        while (length < std::min(blocks.size(), longest) && blocks[length]->number == first + length &&
+               is_mirrored(first + length) == is_mirrored(first))
+            ++length;
+
+        TRY(write_run(blocks.first(length)));
+        blocks = blocks.subspan(length);
+    }
+    return {};
+}
+
+Result<void> BlockCache::write_run(std::span<Block* const> run) {
+    std::vector<uint8_t> joined;
+    for (Block* block : run) {
+        block->disk_differs = true;
+        if (run.size() > 1)
+            joined.append_range(block->bytes);
+    }
+
+    const uint64_t first = run.front()->number;
+    const uint32_t copies = is_mirrored(first) ? shape_.mirror.copies : 1;
+    for (uint32_t copy = 0; copy < copies; ++copy) {
+        const uint64_t sector = sector_of(first + copy * shape_.mirror.length);
+        if (!device_->write(sector, run.size() > 1 ? joined : run.front()->bytes))
+            return std::unexpected(FsError::Io);
+    }
+    return {};
+}
+
+} // namespace fs

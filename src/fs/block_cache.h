@@ -1,0 +1,109 @@
+// The cache through which all three drivers reach their volume, and the reason why a failed operation has no effect.
+//
+// An operation changes blocks in memory only. When it succeeds they are written before it returns; when it fails, or
+// writing them does, they get their old contents back. Old contents that could not be put back on the disk stay marked
+// and go out with the next operation. No access can leave the volume. The volume's mutex guards all of this.
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "fs/device.h"
+#include "fs/error.h"
+
+namespace fs {
+
+class BlockCache {
+public:
+    /// Blocks that the volume stores several times in a row, as FAT32 does its allocation table.
+    struct Mirror {
+        uint64_t first = 0;
+        uint64_t length = 0;
+        uint32_t copies = 1;
+    };
+
+    struct Shape {
+        size_t block_size;
+        uint64_t block_count;
+        size_t capacity;   ///< Blocks kept; the least recently used goes first.
+        size_t read_ahead; ///< Blocks fetched on a miss.
+        Mirror mirror = {};
+    };
+
+    BlockCache(std::shared_ptr<Device> device, const Shape& shape);
+
+    // The bytes that these three return stay valid until the next call on the cache.
+    Result<std::span<const uint8_t>> read(uint64_t block);
+    Result<std::span<uint8_t>> modify(uint64_t block);
+    /// A zeroed block that was free until this operation, so its old contents are neither read nor restored.
+    Result<std::span<uint8_t>> claim(uint64_t block);
+
+    /// The same for a record at a byte position. It must not cross a block boundary.
+    Result<std::span<const uint8_t>> read_at(uint64_t position, size_t length);
+    Result<std::span<uint8_t>> modify_at(uint64_t position, size_t length);
+
+    // File contents at a byte position. Whole blocks bypass the cache, so writing them cannot be undone.
+    Result<void> read_data(uint64_t position, std::span<uint8_t> buffer);
+    Result<void> write_data(uint64_t position, std::span<const uint8_t> bytes);
+    Result<void> zero_data(uint64_t position, uint64_t length);
+
+    /// Writes every change: claimed blocks first, so that nothing on the disk ever points at garbage, then the
+    /// others in the order they were first changed. A failure is to be followed by `roll_back`.
+    Result<void> commit();
+    void roll_back();
+
+    /// Runs `change` as one operation that takes effect wholly or not at all.
+    template <class Change>
+    auto transact(Change&& change) -> decltype(change()) {
+        auto result = change();
+        if (result) {
+            const auto committed = commit();
+            if (committed)
+                return result;
+            result = std::unexpected(committed.error());
+        }
+        roll_back();
+        return result;
+    }
+
+private:
+    enum class Change : uint8_t { None, Modified, Claimed };
+
+    struct Block {
+        uint64_t number;
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> before = {}; ///< The old contents while `change` is `Modified`.
+        Change change = Change::None;
+        bool disk_differs = false; ///< The disk may not hold the old contents: a failed operation wrote here.
+
+        bool must_stay() const { return change != Change::None || disk_differs; }
+    };
+    using Blocks = std::list<Block>;
+
+    Result<Block*> fetch(uint64_t number);
+    Result<void> load(uint64_t first, size_t count);
+    Block& insert(uint64_t number);
+    Block* find(uint64_t number);
+    void drop(uint64_t number);
+    Result<void> limit_operation();
+
+    Result<void> read_blocks(uint64_t first, std::span<uint8_t> buffer);
+    Result<void> write_blocks(uint64_t first, std::span<const uint8_t> bytes);
+    Result<void> write_back(std::span<Block* const> blocks);
+    Result<void> write_run(std::span<Block* const> run);
+    Result<void> repair_disk();
+
+    bool is_mirrored(uint64_t number) const { return number - shape_.mirror.first < shape_.mirror.length; }
+    uint64_t sector_of(uint64_t number) const { return number * (shape_.block_size / SECTOR_SIZE); }
+
+    std::shared_ptr<Device> device_;
+    Shape shape_;
+    Blocks blocks_; ///< The most recently used first.
+    std::map<uint64_t, Blocks::iterator> index_;
+    std::vector<uint64_t> changed_;  ///< By the running operation, in order.
+    std::vector<uint64_t> unsynced_; ///< Restored in memory but not yet on the disk.
+};
+
+} // namespace fs

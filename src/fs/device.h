@@ -1,0 +1,39 @@
+// What a file-system driver needs of the storage below it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "storage/block_device.h"
+
+namespace fs {
+
+using storage::SECTOR_SIZE;
+
+/// Addressed in 512-byte sectors. A transfer moves the whole buffer or reports failure.
+class Device {
+public:
+    virtual ~Device() = default;
+
+    virtual uint64_t sectors() const = 0;
+    [[nodiscard]] virtual bool read(uint64_t sector, std::span<uint8_t> buffer) = 0;
+    [[nodiscard]] virtual bool write(uint64_t sector, std::span<const uint8_t> bytes) = 0;
+};
+
+/// A registered disk or partition in that role.
+class Disk final : public Device {
+public:
+    explicit Disk(storage::DeviceHandle device) : device_(std::move(device)) {}
+
+    uint64_t sectors() const override { return device_->sectors(); }
+    bool read(uint64_t sector, std::span<uint8_t> buffer) override { return device_->read(sector, buffer).has_value(); }
+    bool write(uint64_t sector, std::span<const uint8_t> bytes) override {
+        return device_->write(sector, bytes).has_value();
+    }
+
+private:
+    storage::DeviceHandle device_;
+};
+
+} // namespace fs

@@ -1,0 +1,187 @@
+#include "fs/exfat/exfat.h"
+
+#include <numeric>
+
+#include "base/math.h"
+#include "base/try.h"
+#include "base/utf8.h"
+#include "fs/exfat/layout.h"
+#include "storage/partition_format.h"
+
+namespace fs::exfat {
+namespace {
+
+using fat::Cluster;
+using fat::ClusterChain;
+using fat::Slot;
+
+constexpr size_t UTF16_UNITS = 0x10000;
+
+/// In a stored up-case table, this and a count stand for a stretch of units that map to themselves.
+constexpr uint16_t UPCASE_SKIP = 0xFFFF;
+constexpr uint64_t MAX_UPCASE_BYTES = 2 * UTF16_UNITS * sizeof(char16_t);
+
+} // namespace
+
+std::vector<char16_t> decompress_upcase(base::Bytes stored) {
+    std::vector<char16_t> table(UTF16_UNITS);
+    std::iota(table.begin(), table.end(), char16_t{0});
+
+    base::Reader values{stored};
+    for (size_t unit = 0; unit < table.size() && values.remaining() >= sizeof(uint16_t);) {
+        const uint16_t value = *values.le<uint16_t>();
+        if (const auto skipped = value == UPCASE_SKIP ? values.le<uint16_t>() : std::nullopt)
+            unit += *skipped;
+        else
+            table[unit++] = value;
+    }
+    return table;
+}
+
+Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat::Clock clock) {
+    using namespace boot_sector;
+    std::array<uint8_t, SECTOR_SIZE> boot{};
+    if (!device->read(0, boot))
+        return std::unexpected(FsError::Io);
+    if (!base::as_text(boot).substr(NAME_OFFSET).starts_with(NAME) ||
+        storage::BOOT_SIGNATURE.get(boot) != storage::BOOT_SIGNATURE_VALUE)
+        return std::unexpected(FsError::NotSupported);
+
+    const unsigned sector_shift = BYTES_PER_SECTOR_SHIFT.get(boot);
+    const unsigned cluster_shift = sector_shift + SECTORS_PER_CLUSTER_SHIFT.get(boot);
+    if (sector_shift < MIN_SECTOR_SHIFT || sector_shift > MAX_SECTOR_SHIFT || cluster_shift > MAX_CLUSTER_SHIFT)
+        return std::unexpected(FsError::Corrupt);
+
+    const Geometry geometry{
+        .fat_position = uint64_t{FAT_OFFSET.get(boot)} << sector_shift,
+        .heap_position = uint64_t{CLUSTER_HEAP_OFFSET.get(boot)} << sector_shift,
+        .cluster_bytes = 1u << cluster_shift,
+        .cluster_count = CLUSTER_COUNT.get(boot),
+        .root_cluster = ROOT_CLUSTER.get(boot),
+        .max_file_size = UINT64_MAX,
+    };
+    if (geometry.cluster_count > MAX_CLUSTERS || !geometry.contains(geometry.root_cluster) ||
+        geometry.fat_position == 0 || geometry.fat_entry_position(geometry.end()) > geometry.heap_position ||
+        geometry.cluster_position(geometry.end()) / SECTOR_SIZE > device->sectors())
+        return std::unexpected(FsError::Corrupt);
+
+    std::unique_ptr<Exfat> volume{new Exfat{std::move(device), geometry, {}, clock}};
+    TRY(volume->read_root_slots());
+    return volume;
+}
+
+/// Finds the bitmap, the up-case table and the label. Of two slots of a kind the later one counts.
+Result<void> Exfat::read_root_slots() {
+    Slot bitmap{};
+    Slot upcase{};
+    Entry directory = root();
+    const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
+    for (uint64_t index = 0; index < slot_count; ++index) {
+        const Slot slot = TRY(read_slot(TRY(slot_location(directory, index))));
+        if (slot.front() == fat::END_OF_DIRECTORY)
+            break;
+
+        if (slot.front() == type::BITMAP && !(bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP))
+            bitmap = slot;
+        else if (slot.front() == type::UPCASE_TABLE)
+            upcase = slot;
+        else if (slot.front() == type::LABEL)
+            label_ = base::utf8::from_utf16(
+                read_units(slot, std::min<size_t>(label_slot::LENGTH.get(slot), label_slot::MAX_UNITS)));
+    }
+
+    TRY(load_bitmap(bitmap));
+    return load_upcase(upcase);
+}
+
+Result<void> Exfat::load_bitmap(const Slot& slot) {
+    bitmap_ = TRY(follow_fat(FIRST_CLUSTER.get(slot)));
+    const uint64_t bytes = std::min(DATA_LENGTH.get(slot), geometry_.bytes_of(bitmap_.size()));
+    bitmap_end_ = fat::FIRST_CLUSTER + std::min<uint64_t>(8 * bytes, geometry_.cluster_count);
+    return {};
+}
+
+/// Without a table, names are compared exactly.
+Result<void> Exfat::load_upcase(const Slot& slot) {
+    std::vector<uint8_t> stored;
+    if (FIRST_CLUSTER.get(slot) >= fat::FIRST_CLUSTER) {
+        const ClusterChain chain = TRY(follow_fat(FIRST_CLUSTER.get(slot)));
+        stored.resize(std::min({DATA_LENGTH.get(slot), geometry_.bytes_of(chain.size()), MAX_UPCASE_BYTES}));
+        TRY(read_chain_bytes(chain, 0, stored));
+    }
+    upcase_ = decompress_upcase(stored);
+    return {};
+}
+
+Result<ClusterChain> Exfat::load_chain(const Entry& entry) {
+    const fat::Allocation& data = entry.data;
+    if (data.first_cluster < fat::FIRST_CLUSTER)
+        return ClusterChain{};
+    if (!data.no_fat_chain)
+        return follow_fat(data.first_cluster);
+
+    const uint64_t count = base::div_ceil(std::max({data.size, data.valid_size, uint64_t{1}}), geometry_.cluster_bytes);
+    if (!storage::fits(data.first_cluster, count, geometry_.end()))
+        return std::unexpected(FsError::Corrupt);
+
+    ClusterChain chain;
+    TRY(chain.append(data.first_cluster, count));
+    return chain;
+}
+
+Result<std::optional<Cluster>> Exfat::next_cluster(Cluster cluster) {
+    const auto value =
+        base::load_le<uint32_t>(TRY(cache_.read_at(geometry_.fat_entry_position(cluster), sizeof(Cluster))));
+    return geometry_.contains(value) ? std::optional{value} : std::nullopt;
+}
+
+Result<void> Exfat::fat_set(Cluster cluster, uint32_t value) {
+    base::store_le<uint32_t>(TRY(cache_.modify_at(geometry_.fat_entry_position(cluster), sizeof(Cluster))), 0, value);
+    return {};
+}
+
+Result<void> Exfat::scan_free(Cluster from, Cluster to, Visitor<Cluster> visit) {
+    const uint64_t end = base::saturating_sub(std::min(to, bitmap_end_), fat::FIRST_CLUSTER);
+    for (uint64_t bit = from - fat::FIRST_CLUSTER; bit < end;) {
+        const base::Bytes sector = TRY(cache_.read(TRY(position_in(bitmap_, bit / 8)) / SECTOR_SIZE));
+        for (const uint64_t stop = std::min(end, base::align_up(bit + 1, 8 * SECTOR_SIZE)); bit < stop; ++bit) {
+            if (!(sector[bit / 8 % SECTOR_SIZE] >> (bit % 8) & 1) && visit(bit + fat::FIRST_CLUSTER))
+                return {};
+        }
+    }
+    return {};
+}
+
+Result<void> Exfat::mark(const ClusterChain& clusters, bool used) {
+    for (const ClusterChain::Run& run : clusters.runs()) {
+        for (Cluster cluster = run.first; cluster < std::min(run.end(), bitmap_end_); ++cluster) {
+            const uint32_t bit = cluster - fat::FIRST_CLUSTER;
+            uint8_t& byte = TRY(cache_.modify_at(TRY(position_in(bitmap_, bit / 8)), 1)).front();
+            byte = (byte & ~(1 << bit % 8)) | used << bit % 8;
+        }
+    }
+    return {};
+}
+
+/// A file stays out of the FAT for as long as its clusters follow each other.
+Result<void> Exfat::attach(fat::Allocation& data, const ClusterChain& chain, const ClusterChain& added) {
+    TRY(mark(added, true));
+
+    const bool was_contiguous = chain.empty() || data.no_fat_chain;
+    data.no_fat_chain =
+        was_contiguous && added.runs().size() == 1 && (chain.empty() || added.front() == chain.back() + 1);
+    if (data.no_fat_chain)
+        return {};
+
+    const auto link = [&](Cluster cluster, uint32_t next) { return fat_set(cluster, next); };
+    TRY(for_each_link(added, FAT_END_OF_CHAIN, link));
+    return was_contiguous ? for_each_link(chain, added.front(), link) : fat_set(chain.back(), added.front());
+}
+
+Result<void> Exfat::free_chain(const fat::Allocation& data, const ClusterChain& chain) {
+    if (!data.no_fat_chain)
+        TRY(for_each_link(chain, FAT_FREE, [&](Cluster cluster, uint32_t) { return fat_set(cluster, FAT_FREE); }));
+    return mark(chain, false);
+}
+
+} // namespace fs::exfat

@@ -1,0 +1,58 @@
+// One mounted exFAT volume. Only the first FAT and the first allocation bitmap are used.
+// exfat.cpp holds mounting, the bitmap and the FAT, directory.cpp the entry sets.
+#pragma once
+
+#include "fs/fat/driver.h"
+
+namespace fs::exfat {
+
+using fat::Entry;
+
+/// The upper-case form of each of the 65536 UTF-16 units, from the form that a volume stores.
+std::vector<char16_t> decompress_upcase(base::Bytes stored);
+
+uint16_t set_checksum(std::span<const fat::Slot> set);
+
+class Exfat final : public fat::Driver {
+public:
+    /// A device that holds something else is `NotSupported`.
+    static Result<std::unique_ptr<Exfat>> mount(std::shared_ptr<Device> device, fat::Clock clock);
+
+    Metadata describe(const Entry& entry) const override;
+
+private:
+    using Driver::Driver;
+
+    Result<void> read_root_slots();
+    Result<void> load_bitmap(const fat::Slot& slot);
+    Result<void> load_upcase(const fat::Slot& slot);
+    Result<void> fat_set(fat::Cluster cluster, uint32_t value);
+    Result<void> mark(const fat::ClusterChain& clusters, bool used);
+
+    Result<fat::ClusterChain> load_chain(const Entry& entry) override;
+    Result<std::optional<fat::Cluster>> next_cluster(fat::Cluster cluster) override;
+    Result<void> scan_free(fat::Cluster from, fat::Cluster to, Visitor<fat::Cluster> visit) override;
+    Result<void> attach(fat::Allocation& data, const fat::ClusterChain& chain, const fat::ClusterChain& added) override;
+    Result<void> free_chain(const fat::Allocation& data, const fat::ClusterChain& chain) override;
+
+    Result<void> scan(Entry& directory, Visitor<Entry&> visit) override;
+    bool same_name(std::string_view first, std::string_view second) const override;
+    bool name_fits(std::string_view name) const override;
+    bool is_deleted(uint8_t first_byte) const override;
+    uint8_t as_deleted(uint8_t first_byte) const override;
+    Result<uint64_t> directory_bytes(Entry& directory) override;
+    Result<void> directory_grew(Entry& directory) override;
+    Result<void> insert(Entry& parent, Entry& entry, const Entry* replaced) override;
+    Result<void> update_entry(const Entry& entry) override;
+
+    Result<std::optional<Entry>> read_set(Entry& directory, uint64_t index, uint64_t slot_count);
+    Result<void> write_set(const Entry& entry, std::span<fat::Slot> set, fat::Timestamp stamp);
+    std::u16string upper_case(std::string_view name) const;
+    uint16_t name_hash(std::string_view name) const;
+
+    std::vector<char16_t> upcase_;
+    fat::ClusterChain bitmap_;
+    fat::Cluster bitmap_end_ = 0; ///< Clusters from here on have no bit, and are never handed out.
+};
+
+} // namespace fs::exfat

@@ -1,0 +1,29 @@
+// What the ext2 checker tells its caller.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/function_ref.h"
+
+namespace fs::ext2 {
+
+/// Receives each finding as one line, without indentation or newline.
+using Reporter = base::FunctionRef<void(std::string_view)>;
+
+struct CheckReport {
+    uint32_t directories = 0;
+    uint32_t files = 0;
+    uint32_t inodes = 0;
+    uint32_t problems = 0;
+    uint32_t leaked_blocks = 0; ///< Marked in use although nothing uses them.
+    uint32_t leaked_inodes = 0;
+    uint32_t counter_mismatches = 0;
+    uint32_t fixes = 0;
+    uint32_t free_blocks = 0;
+    uint32_t free_inodes = 0;
+
+    bool clean() const { return problems == 0 && leaked_blocks == 0 && leaked_inodes == 0 && counter_mismatches == 0; }
+};
+
+} // namespace fs::ext2

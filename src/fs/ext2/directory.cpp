@@ -1,0 +1,306 @@
+// Names: looking up, listing, creating, removing and renaming. Hashed indexes are not kept up; a changed directory
+// loses its index flag and is then an ordinary one.
+#include "base/utf8.h"
+#include "fs/ext2/ext2.h"
+#include "fs/path.h"
+
+namespace fs::ext2 {
+namespace {
+
+bool is_entry(const Record& record) {
+    return record.inode != 0 && !record.name.empty();
+}
+
+bool is_dot_or_dot_dot(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+/// The bytes at the start of a record that a new entry cannot have.
+size_t space_in_use(const Record& record) {
+    if (record.inode == 0)
+        return 0;
+    return record.name.empty() ? record.length : Record::space_for(record.name.size());
+}
+
+} // namespace
+
+/// The first record, free ones included, that `wanted` accepts. `wanted` must not call the driver.
+Result<std::optional<Ext2::Place>> Ext2::find_record(InodeNumber directory,
+                                                     base::FunctionRef<bool(const Record&)> wanted) {
+    const Inode node = TRY(inode(directory));
+    if (!node.is_directory())
+        return std::unexpected(Error::NotDirectory);
+
+    const uint64_t block_count = base::div_ceil(node.size, geometry_.block_size);
+    if (block_count > geometry_.blocks_count)
+        return std::unexpected(Error::Corrupt);
+
+    for (uint64_t index = 0; index < block_count; ++index) {
+        Place place{TRY(map_block(node, index)), 0, std::nullopt, 0};
+        if (place.block == 0)
+            continue;
+
+        const base::Bytes bytes = TRY(cache_.read(place.block));
+        while (bytes.size() - place.offset >= Record::HEADER_SIZE) {
+            const Record record = TRY(Record::parse(bytes.subspan(place.offset)));
+            place.inode = record.inode;
+            if (wanted(record))
+                return place;
+            place.previous = std::exchange(place.offset, place.offset + record.length);
+        }
+    }
+    return std::nullopt;
+}
+
+Result<Ext2::Place> Ext2::find_name(InodeNumber directory, std::string_view name) {
+    // A stored name that is not UTF-8 is listed with replacement characters, and is found under that spelling too.
+    const bool maybe_replaced = name.contains("\uFFFD");
+    const auto matches = [&](const Record& record) {
+        return is_entry(record) && (record.name == name || (maybe_replaced && base::utf8::lossy(record.name) == name));
+    };
+    return TRY_OR(TRY(find_record(directory, matches)), Error::NotFound);
+}
+
+Result<InodeNumber> Ext2::find(InodeNumber directory, std::string_view name) {
+    return TRY(find_name(directory, name)).inode;
+}
+
+Result<InodeNumber> Ext2::lookup(std::string_view path) {
+    InodeNumber current = ROOT_INODE;
+    for (const std::string_view component : components(path))
+        current = TRY(find(current, component));
+    return current;
+}
+
+Result<std::vector<DirEntry>> Ext2::read_dir(InodeNumber directory) {
+    std::vector<DirEntry> entries;
+    const auto collect = [&](const Record& record) {
+        if (is_entry(record))
+            entries.push_back({base::utf8::lossy(record.name), record.inode, record.type});
+        return entries.size() >= MAX_LISTING;
+    };
+    if (TRY(find_record(directory, collect)))
+        return std::unexpected(Error::NoSpace);
+
+    for (DirEntry& entry : entries) {
+        if (!geometry_.file_types && entry.inode <= geometry_.inodes_count)
+            entry.kind = file_type_of(TRY(inode(entry.inode)).mode);
+    }
+    return entries;
+}
+
+FileType Ext2::stored_type(uint16_t mode) const {
+    return geometry_.file_types ? file_type_of(mode) : FileType::Unknown;
+}
+
+Result<void> Ext2::touch_directory(InodeNumber directory) {
+    Inode node = TRY(inode(directory));
+    node.modification_time = node.change_time = clock_();
+    node.flags &= ~Inode::FLAG_HASHED_INDEX;
+    return write_inode(directory, node);
+}
+
+/// The caller has made sure that the name is not taken.
+Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, InodeNumber number, uint16_t mode) {
+    if (name.empty() || name.contains('/'))
+        return std::unexpected(Error::InvalidPath);
+    if (name.size() > Record::MAX_NAME)
+        return std::unexpected(Error::NameTooLong);
+
+    const auto has_room = [&](const Record& record) {
+        return record.length >= space_in_use(record) + Record::space_for(name.size());
+    };
+    if (const auto place = TRY(find_record(directory, has_room))) {
+        const base::MutableBytes rest = TRY(cache_.modify(place->block)).subspan(place->offset);
+        const Record host = TRY(Record::parse(rest));
+        const size_t kept = space_in_use(host);
+        Record::set_length(rest, kept);
+        Record{number, host.length - kept, stored_type(mode), name}.serialize(rest.subspan(kept));
+        return touch_directory(directory);
+    }
+
+    Inode node = TRY(inode(directory));
+    const uint64_t index = base::div_ceil(node.size, geometry_.block_size);
+    node.size = (index + 1) * geometry_.block_size;
+    if (node.size > max_size(node))
+        return std::unexpected(Error::NoSpace);
+
+    BlockNumber block = TRY(map_block(node, index));
+    if (block == 0)
+        block = TRY(add_block(directory, node, index));
+    Record{number, geometry_.block_size, stored_type(mode), name}.serialize(TRY(cache_.claim(block)));
+    TRY(write_inode(directory, node));
+    return touch_directory(directory);
+}
+
+/// The record before it swallows the entry; the first record of a block stays as a free one.
+Result<void> Ext2::remove_entry(InodeNumber directory, const Place& place) {
+    const base::MutableBytes bytes = TRY(cache_.modify(place.block));
+    const size_t end = place.offset + TRY(Record::parse(bytes.subspan(place.offset))).length;
+    if (place.previous)
+        Record::set_length(bytes.subspan(*place.previous), end - *place.previous);
+    else
+        Record::INODE.set(bytes, 0);
+    return touch_directory(directory);
+}
+
+/// Lets an entry name another inode.
+Result<void> Ext2::repoint_entry(const Place& place, InodeNumber number, uint16_t mode) {
+    const base::MutableBytes rest = TRY(cache_.modify(place.block)).subspan(place.offset);
+    Record record = TRY(Record::parse(rest));
+    record.inode = number;
+    record.type = stored_type(mode);
+    record.serialize(rest);
+    return {};
+}
+
+Result<void> Ext2::add_links(InodeNumber number, int difference) {
+    Inode node = TRY(inode(number));
+    if (node.links + difference > Inode::MAX_LINKS)
+        return std::unexpected(Error::NoSpace);
+    node.links = std::max(node.links + difference, 0);
+    return write_inode(number, node);
+}
+
+/// Directories are spread out so that their files find room beside them. Of equal groups the last wins.
+Result<uint32_t> Ext2::emptiest_group() {
+    uint32_t best = 0;
+    uint16_t most = 0;
+    for (uint32_t number = 0; number < geometry_.group_count; ++number) {
+        if (const uint16_t free_inodes = TRY(group(number)).free_inodes; free_inodes >= most) {
+            most = free_inodes;
+            best = number;
+        }
+    }
+    return best;
+}
+
+/// Gives a new directory its first block, with "." and "..".
+Result<void> Ext2::start_directory(InodeNumber number, Inode& inode, InodeNumber parent) {
+    const base::MutableBytes bytes = TRY(cache_.claim(TRY(add_block(number, inode, 0))));
+    const size_t dot_length = Record::space_for(1);
+    Record{number, dot_length, stored_type(MODE_DIRECTORY), "."}.serialize(bytes);
+    Record{parent, bytes.size() - dot_length, stored_type(MODE_DIRECTORY), ".."}.serialize(bytes.subspan(dot_length));
+
+    inode.size = geometry_.block_size;
+    inode.links = 2;
+    TRY(add_links(parent, +1));
+    return count_directories(number, +1);
+}
+
+Result<InodeNumber> Ext2::create(std::string_view path, uint16_t mode, uint32_t uid, uint32_t gid) {
+    return transact([&]() -> Result<InodeNumber> {
+        const ParentAndName target = TRY_OR(split(path), Error::InvalidPath);
+        const InodeNumber parent = TRY(lookup(target.parent));
+        if (TRY(if_found(find(parent, target.name))))
+            return std::unexpected(Error::Exists);
+
+        Inode node{.mode = mode, .uid = uid, .gid = gid, .links = 1};
+        node.access_time = node.change_time = node.modification_time = clock_();
+
+        const uint32_t goal = node.is_directory() ? TRY(emptiest_group()) : geometry_.group_of(parent);
+        const InodeNumber number = TRY(alloc_bit(Bitmap::Inodes, goal));
+        if (node.is_directory())
+            TRY(start_directory(number, node, parent));
+
+        TRY(write_new_inode(number, node));
+        TRY(add_entry(parent, target.name, number, mode));
+        return number;
+    });
+}
+
+/// Accounts for an entry of `parent` that no longer names this inode. A directory must be empty.
+Result<Ext2::Released> Ext2::drop_name(InodeNumber parent, InodeNumber number) {
+    Inode node = TRY(inode(number));
+    if (node.is_deleted())
+        return std::nullopt; // its pointers may name blocks that other files have by now
+
+    if (node.is_directory()) {
+        const auto is_child = [](const Record& record) { return is_entry(record) && !is_dot_or_dot_dot(record.name); };
+        if (TRY(find_record(number, is_child)))
+            return std::unexpected(Error::NotEmpty);
+
+        TRY(add_links(parent, -1));
+        TRY(count_directories(number, -1));
+    } else if (node.links > 1) {
+        --node.links;
+        node.change_time = clock_();
+        TRY(write_inode(number, node));
+        return std::nullopt;
+    }
+
+    TRY(release_inode(number, node));
+    return number;
+}
+
+Result<Ext2::Released> Ext2::remove(std::string_view path) {
+    return transact([&]() -> Result<Released> {
+        const ParentAndName target = TRY_OR(split(path), Error::InvalidPath);
+        const InodeNumber parent = TRY(lookup(target.parent));
+        const Place place = TRY(find_name(parent, target.name));
+        TRY(remove_entry(parent, place));
+        return drop_name(parent, place.inode);
+    });
+}
+
+Result<void> Ext2::refuse_move_into_itself(InodeNumber moved, InodeNumber target_parent) {
+    // The marker jumps ahead at growing intervals; meeting it again means that ".." leads in a circle.
+    InodeNumber marker = 0;
+    uint64_t steps = 0;
+    for (InodeNumber above = target_parent; above != ROOT_INODE; above = TRY(find(above, ".."))) {
+        if (above == moved)
+            return std::unexpected(Error::InvalidPath);
+        if (above == marker)
+            return std::unexpected(Error::Corrupt);
+        if (std::has_single_bit(++steps))
+            marker = above;
+    }
+    return {};
+}
+
+/// The target's own record takes the source, so the name is never absent and no space is needed.
+Result<Ext2::Released> Ext2::replace_entry(InodeNumber parent, const Place& target, InodeNumber number,
+                                           const Inode& source) {
+    if (TRY(inode(target.inode)).is_directory() != source.is_directory())
+        return std::unexpected(source.is_directory() ? Error::NotDirectory : Error::IsDirectory);
+
+    TRY(repoint_entry(target, number, source.mode));
+    TRY(touch_directory(parent));
+    return drop_name(parent, target.inode);
+}
+
+Result<Ext2::Released> Ext2::rename(std::string_view from, std::string_view to) {
+    return transact([&]() -> Result<Released> {
+        const ParentAndName old_name = TRY_OR(split(from), Error::InvalidPath);
+        const ParentAndName new_name = TRY_OR(split(to), Error::InvalidPath);
+        const InodeNumber old_parent = TRY(lookup(old_name.parent));
+        const InodeNumber new_parent = TRY(lookup(new_name.parent));
+        const InodeNumber number = TRY(find(old_parent, old_name.name));
+        const std::optional<Place> target = TRY(if_found(find_name(new_parent, new_name.name)));
+
+        Inode source = TRY(inode(number));
+        if (source.is_directory())
+            TRY(refuse_move_into_itself(number, new_parent));
+        if (target && target->inode == number)
+            return std::nullopt;
+
+        Released released;
+        if (target)
+            released = TRY(replace_entry(new_parent, *target, number, source));
+        else
+            TRY(add_entry(new_parent, new_name.name, number, source.mode));
+        TRY(remove_entry(old_parent, TRY(find_name(old_parent, old_name.name))));
+
+        if (source.is_directory() && old_parent != new_parent) {
+            TRY(repoint_entry(TRY(find_name(number, "..")), new_parent, MODE_DIRECTORY));
+            TRY(add_links(old_parent, -1));
+            TRY(add_links(new_parent, +1));
+        }
+
+        source.change_time = clock_();
+        TRY(write_inode(number, source));
+        return released;
+    });
+}
+
+} // namespace fs::ext2

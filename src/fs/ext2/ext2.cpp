@@ -1,0 +1,221 @@
+// Mounting, inode records and the bitmap allocator. Free counts live in the cached superblock and descriptor blocks
+// and nowhere else, so that rolling the cache back undoes an operation completely.
+#include "fs/ext2/ext2.h"
+
+#include <bit>
+
+namespace fs::ext2 {
+namespace {
+
+constexpr size_t CACHED_BLOCKS = 256;
+
+/// Counters of a damaged volume stop at their limits.
+template <class Counter>
+Counter adjusted(Counter value, int difference) {
+    return std::clamp<int64_t>(int64_t{value} + difference, 0, std::numeric_limits<Counter>::max());
+}
+
+/// The first clear bit from `member` on; `end` or more when there is none. Bitmaps are whole blocks, so whole words.
+uint32_t first_clear_bit(base::Bytes bitmap, uint32_t member, uint32_t end) {
+    constexpr uint32_t WORD_BITS = 64;
+    while (member < end) {
+        const uint32_t within = member % WORD_BITS;
+        const uint32_t used = std::countr_one(base::load_le<uint64_t>(bitmap, (member - within) / 8) >> within);
+        member += used;
+        if (within + used < WORD_BITS)
+            break;
+    }
+    return member;
+}
+
+} // namespace
+
+Ext2::Ext2(std::shared_ptr<Device> device, Geometry geometry, Clock clock)
+    : geometry_(std::move(geometry)), cache_(std::move(device), {.block_size = geometry_.block_size,
+                                                                 .block_count = geometry_.blocks_count,
+                                                                 .capacity = CACHED_BLOCKS,
+                                                                 .read_ahead = 1}),
+      clock_(clock) {}
+
+Result<Ext2> Ext2::mount(std::shared_ptr<Device> device, Clock clock) {
+    std::array<uint8_t, superblock::SIZE> bytes{};
+    if (!device->read(superblock::POSITION / SECTOR_SIZE, bytes))
+        return std::unexpected(Error::Io);
+
+    Geometry geometry = TRY(Geometry::parse(bytes, base::saturating_mul(device->sectors(), SECTOR_SIZE)));
+    Ext2 volume{std::move(device), std::move(geometry), clock};
+    for (uint32_t number = 0; number < volume.geometry_.group_count; ++number)
+        TRY(volume.group(number));
+    return volume;
+}
+
+Result<Capacity> Ext2::capacity() {
+    const base::Bytes bytes = TRY(cache_.read_at(superblock::POSITION, superblock::SIZE));
+    const uint32_t free_blocks = std::min(superblock::FREE_BLOCKS_COUNT.get(bytes), geometry_.blocks_count);
+    return Capacity{geometry_.position_of(geometry_.blocks_count), geometry_.position_of(free_blocks)};
+}
+
+Result<void> Ext2::flush() {
+    TRY(cache_.commit());
+    return {};
+}
+
+Result<void> Ext2::commit() {
+    const uint32_t now = clock_();
+    const base::MutableBytes bytes = TRY(modify_superblock());
+    superblock::WRITE_TIME.set(bytes, now);
+    superblock::GROUP_OF_COPY.set(bytes, 0);
+    return flush();
+}
+
+void Ext2::roll_back() {
+    cache_.roll_back();
+    hint_ = {};
+}
+
+Result<base::MutableBytes> Ext2::modify_superblock() {
+    return TRY(cache_.modify_at(superblock::POSITION, superblock::SIZE));
+}
+
+uint64_t Ext2::descriptor_position(uint32_t number) const {
+    return geometry_.position_of(geometry_.first_data_block + 1) + number * Group::SIZE;
+}
+
+Result<Group> Ext2::group(uint32_t number) {
+    return Group::parse(TRY(cache_.read_at(descriptor_position(number), Group::SIZE)));
+}
+
+Result<void> Ext2::write_group(uint32_t number, const Group& group) {
+    group.serialize(TRY(cache_.modify_at(descriptor_position(number), Group::SIZE)));
+    return {};
+}
+
+Result<void> Ext2::count_directories(InodeNumber number, int difference) {
+    Group home = TRY(group(geometry_.group_of(number)));
+    home.used_directories = adjusted(home.used_directories, difference);
+    return write_group(geometry_.group_of(number), home);
+}
+
+/// A block number from the disk may name neither the superblock nor anything outside the volume.
+Result<BlockNumber> Ext2::checked(BlockNumber block) const {
+    if (block <= geometry_.first_data_block || block >= geometry_.blocks_count)
+        return std::unexpected(Error::Corrupt);
+    return block;
+}
+
+/// The byte position of an inode's record.
+Result<uint64_t> Ext2::inode_location(InodeNumber number) {
+    if (number == 0 || number > geometry_.inodes_count)
+        return std::unexpected(Error::Corrupt);
+
+    const BlockNumber table = TRY(checked(TRY(group(geometry_.group_of(number))).inode_table));
+    return geometry_.position_of(table) + uint64_t{(number - 1) % geometry_.inodes_per_group} * geometry_.inode_size;
+}
+
+Result<Inode> Ext2::inode(InodeNumber number) {
+    return Inode::parse(TRY(cache_.read_at(TRY(inode_location(number)), geometry_.inode_size)));
+}
+
+Result<void> Ext2::write_inode(InodeNumber number, const Inode& inode) {
+    inode.serialize(TRY(cache_.modify_at(TRY(inode_location(number)), geometry_.inode_size)));
+    return {};
+}
+
+/// Unlike `write_inode`, keeps nothing of the record's previous owner.
+Result<void> Ext2::write_new_inode(InodeNumber number, const Inode& inode) {
+    const base::MutableBytes record = TRY(cache_.modify_at(TRY(inode_location(number)), geometry_.inode_size));
+    std::ranges::fill(record, 0);
+    if (record.size() > CLASSIC_INODE_SIZE)
+        Inode::EXTRA_SIZE.set(record, Inode::EXTRA_SIZE_VALUE);
+    inode.serialize(record);
+    return {};
+}
+
+Result<void> Ext2::change_inode(InodeNumber number, base::FunctionRef<void(Inode&)> change) {
+    return transact([&]() -> Result<void> {
+        Inode changed = TRY(inode(number));
+        change(changed);
+        changed.change_time = clock_();
+        return write_inode(number, changed);
+    });
+}
+
+/// The block or inode that bit 0 of a group's bitmap stands for.
+uint32_t Ext2::first_member(Bitmap bitmap, uint32_t group) const {
+    return bitmap == Bitmap::Blocks ? geometry_.first_block_of(group) : group * geometry_.inodes_per_group + 1;
+}
+
+uint32_t Ext2::members(Bitmap bitmap, uint32_t group) const {
+    if (bitmap == Bitmap::Blocks)
+        return std::min(geometry_.blocks_per_group, geometry_.blocks_count - geometry_.first_block_of(group));
+
+    const uint64_t before = uint64_t{group} * geometry_.inodes_per_group;
+    return std::min<uint64_t>(geometry_.inodes_per_group,
+                              base::saturating_sub<uint64_t>(geometry_.inodes_count, before));
+}
+
+/// Takes the first free block or inode, looking at the groups in turn from `start_group` on.
+Result<uint32_t> Ext2::alloc_bit(Bitmap bitmap, uint32_t start_group) {
+    for (uint64_t step = 0; step < geometry_.group_count; ++step) {
+        if (const auto number = TRY(alloc_in_group(bitmap, (start_group + step) % geometry_.group_count)))
+            return bitmap == Bitmap::Blocks ? checked(*number) : *number;
+    }
+    return std::unexpected(Error::NoSpace);
+}
+
+Result<std::optional<uint32_t>> Ext2::alloc_in_group(Bitmap bitmap, uint32_t number) {
+    const bool blocks = bitmap == Bitmap::Blocks;
+    const Group descriptor = TRY(group(number));
+    if ((blocks ? descriptor.free_blocks : descriptor.free_inodes) == 0 && !in_use_)
+        return std::nullopt;
+
+    const base::Bytes bits = TRY(cache_.read(TRY(checked(blocks ? descriptor.block_bitmap : descriptor.inode_bitmap))));
+    const uint32_t first = first_member(bitmap, number);
+    const uint32_t end = members(bitmap, number);
+    uint32_t member = first_clear_bit(bits, blocks && hint_.group == number ? hint_.member : 0, end);
+    while (member < end && in_use_ && in_use_(bitmap, first + member))
+        member = first_clear_bit(bits, member + 1, end);
+    if (member >= end)
+        return std::nullopt;
+
+    TRY(flip_and_count(bitmap, number, member));
+    if (blocks)
+        hint_ = {number, member + 1};
+    return first + member;
+}
+
+/// Answers whether the block or inode was marked in use; if not, nothing changes.
+Result<bool> Ext2::free_bit(Bitmap bitmap, uint32_t number) {
+    const bool blocks = bitmap == Bitmap::Blocks;
+    const uint32_t index = blocks ? TRY(checked(number)) - geometry_.first_data_block : number - 1;
+    const uint32_t per_group = blocks ? geometry_.blocks_per_group : geometry_.inodes_per_group;
+
+    const Group descriptor = TRY(group(index / per_group));
+    const BlockNumber holder = TRY(checked(blocks ? descriptor.block_bitmap : descriptor.inode_bitmap));
+    if (!test_bit(TRY(cache_.read(holder)), index % per_group))
+        return false;
+
+    TRY(flip_and_count(bitmap, index / per_group, index % per_group));
+    hint_ = {};
+    return true;
+}
+
+/// Turns one bit over, and follows it with the free counts of the volume and the group.
+Result<void> Ext2::flip_and_count(Bitmap bitmap, uint32_t number, uint32_t member) {
+    const bool blocks = bitmap == Bitmap::Blocks;
+    Group descriptor = TRY(group(number));
+
+    const base::MutableBytes bits = TRY(cache_.modify(blocks ? descriptor.block_bitmap : descriptor.inode_bitmap));
+    const int difference = test_bit(bits, member) ? +1 : -1;
+    flip_bit(bits, member);
+
+    const base::MutableBytes totals = TRY(modify_superblock());
+    const auto total = blocks ? superblock::FREE_BLOCKS_COUNT : superblock::FREE_INODES_COUNT;
+    total.set(totals, adjusted(total.get(totals), difference));
+
+    uint16_t& count = blocks ? descriptor.free_blocks : descriptor.free_inodes;
+    count = adjusted(count, difference);
+    return write_group(number, descriptor);
+}
+
+} // namespace fs::ext2

@@ -1,0 +1,177 @@
+// One mounted ext2 volume. Every changing operation is on the disk when it returns, and has no effect when it fails.
+// The driver has no lock of its own: its owner serialises all calls.
+//
+// ext2.cpp holds inodes and the allocator, data.cpp file contents, directory.cpp names and check.cpp the checker.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "base/function_ref.h"
+#include "fs/block_cache.h"
+#include "fs/ext2/check_report.h"
+#include "fs/ext2/layout.h"
+#include "fs/metadata.h"
+
+namespace fs::ext2 {
+
+using fs::Device;
+
+/// The current time in Unix seconds.
+using Clock = uint32_t (*)();
+
+struct DirEntry {
+    std::string name;
+    InodeNumber inode;
+    FileType kind;
+};
+
+class Ext2 {
+public:
+    /// Writes nothing. A device that holds something else is `Unsupported`.
+    static Result<Ext2> mount(std::shared_ptr<Device> device, Clock clock);
+
+    const Geometry& geometry() const { return geometry_; }
+    Result<Capacity> capacity();
+    Result<void> flush();
+
+    Result<Inode> inode(InodeNumber number);
+
+    /// For a change of mode or owner; also sets the change time.
+    Result<void> change_inode(InodeNumber number, base::FunctionRef<void(Inode&)> change);
+
+    Result<InodeNumber> lookup(std::string_view path);
+    Result<InodeNumber> find(InodeNumber directory, std::string_view name);
+
+    /// In on-disk order, with "." and "..".
+    Result<std::vector<DirEntry>> read_dir(InodeNumber directory);
+
+    /// `mode` holds the type and the permission bits.
+    Result<InodeNumber> create(std::string_view path, uint16_t mode, uint32_t uid, uint32_t gid);
+
+    /// The inode that lost its last name in an operation, if any. Its number may be given to another file.
+    using Released = std::optional<InodeNumber>;
+    Result<Released> remove(std::string_view path);
+    Result<Released> rename(std::string_view from, std::string_view to);
+
+    Result<uint64_t> read(InodeNumber number, uint64_t offset, base::MutableBytes buffer);
+
+    /// Writes less than asked when the volume fills up, and fails with `NoSpace` when nothing fits.
+    Result<uint64_t> write(InodeNumber number, uint64_t offset, base::Bytes bytes);
+    Result<void> truncate(InodeNumber number, uint64_t size);
+
+    /// Examines the volume, handing each finding to `reporter` as one line.
+    Result<CheckReport> check(Reporter reporter, bool repair);
+
+private:
+    friend class Checker;
+
+    enum class Bitmap : uint8_t { Blocks, Inodes };
+
+    /// File blocks that follow each other on the disk. `first` is 0 for a hole.
+    struct Run {
+        BlockNumber first;
+        uint32_t count;
+    };
+
+    /// The way from an inode to one file block: a pointer, then an entry in each indirect block.
+    struct Route {
+        size_t pointer;
+        size_t levels;
+        std::array<uint32_t, INDIRECT_LEVELS> entries;
+    };
+
+    /// Where a directory record lies.
+    struct Place {
+        BlockNumber block;
+        size_t offset;
+        std::optional<size_t> previous; ///< The offset of the record before it in the block.
+        InodeNumber inode;
+    };
+
+    /// No bit of `group`'s block bitmap below `member` is clear. It only saves searching.
+    struct SearchHint {
+        uint32_t group = 0;
+        uint32_t member = 0;
+    };
+
+    Ext2(std::shared_ptr<Device> device, Geometry geometry, Clock clock);
+
+    /// Runs `change` as one operation, together with the superblock's write time.
+    template <class Change>
+    auto transact(Change&& change) -> decltype(change()) {
+        if (geometry_.read_only)
+            return std::unexpected(Error::ReadOnly);
+
+        auto result = change();
+        const Result<void> written = result ? commit() : Result<void>{};
+        if (!written)
+            result = std::unexpected(written.error());
+        if (!result)
+            roll_back();
+        return result;
+    }
+    Result<void> commit();
+    void roll_back();
+
+    // ext2.cpp
+    Result<base::MutableBytes> modify_superblock();
+    uint64_t descriptor_position(uint32_t number) const;
+    Result<Group> group(uint32_t number);
+    Result<void> write_group(uint32_t number, const Group& group);
+    Result<void> count_directories(InodeNumber number, int difference);
+    Result<uint64_t> inode_location(InodeNumber number);
+    Result<void> write_inode(InodeNumber number, const Inode& inode);
+    Result<void> write_new_inode(InodeNumber number, const Inode& inode);
+    Result<BlockNumber> checked(BlockNumber block) const;
+    uint32_t members(Bitmap bitmap, uint32_t group) const;
+    uint32_t first_member(Bitmap bitmap, uint32_t group) const;
+    Result<uint32_t> alloc_bit(Bitmap bitmap, uint32_t start_group);
+    Result<std::optional<uint32_t>> alloc_in_group(Bitmap bitmap, uint32_t number);
+    Result<bool> free_bit(Bitmap bitmap, uint32_t number);
+    Result<void> flip_and_count(Bitmap bitmap, uint32_t group, uint32_t member);
+
+    // data.cpp
+    uint64_t max_size(const Inode& inode) const;
+    Result<Route> route_to(uint64_t index) const;
+    Result<Run> map_run(const Inode& inode, uint64_t index, uint64_t limit);
+    Result<BlockNumber> map_block(const Inode& inode, uint64_t index);
+    Result<BlockNumber> add_block(InodeNumber number, Inode& inode, uint64_t index);
+    Result<std::array<BlockNumber, INDIRECT_LEVELS + 1>> alloc_blocks(uint32_t group, size_t count);
+    Result<uint64_t> fill_hole(InodeNumber number, Inode& inode, uint64_t index, uint64_t limit);
+    Result<uint64_t> write_piece(InodeNumber number, Inode& inode, uint64_t position, base::Bytes bytes);
+    Result<Inode> writable_inode(InodeNumber number);
+    Result<void> zero_tail(const Inode& inode, uint64_t from, uint64_t to);
+    Result<void> free_blocks_from(Inode& inode, uint64_t keep);
+    Result<bool> free_tree(Inode& inode, BlockNumber block, size_t levels, uint64_t keep);
+    Result<void> free_whole_tree(Inode& inode, BlockNumber block, size_t levels);
+    Result<std::vector<BlockNumber>> read_pointers(BlockNumber block);
+    Result<void> release_attributes(Inode& inode);
+    Result<void> release_inode(InodeNumber number, Inode inode);
+
+    // directory.cpp
+    Result<std::optional<Place>> find_record(InodeNumber directory, base::FunctionRef<bool(const Record&)> wanted);
+    Result<Place> find_name(InodeNumber directory, std::string_view name);
+    Result<void> touch_directory(InodeNumber directory);
+    Result<void> add_entry(InodeNumber directory, std::string_view name, InodeNumber inode, uint16_t mode);
+    Result<void> remove_entry(InodeNumber directory, const Place& place);
+    Result<void> repoint_entry(const Place& place, InodeNumber inode, uint16_t mode);
+    Result<void> add_links(InodeNumber number, int difference);
+    Result<uint32_t> emptiest_group();
+    Result<void> start_directory(InodeNumber number, Inode& inode, InodeNumber parent);
+    Result<Released> drop_name(InodeNumber parent, InodeNumber number);
+    Result<void> refuse_move_into_itself(InodeNumber moved, InodeNumber target_parent);
+    Result<Released> replace_entry(InodeNumber parent, const Place& target, InodeNumber number, const Inode& source);
+    FileType stored_type(uint16_t mode) const;
+
+    Geometry geometry_;
+    BlockCache cache_;
+    Clock clock_;
+    SearchHint hint_;
+
+    /// Set while the checker repairs: what the allocator must leave alone although the bitmaps call it free.
+    std::function<bool(Bitmap, uint32_t)> in_use_;
+};
+
+} // namespace fs::ext2

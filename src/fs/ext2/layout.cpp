@@ -1,0 +1,243 @@
+#include "fs/ext2/layout.h"
+
+#include "base/utf8.h"
+
+namespace fs::ext2 {
+namespace {
+
+namespace descriptor {
+constexpr Field<uint32_t> BLOCK_BITMAP{0};
+constexpr Field<uint32_t> INODE_BITMAP{4};
+constexpr Field<uint32_t> INODE_TABLE{8};
+constexpr Field<uint16_t> FREE_BLOCKS{12};
+constexpr Field<uint16_t> FREE_INODES{14};
+constexpr Field<uint16_t> USED_DIRECTORIES{16};
+} // namespace descriptor
+
+namespace inode {
+constexpr Field<uint16_t> MODE{0};
+constexpr Field<uint16_t> UID_LOW{2};
+constexpr Field<uint32_t> SIZE_LOW{4};
+constexpr Field<uint32_t> ACCESS_TIME{8};
+constexpr Field<uint32_t> CHANGE_TIME{12};
+constexpr Field<uint32_t> MODIFICATION_TIME{16};
+constexpr Field<uint32_t> DELETION_TIME{20};
+constexpr Field<uint16_t> GID_LOW{24};
+constexpr Field<uint16_t> LINKS{26};
+constexpr Field<uint32_t> SECTORS{28};
+constexpr Field<uint32_t> FLAGS{32};
+constexpr Field<uint32_t> ATTRIBUTE_BLOCK{104};
+constexpr Field<uint32_t> SIZE_HIGH{108}; // regular files only
+constexpr Field<uint16_t> UID_HIGH{120};
+constexpr Field<uint16_t> GID_HIGH{122};
+
+constexpr Field<uint32_t> pointer(size_t index) {
+    return {40 + index * sizeof(BlockNumber)};
+}
+} // namespace inode
+
+namespace record {
+constexpr Field<uint16_t> LENGTH{4};
+constexpr Field<uint8_t> NAME_LENGTH{6};
+constexpr Field<uint8_t> TYPE{7};
+
+// A record that fills a 64 KiB block is too long for its length field, and stores one of two stand-ins.
+constexpr size_t LONGEST = 65536;
+constexpr uint16_t LONGEST_STORED = 0xFFFF;
+} // namespace record
+
+Result<void> read_features(base::Bytes bytes, Geometry& geometry) {
+    using namespace superblock;
+    geometry.inode_size = CLASSIC_INODE_SIZE;
+    geometry.first_inode = CLASSIC_FIRST_INODE;
+    if (REVISION.get(bytes) == 0)
+        return {};
+
+    const uint32_t incompatible = INCOMPATIBLE_FEATURES.get(bytes);
+    if (incompatible & ~INCOMPATIBLE_FILETYPE)
+        return std::unexpected(Error::Unsupported);
+
+    const uint32_t read_only = READ_ONLY_FEATURES.get(bytes);
+    geometry.file_types = incompatible & INCOMPATIBLE_FILETYPE;
+    geometry.sparse_super = read_only & READ_ONLY_SPARSE_SUPER;
+    geometry.read_only = read_only & ~(READ_ONLY_SPARSE_SUPER | READ_ONLY_LARGE_FILE);
+    geometry.inode_size = INODE_SIZE.get(bytes);
+    geometry.first_inode = FIRST_INODE.get(bytes);
+    if (COMPATIBLE_FEATURES.get(bytes) & COMPATIBLE_RESIZE_INODE)
+        geometry.reserved_descriptor_blocks = RESERVED_DESCRIPTOR_BLOCKS.get(bytes);
+    return {};
+}
+
+/// Every record and bitmap fits its block, and the volume fits its device.
+bool has_sound_sizes(const Geometry& geometry, uint64_t device_bytes) {
+    const auto fits_bitmap = [&](uint32_t members) { return members != 0 && members <= 8 * geometry.block_size; };
+    return fits_bitmap(geometry.blocks_per_group) && fits_bitmap(geometry.inodes_per_group) &&
+           geometry.inode_size >= CLASSIC_INODE_SIZE && geometry.block_size % geometry.inode_size == 0 &&
+           geometry.first_data_block < geometry.blocks_count && geometry.inodes_count >= ROOT_INODE &&
+           geometry.position_of(geometry.blocks_count) <= device_bytes &&
+           geometry.position_of(geometry.blocks_count) >= superblock::POSITION + superblock::SIZE;
+}
+
+/// The tables fit in the volume, which bounds everything that is sized by the number of groups or inodes.
+bool has_room_for_tables(const Geometry& geometry) {
+    return geometry.descriptor_blocks() < geometry.blocks_per_group &&
+           uint64_t{geometry.group_count} * geometry.inode_table_blocks() < geometry.blocks_count;
+}
+
+} // namespace
+
+Result<Geometry> Geometry::parse(base::Bytes bytes, uint64_t device_bytes) {
+    using namespace superblock;
+    if (MAGIC.get(bytes) != MAGIC_VALUE)
+        return std::unexpected(Error::Unsupported);
+
+    Geometry geometry{};
+    TRY(read_features(bytes, geometry));
+    if (LOG_BLOCK_SIZE.get(bytes) > MAX_LOG_BLOCK_SIZE)
+        return std::unexpected(Error::Corrupt);
+
+    geometry.block_size = MIN_BLOCK_SIZE << LOG_BLOCK_SIZE.get(bytes);
+    geometry.blocks_count = BLOCKS_COUNT.get(bytes);
+    geometry.inodes_count = INODES_COUNT.get(bytes);
+    geometry.first_data_block = FIRST_DATA_BLOCK.get(bytes);
+    geometry.blocks_per_group = BLOCKS_PER_GROUP.get(bytes);
+    geometry.inodes_per_group = INODES_PER_GROUP.get(bytes);
+    if (!has_sound_sizes(geometry, device_bytes))
+        return std::unexpected(Error::Corrupt);
+
+    geometry.group_count = base::div_ceil(geometry.blocks_count - geometry.first_data_block, geometry.blocks_per_group);
+    if (!has_room_for_tables(geometry))
+        return std::unexpected(Error::Corrupt);
+
+    const uint64_t inodes_in_groups = uint64_t{geometry.group_count} * geometry.inodes_per_group;
+    geometry.inodes_count = std::min<uint64_t>(geometry.inodes_count, inodes_in_groups);
+
+    const std::string_view label = base::as_text(bytes.subspan(LABEL_OFFSET, LABEL_SIZE));
+    geometry.label = base::utf8::lossy(label.substr(0, label.find('\0')));
+    return geometry;
+}
+
+uint32_t Geometry::descriptor_blocks() const {
+    return base::div_ceil(uint64_t{group_count} * Group::SIZE, block_size);
+}
+
+uint32_t Geometry::inode_table_blocks() const {
+    return base::div_ceil(uint64_t{inodes_per_group} * inode_size, block_size);
+}
+
+bool has_super(uint32_t group) {
+    const auto is_power_of = [group](uint64_t factor) {
+        uint64_t power = 1;
+        while (power < group)
+            power *= factor;
+        return power == group;
+    };
+    return group == 0 || is_power_of(3) || is_power_of(5) || is_power_of(7);
+}
+
+Group Group::parse(base::Bytes record) {
+    using namespace descriptor;
+    return {BLOCK_BITMAP.get(record), INODE_BITMAP.get(record), INODE_TABLE.get(record),
+            FREE_BLOCKS.get(record),  FREE_INODES.get(record),  USED_DIRECTORIES.get(record)};
+}
+
+void Group::serialize(base::MutableBytes record) const {
+    using namespace descriptor;
+    std::ranges::fill(record.first(SIZE), 0);
+    BLOCK_BITMAP.set(record, block_bitmap);
+    INODE_BITMAP.set(record, inode_bitmap);
+    INODE_TABLE.set(record, inode_table);
+    FREE_BLOCKS.set(record, free_blocks);
+    FREE_INODES.set(record, free_inodes);
+    USED_DIRECTORIES.set(record, used_directories);
+}
+
+Inode Inode::parse(base::Bytes record) {
+    using namespace inode;
+    Inode parsed{
+        .mode = MODE.get(record),
+        .uid = UID_LOW.get(record) | uint32_t{UID_HIGH.get(record)} << 16,
+        .gid = GID_LOW.get(record) | uint32_t{GID_HIGH.get(record)} << 16,
+        .size = SIZE_LOW.get(record),
+        .access_time = ACCESS_TIME.get(record),
+        .change_time = CHANGE_TIME.get(record),
+        .modification_time = MODIFICATION_TIME.get(record),
+        .deletion_time = DELETION_TIME.get(record),
+        .links = LINKS.get(record),
+        .sectors = SECTORS.get(record),
+        .flags = FLAGS.get(record),
+        .attribute_block = ATTRIBUTE_BLOCK.get(record),
+    };
+    if (parsed.is_regular())
+        parsed.size |= uint64_t{SIZE_HIGH.get(record)} << 32;
+    for (size_t index = 0; index < parsed.pointers.size(); ++index)
+        parsed.pointers[index] = pointer(index).get(record);
+    return parsed;
+}
+
+void Inode::serialize(base::MutableBytes record) const {
+    using namespace inode;
+    MODE.set(record, mode);
+    UID_LOW.set(record, uid);
+    UID_HIGH.set(record, uid >> 16);
+    GID_LOW.set(record, gid);
+    GID_HIGH.set(record, gid >> 16);
+    SIZE_LOW.set(record, size);
+    ACCESS_TIME.set(record, access_time);
+    CHANGE_TIME.set(record, change_time);
+    MODIFICATION_TIME.set(record, modification_time);
+    DELETION_TIME.set(record, deletion_time);
+    LINKS.set(record, links);
+    SECTORS.set(record, sectors);
+    FLAGS.set(record, flags);
+    ATTRIBUTE_BLOCK.set(record, attribute_block);
+
+    if (is_regular())
+        SIZE_HIGH.set(record, size >> 32);
+    for (size_t index = 0; index < pointers.size(); ++index)
+        pointer(index).set(record, pointers[index]);
+}
+
+bool Inode::owns_blocks(const Geometry& geometry) const {
+    switch (mode & MODE_TYPE) {
+    case MODE_FIFO:
+    case MODE_CHARACTER_DEVICE:
+    case MODE_BLOCK_DEVICE:
+    case MODE_SOCKET: return false;
+    case MODE_SYMLINK: return sectors > (attribute_block != 0 ? geometry.sectors_per_block() : 0);
+    default: return true;
+    }
+}
+
+FileType file_type_of(uint16_t mode) {
+    switch (mode & MODE_TYPE) {
+    case MODE_DIRECTORY: return FileType::Directory;
+    case MODE_SYMLINK: return FileType::Symlink;
+    default: return FileType::Regular;
+    }
+}
+
+Result<Record> Record::parse(base::Bytes rest) {
+    size_t length = record::LENGTH.get(rest);
+    if (rest.size() == record::LONGEST && (length == record::LONGEST_STORED || length == 0))
+        length = record::LONGEST;
+    if (length < HEADER_SIZE || length > rest.size())
+        return std::unexpected(Error::Corrupt);
+
+    const base::Bytes name = base::slice(rest, HEADER_SIZE, record::NAME_LENGTH.get(rest)).value_or(base::Bytes{});
+    return Record{INODE.get(rest), length, FileType{record::TYPE.get(rest)}, base::as_text(name)};
+}
+
+void Record::serialize(base::MutableBytes rest) const {
+    INODE.set(rest, inode);
+    set_length(rest, length);
+    record::NAME_LENGTH.set(rest, name.size());
+    record::TYPE.set(rest, std::to_underlying(type));
+    base::copy(rest.subspan(HEADER_SIZE), base::as_bytes(name));
+}
+
+void Record::set_length(base::MutableBytes rest, size_t length) {
+    record::LENGTH.set(rest, std::min<size_t>(length, record::LONGEST_STORED));
+}
+
+} // namespace fs::ext2

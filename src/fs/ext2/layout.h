@@ -1,0 +1,207 @@
+// The on-disk layout of ext2, revisions 0 and 1: superblock, block groups, inodes and directory records.
+// The driver and the installer's formatter share it. Everything is little-endian.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "base/field.h"
+#include "base/math.h"
+#include "fs/ext2/error.h"
+
+namespace fs::ext2 {
+
+using base::Field;
+using BlockNumber = uint32_t;
+using InodeNumber = uint32_t;
+
+inline constexpr InodeNumber ROOT_INODE = 2;
+inline constexpr InodeNumber RESIZE_INODE = 7;
+
+// What revision 0 fixes and revision 1 lets the superblock choose.
+inline constexpr InodeNumber CLASSIC_FIRST_INODE = 11;
+inline constexpr uint32_t CLASSIC_INODE_SIZE = 128;
+
+inline constexpr uint32_t MIN_BLOCK_SIZE = 1024;
+inline constexpr uint32_t MAX_LOG_BLOCK_SIZE = 6;
+
+namespace superblock {
+
+inline constexpr uint64_t POSITION = 1024;
+inline constexpr size_t SIZE = 1024;
+
+inline constexpr Field<uint32_t> INODES_COUNT{0};
+inline constexpr Field<uint32_t> BLOCKS_COUNT{4};
+inline constexpr Field<uint32_t> RESERVED_BLOCKS_COUNT{8};
+inline constexpr Field<uint32_t> FREE_BLOCKS_COUNT{12};
+inline constexpr Field<uint32_t> FREE_INODES_COUNT{16};
+inline constexpr Field<uint32_t> FIRST_DATA_BLOCK{20};
+inline constexpr Field<uint32_t> LOG_BLOCK_SIZE{24};
+inline constexpr Field<uint32_t> BLOCKS_PER_GROUP{32};
+inline constexpr Field<uint32_t> INODES_PER_GROUP{40};
+inline constexpr Field<uint32_t> WRITE_TIME{48};
+inline constexpr Field<uint16_t> MOUNT_COUNT{52};
+inline constexpr Field<uint16_t> MAGIC{56};
+inline constexpr Field<uint16_t> STATE{58};
+inline constexpr Field<uint32_t> LAST_CHECK_TIME{64};
+inline constexpr Field<uint32_t> REVISION{76};
+inline constexpr Field<uint32_t> FIRST_INODE{84};
+inline constexpr Field<uint16_t> INODE_SIZE{88};
+inline constexpr Field<uint16_t> GROUP_OF_COPY{90};
+inline constexpr Field<uint32_t> COMPATIBLE_FEATURES{92};
+inline constexpr Field<uint32_t> INCOMPATIBLE_FEATURES{96};
+inline constexpr Field<uint32_t> READ_ONLY_FEATURES{100};
+inline constexpr size_t LABEL_OFFSET = 120;
+inline constexpr size_t LABEL_SIZE = 16;
+inline constexpr Field<uint16_t> RESERVED_DESCRIPTOR_BLOCKS{206};
+
+inline constexpr uint16_t MAGIC_VALUE = 0xEF53;
+inline constexpr uint16_t STATE_CLEAN = 1;
+
+inline constexpr uint32_t COMPATIBLE_RESIZE_INODE = 0x0010;
+inline constexpr uint32_t INCOMPATIBLE_FILETYPE = 0x0002;
+inline constexpr uint32_t READ_ONLY_SPARSE_SUPER = 0x0001;
+inline constexpr uint32_t READ_ONLY_LARGE_FILE = 0x0002;
+
+} // namespace superblock
+
+/// What the superblock says about a volume and that never changes, checked against the device.
+struct Geometry {
+    std::string label;
+    uint32_t block_size;
+    uint32_t inode_size;
+    uint32_t blocks_count;
+    uint32_t inodes_count;
+    BlockNumber first_data_block;
+    InodeNumber first_inode;
+    uint32_t blocks_per_group;
+    uint32_t inodes_per_group;
+    uint32_t group_count;
+    uint32_t reserved_descriptor_blocks;
+    bool file_types;
+    bool sparse_super;
+    bool read_only;
+
+    static Result<Geometry> parse(base::Bytes superblock, uint64_t device_bytes);
+
+    uint32_t sectors_per_block() const { return block_size / 512; }
+    uint32_t pointers_per_block() const { return block_size / sizeof(BlockNumber); }
+    uint64_t position_of(BlockNumber block) const { return uint64_t{block} * block_size; }
+    uint32_t group_of(InodeNumber inode) const { return (inode - 1) / inodes_per_group; }
+    BlockNumber first_block_of(uint32_t group) const { return first_data_block + group * blocks_per_group; }
+    uint32_t descriptor_blocks() const;
+    uint32_t inode_table_blocks() const;
+};
+
+/// Whether a group holds a copy of the superblock on a volume with sparse copies: 0, 1 and the powers of 3, 5 and 7.
+bool has_super(uint32_t group);
+
+/// One entry of the group descriptor table.
+struct Group {
+    static constexpr size_t SIZE = 32;
+
+    BlockNumber block_bitmap;
+    BlockNumber inode_bitmap;
+    BlockNumber inode_table;
+    uint16_t free_blocks;
+    uint16_t free_inodes;
+    uint16_t used_directories;
+
+    static Group parse(base::Bytes record);
+    void serialize(base::MutableBytes record) const;
+    bool operator==(const Group&) const = default;
+};
+
+inline bool test_bit(base::Bytes bitmap, size_t member) {
+    return bitmap[member / 8] >> (member % 8) & 1;
+}
+
+inline void flip_bit(base::MutableBytes bitmap, size_t member) {
+    bitmap[member / 8] ^= 1 << (member % 8);
+}
+
+// The type, in the top four bits of an inode's mode.
+inline constexpr uint16_t MODE_TYPE = 0xF000;
+inline constexpr uint16_t MODE_FIFO = 0x1000;
+inline constexpr uint16_t MODE_CHARACTER_DEVICE = 0x2000;
+inline constexpr uint16_t MODE_DIRECTORY = 0x4000;
+inline constexpr uint16_t MODE_BLOCK_DEVICE = 0x6000;
+inline constexpr uint16_t MODE_REGULAR = 0x8000;
+inline constexpr uint16_t MODE_SYMLINK = 0xA000;
+inline constexpr uint16_t MODE_SOCKET = 0xC000;
+
+inline constexpr size_t DIRECT_POINTERS = 12;
+inline constexpr size_t INDIRECT_LEVELS = 3;
+
+/// The levels of indirect blocks between one of an inode's pointers and the data.
+constexpr size_t levels_below(size_t pointer) {
+    return pointer < DIRECT_POINTERS ? 0 : pointer - DIRECT_POINTERS + 1;
+}
+
+struct Inode {
+    static constexpr uint32_t FLAG_HASHED_INDEX = 0x1000;
+    static constexpr uint16_t MAX_LINKS = 0xFFFF;
+
+    // Records longer than 128 bytes say how much of the rest is in use.
+    static constexpr Field<uint16_t> EXTRA_SIZE{128};
+    static constexpr uint16_t EXTRA_SIZE_VALUE = 32;
+
+    uint16_t mode = 0;
+    uint32_t uid = 0;
+    uint32_t gid = 0;
+    uint64_t size = 0;
+    uint32_t access_time = 0;
+    uint32_t change_time = 0;
+    uint32_t modification_time = 0;
+    uint32_t deletion_time = 0;
+    uint16_t links = 0;
+    uint32_t sectors = 0; ///< Of data, indirect and attribute blocks together.
+    uint32_t flags = 0;
+    std::array<BlockNumber, DIRECT_POINTERS + INDIRECT_LEVELS> pointers{};
+    BlockNumber attribute_block = 0;
+
+    static Inode parse(base::Bytes record);
+
+    /// Stores these fields and leaves every other byte of the record alone.
+    void serialize(base::MutableBytes record) const;
+
+    bool is_directory() const { return (mode & MODE_TYPE) == MODE_DIRECTORY; }
+    bool is_regular() const { return (mode & MODE_TYPE) == MODE_REGULAR; }
+    bool is_symlink() const { return (mode & MODE_TYPE) == MODE_SYMLINK; }
+    bool is_deleted() const { return mode == 0 || deletion_time != 0; }
+
+    /// False where the pointers hold something else: a device number, or the target of a short symbolic link.
+    bool owns_blocks(const Geometry& geometry) const;
+};
+
+/// A block of extended attributes. Inodes with equal attributes may share one.
+namespace attribute_block {
+inline constexpr Field<uint32_t> MAGIC{0};
+inline constexpr Field<uint32_t> REFERENCES{4};
+inline constexpr uint32_t MAGIC_VALUE = 0xEA020000;
+} // namespace attribute_block
+
+enum class FileType : uint8_t { Unknown = 0, Regular = 1, Directory = 2, Symlink = 7 };
+
+FileType file_type_of(uint16_t mode);
+
+/// One record of a directory block.
+struct Record {
+    static constexpr size_t HEADER_SIZE = 8;
+    static constexpr size_t MAX_NAME = 255;
+    static constexpr Field<uint32_t> INODE{0};
+
+    InodeNumber inode; ///< 0 marks a free record.
+    size_t length;     ///< From this record to the next.
+    FileType type;
+    std::string_view name; ///< Empty when the stored name runs past the end of the block.
+
+    static constexpr size_t space_for(size_t name_length) { return base::align_up(HEADER_SIZE + name_length, 4); }
+
+    /// `rest` reaches from the record to the end of its block and holds at least a header.
+    static Result<Record> parse(base::Bytes rest);
+    void serialize(base::MutableBytes rest) const;
+    static void set_length(base::MutableBytes rest, size_t length);
+};
+
+} // namespace fs::ext2

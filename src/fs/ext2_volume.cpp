@@ -1,0 +1,99 @@
+#include "fs/ext2_volume.h"
+
+#include "fs/path.h"
+
+namespace fs {
+
+Result<Capacity> Ext2Volume::capacity() {
+    return TRY(driver_.capacity());
+}
+
+Result<void> Ext2Volume::flush() {
+    TRY(driver_.flush());
+    return {};
+}
+
+/// Symbolic links and special files show as files.
+Result<Metadata> Ext2Volume::describe(std::string_view name, ext2::InodeNumber number) {
+    const ext2::Inode inode = TRY(driver_.inode(number));
+    return Metadata{.name = std::string{name},
+                    .size = inode.size,
+                    .uid = inode.uid,
+                    .gid = inode.gid,
+                    .mtime = inode.modification_time,
+                    .mode = static_cast<uint16_t>(inode.mode & PERMISSION_BITS),
+                    .kind = inode.is_directory() ? Kind::Directory : Kind::File};
+}
+
+Result<Metadata> Ext2Volume::stat(std::string_view path) {
+    return describe(last_name(path), TRY(driver_.lookup(path)));
+}
+
+Result<NodeHandle> Ext2Volume::open(std::string_view path) {
+    const ext2::InodeNumber number = TRY(driver_.lookup(path));
+    return open_.share(number, {{.directory = TRY(driver_.inode(number)).is_directory()}, number});
+}
+
+Result<NodeHandle> Ext2Volume::create(std::string_view path, Kind kind, Ownership ownership) {
+    const bool directory = kind == Kind::Directory;
+    const uint16_t mode = (directory ? ext2::MODE_DIRECTORY : ext2::MODE_REGULAR) | (ownership.mode & PERMISSION_BITS);
+    const ext2::InodeNumber number = TRY(driver_.create(path, mode, ownership.uid, ownership.gid));
+
+    open_.mark_removed(number); // on a damaged volume, an entry may have named the free inode
+    return open_.share(number, {{.directory = directory}, number});
+}
+
+Result<void> Ext2Volume::remove(std::string_view path) {
+    open_.mark_removed(TRY(driver_.remove(path)));
+    return {};
+}
+
+Result<void> Ext2Volume::rename(std::string_view from, std::string_view to) {
+    open_.mark_removed(TRY(driver_.rename(from, to)));
+    return {};
+}
+
+Result<uint64_t> Ext2Volume::size(Node& node) {
+    return TRY(driver_.inode(TRY(open_.alive(node))->number)).size;
+}
+
+Result<uint64_t> Ext2Volume::read(Node& node, uint64_t offset, base::MutableBytes buffer) {
+    if (node.directory)
+        return std::unexpected(FsError::IsDirectory);
+    return TRY(driver_.read(TRY(open_.alive(node))->number, offset, buffer));
+}
+
+Result<uint64_t> Ext2Volume::write(Node& node, uint64_t offset, base::Bytes bytes) {
+    return TRY(driver_.write(TRY(open_.alive(node))->number, offset, bytes));
+}
+
+Result<void> Ext2Volume::truncate(Node& node) {
+    TRY(driver_.truncate(TRY(open_.alive(node))->number, 0));
+    return {};
+}
+
+Result<std::vector<Metadata>> Ext2Volume::list(Node& node) {
+    std::vector<Metadata> listing;
+    for (const ext2::DirEntry& entry : TRY(driver_.read_dir(TRY(open_.alive(node))->number))) {
+        if (is_plain_name(entry.name))
+            listing.push_back(TRY(describe(entry.name, entry.inode)));
+    }
+    return listing;
+}
+
+Result<void> Ext2Volume::change_ownership(std::string_view path, base::FunctionRef<void(Ownership&)> change) {
+    TRY(driver_.change_inode(TRY(driver_.lookup(path)), [&](ext2::Inode& inode) {
+        Ownership ownership{inode.uid, inode.gid, inode.mode};
+        change(ownership);
+        inode.uid = ownership.uid;
+        inode.gid = ownership.gid;
+        inode.mode = (inode.mode & ext2::MODE_TYPE) | (ownership.mode & PERMISSION_BITS);
+    }));
+    return {};
+}
+
+ext2::Result<ext2::CheckReport> Ext2Volume::check(ext2::Reporter reporter, bool repair) {
+    return driver_.check(reporter, repair);
+}
+
+} // namespace fs

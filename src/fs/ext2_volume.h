@@ -1,0 +1,46 @@
+// The ext2 driver as a `FileSystem`.
+#pragma once
+
+#include "fs/ext2/ext2.h"
+#include "fs/open_nodes.h"
+
+namespace fs {
+
+class Ext2Volume final : public FileSystem {
+public:
+    static constexpr std::string_view KIND = "ext2";
+
+    explicit Ext2Volume(ext2::Ext2 driver) : driver_(std::move(driver)) {}
+
+    std::string_view kind() const override { return KIND; }
+    std::string label() const override { return driver_.geometry().label; }
+    Result<Capacity> capacity() override;
+    Result<void> flush() override;
+
+    Result<Metadata> stat(std::string_view path) override;
+    Result<NodeHandle> open(std::string_view path) override;
+    Result<NodeHandle> create(std::string_view path, Kind kind, Ownership ownership) override;
+    Result<void> remove(std::string_view path) override;
+    Result<void> rename(std::string_view from, std::string_view to) override;
+
+    Result<uint64_t> size(Node& node) override;
+    Result<uint64_t> read(Node& node, uint64_t offset, base::MutableBytes buffer) override;
+    Result<uint64_t> write(Node& node, uint64_t offset, base::Bytes bytes) override;
+    Result<void> truncate(Node& node) override;
+    Result<std::vector<Metadata>> list(Node& node) override;
+
+    Result<void> change_ownership(std::string_view path, base::FunctionRef<void(Ownership&)> change) override;
+    ext2::Result<ext2::CheckReport> check(ext2::Reporter reporter, bool repair) override;
+
+private:
+    struct OpenInode : Node {
+        ext2::InodeNumber number;
+    };
+
+    Result<Metadata> describe(std::string_view name, ext2::InodeNumber number);
+
+    ext2::Ext2 driver_;
+    OpenNodes<OpenInode> open_;
+};
+
+} // namespace fs

@@ -1,0 +1,116 @@
+#include "fs/fat32/fat32.h"
+
+#include <bit>
+
+#include "base/text.h"
+#include "base/try.h"
+#include "base/utf8.h"
+#include "fs/fat32/layout.h"
+#include "storage/partition_format.h"
+
+namespace fs::fat32 {
+namespace {
+
+using fat::Cluster;
+using fat::ClusterChain;
+
+constexpr uint32_t MAX_BYTES_PER_SECTOR = 4096;
+
+bool is_fat32(base::Bytes boot) {
+    using namespace boot_sector;
+    const uint32_t sector_bytes = BYTES_PER_SECTOR.get(boot);
+    return storage::BOOT_SIGNATURE.get(boot) == storage::BOOT_SIGNATURE_VALUE && std::has_single_bit(sector_bytes) &&
+           sector_bytes >= SECTOR_SIZE && sector_bytes <= MAX_BYTES_PER_SECTOR && SECTORS_PER_CLUSTER.get(boot) != 0 &&
+           ROOT_ENTRY_COUNT.get(boot) == 0 && SECTORS_PER_FAT.get(boot) != 0 &&
+           base::as_text(boot).substr(TYPE_OFFSET).starts_with(TYPE);
+}
+
+bool ends_chain(uint32_t value) {
+    return value < fat::FIRST_CLUSTER || value >= FAT_FIRST_END_MARK;
+}
+
+} // namespace
+
+Result<std::unique_ptr<Fat32>> Fat32::mount(std::shared_ptr<Device> device, fat::Clock clock) {
+    using namespace boot_sector;
+    std::array<uint8_t, SECTOR_SIZE> boot{};
+    if (!device->read(0, boot))
+        return std::unexpected(FsError::Io);
+    if (!is_fat32(boot))
+        return std::unexpected(FsError::NotSupported);
+
+    // From here on everything counts 512-byte sectors.
+    const uint64_t ratio = BYTES_PER_SECTOR.get(boot) / SECTOR_SIZE;
+    const BlockCache::Mirror fats{RESERVED_SECTORS.get(boot) * ratio, SECTORS_PER_FAT.get(boot) * ratio,
+                                  FAT_COUNT.get(boot)};
+    const uint64_t cluster_sectors = SECTORS_PER_CLUSTER.get(boot) * ratio;
+    const uint64_t total =
+        (TOTAL_SECTORS_16.get(boot) ? TOTAL_SECTORS_16.get(boot) : TOTAL_SECTORS_32.get(boot)) * ratio;
+    const uint64_t data_start = fats.first + fats.copies * fats.length;
+    if (total <= data_start || total > device->sectors() || fats.first == 0 || fats.copies == 0)
+        return std::unexpected(FsError::Corrupt);
+
+    const Geometry geometry{
+        .fat_position = fats.first * SECTOR_SIZE,
+        .heap_position = data_start * SECTOR_SIZE,
+        .cluster_bytes = static_cast<uint32_t>(cluster_sectors * SECTOR_SIZE),
+        .cluster_count =
+            static_cast<uint32_t>(std::min<uint64_t>((total - data_start) / cluster_sectors, MAX_CLUSTERS)),
+        .root_cluster = ROOT_CLUSTER.get(boot),
+        .max_file_size = UINT32_MAX,
+    };
+    const bool fat_covers_clusters =
+        geometry.fat_entry_position(geometry.end()) <= (fats.first + fats.length) * SECTOR_SIZE;
+    if (!fat_covers_clusters || !geometry.contains(geometry.root_cluster))
+        return std::unexpected(FsError::Corrupt);
+
+    std::unique_ptr<Fat32> volume{new Fat32{std::move(device), geometry, fats, clock}};
+    volume->label_ =
+        base::trim_end(base::utf8::checked(std::span{boot}.subspan(LABEL_OFFSET, LABEL_SIZE)).value_or(""));
+    return volume;
+}
+
+Result<uint32_t> Fat32::fat_get(Cluster cluster) {
+    const base::Bytes word = TRY(cache_.read_at(geometry_.fat_entry_position(cluster), sizeof(Cluster)));
+    return base::load_le<uint32_t>(word) & FAT_ENTRY_MASK;
+}
+
+Result<void> Fat32::fat_set(Cluster cluster, uint32_t value) {
+    const base::MutableBytes word = TRY(cache_.modify_at(geometry_.fat_entry_position(cluster), sizeof(Cluster)));
+    base::store_le<uint32_t>(word, 0, (base::load_le<uint32_t>(word) & ~FAT_ENTRY_MASK) | value);
+    return {};
+}
+
+Result<ClusterChain> Fat32::load_chain(const Entry& entry) {
+    if (ends_chain(entry.data.first_cluster) && !entry.is_directory())
+        return ClusterChain{};
+    return follow_fat(entry.data.first_cluster);
+}
+
+Result<std::optional<Cluster>> Fat32::next_cluster(Cluster cluster) {
+    const uint32_t value = TRY(fat_get(cluster));
+    return ends_chain(value) ? std::nullopt : std::optional{value};
+}
+
+Result<void> Fat32::scan_free(Cluster from, Cluster to, Visitor<Cluster> visit) {
+    for (Cluster cluster = from; cluster < to;) {
+        const uint64_t position = geometry_.fat_entry_position(cluster);
+        base::Reader entries{TRY(cache_.read_at(position, SECTOR_SIZE - position % SECTOR_SIZE))};
+        for (; cluster < to && !entries.empty(); ++cluster) {
+            if ((*entries.le<uint32_t>() & FAT_ENTRY_MASK) == FAT_FREE && visit(cluster))
+                return {};
+        }
+    }
+    return {};
+}
+
+Result<void> Fat32::attach(fat::Allocation&, const ClusterChain& chain, const ClusterChain& added) {
+    TRY(for_each_link(added, FAT_END_OF_CHAIN, [&](Cluster cluster, uint32_t next) { return fat_set(cluster, next); }));
+    return chain.empty() ? Result<void>{} : fat_set(chain.back(), added.front());
+}
+
+Result<void> Fat32::free_chain(const fat::Allocation&, const ClusterChain& chain) {
+    return for_each_link(chain, FAT_FREE, [&](Cluster cluster, uint32_t) { return fat_set(cluster, FAT_FREE); });
+}
+
+} // namespace fs::fat32

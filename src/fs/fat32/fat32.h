@@ -1,0 +1,45 @@
+// One mounted FAT32 volume, with long names. Every FAT copy receives every change; the FSInfo sector is left alone.
+// fat32.cpp holds mounting and the allocation table, directory.cpp the slots.
+#pragma once
+
+#include "fs/fat/driver.h"
+#include "fs/fat32/names.h"
+
+namespace fs::fat32 {
+
+using fat::Entry;
+
+class Fat32 final : public fat::Driver {
+public:
+    /// Reads one sector. A device that holds something else is `NotSupported`.
+    static Result<std::unique_ptr<Fat32>> mount(std::shared_ptr<Device> device, fat::Clock clock);
+
+    Metadata describe(const Entry& entry) const override;
+
+private:
+    using Driver::Driver;
+
+    Result<uint32_t> fat_get(fat::Cluster cluster);
+    Result<void> fat_set(fat::Cluster cluster, uint32_t value);
+
+    Result<fat::ClusterChain> load_chain(const Entry& entry) override;
+    Result<std::optional<fat::Cluster>> next_cluster(fat::Cluster cluster) override;
+    Result<void> scan_free(fat::Cluster from, fat::Cluster to, Visitor<fat::Cluster> visit) override;
+    Result<void> attach(fat::Allocation& data, const fat::ClusterChain& chain, const fat::ClusterChain& added) override;
+    Result<void> free_chain(const fat::Allocation& data, const fat::ClusterChain& chain) override;
+
+    Result<void> scan(Entry& directory, Visitor<Entry&> visit) override;
+    bool same_name(std::string_view first, std::string_view second) const override;
+    bool name_fits(std::string_view name) const override;
+    bool may_remove(const Entry& entry) const override;
+    bool is_deleted(uint8_t first_byte) const override;
+    uint8_t as_deleted(uint8_t first_byte) const override;
+    Result<void> insert(Entry& parent, Entry& entry, const Entry* replaced) override;
+    Result<void> update_entry(const Entry& entry) override;
+
+    Result<void> scan_slots(Entry& directory, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
+    Result<ShortName> choose_short_name(Entry& parent, std::string_view name, const Entry* replaced);
+    Result<void> start_directory(const Entry& parent, Entry& directory, fat::Timestamp stamp);
+};
+
+} // namespace fs::fat32

@@ -1,0 +1,70 @@
+#include "fs/fat_volume.h"
+
+#include "fs/path.h"
+
+namespace fs {
+
+NodeHandle FatVolume::share(std::string_view path, fat::Entry entry) {
+    const uint64_t id = entry.id();
+    const bool directory = entry.is_directory();
+    return open_.share(id, {{.directory = directory}, std::move(entry), std::string{directory ? path : ""}});
+}
+
+Result<Metadata> FatVolume::stat(std::string_view path) {
+    return driver_->describe(TRY(driver_->lookup(path)));
+}
+
+Result<NodeHandle> FatVolume::open(std::string_view path) {
+    return share(path, TRY(driver_->lookup(path)));
+}
+
+Result<NodeHandle> FatVolume::create(std::string_view path, Kind kind, Ownership) {
+    return share(path, TRY(driver_->create(path, kind == Kind::Directory)));
+}
+
+Result<void> FatVolume::remove(std::string_view path) {
+    open_.mark_removed(TRY(driver_->remove(path)).id());
+    return {};
+}
+
+/// Whoever has the file open follows it to its new entry.
+Result<void> FatVolume::rename(std::string_view from, std::string_view to) {
+    fat::Driver::Renamed renamed = TRY(driver_->rename(from, to));
+    open_.mark_removed(renamed.replaced_id);
+    if (const auto node = open_.take(renamed.old_id)) {
+        node->entry = std::move(renamed.entry);
+        open_.put(node->entry.id(), node);
+    }
+    return {};
+}
+
+Result<uint64_t> FatVolume::size(Node& node) {
+    return TRY(open_.alive(node))->entry.data.size;
+}
+
+Result<uint64_t> FatVolume::read(Node& node, uint64_t offset, base::MutableBytes buffer) {
+    return driver_->read(TRY(open_.alive(node))->entry, offset, buffer);
+}
+
+Result<uint64_t> FatVolume::write(Node& node, uint64_t offset, base::Bytes bytes) {
+    return driver_->write(TRY(open_.alive(node))->entry, offset, bytes);
+}
+
+Result<void> FatVolume::truncate(Node& node) {
+    return driver_->truncate(TRY(open_.alive(node))->entry);
+}
+
+Result<std::vector<Metadata>> FatVolume::list(Node& node) {
+    if (!node.directory)
+        return std::unexpected(FsError::NotDirectory);
+
+    fat::Entry directory = TRY(driver_->lookup(TRY(open_.alive(node))->directory_path));
+    std::vector<Metadata> listing;
+    for (const fat::Entry& entry : TRY(driver_->read_dir(directory))) {
+        if (is_plain_name(entry.name))
+            listing.push_back(driver_->describe(entry));
+    }
+    return listing;
+}
+
+} // namespace fs

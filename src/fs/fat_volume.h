@@ -1,0 +1,45 @@
+// The FAT32 or exFAT driver as a `FileSystem`.
+#pragma once
+
+#include "fs/fat/driver.h"
+#include "fs/open_nodes.h"
+
+namespace fs {
+
+class FatVolume final : public FileSystem {
+public:
+    FatVolume(std::string_view kind, std::unique_ptr<fat::Driver> driver) : kind_(kind), driver_(std::move(driver)) {}
+
+    std::string_view kind() const override { return kind_; }
+    std::string label() const override { return driver_->label(); }
+    Result<Capacity> capacity() override { return driver_->capacity(); }
+    Result<void> flush() override { return driver_->flush(); }
+
+    Result<Metadata> stat(std::string_view path) override;
+    Result<NodeHandle> open(std::string_view path) override;
+    Result<NodeHandle> create(std::string_view path, Kind kind, Ownership ownership) override;
+    Result<void> remove(std::string_view path) override;
+    Result<void> rename(std::string_view from, std::string_view to) override;
+
+    Result<uint64_t> size(Node& node) override;
+    Result<uint64_t> read(Node& node, uint64_t offset, base::MutableBytes buffer) override;
+    Result<uint64_t> write(Node& node, uint64_t offset, base::Bytes bytes) override;
+    Result<void> truncate(Node& node) override;
+    Result<std::vector<Metadata>> list(Node& node) override;
+
+private:
+    struct OpenEntry : Node {
+        fat::Entry entry;
+
+        /// A directory grows without its node being asked, so it is looked up afresh. It cannot be renamed.
+        std::string directory_path;
+    };
+
+    NodeHandle share(std::string_view path, fat::Entry entry);
+
+    std::string_view kind_;
+    std::unique_ptr<fat::Driver> driver_;
+    OpenNodes<OpenEntry> open_;
+};
+
+} // namespace fs

@@ -1,0 +1,125 @@
+#include "fs/file.h"
+
+#include "base/scope.h"
+#include "base/try.h"
+#include "fs/vfs.h"
+
+namespace fs::vfs {
+namespace {
+
+constexpr uint16_t NEW_FILE_MODE = 0644;
+
+Result<NodeHandle> open_node(const Resolved& at, uint32_t flags, Ownership ownership, bool may_create) {
+    const auto files = at.volume.lock();
+    auto node = files->open(at.path);
+    if (!node && node.error() == FsError::NotFound && (flags & CREATE))
+        return may_create ? files->create(at.path, Kind::File, ownership) : std::unexpected(FsError::PermissionDenied);
+
+    if (node && (flags & WRITE) && (*node)->directory)
+        return std::unexpected(FsError::IsDirectory);
+    if (node && (flags & WRITE) && (flags & TRUNCATE))
+        TRY(files->truncate(**node));
+    return node;
+}
+
+} // namespace
+
+Result<File::Object> File::find_object(std::string_view path, uint32_t flags, Ownership ownership) {
+    const bool is_guarded = guarded(path, false);
+    if (is_guarded && (flags & (WRITE | TRUNCATE | APPEND)))
+        return std::unexpected(FsError::PermissionDenied);
+
+    if (path == DEVICE_DIRECTORY)
+        return SyntheticDirectory{std::string{path}};
+    if (is_device_path(path))
+        return TRY_OR(device_node(path), FsError::NotFound);
+
+    const Resolved at = TRY(resolve(path));
+    return VolumeNode{at.volume, TRY(open_node(at, flags, ownership, !is_guarded))};
+}
+
+Result<File> File::open(std::string_view path, uint32_t flags, uint32_t uid, uint32_t gid) {
+    auto object = find_object(path, flags, {uid, gid, NEW_FILE_MODE});
+    if (!object && object.error() == FsError::NotFound && !child_mounts(path).empty())
+        object = SyntheticDirectory{std::string{path}};
+
+    File file{TRY(std::move(object)), flags};
+    if (flags & APPEND)
+        file.position_ = file.size();
+    return file;
+}
+
+Result<uint64_t> File::checked_size() const {
+    const base::Overloaded ask{
+        [](const VolumeNode& open) { return open.volume.lock()->size(*open.node); },
+        [](const DeviceNode& device) -> Result<uint64_t> { return device_size(device); },
+        [](const SyntheticDirectory&) -> Result<uint64_t> { return 0; },
+    };
+    return std::visit(ask, object_);
+}
+
+Result<uint64_t> File::read(base::MutableBytes buffer) {
+    if (!(flags_ & READ))
+        return std::unexpected(FsError::PermissionDenied);
+
+    const base::Overloaded fetch{
+        [&](const VolumeNode& open) { return open.volume.lock()->read(*open.node, position_, buffer); },
+        [&](const DeviceNode& device) { return read_device(device, position_, buffer); },
+        [](const SyntheticDirectory&) -> Result<uint64_t> { return std::unexpected(FsError::IsDirectory); },
+    };
+    const uint64_t count = TRY(std::visit(fetch, object_));
+    position_ += count;
+    return count;
+}
+
+Result<uint64_t> File::write(base::Bytes bytes) {
+    if (!(flags_ & WRITE))
+        return std::unexpected(FsError::PermissionDenied);
+
+    uint64_t start = position_;
+    const base::Overloaded store{
+        [&](const VolumeNode& open) -> Result<uint64_t> {
+            // One hold of the lock, so that two appenders cannot pick the same end.
+            const auto files = open.volume.lock();
+            if (flags_ & APPEND)
+                start = TRY(files->size(*open.node));
+            return files->write(*open.node, start, bytes);
+        },
+        [&](const DeviceNode& device) {
+            if (flags_ & APPEND)
+                start = device_size(device);
+            return write_device(device, start, bytes);
+        },
+        [](const SyntheticDirectory&) -> Result<uint64_t> { return std::unexpected(FsError::IsDirectory); },
+    };
+    const uint64_t count = TRY(std::visit(store, object_));
+    position_ = start + count;
+    return count;
+}
+
+Result<void> File::write_all(base::Bytes bytes) {
+    while (!bytes.empty()) {
+        const uint64_t count = TRY(write(bytes));
+        if (count == 0)
+            return std::unexpected(FsError::NoSpace);
+        bytes = bytes.subspan(count);
+    }
+    return {};
+}
+
+Result<std::vector<Metadata>> File::list() const {
+    const base::Overloaded make{
+        [](const VolumeNode& open) { return open.volume.lock()->list(*open.node); },
+        [](const DeviceNode&) -> Result<std::vector<Metadata>> { return std::unexpected(FsError::NotDirectory); },
+        [](const SyntheticDirectory& directory) { return read_dir(directory.path); },
+    };
+    return std::visit(make, object_);
+}
+
+Result<std::optional<Metadata>> File::dir_entry(uint64_t index) {
+    if (!listing_)
+        listing_ = TRY(list());
+    return index < listing_->size() ? std::optional{(*listing_)[index]} : std::nullopt;
+}
+
+} // namespace fs::vfs

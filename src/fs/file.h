@@ -1,0 +1,69 @@
+// An open file, directory or device. It has no lock of its own: its holders serialise on a mutex around it.
+#pragma once
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "fs/devices.h"
+#include "fs/volume.h"
+
+namespace fs::vfs {
+
+// The flags of `File::open`, which programs pass unchanged. Other bits have no effect.
+inline constexpr uint32_t READ = 0x01;
+inline constexpr uint32_t WRITE = 0x02;
+inline constexpr uint32_t CREATE = 0x04;
+inline constexpr uint32_t TRUNCATE = 0x08; ///< Only together with `WRITE`.
+inline constexpr uint32_t APPEND = 0x10;
+
+/// For writing a whole file.
+inline constexpr uint32_t REPLACE = WRITE | CREATE | TRUNCATE;
+
+class File {
+public:
+    /// `path` is absolute and normalised. `uid` and `gid` own the file if this call creates it.
+    static Result<File> open(std::string_view path, uint32_t flags, uint32_t uid = 0, uint32_t gid = 0);
+
+    // These return the count and advance the position by it. On a nearly full volume a write may take only a part.
+    Result<uint64_t> read(base::MutableBytes buffer);
+    Result<uint64_t> write(base::Bytes bytes);
+
+    /// Writes until everything is taken; a write that takes nothing is `NoSpace`.
+    Result<void> write_all(base::Bytes bytes);
+
+    /// 0 when it cannot be told.
+    uint64_t size() const { return checked_size().value_or(0); }
+    Result<uint64_t> checked_size() const;
+
+    /// Nothing past the end. The listing is made by the first call and kept.
+    Result<std::optional<Metadata>> dir_entry(uint64_t index);
+
+    uint32_t flags() const { return flags_; }
+    uint64_t position() const { return position_; }
+    void seek(uint64_t position) { position_ = position; }
+
+private:
+    struct VolumeNode {
+        Volume volume;
+        NodeHandle node;
+    };
+
+    struct SyntheticDirectory {
+        std::string path;
+    };
+
+    using Object = std::variant<VolumeNode, DeviceNode, SyntheticDirectory>;
+
+    File(Object object, uint32_t flags) : object_(std::move(object)), flags_(flags) {}
+
+    static Result<Object> find_object(std::string_view path, uint32_t flags, Ownership ownership);
+    Result<std::vector<Metadata>> list() const;
+
+    Object object_;
+    std::optional<std::vector<Metadata>> listing_;
+    uint64_t position_ = 0;
+    uint32_t flags_;
+};
+
+} // namespace fs::vfs

@@ -1,0 +1,18 @@
+#include "fs/file_system.h"
+
+#include "fs/exfat/exfat.h"
+#include "fs/ext2_volume.h"
+#include "fs/fat32/fat32.h"
+#include "fs/fat_volume.h"
+
+namespace fs {
+
+Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks) {
+    if (auto ext2 = ext2::Ext2::mount(device, clocks.unix_seconds); ext2 || ext2.error() != ext2::Error::Unsupported)
+        return std::make_unique<Ext2Volume>(TRY(std::move(ext2)));
+    if (auto exfat = exfat::Exfat::mount(device, clocks.local_time); exfat || exfat.error() != FsError::NotSupported)
+        return std::make_unique<FatVolume>("exfat", TRY(std::move(exfat)));
+    return std::make_unique<FatVolume>("fat32", TRY(fat32::Fat32::mount(device, clocks.local_time)));
+}
+
+} // namespace fs

@@ -1,0 +1,81 @@
+// The one face that ext2, FAT32 and exFAT show to the VFS. Paths are paths inside the volume.
+// Nothing here locks: `fs::Volume` puts each file system behind a mutex.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/function_ref.h"
+#include "fs/device.h"
+#include "fs/error.h"
+#include "fs/ext2/check_report.h"
+#include "fs/ext2/error.h"
+#include "fs/fat/timestamp.h"
+#include "fs/metadata.h"
+
+namespace fs {
+
+/// A file or directory that is open. Everyone who has it open shares the one node, so nobody's view goes stale.
+struct Node {
+    bool directory = false;
+
+    /// Its storage may belong to other files now, so every operation fails with `NotFound`.
+    bool removed = false;
+};
+
+using NodeHandle = std::shared_ptr<Node>;
+
+/// Owner and permission bits of a new entry, for the file systems that store them.
+struct Ownership {
+    uint32_t uid;
+    uint32_t gid;
+    uint16_t mode;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    /// "ext2", "fat32" or "exfat".
+    virtual std::string_view kind() const = 0;
+    virtual std::string label() const = 0;
+    virtual Result<Capacity> capacity() = 0;
+
+    /// Tries again to write what an I/O error kept from the disk.
+    virtual Result<void> flush() = 0;
+
+    virtual Result<Metadata> stat(std::string_view path) = 0;
+    virtual Result<NodeHandle> open(std::string_view path) = 0;
+    virtual Result<NodeHandle> create(std::string_view path, Kind kind, Ownership ownership) = 0;
+    virtual Result<void> remove(std::string_view path) = 0;
+    virtual Result<void> rename(std::string_view from, std::string_view to) = 0;
+
+    // These take nodes that this file system handed out.
+    virtual Result<uint64_t> size(Node& node) = 0;
+    virtual Result<uint64_t> read(Node& node, uint64_t offset, base::MutableBytes buffer) = 0;
+    virtual Result<uint64_t> write(Node& node, uint64_t offset, base::Bytes bytes) = 0;
+    virtual Result<void> truncate(Node& node) = 0;
+
+    /// Without "." and "..", and without names that would lead elsewhere when appended to a path.
+    virtual Result<std::vector<Metadata>> list(Node& node) = 0;
+
+    // What only ext2 can do.
+    virtual Result<void> change_ownership(std::string_view, base::FunctionRef<void(Ownership&)>) {
+        return std::unexpected(FsError::NotSupported);
+    }
+    virtual ext2::Result<ext2::CheckReport> check(ext2::Reporter, bool) {
+        return std::unexpected(ext2::Error::Unsupported);
+    }
+};
+
+struct Clocks {
+    uint32_t (*unix_seconds)();
+    fat::Clock local_time;
+};
+
+/// Tries ext2, then exFAT, then FAT32, going on only when a driver says that the volume is not its own.
+Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks);
+
+} // namespace fs

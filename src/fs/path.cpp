@@ -1,0 +1,59 @@
+#include "fs/path.h"
+
+namespace fs {
+
+std::string normalize(std::string_view base, std::string_view path) {
+    std::string result;
+    for (const std::string_view text : {path.starts_with('/') ? std::string_view{} : base, path}) {
+        for (const std::string_view component : components(text)) {
+            if (component == "..")
+                result.resize(result.empty() ? 0 : result.rfind('/'));
+            else if (component != ".")
+                result.append("/").append(component);
+        }
+    }
+    return result.empty() ? "/" : result;
+}
+
+std::string_view last_name(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name.empty() ? "/" : name;
+}
+
+std::vector<std::string_view> components(std::string_view path) {
+    std::vector<std::string_view> found;
+    while (!path.empty()) {
+        const std::string_view component = path.substr(0, path.find('/'));
+        if (!component.empty())
+            found.push_back(component);
+        path.remove_prefix(component.empty() ? 1 : component.size());
+    }
+    return found;
+}
+
+std::string_view without_trailing_slashes(std::string_view path) {
+    while (path.ends_with('/'))
+        path.remove_suffix(1);
+    return path;
+}
+
+bool is_below(std::string_view path, std::string_view directory) {
+    if (directory == "/")
+        return path.size() > 1 && path.starts_with('/');
+    return path.size() > directory.size() && path.starts_with(directory) && path[directory.size()] == '/';
+}
+
+bool is_plain_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && !name.contains('/');
+}
+
+std::optional<ParentAndName> split(std::string_view path) {
+    path = without_trailing_slashes(path);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || !is_plain_name(path.substr(slash + 1)))
+        return std::nullopt;
+    return ParentAndName{slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+} // namespace fs

@@ -1,0 +1,100 @@
+#include "fs/permissions.h"
+
+#include "fs/vfs.h"
+#include "kernel/path_rules.h"
+
+namespace fs {
+namespace {
+
+constexpr uint32_t ROOT_UID = 0;
+constexpr uint16_t STICKY = 01000;
+constexpr uint16_t ANY_EXECUTE = 0111;
+
+bool allows(const Metadata& entry, uint32_t uid, Access access) {
+    if (uid == ROOT_UID)
+        return access != Access::Execute || entry.is_directory() || (entry.mode & ANY_EXECUTE);
+
+    // Every user is the only member of the group with the same number.
+    const unsigned triple = entry.mode >> (uid == entry.uid ? 6 : uid == entry.gid ? 3 : 0);
+    return triple & (0b100 >> std::to_underlying(access));
+}
+
+/// A missing entry hides nothing. One that cannot be read might, so a disk error never opens a door.
+bool is_absent(FsError error) {
+    return error == FsError::NotFound || error == FsError::NotDirectory || error == FsError::NotMounted;
+}
+
+bool has_owners(std::string_view path) {
+    const auto resolved = resolve(path);
+    return resolved && resolved->volume.is_ext2();
+}
+
+bool may_search(uint32_t uid, std::string_view directory) {
+    const auto entry = stat(directory);
+    return entry ? !entry->is_directory() || allows(*entry, uid, Access::Execute) : is_absent(entry.error());
+}
+
+bool owns(uint32_t uid, std::string_view path) {
+    const auto entry = stat(path);
+    return entry && entry->uid == uid;
+}
+
+} // namespace
+
+bool can_traverse(uint32_t uid, std::string_view path) {
+    if (uid == ROOT_UID)
+        return true;
+
+    std::string above;
+    for (const std::string_view component : components(path)) {
+        if (!above.empty() && !may_search(uid, above))
+            return false;
+        above.append("/").append(component);
+    }
+    return may_search(uid, "/");
+}
+
+bool may_access(uint32_t uid, std::string_view path, Access access) {
+    if (uid == ROOT_UID && access != Access::Execute)
+        return true;
+
+    if (is_device_path(path)) {
+        const auto entry = stat(path);
+        return entry && allows(*entry, uid, access);
+    }
+    if (!has_owners(path))
+        return access == Access::Write ? kernel::users::can_write(uid, path) : kernel::users::can_read(uid, path);
+    if (!can_traverse(uid, path))
+        return false;
+
+    const auto entry = stat(path);
+    return entry ? allows(*entry, uid, access) : is_absent(entry.error());
+}
+
+bool may_lookup(uint32_t uid, std::string_view path) {
+    if (uid == ROOT_UID || is_device_path(path))
+        return true;
+    return has_owners(path) ? can_traverse(uid, path) : kernel::users::can_read(uid, path);
+}
+
+bool may_modify_entry(uint32_t uid, std::string_view path, bool removing) {
+    if (uid == ROOT_UID)
+        return true;
+    if (path.starts_with(DEVICE_DIRECTORY))
+        return false;
+    if (!has_owners(path))
+        return kernel::users::can_write(uid, path);
+
+    const std::string_view parent = path.substr(0, std::max<size_t>(path.rfind('/'), 1));
+    if (!may_access(uid, parent, Access::Write) || !may_access(uid, parent, Access::Execute))
+        return false;
+    if (!removing)
+        return true;
+
+    const auto directory = stat(parent);
+    if (!directory)
+        return is_absent(directory.error());
+    return !(directory->mode & STICKY) || directory->uid == uid || owns(uid, path);
+}
+
+} // namespace fs

@@ -1,0 +1,25 @@
+// Who may do what with a path. The system calls and the desktop ask here first; the file operations themselves check
+// no user. ext2 is judged by owners and mode bits, everything else by the user database's path rules. Uid 0 is root.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace fs {
+
+/// To execute a directory is to search it.
+enum class Access : uint8_t { Read, Write, Execute };
+
+/// A path that does not exist is allowed, so that the operation itself reports that.
+bool may_access(uint32_t uid, std::string_view path, Access access);
+
+/// May the user see that this path exists?
+bool may_lookup(uint32_t uid, std::string_view path);
+
+/// May the user create the entry at `path`, or with `removing` delete or rename it?
+bool may_modify_entry(uint32_t uid, std::string_view path, bool removing);
+
+/// May the user search every directory above `path`?
+bool can_traverse(uint32_t uid, std::string_view path);
+
+} // namespace fs

@@ -1,0 +1,20 @@
+#include "fs/volume.h"
+
+#include "fs/clock.h"
+#include "fs/ext2_volume.h"
+
+namespace fs {
+
+bool Volume::is_ext2() const {
+    return kind() == Ext2Volume::KIND;
+}
+
+Result<Volume> open_volume(const storage::DeviceHandle& device) {
+    auto state = std::make_shared<Volume::State>();
+    state->files = TRY(open_file_system(std::make_shared<Disk>(device), {unix_now, local_now}));
+    state->kind = state->files->kind();
+    state->label = state->files->label();
+    return Volume{std::move(state)};
+}
+
+} // namespace fs

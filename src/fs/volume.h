@@ -1,0 +1,49 @@
+// A file system in use: a shared handle, and the sleeping mutex that every operation on the volume runs under.
+// Lock order: an open file's mutex, then this one, then the device's.
+#pragma once
+
+#include "fs/file_system.h"
+#include "sched/mutex.h"
+
+namespace fs {
+
+class Volume {
+public:
+    /// What a handle refers to. It lives as long as its mount, an open file or a running operation.
+    struct State {
+        std::string_view kind;
+        std::string label;
+        std::unique_ptr<FileSystem> files;
+        sched::mutex::Mutex<> mutex;
+    };
+
+    class [[nodiscard]] Guard {
+    public:
+        explicit Guard(State& state) : held_(state.mutex.lock()), files_(state.files.get()) {}
+        FileSystem* operator->() const { return files_; }
+
+    private:
+        sched::mutex::Mutex<>::Guard held_;
+        FileSystem* files_;
+    };
+
+    explicit Volume(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+    std::string_view kind() const { return state_->kind; }
+    const std::string& label() const { return state_->label; }
+    bool is_ext2() const;
+
+    /// `volume.lock()->check(reporter, repair)`
+    Guard lock() const { return Guard{*state_}; }
+
+    std::weak_ptr<State> watch() const { return state_; }
+    bool operator==(const Volume&) const = default;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+/// Opens a device as ext2, exFAT or FAT32 without mounting it.
+Result<Volume> open_volume(const storage::DeviceHandle& device);
+
+} // namespace fs

@@ -1,0 +1,41 @@
+// One partition seen as a block device of its own.
+#pragma once
+
+#include <utility>
+
+#include "base/format.h"
+#include "storage/block_device.h"
+#include "storage/partition_table.h"
+
+namespace storage {
+
+class Partition final : public BlockDevice {
+public:
+    Partition(DeviceHandle disk, const TableEntry& entry) : disk_(std::move(disk)), entry_(entry) {}
+
+    std::string name() const override { return base::format("{}p{}", disk_->name(), entry_.index); }
+    uint64_t sectors() const override { return entry_.length; }
+
+    Result<void> read(uint64_t lba, std::span<uint8_t> buffer) override {
+        if (!fits(lba, buffer.size() / SECTOR_SIZE, entry_.length))
+            return std::unexpected("read beyond partition");
+        return disk_->read(entry_.start + lba, buffer);
+    }
+
+    Result<void> write(uint64_t lba, std::span<const uint8_t> bytes) override {
+        if (!fits(lba, bytes.size() / SECTOR_SIZE, entry_.length))
+            return std::unexpected("write beyond partition");
+        return disk_->write(entry_.start + lba, bytes);
+    }
+
+    std::string model() const override { return std::string{entry_.kind}; }
+    bool removable() const override { return disk_->removable(); }
+    uint64_t block_size() const override { return disk_->block_size(); }
+    Placement placement() const override { return {disk_.get(), entry_.start, entry_.length}; }
+
+private:
+    DeviceHandle disk_;
+    TableEntry entry_;
+};
+
+} // namespace storage

@@ -7,6 +7,10 @@
 #include "arch/x86_64/smp.h"
 #include "arch/x86_64/syscall.h"
 #include "drivers/acpi.h"
+#include "drivers/keyboard.h"
+#include "drivers/mouse.h"
+#include "drivers/pci.h"
+#include "drivers/rtc.h"
 #include "gfx/display.h"
 #include "kernel/initcall.h"
 #include "memory/heap.h"
@@ -35,6 +39,10 @@ using enum Level;
     {Core, "Scheduler", sched::init},
 
     // Buses, the clock and input.
+    {Driver, "PCI bus", drivers::pci::init},
+    {Driver, "RTC (CMOS clock)", drivers::rtc::init},
+    {Driver, "PS/2 keyboard", drivers::keyboard::init},
+    {Driver, "PS/2 mouse", drivers::mouse::init},
 
     // Disks, and what is loaded from them.
 

@@ -1,0 +1,46 @@
+#include "drivers/wait.h"
+
+#include "arch/x86_64/interrupts.h"
+#include "arch/x86_64/tsc.h"
+#include "base/math.h"
+#include "sched/sched.h"
+
+namespace drivers {
+namespace {
+
+using namespace arch::x86_64;
+
+// A sleep lasts a tick at least, so anything shorter is spun.
+constexpr uint64_t TICK_US = 1000;
+
+bool may_sleep() {
+    return sched::RUNNING && interrupts::enabled();
+}
+
+} // namespace
+
+bool wait_until(uint64_t timeout_ms, base::FunctionRef<bool()> done) {
+    const uint64_t timeout_ns = timeout_ms * tsc::NS_PER_MS;
+    if (!may_sleep())
+        return tsc::spin_until(timeout_ns, done);
+
+    const uint64_t start = tsc::now_ns();
+    if (tsc::spin_until(TICK_US * tsc::NS_PER_US, done))
+        return true;
+    for (bool expired = false; !expired;) {
+        sched::sleep_ms(1);
+        expired = tsc::now_ns() - start >= timeout_ns;
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+void delay_us(uint64_t microseconds) {
+    if (microseconds >= TICK_US && may_sleep())
+        sched::sleep_ms(base::div_ceil(microseconds, 1000));
+    else
+        tsc::busy_wait_us(microseconds);
+}
+
+} // namespace drivers

@@ -88,7 +88,7 @@ template <typename Device>
 size_t power_down_unused(const std::vector<Device>& devices, std::optional<uint64_t> framebuffer) {
     size_t count = 0;
     for (const Device& device : devices) {
-        if (device.vendor_id != NVIDIA || device.class_code != DISPLAY_CLASS)
+        if (device.vendor_id != NVIDIA || device.class_ != DISPLAY_CLASS)
             continue;
 
         if (framebuffer && has_memory_at(device, *framebuffer))

@@ -161,6 +161,15 @@ std::string Device::to_string() const {
     return base::format("{:02x}:{:02x}.{}", bus, device, function);
 }
 
+std::optional<Device> find(uint16_t vendor_id, uint16_t device_id) {
+    const auto devices = DEVICES.lock();
+    for (const Device& device : *devices) {
+        if (device.vendor_id == vendor_id && device.device_id == device_id)
+            return device;
+    }
+    return std::nullopt;
+}
+
 std::vector<Device> find_all(uint8_t class_, uint8_t subclass) {
     auto devices = *DEVICES.lock();
     std::erase_if(devices,

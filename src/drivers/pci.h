@@ -82,6 +82,7 @@ struct Device {
 
 extern sync::SpinLock<std::vector<Device>> DEVICES;
 
+std::optional<Device> find(uint16_t vendor_id, uint16_t device_id);
 std::vector<Device> find_all(uint8_t class_, uint8_t subclass);
 
 kernel::initcall::Result init(kernel::initcall::Detail& detail);

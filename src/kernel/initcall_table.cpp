@@ -7,6 +7,8 @@
 #include "arch/x86_64/smp.h"
 #include "arch/x86_64/syscall.h"
 #include "drivers/acpi.h"
+#include "drivers/dgpu.h"
+#include "drivers/gpu/gpu.h"
 #include "drivers/keyboard.h"
 #include "drivers/mouse.h"
 #include "drivers/pci.h"
@@ -47,9 +49,11 @@ using enum Level;
     // Disks, and what is loaded from them.
 
     // Power.
+    {Driver, "Discrete GPU power", drivers::dgpu::init},
 
     // Sound, display and network.
     {Driver, "Display (double-buffered)", gfx::display::init},
+    {Driver, "GPU", drivers::gpu::init},
 
     // Programs and their users.
 };

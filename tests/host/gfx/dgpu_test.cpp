@@ -22,7 +22,7 @@ struct Dword {
 struct Gpu {
     uint16_t device_id;
     uint16_t vendor_id = 0x10DE;
-    uint8_t class_code = 0x03;
+    uint8_t class_ = 0x03;
     uint8_t bus = 0x1A;
     uint8_t device = 0;
     uint8_t function = 0;
@@ -66,7 +66,7 @@ TEST(DiscreteGpus, StayOnOnlyWhenTheyHoldTheFramebuffer) {
 
 TEST(DiscreteGpus, CountOnlyWhenTheyReachD3) {
     std::vector<Gpu> gpus{{.device_id = 1, .vendor_id = 0x8086},
-                          {.device_id = 2, .class_code = 0x04},
+                          {.device_id = 2, .class_ = 0x04},
                           {.device_id = 3, .power_capabilities = {}},
                           {.device_id = 4},
                           {.device_id = 5}};

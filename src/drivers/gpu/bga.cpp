@@ -1,0 +1,109 @@
+#include "drivers/gpu/bga.h"
+
+#include "arch/x86_64/port.h"
+#include "base/math.h"
+#include "gfx/display.h"
+#include "memory/paging.h"
+#include "sync/spin_lock.h"
+
+namespace drivers::gpu::bga {
+namespace {
+
+namespace port = arch::x86_64::port;
+
+constexpr uint16_t INDEX_PORT = 0x1CE;
+constexpr uint16_t DATA_PORT = 0x1CF;
+
+enum Index : uint16_t {
+    IDENTIFICATION = 0,
+    X_RESOLUTION = 1,
+    Y_RESOLUTION = 2,
+    BITS_PER_PIXEL = 3,
+    ENABLE = 4,
+    VIRTUAL_WIDTH = 6,
+    VIRTUAL_HEIGHT = 7,
+    X_OFFSET = 8,
+    Y_OFFSET = 9,
+};
+
+constexpr uint16_t OLDEST_VERSION = 0xB0C0;
+constexpr uint16_t NEWEST_VERSION = 0xB0C5;
+
+// The bits of ENABLE.
+constexpr uint16_t ENABLED = 0x01;
+constexpr uint16_t LINEAR_FRAMEBUFFER = 0x40;
+constexpr uint16_t KEEP_MEMORY = 0x80;
+
+constexpr uint64_t VIDEO_MEMORY = 16 * base::MIB;
+
+constinit sync::SpinLock<> PORTS;
+
+uint16_t read(Index index) {
+    const auto held = PORTS.lock();
+    port::outw(INDEX_PORT, index);
+    return port::inw(DATA_PORT);
+}
+
+void write(Index index, uint16_t value) {
+    const auto held = PORTS.lock();
+    port::outw(INDEX_PORT, index);
+    port::outw(DATA_PORT, value);
+}
+
+Mode programmed_mode() {
+    return {read(X_RESOLUTION), read(Y_RESOLUTION)};
+}
+
+// Video memory is not wiped, so that the old picture is still there if the mode has to be taken back.
+void program(Mode mode) {
+    write(ENABLE, 0);
+    write(X_RESOLUTION, mode.width);
+    write(Y_RESOLUTION, mode.height);
+    write(BITS_PER_PIXEL, 32);
+    write(VIRTUAL_WIDTH, mode.width);
+    write(VIRTUAL_HEIGHT, mode.height);
+    write(X_OFFSET, 0);
+    write(Y_OFFSET, 0);
+    write(ENABLE, ENABLED | LINEAR_FRAMEBUFFER | KEEP_MEMORY);
+}
+
+base::Result<gfx::display::Output> enter(Mode mode, uint64_t video_memory) {
+    program(mode);
+    if (programmed_mode() != mode)
+        return std::unexpected("adapter rejected the mode");
+
+    auto address = gfx::display::map_write_combining(video_memory, mode.bytes());
+    if (!address) {
+        const auto uncached = memory::paging::map_physical(video_memory, mode.bytes(), memory::paging::CACHE_DISABLE);
+        address = TRY_OR(uncached, "cannot map the framebuffer");
+    }
+    return gfx::display::Output{framebuffer::Framebuffer::packed(*address, mode.width, mode.height)};
+}
+
+} // namespace
+
+std::optional<pci::Device> detect() {
+    const auto device = TRY(pci::find(0x1234, 0x1111).or_else([] { return pci::find(0x80EE, 0xBEEF); }));
+    const uint16_t version = read(IDENTIFICATION);
+    if (version < OLDEST_VERSION || version > NEWEST_VERSION)
+        return std::nullopt;
+    return device;
+}
+
+base::Result<> set_mode(const pci::Device& device, Mode mode) {
+    const uint64_t video_memory = device.bar(0).value_or(0);
+    if (video_memory == 0)
+        return std::unexpected("no linear framebuffer BAR");
+    if (mode.bytes() > VIDEO_MEMORY)
+        return std::unexpected("mode does not fit in video memory");
+
+    return gfx::display::switch_output({static_cast<int32_t>(mode.width), static_cast<int32_t>(mode.height)}, [&] {
+        const Mode previous = programmed_mode();
+        const auto output = enter(mode, video_memory);
+        if (!output)
+            program(previous);
+        return output;
+    });
+}
+
+} // namespace drivers::gpu::bga

@@ -10,6 +10,7 @@ add_library(googletest STATIC EXCLUDE_FROM_ALL ${GOOGLETEST}/src/gtest-all.cc ${
 target_include_directories(googletest SYSTEM PUBLIC ${GOOGLETEST}/include PRIVATE ${GOOGLETEST})
 target_link_libraries(googletest PUBLIC hosted_flags)
 target_compile_options(googletest PRIVATE -w ${SANITIZERS})
+target_compile_definitions(googletest PUBLIC GTEST_HAS_CXXABI_H_=0) # that header has an `abi` of its own
 
 # kovra_host_test(<name> FILES <file>...)
 # build/tests/<name>_tests. The tests run in the root of the tree.

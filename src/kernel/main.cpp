@@ -54,6 +54,7 @@ extern "C" [[noreturn]] void kernel_start() {
         gfx::splash::begin();
 
     log::print("Kovra OS 0.1.0\n");
+    log::serial("boot: command line: {}\n", boot::cmdline());
     initcall::run_all();
     print_summary();
 

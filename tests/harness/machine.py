@@ -35,7 +35,7 @@ class Machine:
         self.disk = disk
         self.layout = "tr"
         self.key_pause = 0  # for a USB keyboard, which cannot be asked whether the system has kept up
-        self.screen_size = (1280, 800)
+        self.screen_size = (1920, 1080)  # what the system switches to under emulation
         self._has_tablet = any("usb-tablet" in str(word) for word in command)
         self._pointer = None
         self._seen = 0
@@ -166,8 +166,10 @@ class Machine:
         """The screen as a Pillow image; with a name it is also kept as NAME.png beside the log."""
         dump = self.folder / "screen.ppm"
         self.qmp("screendump", filename=str(dump))
-        with Image.open(dump) as file:
-            picture = file.convert("RGB")
+        _, size, _, pixels = dump.read_bytes().split(b"\n", 3)
+        width, height = map(int, size.split())
+        stride = len(pixels) // height  # QEMU pads the rows to whole words, which no reader of the format expects
+        picture = Image.frombytes("RGB", (width, height), pixels, "raw", "RGB", stride)
         dump.unlink()
         if name:
             picture.save(self.folder / f"{name}.png", compress_level=1)

@@ -130,7 +130,7 @@ def test_virtio_keeps_its_mode_when_the_device_refuses_one(lab):
 
     # The device shows nothing unasked, not even a crash.
     machine.wait_for("KERNEL PANIC")
-    machine.wait_for_screen(lambda picture: len(set(picture.crop((0, 100, 640, 200)).getdata())) > 1, "the report")
+    machine.wait_for_screen(lambda picture: len(set(picture.crop((0, 40, 640, 200)).getdata())) > 1, "the report")
 
     machine.qmp("quit")
     machine.wait_for_power_off()

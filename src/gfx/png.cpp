@@ -194,16 +194,22 @@ void convert_row(const Chunks& chunks, const Palette& palette, Bytes row, std::s
     }
 }
 
-// The filtered rows, each after the byte that names its filter.
-std::optional<base::Buffer<>> inflate_rows(Bytes compressed, size_t size) {
+// Inflates the filtered rows, each after the byte that names its filter, into the far end of the image's own memory.
+// The pixels are then written from the near end and never catch up with them, so no second buffer is needed.
+std::optional<Bytes> inflate_rows(Bytes compressed, size_t size, Image& image) {
     // A short file that claims a huge image is turned away before any memory is spent on it.
     if (size > compressed.size() * MAX_INFLATE_RATIO)
         return std::nullopt;
 
-    auto rows = TRY(base::Buffer<>::create(size + TOLERATED_SURPLUS + INFLATE_SLACK));
-    if (TRY(inflate(compressed, rows.span())) < size)
+    const size_t start = base::saturating_sub(sizeof(uint32_t) * image.width * image.height, size);
+    const size_t room = size + TOLERATED_SURPLUS + INFLATE_SLACK;
+    if (!base::try_resize(image.pixels, base::div_ceil(start + room, sizeof(uint32_t))))
         return std::nullopt;
-    return rows;
+
+    const MutableBytes rows{reinterpret_cast<uint8_t*>(image.pixels.data()) + start, room};
+    if (TRY(inflate(compressed, rows)) < size)
+        return std::nullopt;
+    return rows.first(size);
 }
 
 } // namespace
@@ -215,26 +221,25 @@ std::optional<Image> decode(Bytes file) {
 
     const uint32_t pixel_bits = TRY(bits_per_pixel(chunks.type, chunks.depth));
     const size_t stride = base::div_ceil(pixel_bits * chunks.width, 8);
-    auto rows = TRY(inflate_rows(chunks.compressed.span(), (1 + stride) * chunks.height));
-
-    const auto row_of_zeros = TRY(base::Buffer<>::create(stride));
     Image image{{}, static_cast<int32_t>(chunks.width), static_cast<int32_t>(chunks.height)};
-    if (!base::try_resize(image.pixels, size_t{chunks.width} * chunks.height))
-        return std::nullopt;
+    base::Reader filtered{TRY(inflate_rows(chunks.compressed.span(), (1 + stride) * chunks.height, image))};
 
     static constexpr std::array UNFILTERS{unfilter<1>, unfilter<2>, unfilter<3>, unfilter<4>};
     const auto unfilter_row = UNFILTERS[base::div_ceil(pixel_bits, 8) - 1];
     const Palette palette = make_palette(chunks);
-    Bytes previous = row_of_zeros.span();
+    auto row = TRY(base::Buffer<>::create(stride));
+    auto previous = TRY(base::Buffer<>::create(stride));
     for (size_t y = 0; y < chunks.height; ++y) {
-        const MutableBytes filtered = rows.span().subspan(y * (1 + stride), 1 + stride);
-        const MutableBytes row = filtered.subspan(1);
-        if (!unfilter_row(Filter{filtered[0]}, row, previous))
+        const Filter filter{TRY(filtered.u8())};
+        base::copy(row.span(), TRY(filtered.take(stride)));
+        if (!unfilter_row(filter, row.span(), previous.span()))
             return std::nullopt;
 
-        convert_row(chunks, palette, row, std::span(image.pixels).subspan(y * chunks.width, chunks.width));
-        previous = row;
+        convert_row(chunks, palette, row.span(), std::span(image.pixels).subspan(y * chunks.width, chunks.width));
+        std::swap(row, previous);
     }
+
+    image.pixels.resize(size_t{chunks.width} * chunks.height);
     return image;
 }
 

@@ -85,7 +85,7 @@ Result<std::string> mount_volume(const storage::DeviceHandle& device, std::strin
     table->claims.push_back({volume.watch(), placement});
     table.unlock();
 
-    log::serial("fs: mounted {} ({} '{}') at {}", name, volume.kind(), volume.label(), point);
+    log::serial("fs: mounted {} ({} '{}') at {}\n", name, volume.kind(), volume.label(), point);
     return volume.label();
 }
 

@@ -62,7 +62,7 @@ std::optional<size_t> first_where(std::span<const DeviceHandle> volumes,
 }
 
 void log_unmountable(const DeviceHandle& volume, FsError error) {
-    log::serial("fs: {} not mountable: {}", volume->name(), error);
+    log::serial("fs: {} not mountable: {}\n", volume->name(), error);
 }
 
 bool mount_as_media(const DeviceHandle& volume) {
@@ -77,7 +77,7 @@ void wait_for_root(const Guid& selector) {
     const auto has_arrived = [&] {
         return is_mount_point("/") || pick_root(Volumes{*storage::VOLUMES.lock()}, selector);
     };
-    log::serial("fs: waiting for the root partition");
+    log::serial("fs: waiting for the root partition\n");
 
     const uint64_t deadline = arch::x86_64::pit::uptime_ms() + ROOT_WAIT_MS;
     while (!has_arrived() && arch::x86_64::pit::uptime_ms() < deadline)
@@ -172,7 +172,7 @@ void volume_added(const DeviceHandle& volume) {
 
     if (spec->wanted && has_guid(volume, *spec->wanted)) {
         if (const auto mounted = mount_root(volume); !mounted)
-            log::serial("fs: root {} not mountable: {}", volume->name(), mounted.error());
+            log::serial("fs: root {} not mountable: {}\n", volume->name(), mounted.error());
         else
             spec->wanted.reset();
         return;

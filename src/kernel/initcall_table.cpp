@@ -13,12 +13,14 @@
 #include "drivers/mouse.h"
 #include "drivers/pci.h"
 #include "drivers/rtc.h"
+#include "fs/root.h"
 #include "gfx/display.h"
 #include "kernel/initcall.h"
 #include "memory/heap.h"
 #include "memory/paging.h"
 #include "memory/pmm.h"
 #include "sched/sched.h"
+#include "storage/init.h"
 
 namespace kernel::initcall {
 namespace {
@@ -47,6 +49,8 @@ using enum Level;
     {Driver, "PS/2 mouse", drivers::mouse::init},
 
     // Disks, and what is loaded from them.
+    {Driver, "Storage (ATA/AHCI/NVMe)", storage::init},
+    {Driver, "File system (VFS: ext2 + FAT32)", fs::init},
 
     // Power.
     {Driver, "Discrete GPU power", drivers::dgpu::init},

@@ -66,12 +66,12 @@ bool reads_steadily(const DeviceHandle& disk) {
 
 DeviceHandle register_disk(DeviceHandle device) {
     if (device->block_size() != SECTOR_SIZE) {
-        log::serial("storage: {} uses {}-byte blocks, emulating 512-byte sectors", device->name(),
+        log::serial("storage: {} uses {}-byte blocks, emulating 512-byte sectors\n", device->name(),
                     device->block_size());
         device = std::make_shared<Emulated512>(std::move(device));
     }
 
-    log::serial("storage: {} '{}' {} MiB", device->name(), device->model(),
+    log::serial("storage: {} '{}' {} MiB\n", device->name(), device->model(),
                 device->sectors() / (base::MIB / SECTOR_SIZE));
     DISKS.lock()->push_back(device);
     return device;
@@ -101,7 +101,7 @@ kernel::initcall::Result publish_boot_disks(kernel::initcall::Detail& detail) {
     std::vector<DeviceHandle> volumes;
     for (const DeviceHandle& disk : disks) {
         for (const DeviceHandle& volume : scan_partitions(disk)) {
-            log::serial("storage: volume {} ({}) {} sectors", volume->name(), volume->model(), volume->sectors());
+            log::serial("storage: volume {} ({}) {} sectors\n", volume->name(), volume->model(), volume->sectors());
             volumes.push_back(volume);
         }
     }
@@ -131,7 +131,7 @@ void remove_disk(std::string_view name) {
     while (!mounts.empty()) {
         const auto deepest = std::ranges::max_element(mounts, {}, [](const auto& mount) { return mount.point.size(); });
         fs::force_unmount(deepest->point);
-        log::serial("storage: {} removed, {} unmounted", deepest->device, deepest->point);
+        log::serial("storage: {} removed, {} unmounted\n", deepest->device, deepest->point);
         mounts.erase(deepest);
     }
 }
@@ -147,7 +147,7 @@ Result<uint64_t> rescan(std::string_view name) {
 
     forget_volumes(name);
     const std::vector<DeviceHandle> volumes = publish_volumes(*disk);
-    log::serial("storage: {} rescanned, {} volume(s)", name, volumes.size());
+    log::serial("storage: {} rescanned, {} volume(s)\n", name, volumes.size());
     std::ranges::for_each(volumes, fs::volume_added);
     return volumes.size();
 }

@@ -1,0 +1,202 @@
+#include "storage/ahci/ahci.h"
+
+#include "base/format.h"
+#include "drivers/wait.h"
+#include "log/log.h"
+#include "storage/ahci/registers.h"
+
+namespace storage::ahci {
+namespace {
+
+using ata::Command;
+using drivers::Dma;
+
+constexpr uint64_t TIMEOUT_MS = 5000;
+constexpr uint64_t LINK_RESET_MS = 2;
+constexpr size_t BUFFER_BYTES = 64 * base::KIB;
+
+/// A command holds no more than this of a sector number; a larger one would wrap round to the start of the disk.
+constexpr uint64_t ADDRESSABLE_SECTORS = uint64_t{1} << 48;
+
+std::array<uint8_t, 3> low_three_bytes(uint64_t value) {
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16)};
+}
+
+bool link_is_up(const drivers::Window& port) {
+    return (port.read(PxSSTS) & DET_MASK) == DET_ESTABLISHED;
+}
+
+Result<DeviceHandle> open_disk(drivers::Window registers, uint64_t index) {
+    Port port = TRY(Port::create(registers));
+    ata::Identity identity = TRY(port.identify());
+    return std::make_shared<AhciDisk>(std::move(port), std::move(identity), index);
+}
+
+} // namespace
+
+Result<Port> Port::create(drivers::Window registers) {
+    auto memory = std::make_unique<Memory>();
+    memory->command_list = TRY_OR(Dma::alloc(1), "out of memory");
+    memory->command_table = TRY_OR(Dma::alloc(1), "out of memory");
+    memory->buffer = TRY_OR(Dma::alloc_bytes(BUFFER_BYTES), "no contiguous DMA memory");
+
+    Port port{registers, std::move(memory)};
+    TRY(port.stop());
+    TRY(port.start());
+    return port;
+}
+
+Port::~Port() {
+    // A port that will not stop keeps its memory for good.
+    if (memory_ && !stop())
+        (void)memory_.release();
+}
+
+Result<void> Port::wait_clear(Register<uint32_t> which, uint32_t mask) {
+    if (!drivers::wait_until(TIMEOUT_MS, [&] { return !(registers_.read(which) & mask); }))
+        return std::unexpected("AHCI timeout");
+    return {};
+}
+
+Result<void> Port::stop() {
+    registers_.clear(PxCMD, START);
+    TRY(wait_clear(PxCMD, COMMAND_LIST_RUNNING));
+    registers_.clear(PxCMD, FIS_RECEIVE_ENABLE);
+    return wait_clear(PxCMD, FIS_RECEIVE_RUNNING);
+}
+
+Result<void> Port::start() {
+    const uint64_t list = memory_->command_list.phys();
+    registers_.write(PxCLB, list);
+    registers_.write(PxCLBU, list >> 32);
+    registers_.write(PxFB, list + RECEIVED_FIS_OFFSET);
+    registers_.write(PxFBU, (list + RECEIVED_FIS_OFFSET) >> 32);
+
+    registers_.write(PxSERR, ALL_BITS);
+    registers_.write(PxIS, ALL_BITS);
+    registers_.write(PxIE, 0);
+
+    TRY(wait_clear(PxCMD, COMMAND_LIST_RUNNING));
+    registers_.set(PxCMD, FIS_RECEIVE_ENABLE);
+    registers_.set(PxCMD, START);
+    return {};
+}
+
+/// Makes the disk drop whatever it is doing.
+Result<void> Port::reset_link() {
+    const uint32_t control = registers_.read(PxSCTL) & ~DET_MASK;
+    registers_.write(PxSCTL, control | DET_RESET_LINK);
+    drivers::delay_ms(LINK_RESET_MS);
+    registers_.write(PxSCTL, control);
+    if (!drivers::wait_until(TIMEOUT_MS, [&] { return link_is_up(registers_); }))
+        return std::unexpected("AHCI timeout");
+
+    // The disk's first status is taken in only once the errors of the reset are cleared.
+    registers_.write(PxSERR, ALL_BITS);
+    return wait_clear(PxTFD, ata::BSY | ata::DRQ);
+}
+
+/// Until this succeeds, neither the buffer nor the command table is touched.
+Result<void> Port::recover() {
+    if (!needs_recovery_)
+        return {};
+
+    const bool unfinished = (registers_.read(PxCI) & SLOT_0) && !(registers_.read(PxIS) & TASK_FILE_ERROR);
+    registers_.clear(PxCMD, START);
+    if (!wait_clear(PxCMD, COMMAND_LIST_RUNNING) || unfinished || (registers_.read(PxTFD) & (ata::BSY | ata::DRQ)))
+        TRY(reset_link());
+
+    TRY(start());
+    needs_recovery_ = false;
+    return {};
+}
+
+Result<void> Port::issue(Command command, uint64_t lba, uint16_t count) {
+    if (!fits(lba, count, ADDRESSABLE_SECTORS))
+        return std::unexpected("AHCI device error");
+
+    memory_->command_table.at<CommandTable>() = {
+        .fis = {.command = command,
+                .lba_low = low_three_bytes(lba),
+                .lba_high = low_three_bytes(lba >> 24),
+                .count = count},
+        .data = memory_->buffer.phys(),
+        .last_byte = static_cast<uint32_t>(std::max<uint16_t>(count, 1) * SECTOR_SIZE - 1),
+    };
+    memory_->command_list.at<CommandHeader>() = {
+        .flags = static_cast<uint16_t>(CommandHeader::FIS_LENGTH |
+                                       (command == Command::WriteDmaExt ? CommandHeader::WRITE : 0)),
+        .region_count = count > 0,
+        .bytes_transferred = 0,
+        .table = memory_->command_table.phys(),
+    };
+
+    needs_recovery_ = true;
+    TRY(wait_clear(PxTFD, ata::BSY | ata::DRQ));
+    registers_.write(PxIS, ALL_BITS);
+    registers_.write(PxCI, SLOT_0);
+    TRY(wait_for_completion());
+    needs_recovery_ = false;
+    return {};
+}
+
+Result<void> Port::wait_for_completion() {
+    const auto has_failed = [&] { return registers_.read(PxIS) & TASK_FILE_ERROR; };
+    if (!drivers::wait_until(TIMEOUT_MS, [&] { return !(registers_.read(PxCI) & SLOT_0) || has_failed(); }))
+        return std::unexpected("AHCI command timeout");
+    if (has_failed())
+        return std::unexpected("AHCI task file error");
+    if (registers_.read(PxTFD) & ata::ERR)
+        return std::unexpected("AHCI device error");
+    return {};
+}
+
+Result<ata::Identity> Port::identify() {
+    TRY(issue(Command::IdentifyDevice, 0, 1));
+    return ata::Identity::parse(memory_->buffer.bytes());
+}
+
+Result<void> Port::read(uint64_t lba, base::MutableBytes buffer) {
+    TRY(recover());
+    for (size_t done = 0; done < buffer.size(); done += BUFFER_BYTES) {
+        const size_t length = std::min(buffer.size() - done, BUFFER_BYTES);
+        TRY(issue(Command::ReadDmaExt, lba + done / SECTOR_SIZE, length / SECTOR_SIZE));
+        base::copy(buffer.subspan(done), memory_->buffer.bytes().first(length));
+    }
+    return {};
+}
+
+Result<void> Port::write(uint64_t lba, base::Bytes bytes) {
+    TRY(recover());
+    for (size_t done = 0; done < bytes.size(); done += BUFFER_BYTES) {
+        const size_t length = std::min(bytes.size() - done, BUFFER_BYTES);
+        base::copy(memory_->buffer.bytes(), bytes.subspan(done, length));
+        TRY(issue(Command::WriteDmaExt, lba + done / SECTOR_SIZE, length / SECTOR_SIZE));
+    }
+    return issue(Command::FlushCacheExt, 0, 0);
+}
+
+std::string AhciDisk::name() const {
+    return base::format("sata{}", index_);
+}
+
+std::vector<DeviceHandle> find_disks(drivers::Window controller, uint64_t first_index) {
+    controller.set(GHC, AHCI_ENABLE);
+    const uint32_t implemented = controller.read(PI);
+
+    std::vector<DeviceHandle> disks;
+    for (unsigned number = 0; number < MAX_PORTS; ++number) {
+        const drivers::Window port = controller.from(port_offset(number));
+        if (!(implemented >> number & 1) || !link_is_up(port) || port.read(PxSIG) != SATA_DISK)
+            continue;
+
+        const Result<DeviceHandle> disk = open_disk(port, first_index + disks.size());
+        if (!disk)
+            log::serial("ahci: port {} failed: {}\n", number, disk.error());
+        else if ((*disk)->sectors() != 0)
+            disks.push_back(*disk);
+    }
+    return disks;
+}
+
+} // namespace storage::ahci

@@ -1,0 +1,30 @@
+#include "storage/ata/protocol.h"
+
+#include "base/field.h"
+#include "base/text.h"
+#include "base/utf8.h"
+
+namespace storage::ata {
+namespace {
+
+constexpr size_t WORD = sizeof(uint16_t);
+constexpr size_t MODEL_OFFSET = 27 * WORD;
+constexpr size_t MODEL_SIZE = 20 * WORD;
+constexpr base::Field<uint32_t> SECTORS_28{60 * WORD};
+constexpr base::Field<uint16_t> COMMAND_SETS{83 * WORD};
+constexpr base::Field<uint64_t> SECTORS_48{100 * WORD};
+constexpr uint16_t SUPPORTS_LBA48 = 1 << 10;
+
+} // namespace
+
+Identity Identity::parse(base::Bytes data) {
+    // Each word holds its two characters high byte first.
+    std::string model;
+    for (size_t index = 0; index < MODEL_SIZE; ++index)
+        base::utf8::append(model, data[MODEL_OFFSET + (index ^ 1)]);
+
+    const bool lba48 = COMMAND_SETS.get(data) & SUPPORTS_LBA48;
+    return {std::string{base::trim(model)}, lba48 ? SECTORS_48.get(data) : SECTORS_28.get(data), lba48};
+}
+
+} // namespace storage::ata

@@ -1,0 +1,12 @@
+// The NVMe controllers of the machine. A spin lock guards their list, which is copied before any of them is used.
+#pragma once
+
+namespace storage::nvme {
+
+/// Starts every controller on the PCI bus and registers its namespaces.
+void probe();
+
+/// Writes are not flushed as they happen, so this must run before the power goes or the machine restarts.
+void shutdown();
+
+} // namespace storage::nvme

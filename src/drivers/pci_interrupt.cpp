@@ -3,6 +3,7 @@
 #include "arch/x86_64/idt.h"
 #include "boot/boot.h"
 #include "drivers/pci.h"
+#include "drivers/pci_routing.h"
 #include "log/log.h"
 
 namespace drivers::pci {
@@ -67,17 +68,26 @@ std::optional<uint8_t> enable_msi(const Device& device, idt::Handler handler) {
     return message.vector;
 }
 
-/// Falls back on the line that the firmware wrote into the function's header.
-bool enable_pin(const Device& device, idt::Handler handler) {
-    const uint8_t line = device.irq_line;
-    if (line == 0 || line == 0xFF)
-        return false;
+bool hook_pin(const Device& device, aml::Interrupt line, idt::Handler handler) {
+    const bool hooked = apic::ACTIVE
+                            ? idt::register_gsi(line.number, line.level_triggered, line.active_low, handler).has_value()
+                            : line.number < idt::LEGACY_LINES && idt::register_irq(line.number, handler);
+    if (hooked)
+        device.command(0, INTX_DISABLE);
+    return hooked;
+}
 
-    const bool active_low = line >= idt::LEGACY_LINES;
-    if (!(apic::ACTIVE ? idt::register_gsi(line, true, active_low, handler).has_value()
-                       : idt::register_irq(line, handler)))
+/// Asks the firmware's routing tables, and falls back on the line that it wrote into the function's header.
+bool enable_pin(const Device& device, idt::Handler handler) {
+    if (const auto routed = routed_interrupt(device); routed && hook_pin(device, *routed, handler)) {
+        log::serial("pci: {} INTx through _PRT, interrupt {}\n", device, routed->number);
+        return true;
+    }
+
+    const uint8_t line = device.irq_line;
+    if (line == 0 || line == 0xFF ||
+        !hook_pin(device, {.number = line, .level_triggered = true, .active_low = line >= idt::LEGACY_LINES}, handler))
         return false;
-    device.command(0, INTX_DISABLE);
     log::serial("pci: {} INTx line {}\n", device, line);
     return true;
 }

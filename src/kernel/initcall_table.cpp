@@ -1,4 +1,5 @@
 // Everything that happens between the kernel's entry and "booted in", in order.
+#include "aml/aml.h"
 #include "arch/x86_64/apic.h"
 #include "arch/x86_64/cpu.h"
 #include "arch/x86_64/gdt.h"
@@ -7,11 +8,14 @@
 #include "arch/x86_64/smp.h"
 #include "arch/x86_64/syscall.h"
 #include "drivers/acpi.h"
+#include "drivers/battery/battery.h"
+#include "drivers/cpupower/cpupower.h"
 #include "drivers/dgpu.h"
 #include "drivers/gpu/gpu.h"
 #include "drivers/keyboard.h"
 #include "drivers/mouse.h"
 #include "drivers/pci.h"
+#include "drivers/power/power.h"
 #include "drivers/rtc.h"
 #include "fs/root.h"
 #include "gfx/display.h"
@@ -44,6 +48,7 @@ using enum Level;
 
     // Buses, the clock and input.
     {Driver, "PCI bus", drivers::pci::init},
+    {Driver, "ACPI AML interpreter", aml::init},
     {Driver, "RTC (CMOS clock)", drivers::rtc::init},
     {Driver, "PS/2 keyboard", drivers::keyboard::init},
     {Driver, "PS/2 mouse", drivers::mouse::init},
@@ -53,7 +58,10 @@ using enum Level;
     {Driver, "File system (VFS: ext2 + FAT32)", fs::init},
 
     // Power.
+    {Driver, "Power management", drivers::power::init},
+    {Driver, "CPU power (HWP, thermal)", drivers::cpupower::init},
     {Driver, "Discrete GPU power", drivers::dgpu::init},
+    {Driver, "Battery / AC adapter", drivers::battery::init},
 
     // Sound, display and network.
     {Driver, "Display (double-buffered)", gfx::display::init},

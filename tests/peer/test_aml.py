@@ -1,0 +1,35 @@
+"""The AML interpreter against acpiexec."""
+
+import re
+import subprocess
+from concurrent.futures import ThreadPoolExecutor
+
+import pytest
+
+from tests.asl import acpiexec, compile_table, source_of
+from tests.harness import BUILD
+
+
+def probe(*arguments):
+    return subprocess.run([BUILD / "host/probe", "aml", *arguments], capture_output=True, text=True)
+
+
+@pytest.mark.parametrize("revision", [1, 2])
+def test_methods_give_the_same_results(revision, tmp_path):
+    source = source_of("language").replace('"DSDT", 2', f'"DSDT", {revision}')
+    table = compile_table(source, tmp_path / "language.aml")
+    methods = re.findall(r"Method \((T\w+)", source)
+
+    with ThreadPoolExecutor(16) as pool:  # acpiexec idles for a second before it exits
+        expected = dict(zip(methods, pool.map(lambda method: acpiexec.evaluate(method, table), methods)))
+    assert {method: probe("--eval", method, table).stdout.strip() for method in methods} == expected
+
+
+def test_errors_end_the_probe_with_status_1(tmp_path):
+    table = compile_table(source_of("language"), tmp_path / "language.aml")
+    missing = probe("--eval", "\\GONE", table)
+    assert missing.returncode == 1 and "NameNotFound" in missing.stderr
+
+    table.write_bytes(table.read_bytes()[:-3])
+    cut_short = probe(table)
+    assert cut_short.returncode == 1 and "UnexpectedEnd" in cut_short.stderr

@@ -1,0 +1,151 @@
+"""The firmware's AML on QEMU's two boards, interrupt routing, powering off and restarting, and a made-up laptop."""
+
+import re
+import subprocess
+
+import pytest
+
+from tests.asl import acpiexec, compile_table, source_of
+from tests.harness import BUILD
+from tests.harness.scenarios import expect_pass, scenario_disk
+
+# The bits of the laptop's wire; see laptop.asl.
+LID_SHUT, PLUGGED_IN, KEY_UP, KEY_DOWN = 1, 2, 4, 8
+
+
+def extra_table(lab, name):
+    return "-acpitable", f"file={compile_table(source_of(name), lab.folder / f'{name}.aml')}"
+
+
+def boot_laptop(lab, *scenarios):
+    hardware = [
+        "-chardev", "null,id=wire", "-device", "isa-serial,index=1,chardev=wire",
+        "-chardev", "null,id=ec-data", "-device", "isa-debugcon,iobase=0x62,readback=0x42,chardev=ec-data",
+        "-chardev", "null,id=ec-status", "-device", "isa-debugcon,iobase=0x66,readback=0x21,chardev=ec-status",
+    ]
+    return lab.boot(scenario_disk(lab, *scenarios), *hardware, *extra_table(lab, "laptop"))
+
+
+def monitor(machine, command):
+    return machine.qmp("human-monitor-command", **{"command-line": command})
+
+
+def set_wire(machine, bits):
+    monitor(machine, f"o /b 0x2ff {bits}")
+
+
+def expect_panel(machine, level):
+    assert machine.wait_for(re.compile(r'Debug = String\("(.*)"\)'))[1] == f"panel {level}"
+
+
+def expect_acpi_power_off(machine):
+    machine.wait_for("power: shutting down")
+    machine.wait_for_power_off()
+    assert "did not power off" not in machine.serial  # the fallbacks would end QEMU too
+
+
+def dump_dsdt(machine):
+    address, length = map(int, machine.wait_for(re.compile(r"DSDT at (\d+) length (\d+)")).groups())
+    table = machine.folder / "dsdt.aml"
+    machine.qmp("pmemsave", val=address, size=length, filename=str(table))
+    return table
+
+
+@pytest.mark.parametrize("board, lines", [("q35", ["20", "21", "23"]), ("pc", ["11", "10", "11"])], ids=["q35", "pc"])
+def test_board_loads_routes_interrupts_and_powers_off(lab, board, lines):
+    # The bridge rotates the last one's pin, from INTA to INTB.
+    devices = [
+        "-device", "edu,addr=8",
+        "-device", "edu,addr=9",
+        "-device", "pci-bridge,id=bridge,chassis_nr=1,addr=a", "-device", "edu,bus=bridge,addr=1",
+    ]
+    disk = scenario_disk(lab, "locate_dsdt", "interrupt_pins", flags="console nomsi")
+    machine = lab.boot(disk, *devices, board=board)
+
+    boot_log = machine.read_until("booted in")
+    assert re.search(r"aml: probe evaluated [1-9]\d+ methods, 0 failed", boot_log)
+    assert not re.search(r"aml: (load error|unresolved|\S+ failed)", boot_log)
+    reset = "ACPI reset" if board == "q35" else "CF9/8042"
+    assert f"shutdown: ACPI S5, reboot: {reset} + UEFI, power button\n" in boot_log
+    assert "no battery (AC powered)" in boot_log
+
+    dsdt = dump_dsdt(machine)
+    paths = subprocess.run([BUILD / "host/probe", "aml", dsdt], capture_output=True, text=True, check=True).stdout
+    assert set(paths.split()) - {"\\"} == acpiexec.paths(dsdt)
+
+    expect_pass(machine)
+    assert re.findall(r"INTx through _PRT, interrupt (\d+)", expect_pass(machine)) == lines
+
+    machine.qmp("system_powerdown")
+    machine.wait_for("power: power button pressed")
+    expect_acpi_power_off(machine)
+
+
+@pytest.mark.parametrize("board, way", [("q35", "reboot"), ("pc", "reboot"), ("pc", "reboot_after_crash")])
+def test_restarts(lab, board, way):
+    machine = lab.boot(scenario_disk(lab, way), "-no-reboot", "-d", "cpu_reset", board=board)
+    machine.wait_for("power: rebooting")
+    machine.wait_for_power_off()
+    assert not re.search("outside runtime regions|KERNEL", machine.serial)
+    assert "Triple fault" not in (machine.folder / "qemu.log").read_text()
+
+
+def test_laptop(lab):
+    machine = boot_laptop(lab, "polling_keeps_the_heap_flat", "set_brightness:33:34:250:70", "await_mains", "shutdown")
+    boot_log = machine.read_until("booted in")
+    for line in [
+        "ec: data port 0x62, command port 0x66",
+        "EC found",
+        "lid, backlight",
+        "battery: \\_SB_.BAT0 present=true 75% discharging remaining=Some(6600) full=Some(8800) rate=Some(3300) "
+        "model='Cell 3'",
+        "battery: \\_SB_.BAT1 present=false -1% idle/full remaining=None",
+        "battery: AC adapter Some(false)",
+        "BAT0 75%, discharging",
+    ]:
+        assert line in boot_log
+
+    expect_pass(machine)
+    for level in (20, 60, 100, 100):
+        expect_panel(machine, level)
+    expect_pass(machine)
+
+    for key, percent, level in [(KEY_DOWN, 60, 60), (KEY_UP, 70, 100), (KEY_DOWN, 60, 60)]:
+        set_wire(machine, key)
+        expect_panel(machine, level)
+        machine.wait_for(f"power: brightness {percent}%")
+
+    for wire, message, level in [(LID_SHUT, "closed", 5), (0, "opened", 60)]:
+        set_wire(machine, wire)
+        machine.wait_for(f"power: lid {message}")
+        expect_panel(machine, level)
+
+    set_wire(machine, PLUGGED_IN)
+    expect_pass(machine)
+    expect_acpi_power_off(machine)
+    assert '"_PTS 5"' in machine.serial
+
+
+def test_button_can_be_ignored_and_the_lid_can_shut_down(lab):
+    machine = boot_laptop(lab, "power_actions:2:1")
+    expect_pass(machine)
+    for _ in range(2):
+        machine.qmp("system_powerdown")
+        machine.wait_for("power: power button pressed")
+
+    set_wire(machine, LID_SHUT)
+    machine.wait_for("power: lid closed")
+    expect_acpi_power_off(machine)
+
+
+def test_hostile_firmware_cannot_stop_the_boot(lab):
+    machine = lab.boot(scenario_disk(lab, "aml_evaluate:FITS"), *extra_table(lab, "hostile"))
+    failures = re.findall(r"aml: \\_SB_\.(\S+) failed: (.*)", machine.read_until("booted in"))
+    assert dict(failures) == {
+        "DEEP._INI": "TooDeep",
+        "DEEP._UID": "TooDeep",
+        "HOGS._INI": 'Type("out of AML memory")',
+        "VAST._INI": 'Type("buffer too large")',
+        "ZZZZ._UID": "Timeout",
+    }
+    assert "FITS = Integer(47)" in expect_pass(machine)

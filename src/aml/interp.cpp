@@ -68,7 +68,9 @@ Result<Value> Interpreter::invoke(NodeIndex node, std::vector<Value> arguments) 
 Result<Value> Interpreter::run_method(NodeIndex node, std::span<const uint8_t> body, std::vector<Value>& arguments) {
     TRY(check_deadline());
 
-    ActiveFrame frame{*this};
+    // On the heap, so that the deepest chain of calls fits on a kernel stack.
+    const auto storage = std::make_unique<ActiveFrame>(*this);
+    Frame& frame = *storage;
     frame.scope = node;
     frame.in_method = true;
     std::ranges::move(arguments | std::views::take(frame.args.size()), frame.args.begin());

@@ -100,7 +100,7 @@ private:
     Result<Value> run_method(NodeIndex node, std::span<const uint8_t> body, std::vector<Value>& arguments);
     Result<Flow> exec_list(Frame& frame, Cursor& cursor);
     Flow load_list(Frame& frame, Cursor& cursor);
-    Result<Value> eval_unchecked(Frame& frame, Cursor& cursor);
+    [[gnu::always_inline]] inline Result<Value> eval_unchecked(Frame& frame, Cursor& cursor);
     Result<Value> name_value(Frame& frame, Cursor& cursor);
 
     Value* variable(const Target& target);

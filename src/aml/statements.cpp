@@ -14,7 +14,7 @@ Result<Flow> go_to(Operands&) {
 }
 
 /// Runs a branch of an If up to `end`, or steps over it.
-Result<Flow> exec_scoped(Operands& in, size_t end, bool taken) {
+[[gnu::always_inline]] inline Result<Flow> exec_scoped(Operands& in, size_t end, bool taken) {
     if (in.cursor.pos > end)
         return unexpected_end();
     if (taken)

@@ -15,7 +15,7 @@ def paths(*tables):
     for depth, name in re.findall(r"^ *(\d+) +([A-Z_][A-Z0-9_]{3}) \w+ +0x", run(["namespace"], *tables), re.MULTILINE):
         trail[int(depth) :] = [name]
         found.add("\\" + ".".join(trail))
-    return found
+    return {path for path in found if not path.startswith("\\_TI_")}  # its own test objects
 
 
 def evaluate(path, *tables):

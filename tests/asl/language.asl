@@ -168,7 +168,7 @@ DefinitionBlock ("", "DSDT", 2, "KOVRA", "LANGUAGE", 1)
         Local0 [4] = ObjectType (RAM0) + ObjectType (PWR0) * 100
         Local0 [5] = ObjectType (CPU0) + ObjectType (ZONE) * 100
         Local0 [6] = ObjectType (Local0)
-        Local0 [7] = CPU0.INSI + ZONE.INSI + ADDR
+        Local0 [7] = \CPU0.INSI + \ZONE.INSI + ADDR
         Return (Local0)
     }
     Method (TSYN) { Local0 = Acquire (MUTX, 5)  Release (MUTX)  Signal (EVNT)  Local0 += Wait (EVNT, 5)  Reset (EVNT)  Return (Local0) }

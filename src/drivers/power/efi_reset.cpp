@@ -99,12 +99,12 @@ std::optional<EfiReset> EfiReset::prepare() {
 }
 
 void EfiReset::call(Type type) const {
-    using ResetSystem = void(Type type, uint64_t status, uint64_t data_size, const void* data) [[gnu::ms_abi]];
+    using ResetSystem = void(__attribute__((ms_abi))*)(Type type, uint64_t status, uint64_t size, const void* data);
     namespace cpu = arch::x86_64::cpu;
 
     const uint64_t previous_root = cpu::read_cr3();
     cpu::write_cr3(root);
-    reinterpret_cast<ResetSystem*>(reset_system)(type, 0, 0, nullptr);
+    reinterpret_cast<ResetSystem>(reset_system)(type, 0, 0, nullptr);
     cpu::write_cr3(previous_root);
 }
 

@@ -1,0 +1,111 @@
+// The sign-in screen, which is the form for the first account while there is none. Checking a password is slow, so the
+// screen hands it to the system and polls for the outcome. Guarded by the desktop lock.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/system.h"
+
+namespace gui::login {
+
+struct Field {
+    static constexpr size_t MAX_CHARACTERS = 64;
+    static constexpr size_t END = SIZE_MAX;
+
+    std::string text;
+
+    // Shown while the text is empty.
+    std::string_view label;
+
+    // In characters.
+    size_t cursor = END;
+    bool masked = false;
+
+    size_t len() const;
+    size_t at() const { return std::min(cursor, len()); }
+
+    // The offset of a character in `text`.
+    size_t byte(size_t character) const;
+
+    void insert(char32_t character);
+    void erase(size_t character);
+    void clear();
+};
+
+struct PowerButton {
+    Rect rect;
+    std::string_view label;
+    control::Action action;
+};
+
+struct LoginLayout {
+    std::vector<Rect> fields;
+    std::array<PowerButton, 2> power_buttons;
+    Rect card;
+    Rect avatar;
+    Rect button;
+    int32_t status_top;
+};
+
+struct Status {
+    std::string text;
+    bool error = false;
+};
+
+enum class Poll : uint8_t { Unchanged, Refused, SignedIn };
+
+class Login {
+public:
+    enum FieldIndex : size_t { NAME, PASSWORD, REPEAT };
+
+    explicit Login(System& system);
+
+    LoginLayout layout(Size screen) const;
+
+    // Everything that input or an outcome can change.
+    Rect card_area(Size screen) const;
+
+    // Both return whether the card may have changed.
+    bool key(const KeyEvent& key);
+    bool click(Point point, Size screen);
+
+    Poll poll();
+
+    // Reads the clock and the keyboard layout, and returns whether what the screen shows of them changed.
+    // `draw` runs on several processors at once, so it must not ask the hardware itself.
+    bool refresh_surroundings();
+
+    void draw(Canvas& canvas, const Image& wallpaper, Size screen) const;
+
+    const std::vector<Field>& fields() const { return fields_; }
+    size_t focus() const { return focus_; }
+    const std::optional<Status>& status() const { return status_; }
+
+private:
+    void submit();
+    bool check_new_account(std::string_view name);
+    void fail(std::string_view text, size_t field);
+
+    void draw_clock(Canvas& canvas, Size screen) const;
+    void draw_card(Canvas& canvas, const LoginLayout& layout) const;
+
+    System& system_;
+    std::vector<Field> fields_;
+    std::optional<Status> status_;
+    size_t focus_ = NAME;
+
+    // A check is under way.
+    bool pending_ = false;
+
+    // No account existed, so this form creates the first.
+    bool setup_ = false;
+
+    // To the minute.
+    std::optional<base::CivilTime> time_;
+    bool us_layout_ = false;
+};
+
+} // namespace gui::login

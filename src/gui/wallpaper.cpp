@@ -1,0 +1,98 @@
+// From a choice of wallpaper to the desktop's background and the blurred backdrop of its glass.
+#include "gui/wallpaper.h"
+
+#include "base/math.h"
+#include "base/try.h"
+#include "gui/desktop.h"
+#include "gui/wallpaper_art.h"
+
+namespace gui {
+namespace wallpaper {
+
+constexpr int32_t BAND_ROWS = 32;
+constexpr size_t PARALLEL_ABOVE_PIXELS = 200'000;
+
+void generate(Image& image, System* workers, PixelFunction pixel) {
+    const Canvas canvas = Canvas::over(image);
+    const auto paint_band = [&](uint64_t band) {
+        const auto top = static_cast<int32_t>(band) * BAND_ROWS;
+        for (int32_t y = top; y < std::min(top + BAND_ROWS, image.height); ++y) {
+            for (int32_t x = 0; uint32_t& painted : canvas.span(y, 0, image.width))
+                painted = pixel(x++, y);
+        }
+    };
+
+    const int32_t bands = base::div_ceil(image.height, BAND_ROWS);
+    if (workers && image.pixels.size() > PARALLEL_ABOVE_PIXELS)
+        return workers->for_each(bands, paint_band);
+
+    for (int32_t band = 0; band < bands; ++band)
+        paint_band(band);
+}
+
+void dim(Image& image, uint8_t percent) {
+    if (percent == 0)
+        return;
+
+    for (uint32_t& pixel : image.pixels)
+        pixel = mix(pixel, BLACK, percent * 256 / 100);
+}
+
+std::optional<Image> from_file(std::span<const uint8_t> file, Size screen, uint8_t dim_percent) {
+    const Image picture = TRY(wallpaper_art::decode(file));
+    Image image = TRY(try_image(screen.w, screen.h));
+    generate(image, nullptr, wallpaper_art::cover_sampler{picture, screen.w, screen.h});
+    dim(image, dim_percent);
+    return image;
+}
+
+} // namespace wallpaper
+
+void Desktop::reload_wallpaper() {
+    const auto* picture = std::get_if<theme::Image>(&prefs.wallpaper);
+    if (picture) {
+        system.start_wallpaper_load(picture->path, screen, prefs.wallpaper_dim);
+
+        // What is shown stays until the picture arrives, unless it does not fit the screen: then preset 0 stands in.
+        if (Size{wallpaper.width, wallpaper.height} == screen)
+            return;
+    }
+
+    // Painting over the old wallpaper needs no memory, of which programs may have left little.
+    if (Size{wallpaper.width, wallpaper.height} != screen) {
+        wallpaper = {};
+        wallpaper = Surface{screen.w, screen.h};
+    }
+
+    const auto* solid = std::get_if<theme::Solid>(&prefs.wallpaper);
+    const auto* preset = std::get_if<theme::Preset>(&prefs.wallpaper);
+    wallpaper::generate(wallpaper, &system, [&](int32_t x, int32_t y) {
+        if (solid)
+            return wallpaper_art::solid_pixel(solid->colour, y, screen.h);
+        return wallpaper_art::pixel(preset ? preset->style : 0, x, y, screen.w, screen.h);
+    });
+
+    if (!picture)
+        wallpaper::dim(wallpaper, prefs.wallpaper_dim);
+    wallpaper_changed();
+}
+
+void Desktop::install_loaded_wallpaper() {
+    std::optional<LoadedWallpaper> loaded = system.take_wallpaper();
+    if (!loaded || loaded->choice != prefs.wallpaper || Size{loaded->image.width, loaded->image.height} != screen)
+        return;
+
+    wallpaper = std::move(loaded->image);
+    wallpaper_changed();
+}
+
+void Desktop::wallpaper_changed() {
+    constexpr int32_t BLUR_RADIUS = 56;
+
+    backdrop = {};
+    backdrop = gfx::glass::backdrop(wallpaper, BLUR_RADIUS);
+    ++backdrop_generation;
+    appearance_changed();
+}
+
+} // namespace gui

@@ -1,0 +1,19 @@
+// Painting a wallpaper at the size of the screen.
+#pragma once
+
+#include "base/function_ref.h"
+#include "gui/system.h"
+
+namespace gui::wallpaper {
+
+using PixelFunction = base::FunctionRef<uint32_t(int32_t x, int32_t y)>;
+
+// Fills `image` from a pixel function. With `workers`, a large image is painted on all processors.
+void generate(Image& image, System* workers, PixelFunction pixel);
+
+void dim(Image& image, uint8_t percent);
+
+// A picture file as a wallpaper; nothing when it cannot be decoded or memory is short.
+std::optional<Image> from_file(std::span<const uint8_t> file, Size screen, uint8_t dim_percent);
+
+} // namespace gui::wallpaper

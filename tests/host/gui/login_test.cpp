@@ -1,0 +1,103 @@
+// Signing in and out.
+#include "tests/host/gui/model.h"
+
+namespace gui::test {
+namespace {
+
+using login::Login;
+
+struct SignIn : DesktopTest {
+    void sign_out(Texts accounts) {
+        system.accounts = std::move(accounts);
+        set("action", "logout");
+    }
+
+    Texts fields() const {
+        Texts texts;
+        for (const login::Field& field : desktop.login->fields())
+            texts.push_back(field.text);
+        return texts;
+    }
+
+    void expect_error(std::string_view start, size_t focus) const {
+        const login::Status status = desktop.login->status().value();
+        EXPECT_TRUE(status.error && status.text.starts_with(start)) << status.text;
+        EXPECT_EQ(desktop.login->focus(), focus);
+    }
+};
+
+TEST_F(SignIn, TheFirstAccountIsCheckedBeforeItIsCreated) {
+    sign_out({});
+    click(centre(desktop.login->layout(desktop.screen).button));
+    expect_error("Kullanıcı adını yazın.", Login::NAME);
+
+    type("root\nçğş\nx\n");
+    expect_error("Kullanıcı adı küçük harfle", Login::NAME);
+    press(key(KeyKind::Escape));
+    type(" can \n\n\n");
+    expect_error("Parola en az 4 karakter", Login::PASSWORD);
+    type(" \n\n");
+    expect_error("Parolalar eşleşmiyor.", Login::REPEAT);
+    EXPECT_FALSE(system.credentials);
+
+    type("çğş \n");
+    ASSERT_TRUE(system.credentials && system.credentials->setup);
+    EXPECT_EQ(system.credentials->name + "/" + system.credentials->password, "can/çğş ");
+}
+
+TEST_F(SignIn, WaitsForTheCheckAndForgetsAWrongPassword) {
+    sign_out({"ayse"});
+    type("wrong\nlost");
+    click(centre(desktop.login->layout(desktop.screen).power_buttons[1].rect));
+    EXPECT_EQ(fields(), (Texts{"ayse", "wrong"}));
+    EXPECT_TRUE(system.actions.empty());
+
+    system.login_outcome = std::unexpected("hatalı");
+    pass();
+    expect_error("hatalı", Login::PASSWORD);
+    EXPECT_EQ(fields(), (Texts{"ayse", ""}));
+    EXPECT_FALSE(system.user);
+
+    type("right\n");
+    system.login_outcome = LoginOutcome{};
+    pass();
+    EXPECT_TRUE(system.user && !desktop.login);
+}
+
+TEST_F(SignIn, FieldsAreEditedByCharacters) {
+    sign_out({"ayse", "can"});
+    type("aşçı");
+    for (const KeyKind kind : {KeyKind::Left, KeyKind::Backspace, KeyKind::Home, KeyKind::Left, KeyKind::Delete, KeyKind::Right})
+        press(key(kind));
+    type("ğ\x01");
+    press(key(KeyKind::Up));
+    for (int count = 0; count < 70; ++count)
+        type("ş");
+
+    EXPECT_EQ(fields()[Login::NAME], "şğı");
+    EXPECT_EQ(fields()[Login::PASSWORD].size(), 128);
+}
+
+TEST_F(SignIn, TheNextUserFindsNothingOfTheLast) {
+    const desk::Listing private_files{"/home/ayse/Desktop", {{"diary.txt"}}};
+    system.scan = private_files;
+    const auto stubborn = open("ignores close requests");
+    menu_at({900, 500});
+
+    system.end_session();
+    pass();
+    EXPECT_TRUE(stubborn->closed && desktop.windows.empty() && !desktop.menu);
+
+    press(key(KeyKind::Up));
+    press(key(KeyKind::Escape));
+    type("can\nsecret\n");
+    system.login_outcome = LoginOutcome{};
+    system.scan = private_files; // A scan that was slow to finish.
+    pass();
+    pass();
+    EXPECT_EQ(system.user->name, "can");
+    EXPECT_TRUE(desktop.desk.empty());
+}
+
+} // namespace
+} // namespace gui::test

@@ -1,0 +1,141 @@
+// desktop.conf, the theme, and setting commands.
+#include "base/format.h"
+#include "tests/host/gui/model.h"
+#include "tests/support/log.h"
+
+namespace gui::test {
+namespace {
+
+using control::Pref;
+using theme::Prefs;
+using Settings = DesktopTest;
+
+// The line that a key has in the file; empty when it has none.
+std::string line_of(const Prefs& prefs, std::string_view key) {
+    const std::string text = prefs.serialize();
+    const size_t start = text.find(base::format("\n{}=", key));
+    return start == text.npos ? "" : text.substr(start + 1, text.find('\n', start + 1) - start - 1);
+}
+
+TEST(Prefs, DefaultsAreWrittenInTheOrderOfTheFile) {
+    EXPECT_EQ(Prefs::parse("volume=60").serialize(),
+              "# Kovra OS masaüstü ayarları (Ayarlar uygulaması yazar)\ndark=1\naccent=0\nwallpaper=preset:8\n"
+              "wallpaper_dim=0\npanel_opacity=80\nanimations=1\nshadows=1\nnight_light=0\nnight_strength=35\n"
+              "show_fps=1\nvsync=1\nparallel=1\nscreen_off=0\nclock_24h=1\nclock_seconds=1\nshow_date=1\ndock_size=1\n"
+              "dock_magnify=1\ndock_running=1\ndock_add=\ndock_remove=\ndesktop_icons=1\nstatus_items=1\nui_sounds=1\n"
+              "lid_action=0\npower_button=0\nmuted=0\nvolume=60\n");
+}
+
+TEST(Prefs, EveryValueIsBroughtIntoRangeAndSurvivesARoundTrip) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"dark", "dark=true", "dark=0"},
+        {"dark", "dark=0\r\n\u00A0dark = 1 ", "dark=1"},
+        {"dark", " # dark=0\ndark", "dark=1"},
+        {"accent", "accent=9", "accent=1"},
+        {"accent", "accent=300", "accent=7"},
+        {"accent", "accent=2\naccent=-3", "accent=0"},
+        {"panel_opacity", "panel_opacity=+10", "panel_opacity=30"},
+        {"panel_opacity", "panel_opacity=50\npanel_opacity=99999999999999999999", "panel_opacity=80"},
+        {"power_button", "power_button=9", "power_button=1"},
+        {"mouse_speed", "mouse_speed=1000", "mouse_speed=400"},
+        {"timezone", "timezone=-800", "timezone=-720"},
+        {"timezone", "timezone=60\ntimezone=x", ""},
+        {"layout", "layout=de", "layout=tr"},
+        {"left_handed", "left_handed=no", "left_handed=0"},
+        {"resolution", "resolution=1920x+1080", "resolution=1920x1080"},
+        {"resolution", "resolution=800x600\nresolution=800x", ""},
+        {"dock_add", "dock_add= a, b=c ", "dock_add=a, b=c"},
+        {"wallpaper", "wallpaper=preset:300", "wallpaper=preset:0"},
+        {"wallpaper", "wallpaper=solid:", "wallpaper=solid:0"},
+        {"wallpaper", "wallpaper=image:a.png", "wallpaper=preset:0"},
+        {"wallpaper", "wallpaper=image:/a:b #1.png", "wallpaper=image:/a:b #1.png"},
+    };
+    for (const auto& [key, text, line] : cases) {
+        const Prefs prefs = Prefs::parse(text);
+        EXPECT_EQ(line_of(prefs, key), line) << text;
+        EXPECT_EQ(Prefs::parse(prefs.serialize()), prefs) << text;
+    }
+}
+
+TEST(Theme, FollowsThePreferences) {
+    const theme::Theme dark = theme::Theme::from({});
+    EXPECT_EQ(dark.accent, 0xFF5FB4FF);
+    EXPECT_EQ(dark.panel_glass, 0x66121215);
+
+    const theme::Theme light = theme::Theme::from({.dark = false, .accent = 14, .panel_opacity = 100});
+    EXPECT_EQ(light.accent, 0xFF4FD18B);
+    EXPECT_EQ(light.dock_glass, 0x7FFFFFFF);
+    EXPECT_EQ(light.text, 0xFF1D1D1F);
+}
+
+TEST(Commands, MalformedOnesAreRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"dark", ""},            {"dark", " 1"},           {"Dark", "1"},
+        {"dark", "2147483648"},  {"timezone", "60"},       {"action", "halt"},
+        {"release", "timezone"}, {"resolution", "800x"},   {"wallpaper", "preset:256"},
+        {"wallpaper", "solid:"}, {"wallpaper", "image:a"}, {"wallpaper", "image:/a\nuser.admin=1"},
+    };
+    for (const auto& [key, value] : cases)
+        EXPECT_FALSE(control::parse(key, value)) << key << "=" << value;
+}
+
+TEST_F(Settings, AreClampedSavedAndLoggedAsAskedFor) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"panel_opacity", "500", "100"}, {"wallpaper_dim", "-1", "0"}, {"screen_off", "255", "240"},
+        {"brightness", "0", "5"},        {"profile", "7", "2"},        {"power_button", "-1", "0"},
+        {"layout", "1", "us"},           {"mouse_speed", "1", "20"},   {"left_handed", "7", "1"},
+    };
+    for (const auto& [key, value, stored] : cases) {
+        set(key, value);
+        EXPECT_EQ(line_of(*system.saved, key), base::format("{}={}", key, stored));
+    }
+    EXPECT_TRUE(support::take_log().contains("prefs: PanelOpacity = 500\n"));
+
+    EXPECT_FALSE(system.applied.contains(Pref::Brightness));
+    set("release", "brightness");
+    EXPECT_TRUE(system.applied.contains(Pref::Brightness));
+
+    set("muted", "1");
+    EXPECT_EQ(system.saved->volume, 55);
+    set("volume", "30");
+    EXPECT_FALSE(system.saved->muted);
+
+    set("resolution", "1280x800");
+    EXPECT_FALSE(desktop.pending_mode);
+    set("resolution", "40000x1440");
+    EXPECT_EQ(desktop.pending_mode, (theme::Resolution{40000, 1440}));
+
+    system.time_offset = 830;
+    set("action", "tz_plus");
+    EXPECT_TRUE(system.time_offset == 840 && system.saved->timezone == 840);
+}
+
+TEST_F(Settings, AResetKeepsTheMachinesAndReachesTheDrivers) {
+    for (const char* key : {"dark", "vsync", "volume"})
+        set(key, "0");
+    system.applied.clear();
+
+    set("action", "reset");
+    EXPECT_EQ(*system.saved, Prefs::parse("volume=0"));
+    EXPECT_TRUE(desktop.theme.dark);
+    EXPECT_EQ(system.applied, (std::set{Pref::Vsync, Pref::LidAction, Pref::PowerButton}));
+}
+
+TEST_F(Settings, APictureIsShownOnlyIfItIsStillWantedWhenItArrives) {
+    const auto deliver = [&](const char* path, Size size) {
+        system.picture = {theme::Image{path}, Surface{size.w, size.h}};
+        pass();
+        return desktop.wallpaper.pixels[0] == 0;
+    };
+
+    set("wallpaper", "image:/a.png");
+    set("wallpaper", "image:/b.png");
+    set("wallpaper", "image:/b.png");
+    EXPECT_EQ(system.requests, (Texts{"load /a.png", "load /b.png"}));
+    EXPECT_FALSE(deliver("/a.png", desktop.screen));
+    EXPECT_FALSE(deliver("/b.png", {800, 600}));
+    EXPECT_TRUE(deliver("/b.png", desktop.screen));
+}
+
+} // namespace
+} // namespace gui::test

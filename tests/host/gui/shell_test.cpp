@@ -1,0 +1,231 @@
+// The dock, the launcher, the context menus, the desktop icons and the panel's texts.
+#include "gui/draw/panel_texts.h"
+#include "tests/host/gui/model.h"
+
+namespace gui::test {
+namespace {
+
+struct Shell : DesktopTest {
+    Texts dock_labels() const {
+        Texts labels;
+        for (const DockItem& item : desktop.dock)
+            labels.push_back((item.gap_before ? "| " : "") + item.label + (item.active ? "!" : item.running ? "." : ""));
+        return labels;
+    }
+
+    // Icons move as the pointer comes near, so aim twice.
+    Point dock_item(size_t index) {
+        move_to(centre(desktop.dock[index].rect));
+        settle();
+        return centre(desktop.dock[index].rect);
+    }
+
+    Texts take_requests() { return std::exchange(system.requests, {}); }
+};
+
+TEST_F(Shell, TheDockHasOneItemForEachAppAndEachStrayWindow) {
+    EXPECT_EQ(desktop.dock_background(), (Rect{572, 716, 137, 72}));
+
+    open("Notlar");
+    open("stray");
+    open("stray");
+    system.launched[desktop.next_window_id] = "clock";
+    open("Müzik");
+    open("Çalar saat");
+    EXPECT_EQ(dock_labels(), (Texts{"Müzik", "Notlar.", "| stray.", "stray.", "Çalar saat!"}));
+
+    set("dock_running", "0");
+    EXPECT_EQ(dock_labels(), (Texts{"Müzik", "Notlar."}));
+}
+
+TEST_F(Shell, TheDockZoomsUnderThePointerAndSettlesBack) {
+    move_to(centre(desktop.dock[0].rect));
+    EXPECT_EQ(desktop.dock[0].zoom, 256 * 16 / 61);
+
+    dock_item(0);
+    move_to(dock_item(0));
+    settle();
+    EXPECT_GE(desktop.dock[0].rect.w, 74);
+    EXPECT_LT(desktop.dock[1].rect.w, 62);
+    EXPECT_EQ(desktop.dock[0].rect.bottom(), 778);
+
+    move_to({600, 300});
+    settle();
+    EXPECT_EQ(desktop.dock[0].rect, (Rect{582, 726, 52, 52}));
+    desktop.damage.take();
+    pass(1);
+    EXPECT_TRUE(desktop.damage.empty());
+}
+
+TEST_F(Shell, TheDockComesToRestWhereverThePointerStops) {
+    for (const char* animations : {"0", "1", "0", "1"}) {
+        set("animations", animations);
+        for (const char* size : {"0", "1", "2"}) {
+            set("dock_size", size);
+            const Rect slab = desktop.dock_background();
+            for (int32_t x = slab.x - 20; x < slab.right() + 20; ++x) {
+                move_to({x, 770});
+                ASSERT_NO_FATAL_FAILURE(settle()) << x;
+            }
+        }
+        open("stray");
+        open("stray");
+    }
+}
+
+TEST_F(Shell, ADockClickStartsMinimisesOrShows) {
+    click(dock_item(1));
+    EXPECT_EQ(take_requests(), Texts{"start notes"});
+
+    const auto first = open("Notlar");
+    const auto second = open("Notlar");
+    click(dock_item(1));
+    EXPECT_TRUE(window(first).visible && !window(second).visible);
+
+    press(desktop_key(2));
+    click(dock_item(1));
+    EXPECT_EQ(desktop.current_desktop, 0);
+    EXPECT_TRUE(window(first).visible && desktop.active_window()->id == second->id);
+    EXPECT_EQ(take_requests(), Texts{});
+}
+
+TEST_F(Shell, TheDockMenuPinsUnpinsAndCloses) {
+    EXPECT_EQ(menu_at(dock_item(1)), (Texts{"Yeni not", "", "Aç", "Dock'tan kaldır", "", "Dock ayarları…"}));
+    EXPECT_LT(desktop.menu->rect.bottom(), desktop.dock[1].rect.y);
+    choose("Yeni not");
+    EXPECT_EQ(take_requests(), Texts{"start notes|--new"});
+
+    EXPECT_EQ(menu_at(dock_item(0)), (Texts{"Aç", "Dock'tan kaldır", "", "Dock ayarları…"}));
+    choose("Dock'tan kaldır");
+
+    const auto clock = open("Çalar saat");
+    EXPECT_EQ(menu_at(dock_item(1)), (Texts{"Yeni pencere", "", "Göster", "Kapat", "Dock'ta tut", "", "Dock ayarları…"}));
+    choose("Dock'ta tut");
+    EXPECT_EQ(system.saved->dock_remove + " " + system.saved->dock_add, "music clock");
+
+    menu_at(dock_item(1));
+    choose("Kapat");
+    EXPECT_EQ(clock->events.back().kind, abi::EVENT_CLOSE);
+
+    desktop.set_dock_pin("music", true);
+    EXPECT_EQ(system.saved->dock_remove + " " + system.saved->dock_add, " clock");
+    EXPECT_EQ(dock_labels(), (Texts{"Müzik", "Notlar", "Çalar saat."}));
+}
+
+TEST_F(Shell, TheLauncherFindsAppsByFoldedNameOrDescription) {
+    for (const auto& [query, app] : {std::pair{"calar", "clock"}, {" KIŞ ", "notes"}, {"MÜZİK", "music"}}) {
+        press(key(KeyKind::Super));
+        type(query);
+        type("\n");
+        EXPECT_EQ(take_requests(), Texts{std::string{"start "} + app});
+    }
+
+    press(key(KeyKind::Super));
+    type("yok\n");
+    EXPECT_TRUE(desktop.is_launcher_open() && system.requests.empty());
+    click({900, 500});
+    settle();
+    EXPECT_FALSE(desktop.launcher);
+}
+
+TEST_F(Shell, TheLauncherListsNewAppsAndRaisesASingleInstance) {
+    for (const char* id : {"a", "b", "c"})
+        system.files.install(id, "order=200");
+    const auto music = open("Müzik");
+    desktop.set_visible(music->id, false);
+
+    click(centre(desktop.launcher_button()));
+    for (const KeyKind kind : {KeyKind::Up, KeyKind::Right, KeyKind::Right, KeyKind::Down, KeyKind::Left, KeyKind::Enter})
+        press(key(kind));
+    EXPECT_EQ(take_requests(), Texts{"start b"});
+
+    press(key(KeyKind::Super));
+    click({90, 160});
+    EXPECT_TRUE(window(music).visible && system.requests.empty());
+
+    press(key(KeyKind::Super));
+    click({500, 38 + 384 - 32});
+    EXPECT_EQ(system.actions, std::vector{control::Action::Shutdown});
+}
+
+TEST(Launcher, EasesInAndOut) {
+    launcher::Launcher launcher{1000, true, {}, 800};
+    for (const auto [now, progress] : {std::pair{900, 0}, {1050, 148}, {1100, 224}, {1199, 256}, {9000, 256}})
+        EXPECT_EQ(launcher.progress(now), progress);
+
+    launcher.close(2000);
+    launcher.close(2100);
+    for (const auto [now, progress] : {std::pair{2000, 256}, {2035, 108}, {2070, 32}, {2139, 0}})
+        EXPECT_EQ(launcher.progress(now), progress);
+    EXPECT_EQ(launcher.progress(2140), std::nullopt);
+}
+
+TEST_F(Shell, MenusStayOnTheScreenAndSwallowOnlyEscape) {
+    const auto program = open("w");
+    menu_at({1275, 790});
+    EXPECT_EQ(desktop.menu->rect.right(), 1276);
+    EXPECT_EQ(desktop.menu->rect.bottom(), 790);
+    press(key(KeyKind::Escape));
+    EXPECT_TRUE(!desktop.menu && program->events.empty());
+
+    menu_at(centre(window(program).title_bar()));
+    choose("Sol yarıya yasla");
+    EXPECT_EQ(menu_at(centre(window(program).title_bar())),
+              (Texts{"Eski boyutuna döndür", "Büyüt", "Sağ yarıya yasla", "", "Masaüstü 2'ye taşı", "", "Kapat"}));
+    type("x");
+    EXPECT_TRUE(!desktop.menu && program->events.back().value == 'x');
+    EXPECT_EQ(menu_at({900, 10}), Texts{});
+}
+
+TEST_F(Shell, DesktopIconsOpenOnADoubleClick) {
+    system.scan = {"/home/ayse/Desktop", desk::arrange({{"zeta.c"}, {"Ölü.JPG"}, {".gizli"}, {"öb.txt"}, {"docs", true}})};
+    pass();
+    ASSERT_EQ(desktop.desk.size(), 4);
+
+    for (const desk::Entry& entry : desktop.desk) {
+        click(centre(entry.rect));
+        pass(450);
+        click(centre(entry.rect));
+        click(centre(entry.rect));
+    }
+    menu_at(centre(desktop.desk[1].rect));
+    choose("Çöp kutusuna taşı");
+    EXPECT_EQ(take_requests(), (Texts{"start files|/home/ayse/Desktop/docs", "start notes|/home/ayse/Desktop/zeta.c",
+                                      "start notes|/home/ayse/Desktop/öb.txt", "start viewer|/home/ayse/Desktop/Ölü.JPG",
+                                      "trash /home/ayse/Desktop/zeta.c"}));
+
+    menu_at({700, 400});
+    choose("Masaüstü simgelerini gizle");
+    EXPECT_TRUE(desktop.desk.empty() && !system.saved->desktop_icons);
+}
+
+TEST_F(Shell, TheScreenBlanksWhenIdleAndWakesOnInput) {
+    set("screen_off", "5");
+    type("x");
+    pass(299'999);
+    EXPECT_FALSE(desktop.blanked);
+    pass(1);
+    EXPECT_TRUE(desktop.blanked);
+    move_to({1, 100});
+    EXPECT_FALSE(desktop.blanked);
+}
+
+TEST(PanelTexts, FollowThePreferences) {
+    const auto clock = [](const char* prefs, int hour) {
+        return draw::clock_text(theme::Prefs::parse(prefs), base::CivilTime{2026, 8, 5, hour, 5, 9});
+    };
+    EXPECT_EQ(clock("", 7), "Çar 5 Ağu   07:05:09");
+    EXPECT_EQ(clock("clock_24h=0\nshow_date=0\nclock_seconds=0", 0), "12:05 ÖÖ");
+    EXPECT_EQ(clock("clock_24h=0\nshow_date=0", 12), "12:05:09 ÖS");
+    EXPECT_EQ(draw::clock_text({}, std::nullopt), "--:--");
+
+    ModelSystem system;
+    EXPECT_EQ(draw::status_text({}, system), "10.0.2.15   •   AC   •   4 çekirdek");
+    system.status.battery = {42, true};
+    system.fps = 60;
+    EXPECT_EQ(draw::status_text({}, system), "10.0.2.15   •   Pil %42 (şarj)   •   4 çekirdek   •   60 fps");
+    EXPECT_EQ(draw::status_text(theme::Prefs::parse("status_items=0\nshow_fps=0\nmuted=1"), system), "Sessiz");
+}
+
+} // namespace
+} // namespace gui::test

@@ -138,7 +138,8 @@ const App* Catalog::get(std::string_view id) const {
 }
 
 const App* Catalog::titled(std::string_view title) const {
-    const auto found = std::ranges::find_if(apps_, [&](const App& app) { return app.title == title || app.name == title; });
+    const auto found =
+        std::ranges::find_if(apps_, [&](const App& app) { return app.title == title || app.name == title; });
     return found != apps_.end() ? &*found : nullptr;
 }
 

@@ -6,8 +6,8 @@
 
 #include "base/number.h"
 #include "base/text.h"
-#include "base/utf8.h"
 #include "base/unicode.h"
+#include "base/utf8.h"
 
 namespace gui::control {
 namespace {

@@ -130,7 +130,8 @@ std::string_view opener(std::string_view path, bool is_dir) {
         return "files";
 
     const std::string lowered = base::unicode::to_lower(path);
-    const bool is_picture = std::ranges::any_of(PICTURE_ENDINGS, [&](const char* end) { return lowered.ends_with(end); });
+    const bool is_picture =
+        std::ranges::any_of(PICTURE_ENDINGS, [&](const char* end) { return lowered.ends_with(end); });
     return is_picture ? "viewer" : "notes";
 }
 

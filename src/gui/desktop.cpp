@@ -129,7 +129,8 @@ void Desktop::update_launcher() {
 
 bool Desktop::render_launcher(launcher::Launcher& rendered) {
     const std::string user_name = system.session().value_or(Session{}).name;
-    return rendered.render_if_needed({theme, backdrop, backdrop_generation, launcher_background, icon_cache, user_name});
+    return rendered.render_if_needed(
+        {theme, backdrop, backdrop_generation, launcher_background, icon_cache, user_name});
 }
 
 void Desktop::update_blanking() {

@@ -55,7 +55,8 @@ int32_t Desktop::zoomed_size(int32_t zoom) const {
 
 int32_t Desktop::zoom_target(const DockItem& item) const {
     const int32_t size = dock_icon_size();
-    const int32_t target = dock_zoom_target(item, last_pointer.x, size, prefs.dock_magnify && pointer_in_dock && !login);
+    const int32_t target =
+        dock_zoom_target(item, last_pointer.x, size, prefs.dock_magnify && pointer_in_dock && !login);
 
     // Zooming moves the icons, which moves their targets. Chasing the last pixel of that would never end.
     const int32_t one_pixel = base::div_ceil(DockItem::FULL_ZOOM, 2 * size);
@@ -165,7 +166,8 @@ void Desktop::animate_dock() {
     if (!prefs.dock_magnify)
         return;
 
-    const auto elapsed = static_cast<int32_t>(frame_ms > dock_anim_ms ? std::min(frame_ms - dock_anim_ms, LONGEST_STEP_MS) : 1);
+    const auto elapsed =
+        static_cast<int32_t>(frame_ms > dock_anim_ms ? std::min(frame_ms - dock_anim_ms, LONGEST_STEP_MS) : 1);
     dock_anim_ms = frame_ms;
 
     bool resized = false;

@@ -124,9 +124,7 @@ Outcome Launcher::key(const KeyEvent& key) {
             return Reply::Ignored;
         base::utf8::append(query_, key.character);
         return select(0);
-    case KeyKind::Backspace:
-        base::utf8::pop_back(query_);
-        return select(0);
+    case KeyKind::Backspace: base::utf8::pop_back(query_); return select(0);
     case KeyKind::Enter:
         if (const auto found = matches(); selected_ < found.size())
             return Target{found[selected_]->id};
@@ -172,8 +170,8 @@ void Launcher::render_background(const Surroundings& surroundings) {
 
     if (cache.key != key) {
         cache = {key, Surface{panel_.width, panel_.height}};
-        Canvas::over(cache.layer).glass_impl({0, 0, rect_.w, rect_.h}, key.radius, surroundings.backdrop, rect_.x, rect_.y,
-                                       key.style);
+        Canvas::over(cache.layer)
+            .glass_impl({0, 0, rect_.w, rect_.h}, key.radius, surroundings.backdrop, rect_.x, rect_.y, key.style);
     }
     panel_.pixels = cache.layer.pixels;
 }
@@ -243,7 +241,8 @@ void Launcher::render_footer(Canvas& canvas, const Surroundings& surroundings) {
         const uint32_t fill = is_hovered ? theme.outline : theme.veil(theme.pick(0x14, 0x0C));
 
         icons::rounded_rect(canvas, button, button.h / 2, warns ? 0xFFE04A42 : fill);
-        font.small.draw(canvas, button.x + scaled(12), centred_top(font.small, button), label, warns ? WHITE : theme.text);
+        font.small.draw(canvas, button.x + scaled(12), centred_top(font.small, button), label,
+                        warns ? WHITE : theme.text);
         hits_.push_back({button, action});
         right = button.x - scaled(8);
     }

@@ -123,7 +123,8 @@ void Desktop::slider_released(Pref pref) {
 }
 
 void Desktop::step_timezone(int32_t minutes) {
-    prefs.timezone = std::clamp<int64_t>(system.time_offset_minutes() + minutes, theme::MIN_TIMEZONE, theme::MAX_TIMEZONE);
+    prefs.timezone =
+        std::clamp<int64_t>(system.time_offset_minutes() + minutes, theme::MIN_TIMEZONE, theme::MAX_TIMEZONE);
     system.set_time_offset_minutes(*prefs.timezone);
     rebuild_panel_texts();
     system.save(prefs);

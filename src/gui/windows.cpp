@@ -39,7 +39,8 @@ const Window* Desktop::find_window(WindowId id) const {
 }
 
 const Window* Desktop::kiosk_window() const {
-    const auto found = std::ranges::find_if(windows, [](const Window& window) { return window.visible && window.full_frame; });
+    const auto found =
+        std::ranges::find_if(windows, [](const Window& window) { return window.visible && window.full_frame; });
     return found != windows.end() ? &*found : nullptr;
 }
 
@@ -357,7 +358,8 @@ bool Desktop::set_kiosk(WindowId id, bool on) {
     const Rect before = restorable_geometry(*window);
     const Rect saved = window->restore.value_or(Rect{0, panel_height(), 640, 480});
     const Rect after =
-        on ? screen_rect() : Rect{saved.x, saved.y, std::min(saved.w, screen.w), std::min(saved.h, tallest_client(screen))};
+        on ? screen_rect()
+           : Rect{saved.x, saved.y, std::min(saved.w, screen.w), std::min(saved.h, tallest_client(screen))};
     if (!replace_client(*window, {after.w, after.h}, on ? BLACK : theme.window))
         return false;
 

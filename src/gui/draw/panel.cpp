@@ -19,7 +19,8 @@ void draw_launcher_button(Canvas& canvas, const Desktop& desktop) {
 
     if (open || desktop.launcher_button_hover)
         icons::rounded_rect(canvas, logo_rect().inset(-scaled(4)), scaled(9), theme.veil(0x1E));
-    icons::logo(canvas, logo_rect(), fonts().bold, open ? theme.accent : ink(theme), !open && theme.dark ? BLACK : WHITE);
+    icons::logo(canvas, logo_rect(), fonts().bold, open ? theme.accent : ink(theme),
+                !open && theme.dark ? BLACK : WHITE);
 }
 
 void draw_desktop_buttons(Canvas& canvas, const Desktop& desktop) {

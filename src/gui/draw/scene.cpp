@@ -78,7 +78,8 @@ void night_light(Canvas& canvas, uint32_t strength) {
 
     for (int32_t y = canvas.clip.y; y < canvas.clip.bottom(); ++y) {
         for (uint32_t& pixel : canvas.span(y, canvas.clip.x, canvas.clip.right()))
-            pixel = (pixel & 0xFF0000) | ((pixel & 0xFF00) * green_kept >> 8 & 0xFF00) | (pixel & 0xFF) * blue_kept >> 8;
+            pixel =
+                (pixel & 0xFF0000) | ((pixel & 0xFF00) * green_kept >> 8 & 0xFF00) | (pixel & 0xFF) * blue_kept >> 8;
     }
 }
 
@@ -149,7 +150,8 @@ std::vector<Rect> uncovered(const Rect& area, std::span<const Rect> covers) {
     return pieces;
 }
 
-void cached_glass(GlassCache& cache, const Rect& rect, int32_t radius, const Desktop& desktop, const GlassStyle& style) {
+void cached_glass(GlassCache& cache, const Rect& rect, int32_t radius, const Desktop& desktop,
+                  const GlassStyle& style) {
     const GlassKey key{rect, radius, style, desktop.backdrop_generation};
     if (cache.key != key)
         cache = {key, gfx::glass::layer(rect, radius, desktop.backdrop, style)};

@@ -46,8 +46,9 @@ protected:
         if (desktop.drag && roll(2) > 0)
             return any_of<Point>({{0, screen.h / 2}, {screen.w - 1, screen.h / 3}, {screen.w / 2, 0}});
         if (const Window* window = any_window(); window && roll(2) > 0)
-            return somewhere_in(any_of({window->title_bar(), window->title_bar(), window->title_bar(), window->client(),
-                                        window->resize_handle(), window->minimize_button(), window->maximize_button()}));
+            return somewhere_in(
+                any_of({window->title_bar(), window->title_bar(), window->title_bar(), window->client(),
+                        window->resize_handle(), window->minimize_button(), window->maximize_button()}));
         return somewhere_in(any_of({desktop.dock_background(), desktop.dock_background(), desktop.launcher_button(),
                                     desktop.desktop_buttons()[roll(2)], desk::bounds(desktop.desk), Rect{}}));
     }
@@ -55,7 +56,8 @@ protected:
     void open_window() {
         if (desktop.windows.size() >= 6)
             return;
-        open(any_of({"Müzik", "Notlar", "Çalar saat", "x", "Kimsenin tanımadığı, upuzun başlıklı ve geveze bir pencere"}),
+        open(any_of(
+                 {"Müzik", "Notlar", "Çalar saat", "x", "Kimsenin tanımadığı, upuzun başlıklı ve geveze bir pencere"}),
              any_of<Size>({{16, 16}, {90, 30}, {300, 200}, {420, 260}}));
     }
 
@@ -79,8 +81,8 @@ protected:
     }
 
     void change_setting() {
-        const auto* name = any_of({"dark", "accent", "shadows", "animations", "night_light", "dock_size", "dock_magnify",
-                                   "dock_running", "status_items", "clock_24h", "muted", "screen_off"});
+        const auto* name = any_of({"dark", "accent", "shadows", "animations", "night_light", "dock_size",
+                                   "dock_magnify", "dock_running", "status_items", "clock_24h", "muted", "screen_off"});
         desktop.apply(*control::parse(name, base::format("{}", roll(3))));
     }
 

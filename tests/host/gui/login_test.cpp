@@ -67,7 +67,8 @@ TEST_F(SignIn, WaitsForTheCheckAndForgetsAWrongPassword) {
 TEST_F(SignIn, FieldsAreEditedByCharacters) {
     sign_out({"ayse", "can"});
     type("aşçı");
-    for (const KeyKind kind : {KeyKind::Left, KeyKind::Backspace, KeyKind::Home, KeyKind::Left, KeyKind::Delete, KeyKind::Right})
+    for (const KeyKind kind :
+         {KeyKind::Left, KeyKind::Backspace, KeyKind::Home, KeyKind::Left, KeyKind::Delete, KeyKind::Right})
         press(key(kind));
     type("ğ\x01");
     press(key(KeyKind::Up));

@@ -2,10 +2,9 @@
 #pragma once
 
 #include <deque>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "gui/desktop.h"
 

@@ -70,10 +70,18 @@ TEST(Theme, FollowsThePreferences) {
 
 TEST(Commands, MalformedOnesAreRefused) {
     const std::pair<const char*, const char*> cases[] = {
-        {"dark", ""},            {"dark", " 1"},           {"Dark", "1"},
-        {"dark", "2147483648"},  {"timezone", "60"},       {"action", "halt"},
-        {"release", "timezone"}, {"resolution", "800x"},   {"wallpaper", "preset:256"},
-        {"wallpaper", "solid:"}, {"wallpaper", "image:a"}, {"wallpaper", "image:/a\nuser.admin=1"},
+        {"dark", ""},
+        {"dark", " 1"},
+        {"Dark", "1"},
+        {"dark", "2147483648"},
+        {"timezone", "60"},
+        {"action", "halt"},
+        {"release", "timezone"},
+        {"resolution", "800x"},
+        {"wallpaper", "preset:256"},
+        {"wallpaper", "solid:"},
+        {"wallpaper", "image:a"},
+        {"wallpaper", "image:/a\nuser.admin=1"},
     };
     for (const auto& [key, value] : cases)
         EXPECT_FALSE(control::parse(key, value)) << key << "=" << value;

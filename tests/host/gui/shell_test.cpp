@@ -9,7 +9,10 @@ struct Shell : DesktopTest {
     Texts dock_labels() const {
         Texts labels;
         for (const DockItem& item : desktop.dock)
-            labels.push_back((item.gap_before ? "| " : "") + item.label + (item.active ? "!" : item.running ? "." : ""));
+            labels.push_back((item.gap_before ? "| " : "") + item.label +
+                             (item.active    ? "!"
+                              : item.running ? "."
+                                             : ""));
         return labels;
     }
 
@@ -99,7 +102,8 @@ TEST_F(Shell, TheDockMenuPinsUnpinsAndCloses) {
     choose("Dock'tan kaldır");
 
     const auto clock = open("Çalar saat");
-    EXPECT_EQ(menu_at(dock_item(1)), (Texts{"Yeni pencere", "", "Göster", "Kapat", "Dock'ta tut", "", "Dock ayarları…"}));
+    EXPECT_EQ(menu_at(dock_item(1)),
+              (Texts{"Yeni pencere", "", "Göster", "Kapat", "Dock'ta tut", "", "Dock ayarları…"}));
     choose("Dock'ta tut");
     EXPECT_EQ(system.saved->dock_remove + " " + system.saved->dock_add, "music clock");
 
@@ -135,7 +139,8 @@ TEST_F(Shell, TheLauncherListsNewAppsAndRaisesASingleInstance) {
     desktop.set_visible(music->id, false);
 
     click(centre(desktop.launcher_button()));
-    for (const KeyKind kind : {KeyKind::Up, KeyKind::Right, KeyKind::Right, KeyKind::Down, KeyKind::Left, KeyKind::Enter})
+    for (const KeyKind kind :
+         {KeyKind::Up, KeyKind::Right, KeyKind::Right, KeyKind::Down, KeyKind::Left, KeyKind::Enter})
         press(key(kind));
     EXPECT_EQ(take_requests(), Texts{"start b"});
 
@@ -178,7 +183,8 @@ TEST_F(Shell, MenusStayOnTheScreenAndSwallowOnlyEscape) {
 }
 
 TEST_F(Shell, DesktopIconsOpenOnADoubleClick) {
-    system.scan = {"/home/ayse/Desktop", desk::arrange({{"zeta.c"}, {"Ölü.JPG"}, {".gizli"}, {"öb.txt"}, {"docs", true}})};
+    system.scan = {"/home/ayse/Desktop",
+                   desk::arrange({{"zeta.c"}, {"Ölü.JPG"}, {".gizli"}, {"öb.txt"}, {"docs", true}})};
     pass();
     ASSERT_EQ(desktop.desk.size(), 4);
 
@@ -191,8 +197,8 @@ TEST_F(Shell, DesktopIconsOpenOnADoubleClick) {
     menu_at(centre(desktop.desk[1].rect));
     choose("Çöp kutusuna taşı");
     EXPECT_EQ(take_requests(), (Texts{"start files|/home/ayse/Desktop/docs", "start notes|/home/ayse/Desktop/zeta.c",
-                                      "start notes|/home/ayse/Desktop/öb.txt", "start viewer|/home/ayse/Desktop/Ölü.JPG",
-                                      "trash /home/ayse/Desktop/zeta.c"}));
+                                      "start notes|/home/ayse/Desktop/öb.txt",
+                                      "start viewer|/home/ayse/Desktop/Ölü.JPG", "trash /home/ayse/Desktop/zeta.c"}));
 
     menu_at({700, 400});
     choose("Masaüstü simgelerini gizle");

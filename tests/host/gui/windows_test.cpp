@@ -33,14 +33,18 @@ TEST_F(Windows, APressRaisesAndGrabsUntilTheRelease) {
 
     drag({client.x + 5, client.y + 7}, {client.x - 40, client.y + 500});
     EXPECT_EQ(desktop.active_window()->id, below->id);
-    EXPECT_EQ(below->take(), (Events{{EVENT_MOVE, 5, 7}, {EVENT_BUTTON_DOWN, 5, 7, 1}, {EVENT_MOVE, -40, 500},
-                                     {EVENT_BUTTON_UP, -40, 500, 1}}));
+    EXPECT_EQ(
+        below->take(),
+        (Events{
+            {EVENT_MOVE, 5, 7}, {EVENT_BUTTON_DOWN, 5, 7, 1}, {EVENT_MOVE, -40, 500}, {EVENT_BUTTON_UP, -40, 500, 1}}));
 
     system.wheel = -2;
     click({client.x + 100, client.y + 100}, PointerState::SECONDARY);
     type("ş");
-    EXPECT_EQ(below->take(), (Events{{EVENT_WHEEL, 100, 100, 0, 0xFFFFFFFE}, {EVENT_MOVE, 100, 100},
-                                     {EVENT_SECONDARY_DOWN, 100, 100, 2}, {EVENT_KEY, 0, 0, 0, U'ş'}}));
+    EXPECT_EQ(below->take(), (Events{{EVENT_WHEEL, 100, 100, 0, 0xFFFFFFFE},
+                                     {EVENT_MOVE, 100, 100},
+                                     {EVENT_SECONDARY_DOWN, 100, 100, 2},
+                                     {EVENT_KEY, 0, 0, 0, U'ş'}}));
     EXPECT_EQ(above->take(), Events{});
 }
 
@@ -162,8 +166,11 @@ TEST_F(Windows, AKioskWindowTakesAllInput) {
     button(0);
     press(key(KeyKind::Super));
     press(alt(function_key(4)));
-    EXPECT_EQ(kiosk->take(), (Events{{EVENT_RESIZED, 1280, 800}, {EVENT_BUTTON_DOWN, 10, 10, 1}, {EVENT_MOVE, 10, 10},
-                                     {EVENT_BUTTON_UP, 10, 10, 1}, {EVENT_KEY, 0, 0, 0, 0xF724}}));
+    EXPECT_EQ(kiosk->take(), (Events{{EVENT_RESIZED, 1280, 800},
+                                     {EVENT_BUTTON_DOWN, 10, 10, 1},
+                                     {EVENT_MOVE, 10, 10},
+                                     {EVENT_BUTTON_UP, 10, 10, 1},
+                                     {EVENT_KEY, 0, 0, 0, 0xF724}}));
     EXPECT_TRUE(menu_at({100, 400}).empty() && !desktop.launcher && later->events.empty());
 
     desktop.set_kiosk(kiosk->id, false);

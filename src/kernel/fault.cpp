@@ -11,7 +11,7 @@
 #include "base/panic.h"
 #include "log/log.h"
 #include "memory/image.h"
-#include "sched/sched.h"
+#include "sched/process.h"
 
 namespace kernel::fault {
 namespace {
@@ -122,6 +122,21 @@ std::string_view likely_cause(const Frame& frame) {
     cpu::halt_forever();
 }
 
+// A double fault or a machine check is the machine's trouble, whoever was running.
+bool is_programs_fault(const Frame& frame) {
+    return frame.from_user() && frame.vector != idt::DOUBLE_FAULT_VECTOR && frame.vector != idt::MACHINE_CHECK_VECTOR;
+}
+
+[[noreturn]] void end_program(const Frame& frame) {
+    const uint64_t address = frame.vector == idt::PAGE_FAULT_VECTOR ? cpu::read_cr2() : 0;
+    interrupts::enable();
+
+    const sched::process::Process& process = *sched::current_process();
+    log::serial("process: {} (pid {}) killed by exception {} ({}) at {:#x}, address {:#x}\n", process.name, process.pid,
+                frame.vector, name_of(frame.vector), frame.rip, address);
+    sched::exit_current(abi::EXCEPTION_STATUS_BASE - static_cast<int64_t>(frame.vector));
+}
+
 } // namespace
 
 void handle(const Frame& frame) {
@@ -129,6 +144,8 @@ void handle(const Frame& frame) {
     if (frame.vector == idt::NMI_VECTOR)
         return;
 
+    if (is_programs_fault(frame))
+        end_program(frame);
     report_exception(frame);
 }
 

@@ -20,6 +20,8 @@
 #include "fs/root.h"
 #include "gfx/display.h"
 #include "kernel/initcall.h"
+#include "kernel/usermode.h"
+#include "kernel/users.h"
 #include "memory/heap.h"
 #include "memory/paging.h"
 #include "memory/pmm.h"
@@ -68,6 +70,8 @@ using enum Level;
     {Driver, "GPU", drivers::gpu::init},
 
     // Programs and their users.
+    {Late, "User mode", usermode::init},
+    {Late, "Users", users::init},
 };
 
 } // namespace

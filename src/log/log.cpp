@@ -78,6 +78,17 @@ void vemergency(std::string_view pattern, std::format_args args) {
     show_on_console(pattern, args);
 }
 
+void write_console(std::string_view text) {
+    // A real serial port takes 90 ms for this much, all of it with interrupts off.
+    constexpr size_t PIECE_SIZE = 1024;
+
+    for (size_t offset = 0; offset < text.size(); offset += PIECE_SIZE) {
+        serial("{}", text.substr(offset, PIECE_SIZE));
+        drivers::console::CONSOLE.lock()->write(text.substr(offset, PIECE_SIZE));
+    }
+    drivers::console::flush();
+}
+
 std::vector<uint8_t> boot_log() {
     const auto port = COM1_PORT.lock();
     return BOOT_LOG.copy();

@@ -34,6 +34,9 @@ void emergency(base::FormatString<Args...> pattern, const Args&... args) {
     vemergency(pattern.get(), base::format_args(args...));
 }
 
+/// A program's output: like print, but never redirected, and of any length.
+void write_console(std::string_view text);
+
 /// A copy of everything logged since boot.
 std::vector<uint8_t> boot_log();
 

@@ -248,16 +248,16 @@ bool map_fresh_pages(uint64_t start, uint64_t length) {
 
         if (frame)
             pmm::free_frame(*frame);
-        free_pages(start, offset);
+        free_pages(KERNEL_ROOT, start, offset);
         return false;
     }
     return true;
 }
 
-void free_pages(uint64_t start, uint64_t length) {
+void free_pages(uint64_t root, uint64_t start, uint64_t length) {
     for (uint64_t page = start; page < start + length; page += PAGE_SIZE) {
-        const auto frame = translate_in(KERNEL_ROOT, page);
-        if (frame && unmap_page_in(KERNEL_ROOT, page))
+        const auto frame = translate_in(root, page);
+        if (frame && unmap_page_in(root, page))
             pmm::free_frame(*frame);
     }
 }

@@ -40,8 +40,8 @@ bool unmap_page_in(uint64_t root, uint64_t page);
 // Backs an unmapped kernel range with writable frames that are not cleared: all of it, or none.
 [[nodiscard]] bool map_fresh_pages(uint64_t start, uint64_t length);
 
-// Unmaps what is mapped of a kernel range, as `unmap_page_in` does, and frees the frames.
-void free_pages(uint64_t start, uint64_t length);
+// Unmaps what is mapped of a range, as `unmap_page_in` does, and frees the frames.
+void free_pages(uint64_t root, uint64_t start, uint64_t length);
 
 std::optional<uint64_t> translate_in(uint64_t root, uint64_t address);
 

@@ -71,7 +71,7 @@ KernelStack::~KernelStack() {
     if (!slot_)
         return;
 
-    paging::free_pages(bounds().bottom, SIZE);
+    paging::free_pages(paging::KERNEL_ROOT, bounds().bottom, SIZE);
     SLOTS.lock()->set_aside[*slot_] = true;
 }
 

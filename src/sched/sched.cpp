@@ -14,6 +14,7 @@
 #include "base/panic.h"
 #include "memory/paging.h"
 #include "sched/preempt.h"
+#include "sched/process.h"
 #include "sched/scheduler.h"
 #include "sched/wait.h"
 
@@ -93,6 +94,10 @@ void switch_to_next(Locked scheduler) {
     gdt::set_kernel_stack(next.stack.top);
     if (next.root != current.root)
         cpu::write_cr3(next.root);
+    if (current.process)
+        current.process->fpu.save();
+    if (next.process)
+        next.process->fpu.restore();
 
     context::switch_stacks(&current.stack_pointer, next.stack_pointer);
     finish_switch(std::move(scheduler));
@@ -196,6 +201,8 @@ std::optional<ThreadId> spawn_pinned(std::string_view name, size_t cpu, Entry en
 void exit_current(int64_t status) {
     assert_may_sleep();
     Thread& thread = *percpu::thread();
+    if (thread.process)
+        process::release_current();
 
     // What the body captured may sleep in its destructor, which it could not do later.
     thread.entry = {};
@@ -308,8 +315,10 @@ void tick() {
     }
 }
 
-void leave_interrupt(bool) {
+void leave_interrupt(bool returning_to_user) {
     reschedule_if_asked();
+    if (returning_to_user)
+        process::exit_if_signalled();
 }
 
 void join(memory::StackBounds stack) {

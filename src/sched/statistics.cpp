@@ -3,6 +3,7 @@
 
 #include "arch/x86_64/smp.h"
 #include "arch/x86_64/tsc.h"
+#include "sched/process.h"
 #include "sched/sched.h"
 #include "sched/scheduler.h"
 
@@ -35,8 +36,10 @@ std::vector<ThreadInfo> threads() {
     charge_all(*scheduler);
 
     std::vector<ThreadInfo> rows;
-    for (const auto& [id, thread] : scheduler->threads)
-        rows.push_back({id, 0, thread->cpu, thread->state, thread->cpu_ns / tsc::NS_PER_MS, thread->name});
+    for (const auto& [id, thread] : scheduler->threads) {
+        const process::Pid pid = thread->process ? thread->process->pid : 0;
+        rows.push_back({id, pid, thread->cpu, thread->state, thread->cpu_ns / tsc::NS_PER_MS, thread->name});
+    }
     return rows;
 }
 
@@ -70,10 +73,6 @@ std::optional<size_t> efficiency_cpus() {
     for (size_t cpu = 0; cpu < online; ++cpu)
         count += percpu::of(cpu).efficiency_core;
     return count;
-}
-
-std::optional<uint8_t> pending_signal() {
-    return std::nullopt;
 }
 
 } // namespace sched

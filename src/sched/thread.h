@@ -10,6 +10,10 @@
 
 namespace sched {
 
+namespace process {
+struct Process;
+}
+
 struct Thread {
     ThreadId id = 0;
     std::string name;
@@ -19,6 +23,7 @@ struct Thread {
     Entry entry;
     std::shared_ptr<wait::Completion> completion;
     std::optional<size_t> pin;
+    process::Process* process = nullptr; // while it runs a program
 
     ThreadState state = ThreadState::Ready;
     uint64_t stack_pointer = 0; // while it does not run

@@ -14,6 +14,7 @@
 #include "arch/x86_64/pic.h"
 #include "arch/x86_64/smp.h"
 #include "kernel/fault.h"
+#include "kernel/random.h"
 #include "log/log.h"
 #include "sched/preempt.h"
 #include "sync/spin_lock.h"
@@ -165,6 +166,8 @@ void dispatch(Frame& frame) {
         return kernel::fault::handle(frame);
     if (frame.vector == SPURIOUS_VECTOR)
         return;
+
+    kernel::random::note_interrupt();
 
     percpu::Cpu& cpu = percpu::current();
     ++cpu.atomic_depth;

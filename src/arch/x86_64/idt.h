@@ -13,6 +13,7 @@ namespace arch::x86_64::idt {
 constexpr uint8_t NMI_VECTOR = 2;
 constexpr uint8_t INVALID_OPCODE_VECTOR = 6;
 constexpr uint8_t DOUBLE_FAULT_VECTOR = 8;
+constexpr uint8_t GENERAL_PROTECTION_VECTOR = 13;
 constexpr uint8_t PAGE_FAULT_VECTOR = 14;
 constexpr uint8_t MACHINE_CHECK_VECTOR = 18;
 constexpr uint8_t FIRST_LEGACY_VECTOR = 32; // 16 ISA lines

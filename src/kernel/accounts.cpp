@@ -1,0 +1,125 @@
+// A line of /etc/users reads name:uid:admin:home:hash.
+#include "kernel/accounts.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/ascii.h"
+#include "base/format.h"
+#include "base/number.h"
+#include "base/text.h"
+#include "base/try.h"
+#include "crypto/hex.h"
+#include "crypto/sha256.h"
+
+namespace kernel::users {
+namespace {
+
+constexpr size_t MAX_NAME_BYTES = 32;
+
+constexpr std::string_view HASH_SCHEME = "pbkdf2-sha256";
+constexpr uint32_t ITERATIONS = 10'000;
+constexpr uint64_t MAX_ITERATIONS = 1'000'000;
+constexpr size_t KEY_BYTES = 32;
+constexpr size_t MAX_KEY_BYTES = 64;
+
+constexpr std::string_view SECRET_PATHS[] = {USERS_FILE, "/etc/kovra/education", "/etc/kovra-agent"};
+constexpr std::string_view HARMLESS_DEVICES[] = {"/dev/null", "/dev/zero", "/dev/dsp"};
+
+std::optional<User> parse_account(std::string_view line) {
+    const auto fields = base::split(line, ":");
+    if (fields.size() != 5)
+        return std::nullopt;
+
+    const std::string_view name = fields[0], admin = fields[2], home = fields[3], hash = fields[4];
+    const uint32_t uid = TRY(base::parse<uint32_t>(fields[1]));
+    if (!valid_name(name) || uid == ROOT_UID || (admin != "0" && admin != "1") || !home.starts_with('/') ||
+        hash.empty())
+        return std::nullopt;
+    return User{std::string{name}, std::string{home}, std::string{hash}, uid, admin == "1"};
+}
+
+bool is_below(std::string_view path, std::string_view directory) {
+    return !directory.empty() && path.size() > directory.size() && path[directory.size()] == '/' &&
+           base::ascii::equals_ignoring_case(path.substr(0, directory.size()), directory);
+}
+
+bool is_within(std::string_view path, std::string_view directory) {
+    return base::ascii::equals_ignoring_case(path, directory) || is_below(path, directory);
+}
+
+} // namespace
+
+bool valid_name(std::string_view name) {
+    const auto allowed = [](char letter) {
+        return base::ascii::is_lower(letter) || base::ascii::is_digit(letter) || letter == '_' || letter == '-';
+    };
+    return !name.empty() && name.size() <= MAX_NAME_BYTES && base::ascii::is_lower(name.front()) &&
+           std::ranges::all_of(name, allowed) && name != "root";
+}
+
+std::string hash_password(std::string_view password, const Salt& salt) {
+    std::array<uint8_t, KEY_BYTES> key;
+    crypto::pbkdf2_sha256(base::as_bytes(password), salt, ITERATIONS, key);
+    return base::format("{}${}${}${}", HASH_SCHEME, ITERATIONS, crypto::to_hex(salt), crypto::to_hex(key));
+}
+
+bool verify(std::string_view hash, std::string_view password) {
+    const auto fields = base::split(hash, "$");
+    if (fields.size() != 4 || fields[0] != HASH_SCHEME)
+        return false;
+
+    // An empty key would match every password.
+    const auto iterations = base::parse<uint64_t>(fields[1]);
+    const auto salt = crypto::from_hex(fields[2]);
+    const auto stored = crypto::from_hex(fields[3]);
+    if (!iterations || !salt || !stored || stored->empty() || stored->size() > MAX_KEY_BYTES)
+        return false;
+
+    std::vector<uint8_t> derived(stored->size());
+    crypto::pbkdf2_sha256(base::as_bytes(password), *salt, std::clamp<uint64_t>(*iterations, 1, MAX_ITERATIONS),
+                          derived);
+    return crypto::constant_time_equal(derived, *stored);
+}
+
+std::vector<User> parse_accounts(std::string_view text) {
+    std::vector<User> accounts;
+    for (const std::string_view line : base::lines(text)) {
+        auto account = parse_account(base::trim(line));
+        const auto clashes = [&](const User& other) {
+            return other.name == account->name || other.uid == account->uid;
+        };
+        if (account && std::ranges::none_of(accounts, clashes))
+            accounts.push_back(std::move(*account));
+    }
+    return accounts;
+}
+
+std::string format_accounts(std::span<const User> accounts) {
+    std::string text = "# Kovra OS accounts: name:uid:admin:home:hash\n";
+    for (const User& account : accounts) {
+        if (!account.transient)
+            base::append(text, "{}:{}:{:d}:{}:{}\n", account.name, account.uid, account.admin, account.home,
+                         account.hash);
+    }
+    return text;
+}
+
+bool rules_allow_reading(std::string_view home, std::string_view path) {
+    const auto holds_path = [&](std::string_view directory) { return is_within(path, directory); };
+
+    if (is_below(path, "/home"))
+        return is_within(path, home);
+    if (is_below(path, "/dev"))
+        return std::ranges::any_of(HARMLESS_DEVICES, holds_path);
+    return std::ranges::none_of(SECRET_PATHS, holds_path);
+}
+
+bool rules_allow_writing(std::string_view home, std::string_view path, std::span<const std::string> mount_points) {
+    const auto is_medium_of_path = [&](std::string_view point) {
+        return is_below(point, "/media") && is_within(path, point);
+    };
+    return is_within(path, home) || is_within(path, "/tmp") || std::ranges::any_of(mount_points, is_medium_of_path);
+}
+
+} // namespace kernel::users

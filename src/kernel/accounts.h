@@ -1,0 +1,47 @@
+// Accounts as data: the format of /etc/users, names, password hashes and the rules for paths. No locks and no files
+// here, so it also runs on the host; users.h keeps the living database.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kernel::users {
+
+constexpr uint32_t ROOT_UID = 0;
+constexpr uint32_t FIRST_UID = 1000;
+constexpr std::string_view USERS_FILE = "/etc/users";
+
+using Salt = std::array<uint8_t, 16>;
+
+struct User {
+    std::string name;
+    std::string home;
+    std::string hash;
+    uint32_t uid = 0;
+    bool admin = false;
+    bool transient = false; // the live system's account, which is never saved
+
+    bool operator==(const User&) const = default;
+};
+
+// 1 to 32 of a-z, 0-9, "_" and "-", beginning with a letter, and not "root".
+bool valid_name(std::string_view name);
+
+// "pbkdf2-sha256$iterations$salt$key". It is slow on purpose, and so is `verify`.
+std::string hash_password(std::string_view password, const Salt& salt);
+bool verify(std::string_view hash, std::string_view password);
+
+// Leaves out every line that is not a sound account, or repeats an earlier name or uid.
+std::vector<User> parse_accounts(std::string_view text);
+std::string format_accounts(std::span<const User> accounts);
+
+// What a plain user whose home is `home` (empty when there is none) may do with a normalised path on a volume that
+// stores no owners. Such volumes ignore case, so these do too.
+bool rules_allow_reading(std::string_view home, std::string_view path);
+bool rules_allow_writing(std::string_view home, std::string_view path, std::span<const std::string> mount_points);
+
+} // namespace kernel::users

@@ -1,0 +1,162 @@
+// Building a process's memory from a program file.
+#include "kernel/elf.h"
+
+#include <algorithm>
+
+#include "base/scope.h"
+#include "fs/permissions.h"
+#include "fs/vfs.h"
+#include "kernel/users.h"
+
+namespace kernel::elf {
+namespace {
+
+using memory::AddressSpace;
+
+constexpr size_t READ_CHUNK_SIZE = 256 * 1024;
+constexpr uint64_t STACK_ALIGNMENT = 16;
+
+// A program file, with its first bytes read.
+struct Source {
+    fs::vfs::File file;
+    uint64_t size;
+    std::vector<uint8_t> head;
+};
+
+// The file's size was checked, so an early end means that it shrank meanwhile.
+Result<void> read_exactly(fs::vfs::File& file, base::MutableBytes bytes) {
+    while (!bytes.empty()) {
+        const uint64_t count = TRY(file.read(bytes));
+        if (count == 0)
+            return std::unexpected(ImageError::InvalidSegment);
+        bytes = bytes.subspan(count);
+    }
+    return {};
+}
+
+Result<Source> open_program(std::string_view path, uint32_t uid) {
+    if (!fs::may_lookup(uid, path))
+        return std::unexpected(fs::FsError::PermissionDenied);
+
+    const fs::Metadata metadata = TRY(fs::stat(path));
+    if (metadata.is_directory())
+        return std::unexpected(fs::FsError::IsDirectory);
+    if (metadata.kind != fs::Kind::File || !fs::may_access(uid, path, fs::Access::Execute))
+        return std::unexpected(fs::FsError::PermissionDenied);
+
+    Source source{TRY(fs::vfs::File::open(path, fs::vfs::READ)), metadata.size};
+    source.head.resize(std::min<uint64_t>(source.size, HEAD_SIZE));
+    TRY(read_exactly(source.file, source.head));
+    return source;
+}
+
+Result<void> load_segment(AddressSpace& space, fs::vfs::File& file, const Segment& segment) {
+    const uint64_t page_count = (segment.end_page() - segment.first_page()) / memory::PAGE_SIZE;
+    auto chunk = base::Buffer<>::create(std::min<uint64_t>(segment.file_size, READ_CHUNK_SIZE));
+    if (!chunk || !space.map(segment.first_page(), page_count, segment.protection))
+        return std::unexpected(ImageError::OutOfMemory);
+
+    file.seek(segment.file_offset);
+    for (uint64_t done = 0; done < segment.file_size; done += chunk->size()) {
+        chunk->truncate(segment.file_size - done);
+        TRY(read_exactly(file, chunk->span()));
+        space.load(segment.address + done, chunk->span());
+    }
+    return {};
+}
+
+// The top of the stack holds the argument records and, above them, their texts. Gives the records' address.
+Result<uint64_t> build_stack(AddressSpace& space, const Arguments& arguments) {
+    uint64_t text_size = 0;
+    for (const std::string& argument : arguments)
+        text_size += argument.size();
+    if (arguments.size() > abi::MAX_ARGUMENTS || text_size > abi::MAX_ARGUMENT_BYTES)
+        return std::unexpected(ImageError::TooLarge);
+
+    constexpr uint64_t BOTTOM = memory::USER_STACK_TOP - memory::USER_STACK_SIZE;
+    if (!space.map(BOTTOM, memory::USER_STACK_SIZE / memory::PAGE_SIZE, memory::Protection::ReadWrite))
+        return std::unexpected(ImageError::OutOfMemory);
+
+    const uint64_t records_size = arguments.size() * sizeof(abi::Argument);
+    const uint64_t records = (memory::USER_STACK_TOP - text_size - records_size) & ~(STACK_ALIGNMENT - 1);
+
+    base::Writer top;
+    for (uint64_t address = records + records_size; const std::string& argument : arguments) {
+        top.le<uint64_t>(address).le<uint64_t>(argument.size());
+        address += argument.size();
+    }
+    for (const std::string& argument : arguments)
+        top.put(argument);
+
+    space.load(records, top.bytes());
+    return records;
+}
+
+Result<Image> load_executable(Source source, std::string_view name, const Arguments& arguments) {
+    const Layout layout = TRY(parse(source.head, source.size));
+    AddressSpace space = TRY_OR(AddressSpace::create(), ImageError::OutOfMemory);
+    const uint64_t records = TRY(build_stack(space, arguments));
+    for (const Segment& segment : layout.segments)
+        TRY(load_segment(space, source.file, segment));
+
+    // The stack is aligned as for a function that has just been called.
+    auto registers = sched::process::initial_registers(layout.entry, records - sizeof(uint64_t));
+    registers.rdi = arguments.size();
+    registers.rsi = records;
+    return Image{std::string{name}, std::move(space), registers};
+}
+
+} // namespace
+
+std::string_view LoadError::to_string() const {
+    return std::visit(base::Overloaded{[](fs::FsError error) { return fs::message(error); },
+                                       [](ImageError error) { return elf::to_string(error); }},
+                      cause);
+}
+
+abi::Errno LoadError::errno_() const {
+    if (const auto* error = std::get_if<fs::FsError>(&cause))
+        return abi::Errno{fs::errno_(*error)};
+
+    switch (std::get<ImageError>(cause)) {
+    case ImageError::OutOfMemory: return abi::Errno::NoMemory;
+    case ImageError::TooLarge: return abi::Errno::TooBig;
+    default: return abi::Errno::BadExecutable;
+    }
+}
+
+Result<Image> load(std::string_view path, const Arguments& arguments, uint32_t uid) {
+    Source source = TRY(open_program(path, uid));
+    if (!is_script(source.head))
+        return load_executable(std::move(source), fs::last_name(path), arguments);
+
+    const auto command = TRY_OR(interpreter_command(source.head), ImageError::NotElf);
+    Arguments expanded(command.begin(), command.end());
+    expanded.emplace_back(path);
+    if (!arguments.empty())
+        expanded.insert(expanded.end(), arguments.begin() + 1, arguments.end());
+
+    // The interpreter is loaded as an executable, so one that is a script itself is refused.
+    return load_executable(TRY(open_program(fs::normalize("/", command.front()), uid)), fs::last_name(path), expanded);
+}
+
+Result<sched::process::Started> spawn_with_uid(std::string_view path, const Arguments& arguments,
+                                               std::optional<uint32_t> uid) {
+    const auto process = std::make_shared<sched::process::Process>();
+    const sched::process::Process* parent = sched::current_process();
+    if (parent) {
+        process->cwd = parent->cwd;
+        process->descriptors = parent->descriptors.standard_streams();
+    }
+
+    if (!uid)
+        uid = parent ? parent->uid : users::acting_uid();
+    process->uid = TRY_OR(uid, fs::FsError::PermissionDenied);
+
+    Image image = TRY(load(fs::normalize(process->cwd, path), arguments, process->uid));
+    process->name = std::move(image.name);
+    process->memory = std::move(image.memory);
+    return TRY_OR(sched::process::start(process, image.registers), ImageError::OutOfMemory);
+}
+
+} // namespace kernel::elf

@@ -1,0 +1,30 @@
+// The caller's user, paths and descriptors.
+#include "kernel/syscall/caller.h"
+
+#include "fs/path.h"
+#include "kernel/users.h"
+
+namespace kernel::syscall {
+
+uint32_t caller_uid() {
+    const sched::process::Process* process = sched::current_process();
+    return process ? process->uid : users::effective_uid();
+}
+
+Result<void> permit(bool allowed) {
+    return allowed ? Result<void>{} : std::unexpected(Errno::AccessDenied);
+}
+
+Result<std::string> resolve(UserText path) {
+    return fs::normalize(current().cwd, TRY(path.read(abi::MAX_PATH_BYTES)));
+}
+
+Result<sched::process::Descriptor> descriptor_of(uint64_t number) {
+    return TRY_OR(current().descriptors.find(number), Errno::BadDescriptor);
+}
+
+SysResult install(sched::process::Descriptor descriptor) {
+    return TRY_OR(current().descriptors.install(std::move(descriptor)), Errno::TooManyDescriptors);
+}
+
+} // namespace kernel::syscall

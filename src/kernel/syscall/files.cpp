@@ -1,0 +1,191 @@
+// File calls: resolve the path, ask fs/permissions.h, then act.
+#include "kernel/syscall/files.h"
+
+#include "base/text.h"
+#include "fs/permissions.h"
+#include "fs/shared_file.h"
+#include "fs/vfs.h"
+#include "kernel/users.h"
+#include "memory/pmm.h"
+#include "storage/registry.h"
+
+namespace kernel::syscall {
+namespace {
+
+using sched::process::OpenFile;
+
+static_assert(abi::OPEN_READ == fs::vfs::READ && abi::OPEN_WRITE == fs::vfs::WRITE &&
+              abi::OPEN_CREATE == fs::vfs::CREATE && abi::OPEN_TRUNCATE == fs::vfs::TRUNCATE &&
+              abi::OPEN_APPEND == fs::vfs::APPEND);
+
+constexpr uint32_t CHANGING_FLAGS = abi::OPEN_WRITE | abi::OPEN_CREATE | abi::OPEN_TRUNCATE | abi::OPEN_APPEND;
+constexpr uint16_t NEW_DIRECTORY_MODE = 0755;
+constexpr std::string_view DEVICE_PREFIX = "/dev/";
+
+Result<void> require_root() {
+    return permit(caller_uid() == users::ROOT_UID);
+}
+
+// A path whose existence the caller may learn of.
+Result<std::string> resolve_visible(UserText path) {
+    std::string name = TRY(resolve(path));
+    TRY(permit(fs::may_lookup(caller_uid(), name)));
+    return name;
+}
+
+// A path whose directory entry the caller may create, or with `removing` take away.
+Result<std::string> resolve_changeable(UserText path, bool removing) {
+    std::string name = TRY(resolve(path));
+    TRY(permit(fs::may_modify_entry(caller_uid(), name, removing)));
+    return name;
+}
+
+Result<std::string> read_device_name(UserText device) {
+    const std::string text = TRY(device.read(abi::MAX_PATH_BYTES));
+    return std::string{base::strip_prefix(text, DEVICE_PREFIX).value_or(text)};
+}
+
+// Gives the flags to open with. What was allowed for an existing file must not create one, should it vanish meanwhile.
+Result<uint32_t> authorise_open(std::string_view name, uint32_t flags) {
+    const uint32_t uid = caller_uid();
+    if (TRY(fs::if_found(fs::stat(name)))) {
+        TRY(permit(!(flags & abi::OPEN_READ) || fs::may_access(uid, name, fs::Access::Read)));
+        TRY(permit(!(flags & CHANGING_FLAGS) || fs::may_access(uid, name, fs::Access::Write)));
+        return flags & ~abi::OPEN_CREATE;
+    }
+
+    if (!(flags & abi::OPEN_CREATE))
+        return std::unexpected(Errno::NotFound);
+    TRY(permit(fs::may_modify_entry(uid, name, false)));
+    return flags;
+}
+
+Result<OpenFile> file_of(uint64_t number, Errno when_other_kind) {
+    const auto descriptor = TRY(descriptor_of(number));
+    return TRY_OR(std::get_if<OpenFile>(&descriptor), when_other_kind);
+}
+
+abi::FileKind kind_of(const fs::Metadata& entry) {
+    switch (entry.kind) {
+    case fs::Kind::File: return abi::FileKind::File;
+    case fs::Kind::Directory: return abi::FileKind::Directory;
+    case fs::Kind::Device: return abi::FileKind::Device;
+    }
+    std::unreachable();
+}
+
+uint32_t block_size_of(const fs::Metadata& entry) {
+    const auto disk = entry.kind == fs::Kind::Device ? fs::block_device(entry.name) : nullptr;
+    return disk ? disk->block_size() : storage::SECTOR_SIZE;
+}
+
+SysResult status_of(fs::Result<> result) {
+    TRY(result);
+    return 0;
+}
+
+} // namespace
+
+SysResult sys_open(UserText path, uint32_t flags) {
+    const std::string name = TRY(resolve_visible(path));
+    flags = TRY(authorise_open(name, flags));
+
+    // Asked first, so that a call that cannot succeed neither creates nor truncates anything.
+    if (current().descriptors.is_full())
+        return std::unexpected(Errno::TooManyDescriptors);
+
+    auto file = TRY(fs::vfs::File::open(name, flags, caller_uid(), caller_uid()));
+    return install(std::make_shared<fs::vfs::SharedFile>(std::move(file)));
+}
+
+SysResult sys_seek(uint64_t number, int64_t position, uint64_t whence) {
+    const OpenFile file = TRY(file_of(number, Errno::Invalid));
+    if (position < 0 || whence != abi::SEEK_FROM_START)
+        return std::unexpected(Errno::Invalid);
+
+    file->lock()->seek(position);
+    return position;
+}
+
+SysResult sys_readdir(uint64_t number, uint64_t index, UserOut<abi::Dirent> out) {
+    const OpenFile open_file = TRY(file_of(number, Errno::NotDirectory));
+    const auto directory = open_file->lock();
+    if (!(directory->flags() & abi::OPEN_READ))
+        return std::unexpected(Errno::BadDescriptor);
+
+    // The first call makes a listing that the descriptor keeps, and a program can hold many of those.
+    if (!memory::pmm::can_spare(0))
+        return std::unexpected(Errno::NoMemory);
+
+    const auto entry = TRY(directory->dir_entry(index));
+    if (!entry)
+        return 0;
+
+    abi::Dirent record{kind_of(*entry), 0, entry->size, entry->mode, entry->uid, entry->gid, entry->mtime};
+    record.name_length = entry->name.copy(record.name.data(), record.name.size());
+    TRY(out.write(record));
+    return 1;
+}
+
+SysResult sys_stat(UserText path, UserOut<abi::Stat> out) {
+    const fs::Metadata entry = TRY(fs::stat(TRY(resolve_visible(path))));
+    return out.write({kind_of(entry), entry.read_only, entry.size, entry.mode, entry.uid, entry.gid, entry.mtime,
+                      block_size_of(entry)});
+}
+
+SysResult sys_mkdir(UserText path) {
+    const std::string name = TRY(resolve_changeable(path, false));
+    return status_of(fs::mkdir_as(name, caller_uid(), caller_uid(), NEW_DIRECTORY_MODE));
+}
+
+SysResult sys_remove(UserText path) {
+    return status_of(fs::remove(TRY(resolve_changeable(path, true))));
+}
+
+SysResult sys_rename(UserText from, UserText to) {
+    const std::string old_name = TRY(resolve_changeable(from, true));
+    const std::string new_name = TRY(resolve_changeable(to, true));
+    return status_of(fs::rename(old_name, new_name));
+}
+
+SysResult sys_chmod(UserText path, uint32_t mode) {
+    const std::string name = TRY(resolve_visible(path));
+    TRY(permit(caller_uid() == users::ROOT_UID || caller_uid() == TRY(fs::stat(name)).uid));
+    return status_of(fs::chmod(name, mode & fs::PERMISSION_BITS));
+}
+
+SysResult sys_chown(UserText path, uint32_t uid, uint32_t gid) {
+    TRY(require_root());
+    return status_of(fs::chown(TRY(resolve(path)), uid, gid));
+}
+
+SysResult sys_mount(UserText device, UserText point) {
+    TRY(require_root());
+    const auto volume = fs::block_device(TRY(read_device_name(device)));
+    const std::string directory = TRY(resolve(point));
+    if (!volume)
+        return std::unexpected(Errno::NotFound);
+    if (!TRY(fs::stat(directory)).is_directory())
+        return std::unexpected(Errno::NotDirectory);
+
+    TRY(fs::mount_volume(volume, directory));
+    return 0;
+}
+
+SysResult sys_umount(UserText point) {
+    TRY(require_root());
+    return status_of(fs::unmount(TRY(resolve(point))));
+}
+
+SysResult sys_rescan(UserText disk) {
+    TRY(require_root());
+    const auto volume_count = storage::rescan(TRY(read_device_name(disk)));
+    return TRY_OR(volume_count, volume_count.error() == storage::NO_SUCH_DISK ? Errno::NotFound : Errno::Busy);
+}
+
+SysResult sys_statfs(UserText path, UserOut<abi::StatFs> out) {
+    const fs::Capacity capacity = TRY(fs::capacity_of(TRY(resolve_visible(path))));
+    return out.write({capacity.total_bytes, capacity.free_bytes});
+}
+
+} // namespace kernel::syscall

@@ -1,0 +1,326 @@
+// The living user database. `EDITING` is held from reading /etc/users to publishing the result in `USERS`, so that two
+// changes cannot undo each other.
+#include "kernel/users.h"
+
+#include <algorithm>
+
+#include "base/scope.h"
+#include "base/utf8.h"
+#include "boot/boot.h"
+#include "fs/vfs.h"
+#include "kernel/random.h"
+#include "log/log.h"
+#include "sched/mutex.h"
+
+namespace kernel::users {
+
+constinit sync::SpinLock<std::vector<User>> USERS;
+constinit sync::SpinLock<std::optional<Session>> SESSION;
+constinit std::atomic<uint64_t> GENERATION{0};
+constinit sched::wait::WaitQueue SESSION_CHANGED;
+constinit std::atomic<sched::ThreadId> ELEVATED{0};
+
+namespace {
+
+using Accounts = std::vector<User>;
+
+constexpr std::string_view HOMES = "/home";
+constexpr std::string_view LIVE_NAME = "live";
+constexpr size_t MIN_PASSWORD_CHARACTERS = 4;
+
+// The draft is born in a closed directory: nobody can open it in the moment before its own mode is set.
+constexpr std::string_view DRAFT_DIRECTORY = "/etc/users.new";
+constexpr std::string_view DRAFT_FILE = "/etc/users.new/users";
+
+constexpr std::string_view BAD_NAME = "geçersiz kullanıcı adı (a-z, 0-9, _ -; harfle başlamalı)";
+constexpr std::string_view SHORT_PASSWORD = "parola en az 4 karakter olmalı";
+constexpr std::string_view NAME_TAKEN = "bu kullanıcı zaten var";
+constexpr std::string_view NO_SUCH_USER = "böyle bir kullanıcı yok";
+constexpr std::string_view LAST_ADMINISTRATOR = "son yönetici silinemez";
+constexpr std::string_view NO_UID_LEFT = "boş kullanıcı numarası kalmadı";
+
+constinit sched::mutex::Mutex<> EDITING;
+
+template <typename T>
+base::Result<T> explained(fs::Result<T> result) {
+    return std::move(result).transform_error(fs::message);
+}
+
+fs::Result<> tolerating(fs::FsError harmless, fs::Result<> result) {
+    return !result && result.error() == harmless ? fs::Result<>{} : result;
+}
+
+Session session_of(const User& account) {
+    return {account.name, account.home, account.uid, account.admin};
+}
+
+std::optional<User> find_by(auto field, const auto& wanted) {
+    const auto accounts = USERS.lock();
+    const auto found = std::ranges::find(*accounts, wanted, field);
+    return found != accounts->end() ? std::optional{*found} : std::nullopt;
+}
+
+// A file that cannot be read is not an empty one: saving over it would lose every account.
+base::Result<Accounts> load() {
+    Accounts accounts;
+    if (const auto text = fs::read_all(USERS_FILE))
+        accounts = parse_accounts(base::as_text(text->span()));
+    else if (text.error() != fs::FsError::NotFound && text.error() != fs::FsError::NotMounted)
+        return std::unexpected(fs::message(text.error()));
+
+    if (auto live = find_by(&User::transient, true))
+        accounts.insert(accounts.begin(), std::move(*live));
+    return accounts;
+}
+
+fs::Result<> save(const Accounts& accounts) {
+    TRY(tolerating(fs::FsError::Exists, fs::mkdir_as(DRAFT_DIRECTORY, ROOT_UID, ROOT_UID, 0700)));
+    const base::OnExit tidy_up{[] {
+        std::ignore = fs::remove(DRAFT_FILE);
+        std::ignore = fs::remove(DRAFT_DIRECTORY);
+    }};
+
+    TRY(fs::write_all(DRAFT_FILE, base::as_bytes(format_accounts(accounts))));
+    TRY(tolerating(fs::FsError::NotSupported, fs::chmod(DRAFT_FILE, 0600)));
+    return fs::rename(DRAFT_FILE, USERS_FILE);
+}
+
+base::Result<> save_and_publish(Accounts accounts) {
+    TRY(explained(save(accounts)));
+    *USERS.lock() = std::move(accounts);
+    return {};
+}
+
+// Above the owners of old homes too, so that a new user inherits nothing of a removed one.
+base::Result<uint32_t> next_uid(const Accounts& accounts) {
+    uint32_t highest = FIRST_UID - 1;
+    for (const User& account : accounts)
+        highest = std::max(highest, account.uid);
+    for (const fs::Metadata& home : fs::read_dir(HOMES).value_or(std::vector<fs::Metadata>{}))
+        highest = std::max(highest, home.uid);
+
+    if (highest == UINT32_MAX)
+        return std::unexpected(NO_UID_LEFT);
+    return highest + 1;
+}
+
+std::string home_for(std::string_view name) {
+    return base::format("{}/{}", HOMES, name);
+}
+
+fs::Result<> make_home(const User& account) {
+    constexpr uint16_t PRIVATE = 0700;
+
+    TRY(tolerating(fs::FsError::Exists, fs::mkdir_as(HOMES, ROOT_UID, ROOT_UID, 0755)));
+    const auto existing = TRY(fs::if_found(fs::stat(account.home)));
+    if (!existing)
+        return fs::mkdir_as(account.home, account.uid, account.uid, PRIVATE);
+    if (!existing->is_directory())
+        return std::unexpected(fs::FsError::NotDirectory);
+
+    TRY(tolerating(fs::FsError::NotSupported, fs::chown(account.home, account.uid, account.uid)));
+    return tolerating(fs::FsError::NotSupported, fs::chmod(account.home, PRIVATE));
+}
+
+base::Result<std::string> hash_new_password(std::string_view password) {
+    if (base::utf8::count(password) < MIN_PASSWORD_CHARACTERS)
+        return std::unexpected(SHORT_PASSWORD);
+    return hash_password(password, new_salt());
+}
+
+void announce_session_change() {
+    ++GENERATION;
+    SESSION_CHANGED.wake_all();
+}
+
+// The uid of an earlier live session, so that its files on the stick stay the user's own.
+std::optional<uint32_t> earlier_live_uid() {
+    const auto home = fs::stat(home_for(LIVE_NAME));
+    if (!home || home->uid < FIRST_UID || find_by(&User::uid, home->uid))
+        return std::nullopt;
+    return home->uid;
+}
+
+base::Result<> begin_live_session() {
+    if (find_by(&User::name, LIVE_NAME))
+        return std::unexpected("a saved account is already called live");
+
+    const Accounts saved = *USERS.lock();
+    const auto earlier_uid = earlier_live_uid();
+    const uint32_t uid = earlier_uid ? *earlier_uid : TRY(next_uid(saved));
+    const User live{.name{LIVE_NAME}, .home = home_for(LIVE_NAME), .uid = uid, .admin = true, .transient = true};
+
+    // A write-protected stick still makes a session.
+    if (const auto made = make_home(live); !made)
+        log::serial("users: no home for the live session: {}\n", made.error());
+
+    auto accounts = USERS.lock();
+    accounts->insert(accounts->begin(), live);
+    accounts.unlock();
+
+    begin_session(live);
+    return {};
+}
+
+std::string home_of(uint32_t uid) {
+    return find_by(&User::uid, uid).value_or(User{}).home;
+}
+
+} // namespace
+
+void set_elevated(bool elevated) {
+    sched::ThreadId self = sched::current_thread_id();
+    if (elevated)
+        ELEVATED = self;
+    else
+        ELEVATED.compare_exchange_strong(self, 0);
+}
+
+bool is_elevated() {
+    return ELEVATED != 0 && ELEVATED == sched::current_thread_id();
+}
+
+std::optional<uint32_t> acting_uid() {
+    if (is_elevated())
+        return ROOT_UID;
+    return SESSION.lock()->transform([](const Session& session) { return session.uid; });
+}
+
+uint32_t effective_uid() {
+    return acting_uid().value_or(ROOT_UID);
+}
+
+void begin_session(const User& account) {
+    *SESSION.lock() = session_of(account);
+    log::serial("login: {} signed in\n", account.name);
+    announce_session_change();
+}
+
+void end_session() {
+    const auto ended = std::exchange(*SESSION.lock(), std::nullopt);
+    ELEVATED = 0;
+    if (ended)
+        log::serial("login: {} signed out\n", ended->name);
+    announce_session_change();
+}
+
+std::optional<User> authenticate(std::string_view name, std::string_view password) {
+    if (const auto reloaded = reload(); !reloaded)
+        log::serial("users: cannot read {}: {}\n", USERS_FILE, reloaded.error());
+
+    User account = TRY(find_by(&User::name, name));
+    const bool accepted = account.transient && account.hash.empty() ? password.empty() : verify(account.hash, password);
+    return accepted ? std::optional{std::move(account)} : std::nullopt;
+}
+
+base::Result<User> create(std::string_view name, std::string_view password, bool admin) {
+    if (!valid_name(name))
+        return std::unexpected(BAD_NAME);
+    std::string hash = TRY(hash_new_password(password));
+
+    const auto editing = EDITING.lock();
+    Accounts accounts = TRY(load());
+    if (std::ranges::contains(accounts, name, &User::name))
+        return std::unexpected(NAME_TAKEN);
+
+    const User account{std::string{name}, home_for(name), std::move(hash), TRY(next_uid(accounts)), admin};
+    const bool had_home = fs::stat(account.home).has_value();
+    TRY(explained(make_home(account)));
+
+    accounts.push_back(account);
+    if (const auto saved = save_and_publish(std::move(accounts)); !saved) {
+        if (!had_home)
+            std::ignore = fs::remove(account.home);
+        return std::unexpected(saved.error());
+    }
+
+    log::serial("users: created {} (uid {})\n", account.name, account.uid);
+    return account;
+}
+
+base::Result<> remove(std::string_view name) {
+    const auto editing = EDITING.lock();
+    Accounts accounts = TRY(load());
+    const auto found = std::ranges::find(accounts, name, &User::name);
+    if (found == accounts.end())
+        return std::unexpected(NO_SUCH_USER);
+
+    // The live account is gone at the next boot, so it cannot stand in for the last one.
+    const bool was_admin = found->admin;
+    accounts.erase(found);
+    if (was_admin && std::ranges::none_of(accounts, [](const User& other) { return other.admin && !other.transient; }))
+        return std::unexpected(LAST_ADMINISTRATOR);
+
+    TRY(save_and_publish(std::move(accounts)));
+    log::serial("users: removed {}\n", name);
+    return {};
+}
+
+base::Result<> set_password(std::string_view name, std::string_view password) {
+    const auto editing = EDITING.lock();
+    Accounts accounts = TRY(load());
+    const auto found = std::ranges::find(accounts, name, &User::name);
+    if (found == accounts.end())
+        return std::unexpected(NO_SUCH_USER);
+
+    found->hash = TRY(hash_new_password(password));
+    if (!found->transient)
+        return save_and_publish(std::move(accounts));
+
+    *USERS.lock() = std::move(accounts);
+    return {};
+}
+
+base::Result<> reload() {
+    const auto editing = EDITING.lock();
+    Accounts accounts = TRY(load());
+    *USERS.lock() = std::move(accounts);
+    return {};
+}
+
+std::vector<Session> list() {
+    std::vector<Session> rows;
+    for (const auto accounts = USERS.lock(); const User& account : *accounts)
+        rows.push_back(session_of(account));
+    return rows;
+}
+
+std::string name_of(uint32_t uid) {
+    if (uid == ROOT_UID)
+        return "root";
+
+    const auto account = find_by(&User::uid, uid);
+    return account ? account->name : base::format("{}", uid);
+}
+
+Salt new_salt() {
+    return random::next<Salt>();
+}
+
+bool can_read(uint32_t uid, std::string_view path) {
+    return uid == ROOT_UID || rules_allow_reading(home_of(uid), path);
+}
+
+bool can_write(uint32_t uid, std::string_view path) {
+    if (uid == ROOT_UID)
+        return true;
+
+    std::vector<std::string> mount_points;
+    for (fs::MountInfo& mount : fs::mounts())
+        mount_points.push_back(std::move(mount.point));
+    return rules_allow_writing(home_of(uid), path, mount_points);
+}
+
+initcall::Result init(initcall::Detail& detail) {
+    TRY(reload());
+    const size_t count = USERS.lock()->size();
+    detail.write("{} account(s)", count);
+
+    if (boot::has_flag("live")) {
+        TRY(begin_live_session());
+        detail.write(", live session");
+    }
+    return {};
+}
+
+} // namespace kernel::users

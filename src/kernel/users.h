@@ -1,0 +1,67 @@
+// The user database and the one session. Hashing makes `authenticate`, `create` and `set_password` slow, and most of
+// these read or write /etc/users: call them from a thread that may take its time.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kernel/accounts.h"
+#include "kernel/initcall.h"
+#include "kernel/path_rules.h"
+#include "sched/wait.h"
+#include "sync/spin_lock.h"
+
+namespace kernel::users {
+
+// An account without its secret.
+struct Session {
+    std::string name;
+    std::string home;
+    uint32_t uid = 0;
+    bool admin = false;
+};
+
+extern sync::SpinLock<std::vector<User>> USERS;        // in file order
+extern sync::SpinLock<std::optional<Session>> SESSION; // empty while nobody is signed in
+extern std::atomic<uint64_t> GENERATION;               // raised by every sign-in and sign-out
+extern sched::wait::WaitQueue SESSION_CHANGED;
+
+// The thread that acts as root, under sudo or in recovery mode; 0 for none. Other threads gain nothing by it.
+extern std::atomic<sched::ThreadId> ELEVATED;
+
+// About the calling thread.
+void set_elevated(bool elevated);
+bool is_elevated();
+
+// Who a kernel thread acts for: root while it is elevated, or else the signed-in user, if there is one.
+std::optional<uint32_t> acting_uid();
+
+// The same, with root in place of nobody. It never looks at a calling process.
+uint32_t effective_uid();
+
+void begin_session(const User& account);
+void end_session();
+
+// The account, when the password is its own.
+std::optional<User> authenticate(std::string_view name, std::string_view password);
+
+// The errors of these three are texts for the user. A failed one has changed nothing.
+base::Result<User> create(std::string_view name, std::string_view password, bool admin);
+base::Result<> remove(std::string_view name);
+base::Result<> set_password(std::string_view name, std::string_view password);
+
+// Reads /etc/users again, for whoever has replaced or removed it.
+base::Result<> reload();
+
+std::vector<Session> list();
+
+// "root", the account's name, or the number itself.
+std::string name_of(uint32_t uid);
+
+Salt new_salt();
+
+initcall::Result init(initcall::Detail& detail);
+
+} // namespace kernel::users

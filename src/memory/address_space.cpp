@@ -1,0 +1,133 @@
+// Building, copying and reaching into the lower half.
+#include "memory/address_space.h"
+
+#include <algorithm>
+
+#include "arch/x86_64/cpu.h"
+#include "base/try.h"
+#include "memory/paging.h"
+#include "memory/pmm.h"
+
+namespace memory {
+namespace {
+
+using arch::x86_64::cpu::read_cr3;
+
+uint64_t flags_for(Protection protection) {
+    switch (protection) {
+    case Protection::ReadOnly: return paging::USER | paging::NO_EXECUTE;
+    case Protection::ReadWrite: return paging::USER | paging::NO_EXECUTE | paging::WRITABLE;
+    case Protection::Executable: return paging::USER;
+    }
+    std::unreachable();
+}
+
+bool map_zeroed_page(uint64_t root, uint64_t page, uint64_t flags) {
+    const auto frame = pmm::can_spare(1) ? pmm::alloc_zeroed_frame() : std::nullopt;
+    if (frame && paging::map_page_in(root, page, *frame, flags))
+        return true;
+
+    if (frame)
+        pmm::free_frame(*frame);
+    return false;
+}
+
+// Calls `visit(offset, bytes)` for the part in each page of a mapped range.
+template <typename Visit>
+void for_each_piece(uint64_t root, uint64_t address, uint64_t length, Visit visit) {
+    for (uint64_t offset = 0; offset < length;) {
+        const uint64_t physical = *paging::translate_in(root, address + offset);
+        const uint64_t size = std::min(length - offset, PAGE_SIZE - physical % PAGE_SIZE);
+        visit(offset, base::MutableBytes{direct_map(physical), size});
+        offset += size;
+    }
+}
+
+void store(uint64_t root, uint64_t address, base::Bytes source) {
+    for_each_piece(root, address, source.size(), [&](uint64_t offset, base::MutableBytes piece) {
+        base::copy(piece, source.subspan(offset, piece.size()));
+    });
+}
+
+} // namespace
+
+std::optional<AddressSpace> AddressSpace::create() {
+    if (!pmm::can_spare(1))
+        return std::nullopt;
+    return AddressSpace{TRY(paging::create_root())};
+}
+
+std::optional<AddressSpace> AddressSpace::copy() const {
+    AddressSpace twin = TRY(create());
+    twin.next_mapping_ = next_mapping_;
+    if (!paging::copy_user_pages(root_, twin.root_))
+        return std::nullopt;
+    return twin;
+}
+
+bool AddressSpace::map(uint64_t start, uint64_t page_count, Protection protection) {
+    if (!pmm::can_spare(page_count))
+        return false;
+
+    for (uint64_t offset = 0; offset < page_count * PAGE_SIZE; offset += PAGE_SIZE) {
+        if (!map_zeroed_page(root_, start + offset, flags_for(protection))) {
+            paging::free_pages(root_, start, offset);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<uint64_t> AddressSpace::map_anywhere(uint64_t page_count) {
+    if (page_count > (USER_MAPPINGS_END - next_mapping_) / PAGE_SIZE ||
+        !map(next_mapping_, page_count, Protection::ReadWrite))
+        return std::nullopt;
+    return std::exchange(next_mapping_, next_mapping_ + page_count * PAGE_SIZE);
+}
+
+void AddressSpace::load(uint64_t address, base::Bytes bytes) {
+    store(root_, address, bytes);
+}
+
+AddressSpace& AddressSpace::operator=(AddressSpace&& other) {
+    std::swap(root_, other.root_);
+    std::swap(next_mapping_, other.next_mapping_);
+    return *this;
+}
+
+AddressSpace::~AddressSpace() {
+    if (root_ != 0)
+        paging::destroy_root(root_);
+}
+
+bool user_range_accessible(uint64_t address, uint64_t length, bool write) {
+    if (length == 0)
+        return true;
+    if (address >= USER_END || length > USER_END - address)
+        return false;
+
+    for (uint64_t page = page_floor(address); page < address + length; page += PAGE_SIZE) {
+        if (!paging::user_accessible(page, write))
+            return false;
+    }
+    return true;
+}
+
+bool copy_from_user(base::MutableBytes target, uint64_t address) {
+    if (!user_range_accessible(address, target.size(), false))
+        return false;
+
+    for_each_piece(read_cr3(), address, target.size(),
+                   [&](uint64_t offset, base::Bytes piece) { base::copy(target.subspan(offset), piece); });
+    return true;
+}
+
+bool copy_to_user(uint64_t address, base::Bytes source) {
+    if (!user_range_accessible(address, source.size(), true))
+        return false;
+
+    store(read_cr3(), address, source);
+    return true;
+}
+
+} // namespace memory

@@ -34,7 +34,8 @@ struct Canvas {
 
     // The pixels of row y from x0 up to x1, regardless of the clip.
     std::span<uint32_t> span(int32_t y, int32_t x0, int32_t x1) const {
-        base::ensure(y >= 0 && y < height && x0 >= 0 && x1 <= width && x0 <= x1, "span outside the canvas");
+        base::ensure(y >= 0 && y < height && x0 >= 0 && x1 <= width && x0 <= x1,
+                     "assertion failed: y >= 0 && y < self.height && x0 >= 0 && x1 <= self.width && x0 <= x1");
         return {pixels + int64_t{y} * width + x0, static_cast<size_t>(x1 - x0)};
     }
 

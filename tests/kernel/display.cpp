@@ -12,6 +12,7 @@
 #include "gfx/cursor.h"
 #include "gfx/parallel.h"
 #include "gfx/splash.h"
+#include "gui/wake.h"
 #include "log/log.h"
 #include "tests/kernel/scenario.h"
 #include "tests/support/scene.h"
@@ -157,7 +158,10 @@ SCENARIO(modes) {
 }
 
 SCENARIO(mode_changes_leak_nothing) {
-    take_screen();
+    gui::RUNNING = true;
+    CHECK(gpu::set_mode(800, 600).error_or("") == "close the desktop first");
+    gui::RUNNING = false;
+
     scenario::check_no_leak([] {
         CHECK(gpu::set_mode(800, 600));
         CHECK(gpu::set_mode(640, 480));

@@ -10,6 +10,7 @@
 #include "drivers/gpu/vsync.h"
 #include "fs/vfs.h"
 #include "gfx/display.h"
+#include "gui/wake.h"
 #include "log/log.h"
 
 namespace drivers::gpu {
@@ -115,6 +116,8 @@ std::optional<Mode> native_mode() {
 }
 
 base::Result<> set_mode(uint32_t width, uint32_t height) {
+    if (gui::RUNNING && adapter() != Adapter::Firmware)
+        return std::unexpected("close the desktop first");
     return set_mode_live(width, height);
 }
 

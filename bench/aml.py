@@ -11,7 +11,11 @@ TURNS = 1_000_000
 DEVICES = 4000
 
 LOOP = f"""
-    Method (LOOP) {{ Local0 = 0  Local1 = 0  While (Local0 < {TURNS}) {{ Local1 += Local0  Local0++ }}  Return (Local1) }}
+    Method (LOOP) {{
+        Local1 = 0
+        For (Local0 = 0, Local0 < {TURNS}, Local0++) {{ Local1 += Local0 }}
+        Return (Local1)
+    }}
 """
 DEVICE = """
     Device (\\_SB.D{number:03X}) {{

@@ -220,7 +220,6 @@ Result<Value> eval_index(Operands& in) {
 Result<Value> eval_size_of(Operands& in) {
     const Target object = TRY(in.target());
     Value value = TRY(in.interpreter.read_target(object));
-    TRY(in.interpreter.admit(value));
     return size_of(TRY(in.interpreter.resolve_value(std::move(value))));
 }
 

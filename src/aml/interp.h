@@ -107,6 +107,7 @@ private:
     Value* find_home(const Target& target, size_t& steps);
     Value* find_container(const Target& target, size_t& steps);
     Result<std::pair<Value, Target>> read_container(const Target& target);
+    Value copy_of(const Value& value);
     Result<Value> read_node(NodeIndex node);
     Result<Value> read_element(const Target::Element& element);
     Result<Value> read_buffer_field(value::BufferField field);

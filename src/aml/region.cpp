@@ -57,8 +57,10 @@ PciLocation function_at(uint8_t bus, uint64_t adr) {
 
 /// The bus on which a function's children sit. Nothing when it is switched off or has not been given a bus.
 std::optional<uint8_t> bus_behind(Platform& platform, PciLocation parent) {
-    const uint32_t header = parent.is_addressable() ? platform.read_pci(parent, PCI_HEADER_TYPE_REGISTER) //
-                                                    : PCI_NO_FUNCTION;
+    if (!parent.is_addressable())
+        return std::nullopt;
+
+    const uint32_t header = platform.read_pci(parent, PCI_HEADER_TYPE_REGISTER);
     if (header == PCI_NO_FUNCTION)
         return std::nullopt;
     if (const bool is_bridge = (header >> 16 & 0x7F) != 0; !is_bridge)

@@ -146,6 +146,12 @@ Result<std::pair<Value, Target>> Interpreter::read_container(const Target& targe
     return std::pair{std::move(container), referent.value_or(target)};
 }
 
+Value Interpreter::copy_of(const Value& value) {
+    if (!value.if_integer())
+        note_slow_work();
+    return value;
+}
+
 Result<Value> Interpreter::read_target(const Target& target) {
     if (const auto* node = target.get_if<Target::Node>())
         return read_node(node->index);
@@ -157,7 +163,7 @@ Result<Value> Interpreter::read_target(const Target& target) {
         return Value{};
 
     if (const Value* value = variable(target))
-        return *value;
+        return copy_of(*value);
     return frame_has_ended();
 }
 
@@ -165,7 +171,7 @@ Result<Value> Interpreter::read_node(NodeIndex node) {
     // Fields are copied, since reading one may run AML and move the arena.
     const value::Object& object = names[node].object;
     if (const auto* name = object.get_if<value::Name>())
-        return name->value;
+        return copy_of(name->value);
     if (const auto* field = object.get_if<value::FieldUnit>())
         return region::read_field(*this, *field);
     if (const auto* field = object.get_if<value::BufferField>())
@@ -194,8 +200,10 @@ Result<Value> Interpreter::read_buffer_field(value::BufferField field) {
 Result<Value> Interpreter::resolve_value(Value value) {
     if (const auto* node = value.if_node())
         return read_node(*node);
-    if (const Target* referent = value.if_reference())
+    if (const Target* referent = value.if_reference()) {
+        note_slow_work(); // it may lead to a large element
         return read_target(*referent);
+    }
     return value;
 }
 

@@ -12,10 +12,16 @@ DefinitionBlock ("", "SSDT", 1, "KOVRA", "HOSTILE", 1)
     Method (SINK)
     {
         Debug = NEST
-        Return (~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~SINK ())
+        Return (~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~
+                ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~SINK ())
     }
 
-    Device (\_SB.DEEP) { Name (_ADR, 1)  Method (_INI) { While (1) { NEST [0] = NEST } }  Method (_UID) { Return (SINK ()) } }
+    Device (\_SB.DEEP)
+    {
+        Name (_ADR, 1)
+        Method (_INI) { While (1) { NEST [0] = NEST } }
+        Method (_UID) { Return (SINK ()) }
+    }
     Device (\_SB.VAST) { Name (_ADR, 2)  Method (_INI) { Debug = Buffer (HUGE) {} } }
     Device (\_SB.HOGS)
     {

@@ -107,7 +107,14 @@ DefinitionBlock ("", "DSDT", 2, "KOVRA", "LANGUAGE", 1)
     }
 
     // Stores convert to the kind of the Name; CopyObject does not.
-    Method (TSTI, 0, Serialized) { Name (NUMB, 0)  NUMB = "12"  Local0 = NUMB  NUMB = Buffer () {0, 1}  Return (Local0 + NUMB) }
+    Method (TSTI, 0, Serialized)
+    {
+        Name (NUMB, 0)
+        NUMB = "12"
+        Local0 = NUMB
+        NUMB = Buffer () {0, 1}
+        Return (Local0 + NUMB)
+    }
     Method (TSTB, 0, Serialized) { Name (BUFF, Buffer (3) {9, 9, 9})  BUFF = 0x1FF  Return (BUFF) }
     Method (TSTE, 0, Serialized) { Name (BUFF, Buffer (2) {})  BUFF [1] = 0x1234  Return (BUFF) }
     Method (TCPY, 0, Serialized) { Name (NUMB, 0)  CopyObject (Package () {1, 2}, NUMB)  Return (NUMB) }
@@ -129,7 +136,11 @@ DefinitionBlock ("", "DSDT", 2, "KOVRA", "LANGUAGE", 1)
     }
     Method (TIDX) { Local0 = "abc"  Index (Local0, 1, Local1)  Return (DerefOf (Local1)) }
     External (GONE)
-    Method (TCND) { CondRefOf (SEVN, Local0)  Return (BITS (CondRefOf (GONE), CondRefOf (SEVN), DerefOf (Local0), 0, 0, 0, 0)) }
+    Method (TCND)
+    {
+        CondRefOf (SEVN, Local0)
+        Return (BITS (CondRefOf (GONE), CondRefOf (SEVN), DerefOf (Local0), 0, 0, 0, 0))
+    }
 
     // Buffer fields and field units.
     Method (TBFW, 0, Serialized)
@@ -171,5 +182,13 @@ DefinitionBlock ("", "DSDT", 2, "KOVRA", "LANGUAGE", 1)
         Local0 [7] = \CPU0.INSI + \ZONE.INSI + ADDR
         Return (Local0)
     }
-    Method (TSYN) { Local0 = Acquire (MUTX, 5)  Release (MUTX)  Signal (EVNT)  Local0 += Wait (EVNT, 5)  Reset (EVNT)  Return (Local0) }
+    Method (TSYN)
+    {
+        Local0 = Acquire (MUTX, 5)
+        Release (MUTX)
+        Signal (EVNT)
+        Local0 += Wait (EVNT, 5)
+        Reset (EVNT)
+        Return (Local0)
+    }
 }

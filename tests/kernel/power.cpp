@@ -82,6 +82,11 @@ SCENARIO(power_actions) {
     power::POWER_BUTTON_ACTION = power::ButtonAction{*base::parse<uint8_t>(arguments[1])};
 }
 
+// Sets the register in which an AMD family 10h processor reports its temperature.
+SCENARIO(heat_to) {
+    pci::write_config(0, 0x18, 3, 0xA4, *base::parse<uint32_t>(arguments[0]) << 24);
+}
+
 SCENARIO(set_brightness) {
     for (const std::string_view percent : arguments)
         CHECK(power::set_brightness(*base::parse<uint32_t>(percent)));

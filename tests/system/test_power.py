@@ -83,11 +83,14 @@ def test_board_loads_routes_interrupts_and_powers_off(lab, board, lines):
 
 @pytest.mark.parametrize("board, way", [("q35", "reboot"), ("pc", "reboot"), ("pc", "reboot_after_crash")])
 def test_restarts(lab, board, way):
-    machine = lab.boot(scenario_disk(lab, way), "-no-reboot", "-d", "cpu_reset", board=board)
+    tracing = ["-d", "cpu_reset", "-trace", "pci_nvme_mmio_shutdown_set"]
+    machine = lab.boot(scenario_disk(lab, way), "-no-reboot", *tracing, board=board, bus="nvme")
     machine.wait_for("power: rebooting")
     machine.wait_for_power_off()
     assert not re.search("outside runtime regions|KERNEL", machine.serial)
-    assert "Triple fault" not in (machine.folder / "qemu.log").read_text()
+
+    trace = (machine.folder / "qemu.log").read_text()
+    assert "pci_nvme_mmio_shutdown_set" in trace and "Triple fault" not in trace
 
 
 def test_laptop(lab):
@@ -135,6 +138,15 @@ def test_button_can_be_ignored_and_the_lid_can_shut_down(lab):
 
     set_wire(machine, LID_SHUT)
     machine.wait_for("power: lid closed")
+    expect_acpi_power_off(machine)
+
+
+def test_overheating_powers_off(lab):
+    northbridge = ["-device", "pci-testdev,addr=18.0,multifunction=on", "-device", "pci-testdev,addr=18.3"]
+    processor = "max,vendor=AuthenticAMD,family=16,hypervisor=off"
+    machine = lab.boot(scenario_disk(lab, "heat_to:100"), *northbridge, cpu=processor)
+    machine.wait_for("frequency managed by firmware, 0 °C")
+    machine.wait_for("power: CPU at 100 C, shutting down to protect the hardware")
     expect_acpi_power_off(machine)
 
 

@@ -10,6 +10,7 @@
 #include "drivers/power/power.h"
 #include "log/log.h"
 #include "memory/paging.h"
+#include "storage/nvme/nvme.h"
 
 namespace drivers::power {
 namespace {
@@ -111,6 +112,7 @@ std::optional<acpi::SleepType> soft_off_sleep_type() {
 
 void shutdown() {
     log::serial("power: shutting down\n");
+    storage::nvme::shutdown();
 
     const auto sleep_type = soft_off_sleep_type();
     if (sleep_type)
@@ -132,6 +134,7 @@ void shutdown() {
 
 void reboot() {
     log::serial("power: rebooting\n");
+    storage::nvme::shutdown();
 
     const auto fadt = acpi::fadt();
     if (fadt)
@@ -141,6 +144,7 @@ void reboot() {
 
 void reboot_after_crash() {
     log::emergency("power: rebooting\n");
+    storage::nvme::shutdown_after_crash();
 
     std::optional<acpi::Fadt> fadt;
     if (const auto tables = acpi::ACPI.try_lock_for(CRASH_LOCK_WAIT_NS); tables && **tables)

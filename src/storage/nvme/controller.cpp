@@ -264,9 +264,13 @@ void Controller::shutdown() {
     }
 
     state_ = State::ShutDown;
-    registers_.write(CC, (registers_.read(CC) & ~SHUTDOWN_MASK) | SHUTDOWN_NORMAL);
+    announce_shutdown(registers_);
+}
+
+void announce_shutdown(drivers::Window registers) {
+    registers.write(CC, (registers.read(CC) & ~SHUTDOWN_MASK) | SHUTDOWN_NORMAL);
     (void)drivers::wait_until(SHUTDOWN_TIMEOUT_MS,
-                              [&] { return (registers_.read(CSTS) & SHUTDOWN_STATUS_MASK) == SHUTDOWN_COMPLETE; });
+                              [&] { return (registers.read(CSTS) & SHUTDOWN_STATUS_MASK) == SHUTDOWN_COMPLETE; });
 }
 
 NvmeDisk::NvmeDisk(SharedController shared, Namespace space) : controller_(std::move(shared)), namespace_(space) {

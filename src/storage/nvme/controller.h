@@ -73,6 +73,9 @@ private:
     uint32_t host_memory_pages_ = 0;
 };
 
+/// Has a controller write out its cache and stop. It touches only two registers, and so needs no lock.
+void announce_shutdown(drivers::Window registers);
+
 using SharedController = std::shared_ptr<sched::mutex::Mutex<Controller>>;
 
 class NvmeDisk final : public BlockDevice {

@@ -18,6 +18,10 @@ constinit sync::SpinLock<std::vector<SharedController>> CONTROLLERS;
 /// Those that did not come up are kept too, because they may still write to their memory.
 constinit sync::SpinLock<std::vector<SharedController>> FAILED_CONTROLLERS;
 
+/// The registers of `CONTROLLERS`, for after a crash, when their mutexes may never be free again.
+constinit sync::SpinLock<std::vector<drivers::Window>> WINDOWS;
+constexpr uint64_t CRASH_LOCK_WAIT_NS = 100'000'000;
+
 /// How far the doorbells reach is known only from the registers before them.
 Result<drivers::Window> map_registers(const drivers::pci::Device& function) {
     if (function.bar(0).value_or(0) == 0)
@@ -29,11 +33,12 @@ Result<drivers::Window> map_registers(const drivers::pci::Device& function) {
 
 Result<void> attach(const drivers::pci::Device& function, uint64_t number) {
     function.enable();
-    const auto controller =
-        std::make_shared<SharedController::element_type>(std::in_place, TRY(map_registers(function)), number);
+    const drivers::Window registers = TRY(map_registers(function));
+    const auto controller = std::make_shared<SharedController::element_type>(std::in_place, registers, number);
     const Result<void> started = controller->lock()->start(boot::has_flag("nvme_hmb"));
     (started ? CONTROLLERS : FAILED_CONTROLLERS).lock()->push_back(controller);
     TRY(started);
+    WINDOWS.lock()->push_back(registers);
 
     const std::vector<Namespace> namespaces = controller->lock()->namespaces();
     for (const Namespace& space : namespaces)
@@ -57,6 +62,13 @@ void shutdown() {
     const std::vector<SharedController> controllers = *CONTROLLERS.lock();
     for (const SharedController& controller : controllers)
         controller->lock()->shutdown();
+}
+
+void shutdown_after_crash() {
+    if (const auto windows = WINDOWS.try_lock_for(CRASH_LOCK_WAIT_NS)) {
+        for (const drivers::Window registers : **windows)
+            announce_shutdown(registers);
+    }
 }
 
 } // namespace storage::nvme

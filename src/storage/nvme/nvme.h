@@ -9,4 +9,7 @@ void probe();
 /// Writes are not flushed as they happen, so this must run before the power goes or the machine restarts.
 void shutdown();
 
+/// The same with interrupts off and any lock possibly held. It neither allocates nor sleeps.
+void shutdown_after_crash();
+
 } // namespace storage::nvme

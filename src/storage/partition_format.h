@@ -19,7 +19,9 @@ inline constexpr size_t TABLE_OFFSET = 446;
 inline constexpr size_t ENTRY_SIZE = 16;
 inline constexpr size_t ENTRY_COUNT = 4;
 
+inline constexpr size_t FIRST_CHS_OFFSET = 1;
 inline constexpr base::Field<uint8_t> TYPE{4};
+inline constexpr size_t LAST_CHS_OFFSET = 5;
 inline constexpr base::Field<uint32_t> FIRST_LBA{8};
 inline constexpr base::Field<uint32_t> BLOCK_COUNT{12};
 
@@ -32,15 +34,29 @@ namespace gpt {
 
 // The header, in native block 1.
 inline constexpr std::string_view SIGNATURE = "EFI PART";
+inline constexpr base::Field<uint32_t> REVISION{8};
+inline constexpr base::Field<uint32_t> HEADER_SIZE{12};
+inline constexpr base::Field<uint32_t> HEADER_CRC{16};
+inline constexpr base::Field<uint64_t> OWN_LBA{24};
+inline constexpr base::Field<uint64_t> OTHER_LBA{32};
+inline constexpr base::Field<uint64_t> FIRST_USABLE_LBA{40};
+inline constexpr base::Field<uint64_t> LAST_USABLE_LBA{48};
+inline constexpr size_t DISK_GUID_OFFSET = 56;
 inline constexpr base::Field<uint64_t> ENTRIES_LBA{72};
 inline constexpr base::Field<uint32_t> ENTRY_COUNT{80};
 inline constexpr base::Field<uint32_t> ENTRY_SIZE{84};
+inline constexpr base::Field<uint32_t> ENTRIES_CRC{88};
+
+inline constexpr uint32_t REVISION_1 = 0x00010000;
+inline constexpr uint32_t HEADER_SIZE_VALUE = 92;
 
 // One entry. The last block belongs to the partition.
 inline constexpr size_t TYPE_GUID_OFFSET = 0;
 inline constexpr size_t UNIQUE_GUID_OFFSET = 16;
 inline constexpr base::Field<uint64_t> FIRST_LBA{32};
 inline constexpr base::Field<uint64_t> LAST_LBA{40};
+inline constexpr size_t NAME_OFFSET = 56;
+inline constexpr size_t NAME_UNITS = 36;
 
 inline constexpr uint32_t MIN_ENTRY_SIZE = 128;
 inline constexpr uint32_t MAX_ENTRY_SIZE = 4096;

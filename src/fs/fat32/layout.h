@@ -20,15 +20,37 @@ inline constexpr Field<uint16_t> RESERVED_SECTORS{14};
 inline constexpr Field<uint8_t> FAT_COUNT{16};
 inline constexpr Field<uint16_t> ROOT_ENTRY_COUNT{17};
 inline constexpr Field<uint16_t> TOTAL_SECTORS_16{19};
+inline constexpr Field<uint8_t> MEDIA{21};
+inline constexpr Field<uint16_t> SECTORS_PER_TRACK{24};
+inline constexpr Field<uint16_t> HEADS{26};
 inline constexpr Field<uint32_t> TOTAL_SECTORS_32{32};
 inline constexpr Field<uint32_t> SECTORS_PER_FAT{36};
 inline constexpr Field<uint32_t> ROOT_CLUSTER{44};
+inline constexpr Field<uint16_t> INFO_SECTOR{48};
+inline constexpr Field<uint16_t> BACKUP_SECTOR{50};
+inline constexpr Field<uint8_t> DRIVE_NUMBER{64};
+inline constexpr Field<uint8_t> EXTENDED_SIGNATURE{66};
+inline constexpr Field<uint32_t> SERIAL_NUMBER{67};
 inline constexpr size_t LABEL_OFFSET = 71;
 inline constexpr size_t LABEL_SIZE = 11;
 inline constexpr size_t TYPE_OFFSET = 82;
 inline constexpr std::string_view TYPE = "FAT32";
 
 } // namespace boot_sector
+
+/// FSInfo holds hints that the driver neither reads nor updates.
+namespace info_sector {
+
+inline constexpr Field<uint32_t> LEAD_SIGNATURE{0};
+inline constexpr Field<uint32_t> MIDDLE_SIGNATURE{484};
+inline constexpr Field<uint32_t> FREE_CLUSTERS{488};
+inline constexpr Field<uint32_t> NEXT_FREE{492};
+
+inline constexpr uint32_t LEAD_SIGNATURE_VALUE = 0x41615252;
+inline constexpr uint32_t MIDDLE_SIGNATURE_VALUE = 0x61417272;
+inline constexpr uint32_t UNKNOWN = 0xFFFFFFFF;
+
+} // namespace info_sector
 
 // Entries of the allocation table. The top four bits of the stored word belong to nobody and are preserved.
 inline constexpr uint32_t FAT_ENTRY_MASK = 0x0FFFFFFF;

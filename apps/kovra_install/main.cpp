@@ -1,0 +1,88 @@
+// kovra-install: asks which disk to erase, has the answer confirmed, and puts the running system on it.
+#include "apps/kovra_install/install.h"
+#include "base/math.h"
+#include "base/number.h"
+#include "user/src/io.h"
+#include "user/src/process.h"
+
+namespace kovra_install {
+namespace {
+
+using kovra::system::Disk;
+using kovra::system::size_text;
+using kovra::system::Storage;
+namespace io = kovra::io;
+
+constexpr uint64_t SMALLEST_DISK = 256 * base::MIB;
+
+int fail(std::string_view message) {
+    io::print_err("kovra-install: {}\n", message);
+    return 1;
+}
+
+/// Every disk that is large enough, except the one that the system runs from.
+Outcome<std::vector<Disk>> find_candidates(const Storage& storage) {
+    const auto root = std::ranges::find(storage.mounts, "/", &kovra::system::Mount::point);
+    if (root == storage.mounts.end())
+        return std::unexpected("kök dosya sistemi bulunamadı");
+    const std::string own_disk = storage.disk_of(root->device);
+
+    io::print("\x1b[96mKovra OS kurulumu\x1b[0m\n");
+    io::print("Çalışan sistem: /dev/{} ({}).\n", root->device, own_disk);
+
+    std::vector<Disk> candidates = storage.disks;
+    std::erase_if(candidates, [&](const Disk& disk) { return disk.name == own_disk || disk.bytes() < SMALLEST_DISK; });
+    if (candidates.empty())
+        return std::unexpected("kurulabilecek başka disk yok (en az 256 MiB). Hedef USB'yi takıp tekrar dene.");
+    return candidates;
+}
+
+/// Nothing unless the user picks a disk and then types its name.
+std::optional<Disk> choose(std::span<const Disk> candidates) {
+    io::print("Hedef diskler:\n");
+    for (size_t number = 1; const Disk& disk : candidates) {
+        io::print("  {}) {:<8} {:>10}  {}{}\n", number++, disk.name, size_text(disk.bytes()), disk.model,
+                  disk.removable ? " (USB)" : "");
+    }
+
+    const auto number = TRY(base::parse<uint64_t>(io::prompt("Kurulacak disk numarası (iptal: boş bırak): ")));
+    if (number == 0 || number > candidates.size())
+        return std::nullopt;
+
+    const Disk& disk = candidates[number - 1];
+    io::print("\x1b[91mUYARI:\x1b[0m /dev/{} ({}) üzerindeki TÜM veriler silinecek.\n", disk.name,
+              size_text(disk.bytes()));
+    if (io::prompt(base::format("Onaylamak için disk adını yaz ({}): ", disk.name)) != disk.name)
+        return std::nullopt;
+    return disk;
+}
+
+int main() {
+    if (kovra::process::uid() != 0)
+        return fail("yönetici gerekir: sudo kovra-install");
+
+    const Storage storage = kovra::system::storage();
+    const auto candidates = find_candidates(storage);
+    if (!candidates)
+        return fail(candidates.error());
+
+    const auto disk = choose(*candidates);
+    if (!disk) {
+        io::print("İptal edildi.\n");
+        return 1;
+    }
+    if (const auto installed = install(storage, disk->name); !installed)
+        return fail(installed.error());
+
+    io::print("\x1b[92mKurulum tamamlandı.\x1b[0m\n");
+    io::print("Live USB'yi çıkar, bilgisayarı /dev/{} diskinden (UEFI) başlat.\n", disk->name);
+    io::print("İlk açılışta yönetici hesabı oluşturulur.\n");
+    return 0;
+}
+
+} // namespace
+} // namespace kovra_install
+
+int kovra::main(Arguments) {
+    return kovra_install::main();
+}

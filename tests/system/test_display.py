@@ -139,21 +139,23 @@ def test_virtio_keeps_its_mode_when_the_device_refuses_one(lab):
 
 
 def test_firmware_framebuffer(lab):
-    scenarios = ["scene", "damage", "render_workers", "splash", "console_text", "modes:1280x720,1024x768"]
-    disk = scenario_disk(lab, *scenarios)
+    scenarios = ["scene", "run:0:/bin/scene", "damage", "render_workers", "console_text", "modes:1280x720,1024x768"]
+    disk = scenario_disk(lab, *scenarios, "splash", guests=["scene"])
     machine = lab.boot(disk, "-device", "ramfb", vga="none", cpus=1)
     machine.wait_for(re.compile(r"gpu: UEFI GOP 800x600 \(\d+ kip\)"))
 
-    assert subprocess.check_output([BUILD / "host" / "probe", "scene"], text=True) in expect_pass(machine)
+    scene_on_host = subprocess.check_output([BUILD / "host" / "probe", "scene"], text=True)
+    assert scene_on_host in expect_pass(machine), "the kernel draws as the host does"
+    assert scene_on_host in expect_pass(machine), "and so does a program"
     expect_damage_and_workers(machine)
-    expect_splash(machine, 1, "Açılıyor")
-    expect_splash(machine, 4, "")
-    expect_pass(machine)
     expect_console(machine)
 
     assert next_screen(machine)[1] == "1280x720: the firmware framebuffer cannot change modes"
     assert next_screen(machine)[1] == "1024x768: applies after restart"
     expect_pass(machine)
+
+    expect_splash(machine, 1, "Açılıyor")
+    expect_splash(machine, 4, "")
     machine.pull_the_plug()
 
     # This time the processor hides that it is emulated, so the kernel goes looking for real hardware.

@@ -1,0 +1,85 @@
+// The account file, stored hashes and the path rules.
+#include <gtest/gtest.h>
+
+#include "kernel/accounts.h"
+
+namespace {
+
+using namespace kernel::users;
+
+TEST(Accounts, Names) {
+    for (const char* name : {"a", "ayse_2-b", "rooted"})
+        EXPECT_TRUE(valid_name(name)) << name;
+    for (const char* name : {"", "root", "2a", "_a", "Ayse", "ayşe", "a:b", "a/b", "a\n"})
+        EXPECT_FALSE(valid_name(name)) << name;
+    EXPECT_TRUE(valid_name(std::string(32, 'a')));
+    EXPECT_FALSE(valid_name(std::string(33, 'a')));
+}
+
+TEST(Accounts, BadLinesAreSkippedAndGoodOnesSurviveSaving) {
+    const auto accounts = parse_accounts("# name:1:1:/home:hash\n"
+                                         "ayse:1000:1:/home/ayse:hash\r\n"
+                                         "\n"
+                                         "short:1001:1:/home/short\n"
+                                         "zero:0:1:/home/zero:hash\n"
+                                         "huge:4294967296:1:/home/huge:hash\n"
+                                         "flag:1002:yes:/home/flag:hash\n"
+                                         "open:1003:0:/home/open:\n"
+                                         "ayse:1004:0:/home/again:hash\n"
+                                         "twin:1000:0:/home/twin:hash\n"
+                                         "veli:1005:0:/home/veli:other");
+
+    const std::vector<User> expected{{"ayse", "/home/ayse", "hash", 1000, true}, {"veli", "/home/veli", "other", 1005}};
+    EXPECT_EQ(accounts, expected);
+    EXPECT_EQ(parse_accounts(format_accounts(accounts)), expected);
+}
+
+TEST(Accounts, VerifyFollowsTheStoredLineAndRefusesADamagedOne) {
+    const std::string key = "45709997cf852b30421d1fa5ab4d270e"; // of "parola" with one iteration
+    EXPECT_TRUE(verify("pbkdf2-sha256$1$0102$" + key, "parola"));
+    EXPECT_TRUE(verify("pbkdf2-sha256$0$0102$" + key, "parola"));
+    EXPECT_FALSE(verify("pbkdf2-sha256$1$0102$" + key, "Parola"));
+
+    for (const std::string& line : {"pbkdf2-sha256$2$0102$" + key, "pbkdf2-sha1$1$0102$" + key,
+                                    "pbkdf2-sha256$1$0102$" + key + "$", std::string{"pbkdf2-sha256$1$0102$"}})
+        EXPECT_FALSE(verify(line, "parola")) << line;
+}
+
+TEST(Accounts, PathRules) {
+    struct Case {
+        std::string_view path;
+        bool readable;
+        bool writable;
+    };
+
+    const Case cases[] = {
+        {"/home/ayse", true, true},
+        {"/HOME/Ayse/a", true, true},
+        {"/home/ayse2/a", false, false},
+        {"/Home/veli", false, false},
+        {"/home", true, false},
+        {"/ETC/Users", false, false},
+        {"/etc/users2", true, false},
+        {"/etc/kovra/education", false, false},
+        {"/etc/kovra-agent/config", false, false},
+        {"/dev/sata0", false, false},
+        {"/boot/boot/crash/a.log", true, false},
+        {"/tmp/a", true, true},
+        {"/tmpfoo", true, false},
+        {"/media/usb0p1/a", true, true},
+        {"/media/usb0p10/a", true, false},
+        {"/mnt/a", true, false},
+    };
+
+    const std::vector<std::string> mounts{"/", "/boot", "/media/usb0p1", "/mnt"};
+    for (const auto [path, readable, writable] : cases) {
+        EXPECT_EQ(rules_allow_reading("/home/ayse", path), readable) << path;
+        EXPECT_EQ(rules_allow_writing("/home/ayse", path, mounts), writable) << path;
+    }
+
+    // A uid without an account has no home.
+    EXPECT_FALSE(rules_allow_reading("", "/home/ayse"));
+    EXPECT_FALSE(rules_allow_writing("", "/boot/a", mounts));
+}
+
+} // namespace

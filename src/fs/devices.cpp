@@ -65,8 +65,7 @@ std::vector<Metadata> list_devices() {
         listing.push_back(device_meta(device.name, device.node));
 
     // A disk without partitions is in both registries.
-    for (auto* registry : {&storage::DISKS, &storage::VOLUMES}) {
-        const std::vector<DeviceHandle> devices = *registry->lock();
+    for (const auto& devices : {storage::disks(), storage::volumes()}) {
         for (const DeviceHandle& device : devices) {
             if (!std::ranges::contains(listing, device->name(), &Metadata::name))
                 listing.push_back(device_meta(device->name(), device));

@@ -138,8 +138,7 @@ std::optional<std::string> mount_of(std::string_view device_name) {
 }
 
 storage::DeviceHandle block_device(std::string_view name) {
-    for (auto* registry : {&storage::DISKS, &storage::VOLUMES}) {
-        const std::vector<storage::DeviceHandle> devices = *registry->lock();
+    for (const auto& devices : {storage::disks(), storage::volumes()}) {
         if (const auto found = std::ranges::find(devices, name, &storage::BlockDevice::name); found != devices.end())
             return *found;
     }

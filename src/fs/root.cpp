@@ -74,9 +74,7 @@ bool mount_as_media(const DeviceHandle& volume) {
 
 /// A USB disk may take its time. `volume_added` mounts it when it comes.
 void wait_for_root(const Guid& selector) {
-    const auto has_arrived = [&] {
-        return is_mount_point("/") || pick_root(Volumes{*storage::VOLUMES.lock()}, selector);
-    };
+    const auto has_arrived = [&] { return is_mount_point("/") || pick_root(storage::volumes(), selector); };
     log::serial("fs: waiting for the root partition\n");
 
     const uint64_t deadline = arch::x86_64::pit::uptime_ms() + ROOT_WAIT_MS;
@@ -100,7 +98,7 @@ void mount_best_root(const Volumes& volumes, const std::optional<Guid>& selector
 /// Returns how many volumes went below /media.
 size_t mount_everything() {
     const std::optional<Guid> selector = read_selector();
-    if (selector && !pick_root(Volumes{*storage::VOLUMES.lock()}, selector)) {
+    if (selector && !pick_root(storage::volumes(), selector)) {
         *ROOT_SPEC.lock() = {.wanted = selector, .started = true};
         wait_for_root(*selector);
     }
@@ -108,7 +106,7 @@ size_t mount_everything() {
     const auto spec = ROOT_SPEC.lock();
     *spec = {.started = true};
 
-    const Volumes volumes = *storage::VOLUMES.lock();
+    const Volumes volumes = storage::volumes();
     if (!is_mount_point("/"))
         mount_best_root(volumes, selector);
     return std::ranges::count_if(volumes, [](const DeviceHandle& volume) {
@@ -156,7 +154,7 @@ Result<std::string> mount_root(const DeviceHandle& volume) {
     if (!root)
         return label;
 
-    const Volumes volumes = *storage::VOLUMES.lock();
+    const Volumes volumes = storage::volumes();
     for (const DeviceHandle& other : volumes) {
         const auto record = storage::partition_info(*other);
         if (record && record->disk == root->disk && is_efi(other) && mount_volume(other, "/boot"))

@@ -64,6 +64,14 @@ bool reads_steadily(const DeviceHandle& disk) {
 
 } // namespace
 
+std::vector<DeviceHandle> disks() {
+    return *DISKS.lock();
+}
+
+std::vector<DeviceHandle> volumes() {
+    return *VOLUMES.lock();
+}
+
 DeviceHandle register_disk(DeviceHandle device) {
     if (device->block_size() != SECTOR_SIZE) {
         log::serial("storage: {} uses {}-byte blocks, emulating 512-byte sectors\n", device->name(),
@@ -96,7 +104,7 @@ std::vector<DeviceHandle> scan_partitions(const DeviceHandle& disk) {
 
 kernel::initcall::Result publish_boot_disks(kernel::initcall::Detail& detail) {
     const auto ready = READY.lock();
-    const std::vector<DeviceHandle> disks = *DISKS.lock();
+    const std::vector<DeviceHandle> disks = storage::disks();
 
     std::vector<DeviceHandle> volumes;
     for (const DeviceHandle& disk : disks) {
@@ -138,7 +146,7 @@ void remove_disk(std::string_view name) {
 
 Result<uint64_t> rescan(std::string_view name) {
     const auto changing = READY.lock();
-    const std::vector<DeviceHandle> disks = *DISKS.lock();
+    const std::vector<DeviceHandle> disks = storage::disks();
     const auto disk = std::ranges::find(disks, name, &BlockDevice::name);
     if (disk == disks.end())
         return std::unexpected(NO_SUCH_DISK);

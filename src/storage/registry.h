@@ -1,5 +1,5 @@
 // The registries of disks, volumes and GPT partitions, and what happens when a disk comes or goes.
-// Each has its own spin lock, never nested and never held across I/O: copy it (`*DISKS.lock()`) and use the copy.
+// Each has its own spin lock, never nested and never held across I/O: work on a copy.
 #pragma once
 
 #include <optional>
@@ -30,6 +30,10 @@ extern sync::SpinLock<std::vector<DeviceHandle>> VOLUMES;
 
 /// One record for each GPT partition.
 extern sync::SpinLock<std::vector<PartitionRecord>> PARTITIONS;
+
+// Copies to work on, with the lock already released.
+std::vector<DeviceHandle> disks();
+std::vector<DeviceHandle> volumes();
 
 /// Enters a disk that a driver found at boot and returns its 512-byte form.
 DeviceHandle register_disk(DeviceHandle device);

@@ -1,0 +1,17 @@
+// The ext2 driver and its checker. The input is the volume.
+#include "fs/ext2_volume.h"
+#include "tests/fuzz/volume.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    for (const bool repair : {false, true}) {
+        auto driver = fs::ext2::Ext2::mount(fuzz::disk_of(data, size), support::FIXED_CLOCKS.unix_seconds);
+        if (!driver)
+            return 0;
+
+        fs::Ext2Volume volume{std::move(*driver)};
+        (void)volume.check([](std::string_view) {}, repair);
+        if (!repair)
+            fuzz::exercise(volume);
+    }
+    return 0;
+}

@@ -1,0 +1,13 @@
+// The FAT32 driver. The input is the volume.
+#include "fs/fat32/fat32.h"
+
+#include "fs/fat_volume.h"
+#include "tests/fuzz/volume.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (auto driver = fs::fat32::Fat32::mount(fuzz::disk_of(data, size), support::FIXED_CLOCKS.local_time)) {
+        fs::FatVolume volume{"fat32", std::move(*driver)};
+        fuzz::exercise(volume);
+    }
+    return 0;
+}

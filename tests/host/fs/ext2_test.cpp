@@ -1,0 +1,261 @@
+// What the random runs do not reach: volumes that others wrote, the far ends of a file, and damage.
+#include "base/format.h"
+#include "fs/ext2/ext2.h"
+#include "tests/host/fs/image.h"
+
+namespace fs_test {
+namespace {
+
+using namespace fs::ext2;
+using enum fs::FsError;
+
+base::MutableBytes superblock_of(Image& image) {
+    image.unmount();
+    return std::span{image.disk->bytes}.subspan(superblock::POSITION, superblock::SIZE);
+}
+
+TEST(Ext2Mount, RefusesWhatItCannotHandleAndDoesNotRetryItAsFat) {
+    struct Case {
+        const char* what;
+        base::Field<uint32_t> field;
+        uint32_t value;
+        fs::FsError error;
+    };
+    const Case cases[] = {
+        {"a journal to replay", superblock::INCOMPATIBLE_FEATURES, 0x6, NotSupported},
+        {"128 KiB blocks", superblock::LOG_BLOCK_SIZE, 7, Corrupt},
+        {"a shift that wraps", superblock::LOG_BLOCK_SIZE, 32, Corrupt},
+        {"empty groups", superblock::BLOCKS_PER_GROUP, 0, Corrupt},
+        {"more blocks than a bitmap holds", superblock::BLOCKS_PER_GROUP, 8193, Corrupt},
+        {"more inodes than a bitmap holds", superblock::INODES_PER_GROUP, 8193, Corrupt},
+        {"larger than the device", superblock::BLOCKS_COUNT, 3073, Corrupt},
+        {"short inode records", {superblock::INODE_SIZE.offset}, 64, Corrupt},
+        {"inode records across blocks", {superblock::INODE_SIZE.offset}, 192, Corrupt},
+    };
+
+    Image image{EXT2};
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const Case& test : cases) {
+        image.disk->bytes = sound;
+        test.field.set(superblock_of(image), test.value);
+        EXPECT_EQ(error_of(support::open_file_system(image.disk)), test.error) << test.what;
+    }
+}
+
+TEST(Ext2Mount, UnknownReadOnlyFeatureAllowsReadingOnly) {
+    Image image{EXT2};
+    image.put("/note", "hello");
+    superblock::READ_ONLY_FEATURES.set(superblock_of(image), 4);
+    const std::vector<uint8_t> before = image.disk->bytes;
+
+    EXPECT_EQ(image.get("/note"), "hello");
+    EXPECT_EQ(error_of(image->create("/new", fs::Kind::File, OWNER)), ReadOnly);
+    EXPECT_EQ(error_of(image->truncate(**image->open("/note"))), ReadOnly);
+    EXPECT_EQ(error_of(image->check([](auto) {}, true)), Error::ReadOnly);
+    EXPECT_TRUE(image.disk->bytes == before);
+}
+
+TEST(Ext2Data, ReachesTheLastTripleIndirectBlockAndNoFurther) {
+    constexpr uint64_t LIMIT = (12 + 256 + 256 * 256 + 256 * 256 * 256) * uint64_t{1024};
+    Image image{EXT2};
+    const uint64_t free_before = image->capacity()->free_bytes;
+    const auto file = image.put("/sparse", "");
+
+    for (const uint64_t offset : {LIMIT, LIMIT + 1, UINT64_MAX})
+        EXPECT_EQ(error_of(image->write(*file, offset, base::as_bytes("x"))), NoSpace);
+    EXPECT_EQ(image->size(*file), 0);
+
+    EXPECT_EQ(image->write(*file, LIMIT - 2, base::as_bytes("tail")), 2);
+    std::array<uint8_t, 8> end;
+    EXPECT_EQ(image->read(*file, LIMIT - 4, end), 4);
+    EXPECT_EQ(base::as_text(end).substr(0, 4), std::string_view("\0\0ta", 4));
+    EXPECT_TRUE(image.is_sound());
+
+    EXPECT_EQ(image->stat("/sparse")->size, LIMIT);
+    EXPECT_TRUE(image->remove("/sparse"));
+    EXPECT_EQ(image->capacity()->free_bytes, free_before);
+}
+
+TEST(Ext2Data, TruncationKeepsTheStartAndNeverShowsOldBytesAgain) {
+    Image image{EXT2};
+    std::string contents(700'000, 'x');
+    image.put("/file", contents);
+
+    for (const size_t size : {600'001, 274'432, 300'000, 12'288, 1500, 10'000, 0}) {
+        Ext2 volume = Ext2::mount(std::make_shared<fs::Disk>(image.disk), support::FIXED_CLOCKS.unix_seconds).value();
+        ASSERT_TRUE(volume.truncate(*volume.lookup("/file"), size));
+        contents.resize(size);
+        ASSERT_TRUE(image.is_sound()) << size;
+        EXPECT_TRUE(image.get("/file") == contents) << size;
+    }
+}
+
+TEST(Ext2Names, FailedOperationsLeaveTheVolumeUntouched) {
+    Image image{EXT2};
+    image.put("/empty", "");
+    image.put("/source", "precious");
+    const std::vector<uint8_t> before = image.disk->bytes;
+
+    EXPECT_EQ(error_of(image->rename("/source", "/empty/x")), NotDirectory);
+    EXPECT_EQ(error_of(image->rename("/source", "/" + std::string(256, 'n'))), InvalidPath);
+    EXPECT_EQ(error_of(image->create("/" + std::string(256, 'n'), fs::Kind::Directory, OWNER)), InvalidPath);
+    EXPECT_TRUE(image.disk->bytes == before);
+}
+
+TEST(Ext2Names, LinksDevicesAndAttributeBlocksAreRemovedWithoutHarm) {
+    Image image{EXT2};
+    image.put("/kept", std::string(400'000, 'k'));
+
+    // Read as block numbers, the target "\x01\x02" and the device 2:1 both name block 513, which is in use.
+    image.debugfs("symlink link \x01\x02\n"
+                  "mknod device c 2 1\n"
+                  "ln kept second\n"
+                  "set_inode_field kept links_count 2\n"
+                  "ea_set link user.note " +
+                  std::string(300, 'v') + "\n");
+    ASSERT_TRUE(image.is_sound());
+    EXPECT_TRUE(image->check([](auto line) { EXPECT_EQ(line[1], '/') << line; }, false)->clean());
+
+    EXPECT_EQ(image.get("/link"), "\x01\x02");
+    EXPECT_EQ(error_of(image->truncate(**image->open("/device"))), NotSupported);
+    for (const char* path : {"/link", "/device", "/second"})
+        EXPECT_TRUE(image->remove(path)) << path;
+    EXPECT_TRUE(image.is_sound());
+    EXPECT_TRUE(image.get("/kept") == std::string(400'000, 'k'));
+}
+
+TEST(Ext2Names, AnIndexedDirectoryStaysSoundWhenChanged) {
+    Image image{EXT2};
+    ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
+    for (int number = 0; number < 150; ++number)
+        image.put(base::format("/many/a rather long name {}", number), "");
+    ASSERT_TRUE(image.run("e2fsck -fyD $IMAGE; debugfs -R 'htree many' $IMAGE | grep 'Root node'"));
+
+    image.put("/many/new", "new");
+    EXPECT_TRUE(image->remove("/many/a rather long name 77"));
+    EXPECT_TRUE(image->rename("/many", "/lost+found/many"));
+    EXPECT_EQ(image.names("/lost+found/many").size(), 150);
+    EXPECT_TRUE(image.is_sound());
+}
+
+TEST(Ext2Names, ParentsThatLeadInACircleEndTheRename) {
+    Image image{EXT2};
+    image.debugfs("mkdir moved\nmkdir a\nmkdir a/b\nunlink a/..\nln a/b a/..\n");
+    EXPECT_EQ(error_of(image->rename("/moved", "/a/b/here")), Corrupt);
+}
+
+TEST(Ext2Names, AnUnreadableDirectoryIsNotTakenForAnEmptyOne) {
+    Image image{EXT2};
+    image.put("/unique-name", "first");
+    const uint64_t directory_sector = image.find("unique-name") / 1024 * 2;
+    image.unmount();
+
+    image.disk->fails = [&, once = true](auto transfer) mutable {
+        return transfer.lba == directory_sector && std::exchange(once, false);
+    };
+    EXPECT_EQ(error_of(image->create("/unique-name", fs::Kind::File, OWNER)), Io);
+    EXPECT_EQ(image.get("/unique-name"), "first");
+}
+
+class Ext2Check : public testing::Test {
+protected:
+    Ext2Check() {
+        image.debugfs("mkdir late\nmkdir tree\nmkdir tree/sub\n"); // inodes 12 to 14
+        image.put("/file", CONTENTS);                              // 15
+        image.put("/tree/sub/leaf", "leaf");                       // 16
+    }
+
+    CheckReport check(bool repair) {
+        said.clear();
+        return image->check([&](std::string_view line) { said.append(line).append("\n"); }, repair).value();
+    }
+
+    const std::string CONTENTS = std::string(20'000, 'c');
+    Image image{EXT2};
+    std::string said;
+};
+
+TEST_F(Ext2Check, CountsASoundVolume) {
+    const CheckReport report = check(true);
+    EXPECT_TRUE(report.clean()) << said;
+    EXPECT_EQ(std::tuple(report.directories, report.files, report.fixes), std::tuple(5u, 2u, 0u));
+    EXPECT_EQ(report.free_blocks * 1024, image->capacity()->free_bytes);
+}
+
+TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
+    struct Case {
+        const char* damage;
+        const char* finding;
+        const char* file_afterwards = "/file";
+        const char* leaf_afterwards = "/tree/sub/leaf";
+    };
+    const Case cases[] = {
+        {"sif file links_count 2", "inode 15: bağlantı sayısı 2 (olması gereken 1)"},
+        {"sif file blocks 8", "inode 15: ayrılmış alan 8 sektör (olması gereken 42)"},
+        {"sif file block[DIND] 99999", "inode 15: 1 geçersiz blok işaretçisi"},
+        {"freei file", "inode 15 kullanımda ama boş işaretli"},
+        {"freeb 1", "blok 1 kullanımda ama boş işaretli"},
+        {"setb 3000 3", "3 blok boşta ama dolu işaretli"},
+        {"seti <100>", "1 inode boşta ama dolu işaretli"},
+        {"set_bg 1 free_blocks_count 7", "boş alan sayacı hatalı"},
+        {"ln <100> ghost", "'ghost' silinmiş inode 100 gösteriyor"},
+        {"unlink file", "1 bağlantısız inode bulundu", "/lost+found/#15"},
+        {"unlink tree", "3 bağlantısız inode bulundu", "/file", "/lost+found/#13/sub/leaf"},
+        // A lost directory whose number is lower than its lost parent's must not get two names.
+        {"ln late tree/late\nunlink late/..\nln tree late/..\nunlink late\nunlink tree", "4 bağlantısız inode bulundu",
+         "/file", "/lost+found/#13/sub/leaf"},
+        // The bitmaps offer what is in use, just when /lost+found has to be made.
+        {"rmdir lost+found\nunlink file\nfreeb 1 3071\nfreei <12> 3\nset_bg 0 free_inodes_count 999",
+         "bağlantısız dosyalar /lost+found altına taşındı", "/lost+found/#15"},
+    };
+
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.damage);
+        image.disk->bytes = sound;
+        image.debugfs(test.damage);
+
+        const std::vector<uint8_t> damaged = image.disk->bytes;
+        EXPECT_FALSE(check(false).clean());
+        EXPECT_TRUE(image.disk->bytes == damaged);
+
+        EXPECT_FALSE(check(true).clean());
+        EXPECT_TRUE(said.contains(test.finding)) << said;
+        EXPECT_TRUE(check(false).clean()) << said;
+        EXPECT_TRUE(image.is_sound());
+        EXPECT_TRUE(image.get(test.file_afterwards) == CONTENTS);
+        EXPECT_EQ(image.get(test.leaf_afterwards), "leaf");
+    }
+}
+
+TEST_F(Ext2Check, RemovesAnEntryBeyondTheLastInode) {
+    image.put("/doomed", "");
+    image.unmount();
+    Record::INODE.set(std::span{image.disk->bytes}.subspan(image.find("doomed") - Record::HEADER_SIZE), UINT32_MAX);
+
+    check(true);
+    EXPECT_TRUE(said.contains("inode 2: 'doomed' geçersiz inode 4294967295 gösteriyor")) << said;
+    EXPECT_TRUE(image.is_sound());
+}
+
+TEST_F(Ext2Check, ReportsASharedBlockButLeavesIt) {
+    image.debugfs("sif tree/sub/leaf block[0] 2");
+    check(true);
+    EXPECT_FALSE(check(false).clean());
+    EXPECT_TRUE(said.contains("blok 2 birden fazla yerde kullanılıyor (inode 16)")) << said;
+}
+
+TEST_F(Ext2Check, KeepsAnInodeThatItCannotReattach) {
+    ASSERT_TRUE(image->remove("/lost+found"));
+    image.put("/lost+found", "in the way");
+    image.debugfs("unlink file");
+    check(true);
+
+    ASSERT_TRUE(image->remove("/lost+found"));
+    check(true);
+    EXPECT_TRUE(image.get("/lost+found/#15") == CONTENTS);
+    EXPECT_TRUE(image.is_sound());
+}
+
+} // namespace
+} // namespace fs_test

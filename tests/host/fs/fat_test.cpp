@@ -1,0 +1,221 @@
+// FAT32 and exFAT beyond the random runs: names, what other systems write, full volumes and damage.
+#include "base/format.h"
+#include "fs/exfat/exfat.h"
+#include "fs/exfat/layout.h"
+#include "fs/fat32/layout.h"
+#include "fs/fat32/names.h"
+#include "tests/host/fs/image.h"
+
+namespace fs_test {
+namespace {
+
+using enum fs::FsError;
+using Names = std::vector<std::string>;
+
+base::MutableBytes bytes_at(Image& image, size_t position) {
+    image.unmount();
+    return std::span{image.disk->bytes}.subspan(position);
+}
+
+class FatFamily : public testing::TestWithParam<Format> {
+protected:
+    Image image{GetParam()};
+};
+
+TEST_P(FatFamily, RenameNeedsNoFreeSpace) {
+    image.put("/old", std::string(50'000, 'o'));
+    image.put("/new", std::string(90'000, 'n'));
+    image.fill_up("/ballast");
+    ASSERT_EQ(image->capacity()->free_bytes, 0);
+
+    EXPECT_TRUE(image->rename("/new", "/OLD"));
+    EXPECT_EQ(image.names("/"), (Names{"OLD", "ballast"}));
+    EXPECT_TRUE(image.get("/old") == std::string(90'000, 'n'));
+    EXPECT_TRUE(image.is_sound());
+}
+
+TEST_P(FatFamily, ARenameOfCaseAloneKeepsTheFile) {
+    image.put("/ça.txt", "kept");
+    EXPECT_TRUE(image->rename("/ça.txt", "/çA.TXT"));
+    EXPECT_EQ(image.names("/"), Names{"ça.txt"});
+    EXPECT_TRUE(image->rename("/ça.txt", "/Ça.txt"));
+    EXPECT_EQ(image.get("/Ça.txt"), "kept");
+}
+
+TEST_P(FatFamily, RefusedRequestsTakeNothing) {
+    const auto file = image.put("/Readme.txt", "");
+    const std::vector<uint8_t> before = image.disk->bytes;
+
+    for (const uint64_t offset : {uint64_t{4} << 20, (uint64_t{1} << 32) - 1, UINT64_MAX})
+        EXPECT_EQ(error_of(image->write(*file, offset, base::as_bytes("x"))), NoSpace);
+    for (const std::string& name : {std::string(256, 'n'), std::string{"a:b"}, std::string{"a\"b"}, std::string{".."}})
+        EXPECT_EQ(error_of(image->create("/" + name, fs::Kind::Directory, OWNER)), InvalidPath) << name;
+    EXPECT_EQ(error_of(image->create("/README.TXT", fs::Kind::File, OWNER)), Exists);
+    EXPECT_TRUE(image.disk->bytes == before);
+}
+
+TEST_P(FatFamily, AppendingCostsTheSameAtEverySize) {
+    const auto file = image.put("/log", "");
+    std::vector<int> transfers;
+    image.disk->fails = [&](auto) { return ++transfers.back() < 0; };
+    for (uint64_t chunk = 0; chunk < 40; ++chunk) {
+        transfers.push_back(0);
+        ASSERT_TRUE(image->write(*file, chunk * 65536, std::vector<uint8_t>(65536)));
+    }
+    EXPECT_LE(std::ranges::max(transfers), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FatFamily, testing::Values(FAT32, EXFAT), testing::PrintToStringParamName());
+
+TEST(FatTime, PacksLocalTime) {
+    EXPECT_EQ(fs::fat::fat_time(std::nullopt).joined(), 0x00210000);
+    EXPECT_EQ(fs::fat::fat_time(base::CivilTime{2024, 5, 17, 13, 45, 59}).joined(), 0x58B16DBD);
+}
+
+TEST(Fat32Names, AliasesAndExactNames) {
+    using namespace fs::fat32;
+    const std::tuple<const char*, unsigned, const char*> aliases[] = {
+        {"My Document.docx", 1, "MYDOCU~1.DOC"},
+        {"My Document.docx", 10, "MYDOC~10.DOC"},
+        {"archive.tar.gz", 1, "ARCHIV~1.GZ"},
+        {".bashrc", 1, "BASHRC~1"},
+        {"çığ.txt", 1, "F~1.TXT"},
+        {"ışık.txt", 1, "K~1.TXT"},
+    };
+    for (const auto& [name, number, alias] : aliases)
+        EXPECT_EQ(short_name_text(short_name_candidate(name, number)), alias);
+
+    for (const char* name : {"readme.txt", "LONGNAME1.TXT", "X.Y.Z", ".PROFILE", "ABC.HTML"})
+        EXPECT_FALSE(exact_short_name(name)) << name;
+    EXPECT_EQ(short_name_text(*exact_short_name("ABC.")), "ABC");
+    EXPECT_EQ(short_name_text(*exact_short_name("FOO.TXT"), short_slot::LOWER_CASE_BASE), "foo.TXT");
+    EXPECT_EQ(short_name_text({0x05, 'B', ' ', ' ', ' ', ' ', ' ', ' ', 'C', ' ', ' '}), "åB.C");
+}
+
+TEST(Fat32Names, NoTwoEntriesShareAShortName) {
+    Image image{FAT32_LARGE};
+    image.put("/ABC", "");
+    for (int number = 0; number < 12; ++number)
+        image.put(base::format("/My Document {}.docx", number), "");
+
+    EXPECT_EQ(error_of(image->create("/MYDOCU~1.DOC", fs::Kind::File, OWNER)), Exists);
+    EXPECT_EQ(error_of(image->create("/ABC.", fs::Kind::File, OWNER)), Exists);
+    EXPECT_TRUE(image.is_sound());
+    EXPECT_TRUE(image.run("mdir -i $IMAGE | grep 'MYDOC~12 DOC *0 2024-05-17  13:45  My Document 11.docx'"));
+}
+
+TEST(Fat32Names, HonoursAttributesThatOthersSet) {
+    Image image{FAT32_LARGE};
+    ASSERT_TRUE(image.run("echo x > f && for name in locked system hidden; do mcopy -i $IMAGE f ::$name; done && "
+                          "mattrib -i $IMAGE +r ::locked && mattrib -i $IMAGE +s ::system ::hidden && "
+                          "mattrib -i $IMAGE +h ::hidden"));
+    EXPECT_EQ(image->label(), "DATA");
+    EXPECT_EQ(image.names("/"), (Names{"locked", "system", "hidden"}));
+    EXPECT_EQ(image->stat("/LOCKED")->mode, 0555);
+    EXPECT_EQ(error_of(image->remove("/system")), PermissionDenied);
+    EXPECT_EQ(error_of(image->rename("/locked", "/system")), PermissionDenied);
+    EXPECT_TRUE(image->remove("/hidden"));
+}
+
+TEST(Fat32Names, ADirectoryGrowsByOneClusterForEachAttempt) {
+    Image image{FAT32};
+    for (int number = 0; number < 15; ++number) // with the label, the root's one cluster is full
+        image.put(base::format("/F{}", number), "");
+
+    const std::string long_name = "/" + std::string(200, 'n');
+    EXPECT_EQ(error_of(image->create(long_name, fs::Kind::File, OWNER)), NoSpace);
+    EXPECT_TRUE(image->create(long_name, fs::Kind::File, OWNER));
+    EXPECT_TRUE(image.is_sound());
+}
+
+TEST(Fat32Names, ANameThatWouldLeaveItsDirectoryIsNotListed) {
+    Image image{FAT32};
+    image.put("/..-x", "");
+    bytes_at(image, image.find({".\0.\0-\0", 6}))[4] = '/';
+    EXPECT_EQ(image.names("/"), Names{});
+}
+
+TEST(Fat32Damage, ImpossibleBootSectorsAreRefused) {
+    using namespace fs::fat32::boot_sector;
+    const std::pair<void (*)(base::MutableBytes), fs::FsError> cases[] = {
+        {[](base::MutableBytes boot) { ROOT_ENTRY_COUNT.set(boot, 512); }, NotSupported},
+        {[](base::MutableBytes boot) { BYTES_PER_SECTOR.set(boot, 8192); }, NotSupported},
+        {[](base::MutableBytes boot) { TOTAL_SECTORS_16.set(boot, 6145); }, Corrupt},
+        {[](base::MutableBytes boot) { SECTORS_PER_FAT.set(boot, 1); }, Corrupt},
+        {[](base::MutableBytes boot) { SECTORS_PER_FAT.set(boot, UINT32_MAX); }, Corrupt},
+        {[](base::MutableBytes boot) { ROOT_CLUSTER.set(boot, 6144); }, Corrupt},
+    };
+
+    Image image{FAT32};
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const auto& [damage, error] : cases) {
+        image.disk->bytes = sound;
+        damage(image.disk->bytes);
+        EXPECT_EQ(error_of(support::open_file_system(image.disk)), error);
+    }
+}
+
+TEST(Fat32Damage, ABrokenChainIsCorrupt) {
+    Image image{FAT32};
+    image.put("/file", std::string(2000, 'x')); // clusters 3 to 6
+    const size_t fat = fs::fat32::boot_sector::RESERVED_SECTORS.get(image.disk->bytes) * 512;
+
+    for (const uint32_t successor : {3, 0x0FFFFFF7, 7000, 0x0FFFFFFF}) {
+        base::store_le<uint32_t>(bytes_at(image, fat), 4 * sizeof(uint32_t), successor);
+        EXPECT_EQ(error_of(image.get("/file")), Corrupt) << successor;
+        EXPECT_EQ(error_of(image->write(**image->open("/file"), 2000, base::as_bytes("x"))), Corrupt) << successor;
+    }
+}
+
+class Exfat : public testing::Test {
+protected:
+    Exfat() { image.put("/first", std::string(3000, 'x')); }
+
+    /// 0 is the file slot of "/first", and 1 its stream slot.
+    base::MutableBytes slot(size_t index) { return bytes_at(image, image.find({"f\0i\0r\0s", 7}) - 66 + 32 * index); }
+
+    Image image{EXFAT};
+};
+
+TEST_F(Exfat, FoldsCaseThroughTheVolumesTable) {
+    EXPECT_EQ(image->label(), "Müzik");
+    image.put("/şarkı 🎵", "la");
+    EXPECT_EQ(image.get("/ŞARKı 🎵"), "la");
+    EXPECT_TRUE(image->create("/" + std::string(255, 'n'), fs::Kind::Directory, OWNER));
+    EXPECT_TRUE(image.is_sound());
+}
+
+TEST_F(Exfat, BytesBeyondTheValidLengthAreZeros) {
+    fs::exfat::stream_slot::VALID_DATA_LENGTH.set(slot(1), 10);
+    std::string expected = std::string(10, 'x') + std::string(2990, '\0');
+    EXPECT_TRUE(image.get("/first") == expected);
+
+    EXPECT_TRUE(image->write(**image->open("/first"), 2000, base::as_bytes("y")));
+    expected[2000] = 'y';
+    EXPECT_TRUE(image.get("/first") == expected);
+    EXPECT_TRUE(image.is_sound());
+}
+
+TEST_F(Exfat, AContiguousFileBeyondTheHeapIsCorrupt) {
+    fs::exfat::DATA_LENGTH.set(slot(1), UINT64_MAX);
+    std::array<uint8_t, 16> start;
+    EXPECT_EQ(error_of(image->read(**image->open("/first"), 0, start)), Corrupt);
+    EXPECT_EQ(error_of(image->remove("/first")), Corrupt);
+}
+
+TEST_F(Exfat, AMalformedSetDoesNotAffectItsNeighbour) {
+    image.put("/second", "2");
+
+    // The root has 32 slots and the set begins at the fourth, so 29 secondaries would end one past the directory.
+    for (const uint8_t secondaries : {0, 1, 29, 255}) {
+        fs::exfat::file_slot::SECONDARY_COUNT.set(slot(0), secondaries);
+        EXPECT_EQ(image.names("/"), Names{"second"}) << int{secondaries};
+    }
+
+    fs::exfat::file_slot::SECONDARY_COUNT.set(slot(0), 5);
+    EXPECT_TRUE(image->remove("/first"));
+    EXPECT_EQ(image.get("/second"), "2");
+}
+
+} // namespace
+} // namespace fs_test

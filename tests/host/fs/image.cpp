@@ -1,0 +1,113 @@
+#include "tests/host/fs/image.h"
+
+#include <cstdlib>
+
+#include "base/format.h"
+#include "base/try.h"
+#include "tests/support/files.h"
+
+namespace fs_test {
+namespace {
+
+constexpr std::string_view E2FSCK = "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'";
+constexpr std::string_view DEBUGFS_DUMP = "debugfs -R \"rdump / $OUT\" $IMAGE";
+constexpr std::string_view MCOPY = "mcopy -s -i $IMAGE ::/* $OUT";
+
+// The driver leaves FSInfo alone, so its free count is marked as unknown first.
+#define FORGET_FREE_COUNT(sector_size)                                                                                 \
+    " && printf '\\377\\377\\377\\377' | dd of=$IMAGE bs=1 seek=$((" #sector_size " + 488)) conv=notrunc"
+
+} // namespace
+
+const Format EXT2{"ext2", "mke2fs -qF -t ext2 -b 1024 -g 1024 -N 256 -L KOVRA $IMAGE 3M", E2FSCK, DEBUGFS_DUMP};
+const Format EXT2_4K{"ext2_4k", "mke2fs -qF -t ext2 -b 4096 -N 64 $IMAGE 3M", E2FSCK, DEBUGFS_DUMP};
+const Format EXT2_64K{"ext2_64k", "mke2fs -qF -t ext2 -b 65536 $IMAGE 4M", E2FSCK, DEBUGFS_DUMP};
+const Format EXT2_REVISION_0{"ext2_revision_0",
+                             "mke2fs -qF -E revision=0 -b 2048 $IMAGE 3M || mke2fs -qF -r 0 -b 2048 $IMAGE 3M", E2FSCK,
+                             DEBUGFS_DUMP};
+const Format FAT32{"fat32", "mkfs.fat -C -F 32 -s 1 -n DATA $IMAGE 3072" FORGET_FREE_COUNT(512), "fsck.fat -n $IMAGE",
+                   ""};
+const Format FAT32_4K{"fat32_4k", "mkfs.fat -C -F 32 -S 4096 -s 1 $IMAGE 3072" FORGET_FREE_COUNT(4096),
+                      "fsck.fat -n $IMAGE", ""};
+// mtools takes a volume of fewer than 65525 clusters for FAT16. Most of this one is marked bad, so that it still fills
+// up.
+const Format FAT32_LARGE{
+    "fat32_large", "seq 3600 33999 > bad && mkfs.fat -C -F 32 -s 1 -l bad -n DATA $IMAGE 34000" FORGET_FREE_COUNT(512),
+    "fsck.fat -n $IMAGE", MCOPY};
+const Format EXFAT{"exfat", "truncate -s 3M $IMAGE && mkfs.exfat -c 1024 -b 8192 -L Müzik $IMAGE",
+                   "fsck.exfat -n $IMAGE", ""};
+
+Image::Image(const Format& format, std::string name)
+    : format(format), disk(std::make_shared<support::MemoryDisk>(std::vector<uint8_t>{}, support::DiskOptions{name})) {
+    std::string pattern = testing::TempDir() + "kovra-volume-XXXXXX";
+    folder = mkdtemp(pattern.data());
+    std::filesystem::create_directory(folder / "out");
+    EXPECT_TRUE(run(format.make));
+}
+
+Image::~Image() {
+    std::filesystem::remove_all(folder);
+}
+
+testing::AssertionResult Image::run(std::string_view command) {
+    const std::string image = folder / "image";
+    if (!disk->bytes.empty())
+        support::write_file(image, disk->bytes);
+
+    const std::string script = base::format("cd {} && export PATH=$PATH:/usr/sbin LC_ALL=C.UTF-8 MTOOLS_SKIP_CHECK=1 "
+                                            "IMAGE=image OUT=out && ({}) >log 2>&1 </dev/null",
+                                            folder.string(), command);
+    const int status = std::system(script.c_str());
+    output = base::as_text(support::read_file((folder / "log").string()));
+    disk->bytes = support::read_file(image);
+    unmount();
+    return status == 0 ? testing::AssertionSuccess() : testing::AssertionFailure() << command << "\n" << output;
+}
+
+void Image::debugfs(std::string_view commands) {
+    support::write_file((folder / "commands").string(), base::as_bytes(commands));
+    EXPECT_TRUE(run("debugfs -w -f commands $IMAGE"));
+}
+
+fs::FileSystem& Image::files() {
+    if (!files_)
+        files_ = support::open_file_system(disk).value();
+    return *files_;
+}
+
+fs::NodeHandle Image::put(std::string_view path, std::string_view contents) {
+    const fs::NodeHandle file = files().create(path, fs::Kind::File, OWNER).value();
+    EXPECT_EQ(files().write(*file, 0, base::as_bytes(contents)), contents.size());
+    return file;
+}
+
+fs::Result<std::string> Image::get(std::string_view path) {
+    const fs::NodeHandle file = TRY(files().open(path));
+    std::vector<uint8_t> bytes(TRY(files().size(*file)));
+    bytes.resize(TRY(files().read(*file, 0, bytes)));
+    return std::string{base::as_text(bytes)};
+}
+
+std::vector<std::string> Image::names(std::string_view directory) {
+    std::vector<std::string> found;
+    for (const fs::Metadata& entry : files().list(*files().open(directory).value()).value())
+        found.push_back(entry.name);
+    return found;
+}
+
+void Image::fill_up(std::string_view path) {
+    const fs::NodeHandle file = put(path, "");
+    uint64_t size = 0;
+    for (size_t chunk = 1 << 20; chunk >= storage::SECTOR_SIZE; chunk /= 2) {
+        while (const auto written = files().write(*file, size, std::vector<uint8_t>(chunk, 0xAA)))
+            size += *written;
+    }
+}
+
+size_t Image::find(std::string_view bytes) const {
+    const size_t position = base::as_text(disk->bytes).find(bytes);
+    base::ensure(position != std::string_view::npos, "the bytes are not on the disk");
+    return position;
+}
+
+} // namespace fs_test

@@ -1,0 +1,84 @@
+// A volume made and judged by the build machine's own tools, and mounted from memory in between.
+#pragma once
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "tests/support/memory_disk.h"
+
+namespace fs {
+
+inline void PrintTo(FsError error, std::ostream* out) {
+    *out << name(error);
+}
+
+} // namespace fs
+
+namespace fs_test {
+
+/// Shell commands, in which $IMAGE is the image file and $OUT an empty folder.
+struct Format {
+    std::string_view name;
+    std::string_view make;
+    std::string_view judge;
+    std::string_view extract; ///< Copies every file to $OUT; empty where no tool can.
+};
+
+inline void PrintTo(const Format& format, std::ostream* out) {
+    *out << format.name;
+}
+
+extern const Format EXT2;
+extern const Format EXT2_4K;
+extern const Format EXT2_64K;
+extern const Format EXT2_REVISION_0;
+extern const Format FAT32;
+extern const Format FAT32_4K;
+extern const Format FAT32_LARGE;
+extern const Format EXFAT;
+
+class Image {
+public:
+    explicit Image(const Format& format, std::string name = "ram0");
+    ~Image();
+
+    /// Runs a command on the disk's present contents and takes over its changes. The volume is then mounted afresh.
+    testing::AssertionResult run(std::string_view command);
+    testing::AssertionResult is_sound() { return run(format.judge); }
+
+    /// Runs debugfs commands, one to a line.
+    void debugfs(std::string_view commands);
+
+    /// The volume, mounted at the first use.
+    fs::FileSystem& files();
+    fs::FileSystem* operator->() { return &files(); }
+    void unmount() { files_.reset(); }
+
+    fs::NodeHandle put(std::string_view path, std::string_view contents);
+    fs::Result<std::string> get(std::string_view path);
+    std::vector<std::string> names(std::string_view directory);
+
+    /// Writes to a new file until the volume is full.
+    void fill_up(std::string_view path);
+
+    /// The first place on the disk that holds these bytes.
+    size_t find(std::string_view bytes) const;
+
+    const Format& format;
+    std::shared_ptr<support::MemoryDisk> disk;
+    std::filesystem::path folder;
+    std::string output; ///< Of the last command.
+
+private:
+    std::unique_ptr<fs::FileSystem> files_;
+};
+
+inline constexpr fs::Ownership OWNER{0, 0, 0755};
+
+/// The error of a result, or nothing when it succeeded.
+template <class T, class Error>
+std::optional<Error> error_of(const std::expected<T, Error>& result) {
+    return result ? std::nullopt : std::optional{result.error()};
+}
+
+} // namespace fs_test

@@ -1,0 +1,47 @@
+#include "tests/host/fs/kernel_model.h"
+
+#include "arch/x86_64/pit.h"
+#include "boot/boot.h"
+#include "fs/clock.h"
+#include "kernel/path_rules.h"
+#include "sched/sched.h"
+#include "tests/support/memory_disk.h"
+
+using fs_test::KERNEL;
+
+std::string_view boot::cmdline() {
+    return KERNEL.cmdline;
+}
+
+uint64_t arch::x86_64::pit::uptime_ms() {
+    return KERNEL.uptime_ms;
+}
+
+sched::ThreadId sched::current_thread_id() {
+    return KERNEL.thread_id;
+}
+
+void sched::sleep_ms(uint64_t milliseconds) {
+    KERNEL.uptime_ms += milliseconds;
+    KERNEL.while_asleep();
+}
+
+kernel::initcall::Result kernel::initcall::self_test(std::string_view, bool passed) {
+    return passed ? Result{} : std::unexpected("self-test failed");
+}
+
+bool kernel::users::can_read(uint32_t, std::string_view path) {
+    return !path.ends_with("secret");
+}
+
+bool kernel::users::can_write(uint32_t, std::string_view path) {
+    return path.ends_with("public");
+}
+
+uint32_t fs::unix_now() {
+    return support::FIXED_CLOCKS.unix_seconds();
+}
+
+std::optional<base::CivilTime> fs::local_now() {
+    return support::FIXED_CLOCKS.local_time();
+}

@@ -1,0 +1,286 @@
+// The disk registry, the choice of the root, the mount table, files and permissions, over disks in memory.
+#include "base/format.h"
+#include "fs/permissions.h"
+#include "fs/root.h"
+#include "fs/vfs.h"
+#include "storage/registry.h"
+#include "tests/host/fs/image.h"
+#include "tests/host/fs/kernel_model.h"
+#include "tests/support/log.h"
+
+namespace fs_test {
+namespace {
+
+using enum fs::FsError;
+using fs::vfs::File;
+using support::MemoryDisk;
+using Texts = std::vector<std::string>;
+namespace vfs = fs::vfs;
+
+constexpr std::string_view SELECTOR = "root=PARTUUID=0badcafe-0102-0304-0506-0708090A0B0C";
+
+/// Partitions of 3 MiB at every fourth MiB: EFI, root, exFAT, and one with no file system.
+const Format GPT{"gpt", "truncate -s 17M $IMAGE && sgdisk -n 1:1M:+3M -t 1:ef00 -n 2:5M:+3M -t 2:8304 -n 3:9M:+3M "
+                        "-n 4:13M:+3M -u 2:0BADCAFE-0102-0304-0506-0708090A0B0C $IMAGE"};
+
+const std::vector<uint8_t>& contents_of(const Format& format) {
+    static std::map<std::string_view, std::vector<uint8_t>> made;
+    std::vector<uint8_t>& bytes = made[format.name];
+    if (bytes.empty())
+        bytes = Image{format}.disk->bytes;
+    return bytes;
+}
+
+std::shared_ptr<MemoryDisk> plain_disk(const Format& format, std::string name) {
+    const bool removable = name.starts_with("usb");
+    return std::make_shared<MemoryDisk>(contents_of(format),
+                                        support::DiskOptions{.name = name, .removable = removable});
+}
+
+std::shared_ptr<MemoryDisk> system_disk(std::string name) {
+    const auto disk = plain_disk(GPT, name);
+    for (size_t mebibyte = 1; const Format* format : {&FAT32, &EXT2, &EXFAT})
+        base::copy(std::span{disk->bytes}.subspan(std::exchange(mebibyte, mebibyte + 4) << 20), contents_of(*format));
+    return disk;
+}
+
+Texts mount_table() {
+    Texts table;
+    for (const fs::MountInfo& mount : fs::mounts())
+        table.push_back(mount.device + " " + mount.point);
+    return table;
+}
+
+Texts names_in(std::string_view directory) {
+    Texts names;
+    for (const fs::Metadata& entry : fs::read_dir(directory).value())
+        names.push_back(entry.name);
+    return names;
+}
+
+void put(std::string_view path, std::string_view text) {
+    EXPECT_TRUE(fs::write_all(path, base::as_bytes(text))) << path;
+}
+
+std::string get(std::string_view path) {
+    return std::string{base::as_text(fs::read_all(path).value().span())};
+}
+
+class Boot : public testing::Test {
+protected:
+    ~Boot() override {
+        for (const storage::DeviceHandle& disk : storage::disks())
+            storage::remove_disk(disk->name());
+        KERNEL = {};
+        support::take_log();
+    }
+
+    /// Returns the file systems' status line.
+    static std::string boot(std::initializer_list<storage::DeviceHandle> disks) {
+        std::ranges::for_each(disks, storage::register_disk);
+        kernel::initcall::Detail storage_detail;
+        kernel::initcall::Detail detail;
+        (void)storage::publish_boot_disks(storage_detail);
+        EXPECT_TRUE(fs::init(detail));
+        return std::string{detail.view()};
+    }
+};
+
+TEST_F(Boot, PrefersAFixedDiskAndMountsTheRest) {
+    EXPECT_EQ(boot({system_disk("usb0"), system_disk("sata0")}), "ext2 'KOVRA' on sata0p2 at / + 3 more");
+    EXPECT_EQ(mount_table(), (Texts{"sata0p2 /", "sata0p1 /boot", "usb0p2 /media/usb0p2", "usb0p3 /media/usb0p3",
+                                    "sata0p3 /media/sata0p3"}));
+    EXPECT_TRUE(support::take_log().contains("fs: sata0p4 not mountable: operation not supported\n"));
+    EXPECT_EQ(names_in("/tmp"), Texts{});
+}
+
+TEST_F(Boot, WaitsForTheSelectedPartition) {
+    KERNEL.cmdline = SELECTOR;
+    KERNEL.while_asleep = [] {
+        if (KERNEL.uptime_ms == 3000)
+            storage::add_disk(system_disk("usb0"));
+    };
+    EXPECT_EQ(boot({plain_disk(EXT2, "sata0")}), "ext2 'KOVRA' on usb0p2 at / + 1 more");
+    EXPECT_EQ(fs::mount_of("usb0p1"), "/boot");
+    EXPECT_EQ(KERNEL.uptime_ms, 3000);
+}
+
+TEST_F(Boot, FallsBackWhenTheSelectorNeverMatches) {
+    KERNEL.cmdline = SELECTOR;
+    EXPECT_EQ(boot({plain_disk(EXT2, "usb0"), plain_disk(FAT32, "ata0")}), "fat32 'DATA' on ata0 at / + 1 more");
+    EXPECT_EQ(KERNEL.uptime_ms, 10'000);
+}
+
+TEST_F(Boot, TheFirstSelectorDecidesEvenIfMalformed) {
+    KERNEL.cmdline = base::format("root=partuuid=0badcafe {}", SELECTOR);
+    EXPECT_EQ(boot({}), "no root file system");
+    EXPECT_EQ(KERNEL.uptime_ms, 0);
+    EXPECT_EQ(error_of(fs::stat("/")), NotMounted);
+}
+
+TEST_F(Boot, OneUnreadableDiskKeepsAllVolumesBack) {
+    const auto broken = plain_disk(EXT2, "sata1");
+    broken->fails = [](auto) { return true; };
+    EXPECT_EQ(boot({system_disk("sata0"), broken}), "no root file system");
+}
+
+class Vfs : public Boot {
+protected:
+    Vfs() { boot({disk}); }
+
+    std::shared_ptr<MemoryDisk> disk = system_disk("sata0");
+};
+
+TEST_F(Vfs, RemovingADiskDropsItsMountsDeepestFirst) {
+    storage::add_disk(system_disk("usb0"));
+    storage::add_disk(plain_disk(FAT32, "usb01"));
+    ASSERT_TRUE(fs::unmount("/media/usb0p2"));
+    ASSERT_TRUE(fs::mount_volume(fs::block_device("usb0p2"), "/media/usb0p1/x"));
+    EXPECT_EQ(fs::resolve("/media/usb0p1/x/y")->path, "/y");
+    EXPECT_EQ(fs::resolve("/media/usb0p1/xy")->path, "/xy");
+    EXPECT_EQ(error_of(fs::unmount("/media/usb0p1")), Busy);
+
+    support::take_log();
+    storage::remove_disk("usb0");
+    EXPECT_EQ(support::take_log(), "storage: usb0p2 removed, /media/usb0p1/x unmounted\n"
+                                   "storage: usb0p1 removed, /media/usb0p1 unmounted\n"
+                                   "storage: usb0p3 removed, /media/usb0p3 unmounted\n");
+    EXPECT_EQ(names_in("/media"), (Texts{"sata0p3", "usb01"}));
+    EXPECT_EQ(names_in("/dev"), (Texts{"null", "zero", "sata0", "usb01", "sata0p1", "sata0p2", "sata0p3", "sata0p4"}));
+}
+
+TEST_F(Vfs, AVolumeWithOpenFilesIsNotMountedASecondTime) {
+    storage::add_disk(plain_disk(FAT32, "usb0"));
+    EXPECT_EQ(error_of(storage::rescan("usb0")), storage::VOLUME_IS_MOUNTED);
+    EXPECT_EQ(error_of(storage::rescan("usb9")), storage::NO_SUCH_DISK);
+    EXPECT_EQ(error_of(fs::mount_volume(fs::block_device("usb0"), "/again")), Busy);
+
+    std::optional file = File::open("/media/usb0/file", vfs::REPLACE).value();
+    ASSERT_TRUE(fs::unmount("/media/usb0"));
+    EXPECT_EQ(file->write(base::as_bytes("late")), 4);
+    EXPECT_EQ(storage::rescan("usb0"), 1);
+    EXPECT_FALSE(fs::mount_of("usb0"));
+
+    file.reset();
+    EXPECT_EQ(storage::rescan("usb0"), 1);
+    EXPECT_EQ(get("/media/usb0/file"), "late");
+
+    // Another stick that gets the same name has nothing to do with the old one's files.
+    file = File::open("/media/usb0/file", vfs::READ).value();
+    storage::remove_disk("usb0");
+    storage::add_disk(plain_disk(EXFAT, "usb0"));
+    EXPECT_TRUE(fs::mount_of("usb0"));
+}
+
+TEST_F(Vfs, MountPointsShowAsDirectories) {
+    EXPECT_EQ(names_in("/"), (Texts{"lost+found", "tmp", "boot", "media", "dev"}));
+    EXPECT_EQ(fs::stat("/boot")->name, "boot");
+    EXPECT_TRUE(fs::stat("/media")->read_only);
+
+    File media = File::open("/media", vfs::READ).value();
+    EXPECT_EQ(media.dir_entry(0).value()->name, "sata0p3");
+    EXPECT_EQ(error_of(media.read({})), IsDirectory);
+
+    File root = File::open("/", vfs::READ).value();
+    EXPECT_FALSE(root.dir_entry(2).value());
+    put("/new", "");
+    EXPECT_FALSE(root.dir_entry(2).value());
+
+    EXPECT_EQ(error_of(fs::remove("/boot")), Busy);
+    EXPECT_EQ(error_of(fs::rename("/new", "/boot/new")), NotSupported);
+    EXPECT_EQ(error_of(fs::chmod("/boot", 0)), NotSupported);
+    EXPECT_EQ(error_of(fs::mkdir_as("/devices", 0, 0, 0755)), PermissionDenied);
+}
+
+TEST_F(Vfs, OpenFlags) {
+    for (const std::string path : {"/file", "/boot/file", "/media/sata0p3/file"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(error_of(File::open(path, vfs::READ)), NotFound);
+        File first = File::open(path, vfs::WRITE | vfs::CREATE | vfs::APPEND).value();
+        File second = File::open(path, vfs::WRITE | vfs::APPEND).value();
+        EXPECT_TRUE(first.write(base::as_bytes("a")) && second.write(base::as_bytes("b")) &&
+                    first.write(base::as_bytes("c")));
+        EXPECT_EQ(error_of(first.read({})), PermissionDenied);
+
+        EXPECT_EQ(error_of(File::open(path, vfs::CREATE | vfs::TRUNCATE)->write({})), PermissionDenied);
+        EXPECT_EQ(get(path), "abc");
+        EXPECT_EQ(error_of(File::open(fs::normalize(path, ".."), vfs::WRITE)), IsDirectory);
+        EXPECT_EQ(error_of(first.dir_entry(0)), NotDirectory);
+    }
+}
+
+TEST_F(Vfs, DiskNodesAreAddressedInBytes) {
+    File node = File::open("/dev/sata0p4", vfs::READ | vfs::WRITE).value();
+    std::ranges::fill(std::span{disk->bytes}.subspan(13 << 20, 2048), '.');
+    node.seek(1000);
+    EXPECT_EQ(node.write(base::as_bytes(std::string(100, 'x'))), 100);
+    EXPECT_EQ(get("/dev/sata0p4").substr(999, 102), "." + std::string(100, 'x') + ".");
+
+    std::array<uint8_t, 8> bytes{};
+    node.seek(node.size() - 3);
+    EXPECT_EQ(node.write(bytes), 3);
+    for (const uint64_t position : {node.size(), UINT64_MAX}) {
+        node.seek(position);
+        EXPECT_EQ(node.read(bytes), 0);
+        EXPECT_EQ(error_of(node.write(bytes)), NoSpace);
+    }
+}
+
+TEST_F(Vfs, OnlyTheGuardsHolderChangesTheProtectedFile) {
+    const std::string_view marker = fs::PROTECTED_FILE;
+    ASSERT_TRUE(fs::mkdir_as("/etc", 0, 0, 0755) && fs::mkdir_as("/etc/kovra", 0, 0, 0755));
+    EXPECT_EQ(error_of(File::open(marker, vfs::CREATE)), PermissionDenied);
+    EXPECT_EQ(error_of(fs::mkdir_as(marker, 0, 0, 0755)), PermissionDenied);
+
+    fs::with_protected([&] {
+        put(marker, "hash");
+        KERNEL.thread_id = 2;
+        EXPECT_TRUE(fs::guarded("/etc/kovra/education/", false));
+    });
+    KERNEL.thread_id = 1;
+
+    ASSERT_TRUE(fs::unmount("/boot"));
+    for (const auto refusal :
+         {error_of(File::open(marker, vfs::APPEND)), error_of(fs::chown(marker, 5, 5)), error_of(fs::remove(marker)),
+          error_of(fs::rename("/etc", "/old")), error_of(fs::rename("/tmp", "/etc/kovra")),
+          error_of(fs::mount_volume(fs::block_device("sata0p1"), "/etc/kovra"))})
+        EXPECT_EQ(refusal, PermissionDenied);
+    EXPECT_EQ(get(marker), "hash");
+}
+
+TEST_F(Vfs, Permissions) {
+    using enum fs::Access;
+    const auto make = [](std::string_view path, uint32_t uid, uint32_t gid, uint16_t mode) {
+        put(path, "");
+        EXPECT_TRUE(fs::chown(path, uid, gid) && fs::chmod(path, mode));
+    };
+    ASSERT_TRUE(fs::mkdir_as("/private", 5, 5, 0700) && fs::chmod("/tmp", 01777));
+    make("/private/open", 5, 5, 0666);
+    make("/tmp/fives", 5, 70'000, 0640);
+
+    const std::tuple<uint32_t, const char*, fs::Access, bool> cases[] = {
+        {0, "/private/open", Write, true}, {0, "/private/open", Execute, false}, {0, "/private", Execute, true},
+        {5, "/private/open", Write, true}, {7, "/private/open", Read, false},    {7, "/private/missing", Read, false},
+        {7, "/tmp/fives", Read, false},    {70'000, "/tmp/fives", Read, true},   {70'000, "/tmp/fives", Write, false},
+        {7, "/tmp/missing", Write, true},  {7, "/dev/null", Write, true},        {7, "/dev/sata0", Read, false},
+        {7, "/boot/secret", Read, false},  {7, "/boot/public", Write, true},     {7, "/boot/other", Write, false},
+    };
+    for (const auto& [uid, path, access, allowed] : cases)
+        EXPECT_EQ(fs::may_access(uid, path, access), allowed) << uid << " " << path;
+
+    EXPECT_FALSE(fs::may_lookup(7, "/private/open"));
+    EXPECT_FALSE(fs::may_modify_entry(7, "/new", false));
+    EXPECT_TRUE(fs::may_modify_entry(7, "/tmp/new", false));
+    EXPECT_FALSE(fs::may_modify_entry(7, "/tmp/fives", true));
+    EXPECT_TRUE(fs::may_modify_entry(5, "/tmp/fives", true));
+}
+
+TEST(Paths, Normalize) {
+    const std::array<const char*, 3> cases[] = {
+        {"/x", "p//q/./r/../s", "/x/p/q/s"}, {"/p/q", "../../../r", "/r"}, {"/", "", "/"}, {"/x", "/p/", "/p"}};
+    for (const auto& [base, path, normal] : cases)
+        EXPECT_EQ(fs::normalize(base, path), normal);
+}
+
+} // namespace
+} // namespace fs_test

@@ -1,0 +1,89 @@
+// probe fs IMAGE list       prints every path of an ext2, FAT32 or exFAT image, and reads every file
+// probe fs IMAGE cat PATH   prints one file
+// probe fs IMAGE repair     runs the ext2 checker with repair, and stores the result
+#include <set>
+
+#include "base/format.h"
+#include "base/try.h"
+#include "fs/path.h"
+#include "tests/probe/probe.h"
+#include "tests/support/files.h"
+#include "tests/support/memory_disk.h"
+
+namespace {
+
+constexpr std::string_view USAGE = "IMAGE list | IMAGE cat PATH | IMAGE repair";
+constexpr size_t CHUNK = 1 << 20;
+
+/// On a damaged volume a sparse file may claim terabytes.
+constexpr uint64_t MAX_LISTED_BYTES = uint64_t{4} << 30;
+
+fs::Result<void> read_through(fs::FileSystem& files, fs::Node& file, uint64_t limit,
+                              base::FunctionRef<void(base::Bytes)> take) {
+    static std::vector<uint8_t> buffer(CHUNK);
+    for (uint64_t offset = 0; offset < limit;) {
+        const uint64_t count = TRY(files.read(file, offset, buffer));
+        if (count == 0)
+            break;
+        take(std::span{buffer}.first(count));
+        offset += count;
+    }
+    return {};
+}
+
+fs::Result<void> list(fs::FileSystem& files) {
+    std::set<fs::NodeHandle> entered;
+    std::vector<std::string> pending{"/"};
+    while (!pending.empty()) {
+        const std::string path = std::move(pending.back());
+        pending.pop_back();
+        if (path != "/")
+            support::write_stdout(path + "\n");
+
+        const fs::NodeHandle node = TRY(files.open(path));
+        if (!node->directory) {
+            TRY(read_through(files, *node, MAX_LISTED_BYTES, [](base::Bytes) {}));
+            continue;
+        }
+        if (!entered.insert(node).second)
+            return std::unexpected(fs::FsError::Corrupt);
+
+        const std::vector<fs::Metadata> entries = TRY(files.list(*node));
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+            pending.push_back(fs::normalize(path, entry->name));
+    }
+    return {};
+}
+
+fs::Result<void> cat(fs::FileSystem& files, std::string_view path) {
+    const fs::NodeHandle file = TRY(files.open(fs::normalize("/", path)));
+    return read_through(files, *file, UINT64_MAX, [](base::Bytes bytes) { support::write_stdout(bytes); });
+}
+
+fs::Result<void> repair(fs::FileSystem& files) {
+    const auto print = [](std::string_view line) { support::write_stdout(base::format("{}\n", line)); };
+    const fs::ext2::CheckReport report = TRY(files.check(print, true));
+    print(base::format("{} problem(s), {} fix(es)", report.problems, report.fixes));
+    return {};
+}
+
+probe::Outcome run(probe::Arguments arguments) {
+    const auto as_text = [](fs::FsError error) { return std::string{fs::message(error)}; };
+    const auto disk = std::make_shared<support::MemoryDisk>(support::read_file(arguments[0]));
+    const auto files = TRY(support::open_file_system(disk).transform_error(as_text));
+
+    if (arguments[1] == "list")
+        return list(*files).transform_error(as_text);
+    if (arguments[1] == "cat" && arguments.size() == 3)
+        return cat(*files, arguments[2]).transform_error(as_text);
+    if (arguments[1] != "repair")
+        return std::unexpected(base::format("usage: probe fs {}", USAGE));
+
+    const auto repaired = repair(*files);
+    support::write_file(arguments[0], disk->bytes);
+    return repaired.transform_error(as_text);
+}
+
+const probe::Command COMMAND{"fs", USAGE, 2, run};
+
+} // namespace

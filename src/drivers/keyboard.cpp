@@ -1,6 +1,7 @@
 #include "drivers/keyboard.h"
 
 #include "drivers/ps2.h"
+#include "gui/wake.h"
 
 namespace drivers::keyboard {
 
@@ -18,10 +19,12 @@ constinit sched::wait::WaitQueue READERS;
 void deliver(State& state, const KeyEvent& event) {
     if (event.character == 'b' || event.character == 'B')
         B_PRESSED = true;
-    if (ROUTE_TO_GUI)
+    if (ROUTE_TO_GUI) {
         GUI_KEYS.lock()->push(event);
-    else
+        gui::wake();
+    } else {
         state.events.push(event);
+    }
 }
 
 } // namespace

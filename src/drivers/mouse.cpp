@@ -5,6 +5,7 @@
 
 #include "drivers/ps2.h"
 #include "sync/spin_lock.h"
+#include "gui/wake.h"
 
 namespace drivers::mouse {
 
@@ -48,6 +49,7 @@ void report(uint8_t buttons, int32_t wheel) {
     BUTTONS = buttons;
     WHEEL += wheel;
     PRESENT = true;
+    gui::wake();
 }
 
 // The PS/2 mouse.

@@ -13,6 +13,7 @@
 #include "log/log.h"
 #include "memory/pmm.h"
 #include "sched/sched.h"
+#include "gui/compositor.h"
 
 namespace kernel {
 
@@ -59,7 +60,8 @@ extern "C" [[noreturn]] void kernel_start() {
     print_summary();
 
     gfx::splash::finish();
-    drivers::console::set_hidden(false);
+    if (boot::has_flag("console") || !gui::start())
+        drivers::console::set_hidden(false);
 
     for (;;)
         sched::park();

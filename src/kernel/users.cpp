@@ -11,6 +11,7 @@
 #include "kernel/random.h"
 #include "log/log.h"
 #include "sched/mutex.h"
+#include "gui/wake.h"
 
 namespace kernel::users {
 
@@ -131,6 +132,7 @@ base::Result<std::string> hash_new_password(std::string_view password) {
 void announce_session_change() {
     ++GENERATION;
     SESSION_CHANGED.wake_all();
+    gui::wake();
 }
 
 // The uid of an earlier live session, so that its files on the stick stay the user's own.

@@ -5,6 +5,7 @@
 #include "arch/x86_64/interrupts.h"
 #include "memory/paging.h"
 #include "sched/scheduler.h"
+#include "gui/app.h"
 
 namespace sched {
 namespace process {
@@ -113,6 +114,7 @@ void exit_if_signalled() {
 void release_current() {
     Process& process = *current_process();
     process.descriptors = {};
+    gui::app::forget_process(process.pid);
     process.children.clear();
 
     belong_to(nullptr);

@@ -3,7 +3,6 @@
 
 #include "base/format.h"
 #include "base/text.h"
-#include "base/utf8.h"
 
 namespace kovra::desktop {
 
@@ -34,7 +33,7 @@ std::optional<Info> query() {
     const auto report = sys::info(abi::InfoSelector::Desktop);
     if (!report)
         return std::nullopt;
-    return Info::parse(base::utf8::lossy(*report));
+    return Info::parse(*report);
 }
 
 Result<> set(std::string_view key, std::string_view value) {

@@ -61,6 +61,10 @@ bool set_profile(Profile profile) {
     return true;
 }
 
+bool has_hwp() {
+    return supports_hwp(THIS_PROCESSOR);
+}
+
 std::optional<int32_t> temperature() {
     return read_temperature(THIS_PROCESSOR);
 }

@@ -16,6 +16,9 @@ extern std::atomic<Profile> PROFILE;
 /// Says whether the profile reached the hardware; otherwise the firmware keeps managing the frequency.
 bool set_profile(Profile profile);
 
+/// Whether the processors choose their own speed, so that a profile has an effect.
+bool has_hwp();
+
 /// In degrees Celsius; nothing without a sensor, as under a hypervisor.
 std::optional<int32_t> temperature();
 

@@ -121,11 +121,16 @@ base::Result<> set_mode(uint32_t width, uint32_t height) {
     return set_mode_live(width, height);
 }
 
+bool is_supported(Mode mode) {
+    return mode.width >= SMALLEST.width && mode.width <= LARGEST.width && mode.height >= SMALLEST.height &&
+           mode.height <= LARGEST.height;
+}
+
 base::Result<> set_mode_live(uint32_t width, uint32_t height) {
-    if (width < SMALLEST.width || width > LARGEST.width || height < SMALLEST.height || height > LARGEST.height)
+    const Mode mode{width, height};
+    if (!is_supported(mode))
         return std::unexpected("unsupported resolution");
 
-    const Mode mode{width, height};
     switch (adapter()) {
     case Adapter::VirtioGpu: return virtio_gpu::set_mode(mode);
     case Adapter::Bga: return bga::set_mode(TRY_OR(bga::detect(), "adapter vanished"), mode);

@@ -37,6 +37,9 @@ std::vector<Mode> modes();
 std::vector<Mode> firmware_modes();
 std::optional<Mode> native_mode();
 
+// Whether the size is within what any adapter is asked to show.
+bool is_supported(Mode mode);
+
 // For the shell: refuses to pull the screen from under the desktop.
 base::Result<> set_mode(uint32_t width, uint32_t height);
 

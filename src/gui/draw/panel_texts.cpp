@@ -41,6 +41,7 @@ std::string status_text(const theme::Prefs& prefs, System& system) {
     if (prefs.status_items) {
         const MachineStatus status = system.machine_status();
         items = {status.network, power_text(status.battery), base::format("{} çekirdek", status.cores)};
+        std::erase(items, "");
     }
 
     if (prefs.muted)

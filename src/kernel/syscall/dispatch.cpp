@@ -6,6 +6,7 @@
 #include "kernel/syscall/handler.h"
 #include "kernel/syscall/processes.h"
 #include "kernel/syscall/system.h"
+#include "kernel/syscall/windows.h"
 
 namespace kernel::syscall {
 namespace {
@@ -39,6 +40,15 @@ constexpr Row ROWS[] = {
     {Call::Tty, HANDLER<sys_tty>},
 
     // Windows and the desktop.
+    {Call::WinCreate, HANDLER<sys_win_create>},
+    {Call::WinPresent, HANDLER<sys_win_present>},
+    {Call::WinPresentRect, HANDLER<sys_win_present_rect>},
+    {Call::WinEvent, HANDLER<sys_win_event>},
+    {Call::WinClose, HANDLER<sys_win_close>},
+    {Call::SetKiosk, HANDLER<sys_set_kiosk>},
+    {Call::Poll, HANDLER<sys_poll>},
+    {Call::Clipboard, HANDLER<sys_clipboard>},
+    {Call::DesktopSet, HANDLER<sys_desktop_set>},
 
     // Files and volumes.
     {Call::Open, HANDLER<sys_open>},

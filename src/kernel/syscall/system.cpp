@@ -17,6 +17,7 @@
 #include "memory/pmm.h"
 #include "storage/partition_format.h"
 #include "storage/registry.h"
+#include "gui/compositor.h"
 
 namespace kernel::syscall {
 namespace {
@@ -91,6 +92,7 @@ SysResult sys_info(abi::InfoSelector selector, UserBuffer text) {
     switch (selector) {
     case abi::InfoSelector::CommandLine: return text.offer(boot::cmdline());
     case abi::InfoSelector::Storage: return text.offer(storage_listing());
+    case abi::InfoSelector::Desktop: return text.offer(TRY_OR(gui::query(), Errno::NoDevice));
     default: return std::unexpected(Errno::Invalid);
     }
 }

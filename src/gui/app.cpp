@@ -1,0 +1,200 @@
+// Window channels and the clipboard.
+#include "gui/app.h"
+
+#include "base/utf8.h"
+#include "gui/runtime/shared.h"
+#include "gui/wake.h"
+#include "kernel/pipe.h"
+
+namespace gui::app {
+namespace {
+
+using abi::Errno;
+
+// Every window costs the compositor time in every pass, so a runaway program must not be able to open them without end.
+constexpr size_t MAX_WINDOWS_OF_A_PROCESS = 32;
+constexpr size_t MAX_WINDOWS = 256;
+
+class Channel final : public EventSink {
+public:
+    Channel(uint64_t owner, WindowId window_id) : owner(owner), window_id(window_id) {}
+
+    void push(const Event& event) override {
+        queue_.lock()->push(event);
+        wake_readers();
+    }
+
+    void close() override {
+        closed_ = true;
+        wake_readers();
+    }
+
+    bool is_closed() const override { return closed_; }
+    bool is_ready() { return closed_ || !queue_.lock()->empty(); }
+
+    Result<std::optional<Event>> read(uint64_t timeout_ms) {
+        readers_.wait_timeout(timeout_ms, [&] { return is_ready() || sched::pending_signal(); });
+
+        if (const std::optional<Event> event = queue_.lock()->pop())
+            return event;
+        if (closed_)
+            return Event{abi::EVENT_CLOSE};
+        if (sched::pending_signal())
+            return std::unexpected(Errno::Interrupted);
+        return std::nullopt;
+    }
+
+    const uint64_t owner;
+    const WindowId window_id;
+
+private:
+    void wake_readers() {
+        readers_.wake_all();
+        kernel::pipe::POLL.wake_all();
+    }
+
+    sched::wait::WaitQueue readers_;
+    sync::SpinLock<EventQueue> queue_;
+    std::atomic<bool> closed_{false};
+};
+
+using ChannelHandle = std::shared_ptr<Channel>;
+
+// A channel stays here after the desktop has removed its window, until the program closes it or ends.
+constinit sync::SpinLock<std::vector<ChannelHandle>> CHANNELS;
+constinit sync::SpinLock<std::string> CLIPBOARD;
+
+// A desktop that was started anew uses the same ids again, so the newest channel is the one that is meant.
+Result<ChannelHandle> find_channel(uint64_t pid, WindowId id) {
+    const auto channels = CHANNELS.lock();
+    const auto found = std::find_if(channels->rbegin(), channels->rend(), [&](const ChannelHandle& channel) {
+        return channel->owner == pid && channel->window_id == id;
+    });
+    if (found == channels->rend())
+        return std::unexpected(Errno::BadDescriptor);
+    return *found;
+}
+
+size_t channel_count(uint64_t pid) {
+    return std::ranges::count(*CHANNELS.lock(), pid, &Channel::owner);
+}
+
+// Runs `change(desktop, window)` on the caller's window, and has the result drawn.
+Result<> change_window(uint64_t pid, WindowId id, base::FunctionRef<Result<>(Desktop&, Window&)> change) {
+    {
+        const auto desktop = DESKTOP.lock();
+        if (!*desktop)
+            return std::unexpected(Errno::NoDevice);
+
+        Window* window = (*desktop)->find_window(id);
+        if (!window || window->owner != pid)
+            return std::unexpected(Errno::BadDescriptor);
+        TRY(change(**desktop, *window));
+    }
+    wake();
+    return {};
+}
+
+// A program that outlives its user's session must not put a window in front of the next user.
+bool may_open_windows(Desktop& desktop, uint32_t uid) {
+    const std::optional<Session> session = desktop.system.session();
+    return uid == 0 || (session && session->uid == uid);
+}
+
+} // namespace
+
+Result<uint64_t> create(uint64_t pid, uint32_t uid, uint64_t width, uint64_t height, std::string title) {
+    if (std::min(width, height) < abi::MIN_WINDOW_SIDE || width > abi::MAX_WINDOW_WIDTH || height > abi::MAX_WINDOW_HEIGHT)
+        return std::unexpected(Errno::Invalid);
+
+    Window window;
+    window.title = std::move(title);
+    window.owner = pid;
+    window.pixels = TRY_OR(try_image(width, height), Errno::NoMemory);
+
+    const auto guard = DESKTOP.lock();
+    if (!*guard)
+        return std::unexpected(Errno::NoDevice);
+
+    Desktop& desktop = **guard;
+    if (!may_open_windows(desktop, uid))
+        return std::unexpected(Errno::AccessDenied);
+    if (channel_count(pid) >= MAX_WINDOWS_OF_A_PROCESS || desktop.windows.size() >= MAX_WINDOWS)
+        return std::unexpected(Errno::NoMemory);
+
+    const WindowId id = desktop.add_window(std::move(window));
+    const auto channel = std::make_shared<Channel>(pid, id);
+    desktop.find_window(id)->channel = channel;
+    CHANNELS.lock()->push_back(channel);
+    wake();
+    return id;
+}
+
+Result<> present(uint64_t pid, uint64_t id, Image frame) {
+    const Size size{frame.width, frame.height};
+    return present_rect(pid, id, size.w, size.h, {0, 0}, std::move(frame));
+}
+
+Result<> present_rect(uint64_t pid, uint64_t id, int32_t width, int32_t height, Point corner, Image block) {
+    return change_window(pid, id, [&](Desktop& desktop, Window& window) -> Result<> {
+        if (width != window.client_w() || height != window.client_h())
+            return std::unexpected(Errno::Invalid);
+
+        desktop.present(window, std::move(block), corner.x, corner.y);
+        return {};
+    });
+}
+
+Result<std::optional<Event>> next_event(uint64_t pid, uint64_t id, uint64_t timeout_ms) {
+    return TRY(find_channel(pid, id))->read(timeout_ms);
+}
+
+bool has_event(uint64_t pid, uint64_t id) {
+    const auto channel = find_channel(pid, id);
+    return !channel || (*channel)->is_ready();
+}
+
+Result<> close(uint64_t pid, uint64_t id) {
+    const ChannelHandle channel = TRY(find_channel(pid, id));
+    std::erase(*CHANNELS.lock(), channel);
+
+    // It is no failure if the window, or the whole desktop, has gone already.
+    std::ignore = change_window(pid, id, [](Desktop& desktop, Window& window) -> Result<> {
+        desktop.remove_window(window.id);
+        return {};
+    });
+    return {};
+}
+
+Result<> set_kiosk(uint64_t pid, uint64_t id, bool on) {
+    return change_window(pid, id, [&](Desktop& desktop, Window&) -> Result<> {
+        if (!desktop.set_kiosk(id, on))
+            return std::unexpected(Errno::NoMemory);
+        return {};
+    });
+}
+
+void forget_process(uint64_t pid) {
+    std::vector<ChannelHandle> owned;
+    std::erase_if(*CHANNELS.lock(), [&](const ChannelHandle& channel) {
+        if (channel->owner == pid)
+            owned.push_back(channel);
+        return channel->owner == pid;
+    });
+
+    for (const ChannelHandle& channel : owned)
+        channel->close();
+    if (!owned.empty())
+        wake();
+}
+
+std::string clipboard_get() {
+    return *CLIPBOARD.lock();
+}
+
+void clipboard_set(std::string_view text) {
+    std::string kept{base::utf8::truncate(text, abi::MAX_CLIPBOARD_BYTES)};
+    CLIPBOARD.lock()->swap(kept);
+}
+
+} // namespace gui::app

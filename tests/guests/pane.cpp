@@ -1,0 +1,169 @@
+// A windowed program for the desktop's tests. It fills its window with one colour, logs every event, and runs each line
+// that is typed into it as a command. Its log lines begin with its own name.
+#include <array>
+
+#include "base/format.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "user/src/desktop.h"
+#include "user/src/gui.h"
+#include "user/src/process.h"
+
+namespace {
+
+using namespace kovra;
+using abi::Call;
+
+constexpr uint32_t WIDTH = 640;
+constexpr uint32_t HEIGHT = 420;
+constexpr uint32_t COLOUR = 0xFF20C060;
+constexpr uint32_t MARK_COLOUR = 0xFFFF00FF;
+
+std::string NAME;
+
+template <class... Args>
+void say(base::FormatString<Args...> pattern, const Args&... args) {
+    sys::log(NAME + ": " + base::format(pattern, args...));
+}
+
+int64_t number_of(const Result<uint64_t>& result) {
+    return result ? *result : std::to_underlying(result.error());
+}
+
+void expect(std::string_view what, int64_t expected, Call call, const auto&... arguments) {
+    if (const int64_t result = number_of(sys::call(call, arguments...)); result != expected)
+        say("WRONG {}: {} instead of {}", what, result, expected);
+}
+
+constexpr uint64_t KERNEL_ADDRESS = 0xFFFF'FFFF'8000'0000;
+constexpr std::string_view TITLE = "hostile";
+
+void attack_windows() {
+    static std::array<uint32_t, 16 * 16> pixels;
+    constexpr uint64_t SIZE = 16ull << 32 | 16;
+    abi::WindowEvent event;
+
+    expect("narrow", -22, Call::WinCreate, 15, 100, TITLE);
+    expect("wide", -22, Call::WinCreate, 1921, 100, TITLE);
+    expect("wrapping width", -22, Call::WinCreate, 1ull << 32 | 100, 100, TITLE);
+    expect("kernel title", -14, Call::WinCreate, 16, 16, KERNEL_ADDRESS, 8);
+    const uint64_t own = sys::call(Call::WinCreate, 16, 16, TITLE).value();
+
+    expect("present", 0, Call::WinPresent, own, pixels.data(), 16, 16);
+    expect("other size", -22, Call::WinPresent, own, pixels.data(), 32, 8);
+    expect("wrapping size", -22, Call::WinPresent, own, pixels.data(), 1ull << 32, 1ull << 32);
+    expect("kernel pixels", -14, Call::WinPresent, own, KERNEL_ADDRESS, 16, 16);
+    expect("short buffer", -14, Call::WinPresent, own, pixels.data(), 2048, 2048);
+    expect("last pixel", 0, Call::WinPresentRect, own, pixels.data(), SIZE, 0x000F'000F'0001'0001);
+    expect("past the edge", -22, Call::WinPresentRect, own, pixels.data(), SIZE, 0x000F'000F'0002'0001);
+    expect("wrapping address", -14, Call::WinPresentRect, own, -4, SIZE, 0x000F'000F'0001'0001);
+    expect("kiosk", -1, Call::SetKiosk, own, 1);
+    expect("no event", 0, Call::WinEvent, own, &event, 1);
+
+    // The first window of all belongs to somebody else.
+    expect("foreign present", -9, Call::WinPresent, 100, pixels.data(), 16, 16);
+    expect("foreign rectangle", -9, Call::WinPresentRect, 100, pixels.data(), SIZE, 0x0001'0001);
+    expect("foreign event", -9, Call::WinEvent, 100, &event, 0);
+    expect("foreign kiosk", -9, Call::SetKiosk, 100, 0);
+    expect("foreign close", -9, Call::WinClose, 100);
+
+    std::array<abi::PollEntry, 2> polled{{{static_cast<uint32_t>(own), abi::PollEntry::WINDOW, 1}, {1, 0, 0}}};
+    expect("quiet window", 0, Call::Poll, polled.data(), 1, 1);
+    expect("descriptor", 1, Call::Poll, polled, 60'000);
+    expect("too many entries", -22, Call::Poll, polled.data(), 65, 0);
+    expect("close", 0, Call::WinClose, own);
+    expect("closed", -9, Call::WinEvent, own, &event, 0);
+}
+
+void attack_clipboard() {
+    // The unfinished character at the end grows into U+FFFD, which no longer fits.
+    const std::string longest = std::string(abi::MAX_CLIPBOARD_BYTES - 1, 'a') + "\xC3";
+    std::array<char, 10> start;
+
+    expect("long clipboard", -22, Call::Clipboard, 1, longest + "a");
+    expect("full clipboard", 0, Call::Clipboard, 1, longest);
+    expect("clipboard length", abi::MAX_CLIPBOARD_BYTES - 1, Call::Clipboard, 0, start);
+    expect("kernel clipboard", -14, Call::Clipboard, 0, KERNEL_ADDRESS, 10);
+    expect("clipboard operation", -22, Call::Clipboard, 2, start);
+    if (!kovra::gui::clipboard_set("çay") || kovra::gui::clipboard_get() != "çay")
+        say("WRONG clipboard text");
+}
+
+// Ends with its windows open, and with as much memory as it could get.
+void attack() {
+    attack_windows();
+    attack_clipboard();
+
+    int opened = 0;
+    while (sys::call(Call::WinCreate, 1920, 1200, TITLE) || sys::call(Call::WinCreate, 16, 16, TITLE))
+        ++opened;
+    say("attack over with {} windows", opened);
+    process::exit(0);
+}
+
+// Outlives the session, and tries to get back onto the screen once the next one has begun.
+void linger(kovra::gui::Window& window) {
+    const std::string user = process::username();
+    say("signing out");
+    desktop::set("action", "logout").value();
+
+    while (desktop::query()->get("user.name").value_or(user) == user)
+        sys::sleep_ms(100);
+
+    say("lingering: event {}, window {}, setting {}", +window.event(0)->kind,
+        number_of(sys::call(Call::WinCreate, 100, 100, TITLE)),
+        number_of(sys::call(Call::DesktopSet, std::string_view{"dark"}, std::string_view{"0"})));
+    process::exit(0);
+}
+
+void run(std::string_view line, kovra::gui::Window& window) {
+    const auto [command, argument] = base::split_once(line, " ").value_or(base::TextPair{line, ""});
+    if (command == "get")
+        say("{}={}", argument, desktop::query()->get(argument).value_or("?"));
+    else if (command == "attack")
+        attack();
+    else if (command == "linger")
+        linger(window);
+    else if (command == "crash")
+        __builtin_trap();
+    else
+        say("set {}", number_of(sys::call(Call::DesktopSet, command, argument)));
+}
+
+} // namespace
+
+int kovra::main(Arguments arguments) {
+    NAME = arguments[0];
+    gui::Window window = gui::Window::create(WIDTH, HEIGHT, NAME).value();
+    window.canvas().fill(window.canvas().bounds(), COLOUR);
+    window.present();
+    say("ready as {} with [{}]", process::uid(), base::join(arguments.subspan(1), "|"));
+
+    std::string line;
+    for (;;) {
+        window.poll(60'000);
+        const std::optional<gui::Event> event = window.event(0);
+        if (!event)
+            continue;
+
+        if (event->kind != abi::EVENT_KEY && event->kind != abi::EVENT_MOVE)
+            say("event {} at {},{}", +event->kind, event->x, event->y);
+
+        switch (event->kind) {
+        case abi::EVENT_CLOSE: return 0;
+        case abi::EVENT_BUTTON_DOWN: window.canvas().fill({event->x - 20, event->y - 20, 10, 10}, MARK_COLOUR); break;
+        case abi::EVENT_RESIZED:
+            window.resize(event->x, event->y);
+            window.canvas().fill(window.canvas().bounds(), COLOUR);
+            break;
+        case abi::EVENT_KEY:
+            if (event->value == abi::key::ENTER)
+                run(std::exchange(line, ""), window);
+            else
+                base::utf8::append(line, event->value);
+            break;
+        default: break;
+        }
+        window.present();
+    }
+}

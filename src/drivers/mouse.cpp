@@ -4,8 +4,8 @@
 #include <array>
 
 #include "drivers/ps2.h"
-#include "sync/spin_lock.h"
 #include "gui/wake.h"
+#include "sync/spin_lock.h"
 
 namespace drivers::mouse {
 

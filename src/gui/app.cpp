@@ -104,7 +104,8 @@ bool may_open_windows(Desktop& desktop, uint32_t uid) {
 } // namespace
 
 Result<uint64_t> create(uint64_t pid, uint32_t uid, uint64_t width, uint64_t height, std::string title) {
-    if (std::min(width, height) < abi::MIN_WINDOW_SIDE || width > abi::MAX_WINDOW_WIDTH || height > abi::MAX_WINDOW_HEIGHT)
+    if (std::min(width, height) < abi::MIN_WINDOW_SIDE || width > abi::MAX_WINDOW_WIDTH ||
+        height > abi::MAX_WINDOW_HEIGHT)
         return std::unexpected(Errno::Invalid);
 
     Window window;

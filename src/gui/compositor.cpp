@@ -14,10 +14,10 @@
 #include "gui/runtime/machine.h"
 #include "gui/runtime/prefs.h"
 #include "gui/runtime/shared.h"
-#include "log/log.h"
-#include "memory/paging.h"
 #include "kernel/watchdog.h"
+#include "log/log.h"
 #include "memory/heap.h"
+#include "memory/paging.h"
 
 namespace gui {
 

@@ -19,11 +19,11 @@
 #include "gui/draw/panel_texts.h"
 #include "gui/runtime/machine.h"
 #include "gui/runtime/shared.h"
+#include "kernel/education.h"
 #include "kernel/users.h"
 #include "memory/layout.h"
 #include "memory/pmm.h"
 #include "sched/process.h"
-#include "kernel/education.h"
 
 namespace gui {
 namespace control {

@@ -9,11 +9,11 @@
 #include "drivers/console.h"
 #include "drivers/serial.h"
 #include "gfx/splash.h"
+#include "gui/compositor.h"
 #include "kernel/initcall.h"
 #include "log/log.h"
 #include "memory/pmm.h"
 #include "sched/sched.h"
-#include "gui/compositor.h"
 
 namespace kernel {
 

@@ -8,10 +8,10 @@
 #include "base/utf8.h"
 #include "boot/boot.h"
 #include "fs/vfs.h"
+#include "gui/wake.h"
 #include "kernel/random.h"
 #include "log/log.h"
 #include "sched/mutex.h"
-#include "gui/wake.h"
 
 namespace kernel::users {
 

@@ -3,9 +3,9 @@
 
 #include "arch/x86_64/gdt.h"
 #include "arch/x86_64/interrupts.h"
+#include "gui/app.h"
 #include "memory/paging.h"
 #include "sched/scheduler.h"
-#include "gui/app.h"
 
 namespace sched {
 namespace process {

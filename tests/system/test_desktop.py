@@ -21,6 +21,7 @@ FIRST_PLACE = (240, 146, 880, 566)
 LEFT_HALF = (0, 62, 640, 710)
 BACKGROUND = (1000, 620)
 FIRST_ICON = (60, 80)
+BESIDE_FIRST_ICON = (100, 60)
 
 
 def picture_file(size, kind):
@@ -201,11 +202,11 @@ def test_folders_are_made_opened_and_trashed_on_the_desktop(machine):
         if expected > icon_count():
             choose_from_menu(machine, 700, 300, depth=22)
         else:
-            choose_from_menu(machine, *FIRST_ICON, depth=100)
+            choose_from_menu(machine, *BESIDE_FIRST_ICON, depth=100)
         machine.move_to(*BACKGROUND)
         wait_until(lambda: icon_count() == expected, f"{expected} icons")
 
-    choose_from_menu(machine, *FIRST_ICON, depth=22)
+    choose_from_menu(machine, *BESIDE_FIRST_ICON, depth=22)
     machine.wait_for("files: ready as 1000 with [/home/ayse/Desktop/Yeni klasör 2]")
 
 

@@ -99,7 +99,9 @@ void run_session(const Requester& requester) {
     }
 
     if (fs::stat(CRASH_SENDER) && !requester.has_left()) {
-        if (const auto started = kernel::elf::spawn_with_uid(CRASH_SENDER, Arguments{"kovra-crash", "upload"}, requester.uid); !started)
+        if (const auto started =
+                kernel::elf::spawn_with_uid(CRASH_SENDER, Arguments{"kovra-crash", "upload"}, requester.uid);
+            !started)
             log::serial("gui: kovra-crash failed: {}\n", started.error());
     }
 }

@@ -23,15 +23,25 @@ namespace users = kernel::users;
 // Slows down guessing.
 constexpr uint64_t FAILED_LOGIN_DELAY_MS = 600;
 
-uint64_t KernelSystem::uptime_ms() { return arch::x86_64::pit::uptime_ms(); }
+uint64_t KernelSystem::uptime_ms() {
+    return arch::x86_64::pit::uptime_ms();
+}
 
-std::optional<base::CivilTime> KernelSystem::local_time() { return gui::local_time(); }
+std::optional<base::CivilTime> KernelSystem::local_time() {
+    return gui::local_time();
+}
 
-MachineStatus KernelSystem::machine_status() { return gui::machine_status(); }
+MachineStatus KernelSystem::machine_status() {
+    return gui::machine_status();
+}
 
-uint64_t KernelSystem::frames_per_second() { return FPS; }
+uint64_t KernelSystem::frames_per_second() {
+    return FPS;
+}
 
-void KernelSystem::for_each(uint64_t count, base::FunctionRef<void(uint64_t)> job) { gfx::parallel::for_each(count, job); }
+void KernelSystem::for_each(uint64_t count, base::FunctionRef<void(uint64_t)> job) {
+    gfx::parallel::for_each(count, job);
+}
 
 PointerState KernelSystem::poll_pointer() {
     using namespace drivers::mouse;
@@ -41,13 +51,21 @@ PointerState KernelSystem::poll_pointer() {
     return {{X, Y}, buttons, WHEEL.exchange(0)};
 }
 
-std::optional<KeyEvent> KernelSystem::take_key() { return drivers::keyboard::GUI_KEYS.lock()->pop(); }
+std::optional<KeyEvent> KernelSystem::take_key() {
+    return drivers::keyboard::GUI_KEYS.lock()->pop();
+}
 
-KeyboardState KernelSystem::keyboard() { return {drivers::keyboard::alt_held(), drivers::keyboard::is_us_layout()}; }
+KeyboardState KernelSystem::keyboard() {
+    return {drivers::keyboard::alt_held(), drivers::keyboard::is_us_layout()};
+}
 
-void KernelSystem::claim_keyboard() { drivers::keyboard::ROUTE_TO_GUI = true; }
+void KernelSystem::claim_keyboard() {
+    drivers::keyboard::ROUTE_TO_GUI = true;
+}
 
-std::optional<Session> KernelSystem::session() { return signed_in(); }
+std::optional<Session> KernelSystem::session() {
+    return signed_in();
+}
 
 std::vector<std::string> KernelSystem::account_names() {
     std::vector<std::string> names;
@@ -56,11 +74,15 @@ std::vector<std::string> KernelSystem::account_names() {
     return names;
 }
 
-bool KernelSystem::is_valid_account_name(std::string_view name) { return users::valid_name(name); }
+bool KernelSystem::is_valid_account_name(std::string_view name) {
+    return users::valid_name(name);
+}
 
 KernelSystem::Outcome KernelSystem::check(const Credentials& credentials) {
     if (credentials.setup)
-        return users::create(credentials.name, credentials.password, true).transform_error([](std::string_view text) { return std::string{text}; });
+        return users::create(credentials.name, credentials.password, true).transform_error([](std::string_view text) {
+            return std::string{text};
+        });
     if (auto account = users::authenticate(credentials.name, credentials.password))
         return *account;
 
@@ -92,51 +114,93 @@ void KernelSystem::begin_session() {
     apps::start_session();
 }
 
-void KernelSystem::end_session() { users::end_session(); }
+void KernelSystem::end_session() {
+    users::end_session();
+}
 
-std::shared_ptr<const apps::Catalog> KernelSystem::catalog() { return apps::catalog(); }
+std::shared_ptr<const apps::Catalog> KernelSystem::catalog() {
+    return apps::catalog();
+}
 
-void KernelSystem::start_catalog_reload() { apps::reload_async(); }
+void KernelSystem::start_catalog_reload() {
+    apps::reload_async();
+}
 
-bool KernelSystem::take_catalog_change() { return apps::take_change(); }
+bool KernelSystem::take_catalog_change() {
+    return apps::take_change();
+}
 
-void KernelSystem::start_app(std::string id, apps::Arguments arguments) { apps::spawn_with(std::move(id), std::move(arguments)); }
+void KernelSystem::start_app(std::string id, apps::Arguments arguments) {
+    apps::spawn_with(std::move(id), std::move(arguments));
+}
 
-std::optional<std::string> KernelSystem::app_started_as(uint64_t pid) { return apps::started_as(pid); }
+std::optional<std::string> KernelSystem::app_started_as(uint64_t pid) {
+    return apps::started_as(pid);
+}
 
-bool KernelSystem::is_running(uint64_t pid) { return sched::process::is_running(pid); }
+bool KernelSystem::is_running(uint64_t pid) {
+    return sched::process::is_running(pid);
+}
 
 void KernelSystem::forget_process(uint64_t pid) {
     app::forget_process(pid);
     apps::forget(pid);
 }
 
-bool KernelSystem::is_directory(std::string_view path) { return fs::stat(path).transform(&fs::Metadata::is_directory).value_or(false); }
+bool KernelSystem::is_directory(std::string_view path) {
+    return fs::stat(path).transform(&fs::Metadata::is_directory).value_or(false);
+}
 
-void KernelSystem::start_desk_scan() { desk::scan_async(); }
+void KernelSystem::start_desk_scan() {
+    desk::scan_async();
+}
 
-std::optional<desk::Listing> KernelSystem::take_desk_scan() { return desk::take_scan(); }
+std::optional<desk::Listing> KernelSystem::take_desk_scan() {
+    return desk::take_scan();
+}
 
-void KernelSystem::start_new_folder() { desk::new_folder_async(); }
+void KernelSystem::start_new_folder() {
+    desk::new_folder_async();
+}
 
-void KernelSystem::start_trashing(std::string path) { desk::trash_async(std::move(path)); }
+void KernelSystem::start_trashing(std::string path) {
+    desk::trash_async(std::move(path));
+}
 
-void KernelSystem::start_wallpaper_load(std::string path, Size screen, uint8_t dim_percent) { wallpaper::request_image(std::move(path), screen, dim_percent); }
+void KernelSystem::start_wallpaper_load(std::string path, Size screen, uint8_t dim_percent) {
+    wallpaper::request_image(std::move(path), screen, dim_percent);
+}
 
-std::optional<LoadedWallpaper> KernelSystem::take_wallpaper() { return wallpaper::take_loaded(); }
+std::optional<LoadedWallpaper> KernelSystem::take_wallpaper() {
+    return wallpaper::take_loaded();
+}
 
-void KernelSystem::save(const theme::Prefs& prefs) { prefs::save(prefs); }
+void KernelSystem::save(const theme::Prefs& prefs) {
+    prefs::save(prefs);
+}
 
-void KernelSystem::apply(control::Pref pref, const theme::Prefs& prefs) { apply_pref(pref, prefs); }
+void KernelSystem::apply(control::Pref pref, const theme::Prefs& prefs) {
+    apply_pref(pref, prefs);
+}
 
-uint8_t KernelSystem::volume() { return DEFAULT_VOLUME; }
+uint8_t KernelSystem::volume() {
+    return DEFAULT_VOLUME;
+}
 
-int64_t KernelSystem::time_offset_minutes() { return drivers::rtc::LOCAL_OFFSET_MINUTES; }
+int64_t KernelSystem::time_offset_minutes() {
+    return drivers::rtc::LOCAL_OFFSET_MINUTES;
+}
 
-void KernelSystem::set_time_offset_minutes(int64_t minutes) { drivers::rtc::LOCAL_OFFSET_MINUTES = minutes; }
+void KernelSystem::set_time_offset_minutes(int64_t minutes) {
+    drivers::rtc::LOCAL_OFFSET_MINUTES = minutes;
+}
 
-void KernelSystem::sound(uint32_t hertz, uint32_t milliseconds) { gui::sound(hertz, milliseconds); }
+void KernelSystem::sound(uint32_t hertz, uint32_t milliseconds) {
+    gui::sound(hertz, milliseconds);
+}
 
-void KernelSystem::start_action(control::Action action) { start_machine_action(action); }
+void KernelSystem::start_action(control::Action action) {
+    start_machine_action(action);
+}
 
 } // namespace gui::runtime

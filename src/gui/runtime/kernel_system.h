@@ -1,4 +1,5 @@
-// The kernel as the desktop's `System`. It lives as long as the compositor's thread and is called under the desktop lock.
+// The kernel as the desktop's `System`. It lives as long as the compositor's thread and is called under the desktop
+// lock.
 #pragma once
 
 #include "gui/system.h"

@@ -46,7 +46,8 @@ void run_benchmark(sync::Nothing) {
     std::string text = "Test: masaüstü yok";
     if (const auto times = benchmark(BENCHMARK_FRAMES))
         text = base::format("Test: tek çekirdek {} ms, tüm çekirdekler {} ms ({}x)", tenths(times->serial / 100),
-                            tenths(times->parallel / 100), tenths(10 * times->serial / std::max<uint64_t>(times->parallel, 1)));
+                            tenths(times->parallel / 100),
+                            tenths(10 * times->serial / std::max<uint64_t>(times->parallel, 1)));
 
     log::serial("gui: {}\n", text);
     control::set_notice(std::move(text));

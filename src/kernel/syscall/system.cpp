@@ -12,12 +12,12 @@
 #include "drivers/rtc.h"
 #include "fs/mount_table.h"
 #include "gfx/display.h"
+#include "gui/compositor.h"
 #include "kernel/random.h"
 #include "log/log.h"
 #include "memory/pmm.h"
 #include "storage/partition_format.h"
 #include "storage/registry.h"
-#include "gui/compositor.h"
 
 namespace kernel::syscall {
 namespace {

@@ -1,11 +1,10 @@
 // What a program's window sends to the desktop, and how the desktop's report is read.
-#include "user/src/gui.h"
-
 #include <gtest/gtest.h>
 
 #include "base/format.h"
 #include "tests/support/sandbox.h"
 #include "user/src/desktop.h"
+#include "user/src/gui.h"
 
 namespace {
 
@@ -38,7 +37,8 @@ TEST(Window, PresentsOnlyWhatTheDesktopDoesNotHave) {
 
     window.resize(16, 32);
     window.present();
-    EXPECT_EQ(calls, (Calls{"all 32x16", "0003000200070004 of 2000000010", "0003000200070004 of 2000000010", "all 16x32"}));
+    EXPECT_EQ(calls,
+              (Calls{"all 32x16", "0003000200070004 of 2000000010", "0003000200070004 of 2000000010", "all 16x32"}));
     EXPECT_EQ(window.surface().pixels[5 * 16 + 4], 0x222222);
 }
 

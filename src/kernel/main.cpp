@@ -11,6 +11,7 @@
 #include "gfx/splash.h"
 #include "gui/compositor.h"
 #include "kernel/initcall.h"
+#include "log/boot_log_file.h"
 #include "log/log.h"
 #include "memory/pmm.h"
 #include "sched/sched.h"
@@ -58,6 +59,7 @@ extern "C" [[noreturn]] void kernel_start() {
     log::serial("boot: command line: {}\n", boot::cmdline());
     initcall::run_all();
     print_summary();
+    log::keep_boot_log();
 
     gfx::splash::finish();
     if (boot::has_flag("console") || !gui::start())

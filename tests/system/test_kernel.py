@@ -26,11 +26,18 @@ def test_boots_without_a_failure(lab, board, cpu, cpus, memory):
     assert memory - 24 < int(summary[2]) <= memory, "the firmware's boot-time memory is reclaimed"
 
 
-@pytest.mark.parametrize("cpus", [1, 4])
-def test_stress(lab, cpus):
-    machine = lab.boot(scenario_disk(lab, *STRESS), cpus=cpus)
+@pytest.mark.parametrize("cpus, board, cpu", [
+    (4, "q35", "max"),
+    (1, "pc,acpi=off", "qemu64,nx=off,pat=off"),  # on the 8259 pair and the interval timer
+])
+def test_stress(lab, cpus, board, cpu):
+    disk = scenario_disk(lab, *STRESS)
+    machine = lab.boot(disk, cpus=cpus, board=board, cpu=cpu)
     for _ in STRESS:
         expect_pass(machine)
+
+    machine.pull_the_plug()
+    assert b"booted in" in disk.read("/boot/boot/kernel.log")
 
 
 @pytest.mark.parametrize("scenario, explanation", [

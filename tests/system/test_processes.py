@@ -33,7 +33,7 @@ def test_a_thousand_starts_and_every_kind_of_end_leave_no_memory_behind(lab):
 
 
 def test_hostile_calls_harm_neither_kernel_nor_disk(lab):
-    scenarios = ["run:1000:/bin/hostile:1:6", "run:1000:/bin/process_checks:registers"]
+    scenarios = ["run:1000:/bin/hostile:1:12", "run:1000:/bin/process_checks:registers"]
     disk = scenario_disk(lab, *scenarios, guests=["hostile", "process_checks"])
     machine = lab.boot(disk, cpus=4, memory=256)
     for _ in scenarios:

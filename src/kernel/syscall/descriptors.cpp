@@ -2,9 +2,9 @@
 #include "kernel/syscall/descriptors.h"
 
 #include "base/utf8.h"
-#include "drivers/console.h"
 #include "drivers/keyboard.h"
 #include "fs/shared_file.h"
+#include "gui/wake.h"
 #include "log/log.h"
 
 namespace kernel::syscall {
@@ -111,7 +111,7 @@ SysResult sys_close(uint64_t number) {
 SysResult sys_tty(uint64_t number, uint32_t mode) {
     // While the desktop has the screen nobody sees the console, and a program should open a window instead.
     const bool is_console = std::holds_alternative<Console>(TRY(descriptor_of(number)));
-    if (!is_console || drivers::console::CONSOLE.lock()->mode == drivers::console::Mode::Window)
+    if (!is_console || gui::RUNNING)
         return std::unexpected(Errno::NotTerminal);
 
     if (mode != abi::TTY_QUERY)

@@ -45,7 +45,7 @@ bool is_below(std::string_view path, std::string_view directory) {
 }
 
 bool is_plain_name(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && !name.contains('/');
+    return !name.empty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
 
 std::optional<ParentAndName> split(std::string_view path) {

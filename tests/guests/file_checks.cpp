@@ -51,6 +51,7 @@ void own_files(Arguments) {
     CHECK(listing[0].stat.mode == 0640 && listing[0].stat.uid == 1001 && listing[0].stat.gid == 1001);
 
     CHECK(fails_with(fs::remove("/home/veli/müzik"), Errno::NotEmpty));
+    CHECK(fails_with(fs::mkdir({"/tmp/a\0b", 8}), Errno::Invalid));
     CHECK(fails_with(fs::stat("/\xFF"), Errno::Invalid));
     CHECK(fails_with(fs::stat(std::string(abi::MAX_PATH_BYTES + 1, '/')), Errno::Invalid));
     CHECK(fails_with(call(Call{7}), Errno::NoSuchCall) && fails_with(call(Call{67}), Errno::NoSuchCall));

@@ -26,12 +26,12 @@ def test_boots_without_a_failure(lab, board, cpu, cpus, memory):
     assert memory - 24 < int(summary[2]) <= memory, "the firmware's boot-time memory is reclaimed"
 
 
-@pytest.mark.parametrize("cpus, board, cpu", [
-    (4, "q35", "max"),
-    (1, "pc,acpi=off", "qemu64,nx=off,pat=off"),  # on the 8259 pair and the interval timer
+@pytest.mark.parametrize("cpus, board, flags, cpu", [
+    (4, "q35", "console", "max"),
+    (1, "pc", "console hide-acpi", "qemu64,nx=off,pat=off"),  # on the 8259 pair and the interval timer
 ])
-def test_stress(lab, cpus, board, cpu):
-    disk = scenario_disk(lab, *STRESS)
+def test_stress(lab, cpus, board, flags, cpu):
+    disk = scenario_disk(lab, *STRESS, flags=flags)
     machine = lab.boot(disk, cpus=cpus, board=board, cpu=cpu)
     for _ in STRESS:
         expect_pass(machine)

@@ -102,7 +102,7 @@ Result<void> Ext2::touch_directory(InodeNumber directory) {
 
 /// The caller has made sure that the name is not taken.
 Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, InodeNumber number, uint16_t mode) {
-    if (name.empty() || name.contains('/'))
+    if (name.empty() || name.contains('/') || name.contains('\0'))
         return std::unexpected(Error::InvalidPath);
     if (name.size() > Record::MAX_NAME)
         return std::unexpected(Error::NameTooLong);

@@ -1,4 +1,5 @@
-// The emulator's firmware does not start without ACPI, so the flag "hide-acpi" makes the test kernel overlook the tables.
+// The emulator's firmware does not start without ACPI, so the flag "hide-acpi" makes the test kernel overlook the
+// tables.
 #include "boot/boot.h"
 
 // Constructors run after the loader's hand-over and before the first initcall.

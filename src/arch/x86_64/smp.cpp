@@ -26,7 +26,7 @@ constinit std::array<std::atomic<bool>, percpu::MAX_CPUS> ONLINE{};
 namespace {
 
 // Generous, because a virtual processor may have to wait for its turn on the host.
-constexpr uint64_t ANSWER_TIMEOUT_NS = 2000 * tsc::NS_PER_MS;
+constexpr uint64_t ANSWER_TIMEOUT_NS = 5000 * tsc::NS_PER_MS;
 
 struct Provisions {
     memory::StackBounds stack;

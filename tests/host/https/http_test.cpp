@@ -1,0 +1,215 @@
+// The HTTP client against scripted servers.
+#include <gtest/gtest.h>
+
+#include "base/format.h"
+#include "tests/support/fake_servers.h"
+#include "user/src/net/http.h"
+#include "user/src/net/tcp.h"
+
+namespace {
+
+using namespace kovra;
+using namespace std::string_literals;
+using Script = support::FakeServers::Script;
+
+const std::string OK = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+const std::string CHUNKED = "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: Chunked\r\n\r\n";
+const std::string MALFORMED = "geçersiz HTTP yanıtı";
+const std::string TOO_LARGE = "HTTP yanıtı çok büyük";
+
+std::string redirect(std::string_view location) {
+    return base::format("HTTP/1.1 302 Found\r\nLocation: {}\r\nContent-Length: 0\r\n\r\n", location);
+}
+
+/// "STATUS body", or the error.
+std::string fetch(const net::Request& request) {
+    const auto response = net::request(request);
+    return response ? base::format("{} {}", response->status, response->text()) : response.error();
+}
+
+std::string get(std::string url) {
+    return fetch({.url = url});
+}
+
+TEST(Url, Splits) {
+    const auto split = [](std::string_view text) {
+        const auto url = net::Url::parse(text);
+        return url ? base::format("{} {} {} {}", url->https, url->host, url->port, url->path) : url.error();
+    };
+    EXPECT_EQ(split("https://host"), "true host 443 /");
+    EXPECT_EQ(split("http://host:+8080/a:b?c=1"), "false host 8080 /a:b?c=1");
+    EXPECT_EQ(split("host/a"), "false host 80 /a");
+    for (const std::string bad : {"", "https://", "http://host:/", "http://:80/", "host:70000", "host:8o"})
+        EXPECT_EQ(split(bad), "geçersiz adres: " + bad);
+
+    EXPECT_EQ(net::path_segment("a-1.b/ ?\r\n%ş"), "a-1.b%2F%20%3F%0D%0A%25%C5%9F");
+    EXPECT_EQ(net::path_segment(".."), "%2E%2E");
+    EXPECT_EQ(net::Ipv4{0xC0A8000F}.to_string(), "192.168.0.15");
+}
+
+TEST(Http, WritesRequests) {
+    support::FakeServers servers;
+    servers.most_per_call = 7;
+    servers.scripts = {{OK}, {OK}, {OK}};
+
+    get("http://one:8080/a?b=1");
+    fetch({"POST", "two", {{"user-AGENT", "me"}, {"ACCEPT", "x"}}});
+    fetch({"GET", "three", {{"X", "y"}}, base::as_bytes("body")});
+    EXPECT_EQ(servers.connections[0].peer, "one:8080");
+    EXPECT_EQ(servers.connections[0].sent, "GET /a?b=1 HTTP/1.1\r\nHost: one\r\nUser-Agent: KovraOS/0.1.0\r\n"
+                                           "Accept: */*\r\nConnection: keep-alive\r\n\r\n");
+    EXPECT_EQ(servers.connections[1].sent, "POST / HTTP/1.1\r\nHost: two\r\nConnection: keep-alive\r\n"
+                                           "user-AGENT: me\r\nACCEPT: x\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_TRUE(servers.connections[2].sent.ends_with("keep-alive\r\nX: y\r\nContent-Length: 4\r\n\r\nbody"));
+    EXPECT_EQ(get("four"), "four: connection refused");
+}
+
+TEST(Http, RefusesWhatWouldChangeTheRequest) {
+    support::FakeServers servers;
+    servers.scripts = {{redirect("/a b")}};
+
+    for (const std::string url : {"host/a\r\nX: y", "host/a b", "ho\tst/", "host/\x7F"})
+        EXPECT_EQ(get(url), "geçersiz adres: " + url);
+    EXPECT_EQ(fetch({"GET /other", "host"}), "geçersiz adres: host");
+    for (const auto& header : net::Fields{{"X", "a\r"}, {"X\n", "a"}, {"X", "a\0b"s}})
+        EXPECT_EQ(fetch({"GET", "host", {header}}), "geçersiz HTTP başlığı");
+    EXPECT_TRUE(servers.connections.empty());
+
+    EXPECT_EQ(get("host"), "geçersiz adres: http://host:80/a b");
+}
+
+TEST(Http, ReadsResponsesHoweverTheyArrive) {
+    struct Case {
+        Script script;
+        std::string outcome;
+        bool kept = false;
+        std::string method = "GET";
+    };
+    const Case cases[]{
+        {{"HTTP/1.1 404 Not Found\r\ncontent-LENGTH : +5\r\n\r\n12345678"}, "404 12345", true},
+        {{"HTTP/1.1 401\r\nContent-Length: 0\r\n\r\n"}, "401 ", true},
+        {{"HTTP/1.1\r\nContent-Length: 0 \r\n\r\n"}, "0 ", true},
+        {{"HTTP/1.1 204\r\n\r\nextra"}, "204 ", true},
+        {{"HTTP/1.1 304 Same\r\nContent-Length: 9\r\n\r\n"}, "304 ", true},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n"}, "200 ", true, "HEAD"},
+        {{"HTTP/1.1 100 Go on\r\n\r\nHTTP/1.1 103 Hints\r\nLink: x\r\n\r\n" + OK}, "200 ok", true},
+        {{"HTTP/1.1 101 Switching\r\n\r\n" + OK}, "101 "},
+        {{"HTTP/1.1 200 OK\r\nConnection: Close\r\nContent-Length: 0\r\n\r\n"}, "200 "},
+        {{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}, "200 "},
+        {{"HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n\r\n"}, "200 ", true},
+
+        {{CHUNKED + "4\r\nabcd\r\nA ;x=y\r\n\r\n34567890\r\n0\r\nTrailer: t\r\n\r\n"}, "200 abcd\r\n34567890", true},
+        {{CHUNKED + "1\r\na\r\n0\r\n"}, "200 a"},
+        {{CHUNKED + "1\r\na\r\n"}, MALFORMED},
+        {{CHUNKED + "5\r\nabc"}, MALFORMED},
+        {{CHUNKED + "x\r\nabc\r\n0\r\n\r\n"}, MALFORMED},
+        {{CHUNKED + "1\r\na\r\nffffffffffffffff\r\nabc"}, TOO_LARGE},
+        {{CHUNKED + "1\r\na", Errno::ConnectionReset}, "connection reset by peer"},
+
+        {{"HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\nall", " of it"}, "200 all of it"},
+        {{"HTTP/1.1 200 OK\r\n\r\nall", Errno::ConnectionReset}, "200 all"},
+        {{"HTTP/1.1 200 OK\r\n\r\nsome", Errno::WouldBlock}, "timed out (no data)"},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n123"}, MALFORMED},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551615\r\n\r\n"}, TOO_LARGE},
+
+        {{}, "host: bağlantı kapandı"},
+        {{Errno::WouldBlock}, "host: bağlantı kapandı"},
+        {{"HTTP/1.1 200 OK\r\n"}, MALFORMED},
+        {{"HTTP/1.1 100 Go on\r\n\r\n"}, MALFORMED},
+        {{"HTTP/1.1", Errno::TimedOut}, "connection timed out"},
+    };
+
+    for (const size_t most_per_call : {SIZE_MAX, 1uz, 3uz}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(base::format("case {} in pieces of {}", &test - cases, most_per_call));
+            support::FakeServers servers;
+            servers.most_per_call = most_per_call;
+            servers.scripts = {test.script};
+            EXPECT_EQ(fetch({test.method, "host"}), test.outcome);
+            EXPECT_EQ(servers.connections[0].open, test.kept);
+        }
+    }
+}
+
+TEST(Http, GivesUpOnEndlessHeads) {
+    support::FakeServers servers;
+    servers.scripts = {Script(9000, "X: filler\r\n"), Script(9000, "HTTP/1.1 100 Go on\r\n\r\n")};
+    EXPECT_EQ(get("host"), TOO_LARGE);
+    EXPECT_EQ(get("host"), TOO_LARGE);
+}
+
+TEST(Pool, ReusesAConnectionForLessThanTenSeconds) {
+    support::FakeServers servers;
+    servers.scripts = {{OK, OK, OK, OK}, {OK}};
+
+    for (const uint64_t now : {5000, 4000, 13'999}) {
+        servers.uptime_ms = now;
+        EXPECT_EQ(get("host"), "200 ok");
+    }
+    EXPECT_EQ(servers.connections.size(), 1);
+
+    servers.uptime_ms += 10'000;
+    EXPECT_EQ(get("host"), "200 ok");
+    EXPECT_EQ(servers.connections.size(), 2);
+    EXPECT_FALSE(servers.connections[0].open);
+}
+
+TEST(Pool, KeepsSixAndTellsOriginsApart) {
+    support::FakeServers servers;
+    servers.scripts.assign(8, {OK, OK});
+    for (const char* url : {"a:1", "a:2", "a:3", "b:1", "b:2", "b:3", "c:1"})
+        get(url);
+    for (const auto& connection : servers.connections)
+        EXPECT_EQ(connection.open, connection.peer != "a:1");
+
+    EXPECT_EQ(get("b:2"), "200 ok");
+    EXPECT_EQ(servers.connections.size(), 7);
+    EXPECT_TRUE(get("https://c:1").starts_with("c: TLS: "));
+}
+
+TEST(Pool, RetriesOnlyWhenAnIdleConnectionStaysSilent) {
+    support::FakeServers servers;
+    servers.scripts = {{OK}, {OK, "HTTP/1.1 2"}, {OK}};
+    EXPECT_EQ(get("host"), "200 ok");
+    EXPECT_EQ(get("host"), "200 ok");
+    EXPECT_EQ(get("host"), MALFORMED);
+    EXPECT_EQ(servers.connections.size(), 2);
+}
+
+TEST(Redirects, AreFollowedFiveTimesAndOnlyByGet) {
+    support::FakeServers servers;
+    servers.scripts = {Script(5, redirect("/next")), Script(7, redirect("/next")), {redirect("/next")}};
+    servers.scripts[0].push_back(OK);
+
+    EXPECT_EQ(net::request({.url = "five/start"}).value().url, "http://five:80/next");
+    EXPECT_EQ(get("six"), "çok fazla yönlendirme");
+    EXPECT_EQ(servers.connections[1].script.size(), 1);
+    EXPECT_EQ(fetch({"POST", "post"}), "302 ");
+}
+
+TEST(Redirects, LeaveCredentialsAtTheirOrigin) {
+    for (const char* elsewhere : {"http://other/", "http://home:81/"}) {
+        support::FakeServers servers;
+        servers.scripts = {{redirect("/within"), redirect(elsewhere), OK}, {redirect("http://home/back")}};
+        EXPECT_EQ(fetch({"GET", "home", {{"COOKIE", "secret"}, {"Authorization", "secret"}, {"X", "kept"}}}), "200 ok");
+
+        const std::string& at_home = servers.connections[0].sent;
+        EXPECT_NE(at_home.find("secret", at_home.find("/within")), at_home.npos);
+        EXPECT_EQ(at_home.find("secret", at_home.find("/back")), at_home.npos);
+        EXPECT_FALSE(servers.connections[1].sent.contains("secret"));
+        EXPECT_TRUE(servers.connections[1].sent.contains("X: kept"));
+    }
+    EXPECT_FALSE(net::Url::parse("https://home:1")->same_origin(*net::Url::parse("http://home:1")));
+}
+
+TEST(Tls, NeedsRandomBytes) {
+    support::FakeServers servers;
+    servers.scripts = {{}};
+    host::INTERCEPT = [&](sys::Call call, const sys::Words& words) {
+        return call == sys::Call::Random ? std::to_underlying(Errno::NoSuchCall) : servers.answer(call, words);
+    };
+    EXPECT_EQ(get("https://host"), "host: TLS: bağlantı hatası");
+    EXPECT_EQ(servers.connections[0].sent, "");
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+// Where the reader departs from the standard, and what it refuses. tests/peer/test_json.py has the standard's own.
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "user/src/json.h"
+
+namespace {
+
+using namespace kovra;
+
+TEST(Json, LooksUpTheFirstMemberOfAName) {
+    const auto value = json::parse(R"( {"a": [1, true], "a": "x", "b": {"c": "d"}} )").value();
+    EXPECT_EQ(value.get("a").as<json::Array>()->size(), 2);
+    EXPECT_EQ(value.get("a").text(), "");
+    EXPECT_EQ(value.get("b").get("c").text(), "d");
+    EXPECT_TRUE(value.get("missing").get("deeper").as<json::Null>());
+}
+
+TEST(Json, ReadsNumbersLeniently) {
+    const std::pair<std::string_view, double> cases[]{
+        {"+5", 5}, {"01", 1}, {".5", 0.5}, {"5.", 5}, {"2.5E1", 25}, {"1e400", INFINITY}, {"1e-400", 0}, {"-0", -0.0},
+    };
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(std::bit_cast<uint64_t>(*json::parse(text).value().as<json::Number>()),
+                  std::bit_cast<uint64_t>(number))
+            << text;
+}
+
+TEST(Json, ReadsEscapesLeniently) {
+    const base::TextPair cases[]{
+        {R"("\q\/\u+041")", "q/A"},  {"\"a\tb\n\"", "a\tb\n"},
+        {R"("\ud83d\ude00")", "😀"}, {R"("\ud83dx\ude00")", "\uFFFDx\uFFFD"},
+        {R"("\ud83d\u0200")", "😀"},
+    };
+    for (const auto& [text, wanted] : cases)
+        EXPECT_EQ(json::parse(text).value().text(), wanted) << text;
+}
+
+TEST(Json, RefusesBrokenTexts) {
+    for (const std::string_view text : {"",           "[1,]",
+                                        "[,1]",       "[1 2]",
+                                        "1 2",        "[",
+                                        "-",          "1e",
+                                        "1.2.3",      "inf",
+                                        "nan",        "tru",
+                                        "truex",      "\f1",
+                                        "\"\xFF\"",   R"({"a":1,})",
+                                        R"({"a" 1})", R"({1:1})",
+                                        R"("open)",   R"("\)",
+                                        R"("\u12")",  R"("\ud83d\u12")"})
+        EXPECT_FALSE(json::parse(text)) << text;
+}
+
+TEST(Json, LimitsDepth) {
+    const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(json::parse(nested(json::MAX_DEPTH)));
+    EXPECT_FALSE(json::parse(nested(json::MAX_DEPTH + 1)));
+    EXPECT_FALSE(json::parse(nested(1'000'000)));
+}
+
+TEST(Json, Writes) {
+    EXPECT_EQ(json::quote("\"\\\n\r\t\b\x1B/\x7F"
+                          "é"),
+              R"("\"\\\n\r\t\u0008\u001b/)"
+              "\x7F"
+              "é\"");
+    EXPECT_EQ(json::object({{"a", "1"}, {"c", "x\"y"}}), R"({"a":"1","c":"x\"y"})");
+    EXPECT_EQ(json::object({}), "{}");
+}
+
+} // namespace

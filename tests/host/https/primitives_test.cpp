@@ -1,0 +1,255 @@
+// The cryptography against the published vectors of NIST and of RFC 4231, and the edges that those leave out.
+#include <gtest/gtest.h>
+#include <map>
+
+#include "base/text.h"
+#include "crypto/hex.h"
+#include "crypto/sha256.h"
+#include "tests/support/files.h"
+#include "user/src/tls/aes.h"
+#include "user/src/tls/bigint.h"
+#include "user/src/tls/curve.h"
+#include "user/src/tls/ecdsa.h"
+#include "user/src/tls/p256.h"
+
+namespace {
+
+using namespace kovra::tls;
+using crypto::to_hex;
+using Data = std::vector<uint8_t>;
+
+const std::string VECTORS = "/usr/lib/python3/dist-packages/cryptography_vectors/";
+const std::map<std::string, Hash> HASHES{{"256", Hash::Sha256}, {"384", Hash::Sha384}, {"512", Hash::Sha512}};
+
+Data unhex(std::string_view text) {
+    return crypto::from_hex(std::string(text.size() % 2, '0') + std::string(text)).value();
+}
+
+struct Vector {
+    std::string section;
+    std::map<std::string, std::string> fields;
+
+    const std::string& text(const std::string& name) const { return fields.at(name); }
+    Data bytes(const std::string& name) const { return unhex(text(name)); }
+    bool passes() const { return text("Result").starts_with('P'); }
+
+    template <size_t SIZE>
+    std::array<uint8_t, SIZE> array(const std::string& name) const {
+        return base::Reader{bytes(name)}.array<SIZE>().value();
+    }
+};
+
+/// A vector ends with one of the given lines, and inherits the fields that it does not set from those before it.
+std::vector<Vector> read_vectors(const std::string& file, std::initializer_list<std::string_view> last_fields) {
+    const Data contents = support::read_file(VECTORS + file);
+    std::vector<Vector> vectors;
+    Vector current;
+    for (const std::string_view line : base::lines(base::as_text(contents))) {
+        if (line.starts_with('['))
+            current.section = base::trim(line);
+        const auto [name, value] = base::split_once(base::trim(line, "[]"), "=").value_or(base::TextPair{line, ""});
+        current.fields[std::string(base::trim(name))] = base::trim(value);
+        if (std::ranges::contains(last_fields, base::trim(name))) {
+            vectors.push_back(current);
+            current.fields.erase(std::string(base::trim(name)));
+        }
+    }
+    return vectors;
+}
+
+Data point_of(const Vector& vector, const std::string& name) {
+    return unhex("04" + vector.text(name + "x") + vector.text(name + "y"));
+}
+
+Data der_signature(base::Bytes r, base::Bytes s) {
+    return base::Writer{}
+        .u8(0x30)
+        .u8(r.size() + s.size() + 4)
+        .u8(2)
+        .u8(r.size())
+        .put(r)
+        .u8(2)
+        .u8(s.size())
+        .put(s)
+        .finish();
+}
+
+TEST(Vectors, Sha2) {
+    size_t checked = 0;
+    for (const auto& [bits, hash] : HASHES) {
+        for (const char* length : {"ShortMsg.rsp", "LongMsg.rsp"}) {
+            for (const Vector& vector : read_vectors("hashes/SHA2/SHA" + bits + length, {"MD"})) {
+                const Data message = vector.text("Len") == "0" ? Data{} : vector.bytes("Msg");
+                EXPECT_EQ(to_hex(digest(hash, message)), vector.text("MD"));
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 643);
+}
+
+TEST(Vectors, Hmac) {
+    const auto vectors = read_vectors("HMAC/rfc-4231-sha256.txt", {"MD"});
+    for (const Vector& vector : vectors)
+        EXPECT_EQ(to_hex(crypto::Hmac{vector.bytes("Key")}.mac({vector.bytes("Msg")})), vector.text("MD"));
+    EXPECT_EQ(vectors.size(), 6);
+}
+
+TEST(Vectors, Aes128) {
+    size_t checked = 0;
+    for (const std::string kind : {"GFSbox", "KeySbox", "VarKey", "VarTxt"}) {
+        for (const Vector& vector : read_vectors("ciphers/AES/ECB/ECB" + kind + "128.rsp", {"CIPHERTEXT"})) {
+            if (vector.section != "[ENCRYPT]")
+                continue;
+            aes::Block block = vector.array<16>("PLAINTEXT");
+            aes::Aes128{vector.array<16>("KEY")}.encrypt_block(block);
+            EXPECT_EQ(to_hex(block), vector.text("CIPHERTEXT"));
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 284);
+}
+
+TEST(Vectors, Gcm) {
+    std::map<bool, size_t> checked;
+    for (const Vector& vector : read_vectors("ciphers/AES/GCM/gcmDecrypt128.rsp", {"PT", "FAIL"})) {
+        if (vector.text("IVlen") != "96")
+            continue;
+        const aes::Gcm gcm{vector.array<16>("Key")};
+        const bool genuine = !vector.fields.contains("FAIL");
+        Data text = vector.bytes("CT");
+        EXPECT_EQ(to_hex(gcm.tag(vector.array<12>("IV"), vector.bytes("AAD"), text)).starts_with(vector.text("Tag")),
+                  genuine);
+
+        gcm.ctr(vector.array<12>("IV"), text);
+        EXPECT_TRUE(!genuine || text == vector.bytes("PT"));
+        ++checked[genuine];
+    }
+    EXPECT_GT(checked[true], 1000);
+    EXPECT_GT(checked[false], 1000);
+}
+
+TEST(Vectors, Ecdsa) {
+    size_t checked = 0;
+    for (const Vector& vector : read_vectors("asymmetric/ECDSA/FIPS_186-3/SigVer.rsp", {"Result"})) {
+        const std::string name = vector.section.substr(1, 5); // "[P-256,SHA-384]"
+        const auto hash = HASHES.find(vector.section.substr(11, 3));
+        if ((name != "P-256" && name != "P-384") || hash == HASHES.end())
+            continue;
+
+        const auto curve = name == "P-256" ? ecdsa::Curve::P256 : ecdsa::Curve::P384;
+        const Data signature = der_signature(vector.bytes("R"), vector.bytes("S"));
+        EXPECT_EQ(ecdsa::verify(curve, point_of(vector, "Q"), digest(hash->second, vector.bytes("Msg")), signature),
+                  vector.passes())
+            << vector.section << vector.text("R");
+        ++checked;
+    }
+    EXPECT_EQ(checked, 90);
+}
+
+TEST(Vectors, Rsa) {
+    size_t checked = 0;
+    for (const Vector& vector : read_vectors("asymmetric/RSA/FIPS_186-2/SigVer15_186-3.rsp", {"Result"})) {
+        const auto hash = HASHES.find(vector.text("SHAAlg").substr(3));
+        if (hash == HASHES.end())
+            continue;
+        const Data sum = digest(hash->second, vector.bytes("Msg"));
+        EXPECT_EQ(bigint::rsa_verify(vector.bytes("n"), vector.bytes("e"), hash->second, sum, vector.bytes("S")),
+                  vector.passes())
+            << vector.section << vector.text("S");
+        ++checked;
+    }
+    EXPECT_EQ(checked, 270);
+}
+
+TEST(Vectors, Ecdh) {
+    size_t checked = 0;
+    const auto file = "asymmetric/ECDH/KASValidityTest_ECCStaticUnified_NOKC_ZZOnly_init.fax";
+    for (const Vector& vector : read_vectors(file, {"Result"})) {
+        if (vector.section != "[EC - SHA256]")
+            continue;
+        const p256::Secret secret = vector.array<32>("dsIUT");
+        const auto shared = p256::shared_secret(secret, point_of(vector, "QsCAVS"));
+        EXPECT_EQ(shared.has_value(), !vector.text("Result").contains("CAVS's Static public key"));
+        EXPECT_EQ(shared == vector.array<32>("Z") && base::equal(p256::public_key(secret), point_of(vector, "QsIUT")),
+                  vector.passes());
+        ++checked;
+    }
+    EXPECT_EQ(checked, 30);
+}
+
+TEST(P256, ClampsSecretsAndRefusesMisshapenPoints) {
+    p256::Secret one{0x80};
+    p256::clamp_secret(one);
+    const std::string x{ecdsa::P256.generator_x};
+    const std::string y{ecdsa::P256.generator_y};
+    EXPECT_EQ(to_hex(p256::public_key(one)), "04" + x + y);
+
+    // (0, sqrt(b)) is on the curve, and the prime is another way to write its x.
+    const std::string root_of_b = "66485c780e2f83d72433bd5d84a06bb6541c2af31dae871728bf856a174f93f4";
+    EXPECT_TRUE(p256::shared_secret(one, unhex("04" + std::string(64, '0') + root_of_b)));
+    for (const std::string& point : {"04" + std::string(ecdsa::P256.prime) + root_of_b, "02" + x, "02" + x + y, x + y,
+                                     "04" + x + y + "00", "04" + y + x, std::string()})
+        EXPECT_FALSE(p256::shared_secret(one, unhex(point))) << point;
+}
+
+// With the secret 1 and the nonce 1, the key is the generator, r is its x and s is r + digest. Adding the key to the
+// generator is then a doubling, which the published vectors never reach.
+TEST(Ecdsa, ReadsLenientlyButChecksRanges) {
+    const std::string r{ecdsa::P256.generator_x};
+    const std::string s = r.substr(0, 62) + "97";
+    const std::string order{ecdsa::P256.order};
+    const auto accepts = [&](base::Bytes signature) {
+        const Data key = unhex("04" + r + std::string(ecdsa::P256.generator_y));
+        return ecdsa::verify(ecdsa::Curve::P256, key, unhex(std::string(63, '0') + "1"), signature);
+    };
+
+    EXPECT_TRUE(accepts(der_signature(unhex(r), unhex(s))));
+    EXPECT_TRUE(accepts(der_signature(unhex("0000" + r), unhex("00" + s))));
+    EXPECT_TRUE(accepts(unhex("308100"
+                              "0220" +
+                              r + "0220" + s + "ff")));
+    EXPECT_FALSE(accepts(unhex("3045"
+                               "028120" +
+                               r + "0220" + s)));
+    EXPECT_FALSE(accepts(unhex("3044"
+                               "0220" +
+                               r + "0221" + s)));
+    for (const auto& [bad_r, bad_s] :
+         std::vector<base::TextPair>{{"00", s}, {r, "00"}, {"", ""}, {order, s}, {r, order}})
+        EXPECT_FALSE(accepts(der_signature(unhex(bad_r), unhex(bad_s))));
+    EXPECT_FALSE(accepts(der_signature(unhex("01" + r), unhex(s))));
+}
+
+// With the exponent 1, the encoded block is its own signature under any modulus above it.
+TEST(Rsa, KeepsKeySizesWithinBounds) {
+    const auto accepts = [](size_t size, Hash hash, std::string_view exponent = "01", uint8_t lowest_byte = 0xFF) {
+        const Data sum = digest(hash, {});
+        const std::string info = hash == Hash::Sha256 ? "003031300d060960864801650304020105000420"
+                                                      : "003051300d060960864801650304020305000440";
+        const std::string padding(2 * (size - sum.size() - 22), 'f');
+        Data modulus(size, 0xFF);
+        modulus.back() = lowest_byte;
+        return bigint::rsa_verify(modulus, unhex(exponent), hash, sum, unhex("0001" + padding + info + to_hex(sum)));
+    };
+
+    EXPECT_FALSE(accepts(63, Hash::Sha256));
+    EXPECT_TRUE(accepts(64, Hash::Sha256));
+    EXPECT_FALSE(accepts(93, Hash::Sha512));
+    EXPECT_TRUE(accepts(94, Hash::Sha512));
+    EXPECT_TRUE(accepts(2048, Hash::Sha256, "000000000000000000000001"));
+    EXPECT_FALSE(accepts(2049, Hash::Sha256));
+    EXPECT_FALSE(accepts(64, Hash::Sha256, "01", 0xFE));
+
+    // 2^521 - 1 is prime, so that prime as the exponent is as good as 1, were it not for its length.
+    const Data prime = unhex("1" + std::string(130, 'f'));
+    const Data sum = digest(Hash::Sha256, {});
+    const Data block = unhex("0001" + std::string(24, 'f') + "003031300d060960864801650304020105000420" + to_hex(sum));
+    EXPECT_EQ(bigint::mod_pow(block, prime, prime), block);
+    EXPECT_TRUE(bigint::rsa_verify(prime, unhex("01"), Hash::Sha256, sum, block));
+    EXPECT_FALSE(bigint::rsa_verify(prime, prime, Hash::Sha256, sum, block));
+    EXPECT_FALSE(bigint::rsa_verify(prime, unhex("01"), Hash::Sha256, sum, std::span(block).subspan(1)));
+    EXPECT_EQ(bigint::mod_pow(prime, unhex("01"), prime), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+// download URL...: prints the size and the SHA-256 of each body, or the error.
+#include "crypto/hex.h"
+#include "crypto/sha256.h"
+#include "user/src/io.h"
+#include "user/src/net/http.h"
+#include "user/src/process.h"
+
+int kovra::main(Arguments arguments) {
+    for (const std::string_view url : arguments.subspan(1)) {
+        const auto response = net::request({.url = std::string(url)});
+        if (response)
+            io::print("got {} {}\n", response->body.size(), crypto::to_hex(crypto::sha256(response->body)));
+        else
+            io::print("failed: {}\n", response.error());
+    }
+    return 0;
+}

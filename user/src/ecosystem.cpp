@@ -1,0 +1,135 @@
+#include "user/src/ecosystem.h"
+
+#include "base/format.h"
+#include "user/src/fs.h"
+#include "user/src/net/http.h"
+#include "user/src/process.h"
+
+namespace kovra::ecosystem {
+namespace {
+
+constexpr uint16_t FIRST_ERROR_STATUS = 400;
+constexpr uint32_t OWNER_ONLY = 0600;
+
+constexpr std::string_view NETWORK_ERROR = "NETWORK_ERROR";
+constexpr std::string_view SESSION_OVER = "Oturum süresi doldu, yeniden giriş yapın.";
+
+constexpr base::TextPair ERROR_TEXTS[]{
+    {"UNAUTHORIZED", SESSION_OVER},
+    {"UNAUTHENTICATED", SESSION_OVER},
+    {NETWORK_ERROR, "Kovra sunucularına ulaşılamıyor. Ağ bağlantısını kontrol edin."},
+    {"ACCOUNT_LOCKED", "Çok fazla başarısız deneme. Birkaç dakika sonra tekrar deneyin."},
+    {"UNKNOWN_DEVICE", "Bu cihaz daha önce kullanılmamış."},
+    {"INVALID_CREDENTIALS", "E-Kovra adresi veya şifre hatalı."},
+};
+
+std::string cookie_header(const net::Fields& cookies) {
+    std::vector<std::string> pairs;
+    for (const auto& [name, value] : cookies)
+        pairs.push_back(name + '=' + value);
+    return base::join(pairs, "; ");
+}
+
+Result<> save(const net::Fields& cookies) {
+    std::string text;
+    for (const auto& [name, value] : cookies)
+        base::append(text, "{}={}\n", name, value);
+
+    // The cookies are as good as the password, so the file is made private while it is still empty.
+    make_config_folder();
+    const std::string path = session_path();
+    const fs::File file = TRY(fs::File::open(path, fs::REPLACE));
+    TRY(fs::chmod(path, OWNER_ONLY));
+    return file.write_all(base::as_bytes(text));
+}
+
+/// A redirect may have led elsewhere, and a stranger has no say in the session.
+bool is_from_service(const net::Response& response) {
+    const auto service = net::Url::parse(API_BASE);
+    const auto source = net::Url::parse(response.url);
+    return service && source && service->same_origin(*source);
+}
+
+} // namespace
+
+std::string ApiError::text() const {
+    const auto* known = std::ranges::find(ERROR_TEXTS, code, &base::TextPair::first);
+    if (known != std::end(ERROR_TEXTS))
+        return std::string(known->second);
+    return message.empty() ? base::format("Sunucu hatası ({}).", status) : message;
+}
+
+std::string config_folder() {
+    return base::format("/home/{}/.config/kovra", process::username());
+}
+
+void make_config_folder() {
+    const std::string folder = config_folder();
+    static_cast<void>(fs::mkdir(folder.substr(0, folder.rfind('/'))));
+    static_cast<void>(fs::mkdir(folder));
+}
+
+std::string session_path() {
+    return config_folder() + "/session";
+}
+
+Client Client::load() {
+    const std::string text = fs::read_text(session_path()).value_or("");
+
+    Client client;
+    for (const std::string_view line : base::lines(text)) {
+        const auto cookie = base::split_once(line, "=");
+        if (cookie && net::is_header_safe(line))
+            client.cookies.emplace_back(*cookie);
+    }
+    return client;
+}
+
+ApiResult<net::Response> Client::exchange(std::string_view method, std::string_view path, std::optional<Body> body) {
+    net::Request request{std::string(method), base::format("{}{}", API_BASE, path), {{"Accept", "application/json"}}};
+    if (!cookies.empty())
+        request.headers.emplace_back("Cookie", cookie_header(cookies));
+    if (body) {
+        request.headers.emplace_back("Content-Type", body->content_type);
+        request.body = base::as_bytes(body->bytes);
+    }
+
+    auto response = net::request(std::move(request));
+    if (!response)
+        return std::unexpected(ApiError{std::string(NETWORK_ERROR), response.error()});
+    if (is_from_service(*response))
+        update_jar(*response);
+    return std::move(*response);
+}
+
+ApiResult<json::Value> Client::send(std::string_view method, std::string_view path, std::optional<Body> body) {
+    const net::Response response = TRY(exchange(method, path, body));
+    json::Value answer = json::parse(response.text()).value_or(json::Value{});
+    if (response.status != 0 && response.status < FIRST_ERROR_STATUS)
+        return answer;
+    return std::unexpected(
+        ApiError{std::string(answer.get("error").text()), std::string(answer.get("message").text()), response.status});
+}
+
+void Client::update_jar(const net::Response& response) {
+    const net::Fields changes = response.cookies();
+    for (const auto& [name, value] : changes) {
+        remove_cookie(name);
+
+        // A cookie that cannot be sent back would make every later request fail.
+        if (!value.empty() && net::is_header_safe(name + value))
+            cookies.emplace_back(name, value);
+    }
+    if (response.status == UNAUTHORIZED)
+        remove_cookie(SESSION_COOKIE);
+
+    // If this fails, the session still lasts as long as the program.
+    if (!changes.empty() || response.status == UNAUTHORIZED)
+        static_cast<void>(save(cookies));
+}
+
+void Client::remove_cookie(std::string_view name) {
+    std::erase_if(cookies, [&](const auto& cookie) { return cookie.first == name; });
+}
+
+} // namespace kovra::ecosystem

@@ -1,0 +1,38 @@
+// One connection to a web server, encrypted or not.
+#pragma once
+
+#include <memory>
+#include <variant>
+
+#include "user/src/net/url.h"
+#include "user/src/tls/stream.h"
+
+namespace kovra::net {
+
+struct ReadError {
+    std::string_view text;
+
+    /// The peer ended the connection, if rudely. Otherwise it went silent, or what arrived had been tampered with.
+    bool hung_up = false;
+};
+
+class Conn {
+public:
+    /// Resolves the host, connects, and for HTTPS checks whom it has reached.
+    static Outcome<Conn> open(const Url& url);
+
+    base::Result<> write(base::Bytes bytes);
+
+    /// 0 at the end of the stream.
+    std::expected<size_t, ReadError> read(base::MutableBytes buffer);
+
+private:
+    using Plain = TcpStream;
+    using Tls = std::unique_ptr<tls::TlsStream>;
+
+    explicit Conn(std::variant<Plain, Tls> stream) : stream_(std::move(stream)) {}
+
+    std::variant<Plain, Tls> stream_;
+};
+
+} // namespace kovra::net

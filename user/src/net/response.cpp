@@ -1,0 +1,41 @@
+#include "user/src/net/response.h"
+
+#include "base/ascii.h"
+#include "base/text.h"
+
+namespace kovra::net {
+namespace {
+
+constexpr std::array<uint16_t, 5> REDIRECT_STATUSES{301, 302, 303, 307, 308};
+
+std::vector<std::string_view> values_of(std::string_view head, std::string_view name) {
+    std::vector<std::string_view> values;
+    for (const std::string_view line : base::lines(base::split_once(head, "\n").value_or(base::TextPair{}).second)) {
+        const auto field = base::split_once(line, ":");
+        if (field && base::ascii::equals_ignoring_case(base::trim(field->first), name))
+            values.push_back(base::trim(field->second));
+    }
+    return values;
+}
+
+} // namespace
+
+std::optional<std::string_view> Response::header(std::string_view name) const {
+    const auto values = values_of(head, name);
+    return values.empty() ? std::nullopt : std::optional(values.front());
+}
+
+Fields Response::cookies() const {
+    Fields cookies;
+    for (const std::string_view value : values_of(head, "set-cookie")) {
+        if (const auto cookie = base::split_once(value.substr(0, value.find(';')), "="))
+            cookies.emplace_back(base::trim(cookie->first), base::trim(cookie->second));
+    }
+    return cookies;
+}
+
+std::optional<std::string_view> Response::redirect() const {
+    return std::ranges::contains(REDIRECT_STATUSES, status) ? header("location") : std::nullopt;
+}
+
+} // namespace kovra::net

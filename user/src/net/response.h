@@ -1,0 +1,41 @@
+// What a web server answered.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/buffer.h"
+#include "base/bytes.h"
+#include "base/math.h"
+
+namespace kovra::net {
+
+/// Names with their values, in order: headers or cookies.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// A response is held in memory whole, so a server must not be able to make it any size.
+constexpr size_t MAX_HEAD_BYTES = 64 * base::KIB;
+constexpr size_t MAX_BODY_BYTES = 128 * base::MIB;
+
+struct Response {
+    std::string head;    // the status line and the header lines; bytes that are not UTF-8 are replaced
+    base::Buffer<> body; // without the framing of chunks
+    std::string url;     // where it came from in the end; only `request` fills this in
+    uint16_t status = 0; // 0 when the status line has no number
+
+    /// The value of the first header with this name, in any case.
+    std::optional<std::string_view> header(std::string_view name) const;
+
+    /// What the Set-Cookie headers set, without attributes.
+    Fields cookies() const;
+
+    /// Where a status that redirects points.
+    std::optional<std::string_view> redirect() const;
+
+    /// The body, which need not be UTF-8.
+    std::string_view text() const { return base::as_text(body.span()); }
+};
+
+} // namespace kovra::net

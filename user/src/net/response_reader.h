@@ -1,0 +1,45 @@
+// Takes one HTTP/1.1 response off a connection.
+#pragma once
+
+#include "user/src/net/conn.h"
+#include "user/src/net/response.h"
+
+namespace kovra::net {
+
+class ResponseReader {
+public:
+    explicit ResponseReader(Conn& conn) : conn_(conn) {}
+
+    /// The answer to a HEAD request describes a body but has none. Bytes beyond the response are dropped.
+    base::Result<Response> read(bool head_only);
+
+    /// Whether even one byte came.
+    bool heard_anything() const { return heard_anything_; }
+
+    /// After a successful read: whether the connection can take another request.
+    bool keep_alive() const { return keep_alive_; }
+
+private:
+    base::Result<Response> read_final_head();
+    base::Result<> read_body(Response& response);
+    base::Result<> dechunk(base::Buffer<>& body);
+    base::Result<> skip_trailers();
+    base::Result<> read_until_closed(base::Buffer<>& body);
+
+    base::Result<> take_exactly(uint64_t count, base::Buffer<>& body);
+    base::Result<std::string> take_until(std::string_view separator);
+    base::Result<> receive_more();
+    std::expected<bool, ReadError> receive();
+
+    std::string_view unread() const { return base::as_text(received_).substr(position_); }
+
+    Conn& conn_;
+    std::vector<uint8_t> received_;
+    size_t position_ = 0;    // in `received_`
+    size_t line_budget_ = 0; // what the heads, a chunk's size line or the trailers may still take up
+    bool heard_anything_ = false;
+    bool ended_ = false;
+    bool keep_alive_ = false;
+};
+
+} // namespace kovra::net

@@ -1,0 +1,49 @@
+#include "user/src/net/tcp.h"
+
+#include "base/format.h"
+
+namespace kovra::net {
+
+std::string Ipv4::to_string() const {
+    return base::format("{}.{}.{}.{}", value >> 24, value >> 16 & 0xFF, value >> 8 & 0xFF, value & 0xFF);
+}
+
+Result<Ipv4> resolve(std::string_view host) {
+    return Ipv4{static_cast<uint32_t>(TRY(sys::call(sys::Call::Resolve, host)))};
+}
+
+Result<TcpStream> TcpStream::connect(Ipv4 address, uint16_t port) {
+    return TcpStream{TRY(sys::call(sys::Call::Connect, address.value, port, CONNECT_TIMEOUT_MS))};
+}
+
+Result<size_t> TcpStream::receive(base::MutableBytes buffer) const {
+    return sys::call(sys::Call::Recv, socket_.descriptor(), buffer, RECEIVE_TIMEOUT_MS);
+}
+
+Result<> TcpStream::write_all(base::Bytes bytes) const {
+    while (!bytes.empty()) {
+        const size_t count = TRY(socket_.write(bytes));
+        if (count == 0)
+            return std::unexpected(Errno::NotConnected);
+        bytes = bytes.subspan(count);
+    }
+    return {};
+}
+
+std::string_view error_text(Errno error) {
+    switch (error) {
+    case Errno::ConnectionRefused: return "connection refused";
+    case Errno::TimedOut: return "connection timed out";
+    case Errno::NotConnected: return "not connected";
+    case Errno::ConnectionReset: return "connection reset by peer";
+    case Errno::NetworkUnreachable: return "network unreachable";
+    case Errno::AddressInUse: return "address in use";
+    case Errno::WouldBlock: return "timed out (no data)";
+    case Errno::BadDescriptor: return "bad socket";
+    case Errno::Interrupted: return "interrupted";
+    case Errno::NotFound: return "host not found";
+    default: return "network error";
+    }
+}
+
+} // namespace kovra::net

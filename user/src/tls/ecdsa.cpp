@@ -1,0 +1,58 @@
+#include "user/src/tls/ecdsa.h"
+
+#include "user/src/tls/curve.h"
+#include "user/src/tls/der.h"
+
+namespace kovra::tls::ecdsa {
+namespace {
+
+struct Signature {
+    base::Bytes r, s;
+};
+
+std::optional<base::Bytes> read_integer(base::Reader& in) {
+    if (in.u8() != der::INTEGER)
+        return std::nullopt;
+    const uint8_t length = TRY(in.u8());
+    return length < der::LONG_FORM ? in.take(length) : std::nullopt;
+}
+
+/// The sequence's own length and whatever follows the second integer are not looked at.
+std::optional<Signature> read_signature(base::Bytes bytes) {
+    base::Reader in{bytes};
+    if (in.u8() != der::SEQUENCE)
+        return std::nullopt;
+    if (in.u8() == der::LONG_FORM + 1)
+        TRY(in.u8());
+
+    const base::Bytes r = TRY(read_integer(in));
+    return Signature{r, TRY(read_integer(in))};
+}
+
+template <size_t LIMBS>
+bool verify_on(const Parameters<LIMBS>& curve, base::Bytes point, base::Bytes digest, const Signature& signature) {
+    const Group group{curve};
+    const Ring<LIMBS> scalars{curve.order};
+    const auto key = group.decode(point);
+    const auto r = scalars.decode(signature.r);
+    const auto s = scalars.decode(signature.s);
+    if (!key || !r || !s || r->is_zero() || s->is_zero())
+        return false;
+
+    const base::Bytes leftmost = digest.first(std::min(digest.size(), scalars.BYTES));
+    const auto message = scalars.element(bigint::from_be<typename Ring<LIMBS>::Number>(leftmost));
+    const auto inverse = s->invert();
+    const auto sum = group.generator().mul_add((message * inverse).value(), *key, (*r * inverse).value()).affine();
+    return sum && scalars.element(sum->x) == *r;
+}
+
+} // namespace
+
+bool verify(Curve curve, base::Bytes point, base::Bytes digest, base::Bytes signature) {
+    const auto numbers = read_signature(signature);
+    if (!numbers)
+        return false;
+    return curve == Curve::P256 ? verify_on(P256, point, digest, *numbers) : verify_on(P384, point, digest, *numbers);
+}
+
+} // namespace kovra::tls::ecdsa

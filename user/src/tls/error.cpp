@@ -1,0 +1,29 @@
+#include "user/src/tls/error.h"
+
+namespace kovra::tls {
+namespace {
+
+struct Texts {
+    std::string_view operator()(Io) const { return "bağlantı hatası"; }
+    std::string_view operator()(Protocol error) const { return error.text; }
+    std::string_view operator()(Alert) const { return "sunucu TLS uyarısı gönderdi"; }
+    std::string_view operator()(ServerSignature) const { return "sunucu anahtar imzası geçersiz"; }
+    std::string_view operator()(RecordIntegrity) const { return "kayıt bütünlüğü bozuk"; }
+
+    std::string_view operator()(x509::CertError error) const {
+        switch (error) {
+        case x509::CertError::Expired: return "sertifika süresi dolmuş (saat doğru mu?)";
+        case x509::CertError::UntrustedRoot: return "sertifika güvenilen bir köke bağlanmıyor";
+        case x509::CertError::WrongHost: return "sertifika bu ada ait değil";
+        default: return "sertifika doğrulanamadı";
+        }
+    }
+};
+
+} // namespace
+
+std::string_view error_text(const TlsError& error) {
+    return std::visit(Texts{}, error);
+}
+
+} // namespace kovra::tls

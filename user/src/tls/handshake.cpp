@@ -1,0 +1,310 @@
+// The client's side of a full TLS 1.2 handshake with an ephemeral elliptic-curve key exchange (RFC 5246, RFC 8422).
+#include "crypto/sha256.h"
+#include "user/src/tls/p256.h"
+#include "user/src/tls/stream.h"
+
+namespace kovra::tls {
+namespace {
+
+using Random = std::array<uint8_t, 32>;
+
+enum class MessageType : uint8_t {
+    ClientHello = 1,
+    ServerHello = 2,
+    Certificate = 11,
+    ServerKeyExchange = 12,
+    ServerHelloDone = 14,
+    ClientKeyExchange = 16,
+    Finished = 20,
+};
+
+enum class Extension : uint16_t { ServerName = 0, SupportedGroups = 10, PointFormats = 11, SignatureAlgorithms = 13 };
+
+constexpr uint16_t ECDHE_ECDSA_WITH_AES_128_GCM_SHA256 = 0xC02B;
+constexpr uint16_t ECDHE_RSA_WITH_AES_128_GCM_SHA256 = 0xC02F;
+constexpr uint16_t EMPTY_RENEGOTIATION_INFO = 0x00FF; // a signal, not a suite
+constexpr std::array CIPHER_SUITES{ECDHE_ECDSA_WITH_AES_128_GCM_SHA256, ECDHE_RSA_WITH_AES_128_GCM_SHA256,
+                                   EMPTY_RENEGOTIATION_INFO};
+
+struct SignatureScheme {
+    uint16_t code;
+    Hash hash;
+    bool is_ecdsa;
+};
+
+constexpr SignatureScheme SIGNATURE_SCHEMES[]{
+    {0x0403, Hash::Sha256, true},  {0x0503, Hash::Sha384, true},  {0x0401, Hash::Sha256, false},
+    {0x0501, Hash::Sha384, false}, {0x0601, Hash::Sha512, false},
+};
+
+constexpr uint8_t NO_COMPRESSION = 0;
+constexpr uint8_t HOST_NAME = 0;
+constexpr uint8_t UNCOMPRESSED_POINTS = 0;
+constexpr uint8_t NAMED_CURVE = 3;
+constexpr uint16_t SECP256R1 = 0x0017;
+constexpr std::array<uint8_t, 1> CHANGE_CIPHER_SPEC{1};
+
+constexpr size_t MESSAGE_HEADER_SIZE = 4;
+constexpr size_t MASTER_SECRET_SIZE = 48;
+constexpr size_t VERIFY_DATA_SIZE = 12;
+
+/// The keys of both directions, as they come out of the PRF.
+struct KeyBlock {
+    aes::Key client_key;
+    aes::Key server_key;
+    CipherState::Iv client_iv;
+    CipherState::Iv server_iv;
+};
+
+struct ServerHello {
+    Random random;
+    uint16_t suite;
+};
+
+/// The pseudo-random function of TLS 1.2, over SHA-256.
+template <size_t SIZE>
+std::array<uint8_t, SIZE> prf(base::Bytes secret, std::string_view label, base::Bytes seed,
+                              base::Bytes more_seed = {}) {
+    const crypto::Hmac key{secret};
+    base::Writer output;
+    auto link = key.mac({base::as_bytes(label), seed, more_seed});
+    while (output.size() < SIZE) {
+        output.put(key.mac({link, base::as_bytes(label), seed, more_seed}));
+        link = key.mac({link});
+    }
+    return *base::Reader{output.bytes()}.array<SIZE>();
+}
+
+std::vector<uint8_t> handshake_msg(MessageType type, base::Bytes body) {
+    return base::Writer{}.be<uint32_t>(std::to_underlying(type) << 24 | body.size()).put(body).finish();
+}
+
+std::vector<uint8_t> u16_prefixed(base::Bytes data) {
+    return base::Writer{}.be<uint16_t>(data.size()).put(data).finish();
+}
+
+std::vector<uint8_t> u16_list(const auto& numbers) {
+    base::Writer list;
+    for (const uint16_t number : numbers)
+        list.be<uint16_t>(number);
+    return u16_prefixed(list.bytes());
+}
+
+std::vector<uint8_t> hello_extensions(std::string_view host) {
+    base::Writer extensions;
+    const auto add = [&](Extension type, base::Bytes data) {
+        extensions.be<uint16_t>(std::to_underlying(type)).put(u16_prefixed(data));
+    };
+
+    add(Extension::ServerName,
+        u16_prefixed(base::Writer{}.u8(HOST_NAME).put(u16_prefixed(base::as_bytes(host))).bytes()));
+    add(Extension::SupportedGroups, u16_list(std::array{SECP256R1}));
+    add(Extension::PointFormats, base::Writer{}.u8(1).u8(UNCOMPRESSED_POINTS).bytes());
+    add(Extension::SignatureAlgorithms, u16_list(SIGNATURE_SCHEMES | std::views::transform(&SignatureScheme::code)));
+    return extensions.finish();
+}
+
+std::vector<uint8_t> client_hello(std::string_view host, const Random& random) {
+    base::Writer hello;
+    hello.be<uint16_t>(VERSION_1_2).put(random);
+    hello.u8(0); // no session to resume
+    hello.put(u16_list(CIPHER_SUITES));
+    hello.u8(1).u8(NO_COMPRESSION);
+    return hello.put(u16_prefixed(hello_extensions(host))).finish();
+}
+
+std::optional<uint32_t> read_u24(base::Reader& in) {
+    const base::Bytes bytes = TRY(in.take(3));
+    return bytes[0] << 16 | bytes[1] << 8 | bytes[2];
+}
+
+template <class Length>
+std::optional<base::Bytes> read_prefixed(base::Reader& in) {
+    return in.take(TRY(in.be<Length>()));
+}
+
+/// The version and everything after the suite are ignored.
+std::optional<ServerHello> parse_server_hello(base::Reader in) {
+    TRY(in.be<uint16_t>());
+    const Random random = TRY(in.array<sizeof(Random)>());
+    TRY(read_prefixed<uint8_t>(in)); // the session's id
+    return ServerHello{random, TRY(in.be<uint16_t>())};
+}
+
+/// The length of the whole list is skipped; the end of the message ends it.
+Result<std::vector<base::Bytes>> parse_certificate_list(base::Reader in) {
+    TRY_OR(read_u24(in), Protocol{"sertifika listesi kısa"});
+
+    std::vector<base::Bytes> chain;
+    while (const auto length = read_u24(in))
+        chain.push_back(TRY_OR(in.take(*length), Protocol{"sertifika kısa"}));
+    return chain;
+}
+
+/// Puts the server's messages together: a record may hold several, and one may span several records.
+class Messages {
+public:
+    /// With its header.
+    Result<std::vector<uint8_t>> next(TlsStream& stream) {
+        for (;;) {
+            if (auto message = take())
+                return std::move(*message);
+
+            const std::optional<Record> record = TRY(stream.recv_record());
+            if (!record)
+                return std::unexpected(Protocol{"sunucu el sıkışmada bağlantıyı kapattı"});
+            if (record->type != ContentType::Handshake)
+                return std::unexpected(Protocol{"beklenmeyen kayıt türü"});
+            buffer_.append_range(record->plaintext);
+        }
+    }
+
+private:
+    std::optional<std::vector<uint8_t>> take() {
+        base::Reader in{buffer_};
+        TRY(in.u8());
+        TRY(in.take(TRY(read_u24(in))));
+
+        const auto end = buffer_.begin() + in.position();
+        std::vector<uint8_t> message(buffer_.begin(), end);
+        buffer_.erase(buffer_.begin(), end);
+        return message;
+    }
+
+    std::vector<uint8_t> buffer_;
+};
+
+} // namespace
+
+class Handshake {
+public:
+    explicit Handshake(TlsStream& stream) : stream_(stream) {}
+
+    Result<> run(std::string_view host, int64_t now) {
+        TRY(sys::random(client_random_));
+        TRY(send(MessageType::ClientHello, client_hello(host, client_random_)));
+
+        TRY(receive_hello());
+        const x509::PublicKey server_key = TRY(receive_certificates(host, now));
+        const std::vector<uint8_t> server_point = TRY(receive_key_exchange(server_key));
+        TRY(receive(MessageType::ServerHelloDone, "ServerHelloDone bekleniyordu"));
+
+        TRY(send_key_exchange(server_point));
+        const auto keys = std::bit_cast<KeyBlock>(
+            prf<sizeof(KeyBlock)>(master_secret_, "key expansion", server_.random, client_random_));
+        TRY(send_finished(keys));
+        return receive_finished(keys);
+    }
+
+private:
+    Result<> send(MessageType type, base::Bytes body) {
+        const std::vector<uint8_t> message = handshake_msg(type, body);
+        transcript_.update(message);
+        return stream_.send_record(ContentType::Handshake, message);
+    }
+
+    /// A reader of the next message's body, which lasts until the message after it is received.
+    Result<base::Reader> receive(MessageType type, std::string_view complaint) {
+        received_ = TRY(messages_.next(stream_));
+        if (MessageType{received_.front()} != type)
+            return std::unexpected(Protocol{complaint});
+        transcript_.update(received_);
+        return base::Reader{std::span(received_).subspan(MESSAGE_HEADER_SIZE)};
+    }
+
+    Result<> receive_hello() {
+        const base::Reader in = TRY(receive(MessageType::ServerHello, "ServerHello bekleniyordu"));
+        server_ = TRY_OR(parse_server_hello(in), Protocol{"ServerHello kısa"});
+        if (server_.suite != ECDHE_ECDSA_WITH_AES_128_GCM_SHA256 && server_.suite != ECDHE_RSA_WITH_AES_128_GCM_SHA256)
+            return std::unexpected(Protocol{"sunucu desteklenmeyen şifre takımı seçti"});
+        return {};
+    }
+
+    Result<x509::PublicKey> receive_certificates(std::string_view host, int64_t now) {
+        const base::Reader in = TRY(receive(MessageType::Certificate, "sertifika bekleniyordu"));
+        const std::vector<base::Bytes> chain = TRY(parse_certificate_list(in));
+        x509::PublicKey key = TRY(x509::verify_chain(chain, host, now));
+        if (key.is_ec() != (server_.suite == ECDHE_ECDSA_WITH_AES_128_GCM_SHA256))
+            return std::unexpected(Protocol{"sertifika anahtarı şifre takımıyla uyuşmuyor"});
+        return key;
+    }
+
+    /// The server's point, once its signature has shown that it comes from the certificate's owner.
+    Result<std::vector<uint8_t>> receive_key_exchange(const x509::PublicKey& key) {
+        base::Reader in = TRY(receive(MessageType::ServerKeyExchange, "anahtar değişimi bekleniyordu"));
+        const base::Bytes body = in.rest();
+        if (in.u8() != NAMED_CURVE || in.be<uint16_t>() != SECP256R1)
+            return std::unexpected(Protocol{"sunucu P-256 dışında bir eğri seçti"});
+
+        const base::Bytes point = TRY_OR(read_prefixed<uint8_t>(in), Protocol{"anahtar kısa"});
+        TRY(check_signature(key, body.first(in.position()), in));
+        return std::vector(point.begin(), point.end());
+    }
+
+    Result<> check_signature(const x509::PublicKey& key, base::Bytes parameters, base::Reader in) const {
+        const auto* scheme =
+            std::ranges::find(SIGNATURE_SCHEMES, in.be<uint16_t>().value_or(0), &SignatureScheme::code);
+        if (scheme == std::end(SIGNATURE_SCHEMES))
+            return std::unexpected(Protocol{"desteklenmeyen imza algoritması"});
+        if (scheme->is_ecdsa != key.is_ec())
+            return std::unexpected(Protocol{"imza algoritması anahtarla uyuşmuyor"});
+
+        const base::Bytes signature = TRY_OR(read_prefixed<uint16_t>(in), Protocol{"imza kısa"});
+        const auto signed_bytes = base::Writer{}.put(client_random_).put(server_.random).put(parameters).finish();
+        if (!key.verify(scheme->hash, digest(scheme->hash, signed_bytes), signature))
+            return std::unexpected(ServerSignature{});
+        return {};
+    }
+
+    Result<> send_key_exchange(base::Bytes server_point) {
+        p256::Secret secret;
+        TRY(sys::random(secret));
+        p256::clamp_secret(secret);
+
+        const auto shared = TRY_OR(p256::shared_secret(secret, server_point), Protocol{"sunucu noktası geçersiz"});
+        master_secret_ = prf<MASTER_SECRET_SIZE>(shared, "master secret", client_random_, server_.random);
+
+        const p256::PublicPoint point = p256::public_key(secret);
+        return send(MessageType::ClientKeyExchange, base::Writer{}.u8(point.size()).put(point).bytes());
+    }
+
+    Result<> send_finished(const KeyBlock& keys) {
+        TRY(stream_.send_record(ContentType::ChangeCipherSpec, CHANGE_CIPHER_SPEC));
+        stream_.write_state_.emplace(keys.client_key, keys.client_iv);
+        return send(MessageType::Finished, verify_data("client finished"));
+    }
+
+    Result<> receive_finished(const KeyBlock& keys) {
+        const std::optional<Record> record = TRY(stream_.recv_record());
+        if (!record || record->type != ContentType::ChangeCipherSpec)
+            return std::unexpected(Protocol{"ChangeCipherSpec bekleniyordu"});
+        stream_.read_state_.emplace(keys.server_key, keys.server_iv);
+
+        constexpr std::string_view COMPLAINT = "sunucu Finished doğrulanamadı";
+        const auto expected = verify_data("server finished");
+        if (!crypto::constant_time_equal(TRY(receive(MessageType::Finished, COMPLAINT)).rest(), expected))
+            return std::unexpected(Protocol{COMPLAINT});
+        return {};
+    }
+
+    /// Proves that the sender has the master secret and has seen the same messages so far.
+    std::array<uint8_t, VERIFY_DATA_SIZE> verify_data(std::string_view label) const {
+        return prf<VERIFY_DATA_SIZE>(master_secret_, label, transcript_.finish());
+    }
+
+    TlsStream& stream_;
+    Messages messages_;
+    std::vector<uint8_t> received_;
+    crypto::Sha256 transcript_;
+    Random client_random_{};
+    ServerHello server_{};
+    std::array<uint8_t, MASTER_SECRET_SIZE> master_secret_{};
+};
+
+Result<std::unique_ptr<TlsStream>> TlsStream::connect(net::TcpStream tcp, std::string_view host, int64_t now) {
+    std::unique_ptr<TlsStream> stream{new TlsStream(std::move(tcp))};
+    TRY(Handshake{*stream}.run(host, now));
+    return stream;
+}
+
+} // namespace kovra::tls

@@ -1,0 +1,138 @@
+// The record layer.
+#include "user/src/tls/stream.h"
+
+#include "crypto/sha256.h"
+
+namespace kovra::tls {
+namespace {
+
+constexpr size_t HEADER_SIZE = 5;
+constexpr size_t LENGTH_OFFSET = 3;
+constexpr size_t MAX_PLAINTEXT = 16384;
+constexpr size_t MAX_FRAGMENT = MAX_PLAINTEXT + 2048;
+constexpr size_t RECEIVE_SIZE = 8192;
+
+constexpr size_t EXPLICIT_NONCE_SIZE = sizeof(uint64_t);
+constexpr size_t TAG_SIZE = aes::BLOCK_SIZE;
+
+constexpr uint8_t CLOSE_NOTIFY = 0;
+
+base::Writer& put_header(base::Writer& out, ContentType type, size_t length) {
+    return out.u8(std::to_underlying(type)).be<uint16_t>(VERSION_1_2).be<uint16_t>(length);
+}
+
+/// An alert is a level, which makes no difference here, and a description.
+Result<> expect_close_notify(base::Bytes alert) {
+    if (alert.size() < 2)
+        return std::unexpected(Alert{0});
+    if (alert[1] != CLOSE_NOTIFY)
+        return std::unexpected(Alert{alert[1]});
+    return {};
+}
+
+} // namespace
+
+std::vector<uint8_t> CipherState::seal(ContentType type, base::Bytes plaintext) {
+    base::Writer fragment;
+    fragment.be<uint64_t>(seq_).put(plaintext);
+
+    const aes::Nonce nonce = nonce_of(fragment.bytes());
+    const base::MutableBytes text = fragment.bytes().subspan(EXPLICIT_NONCE_SIZE);
+    gcm_.ctr(nonce, text);
+    fragment.put(tag(type, nonce, text));
+    ++seq_;
+    return fragment.finish();
+}
+
+Result<std::vector<uint8_t>> CipherState::open(ContentType type, base::Bytes fragment) {
+    if (fragment.size() < EXPLICIT_NONCE_SIZE + TAG_SIZE)
+        return std::unexpected(RecordIntegrity{});
+
+    const aes::Nonce nonce = nonce_of(fragment);
+    std::vector<uint8_t> text(fragment.begin() + EXPLICIT_NONCE_SIZE, fragment.end() - TAG_SIZE);
+    if (!crypto::constant_time_equal(tag(type, nonce, text), fragment.last(TAG_SIZE)))
+        return std::unexpected(RecordIntegrity{});
+
+    gcm_.ctr(nonce, text);
+    ++seq_;
+    return text;
+}
+
+aes::Nonce CipherState::nonce_of(base::Bytes fragment) const {
+    aes::Nonce nonce;
+    base::copy(nonce, iv_);
+    base::copy(std::span(nonce).last(EXPLICIT_NONCE_SIZE), fragment.first(EXPLICIT_NONCE_SIZE));
+    return nonce;
+}
+
+/// The tag also covers the record's number, so that records cannot be dropped, repeated or swapped.
+aes::Block CipherState::tag(ContentType type, const aes::Nonce& nonce, base::Bytes ciphertext) const {
+    base::Writer aad;
+    put_header(aad.be<uint64_t>(seq_), type, ciphertext.size());
+    return gcm_.tag(nonce, aad.bytes(), ciphertext);
+}
+
+Result<> TlsStream::send_record(ContentType type, base::Bytes data) {
+    for (size_t offset = 0; offset < data.size(); offset += MAX_PLAINTEXT) {
+        const base::Bytes piece = data.subspan(offset, std::min(MAX_PLAINTEXT, data.size() - offset));
+        const auto fragment = write_state_ ? write_state_->seal(type, piece) : std::vector(piece.begin(), piece.end());
+
+        base::Writer record;
+        TRY(tcp_.write_all(put_header(record, type, fragment.size()).put(fragment).bytes()));
+    }
+    return {};
+}
+
+Result<std::optional<Record>> TlsStream::recv_record() {
+    if (closed_ || !TRY(fill_inbox(HEADER_SIZE)))
+        return std::nullopt;
+    const size_t length = base::load_be<uint16_t>(inbox_, LENGTH_OFFSET);
+    if (length > MAX_FRAGMENT)
+        return std::unexpected(Protocol{"kayıt çok büyük"});
+    if (!TRY(fill_inbox(HEADER_SIZE + length)))
+        return std::nullopt;
+
+    Record record{ContentType{inbox_.front()}};
+    const base::Bytes fragment = std::span(inbox_).subspan(HEADER_SIZE, length);
+    if (read_state_ && record.type != ContentType::ChangeCipherSpec)
+        record.plaintext = TRY(read_state_->open(record.type, fragment));
+    else
+        record.plaintext.assign_range(fragment);
+    inbox_.erase(inbox_.begin(), inbox_.begin() + HEADER_SIZE + length);
+
+    if (record.type != ContentType::Alert)
+        return record;
+    TRY(expect_close_notify(record.plaintext));
+    closed_ = true;
+    return std::nullopt;
+}
+
+Result<size_t> TlsStream::read(base::MutableBytes buffer) {
+    // An empty record must not be handed on: it would read as the end of the stream.
+    while (plaintext_.empty()) {
+        std::optional<Record> record = TRY(recv_record());
+        if (!record)
+            return 0;
+        if (record->type == ContentType::ApplicationData)
+            plaintext_ = std::move(record->plaintext);
+    }
+
+    const size_t count = std::min(buffer.size(), plaintext_.size());
+    base::copy(buffer, std::span(plaintext_).first(count));
+    plaintext_.erase(plaintext_.begin(), plaintext_.begin() + count);
+    return count;
+}
+
+/// False when the connection ends first.
+Result<bool> TlsStream::fill_inbox(size_t wanted) {
+    while (inbox_.size() < wanted && !closed_) {
+        const size_t filled = inbox_.size();
+        inbox_.resize(filled + RECEIVE_SIZE);
+        const auto count = tcp_.receive(std::span(inbox_).subspan(filled));
+        inbox_.resize(filled + count.value_or(0));
+        closed_ = TRY(count) == 0;
+    }
+    return !closed_;
+}
+
+} // namespace kovra::tls

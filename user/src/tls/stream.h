@@ -1,0 +1,74 @@
+// A TLS 1.2 client connection (RFC 5246): ECDHE on P-256, AES-128-GCM, and a server that is known by its certificate.
+// It never resumes, renegotiates or sends an alert.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "user/src/net/tcp.h"
+#include "user/src/tls/aes.h"
+#include "user/src/tls/error.h"
+
+namespace kovra::tls {
+
+constexpr uint16_t VERSION_1_2 = 0x0303;
+
+enum class ContentType : uint8_t { ChangeCipherSpec = 20, Alert = 21, Handshake = 22, ApplicationData = 23 };
+
+struct Record {
+    ContentType type;
+    std::vector<uint8_t> plaintext;
+};
+
+/// The protection of the records that go one way (RFC 5288).
+class CipherState {
+public:
+    using Iv = std::array<uint8_t, 4>;
+
+    CipherState(const aes::Key& key, const Iv& iv) : gcm_(key), iv_(iv) {}
+
+    /// From plaintext to a record's fragment, and back.
+    std::vector<uint8_t> seal(ContentType type, base::Bytes plaintext);
+    Result<std::vector<uint8_t>> open(ContentType type, base::Bytes fragment);
+
+private:
+    aes::Nonce nonce_of(base::Bytes fragment) const;
+    aes::Block tag(ContentType type, const aes::Nonce& nonce, base::Bytes ciphertext) const;
+
+    aes::Gcm gcm_;
+    Iv iv_;
+    uint64_t seq_ = 0;
+};
+
+/// After any error the stream is of no further use.
+class TlsStream {
+public:
+    /// Runs the handshake. `now` is the Unix time by which the certificates are judged.
+    static Result<std::unique_ptr<TlsStream>> connect(net::TcpStream tcp, std::string_view host, int64_t now);
+
+    /// Sends as many records as the data needs.
+    Result<> send_record(ContentType type, base::Bytes data);
+
+    /// Nothing at the end of the stream.
+    Result<std::optional<Record>> recv_record();
+
+    /// Application data; 0 at the end of the stream.
+    Result<size_t> read(base::MutableBytes buffer);
+
+private:
+    friend class Handshake;
+
+    explicit TlsStream(net::TcpStream tcp) : tcp_(std::move(tcp)) {}
+
+    Result<bool> fill_inbox(size_t wanted);
+
+    net::TcpStream tcp_;
+    std::optional<CipherState> read_state_; // each is absent until that side has sent its ChangeCipherSpec
+    std::optional<CipherState> write_state_;
+    std::vector<uint8_t> inbox_;     // received, and not yet taken as records
+    std::vector<uint8_t> plaintext_; // application data that has not been read
+    bool closed_ = false;
+};
+
+} // namespace kovra::tls

@@ -24,7 +24,7 @@ void Desktop::update(uint64_t now) {
 
     update_desk();
     update_catalog();
-    commit_switcher();
+    commit_switcher(system.keyboard().alt_held);
     update_sign_in();
     update_launcher();
     animate_dock();

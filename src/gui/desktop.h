@@ -266,7 +266,7 @@ private:
     void handle_key(const KeyEvent& key);
     bool handle_shortcut(const KeyEvent& key);
     void switch_next();
-    void commit_switcher();
+    void commit_switcher(bool alt_held);
 
     // dock.cpp
     void layout_dock_rects();

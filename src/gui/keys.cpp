@@ -16,6 +16,9 @@ bool is_function_key(const KeyEvent& key, uint8_t number) {
 } // namespace
 
 void Desktop::handle_key(const KeyEvent& key) {
+    // A key typed just after Alt was let go belongs to the window that was chosen.
+    commit_switcher(key.alt);
+
     if (menu) {
         close_menu();
         if (key.kind == KeyKind::Escape)
@@ -75,8 +78,8 @@ void Desktop::switch_next() {
 }
 
 // Letting go of Alt chooses the selected window.
-void Desktop::commit_switcher() {
-    if (!switcher || system.keyboard().alt_held)
+void Desktop::commit_switcher(bool alt_held) {
+    if (!switcher || alt_held)
         return;
 
     const WindowId chosen = switcher->windows[switcher->selected];

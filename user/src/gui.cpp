@@ -53,9 +53,9 @@ void Window::present() {
         Canvas::over(presented_).blit(surface_, area, area.x, area.y);
 }
 
-std::optional<Event> Window::event(uint64_t timeout_ms) {
+Result<std::optional<Event>> Window::next_event(uint64_t timeout_ms) {
     Event event;
-    if (!id_ || sys::call(Call::WinEvent, *id_, &event, timeout_ms).value_or(0) == 0)
+    if (TRY(sys::call(Call::WinEvent, id_.value_or(0), &event, timeout_ms)) == 0)
         return std::nullopt;
     return event;
 }

@@ -31,7 +31,10 @@ public:
     void present();
 
     // The next event; nothing when none comes in time.
-    std::optional<Event> event(uint64_t timeout_ms);
+    Result<std::optional<Event>> next_event(uint64_t timeout_ms);
+
+    // The same, for programs that treat a failure like a time-out.
+    std::optional<Event> event(uint64_t timeout_ms) { return next_event(timeout_ms).value_or(std::nullopt); }
 
     // Returns when an event waits or the time is up, and leaves the event where it is.
     void poll(uint64_t timeout_ms);

@@ -151,7 +151,11 @@ TEST_F(Windows, TheSwitcherChoosesWhenAltIsLetGo) {
     system.alt_held = false;
     pass();
     EXPECT_EQ(desktop.active_window()->id, bottom->id);
-    EXPECT_EQ(top->take(), Events{});
+
+    // All within one pass.
+    system.keys = {alt(key(KeyKind::Tab)), character('x')};
+    pass();
+    EXPECT_EQ(top->take(), (Events{{EVENT_KEY, 0, 0, 0, 'x'}}));
 }
 
 TEST_F(Windows, AKioskWindowTakesAllInput) {

@@ -15,7 +15,7 @@ def test_a_restarted_desktop_closes_its_windows_and_keeps_the_session(lab):
     machine.wait_for_screen(area_of, "the new terminal")
     assert machine.serial.count("terminal: event 5") == 1 and machine.serial.count("login: ") == 2
 
-    machine.type("resolution 1024x600\n")
+    machine.type("resolution 1024x768\n")
     machine.wait_for("prefs: saved")
     machine.type("get notice\n")
-    machine.wait_for("notice=Çözünürlük 1024×600 yeniden başlatınca uygulanacak")
+    machine.wait_for("notice=Çözünürlük 1024×768 yeniden başlatınca uygulanacak")

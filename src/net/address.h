@@ -1,0 +1,45 @@
+// IPv4 and Ethernet addresses. Both keep their bytes in the order of the wire.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace net::wire {
+
+struct Ipv4 {
+    std::array<uint8_t, 4> bytes{};
+
+    /// Four decimal numbers joined by dots.
+    static std::optional<Ipv4> parse(std::string_view text);
+
+    // As a number, whose most significant byte is the leftmost of the dotted form.
+    static constexpr Ipv4 from_number(uint32_t number) { return std::bit_cast<Ipv4>(std::byteswap(number)); }
+    constexpr uint32_t number() const { return std::byteswap(std::bit_cast<uint32_t>(bytes)); }
+
+    std::string to_string() const;
+
+    constexpr bool operator==(const Ipv4& other) const { return number() == other.number(); }
+    constexpr auto operator<=>(const Ipv4& other) const { return number() <=> other.number(); }
+};
+
+struct Mac {
+    std::array<uint8_t, 6> bytes{};
+
+    constexpr bool is_multicast() const { return bytes[0] & 1; }
+
+    /// "52:54:00:12:34:56"
+    std::string to_string() const;
+
+    bool operator==(const Mac&) const = default;
+};
+
+constexpr Ipv4 NO_ADDRESS{};
+constexpr Ipv4 BROADCAST_ADDRESS{{255, 255, 255, 255}};
+constexpr Mac BROADCAST_MAC{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+
+} // namespace net::wire

@@ -34,9 +34,6 @@ struct Holdings {
 };
 
 void run_command_line() {
-    while (!base::as_text(log::boot_log()).contains("booted in"))
-        sched::sleep_ms(10);
-
     for (const std::string_view word : base::words(boot::cmdline())) {
         const auto request = base::strip_prefix(word, "scenario=");
         if (!request)
@@ -51,8 +48,23 @@ void run_command_line() {
     log::serial("scenarios done\n");
 }
 
+void run_after_boot() {
+    while (!base::as_text(log::boot_log()).contains("booted in"))
+        sched::sleep_ms(10);
+    run_command_line();
+}
+
+[[noreturn]] void run_instead_of_the_rest() {
+    run_command_line();
+    for (;;)
+        sched::park();
+}
+
 kernel::initcall::Result start(kernel::initcall::Detail&) {
-    TRY_OR(sched::spawn_detached("scenarios", run_command_line), "no thread");
+    if (boot::has_flag("no-shell"))
+        run_instead_of_the_rest();
+
+    TRY_OR(sched::spawn_detached("scenarios", run_after_boot), "no thread");
     return {};
 }
 

@@ -5,7 +5,8 @@
 //     }
 //
 // Once the system has booted, each word `scenario=count_disks:2` of the command line runs in turn on the thread
-// "scenarios", and logs "scenario count_disks: PASS" or "scenario count_disks: FAIL".
+// "scenarios", and logs "scenario count_disks: PASS" or "scenario count_disks: FAIL". With the flag "no-shell" the boot
+// stops after the initcalls and runs them itself, so that they have the keyboard and the session to themselves.
 #pragma once
 
 #include <functional>

@@ -10,7 +10,7 @@ CHECKS = ["starting", "forking", "memory", "faults", "registers", "signals"]
 @pytest.mark.parametrize("cpus, cpu", [(1, "qemu64"), (4, "max")])
 def test_programs_start_fork_fault_and_end(lab, cpus, cpu):
     runs = [f"run:1000:/bin/process_checks:{name}" for name in [*CHECKS, "console"]]
-    disk = scenario_disk(lab, "built_in_programs", *runs, guests=["process_checks"])
+    disk = scenario_disk(lab, "built_in_programs", *runs, flags="console no-shell", guests=["process_checks"])
     machine = lab.boot(disk, cpus=cpus, cpu=cpu, memory=256)
 
     assert "".join(f"tick {number}\n" for number in range(1, 6)) in expect_pass(machine)

@@ -18,7 +18,7 @@ def test_accounts_and_their_rights(lab):
         "run:1001:/bin/file_checks:trespassing",
         "run:0:/bin/file_checks:volumes",
     ]
-    disk = scenario_disk(lab, *scenarios, guests=["file_checks"])
+    disk = scenario_disk(lab, *scenarios, flags="console no-shell", guests=["file_checks"])
     machine = lab.boot(disk)
     *_, listing = [expect_pass(machine) for _ in scenarios]
     machine.pull_the_plug()

@@ -1,0 +1,64 @@
+#include "user/src/text_input.h"
+
+#include <algorithm>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+
+namespace kovra::ui {
+
+size_t TextInput::length() const {
+    return base::utf8::count(text);
+}
+
+size_t TextInput::caret() const {
+    return std::min(cursor.value_or(SIZE_MAX), length());
+}
+
+std::optional<TextInput::Range> TextInput::selection() const {
+    const size_t here = caret();
+    const size_t there = std::min(anchor.value_or(here), length());
+    if (here == there)
+        return std::nullopt;
+    return Range{std::min(here, there), std::max(here, there)};
+}
+
+std::string_view TextInput::slice(Range range) const {
+    return base::utf8::first(text, range.end).substr(byte(text, range.start));
+}
+
+void TextInput::erase(Range range) {
+    text.erase(byte(text, range.start), slice(range).size());
+    cursor = range.start;
+    anchor.reset();
+}
+
+bool TextInput::delete_selection() {
+    const auto selected = selection();
+    if (selected)
+        erase(*selected);
+    return selected.has_value();
+}
+
+bool TextInput::insert(std::string_view addition, size_t limit) {
+    // An anchor that sat on the caret would select what is typed here, and the next key would delete it.
+    delete_selection();
+    anchor.reset();
+
+    std::u32string kept = base::utf8::to_utf32(addition);
+    std::erase_if(kept, base::unicode::is_control);
+    const std::u32string_view fitting = std::u32string_view(kept).substr(0, limit - std::min(limit, length()));
+    if (fitting.empty())
+        return false;
+
+    const size_t position = caret();
+    text.insert(byte(text, position), base::utf8::encode(fitting));
+    cursor = position + fitting.size();
+    return true;
+}
+
+size_t TextInput::byte(std::string_view text, size_t index) {
+    return base::utf8::first(text, index).size();
+}
+
+} // namespace kovra::ui

@@ -1,0 +1,46 @@
+// One line of editable text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kovra::ui {
+
+/// Positions count characters, not bytes. They may lie past the end, which is then where they are taken to be.
+struct TextInput {
+    /// From `start` up to, but not including, `end`.
+    struct Range {
+        size_t start;
+        size_t end;
+
+        bool operator==(const Range&) const = default;
+    };
+
+    std::string text;
+    std::optional<size_t> cursor; // without one, the caret is at the end
+    std::optional<size_t> anchor; // where the selection began
+
+    size_t length() const;
+    size_t caret() const;
+
+    /// Never an empty range.
+    std::optional<Range> selection() const;
+
+    std::string_view slice(Range range) const;
+
+    /// Leaves the caret in the gap, and nothing selected.
+    void erase(Range range);
+
+    /// Returns whether there was a selection.
+    bool delete_selection();
+
+    /// Replaces the selection with as much of `addition` as keeps the text within `limit` characters, leaving out control
+    /// characters. Returns whether any went in.
+    bool insert(std::string_view addition, size_t limit);
+
+    /// Where a character begins; the length of the text for one past its end.
+    static size_t byte(std::string_view text, size_t index);
+};
+
+} // namespace kovra::ui

@@ -59,13 +59,15 @@ void Painter::draw_secondary_button(const Rect& rect, std::string_view label) {
     ::gui::draw_centred(canvas, fonts.body, rect, label, theme.text);
 }
 
-void Painter::draw_input_field(const Rect& rect, std::string_view placeholder, const TextInput& input, FieldState state) {
+void Painter::draw_input_field(const Rect& rect, std::string_view placeholder, const TextInput& input,
+                               FieldState state) {
     const int32_t ring_width = state.focused ? 2 : 1;
     rounded_rect(canvas, rect, RADIUS * scale, state.focused ? theme.accent : theme.outline);
     rounded_rect(canvas, rect.inset(ring_width * scale), INTERIOR_RADIUS * scale, theme.surface);
 
     if (input.text.empty() && !state.focused)
-        fonts.body.draw(canvas, rect.x + TEXT_MARGIN * scale, ::gui::centred_top(fonts.body, rect), placeholder, theme.text_dim);
+        fonts.body.draw(canvas, rect.x + TEXT_MARGIN * scale, ::gui::centred_top(fonts.body, rect), placeholder,
+                        theme.text_dim);
     else
         draw_field_text(rect, state.masked ? masked(input) : input, state.focused);
 }

@@ -90,7 +90,8 @@ struct Ui : Painter {
         add_hit(rect, id);
     }
 
-    void input_field(const Rect& rect, std::string_view placeholder, const TextInput& input, FieldState state, Control id) {
+    void input_field(const Rect& rect, std::string_view placeholder, const TextInput& input, FieldState state,
+                     Control id) {
         draw_input_field(rect, placeholder, input, state);
         add_hit(rect, id);
     }

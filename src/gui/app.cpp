@@ -5,6 +5,8 @@
 #include "gui/runtime/shared.h"
 #include "gui/wake.h"
 #include "kernel/pipe.h"
+#include "memory/layout.h"
+#include "memory/pmm.h"
 
 namespace gui::app {
 namespace {
@@ -14,6 +16,9 @@ using abi::Errno;
 // Every window costs the compositor time in every pass, so a runaway program must not be able to open them without end.
 constexpr size_t MAX_WINDOWS_OF_A_PROCESS = 32;
 constexpr size_t MAX_WINDOWS = 256;
+
+// The heap never gives memory back to programs, so the pixels of all windows may take only a quarter of the machine's.
+constexpr uint64_t MEMORY_SHARE_DIVISOR = 4;
 
 class Channel final : public EventSink {
 public:
@@ -75,8 +80,14 @@ Result<ChannelHandle> find_channel(uint64_t pid, WindowId id) {
     return *found;
 }
 
-size_t channel_count(uint64_t pid) {
-    return std::ranges::count(*CHANNELS.lock(), pid, &Channel::owner);
+bool has_room(const Desktop& desktop, uint64_t pid, uint64_t pixels) {
+    for (const Window& window : desktop.windows)
+        pixels += window.pixels.pixels.size();
+
+    const uint64_t allowed_bytes = memory::pmm::usage().total_frames * memory::PAGE_SIZE / MEMORY_SHARE_DIVISOR;
+    const size_t owned = std::ranges::count(*CHANNELS.lock(), pid, &Channel::owner);
+    return pixels * sizeof(uint32_t) <= allowed_bytes && owned < MAX_WINDOWS_OF_A_PROCESS &&
+           desktop.windows.size() < MAX_WINDOWS;
 }
 
 // Runs `change(desktop, window)` on the caller's window, and has the result drawn.
@@ -108,11 +119,6 @@ Result<uint64_t> create(uint64_t pid, uint32_t uid, uint64_t width, uint64_t hei
         height > abi::MAX_WINDOW_HEIGHT)
         return std::unexpected(Errno::Invalid);
 
-    Window window;
-    window.title = std::move(title);
-    window.owner = pid;
-    window.pixels = TRY_OR(try_image(width, height), Errno::NoMemory);
-
     const auto guard = DESKTOP.lock();
     if (!*guard)
         return std::unexpected(Errno::NoDevice);
@@ -120,8 +126,13 @@ Result<uint64_t> create(uint64_t pid, uint32_t uid, uint64_t width, uint64_t hei
     Desktop& desktop = **guard;
     if (!may_open_windows(desktop, uid))
         return std::unexpected(Errno::AccessDenied);
-    if (channel_count(pid) >= MAX_WINDOWS_OF_A_PROCESS || desktop.windows.size() >= MAX_WINDOWS)
+    if (!has_room(desktop, pid, width * height))
         return std::unexpected(Errno::NoMemory);
+
+    Window window;
+    window.title = std::move(title);
+    window.owner = pid;
+    window.pixels = TRY_OR(try_image(width, height), Errno::NoMemory);
 
     const WindowId id = desktop.add_window(std::move(window));
     const auto channel = std::make_shared<Channel>(pid, id);

@@ -54,6 +54,11 @@ constexpr Row SHAPES[] = {
     {Call::StatFs, {Path, Address}},
     {Call::Info, {Small, Bytes}},
     {Call::Random, {Bytes}},
+    {Call::WinCreate, {Wild, Wild, Bytes}},
+    {Call::WinPresent, {Small, Address, Small, Small}},
+    {Call::Poll, {Address, Small, Brief}},
+    {Call::Clipboard, {Brief, Bytes}},
+    {Call::DesktopSet, {Path, Path}},
 };
 
 constexpr std::string_view PATHS[] = {

@@ -1,6 +1,7 @@
 // A windowed program for the desktop's tests. It fills its window with one colour, logs every event, and runs each line
 // that is typed into it as a command. Its log lines begin with its own name.
 #include <array>
+#include <random>
 
 #include "base/format.h"
 #include "base/text.h"
@@ -89,10 +90,31 @@ void attack_clipboard() {
         say("WRONG clipboard text");
 }
 
+// Presents of every shape, most of them just inside or just outside the window, while the compositor draws it.
+void attack_at_random() {
+    static std::array<uint32_t, 40 * 40> pixels;
+    std::minstd_rand dice{1};
+    const auto near = [&](uint64_t limit) -> uint64_t { return dice() % 16 == 0 ? dice() : dice() % (limit + 2); };
+
+    for (int round = 0; round < 40; ++round) {
+        const uint64_t width = 16 + dice() % 24;
+        const uint64_t height = 16 + dice() % 24;
+        const uint64_t window = sys::call(Call::WinCreate, width, height, TITLE).value();
+
+        for (int call = 0; call < 100; ++call) {
+            const uint64_t size = dice() % 8 == 0 ? near(width) << 32 | near(height) : width << 32 | height;
+            const uint64_t rect = near(width) << 48 | near(height) << 32 | near(width) << 16 | near(height);
+            sys::call_unchecked(Call::WinPresentRect, window, pixels.data(), size, rect);
+        }
+        sys::call_unchecked(Call::WinClose, window);
+    }
+}
+
 // Ends with its windows open, and with as much memory as it could get.
 void attack() {
     attack_windows();
     attack_clipboard();
+    attack_at_random();
 
     int opened = 0;
     while (sys::call(Call::WinCreate, 1920, 1200, TITLE) || sys::call(Call::WinCreate, 16, 16, TITLE))

@@ -38,7 +38,7 @@ def machine(shared_lab):
     disk.write("/tmp/big.png", picture_file((4000, 3000), "PNG"))
     disk.write("/tmp/cut.bmp", picture_file((300, 200), "BMP")[:5000])
     disk.write("/tmp/private.bmp", picture_file((30, 20), "BMP"), 0o600)
-    return shared_lab.boot(disk)
+    return shared_lab.boot(disk, memory=320)  # little enough that an unchecked program could take it all
 
 
 def wait_for_pane(machine, box):

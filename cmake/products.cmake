@@ -10,6 +10,7 @@ function(kovra_executable target world path group)
     add_executable(${target} EXCLUDE_FROM_ALL ${ARGN})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder} OUTPUT_NAME ${name})
     target_link_libraries(${target} PRIVATE ${world}_world)
+    target_precompile_headers(${target} REUSE_FROM ${world}_world)
     add_dependencies(${group} ${target})
 endfunction()
 

@@ -6,18 +6,23 @@ add_custom_target(fuzzers)
 
 # Debian's binary is built for another standard library, so GoogleTest is compiled here.
 set(GOOGLETEST /usr/src/googletest/googletest)
-add_library(googletest STATIC EXCLUDE_FROM_ALL ${GOOGLETEST}/src/gtest-all.cc ${GOOGLETEST}/src/gtest_main.cc)
+add_library(googletest STATIC EXCLUDE_FROM_ALL ${GOOGLETEST}/src/gtest-all.cc)
 target_include_directories(googletest SYSTEM PUBLIC ${GOOGLETEST}/include PRIVATE ${GOOGLETEST})
 target_link_libraries(googletest PUBLIC hosted_flags)
 target_compile_options(googletest PRIVATE -w ${SANITIZERS})
 target_compile_definitions(googletest PUBLIC GTEST_HAS_CXXABI_H_=0) # that header has an `abi` of its own
+
+add_library(gtest_main OBJECT EXCLUDE_FROM_ALL ${GOOGLETEST}/src/gtest_main.cc)
+target_link_libraries(gtest_main PRIVATE check_world googletest)
+kovra_precompile(gtest_main cmake/test_headers.h)
 
 # kovra_host_test(<name> FILES <file>...)
 # build/tests/<name>_tests. The tests run in the root of the tree.
 function(kovra_host_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FILES")
     kovra_executable(${name}_tests check tests/${name}_tests host_tests ${arg_FILES})
-    target_link_libraries(${name}_tests PRIVATE googletest)
+    target_link_libraries(${name}_tests PRIVATE gtest_main googletest)
+    set_target_properties(${name}_tests PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM gtest_main)
     gtest_discover_tests(${name}_tests WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} TEST_PREFIX ${name}.
         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES PROPERTIES TIMEOUT 900)
 endfunction()

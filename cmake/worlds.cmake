@@ -38,12 +38,26 @@ target_compile_options(hosted_flags INTERFACE -gline-tables-only)
 target_link_options(hosted_flags INTERFACE -stdlib=libc++)
 target_link_libraries(hosted_flags INTERFACE library_flags)
 
+# CMake would also name the header by its absolute path, which ccache cannot share between checkouts.
+set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+
+function(kovra_precompile target header)
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>")
+    # The precompiled file differs from checkout to checkout; ccache goes by its source instead.
+    configure_file(${header} CMakeFiles/${target}.dir/cmake_pch.hxx.pch.sum COPYONLY)
+endfunction()
+
 function(kovra_world name flags)
     add_library(${name}_world STATIC EXCLUDE_FROM_ALL)
     set_target_properties(${name}_world PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
     target_link_libraries(${name}_world PUBLIC ${flags})
     target_compile_options(${name}_world PUBLIC ${ARGN})
     add_dependencies(${name}_world generated)
+    if(flags STREQUAL hosted_flags)
+        kovra_precompile(${name}_world cmake/hosted_headers.h)
+    else()
+        kovra_precompile(${name}_world cmake/standard_headers.h)
+    endif()
 endfunction()
 
 set(SANITIZERS -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
@@ -70,6 +84,7 @@ function(kovra_sources)
     endforeach()
     if(arg_OPTIONS)
         set_property(SOURCE ${arg_FILES} DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY COMPILE_OPTIONS ${arg_OPTIONS})
+        set_property(SOURCE ${arg_FILES} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()
 

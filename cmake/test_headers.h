@@ -1,0 +1,6 @@
+// What host tests precompile.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "cmake/hosted_headers.h"

@@ -1,0 +1,70 @@
+// Work for the disks: files whose contents the host can check afterwards, and a measure of speed.
+#include "base/format.h"
+#include "base/math.h"
+#include "base/number.h"
+#include "tests/guests/check.h"
+#include "user/src/fs.h"
+
+namespace {
+
+using namespace kovra;
+
+constexpr size_t WRITERS = 2;
+constexpr size_t FILES = 6;
+
+std::vector<uint8_t> pattern(size_t number) {
+    std::vector<uint8_t> bytes(number * number * 9001);
+    for (size_t index = 0; index < bytes.size(); ++index)
+        bytes[index] = (index + number) % 251;
+    return bytes;
+}
+
+void fill_folder(const std::string& folder) {
+    CHECK(kovra::fs::mkdir(folder));
+    for (size_t number = 0; number < FILES; ++number) {
+        const std::string path = base::format("{}/Şarkı numarası {}.bin", folder, number);
+        CHECK(kovra::fs::write(path, "to be replaced"));
+        CHECK(kovra::fs::write(folder + "/draft", pattern(number)));
+        CHECK(kovra::fs::rename(folder + "/draft", path));
+        CHECK(kovra::fs::read(path) == pattern(number));
+    }
+}
+
+/// In each of the given folders at the same time, several processes fill a folder "writerN".
+void fill(Arguments folders) {
+    std::vector<process::Id> writers;
+    for (const std::string_view folder : folders) {
+        for (size_t writer = 0; writer < WRITERS; ++writer)
+            writers.push_back(guest::start_child([&] { fill_folder(base::format("{}/writer{}", folder, writer)); }));
+    }
+    for (const process::Id writer : writers)
+        CHECK(process::wait(writer) == 0);
+}
+
+/// Arguments: a path and a size in MiB.
+void speed(Arguments arguments) {
+    const std::string_view path = arguments[0];
+    const uint64_t mebibytes = base::parse<uint64_t>(arguments[1]).value();
+    std::vector<uint8_t> chunk(64 * base::KIB);
+
+    const auto measure = [&](std::string_view what, auto transfer) {
+        const uint64_t start = sys::now_ns();
+        for (uint64_t done = 0; done < mebibytes * base::MIB; done += chunk.size())
+            CHECK(transfer() == chunk.size());
+        io::print("{} {} MiB {}: {} us\n", path, mebibytes, what, (sys::now_ns() - start) / 1000);
+    };
+
+    const auto file = kovra::fs::File::open(path, kovra::fs::REPLACE | abi::OPEN_READ).value();
+    measure("write", [&] { return file.write(chunk); });
+    CHECK(file.seek(0));
+    measure("read", [&] { return file.read(chunk); });
+    CHECK(kovra::fs::remove(path));
+}
+
+constexpr guest::Command COMMANDS[] = {{"fill", fill}, {"speed", speed}};
+
+} // namespace
+
+int kovra::main(Arguments arguments) {
+    return guest::run_command(COMMANDS, arguments);
+}

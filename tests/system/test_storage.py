@@ -1,0 +1,80 @@
+"""The disk drivers under the real kernel. What the machine wrote is judged by the host's tools afterwards."""
+
+import pytest
+
+from tests.harness import BUILD
+from tests.harness.media import formatted_disk
+from tests.harness.scenarios import expect_pass, scenario_disk
+from tools import qemu
+from tools.disk import MIB
+from tools.volumes import Fat32, run
+
+
+def expect_filled(read, folder):
+    """The files that `disk_work fill` leaves."""
+    for writer in range(2):
+        for number in range(6):
+            expected = bytes((index + number) % 251 for index in range(number * number * 9001))
+            assert read(f"{folder}/writer{writer}/Şarkı numarası {number}.bin") == expected
+
+
+@pytest.mark.parametrize("bus, board, sector_size, name", [
+    ("ide", "pc", 512, "ata0"),
+    ("ahci", "q35", 512, "sata0"),
+    ("nvme", "q35", 512, "nvme0n1"),
+    ("nvme", "q35", 4096, "nvme0n1"),
+])
+def test_root_disk(lab, bus, board, sector_size, name):
+    disk = lab.disk(kernel="test_kernel", guests=["disk_work"], sector_size=sector_size)
+    disk.configure(cmdline=f"console root=PARTUUID={disk.root_guid} "
+                           "scenario=run:0:/bin/disk_work:fill:/tmp:/boot scenario=shutdown")
+    machine = lab.boot(disk, bus=bus, board=board)
+    machine.wait_for(f"ext2 'KOVRA' on {name}p2 at /")
+    expect_pass(machine)
+    machine.wait_for_power_off()
+
+    disk.check()
+    expect_filled(disk.read, "/tmp")
+    expect_filled(disk.read, "/boot")
+
+
+def test_other_volumes_are_mounted_as_media(lab):
+    fat32, exfat = formatted_disk(lab, "fat32"), formatted_disk(lab, "exfat")
+    with_metadata = lab.blank_disk()
+    disk = scenario_disk(lab, "run:0:/bin/disk_work:fill:/media/nvme0n2:/media/sata1", guests=["disk_work"])
+    machine = lab.boot(
+        disk, *qemu.attach(exfat, name="exfat"),
+        "-device", "nvme,id=small,serial=small,mdts=3",
+        "-drive", f"if=none,id=first,format=raw,file={with_metadata.path}",
+        "-device", "nvme-ns,bus=small,drive=first,ms=8",
+        "-drive", f"if=none,id=second,format=raw,cache=unsafe,file={fat32.path}",
+        "-device", "nvme-ns,bus=small,drive=second",
+    )
+    expect_pass(machine)
+    machine.pull_the_plug()
+    assert "max transfer 32 KiB" in machine.serial
+    assert "nvme: namespace 1 format 512+8 bytes (unsupported)" in machine.serial
+    assert "at / + 2 more" in machine.serial
+
+    volume = Fat32(fat32.path, 0, 64 * MIB)
+    volume.check()
+    expect_filled(volume.read, "")
+    run("fsck.exfat", "-n", exfat.path)
+    expect_filled(lambda path: run(BUILD / "host/probe", "fs", exfat.path, "cat", path).stdout, "")
+
+
+def test_a_bad_sector_fails_only_its_own_transfers(lab):
+    rules = lab.folder / "faults.conf"
+    rules.write_text("".join(f'[inject-error]\nevent = "{event}"\nerrno = "5"\nsector = "9000"\n'
+                             for event in ("read_aio", "write_aio")))
+    devices = []
+    for bus in ("ide", "ahci", "nvme"):
+        faulty = lab.blank_disk(2048 * MIB)
+        faulty.path = f"blkdebug:{rules}:{faulty.path},werror=report"
+        devices += qemu.attach(faulty, bus, name=bus)
+
+    nodes = ["/dev/ata0", "/dev/sata1", "/dev/nvme0n1"]
+    scenarios = [*(f"bad_sector:{node}:9000" for node in nodes), "too_large_to_read:/dev/sata1"]
+    machine = lab.boot(scenario_disk(lab, *scenarios), *devices, board="pc")
+    for _ in scenarios:
+        expect_pass(machine)

@@ -21,7 +21,7 @@ def measure(lab):
     machine = lab.boot(scenario_disk(lab, *runs * ROUNDS, guests=["disk_work"]), *others, **REFERENCE)
     machine.wait_for("scenarios done", timeout=600)
     machine.pull_the_plug()
-    assert ": FAIL" not in machine.serial, machine.serial
+    assert ": FAIL" not in machine.serial, f"see {machine.folder}"
 
     def speed(kind, size, action):
         times = re.findall(rf"{PATHS[kind]} {size} MiB {action}: (\d+) us", machine.serial)

@@ -79,6 +79,11 @@ Result<void> BlockCache::read_data(uint64_t position, std::span<uint8_t> buffer)
 }
 
 Result<void> BlockCache::write_data(uint64_t position, std::span<const uint8_t> bytes) {
+    stores_contents_ = true;
+    return store(position, bytes);
+}
+
+Result<void> BlockCache::store(uint64_t position, std::span<const uint8_t> bytes) {
     while (!bytes.empty()) {
         const size_t length = piece_length(position, bytes.size(), shape_.block_size);
         if (length < shape_.block_size)
@@ -96,7 +101,7 @@ Result<void> BlockCache::zero_data(uint64_t position, uint64_t length) {
     const std::vector<uint8_t> zeros(std::min<uint64_t>(length, ZERO_CHUNK_BYTES));
     while (length > 0) {
         const size_t chunk = std::min<uint64_t>(length, ZERO_CHUNK_BYTES - position % shape_.block_size);
-        TRY(write_data(position, std::span{zeros}.first(chunk)));
+        TRY(store(position, std::span{zeros}.first(chunk)));
         position += chunk;
         length -= chunk;
     }
@@ -105,17 +110,12 @@ Result<void> BlockCache::zero_data(uint64_t position, uint64_t length) {
 
 Result<void> BlockCache::commit() {
     TRY(repair_disk());
+    TRY(write_back(Change::Claimed));
+    TRY(write_back(Change::Modified));
+    if (flush_owed_)
+        TRY(send(0, {}, Flush::Now));
 
-    std::vector<Block*> order;
-    for (const Change wanted : {Change::Claimed, Change::Modified}) {
-        for (const uint64_t number : changed_) {
-            Block* block = find(number);
-            if (block->change == wanted && block->bytes != block->before)
-                order.push_back(block);
-        }
-    }
-    TRY(write_back(order));
-
+    stores_contents_ = false;
     for (const uint64_t number : std::exchange(changed_, {})) {
         Block& block = *find(number);
         block.before = std::vector<uint8_t>{};
@@ -126,6 +126,8 @@ Result<void> BlockCache::commit() {
 }
 
 void BlockCache::roll_back() {
+    stores_contents_ = false;
+
     // Last change first, so that the disk passes through the same states as before, backwards.
     while (!changed_.empty()) {
         Block& block = *find(changed_.back());
@@ -152,7 +154,7 @@ Result<void> BlockCache::repair_disk() {
         if (block && block->change != Change::Claimed) {
             const bool modified = block->change == Change::Modified;
             Block old{block->number, modified ? block->before : block->bytes};
-            TRY(write_run(std::array{&old}));
+            TRY(write_run(std::array{&old}, Flush::Now));
             block->disk_differs = false;
         }
         unsynced_.erase(unsynced_.begin());
@@ -251,13 +253,19 @@ Result<void> BlockCache::write_blocks(uint64_t first, std::span<const uint8_t> b
             drop(block.number);
     }
 
-    if (!device_->write(sector_of(first), bytes))
-        return std::unexpected(FsError::Io);
-    return {};
+    return send(first, bytes, stores_contents_ ? Flush::Later : Flush::Now);
 }
 
 /// Neighbours on the disk that follow each other in the list share one device write.
-Result<void> BlockCache::write_back(std::span<Block* const> blocks) {
+Result<void> BlockCache::write_back(Change kind) {
+    std::vector<Block*> order;
+    for (const uint64_t number : changed_) {
+        Block* block = find(number);
+        if (block->change == kind && block->bytes != block->before)
+            order.push_back(block);
+    }
+
+    std::span<Block* const> blocks = order;
     const size_t longest = std::max<size_t>(MAX_RUN_BYTES / shape_.block_size, 1);
     while (!blocks.empty()) {
         const uint64_t first = blocks.front()->number;
@@ -266,13 +274,13 @@ Result<void> BlockCache::write_back(std::span<Block* const> blocks) {
                is_mirrored(first + length) == is_mirrored(first))
             ++length;
 
-        TRY(write_run(blocks.first(length)));
+        TRY(write_run(blocks.first(length), stores_contents_ && length < blocks.size() ? Flush::Later : Flush::Now));
         blocks = blocks.subspan(length);
     }
     return {};
 }
 
-Result<void> BlockCache::write_run(std::span<Block* const> run) {
+Result<void> BlockCache::write_run(std::span<Block* const> run, Flush flush) {
     std::vector<uint8_t> joined;
     for (Block* block : run) {
         block->disk_differs = true;
@@ -282,11 +290,15 @@ Result<void> BlockCache::write_run(std::span<Block* const> run) {
 
     const uint64_t first = run.front()->number;
     const uint32_t copies = is_mirrored(first) ? shape_.mirror.copies : 1;
-    for (uint32_t copy = 0; copy < copies; ++copy) {
-        const uint64_t sector = sector_of(first + copy * shape_.mirror.length);
-        if (!device_->write(sector, run.size() > 1 ? joined : run.front()->bytes))
-            return std::unexpected(FsError::Io);
-    }
+    for (uint32_t copy = 0; copy < copies; ++copy)
+        TRY(send(first + copy * shape_.mirror.length, run.size() > 1 ? joined : run.front()->bytes, flush));
+    return {};
+}
+
+Result<void> BlockCache::send(uint64_t first, std::span<const uint8_t> bytes, Flush flush) {
+    flush_owed_ = flush == Flush::Later;
+    if (!(flush_owed_ ? device_->write_unflushed(sector_of(first), bytes) : device_->write(sector_of(first), bytes)))
+        return std::unexpected(FsError::Io);
     return {};
 }
 

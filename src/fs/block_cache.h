@@ -51,6 +51,10 @@ public:
 
     /// Writes every change: claimed blocks first, so that nothing on the disk ever points at garbage, then the
     /// others in the order they were first changed. A failure is to be followed by `roll_back`.
+    ///
+    /// The disk empties its own cache after each step, to keep that order through a power cut. An operation that
+    /// stores file contents takes nothing away from the volume, so there it does so only after claimed blocks and at
+    /// the end.
     Result<void> commit();
     void roll_back();
 
@@ -70,6 +74,7 @@ public:
 
 private:
     enum class Change : uint8_t { None, Modified, Claimed };
+    enum class Flush : bool { Later, Now };
 
     struct Block {
         uint64_t number;
@@ -90,9 +95,11 @@ private:
     Result<void> limit_operation();
 
     Result<void> read_blocks(uint64_t first, std::span<uint8_t> buffer);
+    Result<void> store(uint64_t position, std::span<const uint8_t> bytes);
     Result<void> write_blocks(uint64_t first, std::span<const uint8_t> bytes);
-    Result<void> write_back(std::span<Block* const> blocks);
-    Result<void> write_run(std::span<Block* const> run);
+    Result<void> write_back(Change kind);
+    Result<void> write_run(std::span<Block* const> run, Flush flush);
+    Result<void> send(uint64_t first, std::span<const uint8_t> bytes, Flush flush);
     Result<void> repair_disk();
 
     bool is_mirrored(uint64_t number) const { return number - shape_.mirror.first < shape_.mirror.length; }
@@ -104,6 +111,8 @@ private:
     std::map<uint64_t, Blocks::iterator> index_;
     std::vector<uint64_t> changed_;  ///< By the running operation, in order.
     std::vector<uint64_t> unsynced_; ///< Restored in memory but not yet on the disk.
+    bool stores_contents_ = false; ///< Of the running operation.
+    bool flush_owed_ = false;
 };
 
 } // namespace fs

@@ -19,6 +19,9 @@ public:
     virtual uint64_t sectors() const = 0;
     [[nodiscard]] virtual bool read(uint64_t sector, std::span<uint8_t> buffer) = 0;
     [[nodiscard]] virtual bool write(uint64_t sector, std::span<const uint8_t> bytes) = 0;
+
+    /// The bytes may wait in the disk's own cache until the next `write`.
+    [[nodiscard]] virtual bool write_unflushed(uint64_t sector, std::span<const uint8_t> bytes) { return write(sector, bytes); }
 };
 
 /// A registered disk or partition in that role.
@@ -30,6 +33,9 @@ public:
     bool read(uint64_t sector, std::span<uint8_t> buffer) override { return device_->read(sector, buffer).has_value(); }
     bool write(uint64_t sector, std::span<const uint8_t> bytes) override {
         return device_->write(sector, bytes).has_value();
+    }
+    bool write_unflushed(uint64_t sector, std::span<const uint8_t> bytes) override {
+        return device_->write_unflushed(sector, bytes).has_value();
     }
 
 private:

@@ -51,6 +51,9 @@ public:
     virtual uint64_t block_size() const = 0;
 
     virtual Placement placement() const { return {this, 0, sectors()}; }
+
+    /// Like `write`, but a disk that empties its cache after every write may leave that to the next one.
+    virtual Result<void> write_unflushed(uint64_t lba, std::span<const uint8_t> bytes) { return write(lba, bytes); }
 };
 
 /// Whether `count` units from `lba` on lie inside a device of `size` units. Safe for any input.

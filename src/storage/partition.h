@@ -17,15 +17,15 @@ public:
     uint64_t sectors() const override { return entry_.length; }
 
     Result<void> read(uint64_t lba, std::span<uint8_t> buffer) override {
-        if (!fits(lba, buffer.size() / SECTOR_SIZE, entry_.length))
-            return std::unexpected("read beyond partition");
-        return disk_->read(entry_.start + lba, buffer);
+        return disk_->read(TRY(on_disk(lba, buffer.size(), "read beyond partition")), buffer);
     }
 
     Result<void> write(uint64_t lba, std::span<const uint8_t> bytes) override {
-        if (!fits(lba, bytes.size() / SECTOR_SIZE, entry_.length))
-            return std::unexpected("write beyond partition");
-        return disk_->write(entry_.start + lba, bytes);
+        return disk_->write(TRY(on_disk(lba, bytes.size(), "write beyond partition")), bytes);
+    }
+
+    Result<void> write_unflushed(uint64_t lba, std::span<const uint8_t> bytes) override {
+        return disk_->write_unflushed(TRY(on_disk(lba, bytes.size(), "write beyond partition")), bytes);
     }
 
     std::string model() const override { return std::string{entry_.kind}; }
@@ -34,6 +34,12 @@ public:
     Placement placement() const override { return {disk_.get(), entry_.start, entry_.length}; }
 
 private:
+    Result<uint64_t> on_disk(uint64_t lba, size_t bytes, std::string_view refusal) const {
+        if (!fits(lba, bytes / SECTOR_SIZE, entry_.length))
+            return std::unexpected(refusal);
+        return entry_.start + lba;
+    }
+
     DeviceHandle disk_;
     TableEntry entry_;
 };

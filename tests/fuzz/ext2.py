@@ -25,5 +25,6 @@ def seeds(folder):
 
         for name, features in {"modern": "^resize_inode", "plain": "none"}.items():
             image = folder / name
-            run("mke2fs", "-qF", "-t", "ext2", "-b", "1024", "-N", "24", "-I", "128", "-O", features, image, "64")
+            image.write_bytes(bytes(64 * 1024))
+            run("mke2fs", "-qF", "-t", "ext2", "-b", "1024", "-N", "24", "-I", "128", "-O", features, image)
             run("debugfs", "-w", "-f", "-", image, stdin=COMMANDS.format(dense=dense, sparse=sparse).encode())

@@ -54,10 +54,19 @@ public:
         base::copy(range(lba, data.size()), torn ? data.first(count / 2 * options_.unit) : data);
         if (torn)
             return std::unexpected("injected fault");
+
+        flushed = true;
         return {};
     }
 
+    storage::Result<void> write_unflushed(uint64_t lba, base::Bytes data) override {
+        const auto result = write(lba, data);
+        flushed = false;
+        return result;
+    }
+
     std::vector<uint8_t> bytes;
+    bool flushed = true; ///< Nothing waits in what would be the disk's cache.
 
     /// Sees every transfer, and answers whether it is to fail.
     std::function<bool(Transfer)> fails;

@@ -72,6 +72,8 @@ def test_a_bad_sector_fails_only_its_own_transfers(lab):
         faulty = lab.blank_disk(2048 * MIB)
         faulty.path = f"blkdebug:{rules}:{faulty.path},werror=report"
         devices += qemu.attach(faulty, bus, name=bus)
+        if bus == "ide":
+            devices[-1] += ",bus=ide.0"
 
     nodes = ["/dev/ata0", "/dev/sata1", "/dev/nvme0n1"]
     scenarios = [*(f"bad_sector:{node}:9000" for node in nodes), "too_large_to_read:/dev/sata1"]

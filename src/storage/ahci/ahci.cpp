@@ -13,6 +13,7 @@ using drivers::Dma;
 
 constexpr uint64_t TIMEOUT_MS = 5000;
 constexpr uint64_t LINK_RESET_MS = 2;
+constexpr int MEMORY_LOOKS_PER_POLL = 50'000;
 constexpr size_t BUFFER_BYTES = 64 * base::KIB;
 
 /// A command holds no more than this of a sector number; a larger one would wrap round to the start of the disk.
@@ -26,8 +27,17 @@ bool link_is_up(const drivers::Window& port) {
     return (port.read(PxSSTS) & DET_MASK) == DET_ESTABLISHED;
 }
 
+/// Null when the port holds something other than a disk.
 Result<DeviceHandle> open_disk(drivers::Window registers, uint64_t index) {
+    const auto signature_is_known = [&] { return registers.read(PxSIG) != NO_SIGNATURE; };
+    if (signature_is_known() && registers.read(PxSIG) != SATA_DISK)
+        return nullptr;
+
+    // Firmware may start only the disk that it boots from. Another's signature comes in once its port receives.
     Port port = TRY(Port::create(registers));
+    if (!drivers::wait_until(TIMEOUT_MS, signature_is_known) || registers.read(PxSIG) != SATA_DISK)
+        return nullptr;
+
     ata::Identity identity = TRY(port.identify());
     return std::make_shared<AhciDisk>(std::move(port), std::move(identity), index);
 }
@@ -134,15 +144,28 @@ Result<void> Port::issue(Command command, uint64_t lba, uint16_t count) {
     needs_recovery_ = true;
     TRY(wait_clear(PxTFD, ata::BSY | ata::DRQ));
     registers_.write(PxIS, ALL_BITS);
+    answer_type() = 0;
     registers_.write(PxCI, SLOT_0);
     TRY(wait_for_completion());
     needs_recovery_ = false;
     return {};
 }
 
+/// Becomes non-zero when the disk's answer to a command has been stored.
+volatile uint8_t& Port::answer_type() const {
+    return memory_->command_list.at<uint8_t>(RECEIVED_FIS_OFFSET + REGISTER_FIS_OFFSET);
+}
+
 Result<void> Port::wait_for_completion() {
     const auto has_failed = [&] { return registers_.read(PxIS) & TASK_FILE_ERROR; };
-    if (!drivers::wait_until(TIMEOUT_MS, [&] { return !(registers_.read(PxCI) & SLOT_0) || has_failed(); }))
+    const auto has_ended = [&] {
+        // The registers decide, but reading them holds up an emulated controller; watching memory does not.
+        const volatile uint8_t& answer = answer_type();
+        for (int looks = 0; looks < MEMORY_LOOKS_PER_POLL && answer == 0;)
+            ++looks;
+        return !(registers_.read(PxCI) & SLOT_0) || has_failed();
+    };
+    if (!drivers::wait_until(TIMEOUT_MS, has_ended))
         return std::unexpected("AHCI command timeout");
     if (has_failed())
         return std::unexpected("AHCI task file error");
@@ -173,7 +196,17 @@ Result<void> Port::write(uint64_t lba, base::Bytes bytes) {
         base::copy(memory_->buffer.bytes(), bytes.subspan(done, length));
         TRY(issue(Command::WriteDmaExt, lba + done / SECTOR_SIZE, length / SECTOR_SIZE));
     }
+    return {};
+}
+
+Result<void> Port::flush() {
     return issue(Command::FlushCacheExt, 0, 0);
+}
+
+Result<void> AhciDisk::write(uint64_t lba, std::span<const uint8_t> bytes) {
+    const auto port = port_.lock();
+    TRY(port->write(lba, bytes));
+    return port->flush();
 }
 
 std::string AhciDisk::name() const {
@@ -187,13 +220,13 @@ std::vector<DeviceHandle> find_disks(drivers::Window controller, uint64_t first_
     std::vector<DeviceHandle> disks;
     for (unsigned number = 0; number < MAX_PORTS; ++number) {
         const drivers::Window port = controller.from(port_offset(number));
-        if (!(implemented >> number & 1) || !link_is_up(port) || port.read(PxSIG) != SATA_DISK)
+        if (!(implemented >> number & 1) || !link_is_up(port) )
             continue;
 
         const Result<DeviceHandle> disk = open_disk(port, first_index + disks.size());
         if (!disk)
             log::serial("ahci: port {} failed: {}\n", number, disk.error());
-        else if ((*disk)->sectors() != 0)
+        else if (*disk && (*disk)->sectors() != 0)
             disks.push_back(*disk);
     }
     return disks;

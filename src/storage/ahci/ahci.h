@@ -21,6 +21,7 @@ public:
     Result<ata::Identity> identify();
     Result<void> read(uint64_t lba, base::MutableBytes buffer);
     Result<void> write(uint64_t lba, base::Bytes bytes);
+    Result<void> flush();
 
 private:
     struct Memory {
@@ -39,6 +40,7 @@ private:
     Result<void> recover();
     Result<void> issue(ata::Command command, uint64_t lba, uint16_t count);
     Result<void> wait_for_completion();
+    volatile uint8_t& answer_type() const;
 
     drivers::Window registers_;
     std::unique_ptr<Memory> memory_;
@@ -55,9 +57,8 @@ public:
     std::string name() const override;
     uint64_t sectors() const override { return identity_.sectors; }
     Result<void> read(uint64_t lba, std::span<uint8_t> buffer) override { return port_.lock()->read(lba, buffer); }
-    Result<void> write(uint64_t lba, std::span<const uint8_t> bytes) override {
-        return port_.lock()->write(lba, bytes);
-    }
+    Result<void> write(uint64_t lba, std::span<const uint8_t> bytes) override;
+    Result<void> write_unflushed(uint64_t lba, std::span<const uint8_t> bytes) override { return port_.lock()->write(lba, bytes); }
     std::string model() const override { return identity_.model; }
     bool removable() const override { return false; }
     uint64_t block_size() const override { return SECTOR_SIZE; }

@@ -43,6 +43,7 @@ inline constexpr Register<uint32_t> PxTFD{0x20}; // its low byte is the ATA stat
 
 inline constexpr Register<uint32_t> PxSIG{0x24};
 inline constexpr uint32_t SATA_DISK = 0x101;
+inline constexpr uint32_t NO_SIGNATURE = 0xFFFFFFFF;
 
 inline constexpr Register<uint32_t> PxSSTS{0x28};
 inline constexpr Register<uint32_t> PxSCTL{0x2C};
@@ -94,5 +95,6 @@ static_assert(sizeof(CommandTable) == 0x90);
 
 /// Where the controller stores what the device sends, in the page of the command list.
 inline constexpr size_t RECEIVED_FIS_OFFSET = 1024;
+inline constexpr size_t REGISTER_FIS_OFFSET = 0x40; // within that area
 
 } // namespace storage::ahci

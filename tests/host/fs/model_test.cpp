@@ -211,6 +211,7 @@ private:
 
         const auto written = image_->write(*file->node, offset, base::as_bytes(data));
         if (agrees(error_of(written), staleness(*file), "write")) {
+            EXPECT_TRUE(image_.disk->flushed);
             contents.resize(std::max<size_t>(contents.size(), offset + *written));
             contents.replace(offset, *written, data, 0, *written);
         } else if (written.error() == Io) {

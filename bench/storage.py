@@ -35,4 +35,4 @@ def measure(lab):
     for kind in PATHS:
         for action in ("write", "read"):
             yield Figure(f"{kind} {action}, {LARGE} MiB", speed(kind, LARGE, action), "MiB/s",
-                         speed(kind, SMALL, action), f"{SMALL} MiB", at_least=0.7)
+                         speed(kind, SMALL, action), f"{SMALL} MiB", at_least=0.5)

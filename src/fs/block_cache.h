@@ -57,6 +57,7 @@ public:
     /// the end.
     Result<void> commit();
     void roll_back();
+    bool has_changes() const { return !changed_.empty(); }
 
     /// Runs `change` as one operation that takes effect wholly or not at all.
     template <class Change>
@@ -111,7 +112,7 @@ private:
     std::map<uint64_t, Blocks::iterator> index_;
     std::vector<uint64_t> changed_;  ///< By the running operation, in order.
     std::vector<uint64_t> unsynced_; ///< Restored in memory but not yet on the disk.
-    bool stores_contents_ = false; ///< Of the running operation.
+    bool stores_contents_ = false;   ///< Of the running operation.
     bool flush_owed_ = false;
 };
 

@@ -21,7 +21,9 @@ public:
     [[nodiscard]] virtual bool write(uint64_t sector, std::span<const uint8_t> bytes) = 0;
 
     /// The bytes may wait in the disk's own cache until the next `write`.
-    [[nodiscard]] virtual bool write_unflushed(uint64_t sector, std::span<const uint8_t> bytes) { return write(sector, bytes); }
+    [[nodiscard]] virtual bool write_unflushed(uint64_t sector, std::span<const uint8_t> bytes) {
+        return write(sector, bytes);
+    }
 };
 
 /// A registered disk or partition in that role.

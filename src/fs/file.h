@@ -5,17 +5,18 @@
 #include <variant>
 #include <vector>
 
+#include "abi/syscall.h"
 #include "fs/devices.h"
 #include "fs/volume.h"
 
 namespace fs::vfs {
 
 // The flags of `File::open`, which programs pass unchanged. Other bits have no effect.
-inline constexpr uint32_t READ = 0x01;
-inline constexpr uint32_t WRITE = 0x02;
-inline constexpr uint32_t CREATE = 0x04;
-inline constexpr uint32_t TRUNCATE = 0x08; ///< Only together with `WRITE`.
-inline constexpr uint32_t APPEND = 0x10;
+inline constexpr uint32_t READ = abi::OPEN_READ;
+inline constexpr uint32_t WRITE = abi::OPEN_WRITE;
+inline constexpr uint32_t CREATE = abi::OPEN_CREATE;
+inline constexpr uint32_t TRUNCATE = abi::OPEN_TRUNCATE; ///< Only together with `WRITE`.
+inline constexpr uint32_t APPEND = abi::OPEN_APPEND;
 
 /// For writing a whole file.
 inline constexpr uint32_t REPLACE = WRITE | CREATE | TRUNCATE;

@@ -10,7 +10,7 @@ from tools.volumes import Ext2, Fat32, run
 
 FILES = {
     "/Belgeler/Çok uzun bir Türkçe dosya adı, ığüşöç.txt": "ışık\n".encode(),
-    "/Belgeler/alt/büyük.bin": random.Random(1).randbytes(3 * MIB + 1),
+    "/Belgeler/alt/büyük dosya.bin": random.Random(1).randbytes(3 * MIB + 1),
     "/EMPTY": b"",
     "/lower.txt": b"an 8.3 name with case flags",
 }
@@ -45,4 +45,4 @@ def test_repair_satisfies_e2fsck(tmp_path):
 
     assert "4 bağlantısız inode bulundu" in probe(volume.image, "repair").stdout.decode()
     volume.check()
-    assert "/alt/büyük.bin" in probe(volume.image, "list").stdout.decode()
+    assert "/alt/büyük dosya.bin" in probe(volume.image, "list").stdout.decode()

@@ -61,6 +61,9 @@ Result<void> Ext2::flush() {
 }
 
 Result<void> Ext2::commit() {
+    if (!cache_.has_changes())
+        return {};
+
     const uint32_t now = clock_();
     const base::MutableBytes bytes = TRY(modify_superblock());
     superblock::WRITE_TIME.set(bytes, now);

@@ -220,7 +220,7 @@ std::vector<DeviceHandle> find_disks(drivers::Window controller, uint64_t first_
     std::vector<DeviceHandle> disks;
     for (unsigned number = 0; number < MAX_PORTS; ++number) {
         const drivers::Window port = controller.from(port_offset(number));
-        if (!(implemented >> number & 1) || !link_is_up(port) )
+        if (!(implemented >> number & 1) || !link_is_up(port))
             continue;
 
         const Result<DeviceHandle> disk = open_disk(port, first_index + disks.size());

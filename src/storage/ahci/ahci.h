@@ -58,7 +58,9 @@ public:
     uint64_t sectors() const override { return identity_.sectors; }
     Result<void> read(uint64_t lba, std::span<uint8_t> buffer) override { return port_.lock()->read(lba, buffer); }
     Result<void> write(uint64_t lba, std::span<const uint8_t> bytes) override;
-    Result<void> write_unflushed(uint64_t lba, std::span<const uint8_t> bytes) override { return port_.lock()->write(lba, bytes); }
+    Result<void> write_unflushed(uint64_t lba, std::span<const uint8_t> bytes) override {
+        return port_.lock()->write(lba, bytes);
+    }
     std::string model() const override { return identity_.model; }
     bool removable() const override { return false; }
     uint64_t block_size() const override { return SECTOR_SIZE; }

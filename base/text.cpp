@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 
@@ -76,7 +77,7 @@ std::vector<std::string_view> words(std::string_view text) {
         size_t length = 0;
         while (length < text.size()) {
             const utf8::Decoded next = utf8::decode(text.substr(length));
-            if (unicode::is_whitespace(next.code))
+            if (!ascii::is_graphic(next.code) && unicode::is_whitespace(next.code))
                 break;
             length += next.length;
         }

@@ -49,6 +49,10 @@ bool starts_with_cased(std::string_view text) {
     return false;
 }
 
+bool is_ascii(std::string_view text) {
+    return std::ranges::all_of(text, [](uint8_t byte) { return byte < 0x80; });
+}
+
 } // namespace
 
 bool is_whitespace(char32_t code) {
@@ -80,6 +84,9 @@ Mapped to_upper(char32_t code) {
 }
 
 std::string to_lower(std::string_view text) {
+    if (is_ascii(text))
+        return ascii::to_lower(text);
+
     std::string lower;
     for (size_t offset = 0; offset < text.size();) {
         const utf8::Decoded next = utf8::decode(text.substr(offset));
@@ -93,6 +100,9 @@ std::string to_lower(std::string_view text) {
 }
 
 std::string to_upper(std::string_view text) {
+    if (is_ascii(text))
+        return ascii::to_upper(text);
+
     std::string upper;
     for (const char32_t original : utf8::chars(text)) {
         for (const char32_t code : to_upper(original))

@@ -1,0 +1,189 @@
+// A compiled script: stack bytecode with its tables, and the `.kovra` file that carries it from forj to kovra-run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/bytes.h"
+
+namespace kovra::zyl::code {
+
+// Each line gives the operands `a` and `b`, then what is popped → what is pushed. A single value that is missing from
+// the stack reads as unit. "sharing" is COPY or SHARE.
+enum class Op : uint8_t {
+    Const,       // constant: → value
+    Unit,        // → ()
+    True,        // → true
+    False,       // → false
+    Load,        // slot, sharing: → value
+    Store,       // slot: value →
+    LoadCell,    // slot, sharing: → the content of the local's cell
+    StoreCell,   // slot: value →
+    BoxLocal,    // slot: moves the local into a cell
+    LoadRef,     // slot: → the local's cell
+    Deref,       // reference → value
+    StoreRef,    // reference value →
+    Pop,         // value →
+    Dup,         // value → value value
+    Binary,      // Operator: left right → result
+    Neg,         // value → result
+    Not,         // value → result
+    Jump,        // target
+    JumpIfNot,   // target: condition →
+    JumpIf,      // target: condition →
+    Call,        // function, count: arguments → result
+    CallValue,   // count: function arguments → result
+    Return,      // value →
+    CallBuiltin, // name, count: arguments → result
+    CallMethod,  // name, count: receiver arguments → result
+    GetField,    // name, sharing: owner → value
+    SetField,    // name: owner value →
+    Index,       // sharing: container index → value
+    SetIndex,    // container index value →
+    MakeStruct,  // type, count: fields → struct
+    MakeEnum,    // type, pack_variant(): fields → variant
+    MakeList,    // count: elements → list
+    MakeTuple,   // count: elements → tuple
+    MakeRange,   // RANGE_ flags: [start] [end] → range
+    Repeat,      // value count → list
+    Format,      // template, count: arguments → text
+    Print,       // PRINT_ flags: value →
+    IterStart,   // iterable → iterator
+    IterNext,    // target: iterator → element, or nothing and a jump
+    IsVariant,   // type, variant: value → bool
+    Unpack,      // count: value → its first parts
+    Cast,        // type name: value → result
+    MakeClosure, // function, count: captures → closure
+    Try,         // Option or Result → payload, or a return
+    Panic,       // message
+    Nop,
+    Swap,  // lower upper → upper lower
+    Spare, // does nothing, like Nop
+};
+
+enum class Operator : uint8_t {
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Remainder,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessOrEqual,
+    GreaterOrEqual,
+    BitAnd,
+    BitOr,
+    BitXor,
+    ShiftLeft,
+    ShiftRight,
+    And,
+    Or,
+};
+
+constexpr std::array<std::string_view, 18> OPERATOR_SYMBOLS = {"+",  "-",  "*", "/", "%", "==", "!=", "<",  ">",
+                                                               "<=", ">=", "&", "|", "^", "<<", ">>", "&&", "||"};
+
+// A plain read copies a value of a `Copy` type; a read of a place shares it, so that it can be changed where it lives.
+constexpr uint32_t COPY = 0;
+constexpr uint32_t SHARE = 1;
+
+constexpr uint32_t RANGE_INCLUSIVE = 1;
+constexpr uint32_t RANGE_HAS_START = 2;
+constexpr uint32_t RANGE_HAS_END = 4;
+
+constexpr uint32_t PRINT_NEWLINE = 1;
+constexpr uint32_t PRINT_TO_STDERR = 2;
+
+constexpr uint32_t MAX_VARIANT_FIELDS = 255;
+constexpr uint32_t MAX_VARIANTS = 1 << 24;
+// Of one function's locals, and of its operand stack. The compiler stays below it and the runner refuses more.
+constexpr uint32_t MAX_SLOTS = 1 << 20;
+
+constexpr uint32_t pack_variant(uint32_t variant, uint32_t field_count) {
+    return variant * (MAX_VARIANT_FIELDS + 1) + field_count;
+}
+
+struct Ins {
+    Op op;
+    uint32_t a = 0;
+    uint32_t b = 0;
+
+    uint32_t packed_variant() const { return b / (MAX_VARIANT_FIELDS + 1); }
+    uint32_t packed_field_count() const { return b % (MAX_VARIANT_FIELDS + 1); }
+    bool operator==(const Ins&) const = default;
+};
+
+// What an instruction takes from the stack and, if it goes on to the next one, leaves there.
+struct StackEffect {
+    uint32_t single_pops = 0;
+    uint32_t group_pops = 0; // these lie on top, and must all be there
+    uint32_t pushes = 0;
+};
+
+StackEffect stack_effect(const Ins& ins);
+
+using Constant = std::variant<int64_t, double, std::string>;
+
+struct Variant {
+    std::string name;
+    std::vector<std::string> fields;
+
+    bool operator==(const Variant&) const = default;
+};
+
+struct TypeDef {
+    std::string name;
+    bool is_enum = false;
+    bool copy = false;
+    std::vector<std::string> fields; // of a struct; positional ones are named "0", "1" and so on
+    std::vector<Variant> variants;   // of an enum
+
+    bool operator==(const TypeDef&) const = default;
+};
+
+// Every program's types begin with these three.
+constexpr uint32_t OPTION = 0;
+constexpr uint32_t RESULT = 1;
+constexpr uint32_t ORDERING = 2;
+std::vector<TypeDef> builtin_types();
+
+constexpr uint32_t NONE = 0;
+constexpr uint32_t SOME = 1;
+constexpr uint32_t OK = 0;
+constexpr uint32_t ERR = 1;
+
+struct Func {
+    std::string name;
+    std::vector<Ins> code;
+    std::vector<uint32_t> lines; // one for each instruction
+    uint32_t arity = 0;          // counts `self`, and a closure's captures, which come first
+    uint32_t nlocals = 0;
+};
+
+struct Method {
+    std::string type;
+    std::string method;
+    uint32_t func;
+};
+
+struct Program {
+    std::vector<Constant> constants;
+    std::vector<Func> funcs;
+    std::vector<TypeDef> types;
+    std::vector<Method> methods;
+    uint32_t main = 0;
+};
+
+std::vector<uint8_t> encode(const Program& program);
+
+// Checks the layout alone; the indexes inside are checked when the machine loads the program.
+std::optional<Program> decode(base::Bytes file);
+
+} // namespace kovra::zyl::code

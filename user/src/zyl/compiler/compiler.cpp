@@ -1,0 +1,209 @@
+// The driver, which registers every item and then compiles the functions, and the bookkeeping that all code
+// generation shares: constants, instructions and locals.
+#include "user/src/zyl/compiler/compiler.h"
+
+#include <bit>
+#include <ranges>
+
+#include "base/scope.h"
+#include "base/try.h"
+#include "user/src/zyl/parser/parser.h"
+
+namespace kovra::zyl::compiler {
+
+using parser::Item;
+
+Outcome<code::Program> compile(std::string_view source) {
+    return Compiler().compile(TRY(parser::parse(source)));
+}
+
+Outcome<code::Program> Compiler::compile(std::vector<Item> items) {
+    for (code::TypeDef& type : code::builtin_types())
+        register_enum(std::move(type));
+    for (Item& item : items)
+        register_data(item);
+    for (Item& item : items)
+        register_functions(item);
+    program.main = TRY_OR(find_function("main"), "main fonksiyonu bulunamadı");
+
+    while (!pending.empty()) {
+        Pending last = std::move(pending.back());
+        pending.pop_back();
+        TRY(function(std::move(last)));
+    }
+    return std::move(program);
+}
+
+void Compiler::register_enum(code::TypeDef type) {
+    const uint32_t id = program.types.size();
+    enums[type.name] = id;
+    for (uint32_t index = 0; const code::Variant& variant : type.variants)
+        variants[variant.name].push_back({id, index++, static_cast<uint32_t>(variant.fields.size())});
+    program.types.push_back(std::move(type));
+}
+
+void Compiler::register_data(Item& item) {
+    if (const auto* record = item.as<Item::Struct>()) {
+        structs[record->name] = {static_cast<uint32_t>(program.types.size()), record->fields, record->tuple};
+        program.types.push_back({.name = record->name, .copy = record->copy, .fields = record->fields});
+    } else if (const auto* choice = item.as<Item::Enum>()) {
+        code::TypeDef type{.name = choice->name, .is_enum = true, .copy = choice->copy};
+        for (const auto& [name, shape] : choice->variants)
+            type.variants.push_back({name, shape.field_names()});
+        register_enum(std::move(type));
+    } else if (auto* named = item.as<Item::Const>()) {
+        consts.insert_or_assign(named->name, ConstInfo{std::move(named->value)});
+    }
+}
+
+void Compiler::register_functions(Item& item) {
+    const auto enter = [&](const std::string& name, parser::Func& func, Surroundings around) {
+        const uint32_t index = add_function(name);
+        fns[name] = index;
+        top_level_fns.insert(name);
+        if (around.self_type && func.has_self)
+            program.methods.push_back({*around.self_type, func.name, index});
+        pending.push_back({index, std::move(func), std::move(around)});
+    };
+
+    if (auto* free = item.as<Item::Fn>()) {
+        enter(free->func.name, free->func, {});
+    } else if (auto* impl = item.as<Item::Impl>()) {
+        for (parser::Func& method : impl->methods)
+            enter(impl->type_name + "::" + method.name, method, {.self_type = impl->type_name});
+    }
+}
+
+uint32_t Compiler::add_function(std::string name) {
+    program.funcs.push_back({.name = std::move(name)});
+    return program.funcs.size() - 1;
+}
+
+Outcome<void> Compiler::function(Pending pending) {
+    const parser::Func& func = pending.func;
+    fn_state = {.around = std::move(pending.around), .line = func.line, .boxed = scan_boxed(func.body)};
+    open_scope();
+    if (func.has_self)
+        declare_local("self");
+
+    std::vector<const Pat*> patterns;
+    for (const parser::Param& param : func.params)
+        patterns.push_back(&param.pat);
+    TRY(parameters(patterns));
+    TRY(block(func.body));
+    return finish_function(pending.index, func.has_self + patterns.size());
+}
+
+// Arguments arrive in consecutive slots, so all of those are handed out before any pattern takes more.
+Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns) {
+    uint32_t slot = fn_state.next_slot;
+    for (const Pat* pat : patterns) {
+        if (const auto* bind = pat->as<Pat::Bind>())
+            declare_local(bind->name);
+        else
+            ++fn_state.next_slot;
+    }
+
+    for (const Pat* pat : patterns) {
+        const auto* bind = pat->as<Pat::Bind>();
+        if (bind && fn_state.boxed.contains(bind->name))
+            emit(Op::BoxLocal, slot);
+        if (!bind && !TRY(pattern(*pat, slot)).empty())
+            return error("parametre deseni her değerle eşleşmeli");
+        ++slot;
+    }
+    return {};
+}
+
+Outcome<void> Compiler::finish_function(uint32_t index, size_t arity) {
+    emit(Op::Return);
+    if (std::max(fn_state.next_slot, here()) > code::MAX_SLOTS)
+        return error("fonksiyon çok büyük");
+
+    code::Func& func = program.funcs[index];
+    func.code = std::move(fn_state.code);
+    func.lines = std::move(fn_state.lines);
+    func.arity = arity;
+    func.nlocals = std::max(func.arity, fn_state.next_slot);
+    return {};
+}
+
+uint32_t Compiler::constant(code::Constant value) {
+    using Key = decltype(pool)::key_type;
+    Key key = std::visit(base::Overloaded{[](double real) { return Key(std::bit_cast<uint64_t>(real)); },
+                                          [](const auto& exact) { return Key(exact); }},
+                         value);
+
+    const auto [entry, is_new] = pool.try_emplace(std::move(key), program.constants.size());
+    if (is_new)
+        program.constants.push_back(std::move(value));
+    return entry->second;
+}
+
+uint32_t Compiler::emit(Op op, uint32_t a, uint32_t b) {
+    const code::Ins ins{op, a, b};
+    const code::StackEffect effect = code::stack_effect(ins);
+    fn_state.stack_depth += effect.pushes - effect.single_pops - effect.group_pops;
+    fn_state.code.push_back(ins);
+    fn_state.lines.push_back(fn_state.line);
+    ++instruction_count;
+    return here() - 1;
+}
+
+void Compiler::patch(const Jumps& jumps, uint32_t target) {
+    for (const uint32_t jump : jumps)
+        fn_state.code[jump].a = target;
+}
+
+// Jumps away with the value of a branch; the next branch begins without it.
+uint32_t Compiler::leave_branch() {
+    --fn_state.stack_depth;
+    return emit(Op::Jump);
+}
+
+uint32_t Compiler::store_temporary() {
+    emit(Op::Store, fn_state.next_slot);
+    return fn_state.next_slot++;
+}
+
+const Local& Compiler::declare_local(const std::string& name) {
+    return fn_state.scopes.back().emplace_back(name, fn_state.next_slot++, fn_state.boxed.contains(name));
+}
+
+void Compiler::bind_local(const std::string& name) {
+    initialise(declare_local(name));
+}
+
+void Compiler::initialise(const Local& local) {
+    emit(Op::Store, local.slot);
+    if (local.boxed)
+        emit(Op::BoxLocal, local.slot);
+}
+
+const Local* Compiler::lookup(std::string_view name) const {
+    for (const auto& scope : std::views::reverse(fn_state.scopes)) {
+        for (const Local& local : std::views::reverse(scope)) {
+            if (local.name == name)
+                return &local;
+        }
+    }
+    return nullptr;
+}
+
+const Local* Compiler::local_named_by(const Expr& expr) const {
+    const std::string* name = expr.plain_name();
+    return name ? lookup(*name) : nullptr;
+}
+
+void Compiler::load_local(const Local& local, uint32_t sharing) {
+    emit(local.boxed ? Op::LoadCell : Op::Load, local.slot, sharing);
+}
+
+void Compiler::borrow_local(const Local& local) {
+    if (local.boxed)
+        emit(Op::LoadRef, local.slot);
+    else
+        emit(Op::Load, local.slot, code::SHARE);
+}
+
+} // namespace kovra::zyl::compiler

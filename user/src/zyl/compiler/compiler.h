@@ -1,0 +1,251 @@
+// Turns a script into stack bytecode in one pass over its syntax tree. Nothing is optimised and no type is checked:
+// the machine does the one when it loads a program and the other as it runs.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <span>
+
+#include "user/src/zyl/code.h"
+#include "user/src/zyl/compiler/names.h"
+#include "user/src/zyl/error.h"
+#include "user/src/zyl/parser/ast.h"
+
+namespace kovra::zyl::compiler {
+
+// Recurses along the syntax tree, which at its greatest height needs more stack than a process starts with: programs
+// call it through `on_large_stack`.
+Outcome<code::Program> compile(std::string_view source);
+
+using code::Op;
+using parser::Segments;
+
+template <typename Value>
+using ByName = std::map<std::string, Value, std::less<>>;
+
+// Instructions whose target is filled in later.
+using Jumps = std::vector<uint32_t>;
+
+struct Local {
+    std::string name;
+    uint32_t slot;
+    bool boxed; // the slot holds a cell that closures and `&mut` borrows share
+};
+
+struct Loop {
+    parser::Label label;
+    uint32_t slot;        // for the value of `break`
+    uint32_t stack_depth; // to which `break` and `continue` must return
+    Jumps breaks;
+    Jumps continues;
+};
+
+// The functions declared in one block, and through `outer` those of the blocks around it.
+struct NestedFns {
+    ByName<uint32_t> fns;
+    std::shared_ptr<const NestedFns> outer;
+};
+
+// What a function's body knows of the place where it is written.
+struct Surroundings {
+    std::optional<std::string> self_type;
+    std::shared_ptr<const NestedFns> nested_fns;
+};
+
+struct FnState {
+    Surroundings around;
+    uint32_t line = 0;
+    Names boxed;
+    std::vector<code::Ins> code;
+    std::vector<uint32_t> lines;
+    std::vector<std::vector<Local>> scopes;
+    std::vector<Loop> loops;
+    uint32_t next_slot = 0; // slots are never reused
+    uint32_t stack_depth = 0;
+    // Inside an or-pattern: where in the innermost scope the names begin that its alternatives share.
+    std::optional<size_t> first_shared_local;
+};
+
+class Compiler {
+public:
+    Outcome<code::Program> compile(std::vector<parser::Item> items);
+
+private:
+    struct Pending {
+        uint32_t index;
+        parser::Func func;
+        Surroundings around;
+    };
+    struct StructInfo {
+        uint32_t type;
+        std::vector<std::string> fields;
+        bool is_tuple;
+    };
+    struct VariantInfo {
+        uint32_t type;
+        uint32_t index;
+        uint32_t field_count;
+    };
+    struct ConstInfo {
+        Expr value;
+        bool expanding = false;
+    };
+
+    // compiler.cpp
+    void register_enum(code::TypeDef type);
+    void register_data(parser::Item& item);
+    void register_functions(parser::Item& item);
+    uint32_t add_function(std::string name);
+    Outcome<void> function(Pending pending);
+    Outcome<void> parameters(std::span<const Pat* const> patterns);
+    Outcome<void> finish_function(uint32_t index, size_t arity);
+    Failure error(std::string_view message) const { return error_on_line(fn_state.line, message); }
+
+    uint32_t constant(code::Constant value);
+    uint32_t str_const(std::string_view text) { return constant(std::string(text)); }
+    void int_(int64_t value) { emit(Op::Const, constant(value)); }
+    void float_(double value) { emit(Op::Const, constant(value)); }
+    uint32_t emit(Op op, uint32_t a = 0, uint32_t b = 0);
+    uint32_t here() const { return fn_state.code.size(); }
+    void patch(const Jumps& jumps, uint32_t target);
+    void land(const Jumps& jumps) { patch(jumps, here()); }
+    uint32_t leave_branch();
+
+    void open_scope() { fn_state.scopes.emplace_back(); }
+    void close_scope() { fn_state.scopes.pop_back(); }
+    uint32_t store_temporary();
+    const Local& declare_local(const std::string& name);
+    void bind_local(const std::string& name);
+    void initialise(const Local& local);
+    const Local* lookup(std::string_view name) const;
+    const Local* local_named_by(const Expr& expr) const;
+    void load_local(const Local& local, uint32_t sharing);
+    void borrow_local(const Local& local);
+
+    // blocks.cpp
+    Outcome<void> block(const parser::Block& block);
+    void register_nested_fns(const parser::Block& block);
+    Outcome<void> statement(const parser::Stmt& stmt);
+    Outcome<void> let(const parser::Stmt::Let& let);
+    Outcome<void> let_else(const parser::Block& else_block, size_t earlier_locals);
+    uint32_t push_loop(const parser::Label& label);
+    Outcome<void> loop_body(const parser::Block& body);
+    void finish_loop(uint32_t start);
+    Outcome<size_t> find_loop(const parser::Label& label, std::string_view keyword) const;
+    uint32_t jump_out_to(const Loop& loop);
+    Outcome<void> else_branch(const Jumps& failures, const parser::Box<Expr>& branch);
+    Outcome<void> node(const Expr::Block& expr);
+    Outcome<void> node(const Expr::If& expr);
+    Outcome<void> node(const Expr::IfLet& expr);
+    Outcome<void> node(const Expr::Match& expr);
+    Outcome<void> node(const Expr::Loop& expr);
+    Outcome<void> node(const Expr::While& expr);
+    Outcome<void> node(const Expr::WhileLet& expr);
+    Outcome<void> node(const Expr::For& expr);
+    Outcome<void> node(const Expr::Break& expr);
+    Outcome<void> node(const Expr::Continue& expr);
+    Outcome<void> node(const Expr::Return& expr);
+
+    // expressions.cpp: the code of every expression leaves exactly one value on the stack
+    Outcome<void> deeper(base::FunctionRef<Outcome<void>()> compile_node);
+    Outcome<void> expr(const Expr& expr);
+    void bin(std::string_view symbol);
+    Outcome<void> assign_local(const Expr::Assign& assign, const std::string& name);
+    Outcome<void> assign_field(const Expr::Assign& assign, const Expr::Field& target);
+    Outcome<void> assign_index(const Expr::Assign& assign, const Expr::Index& target);
+    Outcome<void> assign_through(const Expr::Assign& assign, const Expr& reference);
+    Outcome<void> assigned_value(const Expr::Assign& assign);
+    Outcome<void> updated_struct(const Expr::StructLit& literal);
+    Outcome<void> field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
+                               std::string_view owner);
+    Outcome<void> closure(const Expr::Closure& closure);
+    Outcome<void> node(const Expr::Int& expr);
+    Outcome<void> node(const Expr::Float& expr);
+    Outcome<void> node(const Expr::Str& expr);
+    Outcome<void> node(const Expr::Char& expr);
+    Outcome<void> node(const Expr::Bool& expr);
+    Outcome<void> node(const Expr::Unit& expr);
+    Outcome<void> node(const Expr::Tuple& expr);
+    Outcome<void> node(const Expr::Array& expr);
+    Outcome<void> node(const Expr::Repeat& expr);
+    Outcome<void> node(const Expr::Cast& expr);
+    Outcome<void> node(const Expr::Try& expr);
+    Outcome<void> node(const Expr::Unary& expr);
+    Outcome<void> node(const Expr::Binary& expr);
+    Outcome<void> node(const Expr::Range& expr);
+    Outcome<void> node(const Expr::Assign& expr);
+    Outcome<void> node(const Expr::StructLit& expr);
+    Outcome<void> node(const Expr::Closure& expr) { return closure(expr); }
+
+    // paths.cpp
+    Segments resolve_self(Segments path) const;
+    Outcome<VariantInfo> resolve_variant(const Segments& path) const;
+    Outcome<void> make_variant(const VariantInfo& variant);
+    const StructInfo* find_struct(const Segments& path) const;
+    std::optional<uint32_t> find_function(std::string_view key) const;
+    std::optional<uint32_t> only_function_of_any_type(const Segments& path) const;
+    Outcome<void> expand_const(std::string_view name);
+    Outcome<void> receiver(const Expr& place);
+    Outcome<void> field(const Expr::Field& field, uint32_t sharing);
+    Outcome<void> index(const Expr::Index& index, uint32_t sharing);
+    Outcome<uint32_t> args(std::span<const Expr> list);
+    Outcome<void> call(const Segments& path, std::span<const Expr> arguments);
+    Outcome<void> node(const Expr::Path& expr);
+    Outcome<void> node(const Expr::Call& expr);
+    Outcome<void> node(const Expr::MethodCall& expr);
+    Outcome<void> node(const Expr::Field& expr) { return field(expr, code::COPY); }
+    Outcome<void> node(const Expr::Index& expr) { return index(expr, code::COPY); }
+
+    // patterns.cpp: each tests the value in `slot`, binds its names and adds to the jumps that are taken on failure
+    Outcome<Jumps> pattern(const Pat& pat, uint32_t slot);
+    Outcome<void> match(const Pat& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> compare(uint32_t slot, std::string_view symbol, const Expr& value, Jumps& failures);
+    Outcome<void> compare_with_const(uint32_t slot, std::string_view name, Jumps& failures);
+    Outcome<VariantInfo> test_variant(const Segments& path, uint32_t slot, Jumps& failures);
+    uint32_t unpack(uint32_t count);
+    Outcome<void> match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures);
+    Outcome<void> form(const Pat::Bind& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> form(const Pat::Lit& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> form(const Pat::Range& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> form(const Pat::Tuple& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> form(const Pat::TupleStruct& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> form(const Pat::Struct& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> form(const Pat::Or& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> form(const Pat::Wild&, uint32_t, Jumps&) { return {}; }
+    Outcome<void> form(const Pat::Rest&, uint32_t, Jumps&) { return {}; }
+
+    // macros.cpp
+    Outcome<void> format(std::span<const Expr> arguments);
+    Outcome<void> format_or(std::span<const Expr> arguments, std::string_view fallback);
+    void raise();
+    void raise_unless(uint32_t passed);
+    Outcome<void> print_macro(const Expr::Macro& macro, std::string_view);
+    Outcome<void> format_macro(const Expr::Macro& macro, std::string_view);
+    Outcome<void> write_macro(const Expr::Macro& macro, std::string_view ending);
+    Outcome<void> panic_macro(const Expr::Macro& macro, std::string_view fallback);
+    Outcome<void> assert_macro(const Expr::Macro& macro, std::string_view fallback);
+    Outcome<void> compare_macro(const Expr::Macro& macro, std::string_view complaint);
+    Outcome<void> dbg_macro(const Expr::Macro& macro, std::string_view text);
+    Outcome<void> vec_macro(const Expr::Macro& macro, std::string_view);
+    Outcome<void> node(const Expr::Macro& expr);
+
+    code::Program program;
+    std::vector<Pending> pending;
+    FnState fn_state;
+    ByName<uint32_t> fns; // those of an impl as "Type::name"
+    Names top_level_fns;
+    ByName<StructInfo> structs;
+    ByName<uint32_t> enums;
+    ByName<std::vector<VariantInfo>> variants;
+    ByName<ConstInfo> consts;
+    uint32_t closure_count = 0;
+
+    std::map<std::variant<int64_t, uint64_t, std::string>, uint32_t> pool; // floats go by their bits
+    uint32_t nesting = 0;
+    size_t instruction_count = 0;
+};
+
+// The key under which a path is looked up: its last two segments.
+std::string segs(const Segments& path);
+
+} // namespace kovra::zyl::compiler

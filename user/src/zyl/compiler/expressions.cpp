@@ -1,0 +1,306 @@
+// Literals, operators, assignments, struct literals and closures.
+#include <algorithm>
+
+#include "base/scope.h"
+#include "base/try.h"
+#include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/parser/parser.h"
+
+namespace kovra::zyl::compiler {
+namespace {
+
+// Constants expand where they are used, so neither the height nor the size of the source bounds the work.
+constexpr uint32_t MAX_NESTING = 2 * parser::MAX_NESTING;
+constexpr size_t MAX_INSTRUCTIONS = code::MAX_SLOTS;
+
+bool is_compound(const Expr::Assign& assign) {
+    return assign.op != "=";
+}
+
+} // namespace
+
+Outcome<void> Compiler::deeper(base::FunctionRef<Outcome<void>()> compile_node) {
+    if (nesting == MAX_NESTING)
+        return error(TOO_DEEP);
+    if (instruction_count > MAX_INSTRUCTIONS)
+        return error("program çok büyük");
+
+    ++nesting;
+    const base::OnExit leave{[&] { --nesting; }};
+    return compile_node();
+}
+
+Outcome<void> Compiler::expr(const Expr& expr) {
+    const auto compile_form = [&](const auto& form) {
+        if constexpr (requires { form.line; })
+            fn_state.line = form.line;
+        return node(form);
+    };
+    return deeper([&] { return std::visit(compile_form, expr.form); });
+}
+
+Outcome<void> Compiler::node(const Expr::Int& literal) {
+    int_(literal.value);
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Float& literal) {
+    float_(literal.value);
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Str& literal) {
+    emit(Op::Const, str_const(literal.value));
+    return {};
+}
+
+// The pool has no characters.
+Outcome<void> Compiler::node(const Expr::Char& literal) {
+    int_(literal.value);
+    emit(Op::Cast, str_const("char"));
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Bool& literal) {
+    emit(literal.value ? Op::True : Op::False);
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Unit&) {
+    emit(Op::Unit);
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Tuple& tuple) {
+    emit(Op::MakeTuple, TRY(args(tuple.elems)));
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Array& array) {
+    emit(Op::MakeList, TRY(args(array.elems)));
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Repeat& repeat) {
+    TRY(expr(*repeat.value));
+    TRY(expr(*repeat.count));
+    emit(Op::Repeat);
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Cast& cast) {
+    TRY(expr(*cast.expr));
+    emit(Op::Cast, str_const(cast.ty.name()));
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Try& attempt) {
+    TRY(expr(*attempt.expr));
+    emit(Op::Try);
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Unary& unary) {
+    if (unary.op.starts_with('&')) {
+        const Local* local = local_named_by(*unary.operand);
+        if (!local)
+            return receiver(*unary.operand);
+        borrow_local(*local);
+        return {};
+    }
+
+    TRY(expr(*unary.operand));
+    emit(unary.op == "-" ? Op::Neg : unary.op == "!" ? Op::Not : Op::Deref);
+    return {};
+}
+
+void Compiler::bin(std::string_view symbol) {
+    emit(Op::Binary, std::ranges::find(code::OPERATOR_SYMBOLS, symbol) - code::OPERATOR_SYMBOLS.begin());
+}
+
+Outcome<void> Compiler::node(const Expr::Binary& binary) {
+    TRY(expr(*binary.lhs));
+    if (binary.op != "&&" && binary.op != "||") {
+        TRY(expr(*binary.rhs));
+        bin(binary.op);
+        return {};
+    }
+
+    emit(Op::Dup);
+    const uint32_t decided = emit(binary.op == "&&" ? Op::JumpIfNot : Op::JumpIf);
+    emit(Op::Pop);
+    TRY(expr(*binary.rhs));
+    land({decided});
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Range& range) {
+    uint32_t flags = range.inclusive ? code::RANGE_INCLUSIVE : 0;
+    if (range.start) {
+        TRY(expr(*range.start));
+        flags |= code::RANGE_HAS_START;
+    }
+    if (range.end) {
+        TRY(expr(*range.end));
+        flags |= code::RANGE_HAS_END;
+    }
+    emit(Op::MakeRange, flags);
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Assign& assign) {
+    const Expr& target = *assign.target;
+    if (const std::string* name = target.plain_name())
+        TRY(assign_local(assign, *name));
+    else if (const auto* member = target.as<Expr::Field>())
+        TRY(assign_field(assign, *member));
+    else if (const auto* element = target.as<Expr::Index>())
+        TRY(assign_index(assign, *element));
+    else if (const auto* unary = target.as<Expr::Unary>(); unary && unary->op == "*")
+        TRY(assign_through(assign, *unary->operand));
+    else
+        return error("geçersiz atama hedefi");
+
+    emit(Op::Unit);
+    return {};
+}
+
+// A compound assignment has left the target's old value on the stack.
+Outcome<void> Compiler::assigned_value(const Expr::Assign& assign) {
+    TRY(expr(*assign.value));
+    if (is_compound(assign))
+        bin(assign.op.substr(0, assign.op.size() - 1));
+    return {};
+}
+
+Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::string& name) {
+    if (is_compound(assign))
+        TRY(expr(*assign.target));
+    TRY(assigned_value(assign));
+
+    const Local* local = lookup(name);
+    if (!local)
+        return error(base::format("'{}' tanımlı değil", name));
+    emit(local->boxed ? Op::StoreCell : Op::Store, local->slot);
+    return {};
+}
+
+Outcome<void> Compiler::assign_field(const Expr::Assign& assign, const Expr::Field& target) {
+    TRY(receiver(*target.base));
+    if (is_compound(assign)) {
+        emit(Op::Dup);
+        emit(Op::GetField, str_const(target.name));
+    }
+    TRY(assigned_value(assign));
+    emit(Op::SetField, str_const(target.name));
+    return {};
+}
+
+Outcome<void> Compiler::assign_index(const Expr::Assign& assign, const Expr::Index& target) {
+    TRY(receiver(*target.base));
+    TRY(expr(*target.index));
+    if (is_compound(assign)) {
+        // Both are needed twice, for the read and for the write, but are evaluated once.
+        const uint32_t position = store_temporary();
+        const uint32_t container = store_temporary();
+        for (int use = 0; use < 2; ++use) {
+            emit(Op::Load, container, code::SHARE);
+            emit(Op::Load, position);
+        }
+        emit(Op::Index);
+    }
+    TRY(assigned_value(assign));
+    emit(Op::SetIndex);
+    return {};
+}
+
+Outcome<void> Compiler::assign_through(const Expr::Assign& assign, const Expr& reference) {
+    TRY(expr(reference));
+    if (is_compound(assign)) {
+        emit(Op::Dup);
+        emit(Op::Deref);
+    }
+    TRY(assigned_value(assign));
+    emit(Op::StoreRef);
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::StructLit& literal) {
+    const Segments path = resolve_self(literal.path);
+    const StructInfo* record = find_struct(path);
+    if (!record) {
+        const VariantInfo variant = TRY(resolve_variant(path));
+        TRY(field_values(literal, program.types[variant.type].variants[variant.index].fields, ""));
+        return make_variant(variant);
+    }
+    if (literal.base)
+        return updated_struct(literal);
+
+    const std::string owner = path.back() + " yapısında ";
+    TRY(field_values(literal, record->fields, owner));
+    for (const auto& written : literal.fields) {
+        if (!std::ranges::contains(record->fields, written.name))
+            return error(base::format("{}'{}' alanı yok", owner, written.name));
+    }
+    emit(Op::MakeStruct, record->type, record->fields.size());
+    return {};
+}
+
+// `Point { x: 1, ..base }` changes a copy of the base.
+Outcome<void> Compiler::updated_struct(const Expr::StructLit& literal) {
+    TRY(expr(*literal.base));
+    emit(Op::CallMethod, str_const("clone"));
+    for (const auto& [name, value] : literal.fields) {
+        emit(Op::Dup);
+        TRY(expr(value));
+        emit(Op::SetField, str_const(name));
+    }
+    return {};
+}
+
+// Pushes the values in the order of the declaration. `owner` begins the complaint about a missing one.
+Outcome<void> Compiler::field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
+                                     std::string_view owner) {
+    for (const std::string& name : declared) {
+        const auto written = std::ranges::find(literal.fields, name, &Expr::NamedField::name);
+        if (written == literal.fields.end())
+            return error(base::format("{}'{}' alanı eksik", owner, name));
+        TRY(expr(written->value));
+    }
+    return {};
+}
+
+// A closure is a function of its own, which receives what it captures in front of its arguments.
+Outcome<void> Compiler::closure(const Expr::Closure& closure) {
+    Names param_names;
+    std::vector<const Pat*> patterns;
+    for (const Pat& param : closure.params) {
+        pat_names(param, param_names);
+        patterns.push_back(&param);
+    }
+
+    std::vector<Local> captures;
+    for (const std::string& name : expr_names(*closure.body)) {
+        if (const Local* local = lookup(name); local && !param_names.contains(name)) {
+            borrow_local(*local);
+            captures.emplace_back(name, captures.size(), local->boxed);
+        }
+    }
+
+    const uint32_t capture_count = captures.size();
+    const uint32_t index = add_function(base::format("closure#{}", ++closure_count));
+    FnState enclosing = std::exchange(fn_state, {.around = fn_state.around,
+                                                 .line = fn_state.line,
+                                                 .boxed = scan_boxed(*closure.body),
+                                                 .scopes = {std::move(captures)},
+                                                 .next_slot = capture_count});
+    TRY(parameters(patterns));
+    TRY(expr(*closure.body));
+    TRY(finish_function(index, capture_count + patterns.size()));
+
+    fn_state = std::move(enclosing);
+    emit(Op::MakeClosure, index, capture_count);
+    return {};
+}
+
+} // namespace kovra::zyl::compiler

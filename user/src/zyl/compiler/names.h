@@ -1,0 +1,39 @@
+// What the compiler learns from the tree before it emits code: which locals live in cells, which ones a closure
+// captures, and which call a declared type is a hint for. All of it goes by name, not by binding.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "base/function_ref.h"
+#include "user/src/zyl/parser/ast.h"
+
+namespace kovra::zyl::compiler {
+
+using parser::Expr;
+using parser::Pat;
+
+using Names = std::set<std::string, std::less<>>;
+using Visitor = base::FunctionRef<void(const Expr&)>;
+
+// Parents come before their children. Patterns and nested functions are left out.
+void visit(const Expr& expr, Visitor visitor);
+void visit_block(const parser::Block& block, Visitor visitor);
+
+// The names that are borrowed with `&mut` or assigned inside a closure.
+Names scan_boxed(const parser::Block& body);
+Names scan_boxed(const Expr& body);
+
+// The names that an expression uses, those inside format strings too.
+Names expr_names(const Expr& expr);
+
+// Adds the names that a pattern binds.
+void pat_names(const Pat& pat, Names& names);
+
+namespace with_collect_hint {
+
+// The initialiser of `let x: T = ...`, with T as the turbofish of the call that makes its value.
+Expr walk(const Expr& init, const parser::Type& declared);
+
+} // namespace with_collect_hint
+} // namespace kovra::zyl::compiler

@@ -1,0 +1,227 @@
+// What names mean: paths as values, calls, places and enum variants. A call that nothing here resolves is left to
+// the machine as a built-in function, so a misspelt one fails only when it runs.
+#include <algorithm>
+#include <limits>
+#include <numbers>
+
+#include "base/try.h"
+#include "user/src/zyl/compiler/compiler.h"
+
+namespace kovra::zyl::compiler {
+namespace {
+
+// Every integer is an i64 at run time, so the unsigned 64-bit types end where it does.
+constexpr std::pair<std::string_view, int64_t> INTEGER_NAMES[] = {
+    {"u8::MAX", UINT8_MAX},    {"u16::MAX", UINT16_MAX}, {"u32::MAX", UINT32_MAX},  {"i32::MAX", INT32_MAX},
+    {"i32::MIN", INT32_MIN},   {"i64::MAX", INT64_MAX},  {"u64::MAX", INT64_MAX},   {"isize::MAX", INT64_MAX},
+    {"usize::MAX", INT64_MAX}, {"i64::MIN", INT64_MIN},  {"isize::MIN", INT64_MIN},
+};
+
+constexpr std::pair<std::string_view, double> FLOAT_NAMES[] = {
+    {"f64::MAX", std::numeric_limits<double>::max()},
+    {"f64::INFINITY", std::numeric_limits<double>::infinity()},
+    {"f64::EPSILON", std::numeric_limits<double>::epsilon()},
+    {"consts::E", std::numbers::e},
+    {"consts::PI", std::numbers::pi},
+};
+
+std::optional<code::Constant> numeric_name(std::string_view key) {
+    for (const auto& [name, value] : INTEGER_NAMES) {
+        if (name == key)
+            return value;
+    }
+    for (const auto& [name, value] : FLOAT_NAMES) {
+        if (name == key)
+            return value;
+    }
+    return std::nullopt;
+}
+
+// The segment before the last; empty when there is none.
+std::string_view qualifier(const Segments& path) {
+    return path.size() > 1 ? std::string_view(path[path.size() - 2]) : "";
+}
+
+template <typename Value>
+const Value* find(const ByName<Value>& table, std::string_view name) {
+    const auto entry = table.find(name);
+    return entry == table.end() ? nullptr : &entry->second;
+}
+
+} // namespace
+
+std::string segs(const Segments& path) {
+    return path.size() == 1 ? path.back() : base::format("{}::{}", qualifier(path), path.back());
+}
+
+Segments Compiler::resolve_self(Segments path) const {
+    if (fn_state.around.self_type)
+        std::ranges::replace(path, "Self", *fn_state.around.self_type);
+    return path;
+}
+
+// A bare name belongs to the first enum that has such a variant.
+Outcome<Compiler::VariantInfo> Compiler::resolve_variant(const Segments& path) const {
+    if (const auto* candidates = find(variants, path.back())) {
+        const uint32_t* type = find(enums, qualifier(path));
+        for (const VariantInfo& candidate : *candidates) {
+            if (path.size() == 1 || (type && *type == candidate.type))
+                return candidate;
+        }
+    }
+    return error("bilinmeyen varyant " + segs(path));
+}
+
+Outcome<void> Compiler::make_variant(const VariantInfo& variant) {
+    if (variant.field_count > code::MAX_VARIANT_FIELDS || variant.index >= code::MAX_VARIANTS)
+        return error(base::format("bir varyant en çok {} alan alır", code::MAX_VARIANT_FIELDS));
+    emit(Op::MakeEnum, variant.type, code::pack_variant(variant.index, variant.field_count));
+    return {};
+}
+
+// `Shape::Circle` is a variant even when there is a struct `Circle`.
+const Compiler::StructInfo* Compiler::find_struct(const Segments& path) const {
+    return enums.contains(qualifier(path)) ? nullptr : find(structs, path.back());
+}
+
+std::optional<uint32_t> Compiler::find_function(std::string_view key) const {
+    for (const NestedFns* nested = fn_state.around.nested_fns.get(); nested; nested = nested->outer.get()) {
+        if (const uint32_t* index = find(nested->fns, key))
+            return *index;
+    }
+    const uint32_t* index = find(fns, key);
+    return index ? std::optional(*index) : std::nullopt;
+}
+
+// Outside an impl, as in a nested function, `Self::name` is the one associated function of that name.
+std::optional<uint32_t> Compiler::only_function_of_any_type(const Segments& path) const {
+    if (qualifier(path) != "Self")
+        return std::nullopt;
+
+    const std::string ending = "::" + path.back();
+    const auto matches = [&](const auto& entry) { return entry.first.ends_with(ending); };
+    if (std::ranges::count_if(fns, matches) != 1)
+        return std::nullopt;
+    return std::ranges::find_if(fns, matches)->second;
+}
+
+// A constant has no storage: its expression is compiled anew wherever it is used.
+Outcome<void> Compiler::expand_const(std::string_view name) {
+    ConstInfo& named = consts.find(name)->second;
+    if (std::exchange(named.expanding, true))
+        return error(base::format("'{}' sabiti kendi kendine başvuruyor", name));
+    TRY(expr(named.value));
+    named.expanding = false;
+    return {};
+}
+
+// Compiles a place: the stored value itself is pushed, never a copy, so that it can be changed.
+Outcome<void> Compiler::receiver(const Expr& place) {
+    if (const Local* local = local_named_by(place)) {
+        load_local(*local, code::SHARE);
+        return {};
+    }
+    if (const auto* unary = place.as<Expr::Unary>(); unary && unary->op != "-" && unary->op != "!")
+        return deeper([&] { return receiver(*unary->operand); });
+    if (const auto* member = place.as<Expr::Field>())
+        return deeper([&] { return field(*member, code::SHARE); });
+    if (const auto* element = place.as<Expr::Index>())
+        return deeper([&] { return index(*element, code::SHARE); });
+    return expr(place);
+}
+
+Outcome<void> Compiler::field(const Expr::Field& field, uint32_t sharing) {
+    fn_state.line = field.line;
+    TRY(receiver(*field.base));
+    emit(Op::GetField, str_const(field.name), sharing);
+    return {};
+}
+
+Outcome<void> Compiler::index(const Expr::Index& index, uint32_t sharing) {
+    TRY(receiver(*index.base));
+    TRY(expr(*index.index));
+    emit(Op::Index, sharing);
+    return {};
+}
+
+Outcome<uint32_t> Compiler::args(std::span<const Expr> list) {
+    for (const Expr& argument : list)
+        TRY(expr(argument));
+    return list.size();
+}
+
+Outcome<void> Compiler::node(const Expr::Path& written) {
+    const Segments path = resolve_self(written.segments);
+    const std::string key = segs(path);
+
+    if (const Local* local = lookup(key)) {
+        load_local(*local, code::COPY);
+    } else if (auto number = numeric_name(key)) {
+        emit(Op::Const, constant(std::move(*number)));
+    } else if (consts.contains(path.back())) {
+        return expand_const(path.back());
+    } else if (const auto function = find_function(key).or_else([&] { return find_function(path.back()); })) {
+        emit(Op::MakeClosure, *function);
+    } else if (const auto variant = resolve_variant(path)) {
+        return variant->field_count == 0 ? make_variant(*variant) : error(key + " argüman ister");
+    } else if (const StructInfo* record = find_struct(path); record && record->fields.empty()) {
+        emit(Op::MakeStruct, record->type);
+    } else {
+        return error(base::format("'{}' bulunamadı", key));
+    }
+    return {};
+}
+
+Outcome<void> Compiler::node(const Expr::Call& expr) {
+    if (const Local* local = local_named_by(*expr.callee))
+        load_local(*local, code::SHARE);
+    else if (const auto* path = expr.callee->as<Expr::Path>())
+        return call(resolve_self(path->segments), expr.args);
+    else
+        TRY(this->expr(*expr.callee));
+
+    emit(Op::CallValue, TRY(args(expr.args)));
+    return {};
+}
+
+Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> arguments) {
+    const std::string key = segs(path);
+    if (const auto function = find_function(key)) {
+        emit(Op::Call, *function, TRY(args(arguments)));
+        return {};
+    }
+
+    if (const StructInfo* record = find_struct(path); record && record->is_tuple) {
+        if (arguments.size() != record->fields.size())
+            return error(base::format("{} {} alan alır", path.back(), record->fields.size()));
+        emit(Op::MakeStruct, record->type, TRY(args(arguments)));
+        return {};
+    }
+
+    if (const auto variant = resolve_variant(path); variant && !key.contains("::from")) {
+        if (arguments.size() != variant->field_count)
+            return error(base::format("{} {} değer alır", key, variant->field_count));
+        TRY(args(arguments));
+        return make_variant(*variant);
+    }
+
+    const auto function = only_function_of_any_type(path);
+    const uint32_t count = TRY(args(arguments));
+    if (function)
+        emit(Op::Call, *function, count);
+    else
+        emit(Op::CallBuiltin, str_const(key), count);
+    return {};
+}
+
+// A turbofish travels with the name, as in "collect:Vec".
+Outcome<void> Compiler::node(const Expr::MethodCall& call) {
+    TRY(receiver(*call.receiver));
+    const uint32_t count = TRY(args(call.args));
+
+    const std::string_view hint = call.turbofish ? call.turbofish->name() : "";
+    emit(Op::CallMethod, str_const(hint.empty() ? call.method : base::format("{}:{}", call.method, hint)), count);
+    return {};
+}
+
+} // namespace kovra::zyl::compiler

@@ -1,0 +1,178 @@
+// Patterns. The value under test stays in a slot and each test loads it again, so a failed test leaves nothing on the
+// stack. Only literals, ranges, constants and variants are tested; the shape of everything else is trusted.
+#include <algorithm>
+
+#include "base/try.h"
+#include "user/src/zyl/compiler/compiler.h"
+
+namespace kovra::zyl::compiler {
+namespace {
+
+// The elements before a `..` count from the start, those after it from the end.
+struct Sides {
+    std::vector<const Pat*> front;
+    std::vector<const Pat*> back;
+
+    explicit Sides(std::span<const Pat> elems) {
+        for (auto* side = &front; const Pat& elem : elems) {
+            if (elem.is<Pat::Rest>())
+                side = &back;
+            else
+                side->push_back(&elem);
+        }
+    }
+
+    size_t size() const { return front.size() + back.size(); }
+};
+
+} // namespace
+
+// An empty list of failures means that the pattern matches every value.
+Outcome<Jumps> Compiler::pattern(const Pat& pat, uint32_t slot) {
+    Jumps failures;
+    const auto enclosing_shared = std::exchange(fn_state.first_shared_local, std::nullopt);
+    TRY(match(pat, slot, failures));
+    fn_state.first_shared_local = enclosing_shared;
+    return failures;
+}
+
+Outcome<void> Compiler::match(const Pat& pat, uint32_t slot, Jumps& failures) {
+    return deeper([&] { return std::visit([&](const auto& each) { return form(each, slot, failures); }, pat.form); });
+}
+
+Outcome<void> Compiler::compare(uint32_t slot, std::string_view symbol, const Expr& value, Jumps& failures) {
+    emit(Op::Load, slot);
+    TRY(expr(value));
+    bin(symbol);
+    failures.push_back(emit(Op::JumpIfNot));
+    return {};
+}
+
+Outcome<void> Compiler::compare_with_const(uint32_t slot, std::string_view name, Jumps& failures) {
+    emit(Op::Load, slot);
+    TRY(expand_const(name));
+    bin("==");
+    failures.push_back(emit(Op::JumpIfNot));
+    return {};
+}
+
+Outcome<Compiler::VariantInfo> Compiler::test_variant(const Segments& path, uint32_t slot, Jumps& failures) {
+    const VariantInfo variant = TRY(resolve_variant(path));
+    emit(Op::Load, slot);
+    emit(Op::IsVariant, variant.type, variant.index);
+    failures.push_back(emit(Op::JumpIfNot));
+    return variant;
+}
+
+// Spreads the first parts of the value on the stack over fresh slots, and returns the first of those.
+uint32_t Compiler::unpack(uint32_t count) {
+    const uint32_t first = fn_state.next_slot;
+    fn_state.next_slot += count;
+    emit(Op::Unpack, count);
+    for (uint32_t part = count; part-- > 0;)
+        emit(Op::Store, first + part);
+    return first;
+}
+
+// For a value with `count` parts, which are at least as many as the elements other than `..`.
+Outcome<void> Compiler::match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures) {
+    const Sides sides(elems);
+    emit(Op::Load, slot);
+    const uint32_t first = unpack(count);
+
+    for (uint32_t part = first; const Pat* elem : sides.front)
+        TRY(match(*elem, part++, failures));
+    for (uint32_t part = first + count - sides.back.size(); const Pat* elem : sides.back)
+        TRY(match(*elem, part++, failures));
+    return {};
+}
+
+Outcome<void> Compiler::form(const Pat::Bind& bind, uint32_t slot, Jumps& failures) {
+    if (consts.contains(bind.name))
+        return compare_with_const(slot, bind.name, failures);
+
+    emit(Op::Load, slot);
+    const std::span scope(fn_state.scopes.back());
+    const auto shared = scope.subspan(fn_state.first_shared_local.value_or(scope.size()));
+    if (const auto earlier = std::ranges::find(shared, bind.name, &Local::name); earlier != shared.end())
+        initialise(*earlier);
+    else
+        bind_local(bind.name);
+    return {};
+}
+
+Outcome<void> Compiler::form(const Pat::Lit& literal, uint32_t slot, Jumps& failures) {
+    return compare(slot, "==", *literal.value, failures);
+}
+
+Outcome<void> Compiler::form(const Pat::Range& range, uint32_t slot, Jumps& failures) {
+    TRY(compare(slot, ">=", *range.lo, failures));
+    return compare(slot, "<=", *range.hi, failures);
+}
+
+Outcome<void> Compiler::form(const Pat::Tuple& tuple, uint32_t slot, Jumps& failures) {
+    const Sides sides(tuple.elems);
+    TRY(match_fields(std::span(tuple.elems).first(sides.front.size()), sides.front.size(), slot, failures));
+    if (sides.back.empty())
+        return {};
+
+    // The length is only known at run time, so the last elements are taken from the front of a reversed copy.
+    emit(Op::Load, slot, code::SHARE);
+    emit(Op::CallMethod, str_const("rev"));
+    uint32_t part = unpack(sides.back.size()) + sides.back.size();
+    for (const Pat* elem : sides.back)
+        TRY(match(*elem, --part, failures));
+    return {};
+}
+
+Outcome<void> Compiler::form(const Pat::TupleStruct& tuple, uint32_t slot, Jumps& failures) {
+    const Segments path = resolve_self(tuple.path);
+    if (path.size() == 1 && tuple.elems.empty() && consts.contains(path.back()))
+        return compare_with_const(slot, path.back(), failures);
+
+    const Sides sides(tuple.elems);
+    if (const StructInfo* record = find_struct(path)) {
+        const size_t count = sides.back.empty() ? tuple.elems.size() : std::max(record->fields.size(), sides.size());
+        return match_fields(tuple.elems, count, slot, failures);
+    }
+
+    const VariantInfo variant = TRY(test_variant(path, slot, failures));
+    if (tuple.elems.empty())
+        return {};
+    if (sides.size() > variant.field_count)
+        return error(base::format("{} {} alan alır", path.back(), variant.field_count));
+    return match_fields(tuple.elems, variant.field_count, slot, failures);
+}
+
+Outcome<void> Compiler::form(const Pat::Struct& named, uint32_t slot, Jumps& failures) {
+    if (const Segments path = resolve_self(named.path); !find_struct(path))
+        TRY(test_variant(path, slot, failures));
+
+    for (const auto& [name, pat] : named.fields) {
+        emit(Op::Load, slot, code::SHARE);
+        emit(Op::GetField, str_const(name));
+        TRY(match(pat, store_temporary(), failures));
+    }
+    return {};
+}
+
+// Whichever alternative matches, a name that they all bind ends up in the same slot.
+Outcome<void> Compiler::form(const Pat::Or& choice, uint32_t slot, Jumps& failures) {
+    const auto enclosing_shared = fn_state.first_shared_local;
+    fn_state.first_shared_local = enclosing_shared.value_or(fn_state.scopes.back().size());
+
+    Jumps matched;
+    for (const Pat& alternative : std::span(choice.alts).first(choice.alts.size() - 1)) {
+        Jumps to_next;
+        TRY(match(alternative, slot, to_next));
+        matched.push_back(emit(Op::Jump));
+        land(to_next);
+    }
+    TRY(match(choice.alts.back(), slot, failures));
+    land(matched);
+
+    fn_state.first_shared_local = enclosing_shared;
+    return {};
+}
+
+} // namespace kovra::zyl::compiler

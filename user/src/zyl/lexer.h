@@ -1,0 +1,31 @@
+// Turns a script's text into tokens. Keywords are not a kind of their own: the parser knows them by their text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "user/src/zyl/error.h"
+
+namespace kovra::zyl::lexer {
+
+struct Tok {
+    enum Kind : uint8_t { Int, Float, Str, Char, Ident, Lifetime, Punct, Eof };
+
+    Kind kind = Eof;
+    // The decoded content of a Str, the name of an Ident or Lifetime, and how a Punct or Float is written.
+    std::string text{};
+    int64_t integer = 0; // of an Int; the code point of a Char
+    double real = 0;     // of a Float
+};
+
+struct Token {
+    Tok tok;
+    uint32_t line; // on which the token ends
+};
+
+// The list always ends with one Tok::Eof.
+Outcome<std::vector<Token>> tokenize(std::string_view source);
+
+} // namespace kovra::zyl::lexer

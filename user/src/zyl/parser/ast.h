@@ -1,0 +1,400 @@
+// The syntax tree: all that the compiler sees of a script. Nodes are plain values that own their children.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace kovra::zyl::parser {
+
+// An owned child that is copied with its parent. It is empty only where a node says that the child is optional.
+template <typename Node>
+class Box {
+public:
+    Box() = default;
+    Box(Node&& node) : node_(std::make_unique<Node>(std::move(node))) {}
+    Box(const Box& other) : node_(other ? std::make_unique<Node>(*other) : nullptr) {}
+    Box(Box&&) = default;
+    Box& operator=(Box&&) = default;
+
+    explicit operator bool() const { return node_ != nullptr; }
+    Node& operator*() const { return *node_; }
+    Node* operator->() const { return node_.get(); }
+
+private:
+    std::unique_ptr<Node> node_;
+};
+
+// What the nodes that come in several forms have in common. Each keeps its form in a variant called `form`.
+struct Choice {
+    template <typename Form>
+    auto* as(this auto& self) {
+        return std::get_if<Form>(&self.form);
+    }
+
+    template <typename... Forms>
+    bool is(this const auto& self) {
+        return (std::holds_alternative<Forms>(self.form) || ...);
+    }
+
+    // A copy that shares no storage with this node.
+    auto clone(this const auto& self) { return self; }
+};
+
+struct Expr;
+struct Stmt;
+
+using Segments = std::vector<std::string>; // of a path; never empty
+using Label = std::optional<std::string>;
+
+// Types only serve as hints to the compiler, so little of them is kept.
+struct Type : Choice {
+    struct Path {
+        std::string name; // the last segment
+        std::vector<Type> args;
+    };
+    struct Ref {
+        Box<Type> inner;
+        bool mutable_;
+    };
+    struct Tuple {
+        std::vector<Type> elems;
+    };
+    struct Slice {
+        Box<Type> elem;
+    };
+    struct Infer {};
+
+    using Form = std::variant<Path, Ref, Tuple, Slice, Infer>;
+    Type(Form form) : form(std::move(form)) {}
+
+    // The name of a path, looking through references; empty for every other form.
+    std::string_view name() const;
+
+    Form form;
+};
+
+struct Pat : Choice {
+    struct NamedField;
+
+    struct Wild {};
+    struct Bind {
+        std::string name;
+        bool mutable_;
+    };
+    struct Lit {
+        Box<Expr> value;
+    };
+    struct Range { // both ends are included
+        Box<Expr> lo;
+        Box<Expr> hi;
+    };
+    struct Tuple { // also a slice pattern
+        std::vector<Pat> elems;
+    };
+    struct TupleStruct { // also a bare path such as `None`
+        Segments path;
+        std::vector<Pat> elems;
+    };
+    struct Struct {
+        Segments path;
+        std::vector<NamedField> fields;
+    };
+    struct Or {
+        std::vector<Pat> alts;
+    };
+    struct Rest {};
+
+    using Form = std::variant<Wild, Bind, Lit, Range, Tuple, TupleStruct, Struct, Or, Rest>;
+    Pat(Form form);
+
+    Form form;
+};
+
+struct Pat::NamedField {
+    std::string name;
+    Pat pat;
+};
+
+struct Block {
+    std::vector<Stmt> stmts;
+    Box<Expr> tail; // optional
+    uint32_t line;
+};
+
+// Operators are views of constant texts.
+struct Expr : Choice {
+    struct Arm;
+    struct NamedField;
+
+    struct Int {
+        int64_t value;
+    };
+    struct Float {
+        double value;
+    };
+    struct Str {
+        std::string value;
+    };
+    struct Char {
+        char32_t value;
+    };
+    struct Bool {
+        bool value;
+    };
+    struct Unit {};
+    struct Path {
+        Segments segments;
+        uint32_t line;
+    };
+    struct Call {
+        Box<Expr> callee;
+        std::vector<Expr> args;
+        uint32_t line;
+    };
+    struct MethodCall {
+        Box<Expr> receiver;
+        std::string method;
+        std::optional<Type> turbofish;
+        std::vector<Expr> args;
+        uint32_t line;
+    };
+    struct Field {
+        Box<Expr> base;
+        std::string name;
+        uint32_t line;
+    };
+    struct Index {
+        Box<Expr> base;
+        Box<Expr> index;
+        uint32_t line;
+    };
+    struct Unary {
+        std::string_view op;
+        Box<Expr> operand;
+        uint32_t line;
+    };
+    struct Binary {
+        std::string_view op;
+        Box<Expr> lhs;
+        Box<Expr> rhs;
+        uint32_t line;
+    };
+    struct Assign {
+        std::string_view op;
+        Box<Expr> target;
+        Box<Expr> value;
+        uint32_t line;
+    };
+    struct If {
+        Box<Expr> cond;
+        parser::Block then_block;
+        Box<Expr> else_branch; // optional
+    };
+    struct IfLet {
+        Pat pat;
+        Box<Expr> scrutinee;
+        parser::Block then_block;
+        Box<Expr> else_branch; // optional
+    };
+    struct Match {
+        Box<Expr> scrutinee;
+        std::vector<Arm> arms;
+        uint32_t line;
+    };
+    struct Block {
+        parser::Block block;
+    };
+    struct Loop {
+        parser::Block body;
+        Label label;
+    };
+    struct While {
+        Box<Expr> cond;
+        parser::Block body;
+        Label label;
+    };
+    struct WhileLet {
+        Pat pat;
+        Box<Expr> scrutinee;
+        parser::Block body;
+        Label label;
+    };
+    struct For {
+        Pat pat;
+        Box<Expr> iter;
+        parser::Block body;
+        Label label;
+    };
+    struct Break {
+        Label label;
+        Box<Expr> value; // optional
+    };
+    struct Continue {
+        Label label;
+    };
+    struct Return {
+        Box<Expr> value; // optional
+    };
+    struct Range {
+        Box<Expr> start; // optional
+        Box<Expr> end;   // optional
+        bool inclusive;
+    };
+    struct StructLit {
+        Segments path;
+        std::vector<NamedField> fields;
+        Box<Expr> base; // optional
+        uint32_t line;
+    };
+    struct Tuple {
+        std::vector<Expr> elems;
+    };
+    struct Array {
+        std::vector<Expr> elems;
+    };
+    struct Repeat {
+        Box<Expr> value;
+        Box<Expr> count;
+    };
+    struct Macro {
+        std::string name;
+        std::vector<Expr> args;
+        uint32_t line;
+        bool repeats = false; // written `vec![value; count]`, which is not `vec![[value; count]]`
+    };
+    struct Closure {
+        std::vector<Pat> params;
+        Box<Expr> body;
+    };
+    struct Cast {
+        Box<Expr> expr;
+        Type ty;
+    };
+    struct Try {
+        Box<Expr> expr;
+        uint32_t line;
+    };
+
+    using Form = std::variant<Int, Float, Str, Char, Bool, Unit, Path, Call, MethodCall, Field, Index, Unary, Binary,
+                              Assign, If, IfLet, Match, Block, Loop, While, WhileLet, For, Break, Continue, Return,
+                              Range, StructLit, Tuple, Array, Repeat, Macro, Closure, Cast, Try>;
+
+    // Out of line, since each holds the code of every form.
+    Expr(Form&& form);
+    Expr(const Expr& other);
+    Expr(Expr&& other) noexcept;
+    Expr& operator=(Expr&& other) noexcept;
+    ~Expr();
+
+    // Such an expression needs no ";" as a statement and no "," as a match arm.
+    bool is_block_like() const { return is<If, IfLet, Match, Block, Loop, While, WhileLet, For>(); }
+
+    // The name, if this is a path of one segment.
+    const std::string* plain_name() const;
+
+    Form form;
+};
+
+struct Expr::Arm {
+    Pat pat;
+    std::optional<Expr> guard;
+    Expr body;
+};
+
+struct Expr::NamedField {
+    std::string name;
+    Expr value;
+};
+
+struct Param {
+    Pat pat;
+    Type ty;
+};
+
+struct Func {
+    std::string name;
+    std::vector<Param> params; // without `self`
+    std::optional<Type> ret;
+    Block body;
+    uint32_t line;
+    bool has_self;
+};
+
+struct Stmt : Choice {
+    struct Let {
+        Pat pat;
+        std::optional<Type> ty;
+        std::optional<parser::Expr> init;
+        std::optional<Block> else_block;
+        uint32_t line;
+    };
+    struct Expr {
+        parser::Expr expr;
+        uint32_t line;
+    };
+    struct Fn {
+        Func func;
+    };
+
+    using Form = std::variant<Let, Expr, Fn>;
+    Stmt(Form&& form) : form(std::move(form)) {}
+
+    Form form;
+};
+
+struct VariantShape : Choice {
+    struct Unit {};
+    struct Tuple {
+        size_t count;
+    };
+    struct Struct {
+        std::vector<std::string> fields;
+    };
+
+    using Form = std::variant<Unit, Tuple, Struct>;
+    VariantShape(Form form) : form(std::move(form)) {}
+
+    // Positional fields are named "0", "1" and so on.
+    std::vector<std::string> field_names() const;
+
+    Form form;
+};
+
+struct Item : Choice {
+    struct Fn {
+        Func func;
+    };
+    struct Struct {
+        std::string name;
+        std::vector<std::string> fields;
+        bool tuple;
+        bool copy;
+    };
+    struct Enum {
+        std::string name;
+        std::vector<std::pair<std::string, VariantShape>> variants;
+        bool copy;
+    };
+    struct Impl {
+        std::string type_name;
+        std::vector<Func> methods;
+    };
+    struct Const { // also a static
+        std::string name;
+        std::optional<Type> ty;
+        Expr value;
+    };
+
+    using Form = std::variant<Fn, Struct, Enum, Impl, Const>;
+    Item(Form&& form) : form(std::move(form)) {}
+
+    Form form;
+};
+
+} // namespace kovra::zyl::parser

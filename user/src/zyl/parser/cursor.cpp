@@ -1,0 +1,137 @@
+// The parser's view of the token list: taking tokens, reading over what is not kept, errors and the nesting bound.
+#include <algorithm>
+
+#include "base/float.h"
+#include "base/try.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "user/src/zyl/parser/parser.h"
+
+namespace kovra::zyl::parser {
+
+std::string describe(const Tok& tok) {
+    switch (tok.kind) {
+    case Tok::Int: return base::format("{}", tok.integer);
+    case Tok::Float: return base::float_text(tok.real);
+    case Tok::Str: return '"' + tok.text + '"';
+    case Tok::Char: return '\'' + base::utf8::encode(static_cast<char32_t>(tok.integer)) + '\'';
+    case Tok::Lifetime: return "'a";
+    case Tok::Eof: return "dosya sonu";
+    default: return tok.text;
+    }
+}
+
+bool is_capitalised(std::string_view name) {
+    return base::unicode::is_uppercase(*base::utf8::chars(name).begin());
+}
+
+const Tok& Parser::peek(size_t ahead) const {
+    return tokens[std::min(pos + ahead, tokens.size() - 1)].tok;
+}
+
+const Tok& Parser::next() {
+    return at_end() ? peek() : tokens[pos++].tok;
+}
+
+bool Parser::is_any(std::initializer_list<std::string_view> puncts) const {
+    return std::ranges::any_of(puncts, [&](std::string_view punct) { return is(punct); });
+}
+
+bool Parser::is_word(std::string_view word, size_t ahead) const {
+    const Tok& tok = peek(ahead);
+    return tok.kind == Tok::Ident && tok.text == word;
+}
+
+bool Parser::eat(std::string_view punct) {
+    if (!is(punct))
+        return false;
+    next();
+    return true;
+}
+
+bool Parser::eat_word(std::string_view word) {
+    if (!is_word(word))
+        return false;
+    next();
+    return true;
+}
+
+Label Parser::eat_lifetime() {
+    return peek().kind == Tok::Lifetime ? Label(next().text) : std::nullopt;
+}
+
+Outcome<void> Parser::expect(std::string_view punct) {
+    if (!eat(punct))
+        return err(base::format("'{}'", punct));
+    return {};
+}
+
+Outcome<std::string> Parser::ident() {
+    if (peek().kind != Tok::Ident)
+        return err("ad");
+    return next().text;
+}
+
+// Gives every name that is written inside the attributes.
+std::vector<std::string> Parser::attributes() {
+    std::vector<std::string> names;
+    while (eat("#")) {
+        eat("!");
+        if (!eat("["))
+            break;
+
+        for (int open = 1; open > 0 && !at_end(); next()) {
+            if (peek().kind == Tok::Ident)
+                names.push_back(peek().text);
+            open += is("[") - is("]");
+        }
+    }
+    return names;
+}
+
+void Parser::skip_until(std::initializer_list<std::string_view> puncts) {
+    while (!at_end() && !is_any(puncts))
+        next();
+}
+
+void Parser::skip_past(std::string_view punct) {
+    skip_until({punct});
+    next();
+}
+
+void Parser::skip_generics() {
+    if (!eat("<"))
+        return;
+    for (int open = 1; open > 0 && !at_end(); next())
+        open += is("<") - is(">") - 2 * is(">>");
+}
+
+void Parser::skip_where() {
+    if (eat_word("where"))
+        skip_until({"{", ";"});
+}
+
+Failure Parser::err(std::string_view what) const {
+    return error_on_line(line(), base::format("{} bekleniyordu, '{}' bulundu", what, describe(peek())));
+}
+
+Parser::Level::Level(Parser& parser) : parser_(parser), outer_height_(std::exchange(parser.height, ++parser.depth)) {}
+
+Parser::Level::~Level() {
+    --parser_.depth;
+    parser_.height = std::max(parser_.height, outer_height_);
+}
+
+Outcome<void> Parser::check_height() const {
+    if (height > MAX_NESTING)
+        return error_on_line(line(), TOO_DEEP);
+    return {};
+}
+
+// A chain such as `a + b + c` is read in a loop, yet each link pushes all that came before it one level down.
+Outcome<void> Parser::add_link() {
+    ++height;
+    return check_height();
+}
+
+} // namespace kovra::zyl::parser

@@ -1,0 +1,325 @@
+// Expressions, from the loosest binding to the tightest: assignment, range, binary, prefix, postfix, primary.
+#include <algorithm>
+
+#include "base/try.h"
+#include "user/src/zyl/parser/parser.h"
+
+namespace kovra::zyl::parser {
+namespace {
+
+struct BinaryOperator {
+    std::string_view text;
+    uint8_t level;
+};
+
+constexpr BinaryOperator BINARY_OPERATORS[] = {
+    {"||", 1}, {"&&", 2}, {"==", 3}, {"!=", 3}, {"<", 3}, {">", 3}, {"<=", 3}, {">=", 3}, {"|", 4},
+    {"^", 5},  {"&", 6},  {"<<", 7}, {">>", 7}, {"+", 8}, {"-", 8}, {"*", 9},  {"/", 9},  {"%", 9},
+};
+constexpr std::string_view ASSIGNMENTS[] = {"=", "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>="};
+constexpr std::string_view PREFIX_OPERATORS[] = {"-", "!", "*"};
+constexpr std::pair<std::string_view, std::string_view> MACRO_BRACKETS[] = {{"(", ")"}, {"[", "]"}, {"{", "}"}};
+
+} // namespace
+
+Outcome<Expr> Parser::assign() {
+    const Level level(*this);
+    TRY(check_height());
+    const uint32_t first_line = line();
+
+    Expr target = TRY(range());
+    for (const std::string_view op : ASSIGNMENTS) {
+        if (eat(op)) {
+            Box<Expr> value = TRY(assign());
+            return Expr(Expr::Assign{op, std::move(target), std::move(value), first_line});
+        }
+    }
+    return target;
+}
+
+// An expression between brackets, where a struct literal cannot be mistaken for a body.
+Outcome<Expr> Parser::enclosed_expr() {
+    const bool outer_no_struct = std::exchange(no_struct, false);
+    auto enclosed = assign();
+    no_struct = outer_no_struct;
+    return enclosed;
+}
+
+Outcome<Expr> Parser::range() {
+    Expr::Range range{};
+    if (!is_any({"..", "..="})) {
+        auto start = binary(0);
+        if (!start || !is_any({"..", "..="}))
+            return start;
+        range.start = std::move(*start);
+    }
+
+    range.inclusive = next().text == "..=";
+    if (!is_any({")", ",", ";", "]", "}"}) && !(no_struct && is("{")))
+        range.end = TRY(binary(0));
+    return Expr(std::move(range));
+}
+
+Outcome<Expr> Parser::binary(uint8_t lowest_level) {
+    Expr left = TRY(unary());
+    while (true) {
+        if (eat_word("as")) {
+            Type type = TRY(ty());
+            left = Expr(Expr::Cast{std::move(left), std::move(type)});
+        } else {
+            const auto* op = std::ranges::find_if(BINARY_OPERATORS, [&](const auto& known) { return is(known.text); });
+            if (op == std::end(BINARY_OPERATORS) || op->level <= lowest_level)
+                return left;
+
+            const uint32_t op_line = line();
+            next();
+            const Level level(*this);
+            Box<Expr> right = TRY(binary(op->level));
+            left = Expr(Expr::Binary{op->text, std::move(left), std::move(right), op_line});
+        }
+        TRY(add_link());
+    }
+}
+
+Outcome<Expr> Parser::unary() {
+    const Level level(*this);
+    TRY(check_height());
+
+    const uint32_t op_line = line();
+    if (const auto op = eat_prefix_operator())
+        return Expr(Expr::Unary{*op, TRY(unary()), op_line});
+    return postfix();
+}
+
+std::optional<std::string_view> Parser::eat_prefix_operator() {
+    for (const std::string_view op : PREFIX_OPERATORS) {
+        if (eat(op))
+            return op;
+    }
+
+    // A reference to a reference behaves like a single one.
+    const bool single = eat("&");
+    const bool doubled = eat("&&");
+    if (single || doubled)
+        return eat_word("mut") ? "&mut" : "&";
+    return std::nullopt;
+}
+
+Outcome<Expr> Parser::postfix() {
+    Expr expr = TRY(primary());
+    while (true) {
+        const uint32_t op_line = line();
+        if (eat("?")) {
+            expr = Expr(Expr::Try{std::move(expr), op_line});
+        } else if (eat(".")) {
+            expr = TRY(member(std::move(expr), op_line));
+        } else if (!expr.is<Expr::If, Expr::Match, Expr::Block>() && eat("(")) {
+            auto arguments = TRY(args(")"));
+            expr = Expr(Expr::Call{std::move(expr), std::move(arguments), op_line});
+        } else if (eat("[")) {
+            Box<Expr> index = TRY(enclosed_expr());
+            TRY(expect("]"));
+            expr = Expr(Expr::Index{std::move(expr), std::move(index), op_line});
+        } else {
+            return expr;
+        }
+        TRY(add_link());
+    }
+}
+
+// What follows a ".": a field or a method call.
+Outcome<Expr> Parser::member(Expr base, uint32_t dot_line) {
+    if (peek().kind == Tok::Int)
+        return Expr(Expr::Field{std::move(base), describe(next()), dot_line});
+
+    if (peek().kind == Tok::Float) {
+        // The lexer reads the two fields of `t.0.1` as one number.
+        const std::string& digits = next().text;
+        const size_t point = digits.find('.');
+        Expr outer(Expr::Field{std::move(base), digits.substr(0, point), dot_line});
+        return Expr(Expr::Field{std::move(outer), point == digits.npos ? "0" : digits.substr(point + 1), dot_line});
+    }
+
+    if (eat_word("await"))
+        return base;
+    if (peek().kind != Tok::Ident)
+        return err("alan ya da yöntem adı");
+
+    std::string name = next().text;
+    std::optional<Type> turbofish;
+    if (is("::") && peek(1).kind == Tok::Punct && peek(1).text == "<") {
+        next();
+        turbofish = TRY(ty_after("<"));
+        skip_past(">");
+    }
+    if (!eat("("))
+        return Expr(Expr::Field{std::move(base), std::move(name), dot_line});
+
+    auto arguments = TRY(args(")"));
+    return Expr(
+        Expr::MethodCall{std::move(base), std::move(name), std::move(turbofish), std::move(arguments), dot_line});
+}
+
+Outcome<Expr> Parser::primary() {
+    static constexpr std::pair<std::string_view, Outcome<Expr> (Parser::*)()> KEYWORDS[] = {
+        {"if", &Parser::if_expr},         {"match", &Parser::match_expr},       {"while", &Parser::while_expr},
+        {"for", &Parser::for_expr},       {"loop", &Parser::loop_expr},         {"break", &Parser::break_expr},
+        {"return", &Parser::return_expr}, {"continue", &Parser::continue_expr}, {"unsafe", &Parser::block_expr},
+    };
+
+    while (is_word("move"))
+        next();
+    if (auto literal = eat_literal())
+        return std::move(*literal);
+    for (const auto& [keyword, parse_rest] : KEYWORDS) {
+        if (eat_word(keyword))
+            return (this->*parse_rest)();
+    }
+
+    if (peek().kind == Tok::Ident)
+        return path_expr();
+    if (peek().kind == Tok::Lifetime)
+        return labelled_expr();
+    if (eat("("))
+        return parenthesised();
+    if (eat("["))
+        return array("]");
+    if (is("{"))
+        return block_expr();
+    if (is_any({"|", "||"}))
+        return closure();
+    return err("ifade");
+}
+
+std::optional<Expr> Parser::eat_literal() {
+    switch (peek().kind) {
+    case Tok::Int: return Expr(Expr::Int{next().integer});
+    case Tok::Float: return Expr(Expr::Float{next().real});
+    case Tok::Str: return Expr(Expr::Str{next().text});
+    case Tok::Char: return Expr(Expr::Char{static_cast<char32_t>(next().integer)});
+    default: break;
+    }
+    if (is_word("true") || is_word("false"))
+        return Expr(Expr::Bool{next().text == "true"});
+    return std::nullopt;
+}
+
+// A path, or the macro call or struct literal that it begins.
+Outcome<Expr> Parser::path_expr() {
+    const uint32_t path_line = line();
+    Segments path{next().text};
+    while (eat("::")) {
+        if (is("<"))
+            skip_generics();
+        else
+            path.push_back(TRY(ident()));
+    }
+
+    if (eat("!"))
+        return macro_call(std::move(path.back()), path_line);
+    if (!no_struct && is_capitalised(path.back()) && eat("{"))
+        return struct_literal(std::move(path), path_line);
+    return Expr(Expr::Path{std::move(path), path_line});
+}
+
+Outcome<Expr> Parser::macro_call(std::string name, uint32_t name_line) {
+    const auto* brackets = std::ranges::find_if(MACRO_BRACKETS, [&](const auto& pair) { return is(pair.first); });
+    if (brackets == std::end(MACRO_BRACKETS))
+        return err("makro argümanları");
+    next();
+
+    Expr::Macro macro{std::move(name), {}, name_line};
+    if (macro.name != "vec") {
+        macro.args = TRY(args(brackets->second));
+    } else if (Expr list = TRY(array(brackets->second)); list.is<Expr::Array>()) {
+        macro.args = std::move(list.as<Expr::Array>()->elems);
+    } else {
+        macro.args.push_back(std::move(list));
+        macro.repeats = true;
+    }
+    return Expr(std::move(macro));
+}
+
+Outcome<Expr> Parser::struct_literal(Segments path, uint32_t path_line) {
+    Expr::StructLit literal{std::move(path), {}, {}, path_line};
+    while (!eat("}")) {
+        if (eat("..")) {
+            literal.base = TRY(assign());
+            continue;
+        }
+        if (peek().kind != Tok::Int && peek().kind != Tok::Ident)
+            return err("alan adı");
+
+        const std::string name = describe(next());
+        Expr value = eat(":") ? TRY(assign()) : Expr(Expr::Path{{name}, path_line});
+        literal.fields.push_back({name, std::move(value)});
+        eat(",");
+    }
+    return Expr(std::move(literal));
+}
+
+Outcome<Expr> Parser::parenthesised() {
+    if (eat(")"))
+        return Expr(Expr::Unit{});
+
+    Expr first = TRY(enclosed_expr());
+    if (!eat(",")) {
+        TRY(expect(")"));
+        return first;
+    }
+
+    Expr::Tuple tuple;
+    tuple.elems.push_back(std::move(first));
+    while (!eat(")")) {
+        tuple.elems.push_back(TRY(enclosed_expr()));
+        eat(",");
+    }
+    return Expr(std::move(tuple));
+}
+
+// `a, b, c` or `value; count`, as in an array and in `vec!`.
+Outcome<Expr> Parser::array(std::string_view closing) {
+    Expr::Array array;
+    if (eat(closing))
+        return Expr(std::move(array));
+
+    Expr first = TRY(enclosed_expr());
+    if (eat(";")) {
+        Box<Expr> count = TRY(enclosed_expr());
+        TRY(expect(closing));
+        return Expr(Expr::Repeat{std::move(first), std::move(count)});
+    }
+
+    array.elems.push_back(std::move(first));
+    while (eat(",") && !is(closing))
+        array.elems.push_back(TRY(enclosed_expr()));
+    TRY(expect(closing));
+    return Expr(std::move(array));
+}
+
+Outcome<Expr> Parser::closure() {
+    Expr::Closure closure;
+    if (next().text == "|") {
+        while (!eat("|")) {
+            closure.params.push_back(TRY(pattern_one()));
+            TRY(ty_after(":"));
+            eat(",");
+        }
+    }
+
+    const bool has_result_type = TRY(ty_after("->")).has_value();
+    closure.body = TRY(has_result_type ? block_expr() : assign());
+    return Expr(std::move(closure));
+}
+
+Outcome<std::vector<Expr>> Parser::args(std::string_view closing) {
+    std::vector<Expr> list;
+    while (!eat(closing)) {
+        list.push_back(TRY(enclosed_expr()));
+        if (!is(closing))
+            TRY(expect(","));
+    }
+    return list;
+}
+
+} // namespace kovra::zyl::parser

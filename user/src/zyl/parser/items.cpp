@@ -1,0 +1,157 @@
+// The top level of a source file: functions, types, impl blocks and constants.
+#include <algorithm>
+
+#include "base/try.h"
+#include "user/src/zyl/parser/parser.h"
+
+namespace kovra::zyl::parser {
+
+Outcome<std::vector<Item>> parse(std::string_view source) {
+    return Parser(TRY(lexer::tokenize(source))).items();
+}
+
+Outcome<std::vector<Item>> Parser::items() {
+    std::vector<Item> items;
+    while (!at_end()) {
+        if (auto kept = TRY(item()))
+            items.push_back(std::move(*kept));
+    }
+    return items;
+}
+
+Outcome<std::optional<Item>> Parser::item() {
+    const bool copy = std::ranges::contains(attributes(), "Copy");
+    eat_word("pub");
+    if (is("("))
+        skip_past(")");
+
+    const bool qualified_fn = (is_word("unsafe") || is_word("const")) && is_word("fn", 1);
+    if (qualified_fn || is_word("fn") || is_word("async"))
+        return Item(Item::Fn{TRY(func())});
+    if (eat_word("const") || eat_word("static"))
+        return const_item();
+    if (eat_word("struct"))
+        return struct_item(copy);
+    if (eat_word("enum"))
+        return enum_item(copy);
+    if (eat_word("impl"))
+        return impl_item();
+    if (skip_ignored_item())
+        return std::nullopt;
+    return err("öğe (fn, struct, enum, impl)");
+}
+
+// A language without static types or modules has no use for these.
+bool Parser::skip_ignored_item() {
+    if (eat_word("type")) {
+        skip_past(";");
+    } else if (eat_word("use") || eat_word("mod") || eat_word("extern")) {
+        skip_until({";", "{"});
+        skip_braces();
+        eat(";");
+    } else if (eat_word("trait")) {
+        skip_until({"{"});
+        skip_braces();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Parser::skip_braces() {
+    if (!eat("{"))
+        return;
+    for (int open = 1; open > 0 && !at_end(); next())
+        open += is("{") - is("}");
+}
+
+Outcome<Item> Parser::const_item() {
+    eat_word("mut");
+    std::string name = TRY(ident());
+    auto type = TRY(ty_after(":"));
+    TRY(expect("="));
+    Expr value = TRY(assign());
+    TRY(expect(";"));
+    return Item(Item::Const{std::move(name), std::move(type), std::move(value)});
+}
+
+Outcome<Item> Parser::struct_item(bool copy) {
+    std::string name = TRY(ident());
+    skip_generics();
+
+    const VariantShape shape = TRY(declared_fields(true));
+    const bool tuple = shape.is<VariantShape::Tuple>();
+    if (tuple)
+        eat(";");
+    else if (shape.is<VariantShape::Unit>())
+        TRY(expect(";"));
+    return Item(Item::Struct{std::move(name), shape.field_names(), tuple, copy});
+}
+
+Outcome<Item> Parser::enum_item(bool copy) {
+    Item::Enum declared{TRY(ident()), {}, copy};
+    skip_generics();
+    TRY(expect("{"));
+
+    while (!eat("}")) {
+        attributes();
+        std::string name = TRY(ident());
+        VariantShape shape = TRY(declared_fields(false));
+        if (shape.is<VariantShape::Unit>() && eat("="))
+            TRY(assign());
+        declared.variants.emplace_back(std::move(name), std::move(shape));
+        eat(",");
+    }
+    return Item(std::move(declared));
+}
+
+// The fields of a struct or of a variant. Only those of a struct may carry `pub` and attributes.
+Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
+    if (eat("(")) {
+        size_t count = 0;
+        for (; !eat(")"); ++count) {
+            if (of_struct)
+                eat_word("pub");
+            TRY(ty());
+            eat(",");
+        }
+        return VariantShape(VariantShape::Tuple{count});
+    }
+
+    if (eat("{")) {
+        std::vector<std::string> names;
+        while (!eat("}")) {
+            if (of_struct) {
+                attributes();
+                eat_word("pub");
+            }
+            names.push_back(TRY(ident()));
+            TRY(expect(":"));
+            TRY(ty());
+            eat(",");
+        }
+        return VariantShape(VariantShape::Struct{std::move(names)});
+    }
+    return VariantShape(VariantShape::Unit{});
+}
+
+Outcome<Item> Parser::impl_item() {
+    skip_generics();
+    Item::Impl impl{std::string(TRY(ty()).name()), {}};
+    if (eat_word("for"))
+        impl.type_name = TRY(ty()).name();
+    skip_where();
+    TRY(expect("{"));
+
+    while (!eat("}")) {
+        attributes();
+        eat_word("pub");
+        if (is_word("type") || (is_word("const") && !is_word("fn", 1)))
+            skip_past(";");
+        else
+            impl.methods.push_back(TRY(func()));
+    }
+    return Item(std::move(impl));
+}
+
+} // namespace kovra::zyl::parser

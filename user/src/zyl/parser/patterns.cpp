@@ -1,0 +1,141 @@
+// Patterns. References, `ref` and the name before an "@" are read and dropped.
+#include <bit>
+#include <limits>
+
+#include "base/try.h"
+#include "user/src/zyl/parser/parser.h"
+
+namespace kovra::zyl::parser {
+namespace {
+
+double next_lower(double value) {
+    if (value == 0)
+        return -std::numeric_limits<double>::denorm_min();
+    if (value == -std::numeric_limits<double>::infinity())
+        return value;
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(value) + (value < 0 ? 1 : -1));
+}
+
+// Turns the end of an exclusive range into the last value that it includes.
+void step_down(Expr& bound) {
+    constexpr char32_t BEFORE_SURROGATES = 0xD7FF;
+    constexpr char32_t AFTER_SURROGATES = 0xE000;
+
+    if (auto* integer = bound.as<Expr::Int>())
+        --integer->value;
+    else if (auto* real = bound.as<Expr::Float>())
+        real->value = next_lower(real->value);
+    else if (auto* character = bound.as<Expr::Char>(); character && character->value != 0)
+        character->value = character->value == AFTER_SURROGATES ? BEFORE_SURROGATES : character->value - 1;
+}
+
+} // namespace
+
+Outcome<Pat> Parser::pattern() {
+    Pat first = TRY(pattern_one());
+    if (!is("|") || (peek(1).kind == Tok::Punct && peek(1).text == "|"))
+        return first;
+
+    Pat::Or choice;
+    choice.alts.push_back(std::move(first));
+    while (eat("|"))
+        choice.alts.push_back(TRY(pattern_one()));
+    return Pat(std::move(choice));
+}
+
+Outcome<Pat> Parser::pattern_one() {
+    const Level level(*this);
+    TRY(check_height());
+    while (eat("&"))
+        eat_word("mut");
+
+    if (eat("_"))
+        return Pat(Pat::Wild{});
+    if (eat(".."))
+        return Pat(Pat::Rest{});
+    if (eat("["))
+        return Pat(Pat::Tuple{TRY(pattern_list("]"))});
+    if (eat("(")) {
+        auto elems = TRY(pattern_list(")"));
+        return elems.size() == 1 ? std::move(elems.front()) : Pat(Pat::Tuple{std::move(elems)});
+    }
+    if (eat("-"))
+        return negative_literal_pattern();
+    if (auto literal = eat_literal())
+        return literal_pattern(std::move(*literal));
+    return path_pattern();
+}
+
+Outcome<std::vector<Pat>> Parser::pattern_list(std::string_view closing) {
+    std::vector<Pat> elems;
+    while (!eat(closing)) {
+        elems.push_back(TRY(pattern()));
+        eat(",");
+    }
+    return elems;
+}
+
+Outcome<Pat> Parser::negative_literal_pattern() {
+    if (peek().kind == Tok::Int)
+        return literal_pattern(Expr(Expr::Int{-next().integer}));
+    if (peek().kind == Tok::Float)
+        return literal_pattern(Expr(Expr::Float{-next().real}));
+    return err("sayı");
+}
+
+// The literal itself, or the range that it begins.
+Outcome<Pat> Parser::literal_pattern(Expr literal) {
+    if (!is_any({"..", "..=", "..."}))
+        return Pat(Pat::Lit{std::move(literal)});
+
+    const bool exclusive = next().text == "..";
+    Pat end = TRY(pattern_one());
+    auto* bound = end.as<Pat::Lit>();
+    if (!bound)
+        return err("aralık sonu");
+    if (exclusive)
+        step_down(*bound->value);
+    return Pat(Pat::Range{std::move(literal), std::move(bound->value)});
+}
+
+Outcome<Pat> Parser::path_pattern() {
+    const bool by_reference = eat_word("ref");
+    const bool is_mutable = eat_word("mut");
+    if (by_reference)
+        return Pat(Pat::Bind{TRY(ident()), false});
+
+    Segments path;
+    do {
+        path.push_back(TRY(ident()));
+    } while (eat("::"));
+
+    if (eat("(")) {
+        auto elems = TRY(pattern_list(")"));
+        return Pat(Pat::TupleStruct{std::move(path), std::move(elems)});
+    }
+    if ((!no_struct || path.size() > 1) && eat("{"))
+        return struct_pattern(std::move(path));
+    if (eat("@"))
+        return pattern_one();
+    if (path.size() == 1 && !is_capitalised(path.front()))
+        return Pat(Pat::Bind{std::move(path.front()), is_mutable});
+    return Pat(Pat::TupleStruct{std::move(path), {}});
+}
+
+Outcome<Pat> Parser::struct_pattern(Segments path) {
+    Pat::Struct destructured{std::move(path), {}};
+    while (!eat("}")) {
+        if (eat(".."))
+            continue;
+
+        eat_word("ref");
+        eat_word("mut");
+        const std::string name = TRY(ident());
+        Pat field = eat(":") ? TRY(pattern()) : Pat(Pat::Bind{name, false});
+        destructured.fields.push_back({name, std::move(field)});
+        eat(",");
+    }
+    return Pat(std::move(destructured));
+}
+
+} // namespace kovra::zyl::parser

@@ -1,0 +1,224 @@
+// Functions, blocks, statements and control flow. The keyword of a control-flow form has already been taken.
+#include "base/try.h"
+#include "user/src/zyl/parser/parser.h"
+
+namespace kovra::zyl::parser {
+
+Outcome<Func> Parser::func() {
+    while (is_word("const") || is_word("async") || is_word("pub") || is_word("unsafe"))
+        next();
+    if (!eat_word("fn"))
+        return err("fn");
+
+    Func func{};
+    func.line = line();
+    func.name = TRY(ident());
+    skip_generics();
+    TRY(expect("("));
+
+    while (!eat(")")) {
+        if (TRY(eat_self_param())) {
+            func.has_self = true;
+        } else {
+            Pat pat = TRY(pattern());
+            TRY(expect(":"));
+            func.params.push_back({std::move(pat), TRY(ty())});
+        }
+        eat(",");
+    }
+
+    func.ret = TRY(ty_after("->"));
+    skip_where();
+    func.body = eat(";") ? Block{{}, {}, func.line} : TRY(block());
+    return func;
+}
+
+Outcome<bool> Parser::eat_self_param() {
+    const size_t start = pos;
+    eat("&");
+    eat_lifetime();
+    eat_word("mut");
+    if (!eat_word("self")) {
+        pos = start;
+        return false;
+    }
+    TRY(ty_after(":"));
+    return true;
+}
+
+Outcome<Block> Parser::block() {
+    Block block{{}, {}, line()};
+    TRY(expect("{"));
+
+    const bool outer_no_struct = std::exchange(no_struct, false);
+    while (!eat("}")) {
+        if (at_end())
+            return err("'}'");
+        TRY(statement(block));
+    }
+    no_struct = outer_no_struct;
+    return block;
+}
+
+Outcome<void> Parser::statement(Block& block) {
+    if (is(";")) {
+        next();
+    } else if (is("#")) {
+        attributes();
+    } else if (is_word("use")) {
+        skip_past(";");
+    } else if (is_word("let")) {
+        block.stmts.push_back(TRY(let_statement()));
+    } else if (is_word("fn")) {
+        const Level level(*this);
+        TRY(add_link());
+        block.stmts.emplace_back(Stmt::Fn{TRY(func())});
+    } else {
+        const uint32_t first_line = line();
+        Expr expr = TRY(assign());
+        if (is("}"))
+            block.tail = std::move(expr);
+        else if (eat(";") || expr.is_block_like())
+            block.stmts.emplace_back(Stmt::Expr{std::move(expr), first_line});
+        else
+            return err("';'");
+    }
+    return {};
+}
+
+Outcome<Stmt> Parser::let_statement() {
+    const Level level(*this);
+    const uint32_t let_line = line();
+    next();
+
+    Stmt::Let let{TRY(pattern()), {}, {}, {}, let_line};
+    let.ty = TRY(ty_after(":"));
+    if (eat("="))
+        let.init = TRY(assign());
+    if (eat_word("else"))
+        let.else_block = TRY(block());
+    TRY(expect(";"));
+    return Stmt(std::move(let));
+}
+
+// An expression that a body follows, so that `if x == Y { }` holds no struct literal.
+Outcome<Expr> Parser::head_expr() {
+    const bool outer_no_struct = std::exchange(no_struct, true);
+    auto head = assign();
+    no_struct = outer_no_struct;
+    return head;
+}
+
+Outcome<Expr> Parser::block_expr() {
+    return Expr(Expr::Block{TRY(block())});
+}
+
+Outcome<Expr> Parser::if_expr() {
+    const Level level(*this);
+    std::optional<Pat> pat;
+    if (eat_word("let")) {
+        pat = TRY(pattern());
+        TRY(expect("="));
+    }
+
+    Box<Expr> head = TRY(head_expr());
+    Block then_block = TRY(block());
+    Box<Expr> else_branch = TRY(else_part());
+    if (pat)
+        return Expr(Expr::IfLet{std::move(*pat), std::move(head), std::move(then_block), std::move(else_branch)});
+    return Expr(Expr::If{std::move(head), std::move(then_block), std::move(else_branch)});
+}
+
+Outcome<Box<Expr>> Parser::else_part() {
+    if (!eat_word("else"))
+        return Box<Expr>();
+    return eat_word("if") ? if_expr() : block_expr();
+}
+
+Outcome<Expr> Parser::match_expr() {
+    const uint32_t keyword_line = tokens[pos - 1].line;
+    Expr::Match match{TRY(head_expr()), {}, keyword_line};
+    TRY(expect("{"));
+    while (!eat("}"))
+        match.arms.push_back(TRY(match_arm()));
+    return Expr(std::move(match));
+}
+
+Outcome<Expr::Arm> Parser::match_arm() {
+    const bool outer_no_struct = std::exchange(no_struct, false);
+    Pat pat = TRY(pattern());
+    no_struct = outer_no_struct;
+
+    std::optional<Expr> guard;
+    if (eat_word("if"))
+        guard = TRY(assign());
+    TRY(expect("=>"));
+
+    Expr body = TRY(assign());
+    if (!eat(",") && !is("}") && !body.is_block_like())
+        return err("','");
+    return Expr::Arm{std::move(pat), std::move(guard), std::move(body)};
+}
+
+Outcome<Expr> Parser::loop_expr() {
+    return Expr(Expr::Loop{TRY(block()), {}});
+}
+
+Outcome<Expr> Parser::while_expr() {
+    if (!eat_word("let")) {
+        Box<Expr> cond = TRY(head_expr());
+        Block body = TRY(block());
+        return Expr(Expr::While{std::move(cond), std::move(body), {}});
+    }
+
+    Pat pat = TRY(pattern());
+    TRY(expect("="));
+    Box<Expr> scrutinee = TRY(head_expr());
+    Block body = TRY(block());
+    return Expr(Expr::WhileLet{std::move(pat), std::move(scrutinee), std::move(body), {}});
+}
+
+Outcome<Expr> Parser::for_expr() {
+    Pat pat = TRY(pattern());
+    if (!eat_word("in"))
+        return err("in");
+    Box<Expr> iter = TRY(head_expr());
+    Block body = TRY(block());
+    return Expr(Expr::For{std::move(pat), std::move(iter), std::move(body), {}});
+}
+
+// Only loops keep their label.
+Outcome<Expr> Parser::labelled_expr() {
+    const Level level(*this);
+    TRY(check_height());
+    const Label label = eat_lifetime();
+    TRY(expect(":"));
+
+    Expr labelled = TRY(primary());
+    std::visit(
+        [&](auto& form) {
+            if constexpr (requires { form.label, form.body; })
+                form.label = label;
+        },
+        labelled.form);
+    return labelled;
+}
+
+Outcome<Expr> Parser::break_expr() {
+    Expr::Break leave{eat_lifetime(), {}};
+    if (!is_any({";", "}", ","}))
+        leave.value = TRY(assign());
+    return Expr(std::move(leave));
+}
+
+Outcome<Expr> Parser::continue_expr() {
+    return Expr(Expr::Continue{eat_lifetime()});
+}
+
+Outcome<Expr> Parser::return_expr() {
+    if (is_any({";", "}"}))
+        return Expr(Expr::Return{});
+    return Expr(Expr::Return{TRY(assign())});
+}
+
+} // namespace kovra::zyl::parser

@@ -1,0 +1,89 @@
+// Types, which are read far enough to get past them and to learn their names.
+#include "base/try.h"
+#include "user/src/zyl/parser/parser.h"
+
+namespace kovra::zyl::parser {
+
+Outcome<Type> Parser::ty() {
+    const Level level(*this);
+    TRY(check_height());
+    while (eat("*")) {
+        eat_word("mut");
+        eat_word("const");
+    }
+
+    if (eat("&")) {
+        eat_lifetime();
+        const bool is_mutable = eat_word("mut");
+        return Type(Type::Ref{TRY(ty()), is_mutable});
+    }
+    if (eat("[")) {
+        Type elem = TRY(ty());
+        if (eat(";"))
+            TRY(assign());
+        TRY(expect("]"));
+        return Type(Type::Slice{std::move(elem)});
+    }
+    if (eat_word("impl") || eat_word("dyn")) {
+        Type first_bound = TRY(ty());
+        while (eat("+"))
+            TRY(ty());
+        return first_bound;
+    }
+    if (eat("("))
+        return tuple_type();
+    if (eat("_"))
+        return Type(Type::Infer{});
+    if (eat("!"))
+        return Type(Type::Path{"!", {}});
+    return path_type();
+}
+
+// The type that `punct` introduces, if `punct` comes next.
+Outcome<std::optional<Type>> Parser::ty_after(std::string_view punct) {
+    if (!eat(punct))
+        return std::nullopt;
+    return ty();
+}
+
+Outcome<Type> Parser::tuple_type() {
+    std::vector<Type> elems;
+    while (!eat(")")) {
+        elems.push_back(TRY(ty()));
+        eat(",");
+    }
+    return elems.empty() ? Type(Type::Path{"()", {}}) : Type(Type::Tuple{std::move(elems)});
+}
+
+Outcome<Type> Parser::path_type() {
+    Type::Path path;
+    do {
+        path.name = TRY(ident());
+    } while (eat("::"));
+
+    if (eat("<"))
+        path.args = TRY(generic_args());
+    if (path.name == "Fn" || path.name == "FnMut" || path.name == "FnOnce") {
+        if (is("("))
+            TRY(ty());
+        TRY(ty_after("->"));
+    }
+    return Type(std::move(path));
+}
+
+Outcome<std::vector<Type>> Parser::generic_args() {
+    std::vector<Type> list;
+    do {
+        if (!eat_lifetime())
+            list.push_back(TRY(ty()));
+    } while (eat(","));
+
+    // Of a ">>", the second half is left to close the enclosing list.
+    if (is(">>"))
+        tokens[pos].tok.text = ">";
+    else
+        TRY(expect(">"));
+    return list;
+}
+
+} // namespace kovra::zyl::parser

@@ -1,0 +1,65 @@
+// Arithmetic on two numbers of one kind. It is inline so that the interpreter, which names the operator at compile
+// time, gets the few machine instructions of just that case.
+#pragma once
+
+#include <optional>
+
+#include "base/math.h"
+#include "user/src/web/fmath.h"
+#include "user/src/zyl/code.h"
+
+namespace kovra::zyl::vm {
+
+// Empty when the result overflows or the divisor is zero.
+[[gnu::always_inline]] inline std::optional<int64_t> calculate(code::Operator op, int64_t left, int64_t right) {
+    using enum code::Operator;
+    const bool divisible = right != 0 && !(right == -1 && left == INT64_MIN);
+    int64_t difference;
+
+    switch (op) {
+    case Add: return base::checked_add(left, right);
+    case Subtract: return __builtin_sub_overflow(left, right, &difference) ? std::nullopt : std::optional(difference);
+    case Multiply: return base::checked_mul(left, right);
+    case Divide: return divisible ? std::optional(left / right) : std::nullopt;
+    case Remainder: return divisible ? std::optional(left % right) : std::nullopt;
+    case BitAnd: return left & right;
+    case BitOr: return left | right;
+    case BitXor: return left ^ right;
+    case ShiftLeft: return static_cast<uint32_t>(right) < 64 ? std::optional(left << (right & 63)) : std::nullopt;
+    case ShiftRight: return left >> (right & 63);
+    default: return std::nullopt;
+    }
+}
+
+// Empty for an operator that floats do not have.
+[[gnu::always_inline]] inline std::optional<double> calculate(code::Operator op, double left, double right) {
+    using enum code::Operator;
+    switch (op) {
+    case Add: return left + right;
+    case Subtract: return left - right;
+    case Multiply: return left * right;
+    case Divide: return left / right;
+    case Remainder: return left - right * web::fmath::trunc(left / right);
+    default: return std::nullopt;
+    }
+}
+
+constexpr bool is_comparison(code::Operator op) {
+    return op >= code::Operator::Equal && op <= code::Operator::GreaterOrEqual;
+}
+
+// NaN is unequal to everything, yet neither less nor greater, so `<=` and `>=` hold for it.
+template <typename Number>
+[[gnu::always_inline]] inline bool holds(code::Operator comparison, Number left, Number right) {
+    using enum code::Operator;
+    switch (comparison) {
+    case Equal: return left == right;
+    case NotEqual: return left != right;
+    case Less: return left < right;
+    case Greater: return left > right;
+    case LessOrEqual: return !(left > right);
+    default: return !(left < right);
+    }
+}
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,164 @@
+// The functions that a script calls by path. Boxes wrap nothing, and durations and instants are milliseconds.
+#include <algorithm>
+
+#include "base/number.h"
+#include "base/try.h"
+#include "base/utf8.h"
+#include "user/src/zyl/vm/table.h"
+#include "user/src/zyl/vm/vm.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+Result<V> string_from(const Call& call) {
+    return clone_deep(TRY(call.str_arg()));
+}
+
+V program_args(const Call& call) {
+    Items texts;
+    for (const std::string& text : call.vm.host().args())
+        texts.push_back(V(base::utf8::lossy(text)));
+    return V(std::move(texts));
+}
+
+// The first argument, unless it lies on the `beaten` side of the second.
+Result<V> choose(const Call& call, Order beaten) {
+    return deref(call.arg(TRY(cmp(call.arg(0), call.arg(1))) == beaten ? 1 : 0));
+}
+
+Result<V> char_from_u32(const Call& call) {
+    const auto code = static_cast<char32_t>(TRY(call.int_arg()));
+    return base::utf8::is_scalar(code) ? some(V(code)) : none();
+}
+
+Result<V> char_from_digit(const Call& call) {
+    const auto digit = static_cast<uint32_t>(TRY(call.int_arg()));
+    if (digit >= TRY(call.radix_arg(1)))
+        return none();
+    return some(V(static_cast<char32_t>(digit < 10 ? '0' + digit : 'a' + digit - 10)));
+}
+
+Result<V> from_str_radix(const Call& call) {
+    const V text = TRY(call.str_arg());
+    TRY(call.int_arg(1));
+    const auto number = base::parse<int64_t>(text.text(), TRY(call.radix_arg(1)));
+    return number ? ok(V(*number)) : err(V("geçersiz sayı"));
+}
+
+Result<V> read_to_string(const Call& call) {
+    auto bytes = call.vm.host().read_file(TRY(call.str_arg()).text());
+    return bytes ? ok(V(base::utf8::lossy(*bytes))) : err(V(std::move(bytes.error())));
+}
+
+Result<V> write_file(const Call& call) {
+    const V path = TRY(call.str_arg(0));
+    const V contents = TRY(call.str_arg(1));
+    auto written = call.vm.host().write_file(path.text(), contents.text());
+    return written ? ok(V()) : err(V(std::move(written.error())));
+}
+
+// `&mut` of a field or an element is the value itself, so there only what lives in a cell can be exchanged.
+bool swap_cells(const V& first, const V& second) {
+    if (first.shape() != second.shape())
+        return false;
+
+    if (first.is(V::Str))
+        std::swap(first.text(), second.text());
+    else if (first.is(V::List))
+        std::swap(first.list(), second.list());
+    else if (first.is(V::Map))
+        std::swap(first.table(), second.table());
+    else if ((first.is(V::Tuple) || first.has_named_type()) && first.fields().size() == second.fields().size())
+        std::ranges::swap_ranges(first.fields(), second.fields());
+    else
+        return false;
+    return true;
+}
+
+Result<V> swap(const Call& call) {
+    const V& first = call.arg(0);
+    const V& second = call.arg(1);
+    if (first.is(V::Ref) && second.is(V::Ref)) {
+        V kept = first.content();
+        first.set_content(second.content());
+        second.set_content(std::move(kept));
+    } else if (!swap_cells(V(deref(first)), V(deref(second)))) {
+        return panic("mem::swap bu alanların ya da öğelerin yerini değiştiremez");
+    }
+    return V();
+}
+
+V emptied(const V& value) {
+    return value.is_int() ? V(0) : value.is(V::Str) ? V("") : value.is(V::List) ? V(Items()) : V();
+}
+
+Result<V> take(const Call& call) {
+    const V& place = call.arg();
+    if (place.is(V::Ref)) {
+        V taken = place.content();
+        place.set_content(emptied(taken));
+        return taken;
+    }
+
+    V taken = place.is(V::Map) ? V::map(place.shape().has(V::Shape::IS_SET)) : emptied(place);
+    if (!swap_cells(place, taken))
+        return panic("mem::take bu alanı ya da öğeyi boşaltamaz");
+    return taken;
+}
+
+Result<V> exit(const Call& call) {
+    return std::unexpected(Trap{V(TRY(call.int_arg()))});
+}
+
+Result<V> sleep(const Call& call) {
+    call.vm.host().sleep_ms(std::max<int64_t>(TRY(call.int_arg()), 0));
+    return V();
+}
+
+Result<V> random(const Call& call) {
+    const uint64_t limit = std::max<int64_t>(TRY(call.int_arg()), 1);
+    return V(call.vm.host().random() % limit);
+}
+
+constexpr Native FUNCTIONS[] = {
+    {"Vec::new Vec::default VecDeque::new Vec::with_capacity", [](const Call&) { return Items(); }},
+    {"String::new String::default String::with_capacity", [](const Call&) { return ""; }},
+    {"String::from String::from_str", string_from},
+    {"HashMap::new BTreeMap::new HashMap::with_capacity", [](const Call&) { return V::map(false); }},
+    {"HashSet::new BTreeSet::new", [](const Call&) { return V::map(true); }},
+    {"Box::new Rc::new Cell::new RefCell::new Some::from", [](const Call& call) { return call.arg(); }},
+    {"default Default::default", [](const Call&) { return 0; }},
+    {"drop stdout io::stdout", [](const Call&) {}},
+    {"stdin io::stdin", [](const Call&) { return V::standard_input(); }},
+    {"env::args args", [](const Call& call) { return program_args(call); }},
+
+    {"max cmp::max", [](const Call& call) { return choose(call, Order::Less); }, 2},
+    {"min cmp::min", [](const Call& call) { return choose(call, Order::Greater); }, 2},
+    {"sqrt f64::sqrt", [](const Call& call) { return __builtin_sqrt(as_f(call.arg())); }, 1},
+    {"char::from_u32", char_from_u32},
+    {"char::from_digit", char_from_digit},
+    {"char::from", [](const Call& call) { return cast(call.arg(), CastTarget::Char); }, 1},
+    {"i64::from_str_radix u64::from_str_radix i32::from_str_radix u32::from_str_radix", from_str_radix},
+
+    {"fs::read_to_string", read_to_string},
+    {"fs::write", write_file},
+    {"mem::swap swap", swap, 2},
+    {"mem::take take", take, 1},
+    {"process::exit exit", exit},
+    {"panic", [](const Call& call) -> Result<V> { return panic(TRY(call.str_arg()).text()); }},
+
+    {"Duration::from_secs", [](const Call& call) -> Result<V> { return V(TRY(call.int_arg()) * uint64_t{1000}); }},
+    {"Duration::from_millis", [](const Call& call) -> Result<V> { return V(TRY(call.int_arg())); }},
+    {"Instant::now kovra::uptime_ms", [](const Call& call) { return call.vm.host().now_ms(); }},
+    {"sleep thread::sleep kovra::sleep_ms", sleep},
+    {"kovra::random", random},
+    {"kovra::clear", [](const Call& call) { call.vm.host().write("\x1b[2J\x1b[H", false); }},
+};
+
+} // namespace
+
+Natives builtin_functions() {
+    return FUNCTIONS;
+}
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,278 @@
+// Finds what a method call means: the script's own methods first, then the names that every value answers, then the
+// methods of the receiver's kind. The few methods of the small kinds live here too.
+#include <algorithm>
+
+#include "base/format.h"
+#include "base/text.h"
+#include "base/try.h"
+#include "base/utf8.h"
+#include "user/src/zyl/vm/vm.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+Result<V> listed(const V& iterable) {
+    return V(TRY(items(iterable)));
+}
+
+// Adapters are eager, so an "iterator" is a list: a snapshot, which `next` may use up without harm.
+constexpr Native COMMON_METHODS[] = {
+    {"clone to_owned to_vec", [](const Call& call) { return clone_deep(call.self); }},
+    {"cloned", [](const Call& call) { return call.self.is(V::List) ? call.self : clone_deep(call.self); }},
+    {"copied", [](const Call& call) { return call.self.is(V::Map) ? listed(call.self) : call.self; }},
+    {"iter iter_mut into_iter",
+     [](const Call& call) { return call.self.is(V::Map) || call.self.is(V::List) ? listed(call.self) : call.self; }},
+    {"lock into deref borrow borrow_mut as_ref as_mut as_str as_slice by_ref get_mut_ref as_bytes_mut",
+     [](const Call& call) { return call.self; }},
+};
+
+// `io::stdout()` is unit.
+constexpr Native UNIT_METHODS[] = {
+    {"flush", [](const Call&) { return ok(V()); }},
+};
+
+constexpr Native BOOL_METHODS[] = {
+    {"then", [](const Call& call) { return call.self.is_true() ? call.apply().transform(some) : none(); }, 1},
+    {"then_some", [](const Call& call) { return call.self.is_true() ? some(call.arg()) : none(); }, 1},
+    {"to_string", [](const Call& call) { return call.self.is_true() ? "true" : "false"; }},
+};
+
+Result<V> range_contains(const Call& call) {
+    const int64_t number = TRY(call.int_arg());
+    return V(call.self.bounds().start <= number && number < call.self.bounds().end);
+}
+
+// Only the numbers that are kept count against the limit on a list.
+Result<V> range_step_by(const Call& call) {
+    const Bounds range = call.self.bounds();
+    const uint64_t stride = std::max<int64_t>(TRY(call.int_arg()), 1);
+    const uint64_t count = range.length() == 0 ? 0 : (range.length() - 1) / stride + 1;
+    TRY(check_iterable(range.end == Bounds::OPEN_END ? range : Bounds{0, int64_t(std::min(count, MAX_ELEMENTS + 1))}));
+
+    std::vector<V> numbers(count);
+    for (uint64_t position = 0; position < count; ++position)
+        numbers[position] = V(range.start + position * stride);
+    return V(std::move(numbers));
+}
+
+constexpr Native RANGE_METHODS[] = {
+    {"len", [](const Call& call) { return std::min<uint64_t>(call.self.bounds().length(), INT64_MAX); }},
+    {"start", [](const Call& call) { return call.self.bounds().start; }},
+    {"end", [](const Call& call) { return call.self.bounds().end; }},
+    {"contains", range_contains},
+    {"step_by", range_step_by},
+};
+
+constexpr Native ITERATOR_METHODS[] = {
+    {"next",
+     [](const Call& call) {
+         V element;
+         return call.self.advance(element) ? some(element) : none();
+     }},
+};
+
+Result<V> record_to_string(const Call& call) {
+    return V(TRY(call.vm.show(TRY(call.vm.user_display(call.self)))));
+}
+
+constexpr Native RECORD_METHODS[] = {
+    {"to_string", record_to_string},
+};
+
+bool is(const Call& call, Order order) {
+    return call.self.shape().variant() == std::to_underlying(order);
+}
+
+constexpr Native ORDERING_METHODS[] = {
+    {"then", [](const Call& call) { return is(call, Order::Equal) ? call.arg() : call.self; }, 1},
+    {"then_with", [](const Call& call) { return is(call, Order::Equal) ? call.apply() : call.self; }, 1},
+    {"is_eq", [](const Call& call) { return is(call, Order::Equal); }},
+    {"is_lt", [](const Call& call) { return is(call, Order::Less); }},
+    {"is_gt", [](const Call& call) { return is(call, Order::Greater); }},
+    {"reverse",
+     [](const Call& call) {
+         return is(call, Order::Equal) ? call.self : ordering(is(call, Order::Less) ? Order::Greater : Order::Less);
+     }},
+};
+
+V read_all_lines(const Call& call) {
+    Items lines;
+    while (auto line = call.vm.host().read_line())
+        lines.push_back(ok(V(std::move(*line))));
+    return V(std::move(lines));
+}
+
+Result<V> read_line(const Call& call) {
+    const V& buffer = deref(call.arg());
+    if (!buffer.is(V::Str))
+        return panic("read_line bir &mut String ister");
+
+    const auto line = call.vm.host().read_line();
+    if (line)
+        buffer.text().append(*line).append("\n");
+    return ok(V(line ? line->size() + 1 : 0));
+}
+
+constexpr Native STDIN_METHODS[] = {
+    {"lines", [](const Call& call) { return read_all_lines(call); }},
+    {"read_line", read_line},
+};
+
+struct Family {
+    Natives methods;
+    // How a method that it lacks is reported: "{label} üzerinde 'name' {lack}". Without a label, by the value.
+    std::string_view label = {};
+    std::string_view lack = "yöntemi yok";
+    bool is_sequence = false; // it borrows the methods of a list of its elements
+};
+
+Family family(size_t index) {
+    const auto sequence = [](Natives own) { return Family{.methods = own, .label = "Vec", .is_sequence = true}; };
+    switch (index) {
+    case V::Unit: return {UNIT_METHODS};
+    case V::Int: return {integer_methods(), "tamsayı"};
+    case V::Float: return {float_methods(), "ondalık sayı"};
+    case V::Bool: return {BOOL_METHODS, "bool"};
+    case V::Char: return {char_methods(), "char"};
+    case V::Str: return sequence(string_methods());
+    case V::List:
+    case V::Tuple: return sequence({});
+    case V::Range: return sequence(RANGE_METHODS);
+    case V::Iterator: return sequence(ITERATOR_METHODS);
+    case V::Struct:
+    case V::Enum: return {RECORD_METHODS};
+    case V::Map: return {map_methods(), "eşleme"};
+    case V::Entry: return {entry_methods(), "entry", "yok"};
+    case V::Stdin: return {STDIN_METHODS, "Stdin", "yok"};
+    case OPTION_FAMILY: return {option_methods(), "Option/Result"};
+    case ORDERING_FAMILY: return {ORDERING_METHODS, "Ordering", "yok"};
+    default: return {};
+    }
+}
+
+[[gnu::cold]] Selector::Builtin resolve(size_t family_index, std::string_view name) {
+    const Family own = family(family_index);
+    for (const Natives table : {Natives(COMMON_METHODS), own.methods}) {
+        if (const Native* native = find_native(table, name))
+            return {native};
+    }
+    for (const Natives table : {list_methods(), iterator_adapters()}) {
+        if (const Native* native = find_native(table, name); native && own.is_sequence)
+            return {native, family_index != V::List};
+    }
+    return {};
+}
+
+Result<V> run(const Native& native, const Selector& selector, const Call& call) {
+    if (call.args.size() < native.required_args) [[unlikely]]
+        return panic(base::format("'{}' {} argüman ister", selector.name, native.required_args));
+    return native.run(call);
+}
+
+bool is_among(std::string_view names, std::string_view name) {
+    return std::ranges::contains(base::split(names, " "), name);
+}
+
+} // namespace
+
+const Native* find_native(Natives table, std::string_view name) {
+    const auto row = std::ranges::find_if(
+        table, [&](const Native& native) { return native.names.contains(name) && is_among(native.names, name); });
+    return row == table.end() ? nullptr : &*row;
+}
+
+// Methods belong to a type's name, and the first of a name wins.
+std::optional<uint32_t> Vm::script_method(Selector& selector, const V& receiver) {
+    const uint32_t type = receiver.shape().type();
+    for (const Selector::Scripted& known : selector.by_type) {
+        if (known.type == type)
+            return known.func;
+    }
+
+    const code::Program& program = image_.program;
+    const auto entry = std::ranges::find_if(program.methods, [&](const code::Method& method) {
+        return method.type == program.types[type].name && method.method == selector.name;
+    });
+    const auto func = entry == program.methods.end() ? std::nullopt : std::optional(entry->func);
+    return selector.by_type.emplace_back(type, func).func;
+}
+
+// The inner loop calls a script's own methods, unless the calls already go too deep.
+Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arguments) {
+    // A copy, for a closure may assign to the variable that holds the receiver.
+    V self = deref(receiver);
+    if (at_depth_limit() && self.has_named_type() && script_method(selector, self)) [[unlikely]]
+        return panic(TOO_MANY_CALLS);
+
+    Selector::Builtin& found = selector.by_family[family_of(self)];
+    if (!found.native) [[unlikely]] {
+        found = resolve(family_of(self), selector.name);
+        if (!found.native)
+            return no_such_method(selector.name, receiver);
+    }
+
+    if (found.on_items)
+        self = TRY(listed(self));
+    return vm::run(*found.native, selector, {*this, self, arguments, selector.hint});
+}
+
+Result<V> Vm::no_such_method(std::string_view name, const V& receiver) const {
+    if (receiver.is(V::Ref) && receiver.content().is_int() && is_among("pop push clear insert push_str truncate", name))
+        return panic("tamsayıda bu yöntem yok");
+
+    const Family lacking = family(family_of(deref(receiver)));
+    if (!lacking.label.empty())
+        return panic(base::format("{} üzerinde '{}' {}", lacking.label, name, lacking.lack));
+
+    constexpr size_t SHOWN_CHARACTERS = 40;
+    const std::string text = TRY(show(receiver, Style::Debug));
+    return panic(base::format("'{}' yöntemi bulunamadı ({})", name, base::utf8::first(text, SHOWN_CHARACTERS)));
+}
+
+Result<V> Vm::builtin(Selector& selector, const Arguments& arguments) {
+    const Native*& native = selector.by_family.front().native;
+    if (!native)
+        native = find_native(builtin_functions(), selector.name);
+    if (native)
+        return vm::run(*native, selector, {*this, Call::NOTHING, arguments, {}});
+
+    const auto qualified = base::rsplit_once(selector.name, "::");
+    const std::string_view last = qualified ? qualified->second : selector.name;
+    return panic(base::format("'{}' bilinmiyor ya da desteklenmiyor ({})", selector.name, last));
+}
+
+Result<V> compare_method(const Call& call) {
+    return ordering(TRY(cmp(call.self, call.arg())));
+}
+
+Result<V> Call::str_arg(size_t position) const {
+    if (position >= args.size())
+        return V("");
+    const V& value = deref(args[position]);
+    return value.is(V::Str) ? value : V(TRY(vm.show(value)));
+}
+
+Result<unsigned> Call::radix_arg(size_t position) const {
+    const int64_t radix = int_arg(position).value_or(10);
+    if (radix < 2 || radix > 36)
+        return panic("taban 2 ile 36 arasında olmalı");
+    return radix;
+}
+
+Result<V> Call::apply() const {
+    return vm.call_value(arg(), {});
+}
+
+Result<V> Call::apply(const V& value) const {
+    return vm.call_value(arg(), {&value});
+}
+
+Result<V> Call::apply(const V& first, const V& second) const {
+    return vm.call_value(arg(), {&first, &second});
+}
+
+Result<bool> Call::accepts(const V& value) const {
+    return truthy(TRY(apply(value)));
+}
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,332 @@
+// The machine's inner loop. It does the common cases of the common steps itself, with its state in processor
+// registers, and leaves every other case to Vm::perform and Vm::method.
+#include "base/try.h"
+#include "user/src/zyl/vm/arithmetic.h"
+#include "user/src/zyl/vm/vm.h"
+
+#define HOT [[gnu::always_inline]] inline
+
+namespace kovra::zyl::vm {
+
+using code::Operator;
+
+namespace {
+
+// Puts arguments into a new frame. Missing ones stay unit and surplus ones are dropped.
+class Filler {
+public:
+    Filler(V* registers, size_t count) : next_(registers), end_(registers + count) {}
+
+    HOT void add(const V& value) {
+        if (next_ != end_)
+            std::construct_at(next_++, value);
+    }
+
+private:
+    V* next_;
+    V* end_;
+};
+
+[[clang::preserve_most, gnu::noinline]] void grow(std::vector<V>& registers, size_t count) {
+    registers.resize(count);
+}
+
+// What `?` returns at once.
+bool is_failure(const V& value) {
+    return value.is_variant(code::OPTION, code::NONE) || value.is_variant(code::RESULT, code::ERR);
+}
+
+constexpr bool yields_value(Action action) {
+    return action < Action::Jump && action != Action::SetField && action != Action::SetIndex &&
+           action != Action::StoreRef && action != Action::StoreCell && action != Action::Print &&
+           action != Action::Unpack;
+}
+
+} // namespace
+
+// Fails at the depth limit.
+HOT Vm::Frame* Vm::enter(uint32_t func) {
+    if (at_depth_limit()) [[unlikely]]
+        return nullptr;
+
+    Frame* frame = ++top_;
+    frame->routine = image_.routines.data() + func;
+    if (frame->registers.size() < frame->routine->registers) [[unlikely]]
+        grow(frame->registers, frame->routine->registers);
+    return frame;
+}
+
+HOT void Vm::leave() {
+    for (V& value : std::span(top_->registers.data(), top_->routine->registers))
+        value.reset();
+    --top_;
+}
+
+// The state of the inner loop.
+class Vm::Interpreter {
+public:
+    // Runs from `step` on. Returns the step that has failed, or that ends the function which native code called.
+    // Each handler ends by jumping to the next, so the processor has a branch to predict for each action.
+    HOT static Step* run(Vm& vm, Step* step, Operands frame) {
+        static constexpr auto HANDLERS = []<size_t... action>(std::index_sequence<action...>) {
+            return std::array{&handle<static_cast<Action>(action)>...};
+        }(std::make_index_sequence<ACTION_COUNT>());
+        [[clang::musttail]] return HANDLERS.data()[std::to_underlying(step->action)](vm, step, frame);
+    }
+
+private:
+    HOT Interpreter(Vm& vm, Step* next, Operands frame) : vm_(vm), frame_(frame), next_(next) {}
+
+    template <Action action>
+    static Step* handle(Vm& vm, Step* step, Operands frame) {
+        Interpreter state(vm, step + 1, frame);
+        if (state.quickly(action, *step)) [[likely]]
+            [[clang::musttail]] return run(vm, state.next_, state.frame_);
+        [[clang::musttail]] return handle_any_case<action>(vm, step, frame);
+    }
+
+    template <Action action>
+    [[gnu::noinline]] static Step* handle_any_case(Vm& vm, Step* step, Operands frame) {
+        Interpreter state(vm, step + 1, frame);
+        if (!state.generally(action, *step))
+            return step;
+        [[clang::musttail]] return run(vm, state.next_, frame);
+    }
+
+    // False ends the run of the inner loop.
+    HOT bool generally(Action action, Step& step) {
+        if (action == Action::Return || (action == Action::Try && is_failure(deref(frame_[step.left]))))
+            return false;
+
+        auto outcome = action == Action::CallMethod ? call_method(step) : vm_.perform(step, frame_);
+        if (!outcome) [[unlikely]] {
+            vm_.trap_ = std::move(outcome.error());
+            return false;
+        }
+        if (action >= Action::Jump)
+            return jump_if(outcome->is_true(), step);
+        return !yields_value(action) || set(step, std::move(*outcome));
+    }
+
+    // Once a built-in method has been found for this kind of receiver, most calls can go straight to it.
+    HOT Result<V> call_method(const Step& step) {
+        Selector& selector = vm_.image_.selectors.data()[step.index];
+        const V& receiver = frame_[step.left];
+        const Arguments arguments = vm_.arguments(step, frame_);
+        const auto [native, on_items] = selector.by_family[family_of(receiver)];
+        if (native && !on_items && step.count >= native->required_args && !vm_.at_depth_limit()) [[likely]]
+            return native->run({vm_, receiver, arguments, selector.hint});
+        return vm_.method(selector, receiver, arguments);
+    }
+
+    // False, here and below, leaves the step to `generally`.
+    HOT bool quickly(Action action, Step& step) {
+        const V& left = frame_[step.left];
+        switch (action) {
+        case Action::Move: return set(step, left);
+        case Action::Copy: return !left.shape().has(V::Shape::IS_COPY) && set(step, left);
+        case Action::LoadCell: return set(step, left.is(V::Ref) ? left.content() : left);
+        case Action::Deref: return set(step, deref(left));
+        case Action::Cast:
+            return set(step, left.is_int() && step.cast == CastTarget::Wide ? left : cast(left, step.cast));
+        case Action::Not: return left.shape() == V::Bool && set(step, V(!left.is_true()));
+
+        case Action::Add: return arithmetic(Operator::Add, step);
+        case Action::Subtract: return arithmetic(Operator::Subtract, step);
+        case Action::Multiply: return arithmetic(Operator::Multiply, step);
+        case Action::Divide: return arithmetic(Operator::Divide, step);
+        case Action::Remainder: return arithmetic(Operator::Remainder, step);
+        case Action::Binary: return arithmetic(step.op, step);
+
+        case Action::Jump: return jump_if(true, step);
+        case Action::JumpIf: return jump_if(truthy(left), step);
+        case Action::JumpIfNot: return jump_if(!truthy(left), step);
+        case Action::JumpIfEqual: return branch(Operator::Equal, step);
+        case Action::JumpIfNotEqual: return branch(Operator::NotEqual, step);
+        case Action::JumpIfLess: return branch(Operator::Less, step);
+        case Action::JumpIfGreater: return branch(Operator::Greater, step);
+        case Action::JumpIfLessOrEqual: return branch(Operator::LessOrEqual, step);
+        case Action::JumpIfGreaterOrEqual: return branch(Operator::GreaterOrEqual, step);
+        case Action::JumpUnlessVariant: return jump_if(!deref(left).shape().matches(step.shape), step);
+        case Action::IterNext: return jump_if(!advance(step), step);
+        case Action::IterAgain: return jump_if(advance(step), step);
+
+        case Action::GetField: {
+            const V* field = remembered_field(step);
+            return field && set(step, *field);
+        }
+        case Action::SetField: {
+            V* field = remembered_field(step);
+            if (field)
+                *field = frame_[step.right];
+            return field;
+        }
+        case Action::Index: {
+            const Items* list = indexed_list(step);
+            return list && set(step, (*list)[frame_[step.right].integer()]);
+        }
+        case Action::SetIndex: {
+            Items* list = indexed_list(step);
+            if (list)
+                list->edit()[frame_[step.right].integer()] = frame_[step.result];
+            return list;
+        }
+        case Action::MakeRecord: return make_record(step);
+
+        case Action::Return: return resume_caller(left);
+        case Action::Try: return is_failure(deref(left)) && resume_caller(deref(left));
+        case Action::Call: return call(step, step.index, {});
+        case Action::CallValue: {
+            const V& callee = deref(left);
+            return callee.is(V::Fn) && call(step, callee.shape().type(), callee.fields());
+        }
+        case Action::CallMethod: {
+            const V& receiver = deref(left);
+            if (!receiver.has_named_type())
+                return false;
+            const auto func = vm_.script_method(vm_.image_.selectors[step.index], receiver);
+            return func && call(step, *func, {&receiver, 1});
+        }
+        default: return false;
+        }
+    }
+
+    HOT bool set(const Step& step, V value) {
+        frame_.registers[step.result] = std::move(value);
+        return true;
+    }
+
+    HOT bool jump_if(bool taken, const Step& step) {
+        if (taken)
+            next_ = vm_.image_.steps.data() + step.index;
+        return true;
+    }
+
+    HOT bool arithmetic(Operator op, const Step& step) {
+        const V& left = frame_[step.left];
+        const V& right = frame_[step.right];
+        if (left.is_int() && right.is_int()) {
+            const auto result = calculate(op, left.integer(), right.integer());
+            return result && set(step, V(*result));
+        }
+        if (left.is_float() && right.is_float()) {
+            const auto result = calculate(op, left.real(), right.real());
+            return result && set(step, V(*result));
+        }
+        return false;
+    }
+
+    HOT bool branch(Operator comparison, const Step& step) {
+        const V& left = frame_[step.left];
+        const V& right = frame_[step.right];
+        if (left.shape() != right.shape())
+            return false;
+        if (left.is_int() || left.shape() == V::Char) [[likely]]
+            return jump_if(holds(comparison, left.integer(), right.integer()), step);
+        return left.is_float() && jump_if(holds(comparison, left.real(), right.real()), step);
+    }
+
+    HOT bool advance(const Step& step) {
+        const V& iterator = frame_[step.left];
+        return iterator.is(V::Iterator) && iterator.advance(frame_.registers[step.result]);
+    }
+
+    // Tuples all have one shape, so the position is checked too.
+    HOT V* remembered_field(const Step& step) const {
+        const V& owner = deref(frame_[step.left]);
+        if (owner.shape() != step.shape || step.position >= owner.fields().size()) [[unlikely]]
+            return nullptr;
+        return &owner.fields()[step.position];
+    }
+
+    // The list, if the step names an element that it has.
+    HOT Items* indexed_list(const Step& step) const {
+        const V& container = deref(frame_[step.left]);
+        const V& position = frame_[step.right];
+        if (!container.is(V::List) || !position.is_int()) [[unlikely]]
+            return nullptr;
+        return static_cast<uint64_t>(position.integer()) < container.list().size() ? &container.list() : nullptr;
+    }
+
+    HOT bool make_record(const Step& step) {
+        V record = V::record(step.shape, step.count);
+        Filler fields(record.fields().data(), step.count);
+        for (const Operand operand : vm_.arguments(step, frame_).operands)
+            fields.add(frame_[operand]);
+        return set(step, std::move(record));
+    }
+
+    HOT bool call(Step& step, uint32_t func, std::span<const V> leading) {
+        Frame* callee = vm_.enter(func);
+        if (!callee) [[unlikely]]
+            return false;
+
+        Filler parameters(callee->registers.data(), callee->routine->registers);
+        for (const V& value : leading)
+            parameters.add(value);
+        for (const Operand operand : vm_.arguments(step, frame_).operands)
+            parameters.add(frame_[operand]);
+        callee->call_site = &step;
+        frame_.registers = callee->registers.data();
+        next_ = vm_.image_.steps.data() + callee->routine->first_step;
+        return true;
+    }
+
+    // Does nothing when the caller is native code.
+    HOT bool resume_caller(const V& result) {
+        Step* call_site = vm_.top_->call_site;
+        if (!call_site)
+            return false;
+
+        frame_.registers = vm_.top_[-1].registers.data();
+        next_ = call_site + 1;
+        set(*call_site, result);
+        vm_.leave();
+        return true;
+    }
+
+    Vm& vm_;
+    Operands frame_;
+    Step* next_;
+};
+
+// Runs the top frame, and the script functions that it calls, until it returns.
+HOT Result<V> Vm::exec() {
+    const Operands frame{top_->registers.data(), std::to_address(image_.constants.end())};
+    const Step& last = *Interpreter::run(*this, &image_.steps[top_->routine->first_step], frame);
+    if (trap_) [[unlikely]] {
+        unwind(last);
+        return std::unexpected(*std::exchange(trap_, std::nullopt));
+    }
+
+    V result = last.action == Action::Try ? deref(frame[last.left]) : frame[last.left];
+    leave();
+    return result;
+}
+
+// Leaves every frame down to the one that native code called.
+void Vm::unwind(const Step& failed) {
+    if (!trapped_at_) {
+        const auto func = static_cast<uint32_t>(top_->routine - image_.routines.data());
+        trapped_at_ = {func, image_.lines[&failed - image_.steps.data()]};
+    }
+    while (top_->call_site)
+        leave();
+    leave();
+}
+
+Result<V> Vm::call(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments) {
+    Frame* callee = enter(func);
+    if (!callee)
+        return panic(TOO_MANY_CALLS);
+
+    Filler parameters(callee->registers.data(), callee->routine->registers);
+    for (const V& value : captures)
+        parameters.add(value);
+    for (const V* value : arguments)
+        parameters.add(*value);
+    callee->call_site = nullptr;
+    return exec();
+}
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,233 @@
+// The methods that look into a list or change it. Those that call a closure work on a snapshot, since the closure may
+// change the list itself, and write back only when every call has succeeded.
+#include <algorithm>
+
+#include "base/try.h"
+#include "user/src/zyl/vm/vm.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+Items& list(const Call& call) {
+    return call.self.list();
+}
+
+// A negative position is past every end, here and below.
+V element_at(const Call& call, size_t position) {
+    return position < list(call).size() ? some(list(call)[position]) : none();
+}
+
+V remove_at(const Call& call, size_t position) {
+    return position < list(call).size() ? some(list(call).remove(position)) : none();
+}
+
+Result<size_t> position_arg(const Call& call, size_t argument, size_t limit, std::string_view complaint) {
+    const size_t position = TRY(call.int_arg(argument));
+    if (position >= limit)
+        return panic(complaint);
+    return position;
+}
+
+Result<V> get(const Call& call) {
+    const V& position = deref(call.arg());
+    if (position.is(V::Range))
+        return opt(slice(list(call), position.bounds()));
+    return position.is_int() ? element_at(call, position.integer()) : none();
+}
+
+Result<V> contains(const Call& call) {
+    for (const V& element : list(call)) {
+        if (TRY(eq(element, call.arg())))
+            return V(true);
+    }
+    return V(false);
+}
+
+Result<V> starts_with(const Call& call) {
+    const Items prefix = TRY(items(call.arg()));
+    bool matches = prefix.size() <= list(call).size();
+    for (size_t position = 0; matches && position < prefix.size(); ++position)
+        matches = TRY(eq(list(call)[position], prefix[position]));
+    return V(matches);
+}
+
+// Among equal elements it finds the last.
+Result<V> binary_search(const Call& call) {
+    size_t low = 0;
+    for (size_t high = list(call).size(); low < high;) {
+        const size_t middle = low + (high - low) / 2;
+        if (TRY(cmp(list(call)[middle], call.arg())) == Order::Greater)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const bool found = low > 0 && TRY(cmp(list(call)[low - 1], call.arg())) == Order::Equal;
+    return found ? ok(V(low - 1)) : err(V(low));
+}
+
+Result<V> insert(const Call& call) {
+    list(call).insert(TRY(position_arg(call, 0, list(call).size() + 1, "insert dizini sınır dışı")), call.arg(1));
+    return V();
+}
+
+Result<size_t> removed_position(const Call& call) {
+    return position_arg(call, 0, list(call).size(), "remove dizini sınır dışı");
+}
+
+Result<V> swap_remove(const Call& call) {
+    const size_t position = TRY(removed_position(call));
+    const auto elements = list(call).edit();
+    std::swap(elements[position], elements.back());
+    return list(call).remove(elements.size() - 1);
+}
+
+Result<V> swap(const Call& call) {
+    const size_t first = TRY(call.int_arg(0));
+    const size_t second = TRY(call.int_arg(1));
+    if (std::max(first, second) >= list(call).size())
+        return panic("swap dizini sınır dışı");
+
+    const auto elements = list(call).edit();
+    std::swap(elements[first], elements[second]);
+    return V();
+}
+
+Result<V> truncate(const Call& call) {
+    list(call).truncate(TRY(call.int_arg()));
+    return V();
+}
+
+Result<V> extend(const Call& call) {
+    const Items added = TRY(items(call.arg()));
+    for (const V& element : added)
+        list(call).push_back(element);
+    return V();
+}
+
+Result<V> append(const Call& call) {
+    TRY(extend(call));
+    if (call.arg().is(V::Ref) && deref(call.arg()).is(V::List))
+        deref(call.arg()).list().truncate(0);
+    return V();
+}
+
+Result<V> resize(const Call& call) {
+    const size_t count = TRY(call.int_arg(0));
+    TRY(pad(list(call), count, call.arg(1)));
+    list(call).truncate(count);
+    return V();
+}
+
+Result<V> fill(const Call& call) {
+    Items filled;
+    TRY(pad(filled, list(call).size(), call.arg()));
+    list(call) = std::move(filled);
+    return V();
+}
+
+Result<V> dedup(const Call& call) {
+    Items kept;
+    for (const V& element : list(call)) {
+        if (kept.empty() || !TRY(eq(element, kept.view().back())))
+            kept.push_back(element);
+    }
+    list(call) = std::move(kept);
+    return V();
+}
+
+Result<V> retain(const Call& call) {
+    Items kept;
+    for (const V& element : Items(list(call))) {
+        if (TRY(call.accepts(element)))
+            kept.push_back(element);
+    }
+    list(call) = std::move(kept);
+    return V();
+}
+
+// A merge sort: stable, and safe with a comparison that contradicts itself. Scripts can see the order of its calls.
+template <Comparison compare>
+Result<void> merge_sort(const Call& call, std::span<V> values, std::span<V> scratch) {
+    if (values.size() < 2)
+        return {};
+
+    const size_t half = values.size() / 2;
+    TRY(merge_sort<compare>(call, values.first(half), scratch));
+    TRY(merge_sort<compare>(call, values.subspan(half), scratch));
+
+    std::ranges::move(values.first(half), scratch.begin());
+    for (size_t left = 0, right = half, merged = 0; left < half; ++merged) {
+        const bool take_right =
+            right < values.size() && TRY(compare(call, scratch[left], values[right])) == Order::Greater;
+        values[merged] = std::move(take_right ? values[right++] : scratch[left++]);
+    }
+    return {};
+}
+
+template <Comparison compare>
+Result<V> sort(const Call& call) {
+    std::vector<V> values(std::from_range, list(call).view());
+    std::vector<V> scratch(values.size() / 2);
+    TRY(merge_sort<compare>(call, values, scratch));
+    list(call) = Items(std::move(values));
+    return V();
+}
+
+// Keys are not remembered.
+Result<Order> by_key(const Call& call, const V& left, const V& right) {
+    const V left_key = TRY(call.apply(left));
+    return cmp(left_key, TRY(call.apply(right)));
+}
+
+constexpr Native LIST_METHODS[] = {
+    {"len count", [](const Call& call) { return list(call).size(); }},
+    {"is_empty", [](const Call& call) { return list(call).empty(); }},
+    {"last_index", [](const Call& call) { return list(call).size() - 1; }},
+    {"get", get},
+    {"nth", [](const Call& call) -> Result<V> { return element_at(call, TRY(call.int_arg())); }},
+    {"first front", [](const Call& call) { return element_at(call, 0); }},
+    {"last back", [](const Call& call) { return element_at(call, list(call).size() - 1); }},
+    {"contains", contains},
+    {"starts_with", starts_with},
+    {"binary_search", binary_search},
+    {"cmp", compare_method},
+
+    {"push push_back", [](const Call& call) { list(call).push_back(call.arg()); }},
+    {"push_front", [](const Call& call) { list(call).insert(0, call.arg()); }},
+    {"insert", insert, 2},
+    {"pop pop_back", [](const Call& call) { return remove_at(call, list(call).size() - 1); }},
+    {"pop_front next", [](const Call& call) { return remove_at(call, 0); }},
+    {"remove", [](const Call& call) -> Result<V> { return list(call).remove(TRY(removed_position(call))); }},
+    {"swap_remove", swap_remove},
+    {"swap", swap},
+    {"truncate", truncate},
+    {"clear", [](const Call& call) { list(call).truncate(0); }},
+    {"reverse", [](const Call& call) { std::ranges::reverse(list(call).edit()); }},
+    {"extend extend_from_slice", extend},
+    {"append", append},
+    {"resize", resize, 2},
+    {"fill", fill},
+    {"dedup", dedup},
+    {"retain", retain},
+    {"sort sort_unstable", sort<natural_order>},
+    {"sort_by sort_unstable_by", sort<closure_order>},
+    {"sort_by_key sort_unstable_by_key", sort<by_key>},
+    {"concat_strings", [](const Call&) {}},
+};
+
+} // namespace
+
+Result<Order> natural_order(const Call&, const V& left, const V& right) {
+    return cmp(left, right);
+}
+
+Result<Order> closure_order(const Call& call, const V& left, const V& right) {
+    const V answer = TRY(call.apply(left, right));
+    return deref(answer).is_enum(code::ORDERING) ? static_cast<Order>(deref(answer).shape().variant()) : Order::Equal;
+}
+
+Natives list_methods() {
+    return LIST_METHODS;
+}
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,131 @@
+// The methods of maps, sets and map entries. Hash and tree types are all the same: they keep the order of insertion.
+#include "base/try.h"
+#include "user/src/zyl/vm/table.h"
+#include "user/src/zyl/vm/vm.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+bool is_set(const Call& call) {
+    return call.self.shape().has(V::Shape::IS_SET);
+}
+
+Result<Table::Pair*> lookup(const Call& call) {
+    return call.self.table().find(call.arg());
+}
+
+// `entry` may have moved the value into a cell; what is read here must not follow later updates.
+Result<V> get(const Call& call) {
+    const Table::Pair* pair = TRY(lookup(call));
+    return pair ? some(deref(pair->value)) : none();
+}
+
+Result<V> get_mut(const Call& call) {
+    const Table::Pair* pair = TRY(lookup(call));
+    return pair ? some(pair->value) : none();
+}
+
+Result<V> insert(const Call& call) {
+    auto replaced = TRY(call.self.table().insert(call.arg(0), is_set(call) ? V() : call.arg(1)));
+    return is_set(call) ? V(!replaced) : opt(std::move(replaced));
+}
+
+Result<V> remove(const Call& call) {
+    std::optional<V> removed;
+    if (Table::Pair* pair = TRY(lookup(call)))
+        removed = call.self.table().remove(*pair);
+    return is_set(call) ? V(removed.has_value()) : opt(std::move(removed));
+}
+
+Items column(const V& map, V Table::Pair::* member) {
+    Items values;
+    for (const Table::Pair& pair : map.table().pairs())
+        values.push_back(pair.*member);
+    return values;
+}
+
+// The argument of a set operation; anything but a map counts as an empty one.
+V other_map(const Call& call) {
+    return deref(call.arg()).is(V::Map) ? deref(call.arg()) : V::map(true);
+}
+
+// Adds the keys of `map` that `other` has, or those that it lacks.
+Result<V> with_keys(Items keys, const V& map, const V& other, bool shared) {
+    for (const Table::Pair& pair : map.table().pairs()) {
+        if ((TRY(other.table().find(pair.key)) != nullptr) == shared)
+            keys.push_back(pair.key);
+    }
+    return V(std::move(keys));
+}
+
+Result<V> union_(const Call& call) {
+    return with_keys(column(call.self, &Table::Pair::key), other_map(call), call.self, false);
+}
+
+constexpr Native MAP_METHODS[] = {
+    {"len", [](const Call& call) { return call.self.table().size(); }},
+    {"is_empty", [](const Call& call) { return call.self.table().size() == 0; }},
+    {"get", get},
+    {"get_mut", get_mut},
+    {"contains contains_key", [](const Call& call) -> Result<V> { return V(TRY(lookup(call)) != nullptr); }},
+    {"insert", insert},
+    {"remove", remove},
+    {"clear", [](const Call& call) { call.self.table() = Table(); }},
+    {"keys", [](const Call& call) { return column(call.self, &Table::Pair::key); }},
+    {"values values_mut", [](const Call& call) { return column(call.self, &Table::Pair::value); }},
+    {"entry", [](const Call& call) { return V::entry(call.self, deref(call.arg())); }},
+    {"union", union_, 1},
+    {"intersection", [](const Call& call) { return with_keys({}, call.self, other_map(call), true); }, 1},
+    {"difference", [](const Call& call) { return with_keys({}, call.self, other_map(call), false); }, 1},
+};
+
+// Moves the value into a cell, so that an assignment through the reference changes the map.
+V cell_at(Table::Pair& pair) {
+    if (!pair.value.is(V::Ref))
+        pair.value = V::reference(pair.value);
+    return pair.value;
+}
+
+Result<Table::Pair*> occupant(const Call& call) {
+    return call.self.entry_map().table().find(call.self.entry_key());
+}
+
+Result<V> or_insert(const Call& call, const V& value) {
+    Table::Pair* pair = TRY(occupant(call));
+    if (!pair)
+        pair = TRY(call.self.entry_map().table().append(call.self.entry_key(), value));
+    return cell_at(*pair);
+}
+
+// The closure may itself insert the key, so the map is asked again afterwards.
+Result<V> or_insert_with(const Call& call) {
+    if (Table::Pair* pair = TRY(occupant(call)))
+        return cell_at(*pair);
+    return or_insert(call, TRY(call.apply()));
+}
+
+Result<V> and_modify(const Call& call) {
+    if (Table::Pair* pair = TRY(occupant(call)))
+        TRY(call.apply(cell_at(*pair)));
+    return call.self;
+}
+
+constexpr Native ENTRY_METHODS[] = {
+    {"key", [](const Call& call) { return call.self.entry_key(); }},
+    {"or_insert", [](const Call& call) { return or_insert(call, call.arg()); }, 1},
+    {"or_insert_with or_insert_with_key", or_insert_with, 1},
+    {"or_default", [](const Call& call) { return or_insert(call, V(0)); }},
+    {"and_modify", and_modify},
+};
+
+} // namespace
+
+Natives map_methods() {
+    return MAP_METHODS;
+}
+
+Natives entry_methods() {
+    return ENTRY_METHODS;
+}
+
+} // namespace kovra::zyl::vm

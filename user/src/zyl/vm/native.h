@@ -1,0 +1,133 @@
+// The functions and methods that are built into the machine: how they are called and how their tables are written.
+#pragma once
+
+#include <type_traits>
+
+#include "user/src/zyl/vm/value.h"
+
+namespace kovra::zyl::vm {
+
+class Vm;
+
+// A register of the running function or, when negative, a constant: -1 is the first.
+using Operand = int32_t;
+
+// Everything that a running function's operands can name.
+struct Operands {
+    V* registers;
+    const V* constants_end;
+
+    // By value, which lets the inner loop keep both pointers in processor registers.
+    const V& operator[](this Operands self, Operand operand) {
+        return (operand < 0 ? self.constants_end : self.registers)[operand];
+    }
+};
+
+// Arguments are not copied for a call: they stay in the caller's registers, which nothing changes until it returns.
+struct Arguments {
+    Operands frame;
+    std::span<const Operand> operands;
+
+    size_t size() const { return operands.size(); }
+    const V& operator[](size_t position) const { return frame[operands[position]]; }
+};
+
+// One call of a built-in function or method.
+struct Call {
+    Vm& vm;
+    const V& self; // never a reference; unit for a function
+    const Arguments& args;
+    std::string_view hint; // the type in a turbofish, or that of the `let`
+
+    // The argument as it was passed; unit when there is none.
+    const V& arg(size_t position = 0) const { return position < args.size() ? args[position] : NOTHING; }
+
+    // An Int, or the code of a Char.
+    Result<int64_t> int_arg(size_t position = 0) const {
+        const V& number = deref(arg(position));
+        if (!number.is_int() && !number.is(V::Char))
+            return panic("tamsayı argüman bekleniyordu");
+        return number.integer();
+    }
+
+    // The Display text of any value, as a Str that may be the argument itself; empty when there is none.
+    Result<V> str_arg(size_t position = 0) const;
+
+    // 10 when the argument is missing or no integer.
+    Result<unsigned> radix_arg(size_t position) const;
+
+    // Calls the first argument.
+    Result<V> apply() const;
+    Result<V> apply(const V& value) const;
+    Result<V> apply(const V& first, const V& second) const;
+    Result<bool> accepts(const V& value) const;
+
+    [[clang::no_destroy]] static constinit inline const V NOTHING{};
+};
+
+// A row of a table of functions or methods. Its body returns a Result, nothing, or whatever a V can be made from.
+struct Native {
+    using Function = Result<V> (*)(const Call&);
+
+    constexpr Native(std::string_view names, Function run, size_t required_args = 0)
+        : names(names), run(run), required_args(required_args) {}
+
+    template <typename Lambda>
+        requires std::is_empty_v<Lambda>
+    constexpr Native(std::string_view names, Lambda, size_t required_args = 0)
+        : Native(names, &adapt<Lambda>, required_args) {}
+
+    std::string_view names; // with spaces between them
+    Function run;
+    size_t required_args; // a call with fewer panics
+
+private:
+    template <typename Lambda>
+    static Result<V> adapt(const Call& call) {
+        using Returned = std::invoke_result_t<Lambda, const Call&>;
+        if constexpr (std::is_void_v<Returned>) {
+            Lambda{}(call);
+            return V();
+        } else if constexpr (std::is_same_v<Returned, Result<V>>) {
+            return Lambda{}(call);
+        } else {
+            return V(Lambda{}(call));
+        }
+    }
+};
+
+using Natives = std::span<const Native>;
+
+const Native* find_native(Natives table, std::string_view name);
+
+// Receivers that answer the same methods: one family for each kind, and the built-in enums apart.
+constexpr size_t OPTION_FAMILY = V::Entry + 1; // Result too
+constexpr size_t ORDERING_FAMILY = OPTION_FAMILY + 1;
+constexpr size_t FAMILY_COUNT = ORDERING_FAMILY + 1;
+
+inline size_t family_of(const V& receiver) {
+    if (!receiver.is(V::Enum) || receiver.shape().type() > code::ORDERING)
+        return receiver.kind();
+    return receiver.shape().type() == code::ORDERING ? ORDERING_FAMILY : OPTION_FAMILY;
+}
+
+Natives builtin_functions();
+Natives integer_methods();
+Natives float_methods();
+Natives char_methods();
+Natives string_methods();
+Natives list_methods();
+Natives iterator_adapters();
+Natives map_methods();
+Natives entry_methods();
+Natives option_methods();
+
+// `cmp` of every family that has one.
+Result<V> compare_method(const Call& call);
+
+// The ways to order two elements. An answer of the closure that is no `Ordering` counts as equal.
+using Comparison = Result<Order> (*)(const Call&, const V& left, const V& right);
+Result<Order> natural_order(const Call& call, const V& left, const V& right);
+Result<Order> closure_order(const Call& call, const V& left, const V& right);
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,44 @@
+// What can be done with values without running script code: copies, comparisons, operators, casts and indexing.
+// All of them look through references.
+#pragma once
+
+#include "user/src/zyl/vm/value.h"
+
+namespace kovra::zyl::vm {
+
+// A copy with cells of its own. Functions and iterators stay shared.
+Result<V> clone_deep(const V& value);
+
+// Structural equality; 1 equals 1.0.
+Result<bool> eq(const V& left, const V& right);
+
+// NaN, and values of kinds that have no common order, count as equal.
+Result<Order> cmp(const V& left, const V& right);
+
+Result<V> binary(code::Operator op, const V& left, const V& right, std::span<const code::TypeDef> types);
+Result<V> negate(const V& operand);
+Result<V> invert(const V& operand);
+
+// What `as` makes of a type's name.
+enum class CastTarget : uint8_t { Float, Char, U8, I8, U16, I16, U32, I32, Wide };
+CastTarget cast_target(std::string_view type_name);
+V cast(const V& value, CastTarget target);
+
+Result<V> make_range(const V& start, const V& end, bool inclusive);
+Result<V> index(const V& container, const V& position);
+Result<void> set_index(const V& container, const V& position, V value);
+
+// A slice's end may lie past the end; an empty result means that the slice does not exist.
+std::optional<V> slice(const Items& list, Bounds range);
+std::optional<V> slice(std::string_view text, Bounds range);
+
+// The elements that a `for` loop would see.
+Result<Items> items(const V& iterable);
+
+// Refuses a range that has no end or more than MAX_ELEMENTS values.
+Result<void> check_iterable(Bounds range);
+
+// Appends deep copies of `value` until the list has `count` elements.
+Result<void> pad(Items& list, size_t count, const V& value);
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,78 @@
+// The methods of Option and Result, which are one family: a value is present when it is `Some` or `Ok`.
+#include "base/try.h"
+#include "user/src/zyl/vm/vm.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+bool present(const Call& call) {
+    return call.self.is_variant(code::OPTION, code::SOME) || call.self.is_variant(code::RESULT, code::OK);
+}
+
+bool is_err(const Call& call) {
+    return call.self.is_variant(code::RESULT, code::ERR);
+}
+
+// Of anything but `None`.
+const V& payload(const Call& call) {
+    return call.self.fields()[0];
+}
+
+Result<V> unwrap(const Call& call) {
+    if (present(call))
+        return payload(call);
+    if (is_err(call))
+        return panic("Err değeri üzerinde unwrap: " + TRY(call.vm.show(payload(call))));
+    return panic("None değeri üzerinde unwrap");
+}
+
+Result<V> expect(const Call& call) {
+    if (present(call))
+        return payload(call);
+    return panic(TRY(call.str_arg()).text());
+}
+
+Result<V> unwrap_or_else(const Call& call) {
+    if (present(call))
+        return payload(call);
+    return is_err(call) ? call.apply(payload(call)) : call.apply();
+}
+
+Result<V> map(const Call& call) {
+    if (!present(call))
+        return call.self;
+    return call.apply(payload(call)).transform(call.self.is_enum(code::OPTION) ? some : ok);
+}
+
+Result<V> filter(const Call& call) {
+    return present(call) && TRY(call.accepts(payload(call))) ? call.self : none();
+}
+
+constexpr Native OPTION_METHODS[] = {
+    {"is_some is_ok", [](const Call& call) { return present(call); }},
+    {"is_none is_err", [](const Call& call) { return !present(call); }},
+    {"unwrap", unwrap},
+    {"expect", expect},
+    {"unwrap_or", [](const Call& call) { return present(call) ? payload(call) : call.arg(); }},
+    {"unwrap_or_else", unwrap_or_else},
+    {"unwrap_or_default unwrap_or_zero", [](const Call& call) { return present(call) ? payload(call) : V(0); }},
+    {"map", map},
+    {"map_err", [](const Call& call) { return is_err(call) ? call.apply(payload(call)).transform(err) : call.self; }},
+    {"and_then", [](const Call& call) { return present(call) ? call.apply(payload(call)) : call.self; }},
+    {"or", [](const Call& call) { return present(call) ? call.self : call.arg(); }},
+    {"or_else", [](const Call& call) { return present(call) ? call.self : call.apply(); }},
+    {"ok", [](const Call& call) { return present(call) ? some(payload(call)) : none(); }},
+    {"err", [](const Call& call) { return is_err(call) ? some(payload(call)) : none(); }},
+    {"ok_or", [](const Call& call) { return present(call) ? ok(payload(call)) : err(call.arg()); }},
+    {"ok_or_else", [](const Call& call) { return present(call) ? ok(payload(call)) : call.apply().transform(err); }},
+    {"filter", filter},
+    {"take as_deref or_insert or_insert_with or_default", [](const Call& call) { return call.self; }},
+};
+
+} // namespace
+
+Natives option_methods() {
+    return OPTION_METHODS;
+}
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,257 @@
+// The operations that walk a value or reach into it: deep copy, equality, order, indexing and listing.
+#include <algorithm>
+
+#include "base/format.h"
+#include "base/try.h"
+#include "base/utf8.h"
+#include "user/src/zyl/vm/operations.h"
+#include "user/src/zyl/vm/table.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+std::span<const V> parts_of(const V& value) {
+    return value.is(V::List) ? value.list().view() : value.fields();
+}
+
+template <typename T>
+Order order_of(const T& left, const T& right) {
+    return left < right ? Order::Less : left > right ? Order::Greater : Order::Equal;
+}
+
+Result<void> clone_into(std::span<V> copies, std::span<const V> originals) {
+    const Descent descent;
+    TRY(descent.check());
+    for (size_t position = 0; const V& original : originals)
+        copies[position++] = original.shape().has(V::Shape::IN_CELL) ? TRY(clone_deep(original)) : original;
+    return {};
+}
+
+Result<V> clone_map(const V& original) {
+    const Descent descent;
+    TRY(descent.check());
+    V copy = V::map(original.shape().has(V::Shape::IS_SET));
+    for (const Table::Pair& pair : original.table().pairs())
+        TRY(copy.table().append(pair.key, TRY(clone_deep(pair.value))));
+    return copy;
+}
+
+Result<bool> parts_equal(std::span<const V> left, std::span<const V> right) {
+    const Descent descent;
+    TRY(descent.check());
+    if (left.size() != right.size())
+        return false;
+    for (size_t position = 0; position < left.size(); ++position) {
+        if (!TRY(eq(left[position], right[position])))
+            return false;
+    }
+    return true;
+}
+
+Result<bool> tables_equal(const Table& left, Table& right) {
+    const Descent descent;
+    TRY(descent.check());
+    if (left.size() != right.size())
+        return false;
+    for (const Table::Pair& pair : left.pairs()) {
+        const Table::Pair* twin = TRY(right.find(pair.key));
+        if (!twin || !TRY(eq(pair.value, twin->value)))
+            return false;
+    }
+    return true;
+}
+
+Result<Order> order_parts(std::span<const V> left, std::span<const V> right) {
+    const Descent descent;
+    TRY(descent.check());
+    for (size_t position = 0; position < std::min(left.size(), right.size()); ++position) {
+        if (const Order order = TRY(cmp(left[position], right[position])); order != Order::Equal)
+            return order;
+    }
+    return order_of(left.size(), right.size());
+}
+
+Result<size_t> checked_position(const Items& list, int64_t position) {
+    if (static_cast<uint64_t>(position) >= list.size())
+        return panic(base::format("dizin sınır dışı: uzunluk {} ama dizin {}", list.size(), position));
+    return position;
+}
+
+Result<Table::Pair*> existing_pair(Table& table, const V& key) {
+    Table::Pair* pair = TRY(table.find(key));
+    if (!pair)
+        return panic("eşlemede anahtar yok");
+    return pair;
+}
+
+// A negative end is taken as unsigned, and so is cut to the size like any other that is too large.
+std::optional<std::pair<size_t, size_t>> clamp_slice(Bounds range, size_t size) {
+    const size_t start = range.start;
+    const size_t end = std::min<size_t>(range.end, size);
+    if (start > end)
+        return std::nullopt;
+    return std::pair(start, end - start);
+}
+
+} // namespace
+
+Result<V> clone_deep(const V& wrapped) {
+    const V& value = deref(wrapped);
+    switch (value.kind()) {
+    case V::Str: return V(std::string_view(value.text()));
+    case V::Map: return clone_map(value);
+    case V::List: {
+        std::vector<V> copies(value.list().size());
+        TRY(clone_into(copies, value.list().view()));
+        return V(std::move(copies));
+    }
+    case V::Tuple:
+    case V::Struct:
+    case V::Enum: {
+        V copy = V::record(value.shape(), value.fields().size());
+        TRY(clone_into(copy.fields(), value.fields()));
+        return copy;
+    }
+    default: return value;
+    }
+}
+
+Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
+    const V& left = deref(wrapped_left);
+    const V& right = deref(wrapped_right);
+    if (!left.shape().matches(right.shape()))
+        return left.is_number() && right.is_number() && as_f(left) == as_f(right);
+
+    switch (left.kind()) {
+    case V::Unit: return true;
+    case V::Int:
+    case V::Bool:
+    case V::Char: return left.integer() == right.integer();
+    case V::Float: return left.real() == right.real();
+    case V::Str: return left.text() == right.text();
+    case V::Range: return left.bounds() == right.bounds();
+    case V::Map: return tables_equal(left.table(), right.table());
+    case V::List:
+    case V::Tuple:
+    case V::Struct:
+    case V::Enum: return parts_equal(parts_of(left), parts_of(right));
+    default: return false;
+    }
+}
+
+Result<Order> cmp(const V& wrapped_left, const V& wrapped_right) {
+    const V& left = deref(wrapped_left);
+    const V& right = deref(wrapped_right);
+    if (left.kind() != right.kind())
+        return left.is_number() && right.is_number() ? order_of(as_f(left), as_f(right)) : Order::Equal;
+
+    switch (left.kind()) {
+    case V::Int:
+    case V::Bool:
+    case V::Char: return order_of(left.integer(), right.integer());
+    case V::Float: return order_of(left.real(), right.real());
+    case V::Str: return order_of(left.text().compare(right.text()), 0);
+    case V::List:
+    case V::Tuple:
+    case V::Struct:
+    case V::Enum:
+        if (left.shape().variant() != right.shape().variant())
+            return order_of(left.shape().variant(), right.shape().variant());
+        return order_parts(parts_of(left), parts_of(right));
+    default: return Order::Equal;
+    }
+}
+
+std::optional<V> slice(const Items& list, Bounds range) {
+    const auto [start, count] = TRY(clamp_slice(range, list.size()));
+    return V(std::vector<V>(std::from_range, list.view().subspan(start, count)));
+}
+
+std::optional<V> slice(std::string_view text, Bounds range) {
+    const auto [start, count] = TRY(clamp_slice(range, text.size()));
+    if (!base::utf8::is_boundary(text, start) || !base::utf8::is_boundary(text, start + count))
+        return std::nullopt;
+    return V(text.substr(start, count));
+}
+
+Result<V> index(const V& wrapped_container, const V& wrapped_position) {
+    const V& container = deref(wrapped_container);
+    const V& position = deref(wrapped_position);
+    if (container.is(V::List) && position.is_int())
+        return container.list()[TRY(checked_position(container.list(), position.integer()))];
+    if (container.is(V::List) && position.is(V::Range))
+        return TRY_OR(slice(container.list(), position.bounds()), panic("dilim sınır dışı"));
+    if (container.is(V::Str) && position.is(V::Range))
+        return TRY_OR(slice(container.text(), position.bounds()), panic("dizge dilimi karakter sınırında değil"));
+    // `entry` may have moved the value into a cell; what is read here must not follow later updates.
+    if (container.is(V::Map))
+        return deref(TRY(existing_pair(container.table(), position))->value);
+    return panic("bu değer dizinlenemez");
+}
+
+Result<void> set_index(const V& wrapped_container, const V& wrapped_position, V value) {
+    const V container = deref(wrapped_container);
+    const V& position = deref(wrapped_position);
+    if (container.is(V::List) && position.is_int()) {
+        const size_t place = TRY(checked_position(container.list(), position.integer()));
+        container.list().edit()[place] = std::move(value);
+    } else if (container.is(V::Map)) {
+        Table::Pair* pair = TRY(existing_pair(container.table(), position));
+        pair->value = std::move(value);
+    } else {
+        return panic("dizinle atama desteklenmiyor");
+    }
+    return {};
+}
+
+Result<void> check_iterable(Bounds range) {
+    if (range.end == Bounds::OPEN_END || range.length() > MAX_ELEMENTS)
+        return panic("sınırsız aralık yinelenemez");
+    return {};
+}
+
+Result<Items> items(const V& wrapped) {
+    const V& iterable = deref(wrapped);
+    std::vector<V> elements;
+    if (iterable.is(V::List))
+        return iterable.list();
+    if (iterable.is(V::Iterator))
+        return iterable.remaining();
+
+    if (iterable.is(V::Tuple) || iterable.is_enum(code::OPTION)) {
+        elements.append_range(iterable.fields());
+    } else if (iterable.is(V::Str)) {
+        elements.reserve(iterable.text().size());
+        for (const char32_t character : base::utf8::chars(iterable.text()))
+            elements.emplace_back(character);
+    } else if (iterable.is(V::Map)) {
+        const bool is_set = iterable.shape().has(V::Shape::IS_SET);
+        for (const Table::Pair& pair : iterable.table().pairs())
+            elements.push_back(is_set ? pair.key : V::pair(pair.key, pair.value));
+    } else if (iterable.is(V::Range)) {
+        const Bounds range = iterable.bounds();
+        TRY(check_iterable(range));
+        elements.reserve(range.length());
+        for (int64_t number = range.start; number < range.end; ++number)
+            elements.emplace_back(number);
+    } else {
+        return panic("değer yinelenebilir değil");
+    }
+    return Items(std::move(elements));
+}
+
+Result<void> pad(Items& list, size_t count, const V& value) {
+    if (count > MAX_ELEMENTS)
+        return panic("liste çok büyük");
+
+    if (list.empty() && !value.shape().has(V::Shape::IN_CELL))
+        list = Items(std::vector<V>(count, value));
+
+    // Copied first, for the value may be the list itself.
+    const V original = list.size() < count ? TRY(clone_deep(value)) : V();
+    while (list.size() < count)
+        list.push_back(TRY(clone_deep(original)));
+    return {};
+}
+
+} // namespace kovra::zyl::vm

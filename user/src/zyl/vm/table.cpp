@@ -1,0 +1,116 @@
+// Open addressing with linear probing. A removed pair keeps its place until the index is next rebuilt.
+#include "user/src/zyl/vm/table.h"
+
+#include <algorithm>
+
+#include "base/try.h"
+#include "user/src/zyl/vm/operations.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+uint64_t mix(uint64_t hash, uint64_t word) {
+    constexpr uint64_t GOLDEN_RATIO = 0x9E37'79B9'7F4A'7C15;
+    const auto product = static_cast<unsigned __int128>(hash ^ word ^ GOLDEN_RATIO) * GOLDEN_RATIO;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+uint64_t hash_text(std::string_view text) {
+    uint64_t hash = text.size();
+    for (; text.size() >= sizeof(uint64_t); text.remove_prefix(sizeof(uint64_t)))
+        hash = mix(hash, base::load_le<uint64_t>(base::as_bytes(text)));
+
+    uint64_t tail = 0;
+    for (const uint8_t byte : text)
+        tail = tail << 8 | byte;
+    return mix(hash, tail);
+}
+
+// Equal values hash alike, so 1 does as 1.0. What lies deeper than `levels` is left out, which also ends cycles.
+uint64_t hash_value(const V& wrapped, int levels = 4) {
+    const V& value = deref(wrapped);
+    std::span<const V> parts;
+    switch (value.kind()) {
+    case V::Int:
+    case V::Float: return mix(0, std::bit_cast<uint64_t>(as_f(value) + 0.0)); // the sum turns -0 into 0
+    case V::Bool:
+    case V::Char: return mix(0, value.integer());
+    case V::Str: return hash_text(value.text());
+    case V::Range: return mix(mix(0, value.bounds().start), value.bounds().end);
+    case V::Map: return value.table().size();
+    case V::List: parts = value.list().view(); break;
+    case V::Tuple:
+    case V::Struct:
+    case V::Enum: parts = value.fields(); break;
+    default: break;
+    }
+
+    uint64_t hash = value.shape().variant();
+    if (levels > 0) {
+        for (const V& part : parts)
+            hash = mix(hash, hash_value(part, levels - 1));
+    }
+    return hash;
+}
+
+} // namespace
+
+Result<Table::Pair*> Table::find(const V& key) {
+    if (size_ == 0)
+        return nullptr;
+
+    const auto hash = static_cast<uint32_t>(hash_value(key));
+    const size_t mask = buckets_.size() - 1;
+    for (size_t bucket = hash & mask; buckets_[bucket] != FREE; bucket = (bucket + 1) & mask) {
+        Pair& pair = pairs_[buckets_[bucket]];
+        if (pair.hash == hash && !pair.removed && TRY(eq(pair.key, key)))
+            return &pair;
+    }
+    return nullptr;
+}
+
+Result<Table::Pair*> Table::append(const V& key, V value) {
+    V own_key = TRY(clone_deep(key));
+    const auto hash = static_cast<uint32_t>(hash_value(own_key));
+    if (2 * pairs_.size() >= buckets_.size())
+        reindex();
+
+    pairs_.push_back({std::move(own_key), std::move(value), hash});
+    link(pairs_.size() - 1);
+    ++size_;
+    return &pairs_.back();
+}
+
+Result<std::optional<V>> Table::insert(const V& key, V value) {
+    if (Pair* pair = TRY(find(key)))
+        return std::exchange(pair->value, std::move(value));
+    TRY(append(key, std::move(value)));
+    return std::nullopt;
+}
+
+V Table::remove(Pair& pair) {
+    V value = std::move(pair.value);
+    pair.key = V();
+    pair.removed = true;
+    if (--size_ < pairs_.size() / 4)
+        reindex();
+    return value;
+}
+
+void Table::link(uint32_t position) {
+    const size_t mask = buckets_.size() - 1;
+    size_t bucket = pairs_[position].hash & mask;
+    while (buckets_[bucket] != FREE)
+        bucket = (bucket + 1) & mask;
+    buckets_[bucket] = position;
+}
+
+void Table::reindex() {
+    constexpr size_t MIN_BUCKETS = 8;
+    std::erase_if(pairs_, [](const Pair& pair) { return pair.removed; });
+    buckets_.assign(std::bit_ceil(std::max(3 * size_, MIN_BUCKETS)), FREE);
+    for (uint32_t position = 0; position < pairs_.size(); ++position)
+        link(position);
+}
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,256 @@
+// Reading format strings and writing values.
+#include "user/src/zyl/vm/text.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "base/ascii.h"
+#include "base/float.h"
+#include "base/text.h"
+#include "base/try.h"
+#include "base/utf8.h"
+#include "user/src/zyl/vm/table.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+constexpr size_t MAX_WIDTH = 1 << 24;
+constexpr size_t MAX_PRECISION = 65'535;
+
+bool eat(std::string_view& text, std::string_view prefix) {
+    const auto rest = base::strip_prefix(text, prefix);
+    text = rest.value_or(text);
+    return rest.has_value();
+}
+
+// A number too large to be used stops growing, and is refused when the placeholder is filled.
+size_t eat_count(std::string_view& text) {
+    size_t count = 0;
+    for (; !text.empty() && base::ascii::is_digit(text.front()); text.remove_prefix(1))
+        count = std::min(count * 10 + (text.front() - '0'), MAX_WIDTH + 1);
+    return count;
+}
+
+Spec::Align eat_alignment(std::string_view& text) {
+    using enum Spec::Align;
+    return eat(text, "<") ? Left : eat(text, "^") ? Centre : eat(text, ">") ? Right : ByKind;
+}
+
+Spec parse_spec(std::string_view text) {
+    Spec spec;
+    if (text.empty())
+        return spec;
+
+    const auto first = base::utf8::decode(text);
+    std::string_view after_fill = text.substr(first.length);
+    spec.align = eat_alignment(after_fill);
+    if (spec.align != Spec::Align::ByKind) {
+        spec.fill = first.code;
+        text = after_fill;
+    } else {
+        spec.align = eat_alignment(text);
+    }
+
+    spec.sign = eat(text, "+");
+    eat(text, "#");
+    spec.zero = eat(text, "0");
+    spec.width = eat_count(text);
+    if (eat(text, "."))
+        spec.precision = eat_count(text);
+
+    if (text == "x" || text == "X" || text == "b" || text == "o")
+        spec.radix_letter = text.front();
+    spec.style = text.contains('?') ? Style::Debug : Style::Display;
+    return spec;
+}
+
+std::string repeated(char32_t fill, size_t count) {
+    return base::utf8::encode(std::u32string(count, fill));
+}
+
+} // namespace
+
+Template::Template(std::string_view text) {
+    while (!text.empty()) {
+        if (eat(text, "{{")) {
+            text_after += '{';
+        } else if (eat(text, "}}")) {
+            text_after += '}';
+        } else if (eat(text, "{")) {
+            const auto [inside, rest] = base::split_once(text, "}").value_or(base::TextPair(text, ""));
+            const std::string_view spec = base::split_once(inside, ":").value_or(base::TextPair()).second;
+            placeholders.push_back({std::exchange(text_after, {}), parse_spec(spec), !inside.contains('?')});
+            text = rest;
+        } else {
+            text_after += text.front();
+            text.remove_prefix(1);
+        }
+    }
+}
+
+std::span<const std::string> field_names(std::span<const code::TypeDef> types, const V& value) {
+    if (!value.has_named_type())
+        return {};
+    const code::TypeDef& type = types[value.shape().type()];
+    return type.is_enum ? type.variants[value.shape().variant()].fields : type.fields;
+}
+
+void Printer::number(std::integral auto value, int radix) {
+    char digits[64];
+    out_.append(digits, std::to_chars(digits, std::end(digits), value, radix).ptr);
+}
+
+void Printer::debug_float(double value) {
+    constexpr double PLAIN_LIMIT = 1e16;
+    if (__builtin_fabs(value) < PLAIN_LIMIT && value == static_cast<double>(static_cast<int64_t>(value)))
+        base::append_fixed(out_, value, 1);
+    else
+        base::append_float(out_, value);
+}
+
+void Printer::debug_text(std::string_view text) {
+    out_ += '"';
+    for (const char byte : text) {
+        if (byte == '\n' || byte == '"' || byte == '\\')
+            out_ += '\\';
+        out_ += byte == '\n' ? 'n' : byte;
+    }
+    out_ += '"';
+}
+
+Result<void> Printer::show(const V& wrapped, Style style) {
+    const V& value = deref(wrapped);
+    const bool debug = style == Style::Debug;
+    switch (value.kind()) {
+    case V::Unit: out_ += "()"; break;
+    case V::Int: number(value.integer()); break;
+    case V::Float: debug ? debug_float(value.real()) : base::append_float(out_, value.real()); break;
+    case V::Bool: out_ += value.is_true() ? "true" : "false"; break;
+    case V::Char:
+        out_ += debug ? "'" : "";
+        base::utf8::append(out_, value.character());
+        out_ += debug ? "'" : "";
+        break;
+    case V::Str:
+        if (debug)
+            debug_text(value.text());
+        else
+            out_ += value.text();
+        break;
+    case V::Range:
+        number(value.bounds().start);
+        out_ += "..";
+        number(value.bounds().end);
+        break;
+    case V::Fn: out_ += "<fn>"; break;
+    case V::Iterator: out_ += "<yineleyici>"; break;
+    case V::Stdin: out_ += "Stdin"; break;
+    case V::Entry: out_ += "<entry>"; break;
+    default: return compound(value);
+    }
+    return {};
+}
+
+Result<void> Printer::compound(const V& value) {
+    const Descent descent;
+    TRY(descent.check());
+    switch (value.kind()) {
+    case V::List: return sequence("[", value.list().view(), "]");
+    case V::Tuple: return sequence("(", value.fields(), value.fields().size() == 1 ? ",)" : ")");
+    case V::Map: return map(value);
+    default: return record(value);
+    }
+}
+
+Result<void> Printer::sequence(std::string_view open, std::span<const V> values, std::string_view close) {
+    out_ += open;
+    for (std::string_view separator; const V& value : values) {
+        out_ += std::exchange(separator, ", ");
+        TRY(show(value, Style::Debug));
+    }
+    out_ += close;
+    return {};
+}
+
+Result<void> Printer::record(const V& value) {
+    const code::TypeDef& type = types_[value.shape().type()];
+    out_ += type.is_enum ? type.variants[value.shape().variant()].name : type.name;
+
+    const auto names = field_names(types_, value);
+    if (names.empty())
+        return {};
+    if (!names.front().empty() && base::ascii::is_digit(names.front().front()))
+        return sequence("(", value.fields(), ")");
+
+    for (size_t position = 0; position < names.size(); ++position) {
+        out_.append(position == 0 ? " { " : ", ").append(names[position]).append(": ");
+        TRY(show(value.fields()[position], Style::Debug));
+    }
+    out_ += " }";
+    return {};
+}
+
+Result<void> Printer::map(const V& value) {
+    out_ += '{';
+    for (std::string_view separator; const Table::Pair& pair : value.table().pairs()) {
+        out_ += std::exchange(separator, ", ");
+        TRY(show(pair.key, Style::Debug));
+        if (!value.shape().has(V::Shape::IS_SET)) {
+            out_ += ": ";
+            TRY(show(pair.value, Style::Debug));
+        }
+    }
+    out_ += '}';
+    return {};
+}
+
+Result<void> Printer::show(const V& wrapped, const Spec& spec) {
+    if (spec.width > MAX_WIDTH || spec.precision > MAX_PRECISION)
+        return panic("biçim genişliği çok büyük");
+
+    const V& value = deref(wrapped);
+    const size_t start = out_.size();
+    if (spec.sign && value.is_number() && as_f(value) >= 0 && !__builtin_signbit(as_f(value)))
+        out_ += '+';
+    TRY(unpadded(value, spec));
+    if (spec.width > 0)
+        pad(start, value.is_number(), spec);
+    return {};
+}
+
+Result<void> Printer::unpadded(const V& value, const Spec& spec) {
+    if (spec.radix_letter != 0 && value.is_int()) {
+        const size_t start = out_.size();
+        number(static_cast<uint64_t>(value.integer()), spec.radix_letter == 'b'   ? 2
+                                                       : spec.radix_letter == 'o' ? 8
+                                                                                  : 16);
+        if (spec.radix_letter == 'X')
+            out_.replace(start, out_.npos, base::ascii::to_upper(std::string_view(out_).substr(start)));
+    } else if (spec.precision && value.is_number()) {
+        base::append_fixed(out_, as_f(value), *spec.precision);
+    } else if (spec.precision && value.is(V::Str) && spec.style == Style::Display) {
+        out_ += base::utf8::first(value.text(), *spec.precision);
+    } else {
+        return show(value, spec.style);
+    }
+    return {};
+}
+
+// Widens the text that begins at `start`.
+void Printer::pad(size_t start, bool is_number, const Spec& spec) {
+    using enum Spec::Align;
+    const std::string_view text = std::string_view(out_).substr(start);
+    const size_t missing = spec.width - std::min(base::utf8::count(text), spec.width);
+
+    if (spec.zero && spec.align == ByKind) {
+        out_.insert(start + (text.starts_with('+') || text.starts_with('-')), missing, '0');
+        return;
+    }
+
+    const Spec::Align align = spec.align != ByKind ? spec.align : is_number ? Right : Left;
+    const size_t before = align == Right ? missing : align == Centre ? missing / 2 : 0;
+    out_.insert(start, repeated(spec.fill, before));
+    out_ += repeated(spec.fill, missing - before);
+}
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,64 @@
+// Values as text: the Display and Debug forms, and the placeholders of format strings.
+#pragma once
+
+#include "user/src/zyl/vm/value.h"
+
+namespace kovra::zyl::vm {
+
+enum class Style : bool { Display, Debug };
+
+// What follows the ":" of a placeholder.
+struct Spec {
+    enum class Align : uint8_t { ByKind, Left, Centre, Right };
+
+    char32_t fill = ' ';
+    Align align = Align::ByKind;
+    bool sign = false;
+    bool zero = false;
+    size_t width = 0;
+    std::optional<size_t> precision;
+    char radix_letter = 0; // 'x', 'X', 'b' or 'o'
+    Style style = Style::Display;
+};
+
+// A format string, taken apart once when the program is loaded.
+struct Template {
+    struct Placeholder {
+        std::string text_before;
+        Spec spec;
+        bool uses_own_fmt; // a type's `fmt` method gets its say
+    };
+
+    explicit Template(std::string_view text);
+
+    std::vector<Placeholder> placeholders;
+    std::string text_after;
+};
+
+// The names of the fields of a struct or variant; none for any other value.
+std::span<const std::string> field_names(std::span<const code::TypeDef> types, const V& value);
+
+// Appends to `out`. What a value holds is always shown in Debug form, and never through a script's `fmt`.
+class Printer {
+public:
+    Printer(std::span<const code::TypeDef> types, std::string& out) : types_(types), out_(out) {}
+
+    Result<void> show(const V& value, Style style);
+    Result<void> show(const V& value, const Spec& spec);
+
+private:
+    void number(std::integral auto value, int radix = 10);
+    void debug_float(double value);
+    void debug_text(std::string_view text);
+    Result<void> compound(const V& value);
+    Result<void> sequence(std::string_view open, std::span<const V> values, std::string_view close);
+    Result<void> record(const V& value);
+    Result<void> map(const V& value);
+    Result<void> unpadded(const V& value, const Spec& spec);
+    void pad(size_t start, bool is_number, const Spec& spec);
+
+    std::span<const code::TypeDef> types_;
+    std::string& out_;
+};
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,563 @@
+// Translates stack bytecode into steps. The operand stack is simulated: a local or a constant that is pushed costs no
+// step, but is remembered and named by the step that consumes it, and a result goes straight to the local that would
+// have been stored into next. Wherever paths meet, each stack entry lies in the register of its own depth.
+#include <algorithm>
+#include <map>
+#include <ranges>
+
+#include "base/scope.h"
+#include "base/text.h"
+#include "base/try.h"
+#include "user/src/zyl/vm/arithmetic.h"
+#include "user/src/zyl/vm/image.h"
+#include "user/src/zyl/vm/verify.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+using code::Ins;
+using code::Op;
+using code::Operator;
+
+// The tables that all functions share.
+class Builder {
+public:
+    explicit Builder(code::Program program) : image{.program = std::move(program)} {
+        for (const code::Constant& constant : image.program.constants) {
+            add_constant(std::visit(base::Overloaded{[](const std::string& text) { return V(std::string_view(text)); },
+                                                     [](auto number) { return V(number); }},
+                                    constant));
+        }
+        unit = add_constant(V());
+    }
+
+    static Operand constant_operand(size_t index) { return ~static_cast<Operand>(index); }
+    const V* constant(Operand operand) const { return operand < 0 ? &image.constants[~operand] : nullptr; }
+
+    Operand add_constant(V value) {
+        image.constants.push_back(std::move(value));
+        return constant_operand(image.constants.size() - 1);
+    }
+
+    uint32_t selector(const Ins& call) {
+        const auto [entry, is_new] = selectors_.try_emplace({call.op, call.a}, image.selectors.size());
+        if (is_new) {
+            const std::string_view text = image.const_str(call.a);
+            const auto hinted = call.op == Op::CallMethod ? base::split_once(text, ":") : std::nullopt;
+            const auto [name, hint] = hinted.value_or(base::TextPair(text, ""));
+            image.selectors.push_back({std::string(name), std::string(hint)});
+        }
+        return entry->second;
+    }
+
+    uint32_t format_template(uint32_t constant) {
+        const auto [entry, is_new] = templates_.try_emplace(constant, image.templates.size());
+        if (is_new)
+            image.templates.emplace_back(image.const_str(constant));
+        return entry->second;
+    }
+
+    Image image;
+    Operand unit;
+    const bool has_copy_values = std::ranges::any_of(image.program.types, [](const code::TypeDef& type) {
+        const auto has_fields = [](const auto& owner) { return !owner.fields.empty(); };
+        return type.copy && (has_fields(type) || std::ranges::any_of(type.variants, has_fields));
+    });
+
+private:
+    std::map<std::pair<Op, uint32_t>, uint32_t> selectors_;
+    std::map<uint32_t, uint32_t> templates_;
+};
+
+Operator opposite(Operator comparison) {
+    using enum Operator;
+    switch (comparison) {
+    case Equal: return NotEqual;
+    case NotEqual: return Equal;
+    case Less: return GreaterOrEqual;
+    case Greater: return LessOrEqual;
+    case LessOrEqual: return Greater;
+    default: return Less;
+    }
+}
+
+// The action that lies as far behind `first_action` as `op` lies behind `first_op`.
+Action action_for(Operator op, Operator first_op, Action first_action) {
+    return Action(std::to_underlying(first_action) + std::to_underlying(op) - std::to_underlying(first_op));
+}
+
+Action jump_for(Operator comparison) {
+    return action_for(comparison, Operator::Equal, Action::JumpIfEqual);
+}
+
+class Translator {
+public:
+    Translator(Builder& builder, const code::Func& func, const Flow& flow)
+        : builder_(builder), image_(builder.image), func_(func), flow_(flow) {}
+
+    void run() {
+        const uint32_t first_step = image_.steps.size();
+        const uint32_t end = func_.code.size();
+        while (next_ < end) {
+            if (arrive())
+                translate(func_.code[next_++]);
+            else
+                ++next_;
+        }
+        if (arrive())
+            emit({.action = Action::Return, .left = builder_.unit});
+
+        link(first_step);
+        image_.routines.push_back({first_step, func_.nlocals + flow_.max_depth});
+    }
+
+private:
+    // A value on the simulated stack: where it is, and the step that will make it the script's own if it is kept.
+    struct Entry {
+        Operand source;
+        Action fetch = Action::Move;
+    };
+
+    // Only the top of the stack is remembered, which keeps every search through it short.
+    static constexpr size_t MAX_PENDING = 16;
+
+    // The stack.
+
+    Operand home(uint32_t depth) const { return func_.nlocals + depth; }
+    Operand home_of(const Entry& entry) const { return home(depth_ - (pending_.data() + pending_.size() - &entry)); }
+    Action fetch_for(uint32_t sharing) const {
+        return sharing != code::SHARE && builder_.has_copy_values ? Action::Copy : Action::Move;
+    }
+
+    void fetch_into(Operand destination, Entry entry) {
+        if (entry.source != destination || entry.fetch != Action::Move)
+            emit({.action = entry.fetch, .result = destination, .left = entry.source});
+    }
+
+    void bring_home(Entry& entry) {
+        fetch_into(home_of(entry), entry);
+        entry = {home_of(entry)};
+    }
+
+    void bring_home_if(auto must_move) {
+        for (Entry& entry : pending_) {
+            if (must_move(entry))
+                bring_home(entry);
+        }
+    }
+
+    void bring_all_home() {
+        for (Entry& entry : pending_)
+            bring_home(entry);
+    }
+
+    // A remembered local must be read before it is overwritten, and a copy made before its original can change.
+    void before_writing(Operand first, uint32_t count = 1) {
+        bring_home_if([&](const Entry& entry) { return static_cast<uint32_t>(entry.source - first) < count; });
+    }
+
+    void before_side_effects() {
+        bring_home_if([](const Entry& entry) { return entry.fetch == Action::Copy; });
+    }
+
+    // The unit of an `if` that is used as a statement need not be carried to the Pop that awaits it.
+    void before_going_to(uint32_t target) {
+        const bool top_is_dropped = target == func_.code.size() || func_.code[target].op == Op::Pop;
+        bring_home_if([&](const Entry& entry) { return !top_is_dropped || &entry != &pending_.back(); });
+    }
+
+    void push(Entry entry) {
+        if (pending_.size() == MAX_PENDING) {
+            bring_home(pending_.front());
+            pending_.erase(pending_.begin());
+        }
+        pending_.push_back(entry);
+        ++depth_;
+    }
+
+    Entry pop() {
+        if (depth_ == 0)
+            return {builder_.unit};
+        --depth_;
+        if (pending_.empty())
+            return {home(depth_)};
+
+        const Entry top = pending_.back();
+        pending_.pop_back();
+        return top;
+    }
+
+    // For a step that only looks at the value.
+    Operand pop_borrowed() { return pop().source; }
+
+    // For a step that may keep the value, change it or hand it on.
+    Operand pop_owned() {
+        if (!pending_.empty() && pending_.back().fetch != Action::Move)
+            bring_home(pending_.back());
+        return pop_borrowed();
+    }
+
+    Step with_group(Step step, uint32_t count, Operand (Translator::*pop_one)() = &Translator::pop_owned) {
+        step.position = image_.operands.size();
+        step.count = count;
+        image_.operands.resize(step.position + count);
+        while (count-- > 0)
+            image_.operands[step.position + count] = (this->*pop_one)();
+        return step;
+    }
+
+    // Emission.
+
+    // Notes where instruction `next_` begins, and tells whether it can be reached.
+    bool arrive() {
+        const Flow::Place& place = flow_.places[next_];
+        if (place.is_target) {
+            if (falls_through_)
+                before_going_to(next_);
+            pending_.clear();
+            depth_ = place.depth;
+            drop_jump_to_here();
+        }
+        first_steps_.resize(next_ + 1, image_.steps.size());
+        line_ = next_ < func_.lines.size() ? func_.lines[next_] : 0;
+        falls_through_ = place.reached;
+        return place.reached;
+    }
+
+    void drop_jump_to_here() {
+        auto& steps = image_.steps;
+        if (next_ == 0 || steps.size() == first_steps_.front() || steps.back().action != Action::Jump ||
+            steps.back().index != next_)
+            return;
+
+        steps.pop_back();
+        image_.lines.pop_back();
+        for (size_t at = first_steps_.size(); at-- > 0 && first_steps_[at] > steps.size();)
+            first_steps_[at] = steps.size();
+    }
+
+    // The instruction `ahead` places on, if it is an `op` and no jump leads to it.
+    const Ins* upcoming(Op op, uint32_t ahead = 0) const {
+        const size_t at = size_t{next_} + ahead;
+        const bool straight = at < func_.code.size() && !flow_.places[at].is_target;
+        return straight && func_.code[at].op == op ? &func_.code[at] : nullptr;
+    }
+
+    // Takes that next instruction over.
+    const Ins* absorb(Op op) {
+        const Ins* ins = upcoming(op);
+        next_ += ins != nullptr;
+        return ins;
+    }
+
+    void emit(Step step) {
+        image_.steps.push_back(step);
+        image_.lines.push_back(line_);
+    }
+
+    void emit_last(Step step) {
+        emit(step);
+        falls_through_ = false;
+    }
+
+    void emit_jump(Step step, uint32_t target) {
+        before_going_to(target);
+        step.index = target;
+        emit(step);
+    }
+
+    void emit_effect(Step step) {
+        before_side_effects();
+        emit(step);
+    }
+
+    // Emits a step that yields a value.
+    void produce(Step step, Action fetch = Action::Move) {
+        if (const Ins* store = absorb(Op::Store)) {
+            step.result = store->a;
+            before_writing(step.result);
+            emit(step);
+            fetch_into(step.result, {step.result, fetch});
+        } else {
+            step.result = home(depth_);
+            emit(step);
+            push({step.result, fetch});
+        }
+    }
+
+    void produce_by_call(Step step) {
+        before_side_effects();
+        produce(step);
+    }
+
+    // Turns the targets from instructions into steps, skipping over jumps that only lead to another.
+    void link(uint32_t first_step) {
+        const auto steps = std::span(image_.steps).subspan(first_step);
+        for (Step& step : steps) {
+            if (step.action >= Action::Jump)
+                step.index = first_steps_[step.index];
+        }
+        for (Step& step : std::views::reverse(steps)) {
+            if (step.action >= Action::Jump && image_.steps[step.index].action == Action::Jump)
+                step.index = image_.steps[step.index].index;
+        }
+        for (uint32_t at = first_step; at < image_.steps.size(); ++at)
+            repeat_loop_test(at);
+    }
+
+    // A loop ends by jumping back to its test. Doing the opposite test right there saves a step in every turn.
+    void repeat_loop_test(uint32_t at) {
+        const uint32_t head = image_.steps[at].index;
+        if (image_.steps[at].action != Action::Jump || image_.steps[head].index != at + 1)
+            return;
+
+        Step test = image_.steps[head];
+        if (test.action == Action::IterNext) {
+            test.action = Action::IterAgain;
+        } else if (test.action >= Action::JumpIfEqual && test.action <= Action::JumpIfGreaterOrEqual) {
+            test.op = opposite(test.op);
+            test.action = jump_for(test.op);
+        } else {
+            return;
+        }
+        test.index = head + 1;
+        image_.steps[at] = test;
+        image_.lines[at] = image_.lines[head];
+    }
+
+    // Instructions.
+
+    // A step with two operands; the right one lies on top.
+    Step on_two(Action action, bool keeps_left = false, bool keeps_right = false) {
+        const Operand right = keeps_right ? pop_owned() : pop_borrowed();
+        return {.action = action, .left = keeps_left ? pop_owned() : pop_borrowed(), .right = right};
+    }
+
+    void store(Operand slot) {
+        const Entry value = pop();
+        before_writing(slot);
+        fetch_into(slot, value);
+    }
+
+    void change_local(Action action, Operand slot, Operand value) {
+        before_writing(slot);
+        emit_effect({.action = action, .result = slot, .left = value});
+    }
+
+    void duplicate() {
+        const bool empty = depth_ == 0;
+        const Entry top{pop_owned()};
+        if (!empty)
+            push(top);
+        push(top);
+    }
+
+    void swap() {
+        if (depth_ < 2)
+            return;
+        bring_all_home();
+        emit({.action = Action::Swap, .result = home(depth_ - 1), .left = home(depth_ - 2)});
+    }
+
+    void binary(Operator op) {
+        Step step = on_two(op <= Operator::Remainder ? action_for(op, Operator::Add, Action::Add) : Action::Binary);
+        step.op = op;
+        const Ins* test = !is_comparison(op)     ? nullptr
+                          : upcoming(Op::JumpIf) ? absorb(Op::JumpIf)
+                                                 : absorb(Op::JumpIfNot);
+        if (!test)
+            return produce(step);
+
+        step.op = test->op == Op::JumpIf ? op : opposite(op);
+        step.action = jump_for(step.op);
+        emit_jump(step, test->a);
+    }
+
+    // Character literals and negative numbers arrive as an operation on a constant.
+    void cast(CastTarget target) {
+        const Operand operand = pop_owned();
+        if (const V* constant = builder_.constant(operand))
+            push({builder_.add_constant(vm::cast(*constant, target))});
+        else
+            produce({.action = Action::Cast, .cast = target, .left = operand});
+    }
+
+    void negate() {
+        const Operand operand = pop_borrowed();
+        const V* constant = builder_.constant(operand);
+        if (auto negated = constant ? vm::negate(*constant) : Result<V>(std::unexpect); negated)
+            push({builder_.add_constant(std::move(*negated))});
+        else
+            produce({.action = Action::Neg, .left = operand});
+    }
+
+    void is_variant(V::Shape shape) {
+        Step step{.action = Action::IsVariant, .left = pop_borrowed(), .shape = shape};
+        const Ins* test = absorb(Op::JumpIfNot);
+        if (!test)
+            return produce(step);
+        step.action = Action::JumpUnlessVariant;
+        emit_jump(step, test->a);
+    }
+
+    void make_record(V::Shape shape, uint32_t count) {
+        if (count == 0)
+            return push({builder_.add_constant(V::record(shape, 0))});
+
+        const bool is_copy =
+            shape.kind() != V::Fn && shape.kind() != V::Tuple && image_.program.types[shape.type()].copy;
+        produce(with_group({.action = Action::MakeRecord, .shape = shape.with(V::Shape::IS_COPY, is_copy)}, count));
+    }
+
+    void make_range(uint32_t flags) {
+        Step step{.action = Action::MakeRange, .index = flags & code::RANGE_INCLUSIVE};
+        step.right = flags & code::RANGE_HAS_END ? pop_borrowed() : builder_.add_constant(V(Bounds::OPEN_END));
+        step.left = flags & code::RANGE_HAS_START ? pop_borrowed() : builder_.add_constant(V(0));
+        produce(step);
+    }
+
+    void set_index() {
+        const Operand element = pop_owned();
+        Step step = on_two(Action::SetIndex, true);
+        step.result = element;
+        emit_effect(step);
+    }
+
+    void iter_next(uint32_t when_done) {
+        const Step step{.action = Action::IterNext, .left = pop_borrowed(), .index = when_done};
+        bring_all_home();
+        produce(step);
+    }
+
+    // The stores that follow usually fill consecutive locals, last first, and then the parts can go there directly.
+    void unpack(uint32_t count) {
+        Step step{.action = Action::Unpack, .left = pop_owned(), .count = count};
+        const Ins* first = upcoming(Op::Store);
+        uint32_t stores = 0;
+        while (stores < count && upcoming(Op::Store, stores) && upcoming(Op::Store, stores)->a + stores == first->a)
+            ++stores;
+
+        if (count > 0 && stores == count) {
+            step.result = first->a + 1 - count;
+            before_writing(step.result, count);
+            next_ += count;
+        } else {
+            bring_all_home();
+            pending_.clear();
+            step.result = home(depth_);
+            depth_ += count;
+        }
+        emit(step);
+    }
+
+    void call_on_value(Step step, uint32_t count) {
+        step = with_group(step, count);
+        step.left = pop_owned();
+        produce_by_call(step);
+    }
+
+    void translate(const Ins& ins) {
+        if (code::stack_effect(ins).group_pops > depth_)
+            return emit_last(
+                {.action = Action::Panic, .left = builder_.add_constant(V("bozuk bayt kodu (yığın boşaldı)"))});
+
+        const auto [op, a, b] = ins;
+        const auto slot = static_cast<Operand>(a);
+        switch (op) {
+        case Op::Const: {
+            const Operand constant = Builder::constant_operand(a);
+            return push({constant, builder_.constant(constant)->is(V::Str) ? Action::NewText : Action::Move});
+        }
+        case Op::Unit: return push({builder_.unit});
+        case Op::True:
+        case Op::False: return push({builder_.add_constant(V(op == Op::True))});
+        case Op::Load: return push({slot, fetch_for(b)});
+        case Op::LoadRef: return push({slot});
+        case Op::LoadCell: return produce({.action = Action::LoadCell, .left = slot}, fetch_for(b));
+        case Op::Store: return store(slot);
+        case Op::StoreCell: return change_local(Action::StoreCell, slot, pop_owned());
+        case Op::BoxLocal: return change_local(Action::BoxLocal, slot, slot);
+        case Op::Deref: return produce({.action = Action::Deref, .left = pop_owned()}, fetch_for(code::COPY));
+        case Op::StoreRef: return emit_effect(on_two(Action::StoreRef, false, true));
+        case Op::Pop: return static_cast<void>(pop());
+        case Op::Dup: return duplicate();
+        case Op::Swap: return swap();
+
+        case Op::Binary: return binary(static_cast<Operator>(a));
+        case Op::Neg: return negate();
+        case Op::Not: return produce({.action = Action::Not, .left = pop_borrowed()});
+        case Op::Cast: return cast(cast_target(image_.const_str(a)));
+        case Op::IsVariant: return is_variant({V::Enum, a, b});
+
+        case Op::Jump: before_going_to(a); return emit_last({.action = Action::Jump, .index = a});
+        case Op::JumpIf: return emit_jump({.action = Action::JumpIf, .left = pop_borrowed()}, a);
+        case Op::JumpIfNot: return emit_jump({.action = Action::JumpIfNot, .left = pop_borrowed()}, a);
+        case Op::IterStart: return produce({.action = Action::IterStart, .left = pop_owned()});
+        case Op::IterNext: return iter_next(a);
+        case Op::Return: return emit_last({.action = Action::Return, .left = pop_owned()});
+        case Op::Try: return produce({.action = Action::Try, .left = pop_owned()});
+        case Op::Panic: return emit_last({.action = Action::Panic, .left = Builder::constant_operand(a)});
+
+        case Op::Call: return produce_by_call(with_group({.action = Action::Call, .index = a}, b));
+        case Op::CallValue: return call_on_value({.action = Action::CallValue}, a);
+        case Op::CallMethod: return call_on_value({.action = Action::CallMethod, .index = builder_.selector(ins)}, b);
+        case Op::CallBuiltin:
+            return produce_by_call(with_group({.action = Action::CallBuiltin, .index = builder_.selector(ins)}, b));
+        case Op::Format:
+            return produce_by_call(with_group({.action = Action::Format, .index = builder_.format_template(a)}, b,
+                                              &Translator::pop_borrowed));
+        case Op::Print: return emit({.action = Action::Print, .left = pop_borrowed(), .index = a});
+
+        case Op::GetField: return produce({.action = Action::GetField, .left = pop_owned(), .index = a}, fetch_for(b));
+        case Op::SetField: {
+            Step step = on_two(Action::SetField, true, true);
+            step.index = a;
+            return emit_effect(step);
+        }
+        case Op::Index: return produce(on_two(Action::Index), fetch_for(a));
+        case Op::SetIndex: return set_index();
+        case Op::Unpack: return unpack(a);
+
+        case Op::MakeStruct: return make_record({V::Struct, a}, b);
+        case Op::MakeEnum: return make_record({V::Enum, a, ins.packed_variant()}, ins.packed_field_count());
+        case Op::MakeTuple: return make_record(V::Tuple, a);
+        case Op::MakeClosure: return make_record({V::Fn, a}, b);
+        case Op::MakeList: return produce(with_group({.action = Action::MakeList}, a));
+        case Op::MakeRange: return make_range(a);
+        case Op::Repeat: return produce(on_two(Action::Repeat));
+
+        case Op::Nop:
+        case Op::Spare: return;
+        }
+    }
+
+    Builder& builder_;
+    Image& image_;
+    const code::Func& func_;
+    const Flow& flow_;
+
+    uint32_t next_ = 0; // the next instruction to translate
+    uint32_t line_ = 0;
+    bool falls_through_ = false;
+    uint32_t depth_ = 0;
+    std::vector<Entry> pending_;        // the top of the stack; all below it lies in its home register
+    std::vector<uint32_t> first_steps_; // of each instruction so far
+};
+
+} // namespace
+
+std::optional<Image> load(code::Program program) {
+    if (!operands_are_valid(program))
+        return std::nullopt;
+
+    Builder builder(std::move(program));
+    for (code::Func& func : builder.image.program.funcs) {
+        const Flow flow = TRY(prepare(func, !builder.has_copy_values));
+        Translator(builder, func, flow).run();
+        func = {.name = std::move(func.name)};
+    }
+    std::ranges::reverse(builder.image.constants);
+    return std::move(builder.image);
+}
+
+} // namespace kovra::zyl::vm

@@ -1,0 +1,223 @@
+// Making and freeing cells, and the storage of lists.
+#include "user/src/zyl/vm/value.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "user/src/zyl/vm/table.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+template <typename Content>
+Cell* new_cell(Content content) {
+    return new CellOf<Content>{{}, std::move(content)};
+}
+
+template <typename Content>
+void delete_cell(Cell* cell) {
+    delete static_cast<CellOf<Content>*>(cell);
+}
+
+size_t record_bytes(size_t field_count) {
+    return sizeof(RecordCell) + field_count * sizeof(V);
+}
+
+void delete_record(RecordCell* record) {
+    std::ranges::destroy(record->fields());
+    ::operator delete(record, record_bytes(record->count));
+}
+
+void destroy(V::Kind kind, Cell* cell) {
+    switch (kind) {
+    case V::List: return delete_cell<Items>(cell);
+    case V::Map: return delete_cell<Table>(cell);
+    case V::Ref: return delete_cell<V>(cell);
+    case V::Range: return delete_cell<Bounds>(cell);
+    case V::Iterator: return delete_cell<Cursor>(cell);
+    default: return delete_record(static_cast<RecordCell*>(cell));
+    }
+}
+
+V wrapped(uint32_t type, uint32_t variant, V payload) {
+    V wrapper = V::record({V::Enum, type, variant}, 1);
+    wrapper.fields()[0] = std::move(payload);
+    return wrapper;
+}
+
+} // namespace
+
+V::V(std::string&& text) : V(Str, new_cell(std::move(text))) {}
+V::V(std::string_view text) : V(Str, new CellOf<std::string>{{}, std::string(text)}) {}
+V::V(Items items) : V(List, new_cell(std::move(items))) {}
+V::V(std::vector<V> elements) : V(Items(std::move(elements))) {}
+V::V(Bounds range) : V(Range, new_cell(range)) {}
+
+V V::record(Shape shape, size_t field_count) {
+    if (field_count == 0)
+        return V(shape, nullptr);
+
+    auto* record = new (::operator new(record_bytes(field_count))) RecordCell{{}, static_cast<uint32_t>(field_count)};
+    std::ranges::uninitialized_default_construct(record->fields());
+    return V(shape, record);
+}
+
+V V::pair(V first, V second) {
+    V tuple = record(Tuple, 2);
+    tuple.fields()[0] = std::move(first);
+    tuple.fields()[1] = std::move(second);
+    return tuple;
+}
+
+V V::entry(V map, V key) {
+    V entry = pair(std::move(map), std::move(key));
+    entry.shape_ = Shape(Entry).with(Shape::IN_CELL);
+    return entry;
+}
+
+V V::map(bool is_set) {
+    return V(Shape(Map).with(Shape::IS_SET, is_set), new_cell(Table()));
+}
+
+V V::reference(V content) {
+    return V(Ref, new_cell(std::move(content)));
+}
+
+V V::iterator(Items snapshot) {
+    const Bounds positions{0, static_cast<int64_t>(snapshot.size())};
+    return V(Iterator, new_cell(Cursor{std::move(snapshot), positions}));
+}
+
+V V::iterator(Bounds range) {
+    return V(Iterator, new_cell(Cursor{{}, range}));
+}
+
+Items V::remaining() const {
+    const V walker(Iterator, new_cell(cell<CellOf<Cursor>>().content));
+    Items rest;
+    for (V element; walker.advance(element);)
+        rest.push_back(element);
+    return rest;
+}
+
+Table& V::table() const {
+    return cell<CellOf<Table>>().content;
+}
+
+// `x = &mut x` would make a loop of references that `deref` could never leave; the cell already holds that value.
+void V::set_content(V content) const {
+    for (const V* link = &content; link->is(Ref); link = &link->content()) {
+        if (link->payload_ == payload_)
+            return;
+    }
+    cell<CellOf<V>>().content = std::move(content);
+}
+
+// Freeing a cell frees what it holds. Below some depth that is put off, so a long chain needs no deep recursion.
+void V::free(Kind kind, Cell* cell) {
+    constexpr size_t MAX_DEPTH = 32;
+    static size_t depth = 0;
+    [[clang::no_destroy]] static constinit std::vector<std::pair<Kind, Cell*>> postponed;
+
+    if (kind == Str)
+        return delete_cell<std::string>(cell);
+    if (depth == MAX_DEPTH)
+        return postponed.push_back({kind, cell});
+
+    ++depth;
+    destroy(kind, cell);
+    while (depth == 1 && !postponed.empty()) {
+        const auto [next_kind, next_cell] = postponed.back();
+        postponed.pop_back();
+        destroy(next_kind, next_cell);
+    }
+    --depth;
+}
+
+Items::Items(const Items& other) : storage_(other.storage_), front_(other.front_) {
+    if (storage_)
+        ++storage_->owners;
+}
+
+Items& Items::operator=(Items other) noexcept {
+    std::swap(storage_, other.storage_);
+    std::swap(front_, other.front_);
+    return *this;
+}
+
+Items::~Items() {
+    if (storage_ && --storage_->owners == 0)
+        delete storage_;
+}
+
+// Moves to storage of its own that has `gap` unused places in front.
+void Items::rebuild(size_t gap) {
+    std::vector<V> values;
+    values.reserve(gap + size());
+    values.resize(gap);
+    values.append_range(view());
+    *this = Items(std::move(values));
+    front_ = gap;
+}
+
+void Items::insert(size_t index, V value) {
+    std::vector<V>& values = own();
+    if (index > 0) {
+        values.insert(values.begin() + front_ + index, std::move(value));
+        return;
+    }
+
+    if (front_ == 0)
+        rebuild(size() / 2 + 1);
+    storage_->values[--front_] = std::move(value);
+}
+
+V Items::remove(size_t index) {
+    if (index > 0) {
+        V removed = std::move(edit()[index]);
+        storage_->values.erase(storage_->values.begin() + front_ + index);
+        return removed;
+    }
+
+    // Taking the first element leaves a snapshot's storage alone, so `v.iter().next()` copies nothing.
+    V first = storage_->owners > 1 ? V(*begin()) : std::move(edit().front());
+    constexpr size_t SMALL_GAP = 16;
+    if (++front_ > size() + SMALL_GAP)
+        rebuild(0);
+    return first;
+}
+
+void Items::truncate(size_t count) {
+    if (count == 0) {
+        *this = {};
+    } else if (count < size()) {
+        std::vector<V>& values = own();
+        values.resize(front_ + count);
+    }
+}
+
+std::unexpected<Trap> panic(std::string_view message) {
+    return std::unexpected(Trap{V(message)});
+}
+
+V some(V value) {
+    return wrapped(code::OPTION, code::SOME, std::move(value));
+}
+
+V none() {
+    return V::record({V::Enum, code::OPTION, code::NONE}, 0);
+}
+
+V ok(V value) {
+    return wrapped(code::RESULT, code::OK, std::move(value));
+}
+
+V err(V value) {
+    return wrapped(code::RESULT, code::ERR, std::move(value));
+}
+
+V ordering(Order order) {
+    return V::record({V::Enum, code::ORDERING, static_cast<uint32_t>(order)}, 0);
+}
+
+} // namespace kovra::zyl::vm

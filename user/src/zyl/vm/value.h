@@ -1,0 +1,358 @@
+// The values of a running script. Numbers sit in the value itself; everything else lives in a counted cell that all
+// copies of the value share. Cycles are not collected, and there is only one thread.
+#pragma once
+
+#include <bit>
+#include <concepts>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "user/src/zyl/code.h"
+
+namespace kovra::zyl::vm {
+
+class Items;
+class Table;
+struct Bounds;
+
+// The most elements that one operation puts into a list, and the most bytes that `repeat` puts into a string.
+constexpr size_t MAX_ELEMENTS = 50'000'000;
+constexpr size_t MAX_REPEATED_BYTES = size_t{1} << 30;
+
+struct Cell {
+    uint32_t handles = 1;
+};
+
+class [[clang::trivial_abi]] V {
+public:
+    enum Kind : uint8_t {
+        Unit,
+        Int,
+        Float,
+        Bool,
+        Char,
+        Str,
+        List,
+        Tuple,
+        Struct,
+        Enum,
+        Map,
+        Ref,
+        Range,
+        Fn,
+        Iterator,
+        Stdin,
+        Entry,
+    };
+
+    // All of a value but its payload, in one word, so that one comparison tells "an Int" or "a `Some`".
+    class Shape {
+    public:
+        constexpr Shape(Kind kind = Unit) : bits_(kind) {}
+
+        // For a Fn, `type` is the index of the function.
+        constexpr Shape(Kind kind, uint32_t type, uint32_t variant = 0)
+            : bits_(kind | uint64_t{variant} << VARIANT_SHIFT | uint64_t{type} << TYPE_SHIFT) {}
+
+        enum Flag : uint8_t {
+            IS_SET = 1 << 5,  // a Map that is a set
+            IS_COPY = 1 << 6, // a plain read makes a deep copy
+            IN_CELL = 1 << 7, // the payload is a handle
+        };
+
+        constexpr Kind kind() const { return static_cast<Kind>(bits_ & KIND_MASK); }
+        constexpr uint32_t type() const { return bits_ >> TYPE_SHIFT; }
+        constexpr uint32_t variant() const { return static_cast<uint32_t>(bits_) >> VARIANT_SHIFT; }
+        constexpr bool has(Flag flag) const { return bits_ & flag; }
+        constexpr bool operator==(const Shape&) const = default;
+
+        constexpr Shape with(Flag flag, bool wanted = true) const {
+            Shape flagged = *this;
+            flagged.bits_ |= wanted ? flag : 0;
+            return flagged;
+        }
+
+        // Whether kind, type and variant agree.
+        constexpr bool matches(Shape other) const { return ((bits_ ^ other.bits_) & ~FLAG_MASK) == 0; }
+
+    private:
+        static constexpr uint64_t KIND_MASK = 0x1F;
+        static constexpr uint64_t FLAG_MASK = 0xE0;
+        static constexpr int VARIANT_SHIFT = 8;
+        static constexpr int TYPE_SHIFT = 32;
+
+        uint64_t bits_;
+    };
+
+    constexpr V() = default;
+    template <std::integral Integer>
+    explicit V(Integer integer) : shape_(Int), payload_(integer) {}
+    explicit V(double real) : shape_(Float), payload_(std::bit_cast<uint64_t>(real)) {}
+    explicit V(bool truth) : shape_(Bool), payload_(truth) {}
+    explicit V(char32_t character) : shape_(Char), payload_(character) {}
+    explicit V(std::string&& text);
+    explicit V(std::string_view text);
+    explicit V(const char* text) : V(std::string_view(text)) {}
+    explicit V(Items items);
+    explicit V(std::vector<V> elements);
+    explicit V(Bounds range);
+
+    // A Tuple, Struct, Enum or Fn whose fields, or captures, are all unit for now.
+    static V record(Shape shape, size_t field_count);
+    static V pair(V first, V second);
+    static V map(bool is_set);
+    static V reference(V content);
+    static V iterator(Items snapshot);
+    static V iterator(Bounds range);
+    static V entry(V map, V key);
+    static V standard_input() { return V(Stdin, nullptr); }
+
+    // Copies are shallow: they share their cell.
+    V(const V& other) : shape_(other.shape_), payload_(other.payload_) { retain(); }
+    V(V&& other) noexcept : shape_(std::exchange(other.shape_, {})), payload_(other.payload_) {}
+    ~V() { release(shape_, payload_); }
+
+    // The old value goes last, for the new one may be a part of it.
+    V& operator=(V other) noexcept {
+        std::swap(shape_, other.shape_);
+        std::swap(payload_, other.payload_);
+        return *this;
+    }
+
+    void reset() { release(std::exchange(shape_, {}), payload_); }
+
+    Shape shape() const { return shape_; }
+    Kind kind() const { return shape_.kind(); }
+    bool is(Kind wanted) const { return kind() == wanted; }
+    bool is_int() const { return shape_ == Int; }
+    bool is_float() const { return shape_ == Float; }
+    bool is_number() const { return is_int() || is_float(); }
+    bool is_true() const { return shape_ == Bool && payload_ != 0; }
+    bool has_named_type() const { return is(Struct) || is(Enum); }
+    bool is_enum(uint32_t type) const { return is(Enum) && shape_.type() == type; }
+    bool is_variant(uint32_t type, uint32_t variant) const { return shape_.matches({Enum, type, variant}); }
+
+    // The payload, for a caller that knows the kind. What lies in a cell can be changed through any handle.
+    int64_t integer() const { return static_cast<int64_t>(payload_); } // also of a Bool or Char
+    double real() const { return std::bit_cast<double>(payload_); }
+    char32_t character() const { return static_cast<char32_t>(payload_); }
+    std::string& text() const;
+    Items& list() const;
+    std::span<V> fields() const; // of a Tuple, Struct or Enum; the captures of a Fn
+    Table& table() const;
+    const Bounds& bounds() const;
+    const V& content() const; // of a Ref
+    void set_content(V content) const;
+    const V& entry_map() const { return fields()[0]; }
+    const V& entry_key() const { return fields()[1]; }
+    bool advance(V& element) const; // of an Iterator; false when it is used up
+    Items remaining() const;        // of an Iterator
+
+private:
+    V(Shape shape, Cell* cell) : shape_(shape.with(Shape::IN_CELL, cell)), payload_(std::bit_cast<uint64_t>(cell)) {}
+
+    template <typename Kept>
+    Kept& cell() const {
+        return *static_cast<Kept*>(std::bit_cast<Cell*>(payload_));
+    }
+
+    void retain() const {
+        if (shape_.has(Shape::IN_CELL))
+            ++cell<Cell>().handles;
+    }
+
+    static void release(Shape shape, uint64_t payload) {
+        if (shape.has(Shape::IN_CELL) && --std::bit_cast<Cell*>(payload)->handles == 0) [[unlikely]]
+            free(shape.kind(), std::bit_cast<Cell*>(payload));
+    }
+
+    // Saves the registers that it uses itself, so that the many callers which rarely get here need not.
+    [[clang::preserve_most]] static void free(Kind kind, Cell* cell);
+
+    Shape shape_;
+    uint64_t payload_ = 0;
+};
+
+// The elements of a list. A copy is a snapshot that costs nothing until one of the two is changed.
+class Items {
+public:
+    Items() = default;
+    explicit Items(std::vector<V> values) : storage_(new Storage{std::move(values)}) {}
+    Items(const Items& other);
+    Items(Items&& other) noexcept
+        : storage_(std::exchange(other.storage_, {})), front_(std::exchange(other.front_, 0)) {}
+    Items& operator=(Items other) noexcept;
+    ~Items();
+
+    size_t size() const { return storage_ ? storage_->values.size() - front_ : 0; }
+    bool empty() const { return size() == 0; }
+    const V* begin() const { return storage_ ? storage_->values.data() + front_ : nullptr; }
+    const V* end() const { return begin() + size(); }
+    std::span<const V> view() const { return {begin(), size()}; }
+    const V& operator[](size_t index) const { return view()[index]; }
+
+    std::span<V> edit() {
+        std::vector<V>& values = own();
+        return std::span(values).subspan(front_);
+    }
+
+    void push_back(V value) { own().push_back(std::move(value)); }
+    void insert(size_t index, V value);
+    V remove(size_t index);
+    [[clang::preserve_most]] void truncate(size_t count);
+
+private:
+    struct Storage {
+        std::vector<V> values;
+        size_t owners = 1;
+    };
+
+    std::vector<V>& own() {
+        if (!storage_ || storage_->owners > 1) [[unlikely]]
+            rebuild(0);
+        return storage_->values;
+    }
+
+    [[clang::preserve_most]] void rebuild(size_t gap);
+
+    Storage* storage_ = nullptr;
+    size_t front_ = 0; // unused places before the first element, which make a list a fast queue too
+};
+
+// The integers from `start` up to, not including, `end`.
+struct Bounds {
+    static constexpr int64_t OPEN_END = INT64_MAX;
+
+    int64_t start;
+    int64_t end;
+
+    uint64_t length() const { return end > start ? static_cast<uint64_t>(end) - static_cast<uint64_t>(start) : 0; }
+    bool operator==(const Bounds&) const = default;
+};
+
+template <typename Content>
+struct CellOf : Cell {
+    Content content;
+};
+
+// The fields follow in the same allocation.
+struct alignas(V) RecordCell : Cell {
+    uint32_t count;
+
+    std::span<V> fields() { return {reinterpret_cast<V*>(this + 1), count}; }
+};
+
+// Walks a snapshot or, when that is empty, counts.
+struct Cursor {
+    Items snapshot;
+    Bounds left;
+};
+
+inline std::string& V::text() const {
+    return cell<CellOf<std::string>>().content;
+}
+
+inline Items& V::list() const {
+    return cell<CellOf<Items>>().content;
+}
+
+inline std::span<V> V::fields() const {
+    return shape_.has(Shape::IN_CELL) ? cell<RecordCell>().fields() : std::span<V>();
+}
+
+inline const Bounds& V::bounds() const {
+    return cell<CellOf<Bounds>>().content;
+}
+
+inline const V& V::content() const {
+    return cell<CellOf<V>>().content;
+}
+
+[[gnu::always_inline]] inline bool V::advance(V& element) const {
+    Cursor& cursor = cell<CellOf<Cursor>>().content;
+    if (cursor.left.start >= cursor.left.end) {
+        cursor.snapshot.truncate(0); // or the next change of the list would have to copy it
+        return false;
+    }
+
+    const int64_t position = cursor.left.start++;
+    if (cursor.snapshot.empty())
+        element = V(position);
+    else
+        element = cursor.snapshot[position];
+    return true;
+}
+
+// Why a run ends early. Nothing in a script can catch one.
+struct Trap {
+    enum Kind { Panic, Exit };
+
+    Kind kind() const { return payload.is_int() ? Exit : Panic; }
+
+    V payload; // the message of a Panic, the status of an Exit
+};
+
+template <typename T = V>
+using Result = std::expected<T, Trap>;
+
+[[gnu::cold]] std::unexpected<Trap> panic(std::string_view message);
+
+// The value behind any number of references. It lives as long as they do and are not assigned to.
+inline const V& deref(const V& value) {
+    const V* behind = &value;
+    while (behind->is(V::Ref)) [[unlikely]]
+        behind = &behind->content();
+    return *behind;
+}
+
+inline bool truthy(const V& value) {
+    return deref(value).is_true();
+}
+
+// A number as a float; anything else counts as 0.
+inline double as_f(const V& value) {
+    const V& number = deref(value);
+    return number.is_float() ? number.real() : number.is_int() ? static_cast<double>(number.integer()) : 0.0;
+}
+
+// In the order of the variants of `Ordering`.
+enum class Order : uint8_t { Less, Equal, Greater };
+
+V some(V value);
+V none();
+V ok(V value);
+V err(V value);
+V ordering(Order order);
+
+template <typename T>
+V opt(std::optional<T> value) {
+    return value ? some(V(std::move(*value))) : none();
+}
+
+// Counts the levels of a value that is being walked, so that a cycle or a very long chain panics rather than
+// overrunning the stack.
+class Descent {
+public:
+    static constexpr size_t MAX_LEVELS = 2048;
+
+    Descent() { ++levels_; }
+    Descent(const Descent&) = delete;
+    ~Descent() { --levels_; }
+
+    Result<void> check() const {
+        if (levels_ > MAX_LEVELS)
+            return panic("değer çok derin iç içe");
+        return {};
+    }
+
+private:
+    static inline size_t levels_ = 0;
+};
+
+} // namespace kovra::zyl::vm

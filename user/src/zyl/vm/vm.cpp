@@ -1,0 +1,214 @@
+// The machine's outside, and the general form of the steps whose common cases the inner loop does itself.
+#include "user/src/zyl/vm/vm.h"
+
+#include <algorithm>
+
+#include "base/format.h"
+#include "base/number.h"
+#include "base/try.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+void unpack(V value, std::span<V> destinations) {
+    std::span<const V> parts;
+    if (value.is(V::List))
+        parts = value.list().view();
+    else if (value.is(V::Tuple) || value.has_named_type())
+        parts = value.fields();
+
+    for (size_t position = 0; position < destinations.size(); ++position)
+        destinations[position] = position < parts.size() ? parts[position] : V();
+}
+
+Result<V> repeat(const V& value, const V& wrapped_count) {
+    const V& count = deref(wrapped_count);
+    if (!count.is_int() || count.integer() < 0)
+        return panic("tekrar sayısı negatif olamaz");
+
+    Items copies;
+    TRY(pad(copies, count.integer(), value));
+    return V(std::move(copies));
+}
+
+// A range is counted through rather than listed.
+Result<V> iterate(const V& iterable) {
+    if (!iterable.is(V::Range))
+        return V::iterator(TRY(items(iterable)));
+    TRY(check_iterable(iterable.bounds()));
+    return V::iterator(iterable.bounds());
+}
+
+V make_list(const Arguments& elements) {
+    std::vector<V> values(elements.size());
+    for (size_t position = 0; position < values.size(); ++position)
+        values[position] = elements[position];
+    return values.empty() ? V(Items()) : V(std::move(values));
+}
+
+} // namespace
+
+Vm::Vm(Image image, Host& host) : image_(std::move(image)), host_(host) {}
+
+int Vm::run() {
+    const uint32_t main = image_.program.main;
+    Result<V> outcome = call(main, {}, {});
+    if (outcome && !deref(*outcome).is_variant(code::RESULT, code::ERR))
+        return 0;
+
+    if (outcome) {
+        host_.write("hata: " + show(deref(*outcome).fields()[0], Style::Debug).value_or("?") + "\n", true);
+        return 1;
+    }
+
+    const Trap& trap = outcome.error();
+    if (trap.kind() == Trap::Exit)
+        return static_cast<int32_t>(trap.payload.integer());
+
+    const auto [func, line] = *trapped_at_;
+    const std::string& name = image_.program.funcs[func].name;
+    host_.write(base::format("'{}' içinde panik ({}. satır): {}\n", name, line, trap.payload.text()), true);
+    return PANIC_STATUS;
+}
+
+Result<V> Vm::call_value(const V& wrapped, std::initializer_list<const V*> arguments) {
+    const V& callee = deref(wrapped);
+    if (!callee.is(V::Fn))
+        return panic(NOT_CALLABLE);
+    return call(callee.shape().type(), callee.fields(), arguments);
+}
+
+Result<void> Vm::show(const V& value, Style style, std::string& out) const {
+    return Printer(image_.program.types, out).show(value, style);
+}
+
+Result<std::string> Vm::show(const V& value, Style style) const {
+    std::string text;
+    TRY(show(value, style, text));
+    return text;
+}
+
+Result<V> Vm::user_display(const V& value) {
+    const V& self = deref(value);
+    const auto func = self.has_named_type() ? script_method(fmt_, self) : std::nullopt;
+    if (!func)
+        return value;
+
+    const V formatter("");
+    TRY(call(*func, {}, {&self, &formatter}));
+    return formatter;
+}
+
+// Gives the value that the step yields; for a jump, whether it is taken.
+Result<V> Vm::perform(Step& step, Operands frame) {
+    const V& left = frame[step.left];
+    const V& right = frame[step.right];
+    switch (step.action) {
+    case Action::Copy: return clone_deep(left);
+    case Action::NewText: return V(std::string_view(left.text()));
+    case Action::BoxLocal: return left.is(V::Ref) ? left : V::reference(left);
+    case Action::Swap: return std::exchange(frame.registers[step.left], frame[step.result]);
+    case Action::StoreCell:
+        if (V& local = frame.registers[step.result]; local.is(V::Ref))
+            local.set_content(left);
+        else
+            local = left;
+        return V();
+    case Action::StoreRef:
+        if (!left.is(V::Ref))
+            return panic("*x = ... için değiştirilebilir başvuru gerekir (&mut)");
+        left.set_content(right);
+        return V();
+
+    case Action::Neg: return negate(left);
+    case Action::Not: return invert(left);
+    case Action::IsVariant: return V(deref(left).shape().matches(step.shape));
+    case Action::GetField: return get_field(step, deref(left));
+    case Action::SetField: return set_field(step, deref(left), right);
+    case Action::Index: return index(left, right);
+    case Action::SetIndex: return set_index(left, right, frame[step.result]).transform([] { return V(); });
+    case Action::Unpack: unpack(deref(left), {frame.registers + step.result, step.count}); return V();
+
+    case Action::MakeList: return make_list(arguments(step, frame));
+    case Action::MakeRange: return make_range(left, right, step.index != 0);
+    case Action::Repeat: return repeat(left, right);
+    case Action::IterStart: return iterate(deref(left));
+    case Action::Format: return format(image_.templates[step.index], arguments(step, frame));
+    case Action::Print: return print(left, step.index);
+
+    case Action::CallBuiltin: return builtin(image_.selectors[step.index], arguments(step, frame));
+    case Action::Call: return panic(TOO_MANY_CALLS);
+    case Action::CallValue: return panic(deref(left).is(V::Fn) ? TOO_MANY_CALLS : NOT_CALLABLE);
+    case Action::Panic: return panic(left.is(V::Str) ? left.text() : "");
+    case Action::Try:
+        if (!deref(left).is_enum(code::OPTION) && !deref(left).is_enum(code::RESULT))
+            return panic("? yalnızca Option ve Result ile kullanılır");
+        return deref(left).fields()[0];
+
+    default: return binary(step.op, left, right, image_.program.types); // also the jumps that compare
+    }
+}
+
+// Finds a named field, and has the step remember where it was.
+Result<size_t> Vm::find_field(Step& step, const V& owner) {
+    const std::string_view name = image_.const_str(step.index);
+    const auto names = field_names(image_.program.types, owner);
+    const auto found = std::ranges::find(names, name);
+    if (found == names.end())
+        return panic(base::format("'{}' alanı yok", name));
+    return step.remember(owner, found - names.begin());
+}
+
+Result<V> Vm::get_field(Step& step, const V& owner) {
+    if (owner.has_named_type())
+        return owner.fields()[TRY(find_field(step, owner))];
+
+    const std::string_view name = image_.const_str(step.index);
+    if (!owner.is(V::Tuple))
+        return panic(base::format("'{}' alanı okunamaz", name));
+
+    const size_t position = TRY_OR(base::parse<size_t>(name), panic("demet alanı sayı olmalı"));
+    if (position >= owner.fields().size())
+        return panic("demet alanı yok");
+    return owner.fields()[step.remember(owner, position)];
+}
+
+Result<V> Vm::set_field(Step& step, const V& owner, V value) {
+    if (!owner.has_named_type() && !owner.is(V::Tuple))
+        return panic("alan atanamaz");
+
+    const size_t position = owner.is(V::Tuple) ? base::parse<size_t>(image_.const_str(step.index)).value_or(0)
+                                               : TRY(find_field(step, owner));
+    if (position < owner.fields().size())
+        owner.fields()[step.remember(owner, position)] = std::move(value);
+    return V();
+}
+
+Result<V> Vm::format(const Template& text, const Arguments& arguments) {
+    std::string out;
+    Printer printer(image_.program.types, out);
+    for (size_t position = 0; const Template::Placeholder& placeholder : text.placeholders) {
+        if (position == arguments.size())
+            return panic("biçim için yeterli argüman yok");
+
+        const V& argument = arguments[position++];
+        if (!placeholder.text_before.empty())
+            out += placeholder.text_before;
+        if (placeholder.uses_own_fmt && deref(argument).has_named_type())
+            TRY(printer.show(TRY(user_display(argument)), placeholder.spec));
+        else
+            TRY(printer.show(argument, placeholder.spec));
+    }
+    out += text.text_after;
+    return V(std::move(out));
+}
+
+Result<V> Vm::print(const V& value, uint32_t flags) {
+    std::string text = TRY(show(value));
+    if (flags & code::PRINT_NEWLINE)
+        text += '\n';
+    host_.write(text, flags & code::PRINT_TO_STDERR);
+    return V();
+}
+
+} // namespace kovra::zyl::vm

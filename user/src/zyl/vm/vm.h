@@ -1,0 +1,105 @@
+// The machine that runs a loaded script, and the host through which alone the script reaches the system.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+
+#include "user/src/zyl/vm/image.h"
+
+namespace kovra::zyl::vm {
+
+class Host {
+public:
+    virtual void write(std::string_view text, bool to_stderr) = 0;
+    // The next line of standard input, as valid UTF-8 and without its end.
+    virtual std::optional<std::string> read_line() = 0;
+    // The program's path, then its arguments.
+    virtual std::vector<std::string> args() = 0;
+    virtual std::expected<std::vector<uint8_t>, std::string> read_file(std::string_view path) = 0;
+    virtual std::expected<void, std::string> write_file(std::string_view path, std::string_view contents) = 0;
+    virtual void sleep_ms(uint64_t milliseconds) = 0;
+    virtual uint64_t now_ms() = 0;
+    virtual uint64_t random() = 0;
+
+protected:
+    ~Host() = default;
+};
+
+// Calls between script functions use no native stack, but a closure that a built-in method calls does. At the full
+// depth that is more than a process starts with, so programs run the machine through `on_large_stack`.
+class Vm {
+public:
+    static constexpr uint32_t MAX_DEPTH = 300; // nested calls, `main` included
+    static constexpr int PANIC_STATUS = 101;
+
+    Vm(Image image, Host& host);
+    Vm(const Vm&) = delete;
+
+    // Runs `main`, reports a panic or an `Err` on standard error, and gives the exit status.
+    int run();
+
+    Host& host() const { return host_; }
+
+    // The captures of the function value go in front of the arguments.
+    Result<V> call_value(const V& callee, std::initializer_list<const V*> arguments);
+
+    Result<void> show(const V& value, Style style, std::string& out) const;
+    Result<std::string> show(const V& value, Style style = Style::Display) const;
+
+    // What the type's own `fmt` method writes, or the value itself when there is none.
+    Result<V> user_display(const V& value);
+
+private:
+    class Interpreter;
+
+    // One running function.
+    struct Frame {
+        std::vector<V> registers; // all unit while the frame is not in use
+        const Routine* routine = nullptr;
+        Step* call_site = nullptr; // in the function below, when a step made the call
+    };
+
+    // Where the innermost function was when a trap arose.
+    struct Place {
+        uint32_t func;
+        uint32_t line;
+    };
+
+    // vm.cpp
+    Result<V> perform(Step& step, Operands frame);
+    Result<size_t> find_field(Step& step, const V& owner);
+    Result<V> get_field(Step& step, const V& owner);
+    Result<V> set_field(Step& step, const V& owner, V value);
+    Result<V> format(const Template& text, const Arguments& arguments);
+    Result<V> print(const V& value, uint32_t flags);
+    Arguments arguments(const Step& step, Operands frame) const {
+        return {frame, {image_.operands.data() + step.position, step.count}};
+    }
+
+    // interpreter.cpp
+    Result<V> call(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments);
+    bool at_depth_limit() const { return top_ == &frames_.back(); }
+    Frame* enter(uint32_t func);
+    void leave();
+    Result<V> exec();
+    void unwind(const Step& failed);
+
+    // dispatch.cpp
+    std::optional<uint32_t> script_method(Selector& selector, const V& receiver);
+    Result<V> method(Selector& selector, const V& receiver, const Arguments& arguments);
+    Result<V> builtin(Selector& selector, const Arguments& arguments);
+    Result<V> no_such_method(std::string_view name, const V& receiver) const;
+
+    Image image_;
+    Host& host_;
+    std::array<Frame, 1 + MAX_DEPTH> frames_; // the first stands for no function
+    Frame* top_ = frames_.data();
+    std::optional<Trap> trap_; // on its way out of the inner loop
+    std::optional<Place> trapped_at_;
+    Selector fmt_{"fmt"};
+};
+
+constexpr std::string_view TOO_MANY_CALLS = "yığın taştı (çok derin özyineleme)";
+constexpr std::string_view NOT_CALLABLE = "çağrılabilir bir değer değil";
+
+} // namespace kovra::zyl::vm

@@ -14,6 +14,13 @@ std::vector<Setting> settings(std::string_view text) {
     return found;
 }
 
+std::vector<Setting> settings_before_comments(std::string_view text) {
+    std::vector<Setting> found;
+    for (const std::string_view line : lines(text))
+        found.append_range(settings(line.substr(0, line.find('#'))));
+    return found;
+}
+
 std::optional<std::string_view> find_setting(std::string_view text, std::string_view key) {
     for (const Setting& setting : settings(text)) {
         if (setting.key == key)

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "base/format.h"
+#include "base/key_value.h"
 #include "base/number.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -91,14 +92,10 @@ App parse(const Files& files, const std::string& id, const std::string& source) 
     app.name = id;
     app.source = source;
 
-    for (const std::string_view line : base::lines(source)) {
-        const auto setting = base::split_once(line.substr(0, line.find('#')), "=");
-        if (!setting)
-            continue;
-
-        const auto key = std::ranges::find(KEYS, base::trim(setting->first), &Key::name);
+    for (const base::Setting& setting : base::settings_before_comments(source)) {
+        const auto key = std::ranges::find(KEYS, setting.key, &Key::name);
         if (key != KEYS.end())
-            key->read(draft, base::trim(setting->second));
+            key->read(draft, setting.value);
     }
 
     const bool as_written = draft.exec && (app.terminal || draft.exec->starts_with('/'));

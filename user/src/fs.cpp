@@ -102,6 +102,11 @@ bool is_directory(std::string_view path) {
     return record && record->kind == abi::FileKind::Directory;
 }
 
+bool is_file(std::string_view path) {
+    const auto record = stat(path);
+    return record && record->kind == abi::FileKind::File;
+}
+
 Result<> mkdir(std::string_view path) {
     return path_call(Call::MkDir, path);
 }

@@ -72,6 +72,7 @@ Result<std::vector<DirEntry>> read_dir(std::string_view path);
 Result<sys::Stat> stat(std::string_view path);
 bool exists(std::string_view path);
 bool is_directory(std::string_view path);
+bool is_file(std::string_view path);
 
 /// A call that takes a path and a few more words, and whose result is only success or an error.
 template <class... Arguments>

@@ -1,0 +1,205 @@
+// Installing from a local folder or file, and the records that let the package manager, verid, remove it again.
+#include <algorithm>
+
+#include "apps/forj/cli.h"
+#include "base/text.h"
+
+namespace forj::cli {
+namespace {
+
+constexpr std::string_view REGISTRY = "/var/verid/installed";
+constexpr std::string_view FILE_LISTS = "/var/verid/files";
+constexpr std::string_view LOCAL_VERSION = "0.0.0-yerel";
+constexpr std::string_view FIRST_VERSION = "0.1.0";
+constexpr uint32_t DATA_MODE = 0644;
+
+// The destinations of the files copied so far.
+using CopyList = std::vector<std::string>;
+
+Outcome<> copy_bytes(const std::string& source, const std::string& scratch, const std::string& destination) {
+    const fs::File input = TRY(at(source, fs::File::open(source)));
+    mkdir_p(scratch);
+    const fs::File output = TRY(at(destination, fs::File::open(scratch, fs::REPLACE)));
+
+    std::vector<uint8_t> piece(abi::MAX_TRANSFER_BYTES);
+    while (const size_t count = TRY(at(source, input.read(piece))))
+        TRY(at(destination, output.write_all(std::span(piece).first(count))));
+    return {};
+}
+
+// The copy takes its name only when it is whole. So a failure leaves the old file, and a file can be its own source.
+Outcome<> copy_file(const std::string& source, const std::string& destination, bool executable) {
+    const std::string scratch = destination.substr(0, destination.rfind('/')) + "/.forj-kopya";
+    auto copied = copy_bytes(source, scratch, destination).and_then([&] {
+        set_mode(scratch, executable ? PROGRAM_MODE : DATA_MODE);
+        return at(destination, fs::rename(scratch, destination));
+    });
+    if (!copied)
+        static_cast<void>(fs::remove(scratch));
+    return copied;
+}
+
+// What other systems leave on a USB stick.
+bool is_litter(std::string_view name) {
+    return name.starts_with("._") || name == ".DS_Store" || name == ".fseventsd";
+}
+
+Outcome<> copy_tree(const std::string& source, const std::string& destination, CopyList& copied, int depth = 0) {
+    if (depth > MAX_TREE_DEPTH)
+        return std::unexpected(source + ": klasörler çok derin iç içe");
+
+    for (const auto& [name, record] : TRY(at(source, fs::read_dir(source)))) {
+        if (is_litter(name))
+            continue;
+        // A name from a foreign volume must not lead out of the destination, nor add a line to the list of files.
+        if (!::fs::is_plain_name(name) || name.find_first_of("\r\n") != name.npos)
+            return std::unexpected(source + ": geçersiz dosya adı");
+
+        const std::string from = source + "/" + name;
+        const std::string to = destination + "/" + name;
+        if (record.kind == abi::FileKind::Directory) {
+            TRY(copy_tree(from, to, copied, depth + 1));
+        } else {
+            TRY(copy_file(from, to, to.starts_with("/bin/") || !name.contains('.')));
+            copied.push_back(to);
+        }
+    }
+    return {};
+}
+
+Outcome<> copy_package(const std::string& source, const std::string& name, CopyList& copied) {
+    for (const std::string& part : {"/apps/" + name, std::string("/bin")}) {
+        if (const std::string folder = source + "/files" + part; fs::is_directory(folder))
+            TRY(copy_tree(folder, part, copied));
+    }
+    if (copied.empty())
+        return std::unexpected(base::format("{}: files/apps/{}/ ya da files/bin/ yok", source, name));
+    return {};
+}
+
+Outcome<> copy_app(const std::string& source, const std::string& name, CopyList& copied) {
+    if (!fs::is_file(source + "/" + name))
+        return std::unexpected(base::format("{}: {} programı yok", source, name));
+    return copy_tree(source, "/apps/" + name, copied);
+}
+
+Outcome<> copy_program(const std::string& source, const std::string& name, CopyList& copied) {
+    return copy_file(source, copied.emplace_back("/bin/" + name), true);
+}
+
+// One of the three kinds of thing that can be installed.
+struct Source {
+    Package package;
+    Outcome<> (*copy)(const std::string& source, const std::string& name, CopyList& copied);
+};
+
+Outcome<Source> recognise(const std::string& path) {
+    const std::string_view base_name = ::fs::last_name(path);
+    const auto local = [&](std::string_view suffix) {
+        return Package{std::string(without_suffixes(base_name, suffix)), std::string(LOCAL_VERSION)};
+    };
+
+    if (const std::string manifest = path + "/package.ini"; fs::is_file(manifest)) {
+        const std::string text = fs::read_text(manifest).value_or("");
+        const std::string_view version = conf_value(text, "version").value_or("");
+        return Source{{std::string(base_name), std::string(version.empty() ? FIRST_VERSION : version)}, copy_package};
+    }
+    if (fs::is_file(path + "/app.conf"))
+        return Source{local(".app"), copy_app};
+    if (fs::is_file(path))
+        return Source{local(".kovra"), copy_program};
+    return std::unexpected(path + ": paket, .app klasörü ya da program değil");
+}
+
+// Only a registry that is missing is empty: one that cannot be read must not be written over.
+kovra::Result<std::vector<Package>> read_registry() {
+    const auto text = fs::read_text(REGISTRY);
+    if (!text && text.error() != kovra::Errno::NotFound)
+        return std::unexpected(text.error());
+
+    std::vector<Package> packages;
+    for (const std::string_view line : base::lines(text ? std::string_view(*text) : "")) {
+        if (const auto fields = base::split_once(base::trim(line), " "))
+            packages.push_back({std::string(fields->first), std::string(fields->second)});
+    }
+    return packages;
+}
+
+// A write that fails half-way would lose the records of all other packages.
+kovra::Result<> replace_registry(std::string_view text) {
+    const std::string scratch = base::format("{}.yeni", REGISTRY);
+    TRY(fs::write(scratch, text));
+    return fs::rename(scratch, REGISTRY);
+}
+
+Outcome<> record(const Package& package, const CopyList& copied) {
+    const std::string list_file = base::format("{}/{}", FILE_LISTS, package.name);
+    mkdir_p(list_file);
+    TRY(at(list_file, fs::write(list_file, base::join(copied, "\n") + "\n")));
+
+    std::vector<Package> packages = TRY(at(REGISTRY, read_registry()));
+    std::erase_if(packages, [&](const Package& other) { return other.name == package.name; });
+    packages.push_back(package);
+
+    std::string text;
+    for (const auto& [name, version] : packages)
+        base::append(text, "{} {}\n", name, version);
+    return at(REGISTRY, replace_registry(text));
+}
+
+void print_summary(const Package& package, const CopyList& copied) {
+    uint64_t bytes = 0;
+    for (const std::string& path : copied)
+        bytes += tree_size(path);
+    io::print("{} {} kuruldu ({} dosya, {})\n", package.name, package.version, copied.size(), size_text(bytes));
+
+    if (std::ranges::any_of(copied, [](const std::string& path) { return path.starts_with("/apps/"); }))
+        io::print("Başlatıcıda ve dock'ta görünür; terminalden: forj run {}\n", package.name);
+    else
+        io::print("Çalıştırmak için: {}\n", package.name);
+}
+
+Outcome<> install_from(const std::string& path) {
+    const auto [package, copy] = TRY(recognise(path));
+    if (!is_package_name(package.name))
+        return std::unexpected(base::format("geçersiz ad '{}'", package.name));
+
+    CopyList copied;
+    TRY(copy(path, package.name, copied));
+    if (const auto recorded = record(package, copied); !recorded)
+        io::print_err("forj: uyarı: paket kaydı yazılamadı: {}\n", recorded.error());
+    print_summary(package, copied);
+    return {};
+}
+
+} // namespace
+
+std::vector<Package> installed() {
+    return read_registry().value_or(std::vector<Package>());
+}
+
+int install(Arguments arguments) {
+    if (arguments.empty())
+        return wrong_use("sudo forj install <paket klasörü | ad.app | program>");
+    if (process::uid() != 0)
+        return fail(base::format("kurulum yönetici yetkisi ister: sudo forj install {}", arguments.front()));
+
+    const auto outcome = install_from(absolute(arguments.front()));
+    return outcome ? SUCCESS : fail(outcome.error());
+}
+
+int remove(Arguments arguments) {
+    if (arguments.empty())
+        return wrong_use("sudo forj remove <ad>");
+
+    const std::string_view name = arguments.front();
+    if (process::uid() != 0)
+        return fail(base::format("kaldırma yönetici yetkisi ister: sudo forj remove {}", name));
+    if (!version_of(installed(), name))
+        return fail(base::format("{} paket olarak kurulu değil (sistem uygulamaları kaldırılamaz)", name));
+
+    const std::string_view words[] = {"verid", "remove", name};
+    return run_program(words);
+}
+
+} // namespace forj::cli

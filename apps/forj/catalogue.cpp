@@ -66,8 +66,8 @@ struct Contents {
 class Frame {
 public:
     Frame(Canvas canvas, int32_t scale, const Contents& contents)
-        : canvas_(canvas), scale_(scale), fonts_(ui::Fonts::for_scale(scale)), contents_(contents), theme_(contents.theme), window_(canvas.clip),
-          inner_width_(std::max(window_.w - 2 * px(MARGIN), 0)) {}
+        : canvas_(canvas), scale_(scale), fonts_(ui::Fonts::for_scale(scale)), contents_(contents),
+          theme_(contents.theme), window_(canvas.clip), inner_width_(std::max(window_.w - 2 * px(MARGIN), 0)) {}
 
     // Returns the buttons that can be clicked.
     std::vector<Hit> paint() {

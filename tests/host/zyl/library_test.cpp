@@ -1,0 +1,134 @@
+// Built-in functions and methods where they fail or differ from Rust's. What is alike is checked by tests/scripts/.
+#include <gtest/gtest.h>
+
+#include "tests/host/zyl/script.h"
+
+namespace script {
+namespace {
+
+TEST(Library, Functions) {
+    expect_values({
+        {R"((String::from(5), max(2, 2.0), min("y", "x"), sqrt(-1), Box::new(), default()))",
+         R"(("5", 2, "x", NaN, (), 0))"},
+        {"(char::from_u32(0xD800), char::from_digit(12, 16), char::from_digit(10))", "(None, Some('c'), None)"},
+        {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))", R"((Ok(-1), Err("geçersiz sayı")))"},
+        {"char::from_digit(1, 37)", "! taban 2 ile 36 arasında olmalı"},
+        {"sleep(Duration::from_secs(61)); sleep(-1); kovra::clear()", "<61000 ms><0 ms>\x1b[2J\x1b[H()"},
+        {"(kovra::random(6), kovra::random(0), env::args(), io::stdout().flush())",
+         R"((5, 0, ["betik", "bir"], Ok(())))"},
+        {R"((fs::read_to_string("f"), fs::write("f", 1)))", "(Ok(\"a\uFFFD\"), Err(\"salt okunur\"))"},
+        {"let mut b = true; (mem::take(&mut b), b)", "(true, ())"},
+        {"let v = [1, 2]; mem::swap(&mut v[0], &mut v[1])",
+         "! mem::swap bu alanların ya da öğelerin yerini değiştiremez"},
+        {"let v = [1]; mem::take(&mut v[0])", "! mem::take bu alanı ya da öğeyi boşaltamaz"},
+        {"max(1)", "! 'max' 2 argüman ister"},
+        {"exit(1.0)", "! tamsayı argüman bekleniyordu"},
+        {"foo::bar()", "! 'foo::bar' bilinmiyor ya da desteklenmiyor (bar)"},
+    });
+}
+
+TEST(Library, MissingMethodsNameTheirFamily) {
+    expect_values(
+        {
+            {"4.trunc()", "! tamsayı üzerinde 'trunc' yöntemi yok"},
+            {"1.0.cmp(2)", "! ondalık sayı üzerinde 'cmp' yöntemi yok"},
+            {"true.f()", "! bool üzerinde 'f' yöntemi yok"},
+            {"'a'.f()", "! char üzerinde 'f' yöntemi yok"},
+            {R"("a".f::<T>())", "! Vec üzerinde 'f' yöntemi yok"},
+            {"HashMap::new().f()", "! eşleme üzerinde 'f' yöntemi yok"},
+            {"HashMap::new().entry(1).f()", "! entry üzerinde 'f' yok"},
+            {"None.f()", "! Option/Result üzerinde 'f' yöntemi yok"},
+            {"Less.f()", "! Ordering üzerinde 'f' yok"},
+            {"stdin().f()", "! Stdin üzerinde 'f' yok"},
+            {R"(S("ş".repeat(50)).f())", "! 'f' yöntemi bulunamadı (S(\"şşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşş)"},
+            {"let mut n = 1; let r = &mut n; r.push(1)", "! tamsayıda bu yöntem yok"},
+            {"stdin().read_line(1)", "! read_line bir &mut String ister"},
+            {"[S(0), [1, 2], S(0)].map(|x| x.len())", "[7, 2, 7]"},
+        },
+        "struct S(T); impl S { fn len(&self) { 7 } fn len(&self) { 8 } }");
+}
+
+TEST(Library, Numbers) {
+    expect_values({
+        {"(1.0.exp(), 10.0.ln(), 0.0.cos(), 3.0.sin())",
+         "(2.7182818284590446, 2.3025850929940455, 1.0000000000000002, 0.1411200080598671)"},
+        {"(0.5.atan(), 1.0.tan(), 2.0.powf(0.5), 1.0.atan())",
+         "(0.46364760900080615, 1.5574077246549027, 1.414213562373095, 0.7853981633974483)"},
+        {"(710.0.exp(), (-746.0).exp(), (-1.0).ln(), 0.0.ln(), (-8.0).powf(0.5), 0.0.powf(-0.5), 2.0.powf(-10))",
+         "(inf, 0.0, NaN, -inf, NaN, inf, 0.0009765625)"},
+        {"(consts::PI.sin(), (-0.0).atan2(-1.0), 1e300.atan(), 5e-324.ln(), (-744.0).exp() > 0)",
+         "(0.0, 3.141592653589793, 1.5707963267948966, -744.4400719213812, true)"},
+        {"((-2.5).round(), (-0.4).round(), (-0.5).trunc(), 0.49999999999999994.round(), 0.0.signum(), 9.sqrt())",
+         "(-3.0, -0.0, 0.0, 1.0, 0.0, 3.0)"},
+        {"((-1.0).powi(i64::MAX), (-1.0).powi(i64::MAX - 1), (-2.0).powi(1 << 60), 2.0.powi(-2))",
+         "(-1.0, 1.0, inf, 0.25)"},
+        {"((-2).pow(63) == i64::MIN, i64::MIN.abs() < 0, 7.rem_euclid(0), 7.div_euclid(-2))", "(true, true, 0, 7)"},
+        {"(5.saturating_sub(7), 5.saturating_sub::<u>(7), i64::MIN.checked_div(-1))", "(-2, 0, None)"},
+        {"2.pow(63)", "! taşma"},
+        {"1.clamp(2, 1)", "! clamp: alt sınır üst sınırdan büyük"},
+    });
+}
+
+TEST(Library, Strings) {
+    expect_values({
+        {R"(("  12 ".parse::<u8>(), "-5".parse::<u32>(), "300".parse::<u8>(), "3.5".parse(), " x".parse::<String>()))",
+         R"((Ok(12), Err("negatif sayı"), Ok(300), Err("geçersiz sayı"), Ok(" x")))"},
+        {R"(("x".parse::<f64>(), "1".parse::<bool>(), "ab".parse::<char>()))",
+         R"((Err("geçersiz ondalık sayı"), Err("geçersiz bool"), Err("geçersiz karakter")))"},
+        {R"(("p,q,".split_terminator(','), "pXqX".replacen("X", "-", 1), "ß".to_ascii_uppercase()))",
+         R"((["p", "q", ""], "p-q-", "SS"))"},
+        {R"(("abc".get(1..10), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
+         R"((Some("bc"), None, None, ['y', 'x'], 2))"},
+        {R"(let s = "ça"; s.truncate(1); s.truncate(-1); s.push(5); s)", R"("ça5")"},
+        {R"("ç".remove(1))", "! geçersiz dizin"},
+        {R"("ç".insert(-1, 'a'))", "! karakter sınırında değil"},
+        {R"("ab".repeat(i64::MAX))", "! dizge çok büyük"},
+    });
+}
+
+TEST(Library, Lists) {
+    expect_values({
+        {"([1, 2, 3].get(1..9), [1].get(2..3), [1].get(-1), [1].nth(-1), [].last_index())",
+         "(Some([2, 3]), None, None, None, -1)"},
+        {"([1, 2].step_by(0), [1, 2].windows(0), [1].take(-3), (1, 2).len(), (5..2).count())",
+         "([1, 2], [[1], [2]], [], 2, 0)"},
+        {"([1, 2.5].sum(), [1].sum::<f64>(), [].product(), [(1,), (2, 3), 4].unzip())", "(3.5, 1.0, 1, ([2], [3]))"},
+        {"[i64::MAX, 1].sum()", "! taşma"},
+        {"['a'].sum()", "! toplama sayı ister"},
+        {"[1].insert(2, 0)", "! insert dizini sınır dışı"},
+        {"[1].swap_remove(1)", "! remove dizini sınır dışı"},
+        {"[1].swap(0, -1)", "! swap dizini sınır dışı"},
+        {"[1].split_at(2)", "! split_at sınır dışı"},
+        {"[1].resize(-1, 0)", "! liste çok büyük"},
+        {"(0..).step_by(1 << 60)", "! sınırsız aralık yinelenemez"},
+        {"(0..50000001).count()", "! sınırsız aralık yinelenemez"},
+        {R"([1, 5, 2].skip_while(|x| { print!("{x}"); x < 3 }))", "152[5, 2]"},
+        {R"(let v = [3, 1, 2]; v.sort_by_key(|x| { print!("{x}"); v.clear(); x }); v)", "123132[1, 2, 3]"},
+        {"let v = (0..50).collect(); v.sort_by(|a, b| if (a + b) % 3 == 0 { Greater } else { 0 }); v.sum()", "1225"},
+    });
+}
+
+TEST(Library, MapsAndOptions) {
+    expect_values({
+        {"let m = BTreeMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},
+        {"let s = HashSet::new(); let n = 0.0 / 0.0; [n, n, 0.0, -0.0].map(|k| s.insert(k))",
+         "[true, true, true, false]"},
+        {"let s = HashSet::new(); let k = [1]; s.insert(k); k.push(2); (s.contains([1]), s.contains(k))",
+         "(true, false)"},
+        {"let s = (0..5000).collect::<HashSet>(); for k in 0..5000 { if k % 999 != 0 { s.remove(k); } } s.insert(1); s",
+         "{0, 999, 1998, 2997, 3996, 4995, 1}"},
+        {"let m = HashMap::new(); *m.entry(1).or_insert_with(|| { for k in 2..99 { m.insert(k, 0); } 5 }) += 1; m[1]",
+         "6"},
+        {"[(1, 2), (3, 4)].collect::<HashMap>() == [(3, 4), (1, 2)].collect::<HashMap>()", "true"},
+        {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()), s.difference(0))",
+         "([1, 2, 3], [1, 2])"},
+        {"let o = Some(1); (o.take(), o, None.unwrap_or_default(), Ok(5).is_some(), Ok(1).filter(|_| 1))",
+         "(Some(1), Some(1), 0, true, None)"},
+        {"None.unwrap()", "! None değeri üzerinde unwrap"},
+        {R"(Err("x").unwrap())", "! Err değeri üzerinde unwrap: x"},
+        {R"(Err("x").expect("neden"))", "! neden"},
+    });
+}
+
+} // namespace
+} // namespace script

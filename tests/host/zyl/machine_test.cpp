@@ -1,0 +1,143 @@
+// Operators, values, text and the limits of the machine. What Rust does alike is checked by tests/scripts/.
+#include <gtest/gtest.h>
+
+#include "tests/host/zyl/script.h"
+
+namespace script {
+namespace {
+
+TEST(Machine, Operators) {
+    expect_values({
+        {"i64::MAX + 1", "! aritmetik taşma"},
+        {"i64::MIN * -1", "! aritmetik taşma"},
+        {"i64::MIN % -1", "! aritmetik taşma"},
+        {"1 << 64", "! aritmetik taşma"},
+        {"-i64::MIN", "! taşma"},
+        {"7 / 0", "! sıfıra bölme"},
+        {"7 % 0", "! sıfıra göre kalan"},
+        {"(-7 / 2, -7 % 2, 7.5 % 2.0, 1 + 2.5, 7.0 / 0.0, -8 >> 1, 1 >> 65, !0)", "(-3, -1, 1.5, 3.5, inf, -4, 0, -1)"},
+        {"true + true", "! bool ile bu işlem yapılamaz"},
+        {"1.5 & 2.0", "! ondalık sayıyla bu işlem yapılamaz"},
+        {R"(1 + "a")", "! '+' işleci bu türlerle kullanılamaz"},
+        {R"("n=" + [1, 2])", R"("n=[1, 2]")"},
+        {"!1.0", "! bool bekleniyordu"},
+        {"-true", "! sayı bekleniyordu"},
+        {R"((1 == 1.0, 2 < "x", 2 <= "x", None < Some(0), [1] < [1, 0], main == main))",
+         "(true, false, true, true, true, false)"},
+        {"let n = 0.0 / 0.0; (n == n, n <= n, if n >= 1.0 { 1 } else { 0 }, if n < 1.0 { 1 } else { 0 })",
+         "(false, true, 1, 0)"},
+        {"(300.7 as u8, 200 as i8, -1.0 as u32, 1e300 as i64, 0xD800 as char, 'é' as f64, true as f64, Less as u8)",
+         "(44, -56, 4294967295, 9223372036854775807, '\uFFFD', 233, 1, Less)"},
+        {"('a'..='c', ..=i64::MAX)", "(97..100, 0..9223372036854775807)"},
+        {"1.0..2", "! aralık tamsayı ister"},
+        {"3?", "! ? yalnızca Option ve Result ile kullanılır"},
+        {"let x = 1; *x = 2", "! *x = ... için değiştirilebilir başvuru gerekir (&mut)"},
+    });
+}
+
+TEST(Machine, FieldsAndIndexes) {
+    expect_values(
+        {
+            {"[1, 2, 3][-1]", "! dizin sınır dışı: uzunluk 3 ama dizin -1"},
+            {"let v = [1]; v[1] = 0", "! dizin sınır dışı: uzunluk 1 ama dizin 1"},
+            {R"(([1, 2, 3][1..10], "hello"[1..3]))", R"(([2, 3], "el"))"},
+            {"[1, 2, 3][4..5]", "! dilim sınır dışı"},
+            {R"("héllo"[0..2])", "! dizge dilimi karakter sınırında değil"},
+            {R"("hello"[1])", "! bu değer dizinlenemez"},
+            {"HashMap::new()[0] = 1", "! eşlemede anahtar yok"},
+            {"(1, 2)[0] = 1", "! dizinle atama desteklenmiyor"},
+            {"[(1, 2), (3,)].map(|t| t.1)", "! demet alanı yok"},
+            {"let t = (1, 2); t.5 = 0; t", "(1, 2)"},
+            {"[A { x: 1, y: 2 }, B { y: 3, x: 4 }, A { x: 5, y: 6 }].map(|p| p.x)", "[1, 4, 5]"},
+            {"A { x: 1, y: 2 }.z", "! 'z' alanı yok"},
+            {"true.x", "! 'x' alanı okunamaz"},
+            {"true.x = 1", "! alan atanamaz"},
+            {"[0; -1]", "! tekrar sayısı negatif olamaz"},
+            {"[0; i64::MAX]", "! liste çok büyük"},
+            {"for _ in 0.. {}", "! sınırsız aralık yinelenemez"},
+            {"for _ in i64::MIN..1 {}", "! sınırsız aralık yinelenemez"},
+            {"for _ in Ok(1) {}", "! değer yinelenebilir değil"},
+        },
+        "struct A { x: X, y: Y } struct B { y: Y, x: X }");
+}
+
+// The loader reads locals late, shares constants and copies lists only when it must; none of that may show.
+TEST(Machine, SharingAndTheOrderOfReads) {
+    expect_values(
+        {
+            {"let v = [1]; let w = v; let c = v.clone(); w.push(2); (v, c)", "([1, 2], [1])"},
+            {"let mut x = 1; (x, { x = 2; x }, x + { x += 5; x })", "(1, 2, 9)"},
+            {"let mut x = 1; [x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x, { x = 100; x }].sum()", "118"},
+            {"let (mut a, mut b) = (1, 2); (a, { for _ in 0..3 { a += b; } a })", "(1, 7)"},
+            {"let p = P { x: 1 }; (p, p.bump(), p)", "(P { x: 1 }, (), P { x: 2 })"},
+            {R"((0..2).map(|n| { let s = "a"; s.push(n); s }))", R"(["a0", "a1"])"},
+            {"let v = [1, 2]; for x in v { v.push(x); v[1] = 9; } v", "[1, 9, 1, 2]"},
+            {"let v = [1, 2]; let mut it = v.iter(); (it.next(), v.push(3), it.next(), it.next(), v)",
+             "(Some(1), (), Some(2), None, [1, 2, 3])"},
+            {"let mut v = [3, 4]; v.map(|x| { v = []; x })", "[3, 4]"},
+            {"let v = [1]; v.extend(v); v.resize(3, v); v", "[1, 1, [1, 1]]"},
+            {R"(let s = "0123456789abcdef"; s.push_str(s); s.insert_str(1, s); s.len())", "64"},
+            {"let mut x = 1; x = &mut x; x + 1", "2"},
+            {"(two(1), two(1, 2, 3))", "((1, ()), (1, 2))"},
+        },
+        "#[derive(Copy)] struct P { x: X } impl P { fn bump(&mut self) { self.x += 1; } } fn two(a: A, b: B) { (a, b) "
+        "}");
+}
+
+TEST(Machine, Text) {
+    expect_values(
+        {
+            {"(3.0, 1e16, -0.0, 1e-7, (7,), '\\'')", "(3.0, 10000000000000000, -0.0, 0.0000001, (7,), ''')"},
+            {R"("\t\n\"\\")", "\"\t\\n\\\"\\\\\""},
+            {R"(format!("{:+} {:+} {:#X} {:.1} {:e} a}b", -0.0, 0.0 / 0.0, -1, 2, 5))",
+             R"("-0 NaN FFFFFFFFFFFFFFFF 2.0 5 a}b")"},
+            {R"(format!("{:.70000}", 1.0))", "! biçim genişliği çok büyük"},
+            {R"(format!("{:99999999999999999999999}", 1))", "! biçim genişliği çok büyük"},
+            {R"(format!("{:>4} {} {:?}", N(1), [N(2)], N(3)))", R"x(" <1> [N(2)] N(3)")x"},
+            {"(main, io::stdin(), HashMap::new().entry(1), [1, 1.0].collect::<HashSet>())",
+             "(<fn>, Stdin, <entry>, {1})"},
+        },
+        R"(struct N(i64); impl Display for N { fn fmt(&self, f: F) { write!(f, "<{}>", self.0) } })");
+}
+
+TEST(Machine, HowARunEnds) {
+    EXPECT_EQ(run("fn f() {\n[1].map(|x|\nx / 0) }\nfn main() { f(); }"),
+              "'closure#1' içinde panik (3. satır): sıfıra bölme\n[101]");
+    EXPECT_EQ(run("fn f() { [1].map(|x| x);\n[].foo() }\nfn main() { f(); }"),
+              "'f' içinde panik (2. satır): Vec üzerinde 'foo' yöntemi yok\n[101]");
+    EXPECT_EQ(run("fn main() { [1].for_each(|_| std::process::exit(0x100000003)); print!(\"no\"); }"), "[3]");
+    EXPECT_EQ(run(R"(fn main() -> R { "x".parse::<u8>()?; Ok(()) })"), "hata: \"geçersiz sayı\"\n[1]");
+}
+
+TEST(Machine, ThreeHundredCallsDeepByEveryRoad) {
+    for (const std::string_view descend : {"down(n - 1)", "(down)(n - 1)", "[n - 1].map(down)", "D(n - 1).fmt(())",
+                                           "[n - 1, 0].sort_by(down)", R"(format!("{}", D(n - 1)))"}) {
+        const auto run_from = [&](int levels) {
+            return run(
+                base::format("struct D(i64); impl D {{ fn fmt(&self, f: F) {{ let n = self.0; if n > 0 {{ {0}; }} }} }}"
+                             "fn down(n: i64) {{ if n > 0 {{ {0}; }} }} fn main() {{ down({1}); }}",
+                             descend, levels));
+        };
+        EXPECT_EQ(run_from(298), "") << descend;
+        EXPECT_TRUE(run_from(299).ends_with("içinde panik (1. satır): yığın taştı (çok derin özyineleme)\n[101]"))
+            << descend;
+    }
+}
+
+TEST(Machine, DeepValuesAreFreedAndRefusedWithoutRecursion) {
+    constexpr std::string_view TOO_DEEP = "! değer çok derin iç içe";
+    expect_values(
+        {
+            {"chain(100000); 1", "1"},
+            {"chain(500).clone() == chain(500)", "true"},
+            {"chain(5000).clone()", TOO_DEEP},
+            {"chain(5000) == chain(5000)", TOO_DEEP},
+            {"chain(5000) < chain(5000)", TOO_DEEP},
+            {"chain(5000)", TOO_DEEP},
+            {"HashSet::new().insert(chain(5000))", TOO_DEEP},
+        },
+        "fn chain(n: i64) { let mut head = None; for i in 0..n { head = Some([i, head]); } head }");
+}
+
+} // namespace
+} // namespace script

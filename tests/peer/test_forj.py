@@ -1,0 +1,184 @@
+"""The commands of forj on this machine, with a temporary folder as the root."""
+
+import os
+import re
+import subprocess
+
+import pytest
+
+from tests.script_tools import FORJ, RUNNER
+
+REGISTRY = "/var/verid/installed"
+
+
+class System:
+    def __init__(self, root):
+        self.root = root
+        for folder in ("apps", "bin", "usb"):
+            (root / folder).mkdir()
+
+    def __truediv__(self, path):
+        return self.root / path.lstrip("/")
+
+    def add(self, files):
+        for path, text in files.items():
+            (self / path).parent.mkdir(parents=True, exist_ok=True)
+            (self / path).write_text(text)
+            (self / path).chmod(0o755)
+
+    def files(self, folder):
+        """The mode of each file below a folder."""
+        found = (path for path in (self / folder).rglob("*") if path.is_file())
+        return {str(path.relative_to(self / folder)): path.stat().st_mode & 0o777 for path in found}
+
+    def forj(self, *words, cwd="/usb", admin=True, stdin=""):
+        """The status, then both output streams as one text with every time made 0."""
+        identity = ["unshare", "--map-root-user" if admin else "--map-user=1000"]
+        done = subprocess.run(
+            [*identity, FORJ, *words],
+            cwd=self / cwd,
+            env={**os.environ, "KOVRA_ROOT": str(self.root)},
+            input=stdin,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT,
+            text=True,
+        )
+        return done.returncode, re.sub(r"\d+ ms", "0 ms", done.stdout)
+
+
+@pytest.fixture
+def system(tmp_path):
+    return System(tmp_path)
+
+
+def test_a_project_from_new_to_run(system):
+    (system / "/bin/kovra-run").symlink_to(RUNNER)
+    assert system.forj("new", "--cli", "selam")[1].startswith("/usb/selam oluşturuldu.\n")
+    assert system.forj("check", "selam") == (0, "selam: hata yok (0 ms)\n")
+    assert set(system.files("/usb/selam")) == {"Kovra.toml", "src/main.rs"}
+
+    assert system.forj("run", cwd="/usb/selam", stdin="Çağrı\n") == (
+        0,
+        "selam derlendi → /usb/selam/target/selam.kovra (2 KiB, 0 ms)\n"
+        "Adın ne?\nMerhaba, Çağrı!\nKareler: [1, 4, 9, 16, 25] (toplam 55)\n",
+    )
+    assert system.files("/usb/selam/target") == {"selam.kovra": 0o755}
+
+    system.add({"/usb/a.rs.rs": 'fn main() { println!("{:?}", args()); exit(7); }'})
+    status, output = system.forj("run", "a.rs.rs", "ignored", "--", "x", "--")
+    assert (status, output.splitlines()[1]) == (7, '["/usb/a.kovra", "x", "--"]')
+
+
+def test_sdk_projects_are_written_but_not_built(system):
+    system.forj("new", "pencere", "--sdk")
+    system.forj("new", "komut", "--sdk", "--cli")
+    assert set(system.files("/usb/komut")) == {"Cargo.toml", ".gitignore", "src/main.rs"}
+    assert 'Window::new("pencere", ' in (system / "/usb/pencere/src/main.rs").read_text()
+    assert (system / "/usb/pencere/app.conf").read_text().startswith("name=pencere\n")
+
+    assert system.forj("build", cwd="/usb/komut") == system.forj("package")
+    assert system.forj("build", "komut")[1].startswith("forj: bu bir SDK projesi")
+
+
+def test_refusals_change_nothing(system):
+    system.add({
+        "/usb/bad.rs": "fn main() {\n    let x = ;\n}",
+        "/usb/escape/Kovra.toml": 'name = "../../x"',
+        "/usb/escape/src/main.rs": "fn main() {}",
+        "/usb/Big.app/app.conf": "",
+        "/usb/Big.app/Big": "",
+        "/usb/hollow.app/app.conf": "",
+        "/usb/empty/package.ini": "",
+        "/usb/sly/package.ini": "",
+        "/usb/sly/files/bin/x\n": "",
+    })
+    before = system.files("/")
+    for words, status, message in [
+        ("-v", 2, "forj: bilinmeyen komut '-v' (forj help)"),
+        ("new --sdk", 2, "kullanım: forj new <ad> [--cli]"),
+        ("new -x", 1, "forj: ad küçük harf, rakam ve '-' içermeli (ör. hesap-makinesi)"),
+        ("new escape", 1, "forj: /usb/escape zaten var"),
+        ("build bad.rs", 1, "forj: bad.rs: 2. satır: ifade bekleniyordu, ';' bulundu"),
+        ("build gone.rs", 1, "forj: /usb/gone.rs bulunamadı"),
+        ("build escape", 1, "forj: Kovra.toml: geçersiz ad '../../x'"),
+        ("check", 1, "forj: /usb: Kovra.toml yok (forj new <ad> ya da forj build dosya.rs)"),
+        ("run gone", 1, "forj: 'gone' bulunamadı (forj list --all)"),
+        ("run ./bad.rs/../Big.app/Big", 127, "forj: /usb/Big.app/Big çalıştırılamadı: not an executable\nexit code 127"),
+        ("info gone", 1, "forj: 'gone' bulunamadı"),
+        ("install Big.app", 1, "forj: geçersiz ad 'Big'"),
+        ("install hollow.app", 1, "forj: /usb/hollow.app: hollow programı yok"),
+        ("install empty/", 1, "forj: /usb/empty: files/apps/empty/ ya da files/bin/ yok"),
+        ("install escape", 1, "forj: /usb/escape: paket, .app klasörü ya da program değil"),
+        ("install sly", 1, "forj: /usb/sly/files/bin: geçersiz dosya adı"),
+        ("remove forj", 1, "forj: forj paket olarak kurulu değil (sistem uygulamaları kaldırılamaz)"),
+    ]:
+        assert system.forj(*words.split()) == (status, message + "\n")
+
+    refusal = "forj: kurulum yönetici yetkisi ister: sudo forj install bad.rs\n"
+    assert system.forj("install", "bad.rs", admin=False) == (1, refusal)
+    assert system.files("/") == before
+
+
+def test_installing_each_kind_and_looking_at_the_result(system):
+    system.add({
+        "/usb/notlar.app/app.conf": "name=Eski\nname = Günlüğüm # son satır geçerli\nbuilder=forj\nsingle=1",
+        "/usb/notlar.app/notlar": "x" * 1_572_864,
+        "/usb/notlar.app/._notlar": "",
+        "/usb/notlar.app/art/.DS_Store": "",
+        "/usb/paket/package.ini": "version=",
+        "/usb/paket/files/apps/paket/app.conf": "builder=Forj",
+        "/usb/paket/files/bin/deep/tool.sh": "",
+        "/usb/hesap.kovra": "x" * 1025,
+        REGISTRY: "  hesap 1.0 beta\nspaceless\nother 2\n",
+    })
+    assert system.forj("install", "notlar.app") == (
+        0,
+        "notlar 0.0.0-yerel kuruldu (2 dosya, 1.5 MiB)\nBaşlatıcıda ve dock'ta görünür; terminalden: forj run notlar\n",
+    )
+    assert system.forj("install", "paket")[1].startswith("paket 0.1.0 kuruldu (2 dosya, 12 bayt)\n")
+    for source in ("hesap.kovra", "/bin/hesap"):
+        assert system.forj("install", source) == (0, "hesap 0.0.0-yerel kuruldu (1 dosya, 2 KiB)\nÇalıştırmak için: hesap\n")
+
+    assert system.files("/apps") == {"notlar/app.conf": 0o644, "notlar/notlar": 0o755, "paket/app.conf": 0o644}
+    assert system.files("/bin") == {"hesap": 0o755, "deep/tool.sh": 0o755}
+    assert (system / "/var/verid/files/paket").read_text() == "/apps/paket/app.conf\n/bin/deep/tool.sh\n"
+    assert (system / REGISTRY).read_text() == "other 2\nnotlar 0.0.0-yerel\npaket 0.1.0\nhesap 0.0.0-yerel\n"
+
+    ours = f"  {'notlar':18} {'Günlüğüm':22} {'0.0.0-yerel':12} forj\n"
+    assert system.forj("ls") == (0, ours)
+    assert system.forj("list", "--all") == (0, f"{ours}  {'paket':18} {'paket':22} {'0.1.0':12} \n")
+    assert system.forj("info", "notlar")[1].splitlines() == [
+        "ad:       notlar",
+        "yol:      /apps/notlar/notlar",
+        "tür:      masaüstü uygulaması",
+        "name:     Günlüğüm",
+        "builder:  forj",
+        "single:   1",
+        "boyut:    1.5 MiB",
+        "paket:    0.0.0-yerel (verid remove notlar ile kaldırılır)",
+    ]
+
+
+def test_an_unreadable_registry_is_left_alone(system):
+    system.add({"/usb/tool": "", f"{REGISTRY}/kept": ""})
+    status, output = system.forj("install", "tool")
+    assert (status, output.splitlines()[0]) == (0, f"forj: uyarı: paket kaydı yazılamadı: {REGISTRY}: is a directory")
+
+
+def test_removal_and_the_doctor_rely_on_the_package_manager(system):
+    system.add({REGISTRY: "hesap 1\n", "/etc/verid/sources": "# yorum\n\n  https://depo.test/verid/  \n"})
+    assert system.forj("remove", "hesap") == (1, "forj: 'verid' bulunamadı (forj list --all)\n")
+    status, report = system.forj("doctor", admin=False)
+    assert (status, report.splitlines()[:4], report.splitlines()[-1]) == (
+        1,
+        [
+            "  [ OK ] /apps uygulama klasörü",
+            "  [HATA] verid paket yöneticisi",
+            "         forj install yine çalışır, depo kurulumu çalışmaz",
+            "  [ OK ] depo: https://depo.test/verid/",
+        ],
+        "  [ OK ] kurma/kaldırma için sudo gerekir",
+    )
+
+    system.add({"/bin/verid": '#!/bin/sh\necho "$@"\nkill -9 $$\n'})
+    assert system.forj("remove", "hesap") == (256 - 9, "remove hesap\nkilled\n")

@@ -1,0 +1,59 @@
+"""The catalogue window of forj, opened from the dock."""
+
+from tests.harness.desktop import area_of, create_account
+from tests.script_tools import compiled
+
+ANVIL = (0x1D, 0x3F, 0x66)
+BACKGROUND = (0x1C, 0x1C, 0x1F)
+BUTTON = (0x3C, 0x3C, 0x42)
+HOVERED_BUTTON = (0x30, 0x30, 0x35)
+SIZE = (680, 560)
+
+
+def test_the_catalogue_opens_from_the_dock_and_starts_an_app(lab):
+    disk = lab.disk()
+    disk.write("/etc/kovra/desktop.conf", "resolution=1280x800\n")
+    greeter = compiled('fn main() { println!("selam: {:?}", std::env::args()); }', lab.folder)
+    disk.write("/bin/selam", greeter.read_bytes(), 0o755)
+    disk.write("/apps/a/app.conf", "name=Yitik\nbuilder=forj\nexec=yok\n")
+    disk.write("/apps/b/app.conf", "name=Selam\ndescription=Bir betikle selam verir\nbuilder=forj\nexec=/bin/selam\n")
+    for app in {*disk.list("/apps")} - {"a", "b", "forj"}:
+        disk.remove(f"/apps/{app}/app.conf")
+    machine = lab.boot(disk)
+    create_account(machine)
+
+    icon = area_of(machine.wait_for_screen(lambda screen: area_of(screen, ANVIL), "the dock"), ANVIL)
+    machine.click((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2, until=lambda: "forj: ready" in machine.serial)
+    machine.wait_for("forj: ready (2 app(s))")
+
+    # The window is in its place once the lower edge of its white header has its full length.
+    def header_edge(screen):
+        white = area_of(screen.crop((0, 200, 1280, 260)), (255, 255, 255))
+        return white and white[2] - white[0] == SIZE[0] - 48 and (white[0] - 24, 200 + white[3] - 136)
+
+    left, top = header_edge(machine.wait_for_screen(header_edge, "the header"))
+
+    def client(screen):
+        return screen.crop((left, top, left + SIZE[0], top + SIZE[1]))
+
+    def wait_for_pixel(x, y, colour):
+        machine.wait_for_screen(lambda screen: client(screen).getpixel((x, y)) == colour, f"{colour} at {x}, {y}")
+
+    machine.move_to(left + 600, top + 200)
+    wait_for_pixel(562, 200, HOVERED_BUTTON)
+    wait_for_pixel(562, 256, BUTTON)
+    machine.screenshot("catalogue")
+
+    machine.click(left + 600, top + 200, until=lambda: "selam: " in machine.serial)
+    machine.wait_for('selam: ["/bin/selam"]')
+    wait_for_pixel(400, 545, BACKGROUND)  # the status line has made room for itself
+
+    def status():
+        return client(machine.screenshot()).crop((24, 530, 400, 556)).tobytes()
+
+    started = status()
+    machine.click(left + 600, top + 256, until=lambda: status() != started)
+    machine.screenshot("failed-launch")
+
+    machine.press("esc")
+    machine.wait_for_screen(lambda screen: not header_edge(screen), "the window to close")

@@ -296,8 +296,11 @@ Result<void> BlockCache::write_run(std::span<Block* const> run, Flush flush) {
 }
 
 Result<void> BlockCache::send(uint64_t first, std::span<const uint8_t> bytes, Flush flush) {
-    flush_owed_ = flush == Flush::Later;
-    if (!(flush_owed_ ? device_->write_unflushed(sector_of(first), bytes) : device_->write(sector_of(first), bytes)))
+    const bool later = flush == Flush::Later;
+    const bool sent =
+        later ? device_->write_unflushed(sector_of(first), bytes) : device_->write(sector_of(first), bytes);
+    flush_owed_ = later || !sent;
+    if (!sent)
         return std::unexpected(FsError::Io);
     return {};
 }

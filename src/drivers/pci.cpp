@@ -161,6 +161,10 @@ std::string Device::to_string() const {
     return base::format("{:02x}:{:02x}.{}", bus, device, function);
 }
 
+std::string Device::describe() const {
+    return base::format("{} {:04x}:{:04x} {}", to_string(), vendor_id, device_id, class_name());
+}
+
 std::optional<Device> find(uint16_t vendor_id, uint16_t device_id) {
     const auto devices = DEVICES.lock();
     for (const Device& device : *devices) {

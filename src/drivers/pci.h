@@ -78,6 +78,9 @@ struct Device {
 
     /// "00:1f.2"
     std::string to_string() const;
+
+    /// That, the two ids and the class name.
+    std::string describe() const;
 };
 
 extern sync::SpinLock<std::vector<Device>> DEVICES;

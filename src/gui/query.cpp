@@ -142,7 +142,7 @@ void report_scheduler(Report& report) {
 }
 
 void report_users(Report& report) {
-    if (const auto session = *kernel::users::SESSION.lock()) {
+    if (const auto session = kernel::users::current_session()) {
         report.add("user.name", session->name);
         report.add("user.uid", session->uid);
         report.add("user.admin", session->admin);

@@ -12,6 +12,8 @@
 #include "gui/compositor.h"
 #include "kernel/initcall.h"
 #include "log/boot_log_file.h"
+#include "kernel/recovery.h"
+#include "kernel/shell/shell.h"
 #include "log/log.h"
 #include "memory/pmm.h"
 #include "sched/sched.h"
@@ -32,7 +34,7 @@ void construct_globals() {
 }
 
 void print_summary() {
-    constexpr uint64_t FRAMES_PER_MIB = 1024 * 1024 / memory::PAGE_SIZE;
+    using memory::FRAMES_PER_MIB;
     const auto [total_frames, free_frames] = memory::pmm::usage();
     log::print("{} CPU(s), {} of {} MiB free, booted in {} ms\n", sched::online_cpus().value_or(1),
                free_frames / FRAMES_PER_MIB, total_frames / FRAMES_PER_MIB, pit::uptime_ms());
@@ -61,12 +63,13 @@ extern "C" [[noreturn]] void kernel_start() {
     print_summary();
     log::keep_boot_log();
 
+    const bool recovering = recovery::detect();
+
     gfx::splash::finish();
-    if (boot::has_flag("console") || !gui::start())
+    if (recovering || boot::has_flag("console") || !gui::start())
         drivers::console::set_hidden(false);
 
-    for (;;)
-        sched::park();
+    shell::run();
 }
 
 } // namespace kernel

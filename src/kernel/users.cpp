@@ -192,6 +192,10 @@ uint32_t effective_uid() {
     return acting_uid().value_or(ROOT_UID);
 }
 
+std::optional<Session> current_session() {
+    return *SESSION.lock();
+}
+
 void begin_session(const User& account) {
     *SESSION.lock() = session_of(account);
     log::serial("login: {} signed in\n", account.name);

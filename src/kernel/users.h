@@ -41,6 +41,9 @@ std::optional<uint32_t> acting_uid();
 // The same, with root in place of nobody. It never looks at a calling process.
 uint32_t effective_uid();
 
+// A copy of `SESSION`.
+std::optional<Session> current_session();
+
 void begin_session(const User& account);
 void end_session();
 

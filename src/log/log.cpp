@@ -7,6 +7,7 @@
 #include "arch/x86_64/tsc.h"
 #include "drivers/console.h"
 #include "drivers/serial.h"
+#include "kernel/shell/redirect.h"
 
 inline namespace kovra_os {
 namespace log {
@@ -62,6 +63,9 @@ void vserial(std::string_view pattern, std::format_args args) {
 }
 
 void vprint(std::string_view pattern, std::format_args args) {
+    if (kernel::shell::redirected(pattern, args))
+        return;
+
     vserial(pattern, args);
     show_on_console(pattern, args);
 }
@@ -86,6 +90,12 @@ void write_console(std::string_view text) {
         serial("{}", text.substr(offset, PIECE_SIZE));
         drivers::console::CONSOLE.lock()->write(text.substr(offset, PIECE_SIZE));
     }
+    drivers::console::flush();
+}
+
+void print_unrecorded(std::string_view text) {
+    COM1_PORT.lock()->write(text);
+    drivers::console::CONSOLE.lock()->write(text);
     drivers::console::flush();
 }
 

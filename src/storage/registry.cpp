@@ -72,6 +72,11 @@ std::vector<DeviceHandle> volumes() {
     return *VOLUMES.lock();
 }
 
+std::string describe(const BlockDevice& device) {
+    constexpr uint64_t SECTORS_PER_MIB = 1024 * 1024 / SECTOR_SIZE;
+    return base::format("{:<10} {:>8} MiB  {}", device.name(), device.sectors() / SECTORS_PER_MIB, device.model());
+}
+
 DeviceHandle register_disk(DeviceHandle device) {
     if (device->block_size() != SECTOR_SIZE) {
         log::serial("storage: {} uses {}-byte blocks, emulating 512-byte sectors\n", device->name(),

@@ -35,6 +35,9 @@ extern sync::SpinLock<std::vector<PartitionRecord>> PARTITIONS;
 std::vector<DeviceHandle> disks();
 std::vector<DeviceHandle> volumes();
 
+/// Name, size and model, in columns for a listing.
+std::string describe(const BlockDevice& device);
+
 /// Enters a disk that a driver found at boot and returns its 512-byte form.
 DeviceHandle register_disk(DeviceHandle device);
 

@@ -15,7 +15,7 @@ namespace gui {
 namespace runtime {
 
 std::optional<Session> signed_in() {
-    const auto session = TRY(*kernel::users::SESSION.lock());
+    const auto session = TRY(kernel::users::current_session());
     return Session{session.name, session.home, session.uid};
 }
 

@@ -73,6 +73,7 @@ constexpr Row ROWS[] = {
     {Call::SysInfo, HANDLER<sys_sysinfo>},
     {Call::NowNs, HANDLER<sys_now_ns>},
     {Call::Log, HANDLER<sys_log>},
+    {Call::KernelCommand, HANDLER<sys_kcmd>},
     {Call::Info, HANDLER<sys_info>},
     {Call::Random, HANDLER<sys_random>},
 };

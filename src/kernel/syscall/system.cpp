@@ -14,6 +14,8 @@
 #include "gfx/display.h"
 #include "gui/compositor.h"
 #include "kernel/random.h"
+#include "kernel/shell/shell.h"
+#include "kernel/syscall/caller.h"
 #include "log/log.h"
 #include "memory/pmm.h"
 #include "storage/partition_format.h"
@@ -21,6 +23,8 @@
 
 namespace kernel::syscall {
 namespace {
+
+constexpr uint64_t STANDARD_OUTPUT = 1;
 
 // Models and labels come from the disk, and must be able neither to split a field nor to forge a line.
 std::string as_field(std::string_view text) {
@@ -110,6 +114,16 @@ SysResult sys_log(UserText text) {
     std::string line = base::utf8::lossy(base::trim_end(TRY(text.read_cut(abi::MAX_LOG_BYTES)), "\r\n"));
     std::ranges::replace_if(line, [](uint8_t byte) { return byte < ' '; }, ' ');
     log::serial("{}\n", line);
+    return 0;
+}
+
+SysResult sys_kcmd(UserText text) {
+    const std::string line = TRY(text.read_cut(abi::MAX_COMMAND_BYTES));
+    if (!base::utf8::is_valid(line))
+        return std::unexpected(Errno::Invalid);
+
+    if (!shell::run_for_process(base::trim(line), TRY(descriptor_of(STANDARD_OUTPUT))))
+        return std::unexpected(Errno::NotFound);
     return 0;
 }
 

@@ -12,5 +12,6 @@ SysResult sys_sysinfo(UserOut<abi::SysInfo> out);
 SysResult sys_info(abi::InfoSelector selector, UserBuffer text);
 SysResult sys_random(UserBuffer buffer);
 SysResult sys_log(UserText text);
+SysResult sys_kcmd(UserText text);
 
 } // namespace kernel::syscall

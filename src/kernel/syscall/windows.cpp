@@ -46,7 +46,7 @@ bool may_use_kiosk_mode() {
 }
 
 bool may_change_settings() {
-    const std::optional<users::Session> session = *users::SESSION.lock();
+    const std::optional<users::Session> session = users::current_session();
     return current().uid == users::ROOT_UID || (session && session->uid == current().uid);
 }
 

@@ -1,0 +1,107 @@
+// The commands about disks, mounts and the ext2 checker.
+#include <algorithm>
+
+#include "base/text.h"
+#include "fs/vfs.h"
+#include "kernel/shell/commands.h"
+#include "kernel/shell/rights.h"
+#include "log/log.h"
+#include "storage/registry.h"
+
+namespace kernel::shell {
+namespace {
+
+constexpr uint64_t MIB = 1024 * 1024;
+
+void print_device(const storage::BlockDevice& device, std::string_view remarks) {
+    log::print("  {}{}\n", storage::describe(device), remarks);
+}
+
+std::string remarks_on(const storage::BlockDevice& volume) {
+    std::string remarks;
+    if (const auto point = fs::mount_of(volume.name()))
+        base::append(remarks, " on {}", *point);
+    if (const auto partition = storage::partition_info(volume))
+        base::append(remarks, "  PARTUUID={}", storage::guid_text(partition->unique_guid));
+    return remarks;
+}
+
+// The findings are printed once the volume is unlocked, since the output may be a file on it.
+fs::ext2::Result<fs::ext2::CheckReport> check_volume(const fs::Volume& volume, bool repair) {
+    base::Buffer<char> findings;
+    const auto note = [&](std::string_view finding) { std::ignore = findings.append(base::format("  {}\n", finding)); };
+    const auto report = volume.lock()->check(note, repair);
+
+    for (std::string_view rest{findings.span()}; const auto cut = base::split_once(rest, "\n"); rest = cut->second)
+        log::print("{}\n", cut->first);
+    return report;
+}
+
+void print_verdict(const fs::ext2::CheckReport& report, std::string_view target, bool repair) {
+    log::print("fsck: {} dizin, {} dosya, {} inode; boş {} blok / {} inode\n", report.directories, report.files,
+               report.inodes, report.free_blocks, report.free_inodes);
+
+    if (report.clean())
+        log::print("fsck: temiz\n");
+    else if (repair)
+        log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı\n", report.problems, report.fixes);
+    else
+        log::print("fsck: sorunlar var; onarmak için: sudo fsck -y {}\n", target);
+}
+
+} // namespace
+
+void cmd_df(std::string_view) {
+    static constexpr std::string_view ROW = "  {:<16} {:<12} {:>9} {:>9} {:>9}\n";
+
+    log::print(ROW, "mount", "device", "MiB", "used", "free");
+    for (const fs::MountInfo& mount : fs::mounts()) {
+        if (const auto capacity = fs::capacity_of(mount.point)) {
+            const auto [total, free] = *capacity;
+            log::print(ROW, mount.point, mount.device, total / MIB, (total - free) / MIB, free / MIB);
+        }
+    }
+}
+
+void cmd_disks(std::string_view) {
+    for (const storage::DeviceHandle& disk : storage::disks())
+        print_device(*disk, disk->removable() ? " (removable)" : "");
+    for (const storage::DeviceHandle& volume : storage::volumes())
+        print_device(*volume, remarks_on(*volume));
+}
+
+void cmd_mount(std::string_view) {
+    for (const fs::MountInfo& mount : fs::mounts())
+        log::print("  {:<16} {:<12} {:<6} '{}'\n", mount.point, mount.device, mount.kind, mount.label);
+}
+
+void cmd_umount(std::string_view name) {
+    const std::string point = fs::normalize("/", name);
+    if (const auto unmounted = fs::unmount(point))
+        log::print("umount: {} unmounted\n", point);
+    else
+        log::print("umount: {}: {}\n", point, unmounted.error());
+}
+
+void cmd_fsck(std::string_view arguments) {
+    const auto words = base::words(arguments);
+    const bool repair = std::ranges::contains(words, "-y");
+    if (repair && !require_administrator())
+        return;
+
+    const auto named = std::ranges::find_if(words, [](std::string_view word) { return !word.starts_with('-'); });
+    const std::string_view target = named != words.end() ? *named : "/";
+    const auto resolved = fs::resolve(target);
+    if (!resolved)
+        return log::print("fsck: {}: {}\n", target, fs::name(resolved.error()));
+    if (!resolved->volume.is_ext2())
+        return log::print("fsck: {} ext2 değil\n", target);
+
+    log::print("fsck: {} denetleniyor{}\n", target, repair ? " (onarım açık)" : "");
+    if (const auto report = check_volume(resolved->volume, repair))
+        print_verdict(*report, target, repair);
+    else
+        log::print("fsck: {}\n", report.error());
+}
+
+} // namespace kernel::shell

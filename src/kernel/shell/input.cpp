@@ -1,0 +1,64 @@
+// Connects the editors to the keyboard and the console.
+#include "kernel/shell/input.h"
+
+#include "drivers/console.h"
+#include "drivers/keyboard.h"
+#include "kernel/shell/shell.h"
+#include "log/log.h"
+
+namespace kernel::shell {
+namespace {
+
+struct ConsoleTerminal final : Terminal {
+    void print(std::string_view text) override { log::print("{}", text); }
+    void move_cursor(int64_t cells) override { drivers::console::move_cursor(cells); }
+
+    void start_over() override {
+        drivers::console::clear();
+        print(prompt());
+    }
+};
+
+template <class Editor>
+std::string edit(const auto& setting) {
+    ConsoleTerminal terminal;
+    Editor editor{terminal, setting};
+
+    drivers::console::set_cursor(true);
+    while (!editor.press(drivers::keyboard::wait_event()))
+        continue;
+
+    log::print("\n");
+    drivers::console::set_cursor(false);
+    return editor.line();
+}
+
+} // namespace
+
+std::string read_line(const History& history) {
+    return edit<LineEditor>(history);
+}
+
+std::string read_plain() {
+    return edit<AnswerEditor>(AnswerEditor::Echo::Plain);
+}
+
+std::string read_secret(std::string_view question) {
+    log::print("{}", question);
+    return edit<AnswerEditor>(AnswerEditor::Echo::Stars);
+}
+
+std::optional<std::string> ask_twice(std::string_view question, std::string_view second_question) {
+    const std::string password = read_secret(question);
+    if (read_secret(second_question) == password)
+        return password;
+
+    log::print("Parolalar eşleşmiyor.\n");
+    return std::nullopt;
+}
+
+std::optional<std::string> ask_new_password() {
+    return ask_twice("yeni parola: ", "yeni parola (tekrar): ");
+}
+
+} // namespace kernel::shell

@@ -1,0 +1,144 @@
+// The editors keep the terminal's cursor in step with their own by moving both the same way.
+#include "kernel/shell/line_editor.h"
+
+#include "base/utf8.h"
+
+namespace kernel::shell {
+namespace {
+
+using drivers::keyboard::KeyEvent;
+using drivers::keyboard::KeyKind;
+
+bool is_control(char32_t character) {
+    return character < ' ' || (character >= 0x7F && character <= 0x9F);
+}
+
+bool is_ctrl_with(const KeyEvent& key, char32_t letter) {
+    return key.kind == KeyKind::Char && key.ctrl && key.character == letter;
+}
+
+} // namespace
+
+void History::add(std::string_view line) {
+    if (!lines_.empty() && lines_.back() == line)
+        return;
+
+    if (lines_.size() == CAPACITY)
+        lines_.erase(lines_.begin());
+    lines_.emplace_back(line);
+}
+
+bool LineEditor::press(const KeyEvent& key) {
+    if (is_ctrl_with(key, U'c')) {
+        terminal_.print("^C\n");
+        line_.clear();
+        return true;
+    }
+    if (is_ctrl_with(key, U'l')) {
+        redraw_screen();
+        return false;
+    }
+
+    switch (key.kind) {
+    case KeyKind::Char: insert(key.character); break;
+    case KeyKind::Delete: erase_at_cursor(); break;
+    case KeyKind::Home: move_to(0); break;
+    case KeyKind::End: move_to(length()); break;
+    case KeyKind::Right: move_to(std::min(cursor_ + 1, length())); break;
+    case KeyKind::Left:
+        if (cursor_ > 0)
+            move_to(cursor_ - 1);
+        break;
+    case KeyKind::Backspace:
+        if (cursor_ > 0) {
+            move_to(cursor_ - 1);
+            erase_at_cursor();
+        }
+        break;
+    case KeyKind::Up:
+        if (recalled_ > 0)
+            recall(recalled_ - 1);
+        break;
+    case KeyKind::Down:
+        if (recalled_ < history_.size())
+            recall(recalled_ + 1);
+        break;
+    default: break;
+    }
+    return key.kind == KeyKind::Enter;
+}
+
+size_t LineEditor::length() const {
+    return base::utf8::count(line_);
+}
+
+size_t LineEditor::cursor_offset() const {
+    return base::utf8::first(line_, cursor_).size();
+}
+
+void LineEditor::insert(char32_t character) {
+    if (is_control(character) || line_.size() >= MAX_BYTES)
+        return;
+
+    const std::string encoded = base::utf8::encode(character);
+    line_.insert(cursor_offset(), encoded);
+    ++cursor_;
+
+    terminal_.print(encoded);
+    redraw_tail(0);
+}
+
+void LineEditor::erase_at_cursor() {
+    const size_t offset = cursor_offset();
+    if (offset == line_.size())
+        return;
+
+    line_.erase(offset, base::utf8::decode(std::string_view{line_}.substr(offset)).length);
+    redraw_tail(1);
+}
+
+void LineEditor::move_to(size_t position) {
+    terminal_.move_cursor(static_cast<int64_t>(position - cursor_));
+    cursor_ = position;
+}
+
+void LineEditor::recall(size_t index) {
+    recalled_ = index;
+    move_to(length());
+    replace_line(index < history_.size() ? std::string_view{history_[index]} : "");
+}
+
+void LineEditor::replace_line(std::string_view text) {
+    terminal_.print(std::string(length(), '\b').append(text));
+    line_ = text;
+    cursor_ = length();
+}
+
+// The blanks wipe the cells that a shortened line no longer covers.
+void LineEditor::redraw_tail(size_t blanks) {
+    const std::string tail = line_.substr(cursor_offset()).append(blanks, ' ');
+    if (tail.empty())
+        return;
+
+    terminal_.print(tail);
+    terminal_.move_cursor(-static_cast<int64_t>(base::utf8::count(tail)));
+}
+
+void LineEditor::redraw_screen() {
+    terminal_.start_over();
+    terminal_.print(line_);
+    cursor_ = length();
+}
+
+bool AnswerEditor::press(const KeyEvent& key) {
+    if (key.kind == KeyKind::Char && !is_control(key.character) && line_.size() < MAX_BYTES) {
+        base::utf8::append(line_, key.character);
+        terminal_.print(base::utf8::encode(echo_ == Echo::Stars ? U'*' : key.character));
+    } else if (key.kind == KeyKind::Backspace && !line_.empty()) {
+        base::utf8::pop_back(line_);
+        terminal_.print("\b");
+    }
+    return key.kind == KeyKind::Enter;
+}
+
+} // namespace kernel::shell

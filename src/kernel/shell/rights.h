@@ -1,0 +1,16 @@
+// Who may run what. A command acts for the calling process, or at the console for whoever is signed in.
+#pragma once
+
+#include <string_view>
+
+namespace kernel::shell {
+
+bool caller_is_root();
+
+// Root, or an administrator even without sudo. It prints the refusal.
+bool require_administrator();
+
+// May the caller replace the file at this normalised path, or create it if there is none?
+bool may_write_file(std::string_view path);
+
+} // namespace kernel::shell

@@ -1,0 +1,160 @@
+"""The text shell as its first user meets it. The tests share one machine and build on each other."""
+
+import re
+
+import pytest
+
+from tests.harness import wait_until
+from tests.harness.shell import PASSWORD, Shell
+
+REFUSED = "izin yok (yönetici için: sudo)"
+NOT_ADMINISTRATOR = "bu işlem için yönetici olmalısın"
+CALL_REFUSED = "[/bin/command exited with 2]"
+
+
+@pytest.fixture(scope="module")
+def shell(shared_lab):
+    return Shell(shared_lab.boot(shared_lab.disk("console", guests=["command"])))
+
+
+def expect(run, cases):
+    for command, wanted in cases:
+        assert wanted in run(command), command
+
+
+def converse(shell, command, *answers):
+    shell.start(command)
+    for answer in answers:
+        shell.answer(": ", answer)
+    return shell.finish()
+
+
+def background_pid(output):
+    return re.search(r"\[(\d+)\] ", output)[1]
+
+
+def test_first_setup_insists_on_a_sound_account(shell):
+    for name, first, second, outcome in [
+        ("ada", PASSWORD, "başka", "Parolalar eşleşmiyor."),
+        ("ada", "abc", "abc", "kurulum: parola en az 4 karakter olmalı"),
+        (" ada ", PASSWORD, PASSWORD, "Hoş geldin, ada!"),
+    ]:
+        shell.answer("kullanıcı adı: ", name)
+        shell.answer("parola: ", first)
+        shell.answer("parola (tekrar): ", second)
+        shell.machine.wait_for(outcome)
+
+    shell.machine.wait_for("ada@kovra> ")
+    assert PASSWORD not in shell.machine.serial
+
+
+def test_files_belong_to_whoever_made_them(shell):
+    expect(shell.run, [
+        ("mkdir /home/ada/not", ""),
+        ("write home/ada/not/../not/a ilk", "wrote 4 bytes to /home/ada/not/a"),
+        ("write /home/ada/not/a çok  gizli", "wrote 12 bytes"),
+        ("ls /home/ada/not", f"  {'a':<28} {12:>10}\n"),
+        ("cat /home/ada/not/a /yok", "çok  gizli\ncat: /yok: no such file or directory\n"),
+        ("rm /home/ada/not", "rm: /home/ada/not: directory not empty"),
+        ("write /tmp/a", "usage: write"),
+        ("write /tmp/ada benim", "wrote"),
+    ])
+    assert shell.machine.disk.entry("/home/ada/not/a").uid == 1000
+
+
+def test_sudo_lasts_for_one_line(shell):
+    assert "root (uid 0)" in shell.sudo("whoami")
+    assert "ada (uid 1000, ev /home/ada)" in shell.run("whoami")
+    assert "pbkdf2" in shell.sudo("cat /etc/users")
+
+    output = converse(shell, "sudo whoami", "yanlış")
+    assert "sudo: parola hatalı" in output and "root" not in output
+
+
+def test_programs_run_in_the_foreground_and_in_the_background(shell):
+    expect(shell.run, [
+        ("command uptime", "up 0h"),
+        ("//bin/../bin/command yok", CALL_REFUSED),
+        ("command& uptime", "command&: command not found"),
+        ("/tmp/ada", "/tmp/ada: permission denied"),
+        ("run counter", "[counter exited with 5]"),
+        ("run fault", "[fault killed by CPU exception 14]"),
+    ])
+
+    pid = background_pid(shell.run("run spin &"))
+    assert f"process {pid:>4}  spin" in shell.run("ps")
+    assert f"killed pid {pid}" in shell.run(f"kill {pid}")
+    wait_until(lambda: "0 live processes" in shell.run("ps"), "the process to end")
+
+
+def test_each_program_gets_the_output_of_its_own_command(shell):
+    start = len(shell.machine.serial)
+    shell.run("command >/tmp/check fsck &")  # prints to the volume that it checks
+    shell.run("command >/tmp/help help")
+    wait_until(lambda: "0 live processes" in shell.run("ps"), "both to end")
+    assert "Kernel commands" not in shell.machine.serial[start:]
+
+    check, listing = (shell.machine.disk.read(f"/tmp/{name}").decode() for name in ("check", "help"))
+    assert re.fullmatch(r"fsck: / denetleniyor\nfsck: \d+ dizin.*\nfsck: temiz\n", check)
+    assert re.fullmatch(r"Kernel commands:\n(  \S+ +.*\n)+", listing)
+    assert "  mem " in listing and "sudo" not in listing and "  sudo " in shell.run("help")
+
+
+def test_reports_describe_this_machine(shell):
+    expect(shell.run, [
+        ("mem", "MiB total"),
+        ("date", " UTC (unix "),
+        ("df", "  /boot "),
+        ("disks", f" on /  PARTUUID={str(shell.machine.disk.root_guid).upper()}"),
+        ("mount", " ext2   '"),
+        ("fsck /boot", "fsck: /boot ext2 değil"),
+        ("cpu", "2 of 2 CPU(s) scheduling work"),
+        ("lspci", "00:1f.2 8086:2922 "),
+        ("acpi", "MADT: 2 CPU(s), 1 I/O APIC(s), LAPIC at 0xfee00000"),
+        ("aml devices", "PNP0303  \\_SB"),
+        ("aml eval \\YOK", "error: NameNotFound("),
+        ("battery", "No battery found."),
+        ("power profile tasarruf", "profile: powersave"),
+        ("power", "CPU:        powersave (firmware managed)"),
+        ("brightness 50", "no ACPI backlight control"),
+        ("keymap TR", "usage: keymap"),
+        ("gpu mode 1024x", "usage: gpu mode"),
+        ("gpu mode 1024x768", "1024x768"),
+        ("fps", "compositor: not running"),
+    ])
+    assert shell.machine.screenshot("reports").size == (1024, 768)
+
+
+def test_an_administrator_manages_accounts(shell):
+    assert "can oluşturuldu (uid 1001, ev /home/can)" in converse(shell, "useradd can Admin", "ilk1", "ilk1")
+    assert "can için parola değiştirildi" in converse(shell, "passwd can", "yeni", "yeni")
+    assert "passwd: parola hatalı" in converse(shell, "passwd", "yanlış")
+    expect(shell.run, [
+        ("users", f"  {'can':<16} uid 1001   \n"),
+        ("userdel ada", "oturumu açık kullanıcı silinemez"),
+        ("userdel yok", "böyle bir kullanıcı yok"),
+    ])
+
+
+def test_a_plain_user_is_refused_everything_privileged(shell):
+    foreign = background_pid(shell.run("run spin &"))
+    shell.start("logout")
+    shell.answer("kovra login: ", "can")
+    shell.answer("parola: ", "ilk1")
+    shell.machine.wait_for("Giriş başarısız.")
+    shell.sign_in("can", "yeni")
+
+    paths = ["ls /home/ada", "cat //etc/../etc/users", "cat /dev/sata0", "write /dev/sata0 x", "write /etc/users x",
+             "write /tmp/ada x", "write /boot/boot/kovra_os x", "mkdir /bin/x", "rm /tmp/ada", f"kill {foreign}"]
+    expect(shell.run, [(command, REFUSED) for command in paths])
+    expect(shell.run, [(command, NOT_ADMINISTRATOR) for command in ["useradd x", "userdel ada", "passwd ada", "fsck -y"]])
+    expect(shell.run, [("sudo ls", "sudo: can yönetici değil"), ("debug-hang", "root only")])
+
+    calls = ["cat /etc/users", "sudo ls", "fsck / -y", "aml eval x", "gpu x", "debug-hang", ""]
+    expect(shell.run, [(f"command {line}", CALL_REFUSED) for line in calls])
+
+
+def test_shutdown_leaves_a_sound_disk(shell):
+    shell.start("shutdown")
+    shell.machine.wait_for_power_off()
+    shell.machine.disk.check()

@@ -47,6 +47,9 @@ struct Channel {
 using Channels = std::array<Channel, 2>;
 constinit sync::SpinLock<Channels> CHANNELS;
 
+// The crash screen polls, and interrupts on other processors must leave it the bytes.
+constinit std::atomic<bool> POLLED{false};
+
 bool write(uint16_t to, uint8_t byte) {
     if (!tsc::spin_until(WRITE_TIMEOUT_NS, [] { return !(port::inb(CONTROL_PORT) & INPUT_FULL); }))
         return false;
@@ -55,7 +58,7 @@ bool write(uint16_t to, uint8_t byte) {
 }
 
 void drain(Channels& channels) {
-    for (size_t count = 0; count < LONGEST_BURST; ++count) {
+    for (size_t count = 0; count < LONGEST_BURST && !POLLED; ++count) {
         const uint8_t status = port::inb(CONTROL_PORT);
         if (!(status & OUTPUT_FULL) || status == NO_CONTROLLER)
             return;
@@ -115,6 +118,7 @@ base::Result<> listen(Port port, void (*listener)(uint8_t byte)) {
 }
 
 std::optional<uint8_t> poll_keyboard_unlocked() {
+    POLLED = true;
     const uint8_t status = port::inb(CONTROL_PORT);
     if (!(status & OUTPUT_FULL))
         return std::nullopt;

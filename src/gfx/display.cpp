@@ -17,6 +17,7 @@
 namespace gfx::display {
 
 constinit sched::mutex::Mutex<std::optional<Display>> DISPLAY;
+constinit std::atomic<bool> ABANDONED{false};
 constinit std::atomic<uint64_t> FULL_FRAME_NS{0};
 constinit std::atomic<uint64_t> WRITE_COMBINED{0};
 constinit std::atomic<uint64_t> WC_MAPPED{0};
@@ -93,6 +94,9 @@ uint64_t time_full_frame(Display& display) {
 
 uint64_t Display::present() {
     std::vector<Rect> rects = damage.take();
+    if (ABANDONED)
+        return 0;
+
     Rect changed;
     for (Rect& rect : rects) {
         rect = rect.intersect(bounds());

@@ -56,6 +56,8 @@ struct Display {
 
 extern sched::mutex::Mutex<std::optional<Display>> DISPLAY; // empty before `init`
 
+extern std::atomic<bool> ABANDONED; // the crash screen has the framebuffer, and nothing is presented any more
+
 extern std::atomic<uint64_t> FULL_FRAME_NS;  // how long the first full frame took; 0 while there is no display
 extern std::atomic<uint64_t> WRITE_COMBINED; // 1 once the framebuffer is mapped write-combining
 extern std::atomic<uint64_t> WC_MAPPED;      // the bytes so mapped

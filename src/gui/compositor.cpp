@@ -14,6 +14,7 @@
 #include "gui/runtime/machine.h"
 #include "gui/runtime/prefs.h"
 #include "gui/runtime/shared.h"
+#include "kernel/education.h"
 #include "kernel/watchdog.h"
 #include "log/log.h"
 #include "memory/heap.h"
@@ -126,6 +127,9 @@ void build_desktop(System& system) {
     auto desktop = std::make_unique<Desktop>(system, screen, std::move(prefs));
     system.claim_keyboard();
     *DESKTOP.lock() = std::move(desktop);
+
+    // For a session that began at the console.
+    kernel::education::start_watching();
 
     apps::spawn("terminal"); // If somebody is signed in already.
     log::serial("gui: desktop started ({}x{})\n", screen.w, screen.h);

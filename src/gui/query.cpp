@@ -71,7 +71,7 @@ void report_system(Report& report) {
     const auto [total_frames, free_frames] = memory::pmm::usage();
 
     report.add("sys.version", "0.2.0");
-    report.add("education", fs::read_all(kernel::education::MARKER).has_value());
+    report.add("education", kernel::education::is_on());
     report.add("sys.cpu", cpu.brand.empty() ? cpu.vendor : cpu.brand);
     report.add("sys.cores", arch::x86_64::smp::online_count());
     report.add("sys.mem_total", total_frames * memory::PAGE_SIZE);

@@ -1,16 +1,24 @@
-// Education mode, in which one app has the whole screen.
+// Education mode, in which one app has the whole screen and is started again whenever it ends.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string_view>
 
+#include "base/try.h"
+
 namespace kernel::education {
 
-// The mode is on while this file exists.
-constexpr std::string_view MARKER = "/etc/kovra/education";
-
 // The process of the Education app, which alone may use kiosk mode; 0 when it does not run.
-inline constinit std::atomic<uint64_t> APP_PID{0};
+extern std::atomic<uint64_t> APP_PID;
+
+bool is_on();
+
+// The password chosen here is needed to switch the mode off again. The errors are texts for the user.
+base::Result<> enable(std::string_view password);
+base::Result<> disable(std::string_view password);
+
+// Gives the current session its thread "education", unless it has one. The thread ends with the session.
+void start_watching();
 
 } // namespace kernel::education

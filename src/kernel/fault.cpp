@@ -9,6 +9,8 @@
 #include "arch/x86_64/interrupts.h"
 #include "arch/x86_64/percpu.h"
 #include "base/panic.h"
+#include "kernel/crash/crash.h"
+#include "kernel/watchdog.h"
 #include "log/log.h"
 #include "memory/image.h"
 #include "sched/process.h"
@@ -62,8 +64,8 @@ void begin_report() {
 
     // The locks that this processor holds will never be released, so they must not count against the report.
     percpu::current().atomic_depth = 0;
-    if (REPORTING.exchange(true))
-        cpu::halt_forever();
+    if (REPORTING.exchange(true) || crash::SHOWN)
+        crash::wait_for_reboot();
 }
 
 // Follows the frame pointers. Each caller is given by an address inside its call instruction.
@@ -106,10 +108,10 @@ std::string_view likely_cause(const Frame& frame) {
 [[noreturn]] void report_exception(const Frame& frame) {
     begin_report();
 
-    base::FixedText<160> state;
+    std::array<crash::Line, 2> details;
+    auto& [state, registers] = details;
     state.append("rip={:#018x} rsp={:#018x} rflags={:#x} error={:#x} cr2={:#x}", frame.rip, frame.rsp, frame.rflags,
                  frame.error, cpu::read_cr2());
-    base::FixedText<200> registers;
     registers.append("rax={:#x} rbx={:#x} rcx={:#x} rdx={:#x} rsi={:#x} rdi={:#x} rbp={:#x}", frame.rax, frame.rbx,
                      frame.rcx, frame.rdx, frame.rsi, frame.rdi, frame.rbp);
 
@@ -141,8 +143,10 @@ bool is_programs_fault(const Frame& frame) {
 
 void handle(const Frame& frame) {
     // A stray NMI may have interrupted the holder of any lock, so it cannot even be logged.
-    if (frame.vector == idt::NMI_VECTOR)
+    if (frame.vector == idt::NMI_VECTOR) {
+        watchdog::nmi(frame);
         return;
+    }
 
     if (is_programs_fault(frame))
         end_program(frame);
@@ -155,11 +159,11 @@ void base::on_panic(std::string_view message, std::source_location where) {
     using namespace kernel::fault;
     begin_report();
 
-    base::FixedText<640> information;
+    kernel::crash::Line information;
     information.append("{} at {}:{}", message, where.file_name(), where.line());
     log::emergency("\nKERNEL PANIC: {}\n", information.view());
     print_backtrace(reinterpret_cast<uint64_t>(&base::on_panic),
                     reinterpret_cast<uint64_t>(__builtin_frame_address(0)));
 
-    arch::x86_64::cpu::halt_forever();
+    kernel::crash::raise({"Çekirdek paniği", {&information, 1}, "panic"});
 }

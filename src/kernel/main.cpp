@@ -11,9 +11,12 @@
 #include "gfx/splash.h"
 #include "gui/compositor.h"
 #include "kernel/initcall.h"
-#include "log/boot_log_file.h"
 #include "kernel/recovery.h"
+#include "kernel/services.h"
 #include "kernel/shell/shell.h"
+#include "kernel/update.h"
+#include "kernel/watchdog.h"
+#include "log/boot_log_file.h"
 #include "log/log.h"
 #include "memory/pmm.h"
 #include "sched/sched.h"
@@ -34,7 +37,7 @@ void construct_globals() {
 }
 
 void print_summary() {
-    using memory::FRAMES_PER_MIB;
+    using memory::pmm::FRAMES_PER_MIB;
     const auto [total_frames, free_frames] = memory::pmm::usage();
     log::print("{} CPU(s), {} of {} MiB free, booted in {} ms\n", sched::online_cpus().value_or(1),
                free_frames / FRAMES_PER_MIB, total_frames / FRAMES_PER_MIB, pit::uptime_ms());
@@ -63,7 +66,12 @@ extern "C" [[noreturn]] void kernel_start() {
     print_summary();
     log::keep_boot_log();
 
+    watchdog::start();
     const bool recovering = recovery::detect();
+    if (!recovering) {
+        update::apply_pending();
+        services::start();
+    }
 
     gfx::splash::finish();
     if (recovering || boot::has_flag("console") || !gui::start())

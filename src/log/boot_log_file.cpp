@@ -6,8 +6,8 @@
 inline namespace kovra_os {
 namespace log {
 
-fs::Result<> save_boot_log(std::string_view path) {
-    return fs::write_all(path, boot_log());
+fs::Result<> save_boot_log(std::string_view path, uint32_t uid) {
+    return fs::write_all(path, boot_log(), uid, uid);
 }
 
 void keep_boot_log() {

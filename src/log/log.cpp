@@ -8,6 +8,7 @@
 #include "drivers/console.h"
 #include "drivers/serial.h"
 #include "kernel/shell/redirect.h"
+#include "log/special.h"
 
 inline namespace kovra_os {
 namespace log {
@@ -20,7 +21,7 @@ class BootLog {
 public:
     void append(std::string_view text) {
         for (const char byte : text) {
-            bytes_[written_ < bytes_.size() ? written_ : oldest_recent()] = byte;
+            bytes_[place_of(written_)] = byte;
             ++written_;
         }
     }
@@ -28,15 +29,24 @@ public:
     std::vector<uint8_t> copy() const {
         std::vector<uint8_t> copy(bytes_.begin(), bytes_.begin() + std::min(written_, bytes_.size()));
         if (written_ > bytes_.size())
-            std::rotate(copy.begin() + KEPT_SIZE, copy.begin() + oldest_recent(), copy.end());
+            std::rotate(copy.begin() + KEPT_SIZE, copy.begin() + place_of(written_), copy.end());
         return copy;
+    }
+
+    std::string_view tail(std::span<char> space) const {
+        const size_t length = std::min({space.size(), written_, RECENT_SIZE});
+        for (size_t index = 0; index < length; ++index)
+            space[index] = bytes_[place_of(written_ - length + index)];
+        return {space.data(), length};
     }
 
 private:
     static constexpr size_t KEPT_SIZE = 64 * 1024;
     static constexpr size_t RECENT_SIZE = 256 * 1024;
 
-    size_t oldest_recent() const { return KEPT_SIZE + (written_ - KEPT_SIZE) % RECENT_SIZE; }
+    static size_t place_of(size_t offset) {
+        return offset < KEPT_SIZE ? offset : KEPT_SIZE + (offset - KEPT_SIZE) % RECENT_SIZE;
+    }
 
     std::array<uint8_t, KEPT_SIZE + RECENT_SIZE> bytes_{};
     size_t written_ = 0;
@@ -70,11 +80,15 @@ void vprint(std::string_view pattern, std::format_args args) {
     show_on_console(pattern, args);
 }
 
-void vemergency(std::string_view pattern, std::format_args args) {
+void break_stuck_lock() {
     // A holder that is alive and well finishes its line in this time. Early in the boot there is no clock to wait by.
     const uint64_t grace_ns = arch::x86_64::tsc::TSC_PER_US != 0 ? 50 * arch::x86_64::tsc::NS_PER_MS : 0;
     if (!COM1_PORT.try_lock_for(grace_ns))
         COM1_PORT.force_unlock();
+}
+
+void vemergency(std::string_view pattern, std::format_args args) {
+    break_stuck_lock();
 
     // The serial line comes first, in case it is the screen that is broken.
     vserial(pattern, args);
@@ -102,6 +116,12 @@ void print_unrecorded(std::string_view text) {
 std::vector<uint8_t> boot_log() {
     const auto port = COM1_PORT.lock();
     return BOOT_LOG.copy();
+}
+
+std::string_view boot_log_tail(std::span<char> space) {
+    break_stuck_lock();
+    const auto port = COM1_PORT.lock();
+    return BOOT_LOG.tail(space);
 }
 
 } // namespace log

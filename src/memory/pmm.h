@@ -14,6 +14,8 @@ namespace memory::pmm {
 
 extern sync::SpinLock<std::optional<FrameAllocator>> ALLOCATOR; // empty before `init`
 
+constexpr uint64_t FRAMES_PER_MIB = 256;
+
 struct Usage {
     uint64_t total_frames;
     uint64_t free_frames;

@@ -316,7 +316,15 @@ void tick() {
 }
 
 void leave_interrupt(bool returning_to_user) {
-    reschedule_if_asked();
+    // The watchdog must outlive a processor that hangs with the lock. The request stays, for the next tick.
+    constexpr uint64_t PATIENCE_NS = 200 * tsc::NS_PER_US;
+    while (SHOULD_RESCHEDULE[percpu::index()]) {
+        auto scheduler = SCHED.try_lock_for(PATIENCE_NS);
+        if (!scheduler)
+            break;
+        switch_to_next(std::move(*scheduler));
+    }
+
     if (returning_to_user)
         process::exit_if_signalled();
 }

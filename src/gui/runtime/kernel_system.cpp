@@ -13,6 +13,7 @@
 #include "gui/runtime/machine.h"
 #include "gui/runtime/prefs.h"
 #include "gui/runtime/user_files.h"
+#include "kernel/education.h"
 #include "log/log.h"
 #include "sched/process.h"
 
@@ -111,6 +112,7 @@ std::optional<LoginOutcome> KernelSystem::take_login_outcome() {
 
 void KernelSystem::begin_session() {
     users::begin_session(*std::exchange(vouched_for_, std::nullopt));
+    kernel::education::start_watching();
     apps::start_session();
 }
 

@@ -8,7 +8,6 @@
 #include "kernel/shell/rights.h"
 #include "log/log.h"
 #include "memory/heap.h"
-#include "memory/layout.h"
 #include "memory/pmm.h"
 
 namespace kernel::shell {
@@ -24,7 +23,7 @@ void cmd_echo(std::string_view text) {
 }
 
 void cmd_mem(std::string_view) {
-    using memory::FRAMES_PER_MIB;
+    using memory::pmm::FRAMES_PER_MIB;
 
     const auto [total, free] = memory::pmm::usage();
     log::print("physical: {} MiB total, {} MiB used, {} MiB free\n", total / FRAMES_PER_MIB,

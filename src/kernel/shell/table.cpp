@@ -1,6 +1,7 @@
 // The table of built-in commands, in the order of `help`.
 #include <algorithm>
 
+#include "kernel/rescue/rescue.h"
 #include "kernel/shell/commands.h"
 #include "log/log.h"
 #include "sched/process.h"
@@ -50,7 +51,15 @@ constexpr Command COMMANDS[] = {
     {"run", "run a ring 3 program: run <name> [&]", cmd_run},
     {"reboot", "restart the machine", cmd_reboot},
     {"shutdown", "power off the machine", cmd_shutdown},
+    {"dmesg", "kernel log: dmesg [lines] | dmesg save [path]", rescue::cmd_dmesg},
+    {"hwinfo", "hardware summary (CPU, memory, PCI, disks)", rescue::cmd_hwinfo},
+    {"bootcfg", "boot settings: bootcfg [timeout|cmdline|add|remove]", rescue::cmd_bootcfg},
+    {"rollback", "recovery: make the previous kernel the default", rescue::cmd_rollback},
+    {"backup", "copy /home and /etc: backup <dir>", rescue::cmd_backup},
+    {"restore", "recovery: restore a backup: restore <dir>", rescue::cmd_restore},
+    {"factory-reset", "recovery: delete accounts, homes and settings", rescue::cmd_factory_reset},
     {"debug-hang", "test the watchdog: freeze CPU 0 with interrupts off", cmd_debug_hang},
+    {"reset-desktop", "restore default desktop settings", rescue::cmd_reset_desktop},
 };
 
 // What programs may run. None of these reads the keyboard.

@@ -1,6 +1,7 @@
 // The table of system calls, and the way from the `syscall` instruction to a handler and back.
 #include <array>
 
+#include "kernel/syscall/account.h"
 #include "kernel/syscall/descriptors.h"
 #include "kernel/syscall/files.h"
 #include "kernel/syscall/handler.h"
@@ -76,6 +77,7 @@ constexpr Row ROWS[] = {
     {Call::KernelCommand, HANDLER<sys_kcmd>},
     {Call::Info, HANDLER<sys_info>},
     {Call::Random, HANDLER<sys_random>},
+    {Call::Account, HANDLER<sys_account>},
 };
 
 constexpr auto HANDLERS = [] {

@@ -14,6 +14,7 @@
 #include "gfx/display.h"
 #include "gui/compositor.h"
 #include "kernel/random.h"
+#include "kernel/rescue/rescue.h"
 #include "kernel/shell/shell.h"
 #include "kernel/syscall/caller.h"
 #include "log/log.h"
@@ -25,6 +26,7 @@ namespace kernel::syscall {
 namespace {
 
 constexpr uint64_t STANDARD_OUTPUT = 1;
+constexpr uint64_t MAX_COMMAND_BYTES = 1024;
 
 // Models and labels come from the disk, and must be able neither to split a field nor to forge a line.
 std::string as_field(std::string_view text) {
@@ -97,6 +99,7 @@ SysResult sys_info(abi::InfoSelector selector, UserBuffer text) {
     case abi::InfoSelector::CommandLine: return text.offer(boot::cmdline());
     case abi::InfoSelector::Storage: return text.offer(storage_listing());
     case abi::InfoSelector::Desktop: return text.offer(TRY_OR(gui::query(), Errno::NoDevice));
+    case abi::InfoSelector::Hardware: return text.offer(rescue::hardware_report());
     default: return std::unexpected(Errno::Invalid);
     }
 }
@@ -118,7 +121,7 @@ SysResult sys_log(UserText text) {
 }
 
 SysResult sys_kcmd(UserText text) {
-    const std::string line = TRY(text.read_cut(abi::MAX_COMMAND_BYTES));
+    const std::string line = TRY(text.read_cut(MAX_COMMAND_BYTES));
     if (!base::utf8::is_valid(line))
         return std::unexpected(Errno::Invalid);
 

@@ -42,7 +42,7 @@ Result<gui::Image> copy_pixels(UserIn<uint32_t> buffer, const Rect& frame, const
 }
 
 bool may_use_kiosk_mode() {
-    return current().pid == education::APP_PID && fs::read_all(education::MARKER);
+    return current().pid == education::APP_PID && education::is_on();
 }
 
 bool may_change_settings() {

@@ -1,0 +1,129 @@
+// The mode is on while its marker exists. The marker holds the password's hash, and the file system lets only the
+// holder of its guard change it.
+#include "kernel/education.h"
+
+#include "abi/syscall.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "fs/guard.h"
+#include "fs/vfs.h"
+#include "kernel/elf.h"
+#include "kernel/users.h"
+#include "log/log.h"
+
+namespace kernel::education {
+
+constinit std::atomic<uint64_t> APP_PID{0};
+
+namespace {
+
+using users::ROOT_UID;
+
+constexpr std::string_view MARKER = fs::PROTECTED_FILE;
+constexpr std::string_view APP = "/apps/vazi/vazi";
+constexpr std::string_view APP_DATA = "/var/vazi";
+
+constexpr size_t MIN_PASSWORD_CHARACTERS = 4;
+constexpr uint64_t WRONG_PASSWORD_PAUSE_MS = 600;
+constexpr uint64_t WATCH_PERIOD_MS = 1'000;
+constexpr uint64_t RETRY_PERIOD_MS = 10'000;
+
+constinit std::atomic<uint64_t> WATCHED_GENERATION{0};
+
+fs::Result<> write_marker(std::string_view hash) {
+    auto file = TRY(fs::vfs::File::open(MARKER, fs::vfs::REPLACE));
+
+    // A marker without its hash would be a mode that no password ends.
+    base::OnExit undo{[] { std::ignore = fs::remove(MARKER); }};
+    TRY(fs::chmod(MARKER, 0600));
+    TRY(file.write_all(base::as_bytes(base::format("{}\n", hash))));
+    undo.cancel();
+    return {};
+}
+
+// These two run under the guard, so that the marker cannot change between the test and the act.
+base::Result<> create_marker(std::string_view password) {
+    if (is_on())
+        return std::unexpected("Education Edition zaten açık");
+    if (base::utf8::count(password) < MIN_PASSWORD_CHARACTERS)
+        return std::unexpected("Education parolası en az 4 karakter olmalı");
+
+    std::ignore = fs::mkdir_as(fs::split(MARKER)->parent, ROOT_UID, ROOT_UID, 0755);
+    return write_marker(users::hash_password(password, users::new_salt())).transform_error(fs::message);
+}
+
+base::Result<> remove_marker(std::string_view password) {
+    const auto marker = TRY_OR(fs::read_all(MARKER), "Education Edition zaten kapalı");
+    if (!users::verify(base::trim(base::as_text(marker.span())), password)) {
+        sched::sleep_ms(WRONG_PASSWORD_PAUSE_MS);
+        return std::unexpected("Education parolası hatalı");
+    }
+    return fs::remove(MARKER).transform_error(fs::message);
+}
+
+bool start_app(uint32_t uid) {
+    const auto app = elf::spawn_with_uid(APP, {"vazi"}, uid);
+    if (!app) {
+        log::serial("education: {} başlatılamadı: {}\n", APP, app.error());
+        return false;
+    }
+
+    APP_PID = app->process->pid;
+    log::serial("education: vazi started (pid {})\n", app->process->pid);
+    return true;
+}
+
+void stop_app() {
+    if (const uint64_t pid = APP_PID.exchange(0))
+        sched::signal_process(pid, abi::SIGNAL_KILL);
+}
+
+void watch_session(uint64_t generation) {
+    const auto session = users::current_session();
+    const auto has_ended = [&] { return !session || users::GENERATION != generation; };
+
+    while (!has_ended()) {
+        uint64_t pause_ms = WATCH_PERIOD_MS;
+        if (!is_on())
+            stop_app();
+        else if (!sched::process::is_running(APP_PID) && !start_app(session->uid))
+            pause_ms = RETRY_PERIOD_MS;
+
+        users::SESSION_CHANGED.wait_timeout(pause_ms, has_ended);
+    }
+    stop_app();
+}
+
+} // namespace
+
+bool is_on() {
+    return fs::read_all(MARKER).has_value();
+}
+
+base::Result<> enable(std::string_view password) {
+    TRY(fs::with_protected([&] { return create_marker(password); }));
+
+    std::ignore = fs::mkdir_as(APP_DATA, ROOT_UID, ROOT_UID, 0755);
+    std::ignore = fs::chmod(APP_DATA, 0777);
+    log::serial("education: enabled\n");
+    return {};
+}
+
+base::Result<> disable(std::string_view password) {
+    TRY(fs::with_protected([&] { return remove_marker(password); }));
+
+    stop_app();
+    log::serial("education: disabled\n");
+    return {};
+}
+
+void start_watching() {
+    const uint64_t generation = users::GENERATION;
+    if (WATCHED_GENERATION.exchange(generation) == generation)
+        return;
+
+    if (!sched::spawn_detached("education", [generation] { watch_session(generation); }))
+        log::serial("education: cannot start the thread\n");
+}
+
+} // namespace kernel::education

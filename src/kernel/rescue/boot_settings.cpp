@@ -1,0 +1,69 @@
+// Keys that the kernel does not know are kept; comments are not.
+#include "kernel/rescue/boot_settings.h"
+
+#include <algorithm>
+
+#include "base/format.h"
+#include "base/key_value.h"
+#include "base/number.h"
+#include "base/text.h"
+#include "base/utf8.h"
+
+namespace kernel::rescue {
+namespace {
+
+constexpr std::string_view TIMEOUT = "timeout";
+constexpr std::string_view CMDLINE = "cmdline";
+
+// A key that is missing is added with an empty value.
+std::string& value_of(BootSettings& settings, std::string_view key) {
+    const auto found = std::ranges::find(settings, key, &BootSetting::key);
+    return found != settings.end() ? found->value : settings.emplace_back(std::string{key}, "").value;
+}
+
+void add_flag(std::string& cmdline, std::string_view flag) {
+    if (!std::ranges::contains(base::words(cmdline), flag))
+        cmdline = base::trim(base::format("{} {}", cmdline, flag));
+}
+
+void remove_flag(std::string& cmdline, std::string_view flag) {
+    auto flags = base::words(cmdline);
+    std::erase(flags, flag);
+    cmdline = base::join(flags, " ");
+}
+
+} // namespace
+
+BootSettings parse_config(std::string_view text) {
+    const std::string valid = base::utf8::lossy(text);
+
+    BootSettings settings;
+    for (const auto [key, value] : base::settings(valid))
+        settings.emplace_back(std::string{key}, std::string{value});
+    return settings;
+}
+
+std::string format_config(const BootSettings& settings) {
+    std::string text = "# Kovra OS önyükleme ayarları\n";
+    for (const auto& [key, value] : settings)
+        base::append(text, "{}={}\n", key, value);
+    return text;
+}
+
+bool edit_config(BootSettings& settings, std::string_view change, std::string_view value) {
+    // A program can pass a line break, which would begin another setting.
+    if (value.contains('\n'))
+        return false;
+
+    if (change == CMDLINE || (change == TIMEOUT && base::parse<uint32_t>(value)))
+        value_of(settings, change) = value;
+    else if (change == "add" && !value.empty())
+        add_flag(value_of(settings, CMDLINE), value);
+    else if (change == "remove" && !value.empty())
+        remove_flag(value_of(settings, CMDLINE), value);
+    else
+        return false;
+    return true;
+}
+
+} // namespace kernel::rescue

@@ -1,0 +1,24 @@
+// The boot loader's settings as data, and the changes that `bootcfg` makes to them. This also runs on the host.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kernel::rescue {
+
+struct BootSetting {
+    std::string key;
+    std::string value;
+};
+
+// In file order. Where a key is repeated, the first counts.
+using BootSettings = std::vector<BootSetting>;
+
+BootSettings parse_config(std::string_view text);
+std::string format_config(const BootSettings& settings);
+
+// `change` is "timeout", "cmdline", "add" or "remove". False, and nothing changed, when it makes no sense.
+bool edit_config(BootSettings& settings, std::string_view change, std::string_view value);
+
+} // namespace kernel::rescue

@@ -1,0 +1,86 @@
+// The boot log and the summary of the hardware.
+#include "arch/x86_64/cpuinfo.h"
+#include "base/number.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "drivers/gpu/gpu.h"
+#include "drivers/pci.h"
+#include "drivers/power/power.h"
+#include "fs/path.h"
+#include "gfx/display.h"
+#include "kernel/rescue/rescue.h"
+#include "kernel/shell/rights.h"
+#include "kernel/syscall/caller.h"
+#include "log/boot_log_file.h"
+#include "log/log.h"
+#include "memory/pmm.h"
+#include "storage/registry.h"
+
+namespace kernel::rescue {
+namespace {
+
+constexpr size_t DEFAULT_LOG_LINES = 40;
+
+void save_log(std::string_view name) {
+    const std::string path = fs::normalize("/", name);
+    if (shell::may_write_file(path) && log::save_boot_log(path, syscall::caller_uid()))
+        log::print("günlük kaydedildi: {}\n", path);
+    else
+        log::print("dmesg: {} yazılamadı\n", path);
+}
+
+void print_log(size_t count) {
+    const std::string text = base::utf8::lossy(log::boot_log());
+    const auto lines = base::lines(text);
+    for (const std::string_view line : std::span{lines}.last(std::min(count, lines.size())))
+        log::print("{}\n", line);
+}
+
+std::string describe_threads() {
+    const size_t online = sched::online_cpus().value_or(1);
+    const size_t efficient = sched::efficiency_cpus().value_or(0);
+    if (efficient == 0)
+        return base::format("{} threads", online);
+    return base::format("{} threads ({} P + {} E)", online, online - efficient, efficient);
+}
+
+} // namespace
+
+void cmd_dmesg(std::string_view arguments) {
+    const auto words = base::words(arguments);
+    if (words.empty())
+        print_log(DEFAULT_LOG_LINES);
+    else if (words[0] == "save")
+        save_log(words.size() > 1 ? words[1] : log::BOOT_LOG_FILE);
+    else
+        print_log(base::parse<size_t>(words[0]).value_or(DEFAULT_LOG_LINES));
+}
+
+std::string hardware_report() {
+    std::string report;
+    base::append(report, "CPU:      {}\n", arch::x86_64::cpuinfo::read().brand);
+    base::append(report, "          {}\n", describe_threads());
+    base::append(report, "Memory:   {} MiB\n", memory::pmm::usage().total_frames / memory::pmm::FRAMES_PER_MIB);
+
+    const drivers::gpu::Adapter adapter = *drivers::gpu::ADAPTER.lock();
+    if (const auto size = gfx::display::size())
+        base::append(report, "Display:  {}x{} ({})\n", size->width, size->height, adapter);
+    if (drivers::power::has_backlight())
+        base::append(report, "Backlight: {}%\n", drivers::power::BRIGHTNESS.load());
+
+    report += "PCI:\n";
+    const auto devices = *drivers::pci::DEVICES.lock();
+    for (const drivers::pci::Device& device : devices)
+        base::append(report, "  {}\n", device.describe());
+
+    report += "Storage:\n";
+    for (const storage::DeviceHandle& disk : storage::disks())
+        base::append(report, "  {}\n", storage::describe(*disk));
+    return report;
+}
+
+void cmd_hwinfo(std::string_view) {
+    log::print("{}", hardware_report());
+}
+
+} // namespace kernel::rescue

@@ -1,0 +1,26 @@
+// The shell's commands for diagnosing and repairing a system. The destructive ones work only in recovery mode.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kernel::rescue {
+
+// boot.cpp
+void cmd_bootcfg(std::string_view arguments);
+void cmd_rollback(std::string_view arguments);
+
+// reports.cpp
+void cmd_dmesg(std::string_view arguments);
+void cmd_hwinfo(std::string_view arguments);
+
+// What `hwinfo` prints.
+std::string hardware_report();
+
+// backup.cpp
+void cmd_backup(std::string_view directory);
+void cmd_restore(std::string_view directory);
+void cmd_factory_reset(std::string_view arguments);
+void cmd_reset_desktop(std::string_view arguments);
+
+} // namespace kernel::rescue

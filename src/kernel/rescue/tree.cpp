@@ -1,0 +1,86 @@
+// Both walks are recursive, and any user can nest folders; so their depth is bounded.
+#include "kernel/rescue/tree.h"
+
+#include "fs/vfs.h"
+#include "log/log.h"
+
+namespace kernel::rescue {
+namespace {
+
+constexpr size_t MAX_DEPTH = 64;
+
+fs::Result<std::vector<fs::Metadata>> entries_of(std::string_view directory) {
+    if (fs::components(directory).size() > MAX_DEPTH)
+        return std::unexpected(fs::FsError::InvalidPath);
+    return fs::read_dir(directory);
+}
+
+fs::Result<> grant(std::string_view path, const Rights& rights) {
+    if (!TRY(fs::resolve(path)).volume.is_ext2())
+        return {};
+
+    TRY(fs::chown(path, rights.uid, rights.gid));
+    return rights.mode ? fs::chmod(path, *rights.mode) : fs::Result<>{};
+}
+
+// All of it is read first, so that an unreadable original does not cost the file that it was to replace.
+fs::Result<> copy_file(std::string_view source, std::string_view destination, const Rights& rights) {
+    const auto contents = TRY(fs::read_all(source));
+    auto file = TRY(fs::vfs::File::open(destination, fs::vfs::REPLACE));
+    TRY(grant(destination, rights));
+    return file.write_all(contents.span());
+}
+
+fs::Result<> provide_directory(std::string_view path, const Rights& rights) {
+    const auto existing = TRY(fs::if_found(fs::stat(path)));
+    if (!existing)
+        TRY(fs::mkdir_as(path, 0, 0, 0755));
+    else if (!existing->is_directory())
+        return std::unexpected(fs::FsError::NotDirectory);
+    return grant(path, rights);
+}
+
+void count_failure(std::string_view path, CopyCounters& counters) {
+    log::print("  ! {}\n", path);
+    ++counters.errors;
+}
+
+} // namespace
+
+void copy_tree(std::string_view source, std::string_view destination, RightsRule rule, CopyCounters& counters) {
+    const auto original = fs::stat(source);
+    if (!original)
+        return count_failure(source, counters);
+
+    const Rights rights = rule(destination, *original);
+    if (!original->is_directory()) {
+        if (!copy_file(source, destination, rights))
+            return count_failure(source, counters);
+        ++counters.files;
+        return;
+    }
+
+    if (!provide_directory(destination, rights))
+        return count_failure(destination, counters);
+
+    const auto entries = entries_of(source);
+    if (!entries)
+        return count_failure(source, counters);
+    for (const fs::Metadata& entry : *entries)
+        copy_tree(fs::normalize(source, entry.name), fs::normalize(destination, entry.name), rule, counters);
+}
+
+uint64_t remove_tree(std::string_view path) {
+    const auto entry = fs::stat(path);
+    const uint64_t left_inside = entry && entry->is_directory() ? remove_contents(path) : 0;
+    return left_inside + (fs::remove(path) ? 0 : 1);
+}
+
+uint64_t remove_contents(std::string_view directory) {
+    uint64_t left = 0;
+    for (const fs::Metadata& entry : entries_of(directory).value_or(std::vector<fs::Metadata>{}))
+        left += remove_tree(fs::normalize(directory, entry.name));
+    return left;
+}
+
+} // namespace kernel::rescue

@@ -1,0 +1,35 @@
+// Copying and deleting whole trees with root's rights. Neither stops at an entry that fails. Paths are normalised.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base/function_ref.h"
+#include "fs/metadata.h"
+
+namespace kernel::rescue {
+
+// What a copy is given on a volume that stores owners.
+struct Rights {
+    uint32_t uid = 0;
+    uint32_t gid = 0;
+    std::optional<uint16_t> mode = std::nullopt; // or else the one it has
+};
+
+// Decides that for the copy at a path, given its original.
+using RightsRule = base::FunctionRef<Rights(std::string_view copy, const fs::Metadata& original)>;
+
+struct CopyCounters {
+    uint64_t files = 0;
+    uint64_t errors = 0;
+};
+
+// Overwrites files, keeps those that only the destination has, and prints a line for each failure.
+void copy_tree(std::string_view source, std::string_view destination, RightsRule rule, CopyCounters& counters);
+
+// Gives the number of entries that are left.
+uint64_t remove_tree(std::string_view path);
+uint64_t remove_contents(std::string_view directory);
+
+} // namespace kernel::rescue

@@ -1,0 +1,38 @@
+// Switching the mode on takes an administrator. Switching it off takes only its password.
+#include "kernel/syscall/account.h"
+
+#include "base/utf8.h"
+#include "kernel/education.h"
+#include "kernel/syscall/caller.h"
+#include "kernel/users.h"
+
+namespace kernel::syscall {
+namespace {
+
+constexpr uint64_t MAX_PASSWORD_BYTES = 256;
+
+bool caller_is_administrator() {
+    const auto session = users::current_session();
+    return caller_uid() == users::ROOT_UID || (session && session->admin && session->uid == caller_uid());
+}
+
+} // namespace
+
+SysResult sys_account(AccountOperation operation, UserText password, UserOut<ErrorText> error) {
+    const bool enabling = operation == AccountOperation::EnableEducation;
+    if (!enabling && operation != AccountOperation::DisableEducation)
+        return std::unexpected(Errno::Invalid);
+    TRY(permit(!enabling || caller_is_administrator()));
+
+    const std::string secret = TRY(password.read(MAX_PASSWORD_BYTES));
+    const auto switched = enabling ? education::enable(secret) : education::disable(secret);
+    if (switched)
+        return 0;
+
+    ErrorText text{};
+    std::ranges::copy(base::utf8::truncate(switched.error(), text.size()), text.begin());
+    TRY(error.write(text));
+    return std::unexpected(Errno::Invalid);
+}
+
+} // namespace kernel::syscall

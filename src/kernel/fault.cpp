@@ -121,7 +121,9 @@ std::string_view likely_cause(const Frame& frame) {
         log::emergency("cause: {}\n", cause);
     print_backtrace(frame.rip, frame.rbp);
 
-    cpu::halt_forever();
+    crash::Line title;
+    title.append("Çekirdek istisnası: {} ({})", frame.vector, name_of(frame.vector));
+    crash::raise({title.view(), details, "exception"});
 }
 
 // A double fault or a machine check is the machine's trouble, whoever was running.

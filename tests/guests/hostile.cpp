@@ -59,6 +59,8 @@ constexpr Row SHAPES[] = {
     {Call::Poll, {Address, Small, Brief}},
     {Call::Clipboard, {Brief, Bytes}},
     {Call::DesktopSet, {Path, Path}},
+    {Call::KernelCommand, {Bytes}},
+    {Call::Account, {Small, Path, Address}},
 };
 
 constexpr std::string_view PATHS[] = {

@@ -1,8 +1,17 @@
 // Bugs on purpose. None of these scenarios ends: the test reads the report.
 #include <vector>
 
+#include "arch/x86_64/cpu.h"
+#include "base/bytes.h"
 #include "base/panic.h"
+#include "drivers/console.h"
+#include "drivers/serial.h"
+#include "gfx/display.h"
+#include "gui/compositor.h"
+#include "log/log.h"
+#include "memory/heap.h"
 #include "sched/sched.h"
+#include "sched/scheduler.h"
 #include "sync/spin_lock.h"
 #include "tests/kernel/scenario.h"
 
@@ -33,4 +42,35 @@ SCENARIO(sleep_under_lock) {
     sync::SpinLock<> lock;
     const auto held = lock.lock();
     sched::sleep_ms(1000);
+}
+
+SCENARIO(panic_under_every_lock) {
+    const auto heap = memory::heap::ALLOCATOR.lock();
+    const auto scheduler = sched::SCHED.lock();
+    const auto console = drivers::console::CONSOLE.lock();
+    const auto port = drivers::serial::COM1_PORT.lock();
+    base::panic("nothing is left to report with");
+}
+
+SCENARIO(hang_under_scheduler_lock) {
+    while (!base::as_text(log::boot_log()).contains("login: "))
+        sched::sleep_ms(10);
+
+    sched::spawn_pinned("culprit", 0, [] {
+        // Long enough for the other processor to be back in the watchdog.
+        sched::sleep_ms(1000);
+
+        const auto scheduler = sched::SCHED.lock();
+        for (;;)
+            arch::x86_64::cpu::pause();
+    });
+}
+
+SCENARIO(desktop_hang) {
+    while (gui::FRAMES == 0)
+        sched::sleep_ms(10);
+
+    const auto display = gfx::display::DISPLAY.lock();
+    for (;;)
+        sched::park();
 }

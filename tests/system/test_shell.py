@@ -95,7 +95,7 @@ def test_each_program_gets_the_output_of_its_own_command(shell):
     assert "Kernel commands" not in shell.machine.serial[start:]
 
     check, listing = (shell.machine.disk.read(f"/tmp/{name}").decode() for name in ("check", "help"))
-    assert re.fullmatch(r"fsck: / denetleniyor\nfsck: \d+ dizin.*\nfsck: temiz\n", check)
+    assert re.fullmatch(r"fsck: / denetleniyor\n(  \d/4 .*\n)+fsck: \d+ dizin.*\nfsck: temiz\n", check)
     assert re.fullmatch(r"Kernel commands:\n(  \S+ +.*\n)+", listing)
     assert "  mem " in listing and "sudo" not in listing and "  sudo " in shell.run("help")
 

@@ -1,0 +1,76 @@
+"""The programs that the kernel starts by itself: the updater, the agent and the Education app."""
+
+import hashlib
+
+from tests.harness import BUILD, wait_until
+from tests.harness.desktop import desktop_disk
+from tests.harness.shell import Shell, add_account, boot_shell
+
+MARKER = "/etc/kovra/education"
+
+
+def install_stand_in(lab, disk, path, script=""):
+    disk.write(path, lab.stripped(BUILD / "guests" / "stand_in"), 0o755)
+    disk.write(f"/tmp/{path.split('/')[-1]}", script, 0o666)
+
+
+def test_a_staged_update_comes_before_the_services(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    install_stand_in(lab, disk, "/bin/kovra-update", "310")
+    install_stand_in(lab, disk, "/bin/kovra-agent")
+    disk.write("/var/verid/system/pending", "")
+    disk.write("/etc/kovra-agent/config", "", 0o600)
+
+    machine = lab.boot(disk)
+    machine.wait_for("stand-in: kovra-update apply as 0")
+    assert "kovra-agent" not in machine.read_until("power: rebooting")
+    assert b"restarting into the new kernel" in disk.read("/boot/boot/kernel.log")
+
+    machine.wait_for("update: failed (exit 1)")
+    wait_until(lambda: "stand-in: kovra-agent run as 0" in machine.serial, "the agent")
+
+    shell = Shell(machine).sign_in()
+    shell.sudo("rm /etc/kovra-agent/config")
+    shell.start("reboot")
+    machine.wait_for("update: installed\n")
+    assert "kovra-agent" not in shell.sign_in().run("ps")
+
+
+def test_education_mode(lab):
+    disk = desktop_disk(lab, "console", guests=["education"])
+    add_account(disk)
+    add_account(disk, "can", admin=False)
+    install_stand_in(lab, disk, "/apps/vazi/vazi", "1cc")
+    disk.write("/home/ada/.config/kovra/welcome", "", uid=1000)
+    shell = boot_shell(lab, disk)
+    machine = shell.machine
+
+    assert "-22 Education parolası en az 4 karakter olmalı" in shell.run("education on ğüş")
+    assert "education: enabled" in shell.run("education on ğüşç")
+    assert "-22 Education Edition zaten açık" in shell.run("education on başka")
+    assert "permission denied" in shell.sudo(f"rm {MARKER}")
+
+    scheme, iterations, salt, key = disk.read(MARKER).decode().strip().split("$")
+    assert (scheme, iterations) == ("pbkdf2-sha256", "10000")
+    assert hashlib.pbkdf2_hmac("sha256", "ğüşç".encode(), bytes.fromhex(salt), 10000).hex() == key
+    assert (disk.entry(MARKER).mode, disk.entry("/var/vazi").mode) == (0o600, 0o777)
+
+    # The app ends once, is started again, and then hands the screen back to the console.
+    shell.start_with_sudo("desktop")
+    machine.wait_for("stand-in: vazi as 1000")
+    machine.wait_for("stand-in: vazi as 1000")
+    shell.finish()
+    assert "vazi" in shell.run("ps")
+
+    shell.switch_user("can")
+    wait_until(lambda: "vazi" not in shell.run("ps"), "the app to end with the session")
+    shell.start("desktop")
+    machine.wait_for("stand-in: vazi as 1001")
+    shell.finish()
+
+    assert "-22 Education parolası hatalı" in shell.run("education off gizli")
+    assert "education: disabled" in shell.run("education off ğüşç")
+    wait_until(lambda: "vazi" not in shell.run("ps"), "the app to end with the mode")
+    assert "-13" in shell.run("education on benim")
+    assert not disk.entry(MARKER)

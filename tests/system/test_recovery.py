@@ -1,0 +1,137 @@
+"""Repairing a system: backups, recovery mode, boot settings and the previous kernel, across real restarts."""
+
+import re
+
+import pytest
+
+from tests.harness.shell import PASSWORD, Shell, add_account, boot_shell
+from tools import qemu
+from tools.disk import MIB, Disk
+
+KERNEL = "/boot/boot/kovra_os"
+NEEDS_ROOT = "yönetici yetkisi gerekir"
+NEEDS_RECOVERY = "yalnızca kurtarma kipinde"
+
+# Path, mode and owner.
+USER_FILES = [
+    ("/home/can/not.txt", 0o644, 1001),
+    ("/home/can/.config/kovra/session", 0o600, 1001),
+    ("/etc/kovra-agent/config", 0o600, 0),
+]
+
+
+def confirm(shell, command, word):
+    shell.start(command)
+    shell.answer("yazın: ", word)
+    return shell.finish()
+
+
+def restart(shell):
+    shell.start("reboot")
+    shell.machine.wait_for("Kovra OS 0.1.0")
+
+
+def test_settings_rollback_and_the_b_key(lab):
+    disk = lab.disk("console", guests=["command"])
+    add_account(disk)
+    add_account(disk, "can", admin=False)
+    current = disk.read(KERNEL)
+    previous = current.replace(b"Kovra OS 0.1.0\n", b"Kovra OS 0.1.0a")
+    disk.write(f"{KERNEL}.old", previous)
+    disk.write("/etc/secret", "sırrımız\n", 0o600)
+    shell = boot_shell(lab, disk)
+    machine = shell.machine
+
+    for command in ["bootcfg add x", "backup /tmp", "reset-desktop"]:
+        assert NEEDS_ROOT in shell.run(command)
+        assert NEEDS_ROOT in shell.run(f"command {command}")
+    for command in ["rollback", "restore /tmp", "factory-reset"]:
+        assert NEEDS_RECOVERY in shell.sudo(command)
+    for command in ["dmesg save /etc/users", f"dmesg save /tmp/..{KERNEL}", "command dmesg save /etc/new"]:
+        assert "yazılamadı" in shell.run(command)
+
+    assert "sırrımız" in shell.sudo("cat /etc/secret")
+    assert "günlük kaydedildi: /tmp/log" in shell.run("dmesg save tmp/log")
+    assert b"booted in" in disk.read("/tmp/log") and "sırrımız".encode() not in disk.read("/tmp/log")
+    assert shell.run("dmesg 1") == "shell: dmesg 1\n"
+    assert re.search(r"2 threads\nMemory: .*Display:  1920x1080 \(Bga\).*Storage:\n  sata0 ", shell.run("hwinfo"), re.S)
+
+    assert "kaydedildi" in shell.sudo("bootcfg add nodgpu")
+    assert "cmdline = console nodgpu\nprevious kernel: available" in shell.run("bootcfg")
+
+    # The key counts from the moment the keyboard works, so it is held, repeating, until the system has seen it.
+    restart(shell)
+    machine.wait_for("command line: console nodgpu")
+    machine.wait_for(re.compile(r"OK.*mouse", re.I))
+    start = len(machine.serial)
+    while not re.search("recovery: entering|login: waiting", machine.serial[start:]):
+        machine.press("b")
+    machine.wait_for("recovery: entering recovery mode (B key)")
+    shell.answer("kovra login: ", "\b" * 20 + "can")
+    shell.answer("parola: ", PASSWORD)
+    machine.wait_for("Kurtarma kipi yönetici hesabı gerektirir.")
+
+    shell.sign_in()
+    shell.sudo("echo")
+    assert "root (uid 0)" in shell.run("whoami")
+    assert "kurtarma kipinde masaüstü yok" in shell.run("desktop")
+    assert "iptal edildi" in confirm(shell, "rollback", "Rollback")
+
+    shell.run(f"mkdir {KERNEL}.swap")
+    assert "dosyalar değiştirilemedi" in confirm(shell, "rollback", "rollback")
+    shell.run(f"rm {KERNEL}.swap")
+    assert "rollback: tamam" in confirm(shell, "rollback", "rollback")
+    machine.screenshot("recovery")
+
+    shell.start("reboot")
+    machine.wait_for("Kovra OS 0.1.0a")
+    machine.pull_the_plug()
+    assert disk.read(f"{KERNEL}.old") == current
+    disk.check()
+
+
+@pytest.mark.parametrize("volume", ["/media/nvme0n1p1", "/media/nvme0n1p2"], ids=["fat32", "ext2"])
+def test_backup_reset_and_restore(lab, volume):
+    disk = lab.disk("recovery")
+    add_account(disk)
+    add_account(disk, "can", admin=False)
+    for path, mode, uid in USER_FILES:
+        disk.write(path, path, mode, uid)
+    disk.write("/var/verid/system/pending", "")
+    disk.write("/bin/kovra-update", "must not be started in recovery mode")
+
+    empty = lab.folder / "empty"
+    empty.mkdir()
+    spare = Disk.create(lab.folder / "spare.img", empty, 96 * MIB)
+    shell = boot_shell(lab, disk, *qemu.attach(spare, "nvme", name="spare"))
+    machine = shell.machine
+    assert "update:" not in machine.serial
+
+    assert "oluşturulamadı" in shell.run("backup /tmp/..//home/can")
+    backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.run(f"backup {volume}/"))[1]
+    assert re.fullmatch(volume + r"/kovra-backup-\d{8}-\d{4}", backup)
+    if volume.endswith("2"):
+        assert spare.entry(backup.removeprefix(volume)).mode == 0o700
+
+    assert "iptal edildi" in confirm(shell, "factory-reset", "reset")
+    assert "tamam (0 silinemeyen öğe)" in confirm(shell, "factory-reset", "RESET")
+    shell.run("rm /etc/kovra-agent/config")
+    assert disk.list("/home") == {}
+
+    restart(shell)
+    for question, answer in [("kullanıcı adı: ", "yeni"), ("parola: ", PASSWORD), ("parola (tekrar): ", PASSWORD)]:
+        shell.answer(question, answer)
+    shell.finish()
+    assert "bir Kovra yedeği değil" in shell.run(f"restore {volume}")
+    assert "(0 hata)" in confirm(shell, f"restore {backup}/", "restore")
+    shell.run("bootcfg cmdline console")
+
+    restart(shell)
+    assert "wrote" in Shell(machine).sign_in("can").run("write /home/can/.config/yeni merhaba")
+    machine.pull_the_plug()
+
+    for path, mode, uid in [*USER_FILES, ("/home/can", 0o700, 1001), ("/etc/users", 0o600, 0)]:
+        assert (disk.entry(path).mode, disk.entry(path).uid) == (mode, uid), path
+    assert all(disk.read(path) == path.encode() for path, _, _ in USER_FILES)
+    disk.check()
+    spare.check()

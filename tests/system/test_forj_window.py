@@ -8,6 +8,9 @@ BACKGROUND = (0x1C, 0x1C, 0x1F)
 BUTTON = (0x3C, 0x3C, 0x42)
 HOVERED_BUTTON = (0x30, 0x30, 0x35)
 SIZE = (680, 560)
+HEADER_SIZE = (632, 112)
+MARGIN = 24
+BELOW_MENU_BAR = 80
 
 
 def test_the_catalogue_opens_from_the_dock_and_starts_an_app(lab):
@@ -26,12 +29,13 @@ def test_the_catalogue_opens_from_the_dock_and_starts_an_app(lab):
     machine.click((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2, until=lambda: "forj: ready" in machine.serial)
     machine.wait_for("forj: ready (2 app(s))")
 
-    # The window is in its place once the lower edge of its white header has its full length.
-    def header_edge(screen):
-        white = area_of(screen.crop((0, 200, 1280, 260)), (255, 255, 255))
-        return white and white[2] - white[0] == SIZE[0] - 48 and (white[0] - 24, 200 + white[3] - 136)
+    # The window has finished opening once its white header has its full size.
+    def corner(screen):
+        white = area_of(screen.crop((0, BELOW_MENU_BAR, 1280, 400)), (255, 255, 255))
+        whole = white and (white[2] - white[0], white[3] - white[1]) == HEADER_SIZE
+        return whole and (white[0] - MARGIN, BELOW_MENU_BAR + white[1] - MARGIN)
 
-    left, top = header_edge(machine.wait_for_screen(header_edge, "the header"))
+    left, top = corner(machine.wait_for_screen(corner, "the header"))
 
     def client(screen):
         return screen.crop((left, top, left + SIZE[0], top + SIZE[1]))
@@ -56,4 +60,4 @@ def test_the_catalogue_opens_from_the_dock_and_starts_an_app(lab):
     machine.screenshot("failed-launch")
 
     machine.press("esc")
-    machine.wait_for_screen(lambda screen: not header_edge(screen), "the window to close")
+    machine.wait_for_screen(lambda screen: not area_of(client(screen), ANVIL), "the window to close")

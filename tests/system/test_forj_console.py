@@ -1,0 +1,94 @@
+"""forj and kovra-run at the text console. The tests share one machine and build on each other."""
+
+import pytest
+
+from tests.harness.shell import add_account, boot_shell
+from tests.script_tools import SAMPLES
+
+# At the depth limit, with a sort and a `fmt` on the native stack at every level, and then the deepest value.
+DEEP_CALLS = """
+struct Level(i64);
+impl Display for Level {
+    fn fmt(&self, f: &mut Formatter) {
+        let mut order: Vec<i64> = (0..64).collect();
+        order.sort_by(|a, b| { if a == 0 && b == 1 { descend(self.0 - 3); } a.cmp(&b) });
+    }
+}
+fn chain(length: i64) { (0..length).fold(None, |rest, n| Some((n, rest))) }
+fn descend(left: i64) {
+    if left > 1 { format!("{}", Level(left)); } else { println!("{}", format!("{:?}", chain(1000).clone()).len()); }
+}
+fn main() {
+    chain(300_000);
+    descend(295);
+    descend(301);
+}
+"""
+
+NESTINGS = {
+    "fits": "(" * 250 + "1" + ")" * 250,
+    "calls": "[1].map(|x| " * 160 + "1" + ")" * 160,
+    "chain": "if false { 0 } else " * 450 + "{ 1 }",
+    "brackets": "(" * 100_000,
+    "sum": "1+" * 100_000 + "1",
+}
+
+
+@pytest.fixture(scope="module")
+def shell(shared_lab):
+    disk = shared_lab.disk("console")
+    add_account(disk)
+    files = {source.name: source.read_text() for source in SAMPLES}
+    files |= {f"{name}.rs": f"fn main() {{\n{body}; }}" for name, body in NESTINGS.items()}
+    files |= {"deep.rs": DEEP_CALLS, "verid.rs": 'fn main() { println!("{:?}", args()); exit(3); }'}
+    for name, text in files.items():
+        disk.write(f"/tmp/{name}", text)
+    disk.write("/boot/not.app/app.conf", "name=Not\nbuilder=forj\n")
+    disk.write("/boot/not.app/not", "x" * 200_000)
+    return boot_shell(shared_lab, disk)
+
+
+def test_a_new_project_runs_through_its_first_line(shell):
+    assert "forj doctor " in shell.run("forj")
+    assert "/home/ada/p oluşturuldu." in shell.run("forj new p")
+    assert "p: hata yok" in shell.run("forj check p")
+    assert "p derlendi → /home/ada/p/target/p.kovra" in shell.run("forj build p")
+
+    shell.start("/home/ada/p/target/p.kovra")
+    shell.answer("Adın ne?", "Çağrı")
+    assert "Merhaba, Çağrı!\nKareler: [1, 4, 9, 16, 25] (toplam 55)\n" in shell.finish()
+
+
+@pytest.mark.parametrize("source", SAMPLES, ids=lambda source: source.stem)
+def test_prints_what_rust_prints(shell, source):
+    assert source.with_suffix(".out").read_text() in shell.run(f"forj run /tmp/{source.name}")
+
+
+def test_depth_ends_in_an_error_and_never_in_a_fault(shell):
+    for name in ("fits", "calls", "chain"):
+        assert f"{name}: hata yok" in shell.run(f"forj check /tmp/{name}.rs")
+    for name in ("brackets", "sum"):
+        assert f"forj: {name}.rs: 2. satır: ifade çok derin iç içe\n" in shell.run(f"forj check /tmp/{name}.rs")
+
+    output = shell.run("forj run /tmp/deep.rs")
+    assert "\n12894\n'closure#3' içinde panik (6. satır): yığın taştı (çok derin özyineleme)\n" in output
+
+
+def test_installing_and_removing(shell):
+    assert "kurulum yönetici yetkisi ister" in shell.run("forj install /boot/not.app")
+    assert "not 0.0.0-yerel kuruldu (2 dosya, 196 KiB)" in shell.sudo("forj install /boot/not.app")
+    assert f"  {'not':18} {'Not':22} 0.0.0-yerel  forj\n" in shell.run("forj list")
+    assert "tür:      masaüstü uygulaması\n" in shell.run("forj info not")
+    assert "[HATA] verid paket yöneticisi" in shell.run("forj doctor")
+
+    shell.run("forj build /tmp/verid.rs")
+    for source in ("/tmp/verid.kovra", "/bin/verid"):
+        assert "Çalıştırmak için: verid" in shell.sudo(f"forj install {source}")
+    assert '["/bin/verid", "remove", "not"]\nexit code 3\n' in shell.sudo("forj remove not")
+
+    shell.machine.pull_the_plug()
+    disk = shell.machine.disk
+    disk.check()
+    assert disk.read("/apps/not/not") == b"x" * 200_000
+    assert (disk.entry("/apps/not/not").mode, disk.entry("/apps/not/app.conf").mode) == (0o755, 0o644)
+    assert disk.read("/var/verid/installed") == b"not 0.0.0-yerel\nverid 0.0.0-yerel\n"

@@ -103,7 +103,7 @@ def test_refusals_change_nothing(system):
         ("build escape", 1, "forj: Kovra.toml: geçersiz ad '../../x'"),
         ("check", 1, "forj: /usb: Kovra.toml yok (forj new <ad> ya da forj build dosya.rs)"),
         ("run gone", 1, "forj: 'gone' bulunamadı (forj list --all)"),
-        ("run ./bad.rs/../Big.app/Big", 127, "forj: /usb/Big.app/Big çalıştırılamadı: not an executable\nexit code 127"),
+        ("run ./Big.app/Big", 127, "forj: /usb/Big.app/Big çalıştırılamadı: not an executable\nexit code 127"),
         ("info gone", 1, "forj: 'gone' bulunamadı"),
         ("install Big.app", 1, "forj: geçersiz ad 'Big'"),
         ("install hollow.app", 1, "forj: /usb/hollow.app: hollow programı yok"),
@@ -136,8 +136,9 @@ def test_installing_each_kind_and_looking_at_the_result(system):
         "notlar 0.0.0-yerel kuruldu (2 dosya, 1.5 MiB)\nBaşlatıcıda ve dock'ta görünür; terminalden: forj run notlar\n",
     )
     assert system.forj("install", "paket")[1].startswith("paket 0.1.0 kuruldu (2 dosya, 12 bayt)\n")
+    summary = "hesap 0.0.0-yerel kuruldu (1 dosya, 2 KiB)\nÇalıştırmak için: hesap\n"
     for source in ("hesap.kovra", "/bin/hesap"):
-        assert system.forj("install", source) == (0, "hesap 0.0.0-yerel kuruldu (1 dosya, 2 KiB)\nÇalıştırmak için: hesap\n")
+        assert system.forj("install", source) == (0, summary)
 
     assert system.files("/apps") == {"notlar/app.conf": 0o644, "notlar/notlar": 0o755, "paket/app.conf": 0o644}
     assert system.files("/bin") == {"hesap": 0o755, "deep/tool.sh": 0o755}

@@ -43,7 +43,7 @@ def restart_with_r(machine):
     ("panic", "", {"vga": "virtio", "bus": "nvme"}, "Çekirdek paniği\n.*the scenario asked for it at "),
     ("stack_overflow", "console", {}, r"Çekirdek istisnası: 8 \(Double fault\)\n.*rip=0xffffffff8"),
     ("desktop_hang", "watchdog", {}, "Masaüstü yanıt vermiyor\n.*reason: desktop loop stuck\n"),
-])
+], ids=["panic", "exception", "desktop"])
 def test_a_crash_is_shown_and_saved(lab, scenario, flags, hardware, wanted):
     machine = lab.boot(scenario_disk(lab, scenario, flags=flags), **hardware)
     assert re.search("title: " + wanted, read_report(machine), re.S)
@@ -53,7 +53,7 @@ def test_a_crash_is_shown_and_saved(lab, scenario, flags, hardware, wanted):
 @pytest.mark.parametrize("scenario, wanted", [
     ("panic_under_every_lock", "crash: Çekirdek paniği (panic)"),
     ("hang_under_scheduler_lock", "crash: scheduler lock is held (stuck holder)\ncrash: cpu0  ?              rip 0x"),
-])
+], ids=["panic", "hang"])
 def test_held_locks_cost_only_the_file(lab, scenario, wanted):
     machine = lab.boot(scenario_disk(lab, scenario, flags="console watchdog"))
     machine.wait_for(wanted)

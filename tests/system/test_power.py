@@ -8,6 +8,7 @@ import pytest
 from tests.asl import acpiexec, compile_table, source_of
 from tests.harness import BUILD
 from tests.harness.scenarios import expect_pass, scenario_disk
+from tests.harness.shell import Shell, add_account
 
 # The bits of the laptop's wire; see laptop.asl.
 LID_SHUT, PLUGGED_IN, KEY_UP, KEY_DOWN = 1, 2, 4, 8
@@ -17,13 +18,13 @@ def extra_table(lab, name):
     return "-acpitable", f"file={compile_table(source_of(name), lab.folder / f'{name}.aml')}"
 
 
-def boot_laptop(lab, *scenarios):
+def boot_laptop(lab, *scenarios, disk=None):
     hardware = [
         "-chardev", "null,id=wire", "-device", "isa-serial,index=1,chardev=wire",
         "-chardev", "null,id=ec-data", "-device", "isa-debugcon,iobase=0x62,readback=0x42,chardev=ec-data",
         "-chardev", "null,id=ec-status", "-device", "isa-debugcon,iobase=0x66,readback=0x21,chardev=ec-status",
     ]
-    return lab.boot(scenario_disk(lab, *scenarios), *hardware, *extra_table(lab, "laptop"))
+    return lab.boot(disk or scenario_disk(lab, *scenarios), *hardware, *extra_table(lab, "laptop"))
 
 
 def monitor(machine, command):
@@ -127,6 +128,19 @@ def test_laptop(lab):
     expect_pass(machine)
     expect_acpi_power_off(machine)
     assert '"_PTS 5"' in machine.serial
+
+
+def test_the_shell_reports_on_a_laptop(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    shell = Shell(boot_laptop(lab, disk=disk)).sign_in()
+
+    report = shell.run("battery")
+    assert "BAT0: 75% discharging\n  remaining 6600 / full 8800 / design " in report
+    assert "  2h 00m left\n" in report and "BAT1: not inserted\nAC adapter: offline\n" in report
+
+    assert "brightness: 70%" in shell.run("brightness 70")
+    assert "battery:    75% discharging\nlid:        open\nbrightness: 70%\n" in shell.run("power")
 
 
 def test_button_can_be_ignored_and_the_lid_can_shut_down(lab):

@@ -4,9 +4,10 @@ import re
 
 import pytest
 
+from tests.harness.media import formatted_disk
 from tests.harness.shell import PASSWORD, Shell, add_account, boot_shell
 from tools import qemu
-from tools.disk import MIB, Disk
+from tools.volumes import Ext2, Fat32
 
 KERNEL = "/boot/boot/kovra_os"
 NEEDS_ROOT = "yönetici yetkisi gerekir"
@@ -90,8 +91,8 @@ def test_settings_rollback_and_the_b_key(lab):
     disk.check()
 
 
-@pytest.mark.parametrize("volume", ["/media/nvme0n1p1", "/media/nvme0n1p2"], ids=["fat32", "ext2"])
-def test_backup_reset_and_restore(lab, volume):
+@pytest.mark.parametrize("kind", ["fat32", "ext2"])
+def test_backup_reset_and_restore(lab, kind):
     disk = lab.disk("recovery")
     add_account(disk)
     add_account(disk, "can", admin=False)
@@ -100,9 +101,8 @@ def test_backup_reset_and_restore(lab, volume):
     disk.write("/var/verid/system/pending", "")
     disk.write("/bin/kovra-update", "must not be started in recovery mode")
 
-    empty = lab.folder / "empty"
-    empty.mkdir()
-    spare = Disk.create(lab.folder / "spare.img", empty, 96 * MIB)
+    spare, volume = formatted_disk(lab, kind), "/media/nvme0n1"
+    copies = (Ext2 if kind == "ext2" else Fat32)(spare.path, 0, spare.path.stat().st_size)
     shell = boot_shell(lab, disk, *qemu.attach(spare, "nvme", name="spare"))
     machine = shell.machine
     assert "update:" not in machine.serial
@@ -110,8 +110,8 @@ def test_backup_reset_and_restore(lab, volume):
     assert "oluşturulamadı" in shell.run("backup /tmp/..//home/can")
     backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.run(f"backup {volume}/"))[1]
     assert re.fullmatch(volume + r"/kovra-backup-\d{8}-\d{4}", backup)
-    if volume.endswith("2"):
-        assert spare.entry(backup.removeprefix(volume)).mode == 0o700
+    if kind == "ext2":
+        assert copies.entry(backup.removeprefix(volume)).mode == 0o700
 
     assert "iptal edildi" in confirm(shell, "factory-reset", "reset")
     assert "tamam (0 silinemeyen öğe)" in confirm(shell, "factory-reset", "RESET")
@@ -134,4 +134,4 @@ def test_backup_reset_and_restore(lab, volume):
         assert (disk.entry(path).mode, disk.entry(path).uid) == (mode, uid), path
     assert all(disk.read(path) == path.encode() for path, _, _ in USER_FILES)
     disk.check()
-    spare.check()
+    copies.check()

@@ -14,6 +14,6 @@ def scenario_disk(lab, *scenarios, flags="console", guests=()):
 def expect_pass(machine):
     """Waits for the next scenario to pass, and returns what was logged while it ran."""
     verdict = machine.wait_for(VERDICT)
-    output = re.split(r"booted in .*\n|scenario \w+: .*\n", verdict.string[: verdict.start()])[-1]
+    output = re.split(r"scenarios begin\n|scenario \w+: .*\n", verdict.string[: verdict.start()])[-1]
     assert verdict[1] == "PASS", output + machine.serial[verdict.start() :]
     return output

@@ -2,13 +2,11 @@
 #include <vector>
 
 #include "arch/x86_64/cpu.h"
-#include "base/bytes.h"
 #include "base/panic.h"
 #include "drivers/console.h"
 #include "drivers/serial.h"
 #include "gfx/display.h"
 #include "gui/compositor.h"
-#include "log/log.h"
 #include "memory/heap.h"
 #include "sched/sched.h"
 #include "sched/scheduler.h"
@@ -53,9 +51,6 @@ SCENARIO(panic_under_every_lock) {
 }
 
 SCENARIO(hang_under_scheduler_lock) {
-    while (!base::as_text(log::boot_log()).contains("login: "))
-        sched::sleep_ms(10);
-
     sched::spawn_pinned("culprit", 0, [] {
         // Long enough for the other processor to be back in the watchdog.
         sched::sleep_ms(1000);

@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "base/text.h"
 #include "boot/boot.h"
+#include "gui/wake.h"
 #include "kernel/initcall.h"
 #include "log/log.h"
 #include "memory/heap.h"
@@ -48,9 +49,18 @@ void run_command_line() {
     log::serial("scenarios done\n");
 }
 
+// The boot is over, and has left the screen alone, once the desktop runs or the shell waits for a key.
+bool is_boot_over() {
+    const std::string text{base::as_text(log::boot_log())};
+    return gui::RUNNING || text.contains("kovra login: ") || text.contains("kullanıcı adı: ") ||
+           text.contains("@kovra");
+}
+
 void run_after_boot() {
-    while (!base::as_text(log::boot_log()).contains("booted in"))
+    while (!is_boot_over())
         sched::sleep_ms(10);
+
+    log::serial("\nscenarios begin\n");
     run_command_line();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace net::wire {
 
@@ -29,6 +30,14 @@ struct Ipv4 {
 
 struct Mac {
     std::array<uint8_t, 6> bytes{};
+
+    /// As cards keep it: in the low six bytes of a little-endian number.
+    static constexpr Mac from_register(uint64_t value) {
+        Mac mac;
+        for (uint8_t& byte : mac.bytes)
+            byte = std::exchange(value, value >> 8);
+        return mac;
+    }
 
     constexpr bool is_multicast() const { return bytes[0] & 1; }
 

@@ -1,0 +1,107 @@
+#include "net/netd.h"
+
+#include "arch/x86_64/pit.h"
+#include "arch/x86_64/tsc.h"
+#include "log/log.h"
+#include "net/attach.h"
+#include "net/net.h"
+#include "net/ntp/ntpd.h"
+
+namespace net {
+namespace {
+
+using arch::x86_64::pit::uptime_ms;
+
+// "netd" also polls, so that a card whose interrupts never arrive still works.
+constexpr uint64_t BUSY_POLL_MS = 1;
+constexpr uint64_t IDLE_POLL_MS = 20;
+constexpr uint64_t BUSY_AFTER_TRAFFIC_MS = 250;
+
+constexpr uint64_t LONGEST_SLEEP_MS = 1000;
+
+// What "netd" sleeps on.
+constinit std::atomic<bool> PENDING_WORK;
+constinit sched::wait::WaitQueue WAKE;
+
+// What the callers of `wait_for` sleep on.
+constinit std::atomic<uint64_t> REPLY_GENERATION;
+constinit sched::wait::WaitQueue REPLIES;
+
+[[noreturn]] void netd() {
+    for (uint64_t busy_until = 0;;) {
+        PENDING_WORK = false;
+        const Pass pass = with_stack([](Stack& stack) { return stack.run_pass(); }, {});
+
+        if (pass.progress) {
+            ++REPLY_GENERATION;
+            REPLIES.wake_all();
+        }
+        if (pass.frames > 0)
+            busy_until = uptime_ms() + BUSY_AFTER_TRAFFIC_MS;
+
+        if (pass.frames == Stack::FRAMES_PER_PASS)
+            sched::schedule(); // there may be more, but a flood must not starve other threads
+        else
+            WAKE.wait_timeout(uptime_ms() < busy_until ? BUSY_POLL_MS : IDLE_POLL_MS, [] { return PENDING_WORK.load(); });
+    }
+}
+
+bool start_threads() {
+    if (!sched::spawn_detached("netd", netd))
+        return false;
+    sched::spawn_detached("ntpd", ntp::ntpd);
+    return true;
+}
+
+} // namespace
+
+constinit std::atomic<bool> PRESENT;
+sched::mutex::Mutex<std::optional<Stack>> STACK;
+
+bool attach(std::unique_ptr<drivers::nic::Nic> nic) {
+    const std::string model{nic->model()};
+    const wire::Mac mac = nic->mac();
+    const uint8_t irq = nic->irq();
+
+    const auto stack = STACK.lock();
+    if (!*stack) {
+        if (!start_threads())
+            return false;
+        stack->emplace(std::move(nic), arch::x86_64::tsc::now_ns, random_u32);
+        PRESENT = true;
+        log::serial("net: {} MAC {} irq {}\n", model, mac, irq);
+        return true;
+    }
+
+    if (!(*stack)->card_is_unplugged()) {
+        log::serial("net: {} ignored, a network card is already in use\n", model);
+        return false;
+    }
+
+    (*stack)->replace_card(std::move(nic));
+    log::serial("net: {} MAC {} replaces the unplugged card\n", model, mac);
+    wake();
+    return true;
+}
+
+void wake() {
+    PENDING_WORK = true;
+    WAKE.wake_all();
+}
+
+bool wait_for(base::FunctionRef<bool(Stack&)> condition, uint64_t timeout_ms) {
+    const uint64_t deadline = base::saturating_add(uptime_ms(), timeout_ms);
+    for (;;) {
+        const uint64_t generation = REPLY_GENERATION;
+        if (with_stack(condition, false))
+            return true;
+
+        const uint64_t remaining = base::saturating_sub(deadline, uptime_ms());
+        if (remaining == 0 || sched::pending_signal())
+            return false;
+        REPLIES.wait_timeout(std::min(remaining, LONGEST_SLEEP_MS),
+                             [&] { return REPLY_GENERATION != generation || sched::pending_signal(); });
+    }
+}
+
+} // namespace net

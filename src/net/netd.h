@@ -1,0 +1,40 @@
+// The kernel's one stack, its lock, and the way to wait for the thread "netd" that drives it. For use within src/net.
+#pragma once
+
+#include <type_traits>
+
+#include "base/function_ref.h"
+#include "base/scope.h"
+#include "net/stack.h"
+#include "sched/mutex.h"
+
+namespace net {
+
+/// Empty until the first card comes, and never again.
+extern sched::mutex::Mutex<std::optional<Stack>> STACK;
+
+/// Runs a step under the lock and sends the TCP segments that it produced. Without a stack it gives `missing`.
+template <class Step, class Answer = std::invoke_result_t<Step, Stack&>>
+Answer with_stack(Step step, std::type_identity_t<Answer> missing) {
+    const auto stack = STACK.lock();
+    if (!*stack)
+        return missing;
+
+    const base::OnExit flush{[&] { (*stack)->flush_tcp(); }};
+    return step(**stack);
+}
+
+/// For a step without an answer. Says whether there is a stack.
+inline bool with_stack(base::FunctionRef<void(Stack&)> step) {
+    const auto answering = [&](Stack& stack) {
+        step(stack);
+        return true;
+    };
+    return with_stack(answering, false);
+}
+
+/// Tests the condition under the lock whenever the network has made progress, and sleeps without it in between. False
+/// when the time is up first, or the calling process gets a signal.
+bool wait_for(base::FunctionRef<bool(Stack&)> condition, uint64_t timeout_ms);
+
+} // namespace net

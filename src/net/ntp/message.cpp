@@ -1,0 +1,31 @@
+#include "net/ntp/message.h"
+
+namespace net::ntp {
+namespace {
+
+constexpr size_t MODE = 0, STRATUM = 1, TRANSMIT_TIME = 40;
+
+constexpr uint8_t MODE_BITS = 0b111;
+constexpr uint8_t FROM_SERVER = 4;
+constexpr uint8_t KISS_OF_DEATH = 0;
+
+constexpr int64_t UNIX_EPOCH = 2'208'988'800; // counted from 1900
+constexpr int64_t ERA = int64_t{1} << 32;
+constexpr uint64_t HALF_SECOND = uint64_t{1} << 31;
+
+} // namespace
+
+std::optional<int64_t> parse(base::Bytes reply) {
+    if (reply.size() < PACKET_SIZE || (reply[MODE] & MODE_BITS) != FROM_SERVER || reply[STRATUM] == KISS_OF_DEATH)
+        return std::nullopt;
+
+    const auto timestamp = base::load_be<uint64_t>(reply, TRANSMIT_TIME);
+    if (timestamp == 0)
+        return std::nullopt;
+
+    // The count of seconds wraps in February 2036, so what seems to lie before 1970 belongs to the next era.
+    const int64_t seconds = timestamp >> 32;
+    return seconds + (seconds < UNIX_EPOCH ? ERA : 0) + bool(timestamp & HALF_SECOND) - UNIX_EPOCH;
+}
+
+} // namespace net::ntp

@@ -1,0 +1,37 @@
+// The ports that UDP and TCP hand to clients.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "base/function_ref.h"
+
+namespace net {
+
+class EphemeralPorts {
+public:
+    static constexpr uint16_t FIRST = 49152;
+    static constexpr uint32_t COUNT = UINT16_MAX + 1 - FIRST;
+
+    /// The first port handed out is the one after `last`.
+    explicit EphemeralPorts(uint16_t last) : last_(last) {}
+
+    /// Starts somewhere else after each boot, so that a peer does not take a new connection for an old one.
+    static EphemeralPorts seeded(uint32_t random) { return EphemeralPorts(FIRST + random % SEED_SPREAD); }
+
+    std::optional<uint16_t> take(base::FunctionRef<bool(uint16_t)> is_free) {
+        for (uint32_t attempt = 0; attempt < COUNT; ++attempt) {
+            last_ = last_ < FIRST || last_ == UINT16_MAX ? FIRST : last_ + 1;
+            if (is_free(last_))
+                return last_;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static constexpr uint32_t SEED_SPREAD = 8000;
+
+    uint16_t last_;
+};
+
+} // namespace net

@@ -1,0 +1,100 @@
+#include "net/sockets.h"
+
+#include "net/net.h"
+#include "net/netd.h"
+
+namespace net {
+namespace {
+
+using tcp::Error, tcp::Id, tcp::Result, tcp::Tcp;
+
+constexpr std::unexpected NO_STACK{Error::UnknownSocket};
+
+/// Runs an operation of the engine as soon as `is_ready` says that it will not block, and under the same lock, so that
+/// a process that shares the socket cannot get in between.
+template <class Operation>
+auto when_ready(bool (Tcp::*is_ready)(Id) const, Id id, uint64_t timeout_ms, Operation operation) {
+    std::invoke_result_t<Operation, Stack&> result = std::unexpected(Error::WouldBlock);
+    if (!PRESENT)
+        return result = NO_STACK;
+
+    const auto attempt = [&](Stack& stack) {
+        if ((stack.tcp.*is_ready)(id))
+            result = operation(stack);
+        return !tcp::would_block(result);
+    };
+    wait_for(attempt, timeout_ms);
+    return result;
+}
+
+Result<Id> outcome_of_handshake(const Tcp& engine, Id id) {
+    const tcp::Tcb* tcb = engine.connection(id);
+    if (!tcb)
+        return std::unexpected(Error::NotConnected);
+    if (tcb->error)
+        return std::unexpected(*tcb->error);
+    if (tcb->state == tcp::State::SynSent)
+        return std::unexpected(Error::TimedOut);
+    return id;
+}
+
+} // namespace
+
+Result<Id> tcp_connect(wire::Ipv4 address, uint16_t port, uint64_t timeout_ms) {
+    const auto start = [&](Stack& stack) -> Result<Id> {
+        if (!stack.config())
+            return std::unexpected(Error::NotConnected);
+        return stack.tcp.connect(stack.now(), address, port, random_u32());
+    };
+    const Id id = TRY(with_stack(start, NO_STACK));
+
+    wait_for([&](Stack& stack) { return stack.tcp.state(id) != tcp::State::SynSent; }, timeout_ms);
+
+    const auto outcome = with_stack([&](Stack& stack) { return outcome_of_handshake(stack.tcp, id); }, NO_STACK);
+    if (!outcome)
+        tcp_abort(id);
+    return outcome;
+}
+
+Result<Id> tcp_listen(uint16_t port) {
+    return with_stack([&](Stack& stack) { return stack.tcp.listen(port); }, NO_STACK);
+}
+
+Result<Id> tcp_accept(Id listener, uint64_t timeout_ms) {
+    return when_ready(&Tcp::can_accept, listener, timeout_ms, [&](Stack& stack) { return stack.tcp.accept(listener); });
+}
+
+Result<std::vector<uint8_t>> tcp_receive(Id id, size_t max, uint64_t timeout_ms) {
+    const auto receive = [&](Stack& stack) { return stack.tcp.receive(stack.now(), id, max); };
+    tcp::Received received = TRY(when_ready(&Tcp::readable, id, timeout_ms, receive));
+
+    tcp::Data* data = std::get_if<tcp::Data>(&received);
+    return data ? std::move(*data) : tcp::Data{};
+}
+
+Result<size_t> tcp_send(Id id, base::Bytes data) {
+    size_t queued = 0;
+    const auto send_rest = [&](Stack& stack) { return stack.tcp.send(stack.now(), id, data.subspan(queued)); };
+
+    while (queued < data.size()) {
+        const auto taken = when_ready(&Tcp::can_send, id, NO_TIMEOUT, send_rest);
+        if (!taken)
+            return queued > 0 ? queued : taken;
+        queued += *taken;
+    }
+    return queued;
+}
+
+void tcp_close(Id id) {
+    with_stack([&](Stack& stack) { stack.tcp.close(stack.now(), id); });
+}
+
+void tcp_abort(Id id) {
+    with_stack([&](Stack& stack) { stack.tcp.abort(id); });
+}
+
+std::optional<std::vector<tcp::SocketInfo>> tcp_sockets() {
+    return with_stack([](Stack& stack) { return std::optional(stack.tcp.sockets()); }, std::nullopt);
+}
+
+} // namespace net

@@ -1,0 +1,127 @@
+// What the stack does with a frame. Anyone on the wire may have sent it, so whatever it is kept in has a limit.
+#include <algorithm>
+
+#include "net/stack.h"
+
+namespace net {
+namespace {
+
+using namespace wire;
+
+constexpr size_t MAX_QUEUED_DATAGRAMS = 32;
+
+} // namespace
+
+void Stack::receive_frame(uint64_t now, base::Bytes bytes) {
+    const auto frame = parse_ethernet(bytes);
+    if (!frame) {
+        ++counters_.rx_dropped;
+        return;
+    }
+    if (frame->destination != mac_ && frame->destination != BROADCAST_MAC)
+        return;
+
+    ++counters_.rx_packets;
+    counters_.rx_bytes += bytes.size();
+
+    if (frame->type == EtherType::Arp) {
+        if (const auto packet = parse_arp(frame->payload))
+            receive_arp(now, *packet);
+    } else if (frame->type == EtherType::Ipv4) {
+        if (const auto packet = parse_ipv4(frame->payload))
+            receive_ipv4(now, *packet);
+        else
+            ++counters_.rx_dropped;
+    }
+}
+
+void Stack::receive_arp(uint64_t now, const ArpPacket& packet) {
+    if (packet.sender_mac != mac_)
+        dhcp_.saw_address_in_use(packet.sender);
+
+    const bool asks_for_us = packet.target != NO_ADDRESS && packet.target == own_address();
+    if (packet.sender != NO_ADDRESS && (asks_for_us || arp_.contains(packet.sender))) {
+        learn(now, packet.sender, packet.sender_mac);
+        flush_pending(packet.sender, packet.sender_mac);
+    }
+
+    if (asks_for_us && packet.operation == ArpOperation::Request) {
+        const ArpPacket reply{ArpOperation::Reply, mac_, own_address(), packet.sender_mac, packet.sender};
+        send_frame(packet.sender_mac, EtherType::Arp, arp(reply));
+    }
+}
+
+void Stack::learn(uint64_t now, Ipv4 address, Mac mac) {
+    if (arp_.size() >= MAX_ARP_ENTRIES && !arp_.contains(address))
+        arp_.erase(std::ranges::min_element(arp_, {}, [](const auto& entry) { return entry.second.learned_ms; }));
+    arp_[address] = {mac, now};
+}
+
+void Stack::flush_pending(Ipv4 hop, Mac mac) {
+    const auto waits_for_hop = [&](const Pending& waiting) { return waiting.next_hop == hop; };
+    for (const Pending& waiting : pending_) {
+        if (waits_for_hop(waiting))
+            send_frame(mac, EtherType::Ipv4, waiting.packet);
+    }
+    std::erase_if(pending_, waits_for_hop);
+}
+
+bool Stack::is_for_us(const Ipv4Packet& packet) const {
+    if (packet.destination == own_address() || packet.destination == BROADCAST_ADDRESS)
+        return true;
+
+    // A DHCP server may write to the address that it is only just offering.
+    return config_ ? packet.destination == config_->directed_broadcast() : packet.protocol == Protocol::Udp;
+}
+
+void Stack::receive_ipv4(uint64_t now, const Ipv4Packet& packet) {
+    if (!is_for_us(packet))
+        return;
+
+    switch (packet.protocol) {
+    case Protocol::Icmp: return receive_icmp(packet);
+    case Protocol::Udp: return receive_udp(now, packet);
+    case Protocol::Tcp: return receive_tcp(now, packet);
+    }
+}
+
+void Stack::receive_icmp(const Ipv4Packet& packet) {
+    auto message = parse_icmp(packet.payload);
+    if (!message)
+        return;
+
+    if (message->type == IcmpType::EchoRequest) {
+        message->type = IcmpType::EchoReply;
+        send_ip(packet.source, Protocol::Icmp, icmp_echo(*message));
+    } else if (message->type == IcmpType::EchoReply && message->identifier == PING_IDENTIFIER) {
+        auto ping = pings_.find({packet.source, message->sequence});
+        if (ping == pings_.end())
+            ping = pings_.find({BROADCAST_ADDRESS, message->sequence}); // which anyone may answer
+        if (ping != pings_.end() && !ping->second.answered_ns)
+            ping->second.answered_ns = clock_();
+    }
+}
+
+void Stack::receive_udp(uint64_t now, const Ipv4Packet& packet) {
+    const auto datagram = parse_udp(packet.source, packet.destination, packet.payload);
+    if (!datagram)
+        return;
+    if (datagram->destination_port == dhcp::CLIENT_PORT)
+        return apply_dhcp(dhcp_.receive(datagram->payload, now));
+
+    const auto bound = udp_.find(datagram->destination_port);
+    if (bound != udp_.end() && bound->second.size() < MAX_QUEUED_DATAGRAMS)
+        bound->second.push_back({packet.source, datagram->source_port, {std::from_range, datagram->payload}});
+}
+
+void Stack::receive_tcp(uint64_t now, const Ipv4Packet& packet) {
+    if (packet.destination != own_address())
+        return;
+
+    if (const auto segment = parse_tcp(packet.source, packet.destination, packet.payload)) {
+        tcp.input(now, packet.source, *segment);
+        flush_tcp();
+    }
+}
+
+} // namespace net

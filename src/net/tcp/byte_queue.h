@@ -1,0 +1,35 @@
+// A ring of bytes that takes its memory as it fills.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "base/buffer.h"
+#include "base/bytes.h"
+
+namespace net::tcp {
+
+class ByteQueue {
+public:
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    /// All of the bytes, or none when memory has run out.
+    [[nodiscard]] bool push(base::Bytes bytes);
+
+    /// A copy of `length` queued bytes, from `offset` behind the oldest on.
+    std::vector<uint8_t> peek(size_t offset, size_t length) const;
+
+    /// Forgets the oldest bytes, or all there are.
+    void drop(size_t count);
+
+private:
+    std::array<base::Bytes, 2> pieces(size_t offset, size_t length) const;
+    bool grow(size_t needed);
+
+    base::Buffer<> ring_;
+    size_t oldest_ = 0;
+    size_t size_ = 0;
+};
+
+} // namespace net::tcp

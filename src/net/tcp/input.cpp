@@ -1,0 +1,243 @@
+// What a connection does with a segment: the state machine of RFC 793, NewReno, and reassembly.
+#include "net/tcp/tcb.h"
+
+namespace net::tcp {
+namespace {
+
+using wire::ACK, wire::FIN, wire::RST, wire::SYN;
+using wire::TcpSegment;
+
+constexpr uint16_t MIN_MSS = 64;
+constexpr uint8_t MAX_WSCALE = 14;
+constexpr uint32_t INITIAL_SEGMENTS = 10;
+constexpr uint32_t DUPLICATES_FOR_LOSS = 3;
+
+// A whole window of ordinary segments. Without this limit, one-byte segments would cost a hundred times their size.
+constexpr size_t MAX_OUT_OF_ORDER_SEGMENTS = 2048;
+
+} // namespace
+
+void Tcb::input(uint64_t now, const TcpSegment& segment) {
+    ++segments_received;
+    if (state == State::SynSent)
+        return input_in_syn_sent(now, segment);
+
+    // The byte of a window probe counts as sent once the peer shows that it took it.
+    if (segment.has(ACK) && segment.ack == probe_end) {
+        snd_max = std::max(snd_max, segment.ack, SequenceOrder{});
+        probe_end.reset();
+    }
+
+    if (!is_acceptable(segment)) {
+        if (!segment.has(RST))
+            acknowledge(now);
+    } else if (segment.has(RST) && segment.seq == rcv_nxt) {
+        end(Error::Reset);
+    } else if (segment.has(RST | SYN)) {
+        acknowledge(now); // a true peer answers this with an exact reset; one that guessed never sees it
+    } else if (segment.has(ACK)) {
+        input_synchronized(now, segment);
+    }
+}
+
+void Tcb::adopt_syn(const TcpSegment& syn) {
+    rcv_nxt = syn.seq + 1;
+    mss = std::clamp(syn.mss.value_or(DEFAULT_MSS), MIN_MSS, OUR_MSS);
+    cwnd = INITIAL_SEGMENTS * mss;
+    snd_wnd = syn.window;
+    snd_wl1 = syn.seq;
+    snd_wl2 = syn.ack;
+
+    if (syn.wscale) {
+        snd_wscale = std::min(*syn.wscale, MAX_WSCALE);
+        rcv_wscale = OUR_WSCALE;
+    }
+}
+
+void Tcb::input_in_syn_sent(uint64_t now, const TcpSegment& segment) {
+    if (segment.has(ACK) && !acknowledges_new(segment.ack))
+        return outbox_.send_reset_for(remote, segment);
+    if (segment.has(ACK) && segment.has(RST))
+        return end(Error::Refused);
+    if (segment.has(RST) || !segment.has(SYN))
+        return;
+
+    adopt_syn(segment);
+    if (!segment.has(ACK)) {
+        state = State::SynReceived; // both ends opened at once
+        return emit_syn();
+    }
+
+    finish_rtt_sample(now);
+    establish(segment.ack);
+    acknowledge(now);
+}
+
+void Tcb::input_synchronized(uint64_t now, const TcpSegment& segment) {
+    using enum State;
+
+    if (state == SynReceived) {
+        if (!acknowledges_new(segment.ack))
+            return outbox_.send_reset_for(remote, segment);
+        establish(segment.ack);
+        update_send_window(segment);
+    }
+    if (after(segment.ack, snd_max))
+        return acknowledge(now);
+
+    process_ack(now, segment);
+    follow_acknowledged_fin(now);
+    if (state == Closed)
+        return;
+
+    if (!segment.payload.empty() && (state == Established || state == FinWait1 || state == FinWait2))
+        accept_data(segment.seq, segment.payload);
+    if (segment.has(FIN))
+        process_fin(now, segment.seq + segment.payload.size());
+    transmit(now);
+}
+
+bool Tcb::is_acceptable(const TcpSegment& segment) const {
+    const uint32_t window = receive_window();
+    const auto in_window = [&](uint32_t seq) { return seq - rcv_nxt < window; };
+
+    if (segment.length() == 0)
+        return segment.seq == rcv_nxt || in_window(segment.seq);
+    return in_window(segment.seq) || in_window(segment.seq + segment.length() - 1);
+}
+
+void Tcb::establish(uint32_t ack) {
+    state = State::Established;
+    snd_una = ack;
+    rto_deadline.reset();
+    retries = 0;
+}
+
+void Tcb::process_ack(uint64_t now, const TcpSegment& segment) {
+    const bool tells_nothing_new =
+        segment.payload.empty() && segment.ack == snd_una && uint32_t{segment.window} << snd_wscale == snd_wnd;
+
+    if (after(segment.ack, snd_una))
+        process_new_ack(now, segment.ack);
+    else if (tells_nothing_new && snd_max != snd_una)
+        process_duplicate_ack();
+
+    const bool is_latest = before(snd_wl1, segment.seq) || (snd_wl1 == segment.seq && !after(snd_wl2, segment.ack));
+    if (is_latest)
+        update_send_window(segment);
+}
+
+void Tcb::process_new_ack(uint64_t now, uint32_t ack) {
+    const uint32_t acked = ack - snd_una;
+    send_buffer.drop(acked); // one more than it holds when the FIN is among them
+    snd_una = ack;
+    snd_nxt = std::max(snd_nxt, ack, SequenceOrder{});
+    if (rtt_sample && !after(rtt_sample->end_seq, ack))
+        finish_rtt_sample(now);
+
+    if (!in_recovery) {
+        const bool slow_start = cwnd < ssthresh;
+        cwnd = base::saturating_add(cwnd, slow_start ? std::min(acked, mss) : std::max(mss * mss / cwnd, 1u));
+    } else if (before(ack, recover)) {
+        retransmit_first(); // the next hole
+        cwnd = base::saturating_add(base::saturating_sub(cwnd, acked), mss);
+    } else {
+        in_recovery = false;
+        cwnd = std::min(ssthresh, std::max(flight(), mss) + mss);
+    }
+
+    dup_acks = 0;
+    retries = 0;
+    rto_deadline = snd_max == snd_una ? std::nullopt : std::optional(now + rto);
+}
+
+void Tcb::process_duplicate_ack() {
+    ++dup_acks;
+    if (dup_acks == DUPLICATES_FOR_LOSS && !in_recovery) {
+        halve_threshold();
+        in_recovery = true;
+        recover = snd_max;
+        retransmit_first();
+        cwnd = ssthresh + DUPLICATES_FOR_LOSS * mss;
+    } else if (dup_acks > DUPLICATES_FOR_LOSS && in_recovery) {
+        cwnd = base::saturating_add(cwnd, mss); // another segment has left the network
+    }
+}
+
+void Tcb::update_send_window(const TcpSegment& segment) {
+    snd_wnd = uint32_t{segment.window} << snd_wscale;
+    snd_wl1 = segment.seq;
+    snd_wl2 = segment.ack;
+    if (snd_wnd != 0)
+        persist_deadline.reset();
+}
+
+void Tcb::follow_acknowledged_fin(uint64_t now) {
+    if (!fin_acknowledged())
+        return;
+
+    switch (state) {
+    case State::FinWait1: return linger(now, State::FinWait2);
+    case State::Closing: return linger(now, State::TimeWait);
+    case State::LastAck: return end(std::nullopt);
+    default: return;
+    }
+}
+
+/// A FIN that overtook data is ignored; the peer will send it again.
+void Tcb::process_fin(uint64_t now, uint32_t seq) {
+    using enum State;
+
+    const bool is_first = seq == rcv_nxt && !fin_received;
+    if (!is_first && state != TimeWait)
+        return;
+
+    ack_pending = true;
+    if (is_first) {
+        fin_received = true;
+        ++rcv_nxt;
+    }
+
+    if (state == Established)
+        state = CloseWait;
+    else if (state == FinWait1)
+        state = Closing;
+    else if (state == FinWait2 || state == TimeWait)
+        linger(now, TimeWait);
+}
+
+void Tcb::accept_data(uint32_t seq, base::Bytes data) {
+    ack_pending = true;
+    if (after(seq, rcv_nxt))
+        return hold_out_of_order(seq, data);
+
+    deliver(seq, data);
+    while (!out_of_order.empty() && !after(out_of_order.begin()->first, rcv_nxt)) {
+        const auto held = out_of_order.extract(out_of_order.begin());
+        out_of_order_bytes -= held.mapped().size();
+        deliver(held.key(), held.mapped().span());
+    }
+}
+
+/// Appends what is new in data that starts at or before `rcv_nxt`. Without memory it is as good as lost on the way.
+void Tcb::deliver(uint32_t seq, base::Bytes data) {
+    data = data.subspan(std::min<size_t>(rcv_nxt - seq, data.size()));
+    data = data.first(std::min<size_t>(data.size(), receive_window()));
+    if (receive_buffer.push(data))
+        rcv_nxt += data.size();
+}
+
+void Tcb::hold_out_of_order(uint32_t seq, base::Bytes data) {
+    data = data.first(std::min<size_t>(data.size(), base::saturating_sub(receive_window(), seq - rcv_nxt)));
+    const bool has_room =
+        out_of_order_bytes + data.size() <= RECEIVE_BUFFER_SIZE && out_of_order.size() < MAX_OUT_OF_ORDER_SEGMENTS;
+    if (data.empty() || !has_room || out_of_order.contains(seq))
+        return;
+
+    if (auto copy = base::Buffer<>::copy_of(data)) {
+        out_of_order.emplace(seq, std::move(*copy));
+        out_of_order_bytes += data.size();
+    }
+}
+
+} // namespace net::tcp

@@ -1,0 +1,196 @@
+// The sending half of a connection, and its owner's operations.
+#include "net/tcp/tcb.h"
+
+namespace net::tcp {
+
+using wire::ACK, wire::FIN, wire::PSH, wire::RST, wire::SYN;
+
+void Outbox::send_reset_for(wire::Ipv4 destination, const wire::TcpSegment& stray) {
+    if (stray.has(RST))
+        return;
+
+    wire::TcpHeader reset{.source_port = stray.destination_port, .destination_port = stray.source_port, .flags = RST};
+    if (stray.has(ACK)) {
+        reset.seq = stray.ack;
+    } else {
+        reset.flags |= ACK;
+        reset.ack = stray.seq + stray.length();
+    }
+    segments.push_back({destination, reset});
+    ++resets_sent;
+}
+
+Tcb::Tcb(Outbox& outbox, wire::Ipv4 remote, uint16_t remote_port, uint16_t local_port, uint32_t iss)
+    : remote(remote), remote_port(remote_port), local_port(local_port), iss(iss), outbox_(outbox) {}
+
+void Tcb::open_actively(uint64_t now) {
+    state = State::SynSent;
+    rto_deadline = now + rto;
+    rtt_sample = {snd_nxt, now};
+    emit_syn();
+}
+
+void Tcb::open_passively(uint64_t now, const wire::TcpSegment& syn) {
+    state = State::SynReceived;
+    rto_deadline = now + rto;
+    adopt_syn(syn);
+    emit_syn();
+}
+
+Result<size_t> Tcb::send(uint64_t now, base::Bytes data) {
+    if (error)
+        return std::unexpected(*error);
+    if (is_opening())
+        return std::unexpected(Error::WouldBlock);
+    if ((state != State::Established && state != State::CloseWait) || close_requested)
+        return std::unexpected(Error::NotConnected);
+
+    const size_t taken = std::min(data.size(), SEND_BUFFER_SIZE - send_buffer.size());
+    if (!can_send() || !send_buffer.push(data.first(taken)))
+        return std::unexpected(Error::WouldBlock);
+
+    transmit(now);
+    return taken;
+}
+
+Result<Received> Tcb::receive(uint64_t now, size_t max) {
+    if (receive_buffer.empty()) {
+        if (error)
+            return std::unexpected(*error);
+        if (fin_received)
+            return End{};
+        return std::unexpected(state == State::Closed ? Error::NotConnected : Error::WouldBlock);
+    }
+
+    Data data = receive_buffer.peek(0, std::min(max, receive_buffer.size()));
+    receive_buffer.drop(data.size());
+
+    // Announcing every freed byte would make the peer send tiny segments.
+    const uint32_t window = receive_window();
+    const bool grew_much = base::saturating_sub(window, last_window) >= 2 * mss;
+    const bool reopened = last_window < mss && mss <= window;
+    if (grew_much || reopened)
+        acknowledge(now);
+    return data;
+}
+
+void Tcb::abort() {
+    if (state >= State::SynReceived && state <= State::CloseWait) {
+        emit(snd_max, RST | ACK);
+        ++outbox_.resets_sent;
+    }
+}
+
+bool Tcb::readable() const {
+    return !receive_buffer.empty() || fin_received || error || state == State::Closed;
+}
+
+bool Tcb::can_send() const {
+    return error || (!is_opening() && send_buffer.size() < SEND_BUFFER_SIZE);
+}
+
+uint32_t Tcb::receive_window() const {
+    return std::min<size_t>(UINT16_MAX << rcv_wscale, RECEIVE_BUFFER_SIZE - receive_buffer.size());
+}
+
+void Tcb::emit(uint32_t seq, uint8_t flags, Data payload) {
+    wire::TcpHeader header{.source_port = local_port, .destination_port = remote_port, .seq = seq, .flags = flags};
+
+    const uint8_t shift = header.has(SYN) ? 0 : rcv_wscale;
+    if (!header.has(RST))
+        header.window = std::min<uint32_t>(receive_window() >> shift, UINT16_MAX);
+
+    if (header.has(SYN)) {
+        header.mss = OUR_MSS;
+        if (!header.has(ACK) || rcv_wscale != 0)
+            header.wscale = OUR_WSCALE;
+    }
+
+    if (header.has(ACK)) {
+        header.ack = rcv_nxt;
+        ack_pending = false;
+        last_window = header.window << shift;
+    }
+
+    ++segments_sent;
+    outbox_.segments.push_back({remote, header, std::move(payload)});
+}
+
+void Tcb::emit_syn() {
+    emit(iss, state == State::SynSent ? SYN : SYN | ACK);
+}
+
+void Tcb::acknowledge(uint64_t now) {
+    ack_pending = true;
+    transmit(now);
+}
+
+void Tcb::transmit(uint64_t now) {
+    using enum State;
+
+    if (state == Established || state == FinWait1 || state == CloseWait || state == Closing || state == LastAck) {
+        transmit_data(now);
+        transmit_fin(now);
+    }
+
+    // At `snd_max`, because the peer discards a segment from before what it has already received.
+    if (ack_pending && state != Closed)
+        emit(snd_max, ACK);
+}
+
+void Tcb::transmit_data(uint64_t now) {
+    while (flight() < send_buffer.size()) {
+        const uint32_t usable = base::saturating_sub(std::min(snd_wnd, std::max(cwnd, mss)), flight());
+        if (usable == 0) {
+            if (snd_wnd == 0 && flight() == 0 && !persist_deadline)
+                persist_deadline = now + rto;
+            return;
+        }
+
+        // A segment that the window cuts short waits for the next acknowledgment to make room.
+        const uint32_t unsent = send_buffer.size() - flight();
+        const uint32_t length = std::min({mss, unsent, usable});
+        if (flight() > 0 && length < mss && length < unsent)
+            return;
+
+        emit(snd_nxt, length == unsent ? ACK | PSH : ACK, send_buffer.peek(flight(), length));
+        if (!before(snd_nxt, snd_max) && !rtt_sample)
+            rtt_sample = {snd_nxt + length, now};
+        count_as_sent(now, length);
+        persist_deadline.reset();
+    }
+}
+
+void Tcb::transmit_fin(uint64_t now) {
+    if (!close_requested || flight() != send_buffer.size() || fin_acknowledged())
+        return;
+
+    emit(snd_nxt, FIN | ACK);
+    fin_seq = snd_nxt;
+    count_as_sent(now, 1);
+    if (state == State::Established)
+        state = State::FinWait1;
+    if (state == State::CloseWait)
+        state = State::LastAck;
+}
+
+void Tcb::count_as_sent(uint64_t now, uint32_t length) {
+    snd_nxt += length;
+    snd_max = std::max(snd_max, snd_nxt, SequenceOrder{});
+    if (!rto_deadline)
+        rto_deadline = now + rto;
+}
+
+void Tcb::retransmit_first() {
+    ++retransmissions;
+    rtt_sample.reset(); // nobody could tell which copy an acknowledgment answers
+
+    if (is_opening())
+        emit_syn();
+    else if (!send_buffer.empty())
+        emit(snd_una, PSH | ACK, send_buffer.peek(0, std::min<size_t>(send_buffer.size(), mss)));
+    else if (fin_seq)
+        emit(snd_una, FIN | ACK);
+}
+
+} // namespace net::tcp

@@ -1,0 +1,214 @@
+#include "net/tcp/tcp.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "base/try.h"
+
+namespace net::tcp {
+namespace {
+
+/// The map's value under that id, or null.
+auto* lookup(auto& map, Id id) {
+    const auto entry = map.find(id);
+    return entry == map.end() ? nullptr : &entry->second;
+}
+
+} // namespace
+
+Result<Id> Tcp::connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t iss) {
+    const auto is_free = [&](uint16_t candidate) {
+        const auto holds_it = [&](const Tcb& tcb) { return tcb.local_port == candidate && !tcb.listener; };
+        return !listener_on(candidate) && std::ranges::none_of(std::views::values(connections_), holds_it);
+    };
+    const uint16_t local_port = TRY_OR(ports_.take(is_free), Error::AddressInUse);
+
+    const Id id = take_id();
+    connections_.try_emplace(id, outbox_, remote, port, local_port, iss).first->second.open_actively(now);
+    return id;
+}
+
+Result<Id> Tcp::listen(uint16_t port) {
+    if (port == 0 || listener_on(port))
+        return std::unexpected(Error::AddressInUse);
+
+    const Id id = take_id();
+    listeners_.emplace(id, Listener{port});
+    return id;
+}
+
+Result<Id> Tcp::accept(Id listener) {
+    Listener* listening = lookup(listeners_, listener);
+    if (!listening)
+        return std::unexpected(Error::UnknownSocket);
+    if (listening->queue.empty())
+        return std::unexpected(Error::WouldBlock);
+
+    const Id id = listening->queue.front();
+    listening->queue.pop_front();
+    connections_.at(id).listener.reset();
+    return id;
+}
+
+Result<size_t> Tcp::send(uint64_t now, Id id, base::Bytes data) {
+    Tcb* tcb = lookup(connections_, id);
+    return tcb ? tcb->send(now, data) : std::unexpected(Error::UnknownSocket);
+}
+
+Result<Received> Tcp::receive(uint64_t now, Id id, size_t max) {
+    Tcb* tcb = lookup(connections_, id);
+    return tcb ? tcb->receive(now, max) : std::unexpected(Error::UnknownSocket);
+}
+
+void Tcp::close(uint64_t now, Id id) {
+    using enum State;
+
+    if (listeners_.erase(id) != 0) {
+        std::erase_if(connections_, [&](auto& entry) {
+            Tcb& unaccepted = entry.second;
+            if (unaccepted.listener != id)
+                return false;
+            unaccepted.abort();
+            return true;
+        });
+        return;
+    }
+
+    Tcb* tcb = lookup(connections_, id);
+    if (!tcb || tcb->orphaned)
+        return;
+
+    // A reset tells the peer that not all of its data was read.
+    if (tcb->state == Closed || tcb->state == SynSent || !tcb->receive_buffer.empty())
+        return abort(id);
+
+    tcb->orphaned = true;
+    tcb->close_requested = true;
+    tcb->transmit(now);
+}
+
+void Tcp::abort(Id id) {
+    if (const auto entry = connections_.find(id); entry != connections_.end()) {
+        entry->second.abort();
+        erase(entry);
+    }
+}
+
+void Tcp::input(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment) {
+    const auto entry = std::ranges::find_if(connections_, [&](const auto& candidate) {
+        const Tcb& tcb = candidate.second;
+        return tcb.local_port == segment.destination_port && tcb.remote == source &&
+               tcb.remote_port == segment.source_port && tcb.state != State::Closed;
+    });
+    if (entry == connections_.end())
+        return input_without_connection(now, source, segment);
+
+    auto& [id, tcb] = *entry;
+    const bool was_opening = tcb.is_opening();
+    tcb.input(now, segment);
+
+    if (tcb.is_garbage())
+        erase(entry);
+    else if (tcb.listener && was_opening && !tcb.is_opening())
+        listeners_.at(*tcb.listener).queue.push_back(id);
+}
+
+void Tcp::input_without_connection(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment) {
+    const auto listener = listener_on(segment.destination_port);
+    if (!listener || segment.has(wire::ACK))
+        return outbox_.send_reset_for(source, segment);
+    if (segment.has(wire::RST) || !segment.has(wire::SYN))
+        return;
+
+    const size_t unaccepted = std::ranges::count(std::views::values(connections_), listener, &Tcb::listener);
+    if (unaccepted >= BACKLOG)
+        return;
+
+    Tcb& tcb = connections_.try_emplace(take_id(), outbox_, source, segment.source_port, segment.destination_port, random_())
+                   .first->second;
+    tcb.listener = listener;
+    tcb.open_passively(now, segment);
+}
+
+bool Tcp::poll(uint64_t now) {
+    bool some_ended = false;
+    for (auto entry = connections_.begin(); entry != connections_.end();) {
+        Tcb& tcb = entry->second;
+        if (tcb.state != State::Closed) {
+            tcb.poll(now);
+            some_ended |= tcb.state == State::Closed;
+        }
+        entry = tcb.is_garbage() ? erase(entry) : std::next(entry);
+    }
+    return some_ended;
+}
+
+bool Tcp::readable(Id id) const {
+    const Tcb* tcb = connection(id);
+    return !tcb || tcb->readable();
+}
+
+bool Tcp::can_send(Id id) const {
+    const Tcb* tcb = connection(id);
+    return !tcb || tcb->can_send();
+}
+
+bool Tcp::can_accept(Id listener) const {
+    const Listener* listening = lookup(listeners_, listener);
+    return !listening || !listening->queue.empty();
+}
+
+std::optional<State> Tcp::state(Id id) const {
+    if (const Tcb* tcb = connection(id))
+        return tcb->state;
+    return listeners_.contains(id) ? std::optional(State::Listen) : std::nullopt;
+}
+
+const Tcb* Tcp::connection(Id id) const {
+    return lookup(connections_, id);
+}
+
+std::vector<SocketInfo> Tcp::sockets() const {
+    std::vector<SocketInfo> rows;
+    for (const auto& [id, listener] : listeners_) {
+        rows.push_back(
+            {.id = id, .state = State::Listen, .local_port = listener.port, .receive_queue = listener.queue.size()});
+    }
+    for (const auto& [id, tcb] : connections_) {
+        rows.push_back({.id = id,
+                        .state = tcb.state,
+                        .local_port = tcb.local_port,
+                        .remote = tcb.remote,
+                        .remote_port = tcb.remote_port,
+                        .send_queue = tcb.send_buffer.size(),
+                        .receive_queue = tcb.receive_buffer.size(),
+                        .srtt = tcb.srtt,
+                        .rto = tcb.rto,
+                        .cwnd = tcb.cwnd,
+                        .retransmissions = tcb.retransmissions});
+    }
+    return rows;
+}
+
+Id Tcp::take_id() {
+    while (next_id_ == 0 || state(next_id_)) // only once the counter has wrapped
+        ++next_id_;
+    return next_id_++;
+}
+
+std::optional<Id> Tcp::listener_on(uint16_t port) const {
+    for (const auto& [id, listener] : listeners_) {
+        if (listener.port == port)
+            return id;
+    }
+    return std::nullopt;
+}
+
+/// Also takes it out of its listener's queue, so that `accept` never hands out a connection that is gone.
+Tcp::Connections::iterator Tcp::erase(Connections::iterator entry) {
+    if (const auto listener = entry->second.listener)
+        std::erase(listeners_.at(*listener).queue, entry->first);
+    return connections_.erase(entry);
+}
+
+} // namespace net::tcp

@@ -1,0 +1,80 @@
+// The TCP engine: the table of connections and listeners. It has no lock, thread or clock of its own and never blocks.
+// After any call, `outgoing` may hold segments for the stack to send.
+#pragma once
+
+#include <deque>
+#include <map>
+
+#include "net/ports.h"
+#include "net/sources.h"
+#include "net/tcp/tcb.h"
+
+namespace net::tcp {
+
+class Tcp {
+public:
+    /// How many connections a listener holds that are half open or not yet accepted.
+    static constexpr size_t BACKLOG = 32;
+
+    Tcp(EphemeralPorts ports, Random random) : ports_(ports), random_(random) {}
+    Tcp(const Tcp&) = delete;
+
+    Result<Id> connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t iss);
+    Result<Id> listen(uint16_t port);
+    Result<Id> accept(Id listener);
+
+    /// How much of the data was queued.
+    Result<size_t> send(uint64_t now, Id id, base::Bytes data);
+
+    /// Data that has arrived comes before any error or end. `max` is at least 1.
+    Result<Received> receive(uint64_t now, Id id, size_t max);
+
+    /// Gives the id up. The connection sends what is queued and then finishes by itself.
+    void close(uint64_t now, Id id);
+    void abort(Id id);
+
+    void input(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment);
+
+    /// Runs the timers, and says whether a connection ended.
+    bool poll(uint64_t now);
+
+    // Each is true when its operation would not say `WouldBlock`.
+    bool readable(Id id) const;
+    bool can_send(Id id) const;
+    bool can_accept(Id listener) const;
+
+    std::optional<State> state(Id id) const;
+
+    /// Null when there is none.
+    const Tcb* connection(Id id) const;
+
+    /// The listeners, then the connections.
+    std::vector<SocketInfo> sockets() const;
+
+    std::vector<Outgoing>& outgoing() { return outbox_.segments; }
+
+private:
+    struct Listener {
+        uint16_t port;
+        std::deque<Id> queue; // established, and waiting to be accepted
+    };
+
+    using Connections = std::map<Id, Tcb>;
+
+    Id take_id();
+    std::optional<Id> listener_on(uint16_t port) const;
+    void input_without_connection(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment);
+    Connections::iterator erase(Connections::iterator entry);
+
+    Outbox outbox_;
+    Connections connections_;
+    std::map<Id, Listener> listeners_;
+    Id next_id_ = 1;
+    EphemeralPorts ports_;
+    Random random_;
+};
+
+/// Runs two engines against each other in memory.
+bool self_test();
+
+} // namespace net::tcp

@@ -1,0 +1,125 @@
+// Building and checking the bytes of packets. Nothing here keeps state; what a parser returns points into its input.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "base/bytes.h"
+#include "net/address.h"
+
+namespace net::wire {
+
+using Packet = std::vector<uint8_t>;
+
+/// The Internet checksum of the pieces taken as one stream. It is 0 over a message that holds its own right checksum.
+uint16_t checksum(std::initializer_list<base::Bytes> pieces);
+
+// Ethernet II
+
+constexpr size_t MIN_FRAME_SIZE = 60;
+
+enum class EtherType : uint16_t { Ipv4 = 0x0800, Arp = 0x0806 };
+
+struct EthernetFrame {
+    Mac destination;
+    Mac source;
+    EtherType type;
+    base::Bytes payload;
+};
+
+Packet ethernet(Mac destination, Mac source, EtherType type, base::Bytes payload);
+std::optional<EthernetFrame> parse_ethernet(base::Bytes bytes);
+
+// ARP
+
+enum class ArpOperation : uint16_t { Request = 1, Reply = 2 };
+
+struct ArpPacket {
+    ArpOperation operation;
+    Mac sender_mac;
+    Ipv4 sender;
+    Mac target_mac;
+    Ipv4 target;
+};
+
+Packet arp(const ArpPacket& packet);
+std::optional<ArpPacket> parse_arp(base::Bytes bytes);
+
+// IPv4
+
+enum class Protocol : uint8_t { Icmp = 1, Tcp = 6, Udp = 17 };
+
+struct Ipv4Packet {
+    Ipv4 source;
+    Ipv4 destination;
+    Protocol protocol;
+    base::Bytes payload;
+};
+
+Packet ipv4(Ipv4 source, Ipv4 destination, Protocol protocol, uint16_t identification, base::Bytes payload);
+
+/// Nothing for a fragment, too.
+std::optional<Ipv4Packet> parse_ipv4(base::Bytes bytes);
+
+// ICMP
+
+enum class IcmpType : uint8_t { EchoReply = 0, EchoRequest = 8 };
+
+/// Only an echo has an identifier and a sequence number; in other types these bytes mean something else.
+struct IcmpMessage {
+    IcmpType type;
+    uint16_t identifier;
+    uint16_t sequence;
+    base::Bytes data;
+};
+
+Packet icmp_echo(const IcmpMessage& message);
+std::optional<IcmpMessage> parse_icmp(base::Bytes bytes);
+
+// UDP
+
+struct UdpDatagram {
+    uint16_t source_port;
+    uint16_t destination_port;
+    base::Bytes payload;
+};
+
+Packet udp(Ipv4 source, Ipv4 destination, const UdpDatagram& datagram);
+std::optional<UdpDatagram> parse_udp(Ipv4 source, Ipv4 destination, base::Bytes bytes);
+
+// TCP
+
+constexpr uint8_t FIN = 0x01;
+constexpr uint8_t SYN = 0x02;
+constexpr uint8_t RST = 0x04;
+constexpr uint8_t PSH = 0x08;
+constexpr uint8_t ACK = 0x10;
+
+struct TcpHeader {
+    uint16_t source_port;
+    uint16_t destination_port;
+    uint32_t seq;
+    uint32_t ack;
+    uint8_t flags;
+    uint16_t window;
+    std::optional<uint16_t> mss;
+    std::optional<uint8_t> wscale;
+
+    bool has(uint8_t flag) const { return flags & flag; }
+    bool operator==(const TcpHeader&) const = default;
+};
+
+struct TcpSegment : TcpHeader {
+    base::Bytes payload;
+
+    /// How many sequence numbers it takes up.
+    uint32_t length() const { return payload.size() + has(SYN) + has(FIN); }
+};
+
+Packet tcp(Ipv4 source, Ipv4 destination, const TcpHeader& header, base::Bytes payload);
+std::optional<TcpSegment> parse_tcp(Ipv4 source, Ipv4 destination, base::Bytes bytes);
+
+bool self_test();
+
+} // namespace net::wire

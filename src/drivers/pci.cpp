@@ -165,6 +165,23 @@ std::string Device::describe() const {
     return base::format("{} {:04x}:{:04x} {}", to_string(), vendor_id, device_id, class_name());
 }
 
+std::optional<std::string_view> Device::name_among(std::span<const Model> models) const {
+    for (const Model& model : models) {
+        if (model.vendor_id == vendor_id && model.device_id == device_id)
+            return model.name;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<Device, std::string_view>> find_among(std::span<const Model> models) {
+    const auto devices = DEVICES.lock();
+    for (const Device& device : *devices) {
+        if (const auto name = device.name_among(models))
+            return std::pair{device, *name};
+    }
+    return std::nullopt;
+}
+
 std::optional<Device> find(uint16_t vendor_id, uint16_t device_id) {
     const auto devices = DEVICES.lock();
     for (const Device& device : *devices) {

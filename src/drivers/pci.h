@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,13 @@ constexpr uint8_t MSI_X = 0x11;
 
 uint32_t read_config(uint8_t bus, uint8_t device, uint8_t function, uint8_t offset);
 void write_config(uint8_t bus, uint8_t device, uint8_t function, uint8_t offset, uint32_t value);
+
+/// A row of a driver's table of the devices that it knows.
+struct Model {
+    uint16_t vendor_id;
+    uint16_t device_id;
+    std::string_view name;
+};
 
 struct Device {
     uint16_t vendor_id;
@@ -75,6 +83,7 @@ struct Device {
     bool enable_interrupt(void (*handler)()) const;
 
     std::string_view class_name() const;
+    std::optional<std::string_view> name_among(std::span<const Model> models) const;
 
     /// "00:1f.2"
     std::string to_string() const;
@@ -87,6 +96,9 @@ extern sync::SpinLock<std::vector<Device>> DEVICES;
 
 std::optional<Device> find(uint16_t vendor_id, uint16_t device_id);
 std::vector<Device> find_all(uint8_t class_, uint8_t subclass);
+
+/// The first function that is one of the models, and that model's name.
+std::optional<std::pair<Device, std::string_view>> find_among(std::span<const Model> models);
 
 kernel::initcall::Result init(kernel::initcall::Detail& detail);
 

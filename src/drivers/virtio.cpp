@@ -49,10 +49,11 @@ constexpr uint8_t FEATURES_OK = 8;
 
 constexpr uint64_t VERSION_1 = uint64_t{1} << 32;
 
-// The flags of a descriptor, and that of the available ring.
+// The flags of a descriptor, and those of the available and the used ring.
 constexpr uint16_t HAS_NEXT = 1;
 constexpr uint16_t DEVICE_WRITES = 2;
 constexpr uint16_t NO_INTERRUPT = 1;
+constexpr uint16_t NO_NOTIFY = 1; // the device is going to look anyway
 
 struct Region {
     uint8_t capability;
@@ -139,7 +140,14 @@ void Queue::post(uint16_t id, uint64_t physical, uint32_t length, bool device_wr
 
 void Queue::notify() {
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    doorbell_.write(DOORBELL, index_);
+    if (!(rings().used.flags & NO_NOTIFY))
+        doorbell_.write(DOORBELL, index_);
+}
+
+void Queue::want_interrupts(bool wanted) {
+    rings().available.flags = wanted ? 0 : NO_INTERRUPT;
+    if (wanted)
+        std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 std::optional<Used> Queue::pop_used() {
@@ -163,7 +171,7 @@ base::Result<> Queue::submit(Buffer request, std::optional<Buffer> response) {
     // After a time-out the descriptors are still the device's, and its late answer must not pass for this one's.
     TRY(wait_until_idle());
 
-    rings().available.flags = NO_INTERRUPT;
+    want_interrupts(false);
     describe(0, request, response ? HAS_NEXT : 0);
     if (response)
         describe(1, *response, DEVICE_WRITES);

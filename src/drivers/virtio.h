@@ -45,6 +45,9 @@ public:
     void notify();
     std::optional<Used> pop_used();
 
+    // After turning them on, look once more: a buffer may have been used just before.
+    void want_interrupts(bool wanted);
+
     // Sends one request and spins until the device is done with it, for at most a second.
     base::Result<> submit(Buffer request, std::optional<Buffer> response = std::nullopt);
 

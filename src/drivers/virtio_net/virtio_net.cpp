@@ -1,0 +1,183 @@
+#include "drivers/virtio_net/virtio_net.h"
+
+#include <atomic>
+
+#include "arch/x86_64/idt.h"
+#include "base/scope.h"
+#include "drivers/nic/buffers.h"
+#include "drivers/virtio.h"
+#include "drivers/wait.h"
+#include "net/attach.h"
+
+namespace drivers::virtio_net {
+namespace {
+
+constexpr uint16_t MODERN_DEVICE = 0x1041;
+constexpr uint16_t TRANSITIONAL_DEVICE = 0x1000;
+
+constexpr uint64_t HAS_MAC = 1 << 5;
+constexpr uint64_t HAS_STATUS = 1 << 16;
+
+// The device's configuration.
+constexpr Register<uint8_t> MAC{0};
+constexpr Register<uint16_t> STATUS{6};
+constexpr uint16_t LINK_UP = 1 << 0;
+
+constexpr uint16_t RECEIVE_QUEUE = 0;
+constexpr uint16_t TRANSMIT_QUEUE = 1;
+
+// It precedes every frame and tells about offloading, which is not used: ours stay zero, and theirs are skipped.
+constexpr size_t HEADER_SIZE = 12;
+
+constexpr net::wire::Mac FALLBACK_MAC{{0x52, 0x54, 0x00, 0xBA, 0x00, 0x01}};
+constexpr uint32_t NOMINAL_MBPS = 1000;
+
+// All that the interrupt handler touches.
+constinit sync::SpinLock<std::optional<Window>> ISR;
+constinit std::atomic<bool> LINK_EVENT;
+
+void on_irq() {
+    const auto isr = *ISR.lock();
+    const uint8_t causes = isr ? isr->read(virtio::ISR_STATUS) : 0;
+    if (causes == 0)
+        return;
+
+    if (causes & virtio::CONFIGURATION_CHANGED)
+        LINK_EVENT = true;
+    net::wake();
+}
+
+struct Channel {
+    static base::Result<Channel> create(virtio::Transport& transport, uint16_t index) {
+        virtio::Queue queue = TRY(transport.setup_queue(index));
+        nic::Buffers buffers = TRY_OR(nic::Buffers::alloc(queue.size()), "out of memory");
+        return Channel{std::move(queue), std::move(buffers)};
+    }
+
+    virtio::Queue queue;
+    nic::Buffers buffers;
+};
+
+class VirtioNet final : public nic::Nic {
+public:
+    VirtioNet(virtio::Transport transport, uint64_t features, uint8_t irq, Channel rx, Channel tx)
+        : transport_(transport), features_(features), irq_(irq), rx_(std::move(rx)), tx_(std::move(tx)) {
+        for (size_t index = 0; has(HAS_MAC) && index < mac_.bytes.size(); ++index)
+            mac_.bytes[index] = transport_.device_config->read(MAC.at(index));
+
+        for (uint16_t id = 0; id < rx_.queue.size(); ++id)
+            post_rx(id);
+        for (uint16_t id = 0; id < tx_.queue.size(); ++id)
+            free_tx_.push_back(id);
+        tx_.queue.want_interrupts(false); // `send` collects the used buffers itself
+
+        *ISR.lock() = transport_.isr;
+        transport_.start();
+        rx_.queue.notify();
+    }
+
+    ~VirtioNet() override {
+        (void)transport_.reset();
+        ISR.lock()->reset();
+    }
+
+    net::wire::Mac mac() const override { return mac_; }
+    std::string_view model() const override { return "virtio-net"; }
+    uint8_t irq() const override { return irq_; }
+
+    bool send(base::Bytes frame) override {
+        const auto has_room = [&] { return reclaim_tx(); };
+        if (frame.size() > nic::Buffers::SIZE - HEADER_SIZE || !(has_room() || wait_until(nic::SEND_PATIENCE_MS, has_room)))
+            return false;
+
+        const uint16_t id = free_tx_.back();
+        free_tx_.pop_back();
+        base::copy(tx_.buffers.bytes(id).subspan(HEADER_SIZE), frame);
+        tx_.queue.post(id, tx_.buffers.phys(id), HEADER_SIZE + frame.size(), false);
+        tx_.queue.notify();
+        return true;
+    }
+
+    std::optional<nic::Frame> receive() override {
+        std::optional<nic::Frame> frame;
+        for (size_t examined = 0; !frame && examined < rx_.queue.size(); ++examined) {
+            const virtio::Used used = TRY(next_rx());
+            if (used.length > HEADER_SIZE)
+                frame = rx_.buffers.take(used.id, used.length - HEADER_SIZE, HEADER_SIZE);
+            post_rx(used.id);
+            rx_.queue.notify();
+        }
+        return frame;
+    }
+
+    nic::Link link() override {
+        const bool up = !has(HAS_STATUS) || transport_.device_config->read(STATUS) & LINK_UP;
+        return {.mbps = NOMINAL_MBPS, .up = up, .full_duplex = true};
+    }
+
+    nic::Cause take_cause() override { return {.link_changed = LINK_EVENT.exchange(false), .frames_waiting = true}; }
+
+private:
+    bool has(uint64_t feature) const { return features_ & feature && transport_.device_config; }
+
+    void post_rx(uint16_t id) { rx_.queue.post(id, rx_.buffers.phys(id), nic::Buffers::SIZE, true); }
+
+    /// The stack reads until the queue is empty, so interrupts are wanted only from then on.
+    std::optional<virtio::Used> next_rx() {
+        auto used = rx_.queue.pop_used();
+        rx_.queue.want_interrupts(!used);
+        return used ? used : rx_.queue.pop_used(); // one that came just before interrupts were wanted again
+    }
+
+    /// Says whether a buffer is free.
+    bool reclaim_tx() {
+        while (free_tx_.size() < tx_.queue.size()) {
+            const auto used = tx_.queue.pop_used();
+            if (!used)
+                break;
+            free_tx_.push_back(used->id);
+        }
+        return !free_tx_.empty();
+    }
+
+    virtio::Transport transport_;
+    uint64_t features_;
+    uint8_t irq_;
+    Channel rx_;
+    Channel tx_;
+    std::vector<uint16_t> free_tx_;
+    net::wire::Mac mac_ = FALLBACK_MAC;
+};
+
+base::Result<std::unique_ptr<nic::Nic>> start(const pci::Device& device) {
+    auto transport = TRY_OR(virtio::Transport::create(device), "not a virtio 1.0 device");
+    base::OnExit forget_queues{[&] { (void)transport.reset(); }};
+
+    const uint64_t features = TRY(transport.negotiate(HAS_MAC | HAS_STATUS));
+    Channel rx = TRY(Channel::create(transport, RECEIVE_QUEUE));
+    Channel tx = TRY(Channel::create(transport, TRANSMIT_QUEUE));
+    forget_queues.cancel();
+
+    auto card = std::make_unique<VirtioNet>(transport, features, device.irq_line, std::move(rx), std::move(tx));
+
+    // Without a line the stack's polling keeps the card working.
+    namespace idt = arch::x86_64::idt;
+    const bool has_line = transport.isr && device.irq_line != 0 && device.irq_line < idt::LEGACY_LINES;
+    if (has_line && idt::register_irq(device.irq_line, on_irq))
+        device.command(0, pci::INTX_DISABLE);
+    else
+        device.command(pci::INTX_DISABLE);
+    return card;
+}
+
+} // namespace
+
+std::unique_ptr<nic::Nic> probe() {
+    for (const uint16_t kind : {MODERN_DEVICE, TRANSITIONAL_DEVICE}) {
+        if (const auto device = pci::find(virtio::VENDOR, kind))
+            return start(*device).value_or(nullptr);
+    }
+    return nullptr;
+}
+
+} // namespace drivers::virtio_net

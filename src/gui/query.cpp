@@ -23,6 +23,7 @@
 #include "kernel/users.h"
 #include "memory/layout.h"
 #include "memory/pmm.h"
+#include "net/net.h"
 #include "sched/process.h"
 
 namespace gui {
@@ -141,6 +142,26 @@ void report_scheduler(Report& report) {
     report.add("sched.processes", sched::process::live_count());
 }
 
+void report_network(Report& report) {
+    report.add("net.status", net::status_text());
+    const auto card = net::report();
+    if (!card)
+        return;
+
+    report.add("net.model", card->model);
+    report.add("net.mac", card->mac);
+    report.add("net.link", card->link_up);
+    report.add("net.speed", card->link_mbps);
+    report.add("net.duplex", card->full_duplex);
+    report.add("net.dhcp", card->dhcp_state);
+    if (const auto& config = card->config) {
+        report.add("net.address", config->address);
+        report.add("net.netmask", config->netmask);
+        report.add("net.gateway", config->gateway);
+        report.add_list("net.dns", config->dns, ", ");
+    }
+}
+
 void report_users(Report& report) {
     if (const auto session = kernel::users::current_session()) {
         report.add("user.name", session->name);
@@ -162,6 +183,7 @@ std::string query(const theme::Prefs& prefs) {
     report_power(report);
     report_input_and_clock(report, prefs);
     report_scheduler(report);
+    report_network(report);
     report_users(report);
     if (const std::optional<std::string> notice = *NOTICE.lock())
         report.add("notice", *notice);

@@ -25,6 +25,7 @@
 #include "memory/heap.h"
 #include "memory/paging.h"
 #include "memory/pmm.h"
+#include "net/net.h"
 #include "sched/sched.h"
 #include "storage/init.h"
 
@@ -68,6 +69,7 @@ using enum Level;
     // Sound, display and network.
     {Driver, "Display (double-buffered)", gfx::display::init},
     {Driver, "GPU", drivers::gpu::init},
+    {Driver, "Network (Ethernet + IPv4)", net::init},
 
     // Programs and their users.
     {Late, "User mode", usermode::init},

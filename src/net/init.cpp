@@ -17,12 +17,12 @@ constexpr uint8_t NETWORK_CLASS = 0x02;
 constexpr uint8_t OTHER_SUBCLASS = 0x80;
 
 constexpr drivers::pci::Model WIRELESS_CARDS[] = {
-    {0x8086, 0x2725, "Intel Wi-Fi 6E AX210"},         {0x8086, 0x272B, "Intel Wi-Fi 7 BE200"},
-    {0x8086, 0x51F0, "Intel Wi-Fi 6E AX211 (CNVi)"},  {0x8086, 0x51F1, "Intel Wi-Fi 6E AX211 (CNVi)"},
-    {0x8086, 0x54F0, "Intel Wi-Fi 6E AX211 (CNVi)"},  {0x8086, 0x7A70, "Intel Wi-Fi 6E AX211 (CNVi)"},
-    {0x8086, 0x7AF0, "Intel Wi-Fi 6E AX211 (CNVi)"},  {0x14C3, 0x7961, "MediaTek MT7921 (Wi-Fi 6)"},
-    {0x14C3, 0x0616, "MediaTek MT7922 (Wi-Fi 6E)"},   {0x14C3, 0x7922, "MediaTek MT7922 (Wi-Fi 6E)"},
-    {0x10EC, 0xB852, "Realtek RTL8852BE (Wi-Fi 6)"},  {0x10EC, 0xC852, "Realtek RTL8852CE (Wi-Fi 6E)"},
+    {0x8086, 0x2725, "Intel Wi-Fi 6E AX210"},        {0x8086, 0x272B, "Intel Wi-Fi 7 BE200"},
+    {0x8086, 0x51F0, "Intel Wi-Fi 6E AX211 (CNVi)"}, {0x8086, 0x51F1, "Intel Wi-Fi 6E AX211 (CNVi)"},
+    {0x8086, 0x54F0, "Intel Wi-Fi 6E AX211 (CNVi)"}, {0x8086, 0x7A70, "Intel Wi-Fi 6E AX211 (CNVi)"},
+    {0x8086, 0x7AF0, "Intel Wi-Fi 6E AX211 (CNVi)"}, {0x14C3, 0x7961, "MediaTek MT7921 (Wi-Fi 6)"},
+    {0x14C3, 0x0616, "MediaTek MT7922 (Wi-Fi 6E)"},  {0x14C3, 0x7922, "MediaTek MT7922 (Wi-Fi 6E)"},
+    {0x10EC, 0xB852, "Realtek RTL8852BE (Wi-Fi 6)"}, {0x10EC, 0xC852, "Realtek RTL8852CE (Wi-Fi 6E)"},
     {0x10EC, 0xC822, "Realtek RTL8822CE"},
 };
 
@@ -38,7 +38,8 @@ void log_wireless_cards() {
 constinit std::atomic<bool> STARTED;
 
 kernel::initcall::Result init(kernel::initcall::Detail& detail) {
-    TRY(kernel::initcall::self_test("net", wire::self_test() && dhcp::self_test() && dns::self_test() && tcp::self_test()));
+    TRY(kernel::initcall::self_test("net",
+                                    wire::self_test() && dhcp::self_test() && dns::self_test() && tcp::self_test()));
     log_wireless_cards();
 
     auto nic = drivers::nic::probe();

@@ -42,7 +42,8 @@ constinit sched::wait::WaitQueue REPLIES;
         if (pass.frames == Stack::FRAMES_PER_PASS)
             sched::schedule(); // there may be more, but a flood must not starve other threads
         else
-            WAKE.wait_timeout(uptime_ms() < busy_until ? BUSY_POLL_MS : IDLE_POLL_MS, [] { return PENDING_WORK.load(); });
+            WAKE.wait_timeout(uptime_ms() < busy_until ? BUSY_POLL_MS : IDLE_POLL_MS,
+                              [] { return PENDING_WORK.load(); });
     }
 }
 

@@ -96,8 +96,8 @@ bool Stack::timers(uint64_t now) {
 
 void Stack::arp_timers(uint64_t now) {
     std::erase_if(arp_, [&](const auto& entry) { return entry.second.learned_ms + ARP_LIFETIME_MS <= now; });
-    counters_.tx_dropped +=
-        std::erase_if(pending_, [&](const Pending& waiting) { return waiting.created_ms + PENDING_LIFETIME_MS <= now; });
+    counters_.tx_dropped += std::erase_if(
+        pending_, [&](const Pending& waiting) { return waiting.created_ms + PENDING_LIFETIME_MS <= now; });
 
     std::vector<Ipv4> asked;
     for (Pending& waiting : pending_) {

@@ -13,13 +13,18 @@ namespace fs::vfs {
 struct SharedFile;
 }
 
+namespace net {
+struct TcpHandle;
+}
+
 namespace sched::process {
 
 struct Console {};
 using OpenFile = std::shared_ptr<fs::vfs::SharedFile>;
+using Socket = std::shared_ptr<net::TcpHandle>;
 
 // A copy is one more reference to the same object.
-using Descriptor = std::variant<Console, OpenFile>;
+using Descriptor = std::variant<Console, OpenFile, Socket>;
 
 class DescriptorTable {
 public:

@@ -18,9 +18,11 @@ constexpr int WORKERS = 4;
 constexpr int CALLS_PER_WORKER = 1500;
 constexpr uint64_t WORKER_LIFETIME_MS = 4000; // a call may block for good
 constexpr size_t ARENA_SIZE = 128 * 1024;
+constexpr uint32_t HOST_ADDRESS = 0x0A00'0202; // under the emulator's user networking
+constexpr uint16_t FIRST_PORT = 7000;
 
 // Path and Bytes fill two words: an address and a length.
-enum Shape { Wild, Small, Brief, Descriptor, Address, Bytes, Path, Flags, ArgumentTable };
+enum Shape { Wild, Small, Brief, Descriptor, Address, Bytes, Path, Flags, ArgumentTable, Peer, Port, Moment };
 
 struct Row {
     Call call;
@@ -61,6 +63,12 @@ constexpr Row SHAPES[] = {
     {Call::DesktopSet, {Path, Path}},
     {Call::KernelCommand, {Bytes}},
     {Call::Account, {Small, Path, Address}},
+    {Call::Connect, {Peer, Port, Moment}},
+    {Call::Listen, {Port}},
+    {Call::Accept, {Descriptor, Moment}},
+    {Call::Resolve, {Path}},
+    {Call::Recv, {Descriptor, Bytes, Moment}},
+    {Call::NetInfo, {Address}},
 };
 
 constexpr std::string_view PATHS[] = {
@@ -131,6 +139,9 @@ private:
         case Wild: return words.push_back(wild());
         case Small: return words.push_back(below(5));
         case Brief: return words.push_back(below(2));
+        case Moment: return words.push_back(1 + below(5));
+        case Peer: return words.push_back(HOST_ADDRESS + below(2));
+        case Port: return words.push_back(FIRST_PORT + below(4));
         case Descriptor: return words.push_back(below(8));
         case Flags: return words.push_back(below(2) == 0 ? below(64) : 7);
         case Address: return words.push_back(arena_ + below(ARENA_SIZE));

@@ -35,9 +35,12 @@ def test_a_thousand_starts_and_every_kind_of_end_leave_no_memory_behind(lab):
 def test_hostile_calls_harm_neither_kernel_nor_disk(lab):
     scenarios = ["run:1000:/bin/hostile:1:12", "run:1000:/bin/process_checks:registers"]
     disk = scenario_disk(lab, *scenarios, guests=["hostile", "process_checks"])
-    machine = lab.boot(disk, cpus=4, memory=256)
-    for _ in scenarios:
-        expect_pass(machine)
+    with lab.network.socket() as server:  # so that some of the random connections succeed
+        server.bind(("127.0.0.1", 7000))
+        server.listen(1000)
+        machine = lab.boot(disk, "-nic", "user,model=virtio-net-pci", cpus=4, memory=256)
+        for _ in scenarios:
+            expect_pass(machine)
 
     machine.pull_the_plug()
     disk.check()

@@ -147,7 +147,9 @@ void Rtl8169::count_received_frame() {
 
 nic::Link Rtl8169::link() {
     const uint8_t status = regs_.read(PHY_STATUS);
-    return {.mbps = status & SPEED_1000 ? 1000u : status & SPEED_100 ? 100u : 10u,
+    return {.mbps = status & SPEED_1000  ? 1000u
+                    : status & SPEED_100 ? 100u
+                                         : 10u,
             .up = (status & LINK_UP) != 0,
             .full_duplex = (status & FULL_DUPLEX) != 0};
 }

@@ -87,7 +87,8 @@ public:
 
     bool send(base::Bytes frame) override {
         const auto has_room = [&] { return reclaim_tx(); };
-        if (frame.size() > nic::Buffers::SIZE - HEADER_SIZE || !(has_room() || wait_until(nic::SEND_PATIENCE_MS, has_room)))
+        if (frame.size() > nic::Buffers::SIZE - HEADER_SIZE ||
+            !(has_room() || wait_until(nic::SEND_PATIENCE_MS, has_room)))
             return false;
 
         const uint16_t id = free_tx_.back();

@@ -15,6 +15,7 @@
 #include "gui/runtime/prefs.h"
 #include "gui/runtime/shared.h"
 #include "log/log.h"
+#include "net/net.h"
 
 namespace gui {
 namespace {
@@ -54,7 +55,7 @@ void run_benchmark(sync::Nothing) {
 }
 
 void renew_lease(sync::Nothing) {
-    control::set_notice("DHCP: yenilenemedi");
+    control::set_notice(net::dhcp_renew() ? "DHCP: yenileme isteği gönderildi" : "DHCP: yenilenemedi");
 }
 
 void power_down(void (*how)()) {
@@ -153,7 +154,7 @@ MachineStatus machine_status() {
         BATTERY_READER.request();
 
     const std::optional<MachineStatus::Battery> battery = *BATTERY.lock();
-    return {"", battery, arch::x86_64::smp::online_count()};
+    return {net::status_text(), battery, arch::x86_64::smp::online_count()};
 }
 
 } // namespace gui

@@ -1,10 +1,12 @@
-// Reading and writing, with one overload of `read_from` and `write_to` for each kind of descriptor.
+// Reading and writing, with one overload of `read_from` and `write_to` for each kind of descriptor. Those for sockets
+// are in network.cpp.
 #include "kernel/syscall/descriptors.h"
 
 #include "base/utf8.h"
 #include "drivers/keyboard.h"
 #include "fs/shared_file.h"
 #include "gui/wake.h"
+#include "kernel/syscall/network.h"
 #include "log/log.h"
 
 namespace kernel::syscall {

@@ -5,6 +5,7 @@
 #include "kernel/syscall/descriptors.h"
 #include "kernel/syscall/files.h"
 #include "kernel/syscall/handler.h"
+#include "kernel/syscall/network.h"
 #include "kernel/syscall/processes.h"
 #include "kernel/syscall/system.h"
 #include "kernel/syscall/windows.h"
@@ -67,6 +68,12 @@ constexpr Row ROWS[] = {
     {Call::StatFs, HANDLER<sys_statfs>},
 
     // The network.
+    {Call::Connect, HANDLER<sys_connect>},
+    {Call::Listen, HANDLER<sys_listen>},
+    {Call::Accept, HANDLER<sys_accept>},
+    {Call::Resolve, HANDLER<sys_resolve>},
+    {Call::Recv, HANDLER<sys_recv>},
+    {Call::NetInfo, HANDLER<sys_netinfo>},
 
     // The machine.
     {Call::Uptime, HANDLER<sys_uptime>},

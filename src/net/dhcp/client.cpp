@@ -153,18 +153,11 @@ Outcome Client::poll_deadline(uint64_t now) {
         begin_exchange(now);
         enter(Selecting, now);
         return Nothing{};
-    case Selecting:
-        schedule_retry(now);
-        return broadcast({.type = Type::Discover}, now);
-    case Requesting:
-        return request(now, REQUEST_ATTEMPTS, offer_->address, offer_->server);
+    case Selecting: schedule_retry(now); return broadcast({.type = Type::Discover}, now);
+    case Requesting: return request(now, REQUEST_ATTEMPTS, offer_->address, offer_->server);
     case Checking: return bind(*offer_, now);
-    case Bound:
-        enter(Renewing, now);
-        return Nothing{};
-    case InitReboot:
-        enter(Rebooting, now);
-        [[fallthrough]];
+    case Bound: enter(Renewing, now); return Nothing{};
+    case InitReboot: enter(Rebooting, now); [[fallthrough]];
     case Rebooting: return request(now, REBOOT_ATTEMPTS, lease_->address, std::nullopt);
     default: return Nothing{};
     }

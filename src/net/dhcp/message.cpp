@@ -136,7 +136,8 @@ std::optional<Reply> parse(Bytes bytes) {
     base::Reader in{bytes};
     const Bytes fields = TRY(in.take(header::SIZE));
     if (fields[header::OPERATION] != FROM_SERVER || fields[header::HARDWARE_TYPE] != ETHERNET ||
-        fields[header::HARDWARE_LENGTH] != sizeof(wire::Mac) || load_be<uint32_t>(fields, header::COOKIE) != MAGIC_COOKIE)
+        fields[header::HARDWARE_LENGTH] != sizeof(wire::Mac) ||
+        load_be<uint32_t>(fields, header::COOKIE) != MAGIC_COOKIE)
         return std::nullopt;
 
     Reply reply{.xid = load_be<uint32_t>(fields, header::XID),

@@ -10,7 +10,16 @@ namespace net::dhcp {
 constexpr uint16_t SERVER_PORT = 67;
 constexpr uint16_t CLIENT_PORT = 68;
 
-enum class Type : uint8_t { None = 0, Discover = 1, Offer = 2, Request = 3, Decline = 4, Ack = 5, Nak = 6, Release = 7 };
+enum class Type : uint8_t {
+    None = 0,
+    Discover = 1,
+    Offer = 2,
+    Request = 3,
+    Decline = 4,
+    Ack = 5,
+    Nak = 6,
+    Release = 7
+};
 
 struct Lease {
     wire::Ipv4 address;

@@ -23,7 +23,8 @@ public:
     /// When it is full, the entry that would expire first makes room.
     void store(const std::string& name, const Answer& answer, uint64_t now) {
         if (entries_.size() >= CAPACITY && !entries_.contains(name))
-            entries_.erase(std::ranges::min_element(entries_, {}, [](const auto& entry) { return entry.second.expiry; }));
+            entries_.erase(
+                std::ranges::min_element(entries_, {}, [](const auto& entry) { return entry.second.expiry; }));
         entries_[name] = {answer.addresses, now + std::clamp(answer.ttl, MIN_TTL, MAX_TTL) * uint64_t{1000}};
     }
 

@@ -124,8 +124,9 @@ void Tcp::input_without_connection(uint64_t now, wire::Ipv4 source, const wire::
     if (unaccepted >= BACKLOG)
         return;
 
-    Tcb& tcb = connections_.try_emplace(take_id(), outbox_, source, segment.source_port, segment.destination_port, random_())
-                   .first->second;
+    Tcb& tcb =
+        connections_.try_emplace(take_id(), outbox_, source, segment.source_port, segment.destination_port, random_())
+            .first->second;
     tcb.listener = listener;
     tcb.open_passively(now, segment);
 }

@@ -1,0 +1,155 @@
+// `socket_checks COMMAND ...`: the guest's end of the network tests and of the TCP benchmark.
+#include "base/math.h"
+#include "base/number.h"
+#include "tests/guests/check.h"
+
+namespace {
+
+using namespace kovra;
+using guest::fails_with;
+using sys::Call;
+
+using Socket = uint64_t;
+
+constexpr size_t CHUNK_SIZE = abi::MAX_TRANSFER_BYTES;
+constexpr uint16_t CLOSED_PORT = 1;
+
+uint64_t number(std::string_view text) {
+    return base::parse<uint64_t>(text).value();
+}
+
+abi::NetInfo wait_for_address() {
+    abi::NetInfo info;
+    while (!sys::call(Call::NetInfo, &info))
+        sys::sleep_ms(20);
+    return info;
+}
+
+Result<uint64_t> resolve(std::string_view name) {
+    return sys::call(Call::Resolve, name.data(), name.size());
+}
+
+/// The arguments begin with a host and a port.
+Socket connect(Arguments arguments) {
+    wait_for_address();
+    return sys::call(Call::Connect, resolve(arguments[0]).value(), number(arguments[1]), 120'000).value();
+}
+
+Result<uint64_t> receive(Socket socket, base::MutableBytes buffer, uint64_t timeout_ms = 0) {
+    return sys::call(Call::Recv, socket, buffer.data(), buffer.size(), timeout_ms);
+}
+
+Result<uint64_t> send(Socket socket, base::Bytes bytes) {
+    return sys::call(Call::Write, socket, bytes.data(), bytes.size());
+}
+
+/// Reads to the end of the stream, and then sends it all back.
+void mirror_stream(Socket socket) {
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> chunk(CHUNK_SIZE);
+    while (const uint64_t count = sys::call(Call::Read, socket, chunk.data(), chunk.size()).value())
+        stream.append_range(std::span{chunk}.first(count));
+
+    CHECK(send(socket, stream) == stream.size());
+    CHECK(sys::call(Call::Close, socket));
+}
+
+/// mirror HOST PORT [MILLISECONDS to let the peer's data pile up first]
+void mirror(Arguments arguments) {
+    const Socket socket = connect(arguments);
+    if (arguments.size() > 2)
+        sys::sleep_ms(number(arguments[2]));
+    mirror_stream(socket);
+}
+
+/// serve PORT: mirrors one connection.
+void serve(Arguments arguments) {
+    const Socket listener = sys::call(Call::Listen, number(arguments[0])).value();
+    io::print("listening\n");
+    mirror_stream(sys::call(Call::Accept, listener, 0).value());
+}
+
+void check_names() {
+    CHECK(resolve("10.0.2.15") == 0x0A00'020Fu);
+    CHECK(fails_with(resolve(""), Errno::Invalid));
+    CHECK(fails_with(resolve(std::string(256, 'a')), Errno::Invalid));
+    CHECK(fails_with(resolve("\xFF"), Errno::Invalid));
+    CHECK(fails_with(resolve("bad..name"), Errno::NotFound));
+    CHECK(fails_with(sys::call(Call::NetInfo, 0), Errno::BadAddress));
+}
+
+void check_listeners() {
+    constexpr uint16_t PORT = 2000;
+
+    const Socket listener = sys::call(Call::Listen, PORT).value();
+    CHECK(fails_with(sys::call(Call::Listen, PORT), Errno::AddressInUse));
+    CHECK(fails_with(sys::call(Call::Listen, 0), Errno::AddressInUse));
+    CHECK(fails_with(sys::call(Call::Accept, listener, 10), Errno::WouldBlock));
+    CHECK(fails_with(sys::call(Call::Accept, 1, 10), Errno::BadDescriptor));
+
+    // A child's copy keeps nothing from the parent when it goes, and the last one frees the port.
+    guest::status_of_child([] {});
+    CHECK(fails_with(sys::call(Call::Listen, PORT), Errno::AddressInUse));
+    CHECK(sys::call(Call::Close, listener) && sys::call(Call::Listen, PORT));
+}
+
+template <class Blocking>
+bool can_be_killed(Blocking blocking) {
+    const process::Id child = guest::start_child(blocking);
+    sys::sleep_ms(500);
+    sys::call_unchecked(Call::Kill, child, abi::SIGNAL_KILL);
+    return process::wait(child) == -abi::SIGNAL_KILL;
+}
+
+/// errors HOST PORT: the peer says "hi", and then neither reads nor writes.
+void errors(Arguments arguments) {
+    const abi::NetInfo info = wait_for_address();
+    check_names();
+    check_listeners();
+
+    const uint32_t nobody = (info.address & info.netmask) + 250;
+    CHECK(fails_with(sys::call(Call::Connect, info.gateway, CLOSED_PORT, 0), Errno::ConnectionRefused));
+    CHECK(fails_with(sys::call(Call::Connect, nobody, 80, 100), Errno::TimedOut));
+
+    const Socket socket = connect(arguments);
+    std::array<uint8_t, 1> letter;
+    CHECK(receive(socket, letter) == 1u && letter[0] == 'h');
+    CHECK(receive(socket, {}) == 0u);
+    CHECK(fails_with(sys::call(Call::Recv, socket, 0, 1, 0), Errno::BadAddress));
+    CHECK(receive(socket, letter) == 1u && letter[0] == 'i');
+    CHECK(fails_with(receive(socket, letter, 10), Errno::WouldBlock));
+
+    CHECK(can_be_killed([&] { (void)receive(socket, letter); }));
+    CHECK(can_be_killed([&] { (void)sys::call(Call::Connect, nobody, 80, 120'000); }));
+    CHECK(can_be_killed([&] {
+        for (const std::vector<uint8_t> chunk(CHUNK_SIZE); send(socket, chunk);) {
+        }
+    }));
+}
+
+/// speed HOST PORT MIB: receives that much, sends as much, and waits for the peer to close.
+void speed(Arguments arguments) {
+    const Socket socket = connect(arguments);
+    const uint64_t total = number(arguments[2]) * base::MIB;
+    std::vector<uint8_t> chunk(CHUNK_SIZE);
+    const auto now = [] { return sys::call(Call::NowNs).value(); };
+
+    const uint64_t start = now();
+    for (uint64_t received = 0; received < total;)
+        received += receive(socket, chunk).value();
+
+    const uint64_t turn = now();
+    for (uint64_t sent = 0; sent < total;)
+        sent += send(socket, chunk).value();
+    CHECK(receive(socket, chunk) == 0u);
+
+    io::print("received in {} ns, sent in {} ns\n", turn - start, now() - turn);
+}
+
+constexpr guest::Command COMMANDS[] = {{"mirror", mirror}, {"serve", serve}, {"errors", errors}, {"speed", speed}};
+
+} // namespace
+
+int kovra::main(Arguments arguments) {
+    return guest::run_command(COMMANDS, arguments);
+}

@@ -4,7 +4,7 @@ PYTHON := /usr/bin/python3
 JOBS ?= $(shell nproc)
 NINJA := ninja -C build -j $(JOBS)
 
-.PHONY: image run test host compile bench fuzz format clean help
+.PHONY: image run test host compile bench fuzz stand-in format clean help
 .NOTPARALLEL:
 
 image: build/build.ninja ## build/kovra.img, and build/kovra-live.img for a USB stick
@@ -31,6 +31,9 @@ bench: packages-run packages-test packages-bench image host ## measure against p
 fuzz: packages-run packages-test compile ## fuzz every parser (SECONDS=60 each, ONLY=name for one)
 	@$(NINJA) fuzzers
 	@$(PYTHON) -m tests.fuzz --seconds $(or $(SECONDS),60) --jobs $(JOBS) $(ONLY)
+
+stand-in: compile ## serve a stand-in for the online service (see docs/https.md)
+	@$(PYTHON) -m tests.service
 
 format: packages-test ## format the C++ sources
 	@git ls-files -z --cached --others --exclude-standard '*.h' '*.cpp' | xargs -0 -P $(JOBS) -n 50 clang-format-19 -i

@@ -15,6 +15,7 @@ NOW = 1_800_000_000
 DEAD_CLOCK = 1_600_000_000
 ROOT = issue("Root", key="rsa", ca=True)
 MIDDLE = issue("Middle", ROOT, key="p384", ca=True, digest=hashes.SHA384)
+EDWARDS = issue("Edwards", ROOT, key="ed25519", ca=True)
 
 
 def during(first, last):
@@ -52,7 +53,7 @@ CHAINS = {
     "forged by the intermediate's namesake": (server(impostor(MIDDLE, "p384")), "BadSignature"),
     "ECDSA signature under an RSA key": (server(impostor(ROOT, "p256")), "UnsupportedAlgorithm"),
     "RSA signature under an EC key": (server(impostor(MIDDLE, "rsa")), "UnsupportedAlgorithm"),
-    "RSA signature under an unknown key": (server(impostor(issue("Ed", ROOT, key="ed25519", ca=True), "rsa")), "BadSignature"),
+    "RSA signature under an unknown key": (server(impostor(EDWARDS, "rsa")), "BadSignature"),
     "another host": (server(MIDDLE, names=["other"]), "WrongHost"),
 }
 
@@ -62,7 +63,8 @@ def test_chain(name, verdict, tmp_path):
     leaf, expected = CHAINS[name]
     assert verdict(leaf.chain) == expected
 
-    files = ["-CAfile", ROOT.save(tmp_path / "root.pem"), "-untrusted", leaf.save(tmp_path / "leaf.pem"), tmp_path / "leaf.pem"]
+    chain = leaf.save(tmp_path / "chain.pem")
+    files = ["-CAfile", ROOT.save(tmp_path / "root.pem"), "-untrusted", chain, chain]
     judge = subprocess.run(["openssl", "verify", "-attime", str(NOW), "-verify_hostname", "localhost", *files])
     assert (judge.returncode == 0) == (expected == "Valid")
 

@@ -3,16 +3,14 @@
 import random
 import socket
 import subprocess
-from contextlib import suppress
-from datetime import datetime
 
 import pytest
 
 from tests.harness import BUILD
-from tests.harness.machine import PATIENCE
 from tests.service import tls_script as tls
 from tests.service import web_servers
-from tests.service.certificates import issue, server
+from tests.service.certificates import LONG_AGO, issue, server
+from tests.service.tls_script import flipped
 
 ROOT = issue("Root", key="rsa", ca=True)
 MIDDLE = issue("Middle", ROOT, key="p384", ca=True)
@@ -47,7 +45,7 @@ def get(shared_lab, probe):
 def test_nginx(shared_lab, get):
     refused = {
         4002: (server(MIDDLE, names=["other"]), "sertifika bu ada ait değil"),
-        4003: (server(MIDDLE, valid=(datetime(2020, 1, 1), datetime(2021, 1, 1))), "sertifika süresi dolmuş (saat doğru mu?)"),
+        4003: (server(MIDDLE, valid=LONG_AGO), "sertifika süresi dolmuş (saat doğru mu?)"),
         4004: (server(issue("Stranger", ca=True)), "sertifika güvenilen bir köke bağlanmıyor"),
         4005: (server(issue("Leaf", ROOT, ca=False)), "sertifika doğrulanamadı"),
     }
@@ -84,44 +82,19 @@ def test_s_server(shared_lab, get, port, key, options, expected):
 HEAD = b"HTTP/1.1 200 OK\r\n\r\n"
 
 
-def flipped(data, index=-1):
-    changed = bytearray(data)
-    changed[index] ^= 1
-    return bytes(changed)
-
-
 def replaced(offset, new):
     return lambda body: body[:offset] + new + body[offset + len(new) :]
-
-
-def read_record(stream):
-    header = stream.read(5)
-    if not header:
-        raise ConnectionAbortedError
-    return stream.read(int.from_bytes(header[3:]))
 
 
 @pytest.fixture
 def converse(probe):
     def run(conversation, reply=lambda server: server.data(HEAD + b"ok"), greeting=None, path="/"):
         """Returns the outcome, and the sizes of the records that the request came in."""
-        request = []
         with socket.create_server(("127.0.0.1", 0)) as listener:
-            listener.settimeout(PATIENCE)
             url = f"https://localhost:{listener.getsockname()[1]}{path}"
             client = subprocess.Popen(probe(url), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            with listener.accept()[0] as connection, connection.makefile("rb") as stream, suppress(OSError):
-                hello = read_record(stream)
-                assert hello == tls.client_hello(hello[6:38], b"localhost")
-                connection.sendall(conversation.greet(hello) if greeting is None else greeting)
-                if greeting is None:
-                    key_exchange, _, _ = (read_record(stream) for _ in range(3))
-                    connection.sendall(conversation.finish(key_exchange[5:]))
-                    request.append(read_record(stream))
-                    connection.sendall(reply(conversation))
-                connection.shutdown(socket.SHUT_WR)
-                while True:
-                    request.append(read_record(stream))
+            hello, *request = tls.serve(listener, conversation, reply, greeting)
+        assert hello == tls.client_hello(hello[6:38], b"localhost")
         output, errors = client.communicate()
         return outcome(client.returncode, output, errors), [len(fragment) for fragment in request]
 
@@ -194,4 +167,5 @@ DAMAGED = "kayıt bütünlüğü bozuk"
     (lambda server: tls.record(tls.ALERT, b"\1\0"), DAMAGED),
 ], ids=["no data", "closed", "tag", "text", "type", "replayed", "dropped", "forged close"])
 def test_records(converse, after_head, expected):
-    assert converse(tls.Conversation(LEAVES["p256"]), lambda server: server.data(HEAD) + after_head(server))[0] == expected
+    result, _ = converse(tls.Conversation(LEAVES["p256"]), lambda server: server.data(HEAD) + after_head(server))
+    assert result == expected

@@ -1,4 +1,4 @@
-"""Makes certificates for tests. Run with a folder, it makes there the authority that the trusting-* programs believe."""
+"""Makes certificates for tests. Given a folder, it makes there the authority that trusting-* programs believe."""
 
 import sys
 from dataclasses import dataclass
@@ -15,6 +15,7 @@ from tools.root_store import table_entry
 # The client compares only DNS names, so the addresses stand among those. A guest sees its host as 10.0.2.2.
 LOCAL_NAMES = ("localhost", "127.0.0.1", "10.0.2.2")
 ALWAYS = (datetime(2020, 1, 1), datetime(2099, 1, 1))
+LONG_AGO = (datetime(2020, 1, 1), datetime(2021, 1, 1))
 KEY_MAKERS = {
     "rsa": lambda: rsa.generate_private_key(65537, 2048),
     "p256": lambda: ec.generate_private_key(ec.SECP256R1()),

@@ -137,7 +137,8 @@ class Service:
     def _login_new_device(self, request):
         if (request.json["identifier"], request.json["password"]) != (ADDRESS, PASSWORD):
             return refusal(401, "INVALID_CREDENTIALS")
-        return Answer(200, {"status": "PENDING_APPROVAL", "approvalId": self.approval_id, "fallbackCode": FALLBACK_CODE})
+        approval = {"approvalId": self.approval_id, "fallbackCode": FALLBACK_CODE}
+        return Answer(200, {"status": "PENDING_APPROVAL", **approval})
 
     def _approval(self, _, approval_id):
         if approval_id != self.approval_id:
@@ -184,9 +185,10 @@ class Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
         answer = self.server.answer(Request(self.command, self.path, self.headers, body))
         content = answer.body if isinstance(answer.body, bytes) else json.dumps(answer.body).encode()
+        headers = {"Content-Type": "application/json", "Content-Length": len(content)} | answer.headers
 
         self.send_response(answer.status)
-        for name, value in {"Content-Type": "application/json", "Content-Length": len(content), **answer.headers}.items():
+        for name, value in headers.items():
             self.send_header(name, value)
         self.end_headers()
         self.wfile.write(content)

@@ -3,11 +3,15 @@
 import hashlib
 import hmac
 import os
+import socket
+from contextlib import suppress
 
 from cryptography.hazmat.primitives import hashes
 from cryptography.hazmat.primitives.asymmetric import ec, padding
 from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 from cryptography.hazmat.primitives.serialization import Encoding, PublicFormat
+
+from tests.harness.machine import PATIENCE
 
 CHANGE_CIPHER_SPEC, ALERT, HANDSHAKE, DATA = 20, 21, 22, 23
 CLIENT_HELLO, HELLO, CERTIFICATE, KEY_EXCHANGE, HELLO_DONE, CLIENT_KEY_EXCHANGE, FINISHED = 1, 2, 11, 12, 14, 16, 20
@@ -69,15 +73,17 @@ class Conversation:
         else:
             suite, scheme, signature = b"\xc0\x2f", b"\4\1", key.sign(signed, padding.PKCS1v15(), hashes.SHA256())
 
+        chain = b"".join(prefixed(3, link.der) for link in self.identity.chain)
         flight = self._message(HELLO, VERSION + self._random + b"\0" + suite + b"\0")
-        flight += self._message(CERTIFICATE, prefixed(3, b"".join(prefixed(3, link.der) for link in self.identity.chain)))
+        flight += self._message(CERTIFICATE, prefixed(3, chain))
         flight += self._message(KEY_EXCHANGE, parameters + scheme + prefixed(2, signature))
         flight += self._message(HELLO_DONE, b"")
         starts = range(0, len(flight), self.record_size)
         return b"".join(record(HANDSHAKE, flight[start : start + self.record_size]) for start in starts)
 
     def finish(self, client_point):
-        shared = self._secret.exchange(ec.ECDH(), ec.EllipticCurvePublicKey.from_encoded_point(ec.SECP256R1(), client_point))
+        client_key = ec.EllipticCurvePublicKey.from_encoded_point(ec.SECP256R1(), client_point)
+        shared = self._secret.exchange(ec.ECDH(), client_key)
         master = prf(shared, b"master secret" + self._client_random + self._random, 48)
         keys = prf(master, b"key expansion" + self._random + self._client_random, 40)
         self._cipher, self._iv = AESGCM(keys[16:32]), keys[36:40]
@@ -110,3 +116,39 @@ class Conversation:
         whole = b"" if body is None else message(kind, body)
         self._transcript += whole
         return whole
+
+
+def flipped(data, index=-1):
+    changed = bytearray(data)
+    changed[index] ^= 1
+    return bytes(changed)
+
+
+def read_record(stream):
+    header = stream.read(5)
+    if not header:
+        raise ConnectionAbortedError
+    return stream.read(int.from_bytes(header[3:]))
+
+
+def serve(listener, conversation, reply, greeting=None):
+    """Serves one connection, answering its request with `reply(conversation)`; or sends `greeting` and nothing more.
+
+    Returns the client's hello, followed by the records that it sent after the handshake.
+    """
+    received = []
+    listener.settimeout(PATIENCE)
+    with listener.accept()[0] as connection, connection.makefile("rb") as stream, suppress(OSError):
+        connection.settimeout(PATIENCE)
+        received.append(read_record(stream))
+        if greeting is None:
+            connection.sendall(conversation.greet(received[0]))
+            key_exchange, _, _ = (read_record(stream) for _ in range(3))
+            connection.sendall(conversation.finish(key_exchange[5:]))
+            received.append(read_record(stream))
+        connection.sendall(reply(conversation) if greeting is None else greeting)
+
+        connection.shutdown(socket.SHUT_WR)
+        while True:
+            received.append(read_record(stream))
+    return received

@@ -1,0 +1,163 @@
+"""The first-run wizard on the real desktop, as a new user meets it."""
+
+from tests.harness import BUILD, wait_until
+from tests.harness.desktop import area_of, create_account
+from tests.service import ADDRESS, PASSWORD, Service
+
+NETWORK = ("-nic", "user,model=virtio-net-pci")
+STATE = "/home/ayse/.config/kovra"
+
+BLUE, PINK = (0x5F, 0xB4, 0xFF), (0xFF, 0x6F, 0xB1)
+LIGHT, WHITE = (0xF6, 0xF6, 0xF8), (0xFF, 0xFF, 0xFF)
+
+# On the screen
+WINDOW_TOP = (400, 60, 880, 320)
+BARE_DESKTOP = (30, 600)
+
+# In the window
+WIDTH, HEIGHT = 900, 600
+LOGO = (402, 70, 498, 166)
+STATUS_LINE = (56, 330, 476, 350)
+RIGHT_BUTTON = (800, 560)
+CODE_CARD = (400, 280)
+CHECK_MARK = (73, 168)
+
+
+class Wizard:
+    def __init__(self, machine):
+        self.machine = machine
+        self.accent = BLUE
+        machine.wait_for("setup: ready")
+        self.left, self.top = wait_until(self._find_by_logo, "the wizard's logo", interval=0.2)
+
+    def _find_by_logo(self):
+        """It has its full size and colour only once the window has finished opening."""
+        box = area_of(self.machine.screenshot().crop(WINDOW_TOP), BLUE)
+        if box and (box[2] - box[0], box[3] - box[1]) == (LOGO[2] - LOGO[0], LOGO[3] - LOGO[1]):
+            return WINDOW_TOP[0] + box[0] - LOGO[0], WINDOW_TOP[1] + box[1] - LOGO[1]
+
+    def picture(self):
+        return self.machine.screenshot().crop((self.left, self.top, self.left + WIDTH, self.top + HEIGHT))
+
+    def shows(self, place, colour):
+        return lambda: self.picture().getpixel(place) == colour
+
+    def shows_error(self):
+        return any(red > 200 and green < 130 for red, green, _ in self.picture().crop(STATUS_LINE).getdata())
+
+    def click(self, place, until):
+        self.machine.click(self.left + place[0], self.top + place[1], until=until)
+
+    def is_on(self, page):
+        return self.shows((WIDTH // 2 - 48 + 24 * page, HEIGHT - 38), self.accent)
+
+    def go_on_to(self, page):
+        self.click(RIGHT_BUTTON, until=self.is_on(page))
+
+    def wait(self, condition, name):
+        wait_until(condition, name, interval=0.2)
+        self.machine.screenshot(name)
+
+
+def new_disk(lab):
+    disk = lab.disk()
+    disk.write("/etc/kovra/desktop.conf", "resolution=1280x800\n")
+    for path in ("/apps/store/store", "/bin/kovra-crash"):
+        disk.write(path, lab.stripped(BUILD / "guests" / "arguments"), 0o755)
+    return disk
+
+
+def choose_appearance(wizard):
+    machine = wizard.machine
+    machine.screenshot("welcome")
+    wizard.go_on_to(1)
+    machine.screenshot("appearance-dark")
+    wizard.click((650, 200), until=wizard.shows((20, 20), LIGHT))
+    wizard.accent = PINK
+    wizard.click((180, 350), until=wizard.shows((110, 242), PINK))
+    machine.screenshot("appearance-light")
+
+    wizard.go_on_to(2)
+    before = machine.screenshot().getpixel(BARE_DESKTOP)
+    wizard.click((550, 170), until=wizard.shows((550, 122), PINK))
+    wizard.wait(lambda: machine.screenshot().getpixel(BARE_DESKTOP) != before, "wallpaper")
+
+
+def sign_in_with_approval(wizard, service):
+    machine = wizard.machine
+    wait_until(lambda: "net: configured" in machine.serial, "an address")
+    machine.screenshot("form")
+    machine.type(f" {ADDRESS.capitalize()}\nyanlış\n")
+    wizard.wait(wizard.shows_error, "wrong-password")
+    assert [request.json["password"] for request in service.requests] == ["yanlış"]
+
+    def retype_password():
+        machine.press("ctrl", "a")
+        machine.type(f"{PASSWORD}\n")
+        wizard.wait(wizard.shows(CODE_CARD, WHITE), "waiting")
+
+    retype_password()
+    service.verdict = "DENIED"
+    wizard.wait(wizard.shows_error, "denied")
+
+    service.verdict = "PENDING"
+    service.requests.clear()
+    retype_password()
+    wait_until(lambda: len(service.requests) >= 4, "two polls")
+    service.verdict = "APPROVED"
+    wizard.wait(wizard.shows(CHECK_MARK, PINK), "signed-in")
+
+    login, new_device, *polls, account = service.requests
+    rest = f'"{ADDRESS}","password":"{PASSWORD}","clientName":"Kovra Panel (Kovra OS)"}}'
+    assert (login.path, login.body.decode()) == ("/api/auth/login", '{"ekovraAddress":' + rest)
+    assert (new_device.path, new_device.body.decode()) == ("/api/auth/login/new-device", '{"identifier":' + rest)
+    assert {poll.path for poll in polls} == {"/api/auth/login/approval/approval-1"}
+    assert polls[1].time - new_device.time >= 4.5, "the polls keep their distance"
+    assert account.path == "/api/auth/me"
+
+
+def test_first_run_with_an_account(lab):
+    disk = new_disk(lab)
+    disk.write("/apps/setup/setup", lab.stripped(BUILD / "guests" / "trusting-setup"), 0o755)
+
+    with Service(lab.network) as service:
+        service.device_is_known = False
+        machine = lab.boot(disk, *NETWORK)
+        create_account(machine)
+        wizard = Wizard(machine)
+        choose_appearance(wizard)
+        wizard.go_on_to(3)
+        sign_in_with_approval(wizard, service)
+
+    wizard.go_on_to(4)
+    machine.screenshot("done")
+    wizard.click((450, 320), until=lambda: "setup: finished" in machine.serial)
+    machine.wait_for("started as: store --install kovra-panel")
+    machine.pull_the_plug()
+
+    assert disk.read(f"{STATE}/welcome") == b"1\n"
+    assert disk.read(f"{STATE}/session").decode() == f"kovra_session={service.sessions.pop()}\n"
+    assert disk.entry(f"{STATE}/session").mode & 0o777 == 0o600
+    assert {"dark=0", "accent=2", "wallpaper=preset:2"} <= set(disk.read("/etc/kovra/desktop.conf").decode().split())
+
+    # The crash sender is the last thing that a session starts, after the wizard has had its turn.
+    machine = lab.boot(disk)
+    machine.wait_for("login: waiting")
+    machine.type("parola\n")
+    machine.wait_for("started as: kovra-crash upload")
+    assert "launched Kurulum" not in machine.serial
+
+
+def test_first_run_without_a_service(lab):
+    machine = lab.boot(new_disk(lab), *NETWORK)
+    create_account(machine)
+    wizard = Wizard(machine)
+
+    machine.type("\n\n")
+    wait_until(wizard.is_on(2), "the third page")
+    wizard.go_on_to(3)
+    machine.type(f"{ADDRESS}\t{PASSWORD}\n")
+    wizard.wait(wizard.shows_error, "unreachable")
+    wizard.go_on_to(4)
+    wizard.click(RIGHT_BUTTON, until=lambda: "setup: finished" in machine.serial)
+    assert "gui: launched Kurulum" in machine.serial

@@ -11,7 +11,8 @@ image: build/build.ninja ## build/kovra.img, and build/kovra-live.img for a USB 
 	@$(NINJA) image
 
 run: packages-run image ## boot the system in QEMU (CMDLINE=console for the text shell, FILES=folder to bring files)
-	@$(PYTHON) -m tools.run --cmdline '$(CMDLINE)' $(if $(FILES),--files '$(FILES)') -- $(QEMU_FLAGS)
+	@$(PYTHON) -m tools.run --cmdline '$(CMDLINE)' $(if $(FILES),--files '$(FILES)') \
+		$(if $(STAND_IN),--stand-in) -- $(QEMU_FLAGS)
 
 test: packages-run packages-test compile ## build and run every test
 	@$(NINJA) fuzzers
@@ -32,7 +33,8 @@ fuzz: packages-run packages-test compile ## fuzz every parser (SECONDS=60 each, 
 	@$(NINJA) fuzzers
 	@$(PYTHON) -m tests.fuzz --seconds $(or $(SECONDS),60) --jobs $(JOBS) $(ONLY)
 
-stand-in: compile ## serve a stand-in for the online service (see docs/https.md)
+stand-in: packages-test image ## serve a stand-in for the online service, for `make run STAND_IN=1`
+	@$(NINJA) test_guests
 	@$(PYTHON) -m tests.service
 
 format: packages-test ## format the C++ sources

@@ -34,7 +34,8 @@ uint64_t cipher_speed() {
 uint64_t handshake_time(uint16_t port) {
     auto tcp = net::TcpStream::connect(net::resolve("localhost").value(), port).value();
     return nanoseconds_of([&] {
-        base::ensure(tls::TlsStream::connect(std::move(tcp), "localhost", sys::unix_time()).has_value(), "no handshake");
+        base::ensure(tls::TlsStream::connect(std::move(tcp), "localhost", sys::unix_time()).has_value(),
+                     "no handshake");
     });
 }
 
@@ -43,5 +44,6 @@ uint64_t handshake_time(uint16_t port) {
 int main(int count, char** values) {
     const auto root = count == 3 ? support::read_file(values[2]) : std::vector<uint8_t>{};
     support::trust_also(root);
-    support::write_stdout(base::format("{}\n", count == 3 ? handshake_time(base::parse<uint16_t>(values[1]).value()) : cipher_speed()));
+    support::write_stdout(
+        base::format("{}\n", count == 3 ? handshake_time(base::parse<uint16_t>(values[1]).value()) : cipher_speed()));
 }

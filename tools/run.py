@@ -25,16 +25,26 @@ def system_files():
     return {f"/{path.relative_to(SYSTEM_FILES)}": path for path in files}
 
 
-def prepare_disk(cmdline):
+def for_the_stand_in(files):
+    """The programs that go online, replaced by those that use the stand-in service (docs/https.md)."""
+    twins = {name: Path("build/guests") / f"trusting-{path.name}" for name, path in files.items()}
+    return files | {name: twin for name, twin in twins.items() if twin.exists()}
+
+
+def digests_of(files):
+    return {name: hashlib.sha256(path.read_bytes()).hexdigest() for name, path in files.items()}
+
+
+def prepare_disk(cmdline, stand_in=False):
     """Copies only what the build has changed since last time, so settings made on the machine stay."""
     record = HOME / "last-run.json"
-    files = system_files()
-    digests = {name: hashlib.sha256(path.read_bytes()).hexdigest() for name, path in files.items()}
+    files = for_the_stand_in(system_files()) if stand_in else system_files()
+    digests = digests_of(files)
 
     if DISK.exists():
         last = json.loads(record.read_text()) if record.exists() else {"files": {}, "cmdline": ""}
     else:
-        last = {"files": digests, "cmdline": ""}
+        last = {"files": digests_of(system_files()), "cmdline": ""}
         Disk.create(DISK.with_suffix(".new"), SYSTEM_FILES, DISK_SIZE).path.rename(DISK)
 
     disk = Disk(DISK)
@@ -100,6 +110,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--cmdline", default="", help="flags for the kernel")
     parser.add_argument("--files", type=lambda text: Path(text).expanduser(), help="a folder to bring along")
+    parser.add_argument("--stand-in", action="store_true", help="use the stand-in for the online service")
     parser.add_argument("qemu_flags", nargs="*")
     arguments = parser.parse_args()
     if arguments.files and not arguments.files.is_dir():
@@ -109,7 +120,7 @@ def main():
     with open(HOME / "lock", "w") as lock:
         try:
             fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            disk = prepare_disk(arguments.cmdline)
+            disk = prepare_disk(arguments.cmdline, arguments.stand_in)
             if arguments.files:
                 bring_files(disk, arguments.files)
         except BlockingIOError:

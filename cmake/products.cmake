@@ -53,6 +53,15 @@ function(kovra_program name)
     endif()
 endfunction()
 
+# kovra_module(<name> FILES <file>...)
+# /lib/modules/<name>.kko on the disk image.
+function(kovra_module name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FILES")
+    kovra_executable(${name} module modules/${name}.kko image ${arg_FILES})
+    target_link_options(${name} PRIVATE -Wl,--entry=module_entry,-z,separate-loadable-segments,-z,norelro)
+    kovra_install(${name} /lib/modules/${name}.kko)
+endfunction()
+
 # kovra_host_tool(<name> FILES <file>... [LIBRARIES <library>...])
 # build/host/<name>; its target is host_<name>.
 function(kovra_host_tool name)

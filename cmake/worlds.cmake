@@ -1,6 +1,7 @@
 # A world is a set of compiler flags with one archive of everything built under them:
 #
 #   kernel   ring 0, no floating point
+#   module   the same, but position-independent
 #   user     programs on the disk image
 #   host     optimised tools for the build machine
 #   check    the host's sources again, under AddressSanitizer and UndefinedBehaviorSanitizer
@@ -33,6 +34,15 @@ target_compile_definitions(bare_flags INTERFACE _LIBCPP_HAS_NO_LOCALIZATION _LIB
 target_link_options(bare_flags INTERFACE -nostdlib -static -Wl,--gc-sections,--build-id=none,-z,max-page-size=4096)
 target_link_libraries(bare_flags INTERFACE library_flags)
 
+# The same for code whose address is chosen when it is loaded.
+add_library(relocatable_flags INTERFACE)
+get_target_property(options bare_flags INTERFACE_COMPILE_OPTIONS)
+list(REMOVE_ITEM options -fno-pic)
+target_compile_options(relocatable_flags INTERFACE ${options} -fPIE -fvisibility=hidden)
+target_compile_definitions(relocatable_flags INTERFACE $<TARGET_PROPERTY:bare_flags,INTERFACE_COMPILE_DEFINITIONS>)
+target_link_options(relocatable_flags INTERFACE -nostdlib -static-pie -Wl,--gc-sections,-z,max-page-size=4096)
+target_link_libraries(relocatable_flags INTERFACE library_flags)
+
 add_library(hosted_flags INTERFACE)
 target_compile_options(hosted_flags INTERFACE -gline-tables-only)
 target_link_options(hosted_flags INTERFACE -stdlib=libc++)
@@ -62,9 +72,11 @@ endfunction()
 
 set(SANITIZERS -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
 
-kovra_world(kernel bare_flags -g -mcmodel=kernel -mno-red-zone -fno-omit-frame-pointer -mno-sse -mno-mmx
-    -fstack-clash-protection
+set(RING_0 -mno-red-zone -fno-omit-frame-pointer -mno-sse -mno-mmx -fstack-clash-protection
     "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-mlong-double-64 -Xclang -target-feature -Xclang +soft-float>")
+
+kovra_world(kernel bare_flags -g -mcmodel=kernel ${RING_0})
+kovra_world(module relocatable_flags -gline-tables-only ${RING_0})
 kovra_world(user bare_flags -gline-tables-only -fno-math-errno)
 kovra_world(host hosted_flags -O2 -fno-math-errno)
 kovra_world(check hosted_flags -O1 ${SANITIZERS})

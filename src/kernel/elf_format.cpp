@@ -1,4 +1,4 @@
-// The ELF64 file header and program headers, as far as a static executable uses them.
+// The ELF64 file header and program headers, as far as static executables and modules use them.
 #include "kernel/elf_format.h"
 
 #include <algorithm>
@@ -25,6 +25,7 @@ constexpr size_t TABLE_OFFSET = 32, TABLE_ENTRY_SIZE = 54, TABLE_ENTRY_COUNT = 5
 constexpr uint8_t CLASS_64 = 2;
 constexpr uint8_t LOW_BYTE_FIRST = 1;
 constexpr uint16_t EXECUTABLE = 2;
+constexpr uint16_t RELOCATABLE = 3;
 constexpr uint16_t X86_64 = 62;
 } // namespace file_header
 
@@ -36,12 +37,12 @@ constexpr uint32_t LOAD = 1, DYNAMIC = 2, INTERPRETER = 3;
 constexpr uint32_t EXECUTE = 1, WRITE = 2;
 } // namespace program_header
 
-std::expected<base::Bytes, ImageError> find_program_headers(base::Bytes head) {
+std::expected<base::Bytes, ImageError> find_program_headers(base::Bytes head, uint16_t file_type) {
     using namespace file_header;
 
     if (head.size() < SIZE || !base::as_text(head).starts_with(MAGIC))
         return std::unexpected(ImageError::NotElf);
-    if (head[CLASS] != CLASS_64 || head[ENCODING] != LOW_BYTE_FIRST || load_le<uint16_t>(head, TYPE) != EXECUTABLE ||
+    if (head[CLASS] != CLASS_64 || head[ENCODING] != LOW_BYTE_FIRST || load_le<uint16_t>(head, TYPE) != file_type ||
         load_le<uint16_t>(head, MACHINE) != X86_64 || load_le<uint16_t>(head, TABLE_ENTRY_SIZE) != program_header::SIZE)
         return std::unexpected(ImageError::Unsupported);
 
@@ -86,29 +87,19 @@ bool holds_code_at(const Segment& segment, uint64_t address) {
     return segment.protection == memory::Protection::Executable && address - segment.address < segment.memory_size;
 }
 
-} // namespace
-
-std::string_view to_string(ImageError error) {
-    switch (error) {
-    case ImageError::NotElf: return "not an ELF executable";
-    case ImageError::Unsupported: return "unsupported ELF (needs static x86_64 ET_EXEC)";
-    case ImageError::InvalidSegment: return "invalid program segment";
-    case ImageError::OutOfMemory: return "out of memory";
-    case ImageError::TooLarge: return "arguments or image too large";
-    }
-    std::unreachable();
-}
-
-std::expected<Layout, ImageError> parse(base::Bytes head, uint64_t file_size) {
-    base::Reader headers{TRY(find_program_headers(head))};
+std::expected<Layout, ImageError> parse_layout(base::Bytes head, uint64_t file_size, uint16_t file_type) {
+    const bool is_static = file_type == file_header::EXECUTABLE;
+    base::Reader headers{TRY(find_program_headers(head, file_type))};
     Layout layout{load_le<uint64_t>(head, file_header::ENTRY)};
-    uint64_t lowest_free_page = memory::USER_IMAGE_BASE;
+    uint64_t lowest_free_page = is_static ? memory::USER_IMAGE_BASE : 0;
     uint64_t image_size = 0;
 
     while (const auto header = headers.take(program_header::SIZE)) {
         const auto type = load_le<uint32_t>(*header, program_header::TYPE);
-        if (type == program_header::DYNAMIC || type == program_header::INTERPRETER)
+        if ((type == program_header::DYNAMIC && is_static) || type == program_header::INTERPRETER)
             return std::unexpected(ImageError::Unsupported);
+        if (type == program_header::DYNAMIC)
+            layout.dynamic = TRY_OR(parse_segment(*header, file_size), ImageError::InvalidSegment);
         if (type != program_header::LOAD || load_le<uint64_t>(*header, program_header::MEMORY_SIZE) == 0)
             continue;
 
@@ -126,6 +117,27 @@ std::expected<Layout, ImageError> parse(base::Bytes head, uint64_t file_size) {
     if (std::ranges::none_of(layout.segments, [&](const Segment& part) { return holds_code_at(part, layout.entry); }))
         return std::unexpected(ImageError::InvalidSegment);
     return layout;
+}
+
+} // namespace
+
+std::string_view to_string(ImageError error) {
+    switch (error) {
+    case ImageError::NotElf: return "not an ELF executable";
+    case ImageError::Unsupported: return "unsupported ELF (needs static x86_64 ET_EXEC)";
+    case ImageError::InvalidSegment: return "invalid program segment";
+    case ImageError::OutOfMemory: return "out of memory";
+    case ImageError::TooLarge: return "arguments or image too large";
+    }
+    std::unreachable();
+}
+
+std::expected<Layout, ImageError> parse(base::Bytes head, uint64_t file_size) {
+    return parse_layout(head, file_size, file_header::EXECUTABLE);
+}
+
+std::expected<Layout, ImageError> parse_relocatable(base::Bytes file) {
+    return parse_layout(file, file.size(), file_header::RELOCATABLE);
 }
 
 bool is_script(base::Bytes head) {

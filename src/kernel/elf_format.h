@@ -1,5 +1,5 @@
-// Reading program files: the headers of a static ELF executable, and the "#!" line of a script. Nothing here touches
-// a file or a page table, so it also runs on the host.
+// Reading program files: the headers of an ELF executable or module, and the "#!" line of a script. Nothing here
+// touches a file or a page table, so it also runs on the host.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +37,13 @@ struct Segment {
 struct Layout {
     uint64_t entry;
     std::vector<Segment> segments;
+    std::optional<Segment> dynamic; // the table that leads to the relocations
 };
 
 std::expected<Layout, ImageError> parse(base::Bytes head, uint64_t file_size);
+
+// For a position-independent file, whose addresses count from 0.
+std::expected<Layout, ImageError> parse_relocatable(base::Bytes file);
 
 bool is_script(base::Bytes head);
 

@@ -20,6 +20,7 @@
 #include "fs/root.h"
 #include "gfx/display.h"
 #include "kernel/initcall.h"
+#include "kernel/module/module.h"
 #include "kernel/usermode.h"
 #include "kernel/users.h"
 #include "memory/heap.h"
@@ -59,6 +60,7 @@ using enum Level;
     // Disks, and what is loaded from them.
     {Driver, "Storage (ATA/AHCI/NVMe)", storage::init},
     {Driver, "File system (VFS: ext2 + FAT32)", fs::init},
+    {Driver, "Kernel modules", module::init},
 
     // Power.
     {Driver, "Power management", drivers::power::init},

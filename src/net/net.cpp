@@ -10,8 +10,8 @@ std::optional<Config> config() {
     return with_stack([](Stack& stack) { return stack.config(); }, std::nullopt);
 }
 
-bool wait_configured(uint64_t timeout_ms) {
-    return wait_for([](Stack& stack) { return stack.config().has_value(); }, timeout_ms);
+bool wait_configured(uint64_t timeout_ms, uint64_t bound_after) {
+    return wait_for([&](Stack& stack) { return stack.config() && stack.config()->bound_at > bound_after; }, timeout_ms);
 }
 
 std::optional<Report> report() {

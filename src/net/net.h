@@ -12,7 +12,9 @@ extern std::atomic<bool> STARTED; // the search for a card at boot is over
 extern std::atomic<bool> PRESENT; // a card has been attached
 
 std::optional<Config> config();
-bool wait_configured(uint64_t timeout_ms);
+
+/// Waits for a lease that was bound or renewed after that uptime.
+bool wait_configured(uint64_t timeout_ms, uint64_t bound_after = 0);
 
 /// Nothing without a card.
 std::optional<Report> report();

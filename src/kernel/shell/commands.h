@@ -49,6 +49,17 @@ void cmd_kill(std::string_view number);
 void cmd_programs(std::string_view arguments);
 void cmd_run(std::string_view arguments);
 
+// modules.cpp
+void cmd_lsmod(std::string_view arguments);
+void cmd_insmod(std::string_view name);
+
+// network.cpp
+void cmd_net(std::string_view arguments);
+void cmd_netstat(std::string_view arguments);
+void cmd_ping(std::string_view arguments);
+void cmd_host(std::string_view name);
+void cmd_dhcp(std::string_view action);
+
 // system.cpp
 void cmd_clear(std::string_view arguments);
 void cmd_echo(std::string_view text);

@@ -54,11 +54,11 @@ void mirror_stream(Socket socket) {
     CHECK(sys::call(Call::Close, socket));
 }
 
-/// mirror HOST PORT [MILLISECONDS to let the peer's data pile up first]
+/// mirror HOST PORT [after-enter]: with the last word, the peer's data piles up until a line is typed.
 void mirror(Arguments arguments) {
     const Socket socket = connect(arguments);
-    if (arguments.size() > 2)
-        sys::sleep_ms(number(arguments[2]));
+    if (char enter; arguments.size() > 2)
+        CHECK(sys::call(Call::Read, 0, &enter, 1));
     mirror_stream(socket);
 }
 
@@ -151,5 +151,7 @@ constexpr guest::Command COMMANDS[] = {{"mirror", mirror}, {"serve", serve}, {"e
 } // namespace
 
 int kovra::main(Arguments arguments) {
-    return guest::run_command(COMMANDS, arguments);
+    const int failures = guest::run_command(COMMANDS, arguments);
+    io::print("socket_checks: {}\n", failures == 0 ? "passed" : "FAILED");
+    return failures;
 }

@@ -83,7 +83,8 @@ public:
 
     nic::Cause take_cause() override {
         const uint32_t word = ops_.take_cause(card_);
-        return {.link_changed = (word & CAUSE_LINK_CHANGED) != 0, .frames_waiting = (word & CAUSE_FRAMES_RECEIVED) != 0};
+        return {.link_changed = (word & CAUSE_LINK_CHANGED) != 0,
+                .frames_waiting = (word & CAUSE_FRAMES_RECEIVED) != 0};
     }
 
 private:

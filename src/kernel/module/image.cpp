@@ -33,7 +33,8 @@ base::Result<base::Bytes> find_relocations(const Image& image) {
     if (!table)
         return {};
 
-    base::Reader entries{TRY_OR(base::slice(image.bytes.span(), table->address, table->memory_size), "invalid dynamic table")};
+    base::Reader entries{
+        TRY_OR(base::slice(image.bytes.span(), table->address, table->memory_size), "invalid dynamic table")};
     uint64_t start = 0;
     uint64_t size = 0;
     while (const auto entry = entries.take(dynamic::SIZE)) {
@@ -63,7 +64,8 @@ base::Result<> relocate(Image& image, uint64_t address) {
             return std::unexpected("unsupported relocation");
 
         const auto offset = load_le<uint64_t>(*entry, relocation::OFFSET);
-        const auto target = TRY_OR(base::slice(image.bytes.span(), offset, sizeof address), "relocation outside the image");
+        const auto target =
+            TRY_OR(base::slice(image.bytes.span(), offset, sizeof address), "relocation outside the image");
         base::store_le<uint64_t>(target, 0, address + load_le<uint64_t>(*entry, relocation::ADDEND));
     }
     return {};
@@ -80,7 +82,8 @@ base::Result<Image> build_image(base::Bytes file, uint64_t address) {
     image.bytes = TRY_OR(base::Buffer<>::create(size), "out of memory");
     for (const elf::Segment& segment : image.layout.segments) {
         if (segment.file_size != 0)
-            base::copy(image.bytes.span().subspan(segment.address), file.subspan(segment.file_offset, segment.file_size));
+            base::copy(image.bytes.span().subspan(segment.address),
+                       file.subspan(segment.file_offset, segment.file_size));
     }
 
     TRY(relocate(image, address));

@@ -50,7 +50,8 @@ base::Result<> map_image(const Image& image, uint64_t address) {
 
     for (const elf::Segment& segment : image.layout.segments) {
         for (uint64_t offset = segment.first_page(); offset < segment.end_page(); offset += PAGE_SIZE)
-            TRY(map_page(address + offset, image.bytes.span().subspan(offset, PAGE_SIZE), page_flags(segment.protection)));
+            TRY(map_page(address + offset, image.bytes.span().subspan(offset, PAGE_SIZE),
+                         page_flags(segment.protection)));
     }
     return {};
 }
@@ -66,7 +67,8 @@ std::expected<Loaded, std::string> map_and_run(std::string_view name, base::Byte
     }};
     TRY(map_image(image, address));
 
-    const auto [result, still_referenced] = run_entry(reinterpret_cast<abi::module::Entry>(address + image.layout.entry));
+    const auto [result, still_referenced] =
+        run_entry(reinterpret_cast<abi::module::Entry>(address + image.layout.entry));
     if (result == abi::module::LOADED || still_referenced) {
         unmap.cancel();
         next_address += size + PAGE_SIZE; // a guard page

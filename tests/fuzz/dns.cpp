@@ -1,0 +1,19 @@
+// The replies of name and time servers, and host names.
+#include <cstdlib>
+
+#include "net/dns/message.h"
+#include "net/ntp/message.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const base::Bytes bytes{data, size};
+
+    const auto answer = net::dns::parse(bytes, base::Reader{bytes}.be<uint16_t>().value_or(0));
+    if (answer && answer->addresses.empty())
+        std::abort();
+    if (net::ntp::parse(bytes).value_or(0) < 0)
+        std::abort();
+
+    net::dns::query(0, base::as_text(bytes));
+    net::wire::Ipv4::parse(base::as_text(bytes));
+    return 0;
+}

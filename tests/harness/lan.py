@@ -1,0 +1,130 @@
+"""An Ethernet segment for one machine, with the host's own TCP, a DHCP and name server, and a time server on it."""
+
+import os
+import random
+import select
+import socket
+import struct
+import threading
+
+from tests.harness.machine import PATIENCE
+
+HOST = "10.9.0.1"
+GUEST = "10.9.0.50"
+GUEST_MAC = "52:54:00:12:34:56"
+TAP = "tap0"
+
+
+class Lan:
+    def __init__(self, lab):
+        self.network = lab.network
+        self._log = lab.folder / "servers.log"
+        self.ip("tuntap", "add", TAP, "mode", "tap")
+        self.ip("address", "add", f"{HOST}/24", "dev", TAP)
+        self.ip("link", "set", TAP, "up")
+
+        with open(self._log, "w") as log:
+            self.network.spawn([
+                "/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-resolv", "--no-hosts", "--no-ping",
+                "--leasefile-ro", "--log-queries", "--dhcp-authoritative", f"--dhcp-range={GUEST},{GUEST},1h",
+                "--domain=kovra.test", "--local=/kovra.test/", f"--host-record=server.kovra.test,{HOST},600",
+                "--cname=www.kovra.test,server.kovra.test,600", f"--address=/pool.ntp.org/{HOST}",
+            ], stderr=log)
+            self.network.spawn([
+                "/usr/sbin/chronyd", "-d", "-x", "-u", "root", "local stratum 8", "allow", "cmdport 0",
+                "bindcmdaddress /", f"pidfile {lab.folder / 'chronyd.pid'}",
+            ], stderr=log)
+
+    @property
+    def server_log(self):
+        return self._log.read_text()
+
+    def ip(self, *words):
+        self.network.run(["ip", *words])
+
+    def card(self, device, backend=f"tap,ifname={TAP},script=no,downscript=no"):
+        """QEMU's arguments for a card on this segment; `set_link` knows it as "card"."""
+        return "-netdev", f"{backend},id=lan", "-device", f"{device},netdev=lan,id=card,mac={GUEST_MAC},romfile="
+
+    def listen(self, port, receive_buffer=None):
+        server = self.network.socket()
+        server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        if receive_buffer:
+            server.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        server.settimeout(PATIENCE)
+        server.bind((HOST, port))
+        server.listen()
+        return server
+
+    def inject(self, frames):
+        with self.network.socket(socket.AF_PACKET, socket.SOCK_RAW) as wire:
+            wire.bind((TAP, 0))
+            for frame in frames:
+                try:
+                    wire.send(frame)
+                except OSError:
+                    pass  # the queue is full, as it will be in a flood
+
+
+class BadWire(threading.Thread):
+    """Goes between a card and the segment. It loses, repeats and delays TCP segments, and always loses the first one
+    that opens a closed window."""
+
+    PORT = 4000
+    CARD_PORT = 4001
+    BACKEND = f"socket,udp=127.0.0.1:{PORT},localaddr=127.0.0.1:{CARD_PORT}"
+    FAULT_RATE = 0.01  # of each kind
+
+    def __init__(self, lan):
+        super().__init__(daemon=True)
+        self._card = lan.network.socket(kind=socket.SOCK_DGRAM)
+        self._card.bind(("127.0.0.1", self.PORT))
+        self._tap = lan.network.tap(TAP)
+        self._random = random.Random(1)
+        self._running = True
+        self._delayed = {"host": [], "guest": []}
+        self._closed = set()
+        self.closed_windows = set()  # "host" or "guest", once that side has advertised one
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *_):
+        self._running = False
+        self.join()
+        self._card.close()
+        os.close(self._tap)
+
+    def run(self):
+        while self._running:
+            ready = select.select([self._card, self._tap], [], [], 0.1)[0]
+            if self._card in ready:
+                for frame in self._mistreat("guest", self._card.recv(2048)):
+                    os.write(self._tap, frame)
+            if self._tap in ready:
+                for frame in self._mistreat("host", os.read(self._tap, 2048)):
+                    self._card.sendto(frame, ("127.0.0.1", self.CARD_PORT))
+
+    def _mistreat(self, sender, frame):
+        """Returns the frames that arrive now."""
+        if frame[12:14] != b"\x08\x00" or frame[23] != socket.IPPROTO_TCP:
+            return [frame]
+
+        if struct.unpack_from("!H", frame, 48) == (0,):
+            self._closed.add(sender)
+            self.closed_windows.add(sender)
+        elif sender in self._closed:
+            self._closed.remove(sender)
+            return []
+
+        late, self._delayed[sender] = self._delayed[sender], []
+        match int(self._random.random() / self.FAULT_RATE):
+            case 0:
+                return late
+            case 1:
+                return [frame, *late, frame]
+            case 2:
+                self._delayed[sender].append(frame)
+                return late
+        return [frame, *late]

@@ -1,0 +1,119 @@
+// ARP, routing, ICMP and UDP on a model card.
+#include <gtest/gtest.h>
+
+#include "tests/support/network_model.h"
+
+namespace net {
+namespace {
+
+using namespace wire;
+using namespace support;
+
+constexpr Ipv4 NEIGHBOUR{{10, 0, 0, 7}};
+constexpr Ipv4 FAR_AWAY{{192, 0, 2, 1}};
+
+struct Network : testing::Test, NetworkModel {
+    std::vector<Packet> take() { return std::exchange(card.sent, {}); }
+    bool send_to(Ipv4 destination) { return stack.udp_send(destination, {1, 2}); }
+};
+
+TEST_F(Network, PacketsWaitForTheRoutersAddress) {
+    for (int packet = 0; packet < 64; ++packet)
+        EXPECT_TRUE(send_to(FAR_AWAY));
+    EXPECT_FALSE(send_to(FAR_AWAY));
+    wait(1000);
+
+    const auto requests = take();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(parse_arp(parse_ethernet(requests[1])->payload)->target, ROUTER);
+
+    receive_arp(ArpOperation::Reply, ROUTER, OUR_ADDRESS);
+    const auto packets = take();
+    ASSERT_EQ(packets.size(), 64u);
+    EXPECT_EQ(parse_ethernet(packets[0])->destination, ROUTER_MAC);
+
+    send_to(NEIGHBOUR);
+    wait(3000);
+    EXPECT_EQ(stack.report().tx_dropped, 2u);
+}
+
+TEST(Routing, NeedsAGatewayForOtherNetworks) {
+    NetworkModel network{false};
+    EXPECT_FALSE(network.stack.udp_send(FAR_AWAY, {1, 2}));
+    EXPECT_TRUE(network.stack.udp_send(NEIGHBOUR, {1, 2}));
+}
+
+TEST_F(Network, LearnsOnlyThoseWhoAskForItAndNotWithoutEnd) {
+    receive_arp(ArpOperation::Request, NEIGHBOUR, ROUTER);
+    EXPECT_TRUE(stack.report().arp.empty() && take().empty());
+
+    for (uint32_t host = 1; host <= 2000; ++host)
+        receive_arp(ArpOperation::Request, Ipv4::from_number(host), OUR_ADDRESS);
+    EXPECT_EQ(take().size(), 2000u);
+    EXPECT_EQ(stack.report().arp.size(), Stack::MAX_ARP_ENTRIES);
+
+    wait(300'000);
+    EXPECT_TRUE(stack.report().arp.empty());
+}
+
+TEST_F(Network, AnswersWhatIsAddressedToIt) {
+    receive_arp(ArpOperation::Reply, ROUTER, OUR_ADDRESS);
+    const std::tuple<Ipv4, size_t, size_t> cases[] = {
+        {OUR_ADDRESS, 1, 1}, {BROADCAST_ADDRESS, 1, 0}, {{{10, 0, 0, 255}}, 1, 0}, {NEIGHBOUR, 0, 0}};
+
+    for (const auto& [destination, echoes, resets] : cases) {
+        receive_ip(ROUTER, destination, Protocol::Icmp, icmp_echo({IcmpType::EchoRequest}));
+        EXPECT_EQ(take().size(), echoes) << destination.to_string();
+        receive_ip(ROUTER, destination, Protocol::Tcp, wire::tcp(ROUTER, destination, {.flags = SYN}, {}));
+        EXPECT_EQ(take().size(), resets) << destination.to_string();
+    }
+}
+
+TEST_F(Network, RecordsOnlyTheAnswerToAPingOfItsOwn) {
+    receive_arp(ArpOperation::Reply, ROUTER, OUR_ADDRESS);
+    ASSERT_TRUE(stack.start_ping({ROUTER, 1}));
+    const Packet request = take().at(0);
+    IcmpMessage reply = parse_icmp(parse_ipv4(parse_ethernet(request)->payload)->payload).value();
+    reply.type = IcmpType::EchoReply;
+
+    wait(3);
+    receive_ip(NEIGHBOUR, OUR_ADDRESS, Protocol::Icmp, icmp_echo(reply));
+    EXPECT_FALSE(stack.ping_round_trip_ns({ROUTER, 1}) || stack.ping_round_trip_ns({NEIGHBOUR, 1}));
+    receive_ip(ROUTER, OUR_ADDRESS, Protocol::Icmp, icmp_echo(reply));
+    EXPECT_EQ(stack.ping_round_trip_ns({ROUTER, 1}), 3'000'000u);
+}
+
+TEST_F(Network, TakesFramesInBatchesAndQueuesOnlySoManyDatagrams) {
+    const uint16_t port = stack.udp_bind().value();
+    const Packet packet = ipv4(ROUTER, OUR_ADDRESS, Protocol::Udp, 0, udp(ROUTER, OUR_ADDRESS, {53, port}));
+    card.arriving.assign(100, ethernet(OUR_MAC, ROUTER_MAC, EtherType::Ipv4, packet));
+    EXPECT_EQ(stack.run_pass().frames, 64u);
+
+    size_t queued = 0;
+    while (stack.udp_take(port))
+        ++queued;
+    EXPECT_EQ(queued, 32u);
+}
+
+TEST_F(Network, AReleaseLeavesThoughTheServersAddressIsUnknown) {
+    stack.dhcp_release();
+    const Packet frame = take().at(0);
+    EXPECT_EQ(parse_ethernet(frame)->destination, BROADCAST_MAC);
+    EXPECT_EQ(parse_ipv4(parse_ethernet(frame)->payload).value().destination, ROUTER);
+    EXPECT_TRUE(!stack.config() && stack.report().arp.empty());
+}
+
+TEST_F(Network, OnlyAnUnpluggedAdapterGivesWay) {
+    card.up = false;
+    EXPECT_FALSE(stack.card_is_unplugged());
+    card.name = "USB Ethernet";
+    ASSERT_TRUE(stack.card_is_unplugged());
+
+    stack.replace_card(std::make_unique<ModelCard>());
+    EXPECT_EQ(stack.status_text(), "eth: link down");
+    wait(0);
+    EXPECT_EQ(stack.status_text(), "eth: dhcp discover");
+}
+
+} // namespace
+} // namespace net

@@ -1,0 +1,271 @@
+// The TCP engine: against a scripted peer, and against itself over a bad wire.
+#include <gtest/gtest.h>
+#include <random>
+
+#include "net/tcp/tcp.h"
+#include "tests/support/network_model.h"
+
+namespace net::tcp {
+namespace {
+
+using wire::ACK, wire::FIN, wire::PSH, wire::RST, wire::SYN;
+
+constexpr wire::Ipv4 PEER = support::ROUTER;
+constexpr uint16_t PORT = 80;
+constexpr uint32_t MSS = 1000;
+
+// Both streams begin just before the sequence numbers wrap; tests count from their first bytes.
+constexpr uint32_t OUR_START = 0xFFFF'FFF0;
+constexpr uint32_t PEER_START = 0xFFFF'FFF8;
+
+struct Incoming {
+    uint8_t flags = ACK;
+    uint32_t seq = 0;
+    uint32_t ack = 0;
+    uint16_t window = 60'000;
+    std::string_view data;
+};
+
+class Connection : public testing::Test {
+protected:
+    Connection() {
+        id = engine.connect(now, PEER, PORT, OUR_START - 1).value();
+        engine.input(now, PEER, {{PORT, tcb().local_port, PEER_START - 1, OUR_START, SYN | ACK, 60'000, MSS}});
+        take();
+    }
+
+    const Tcb& tcb() { return *engine.connection(id); }
+
+    std::vector<Outgoing> take() { return std::exchange(engine.outgoing(), {}); }
+
+    std::vector<Outgoing> hear(Incoming in) {
+        engine.input(
+            now, PEER,
+            {{PORT, 50'001, PEER_START + in.seq, OUR_START + in.ack, in.flags, in.window}, base::as_bytes(in.data)});
+        return take();
+    }
+
+    std::vector<Outgoing> write(size_t size) {
+        EXPECT_EQ(engine.send(now, id, Data(size)), size);
+        return take();
+    }
+
+    std::string read() { return std::string{base::as_text(std::get<Data>(engine.receive(now, id, 1 << 20).value()))}; }
+
+    std::vector<Outgoing> wait(uint64_t milliseconds) {
+        engine.poll(now += milliseconds);
+        return take();
+    }
+
+    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    uint64_t now = 0;
+    Id id;
+};
+
+TEST(Tcp, PassesItsSelfTest) {
+    EXPECT_TRUE(self_test());
+}
+
+TEST_F(Connection, ReassemblesOverlappingSegmentsAcrossTheWrapAndIgnoresAnEarlyFin) {
+    EXPECT_EQ(hear({.flags = ACK | FIN, .seq = 10, .data = "klmn"}).at(0).header.ack, PEER_START);
+    hear({.seq = 4, .data = "efghijkl"});
+    hear({.seq = 5, .data = "f"});
+    EXPECT_FALSE(engine.readable(id));
+
+    EXPECT_EQ(hear({.data = "abcde"}).at(0).header.ack, PEER_START + 14);
+    EXPECT_EQ(tcb().out_of_order_bytes, 0u);
+    EXPECT_EQ(tcb().state, State::Established);
+
+    hear({.flags = ACK | FIN, .seq = 13, .data = "no"});
+    EXPECT_EQ(read(), "abcdefghijklmno");
+    EXPECT_TRUE(std::holds_alternative<End>(engine.receive(now, id, 1).value()));
+}
+
+TEST_F(Connection, HoldsOnlySoManyScatteredBytes) {
+    for (uint32_t seq = 1; seq < 60'000; seq += 2)
+        hear({.seq = seq, .data = "x"});
+    EXPECT_LE(tcb().out_of_order.size(), 2048u);
+}
+
+TEST_F(Connection, ObeysOnlyAnExactResetAndDeliversItsDataFirst) {
+    hear({.data = "last"});
+    EXPECT_EQ(hear({.flags = RST, .seq = 5}).at(0).header.flags, ACK);
+    EXPECT_EQ(hear({.flags = SYN, .seq = 5}).at(0).header.flags, ACK);
+    EXPECT_TRUE(hear({.flags = RST, .seq = 100'000}).empty());
+
+    hear({.flags = RST, .seq = 4});
+    EXPECT_EQ(read(), "last");
+    EXPECT_EQ(engine.receive(now, id, 1).error(), Error::Reset);
+    EXPECT_EQ(engine.send(now, id, Data(1)).error(), Error::Reset);
+}
+
+TEST_F(Connection, SendsWhatBothWindowsAllow) {
+    EXPECT_EQ(engine.send(now, id, Data(300'000)), SEND_BUFFER_SIZE);
+    EXPECT_EQ(take().size(), 10u);
+    EXPECT_TRUE(would_block(engine.send(now, id, Data(1))));
+
+    EXPECT_EQ(hear({.ack = MSS}).size(), 2u);                      // slow start
+    EXPECT_EQ(hear({.ack = 12 * MSS, .window = 2500}).size(), 2u); // the half segment waits
+}
+
+TEST_F(Connection, RetransmitsOnTheThirdDuplicateAndOnEachPartialAcknowledgment) {
+    write(8 * MSS);
+    EXPECT_TRUE(hear({}).empty() && hear({}).empty());
+    EXPECT_EQ(hear({}).at(0).header.seq, OUR_START);
+    EXPECT_TRUE(hear({}).empty());
+    EXPECT_EQ(tcb().cwnd, (4 + 3 + 1) * MSS);
+
+    EXPECT_EQ(hear({.ack = 3 * MSS}).at(0).header.seq, OUR_START + 3 * MSS);
+    hear({.ack = 8 * MSS});
+    EXPECT_FALSE(tcb().in_recovery || tcb().rto_deadline);
+    EXPECT_EQ(tcb().retransmissions, 2u);
+}
+
+TEST_F(Connection, AcknowledgesAndResetsAtItsHighestSequenceNumberAfterATimeOut) {
+    write(5 * MSS);
+    EXPECT_EQ(wait(MIN_RTO).size(), 1u);
+    EXPECT_EQ(hear({.data = "x"}).at(0).header.seq, OUR_START + 5 * MSS);
+
+    engine.close(now, id); // with unread data
+    const wire::TcpHeader reset = take().at(0).header;
+    EXPECT_TRUE(reset.has(RST) && reset.seq == OUR_START + 5 * MSS);
+    EXPECT_FALSE(engine.state(id));
+}
+
+TEST_F(Connection, GivesUpAtTheEleventhTimeOut) {
+    write(1);
+    for (int timeout = 1; timeout <= 10; ++timeout)
+        EXPECT_EQ(wait(MAX_RTO).at(0).header.flags, ACK | PSH);
+    EXPECT_EQ(wait(MAX_RTO).at(0).header.flags, ACK | RST);
+    EXPECT_EQ(engine.receive(now, id, 1).error(), Error::TimedOut);
+}
+
+TEST_F(Connection, ProbesAClosedWindowAndGoesOnWhenTheProbeIsTaken) {
+    hear({.window = 0});
+    EXPECT_TRUE(write(100).empty());
+    for (const uint64_t interval : {200, 400, 800}) {
+        EXPECT_TRUE(wait(interval - 1).empty());
+        const Outgoing probe = wait(1).at(0);
+        EXPECT_TRUE(probe.header.seq == OUR_START && probe.payload.size() == 1);
+        hear({.window = 0});
+    }
+
+    const Outgoing rest = hear({.ack = 1}).at(0);
+    EXPECT_TRUE(rest.header.seq == OUR_START + 1 && rest.payload.size() == 99);
+}
+
+TEST_F(Connection, DoesNotWaitForEverForThePeersFin) {
+    engine.close(now, id);
+    hear({.ack = 1});
+    wait(59'999);
+    EXPECT_EQ(engine.state(id), State::FinWait2);
+    EXPECT_TRUE(engine.poll(now + 1));
+    EXPECT_FALSE(engine.state(id));
+}
+
+TEST_F(Connection, ClosesAtTheSameTimeAsItsPeer) {
+    engine.close(now, id);
+    hear({.flags = ACK | FIN});
+    EXPECT_EQ(engine.state(id), State::Closing);
+
+    hear({.seq = 1, .ack = 1});
+    wait(9999);
+    EXPECT_EQ(engine.state(id), State::TimeWait);
+    wait(1);
+    EXPECT_FALSE(engine.state(id));
+}
+
+TEST(Tcp, RepeatsAnUnansweredSynForAMinute) {
+    Tcp engine{EphemeralPorts{65'535}, support::not_random};
+    ASSERT_TRUE(engine.listen(49'152));
+    const Id id = engine.connect(0, PEER, PORT, 0).value();
+    EXPECT_EQ(engine.connection(id)->local_port, 49'153);
+
+    std::vector<uint64_t> moments;
+    for (uint64_t second = 0; second < 100; ++second) {
+        engine.poll(second * 1000);
+        if (!std::exchange(engine.outgoing(), {}).empty())
+            moments.push_back(second);
+    }
+    EXPECT_EQ(moments, (std::vector<uint64_t>{0, 1, 3, 7, 15, 31, 63}));
+    EXPECT_EQ(engine.connection(id)->error, Error::TimedOut);
+}
+
+TEST(Tcp, AListenerLimitsItsBacklogAndHandsOutOnlyLiveConnections) {
+    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    const Id listener = engine.listen(PORT).value();
+    const auto hear = [&](uint16_t from, uint8_t flags, std::optional<uint16_t> mss = {}) {
+        engine.input(0, PEER, {{from, PORT, flags == SYN ? 0u : 1u, support::NOT_RANDOM + 1, flags, 1000, mss}});
+    };
+
+    for (uint16_t from = 1; from <= 100; ++from)
+        hear(from, SYN, from == 2 ? 20 : 9000);
+    EXPECT_EQ(engine.outgoing().size(), Tcp::BACKLOG);
+
+    for (const uint16_t from : {1, 2, 3, 4})
+        hear(from, ACK);
+    hear(1, RST);
+    EXPECT_EQ(engine.connection(engine.accept(listener).value())->mss, 64u);
+    EXPECT_EQ(engine.connection(engine.accept(listener).value())->mss, 1460u);
+
+    engine.outgoing().clear();
+    engine.close(0, listener);
+    EXPECT_EQ(engine.outgoing().size(), Tcp::BACKLOG - 3); // resets
+    EXPECT_EQ(engine.sockets().size(), 2u);
+}
+
+/// One end of a transfer in both directions.
+struct Party {
+    void work(uint64_t now, bool reading) {
+        if (sent < stream.size())
+            sent += engine.send(now, id, base::Bytes{stream}.subspan(sent)).value_or(0);
+        if (const auto piece = reading ? engine.receive(now, id, 50'000) : End{}; piece && piece->index() == 0)
+            received.append_range(std::get<Data>(*piece));
+        engine.poll(now);
+    }
+
+    Tcp engine{EphemeralPorts{UINT16_MAX}, support::not_random};
+    Id id;
+    Data stream = Data(3 * RECEIVE_BUFFER_SIZE / 2);
+    size_t sent = 0;
+    Data received;
+};
+
+TEST(Tcp, CarriesBothStreamsThroughLossDisorderDuplicatesAndFullBuffers) {
+    for (uint32_t seed = 0; seed < 4; ++seed) {
+        std::mt19937 random{seed};
+        std::array<Party, 2> parties;
+        for (Party& party : parties) { // a simultaneous open
+            std::ranges::generate(party.stream, std::ref(random));
+            party.id = party.engine.connect(0, PEER, EphemeralPorts::FIRST, UINT32_MAX - random() % 100'000).value();
+        }
+
+        std::multimap<uint64_t, std::pair<Party*, Outgoing>> in_flight;
+        bool reading = false;
+        const auto is_done = [](const Party& party) { return party.received.size() == party.stream.size(); };
+        const auto is_full = [](const Party& party) { return party.engine.connection(party.id)->last_window == 0; };
+
+        for (uint64_t now = 0; !std::ranges::all_of(parties, is_done); now += 5) {
+            ASSERT_LT(now, 1'000'000u) << "seed " << seed;
+            reading |= std::ranges::all_of(parties, is_full) && random() % 200 == 0;
+
+            for (const size_t side : {0, 1}) {
+                parties[side].work(now, reading);
+                for (const Outgoing& segment : std::exchange(parties[side].engine.outgoing(), {})) {
+                    const uint32_t fate = random() % 20;
+                    for (int copies = fate == 0 ? 0 : fate == 1 ? 2 : 1; copies > 0; --copies)
+                        in_flight.emplace(now + random() % 20, std::pair{&parties[1 - side], segment});
+                }
+            }
+
+            while (!in_flight.empty() && in_flight.begin()->first <= now) {
+                const auto [receiver, segment] = in_flight.extract(in_flight.begin()).mapped();
+                receiver->engine.input(now, PEER, {segment.header, segment.payload});
+            }
+        }
+        EXPECT_TRUE(parties[0].received == parties[1].stream && parties[1].received == parties[0].stream);
+    }
+}
+
+} // namespace
+} // namespace net::tcp

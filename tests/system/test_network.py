@@ -1,0 +1,223 @@
+"""The network on the real kernel, against the host's TCP, dnsmasq and chrony. tests/guests/socket_checks.cpp is the
+program at the guest's end."""
+
+import hashlib
+import random
+import re
+import socket
+import struct
+import subprocess
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+import pytest
+
+from tests.harness import BUILD
+from tests.harness.lan import GUEST, GUEST_MAC, HOST, TAP, BadWire, Lan
+from tests.harness.machine import PATIENCE, wait_until
+from tests.harness.shell import boot_shell
+
+MIB = 1 << 20
+PORT = 5001
+MODULE = BUILD / "root/lib/modules/nicmod.kko"
+CONFIGURED = f"net: configured {GUEST}/24 gateway {HOST} dns [{HOST}] lease 3600 s"
+PASSED = "socket_checks: passed"
+
+
+def network_disk(lab, flags="console"):
+    return lab.disk(flags, guests=["socket_checks"])
+
+
+def wait_for_log(shell, text, times=1):
+    """The kernel logs these whenever they happen, so they cannot be waited for in order."""
+    wait_until(lambda: shell.machine.serial.count(text) >= times, repr(text))
+
+
+def expect_mirrored(connection, size, before_reading=lambda: None):
+    """Sends a stream to the guest, which sends it back once it has it all."""
+    stream = random.randbytes(size)
+    with connection, connection.makefile("rb") as incoming:
+        connection.settimeout(PATIENCE)
+        connection.sendall(stream)
+        connection.shutdown(socket.SHUT_WR)
+        before_reading()
+        assert hashlib.sha256(incoming.read()).digest() == hashlib.sha256(stream).digest()
+
+
+def check_transfer(lan, shell, size):
+    with lan.listen(PORT) as server:
+        shell.start(f"socket_checks mirror www.kovra.test {PORT}")
+        expect_mirrored(server.accept()[0], size)
+    assert PASSED in shell.finish()
+
+
+def frame_for_guest(kind, payload):
+    return bytes.fromhex(GUEST_MAC.replace(":", "") + "02000000beef") + struct.pack("!H", kind) + payload
+
+
+def with_checksum(message, offset, pseudo_header=b""):
+    total = int.from_bytes(pseudo_header + message) % 0xFFFF
+    return message[:offset] + (0xFFFF - total).to_bytes(2) + message[offset + 2 :]
+
+
+def hostile_frames(count):
+    """Half-open connections, echo replies and ARP requests from forged addresses, and noise."""
+    guest = socket.inet_aton(GUEST)
+    for number in range(count):
+        source = bytes([10, 200]) + number.to_bytes(2)
+        syn = struct.pack("!HHIIBBHHH", 1024 + number, PORT, number, 0, 5 << 4, 0x02, 1000, 0, 0)
+        echo_reply = struct.pack("!BBHHH", 0, 0, 0, number, number)
+        for protocol, payload in [(6, with_checksum(syn, 16, source + guest + struct.pack("!HH", 6, len(syn)))),
+                                  (1, with_checksum(echo_reply, 2))]:
+            header = struct.pack("!BBHHHBBH4s4s", 0x45, 0, 20 + len(payload), 0, 0, 64, protocol, 0, source, guest)
+            yield frame_for_guest(0x0800, with_checksum(header, 10) + payload)
+        yield frame_for_guest(0x0806, struct.pack("!HHBBH6s4s6s4s", 1, 0x0800, 6, 4, 1, b"\2" * 6, source, b"", guest))
+        yield frame_for_guest(0x0800, random.randbytes(number % 1400))
+
+
+@pytest.mark.parametrize("device, model", [
+    ("e1000", "Intel 82540EM"),
+    ("e1000e", "Intel 82574L"),
+    ("virtio-net-pci", "virtio-net"),
+    ("rtl8139", "Realtek NICMOD (module)"),
+])
+def test_a_card_gets_a_lease_the_time_and_megabytes(lab, device, model):
+    lan = Lan(lab)
+    shell = boot_shell(lab, network_disk(lab), *lan.card(device), "-rtc", "base=2001-01-01")
+    assert ("module: nicmod: no matching hardware" in shell.machine.serial) == (device != "rtl8139")
+
+    wait_for_log(shell, f"ntp: clock synchronized with 0.pool.ntp.org ({HOST})")
+    assert str(time.gmtime().tm_year) in shell.run("date")
+    assert f"www.kovra.test has address {HOST}" in shell.run("host www.kovra.test")
+    assert f"reply from {HOST}: seq=" in shell.run("ping server.kovra.test 2")
+    lan.network.run(["ping", "-q", "-c", "3", "-i", "0.01", "-s", "1472", "-w", PATIENCE, GUEST])
+    check_transfer(lan, shell, 16 * MIB)
+
+    report = shell.run("net")
+    for line in [f"eth0: {model} {GUEST_MAC}", f"inet {GUEST}/24  gateway {HOST}", "domain kovra.test", f"arp {HOST} "]:
+        assert line in report
+
+    shell.machine.qmp("set_link", name="card", up=False)
+    wait_for_log(shell, f"net: address {GUEST} released (link down)")
+    shell.machine.qmp("set_link", name="card", up=True)
+    wait_for_log(shell, CONFIGURED, times=2)
+
+
+def test_a_transfer_survives_a_bad_wire_and_closed_windows(lab):
+    lan = Lan(lab)
+    with BadWire(lan) as wire, lan.listen(PORT, receive_buffer=100_000) as server, ThreadPoolExecutor() as pool:
+        def wait_for_closed_window(side):
+            wait_until(lambda: side in wire.closed_windows, f"the {side} to close its window")
+
+        shell = boot_shell(lab, network_disk(lab), *lan.card("virtio-net-pci", BadWire.BACKEND))
+        shell.start(f"socket_checks mirror {HOST} {PORT} after-enter")
+        transfer = pool.submit(expect_mirrored, server.accept()[0], 4 * MIB, lambda: wait_for_closed_window("host"))
+        wait_for_closed_window("guest")
+        shell.machine.type("\n")
+        transfer.result()
+        assert PASSED in shell.finish()
+
+
+class TestOneMachine:
+    """A virtio card of the modern kind that reports no link status, and a second card that stays unused."""
+
+    @pytest.fixture(scope="class")
+    def lan(self, shared_lab):
+        return Lan(shared_lab)
+
+    @pytest.fixture(scope="class")
+    def shell(self, shared_lab, lan):
+        disk = network_disk(shared_lab, "console nomodules")
+        disk.write("/etc/kovra/ntp.conf", "servers = nowhere.kovra.test server.kovra.test\n")
+        card = lan.card("virtio-net-pci,disable-legacy=on,status=off")
+        shell = boot_shell(shared_lab, disk, *card, "-nic", "user,model=rtl8139,restrict=on")
+        wait_for_log(shell, "ntp: clock synchronized with server.kovra.test")
+        return shell
+
+    def test_a_second_card_is_refused(self, shell):
+        printed = shell.sudo("insmod nicmod")
+        assert "net: Realtek NICMOD (module) ignored, a network card is already in use" in printed
+        assert "insmod: nicmod: init returned 5" in printed
+        assert "no modules loaded (/lib/modules)" in shell.run("lsmod")
+
+    def test_names_are_cached_and_failures_explained(self, lan, shell):
+        assert f"WWW.Kovra.Test. has address {HOST}" in shell.run("host WWW.Kovra.Test.")
+        queries = lan.server_log.count("query[A] www.kovra.test")
+        assert "has address" in shell.run("host www.kovra.test")
+        assert lan.server_log.count("query[A] www.kovra.test") == queries > 0
+
+        assert "ping: nowhere.kovra.test: host not found" in shell.run("ping nowhere.kovra.test")
+        assert "host: refused.example: DNS server failure" in shell.run("host refused.example")
+        assert "seq=1: timeout\n1 sent, 0 received, 100% loss\n" in shell.run("ping 10.9.0.99 0")
+
+    def test_socket_calls_fail_properly_and_blocked_ones_can_be_killed(self, lan, shell):
+        with lan.listen(PORT) as server:
+            shell.start(f"socket_checks errors {HOST} {PORT}")
+            with server.accept()[0] as connection:
+                connection.sendall(b"hi")
+                assert PASSED in shell.finish()
+                assert re.search(rf"ESTABLISHED +\d+  {HOST}:{PORT} +262144 ", shell.run("netstat"))
+
+    def test_a_server_is_reachable_after_a_flood(self, lan, shell):
+        shell.start(f"socket_checks serve {PORT}")
+        shell.machine.wait_for("listening")
+        with lan.network.socket() as client:
+            client.settimeout(PATIENCE)
+            client.connect((GUEST, PORT))
+            lan.inject(hostile_frames(10_000))
+            expect_mirrored(client, MIB)
+        assert PASSED in shell.finish()
+        assert f"{HOST}: seq=" in shell.run(f"ping {HOST} 2")
+
+    def test_the_lease_can_be_renewed_and_released(self, lan, shell):
+        assert "lease renewed" in shell.run("dhcp renew")
+        wait_for_log(shell, f"net: renewed {GUEST}/24")
+
+        assert "address released" in shell.run("dhcp release")
+        wait_until(lambda: f"DHCPRELEASE({TAP}) {GUEST}" in lan.server_log, "the server to hear of the release")
+        assert "no address (dhcp discover)" in shell.run("net")
+        assert "no DNS server (network not configured)" in shell.run("host other.kovra.test")
+
+        shell.run("dhcp renew")
+        wait_for_log(shell, CONFIGURED, times=2)
+
+
+def test_the_module_imports_nothing():
+    listing = subprocess.run(["llvm-readelf-19", "-h", "-r", "--dyn-syms", MODULE], capture_output=True, text=True).stdout
+    assert re.search(r"Type: +DYN", listing)
+    assert set(re.findall(r"R_X86_64_\w+", listing)) == {"R_X86_64_RELATIVE"}
+    assert not re.search(r"UND +\S", listing)
+
+
+def test_a_module_loaded_by_hand_brings_the_network_up_and_outlasts_bad_frames(lab):
+    good = MODULE.read_bytes()
+    relocations = subprocess.run(["llvm-readelf-19", "-r", MODULE], capture_output=True, text=True).stdout
+    table = int(re.search(r"at offset (0x\w+)", relocations)[1], 16)
+    damaged = {
+        "short": (good[:5000], "invalid program segment"),
+        "program": ((BUILD / "guests/null_call").read_bytes(), "not a module (needs x86_64 ET_DYN)"),
+        "absolute": (good[: table + 8] + b"\1" + good[table + 9 :], "unsupported relocation"),
+        "outside": (good[: table + 7] + b"\xff" + good[table + 8 :], "relocation outside the image"),
+    }
+    disk = network_disk(lab, "console nomodules")
+    for name, (contents, _) in damaged.items():
+        disk.write(f"/tmp/{name}", contents)
+    disk.write("/tmp/copy.kko", good)
+
+    lan = Lan(lab)
+    shell = boot_shell(lab, disk, *lan.card("rtl8139"))
+    assert "no network interface" in shell.run("net")
+    assert "yönetici yetkisi gerekir" in shell.run("insmod nicmod")
+    for name, (_, complaint) in damaged.items():
+        assert f"insmod: {name}: {complaint}" in shell.sudo(f"insmod /tmp/{name}")
+
+    assert "insmod: nicmod.kko loaded" in shell.sudo("insmod nicmod.kko")
+    assert re.search(r"nicmod +0xffffe00000000000 \d+ KiB", shell.run("lsmod"))
+    assert "insmod: nicmod: already loaded" in shell.sudo("insmod nicmod")
+    assert "insmod: copy: no matching hardware" in shell.sudo("insmod /tmp/copy.kko")
+    wait_for_log(shell, CONFIGURED)
+
+    lan.ip("link", "set", TAP, "mtu", 2000)
+    lan.inject([frame_for_guest(0x0800, bytes(1600)), *hostile_frames(200)])
+    lan.ip("link", "set", TAP, "mtu", 1500)
+    check_transfer(lan, shell, MIB)

@@ -53,7 +53,7 @@ public:
 
     template <class T>
     T& at(size_t offset = 0) const {
-        return array<T>(1, offset).front();
+        return *reinterpret_cast<T*>(bytes().subspan(offset, sizeof(T)).data());
     }
 
 private:

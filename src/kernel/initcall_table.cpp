@@ -17,6 +17,7 @@
 #include "drivers/pci.h"
 #include "drivers/power/power.h"
 #include "drivers/rtc.h"
+#include "drivers/usb/usb.h"
 #include "fs/root.h"
 #include "gfx/display.h"
 #include "kernel/initcall.h"
@@ -56,6 +57,7 @@ using enum Level;
     {Driver, "RTC (CMOS clock)", drivers::rtc::init},
     {Driver, "PS/2 keyboard", drivers::keyboard::init},
     {Driver, "PS/2 mouse", drivers::mouse::init},
+    {Driver, "USB (xHCI/EHCI)", drivers::usb::init},
 
     // Disks, and what is loaded from them.
     {Driver, "Storage (ATA/AHCI/NVMe)", storage::init},

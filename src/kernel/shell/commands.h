@@ -72,6 +72,7 @@ void cmd_debug_hang(std::string_view arguments);
 // hardware.cpp
 void cmd_cpu(std::string_view arguments);
 void cmd_lspci(std::string_view arguments);
+void cmd_lsusb(std::string_view arguments);
 void cmd_acpi(std::string_view arguments);
 void cmd_aml(std::string_view arguments);
 

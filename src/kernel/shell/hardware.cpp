@@ -1,13 +1,15 @@
-// The commands that describe the processor, the PCI bus and the firmware's tables.
+// The commands that describe the processor, the buses and the firmware's tables.
 #include "aml/aml.h"
 #include "arch/x86_64/apic.h"
 #include "arch/x86_64/cpuinfo.h"
 #include "arch/x86_64/smp.h"
 #include "arch/x86_64/tsc.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "drivers/acpi.h"
 #include "drivers/cpupower/cpupower.h"
 #include "drivers/pci.h"
+#include "drivers/usb/device.h"
 #include "kernel/shell/commands.h"
 #include "kernel/shell/shell.h"
 #include "log/log.h"
@@ -91,6 +93,16 @@ void cmd_lspci(std::string_view) {
     const auto devices = *drivers::pci::DEVICES.lock();
     for (const drivers::pci::Device& device : devices)
         log::print("{}\n", device.describe());
+}
+
+void cmd_lsusb(std::string_view) {
+    const auto attached = drivers::usb::devices();
+    if (attached.empty())
+        return log::print("no USB devices\n");
+
+    for (const auto& [device, bound] : attached)
+        log::print("  port {:<2} {:04x}:{:04x}  {:<11} {:<28} {}\n", device.slot->route.root_port, device.vendor,
+                   device.product, device.slot->speed, device.name, bound.empty() ? "-" : base::join(bound, ", "));
 }
 
 void cmd_acpi(std::string_view) {

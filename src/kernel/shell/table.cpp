@@ -23,6 +23,7 @@ constexpr Command COMMANDS[] = {
     {"passwd", "change password: passwd [name]", cmd_passwd},
     {"sudo", "run a command as root: sudo <command>", cmd_sudo},
     {"logout", "end the session", cmd_logout},
+    {"lsusb", "USB devices", cmd_lsusb},
     {"mount", "mounted file systems", cmd_mount},
     {"fsck", "check ext2 volume: fsck [-y] [/mount]", cmd_fsck},
     {"umount", "unmount: umount /usb0", cmd_umount},

@@ -1,0 +1,162 @@
+#include "drivers/usb/hid.h"
+
+#include "drivers/keyboard.h"
+#include "drivers/mouse.h"
+#include "drivers/usb/hid_keys.h"
+#include "drivers/usb/waiting.h"
+
+namespace drivers::usb::hid {
+namespace {
+
+constexpr uint8_t SUBCLASS_BOOT = 1;
+constexpr uint8_t PROTOCOL_KEYBOARD = 1;
+
+constexpr uint8_t SET_IDLE = 0x0A;
+constexpr uint8_t SET_PROTOCOL = 0x0B;
+constexpr uint16_t ONLY_ON_CHANGE = 0;
+constexpr uint16_t BOOT_PROTOCOL = 0;
+
+constexpr size_t GUESSED_DESCRIPTOR_LENGTH = 256;
+constexpr uint64_t REPEAT_DELAY_MS = 500;
+constexpr uint64_t REPEAT_INTERVAL_MS = 33;
+
+struct Keyboard {
+    const host::Slot* slot;
+    KeyboardState state;
+};
+
+struct Repeat {
+    const Keyboard* keyboard;
+    Set1Code code;
+    uint64_t deadline_ms;
+};
+
+struct Keyboards {
+    std::vector<std::shared_ptr<Keyboard>> bound;
+    std::optional<Repeat> repeat; // the last key pressed on any of them, while it is held
+
+    void report(Keyboard& source, base::Bytes report) {
+        std::vector<uint8_t> scan_codes;
+        if (const auto pressed = translate(source.state, report, scan_codes))
+            repeat = {&source, *pressed, now_ms() + REPEAT_DELAY_MS};
+        else if (repeat && repeat->keyboard == &source && !source.state.holds(repeat->code))
+            repeat.reset();
+
+        if (!scan_codes.empty())
+            keyboard::inject(scan_codes);
+    }
+};
+
+constinit sync::SpinLock<Keyboards> KEYBOARDS;
+
+bool start(const Offer& offer, host::Callback callback) {
+    host::Slot& slot = *offer.device.slot;
+    const auto endpoint = offer.interface.endpoint(TransferType::Interrupt, Direction::In);
+    return endpoint && slot.configure_endpoint(*endpoint) &&
+           slot.start_interrupt_pipe(endpoint->address, endpoint->packet_size(), std::move(callback));
+}
+
+Binding attach_keyboard(const Offer& offer) {
+    host::Slot& slot = *offer.device.slot;
+    slot.control_out({CLASS_REQUEST | TO_INTERFACE, SET_PROTOCOL, BOOT_PROTOCOL, offer.interface.number});
+
+    const auto keyboard = std::make_shared<Keyboard>(&slot);
+    KEYBOARDS.lock()->bound.push_back(keyboard);
+
+    const auto on_report = [keyboard](base::Bytes report) {
+        // A report can still be on its way when the keyboard has been detached.
+        const auto keyboards = KEYBOARDS.lock();
+        if (std::ranges::contains(keyboards->bound, keyboard))
+            keyboards->report(*keyboard, report);
+    };
+    return start(offer, on_report) ? Binding{"keyboard"} : std::nullopt;
+}
+
+Binding attach_pointer(const Offer& offer) {
+    const InterfaceInfo& interface = offer.interface;
+    const size_t length = interface.report_length == 0 ? GUESSED_DESCRIPTOR_LENGTH : interface.report_length;
+    std::vector<uint8_t> descriptor(std::min(length, host::MAX_CONTROL_LENGTH));
+
+    const Request request = get_descriptor(TO_INTERFACE, REPORT_DESCRIPTOR, 0, interface.number);
+    descriptor.resize(offer.device.slot->control(request, descriptor).value_or(0));
+
+    const hid_report::Pointer pointer = TRY(hid_report::pointer(descriptor));
+    if (!start(offer, [pointer](base::Bytes report) { pointer_report(pointer, report); }))
+        return std::nullopt;
+    return pointer.x.relative ? "mouse" : "tablet";
+}
+
+uint64_t range_of(const hid_report::Field& axis) {
+    return std::max<int64_t>(int64_t{axis.logical_max} - axis.logical_min, 1);
+}
+
+/// Where a value lies on its axis, from 0 to `scale`.
+uint32_t position(const hid_report::Field& axis, int64_t value, uint32_t scale) {
+    const uint64_t offset = std::clamp<int64_t>(value - axis.logical_min, 0, range_of(axis));
+    return offset * scale / range_of(axis);
+}
+
+} // namespace
+
+Binding attach(const Offer& offer) {
+    // Many devices refuse this request and the choice of protocol, and work all the same.
+    const InterfaceInfo& interface = offer.interface;
+    offer.device.slot->control_out({CLASS_REQUEST | TO_INTERFACE, SET_IDLE, ONLY_ON_CHANGE, interface.number});
+
+    const bool is_keyboard = interface.subclass == SUBCLASS_BOOT && interface.protocol == PROTOCOL_KEYBOARD;
+    return is_keyboard ? attach_keyboard(offer) : attach_pointer(offer);
+}
+
+void detach(const UsbDevice& device) {
+    const auto is_affected = [&](const auto& keyboard) { return keyboard->slot == device.slot.get(); };
+
+    const auto keyboards = KEYBOARDS.lock();
+    for (const auto& keyboard : keyboards->bound) {
+        if (is_affected(keyboard))
+            keyboards->report(*keyboard, BootReport{});
+    }
+    std::erase_if(keyboards->bound, is_affected);
+}
+
+void tick() {
+    const uint64_t now = now_ms();
+    const auto keyboards = KEYBOARDS.lock();
+    std::optional<Repeat>& repeat = keyboards->repeat;
+    if (!repeat || now < repeat->deadline_ms)
+        return;
+
+    repeat->deadline_ms = now + REPEAT_INTERVAL_MS;
+    std::vector<uint8_t> scan_codes;
+    scancode_bytes(repeat->code, false, scan_codes);
+    keyboard::inject(scan_codes);
+}
+
+void pointer_report(const hid_report::Pointer& pointer, base::Bytes report) {
+    if (pointer.report_id) {
+        if (report.empty() || report.front() != pointer.report_id)
+            return;
+        report = report.subspan(1);
+    }
+
+    const auto x = pointer.x.read(report);
+    const auto y = pointer.y.read(report);
+    if (!x || !y)
+        return;
+
+    uint8_t buttons = 0;
+    for (const hid_report::Field& button : pointer.buttons) {
+        if (button.read(report).value_or(0) != 0)
+            buttons |= 1 << (button.usage - 1);
+    }
+
+    // The wheel counts upwards here, and downwards in the mouse driver.
+    const int32_t turned = pointer.wheel ? pointer.wheel->read(report).value_or(0) : 0;
+    const int32_t wheel = -std::max(turned, -INT32_MAX);
+
+    if (pointer.x.relative)
+        return mouse::inject_relative(*x, *y, buttons, wheel);
+    const uint32_t scale = std::min<uint64_t>(range_of(pointer.x), INT32_MAX);
+    mouse::inject_absolute(position(pointer.x, *x, scale), position(pointer.y, *y, scale), scale, buttons, wheel);
+}
+
+} // namespace drivers::usb::hid

@@ -1,0 +1,29 @@
+"""USB controllers and devices for a machine. The controller is called "usb", so its bus is "usb.0"."""
+
+CONTROLLERS = {"xHCI": "qemu-xhci", "EHCI": "usb-ehci", "UHCI": "piix3-usb-uhci", "OHCI": "pci-ohci"}
+
+
+def controller(kind):
+    return ["-device", f"{CONTROLLERS[kind]},id=usb"]
+
+
+def stick(disk, port=1, *, file=None, drive="", device=""):
+    """A disk that is there at power-on. `drive` and `device` are further options, each after a comma."""
+    blocks = f"logical_block_size={disk.sector_size},physical_block_size={disk.sector_size}"
+    return ["-drive", f"if=none,id=stick-file,format=raw,cache=unsafe,file={file or disk.path}{drive}",
+            "-device", f"usb-storage,id=stick,bus=usb.0,port={port},drive=stick-file,{blocks}{device}"]
+
+
+def plug(machine, driver, name, port, **properties):
+    machine.qmp("device_add", driver=driver, id=name, bus="usb.0", port=str(port), **properties)
+
+
+def plug_stick(machine, disk, name, port):
+    """The drive goes away with the device."""
+    drive = f"drive_add 0 if=none,id={name}-file,format=raw,cache=unsafe,file={disk.path}"
+    machine.qmp("human-monitor-command", **{"command-line": drive})
+    plug(machine, "usb-storage", name, port, drive=f"{name}-file")
+
+
+def unplug(machine, name):
+    machine.qmp("device_del", id=name)

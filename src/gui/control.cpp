@@ -72,6 +72,11 @@ std::optional<Command> parse_wallpaper(std::string_view value) {
     // The value becomes a line of desktop.conf and of the query report, where a line break would forge another line.
     if (std::ranges::any_of(base::utf8::to_utf32(value), base::unicode::is_control))
         return std::nullopt;
+
+    // That line is trimmed when it is read back, and would then name a file for which nobody's rights were checked.
+    if (base::trim_end(value) != value)
+        return std::nullopt;
+
     return theme::parse_wallpaper(value);
 }
 

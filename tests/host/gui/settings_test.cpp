@@ -82,6 +82,8 @@ TEST(Commands, MalformedOnesAreRefused) {
         {"wallpaper", "solid:"},
         {"wallpaper", "image:a"},
         {"wallpaper", "image:/a\nuser.admin=1"},
+        {"wallpaper", "image:/tmp/private.png "},
+        {"wallpaper", "image:/tmp/private.png\u00A0"},
     };
     for (const auto& [key, value] : cases)
         EXPECT_FALSE(control::parse(key, value)) << key << "=" << value;

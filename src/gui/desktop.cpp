@@ -99,13 +99,9 @@ void Desktop::update_sign_in() {
     }
 }
 
-// Drops whatever the pointer or the keyboard was in the middle of, and everything that has popped up.
+// Ends the gestures, and drops everything that has popped up.
 void Desktop::end_interactions() {
-    drag.reset();
-    resizing.reset();
-    press_target.reset();
-    snap_zone.reset();
-    switcher.reset();
+    end_gestures();
     launcher.reset();
     menu.reset();
     damage_screen();

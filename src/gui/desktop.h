@@ -241,6 +241,7 @@ private:
     // windows.cpp
     std::optional<WindowId> active_id() const;
     void windows_changed(std::optional<WindowId> previously_active);
+    void end_gestures();
     void move_window(Window& window, Point corner);
     bool replace_client(Window& window, Size size, uint32_t colour);
     void fit_to_screen(Window& window);

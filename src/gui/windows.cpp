@@ -307,19 +307,24 @@ void Desktop::toggle_maximize(WindowId id) {
         snap_window(id, Side::Maximized);
 }
 
-void Desktop::switch_desktop(uint8_t target) {
-    if (target >= DESKTOP_COUNT || target == current_desktop)
-        return;
-
+// Drops whatever the pointer or the keyboard was in the middle of. The caller damages the screen.
+void Desktop::end_gestures() {
     // A resize that is cut short has changed the client all the same.
     if (const Window* resized = resizing ? find_window(resizing->window) : nullptr)
         resized->send_resized();
+
     drag.reset();
     resizing.reset();
     press_target.reset();
     switcher.reset();
     snap_zone.reset();
+}
 
+void Desktop::switch_desktop(uint8_t target) {
+    if (target >= DESKTOP_COUNT || target == current_desktop)
+        return;
+
+    end_gestures();
     for (Window& window : windows) {
         const bool leaves = window.desktop == current_desktop && window.visible;
         const bool returns = window.desktop == target && window.parked;
@@ -373,6 +378,7 @@ bool Desktop::set_kiosk(WindowId id, bool on) {
         end_interactions();
     } else {
         window->desktop = current_desktop;
+        drag_window(id, {after.x, after.y}); // The screen may have shrunk meanwhile.
     }
 
     log::serial("gui: window {} kiosk {}\n", id, on ? "on" : "off");

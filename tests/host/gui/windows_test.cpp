@@ -197,6 +197,27 @@ TEST_F(Windows, AModeChangeBringsEverythingOntoTheNewScreen) {
     EXPECT_EQ(desktop.dock[0].rect.w, 69);
 }
 
+TEST_F(Windows, AResizeThatAModeChangeCutsShortIsReported) {
+    const auto program = open("w");
+    const Point handle = centre(window(program).resize_handle());
+    move_to(handle);
+    button(PointerState::PRIMARY);
+    move_to({handle.x + 50, handle.y + 20});
+
+    desktop.resize({1024, 768});
+    EXPECT_EQ(program->events.back(), (app::Event{EVENT_RESIZED, 450, 320}));
+}
+
+TEST_F(Windows, AKioskWindowComesBackOntoAScreenThatHasShrunk) {
+    const auto program = open("w");
+    desktop.drag_window(program->id, {1100, 700});
+    desktop.set_kiosk(program->id, true);
+    desktop.resize({640, 480});
+
+    desktop.set_kiosk(program->id, false);
+    EXPECT_EQ(window(program).frame(), (Rect{560, 448, 400, 332}));
+}
+
 TEST(KeyCode, EncodesModifiersOnlyWhereProgramsNeedThem) {
     struct Case {
         KeyEvent key;

@@ -90,16 +90,27 @@ bool has_room(const Desktop& desktop, uint64_t pid, uint64_t pixels) {
            desktop.windows.size() < MAX_WINDOWS;
 }
 
+Result<Window*> own_window(Desktop* desktop, uint64_t pid, WindowId id) {
+    if (!desktop)
+        return std::unexpected(Errno::NoDevice);
+
+    Window* window = desktop->find_window(id);
+    if (!window || window->owner != pid)
+        return std::unexpected(Errno::BadDescriptor);
+    return window;
+}
+
+Result<> expect_size(const Window& window, int32_t width, int32_t height) {
+    if (width != window.client_w() || height != window.client_h())
+        return std::unexpected(Errno::Invalid);
+    return {};
+}
+
 // Runs `change(desktop, window)` on the caller's window, and has the result drawn.
 Result<> change_window(uint64_t pid, WindowId id, base::FunctionRef<Result<>(Desktop&, Window&)> change) {
     {
         const auto desktop = DESKTOP.lock();
-        if (!*desktop)
-            return std::unexpected(Errno::NoDevice);
-
-        Window* window = (*desktop)->find_window(id);
-        if (!window || window->owner != pid)
-            return std::unexpected(Errno::BadDescriptor);
+        Window* window = TRY(own_window(desktop->get(), pid, id));
         TRY(change(**desktop, *window));
     }
     wake();
@@ -142,6 +153,11 @@ Result<uint64_t> create(uint64_t pid, uint32_t uid, uint64_t width, uint64_t hei
     return id;
 }
 
+Result<> check_client(uint64_t pid, uint64_t id, int32_t width, int32_t height) {
+    const auto desktop = DESKTOP.lock();
+    return expect_size(*TRY(own_window(desktop->get(), pid, id)), width, height);
+}
+
 Result<> present(uint64_t pid, uint64_t id, Image frame) {
     const Size size{frame.width, frame.height};
     return present_rect(pid, id, size.w, size.h, {0, 0}, std::move(frame));
@@ -149,8 +165,7 @@ Result<> present(uint64_t pid, uint64_t id, Image frame) {
 
 Result<> present_rect(uint64_t pid, uint64_t id, int32_t width, int32_t height, Point corner, Image block) {
     return change_window(pid, id, [&](Desktop& desktop, Window& window) -> Result<> {
-        if (width != window.client_w() || height != window.client_h())
-            return std::unexpected(Errno::Invalid);
+        TRY(expect_size(window, width, height));
 
         desktop.present(window, std::move(block), corner.x, corner.y);
         return {};

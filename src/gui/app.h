@@ -22,6 +22,9 @@ using Result = std::expected<T, abi::Errno>;
 // Returns the id of the new window. Only root and the user who is signed in may open windows.
 Result<uint64_t> create(uint64_t pid, uint32_t uid, uint64_t width, uint64_t height, std::string title);
 
+// Fails as a present would for a client of this size, and changes nothing.
+Result<> check_client(uint64_t pid, uint64_t id, int32_t width, int32_t height);
+
 // Replaces the pixels of the client, whose size `frame` must have.
 Result<> present(uint64_t pid, uint64_t id, gfx::png::Image frame);
 

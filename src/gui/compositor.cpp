@@ -78,10 +78,14 @@ Size take_screen() {
     return {width, height};
 }
 
+bool changes_mode_live() {
+    return *drivers::gpu::ADAPTER.lock() != drivers::gpu::Adapter::Firmware;
+}
+
 void restore_resolution(theme::Resolution saved) {
     const gfx::display::Size current = gfx::display::size().value();
     const bool is_current = Size{current.width, current.height} == Size(saved.width, saved.height);
-    if (is_current || *drivers::gpu::ADAPTER.lock() == drivers::gpu::Adapter::Firmware)
+    if (is_current || !changes_mode_live())
         return;
 
     if (const auto set = drivers::gpu::set_mode_live(saved.width, saved.height); !set)
@@ -89,10 +93,10 @@ void restore_resolution(theme::Resolution saved) {
 }
 
 // Once the adapter has switched there is no way back, so see first that there is room for the back buffer, the
-// wallpaper and the backdrop.
+// wallpaper and the backdrop. The firmware's mode is only noted for the next boot, which takes no memory.
 base::Result<> set_mode_if_affordable(theme::Resolution wanted) {
     const drivers::gpu::Mode mode{wanted.width, wanted.height};
-    if (drivers::gpu::is_supported(mode)) {
+    if (changes_mode_live() && drivers::gpu::is_supported(mode)) {
         void* trial = memory::heap::try_allocate(3 * mode.bytes());
         if (!trial)
             return std::unexpected("out of memory");

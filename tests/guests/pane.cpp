@@ -4,6 +4,7 @@
 #include <random>
 
 #include "base/format.h"
+#include "base/number.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "user/src/desktop.h"
@@ -76,6 +77,18 @@ void attack_windows() {
     expect("closed", -9, Call::WinEvent, own, &event, 0);
 }
 
+// The kernel must not make room for a frame that no window could take: it would never give that memory back.
+void attack_memory() {
+    constexpr int64_t SIDE = 4096;
+    const std::vector<uint32_t> pixels(SIDE * SIDE, COLOUR);
+    const auto free_bytes = [] { return base::parse<int64_t>(desktop::query()->get("sys.mem_free").value()).value(); };
+
+    const int64_t before = free_bytes();
+    expect("huge frame", -9, Call::WinPresent, 100, pixels.data(), SIDE, SIDE);
+    if (const int64_t lost = before - free_bytes(); lost > SIDE * SIDE)
+        say("WRONG huge frame: it cost {} bytes", lost);
+}
+
 void attack_clipboard() {
     // The unfinished character at the end grows into U+FFFD, which no longer fits.
     const std::string longest = std::string(abi::MAX_CLIPBOARD_BYTES - 1, 'a') + "\xC3";
@@ -113,6 +126,7 @@ void attack_at_random() {
 // Ends with its windows open, and with as much memory as it could get.
 void attack() {
     attack_windows();
+    attack_memory();
     attack_clipboard();
     attack_at_random();
 

@@ -11,6 +11,7 @@
 #include "kernel/pipe.h"
 #include "kernel/syscall/caller.h"
 #include "kernel/users.h"
+#include "memory/address_space.h"
 
 namespace kernel::syscall {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 using gui::Rect;
 
 constexpr uint64_t MAX_FRAME_PIXELS = 1 << 24;
+constexpr uint64_t LARGEST_NEW_WINDOW_PIXELS = abi::MAX_WINDOW_WIDTH * abi::MAX_WINDOW_HEIGHT;
 constexpr uint64_t MAX_SETTING_BYTES = 4096;
 
 // The whole of a program's pixel buffer.
@@ -28,7 +30,14 @@ Result<Rect> frame_of(uint64_t width, uint64_t height) {
     return Rect(0, 0, width, height);
 }
 
-Result<gui::Image> copy_pixels(UserIn<uint32_t> buffer, const Rect& frame, const Rect& area) {
+Result<gui::Image> copy_pixels(uint64_t window, UserIn<uint32_t> buffer, const Rect& frame, const Rect& area) {
+    // The heap keeps whatever it has grown to, so a very large copy is made only for a window that can take it.
+    if (uint64_t(area.area()) > LARGEST_NEW_WINDOW_PIXELS) {
+        if (!memory::user_range_accessible(buffer.address, frame.area() * sizeof(uint32_t), false))
+            return std::unexpected(Errno::BadAddress);
+        TRY(gui::app::check_client(current().pid, window, frame.w, frame.h));
+    }
+
     gui::Image block = TRY_OR(gui::try_image(area.w, area.h), Errno::NoMemory);
 
     // Whole rows follow each other in the buffer, so they come in one piece.
@@ -64,7 +73,7 @@ SysResult sys_win_create(uint64_t width, uint64_t height, UserText title) {
 
 SysResult sys_win_present(uint64_t window, UserIn<uint32_t> pixels, uint64_t width, uint64_t height) {
     const Rect frame = TRY(frame_of(width, height));
-    TRY(gui::app::present(current().pid, window, TRY(copy_pixels(pixels, frame, frame))));
+    TRY(gui::app::present(current().pid, window, TRY(copy_pixels(window, pixels, frame, frame))));
     return 0;
 }
 
@@ -75,7 +84,7 @@ SysResult sys_win_present_rect(uint64_t window, UserIn<uint32_t> pixels, uint64_
     if (area.empty() || !gui::encloses(frame, area))
         return std::unexpected(Errno::Invalid);
 
-    gui::Image block = TRY(copy_pixels(pixels, frame, area));
+    gui::Image block = TRY(copy_pixels(window, pixels, frame, area));
     TRY(gui::app::present_rect(current().pid, window, frame.w, frame.h, {area.x, area.y}, std::move(block)));
     return 0;
 }

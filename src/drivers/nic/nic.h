@@ -47,7 +47,8 @@ public:
     /// False when the device refuses the frame. Waits briefly at most.
     virtual bool send(base::Bytes frame) = 0;
 
-    /// The next good frame; damaged ones are skipped and counted in `rx_errors`.
+    /// The next good frame; damaged ones are skipped and counted in `rx_errors`. Having got one, the stack soon asks
+    /// again, until there is none.
     virtual std::optional<Frame> receive() = 0;
 
     virtual Link link() = 0;

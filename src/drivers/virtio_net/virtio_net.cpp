@@ -32,6 +32,9 @@ constexpr size_t HEADER_SIZE = 12;
 constexpr net::wire::Mac FALLBACK_MAC{{0x52, 0x54, 0x00, 0xBA, 0x00, 0x01}};
 constexpr uint32_t NOMINAL_MBPS = 1000;
 
+// A doorbell costs a trip into the hypervisor. While the stack is reading frames, one serves this many buffers.
+constexpr size_t DOORBELL_BATCH = 32;
+
 // All that the interrupt handler touches.
 constinit sync::SpinLock<std::optional<Window>> ISR;
 constinit std::atomic<bool> LINK_EVENT;
@@ -54,8 +57,20 @@ struct Channel {
         return Channel{std::move(queue), std::move(buffers)};
     }
 
+    void post(uint16_t id, uint32_t length, bool device_writable) {
+        queue.post(id, buffers.phys(id), length, device_writable);
+        if (++unannounced >= DOORBELL_BATCH)
+            announce();
+    }
+
+    void announce() {
+        if (std::exchange(unannounced, 0) > 0)
+            queue.notify();
+    }
+
     virtio::Queue queue;
     nic::Buffers buffers;
+    size_t unannounced = 0;
 };
 
 class VirtioNet final : public nic::Nic {
@@ -65,8 +80,8 @@ public:
         for (size_t index = 0; has(HAS_MAC) && index < mac_.bytes.size(); ++index)
             mac_.bytes[index] = transport_.device_config->read(MAC.at(index));
 
-        for (uint16_t id = 0; id < rx_.queue.size(); ++id)
-            post_rx(id);
+        for (uint16_t id = 0; id < rx_.queue.size(); ++id) // no doorbell may ring before the start
+            rx_.queue.post(id, rx_.buffers.phys(id), nic::Buffers::SIZE, true);
         for (uint16_t id = 0; id < tx_.queue.size(); ++id)
             free_tx_.push_back(id);
         tx_.queue.want_interrupts(false); // `send` collects the used buffers itself
@@ -94,19 +109,19 @@ public:
         const uint16_t id = free_tx_.back();
         free_tx_.pop_back();
         base::copy(tx_.buffers.bytes(id).subspan(HEADER_SIZE), frame);
-        tx_.queue.post(id, tx_.buffers.phys(id), HEADER_SIZE + frame.size(), false);
-        tx_.queue.notify();
+        tx_.post(id, HEADER_SIZE + frame.size(), false);
+        if (!reading_ || free_tx_.empty())
+            tx_.announce();
         return true;
     }
 
+    /// The stack calls this until it gives nothing, and only then are the last doorbells rung.
     std::optional<nic::Frame> receive() override {
-        std::optional<nic::Frame> frame;
-        for (size_t examined = 0; !frame && examined < rx_.queue.size(); ++examined) {
-            const virtio::Used used = TRY(next_rx());
-            if (used.length > HEADER_SIZE)
-                frame = rx_.buffers.take(used.id, used.length - HEADER_SIZE, HEADER_SIZE);
-            post_rx(used.id);
-            rx_.queue.notify();
+        auto frame = next_frame();
+        reading_ = frame.has_value();
+        if (!reading_) {
+            rx_.announce();
+            tx_.announce();
         }
         return frame;
     }
@@ -121,9 +136,18 @@ public:
 private:
     bool has(uint64_t feature) const { return features_ & feature && transport_.device_config; }
 
-    void post_rx(uint16_t id) { rx_.queue.post(id, rx_.buffers.phys(id), nic::Buffers::SIZE, true); }
+    std::optional<nic::Frame> next_frame() {
+        std::optional<nic::Frame> frame;
+        for (size_t examined = 0; !frame && examined < rx_.queue.size(); ++examined) {
+            const virtio::Used used = TRY(next_rx());
+            if (used.length > HEADER_SIZE)
+                frame = rx_.buffers.take(used.id, used.length - HEADER_SIZE, HEADER_SIZE);
+            rx_.post(used.id, nic::Buffers::SIZE, true);
+        }
+        return frame;
+    }
 
-    /// The stack reads until the queue is empty, so interrupts are wanted only from then on.
+    /// Interrupts are wanted only once the queue is empty.
     std::optional<virtio::Used> next_rx() {
         auto used = rx_.queue.pop_used();
         rx_.queue.want_interrupts(!used);
@@ -147,6 +171,7 @@ private:
     Channel rx_;
     Channel tx_;
     std::vector<uint16_t> free_tx_;
+    bool reading_ = false;
     net::wire::Mac mac_ = FALLBACK_MAC;
 };
 

@@ -128,7 +128,7 @@ bool Stack::udp_send(Ipv4 destination, const UdpDatagram& datagram) {
     return send_ip(destination, Protocol::Udp, udp(own_address(), destination, datagram));
 }
 
-std::optional<Datagram> Stack::udp_take(uint16_t port) {
+std::optional<Datagram> Stack::udp_receive(uint16_t port) {
     const auto bound = udp_.find(port);
     if (bound == udp_.end() || bound->second.empty())
         return std::nullopt;

@@ -44,7 +44,7 @@ public:
     std::optional<uint16_t> udp_bind();
     void udp_unbind(uint16_t port) { udp_.erase(port); }
     bool udp_send(wire::Ipv4 destination, const wire::UdpDatagram& datagram);
-    std::optional<Datagram> udp_take(uint16_t port);
+    std::optional<Datagram> udp_receive(uint16_t port);
 
     // A ping is known by its peer and sequence number from `start_ping` until `forget_ping`.
     using PingKey = std::pair<wire::Ipv4, uint16_t>;

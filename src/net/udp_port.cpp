@@ -22,7 +22,8 @@ bool UdpPort::send(wire::Ipv4 destination, uint16_t destination_port, base::Byte
 std::optional<wire::Packet> UdpPort::receive_from(wire::Ipv4 peer, uint16_t peer_port, uint64_t deadline_ms) const {
     for (uint64_t now; (now = arch::x86_64::pit::uptime_ms()) < deadline_ms;) {
         std::optional<Datagram> datagram;
-        if (!wait_for([&](Stack& stack) { return (datagram = stack.udp_take(*port_)).has_value(); }, deadline_ms - now))
+        if (!wait_for([&](Stack& stack) { return (datagram = stack.udp_receive(*port_)).has_value(); },
+                      deadline_ms - now))
             break;
         if (datagram->source == peer && datagram->source_port == peer_port)
             return std::move(datagram->payload);

@@ -86,7 +86,7 @@ def test_a_card_gets_a_lease_the_time_and_megabytes(lab, device, model):
     shell = boot_shell(lab, network_disk(lab), *lan.card(device), "-rtc", "base=2001-01-01")
     assert ("module: nicmod: no matching hardware" in shell.machine.serial) == (device != "rtl8139")
 
-    wait_for_log(shell, f"ntp: clock synchronized with 0.pool.ntp.org ({HOST})")
+    wait_for_log(shell, f".pool.ntp.org ({HOST}), RTC off by")
     assert str(time.gmtime().tm_year) in shell.run("date")
     assert f"www.kovra.test has address {HOST}" in shell.run("host www.kovra.test")
     assert f"reply from {HOST}: seq=" in shell.run("ping server.kovra.test 2")

@@ -90,7 +90,7 @@ TEST_F(Network, TakesFramesInBatchesAndQueuesOnlySoManyDatagrams) {
     EXPECT_EQ(stack.run_pass().frames, 64u);
 
     size_t queued = 0;
-    while (stack.udp_take(port))
+    while (stack.udp_receive(port))
         ++queued;
     EXPECT_EQ(queued, 32u);
 }

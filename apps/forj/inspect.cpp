@@ -4,6 +4,7 @@
 #include "apps/forj/apps.h"
 #include "apps/forj/cli.h"
 #include "base/utf8.h"
+#include "user/src/net/tcp.h"
 #include "user/src/repository.h"
 
 namespace forj::cli {
@@ -22,11 +23,6 @@ void print_settings(const App& app) {
         if (const auto value = app.setting(key))
             print_detail(key, *value);
     }
-}
-
-bool has_network() {
-    abi::NetInfo configuration{};
-    return kovra::sys::call(abi::Call::NetInfo, &configuration).has_value();
 }
 
 } // namespace
@@ -87,7 +83,7 @@ int doctor(Arguments) {
         {"/apps uygulama klasörü", fs::is_directory("/apps"), "sistem kurulumu eksik"},
         {"verid paket yöneticisi", fs::is_file("/bin/verid"), "forj install yine çalışır, depo kurulumu çalışmaz"},
         {"depo: " + repository::configured_base().value_or(base::format("{} (varsayılan)", repository::DEFAULT_BASE))},
-        {"ağ bağlantısı", has_network(), "verid install için ağ gerekir; USB'den kurulum için gerekmez"},
+        {"ağ bağlantısı", kovra::net::configuration().has_value(), "verid install için ağ gerekir; USB'den kurulum için gerekmez"},
         {base::format("forj ile yapılmış uygulama: {}", forj_apps().size())},
         {process::uid() == 0 ? "yönetici yetkisi var" : "kurma/kaldırma için sudo gerekir"},
     };

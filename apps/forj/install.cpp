@@ -3,11 +3,13 @@
 
 #include "apps/forj/cli.h"
 #include "base/text.h"
+#include "user/src/repository.h"
 
 namespace forj::cli {
 namespace {
 
-constexpr std::string_view REGISTRY = "/var/verid/installed";
+using kovra::repository::REGISTRY;
+
 constexpr std::string_view FILE_LISTS = "/var/verid/files";
 constexpr std::string_view LOCAL_VERSION = "0.0.0-yerel";
 constexpr std::string_view FIRST_VERSION = "0.1.0";

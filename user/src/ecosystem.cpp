@@ -8,9 +8,6 @@
 namespace kovra::ecosystem {
 namespace {
 
-constexpr uint16_t FIRST_ERROR_STATUS = 400;
-constexpr uint32_t OWNER_ONLY = 0600;
-
 constexpr std::string_view NETWORK_ERROR = "NETWORK_ERROR";
 constexpr std::string_view SESSION_OVER = "Oturum süresi doldu, yeniden giriş yapın.";
 
@@ -35,12 +32,9 @@ Result<> save(const net::Fields& cookies) {
     for (const auto& [name, value] : cookies)
         base::append(text, "{}={}\n", name, value);
 
-    // The cookies are as good as the password, so the file is made private while it is still empty.
+    // The cookies are as good as the password.
     make_config_folder();
-    const std::string path = session_path();
-    const fs::File file = TRY(fs::File::open(path, fs::REPLACE));
-    TRY(fs::chmod(path, OWNER_ONLY));
-    return file.write_all(base::as_bytes(text));
+    return fs::write_secret(session_path(), text);
 }
 
 /// A redirect may have led elsewhere, and a stranger has no say in the session.
@@ -105,7 +99,7 @@ ApiResult<net::Response> Client::exchange(std::string_view method, std::string_v
 ApiResult<json::Value> Client::send(std::string_view method, std::string_view path, std::optional<Body> body) {
     const net::Response response = TRY(exchange(method, path, body));
     json::Value answer = json::parse(response.text()).value_or(json::Value{});
-    if (response.status != 0 && response.status < FIRST_ERROR_STATUS)
+    if (!response.is_error())
         return answer;
     return std::unexpected(
         ApiError{std::string(answer.get("error").text()), std::string(answer.get("message").text()), response.status});

@@ -69,6 +69,13 @@ Result<> write(std::string_view path, base::Bytes bytes) {
     return TRY(File::open(path, REPLACE)).write_all(bytes);
 }
 
+Result<> write_secret(std::string_view path, std::string_view text) {
+    constexpr uint32_t OWNER_ONLY = 0600;
+    const File file = TRY(File::open(path, REPLACE));
+    TRY(chmod(path, OWNER_ONLY));
+    return file.write_all(base::as_bytes(text));
+}
+
 Result<std::vector<DirEntry>> read_dir(std::string_view path) {
     const File directory = TRY(File::open(path, abi::OPEN_READ | abi::OPEN_DIRECTORY));
     std::vector<DirEntry> entries;

@@ -66,6 +66,9 @@ inline Result<> write(std::string_view path, std::string_view text) {
     return write(path, base::as_bytes(text));
 }
 
+/// Makes the file its owner's alone while it is still empty.
+Result<> write_secret(std::string_view path, std::string_view text);
+
 /// In the kernel's order.
 Result<std::vector<DirEntry>> read_dir(std::string_view path);
 

@@ -7,6 +7,9 @@
 
 namespace kovra::repository {
 
+/// The package manager's list of what is installed: one "{name} {version}" a line.
+constexpr std::string_view REGISTRY = "/var/verid/installed";
+
 /// A setting of the build, KOVRA_REPOSITORY.
 extern const std::string_view DEFAULT_BASE;
 

@@ -101,7 +101,7 @@ std::optional<Outcome<Response>> transact(Conn conn, const Request& request, con
         return Outcome<Response>(std::unexpect, sent.error());
 
     ResponseReader reader{conn};
-    Outcome<Response> response{reader.read(request.method == "HEAD")};
+    Outcome<Response> response{reader.read(request.method == "HEAD", request.expected_bytes)};
     if (!reader.heard_anything())
         return std::nullopt;
     if (reader.keep_alive())

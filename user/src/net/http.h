@@ -12,6 +12,9 @@ struct Request {
     std::string url;
     Fields headers;   // sent in this order; a User-Agent or an Accept replaces the usual one
     base::Bytes body; // borrowed
+
+    /// The size of the response's body, if the caller knows it. Room for it is then made once, instead of growing.
+    uint64_t expected_bytes = 0;
 };
 
 /// Sends the request to its `url` and, for a GET, follows up to five redirects. Cookie and Authorization headers are

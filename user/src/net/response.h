@@ -34,6 +34,9 @@ struct Response {
     /// Where a status that redirects points.
     std::optional<std::string_view> redirect() const;
 
+    /// A status from 400 up, or none at all.
+    bool is_error() const { return status == 0 || status >= 400; }
+
     /// The body, which need not be UTF-8.
     std::string_view text() const { return base::as_text(body.span()); }
 };

@@ -45,8 +45,9 @@ bool allows_reuse(const Response& response) {
 
 } // namespace
 
-base::Result<Response> ResponseReader::read(bool head_only) {
+base::Result<Response> ResponseReader::read(bool head_only, uint64_t expected_bytes) {
     Response response = TRY(read_final_head());
+    static_cast<void>(response.body.reserve(std::min(expected_bytes, MAX_BODY_BYTES)));
     if (!head_only && has_body(response.status))
         TRY(read_body(response));
     keep_alive_ = !ended_ && allows_reuse(response);

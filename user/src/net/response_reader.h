@@ -11,7 +11,7 @@ public:
     explicit ResponseReader(Conn& conn) : conn_(conn) {}
 
     /// The answer to a HEAD request describes a body but has none. Bytes beyond the response are dropped.
-    base::Result<Response> read(bool head_only);
+    base::Result<Response> read(bool head_only, uint64_t expected_bytes = 0);
 
     /// Whether even one byte came.
     bool heard_anything() const { return heard_anything_; }

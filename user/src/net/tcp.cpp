@@ -8,6 +8,12 @@ std::string Ipv4::to_string() const {
     return base::format("{}.{}.{}.{}", value >> 24, value >> 16 & 0xFF, value >> 8 & 0xFF, value & 0xFF);
 }
 
+Result<abi::NetInfo> configuration() {
+    abi::NetInfo record{};
+    TRY(sys::call(sys::Call::NetInfo, &record));
+    return record;
+}
+
 Result<Ipv4> resolve(std::string_view host) {
     return Ipv4{static_cast<uint32_t>(TRY(sys::call(sys::Call::Resolve, host)))};
 }

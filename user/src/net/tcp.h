@@ -15,6 +15,9 @@ struct Ipv4 {
     std::string to_string() const;
 };
 
+/// This machine's address, netmask, gateway and name server. It fails while the machine has none.
+Result<abi::NetInfo> configuration();
+
 /// Takes a name or a dotted address.
 Result<Ipv4> resolve(std::string_view host);
 

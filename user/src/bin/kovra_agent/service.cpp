@@ -1,0 +1,58 @@
+#include "user/src/bin/kovra_agent/service.h"
+
+#include "base/format.h"
+#include "base/key_value.h"
+#include "base/utf8.h"
+#include "user/src/fs.h"
+#include "user/src/net/http.h"
+#include "user/src/trust.h"
+
+namespace kovra_agent {
+namespace {
+
+namespace fs = kovra::fs;
+namespace json = kovra::json;
+namespace net = kovra::net;
+
+constexpr std::string_view CONFIG_FOLDER = "/etc/kovra-agent";
+constexpr std::string_view TOKEN_KEY = "KOVRA_AGENT_TOKEN";
+constexpr std::string_view BASE_KEY = "KOVRA_API_BASE";
+
+} // namespace
+
+std::optional<Config> load_config() {
+    const std::string text = fs::read_text(CONFIG_PATH).value_or("");
+
+    Config config{.base = std::string(kovra::ecosystem::API_BASE)};
+    for (const auto& [key, value] : base::settings(text)) {
+        if (key == TOKEN_KEY)
+            config.token = value;
+        else if (key == BASE_KEY)
+            config.base = base::trim_end(value, "/");
+    }
+    if (config.token.empty())
+        return std::nullopt;
+    return config;
+}
+
+kovra::Result<> save_config(const Config& config) {
+    static_cast<void>(fs::mkdir(CONFIG_FOLDER));
+    return fs::write_secret(CONFIG_PATH, base::format("{}={}\n{}={}\n", TOKEN_KEY, config.token, BASE_KEY, config.base));
+}
+
+Outcome<json::Value> call(const Config& config, std::string_view method, std::string_view path,
+                          std::optional<std::string_view> body) {
+    net::Request request{std::string(method), base::format("{}{}", config.base, path)};
+    request.headers = {{"Authorization", "Bearer " + config.token}, {"Accept", "application/json"}};
+    if (body) {
+        request.headers.emplace_back("Content-Type", "application/json");
+        request.body = base::as_bytes(*body);
+    }
+
+    const net::Response response = TRY(net::request(std::move(request)));
+    if (response.is_error())
+        return std::unexpected(base::format("HTTP {} {}", response.status, base::utf8::lossy(response.text())));
+    return json::parse(response.text()).value_or(json::Value{});
+}
+
+} // namespace kovra_agent

@@ -1,0 +1,66 @@
+#include "user/src/sysupdate/installed.h"
+
+#include <set>
+
+#include "base/text.h"
+
+namespace kovra::sysupdate {
+namespace {
+
+constexpr std::string_view VERSION_RECORD = "/etc/kovra/version";
+constexpr std::string_view DRIVERS_RECORD = "/etc/kovra/drivers";
+
+Result<crypto::Sha256::Digest> digest_of(std::string_view path) {
+    const fs::File file = TRY(fs::File::open(path));
+    crypto::Sha256 hash;
+    std::vector<uint8_t> chunk(abi::MAX_TRANSFER_BYTES);
+    while (const size_t count = TRY(file.read(chunk)))
+        hash.update(std::span(chunk).first(count));
+    return hash.finish();
+}
+
+bool is_in_place(const Entry& entry, const std::set<std::string_view>& installed_lines) {
+    const auto stat = fs::stat(entry.path);
+    if (!stat || stat->size != entry.size)
+        return false;
+    if (installed_lines.contains(base::format("file {} {} {}", entry.hash, entry.size, entry.path)))
+        return true;
+
+    const auto digest = digest_of(entry.path);
+    return digest && entry.has_digest(*digest);
+}
+
+} // namespace
+
+std::string current_version() {
+    return read_text(VERSION_RECORD).value_or("bilinmiyor");
+}
+
+void mark_current(const Manifest& manifest) {
+    static_cast<void>(fs::write(VERSION_RECORD, manifest.version + '\n'));
+    static_cast<void>(fs::write(DRIVERS_RECORD, drivers_text(manifest.drivers)));
+    static_cast<void>(write(INSTALLED_MANIFEST, manifest.bytes));
+}
+
+std::string drivers_text(std::span<const Driver> drivers) {
+    std::string text;
+    for (const auto& [name, description] : drivers)
+        base::append(text, "{} {}\n", name, description);
+    return text;
+}
+
+std::vector<const Entry*> changed(std::span<const Entry> entries) {
+    const std::string installed = read_text(INSTALLED_MANIFEST).value_or("");
+    std::set<std::string_view> installed_lines;
+    for (const std::string_view line : base::lines(installed))
+        installed_lines.insert(base::trim(line));
+
+    std::vector<const Entry*> stale;
+    for (const Entry& entry : entries) {
+        if (!is_in_place(entry, installed_lines))
+            stale.push_back(&entry);
+    }
+    return stale;
+}
+
+} // namespace kovra::sysupdate

@@ -61,10 +61,10 @@ class Shell:
         self.start_with_sudo(command)
         return self.finish()
 
-    def start(self, command):
+    def start(self, command, logged_as=None):
         """For a command that asks questions, takes its time or never returns."""
         self.machine.type(command + "\n")
-        self.machine.wait_for(f"shell: {command.strip()}\n")
+        self.machine.wait_for(f"shell: {logged_as or command.strip()}\n")
 
     def start_with_sudo(self, command):
         self.start(f"sudo {command}")

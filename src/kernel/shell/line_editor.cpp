@@ -1,6 +1,7 @@
 // The editors keep the terminal's cursor in step with their own by moving both the same way.
 #include "kernel/shell/line_editor.h"
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace kernel::shell {
@@ -19,8 +20,19 @@ bool is_ctrl_with(const KeyEvent& key, char32_t letter) {
 
 } // namespace
 
+std::string masked(std::string_view line) {
+    const auto words = base::words(line);
+    for (size_t index = 2; index < words.size(); ++index) {
+        if (words[index - 2].ends_with("kovra-agent") && words[index - 1] == "pair") {
+            const size_t secret = words[index].data() - line.data();
+            return std::string(line.substr(0, secret)).append(base::utf8::count(line.substr(secret)), '*');
+        }
+    }
+    return std::string(line);
+}
+
 void History::add(std::string_view line) {
-    if (!lines_.empty() && lines_.back() == line)
+    if ((!lines_.empty() && lines_.back() == line) || masked(line) != line)
         return;
 
     if (lines_.size() == CAPACITY)
@@ -76,15 +88,18 @@ size_t LineEditor::cursor_offset() const {
     return base::utf8::first(line_, cursor_).size();
 }
 
+std::string LineEditor::shown_from(size_t position) const {
+    const std::string shown = masked(line_);
+    return shown.substr(base::utf8::first(shown, position).size());
+}
+
 void LineEditor::insert(char32_t character) {
     if (is_control(character) || line_.size() >= MAX_BYTES)
         return;
 
-    const std::string encoded = base::utf8::encode(character);
-    line_.insert(cursor_offset(), encoded);
+    line_.insert(cursor_offset(), base::utf8::encode(character));
+    terminal_.print(base::utf8::first(shown_from(cursor_), 1));
     ++cursor_;
-
-    terminal_.print(encoded);
     redraw_tail(0);
 }
 
@@ -116,7 +131,7 @@ void LineEditor::replace_line(std::string_view text) {
 
 // The blanks wipe the cells that a shortened line no longer covers.
 void LineEditor::redraw_tail(size_t blanks) {
-    const std::string tail = line_.substr(cursor_offset()).append(blanks, ' ');
+    const std::string tail = shown_from(cursor_).append(blanks, ' ');
     if (tail.empty())
         return;
 
@@ -126,7 +141,7 @@ void LineEditor::redraw_tail(size_t blanks) {
 
 void LineEditor::redraw_screen() {
     terminal_.start_over();
-    terminal_.print(line_);
+    terminal_.print(masked(line_));
     cursor_ = length();
 }
 

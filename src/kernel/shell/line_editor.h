@@ -24,12 +24,16 @@ protected:
     ~Terminal() = default;
 };
 
+// A command line as it may be shown and logged, since anyone can read the log. One command takes a secret as its
+// argument: whatever follows "kovra-agent pair" becomes a star for each character.
+std::string masked(std::string_view line);
+
 // The latest command lines, oldest first.
 class History {
 public:
     static constexpr size_t CAPACITY = 32;
 
-    // A repetition of the newest line is not stored again.
+    // Neither a repetition of the newest line nor a line with a secret is stored.
     void add(std::string_view line);
     std::span<const std::string> lines() const { return lines_; }
 
@@ -52,6 +56,7 @@ public:
 private:
     size_t length() const;
     size_t cursor_offset() const;
+    std::string shown_from(size_t position) const;
 
     void insert(char32_t character);
     void erase_at_cursor();

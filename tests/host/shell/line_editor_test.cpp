@@ -73,6 +73,18 @@ TEST(LineEditor, TheScreenFollowsTheLine) {
     }
 }
 
+TEST(LineEditor, TheAgentsTokenIsNeitherShownNorRemembered) {
+    Row row;
+    History history;
+    LineEditor editor{row, history};
+    type(editor, "sudo /bin/kovra-agent  pair gzlı←←←iⓁ");
+    EXPECT_EQ(row.shown(), "sudo /bin/kovra-agent  pair *****|");
+    EXPECT_EQ(editor.line(), "sudo /bin/kovra-agent  pair gizlı");
+
+    history.add(editor.line());
+    EXPECT_TRUE(history.lines().empty());
+}
+
 TEST(LineEditor, CtrlCThrowsTheLineAway) {
     Row row;
     const History history;

@@ -83,7 +83,8 @@ int doctor(Arguments) {
         {"/apps uygulama klasörü", fs::is_directory("/apps"), "sistem kurulumu eksik"},
         {"verid paket yöneticisi", fs::is_file("/bin/verid"), "forj install yine çalışır, depo kurulumu çalışmaz"},
         {"depo: " + repository::configured_base().value_or(base::format("{} (varsayılan)", repository::DEFAULT_BASE))},
-        {"ağ bağlantısı", kovra::net::configuration().has_value(), "verid install için ağ gerekir; USB'den kurulum için gerekmez"},
+        {"ağ bağlantısı", kovra::net::configuration().has_value(),
+         "verid install için ağ gerekir; USB'den kurulum için gerekmez"},
         {base::format("forj ile yapılmış uygulama: {}", forj_apps().size())},
         {process::uid() == 0 ? "yönetici yetkisi var" : "kurma/kaldırma için sudo gerekir"},
     };

@@ -18,7 +18,8 @@ constexpr std::string_view STATE_FOLDER = "/var/lib/kovra-agent";
 constexpr std::string_view REPORTED = "/var/lib/kovra-agent/reported";
 
 std::string usage_text(uint64_t total_bytes, uint64_t free_bytes) {
-    return base::format("{} / {} MB", base::saturating_sub(total_bytes, free_bytes) / base::MIB, total_bytes / base::MIB);
+    return base::format("{} / {} MB", base::saturating_sub(total_bytes, free_bytes) / base::MIB,
+                        total_bytes / base::MIB);
 }
 
 std::string line_of(const Package& package) {

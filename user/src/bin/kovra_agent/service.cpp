@@ -37,7 +37,8 @@ std::optional<Config> load_config() {
 
 kovra::Result<> save_config(const Config& config) {
     static_cast<void>(fs::mkdir(CONFIG_FOLDER));
-    return fs::write_secret(CONFIG_PATH, base::format("{}={}\n{}={}\n", TOKEN_KEY, config.token, BASE_KEY, config.base));
+    return fs::write_secret(CONFIG_PATH,
+                            base::format("{}={}\n{}={}\n", TOKEN_KEY, config.token, BASE_KEY, config.base));
 }
 
 Outcome<json::Value> call(const Config& config, std::string_view method, std::string_view path,

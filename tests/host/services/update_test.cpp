@@ -1,0 +1,275 @@
+// kovra-update against a repository that openssl signs.
+#include "apps/kovra_update/commands.h"
+#include "crypto/hex.h"
+#include "tests/host/services/device.h"
+#include "user/src/repository.h"
+#include "user/src/sysupdate/download.h"
+#include "user/src/sysupdate/installed.h"
+#include "user/src/sysupdate/stage.h"
+
+namespace kovra::sysupdate {
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+constexpr std::string_view BASE = "http://depo/";
+constexpr std::string_view LOADER = "/boot/EFI/BOOT/BOOTX64.EFI";
+constexpr std::string_view PREVIOUS_KERNEL = "/boot/boot/kovra_os.old";
+
+const Files OLD_SYSTEM{{std::string(KERNEL), "old kernel"},
+                       {std::string(LOADER), "old loader"},
+                       {"/bin/tool", "old"},
+                       {"/bin/same", "same"}};
+const Files CHANGES{
+    {std::string(KERNEL), "new kernel"},          {std::string(LOADER), "new loader"}, {"/bin/tool", "new"},
+    {"/apps/a.b/my app", std::string(1025, 'x')}, {"/apps/a.b/app.conf", ""},
+};
+
+std::string file_line(std::string_view path, std::string_view content) {
+    return base::format("file {} {} {}\n", crypto::to_hex(crypto::sha256(base::as_bytes(content))), content.size(),
+                        path);
+}
+
+class Update : public Device {
+protected:
+    Update() {
+        for (const auto& [path, content] : CHANGES)
+            manifest += file_line(path, content);
+        manifest += file_line("/bin/same", "same");
+        signature = sign(manifest);
+        reset();
+    }
+
+    static std::string sign(std::string_view text) {
+        put("/signed", text);
+        const auto command =
+            base::format("openssl dgst -sha256 -sign '{0}' -out '{1}/signature' '{1}/signed'", PRIVATE_KEY, host::ROOT);
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return std::string(base::as_text(*fs::read("/signature")));
+    }
+
+    /// Back to the system as it was shipped.
+    void reset() {
+        interfere = nullptr;
+        servers.scripts.clear();
+        for (const auto* folder : {"/apps", "/bin", "/boot", "/var"})
+            remove_tree(folder);
+
+        for (const auto& [path, content] : OLD_SYSTEM)
+            put(path, content);
+        ASSERT_TRUE(fs::chmod("/bin/tool", 0755));
+        put("/etc/kovra/version", "1\n");
+        put("/etc/verid/sources", BASE);
+    }
+
+    void offer(const Files& files = {}) {
+        answer(200, manifest);
+        answer(200, signature);
+        for (const auto& [path, content] : files)
+            answer(200, content);
+    }
+
+    void stage_changes() {
+        offer(CHANGES);
+        ASSERT_EQ(stage(BASE, refresh(BASE).value()), CHANGES.size());
+    }
+
+    int update(std::string_view command) { return run(kovra_update::main, {command}); }
+
+    static bool is_installed(const Files& files) {
+        return std::ranges::all_of(files, [](const auto& file) { return get(file.first) == file.second; });
+    }
+
+    static bool is_untouched() { return is_installed(OLD_SYSTEM) && !fs::exists("/apps/a.b/my app"); }
+
+    /// Has the calls that change the disk fail, from the `first` to the `last`, and tells whether any did.
+    bool install_with_failing_disk(int first, int last) {
+        int count = 0;
+        interfere = [&](Call call, const Words& words) -> std::optional<int64_t> {
+            const bool changes_disk = call == Call::Rename || call == Call::Remove || call == Call::Chmod ||
+                                      call == Call::MkDir || (call == Call::Open && words[2] == fs::REPLACE) ||
+                                      (call == Call::Write && is_file_descriptor(words[0]));
+            if (changes_disk && ++count >= first && count <= last)
+                return std::to_underlying(Errno::NoSpace);
+            return std::nullopt;
+        };
+        offer(CHANGES);
+        status = update("install");
+        interfere = nullptr;
+        servers.scripts.clear();
+        return count >= first;
+    }
+
+    static bool is_file_descriptor(uint64_t descriptor) { return descriptor > 2 && descriptor < 1024; }
+
+    std::string manifest = "kovra-system 1\nversion 2\nnotes Hızlı\ndriver e1000 Intel kartı\n";
+    std::string signature;
+    int status = 0;
+};
+
+TEST_F(Update, ChecksInstallsAndIsThenCurrent) {
+    uid = 1000;
+    offer();
+    EXPECT_EQ(run(kovra_update::main, {}), 10);
+    EXPECT_EQ(output, "Kurulu sürüm: 1\nYayındaki sürüm: 2\nNotlar: Hızlı\n5 dosya güncellenecek:\n"
+                      "  /boot/boot/kovra_os (1 KiB)\n  /boot/EFI/BOOT/BOOTX64.EFI (1 KiB)\n  /bin/tool (1 KiB)\n"
+                      "  /apps/a.b/my app (2 KiB)\n  /apps/a.b/app.conf (0 KiB)\nKurmak için: sudo verid upgrade\n");
+    EXPECT_EQ(update("install"), 1);
+    EXPECT_EQ(errors, "kovra-update: yönetici gerekir: sudo kovra-update install\n");
+    EXPECT_EQ(update("Check"), 1);
+    EXPECT_TRUE(errors.starts_with("usage: "));
+
+    uid = 0;
+    offer(CHANGES);
+    EXPECT_EQ(update("install"), 0);
+    EXPECT_TRUE(output.contains("[4/5] indiriliyor: /apps/a.b/my app (2 KiB)\n  2 KiB, 0.00 s, 1000 KiB/s\n"))
+        << output;
+    EXPECT_TRUE(output.contains("app.conf\n  güncellendi: /boot/boot/kovra_os\nKovra OS 2 kuruldu (5 dosya).\nYeni"));
+    EXPECT_TRUE(std::ranges::contains(requests(), "GET /system/files/apps/a.b/my%20app"));
+
+    EXPECT_TRUE(is_installed(CHANGES));
+    EXPECT_EQ(get(PREVIOUS_KERNEL), "old kernel");
+    EXPECT_EQ(fs::stat("/apps/a.b/my app")->mode, 0755u);
+    EXPECT_EQ(fs::stat("/apps/a.b/app.conf")->mode & 0111, 0u);
+    EXPECT_EQ(get("/etc/kovra/drivers"), "e1000 Intel kartı\n");
+    EXPECT_FALSE(fs::exists(STAGE) || fs::exists(PENDING) || fs::exists(APPLYING));
+
+    offer();
+    EXPECT_EQ(update("check"), 0);
+    EXPECT_EQ(output, "Kurulu sürüm: 2\nYayındaki sürüm: 2\nNotlar: Hızlı\nSistem güncel.\n");
+}
+
+TEST_F(Update, FindsTheRepository) {
+    put("/etc/verid/sources", "# none\n\n");
+    EXPECT_EQ(repo_base(), std::string(repository::DEFAULT_BASE));
+
+    put("/etc/verid/sources", "  http://@gateway:8080/@gateway \r\nhttp://second/\n");
+    EXPECT_EQ(repo_base().error_or(""), "ağ bağlantısı yok");
+    network = {.gateway = 0xC0A80101};
+    EXPECT_EQ(repo_base(), "http://192.168.1.1:8080/192.168.1.1/");
+}
+
+TEST_F(Update, StoresNoManifestThatIsNotSigned) {
+    answer(302, "", "Location: /elsewhere\r\n");
+    answer(404);
+    EXPECT_EQ(refresh(BASE).error_or(""), "http://depo/system/manifest: HTTP 404");
+
+    answer(200, manifest);
+    answer(404);
+    EXPECT_EQ(refresh(BASE).error_or(""), "güncelleme imzasız (manifest.sig yok); güvenilmiyor");
+
+    for (const std::string& wrong : {sign(manifest + '\n'), '\0' + signature, signature.substr(1), std::string()}) {
+        answer(200, manifest);
+        answer(200, wrong);
+        EXPECT_TRUE(refresh(BASE).error_or("").starts_with("güncelleme imzası geçersiz"));
+    }
+    EXPECT_FALSE(fs::exists(LATEST_MANIFEST));
+}
+
+TEST_F(Update, AStoredManifestThatCannotBeReplacedPlaysNoPart) {
+    put(LATEST_MANIFEST, "stale");
+    interfere = [](Call call, const Words& words) {
+        const bool stores = call == Call::Open && words[2] == fs::REPLACE && host::text_at(words, 0) == LATEST_MANIFEST;
+        return stores ? std::optional(std::to_underlying(Errno::Io)) : std::nullopt;
+    };
+    offer(CHANGES);
+    EXPECT_EQ(update("install"), 0);
+    EXPECT_EQ(get(INSTALLED_MANIFEST), manifest);
+
+    discard(INSTALLED_MANIFEST);
+    offer();
+    EXPECT_EQ(update("install"), 0);
+    EXPECT_EQ(output, "Sistem güncel (2).\n");
+    EXPECT_EQ(get(INSTALLED_MANIFEST), manifest);
+}
+
+TEST_F(Update, AListedFileOfTheRightSizeIsNotRead) {
+    const Manifest parsed =
+        *parse_unverified(base::as_bytes("kovra-system 1\nversion 1\n" + file_line("/bin/tool", "new")));
+    EXPECT_EQ(changed(parsed.entries).size(), 1u);
+
+    put(INSTALLED_MANIFEST, manifest);
+    EXPECT_EQ(changed(parsed.entries).size(), 0u);
+    put("/bin/tool", "longer");
+    EXPECT_EQ(changed(parsed.entries).size(), 1u);
+}
+
+TEST_F(Update, ALiveSystemKeepsItsStage) {
+    stage_changes();
+    remove_tree("/boot");
+    offer();
+    EXPECT_EQ(update("install"), 1);
+    EXPECT_TRUE(errors.contains("(Live USB'de"));
+
+    EXPECT_EQ(update("apply"), 1);
+    EXPECT_EQ(errors, "kovra-update: EFI bölümü /boot'a bağlı değil\n");
+    EXPECT_EQ(get("/bin/tool"), "old");
+}
+
+TEST_F(Update, ApplyTrustsNothingInTheStage) {
+    const std::pair<std::function<void()>, std::string_view> cases[]{
+        {[] { put(staged_path("/bin/tool"), "bad"); }, "/bin/tool: hazırlanan dosya bozuk"},
+        {[] { discard(staged_path("/bin/tool")); }, "/bin/tool: hazırlanan dosya bozuk"},
+        {[] { put(staged_path("/bin/same"), "evil"); }, "/bin/same: hazırlanan dosya bozuk"},
+        {[] { discard(STAGED_SIGNATURE); }, "/var/verid/system/stage/manifest.sig yok"},
+        {[&] { put(STAGED_MANIFEST, manifest + '\n'); },
+         "güncelleme imzası geçersiz; kaynak Kovra deposu değil ya da değiştirilmiş"},
+    };
+    for (const auto& [tamper, error] : cases) {
+        stage_changes();
+        tamper();
+        EXPECT_EQ(update("apply"), 1);
+        EXPECT_TRUE(is_untouched());
+
+        EXPECT_EQ(update("apply"), 1);
+        EXPECT_EQ(errors, "kovra-update: bekleyen sistem güncellemesi yok\n");
+        update("status");
+        EXPECT_EQ(output, base::format("Kurulu sürüm: 1\nBekleyen güncelleme yok.\nSon uygulama hatası: {}\n", error));
+    }
+
+    stage_changes();
+    update("status");
+    EXPECT_EQ(output, "Kurulu sürüm: 1\nYeniden başlatınca kurulacak: 2\n");
+    EXPECT_EQ(update("apply"), 3);
+    EXPECT_TRUE(output.starts_with("kovra-update: applying 2\n") && output.ends_with("kovra-update: applied 2\n"));
+}
+
+TEST_F(Update, AnyOneFailureOfTheDiskIsReportedAndLeavesTheKernel) {
+    for (int call = 1; install_with_failing_disk(call, call); ++call, reset()) {
+        SCOPED_TRACE(base::format("call {}: {}", call, errors));
+        if (status == 0) {
+            EXPECT_TRUE(is_installed(CHANGES));
+            EXPECT_EQ(fs::stat("/bin/tool")->mode, 0755u);
+            continue;
+        }
+
+        EXPECT_TRUE(errors.ends_with(": no space left on device\n"));
+        EXPECT_TRUE(is_untouched() || output.contains("güncellendi"));
+        EXPECT_EQ(get(KERNEL), "old kernel");
+        EXPECT_EQ(current_version(), "1");
+        EXPECT_FALSE(fs::exists("/bin/tool.new"));
+        EXPECT_EQ(fs::exists(PENDING), errors.contains(PENDING) && get(PENDING) == "2\n");
+    }
+}
+
+TEST_F(Update, APowerCutAnywhereLeavesASystemThatBootsAndCanBeUpdated) {
+    for (int call = 1; install_with_failing_disk(call, INT_MAX); ++call, reset()) {
+        SCOPED_TRACE(call);
+        const std::string kernel = get(fs::exists(KERNEL) ? KERNEL : PREVIOUS_KERNEL);
+        EXPECT_TRUE(kernel == "old kernel" || (kernel == "new kernel" && is_installed(CHANGES)));
+        EXPECT_TRUE(get(LOADER).ends_with(" loader"));
+        EXPECT_TRUE(get("/bin/tool") == "old" || get("/bin/tool") == "new");
+        EXPECT_EQ(fs::stat("/bin/tool")->mode, 0755u);
+
+        Files missing = CHANGES;
+        std::erase_if(missing, [](const auto& file) { return get(file.first) == file.second; });
+        offer(missing);
+        EXPECT_EQ(update("install"), 0) << errors;
+        EXPECT_TRUE(is_installed(CHANGES));
+        EXPECT_EQ(get(PREVIOUS_KERNEL), "old kernel");
+        EXPECT_EQ(current_version(), "2");
+    }
+}
+
+} // namespace
+} // namespace kovra::sysupdate

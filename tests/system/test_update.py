@@ -1,0 +1,171 @@
+"""Signed updates on the booted system: installed by hand or at boot, refused, and cut off half way."""
+
+import os
+import re
+import subprocess
+import sys
+
+import pytest
+
+from tests.harness import BUILD, ROOT, wait_until
+from tests.harness.services import (KERNEL, STATE, UPDATE_KEY, boot_online_shell, kernel_of_version, publish, release,
+                                    sign_in_online, stage, trusting_disk)
+from tests.harness.shell import Shell, add_account
+from tests.service import Answer, Service
+from tools.disk import MIB
+from tools.publish_update import ensure_key, system_files
+
+LOADER = "/boot/EFI/BOOT/BOOTX64.EFI"
+MANIFEST = "/verid/system/manifest"
+APP = "/apps/yeni/yeni"
+
+
+def new_kernel_and_app(lab):
+    return {
+        KERNEL: kernel_of_version("0.9.9"),
+        LOADER: (BUILD / f"root{LOADER}").read_bytes() + bytes(512),
+        APP: lab.stripped(BUILD / "guests" / "stand_in"),
+        "/apps/yeni/beni oku?.txt": b"merhaba",
+    }
+
+
+def test_install_then_boot_the_new_and_the_previous_kernel(lab):
+    disk = trusting_disk(lab, "console", guests=["measure"])
+    disk.write("/tmp/yeni", "7", 0o666)
+    changes = new_kernel_and_app(lab) | {"/lib/firmware/large": os.urandom(9 * MIB)}
+
+    with Service(lab.network) as service:
+        publish(service, release(lab, changes), "0.9.9", notes="Daha hızlı", drivers=[("e1000", "Intel kartı")])
+        service.files["/mirror"] = service.files[MANIFEST]
+        service.scripted[MANIFEST].append(Answer(302, b"", {"Location": "/mirror"}))
+        shell = boot_online_shell(lab, disk)
+        machine = shell.machine
+
+        output = shell.run("kovra-update")
+        assert "Kurulu sürüm: 0.1.0\nYayındaki sürüm: 0.9.9\nNotlar: Daha hızlı\n5 dosya güncellenecek:\n" in output
+        assert "exited with 10" in output
+
+        output = shell.sudo("measure /bin/kovra-update install")
+        assert f"güncellendi: {KERNEL}\nKovra OS 0.9.9 kuruldu (5 dosya).\nYeni çekirdek" in output
+        assert "measure: status 0" in output
+        assert int(re.search(r"measure: (\d+) bytes", output)[1]) <= 2 * sum(map(len, changes.values())) + 8 * MIB
+
+        shell.start("reboot")
+        machine.wait_for("Kovra OS 0.9.9")
+        sign_in_online(machine)
+        assert "Kurulu sürüm: 0.9.9" in (output := shell.run("kovra-update check")) and "Sistem güncel." in output
+        assert "exited with 7" in shell.run(APP)
+        machine.pull_the_plug()
+
+    assert {path: disk.read(path) for path in changes} == changes
+    assert disk.read("/etc/kovra/drivers").decode() == "e1000 Intel kartı\n"
+    assert set(disk.list(STATE)) == {"installed", "manifest", "manifest.sig"}
+    disk.check()
+
+    disk.configure(timeout=60)
+    machine = lab.boot(disk)
+    machine.wait_for("nceki s")
+    machine.type("4")
+    machine.wait_for("Kovra OS 0.1.0")
+    machine.wait_for("booted in")
+
+
+def test_a_bad_update_installs_nothing_and_says_why(lab):
+    disk = trusting_disk(lab, "console", size=100 * MIB)
+    files = {"/bin/first": b"1", KERNEL: kernel_of_version("0.9.9"), "/bin/last": b"genuine"}
+    last = "/verid/system/files/bin/last"
+    other_key = lab.folder / "other-key.pem"
+    ensure_key(other_key)
+
+    with Service(lab.network) as service:
+        shell = boot_online_shell(lab, disk)
+
+        def expect_refusal(reason):
+            output = shell.sudo("kovra-update install")
+            assert re.search(f"kovra-update: .*{reason}", output) and "exited with 1]" in output, output
+            assert "güncellendi" not in output and not disk.entry(f"{STATE}/pending")
+
+        publish(service, files, "2")
+        service.scripted[MANIFEST].append(Answer(200, service.files[MANIFEST].replace(b"version 2", b"version 3")))
+        expect_refusal("güncelleme imzası geçersiz")
+
+        service.scripted[last].append(Answer(200, b"altered"))
+        expect_refusal("/bin/last: sağlama toplamı tutmuyor")
+
+        service.scripted[last].append(Answer(200, b"gen", {"Content-Length": 7, "Connection": "close"}))
+        expect_refusal("(geçersiz HTTP yanıtı|bağlantı kapandı)")
+
+        publish(service, files, "2", key=other_key)
+        expect_refusal("güncelleme imzası geçersiz")
+
+        publish(service, files | {"/etc/users": b""}, "2")
+        expect_refusal("izin verilmeyen yol: /etc/users")
+
+        # The root has room for this file in the stage, but not for its second copy.
+        publish(service, files | {"/bin/large": bytes(18 * MIB)}, "2")
+        expect_refusal("/bin/large.new: no space left on device")
+        assert "Son uygulama hatası: /bin/large.new" in shell.run("kovra-update status")
+        shell.machine.pull_the_plug()
+
+    assert not {"first", "first.new", "last", "large.new"} & set(disk.list("/bin"))
+    assert disk.read(KERNEL) == kernel_of_version("0.1.0") and not disk.entry(f"{KERNEL}.new")
+    disk.check()
+
+
+def test_a_stage_is_applied_at_boot_and_only_once(lab):
+    disk = trusting_disk(lab, "console")
+    add_account(disk)
+    stage(disk, new_kernel_and_app(lab), "0.9.9")
+
+    machine = lab.boot(disk)
+    machine.wait_for("kovra-update: applying 0.9.9")
+    machine.wait_for("update: installed, restarting into the new kernel")
+    machine.wait_for("Kovra OS 0.9.9")
+    assert "update:" not in machine.read_until("kovra login: ")
+    machine.pull_the_plug()
+    disk.check()
+
+    stage(disk, {"/bin/kept": b"1", "/bin/lost": b"2"}, "1.0.0")
+    disk.remove(f"{STATE}/stage/files/bin/lost")
+    machine = lab.boot(disk)
+    machine.wait_for("update: failed (exit 1)")
+    assert ("Kurulu sürüm: 0.9.9\nBekleyen güncelleme yok.\nSon uygulama hatası: /bin/lost: hazırlanan dosya bozuk\n"
+            in Shell(machine).sign_in().run("kovra-update status"))
+    assert not disk.entry("/bin/kept")
+
+
+@pytest.mark.parametrize("moment", ["writing the kernel", "renaming"])
+def test_a_power_cut_during_apply_leaves_a_disk_that_boots(lab, moment):
+    disk = trusting_disk(lab, "console")
+    stage(disk, new_kernel_and_app(lab), "0.9.9")
+
+    # A slow disk holds each moment open for long enough to be hit.
+    machine = lab.boot(disk)
+    machine.qmp("block_set_io_throttle", device="disk0-file", bps=0, bps_rd=0, bps_wr=0, iops=0, iops_rd=0, iops_wr=30)
+    machine.wait_for("kovra-update: applying")
+    if moment == "renaming":
+        machine.wait_for(f"güncellendi: {LOADER}")
+    else:
+        wait_until(lambda: disk.entry(f"{KERNEL}.new"), "the new kernel's file")
+    machine.process.kill()
+    machine.pull_the_plug()
+    assert "kuruldu" not in machine.serial, "the cut came too late to show anything"
+
+    machine = lab.boot(disk)
+    if not disk.entry(KERNEL):
+        machine.wait_for("yok ya da")
+        machine.type("4")
+    machine.wait_for("booted in")
+    assert "update:" not in machine.read_until("yönetici")
+
+
+def test_the_tool_signs_a_build(tmp_path):
+    command = [sys.executable, "-m", "tools.publish_update", "sign", UPDATE_KEY, "2", BUILD / "root", tmp_path]
+    subprocess.run(command, cwd=ROOT, check=True)
+
+    system = tmp_path / "system"
+    subprocess.run(["openssl", "dgst", "-sha256", "-prverify", UPDATE_KEY, "-signature", system / "manifest.sig",
+                    system / "manifest"], check=True)
+    listed = re.findall(r"^file \w{64} \d+ (.*)", (system / "manifest").read_text(), re.M)
+    assert {KERNEL, LOADER, "/bin/kovra-update"} <= set(listed) and "/boot/boot/kovra.cfg" not in listed
+    assert listed == list(system_files(system / "files"))

@@ -3,6 +3,7 @@
 #include "base/math.h"
 #include "base/text.h"
 #include "base/try.h"
+#include "drivers/audio/audio.h"
 #include "fs/mount.h"
 #include "fs/path.h"
 #include "storage/registry.h"
@@ -23,6 +24,8 @@ struct NamedNode {
 
 std::vector<NamedNode> character_devices() {
     std::vector<NamedNode> nodes{{"null", NullDevice{}}, {"zero", ZeroDevice{}}};
+    if (drivers::audio::has_output())
+        nodes.push_back({"dsp", SoundDevice{}});
     return nodes;
 }
 
@@ -93,6 +96,9 @@ Result<uint64_t> read_device(const DeviceNode& node, uint64_t position, base::Mu
 }
 
 Result<uint64_t> write_device(const DeviceNode& node, uint64_t position, base::Bytes bytes) {
+    if (std::holds_alternative<SoundDevice>(node))
+        return drivers::audio::write(bytes);
+
     const auto* disk = std::get_if<DeviceHandle>(&node);
     if (!disk)
         return bytes.size();

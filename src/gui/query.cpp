@@ -4,6 +4,7 @@
 #include "arch/x86_64/smp.h"
 #include "base/format.h"
 #include "base/text.h"
+#include "drivers/audio/audio.h"
 #include "drivers/battery/battery.h"
 #include "drivers/cpupower/cpupower.h"
 #include "drivers/gpu/gpu.h"
@@ -109,6 +110,11 @@ void report_display(Report& report) {
     report.add("display.frame_us", FRAME_TIME_US);
 }
 
+void report_audio(Report& report) {
+    report.add("audio.present", drivers::audio::has_output());
+    report.add("audio.volume", drivers::audio::VOLUME.load());
+}
+
 void report_power(Report& report) {
     using namespace drivers;
     report.add("power.hwp", cpupower::has_hwp());
@@ -180,6 +186,7 @@ std::string query(const theme::Prefs& prefs) {
     Report report{prefs.serialize()};
     report_system(report);
     report_display(report);
+    report_audio(report);
     report_power(report);
     report_input_and_clock(report, prefs);
     report_scheduler(report);

@@ -8,6 +8,7 @@
 #include "arch/x86_64/smp.h"
 #include "arch/x86_64/syscall.h"
 #include "drivers/acpi.h"
+#include "drivers/audio/audio.h"
 #include "drivers/battery/battery.h"
 #include "drivers/cpupower/cpupower.h"
 #include "drivers/dgpu.h"
@@ -71,6 +72,7 @@ using enum Level;
     {Driver, "Battery / AC adapter", drivers::battery::init},
 
     // Sound, display and network.
+    {Driver, "Audio (HD Audio)", drivers::audio::init},
     {Driver, "Display (double-buffered)", gfx::display::init},
     {Driver, "GPU", drivers::gpu::init},
     {Driver, "Network (Ethernet + IPv4)", net::init},

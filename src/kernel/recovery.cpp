@@ -3,6 +3,7 @@
 
 #include "arch/x86_64/tsc.h"
 #include "boot/boot.h"
+#include "drivers/audio/audio.h"
 #include "drivers/keyboard.h"
 #include "gfx/splash.h"
 #include "log/log.h"
@@ -42,6 +43,10 @@ bool detect() {
 
     gfx::splash::set_step("Kurtarma kipi açılıyor");
     log::serial("recovery: entering recovery mode ({})\n", asked_by_flag ? "cmdline" : "B key");
+
+    drivers::audio::beep(880, 120);
+    sched::sleep_ms(60);
+    drivers::audio::beep(660, 180);
     return true;
 }
 

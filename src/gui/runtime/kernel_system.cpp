@@ -2,6 +2,7 @@
 #include "gui/runtime/kernel_system.h"
 
 #include "arch/x86_64/pit.h"
+#include "drivers/audio/audio.h"
 #include "drivers/keyboard.h"
 #include "drivers/mouse.h"
 #include "drivers/rtc.h"
@@ -186,7 +187,7 @@ void KernelSystem::apply(control::Pref pref, const theme::Prefs& prefs) {
 }
 
 uint8_t KernelSystem::volume() {
-    return DEFAULT_VOLUME;
+    return uint8_t(drivers::audio::VOLUME);
 }
 
 int64_t KernelSystem::time_offset_minutes() {

@@ -3,6 +3,7 @@
 
 #include "arch/x86_64/smp.h"
 #include "base/format.h"
+#include "drivers/audio/audio.h"
 #include "drivers/battery/battery.h"
 #include "drivers/cpupower/cpupower.h"
 #include "drivers/gpu/vsync.h"
@@ -35,6 +36,8 @@ void play(std::vector<Tone> tones) {
     for (const auto [hertz, milliseconds] : tones) {
         if (hertz == 0)
             sched::sleep_ms(milliseconds);
+        else
+            drivers::audio::beep(hertz, milliseconds);
     }
 }
 
@@ -99,6 +102,8 @@ void apply_pref(Pref pref, const theme::Prefs& prefs) {
     case Pref::PowerButton: power::POWER_BUTTON_ACTION = power::ButtonAction{prefs.power_button}; break;
     case Pref::MouseSpeed: mouse::SPEED = prefs.mouse_speed.value_or(mouse::SPEED); break;
     case Pref::LeftHanded: mouse::LEFT_HANDED = prefs.left_handed.value_or(mouse::LEFT_HANDED); break;
+    case Pref::Volume:
+    case Pref::Muted: audio::set_volume(prefs.muted ? 0 : prefs.volume.value_or(DEFAULT_VOLUME)); break;
     case Pref::Layout:
         if (prefs.layout)
             keyboard::set_layout(prefs.layout == theme::Layout::Us);

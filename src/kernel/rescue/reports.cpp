@@ -3,6 +3,7 @@
 #include "base/number.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "drivers/audio/audio.h"
 #include "drivers/gpu/gpu.h"
 #include "drivers/pci.h"
 #include "drivers/power/power.h"
@@ -67,6 +68,7 @@ std::string hardware_report() {
         base::append(report, "Display:  {}x{} ({})\n", size->width, size->height, adapter);
     if (drivers::power::has_backlight())
         base::append(report, "Backlight: {}%\n", drivers::power::BRIGHTNESS.load());
+    base::append(report, "Audio:    {}\n", drivers::audio::has_output() ? "HD Audio" : "PC speaker");
 
     report += "PCI:\n";
     const auto devices = *drivers::pci::DEVICES.lock();

@@ -83,6 +83,10 @@ void cmd_brightness(std::string_view percent);
 void cmd_reboot(std::string_view arguments);
 void cmd_shutdown(std::string_view arguments);
 
+// sound.cpp
+void cmd_volume(std::string_view percent);
+void cmd_beep(std::string_view arguments);
+
 // screen.cpp
 void cmd_desktop(std::string_view arguments);
 void cmd_console(std::string_view arguments);

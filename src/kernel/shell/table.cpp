@@ -42,6 +42,8 @@ constexpr Command COMMANDS[] = {
     {"console", "leave the desktop and return to the full-screen console", cmd_console},
     {"power", "power status; power profile performance|balanced|powersave", cmd_power},
     {"brightness", "screen brightness: brightness [0-100]", cmd_brightness},
+    {"volume", "sound volume: volume [0-100]", cmd_volume},
+    {"beep", "play a beep: beep [Hz] [ms]", cmd_beep},
     {"fps", "display and compositor statistics; fps bench: render speed", cmd_fps},
     {"ls", "list a directory: ls [path]", cmd_ls},
     {"cat", "print files: cat <file>...", cmd_cat},

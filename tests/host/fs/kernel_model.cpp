@@ -2,6 +2,7 @@
 
 #include "arch/x86_64/pit.h"
 #include "boot/boot.h"
+#include "drivers/audio/audio.h"
 #include "fs/clock.h"
 #include "kernel/path_rules.h"
 #include "sched/sched.h"
@@ -15,6 +16,13 @@ std::string_view boot::cmdline() {
 
 uint64_t arch::x86_64::pit::uptime_ms() {
     return KERNEL.uptime_ms;
+}
+
+std::atomic<bool> drivers::audio::PRESENT{false};
+std::atomic<bool> drivers::audio::USB_OUTPUT{false};
+
+uint64_t drivers::audio::write(base::Bytes bytes) {
+    return bytes.size();
 }
 
 sched::ThreadId sched::current_thread_id() {

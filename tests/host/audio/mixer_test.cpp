@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "drivers/audio/mixer.h"
+#include "drivers/audio/play_ring.h"
+
+namespace {
+
+using namespace drivers::audio;
+using Samples = std::vector<int16_t>;
+
+base::Bytes bytes_of(const Samples& samples) {
+    return {reinterpret_cast<const uint8_t*>(samples.data()), 2 * samples.size()};
+}
+
+Samples drain(Mixer& mixer, uint32_t volume = FULL_VOLUME) {
+    Samples samples(2 * Mixer::QUEUE_SAMPLES);
+    samples.resize(mixer.take({reinterpret_cast<uint8_t*>(samples.data()), 2 * samples.size()}, volume) / 2);
+    return samples;
+}
+
+TEST(Mixer, FramesSurviveOddWritesAndAnotherWritersLeftovers) {
+    Mixer mixer;
+    const Samples samples{1000, -1000, 32767, -32768};
+    mixer.push(1, bytes_of(samples).first(3));
+    mixer.push(2, bytes_of(samples).first(5));
+    mixer.push(2, bytes_of(samples).subspan(5));
+    EXPECT_EQ(drain(mixer, 50), (Samples{500, -500, 16383, -16384}));
+}
+
+TEST(Mixer, AToneIsAddedToTheMusicAndOutlastsIt) {
+    Mixer mixer;
+    mixer.push(1, bytes_of({30000, 100}));
+    mixer.start_tone(12'000, 1);
+
+    const Samples mixed = drain(mixer);
+    ASSERT_EQ(mixed.size(), 96u);
+    EXPECT_EQ(Samples(mixed.begin(), mixed.begin() + 6), (Samples{32767, 6100, 6000, 6000, -6000, -6000}));
+}
+
+// A chip that plays at uneven speed, and once runs far past what was filled.
+TEST(PlayRing, EveryByteIsHeardOnceAndInOrder) {
+    std::vector<uint8_t> memory(PlayRing::SIZE, 0xAA);
+    PlayRing ring{memory};
+
+    std::vector<uint8_t> sent;
+    const auto source = [&](base::MutableBytes room) {
+        room = room.first(std::min({room.size(), size_t{4000}, 5 * PlayRing::SIZE - sent.size()}));
+        for (uint8_t& byte : room)
+            byte = sent.emplace_back(1 + sent.size() % 251);
+        return room.size();
+    };
+
+    std::vector<uint8_t> heard;
+    for (size_t pass = 0, position = 0; ring.silent_ms() < 1000; ++pass) {
+        ring.refill(position, source);
+        for (size_t count = pass == 30 ? 3 * PlayRing::LEAD : pass % 7 * 1001; count > 0; --count) {
+            if (memory[position] != 0)
+                heard.push_back(memory[position]);
+            position = (position + 1) % PlayRing::SIZE;
+        }
+    }
+    EXPECT_EQ(sent.size(), 5 * PlayRing::SIZE);
+    EXPECT_TRUE(heard == sent);
+}
+
+} // namespace

@@ -125,6 +125,7 @@ std::string_view truncate(std::string_view text, size_t bytes) {
 
 std::u32string to_utf32(std::string_view text) {
     std::u32string codes;
+    codes.reserve(text.size());
     for (const char32_t code : chars(text))
         codes.push_back(code);
     return codes;

@@ -105,6 +105,7 @@ TEST(Compiler, ConstantsCannotExpandWithoutBound) {
     };
     EXPECT_EQ(with_constants(2000, "#.field"), "1. satır: ifade çok derin iç içe");
     EXPECT_EQ(with_constants(60, "[#, #" + repeated(", ()", 200) + "]"), "1. satır: program çok büyük");
+    EXPECT_EQ(run("const A = { fn f() { A } 1 }; fn main() { A; }"), "1. satır: ifade çok derin iç içe");
 }
 
 TEST(Compiler, WhereTheLanguageIsNotRust) {

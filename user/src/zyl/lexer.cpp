@@ -36,8 +36,8 @@ class Lexer {
 public:
     explicit Lexer(std::string_view source) : chars_(base::utf8::to_utf32(source)) {}
 
-    Outcome<std::vector<Token>> tokens() {
-        std::vector<Token> tokens;
+    Outcome<Tokens> tokens() {
+        Tokens tokens;
         do {
             skip_blanks();
             Tok tok = TRY(token());
@@ -238,7 +238,7 @@ private:
 
 } // namespace
 
-Outcome<std::vector<Token>> tokenize(std::string_view source) {
+Outcome<Tokens> tokenize(std::string_view source) {
     return Lexer(source).tokens();
 }
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "user/src/zyl/error.h"
 
@@ -25,7 +25,10 @@ struct Token {
     uint32_t line; // on which the token ends
 };
 
-// The list always ends with one Tok::Eof.
-Outcome<std::vector<Token>> tokenize(std::string_view source);
+// Always ends with one Tok::Eof. It is the largest thing that a compilation holds, so it grows without being moved and
+// can be given back from the front.
+using Tokens = std::deque<Token>;
+
+Outcome<Tokens> tokenize(std::string_view source);
 
 } // namespace kovra::zyl::lexer

@@ -1,6 +1,7 @@
 // Blocks, statements, branches and loops.
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/parser/parser.h"
 
 namespace kovra::zyl::compiler {
 
@@ -9,7 +10,7 @@ using parser::Stmt;
 Outcome<void> Compiler::block(const parser::Block& block) {
     const auto outer_fns = fn_state.around.nested_fns;
     open_scope();
-    register_nested_fns(block);
+    TRY(register_nested_fns(block));
 
     for (const Stmt& stmt : block.stmts)
         TRY(statement(stmt));
@@ -24,24 +25,31 @@ Outcome<void> Compiler::block(const parser::Block& block) {
 }
 
 // A nested function can be called by whatever is compiled later, but hides a top-level one only inside its block.
-void Compiler::register_nested_fns(const parser::Block& block) {
+Outcome<void> Compiler::register_nested_fns(const parser::Block& block) {
     std::shared_ptr<NestedFns> nested;
     for (const Stmt& stmt : block.stmts) {
         const auto* declared = stmt.as<Stmt::Fn>();
         if (!declared)
             continue;
         if (!nested) {
-            nested = std::make_shared<NestedFns>(NestedFns{.outer = fn_state.around.nested_fns});
+            // A constant that declares a function which uses the constant would nest without end.
+            const auto outer = fn_state.around.nested_fns;
+            const uint32_t depth = outer ? outer->depth + 1 : 0;
+            if (depth == parser::MAX_NESTING)
+                return error(TOO_DEEP);
+
+            nested = std::make_shared<NestedFns>(NestedFns{.outer = outer, .depth = depth});
             fn_state.around.nested_fns = nested;
         }
 
-        const std::string& name = declared->func.name;
+        const std::string& name = declared->func->name;
         const uint32_t index = add_function(name);
         nested->fns[name] = index;
         if (!top_level_fns.contains(name))
             fns[name] = index;
-        pending.push_back({index, declared->func, {.nested_fns = nested}});
+        pending.push_back({index, *declared->func, {.nested_fns = nested}});
     }
+    return {};
 }
 
 Outcome<void> Compiler::statement(const Stmt& stmt) {
@@ -122,7 +130,7 @@ Outcome<void> Compiler::node(const Expr::If& branch) {
 Outcome<void> Compiler::node(const Expr::IfLet& branch) {
     open_scope();
     TRY(expr(*branch.scrutinee));
-    const Jumps failures = TRY(pattern(branch.pat, store_temporary()));
+    const Jumps failures = TRY(pattern(*branch.pat, store_temporary()));
     TRY(block(branch.then_block));
     close_scope();
     return else_branch(failures, branch.else_branch);
@@ -196,7 +204,7 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
     const uint32_t start = here();
     open_scope();
     TRY(expr(*loop.scrutinee));
-    const Jumps failures = TRY(pattern(loop.pat, store_temporary()));
+    const Jumps failures = TRY(pattern(*loop.pat, store_temporary()));
     fn_state.loops.back().breaks.append_range(failures);
     TRY(loop_body(loop.body));
     close_scope();
@@ -214,7 +222,7 @@ Outcome<void> Compiler::node(const Expr::For& loop) {
     const uint32_t start = emit(Op::Load, iterator, code::SHARE);
     fn_state.loops.back().breaks.push_back(emit(Op::IterNext));
     open_scope();
-    if (!TRY(pattern(loop.pat, store_temporary())).empty())
+    if (!TRY(pattern(*loop.pat, store_temporary())).empty())
         return error("for deseni her öğeyle eşleşmeli");
     TRY(loop_body(loop.body));
     close_scope();

@@ -44,6 +44,7 @@ struct Loop {
 struct NestedFns {
     ByName<uint32_t> fns;
     std::shared_ptr<const NestedFns> outer;
+    uint32_t depth; // the length of the chain of `outer`
 };
 
 // What a function's body knows of the place where it is written.
@@ -124,7 +125,7 @@ private:
 
     // blocks.cpp
     Outcome<void> block(const parser::Block& block);
-    void register_nested_fns(const parser::Block& block);
+    Outcome<void> register_nested_fns(const parser::Block& block);
     Outcome<void> statement(const parser::Stmt& stmt);
     Outcome<void> let(const parser::Stmt::Let& let);
     Outcome<void> let_else(const parser::Block& else_block, size_t earlier_locals);

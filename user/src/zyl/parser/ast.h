@@ -160,7 +160,7 @@ struct Expr : Choice {
     struct MethodCall {
         Box<Expr> receiver;
         std::string method;
-        std::optional<Type> turbofish;
+        Box<Type> turbofish; // optional
         std::vector<Expr> args;
         uint32_t line;
     };
@@ -197,7 +197,7 @@ struct Expr : Choice {
         Box<Expr> else_branch; // optional
     };
     struct IfLet {
-        Pat pat;
+        Box<Pat> pat;
         Box<Expr> scrutinee;
         parser::Block then_block;
         Box<Expr> else_branch; // optional
@@ -220,13 +220,13 @@ struct Expr : Choice {
         Label label;
     };
     struct WhileLet {
-        Pat pat;
+        Box<Pat> pat;
         Box<Expr> scrutinee;
         parser::Block body;
         Label label;
     };
     struct For {
-        Pat pat;
+        Box<Pat> pat;
         Box<Expr> iter;
         parser::Block body;
         Label label;
@@ -329,9 +329,9 @@ struct Func {
 struct Stmt : Choice {
     struct Let {
         Pat pat;
-        std::optional<Type> ty;
-        std::optional<parser::Expr> init;
-        std::optional<Block> else_block;
+        Box<Type> ty;           // optional
+        Box<parser::Expr> init; // optional
+        Box<Block> else_block;  // optional
         uint32_t line;
     };
     struct Expr {
@@ -339,7 +339,7 @@ struct Stmt : Choice {
         uint32_t line;
     };
     struct Fn {
-        Func func;
+        Box<Func> func;
     };
 
     using Form = std::variant<Let, Expr, Fn>;

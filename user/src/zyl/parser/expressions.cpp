@@ -146,10 +146,11 @@ Outcome<Expr> Parser::member(Expr base, uint32_t dot_line) {
         return err("alan ya da yöntem adı");
 
     std::string name = next().text;
-    std::optional<Type> turbofish;
+    Box<Type> turbofish;
     if (is("::") && peek(1).kind == Tok::Punct && peek(1).text == "<") {
         next();
-        turbofish = TRY(ty_after("<"));
+        next();
+        turbofish = TRY(ty());
         skip_past(">");
     }
     if (!eat("("))

@@ -15,6 +15,9 @@ Outcome<std::vector<Item>> Parser::items() {
     while (!at_end()) {
         if (auto kept = TRY(item()))
             items.push_back(std::move(*kept));
+
+        // No item looks back into the one before, whose tokens make room for the tree.
+        tokens.erase(tokens.begin(), tokens.begin() + std::exchange(pos, 0));
     }
     return items;
 }

@@ -22,7 +22,7 @@ std::string describe(const Tok& tok);
 
 class Parser {
 public:
-    explicit Parser(std::vector<lexer::Token> tokens) : tokens(std::move(tokens)) {}
+    explicit Parser(lexer::Tokens tokens) : tokens(std::move(tokens)) {}
 
     Outcome<std::vector<Item>> items();
 
@@ -126,7 +126,7 @@ private:
     Outcome<Type> path_type();
     Outcome<std::vector<Type>> generic_args();
 
-    std::vector<lexer::Token> tokens;
+    lexer::Tokens tokens;
     size_t pos = 0;
     bool no_struct = false; // set where a "{" must open a body, as after the condition of `if`
     uint32_t depth = 0;     // levels now open

@@ -92,7 +92,8 @@ Outcome<Stmt> Parser::let_statement() {
     next();
 
     Stmt::Let let{TRY(pattern()), {}, {}, {}, let_line};
-    let.ty = TRY(ty_after(":"));
+    if (eat(":"))
+        let.ty = TRY(ty());
     if (eat("="))
         let.init = TRY(assign());
     if (eat_word("else"))

@@ -65,9 +65,14 @@ def test_education_mode(lab):
 
     shell.switch_user("can")
     wait_until(lambda: "vazi" not in shell.run("ps"), "the app to end with the session")
-    shell.start("desktop")
+
+    # Anybody may have signed in by the time the desktop ends, so a line typed ahead of it must not run then.
+    shell.start("ping 10.0.2.2 6")
+    machine.type("desktop\nx\n")
     machine.wait_for("stand-in: vazi as 1001")
     shell.finish()
+    shell.run("whoami")
+    assert "shell: x\n" not in machine.serial
 
     assert "-22 Education parolası hatalı" in shell.run("education off gizli")
     assert "education: disabled" in shell.run("education off ğüşç")

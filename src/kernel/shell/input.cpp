@@ -61,4 +61,8 @@ std::optional<std::string> ask_new_password() {
     return ask_twice("yeni parola: ", "yeni parola (tekrar): ");
 }
 
+void drop_typed_ahead() {
+    drivers::keyboard::STATE.lock()->events.clear();
+}
+
 } // namespace kernel::shell

@@ -21,4 +21,7 @@ std::string read_secret(std::string_view question);
 std::optional<std::string> ask_twice(std::string_view question, std::string_view second_question);
 std::optional<std::string> ask_new_password();
 
+// Forgets the keys that were typed at the console and have not been read.
+void drop_typed_ahead();
+
 } // namespace kernel::shell

@@ -68,6 +68,10 @@ void offer_login() {
 
 // A session that began on the desktop is taken over as it is.
 users::Session sign_in() {
+    // Keys still waiting from before the desktop may be somebody else's, and would run with this user's rights.
+    if (users::current_session())
+        drop_typed_ahead();
+
     for (;;) {
         if (auto session = users::current_session())
             return *std::move(session);

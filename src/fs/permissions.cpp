@@ -10,13 +10,18 @@ constexpr uint32_t ROOT_UID = 0;
 constexpr uint16_t STICKY = 01000;
 constexpr uint16_t ANY_EXECUTE = 0111;
 
+// A mode holds three triples of bits. In each, the bits follow from the highest down in the order of `Access`.
+constexpr unsigned OWNER_SHIFT = 6;
+constexpr unsigned GROUP_SHIFT = 3;
+constexpr unsigned READ_BIT = 0b100;
+
 bool allows(const Metadata& entry, uint32_t uid, Access access) {
     if (uid == ROOT_UID)
         return access != Access::Execute || entry.is_directory() || (entry.mode & ANY_EXECUTE);
 
     // Every user is the only member of the group with the same number.
-    const unsigned triple = entry.mode >> (uid == entry.uid ? 6 : uid == entry.gid ? 3 : 0);
-    return triple & (0b100 >> std::to_underlying(access));
+    const unsigned triple = entry.mode >> (uid == entry.uid ? OWNER_SHIFT : uid == entry.gid ? GROUP_SHIFT : 0);
+    return triple & (READ_BIT >> std::to_underlying(access));
 }
 
 /// A missing entry hides nothing. One that cannot be read might, so a disk error never opens a door.
@@ -80,7 +85,7 @@ bool may_lookup(uint32_t uid, std::string_view path) {
 bool may_modify_entry(uint32_t uid, std::string_view path, bool removing) {
     if (uid == ROOT_UID)
         return true;
-    if (path.starts_with(DEVICE_DIRECTORY))
+    if (is_reserved_for_devices(path))
         return false;
     if (!has_owners(path))
         return kernel::users::can_write(uid, path);

@@ -6,11 +6,6 @@
 namespace fs {
 namespace {
 
-/// The test is on the text, so it covers names such as /devices too.
-bool is_reserved_for_devices(std::string_view path) {
-    return path.starts_with(DEVICE_DIRECTORY);
-}
-
 /// The entry that a removal or a rename is about.
 Result<void> refuse_protected_entry(std::string_view path) {
     if (is_reserved_for_devices(path) || guarded(path, true))

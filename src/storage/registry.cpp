@@ -18,6 +18,8 @@ constinit sync::SpinLock<std::vector<PartitionRecord>> PARTITIONS;
 
 namespace {
 
+constexpr uint64_t SECTORS_PER_MIB = base::MIB / SECTOR_SIZE;
+
 /// Whether the boot's volumes are published, so that a new disk is scanned at once. The mutex is held through every
 /// change of the set of disks: none can arrive or leave in the middle of another's scan.
 constinit sched::mutex::Mutex<bool> READY{false};
@@ -73,7 +75,6 @@ std::vector<DeviceHandle> volumes() {
 }
 
 std::string describe(const BlockDevice& device) {
-    constexpr uint64_t SECTORS_PER_MIB = 1024 * 1024 / SECTOR_SIZE;
     return base::format("{:<10} {:>8} MiB  {}", device.name(), device.sectors() / SECTORS_PER_MIB, device.model());
 }
 
@@ -84,8 +85,7 @@ DeviceHandle register_disk(DeviceHandle device) {
         device = std::make_shared<Emulated512>(std::move(device));
     }
 
-    log::serial("storage: {} '{}' {} MiB\n", device->name(), device->model(),
-                device->sectors() / (base::MIB / SECTOR_SIZE));
+    log::serial("storage: {} '{}' {} MiB\n", device->name(), device->model(), device->sectors() / SECTORS_PER_MIB);
     DISKS.lock()->push_back(device);
     return device;
 }

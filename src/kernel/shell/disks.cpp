@@ -1,6 +1,7 @@
 // The commands about disks, mounts and the ext2 checker.
 #include <algorithm>
 
+#include "base/math.h"
 #include "base/text.h"
 #include "fs/vfs.h"
 #include "kernel/shell/commands.h"
@@ -11,7 +12,7 @@
 namespace kernel::shell {
 namespace {
 
-constexpr uint64_t MIB = 1024 * 1024;
+using base::MIB;
 
 void print_device(const storage::BlockDevice& device, std::string_view remarks) {
     log::print("  {}{}\n", storage::describe(device), remarks);

@@ -1,6 +1,7 @@
 // The small commands: the console, memory, the clocks and the keyboard.
 #include "arch/x86_64/interrupts.h"
 #include "arch/x86_64/pit.h"
+#include "base/math.h"
 #include "drivers/console.h"
 #include "drivers/keyboard.h"
 #include "drivers/rtc.h"
@@ -28,7 +29,7 @@ void cmd_mem(std::string_view) {
     const auto [total, free] = memory::pmm::usage();
     log::print("physical: {} MiB total, {} MiB used, {} MiB free\n", total / FRAMES_PER_MIB,
                (total - free) / FRAMES_PER_MIB, free / FRAMES_PER_MIB);
-    log::print("heap:     {} KiB mapped\n", memory::heap::mapped_bytes() / 1024);
+    log::print("heap:     {} KiB mapped\n", memory::heap::mapped_bytes() / base::KIB);
 }
 
 void cmd_uptime(std::string_view) {

@@ -2,6 +2,9 @@
 
 CONTROLLERS = {"xHCI": "qemu-xhci", "EHCI": "usb-ehci", "UHCI": "piix3-usb-uhci", "OHCI": "pci-ohci"}
 
+# For Machine.key_pause: the emulated keyboard holds 16 changes, and the slower controllers fetch one every 8 ms.
+KEY_PAUSE = 0.025
+
 
 def controller(kind):
     return ["-device", f"{CONTROLLERS[kind]},id=usb"]
@@ -23,6 +26,12 @@ def plug_stick(machine, disk, name, port):
     drive = f"drive_add 0 if=none,id={name}-file,format=raw,cache=unsafe,file={disk.path}"
     machine.qmp("human-monitor-command", **{"command-line": drive})
     plug(machine, "usb-storage", name, port, drive=f"{name}-file")
+
+
+def throttle(machine, name, bytes_per_second):
+    """Slows a stick down; 0 lifts the limit."""
+    machine.qmp("block_set_io_throttle", device=f"{name}-file", bps=bytes_per_second, bps_rd=0, bps_wr=0,
+                iops=0, iops_rd=0, iops_wr=0)
 
 
 def unplug(machine, name):

@@ -1,4 +1,5 @@
 // The guest's side of the USB tests. The host plugs devices in and uses them when a scenario asks it to.
+#include "arch/x86_64/tsc.h"
 #include "base/number.h"
 #include "drivers/keyboard.h"
 #include "drivers/mouse.h"
@@ -70,6 +71,20 @@ SCENARIO(usb_mirror) {
         CHECK(disk->write(half + lba, piece));
         CHECK(disk->read(half + lba, read_back) && read_back == piece);
         lba += count;
+    }
+}
+
+// Times a pass of writing and one of reading over that many KiB, in calls of 64 KiB.
+SCENARIO(usb_speed) {
+    const storage::DeviceHandle disk = newest_usb_disk();
+    const uint64_t sectors = base::parse<uint64_t>(arguments[0]).value() * base::KIB / storage::SECTOR_SIZE;
+    std::vector<uint8_t> chunk(64 * base::KIB);
+
+    for (const bool writing : {true, false}) {
+        const uint64_t start = arch::x86_64::tsc::now_ns();
+        for (uint64_t lba = 0; lba < sectors; lba += chunk.size() / storage::SECTOR_SIZE)
+            CHECK(writing ? disk->write(lba, chunk) : disk->read(lba, chunk));
+        log::serial("{}: {} ns\n", writing ? "write" : "read", arch::x86_64::tsc::now_ns() - start);
     }
 }
 

@@ -1,13 +1,16 @@
 """Keyboards, pointers and disks on each kind of controller."""
 
+import itertools
 import random
 import re
+import string
 
 import pytest
 
 from tests.harness import usb
 from tests.harness.machine import wait_until
 from tests.harness.scenarios import expect_pass, scenario_disk
+from tests.harness.shell import Shell
 from tools.disk import MIB
 
 KEY = re.compile(r"key .* character (\d+) .*\n")
@@ -70,3 +73,49 @@ def test_a_disk_a_keyboard_and_both_pointers(lab, kind):
     usb.unplug(machine, "mouse")
     usb.plug(machine, "usb-tablet", "tablet", 2)
     assert click(machine, "tablet", motion("abs", 0x7FFF, 0x2000)) == (1000, 250, -1)
+
+
+def test_every_key_reads_the_same_as_on_ps2(lab):
+    keys = [*string.ascii_lowercase, *string.digits, *(f"f{number}" for number in range(1, 13)),
+            *(f"kp_{name}" for name in [*string.digits, "decimal", "divide", "multiply", "subtract", "add", "enter"]),
+            *"""ret backspace tab spc minus equal bracket_left bracket_right backslash semicolon apostrophe grave_accent
+                comma dot slash less insert home pgup delete end pgdn right left down up meta_l meta_r""".split()]
+    modifiers = ["shift", "shift_r", "ctrl", "ctrl_r", "alt", "alt_r"]
+    locks = [["caps_lock"], ["a"], ["caps_lock"], ["num_lock"], ["kp_7"], ["num_lock"], ["scroll_lock"]]
+    machine = lab.boot(scenario_disk(lab, "echo_keys", "echo_keys", flags="console no-shell"), *usb.controller("xHCI"))
+
+    def events():
+        machine.wait_for("keys:\n")
+        for chord in [*([key] for key in keys), *([modifier, "q"] for modifier in modifiers), *locks, ["esc"]]:
+            machine.press(*chord)
+        return [event for event, _ in itertools.groupby(re.findall(r"key 0x.*", expect_pass(machine)))]
+
+    on_ps2 = events()
+    usb.plug(machine, "usb-kbd", "keyboard", 1)
+    wait_until(lambda: "-> keyboard" in machine.serial, "the keyboard")
+    machine.key_pause = usb.KEY_PAUSE
+    assert events() == on_ps2
+    assert len(on_ps2) > 90
+
+
+def test_the_live_image_boots_from_a_stick_beside_a_companion_controller(lab):
+    disk = lab.disk("console live", image="kovra-live.img")
+    machine = lab.boot(disk, "-usb", "-device", "usb-kbd,bus=usb-bus.0,usb_version=1", bus="usb", board="q35,i8042=off")
+    machine.key_pause = usb.KEY_PAUSE
+    machine.wait_for("full-speed device: handed to companion controller")
+    machine.wait_for("xHCI+EHCI+UHCI+UHCI+UHCI, 2 device(s), mass storage, keyboard")
+
+    shell = Shell(machine)
+    shell.finish()
+    assert "usb0p2" in shell.run("mount")
+    assert shell.run("lsusb").splitlines()[:2] == [
+        "  port 1  46f4:0001  5 Gbit/s    QEMU USB HARDDRIVE           mass storage",
+        "  port 1  0627:0001  12 Mbit/s   QEMU USB Keyboard            keyboard",
+    ]
+    shell.run("mkdir /home/live/kalsın")
+    with machine.holding("x"):
+        machine.wait_for("xxxx")
+
+    machine.pull_the_plug()
+    disk.check()
+    assert disk.entry("/home/live/kalsın")

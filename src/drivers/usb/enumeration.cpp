@@ -8,6 +8,7 @@
 #include "drivers/usb/hid.h"
 #include "drivers/usb/hub.h"
 #include "drivers/usb/msc.h"
+#include "drivers/usb/uac.h"
 #include "log/log.h"
 
 namespace drivers::usb {
@@ -45,6 +46,7 @@ struct ClassDriver {
 };
 
 constexpr ClassDriver CLASS_DRIVERS[] = {
+    {CLASS_AUDIO, SUBCLASS_AUDIO_CONTROL, uac::attach, uac::detach},
     {CLASS_COMMUNICATIONS, SUBCLASS_ETHERNET, ecm::attach, ecm::detach},
     {CLASS_HID, std::nullopt, hid::attach, hid::detach},
     {CLASS_MASS_STORAGE, std::nullopt, msc::attach, msc::detach},

@@ -74,7 +74,7 @@ public:
             if (condition == NO_ERROR)
                 continue;
 
-            drop_all(TOGGLE_CARRY); // the endpoint is halted, so the controller keeps away
+            drop_all(memory_.ed.head & TOGGLE_CARRY); // the endpoint is halted, so the controller keeps away
             if (condition == DATA_UNDERRUN)
                 return moved_;
             return std::unexpected(condition == STALL ? TransferError::Stalled : TransferError::Failed);
@@ -82,8 +82,17 @@ public:
         return queued_.empty() ? std::optional<Transfer>{moved_} : std::nullopt;
     }
 
-    void abort() override { interrupt_and_drop(TOGGLE_CARRY); }
-    void reset_toggle() override { interrupt_and_drop(0); }
+    void abort() override {
+        controller_.skip(list_, memory_.ed);
+        drop_all(next_toggle());
+        memory_.ed.control &= ~SKIP;
+    }
+
+    void reset_toggle() override {
+        controller_.skip(list_, memory_.ed);
+        drop_all(false);
+        memory_.ed.control &= ~SKIP;
+    }
 
     void start_pipe(const Dma& buffer, size_t length) override {
         for (const Stage& report : polled::report_stages(buffer, length, packet_size_))
@@ -95,7 +104,7 @@ public:
         while (const auto finished = take_finished()) {
             const auto [stage, condition, moved] = *finished;
             if (condition != NO_ERROR) {
-                drop_all(0);
+                drop_all(false);
                 return start_pipe(buffer, stage.buffer.length);
             }
             deliver(buffer.bytes().subspan(stage.buffer.phys - buffer.phys(), moved));
@@ -146,17 +155,19 @@ private:
         return Finished{stage, td.control >> CONDITION_SHIFT, base::saturating_sub(stage.buffer.length, remaining)};
     }
 
-    /// Empties the queue and clears its halt. `kept` says whether the toggle stays.
-    void drop_all(uint32_t kept) {
-        oldest_ = tail();
-        queued_.clear();
-        memory_.ed.head = address_of(oldest_) | (memory_.ed.head & kept);
+    /// The toggle lives in a descriptor that has been begun, and is carried back only when that one is finished.
+    bool next_toggle() {
+        while (take_finished()) {
+        }
+        const uint32_t own = queued_.empty() ? 0 : memory_.ring[oldest_].control & DATA1;
+        return (own & DATA0) ? own == DATA1 : (memory_.ed.head & TOGGLE_CARRY) != 0;
     }
 
-    void interrupt_and_drop(uint32_t kept) {
-        controller_.skip(list_, memory_.ed);
-        drop_all(kept);
-        memory_.ed.control &= ~SKIP;
+    /// Empties the queue and clears its halt.
+    void drop_all(bool toggle) {
+        oldest_ = tail();
+        queued_.clear();
+        memory_.ed.head = address_of(oldest_) | (toggle ? TOGGLE_CARRY : 0);
     }
 
     Controller& controller_;

@@ -1,0 +1,136 @@
+// Enumeration and hubs, with the devices and the faults that the emulator does not have.
+#include <deque>
+
+#include "tests/host/usb/fake_bus.h"
+
+namespace fake {
+namespace {
+
+using Enumeration = Bus;
+using Hubs = Bus;
+
+const ByteList VENDOR_ONLY = interface(CLASS_VENDOR, 0, 0);
+
+TEST_F(Enumeration, ChoosesTheFirstSupportedOfEightConfigurations) {
+    for (const auto& [keyboard_at, chosen] : {std::pair{0, 1}, {1, 2}, {7, 8}, {8, 1}}) {
+        Device device{{}};
+        device.configurations.assign(12, VENDOR_ONLY);
+        device.configurations[keyboard_at] = boot_keyboard();
+        plug(&device);
+        EXPECT_TRUE(device.was_asked(SET_CONFIGURATION, chosen, 0)) << keyboard_at;
+        unplug();
+    }
+}
+
+TEST_F(Enumeration, NamesADeviceByWhatItHas) {
+    const std::pair<std::map<uint8_t, std::u16string>, std::string> CASES[] = {
+        {{{1, u"Maker"}, {2, u" Tuş\u00A0"}}, "Tuş"},
+        {{{1, u"Maker"}}, "Maker"},
+        {{{1, u"Maker"}, {2, u"  "}}, ""},
+        {{{2, {u'a', 0xD800}}}, "a?"},
+        {{}, "1234:abcd"},
+    };
+    for (const auto& [strings, name] : CASES) {
+        Device device{VENDOR_ONLY};
+        device.strings = strings;
+        EXPECT_EQ(plug(&device), "usb: port 1 12 Mbit/s 1234:abcd '" + name + "' class vendor -> no driver\n");
+        unplug();
+    }
+}
+
+TEST_F(Enumeration, ChangesThePacketSizeOfEndpointZeroOnlyWhenItDiffers) {
+    const std::tuple<Speed, uint8_t, std::optional<uint16_t>> CASES[] = {
+        {Speed::Full, 64, 64}, {Speed::Full, 0, {}},      {Speed::High, 64, {}},
+        {Speed::Super, 9, {}}, {Speed::Super, 200, 1024},
+    };
+    for (const auto& [speed, declared, expected] : CASES) {
+        Device device{VENDOR_ONLY, speed};
+        device.ep0_max_packet = declared;
+        plug(&device);
+        EXPECT_EQ(device.ep0_changed_to, expected);
+        unplug();
+    }
+}
+
+TEST_F(Enumeration, KeepsWhatComesBeforeADamagedDescriptor) {
+    for (const ByteList& damage : {ByteList{0, 4}, ByteList{1, 4}, ByteList{200, 4, 1}}) {
+        Device device{
+            join({boot_keyboard(), damage, interface(CLASS_HID, 1, 1, 1), endpoint(0x82, TransferType::Interrupt, 8)})};
+        EXPECT_TRUE(plug(&device).ends_with("-> keyboard\n"));
+        unplug();
+    }
+}
+
+TEST_F(Enumeration, RefusesEndpointZeroAndAnEndpointThatIsInUse) {
+    Device zero{join({interface(CLASS_HID, 1, 1), endpoint(0x80, TransferType::Interrupt, 8)})};
+    EXPECT_TRUE(plug(&zero).ends_with("-> no driver\n"));
+
+    Device twice{join({boot_keyboard(), interface(CLASS_HID, 1, 1, 1), endpoint(0x91, TransferType::Interrupt, 8)})};
+    EXPECT_TRUE(plug(&twice).ends_with("-> keyboard\n"));
+}
+
+TEST_F(Enumeration, AFailedDeviceMakesWayForTheNext) {
+    Device mute{VENDOR_ONLY}, stubborn{VENDOR_ONLY}, empty{{}}, good{boot_keyboard()};
+    mute.refused_request = GET_DESCRIPTOR;
+    stubborn.refused_request = SET_CONFIGURATION;
+    empty.configurations.clear();
+
+    EXPECT_EQ(plug(&mute), "usb: port 1: no device descriptor\n");
+    EXPECT_EQ(plug(&stubborn), "usb: port 1: set configuration failed\n");
+    EXPECT_EQ(plug(&empty), "usb: port 1: no configuration\n");
+    EXPECT_TRUE(plug(&good).ends_with("-> keyboard\n"));
+    EXPECT_EQ(controller.slots_in_use(), 1u);
+}
+
+TEST_F(Hubs, SlowDevicesGetTheNearestTranslatorAndGoBeforeTheirHub) {
+    Hub fast{Speed::High}, slow{Speed::Full};
+    Device low{VENDOR_ONLY, Speed::Low}, high{VENDOR_ONLY, Speed::High};
+    fast.ports[1].plug(&high);
+    fast.ports[2].plug(&slow);
+    slow.ports[3].plug(&low);
+    plug(&fast, 4);
+
+    EXPECT_EQ(high.route.tt_slot, 0);
+    for (const Route& route : {slow.route, low.route})
+        EXPECT_TRUE(route.tt_slot == 1 && route.tt_port == 2);
+    EXPECT_EQ(low.route.route_string, 0x32u);
+
+    fast.ports[2].plug(nullptr);
+    EXPECT_EQ(poll_hubs(), "usb: port 4.2.3 '1234:abcd' disconnected\nusb: port 4.2 'hub' disconnected\n");
+    EXPECT_EQ(unplug(4), "usb: port 4.1 '1234:abcd' disconnected\nusb: port 4 'hub' disconnected\n");
+}
+
+TEST_F(Hubs, AreAcceptedDownToTheFifthTierAndToldTheirDepth) {
+    std::deque<Hub> chain(6, Hub{Speed::Super});
+    for (size_t depth = 0; depth < 5; ++depth)
+        chain[depth].ports[1].plug(&chain[depth + 1]);
+    chain[0].port_count = 24;
+
+    const std::string log = plug(&chain[0]);
+    EXPECT_TRUE(log.starts_with("usb: hub 'hub' with 15 port(s) (USB 3)\n"));
+    EXPECT_TRUE(
+        log.contains("too deep, ignored\nusb: port 1.1.1.1.1.1 5 Gbit/s 1234:abcd 'hub' class hub -> no driver"));
+    EXPECT_TRUE(chain[4].was_asked(0x0C, 4, 0));
+}
+
+TEST_F(Hubs, ADeviceThatKeepsFailingHoldsNoSlotAndNoAddress) {
+    Hub hub{Speed::Full};
+    Device broken{VENDOR_ONLY}, good{boot_keyboard()}, other{VENDOR_ONLY};
+    broken.refused_request = GET_DESCRIPTOR;
+    plug(&hub);
+
+    hub.ports[2].plug(&broken);
+    for (int poll = 0; poll < 3; ++poll) {
+        EXPECT_EQ(poll_hubs(), "usb: hub 'hub' port 2: no device descriptor\n");
+        EXPECT_EQ(controller.slots_in_use(), 1u);
+        EXPECT_FALSE(hub.ports[2].enabled);
+    }
+
+    hub.ports[2].plug(&good);
+    EXPECT_TRUE(poll_hubs().ends_with("-> keyboard\n"));
+    hub.ports[2].plug(&other);
+    EXPECT_TRUE(poll_hubs().contains("disconnected\nusb: port 1.2 12 Mbit/s"));
+}
+
+} // namespace
+} // namespace fake

@@ -1,0 +1,69 @@
+"""Devices that come and go: behind hubs, in the middle of a write, and more often than there are slots."""
+
+import re
+
+import pytest
+
+from tests.harness import usb
+from tests.harness.machine import wait_until
+from tests.harness.media import formatted_disk
+from tests.harness.scenarios import VERDICT, scenario_disk
+from tests.harness.shell import boot_shell
+from tools.volumes import Ext2
+
+NEXT_ROUND = re.compile(f"plug in\n|{VERDICT.pattern}")
+
+
+@pytest.mark.parametrize("kind", usb.CONTROLLERS)
+def test_everything_is_given_back(lab, kind):
+    # EHCI cannot take the emulator's hub, which is a full-speed one. xHCI gets only the slots that one round needs.
+    hubs = {} if kind == "EHCI" else {"outer": "1", "inner": "1.2"}
+    stick_port, mouse_port = ("1.2.3", "1.4") if hubs else ("1", "2")
+    controller = ["-device", "nec-usb-xhci,id=usb,slots=4,msi=off,msix=off"] if kind == "xHCI" else usb.controller(kind)
+    stick = lab.blank_disk()
+    machine = lab.boot(scenario_disk(lab, f"usb_churn:{len(hubs) + 2}", flags="console no-shell"), *controller)
+
+    rounds = 0
+    while (step := machine.wait_for(NEXT_ROUND))[0] == "plug in\n":
+        rounds += 1
+        for name, port in hubs.items():
+            usb.plug(machine, "usb-hub", f"{name}{rounds}", port)
+        usb.plug_stick(machine, stick, f"stick{rounds}", stick_port)
+        usb.plug(machine, "usb-mouse", f"mouse{rounds}", mouse_port)
+
+        machine.wait_for("pull out\n")
+        one_by_one = ["stick", "mouse", *reversed(hubs)]
+        for name in ["outer"] if hubs and rounds % 2 else one_by_one:
+            usb.unplug(machine, f"{name}{rounds}")
+
+    assert step[1] == "PASS", machine.serial
+    assert rounds >= 2 and machine.serial.count("' disconnected") == rounds * (len(hubs) + 2)
+    assert not hubs or re.search(r"usb: port \d\.2\.3 12 Mbit/s .* -> mass storage", machine.serial)
+
+
+def test_a_stick_is_mounted_and_can_be_pulled_while_a_program_writes(lab):
+    shell = boot_shell(lab, lab.disk("console", guests=["disk_work"]), *usb.controller("xHCI"))
+    machine = shell.machine
+    assert "no USB devices" in shell.run("lsusb")
+
+    def plug_in(number):
+        stick = formatted_disk(lab, "ext2")
+        usb.plug_stick(machine, stick, f"stick{number}", 1)
+        wait_until(lambda: machine.serial.count("-> mass storage") > number, "the stick")
+        return stick
+
+    plug_in(0)
+    usb.throttle(machine, "stick0", 1 << 20)
+    shell.start_with_sudo("disk_work speed /media/usb0/file 48")
+    wait_until(lambda: any(disk["device"] == "stick0-file" and disk["stats"]["wr_bytes"] > 1 << 19
+                           for disk in machine.qmp("query-blockstats")), "the first writes")
+    usb.unplug(machine, "stick0")
+    shell.finish()
+    wait_until(lambda: "storage: usb0 removed, /media/usb0 unmounted" in machine.serial, "the unmount")
+
+    second = plug_in(1)
+    shell.sudo("disk_work fill /media/usb1")
+    machine.pull_the_plug()
+    volume = Ext2(second.path, 0, second.path.stat().st_size)
+    volume.check()
+    assert volume.read("/writer1/Şarkı numarası 5.bin") == bytes((index + 5) % 251 for index in range(25 * 9001))

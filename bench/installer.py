@@ -1,0 +1,16 @@
+"""Installing from the live stick onto an 8 GiB disk."""
+
+import re
+
+from bench import REFERENCE, Figure, linux
+from tests.harness.installer import boot_live_console, start_installer
+from tools.disk import MIB
+from tools.qemu import attach
+
+
+def measure(lab):
+    shell = boot_live_console(lab, *attach(lab.blank_disk(8192 * MIB), name="target"), **REFERENCE)
+    start_installer(shell)
+    first, last = (int(shell.machine.wait_for(re.compile(rf"step {step} at (\d+) ms"))[1]) for step in (1, 6))
+    shell.machine.pull_the_plug()
+    yield Figure("install onto 8 GiB", last - first, "ms", linux()["boot"], "Linux's boot", at_most=5)

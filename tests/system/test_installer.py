@@ -1,0 +1,80 @@
+"""The installer, run from the live stick."""
+
+import hashlib
+
+import pytest
+
+from tests.harness.desktop import create_account
+from tests.harness.installer import boot_live_console, start_installer
+from tools.disk import MIB
+from tools.qemu import attach
+from tools.volumes import run
+
+NOT_COPIED = {"/home/live", "/boot/boot/kernel.log", "/boot/boot/kovra.cfg", "/boot/NvVars", "/mnt"}
+
+
+def inventory(disk, folder=""):
+    """Kind, mode, owner and contents of everything on both volumes."""
+    found = {}
+    for name, entry in disk.list(folder).items():
+        path = f"{folder}/{name}"
+        if path not in NOT_COPIED:
+            found[path] = entry, None if entry.is_directory else hashlib.sha256(disk.read(path)).hexdigest()
+            found.update(inventory(disk, path) if entry.is_directory else {})
+    return found
+
+
+def used_disk(lab):
+    disk = lab.disk(size=2048 * MIB, sector_size=4096)
+    disk.write("/eski", "what was on the disk before")
+    return disk
+
+
+@pytest.mark.parametrize("bus, make_target", [("ahci", lambda lab: lab.blank_disk(256 * MIB)), ("nvme", used_disk)],
+                         ids=["smallest blank disk", "used disk with 4096-byte sectors"])
+def test_the_new_disk_equals_the_stick_and_boots(lab, bus, make_target):
+    stick = lab.disk("live", image="kovra-live.img")
+    stick.make_folder("/var/özel", 0o700, uid=1234)
+    stick.write("/var/özel/gizli", "sır", 0o600, uid=1234)
+    target = make_target(lab)
+
+    shell = boot_live_console(lab, *attach(target, bus, name="target"), stick=stick)
+    start_installer(shell)
+    assert "Kurulum tamamlandı." in shell.finish()
+    shell.machine.pull_the_plug()
+
+    target.check()
+    if target.sector_size == 512:  # sgdisk takes a plain file's sectors for 512 bytes
+        assert b"No problems found" in run("sgdisk", "-v", target.path).stdout
+    assert inventory(target) == inventory(stick)
+
+    machine = lab.boot(target, bus=bus)
+    create_account(machine)
+    machine.wait_for("setup: ready")
+
+
+def test_cancelling_changes_nothing(lab):
+    target = lab.disk()
+    digest = hashlib.sha256(target.path.read_bytes()).digest()
+    small = lab.blank_disk(255 * MIB)
+    shell = boot_live_console(lab, *attach(target, name="target"), *attach(small, name="small"))
+
+    assert "yönetici gerekir" in shell.run("kovra-install")
+    for number in ("", "2", "1"):
+        start_installer(shell, number, confirm=False)
+        assert "İptal edildi." in shell.finish()
+    shell.machine.pull_the_plug()
+    assert hashlib.sha256(target.path.read_bytes()).digest() == digest
+
+
+def test_a_failing_disk_gives_one_line(lab):
+    rules = lab.folder / "rules"
+    rules.write_text('[inject-error]\nevent = "write_aio"\niotype = "write"\nerrno = "5"\nsector = "133130"\n')
+    target = lab.blank_disk(256 * MIB)
+    target.path = f"blkdebug:{rules}:{target.path}"
+
+    shell = boot_live_console(lab, *attach(target, name="target"))
+    start_installer(shell)
+    output = shell.finish()
+    assert "kovra-install: bölüm tablosu yazılamadı: I/O error\n" in output
+    assert "tamamlandı" not in output

@@ -15,7 +15,8 @@ int kovra::main(Arguments arguments) {
         std::iota(bytes.begin(), bytes.end(), static_cast<uint8_t>(number));
 
         const std::string scratch = folder + "/scratch";
-        base::ensure(fs::mkdir(scratch) && fs::write(scratch + "/waste", bytes) && fs::write(scratch + "/draft", bytes) &&
+        base::ensure(fs::mkdir(scratch) && fs::write(scratch + "/waste", bytes) &&
+                         fs::write(scratch + "/draft", bytes) &&
                          fs::rename(scratch + "/draft", base::format("{}/{}", folder, number)),
                      "cannot write");
         sys::log(base::format("scribbler: closed {}", number));

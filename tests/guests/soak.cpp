@@ -106,7 +106,8 @@ int main(Arguments arguments) {
 
     for (int round = 0; round < number(1); ++round) {
         const bool passed = run_round(number(0));
-        sys::log(base::format("soak: round {}, {} bytes free", passed ? "passed" : "failed", sys::sysinfo().free_memory));
+        sys::log(
+            base::format("soak: round {}, {} bytes free", passed ? "passed" : "failed", sys::sysinfo().free_memory));
     }
     return 0;
 }

@@ -144,7 +144,12 @@ SysResult sys_remove(UserText path) {
 
 SysResult sys_rename(UserText from, UserText to) {
     const std::string old_name = TRY(resolve_changeable(from, true));
-    const std::string new_name = TRY(resolve_changeable(to, true));
+    const std::string new_name = TRY(resolve_changeable(to, false));
+
+    // Only a target that exists is removed, so a new name in a sticky directory such as /tmp is anyone's to take.
+    const auto target = fs::stat(new_name);
+    if (target || target.error() != fs::FsError::NotFound)
+        TRY(permit(fs::may_modify_entry(caller_uid(), new_name, true)));
     return status_of(fs::rename(old_name, new_name));
 }
 

@@ -161,8 +161,10 @@ Block Gcm::key_stream(const Nonce& nonce, uint32_t counter) const {
 /// Horner's rule, a byte at a time from the highest powers.
 Gcm::Element Gcm::times_hash_key(Element value) const {
     Element product = 0;
-    for (const uint8_t byte : std::bit_cast<Block>(value))
-        product = product >> 8 ^ Element { REDUCTION[product & 0xFF] } << 64 ^ table_[byte];
+    for (const uint8_t byte : std::bit_cast<Block>(value)) {
+        const Element pushed_out = REDUCTION[product & 0xFF];
+        product = (product >> 8) ^ (pushed_out << 64) ^ table_[byte];
+    }
     return product;
 }
 

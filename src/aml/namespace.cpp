@@ -8,7 +8,7 @@
 namespace aml::namespace_ {
 
 Namespace::Namespace() {
-    nodes_.push_back({.object = {value::Scope{}}, .parent = ROOT, .children = {}, .name = "\\___", .attached = true});
+    nodes_.push_back({.object = {value::Scope{}}, .parent = ROOT, .children = {}, .name = "\\___"});
     for (const std::string_view scope : {"_GPE", "_PR_", "_SB_", "_SI_", "_TZ_"})
         add(ROOT, scope, {value::Scope{}});
 
@@ -29,13 +29,11 @@ NodeIndex Namespace::add(NodeIndex parent, NameSeg name, value::Object object) {
 
     if (const auto removed = removed_.extract({parent, name})) {
         entry->second = removed.mapped();
-        Node& revived = nodes_[removed.mapped()];
-        revived.object = std::move(object);
-        revived.attached = true;
+        nodes_[removed.mapped()].object = std::move(object);
         return removed.mapped();
     }
 
-    nodes_.push_back({.object = std::move(object), .parent = parent, .children = {}, .name = name, .attached = true});
+    nodes_.push_back({.object = std::move(object), .parent = parent, .children = {}, .name = name});
     return nodes_.size() - 1;
 }
 
@@ -45,11 +43,10 @@ void Namespace::remove(NodeIndex index) {
         const NodeIndex next = pending.back();
         pending.pop_back();
 
-        Node& node = nodes_[next];
+        const Node& node = nodes_[next];
         for (const auto& [name, child] : node.children)
             pending.push_back(child);
         nodes_[node.parent].children.erase(node.name);
-        node.attached = false;
         removed_.emplace(Placement{node.parent, node.name}, next);
     }
 }

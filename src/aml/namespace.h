@@ -15,7 +15,6 @@ struct Node {
     NodeIndex parent; // the root is its own parent
     std::map<NameSeg, NodeIndex> children;
     NameSeg name;
-    bool attached;
 };
 
 /// Where a declaration goes: the enclosing node and the new name.

@@ -41,7 +41,7 @@ struct OperationRegion {
     uint64_t offset;
     uint64_t length;  // 0: accesses are not checked against it
     uint8_t space_id; // as declared
-    /// Worked out at the first access to a PCI region.
+    /// Of a PCI region; kept from the first access that reaches its function.
     std::optional<PciLocation> pci_location = {};
 
     RegionSpace space() const { return std::min(RegionSpace{space_id}, RegionSpace::Other); }

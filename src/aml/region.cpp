@@ -169,9 +169,11 @@ Result<OperationRegion> prepare_region(Interpreter& interpreter, NodeIndex node)
     OperationRegion region = *declared;
     if (region.space() == RegionSpace::PciConfig && !region.pci_location) {
         region.pci_location = locate_function(interpreter, node);
-        // An _ADR that ran out of time looks like a missing one; the wrong function must not be remembered.
+        // An _ADR that ran out of time looks like a missing one; the wrong function is not remembered.
         TRY(interpreter.check_deadline());
-        interpreter.names[node].object = {region};
+        // Nor is a function that cannot be reached: the firmware may yet switch on the bridge in front of it.
+        if (region.pci_location->is_addressable())
+            interpreter.names[node].object = {region};
     }
     return region;
 }

@@ -115,6 +115,11 @@ TEST_F(Regions, FollowsBridgesToTheFunctionBehindThem) {
     set_config({0, 0x1C, 1}, 0x0C, 0xFFFFFFFF); // switched off
     set_config({5, 0, 0}, 0x00, 0x1234);
     expect_results({{"Return (VID1)", "Integer(4660)"}, {"Return (VID2)", "Integer(65535)"}});
+
+    set_config({0, 0x1C, 1}, 0x0C, 0x00810000); // switched on
+    set_config({0, 0x1C, 1}, 0x18, 0x00060600); // to bus 6
+    set_config({6, 0, 0}, 0x00, 0x5678);
+    expect_results({{"Return (VID2)", "Integer(22136)"}});
 }
 
 } // namespace

@@ -4,7 +4,7 @@
     recording = Recording(lab)
     machine = lab.boot(disk, *recording.hd_audio)
     ...
-    assert recording.wait_for(440, 2.9).seconds < 3.2
+    assert recording.wait_for(440, 2.9).seconds > 1  # the longest stretch without a gap
 """
 
 import io
@@ -44,8 +44,8 @@ def encode_mp3(frames, rate, *options):
     """Hands stereo frames to lame."""
     with tempfile.TemporaryDirectory() as folder:
         track = Path(folder) / "track.mp3"
-        subprocess.run(["lame", "--quiet", "-r", "-s", str(rate / 1000), "--resample", str(rate / 1000),
-                        *map(str, options), "-", track], input=frames.astype("<i2").tobytes(), check=True)
+        command = ["lame", "-r", "-s", rate / 1000, "--resample", rate / 1000, *options, "-", track]
+        subprocess.run(list(map(str, command)), input=frames.astype("<i2").tobytes(), capture_output=True, check=True)
         return track.read_bytes()
 
 

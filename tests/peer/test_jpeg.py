@@ -1,0 +1,55 @@
+"""The JPEG decoder against djpeg, on what cjpeg makes."""
+
+import io
+import subprocess
+
+import numpy
+import pytest
+from PIL import Image
+
+from tests.harness import BUILD
+from tests.harness.sound import cover_art
+
+DJPEG = ["djpeg", "-dct", "float", "-nosmooth"]
+
+
+def cjpeg(size, options):
+    source = io.BytesIO()
+    cover_art(size).save(source, "PPM")
+    return subprocess.check_output(["cjpeg", *options.split()], input=source.getvalue(), stderr=subprocess.DEVNULL)
+
+
+@pytest.fixture
+def probe(tmp_path):
+    def run(file):
+        (tmp_path / "picture").write_bytes(file)
+        result = subprocess.run([BUILD / "host" / "probe", "jpeg", tmp_path / "picture"], capture_output=True)
+        assert result.returncode in (0, 1), result.stderr
+        if result.returncode == 1:
+            return None
+        size, pixels = result.stdout.split(b"\n", 1)
+        return numpy.frombuffer(pixels, "uint8").reshape(*map(int, reversed(size.split())), 4).astype(int)
+
+    return run
+
+
+@pytest.mark.parametrize("size", [(1, 1), (37, 53), (256, 128)])
+@pytest.mark.parametrize("options", [
+    "-sample 1x1 -quality 100", "-sample 2x1", "-sample 2x2 -optimize", "-sample 1x2", "-sample 4x1", "-sample 3x2",
+    "-sample 1x1,2x2,1x1", "-grayscale", "-grayscale -sample 2x2", "-restart 2B", "-restart 1 -sample 1x1",
+    "-quality 3",  # 16-bit tables and the extended frame header
+])
+def test_pictures(probe, size, options):
+    file = cjpeg(size, options)
+    theirs = Image.open(io.BytesIO(subprocess.check_output(DJPEG, input=file))).convert("RGBA")
+    assert numpy.abs(probe(file) - numpy.asarray(theirs)).max() <= 4
+
+
+@pytest.mark.parametrize("options", ["-progressive", "-arithmetic"])
+def test_other_kinds_give_no_picture(probe, options):
+    assert probe(cjpeg((16, 16), options)) is None
+
+
+def test_a_file_cut_inside_its_scan_keeps_its_top(probe):
+    file = cjpeg((64, 256), "-restart 1")
+    assert numpy.array_equal(probe(file[: len(file) // 2])[:32], probe(file)[:32])

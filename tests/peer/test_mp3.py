@@ -1,0 +1,104 @@
+"""The MP3 decoder against mpg123: on what lame makes, and on frames built here with what lame never uses."""
+
+import random
+import subprocess
+
+import numpy
+import pytest
+
+from tests.harness import BUILD
+from tests.harness.sound import encode_mp3, hard_music
+
+RATES = [44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000]
+ENCODINGS = {
+    "mono": "-m m -a -b 64",
+    "stereo with CRC": "-m s -p -b 64",
+    "dual channel": "-m d -b 32",
+    "joint VBR": "-m j -V 0",
+    "mid/side": "-m f -V 5",
+}
+
+
+def assert_decodes_like_mpg123(path, track):
+    path.write_bytes(track)
+    ours, theirs = (numpy.frombuffer(subprocess.check_output([*command, path]), "<i2").astype(int)
+                    for command in ([BUILD / "host" / "probe", "mp3"], ["mpg123", "-q", "--no-gapless", "-s"]))
+
+    assert len(ours) == len(theirs)
+    assert numpy.abs(theirs).max() > 1000
+    assert numpy.abs(ours - theirs).max() <= 2
+
+
+@pytest.mark.parametrize("rate", RATES)
+@pytest.mark.parametrize("encoding", ENCODINGS)
+def test_encoded_music(tmp_path, rate, encoding):
+    assert_decodes_like_mpg123(tmp_path / "track", encode_mp3(hard_music(2, rate), rate, *ENCODINGS[encoding].split()))
+
+
+def test_the_largest_values(tmp_path):
+    """A pure, overloud tone at the highest bit rate needs the long extensions, and clips."""
+    tone = 32767 * numpy.sign(numpy.sin(numpy.arange(44100) / 30)) * (numpy.arange(44100) < 9000)
+    tone += 32767 * numpy.sin(numpy.arange(44100) / 9) * (tone == 0)
+    assert_decodes_like_mpg123(tmp_path / "track", encode_mp3(numpy.stack([tone, tone], axis=1), 44100, "-b", 320))
+
+
+def test_what_is_no_mp3_fails(tmp_path):
+    (tmp_path / "track").write_bytes(bytes(range(256)) * 20)
+    assert subprocess.run([BUILD / "host" / "probe", "mp3", tmp_path / "track"], check=False).returncode == 1
+
+
+NORMAL, START, SHORT, STOP = range(4)
+MID_SIDE, INTENSITY = 2, 1
+PAIR_CODES = {(0, 0): "1", (0, 1): "001", (1, 0): "01", (1, 1): "000"}  # Huffman table 1
+
+
+def bits(*fields):
+    return "".join(f"{value:0{width}b}" for value, width in fields)
+
+
+class Builder:
+    """Joint-stereo frames at 44.1 or 22.05 kHz whose lines are -1, 0 or 1 and whose scale factors have 3 bits."""
+
+    def __init__(self, mpeg1, extension, mixed):
+        self.mpeg1, self.extension, self.mixed = mpeg1, extension, mixed
+        self.random = random.Random(1)
+
+    def granule(self, block_type, channel):
+        """Its side information and its main data."""
+        carries_positions = channel == 1 and self.extension & INTENSITY
+        low_rate_lengths = (129 << 1 | self.random.randrange(2)) if carries_positions else 303
+        factor_count = 21 if block_type != SHORT else 36 if not self.mixed else 35 if self.mpeg1 else 33
+        data = bits(*((self.random.randrange(8), 3) for _ in range(factor_count)))
+
+        # The topmost band stays empty: decoders differ on where intensity stereo places it.
+        pair_count = self.random.randrange(30, 90) if carries_positions else 200
+        for _ in range(pair_count):
+            pair = self.random.randrange(2), self.random.randrange(2)
+            data += PAIR_CODES[pair] + "".join(self.random.choice("01") for value in pair if value)
+
+        side = bits((len(data), 12), (pair_count, 9), (190, 8), (13, 4) if self.mpeg1 else (low_rate_lengths, 9))
+        if block_type == NORMAL:
+            side += bits((0, 1), (1, 5), (1, 5), (1, 5), (7, 4), (5, 3))
+        else:
+            side += bits((1, 1), (block_type, 2), (self.mixed, 1), (1, 5), (1, 5), (0o012, 9))
+        return side + "0" * self.mpeg1 + bits((self.random.randrange(2), 1), (0, 1)), data
+
+    def frame(self, block_types):
+        granules = [self.granule(block_type, channel) for block_type in block_types for channel in (0, 1)]
+        header = bytes([0xFF, 0xFB if self.mpeg1 else 0xF3, 0xE0, 0x40 | self.extension << 4])
+        length = 1044 if self.mpeg1 else 522
+
+        body = "0" * (20 if self.mpeg1 else 10) + "".join(side for side, _ in granules)
+        body += "".join(data for _, data in granules)
+        return header + int(body.ljust(8 * (length - 4), "0"), 2).to_bytes(length - 4, "big")
+
+    def track(self):
+        types = [NORMAL, START, SHORT, SHORT, STOP, NORMAL] * 4
+        step = 2 if self.mpeg1 else 1
+        return b"".join(self.frame(types[first : first + step]) for first in range(0, len(types), step))
+
+
+@pytest.mark.parametrize("mpeg1", [True, False])
+@pytest.mark.parametrize("extension, mixed", [(INTENSITY, 0), (INTENSITY | MID_SIDE, 0), (0, 1), (MID_SIDE, 1)])
+def test_intensity_stereo_and_mixed_blocks(tmp_path, mpeg1, extension, mixed):
+    assert_decodes_like_mpg123(tmp_path / "track", Builder(mpeg1, extension, mixed).track())

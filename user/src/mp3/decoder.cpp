@@ -1,0 +1,72 @@
+#include "user/src/mp3/decoder.h"
+
+#include "base/math.h"
+
+namespace kovra::mp3 {
+
+Decoded Decoder::decode_frame(base::Bytes frame, Pcm& pcm) {
+    const std::optional<Header> header = Header::parse(frame);
+    if (!header)
+        return {0, 0};
+
+    BitReader payload{frame.subspan(Header::SIZE)};
+    const std::optional<SideInfo> side = read_side_info(*header, payload);
+    if (!side) {
+        reset();
+        return {0, header->channels()};
+    }
+
+    BitReader in{assemble_main_data(side->main_data_begin, payload.bytes.subspan(payload.position / 8))};
+    if (reservoir_len_ < side->main_data_begin) {
+        keep_in_reservoir(in.bytes);
+        return {0, header->channels()};
+    }
+
+    for (size_t granule = 0; granule < header->granules(); ++granule)
+        decode_granule(*header, *side, granule, in);
+    for (size_t channel = 0; channel < header->channels(); ++channel)
+        synthesize(*header, channel, synth_work_[channel], pcm);
+
+    keep_in_reservoir(in.bytes.subspan(std::min(base::div_ceil(in.position, 8), in.bytes.size())));
+    return {header->samples(), header->channels()};
+}
+
+void Decoder::reset() {
+    imdct_overlap_ = {};
+    synth_work_ = {};
+    reservoir_len_ = 0;
+}
+
+base::Bytes Decoder::assemble_main_data(size_t main_data_begin, base::Bytes own_data) {
+    const base::Bytes earlier =
+        std::span(reservoir_).first(reservoir_len_).last(std::min(reservoir_len_, main_data_begin));
+    own_data = own_data.first(std::min(own_data.size(), MAX_OWN_DATA));
+
+    base::copy(main_data_, earlier);
+    base::copy(std::span(main_data_).subspan(earlier.size()), own_data);
+    return std::span(main_data_).first(earlier.size() + own_data.size());
+}
+
+void Decoder::keep_in_reservoir(base::Bytes unused) {
+    reservoir_len_ = std::min(unused.size(), MAX_RESERVOIR);
+    base::copy(reservoir_, unused.last(reservoir_len_));
+}
+
+void Decoder::decode_granule(const Header& header, const SideInfo& side, size_t granule, BitReader& in) {
+    const std::array<GranuleInfo, 2>& info = side.granules[granule];
+    for (size_t channel = 0; channel < header.channels(); ++channel) {
+        const size_t limit = in.position + info[channel].part2_3_length;
+        const BandGains band_gain = read_scale_factors(header, info[channel], channel, in, stereo_pos_[channel]);
+        read_spectrum(info[channel], band_gain, in, limit, spectrum_[channel]);
+        in.position = limit;
+    }
+
+    if (header.channels() == 2)
+        decode_stereo(header, info, stereo_pos_[1], spectrum_[0], spectrum_[1]);
+
+    for (size_t channel = 0; channel < header.channels(); ++channel)
+        transform_granule(header, info[channel], spectrum_[channel], imdct_overlap_[channel], synth_work_[channel],
+                          granule * LINES_PER_SUBBAND);
+}
+
+} // namespace kovra::mp3

@@ -1,0 +1,43 @@
+// The decoder for MPEG-1, MPEG-2 and MPEG-2.5 audio Layer III. It is too large for the stack, and allocates nothing.
+#pragma once
+
+#include "user/src/mp3/stages.h"
+
+namespace kovra::mp3 {
+
+struct Decoded {
+    size_t samples;  // of each channel; 0 for a frame that is damaged or refers to data that was not kept
+    size_t channels; // 0 when the bytes are no Layer III frame at all
+
+    bool operator==(const Decoded&) const = default;
+};
+
+class Decoder {
+public:
+    /// Takes exactly one frame. Two channels are interleaved. A CRC is not checked.
+    Decoded decode_frame(base::Bytes frame, Pcm& pcm);
+
+    /// Forgets the frames before, as a jump within a track requires.
+    void reset();
+
+private:
+    static constexpr size_t MAX_RESERVOIR = 511;
+    static constexpr size_t MAX_OWN_DATA = 2304;
+
+    base::Bytes assemble_main_data(size_t main_data_begin, base::Bytes own_data);
+    void keep_in_reservoir(base::Bytes unused);
+    void decode_granule(const Header& header, const SideInfo& side, size_t granule, BitReader& in);
+
+    // For each channel.
+    alignas(16) std::array<Spectrum, 2> spectrum_{};
+    alignas(16) std::array<Overlap, 2> imdct_overlap_{};
+    alignas(16) std::array<SynthesisRows, 2> synth_work_{};
+    std::array<Positions, 2> stereo_pos_{};
+
+    // A frame's main data may begin in the space that earlier frames left unused.
+    std::array<uint8_t, MAX_RESERVOIR + MAX_OWN_DATA> main_data_{};
+    std::array<uint8_t, MAX_RESERVOIR> reservoir_{};
+    size_t reservoir_len_ = 0;
+};
+
+} // namespace kovra::mp3

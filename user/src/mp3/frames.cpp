@@ -1,0 +1,111 @@
+#include "user/src/mp3/frames.h"
+
+#include "base/math.h"
+#include "base/try.h"
+#include "user/src/mp3/tags.h"
+
+namespace kovra::mp3 {
+namespace {
+
+constexpr std::array<uint32_t, 3> MPEG1_RATES{44100, 48000, 32000};
+constexpr std::array<uint16_t, 15> MPEG1_BITRATES{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+constexpr std::array<uint16_t, 15> LOW_RATE_BITRATES{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+
+/// A header whose frame has a known length.
+std::optional<Header> header_at(base::Bytes file, size_t offset) {
+    const Header header = TRY(Header::parse(TRY(base::slice(file, offset, Header::SIZE))));
+    return header.bitrate_index != 0 ? std::optional{header} : std::nullopt;
+}
+
+bool same_stream(const std::optional<Header>& header, const Header& reference) {
+    return header && header->version == reference.version && header->rate_index == reference.rate_index;
+}
+
+/// Four bytes can look like a header by chance, so a second one, or the end of the file, has to confirm them.
+std::optional<size_t> find_first_frame(base::Bytes file) {
+    for (size_t offset = id3v2_size(file); offset < file.size(); ++offset) {
+        const std::optional<Header> header = header_at(file, offset);
+        if (!header)
+            continue;
+
+        const size_t end = offset + header->length();
+        if (end == file.size() || same_stream(header_at(file, end), *header))
+            return offset;
+    }
+    return std::nullopt;
+}
+
+bool is_information_frame(base::Bytes frame) {
+    constexpr size_t SEARCHED_BYTES = 64;
+    const std::string_view start = base::as_text(frame).substr(0, SEARCHED_BYTES);
+    return start.contains("Xing") || start.contains("Info") || start.contains("VBRI");
+}
+
+} // namespace
+
+std::optional<Header> Header::parse(base::Bytes bytes) {
+    constexpr uint32_t SYNC = 0x7FF;
+    constexpr uint32_t LAYER_3 = 1;
+    constexpr std::array<std::optional<Version>, 4> VERSIONS{Version::Mpeg25, {}, Version::Mpeg2, Version::Mpeg1};
+
+    const uint32_t word = TRY(base::Reader{bytes}.be<uint32_t>());
+    const auto field = [&](unsigned first, unsigned count) { return uint8_t(base::bits(word, first, count)); };
+    if (word >> 21 != SYNC || field(17, 2) != LAYER_3)
+        return std::nullopt;
+
+    const Header header{.version = TRY(VERSIONS[field(19, 2)]),
+                        .has_crc = field(16, 1) == 0,
+                        .bitrate_index = field(12, 4),
+                        .rate_index = field(10, 2),
+                        .padded = field(9, 1) == 1,
+                        .mode = Mode{field(6, 2)},
+                        .mid_side_bit = field(5, 1) == 1,
+                        .intensity_bit = field(4, 1) == 1};
+    if (header.bitrate_index >= MPEG1_BITRATES.size() || header.rate_index >= MPEG1_RATES.size())
+        return std::nullopt;
+    return header;
+}
+
+uint32_t Header::sample_rate() const {
+    return MPEG1_RATES[rate_index] >> std::to_underlying(version);
+}
+
+uint32_t Header::bitrate() const {
+    return (is_mpeg1() ? MPEG1_BITRATES : LOW_RATE_BITRATES)[bitrate_index];
+}
+
+size_t Header::length() const {
+    return bitrate_index == 0 ? 0 : samples() / 8 * bitrate() * 1000 / sample_rate() + padded;
+}
+
+size_t frame_len(base::Bytes bytes) {
+    return Header::parse(bytes).transform(&Header::length).value_or(0);
+}
+
+std::optional<FrameIndex> index_frames(base::Bytes file) {
+    file = file.first(std::min<size_t>(file.size(), UINT32_MAX));
+    size_t offset = TRY(find_first_frame(file));
+    const Header first = *header_at(file, offset);
+
+    std::vector<Frame> frames;
+    while (offset < file.size()) {
+        if (!same_stream(header_at(file, offset), first)) {
+            ++offset;
+            continue;
+        }
+
+        const size_t length = frame_len(file.subspan(offset));
+        if (length > file.size() - offset)
+            break;
+        frames.push_back({uint32_t(offset), uint16_t(length)});
+        offset += length;
+    }
+
+    if (is_information_frame(frames.front().in(file)))
+        frames.erase(frames.begin());
+    if (frames.empty())
+        return std::nullopt;
+    return FrameIndex{std::move(frames), first.sample_rate(), first.channels(), first.samples(), first.bitrate()};
+}
+
+} // namespace kovra::mp3

@@ -1,0 +1,62 @@
+// What the segments of a JPEG file say about its scan, and the decoder of that scan.
+#pragma once
+
+#include "user/src/web/jpeg.h"
+
+namespace kovra::web::jpeg {
+
+constexpr size_t SIDE = 8; // of a block
+constexpr size_t COEFFICIENTS = SIDE * SIDE;
+constexpr size_t TABLES = 4; // of each kind
+
+/// The decoding tables of T.81 Annex F.2.2.3, by code length. One that was never defined decodes nothing.
+struct Huffman {
+    static constexpr unsigned LONGEST_CODE = 16;
+    static constexpr unsigned SHORT_CODE = 9;
+
+    struct Symbol {
+        uint8_t value;
+        uint8_t length; // of its code; 0 when there is no such code
+    };
+
+    /// `counts` has the number of codes of each length from 1 to 16.
+    static Huffman build(base::Bytes counts, base::Bytes values);
+
+    /// The symbol whose code starts these 16 bits.
+    Symbol decode(uint32_t bits) const {
+        const Symbol symbol = short_codes[bits >> (LONGEST_CODE - SHORT_CODE)];
+        return symbol.length > 0 ? symbol : search(bits);
+    }
+
+    Symbol search(uint32_t bits) const;
+
+    base::Bytes values;
+    std::array<int32_t, LONGEST_CODE + 1> maxcode{};
+    std::array<int32_t, LONGEST_CODE + 1> valptr{};
+    std::array<int32_t, LONGEST_CODE + 1> mincode{};
+    std::array<Symbol, 1 << SHORT_CODE> short_codes{};
+};
+
+struct Component {
+    uint8_t id;
+    size_t h; // sampling factors
+    size_t v;
+    size_t tq;     // the quantisation table
+    size_t td = 0; // the Huffman tables for DC and AC
+    size_t ta = 0;
+};
+
+struct Parameters {
+    size_t width = 0;
+    size_t height = 0;
+    std::vector<Component> components;
+    std::array<std::array<uint16_t, COEFFICIENTS>, TABLES> quantisation{}; // in zig-zag order
+    std::array<Huffman, TABLES> dc;
+    std::array<Huffman, TABLES> ac;
+    size_t restart_interval = 0;
+};
+
+/// `data` is all that follows the scan's header. When it runs out, the rest decodes from zero bits.
+std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& parameters);
+
+} // namespace kovra::web::jpeg

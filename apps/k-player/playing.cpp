@@ -1,0 +1,86 @@
+#include "apps/k-player/playing.h"
+
+#include "base/math.h"
+#include "base/try.h"
+#include "gfx/png.h"
+#include "user/src/mp3/tags.h"
+#include "user/src/web/jpeg.h"
+
+namespace k_player {
+namespace {
+
+namespace mp3 = kovra::mp3;
+
+constexpr unsigned FRACTION_BITS = 16;
+constexpr uint64_t FRACTION_MASK = (1 << FRACTION_BITS) - 1;
+
+// Each decoder knows its own signature, and tags often name the wrong kind.
+std::optional<gfx::png::Image> cover_of(base::Bytes file) {
+    const base::Bytes picture = TRY(mp3::tags(file, true).picture);
+    return gfx::png::decode(picture).or_else([&] { return kovra::web::jpeg::decode(picture); });
+}
+
+int16_t interpolate(int64_t from, int64_t to, int64_t fraction, int32_t volume) {
+    return int16_t((from + ((to - from) * fraction >> FRACTION_BITS)) * volume / FULL_VOLUME);
+}
+
+} // namespace
+
+std::optional<Playing> Playing::open(size_t track, base::Buffer<> data) {
+    mp3::FrameIndex index = TRY(mp3::index_frames(data.span()));
+    Playing playing{track, std::move(data), std::move(index)};
+    playing.cover = cover_of(playing.data_.span());
+    return playing;
+}
+
+Playing::Playing(size_t track, base::Buffer<> data, mp3::FrameIndex index)
+    : track(track), data_(std::move(data)), index_(std::move(index)), decoder_(std::make_unique<mp3::Decoder>()),
+      step_((uint64_t{index_.sample_rate} << FRACTION_BITS) / OUTPUT_RATE) {}
+
+void Playing::decode_next_frame() {
+    const size_t used = std::min(position_ >> FRACTION_BITS, pcm_.size());
+    pcm_.erase(pcm_.begin(), pcm_.begin() + used);
+    position_ &= FRACTION_MASK;
+
+    mp3::Pcm decoded;
+    const auto [samples, channels] = decoder_->decode_frame(index_.frames[next_frame_++].in(data_.span()), decoded);
+    for (size_t first = 0; first < samples * channels; first += channels)
+        pcm_.push_back({decoded[first], decoded[first + channels - 1]});
+}
+
+std::vector<StereoFrame> Playing::produce(size_t count, int32_t volume) {
+    std::vector<StereoFrame> frames;
+    frames.reserve(count);
+
+    while (frames.size() < count) {
+        const size_t at = position_ >> FRACTION_BITS;
+        if (at + 1 < pcm_.size()) {
+            const int64_t fraction = position_ & FRACTION_MASK;
+            frames.push_back({interpolate(pcm_[at].left, pcm_[at + 1].left, fraction, volume),
+                              interpolate(pcm_[at].right, pcm_[at + 1].right, fraction, volume)});
+            position_ += step_;
+        } else if (next_frame_ < index_.frames.size()) {
+            decode_next_frame();
+        } else {
+            break;
+        }
+    }
+
+    produced_ += frames.size();
+    return frames;
+}
+
+void Playing::seek(uint64_t target_ms) {
+    next_frame_ = std::min(target_ms * index_.sample_rate / (index_.samples_per_frame * 1000), index_.frames.size());
+    decoder_->reset();
+    pcm_.clear();
+    position_ = 0;
+    produced_ = 0;
+    base_ms_ = frame_time_ms(next_frame_);
+}
+
+uint64_t Playing::position_ms(uint64_t pending) const {
+    return base_ms_ + base::saturating_sub(produced_, pending) / FRAMES_PER_MS;
+}
+
+} // namespace k_player

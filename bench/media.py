@@ -1,0 +1,33 @@
+"""MP3 and JPEG decoding beside mpg123 and djpeg on the host, and MP3 against the clock on the reference machine."""
+
+import re
+
+from bench import REFERENCE, Figure, best_seconds
+from tests.harness import BUILD
+from tests.harness.scenarios import scenario_disk
+from tests.harness.sound import cover_art, encode_mp3, hard_music
+
+PROBE = BUILD / "host" / "probe"
+RATE = 44100
+
+
+def measure(lab):
+    track = lab.folder / "track.mp3"
+    for bitrate in (128, 320):
+        piece = encode_mp3(hard_music(20, RATE), RATE, "-t", "-b", bitrate)
+        track.write_bytes(piece * 12)
+        ours, theirs = best_seconds([PROBE, "mp3", track]), best_seconds(["mpg123", "-q", "-t", track])
+        yield Figure(f"MP3 decoding, 4 min at {bitrate} kbit/s", 1000 * ours, "ms", 1000 * theirs, "mpg123", at_most=2)
+
+    picture = lab.folder / "picture.jpg"
+    for subsampling in ("4:2:0", "4:4:4"):
+        cover_art((3000, 3000)).save(picture, quality=90, subsampling=subsampling)
+        ours = best_seconds([PROBE, "jpeg", picture])
+        theirs = best_seconds(["djpeg", "-dct", "float", "-nosmooth", picture])
+        yield Figure(f"JPEG decoding, 9 megapixels {subsampling}", 1000 * ours, "ms", 1000 * theirs, "djpeg", at_most=4)
+
+    disk = scenario_disk(lab, "run:0:/bin/mp3_speed:/tmp/track.mp3", guests=["mp3_speed"])
+    disk.write("/tmp/track.mp3", piece)
+    report = lab.boot(disk, **REFERENCE).wait_for(re.compile(r"mp3_speed: (\d+) ms of sound in (\d+) ms"))
+    speed = int(report[1]) / int(report[2])
+    yield Figure("MP3 decoding and resampling, emulated", speed, "s/s", 1, "playing", at_least=3)

@@ -185,10 +185,12 @@ void Tcb::retransmit_first() {
     ++retransmissions;
     rtt_sample.reset(); // nobody could tell which copy an acknowledgment answers
 
+    // Nothing beyond `snd_max`, or the acknowledgment of it would be refused as that of bytes never sent.
+    const size_t length = std::min<size_t>({send_buffer.size(), mss, snd_max - snd_una});
     if (is_opening())
         emit_syn();
-    else if (!send_buffer.empty())
-        emit(snd_una, PSH | ACK, send_buffer.peek(0, std::min<size_t>(send_buffer.size(), mss)));
+    else if (length > 0)
+        emit(snd_una, PSH | ACK, send_buffer.peek(0, length));
     else if (fin_seq)
         emit(snd_una, FIN | ACK);
 }

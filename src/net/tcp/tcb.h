@@ -134,7 +134,7 @@ struct Tcb {
     bool in_recovery = false;
     uint32_t recover = iss;
 
-    uint32_t retries = 0; // time-outs in a row
+    uint32_t retries = 0; // time-outs in a row, and window probes once it is orphaned
     uint64_t retransmissions = 0;
     uint64_t segments_sent = 0;
     uint64_t segments_received = 0;
@@ -175,6 +175,7 @@ private:
     void finish_rtt_sample(uint64_t now);
     void halve_threshold();
     uint64_t back_off(uint64_t now);
+    void give_up();
     void retransmission_timeout(uint64_t now);
     void probe_window(uint64_t now);
     void linger(uint64_t now, State waiting);

@@ -54,13 +54,16 @@ uint64_t Tcb::back_off(uint64_t now) {
     return now + rto;
 }
 
+void Tcb::give_up() {
+    // An unanswered handshake with a listener most likely came from a forged address.
+    if (!(state == State::SynReceived && listener))
+        emit(snd_max, wire::RST | wire::ACK);
+    end(Error::TimedOut);
+}
+
 void Tcb::retransmission_timeout(uint64_t now) {
-    if (++retries > (is_opening() ? HANDSHAKE_RETRIES : DATA_RETRIES)) {
-        // An unanswered handshake with a listener most likely came from a forged address.
-        if (!(state == State::SynReceived && listener))
-            emit(snd_max, wire::RST | wire::ACK);
-        return end(Error::TimedOut);
-    }
+    if (++retries > (is_opening() ? HANDSHAKE_RETRIES : DATA_RETRIES))
+        return give_up();
 
     if (is_opening()) {
         retransmit_first();
@@ -80,6 +83,10 @@ void Tcb::retransmission_timeout(uint64_t now) {
 /// One byte beyond a closed window makes the peer repeat its window, in case the update that opened it was lost.
 void Tcb::probe_window(uint64_t now) {
     if (flight() < send_buffer.size()) {
+        // An owner may wait as long as it likes. Without one, nobody else would ever free the buffer.
+        if (orphaned && ++retries > DATA_RETRIES)
+            return give_up();
+
         emit(snd_nxt, wire::ACK, send_buffer.peek(flight(), 1));
         probe_end = snd_nxt + 1;
     }

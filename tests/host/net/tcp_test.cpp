@@ -154,6 +154,35 @@ TEST_F(Connection, ProbesAClosedWindowAndGoesOnWhenTheProbeIsTaken) {
     EXPECT_TRUE(rest.header.seq == OUR_START + 1 && rest.payload.size() == 99);
 }
 
+TEST_F(Connection, WaitsForAClosedWindowOnlyAsLongAsItHasAnOwnerOrGetsOn) {
+    const auto probe_in_vain = [&](int times, uint32_t ack) {
+        for (; times > 0; --times) {
+            ASSERT_EQ(wait(MAX_RTO).at(0).payload.size(), 1u);
+            hear({.ack = ack, .window = 0});
+        }
+    };
+
+    hear({.window = 0});
+    write(100);
+    probe_in_vain(30, 0);
+
+    engine.close(now, id);
+    probe_in_vain(10, 0);
+    hear({.ack = 1, .window = 0});
+    probe_in_vain(10, 1);
+
+    EXPECT_TRUE(wait(MAX_RTO).at(0).header.has(RST));
+    EXPECT_FALSE(engine.state(id));
+}
+
+TEST_F(Connection, RetransmitsNoMoreThanItHasSent) {
+    hear({.window = 300});
+    EXPECT_EQ(write(3 * MSS).at(0).payload.size(), 300u);
+    hear({.window = 300});
+    hear({.window = 300});
+    EXPECT_EQ(hear({.window = 300}).at(0).payload.size(), 300u);
+}
+
 TEST_F(Connection, DoesNotWaitForEverForThePeersFin) {
     engine.close(now, id);
     hear({.ack = 1});

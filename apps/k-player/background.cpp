@@ -28,9 +28,12 @@ constexpr uint32_t GENERATED_GROUND = 0xFF0C0B14;
 constexpr uint32_t IDLE_VARIANT = 7;
 
 uint32_t fnv1a(std::string_view text) {
-    uint32_t hash = 0x811C9DC5;
+    constexpr uint32_t BASIS = 0x811C9DC5;
+    constexpr uint32_t PRIME = 16777619;
+
+    uint32_t hash = BASIS;
     for (const uint8_t byte : text)
-        hash = (hash ^ byte) * 16777619;
+        hash = (hash ^ byte) * PRIME;
     return hash;
 }
 
@@ -51,7 +54,7 @@ Image picture_from_cover(const Image& cover, int32_t width, int32_t height) {
                             gui::keep_within(int32_t(height * UNIT / zoom), 1, cover.height)};
     const Image coarse =
         scaled_centre(cover, visible, {std::max(width / COARSENESS, 1), std::max(height / COARSENESS, 1)});
-    return {coarse.scaled(width, height), width, height};
+    return {kovra::wallpaper_art::scale_argb(coarse.pixels, coarse.width, coarse.height, width, height), width, height};
 }
 
 /// A gradient with three discs, which the blur turns into clouds of colour.

@@ -8,6 +8,11 @@ namespace {
 
 constexpr unsigned CRC_BITS = 16;
 constexpr uint8_t TO_THE_END = 255;
+
+// A switched block has two regions and sends no counts. Like those that are sent, these are one short of the bands.
+constexpr uint8_t SWITCHED_REGION_COUNT = 7;
+constexpr uint8_t SHORT_REGION_COUNT = 8;
+
 constexpr size_t MIXED_LONG_LINES = 36;
 constexpr uint8_t MIXED_SHORT_BANDS = 30;
 constexpr uint16_t LOW_RATE_PREFLAG_FROM = 500;
@@ -50,6 +55,7 @@ constexpr auto BAND_TABLES = [] {
 }();
 
 const BandTables& band_tables(const Header& header) {
+    // The row of `standard::BANDS`, by version and then by rate.
     constexpr uint8_t ROWS[3][3] = {{0, 1, 2}, {3, 4, 5}, {5, 5, 6}};
     return BAND_TABLES[ROWS[std::to_underlying(header.version)][header.rate_index]];
 }
@@ -66,7 +72,7 @@ void read_switched_block(const Header& header, BitReader& in, GranuleInfo& info)
     info.table_select = {uint8_t(in.read(5)), uint8_t(in.read(5))};
     for (uint8_t& gain : info.subblock_gain)
         gain = in.read(3);
-    info.region_count = {7, TO_THE_END};
+    info.region_count = {SWITCHED_REGION_COUNT, TO_THE_END};
 
     if (info.block_type == BlockType::Short && info.mixed_block) {
         info.band_table = band_tables(header).mixed.bytes();
@@ -76,7 +82,7 @@ void read_switched_block(const Header& header, BitReader& in, GranuleInfo& info)
         info.band_table = band_tables(header).short_.bytes();
         info.long_bands = 0;
         info.short_bands = MAX_BANDS;
-        info.region_count[0] = 8;
+        info.region_count[0] = SHORT_REGION_COUNT;
     }
 }
 

@@ -231,6 +231,8 @@ bool Scan::read_block(Plane& plane, uint8_t* corner) {
     const std::optional<uint8_t> dc_size = in_.symbol(parameters_.dc[plane.component.td]);
     if (!dc_size || *dc_size > LARGEST_DC_SIZE)
         return false;
+
+    // In a hostile file the sum and the product wrap round, which only spoils the picture.
     plane.pred += in_.receive(*dc_size);
     block.add(0, plane.pred * quantisation[0]);
 

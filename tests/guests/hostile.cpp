@@ -2,9 +2,10 @@
 // passes by ending: the test then looks at the kernel and the disk.
 //
 // Every number is tried with wild words. A call with a row in SHAPES mostly gets plausible ones, so that it reaches
-// past its first check; give each new call a row.
+// past its first check; give each new call that takes arguments a row.
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "base/number.h"
 #include "tests/guests/check.h"
@@ -17,12 +18,34 @@ using sys::Call;
 constexpr int WORKERS = 4;
 constexpr int CALLS_PER_WORKER = 1500;
 constexpr uint64_t WORKER_LIFETIME_MS = 4000; // a call may block for good
+constexpr uint64_t RARITY = 40;
 constexpr size_t ARENA_SIZE = 128 * 1024;
 constexpr uint32_t HOST_ADDRESS = 0x0A00'0202; // under the emulator's user networking
 constexpr uint16_t FIRST_PORT = 7000;
+constexpr uint64_t WINDOW_SIDE = 64;
 
-// Path and Bytes fill two words: an address and a length.
-enum Shape { Wild, Small, Brief, Descriptor, Address, Bytes, Path, Flags, ArgumentTable, Peer, Port, Moment };
+enum Shape {
+    Wild,
+    Small,
+    Brief,
+    Moment,
+    Descriptor,
+    Flags,
+    Address,
+    ArgumentTable,
+    Child,
+    Peer,
+    Port,
+    Window,
+    Side,
+    PackedSize,
+    PackedRect,
+
+    // These fill two words: an address and a length.
+    Bytes,
+    Path,
+    Command,
+};
 
 struct Row {
     Call call;
@@ -42,6 +65,8 @@ constexpr Row SHAPES[] = {
     {Call::Remove, {Path}},
     {Call::Spawn, {Path, ArgumentTable, Small}},
     {Call::Exec, {Path, ArgumentTable, Small}},
+    {Call::Wait, {Child, Brief}},
+    {Call::Kill, {Child, Small}},
     {Call::Mmap, {Small}},
     {Call::SysInfo, {Address}},
     {Call::UserName, {Bytes}},
@@ -56,12 +81,17 @@ constexpr Row SHAPES[] = {
     {Call::StatFs, {Path, Address}},
     {Call::Info, {Small, Bytes}},
     {Call::Random, {Bytes}},
-    {Call::WinCreate, {Wild, Wild, Bytes}},
-    {Call::WinPresent, {Small, Address, Small, Small}},
+    {Call::Log, {Bytes}},
+    {Call::WinCreate, {Side, Side, Bytes}},
+    {Call::WinPresent, {Window, Address, Side, Side}},
+    {Call::WinPresentRect, {Window, Address, PackedSize, PackedRect}},
+    {Call::WinEvent, {Window, Address, Brief}},
+    {Call::WinClose, {Window}},
+    {Call::SetKiosk, {Window, Brief}},
     {Call::Poll, {Address, Small, Brief}},
     {Call::Clipboard, {Brief, Bytes}},
     {Call::DesktopSet, {Path, Path}},
-    {Call::KernelCommand, {Bytes}},
+    {Call::KernelCommand, {Command}},
     {Call::Account, {Small, Path, Address}},
     {Call::Connect, {Peer, Port, Moment}},
     {Call::Listen, {Port}},
@@ -71,11 +101,25 @@ constexpr Row SHAPES[] = {
     {Call::NetInfo, {Address}},
 };
 
+struct Timeout {
+    Call call;
+    size_t word;
+};
+
+constexpr Timeout TIMEOUTS[] = {
+    {Call::Sleep, 0}, {Call::WinEvent, 2}, {Call::Poll, 2}, {Call::Connect, 2}, {Call::Accept, 1}, {Call::Recv, 3},
+};
+
+// These would end the worker early, take seconds, or drown the log.
+constexpr Call RARE[] = {Call::Exec, Call::Resolve, Call::Account, Call::Log};
+
 constexpr std::string_view PATHS[] = {
     "/tmp/a", "/tmp/b",    "/tmp/a/b",  "/tmp/a/b/c", "/tmp/b/a",     "tmp/../tmp/ç", "/tmp/a/..",
     "/tmp",   "/",         "",          "/etc/users", "/home",        "/boot",        "/boot/boot/kovra_os",
     "/dev",   "/dev/zero", "/dev/null", "/dev/sata0", "/bin/hostile", {"/tmp/\0", 6},
 };
+
+constexpr std::string_view COMMANDS[] = {"help", "ps", "mem", "kill 0", "fsck -y", "cat /etc/users", "", "\xFF"};
 
 constexpr uint64_t EDGES[] = {
     0,
@@ -133,8 +177,19 @@ private:
         return arena_;
     }
 
+    // Mostly the same, so that a buffer fits its window.
+    uint64_t side() { return below(4) == 0 ? below(2 * WINDOW_SIDE) : WINDOW_SIDE; }
+
+    uint64_t packed_rect() {
+        const auto field = [&] { return below(WINDOW_SIDE * 2 / 3); };
+        return field() << 48 | field() << 32 | field() << 16 | field();
+    }
+
     void add_words(std::vector<uint64_t>& words, Shape shape) {
-        const std::string_view path = pick(PATHS);
+        const auto add_text = [&](std::string_view text) {
+            words.append_range(std::array{reinterpret_cast<uint64_t>(text.data()), text.size()});
+        };
+
         switch (shape) {
         case Wild: return words.push_back(wild());
         case Small: return words.push_back(below(5));
@@ -147,7 +202,13 @@ private:
         case Address: return words.push_back(arena_ + below(ARENA_SIZE));
         case ArgumentTable: return words.push_back(argument_table());
         case Bytes: return words.append_range(std::array{arena_ + below(ARENA_SIZE), below(1 << below(18))});
-        case Path: return words.append_range(std::array{reinterpret_cast<uint64_t>(path.data()), path.size()});
+        case Path: return add_text(pick(PATHS));
+        case Command: return add_text(pick(COMMANDS));
+        case Child: return words.push_back(last_child_);
+        case Window: return words.push_back(last_window_ - below(2));
+        case Side: return words.push_back(side());
+        case PackedSize: return words.push_back(side() << 32 | side());
+        case PackedRect: return words.push_back(packed_rect());
         }
     }
 
@@ -166,21 +227,45 @@ private:
     void make_call(Call call) {
         sys::Words words = words_for(call);
 
-        // These would end the worker early, or its supervisor; the log would drown.
-        const bool rare = call == Call::Exec || call == Call::Log;
-        if (call == Call::Exit || (rare && below(20) != 0))
+        if (call == Call::Exit || (std::ranges::contains(RARE, call) && below(RARITY) != 0))
             return;
-        if (call == Call::Sleep)
-            words[0] %= 3;
+
+        // A worker that waits tests nothing: a read of a silent socket gets a time-out, and most time-outs are short.
+        if (call == Call::Read && sockets_.contains(words[0]))
+            call = Call::Recv;
+        const auto timeout = std::ranges::find(TIMEOUTS, call, &Timeout::call);
+        if (timeout != std::end(TIMEOUTS) && below(RARITY) != 0)
+            words[timeout->word] = 1 + words[timeout->word] % 3;
+
+        // The other workers and the supervisor must live.
         if (call == Call::Kill && words[0] <= process::id() + WORKERS)
             words[0] = 0;
 
-        if (sys::raw(call, words) == 0 && call == Call::Fork)
+        const int64_t result = sys::raw(call, words);
+        if (result == 0 && call == Call::Fork)
             process::exit(0);
+        if (result >= 0)
+            remember(call, result);
+    }
+
+    void remember(Call call, uint64_t result) {
+        switch (call) {
+        case Call::Fork:
+        case Call::Spawn: last_child_ = result; break;
+        case Call::WinCreate: last_window_ = result; break;
+        case Call::Connect:
+        case Call::Listen:
+        case Call::Accept: sockets_.insert(result); break;
+        case Call::Open: sockets_.erase(result); break;
+        default: break;
+        }
     }
 
     std::mt19937_64 random_;
     uint64_t arena_;
+    uint64_t last_child_ = 0;
+    uint64_t last_window_ = 0;
+    std::set<uint64_t> sockets_;
     std::vector<uint64_t> words_ = std::vector<uint64_t>(8);
 };
 
@@ -215,5 +300,7 @@ int kovra::main(Arguments arguments) {
     for (int round = 0; round < *rounds; ++round)
         finished += run_round(*seed * 1000 + round);
     io::print("hostile: {} of {} workers made all their calls\n", finished, *rounds * WORKERS);
+    if (sys::call(Call::WinCreate, WINDOW_SIDE, WINDOW_SIDE, 0, 0))
+        io::print("hostile: the desktop still opens windows\n");
     return 0;
 }

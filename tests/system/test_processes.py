@@ -44,3 +44,8 @@ def test_hostile_calls_harm_neither_kernel_nor_disk(lab):
 
     machine.pull_the_plug()
     disk.check()
+
+
+def test_hostile_calls_do_not_harm_the_desktop(lab):
+    disk = scenario_disk(lab, "run:1000:/bin/hostile:2:4", flags="live", guests=["hostile"])
+    assert "the desktop still opens windows" in expect_pass(lab.boot(disk, cpus=4))

@@ -23,7 +23,7 @@ constexpr uint64_t MAX_ITERATIONS = 1'000'000;
 constexpr size_t KEY_BYTES = 32;
 constexpr size_t MAX_KEY_BYTES = 64;
 
-constexpr std::string_view SECRET_PATHS[] = {USERS_FILE, "/etc/kovra/education", "/etc/kovra-agent"};
+constexpr std::string_view SECRET_PATHS[] = {USERS_FILE, "/etc/users.new", "/etc/kovra/education", "/etc/kovra-agent"};
 constexpr std::string_view HARMLESS_DEVICES[] = {"/dev/null", "/dev/zero", "/dev/dsp"};
 
 std::optional<User> parse_account(std::string_view line) {

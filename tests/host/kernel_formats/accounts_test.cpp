@@ -59,6 +59,7 @@ TEST(Accounts, PathRules) {
         {"/Home/veli", false, false},
         {"/home", true, false},
         {"/ETC/Users", false, false},
+        {"/etc/users.new/users", false, false}, // the draft of the next save
         {"/etc/users2", true, false},
         {"/etc/kovra/education", false, false},
         {"/etc/kovra-agent/config", false, false},

@@ -8,7 +8,7 @@
 #include "drivers/console.h"
 #include "drivers/serial.h"
 #include "kernel/shell/redirect.h"
-#include "log/special.h"
+#include "log/side_doors.h"
 
 inline namespace kovra_os {
 namespace log {

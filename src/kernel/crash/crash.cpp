@@ -12,7 +12,7 @@
 #include "kernel/crash/save.h"
 #include "kernel/crash/screen.h"
 #include "log/log.h"
-#include "log/special.h"
+#include "log/side_doors.h"
 #include "memory/heap.h"
 #include "memory/pmm.h"
 #include "sched/sched.h"

@@ -7,7 +7,7 @@
 #include "kernel/shell/rights.h"
 #include "kernel/users.h"
 #include "log/log.h"
-#include "log/special.h"
+#include "log/side_doors.h"
 
 namespace kernel::shell {
 namespace {

@@ -1,3 +1,4 @@
+#include "fs/freeze.h"
 #include "fs/mount.h"
 
 #include <algorithm>
@@ -147,6 +148,17 @@ storage::DeviceHandle block_device(std::string_view name) {
 
 Result<Capacity> capacity_of(std::string_view path) {
     return TRY(resolve(path)).volume.lock()->capacity();
+}
+
+void freeze() {
+    // Less than the watchdog allows the compositor, which may be the caller.
+    constexpr uint64_t PATIENCE_MS = 2000;
+
+    const std::vector<Mount> mounted = MOUNTS.lock()->mounts;
+    for (const Mount& mount : mounted) {
+        if (!mount.volume.freeze(PATIENCE_MS))
+            log::serial("fs: {} is still busy\n", mount.point);
+    }
 }
 
 } // namespace fs

@@ -1,9 +1,20 @@
 #include "fs/volume.h"
 
 #include "fs/clock.h"
+#include "drivers/wait.h"
 #include "fs/ext2_volume.h"
 
 namespace fs {
+
+bool Volume::freeze(uint64_t patience_ms) const {
+    // The two guards are never destroyed, so the locks stay taken.
+    using Held = sched::mutex::Mutex<>::Guard;
+    new Held(state_->turnstile.lock());
+    return drivers::wait_until(patience_ms, [&] {
+        auto held = state_->mutex.try_lock();
+        return held && new Held(std::move(*held));
+    });
+}
 
 bool Volume::is_ext2() const {
     return kind() == Ext2Volume::KIND;

@@ -15,6 +15,7 @@ public:
         std::string label;
         std::unique_ptr<FileSystem> files;
         sched::mutex::Mutex<> mutex;
+        sched::mutex::Mutex<> turnstile; // passed on the way to `mutex`, and shut when the machine switches off
     };
 
     class [[nodiscard]] Guard {
@@ -34,7 +35,13 @@ public:
     bool is_ext2() const;
 
     /// `volume.lock()->check(reporter, repair)`
-    Guard lock() const { return Guard{*state_}; }
+    Guard lock() const {
+        state_->turnstile.lock().unlock();
+        return Guard{*state_};
+    }
+
+    /// Admits no more operations, for good, and waits for the one under way. False when that takes too long.
+    bool freeze(uint64_t patience_ms) const;
 
     std::weak_ptr<State> watch() const { return state_; }
     bool operator==(const Volume&) const = default;

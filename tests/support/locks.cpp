@@ -24,6 +24,10 @@ void sched::mutex::RawMutex::lock() {
     base::ensure(holder_.exchange(1) == 0, "mutex taken twice");
 }
 
+bool sched::mutex::RawMutex::try_lock() {
+    return holder_.exchange(1) == 0;
+}
+
 void sched::mutex::RawMutex::unlock() {
     holder_ = 0;
 }

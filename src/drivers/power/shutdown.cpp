@@ -8,6 +8,7 @@
 #include "drivers/acpi.h"
 #include "drivers/power/efi_reset.h"
 #include "drivers/power/power.h"
+#include "fs/freeze.h"
 #include "log/log.h"
 #include "memory/paging.h"
 #include "storage/nvme/nvme.h"
@@ -112,6 +113,7 @@ std::optional<acpi::SleepType> soft_off_sleep_type() {
 
 void shutdown() {
     log::serial("power: shutting down\n");
+    fs::freeze();
     storage::nvme::shutdown();
 
     const auto sleep_type = soft_off_sleep_type();
@@ -134,6 +136,7 @@ void shutdown() {
 
 void reboot() {
     log::serial("power: rebooting\n");
+    fs::freeze();
     storage::nvme::shutdown();
 
     const auto fadt = acpi::fadt();

@@ -21,7 +21,7 @@ struct BaseRevision {
     uint64_t wanted = REVISION;        // and clears this when it supports it
 };
 
-/// The loader writes `response` behind the compiler's back: declare requests volatile.
+// The loader writes `response` behind the compiler's back: declare requests volatile.
 template <class Response>
 struct Request {
     uint64_t magic[2] = {REQUEST_MAGIC[0], REQUEST_MAGIC[1]};
@@ -64,7 +64,7 @@ struct Framebuffers {
     Framebuffer** list;
 };
 
-/// The direct map covers Usable, LoaderReclaimable, Executable and Framebuffer memory and nothing else.
+// The direct map covers Usable, LoaderReclaimable, Executable and Framebuffer memory and nothing else.
 enum class MemoryType : uint64_t {
     Usable,
     Reserved,
@@ -89,7 +89,7 @@ struct MemoryMap {
     MemoryEntry** list; // sorted by base
 };
 
-/// The request's argument is the size of every processor's stack in bytes.
+// The request's argument is the size of every processor's stack in bytes.
 struct StackSize {
     static constexpr uint64_t ID[] = {0x224EF0460A8E8926, 0xE1CB0FC25F46EA3D};
     uint64_t revision;
@@ -108,7 +108,7 @@ struct CommandLine {
     const char* text;
 };
 
-/// To release a parked processor, write `argument` and then store `jump_address` with release order.
+// To release a parked processor, write `argument` and then store `jump_address` with release order.
 struct Processor {
     uint32_t acpi_uid;
     uint32_t lapic_id;
@@ -117,7 +117,7 @@ struct Processor {
     uint64_t argument;
 };
 
-/// The request's argument may be X2APIC, to have that mode switched on where it exists.
+// The request's argument may be X2APIC, to have that mode switched on where it exists.
 struct Processors {
     static constexpr uint64_t ID[] = {0x95A67B819A1B857E, 0xA0B61B723B6A73E0};
     static constexpr uint32_t X2APIC = 1 << 0;

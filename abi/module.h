@@ -24,7 +24,7 @@ constexpr unsigned LINK_MBPS_SHIFT = 16;
 constexpr uint32_t CAUSE_LINK_CHANGED = 1 << 0;
 constexpr uint32_t CAUSE_FRAMES_RECEIVED = 1 << 1;
 
-/// A network card. The kernel calls one function at a time, with the context that the card was registered with.
+// A network card. The kernel calls one function at a time, with the context that the card was registered with.
 struct NicOps {
     const char* model;
     uint64_t model_length;
@@ -36,7 +36,7 @@ struct NicOps {
 };
 static_assert(sizeof(NicOps) == 7 * 8);
 
-/// The kernel's services. Those that give an address give null on failure. An interrupt handler may not sleep.
+// The kernel's services. Those that give an address give null on failure. An interrupt handler may not sleep.
 struct Api {
     uint32_t version;
 

@@ -67,7 +67,7 @@ enum class Call : uint64_t {
 
 constexpr uint64_t CALL_COUNT = 67;
 
-/// A failed call returns one of these; every result from 0 up is a success.
+// A failed call returns one of these; every result from 0 up is a success.
 enum class Errno : int64_t {
     NotPermitted = -1,
     NotFound = -2,
@@ -124,18 +124,18 @@ constexpr uint32_t OPEN_DIRECTORY = 0x20; // says what the caller means to do, a
 
 constexpr uint64_t SEEK_FROM_START = 0;
 
-/// The mode of `Tty` that only asks whether the descriptor is a terminal.
+// The mode of `Tty` that only asks whether the descriptor is a terminal.
 constexpr uint32_t TTY_QUERY = 0xFFFF'FFFF;
 
 constexpr uint8_t SIGNAL_KILL = 9;
 constexpr uint8_t MAX_SIGNAL = 31;
 
-/// A program that a signal ends has the status -signal; one that faults has this minus the exception's vector.
+// A program that a signal ends has the status -signal; one that faults has this minus the exception's vector.
 constexpr int64_t EXCEPTION_STATUS_BASE = -128;
 
 enum class InfoSelector : uint64_t { CommandLine, Storage, Desktop, Hardware };
 
-/// A program starts with the count of its arguments in rdi and the address of as many of these in rsi.
+// A program starts with the count of its arguments in rdi and the address of as many of these in rsi.
 struct Argument {
     uint64_t address;
     uint64_t length;
@@ -191,7 +191,7 @@ struct PollEntry {
     uint16_t ready;
 };
 
-/// In an address the first octet is the most significant byte.
+// In an address the first octet is the most significant byte.
 struct NetInfo {
     uint32_t address;
     uint32_t netmask;

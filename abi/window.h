@@ -27,14 +27,14 @@ enum EventKind : uint32_t {
 struct WindowEvent {
     EventKind kind{};
 
-    /// The pointer in client coordinates, which a drag can make negative. For EVENT_RESIZED, the new client size.
+    // The pointer in client coordinates, which a drag can make negative. For EVENT_RESIZED, the new client size.
     int32_t x = 0;
     int32_t y = 0;
 
-    /// 1 for the primary button, 2 for the secondary one.
+    // 1 for the primary button, 2 for the secondary one.
     uint32_t button = 0;
 
-    /// The key code, or the signed steps of the wheel.
+    // The key code, or the signed steps of the wheel.
     uint32_t value = 0;
 
     int32_t wheel_steps() const { return static_cast<int32_t>(value); }
@@ -44,7 +44,7 @@ struct WindowEvent {
 
 static_assert(sizeof(WindowEvent) == 20);
 
-/// Key codes. A printable character is its own code point, and Ctrl with a letter gives 1 to 26.
+// Key codes. A printable character is its own code point, and Ctrl with a letter gives 1 to 26.
 namespace key {
 
 constexpr uint32_t BACKSPACE = 0x08;
@@ -64,10 +64,10 @@ constexpr uint32_t PAGE_DOWN = 0xF708;
 constexpr uint32_t INSERT = 0xF709;
 constexpr uint32_t PASTE = 0xF710;
 
-/// F1 is FUNCTION + 1.
+// F1 is FUNCTION + 1.
 constexpr uint32_t FUNCTION = 0xF720;
 
-/// Modifier bits of the keys from UP to PAGE_DOWN, of Ctrl+Tab, and of Ctrl with "+", "-", "0" or "=".
+// Modifier bits of the keys from UP to PAGE_DOWN, of Ctrl+Tab, and of Ctrl with "+", "-", "0" or "=".
 constexpr uint32_t SHIFT = 1 << 16;
 constexpr uint32_t CTRL = 1 << 17;
 

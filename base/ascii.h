@@ -29,12 +29,12 @@ constexpr bool is_alphanumeric(char32_t code) {
     return is_alpha(code) || is_digit(code);
 }
 
-/// Visible characters; the space is not one.
+// Visible characters; the space is not one.
 constexpr bool is_graphic(char32_t code) {
     return code > ' ' && code < 0x7F;
 }
 
-/// Space, tab, line feed, form feed and carriage return.
+// Space, tab, line feed, form feed and carriage return.
 constexpr bool is_whitespace(char32_t code) {
     return code == ' ' || code == '\t' || code == '\n' || code == '\f' || code == '\r';
 }
@@ -49,7 +49,7 @@ constexpr Char to_upper(Char code) {
     return is_lower(code) ? static_cast<Char>(code - ('a' - 'A')) : code;
 }
 
-/// The value of a digit in a radix of up to 36.
+// The value of a digit in a radix of up to 36.
 constexpr std::optional<unsigned> digit_value(char32_t code, unsigned radix = 10) {
     const unsigned value = is_digit(code) ? code - '0' : is_alpha(code) ? to_lower(code) - 'a' + 10 : radix;
     return value < radix ? std::optional(value) : std::nullopt;

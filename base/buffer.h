@@ -19,7 +19,7 @@ class Buffer {
 public:
     constexpr Buffer() = default;
 
-    /// `count` zeroed items, or nothing when there is no memory for them.
+    // `count` zeroed items, or nothing when there is no memory for them.
     [[nodiscard]] static std::optional<Buffer> create(uint64_t count) {
         Buffer buffer;
         if (!buffer.resize(count))
@@ -46,7 +46,7 @@ public:
             ::operator delete(items_, capacity_ * sizeof(T));
     }
 
-    /// Makes room for `count` items. Like resize and append, it leaves the buffer as it was when it fails.
+    // Makes room for `count` items. Like resize and append, it leaves the buffer as it was when it fails.
     [[nodiscard]] bool reserve(uint64_t count) {
         if (count <= capacity_)
             return true;
@@ -64,7 +64,7 @@ public:
         return true;
     }
 
-    /// New items are zero.
+    // New items are zero.
     [[nodiscard]] bool resize(uint64_t count) {
         if (!reserve(count))
             return false;
@@ -74,7 +74,7 @@ public:
         return true;
     }
 
-    /// `items` must not lie in this buffer.
+    // `items` must not lie in this buffer.
     [[nodiscard]] bool append(std::span<const T> items) {
         const size_t needed = size_ + items.size();
         if (needed > capacity_ && !reserve(std::max(needed, 2 * capacity_)) && !reserve(needed))
@@ -111,7 +111,7 @@ private:
     size_t capacity_ = 0;
 };
 
-/// For where the result has to be a std::vector: resizes it only after the heap has shown that it has the room.
+// For where the result has to be a std::vector: resizes it only after the heap has shown that it has the room.
 template <class T>
 [[nodiscard]] bool try_resize(std::vector<T>& items, uint64_t count) {
     if (count > items.capacity()) {

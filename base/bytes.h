@@ -20,7 +20,7 @@ inline Bytes as_bytes(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-/// The same bytes as text; they need not be UTF-8.
+// The same bytes as text; they need not be UTF-8.
 inline std::string_view as_text(Bytes bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -29,13 +29,13 @@ inline bool equal(Bytes left, Bytes right) {
     return as_text(left) == as_text(right);
 }
 
-/// Copies all of `from` to the start of `to`, which must be large enough. The two may overlap.
+// Copies all of `from` to the start of `to`, which must be large enough. The two may overlap.
 inline void copy(MutableBytes to, Bytes from) {
     if (!from.empty())
         __builtin_memmove(to.first(from.size()).data(), from.data(), from.size());
 }
 
-/// `length` bytes at `offset`, or nothing when they do not all lie inside.
+// `length` bytes at `offset`, or nothing when they do not all lie inside.
 template <class T>
 constexpr std::optional<std::span<T>> slice(std::span<T> items, uint64_t offset, uint64_t length) {
     if (offset > items.size() || length > items.size() - offset)
@@ -67,7 +67,7 @@ void store_be(MutableBytes bytes, size_t offset, std::type_identity_t<T> value) 
     store_le<T>(bytes, offset, std::byteswap(value));
 }
 
-/// A cursor over bytes that cannot be trusted. A read past the end gives nothing and consumes nothing.
+// A cursor over bytes that cannot be trusted. A read past the end gives nothing and consumes nothing.
 class Reader {
 public:
     constexpr explicit Reader(Bytes bytes) : bytes_(bytes) {}
@@ -76,7 +76,7 @@ public:
     constexpr size_t remaining() const { return bytes_.size() - position_; }
     constexpr bool empty() const { return remaining() == 0; }
 
-    /// What has not been read yet; it stays unread.
+    // What has not been read yet; it stays unread.
     constexpr Bytes rest() const { return bytes_.subspan(position_); }
 
     [[nodiscard]] constexpr std::optional<Bytes> take(uint64_t length) {
@@ -121,7 +121,7 @@ private:
     size_t position_ = 0;
 };
 
-/// Builds a message field by field.
+// Builds a message field by field.
 class Writer {
 public:
     Writer& u8(uint8_t value) { return le<uint8_t>(value); }
@@ -142,7 +142,7 @@ public:
 
     size_t size() const { return bytes_.size(); }
 
-    /// What has been written so far, to read or to patch.
+    // What has been written so far, to read or to patch.
     MutableBytes bytes() { return bytes_; }
     std::vector<uint8_t> finish() { return std::move(bytes_); }
 

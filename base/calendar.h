@@ -28,7 +28,7 @@ constexpr int64_t floor_div(int64_t value, int64_t divisor) {
 }
 } // namespace detail
 
-/// Fields out of range give some number rather than a fault, so unchecked dates may be passed.
+// Fields out of range give some number rather than a fault, so unchecked dates may be passed.
 constexpr int64_t to_unix(const CivilTime& time) {
     const int64_t year = time.year - (time.month <= 2);
     const int64_t era = detail::floor_div(year, 400);
@@ -58,7 +58,7 @@ constexpr CivilTime from_unix(int64_t seconds) {
             .second = of_day % 60};
 }
 
-/// 0 is Sunday.
+// 0 is Sunday.
 constexpr int weekday(int64_t unix_seconds) {
     constexpr int THURSDAY = 4; // 1 January 1970
     const int64_t day = detail::floor_div(unix_seconds, SECONDS_PER_DAY) + THURSDAY;

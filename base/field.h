@@ -8,7 +8,7 @@
 
 namespace base {
 
-/// For records whose length has been checked: an offset out of range is a bug and traps.
+// For records whose length has been checked: an offset out of range is a bug and traps.
 template <std::integral T>
 struct Field {
     size_t offset;

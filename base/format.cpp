@@ -5,7 +5,7 @@
 namespace base {
 namespace {
 
-/// Gathers the formatter's characters and passes them on in pieces.
+// Gathers the formatter's characters and passes them on in pieces.
 class Batch {
 public:
     using value_type = char;

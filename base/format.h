@@ -15,11 +15,11 @@ namespace base {
 template <class... Args>
 using FormatString = std::format_string<const Args&...>;
 
-/// Hands the formatted text to `sink` in pieces, without touching the heap.
+// Hands the formatted text to `sink` in pieces, without touching the heap.
 void vformat_to(FunctionRef<void(std::string_view)> sink, std::string_view pattern, std::format_args args);
 std::string vformat(std::string_view pattern, std::format_args args);
 
-/// Formats into `space` and returns the length used. What does not fit is cut off at a character boundary.
+// Formats into `space` and returns the length used. What does not fit is cut off at a character boundary.
 size_t vformat_into(std::span<char> space, std::string_view pattern, std::format_args args);
 
 template <class... Args>
@@ -38,7 +38,7 @@ void append(std::string& text, FormatString<Args...> pattern, const Args&... arg
     base::vformat_to([&](std::string_view piece) { text += piece; }, pattern.get(), base::format_args(args...));
 }
 
-/// Text of at most `CAPACITY` bytes, for code that may not allocate. Appending truncates silently.
+// Text of at most `CAPACITY` bytes, for code that may not allocate. Appending truncates silently.
 template <size_t CAPACITY>
 class FixedText {
 public:

@@ -10,7 +10,7 @@ namespace base {
 template <class Signature>
 class FunctionRef;
 
-/// For parameters only: it must not outlive the callable that it was made from.
+// For parameters only: it must not outlive the callable that it was made from.
 template <class Result, class... Args>
 class FunctionRef<Result(Args...)> {
 public:

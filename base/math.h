@@ -14,7 +14,7 @@ constexpr uint64_t KIB = 1024;
 constexpr uint64_t MIB = 1024 * KIB;
 constexpr uint64_t GIB = 1024 * MIB;
 
-/// The quotient rounded up, for values that are not negative. It cannot overflow.
+// The quotient rounded up, for values that are not negative. It cannot overflow.
 template <std::integral T>
 constexpr T div_ceil(T value, std::type_identity_t<T> divisor) {
     return value / divisor + (value % divisor != 0);
@@ -57,13 +57,13 @@ constexpr T saturating_sub(T left, std::type_identity_t<T> right) {
     return left > right ? left - right : 0;
 }
 
-/// The field of `count` bits whose lowest is bit `first`.
+// The field of `count` bits whose lowest is bit `first`.
 template <std::unsigned_integral T>
 constexpr T bits(T value, unsigned first, unsigned count) {
     return (value >> first) & (std::numeric_limits<T>::max() >> (std::numeric_limits<T>::digits - count));
 }
 
-/// The square root, rounded down. Newton's iteration, descending from a power of two that is at least the root.
+// The square root, rounded down. Newton's iteration, descending from a power of two that is at least the root.
 constexpr uint64_t isqrt(uint64_t value) {
     if (value < 2)
         return value;

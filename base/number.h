@@ -9,7 +9,7 @@
 
 namespace base {
 
-/// The whole text as a number: digits after one optional "+" (or "-" for a signed type). No blanks, no overflow.
+// The whole text as a number: digits after one optional "+" (or "-" for a signed type). No blanks, no overflow.
 template <std::integral T>
 constexpr std::optional<T> parse(std::string_view text, unsigned radix = 10) {
     const bool negative = std::signed_integral<T> && text.starts_with('-');

@@ -9,12 +9,12 @@
 
 namespace base {
 
-/// Ends the kernel or the program. Each of them defines this; it must not need the heap.
+// Ends the kernel or the program. Each of them defines this; it must not need the heap.
 [[noreturn]] void on_panic(std::string_view message, std::source_location where);
 
 [[noreturn]] void vpanic(std::string_view pattern, std::format_args args, std::source_location where);
 
-/// A format string that remembers where it was written.
+// A format string that remembers where it was written.
 template <class... Args>
 struct PanicString {
     consteval PanicString(const char* text, std::source_location where = std::source_location::current())
@@ -29,7 +29,7 @@ template <class... Args>
     vpanic(message.pattern.get(), base::format_args(args...), message.where);
 }
 
-/// Panics unless an invariant holds.
+// Panics unless an invariant holds.
 constexpr void ensure(bool holds, std::string_view complaint,
                       std::source_location where = std::source_location::current()) {
     if (!holds) [[unlikely]]

@@ -11,7 +11,7 @@ namespace base {
 template <class T, size_t CAPACITY>
 class Ring {
 public:
-    /// False when it is full and the item is dropped.
+    // False when it is full and the item is dropped.
     bool push(T item) {
         if (size_ == CAPACITY)
             return false;

@@ -5,7 +5,7 @@
 
 namespace base {
 
-/// Runs an action when the scope ends, unless it was cancelled: `base::OnExit undo{[&] { free_block(block); }};`
+// Runs an action when the scope ends, unless it was cancelled: `base::OnExit undo{[&] { free_block(block); }};`
 template <class Action>
 class [[nodiscard]] OnExit {
 public:
@@ -25,7 +25,7 @@ private:
     bool armed_ = true;
 };
 
-/// `std::visit(base::Overloaded{[](A) { … }, [](B) { … }}, choice)`
+// `std::visit(base::Overloaded{[](A) { … }, [](B) { … }}, choice)`
 template <class... Cases>
 struct Overloaded : Cases... {
     using Cases::operator()...;

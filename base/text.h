@@ -15,7 +15,7 @@ std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
 
-/// These remove any of the given bytes instead of white space.
+// These remove any of the given bytes instead of white space.
 std::string_view trim(std::string_view text, std::string_view bytes);
 std::string_view trim_start(std::string_view text, std::string_view bytes);
 std::string_view trim_end(std::string_view text, std::string_view bytes);
@@ -23,17 +23,17 @@ std::string_view trim_end(std::string_view text, std::string_view bytes);
 std::optional<std::string_view> strip_prefix(std::string_view text, std::string_view prefix);
 std::optional<std::string_view> strip_suffix(std::string_view text, std::string_view suffix);
 
-/// What stands before and after the first, or the last, separator.
+// What stands before and after the first, or the last, separator.
 std::optional<TextPair> split_once(std::string_view text, std::string_view separator);
 std::optional<TextPair> rsplit_once(std::string_view text, std::string_view separator);
 
-/// Every field, the empty ones too; an empty text is one empty field. The separator must not be empty.
+// Every field, the empty ones too; an empty text is one empty field. The separator must not be empty.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);
 
-/// The words between runs of white space.
+// The words between runs of white space.
 std::vector<std::string_view> words(std::string_view text);
 
-/// The lines without their "\n" or "\r\n". The last line need not be ended.
+// The lines without their "\n" or "\r\n". The last line need not be ended.
 std::vector<std::string_view> lines(std::string_view text);
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-/// Yields the value of a std::expected or std::optional, or returns its failure from the enclosing function.
+// Yields the value of a std::expected or std::optional, or returns its failure from the enclosing function.
 #define TRY(...)                                                                                                       \
     ({                                                                                                                 \
         auto tried_ = (__VA_ARGS__);                                                                                   \
@@ -16,7 +16,7 @@
         *std::move(tried_);                                                                                            \
     })
 
-/// Like TRY, but fails with the given error: `TRY_OR(table.find(name), Error::NotFound)`.
+// Like TRY, but fails with the given error: `TRY_OR(table.find(name), Error::NotFound)`.
 #define TRY_OR(expression, ...)                                                                                        \
     ({                                                                                                                 \
         auto tried_ = (expression);                                                                                    \
@@ -27,15 +27,15 @@
 
 namespace base {
 
-/// The result of drivers and other code whose errors are fixed English texts.
+// The result of drivers and other code whose errors are fixed English texts.
 template <class T = void>
 using Result = std::expected<T, std::string_view>;
 
-/// The error of an empty std::optional.
+// The error of an empty std::optional.
 struct Missing {};
 
-/// Names the target of an error conversion. To let TRY turn one error type into another, declare beside either
-/// `constexpr FsError convert_error(base::Missing, base::As<FsError>) { return FsError::Corrupt; }`.
+// Names the target of an error conversion. To let TRY turn one error type into another, declare beside either
+// `constexpr FsError convert_error(base::Missing, base::As<FsError>) { return FsError::Corrupt; }`.
 template <class T>
 struct As {};
 

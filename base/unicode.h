@@ -23,7 +23,7 @@ constexpr bool is_control(char32_t code) {
     return code < 0x20 || (code >= 0x7F && code < 0xA0);
 }
 
-/// The one to three characters that a character becomes in the other case ('ß' becomes "SS").
+// The one to three characters that a character becomes in the other case ('ß' becomes "SS").
 struct Mapped {
     std::array<char32_t, 3> codes;
 
@@ -36,7 +36,7 @@ struct Mapped {
 Mapped to_lower(char32_t code);
 Mapped to_upper(char32_t code);
 
-/// A capital sigma that ends a word becomes the final form.
+// A capital sigma that ends a word becomes the final form.
 std::string to_lower(std::string_view text);
 std::string to_upper(std::string_view text);
 

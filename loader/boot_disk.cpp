@@ -23,7 +23,7 @@ struct GptEntry {
 
 constexpr uint64_t LARGEST_ENTRY_TABLE = 1 << 20;
 
-/// The device path up to the partition, which is the same for a disk and everything on it.
+// The device path up to the partition, which is the same for a disk and everything on it.
 View<const uint8_t> hardware_path(uefi::Handle handle) {
     const auto* start = reinterpret_cast<const uint8_t*>(firmware::protocol<uefi::DevicePath>(handle));
     size_t size = 0;

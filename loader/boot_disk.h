@@ -6,7 +6,7 @@
 
 namespace loader {
 
-/// Appends "root=PARTUUID=…", or nothing when the disk has no such partition.
+// Appends "root=PARTUUID=…", or nothing when the disk has no such partition.
 void name_root_partition(CommandLine& cmdline);
 
 } // namespace loader

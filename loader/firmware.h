@@ -16,7 +16,7 @@ constexpr uint64_t page_ceil(uint64_t address) {
     return page_floor(address + PAGE_SIZE - 1);
 }
 
-/// What went wrong, in the words that the menu shows; null when nothing did.
+// What went wrong, in the words that the menu shows; null when nothing did.
 using Failure = const char16_t*;
 
 namespace firmware {
@@ -28,10 +28,10 @@ inline uefi::BootServices& services() {
     return *SYSTEM->boot_services;
 }
 
-/// Zeroed pages that end at or below `highest`; null when there are none.
+// Zeroed pages that end at or below `highest`; null when there are none.
 void* try_allocate(uint64_t size, uint64_t highest = UINT32_MAX, uefi::MemoryType type = uefi::MemoryType::LoaderData);
 
-/// For the loader's own small needs, below 4 GiB. A machine that lacks even these stops with a message.
+// For the loader's own small needs, below 4 GiB. A machine that lacks even these stops with a message.
 void* allocate(uint64_t size);
 
 template <class T>
@@ -50,15 +50,15 @@ Protocol* protocol(uefi::Handle handle) {
 
 View<uefi::Handle> handles_with(const uefi::Guid& protocol);
 
-/// The partition that the loader was started from.
+// The partition that the loader was started from.
 uefi::Handle boot_volume();
 
 bool file_exists(const char16_t* path);
 
-/// A whole file of the boot volume; empty when it cannot be read.
+// A whole file of the boot volume; empty when it cannot be read.
 View<uint8_t> read_file(const char16_t* path);
 
-/// The ACPI root pointer, or null.
+// The ACPI root pointer, or null.
 const void* rsdp();
 
 [[noreturn]] void stop(Failure failure);

@@ -24,7 +24,7 @@ constexpr uint64_t GDT[] = {0,
                             0x0020'9B00'0000'0000,
                             0x0000'9300'0000'0000};
 
-/// Responses live in the loader's own image, which the kernel sees as reclaimable memory.
+// Responses live in the loader's own image, which the kernel sees as reclaimable memory.
 template <class Response>
 void answer(const KernelImage& kernel, const Response& response) {
     static Response kept;
@@ -48,7 +48,7 @@ uint64_t stack_size_for(const KernelImage& kernel) {
     return request && request->argument > LEAST_STACK_SIZE ? page_ceil(request->argument) : LEAST_STACK_SIZE;
 }
 
-/// Later allocations only move memory between the types that are mapped here, so the direct map stays right.
+// Later allocations only move memory between the types that are mapped here, so the direct map stays right.
 PageTables build_page_tables(const KernelImage& kernel, View<boot::MemoryEntry> memory) {
     PageTables tables;
     for (const boot::MemoryEntry& range : memory) {

@@ -27,7 +27,7 @@ public:
     uint64_t size() const { return memory_.size; }
     View<const Segment> segments() const { return {segments_, segment_count_}; }
 
-    /// The kernel's request for this response, or null when it makes none.
+    // The kernel's request for this response, or null when it makes none.
     template <class Response>
     abi::boot::Request<Response>* request() const {
         return reinterpret_cast<abi::boot::Request<Response>*>(find_request(Response::ID));

@@ -10,7 +10,7 @@ namespace {
 
 constinit CommandLine CMDLINE;
 
-/// Returns only when the kernel cannot be started.
+// Returns only when the kernel cannot be started.
 Failure start(const menu::Entry& entry, const Settings& settings) {
     KernelImage kernel;
     if (const Failure failure = kernel.load(entry.kernel))

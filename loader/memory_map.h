@@ -8,16 +8,16 @@ namespace loader {
 
 class MemoryMap {
 public:
-    /// Sets aside all the room it will need: allocating later would change the map.
+    // Sets aside all the room it will need: allocating later would change the map.
     MemoryMap();
 
-    /// Reads the firmware's map afresh.
+    // Reads the firmware's map afresh.
     void refresh();
 
-    /// Ends the firmware's boot services and keeps the map as they left it.
+    // Ends the firmware's boot services and keeps the map as they left it.
     void exit_boot_services();
 
-    /// Sorted, with neighbours of one type joined. The two given ranges replace what the firmware says of them.
+    // Sorted, with neighbours of one type joined. The two given ranges replace what the firmware says of them.
     View<abi::boot::MemoryEntry> entries(const abi::boot::MemoryEntry& kernel, const abi::boot::MemoryEntry& screen);
 
     size_t most_entries() const { return most_entries_; }

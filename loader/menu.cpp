@@ -27,7 +27,7 @@ uefi::TextOutput* screen() {
     return firmware::SYSTEM->console_out;
 }
 
-/// Firmware fonts end at Latin-1, so the Turkish letters beyond it lose their marks.
+// Firmware fonts end at Latin-1, so the Turkish letters beyond it lose their marks.
 char16_t displayable(char16_t letter) {
     constexpr char16_t MARKED[] = u"ıİşŞğĞ";
     constexpr char16_t PLAIN[] = u"iIsSgG";
@@ -86,7 +86,7 @@ public:
 
     ~Menu() { screen()->clear_screen(screen()); }
 
-    /// Counts down until the first key; without a countdown it waits for ever.
+    // Counts down until the first key; without a countdown it waits for ever.
     const Entry& run(uint32_t seconds) {
         uint64_t polls_left = uint64_t{seconds} * POLLS_PER_SECOND;
         for (uefi::TextInput* keyboard = firmware::SYSTEM->console_in;; firmware::services().stall(POLL_US)) {

@@ -11,10 +11,10 @@ struct Entry {
     const char* flag; // added to the command line; may be null
 };
 
-/// Takes the first entry after `seconds`, unless a key is pressed. With 0 it shows nothing.
+// Takes the first entry after `seconds`, unless a key is pressed. With 0 it shows nothing.
 const Entry& choose_within(uint32_t seconds);
 
-/// Says why an entry did not start and waits for another choice.
+// Says why an entry did not start and waits for another choice.
 const Entry& choose_after(const Entry& failed, Failure failure);
 
 } // namespace loader::menu

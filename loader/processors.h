@@ -6,16 +6,16 @@
 
 namespace loader {
 
-/// Silences the 8259 pair and every I/O APIC input that delivers ordinary interrupts.
+// Silences the 8259 pair and every I/O APIC input that delivers ordinary interrupts.
 void mask_interrupts();
 
 class Processors {
 public:
-    /// Finds the processors and gives each a stack, while the firmware still hands out memory.
+    // Finds the processors and gives each a stack, while the firmware still hands out memory.
     Processors(uint64_t stack_size, bool want_x2apic);
 
-    /// Once the firmware has let go: wakes each processor and leaves it waiting for the kernel.
-    /// One that does not answer is left out.
+    // Once the firmware has let go: wakes each processor and leaves it waiting for the kernel.
+    // One that does not answer is left out.
     abi::boot::Processors park_all(Trampoline& trampoline);
 
 private:

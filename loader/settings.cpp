@@ -24,7 +24,7 @@ Text trim(Text text) {
     return text;
 }
 
-/// Returns what stands before the first separator and leaves in `text` what follows it, or null when there is none.
+// Returns what stands before the first separator and leaves in `text` what follows it, or null when there is none.
 Text cut(Text& text, char separator) {
     for (size_t index = 0; index < text.size; ++index) {
         if (text[index] == separator) {
@@ -38,7 +38,7 @@ Text cut(Text& text, char separator) {
     return all;
 }
 
-/// The first value of a key. A comment never matches, since its key starts with '#'.
+// The first value of a key. A comment never matches, since its key starts with '#'.
 template <size_t N>
 Text find(Text file, const char (&wanted)[N]) {
     while (!file.empty()) {

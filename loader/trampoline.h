@@ -62,7 +62,7 @@ static_assert(offsetof(Trampoline, gdt_high.limit) == GDT_HIGH && offsetof(Tramp
 
 extern "C" const uint8_t trampoline_start[], trampoline_protected_mode[], trampoline_long_mode[], trampoline_end[];
 
-/// Takes the boot processor out of the firmware's long mode and through the trampoline.
+// Takes the boot processor out of the firmware's long mode and through the trampoline.
 extern "C" [[noreturn]] void leave_through(Trampoline* trampoline);
 
 } // namespace loader

@@ -111,7 +111,7 @@ struct LoadedImage {
     Handle device;
 };
 
-/// One node; the next follows `length` bytes further.
+// One node; the next follows `length` bytes further.
 struct DevicePath {
     static constexpr Guid GUID{0x09576E91, 0x6D3F, 0x11D2, {0x8E, 0x39, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
     static constexpr uint8_t MEDIA = 4;

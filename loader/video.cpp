@@ -15,7 +15,7 @@ bool is_linear_32_bit(const uefi::ModeInfo& mode) {
     return mode.format < uefi::PixelFormat::BitMask;
 }
 
-/// Zero for a mode that the kernel could not draw in.
+// Zero for a mode that the kernel could not draw in.
 Resolution resolution_of(uefi::GraphicsOutput* output, uint32_t mode) {
     size_t size;
     uefi::ModeInfo* info;
@@ -37,7 +37,7 @@ bool switch_to(uefi::GraphicsOutput* output, Resolution wanted) {
     return mode != NO_MODE && (mode == output->state->mode || output->set_mode(output, mode) == uefi::SUCCESS);
 }
 
-/// The panel's preferred timing; without an EDID, the mode that the firmware chose.
+// The panel's preferred timing; without an EDID, the mode that the firmware chose.
 Resolution native_resolution(const uefi::ActiveEdid* edid, const uefi::ModeInfo& current) {
     constexpr size_t EDID_SIZE = 128;
     constexpr size_t FIRST_TIMING = 54;

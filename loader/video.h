@@ -6,8 +6,8 @@
 
 namespace loader {
 
-/// Sets the wanted mode if the firmware has it, else the panel's own, and appends "gop=" and "native=".
-/// The record's addresses are physical; its width is 0 when the machine has no linear framebuffer.
+// Sets the wanted mode if the firmware has it, else the panel's own, and appends "gop=" and "native=".
+// The record's addresses are physical; its width is 0 when the machine has no linear framebuffer.
 abi::boot::Framebuffer set_up_video(Resolution wanted, CommandLine& cmdline);
 
 } // namespace loader

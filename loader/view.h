@@ -17,7 +17,7 @@ struct View {
     bool empty() const { return size == 0; }
 };
 
-/// A little-endian value at any alignment.
+// A little-endian value at any alignment.
 template <class T>
 T load(const void* record, size_t offset) {
     T value;
@@ -25,7 +25,7 @@ T load(const void* record, size_t offset) {
     return value;
 }
 
-/// The kernel's command line under construction. What does not fit is dropped.
+// The kernel's command line under construction. What does not fit is dropped.
 class CommandLine {
 public:
     CommandLine& operator<<(char character) {
@@ -58,7 +58,7 @@ public:
         return *this;
     }
 
-    /// Starts a new word.
+    // Starts a new word.
     CommandLine& word() { return length_ == 0 ? *this : *this << ' '; }
 
     const char* text() const { return text_; }

@@ -37,7 +37,7 @@ uint32_t fnv1a(std::string_view text) {
     return hash;
 }
 
-/// The middle `part` of a picture at another size, by averaging areas. Black when a huge cover has left no memory.
+// The middle `part` of a picture at another size, by averaging areas. Black when a huge cover has left no memory.
 Image scaled_centre(const Image& picture, gui::Size part, gui::Size size) {
     Image centre = gui::try_image(part.w, part.h).value_or(Image{});
     const Rect area{(picture.width - part.w) / 2, (picture.height - part.h) / 2, part.w, part.h};
@@ -57,7 +57,7 @@ Image picture_from_cover(const Image& cover, int32_t width, int32_t height) {
     return {kovra::wallpaper_art::scale_argb(coarse.pixels, coarse.width, coarse.height, width, height), width, height};
 }
 
-/// A gradient with three discs, which the blur turns into clouds of colour.
+// A gradient with three discs, which the blur turns into clouds of colour.
 Image generated_picture(uint32_t variant, int32_t width, int32_t height) {
     const Colours& colours = GENERATED_COLOURS[variant % GENERATED_COLOURS.size()];
     Surface picture{width, height};

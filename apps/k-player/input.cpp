@@ -18,7 +18,7 @@ std::optional<Control> control_at(const Player& player, const kovra::gui::Event&
     return TRY(kovra::ui::hit_at(player.hits, event.x, event.y)).id;
 }
 
-/// How far along a bar the pointer is, from 0 to `full`.
+// How far along a bar the pointer is, from 0 to `full`.
 int32_t share_of(const Rect& bar, int64_t x, int64_t full) {
     return int32_t(std::clamp<int64_t>((x - bar.x) * full / std::max(bar.w, 1), 0, full));
 }

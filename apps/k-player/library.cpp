@@ -47,7 +47,7 @@ std::string_view stem_of(std::string_view path) {
     return name.substr(0, name.rfind('.'));
 }
 
-/// As many of the bytes as can be read.
+// As many of the bytes as can be read.
 std::vector<uint8_t> read_part(const fs::File& file, uint64_t offset, size_t length) {
     std::vector<uint8_t> bytes(length);
     bytes.resize(file.seek(offset) ? file.read_fully(bytes).value_or(0) : 0);

@@ -16,10 +16,10 @@ struct Track {
     bool operator==(const Track&) const = default;
 };
 
-/// Sorted by artist and then by title. What cannot be read is passed over.
+// Sorted by artist and then by title. What cannot be read is passed over.
 std::vector<Track> scan_library(std::string_view home);
 
-/// Reads only the tags, and never fails.
+// Reads only the tags, and never fails.
 Track read_track(std::string_view path);
 
 } // namespace k_player

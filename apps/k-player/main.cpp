@@ -38,7 +38,7 @@ void start(Player& player, kovra::Arguments arguments) {
         player.load(*chosen);
 }
 
-/// Returns when the user closes the window.
+// Returns when the user closes the window.
 void run(Player& player) {
     for (;;) {
         player.refill(uptime_ms());

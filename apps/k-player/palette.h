@@ -11,7 +11,7 @@ struct Palette {
         : primary(theme.pick(gui::WHITE, 0xFF15141Au)), secondary(theme.pick(0xAAFFFFFFu, 0xA015141Au)),
           accent(theme.accent) {}
 
-    /// The primary colour, letting the glass show through.
+    // The primary colour, letting the glass show through.
     uint32_t veil(uint8_t alpha) const { return gui::with_alpha(primary, alpha); }
 
     uint32_t primary;

@@ -16,7 +16,7 @@ constexpr uint64_t REFILL_TO = 320 * FRAMES_PER_MS;
 // Further into a track than this, "previous" goes back to its start.
 constexpr uint64_t RESTART_AFTER_MS = 3000;
 
-/// Unlike `fs::read`, it survives a file that is larger than the memory.
+// Unlike `fs::read`, it survives a file that is larger than the memory.
 kovra::Result<base::Buffer<>> read_whole(std::string_view path) {
     const fs::File file = TRY(fs::File::open(path));
     const uint64_t size = TRY(fs::stat(path)).size;

@@ -20,7 +20,7 @@ using gui::Canvas;
 using gui::Image;
 using gui::Rect;
 
-/// What a clickable area does.
+// What a clickable area does.
 struct Control {
     enum Kind : uint8_t { Row, PlayPause, Previous, Next, Shuffle, Repeat, Seek, Volume, Rescan };
 
@@ -35,7 +35,7 @@ enum class RepeatMode : uint8_t { Off, All, One };
 constexpr int32_t ROW_PITCH = 54;
 constexpr int32_t PER_MILLE = 1000;
 
-/// Where the large parts of the window lie.
+// Where the large parts of the window lie.
 struct Layout {
     static constexpr int32_t COVER_RADIUS = 20;
 
@@ -47,17 +47,17 @@ struct Layout {
     Rect cover;
 };
 
-/// A finished piece of the window, kept because it is slow to paint.
+// A finished piece of the window, kept because it is slow to paint.
 struct Patch {
     Image image;
     Rect area;
 };
 
 struct Player {
-    /// A file that is not in the library is put at its top. Nothing, and a message, when there is no such file.
+    // A file that is not in the library is put at its top. Nothing, and a message, when there is no such file.
     std::optional<size_t> find_or_add(const std::string& path);
 
-    /// Stops what plays and starts that library entry, or leaves a message that says why not.
+    // Stops what plays and starts that library entry, or leaves a message that says why not.
     void load(size_t index);
     void previous(uint64_t now);
     void next();
@@ -65,15 +65,15 @@ struct Player {
     void reshuffle();
     void rescan();
 
-    /// Keeps the sound device supplied, and moves on when a track has been heard to its end.
+    // Keeps the sound device supplied, and moves on when a track has been heard to its end.
     void refill(uint64_t now);
 
     bool is_running() const { return playing && !paused; }
 
-    /// Frames that were written and have not been heard yet.
+    // Frames that were written and have not been heard yet.
     uint64_t pending(uint64_t now) const;
 
-    /// Both are 0 while nothing is loaded.
+    // Both are 0 while nothing is loaded.
     uint64_t position_ms(uint64_t now) const { return playing ? playing->position_ms(pending(now)) : 0; }
     uint64_t duration_ms() const { return playing ? playing->duration_ms() : 0; }
 

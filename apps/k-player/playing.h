@@ -15,7 +15,7 @@ constexpr uint64_t OUTPUT_RATE = 48'000;
 constexpr uint64_t FRAMES_PER_MS = OUTPUT_RATE / 1000;
 constexpr int32_t FULL_VOLUME = 100;
 
-/// As /dev/dsp takes it.
+// As /dev/dsp takes it.
 struct StereoFrame {
     int16_t left;
     int16_t right;
@@ -25,18 +25,18 @@ struct StereoFrame {
 
 class Playing {
 public:
-    /// Nothing when the file holds no Layer III audio. A cover that cannot be decoded is left out.
+    // Nothing when the file holds no Layer III audio. A cover that cannot be decoded is left out.
     static std::optional<Playing> open(size_t track, base::Buffer<> data);
 
-    /// The next frames at the output rate; fewer than asked for at the end of the track.
+    // The next frames at the output rate; fewer than asked for at the end of the track.
     std::vector<StereoFrame> produce(size_t count, int32_t volume);
 
-    /// Goes to the start of the MP3 frame in which that time lies.
+    // Goes to the start of the MP3 frame in which that time lies.
     void seek(uint64_t target_ms);
 
     uint64_t duration_ms() const { return frame_time_ms(index_.frames.size()); }
 
-    /// What is being heard while the device still holds `pending` of the frames that were produced.
+    // What is being heard while the device still holds `pending` of the frames that were produced.
     uint64_t position_ms(uint64_t pending) const;
 
     size_t track; // in the library

@@ -23,7 +23,7 @@ std::string clock_text(uint64_t milliseconds) {
     return base::format("{}:{:02}", milliseconds / 60'000, milliseconds / 1000 % 60);
 }
 
-/// Draws around an origin, with lengths as they are at scale 1.
+// Draws around an origin, with lengths as they are at scale 1.
 struct Pen {
     Canvas canvas;
     int32_t scale;
@@ -67,7 +67,7 @@ void draw_level_bars(Pen pen, uint32_t colour) {
         pen.box({x, 23 - height, 3, height}, 1, colour);
 }
 
-/// Two arrows and a stop. The glyph is symmetric, so turning it by half a circle makes it point back.
+// Two arrows and a stop. The glyph is symmetric, so turning it by half a circle makes it point back.
 void draw_skip(Pen pen, float direction, uint32_t colour) {
     const auto turned = [&](float x, float y) { return Spot{direction * x, direction * y}; };
     pen.wedge(turned(-12, -9), turned(1, 0), turned(-12, 9), colour);
@@ -204,7 +204,7 @@ void Frame::draw_now_playing() {
     draw_status();
 }
 
-/// Returns where they end.
+// Returns where they end.
 int32_t Frame::draw_titles() {
     std::string title = "Bir parça seçin";
     std::string subtitle = "Kitaplıktan bir parçaya tıklayın ya da boşluğa basın";
@@ -268,7 +268,7 @@ void Frame::draw_skip_button(Pen pen, Control::Kind kind) {
     add_hit({kind}, pen.square(24));
 }
 
-/// Draws the dot under a switch that is on, and returns the colour for its glyph.
+// Draws the dot under a switch that is on, and returns the colour for its glyph.
 uint32_t Frame::draw_switch(Pen pen, Control::Kind kind, bool on) {
     add_hit({kind}, pen.square(20));
     if (!on)

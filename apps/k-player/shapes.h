@@ -10,13 +10,13 @@ struct Spot {
     float y;
 };
 
-/// The corners go clockwise on the screen; the other way round nothing is drawn.
+// The corners go clockwise on the screen; the other way round nothing is drawn.
 void triangle(gfx::canvas::Canvas& canvas, Spot first, Spot second, Spot third, uint32_t colour);
 
-/// With round ends.
+// With round ends.
 void line(gfx::canvas::Canvas& canvas, uint32_t colour, Spot from, Spot to, float width);
 
-/// A band that is centred on the rectangle's edge.
+// A band that is centred on the rectangle's edge.
 void rounded_outline(gfx::canvas::Canvas& canvas, const gfx::canvas::Rect& rect, uint32_t colour, float radius,
                      float width);
 

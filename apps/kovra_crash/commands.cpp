@@ -17,7 +17,7 @@ constexpr int USAGE_STATUS = 2;
 constexpr int MAX_RETRIES = 6;
 constexpr uint64_t RETRY_PAUSE_MS = 10'000;
 
-/// Bad Request and Conflict: the service will never take this report, or has it already.
+// Bad Request and Conflict: the service will never take this report, or has it already.
 constexpr uint16_t FINAL_REFUSALS[]{400, 409};
 
 bool is_signed_in(const ecosystem::Client& client) {
@@ -26,7 +26,7 @@ bool is_signed_in(const ecosystem::Client& client) {
     });
 }
 
-/// Tries again only when no answer came at all.
+// Tries again only when no answer came at all.
 ecosystem::ApiResult<kovra::json::Value> post(ecosystem::Client& client, std::string_view body) {
     for (int retries = 0;; ++retries) {
         auto answer = client.send("POST", "/kovra-os/crash-reports", ecosystem::Body::json(body));

@@ -28,7 +28,7 @@ std::string_view field(std::string_view header, std::string_view prefix) {
     return "";
 }
 
-/// Of a long report, the header and the end, where the last words before the crash are.
+// Of a long report, the header and the end, where the last words before the crash are.
 std::string shortened(std::string_view report, std::string_view header) {
     if (report.size() <= MAX_LOG_BYTES)
         return std::string(report);

@@ -11,12 +11,12 @@ constexpr std::string_view REPORT_FOLDER = "/boot/boot/crash";
 
 using Names = std::vector<std::string>;
 
-/// In byte order, which for dated reports is the oldest first.
+// In byte order, which for dated reports is the oldest first.
 Names reports();
 
 Names sent();
 
-/// If the list cannot be written, the next run sends the report again.
+// If the list cannot be written, the next run sends the report again.
 void mark_sent(std::string_view name);
 
 std::string request_body(std::string_view name, std::string_view report);

@@ -15,7 +15,7 @@ struct Pending {
     sys::Stat stat;
 };
 
-/// Last entry first, so that taking them from the back follows the directory's order.
+// Last entry first, so that taking them from the back follows the directory's order.
 Outcome<> queue_entries(std::string_view directory, std::vector<Pending>& pending) {
     const auto entries = TRY(about(directory, kovra::fs::read_dir(directory)));
     for (const kovra::fs::DirEntry& entry : entries | std::views::reverse)
@@ -28,7 +28,7 @@ Outcome<> copy_rights(const std::string& target, const sys::Stat& stat) {
     return about(target, kovra::fs::chown(target, stat.uid, stat.gid));
 }
 
-/// The rights are set while the copy is still empty, so a secret is never readable by others.
+// The rights are set while the copy is still empty, so a secret is never readable by others.
 Outcome<uint64_t> copy_file(const Pending& source, const std::string& target, base::MutableBytes buffer) {
     const auto from = TRY(about(source.path, kovra::fs::File::open(source.path)));
     const auto to = TRY(about(target, kovra::fs::File::open(target, kovra::fs::REPLACE)));

@@ -13,8 +13,8 @@ struct CopyStats {
     uint64_t bytes = 0;
 };
 
-/// Copies what is below `source` to the same path below `target_root`. It leaves out the paths in `skipped` and what
-/// belongs to this machine alone, and stops at the first failure.
+// Copies what is below `source` to the same path below `target_root`. It leaves out the paths in `skipped` and what
+// belongs to this machine alone, and stops at the first failure.
 Outcome<CopyStats> copy_tree(std::string_view source, std::string_view target_root,
                              std::span<const std::string> skipped);
 

@@ -32,13 +32,13 @@ void step(uint32_t number) {
     kovra::sys::log(base::format("kovra-install: step {} at {} ms", number, kovra::sys::uptime_ms()));
 }
 
-/// It may exist already; if it cannot be made, the next step that needs it says so.
+// It may exist already; if it cannot be made, the next step that needs it says so.
 void make_directory(std::string_view path, uint32_t mode) {
     kovra::sys::call_unchecked(Call::MkDir, path);
     kovra::sys::call_unchecked(Call::Chmod, path, mode);
 }
 
-/// The file systems write through, so nothing is lost when this fails.
+// The file systems write through, so nothing is lost when this fails.
 void release(std::string_view mount_point) {
     kovra::sys::call_unchecked(Call::Umount, mount_point);
 }

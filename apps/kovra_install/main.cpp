@@ -20,7 +20,7 @@ int fail(std::string_view message) {
     return 1;
 }
 
-/// Every disk that is large enough, except the one that the system runs from.
+// Every disk that is large enough, except the one that the system runs from.
 Outcome<std::vector<Disk>> find_candidates(const Storage& storage) {
     const auto root = std::ranges::find(storage.mounts, "/", &kovra::system::Mount::point);
     if (root == storage.mounts.end())
@@ -37,7 +37,7 @@ Outcome<std::vector<Disk>> find_candidates(const Storage& storage) {
     return candidates;
 }
 
-/// Nothing unless the user picks a disk and then types its name.
+// Nothing unless the user picks a disk and then types its name.
 std::optional<Disk> choose(std::span<const Disk> candidates) {
     io::print("Hedef diskler:\n");
     for (size_t number = 1; const Disk& disk : candidates) {

@@ -11,7 +11,7 @@ namespace kovra_install {
 template <class T = void>
 using Outcome = std::expected<T, std::string>;
 
-/// Turns the kernel's error into "{subject}: {error text}".
+// Turns the kernel's error into "{subject}: {error text}".
 template <class T>
 Outcome<T> about(std::string_view subject, kovra::Result<T> result) {
     return std::move(result).transform_error(

@@ -57,7 +57,7 @@ bool Account::poll_approval() {
     return true;
 }
 
-/// The approval to wait for, or none when the sign-in is complete.
+// The approval to wait for, or none when the sign-in is complete.
 ecosystem::ApiResult<std::optional<Approval>> Account::send_credentials(std::string_view address) {
     const auto post = [&](std::string_view path, std::string_view address_key) {
         const std::string body = json::object(

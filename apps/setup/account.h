@@ -23,7 +23,7 @@ struct Status {
     bool is_error;
 };
 
-/// It starts signed out even when the session file holds a session.
+// It starts signed out even when the session file holds a session.
 class Account {
 public:
     static constexpr uint8_t EMAIL = 0;
@@ -37,10 +37,10 @@ public:
 
     bool shows_form() const { return !signed_in_as && !approval; }
 
-    /// `show_status` is called before the wait for the service begins.
+    // `show_status` is called before the wait for the service begins.
     void login(base::FunctionRef<void()> show_status);
 
-    /// Asks about a pending approval if it is time to, and returns whether it did.
+    // Asks about a pending approval if it is time to, and returns whether it did.
     bool poll_approval();
 
 private:

@@ -31,7 +31,7 @@ size_t next_word_end(std::u32string_view text, size_t position) {
     return position;
 }
 
-/// Where a key takes the caret; nothing if it is no cursor key.
+// Where a key takes the caret; nothing if it is no cursor key.
 std::optional<size_t> destination(const TextInput& input, uint32_t key) {
     const std::u32string text = base::utf8::to_utf32(input.text);
     const size_t caret = input.caret();
@@ -63,7 +63,7 @@ void copy_selection(const TextInput& input) {
         static_cast<void>(kovra::gui::clipboard_set(input.slice(*selected)));
 }
 
-/// The window system's own key codes begin at UP.
+// The window system's own key codes begin at UP.
 bool is_printable(uint32_t key) {
     return key < abi::key::UP && base::utf8::is_scalar(key) && !base::unicode::is_control(key);
 }

@@ -12,7 +12,7 @@ struct Field {
     bool is_secret; // shown masked, and never given to the clipboard
     kovra::ui::TextInput input;
 
-    /// Takes a key code of the window system; those that mean nothing here are ignored.
+    // Takes a key code of the window system; those that mean nothing here are ignored.
     void edit(uint32_t key);
 };
 

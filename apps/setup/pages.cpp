@@ -39,7 +39,7 @@ std::vector<Surface> paint_thumbnails(int32_t scale) {
     return thumbs;
 }
 
-/// The drawing of one frame.
+// The drawing of one frame.
 class Frame {
 public:
     explicit Frame(Ui& ui) : ui_(ui), canvas_(ui.canvas), fonts_(ui.fonts), theme_(ui.theme) {}
@@ -126,7 +126,7 @@ public:
     }
 
 private:
-    /// A small window in the colours of the theme that it stands for, whichever is the current one.
+    // A small window in the colours of the theme that it stands for, whichever is the current one.
     void theme_card(const Rect& card, std::string_view name, bool dark, Prefs prefs) {
         if (std::exchange(prefs.dark, dark) == dark)
             rounded(card.inset(-px(SELECTION_RING)), 18, theme_.accent);
@@ -186,7 +186,7 @@ private:
         text(at(72, 252), fonts_.heading, approval.fallback_code, theme_.accent);
     }
 
-    /// Two strokes, given in hundredths of the square's side.
+    // Two strokes, given in hundredths of the square's side.
     void check_mark(const Rect& square, uint32_t colour) {
         const auto part = [&](int32_t hundredths) { return square.w * icons::SUBPIXELS * hundredths / 100; };
         const auto stroke = [&](Point from, Point to) {

@@ -20,7 +20,7 @@ using Ui = kovra::ui::Ui<Control>;
 
 class Pages {
 public:
-    /// Draws the whole window.
+    // Draws the whole window.
     void draw(Ui& ui, Page page, const kovra::theme::Prefs& prefs, const Account& account);
 
 private:

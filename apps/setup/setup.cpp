@@ -22,7 +22,7 @@ constexpr uint64_t APPROVAL_WAIT_MS = 500;
 constexpr std::string_view STORE = "/apps/store/store";
 constexpr std::array<std::string_view, 3> INSTALL_PANEL{"store", "--install", "kovra-panel"};
 
-/// Leaves the marker that keeps the desktop from starting the wizard again.
+// Leaves the marker that keeps the desktop from starting the wizard again.
 void finish() {
     ecosystem::make_config_folder();
     static_cast<void>(kovra::fs::write(ecosystem::config_folder() + "/welcome", "1\n"));
@@ -116,7 +116,7 @@ private:
         page_ = static_cast<Page>(std::clamp<int>(std::to_underlying(page_) + step, 0, std::to_underlying(Page::Done)));
     }
 
-    /// The page then shows what the desktop made of it, so a refusal needs no message.
+    // The page then shows what the desktop made of it, so a refusal needs no message.
     void apply(std::string_view key, std::string_view value) {
         static_cast<void>(desktop::set(key, value));
         refresh_theme();

@@ -3,7 +3,7 @@
 
 namespace setup {
 
-/// Returns the exit status: 0 when the user has ended the wizard, 1 when its window could not be opened or was lost.
+// Returns the exit status: 0 when the user has ended the wizard, 1 when its window could not be opened or was lost.
 int run();
 
 } // namespace setup

@@ -11,12 +11,12 @@ extern "C" int32_t module_entry(const abi::module::Api* table);
 
 namespace kovra_kmod {
 
-/// The module's own name, for the report of a panic.
+// The module's own name, for the report of a panic.
 extern const std::string_view NAME;
 
 inline constinit const abi::module::Api* API = nullptr;
 
-/// False for a table that this module was not built for.
+// False for a table that this module was not built for.
 inline bool set_api(const abi::module::Api* table) {
     if (!table || table->version != abi::module::VERSION)
         return false;
@@ -36,7 +36,7 @@ inline uint64_t now_ns() {
     return api().now_ns();
 }
 
-/// Polls without sleeping, and says whether the condition came to hold in time.
+// Polls without sleeping, and says whether the condition came to hold in time.
 template <class Condition>
 bool spin_until(uint64_t timeout_ns, Condition condition) {
     for (const uint64_t start = now_ns(); !condition(); __builtin_ia32_pause()) {
@@ -47,7 +47,7 @@ bool spin_until(uint64_t timeout_ns, Condition condition) {
 }
 
 struct KernelAllocator {
-    /// Null when there is no memory.
+    // Null when there is no memory.
     static void* allocate(size_t size, size_t alignment) { return api().alloc(size, alignment); }
     static void release(void* block, size_t size, size_t alignment) { api().free(block, size, alignment); }
 };
@@ -67,7 +67,7 @@ inline std::optional<DmaMemory> dma_alloc(size_t pages) {
 
 class Pci {
 public:
-    /// The first function with these ids.
+    // The first function with these ids.
     static std::optional<Pci> find(uint16_t vendor, uint16_t device) {
         const int64_t handle = api().pci_find(vendor, device, 0);
         return handle < 0 ? std::nullopt : std::optional(Pci(handle));
@@ -75,10 +75,10 @@ public:
 
     void enable() const { api().pci_enable(handle_); }
 
-    /// 0 when the BAR has no address.
+    // 0 when the BAR has no address.
     uint64_t bar(uint8_t index) const { return api().pci_bar(handle_, index); }
 
-    /// Without an interrupt the kernel polls the card, so a failure need not be told.
+    // Without an interrupt the kernel polls the card, so a failure need not be told.
     void enable_interrupt(void (*handler)()) const { api().pci_enable_interrupt(handle_, handler); }
 
 private:

@@ -11,11 +11,11 @@ template <class T>
 struct Register {
     uint32_t offset;
 
-    /// One of a row of like registers.
+    // One of a row of like registers.
     constexpr Register operator[](uint32_t index) const { return {offset + index * uint32_t{sizeof(T)}}; }
 };
 
-/// Each access has exactly the register's width, and is ordered against those to DMA memory.
+// Each access has exactly the register's width, and is ordered against those to DMA memory.
 struct Mmio {
     uint8_t* base;
 

@@ -68,7 +68,7 @@ struct Card {
         regs.write(CR, 0);
     }
 
-    /// For a ring that is out of step. Only writing RCR makes the chip, too, start again at the ring's beginning.
+    // For a ring that is out of step. Only writing RCR makes the chip, too, start again at the ring's beginning.
     void restart_receiver() {
         regs.write(CR, TE);
         regs.write(CR, RE | TE);

@@ -19,7 +19,7 @@ struct State {
 
 constinit sched::mutex::Mutex<std::optional<State>> STATE;
 
-/// Runs `work` on a fresh interpreter under the lock. Gives an empty result while AML is not loaded.
+// Runs `work` on a fresh interpreter under the lock. Gives an empty result while AML is not loaded.
 template <class Work, class Answer = std::invoke_result_t<Work, Interpreter&>>
 Answer run(Work work) {
     const auto state = STATE.lock();
@@ -29,7 +29,7 @@ Answer run(Work work) {
     return work(interpreter);
 }
 
-/// Tells the firmware which interrupt controller its routing tables are to describe.
+// Tells the firmware which interrupt controller its routing tables are to describe.
 void announce_interrupt_model() {
     std::ignore = evaluate("\\_PIC", {Value::integer(arch::x86_64::apic::ACTIVE ? 1 : 0)});
 }

@@ -15,19 +15,19 @@
 
 namespace aml {
 
-/// Calls the method, or reads the Name, at a path from the root.
+// Calls the method, or reads the Name, at a path from the root.
 Result<Value> evaluate(std::string_view path, std::vector<Value> arguments = {});
-/// The same for a node's own child; nothing when it has none of that name.
+// The same for a node's own child; nothing when it has none of that name.
 ChildResult evaluate_child(NodeIndex node, std::string_view name, std::vector<Value> arguments = {});
 
 std::optional<std::string> hid(NodeIndex node);
 std::optional<uint64_t> device_status(NodeIndex node);
 
-/// The present devices whose _HID or _CID is `id`, such as "PNP0C0A".
+// The present devices whose _HID or _CID is `id`, such as "PNP0C0A".
 std::vector<NodeIndex> find_devices(std::string_view id);
-/// The nodes that have a child of that name.
+// The nodes that have a child of that name.
 std::vector<NodeIndex> find_parents_with(NameSeg name);
-/// The child device whose _ADR is `address`.
+// The child device whose _ADR is `address`.
 std::optional<NodeIndex> child_with_adr(NodeIndex node, uint64_t address);
 
 std::optional<NodeIndex> node_at(const NamePath& path);
@@ -37,18 +37,18 @@ std::optional<std::string> path_of(NodeIndex node);
 std::optional<NodeIndex> parent_of(NodeIndex node);
 std::optional<size_t> object_count();
 
-/// The entries of a PCI bridge's _PRT.
+// The entries of a PCI bridge's _PRT.
 std::vector<PciRoute> pci_routes(NodeIndex bridge);
-/// The interrupt to which the firmware has connected an interrupt link device.
+// The interrupt to which the firmware has connected an interrupt link device.
 std::optional<Interrupt> link_interrupt(NodeIndex link);
 
-/// The SLP_TYP values for the PM1a and PM1b control registers.
+// The SLP_TYP values for the PM1a and PM1b control registers.
 struct SleepType {
     uint8_t a, b;
 };
 
 std::optional<SleepType> sleep_type(uint8_t state);
-/// Runs \_PTS, if the firmware has it.
+// Runs \_PTS, if the firmware has it.
 void prepare_to_sleep(uint8_t state);
 
 struct Notification {
@@ -56,10 +56,10 @@ struct Notification {
     uint64_t value;
 };
 
-/// What Notify statements have signalled since the last call, oldest first.
+// What Notify statements have signalled since the last call, oldest first.
 std::vector<Notification> take_notifications();
 
-/// Loads the DSDT and the SSDTs and initialises their devices.
+// Loads the DSDT and the SSDTs and initialises their devices.
 kernel::initcall::Result init(kernel::initcall::Detail& detail);
 
 } // namespace aml

@@ -10,7 +10,7 @@ unsigned byte_or_zero(std::span<const uint8_t> bytes, uint64_t index) {
     return index < bytes.size() ? bytes[index] : 0;
 }
 
-/// The bits of byte `index` of a range that belong to it: all but in the last byte.
+// The bits of byte `index` of a range that belong to it: all but in the last byte.
 unsigned used_bits(uint64_t bit_length, uint64_t index) {
     return (1u << std::min<uint64_t>(bit_length - index * 8, 8)) - 1;
 }

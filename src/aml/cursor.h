@@ -9,7 +9,7 @@
 
 namespace aml::interp {
 
-/// Every read that would pass `end` fails with UnexpectedEnd.
+// Every read that would pass `end` fails with UnexpectedEnd.
 struct Cursor {
     explicit Cursor(std::span<const uint8_t> bytes) : data(bytes), end(bytes.size()) {}
 
@@ -27,20 +27,20 @@ struct Cursor {
         return data[pos++];
     }
 
-    /// The one- or two-byte opcode at `pos`, which stays where it is.
+    // The one- or two-byte opcode at `pos`, which stays where it is.
     Result<Op> peek_opcode() const;
-    /// Steps over the opcode that `peek_opcode` gave.
+    // Steps over the opcode that `peek_opcode` gave.
     void skip(Op op) { pos += is_extended(op) ? 2 : 1; }
-    /// Steps over the one-byte opcode `op` if it comes next.
+    // Steps over the one-byte opcode `op` if it comes next.
     bool accept(Op op);
 
-    /// A little-endian integer of 1 to 8 bytes.
+    // A little-endian integer of 1 to 8 bytes.
     Result<uint64_t> uint(size_t width);
-    /// The bytes from `pos` up to `until`.
+    // The bytes from `pos` up to `until`.
     Result<std::span<const uint8_t>> take_until(size_t until);
 
     Result<size_t> pkg_length_raw();
-    /// Reads a PkgLength and gives the position at which its package ends.
+    // Reads a PkgLength and gives the position at which its package ends.
     Result<size_t> pkg_end();
 
     Result<NameSeg> name_seg();

@@ -77,7 +77,7 @@ Result<Flow> open_scope(Operands& in) {
     return in.interpreter.exec_body(in.frame, in.cursor, *node, end);
 }
 
-/// Device, Processor, PowerResource and ThermalZone.
+// Device, Processor, PowerResource and ThermalZone.
 template <class Kind, size_t UNUSED_BYTES>
 Result<Flow> declare_with_body(Operands& in) {
     const size_t end = TRY(in.cursor.pkg_end());
@@ -141,7 +141,7 @@ Result<void> skip_connection(Operands& in) {
     return {};
 }
 
-/// Reads the flags byte and declares a FieldUnit for each named entry up to `end`.
+// Reads the flags byte and declares a FieldUnit for each named entry up to `end`.
 Result<Flow> field_list(Operands& in, size_t end, value::FieldKind kind) {
     Cursor& cursor = in.cursor;
     const uint8_t flags = TRY(cursor.byte());

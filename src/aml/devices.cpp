@@ -9,7 +9,7 @@
 namespace aml {
 namespace {
 
-/// Firmware hides devices and features from a system that does not answer to these.
+// Firmware hides devices and features from a system that does not answer to these.
 constexpr std::string_view SUPPORTED_INTERFACES[] = {
     "Windows 2000",        "Windows 2001",
     "Windows 2001 SP1",    "Windows 2001.1",

@@ -55,7 +55,7 @@ Result<Value> buffer_literal(Operands& in) {
     return Value::buffer(std::move(bytes));
 }
 
-/// A name in a package is not evaluated: methods are not called, and a name not yet defined stays as text.
+// A name in a package is not evaluated: methods are not called, and a name not yet defined stays as text.
 Result<Value> package_element(Operands& in) {
     if (!starts_name(Op{TRY(in.cursor.peek())}))
         return in.any();
@@ -147,7 +147,7 @@ Result<Value> count_by(Operands& in) {
     return new_value;
 }
 
-/// Both operands are always evaluated.
+// Both operands are always evaluated.
 template <auto COMBINE>
 Result<Value> logical(Operands& in) {
     const bool left = TRY(in.integer()) != 0;
@@ -155,7 +155,7 @@ Result<Value> logical(Operands& in) {
     return truth(in, COMBINE(left, right));
 }
 
-/// LNotEqual, LLessEqual and LGreaterEqual are encoded as LNot of the opposite comparison, so they end up here too.
+// LNotEqual, LLessEqual and LGreaterEqual are encoded as LNot of the opposite comparison, so they end up here too.
 Result<Value> eval_logical_not(Operands& in) {
     return truth(in, TRY(in.integer()) == 0);
 }
@@ -183,7 +183,7 @@ Result<Value> eval_ref_of(Operands& in) {
     return Value::reference(TRY(in.target()));
 }
 
-/// Stores a new reference, unconverted, into the Target operand that comes next.
+// Stores a new reference, unconverted, into the Target operand that comes next.
 Result<Value> deliver_reference(Operands& in, Target referent) {
     Value reference = Value::reference(std::move(referent));
     TRY(in.interpreter.admit(reference));

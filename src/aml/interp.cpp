@@ -13,7 +13,7 @@ namespace {
 // A reference to a local can be stored in a Name and outlive its interpreter, so ids are never used twice.
 constinit std::atomic<value::FrameId> NEXT_FRAME_ID{1};
 
-/// Values above this size take long enough to copy that each is worth a look at the clock.
+// Values above this size take long enough to copy that each is worth a look at the clock.
 constexpr size_t LARGE_VALUE_BYTES = 16 << 10;
 
 [[gnu::always_inline]] inline uintptr_t stack_position() {
@@ -22,7 +22,7 @@ constexpr size_t LARGE_VALUE_BYTES = 16 << 10;
 
 } // namespace
 
-/// A frame for as long as its code runs: references can find it, and what it declared goes with it.
+// A frame for as long as its code runs: references can find it, and what it declared goes with it.
 class Interpreter::ActiveFrame : public Frame {
 public:
     explicit ActiveFrame(Interpreter& interpreter) : interpreter_(interpreter) {

@@ -13,7 +13,7 @@
 
 namespace aml::interp {
 
-/// The variables of one method call or table load.
+// The variables of one method call or table load.
 struct Frame {
     std::array<Value, 8> locals;
     std::array<Value, 7> args;
@@ -26,28 +26,28 @@ struct Frame {
     Frame* caller = nullptr;
 };
 
-/// Where execution goes after a statement.
+// Where execution goes after a statement.
 enum class Flow : uint8_t { Return, Next, Break, Continue };
 
-/// The width of AML integers follows the revision of the DSDT.
+// The width of AML integers follows the revision of the DSDT.
 constexpr uint64_t integer_mask_for(uint8_t revision) {
     return revision < 2 ? UINT32_MAX : UINT64_MAX;
 }
 
 class Interpreter {
 public:
-    /// Starts the clock: the interpreter's work must end within `limits::EVALUATION_NS`.
+    // Starts the clock: the interpreter's work must end within `limits::EVALUATION_NS`.
     Interpreter(Namespace& names, uint64_t integer_mask, Platform& platform);
 
-    /// Runs the body of a DSDT or SSDT, which must outlive the namespace. An error is logged and costs the rest of the
-    /// scope that it occurs in.
+    // Runs the body of a DSDT or SSDT, which must outlive the namespace. An error is logged and costs the rest of the
+    // scope that it occurs in.
     void load_table(std::span<const uint8_t> body);
-    /// Calls a method, or copies the value of a Name.
+    // Calls a method, or copies the value of a Name.
     Result<Value> invoke(NodeIndex node, std::vector<Value> arguments = {});
 
     // Statements.
     Result<Flow> exec_term(Frame& frame, Cursor& cursor);
-    /// Runs the terms up to `end` with `scope` as the current scope, and leaves the cursor at `end`.
+    // Runs the terms up to `end` with `scope` as the current scope, and leaves the cursor at `end`.
     Result<Flow> exec_body(Frame& frame, Cursor& cursor, NodeIndex scope, size_t end);
     Result<NodeIndex> create(Frame& frame, const NamePath& path, value::Object object);
 
@@ -58,32 +58,32 @@ public:
 
     // Targets.
     Result<NodeIndex> resolve(const Frame& frame, const NamePath& path) const;
-    /// Parses a Target or SuperName operand.
+    // Parses a Target or SuperName operand.
     Result<Target> target(Frame& frame, Cursor& cursor);
-    /// Parses the container operand of Index and of the CreateField family.
+    // Parses the container operand of Index and of the CreateField family.
     Result<Target> source_target(Frame& frame, Cursor& cursor);
-    /// Evaluates the operand of DerefOf: a reference or a path gives its place, any other value a Temporary.
+    // Evaluates the operand of DerefOf: a reference or a path gives its place, any other value a Temporary.
     Result<Target> dereferenced(Frame& frame, Cursor& cursor);
     Result<Value> read_target(const Target& target);
-    /// Reads through a Reference or Node; other values pass unchanged.
+    // Reads through a Reference or Node; other values pass unchanged.
     Result<Value> resolve_value(Value value);
-    /// Stores with AML's implicit conversion.
+    // Stores with AML's implicit conversion.
     Result<void> store(const Target& target, Value value);
-    /// Replaces a local, an argument or a Name without conversion; otherwise as `store`.
+    // Replaces a local, an argument or a Name without conversion; otherwise as `store`.
     Result<void> store_raw(const Target& target, Value value);
 
     // Limits.
-    /// Fails with TooDeep once the evaluation has used its share of the stack.
+    // Fails with TooDeep once the evaluation has used its share of the stack.
     Result<void> check_stack() const;
     Result<void> check_deadline();
-    /// Counts one step of something that may repeat without end, and now and then looks at the clock.
+    // Counts one step of something that may repeat without end, and now and then looks at the clock.
     Result<void> count_step();
-    /// Makes the next step look at the clock, after work that takes far longer than a step usually does.
+    // Makes the next step look at the clock, after work that takes far longer than a step usually does.
     void note_slow_work() { steps_to_clock_read_ = 1; }
-    /// Refuses a new value that is too large or too deeply nested, or with which AML would hold too much memory.
+    // Refuses a new value that is too large or too deeply nested, or with which AML would hold too much memory.
     Result<void> admit(const Value& value);
 
-    /// Writes one line to the kernel log.
+    // Writes one line to the kernel log.
     template <class... Args>
     void log(base::FormatString<Args...> pattern, const Args&... args) {
         ::log::serial("{}\n", base::format<Args...>(pattern, args...));

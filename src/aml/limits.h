@@ -15,19 +15,19 @@ constexpr uint64_t SLEEP_MS = 2000;
 
 constexpr uint32_t CALL_DEPTH = 48;
 constexpr size_t ALIAS_LINKS = 8;
-/// References followed in one store.
+// References followed in one store.
 constexpr size_t REFERENCE_LINKS = 64;
-/// Packages and references inside one another. It bounds the recursion of copying, printing and freeing a value.
+// Packages and references inside one another. It bounds the recursion of copying, printing and freeing a value.
 constexpr size_t VALUE_NESTING = 24;
 
-/// One buffer, string or field.
+// One buffer, string or field.
 constexpr size_t VALUE_BYTES = 1 << 20;
 constexpr size_t PACKAGE_ELEMENTS = 1 << 16;
-/// All values together.
+// All values together.
 constexpr size_t MEMORY_BYTES = 16 << 20;
 constexpr size_t NODES = 1 << 17;
 
-/// A value's debug text is cut after about this many bytes in the log.
+// A value's debug text is cut after about this many bytes in the log.
 constexpr size_t LOGGED_VALUE_BYTES = 4096;
 
 } // namespace aml::limits

@@ -22,12 +22,12 @@ namespace tsc = arch::x86_64::tsc;
 
 constexpr size_t MAX_NOTIFICATIONS = 64;
 
-/// Left below the interpreter's last check, for copying or printing a nested value, a driver and an interrupt.
+// Left below the interpreter's last check, for copying or printing a nested value, a driver and an interrupt.
 constexpr size_t STACK_RESERVE = 24 << 10;
 
 constinit sync::SpinLock<std::vector<Notification>> NOTIFICATIONS;
 
-/// One access of the full width, even where the firmware has put a region at an odd address.
+// One access of the full width, even where the firmware has put a region at an odd address.
 template <class Word>
 struct [[gnu::packed]] Unaligned {
     volatile Word word;

@@ -17,7 +17,7 @@ struct Node {
     NameSeg name;
 };
 
-/// Where a declaration goes: the enclosing node and the new name.
+// Where a declaration goes: the enclosing node and the new name.
 struct Placement {
     NodeIndex parent;
     NameSeg name;
@@ -27,34 +27,34 @@ struct Placement {
 
 class Namespace {
 public:
-    /// Holds the root and the objects that ACPI predefines.
+    // Holds the root and the objects that ACPI predefines.
     Namespace();
 
     Node& operator[](NodeIndex index) { return nodes_[index]; }
     const Node& operator[](NodeIndex index) const { return nodes_[index]; }
 
-    /// Every index below this is valid, though its node may have been removed.
+    // Every index below this is valid, though its node may have been removed.
     size_t size() const { return nodes_.size(); }
     size_t attached_count() const { return nodes_.size() - removed_.size(); }
 
-    /// Gives the node that now bears the name. The first definition wins; only Scope and External placeholders are
-    /// replaced.
+    // Gives the node that now bears the name. The first definition wins; only Scope and External placeholders are
+    // replaced.
     NodeIndex add(NodeIndex parent, NameSeg name, value::Object object);
-    /// Detaches the node and all below it. Declaring the same name there again revives it, so the arena does not grow
-    /// with every call of a method that declares objects.
+    // Detaches the node and all below it. Declaring the same name there again revives it, so the arena does not grow
+    // with every call of a method that declares objects.
     void remove(NodeIndex index);
 
     std::optional<NodeIndex> child(NodeIndex parent, NameSeg name) const;
-    /// In name order. It is a copy, so AML may run while the caller goes through it.
+    // In name order. It is a copy, so AML may run while the caller goes through it.
     std::vector<NodeIndex> children_of(NodeIndex parent) const;
     NodeIndex follow_alias(NodeIndex index) const;
-    /// Looks a path up by ACPI's rules: a lone segment is searched for in the enclosing scopes too.
+    // Looks a path up by ACPI's rules: a lone segment is searched for in the enclosing scopes too.
     std::optional<NodeIndex> resolve(NodeIndex scope, const NamePath& path) const;
     std::optional<Placement> resolve_parent(NodeIndex scope, const NamePath& path) const;
 
     std::string path_of(NodeIndex index) const;
 
-    /// Calls `visit(index, node)` for every attached node, depth first, siblings in name order.
+    // Calls `visit(index, node)` for every attached node, depth first, siblings in name order.
     void walk(auto&& visit) const {
         std::vector<NodeIndex> pending{ROOT};
         while (!pending.empty()) {

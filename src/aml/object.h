@@ -16,7 +16,7 @@ struct PowerResource {};
 struct Mutex {};
 struct Event {};
 
-/// A placeholder for an object that a later table defines.
+// A placeholder for an object that a later table defines.
 struct External {
     uint8_t arg_count;
 };
@@ -41,7 +41,7 @@ struct OperationRegion {
     uint64_t offset;
     uint64_t length;  // 0: accesses are not checked against it
     uint8_t space_id; // as declared
-    /// Of a PCI region; kept from the first access that reaches its function.
+    // Of a PCI region; kept from the first access that reaches its function.
     std::optional<PciLocation> pci_location = {};
 
     RegionSpace space() const { return std::min(RegionSpace{space_id}, RegionSpace::Other); }
@@ -61,7 +61,7 @@ struct BankField {
 };
 using FieldKind = std::variant<Field, IndexField, BankField>;
 
-/// What a write puts into the bits of an access unit that lie outside the field.
+// What a write puts into the bits of an access unit that lie outside the field.
 enum class UpdateRule : uint8_t { Preserve, WriteAsOnes, WriteAsZeros };
 
 struct FieldUnit {
@@ -98,9 +98,9 @@ struct Object {
         return (std::holds_alternative<Kinds>(content) || ...);
     }
 
-    /// The ObjectType number.
+    // The ObjectType number.
     uint8_t type_code() const;
-    /// How many arguments follow this object's name in the byte code; nothing when it cannot be called.
+    // How many arguments follow this object's name in the byte code; nothing when it cannot be called.
     std::optional<uint8_t> method_args() const;
 
     std::variant<Scope, Device, Processor, ThermalZone, PowerResource, Mutex, Event, External, Name, Method,

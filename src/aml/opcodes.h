@@ -6,7 +6,7 @@
 
 namespace aml::interp {
 
-/// Two-byte opcodes carry their 0x5B prefix in the high byte.
+// Two-byte opcodes carry their 0x5B prefix in the high byte.
 enum class Op : uint16_t {
     Zero = 0x00,
     One = 0x01,
@@ -129,12 +129,12 @@ constexpr bool is_arg(Op op) {
     return op >= Op::Arg0 && op <= Op::Arg6;
 }
 
-/// The N of LocalN or ArgN.
+// The N of LocalN or ArgN.
 constexpr uint8_t slot_number(Op op) {
     return static_cast<uint16_t>(op) & 7;
 }
 
-/// Whether this is no opcode but the first byte of a name string.
+// Whether this is no opcode but the first byte of a name string.
 constexpr bool starts_name(Op op) {
     const auto byte = static_cast<uint16_t>(op);
     return (byte >= 'A' && byte <= 'Z') || byte == '_' || byte == ROOT_PREFIX || byte == PARENT_PREFIX ||

@@ -8,18 +8,18 @@
 
 namespace aml::interp {
 
-/// Reads the operands that follow an opcode. Each call moves the cursor, so calls stand in separate statements, in the
-/// order of the byte code.
+// Reads the operands that follow an opcode. Each call moves the cursor, so calls stand in separate statements, in the
+// order of the byte code.
 struct Operands {
     Result<Value> any() { return interpreter.eval(frame, cursor); }
     Result<uint64_t> integer() { return interpreter.eval_int(frame, cursor); }
-    /// As `any`, with a Reference or Node replaced by the value it stands for.
+    // As `any`, with a Reference or Node replaced by the value it stands for.
     Result<Value> data();
     Result<Target> target() { return interpreter.target(frame, cursor); }
     Result<Target> container() { return interpreter.source_target(frame, cursor); }
     Result<NamePath> name() { return cursor.name_string(); }
 
-    /// Reads the operator's final Target operand, stores the result there and hands it back.
+    // Reads the operator's final Target operand, stores the result there and hands it back.
     Result<Value> deliver(Value result);
 
     Interpreter& interpreter;
@@ -42,7 +42,7 @@ public:
             handlers_[slot(row.op)] = row.handler;
     }
 
-    /// Null for an opcode without a row.
+    // Null for an opcode without a row.
     Handler operator[](Op op) const { return handlers_[slot(op)]; }
 
 private:

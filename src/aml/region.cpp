@@ -23,14 +23,14 @@ constexpr uint8_t PCI_BUS_NUMBERS_REGISTER = 0x18; // the secondary bus is in bi
 constexpr uint32_t PCI_NO_FUNCTION = 0xFFFFFFFF;
 constexpr PciLocation UNREACHABLE{.device = 0xFF};
 
-/// One access to one unit.
+// One access to one unit.
 struct Access {
     uint64_t offset;
     size_t width;
     std::optional<uint64_t> written; // nothing for a read
 };
 
-/// The access units that a field touches.
+// The access units that a field touches.
 struct Units {
     explicit Units(const FieldUnit& field) : width(field.access_bytes) {
         const uint64_t unit_bits = 8 * width;
@@ -55,7 +55,7 @@ PciLocation function_at(uint8_t bus, uint64_t adr) {
     return {.bus = bus, .device = static_cast<uint8_t>(adr >> 16), .function = static_cast<uint8_t>(adr)};
 }
 
-/// The bus on which a function's children sit. Nothing when it is switched off or has not been given a bus.
+// The bus on which a function's children sit. Nothing when it is switched off or has not been given a bus.
 std::optional<uint8_t> bus_behind(Platform& platform, PciLocation parent) {
     if (!parent.is_addressable())
         return std::nullopt;
@@ -70,8 +70,8 @@ std::optional<uint8_t> bus_behind(Platform& platform, PciLocation parent) {
     return secondary != 0 ? std::optional{secondary} : std::nullopt;
 }
 
-/// Finds the function that a region belongs to: the nearest enclosing _ADR, on the bus reached from the host bridge's
-/// _BBN through the bridges in between.
+// Finds the function that a region belongs to: the nearest enclosing _ADR, on the bus reached from the host bridge's
+// _BBN through the bridges in between.
 PciLocation locate_function(Interpreter& interpreter, NodeIndex region) {
     const Namespace& names = interpreter.names;
     NodeIndex node = names[region].parent;
@@ -160,7 +160,7 @@ uint64_t access_cmos(Platform& platform, uint8_t index, const Access& access) {
     return 0;
 }
 
-/// A copy of the region at `node`, with its PCI location known if it needs one.
+// A copy of the region at `node`, with its PCI location known if it needs one.
 Result<OperationRegion> prepare_region(Interpreter& interpreter, NodeIndex node) {
     const auto* declared = interpreter.names[node].object.get_if<OperationRegion>();
     if (!declared)
@@ -239,7 +239,7 @@ Result<uint64_t> unit_access(Interpreter& interpreter, const FieldUnit& field, c
     return region_access(interpreter, std::get_if<value::Field>(&field.kind)->region, access);
 }
 
-/// Room for the contents of all units. It is a value so that it counts as memory held by AML.
+// Room for the contents of all units. It is a value so that it counts as memory held by AML.
 Result<Value> allocate_units(Interpreter& interpreter, const Units& units, uint8_t fill) {
     if (units.size > limits::VALUE_BYTES)
         return type_error("field too large");

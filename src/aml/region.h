@@ -7,7 +7,7 @@ namespace aml::region {
 
 // The field is taken by value: an access may run AML, which moves the namespace's nodes.
 
-/// An Integer for up to 64 bits, otherwise a Buffer.
+// An Integer for up to 64 bits, otherwise a Buffer.
 Result<Value> read_field(Interpreter& interpreter, value::FieldUnit field);
 Result<void> write_field(Interpreter& interpreter, value::FieldUnit field, const Value& value);
 

@@ -10,7 +10,7 @@ namespace {
 
 using base::load_le;
 
-/// Small descriptors by their type field, large ones by their whole first byte.
+// Small descriptors by their type field, large ones by their whole first byte.
 enum class Descriptor : uint8_t {
     Irq = 0x04,
     IoPort = 0x08,
@@ -40,7 +40,7 @@ struct Item {
     bool is_cut; // the template ends before the item does
 };
 
-/// Nothing at the end tag or the end of the bytes.
+// Nothing at the end tag or the end of the bytes.
 std::optional<Item> next_item(base::Reader& in) {
     const uint8_t lead = TRY(in.u8());
     const bool is_large = lead & LARGE_ITEM;
@@ -73,7 +73,7 @@ std::vector<Interrupt> interrupts_of(const Item& item) {
     return interrupts;
 }
 
-/// The range whose length field is the descriptor's last.
+// The range whose length field is the descriptor's last.
 template <class Word>
 std::optional<Resource> memory_range(base::Bytes data, size_t base_offset, size_t length_offset) {
     if (data.size() < length_offset + sizeof(Word))
@@ -96,7 +96,7 @@ std::optional<Resource> i2c_connection(base::Bytes data) {
     };
 }
 
-/// Every kind of resource but interrupts, of which one descriptor holds several.
+// Every kind of resource but interrupts, of which one descriptor holds several.
 std::optional<Resource> resource_of(const Item& item) {
     const base::Bytes data = item.data;
     const bool is_memory_space = !data.empty() && data[0] == MEMORY_RANGE;

@@ -41,7 +41,7 @@ struct Gpio {
 
 using Resource = std::variant<Io, Irq, Memory, I2c, Gpio>;
 
-/// The resources of a resource template, in its order.
+// The resources of a resource template, in its order.
 std::vector<Resource> parse_resources(base::Bytes resource_template);
 
 struct Interrupt {
@@ -52,10 +52,10 @@ struct Interrupt {
     bool operator==(const Interrupt&) const = default;
 };
 
-/// The first interrupt other than 0 in a resource template.
+// The first interrupt other than 0 in a resource template.
 std::optional<Interrupt> first_interrupt(base::Bytes resource_template);
 
-/// One entry of a PCI bridge's routing table.
+// One entry of a PCI bridge's routing table.
 struct PciRoute {
     std::optional<NodeIndex> source; // the interrupt link device; nothing for a hard-wired pin
     uint32_t source_index;           // for a hard-wired pin, its global system interrupt
@@ -65,7 +65,7 @@ struct PciRoute {
     bool operator==(const PciRoute&) const = default;
 };
 
-/// The well-formed entries of the value of a bridge's _PRT.
+// The well-formed entries of the value of a bridge's _PRT.
 std::vector<PciRoute> parse_routes(const Namespace& names, NodeIndex bridge, const Value& table);
 
 } // namespace aml

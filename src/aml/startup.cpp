@@ -30,7 +30,7 @@ std::set<uint8_t> region_spaces_of(const Namespace& names, NodeIndex parent) {
     return spaces;
 }
 
-/// Whether the device's child of that name succeeded; nothing when there is none. A failure is logged.
+// Whether the device's child of that name succeeded; nothing when there is none. A failure is logged.
 std::optional<bool> try_child(Interpreter& interpreter, NodeIndex device, NameSeg name) {
     const Result<Value> result = TRY(child_value(interpreter, device, name));
     if (!result)
@@ -38,7 +38,7 @@ std::optional<bool> try_child(Interpreter& interpreter, NodeIndex device, NameSe
     return result.has_value();
 }
 
-/// Says whether the nodes below this one are to be initialised too.
+// Says whether the nodes below this one are to be initialised too.
 bool initialise_node(Interpreter& interpreter, NodeIndex node, DeviceCounts& counts) {
     const value::Object& object = interpreter.names[node].object;
     if (!object.is<value::Device, value::Processor, value::ThermalZone>())

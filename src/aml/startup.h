@@ -6,16 +6,16 @@
 
 namespace aml {
 
-/// A namespace with the predefined objects and \_OSI, ready for the tables.
+// A namespace with the predefined objects and \_OSI, ready for the tables.
 Namespace initial_namespace();
 
-/// Checks hardware ids, resource templates and \_OSI against known answers.
+// Checks hardware ids, resource templates and \_OSI against known answers.
 bool self_test(Interpreter& interpreter);
 
-/// Finds the embedded controller's device and, unless the ECDT has given them, takes its ports from _CRS.
+// Finds the embedded controller's device and, unless the ECDT has given them, takes its ports from _CRS.
 std::optional<NodeIndex> setup_embedded_controller(Interpreter& interpreter);
 
-/// Tells the firmware that its operation regions can now be used.
+// Tells the firmware that its operation regions can now be used.
 void run_reg_methods(Interpreter& interpreter);
 
 struct DeviceCounts {
@@ -23,7 +23,7 @@ struct DeviceCounts {
     size_t initialised = 0;
 };
 
-/// Runs _INI of every present device, parents before children.
+// Runs _INI of every present device, parents before children.
 DeviceCounts initialise_devices(Interpreter& interpreter);
 
 struct ProbeCounts {
@@ -31,7 +31,7 @@ struct ProbeCounts {
     size_t failed = 0;
 };
 
-/// Tries the standard objects of every present device, so that the boot log shows what this machine's AML trips over.
+// Tries the standard objects of every present device, so that the boot log shows what this machine's AML trips over.
 ProbeCounts probe_methods(Interpreter& interpreter);
 
 } // namespace aml

@@ -13,7 +13,7 @@ Result<Flow> go_to(Operands&) {
     return FLOW;
 }
 
-/// Runs a branch of an If up to `end`, or steps over it.
+// Runs a branch of an If up to `end`, or steps over it.
 [[gnu::always_inline]] inline Result<Flow> exec_scoped(Operands& in, size_t end, bool taken) {
     if (in.cursor.pos > end)
         return unexpected_end();
@@ -98,7 +98,7 @@ Result<Flow> exec_sleep(Operands& in) {
     return Flow::Next;
 }
 
-/// Signal, Reset and Release: events and mutexes have no state to change.
+// Signal, Reset and Release: events and mutexes have no state to change.
 Result<Flow> skip_sync_object(Operands& in) {
     TRY(in.target());
     return Flow::Next;
@@ -156,7 +156,7 @@ Result<Flow> Interpreter::exec_body(Frame& frame, Cursor& cursor, NodeIndex scop
     return flow;
 }
 
-/// In a method, any error ends the call.
+// In a method, any error ends the call.
 Result<Flow> Interpreter::exec_list(Frame& frame, Cursor& cursor) {
     while (!cursor.at_end()) {
         Result<Flow> flow = exec_term(frame, cursor);
@@ -166,7 +166,7 @@ Result<Flow> Interpreter::exec_list(Frame& frame, Cursor& cursor) {
     return Flow::Next;
 }
 
-/// While a table loads, an error costs only the rest of this list.
+// While a table loads, an error costs only the rest of this list.
 Flow Interpreter::load_list(Frame& frame, Cursor& cursor) {
     while (!cursor.at_end()) {
         const size_t position = cursor.pos;

@@ -91,8 +91,8 @@ Result<Target> Interpreter::dereferenced(Frame& frame, Cursor& cursor) {
     return Target{Target::Temporary{std::move(operand)}};
 }
 
-/// The local, argument or Name that the target is. Null for other targets, and once the variable's method has returned.
-/// Like every pointer to a value, it is good only until more AML runs.
+// The local, argument or Name that the target is. Null for other targets, and once the variable's method has returned.
+// Like every pointer to a value, it is good only until more AML runs.
 Value* Interpreter::variable(const Target& target) {
     if (const auto* node = target.get_if<Target::Node>()) {
         auto* name = names[node->index].object.get_if<value::Name>();
@@ -110,8 +110,8 @@ Value* Interpreter::variable(const Target& target) {
     return nullptr;
 }
 
-/// The stored value behind a target, if it can be reached without running AML or touching hardware. `steps` counts the
-/// packages entered, which ends cycles of references and tells how deep the value lies.
+// The stored value behind a target, if it can be reached without running AML or touching hardware. `steps` counts the
+// packages entered, which ends cycles of references and tells how deep the value lies.
 Value* Interpreter::find_home(const Target& target, size_t& steps) {
     const auto* element = target.get_if<Target::Element>();
     if (!element)
@@ -125,7 +125,7 @@ Value* Interpreter::find_home(const Target& target, size_t& steps) {
     return &container->mutable_elements()[element->index];
 }
 
-/// As `find_home`, looking through one reference.
+// As `find_home`, looking through one reference.
 Value* Interpreter::find_container(const Target& target, size_t& steps) {
     Value* home = find_home(target, steps);
     if (home && home->if_reference())
@@ -133,7 +133,7 @@ Value* Interpreter::find_container(const Target& target, size_t& steps) {
     return home;
 }
 
-/// A copy of the container behind a target, looking through one reference, and where to write it back.
+// A copy of the container behind a target, looking through one reference, and where to write it back.
 Result<std::pair<Value, Target>> Interpreter::read_container(const Target& target) {
     TRY(check_stack());
     TRY(count_step());
@@ -227,7 +227,7 @@ Result<void> Interpreter::store(const Target& target, Value value) {
     return {};
 }
 
-/// Stores through a reference held by an argument. It may lead to another such argument, or back to the same one.
+// Stores through a reference held by an argument. It may lead to another such argument, or back to the same one.
 Result<void> Interpreter::store_through(Target target, Value value) {
     for (size_t link = 0; link < limits::REFERENCE_LINKS; ++link) {
         const Value* argument = target.get_if<Target::Arg>() ? variable(target) : nullptr;

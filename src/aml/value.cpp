@@ -14,7 +14,7 @@ namespace {
 // Atomic because callers keep and drop query results outside the AML lock.
 constinit std::atomic<size_t> CHARGED_BYTES{0};
 
-/// The length of a target's chain of Element containers, and the target at its end.
+// The length of a target's chain of Element containers, and the target at its end.
 std::pair<size_t, const Target*> innermost(const Target& target) {
     size_t links = 0;
     const Target* inner = &target;

@@ -22,7 +22,7 @@ struct Target;
 using Bytes = std::vector<uint8_t>;
 using Elements = std::vector<Value>;
 
-/// An owned Target on the heap: what lets values and targets contain each other.
+// An owned Target on the heap: what lets values and targets contain each other.
 class BoxedTarget {
 public:
     explicit BoxedTarget(Target target);
@@ -37,7 +37,7 @@ private:
     std::unique_ptr<Target> target_;
 };
 
-/// Counts a value's heap bytes for as long as it lives, so that the interpreter can refuse a table that hoards memory.
+// Counts a value's heap bytes for as long as it lives, so that the interpreter can refuse a table that hoards memory.
 class MemoryCharge {
 public:
     MemoryCharge() = default;
@@ -57,7 +57,7 @@ public:
     }
 
     size_t bytes() const { return bytes_; }
-    /// The bytes held by all values now alive.
+    // The bytes held by all values now alive.
     static size_t total();
 
 private:
@@ -69,7 +69,7 @@ private:
 
 class Value {
 public:
-    /// The first five are also the numbers that ObjectType gives.
+    // The first five are also the numbers that ObjectType gives.
     enum class Kind : uint8_t { Uninitialized, Integer, String, Buffer, Package, Reference, Node };
 
     Value() = default;
@@ -82,7 +82,7 @@ public:
 
     Kind kind() const { return static_cast<Kind>(data_.index()); }
 
-    /// The payload, or null for a value of another kind.
+    // The payload, or null for a value of another kind.
     const uint64_t* if_integer() const { return std::get_if<uint64_t>(&data_); }
     const std::string* if_string() const { return std::get_if<std::string>(&data_); }
     const Bytes* if_buffer() const { return std::get_if<Bytes>(&data_); }
@@ -90,23 +90,23 @@ public:
     const Target* if_reference() const;
     const NodeIndex* if_node() const;
 
-    /// The contents of a Buffer or Package, to be changed in place; empty for other kinds.
+    // The contents of a Buffer or Package, to be changed in place; empty for other kinds.
     std::span<uint8_t> mutable_bytes();
     std::span<Value> mutable_elements();
 
-    /// An Integer, a Buffer's first eight bytes or a String read as hexadecimal.
+    // An Integer, a Buffer's first eight bytes or a String read as hexadecimal.
     std::optional<uint64_t> as_integer() const;
-    /// An Integer's eight bytes, a String's bytes and a NUL, or a Buffer's bytes.
+    // An Integer's eight bytes, a String's bytes and a NUL, or a Buffer's bytes.
     std::optional<Bytes> as_bytes() const;
     Bytes bytes_or_empty() const { return as_bytes().value_or(Bytes{}); }
-    /// What a Reference or Node stands for.
+    // What a Reference or Node stands for.
     std::optional<Target> as_target() const;
 
-    /// The ObjectType number.
+    // The ObjectType number.
     uint8_t type_code() const { return kind() <= Kind::Package ? static_cast<uint8_t>(kind()) : 0; }
-    /// Levels of packages and references; 0 for a plain value.
+    // Levels of packages and references; 0 for a plain value.
     size_t nesting() const;
-    /// The memory that the value and everything in it take.
+    // The memory that the value and everything in it take.
     size_t heap_bytes() const;
 
 private:
@@ -121,13 +121,13 @@ private:
     MemoryCharge charge_;
 };
 
-/// Tells one method call or table load from every other.
+// Tells one method call or table load from every other.
 using FrameId = uint64_t;
 
 struct Target {
     struct None {};
     struct Debug {};
-    /// Locals and arguments stay bound to the call that named them, wherever the reference travels.
+    // Locals and arguments stay bound to the call that named them, wherever the reference travels.
     struct Local {
         uint8_t slot;
         FrameId frame;
@@ -143,7 +143,7 @@ struct Target {
         BoxedTarget container;
         uint64_t index;
     };
-    /// A value without a home. Stores to it are dropped.
+    // A value without a home. Stores to it are dropped.
     struct Temporary {
         Value value;
     };
@@ -156,13 +156,13 @@ struct Target {
     std::variant<None, Debug, Local, Arg, Node, Element, Temporary> place;
 };
 
-/// ACPI's implicit reading of text as a number: hexadecimal, with or without "0x".
+// ACPI's implicit reading of text as a number: hexadecimal, with or without "0x".
 std::optional<uint64_t> parse_integer(std::string_view text);
 
-/// The bytes before the first NUL, at most `limit` of them, each taken as the character of that code.
+// The bytes before the first NUL, at most `limit` of them, each taken as the character of that code.
 std::string bytes_to_text(std::span<const uint8_t> bytes, uint64_t limit = UINT64_MAX);
 
-/// The first eight bytes (or fewer) as a number, and the `width` low bytes of a number.
+// The first eight bytes (or fewer) as a number, and the `width` low bytes of a number.
 uint64_t from_little_endian(std::span<const uint8_t> bytes);
 Bytes to_little_endian(uint64_t number, size_t width = sizeof(uint64_t));
 

@@ -10,10 +10,10 @@
 
 namespace crypto {
 
-/// In lower case.
+// In lower case.
 std::string to_hex(base::Bytes bytes);
 
-/// Takes digits of either case. Nothing for an odd length or any other character.
+// Takes digits of either case. Nothing for an odd length or any other character.
 std::optional<std::vector<uint8_t>> from_hex(std::string_view text);
 
 } // namespace crypto

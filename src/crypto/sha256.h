@@ -16,7 +16,7 @@ public:
 
     void update(base::Bytes bytes);
 
-    /// The digest of everything so far. The state is left as it was, so more may follow.
+    // The digest of everything so far. The state is left as it was, so more may follow.
     Digest finish() const;
 
 private:
@@ -30,12 +30,12 @@ private:
 
 Sha256::Digest sha256(base::Bytes bytes);
 
-/// A key, set up once for any number of messages.
+// A key, set up once for any number of messages.
 class Hmac {
 public:
     explicit Hmac(base::Bytes key);
 
-    /// The tag of the parts, one after the other.
+    // The tag of the parts, one after the other.
     Sha256::Digest mac(std::initializer_list<base::Bytes> parts) const;
 
 private:
@@ -43,10 +43,10 @@ private:
     Sha256 outer_;
 };
 
-/// Fills all of `key`.
+// Fills all of `key`.
 void pbkdf2_sha256(base::Bytes password, base::Bytes salt, uint32_t iterations, base::MutableBytes key);
 
-/// Takes the same time wherever two secrets of one length differ.
+// Takes the same time wherever two secrets of one length differ.
 bool constant_time_equal(base::Bytes left, base::Bytes right);
 
 } // namespace crypto

@@ -9,7 +9,7 @@ namespace drivers::rtc {
 
 extern std::atomic<int64_t> LOCAL_OFFSET_MINUTES;
 
-/// "UTC", "TRT" or, for example, "UTC-03:30".
+// "UTC", "TRT" or, for example, "UTC-03:30".
 std::string local_zone();
 
 struct DateTime {
@@ -23,13 +23,13 @@ struct DateTime {
     static DateTime from_unix(int64_t seconds);
     int64_t to_unix() const;
 
-    /// The same instant, given in UTC, as the clocks of the local zone show it.
+    // The same instant, given in UTC, as the clocks of the local zone show it.
     DateTime to_local() const { return from_unix(to_unix() + 60 * LOCAL_OFFSET_MINUTES); }
 
-    /// 0 is Sunday.
+    // 0 is Sunday.
     int weekday() const;
 
-    /// "2026-01-14 09:30:05 UTC"
+    // "2026-01-14 09:30:05 UTC"
     std::string to_string() const;
 
     bool operator==(const DateTime&) const = default;

@@ -10,7 +10,7 @@
 
 namespace drivers {
 
-/// Zeroed, physically contiguous frames below 4 GiB. The owner keeps it for as long as the device may touch it.
+// Zeroed, physically contiguous frames below 4 GiB. The owner keeps it for as long as the device may touch it.
 class Dma {
 public:
     static constexpr size_t PAGE_SIZE = 4096;
@@ -30,7 +30,7 @@ public:
         return alloc(base::div_ceil(bytes, PAGE_SIZE));
     }
 
-    /// A block that holds `bytes` from a multiple of `align` on, and that physical address.
+    // A block that holds `bytes` from a multiple of `align` on, and that physical address.
     [[nodiscard]] static std::optional<std::pair<Dma, uint64_t>> alloc_aligned(size_t bytes, size_t align) {
         auto block = alloc_bytes(bytes + align);
         if (!block)
@@ -45,7 +45,7 @@ public:
     size_t size() const { return pages_ * PAGE_SIZE; }
     std::span<uint8_t> bytes() const { return {virt_, size()}; }
 
-    /// `count` descriptors at a byte offset. Make `T` volatile where the device writes while the driver looks.
+    // `count` descriptors at a byte offset. Make `T` volatile where the device writes while the driver looks.
     template <class T>
     std::span<T> array(size_t count, size_t offset = 0) const {
         return {reinterpret_cast<T*>(bytes().subspan(offset, count * sizeof(T)).data()), count};

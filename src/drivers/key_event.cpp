@@ -48,7 +48,7 @@ constexpr std::pair<uint16_t, KeyKind> NAMED_KEYS[] = {
     {EXTENDED | 0x5C, KeyKind::Super},
 };
 
-/// Keys with consecutive codes. A blank stands for no character.
+// Keys with consecutive codes. A blank stands for no character.
 struct Row {
     uint16_t first;
     std::u32string_view plain;
@@ -85,7 +85,7 @@ std::optional<KeyKind> named_kind(uint16_t key) {
     return named == std::end(NAMED_KEYS) ? std::nullopt : std::optional(named->second);
 }
 
-/// 0 for any other key.
+// 0 for any other key.
 uint8_t function_number(uint16_t key) {
     if (key >= F1 && key < F1 + 10)
         return key - F1 + 1;

@@ -27,7 +27,7 @@ enum class KeyKind : uint8_t {
     Super,
 };
 
-/// A key going down, or repeating.
+// A key going down, or repeating.
 struct KeyEvent {
     KeyKind kind = KeyKind::Char;
     uint8_t function = 0;   // 1 to 12, for Function
@@ -42,7 +42,7 @@ class Decoder {
 public:
     std::optional<KeyEvent> feed(uint8_t byte);
 
-    /// In Turkish-Q the right Alt key selects a third character instead.
+    // In Turkish-Q the right Alt key selects a third character instead.
     bool alt_held() const;
 
     bool us_layout = false;

@@ -23,14 +23,14 @@ extern sync::SpinLock<base::Ring<KeyEvent, 64>> GUI_KEYS;
 extern std::atomic<bool> ROUTE_TO_GUI;
 extern std::atomic<bool> B_PRESSED; // ever since boot; it asks for recovery mode
 
-/// Takes bytes of scan-code set 1. Safe in interrupt handlers.
+// Takes bytes of scan-code set 1. Safe in interrupt handlers.
 void inject(base::Bytes scan_codes);
 
-/// The console's next key.
+// The console's next key.
 std::optional<KeyEvent> poll_event();
 KeyEvent wait_event();
 
-/// Like wait_event, but gives nothing when the calling process gets a signal first.
+// Like wait_event, but gives nothing when the calling process gets a signal first.
 std::optional<KeyEvent> wait_event_interruptible();
 
 void set_layout(bool us);

@@ -25,7 +25,7 @@ constexpr int64_t COARSE_STEP = 16;
 
 constexpr int64_t PARTS_PER_PIXEL = 100 * 100; // the product of two percentages
 
-/// Motion too small to have moved the pointer yet.
+// Motion too small to have moved the pointer yet.
 struct Remainder {
     int64_t x;
     int64_t y;
@@ -66,7 +66,7 @@ constexpr uint8_t X_NEGATIVE = 1 << 4;
 constexpr uint8_t Y_NEGATIVE = 1 << 5;
 constexpr uint8_t OVERFLOWED = 0b11 << 6;
 
-/// Guarded by the controller's lock, under which its bytes arrive.
+// Guarded by the controller's lock, under which its bytes arrive.
 class PacketReader {
 public:
     void feed(uint8_t byte) {
@@ -97,7 +97,7 @@ bool send(std::initializer_list<uint8_t> bytes) {
     return std::ranges::all_of(bytes, [](uint8_t byte) { return ps2::send(ps2::Port::Mouse, byte); });
 }
 
-/// A mouse with a wheel reveals it after this knock of sample rates.
+// A mouse with a wheel reveals it after this knock of sample rates.
 bool unlock_wheel() {
     return send({SET_SAMPLE_RATE, 200, SET_SAMPLE_RATE, 100, SET_SAMPLE_RATE, 80, IDENTIFY}) &&
            ps2::receive(ps2::Port::Mouse) == WHEEL_MOUSE;

@@ -80,7 +80,7 @@ std::optional<Device> probe(uint8_t bus, uint8_t device, uint8_t function) {
                   .irq_line = static_cast<uint8_t>(read_config(bus, device, function, INTERRUPT))};
 }
 
-/// Tries every bus number: a machine may have several root buses, to which no bridge leads.
+// Tries every bus number: a machine may have several root buses, to which no bridge leads.
 std::vector<Device> scan() {
     std::vector<Device> found;
     for (unsigned bus = 0; bus < 256; ++bus) {

@@ -40,7 +40,7 @@ constexpr uint8_t MSI_X = 0x11;
 uint32_t read_config(uint8_t bus, uint8_t device, uint8_t function, uint8_t offset);
 void write_config(uint8_t bus, uint8_t device, uint8_t function, uint8_t offset, uint32_t value);
 
-/// A row of a driver's table of the devices that it knows.
+// A row of a driver's table of the devices that it knows.
 struct Model {
     uint16_t vendor_id;
     uint16_t device_id;
@@ -65,30 +65,30 @@ struct Device {
     bool is_endpoint() const { return (header_type & 0x7F) == 0; }
     bool is_bridge() const { return (header_type & 0x7F) == 1; }
 
-    /// Changes bits of the command register without acknowledging anything in the status register.
+    // Changes bits of the command register without acknowledging anything in the status register.
     void command(uint16_t set, uint16_t clear = 0) const;
     void enable() const { command(IO_SPACE | MEMORY_SPACE | BUS_MASTER); }
 
-    /// The address or port in a BAR of an endpoint; 0 when the firmware assigned none.
+    // The address or port in a BAR of an endpoint; 0 when the firmware assigned none.
     std::optional<uint64_t> bar(unsigned index) const;
     bool bar_is_io(unsigned index) const { return read(FIRST_BAR + 4 * index) & 1; }
 
-    /// The registers behind a BAR, whether memory or ports.
+    // The registers behind a BAR, whether memory or ports.
     base::Result<Window> map_bar(unsigned index, uint64_t length, uint64_t offset = 0) const;
 
-    /// The offset of every capability with that id.
+    // The offset of every capability with that id.
     std::vector<uint8_t> capabilities(uint8_t id) const;
 
-    /// Hooks the handler to MSI-X, else MSI, else the interrupt pin, and logs which.
+    // Hooks the handler to MSI-X, else MSI, else the interrupt pin, and logs which.
     bool enable_interrupt(void (*handler)()) const;
 
     std::string_view class_name() const;
     std::optional<std::string_view> name_among(std::span<const Model> models) const;
 
-    /// "00:1f.2"
+    // "00:1f.2"
     std::string to_string() const;
 
-    /// That, the two ids and the class name.
+    // That, the two ids and the class name.
     std::string describe() const;
 };
 
@@ -97,7 +97,7 @@ extern sync::SpinLock<std::vector<Device>> DEVICES;
 std::optional<Device> find(uint16_t vendor_id, uint16_t device_id);
 std::vector<Device> find_all(uint8_t class_, uint8_t subclass);
 
-/// The first function that is one of the models, and that model's name.
+// The first function that is one of the models, and that model's name.
 std::optional<std::pair<Device, std::string_view>> find_among(std::span<const Model> models);
 
 kernel::initcall::Result init(kernel::initcall::Detail& detail);

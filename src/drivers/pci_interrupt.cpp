@@ -31,7 +31,7 @@ std::optional<uint8_t> first_capability(const Device& device, uint8_t id) {
     return offsets.empty() ? std::nullopt : std::optional(offsets.front());
 }
 
-/// Programs entry 0 of the table, which is the one that devices use unless told otherwise.
+// Programs entry 0 of the table, which is the one that devices use unless told otherwise.
 std::optional<uint8_t> enable_msi_x(const Device& device, idt::Handler handler) {
     const uint8_t capability = TRY(first_capability(device, MSI_X));
     const uint32_t table = device.read(capability + 4);
@@ -77,7 +77,7 @@ bool hook_pin(const Device& device, aml::Interrupt line, idt::Handler handler) {
     return hooked;
 }
 
-/// Asks the firmware's routing tables, and falls back on the line that it wrote into the function's header.
+// Asks the firmware's routing tables, and falls back on the line that it wrote into the function's header.
 bool enable_pin(const Device& device, idt::Handler handler) {
     if (const auto routed = routed_interrupt(device); routed && hook_pin(device, *routed, handler)) {
         log::serial("pci: {} INTx through _PRT, interrupt {}\n", device, routed->number);

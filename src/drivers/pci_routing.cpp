@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t PINS = 4;
 constexpr std::string_view HOST_BRIDGE_IDS[] = {"PNP0A08", "PNP0A03"};
 
-/// A function on the way from a root bus to the device, and the namespace node of the bus that it sits on.
+// A function on the way from a root bus to the device, and the namespace node of the bus that it sits on.
 struct Hop {
     Device function;
     std::optional<aml::NodeIndex> bus_node;
@@ -38,7 +38,7 @@ std::optional<aml::NodeIndex> host_bridge_of(uint8_t bus) {
     return std::nullopt;
 }
 
-/// The device first, then each bridge above it.
+// The device first, then each bridge above it.
 std::vector<Hop> path_to_root(const Device& device) {
     std::vector<Hop> path;
     for (std::optional<Device> next = device; next; next = bridge_to(next->bus))

@@ -8,7 +8,7 @@
 
 namespace drivers::pci {
 
-/// Nothing when the function has no pin or the firmware does not say. It runs AML, so the caller must be free to sleep.
+// Nothing when the function has no pin or the firmware does not say. It runs AML, so the caller must be free to sleep.
 std::optional<aml::Interrupt> routed_interrupt(const Device& device);
 
 } // namespace drivers::pci

@@ -11,19 +11,19 @@ namespace drivers::ps2 {
 
 enum class Port { Keyboard, Mouse };
 
-/// Switches both ports on, with translation to scan-code set 1. False when the machine has no controller.
+// Switches both ports on, with translation to scan-code set 1. False when the machine has no controller.
 bool start_controller();
 
 // Dialogue with a device, for as long as nobody listens to it.
 
-/// False unless the device acknowledges the byte.
+// False unless the device acknowledges the byte.
 bool send(Port port, uint8_t byte);
 std::optional<uint8_t> receive(Port port);
 
-/// From now on the device's bytes go to the listener, in interrupt context.
+// From now on the device's bytes go to the listener, in interrupt context.
 base::Result<> listen(Port port, void (*listener)(uint8_t byte));
 
-/// For the crash screen, which runs without interrupts and trusts no lock: the keyboard's next byte, if there is one.
+// For the crash screen, which runs without interrupts and trusts no lock: the keyboard's next byte, if there is one.
 std::optional<uint8_t> poll_keyboard_unlocked();
 
 } // namespace drivers::ps2

@@ -10,7 +10,7 @@ namespace {
 
 using namespace arch::x86_64;
 
-/// A 64-bit register is reached as two halves, low first: many controllers refuse wider accesses.
+// A 64-bit register is reached as two halves, low first: many controllers refuse wider accesses.
 class HalvingBus : public Bus {
 public:
     uint64_t read(uint64_t address, size_t width) final {

@@ -15,11 +15,11 @@ template <std::unsigned_integral T>
 struct Register {
     uint64_t offset;
 
-    /// One of a row of like registers that lie `stride` bytes apart.
+    // One of a row of like registers that lie `stride` bytes apart.
     constexpr Register at(uint64_t index, uint64_t stride = sizeof(T)) const { return {offset + index * stride}; }
 };
 
-/// Carries accesses of 1, 2, 4 or 8 bytes.
+// Carries accesses of 1, 2, 4 or 8 bytes.
 class Bus {
 public:
     virtual uint64_t read(uint64_t address, size_t width) = 0;
@@ -29,17 +29,17 @@ protected:
     ~Bus() = default;
 };
 
-/// Accesses are ordered against ordinary memory, so a doorbell never overtakes the descriptor it announces.
+// Accesses are ordered against ordinary memory, so a doorbell never overtakes the descriptor it announces.
 class Window {
 public:
     constexpr Window() = default;
     constexpr explicit Window(Bus& bus, uint64_t base = 0) : bus_(&bus), base_(base) {}
 
-    /// Maps the range uncached.
+    // Maps the range uncached.
     static base::Result<Window> map(uint64_t physical, uint64_t length);
     static Window ports(uint16_t first);
 
-    /// The registers from `offset` on, such as those of one port or queue.
+    // The registers from `offset` on, such as those of one port or queue.
     constexpr Window from(uint64_t offset) const { return Window{*bus_, base_ + offset}; }
 
     template <class T>

@@ -51,7 +51,7 @@ DateTime read_fields() {
             .second = decode(read_cmos(SECOND))};
 }
 
-/// The chip may tick between two fields, so a reading counts only when the next one agrees with it.
+// The chip may tick between two fields, so a reading counts only when the next one agrees with it.
 std::optional<int64_t> read_chip() {
     constexpr int ATTEMPTS = 4;
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {

@@ -11,10 +11,10 @@ namespace drivers::rtc {
 extern std::atomic<int64_t> CORRECTION; // seconds to add to the chip's time
 extern std::atomic<bool> SYNCHRONIZED;  // the correction comes from the network
 
-/// Nothing when the chip is missing or holds no valid date.
+// Nothing when the chip is missing or holds no valid date.
 std::optional<DateTime> now();
 
-/// Makes `now` agree with the given time, leaving the chip as it is. Returns the correction.
+// Makes `now` agree with the given time, leaving the chip as it is. Returns the correction.
 std::optional<int64_t> set_unix_time(int64_t seconds);
 
 uint8_t read_cmos(uint8_t index);

@@ -7,10 +7,10 @@
 
 namespace drivers {
 
-/// Polls until `done` holds or the time is up, and says whether it holds. Quick answers are caught without sleeping.
+// Polls until `done` holds or the time is up, and says whether it holds. Quick answers are caught without sleeping.
 [[nodiscard]] bool wait_until(uint64_t timeout_ms, base::FunctionRef<bool()> done);
 
-/// Lets at least that much time pass.
+// Lets at least that much time pass.
 void delay_us(uint64_t microseconds);
 
 inline void delay_ms(uint64_t milliseconds) {

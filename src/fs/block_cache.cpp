@@ -10,10 +10,10 @@ namespace {
 constexpr size_t MAX_RUN_BYTES = 32 * 1024;
 constexpr size_t ZERO_CHUNK_BYTES = 64 * 1024;
 
-/// An operation that changes more than this, such as freeing hundreds of gigabytes, is committed in pieces.
+// An operation that changes more than this, such as freeing hundreds of gigabytes, is committed in pieces.
 constexpr size_t MAX_OPERATION_BYTES = 8 * 1024 * 1024;
 
-/// The next piece of a transfer: either a part of one block, or as many whole blocks as remain.
+// The next piece of a transfer: either a part of one block, or as many whole blocks as remain.
 size_t piece_length(uint64_t position, size_t remaining, size_t block_size) {
     const size_t within = position % block_size;
     if (within != 0 || remaining < block_size)
@@ -147,7 +147,7 @@ void BlockCache::roll_back() {
     (void)repair_disk();
 }
 
-/// Puts back what failed operations left on the disk. Nothing new is written before this has succeeded.
+// Puts back what failed operations left on the disk. Nothing new is written before this has succeeded.
 Result<void> BlockCache::repair_disk() {
     while (!unsynced_.empty()) {
         Block* block = find(unsynced_.front());
@@ -256,7 +256,7 @@ Result<void> BlockCache::write_blocks(uint64_t first, std::span<const uint8_t> b
     return send(first, bytes, stores_contents_ ? Flush::Later : Flush::Now);
 }
 
-/// Neighbours on the disk that follow each other in the list share one device write.
+// Neighbours on the disk that follow each other in the list share one device write.
 Result<void> BlockCache::write_back(Change kind) {
     std::vector<Block*> order;
     for (const uint64_t number : changed_) {

@@ -17,7 +17,7 @@ namespace fs {
 
 class BlockCache {
 public:
-    /// Blocks that the volume stores several times in a row, as FAT32 does its allocation table.
+    // Blocks that the volume stores several times in a row, as FAT32 does its allocation table.
     struct Mirror {
         uint64_t first = 0;
         uint64_t length = 0;
@@ -27,8 +27,8 @@ public:
     struct Shape {
         size_t block_size;
         uint64_t block_count;
-        size_t capacity;   ///< Blocks kept; the least recently used goes first.
-        size_t read_ahead; ///< Blocks fetched on a miss.
+        size_t capacity;   // Blocks kept; the least recently used goes first.
+        size_t read_ahead; // Blocks fetched on a miss.
         Mirror mirror = {};
     };
 
@@ -37,10 +37,10 @@ public:
     // The bytes that these three return stay valid until the next call on the cache.
     Result<std::span<const uint8_t>> read(uint64_t block);
     Result<std::span<uint8_t>> modify(uint64_t block);
-    /// A zeroed block that was free until this operation, so its old contents are neither read nor restored.
+    // A zeroed block that was free until this operation, so its old contents are neither read nor restored.
     Result<std::span<uint8_t>> claim(uint64_t block);
 
-    /// The same for a record at a byte position. It must not cross a block boundary.
+    // The same for a record at a byte position. It must not cross a block boundary.
     Result<std::span<const uint8_t>> read_at(uint64_t position, size_t length);
     Result<std::span<uint8_t>> modify_at(uint64_t position, size_t length);
 
@@ -49,17 +49,17 @@ public:
     Result<void> write_data(uint64_t position, std::span<const uint8_t> bytes);
     Result<void> zero_data(uint64_t position, uint64_t length);
 
-    /// Writes every change: claimed blocks first, so that nothing on the disk ever points at garbage, then the
-    /// others in the order they were first changed. A failure is to be followed by `roll_back`.
-    ///
-    /// The disk empties its own cache after each step, to keep that order through a power cut. An operation that
-    /// stores file contents takes nothing away from the volume, so there it does so only after claimed blocks and at
-    /// the end.
+    // Writes every change: claimed blocks first, so that nothing on the disk ever points at garbage, then the
+    // others in the order they were first changed. A failure is to be followed by `roll_back`.
+    //
+    // The disk empties its own cache after each step, to keep that order through a power cut. An operation that
+    // stores file contents takes nothing away from the volume, so there it does so only after claimed blocks and at
+    // the end.
     Result<void> commit();
     void roll_back();
     bool has_changes() const { return !changed_.empty(); }
 
-    /// Runs `change` as one operation that takes effect wholly or not at all.
+    // Runs `change` as one operation that takes effect wholly or not at all.
     template <class Change>
     auto transact(Change&& change) -> decltype(change()) {
         auto result = change();
@@ -80,9 +80,9 @@ private:
     struct Block {
         uint64_t number;
         std::vector<uint8_t> bytes;
-        std::vector<uint8_t> before = {}; ///< The old contents while `change` is `Modified`.
+        std::vector<uint8_t> before = {}; // The old contents while `change` is `Modified`.
         Change change = Change::None;
-        bool disk_differs = false; ///< The disk may not hold the old contents: a failed operation wrote here.
+        bool disk_differs = false; // The disk may not hold the old contents: a failed operation wrote here.
 
         bool must_stay() const { return change != Change::None || disk_differs; }
     };
@@ -108,11 +108,11 @@ private:
 
     std::shared_ptr<Device> device_;
     Shape shape_;
-    Blocks blocks_; ///< The most recently used first.
+    Blocks blocks_; // The most recently used first.
     std::map<uint64_t, Blocks::iterator> index_;
-    std::vector<uint64_t> changed_;  ///< By the running operation, in order.
-    std::vector<uint64_t> unsynced_; ///< Restored in memory but not yet on the disk.
-    bool stores_contents_ = false;   ///< Of the running operation.
+    std::vector<uint64_t> changed_;  // By the running operation, in order.
+    std::vector<uint64_t> unsynced_; // Restored in memory but not yet on the disk.
+    bool stores_contents_ = false;   // Of the running operation.
     bool flush_owed_ = false;
 };
 

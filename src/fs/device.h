@@ -11,7 +11,7 @@ namespace fs {
 
 using storage::SECTOR_SIZE;
 
-/// Addressed in 512-byte sectors. A transfer moves the whole buffer or reports failure.
+// Addressed in 512-byte sectors. A transfer moves the whole buffer or reports failure.
 class Device {
 public:
     virtual ~Device() = default;
@@ -20,13 +20,13 @@ public:
     [[nodiscard]] virtual bool read(uint64_t sector, std::span<uint8_t> buffer) = 0;
     [[nodiscard]] virtual bool write(uint64_t sector, std::span<const uint8_t> bytes) = 0;
 
-    /// The bytes may wait in the disk's own cache until the next `write`.
+    // The bytes may wait in the disk's own cache until the next `write`.
     [[nodiscard]] virtual bool write_unflushed(uint64_t sector, std::span<const uint8_t> bytes) {
         return write(sector, bytes);
     }
 };
 
-/// A registered disk or partition in that role.
+// A registered disk or partition in that role.
 class Disk final : public Device {
 public:
     explicit Disk(storage::DeviceHandle device) : device_(std::move(device)) {}

@@ -29,7 +29,7 @@ std::vector<NamedNode> character_devices() {
     return nodes;
 }
 
-/// How much of a request lies before the end of the disk.
+// How much of a request lies before the end of the disk.
 uint64_t part_inside(const DeviceHandle& disk, uint64_t position, uint64_t length) {
     return std::min(length, base::saturating_sub(device_size(disk), position));
 }

@@ -19,10 +19,10 @@ struct ZeroDevice {};
 struct SoundDevice {};
 using DeviceNode = std::variant<NullDevice, ZeroDevice, SoundDevice, storage::DeviceHandle>;
 
-/// Whether the path is /dev or lies below it.
+// Whether the path is /dev or lies below it.
 bool is_device_path(std::string_view path);
 
-/// Where no entry may be made, removed or renamed. The test is on the text, so it covers names such as /devices too.
+// Where no entry may be made, removed or renamed. The test is on the text, so it covers names such as /devices too.
 inline bool is_reserved_for_devices(std::string_view path) {
     return path.starts_with(DEVICE_DIRECTORY);
 }

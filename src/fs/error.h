@@ -28,21 +28,21 @@ enum class FsError : uint8_t {
 template <class T = void>
 using Result = std::expected<T, FsError>;
 
-/// The enumerator's own name, such as "NotFound".
+// The enumerator's own name, such as "NotFound".
 std::string_view name(FsError error);
 
-/// The English text, such as "no such file or directory".
+// The English text, such as "no such file or directory".
 std::string_view message(FsError error);
 
-/// An error is formatted as its message.
+// An error is formatted as its message.
 inline std::string_view to_string(FsError error) {
     return message(error);
 }
 
-/// The negative number that a system call returns.
+// The negative number that a system call returns.
 int64_t errno_(FsError error);
 
-/// Turns `NotFound`, and no other failure, into an empty answer.
+// Turns `NotFound`, and no other failure, into an empty answer.
 template <class T, class Error>
 std::expected<std::optional<T>, Error> if_found(std::expected<T, Error> result) {
     if (result)

@@ -13,7 +13,7 @@ Result<void> Ext2Volume::flush() {
     return {};
 }
 
-/// Symbolic links and special files show as files.
+// Symbolic links and special files show as files.
 Result<Metadata> Ext2Volume::describe(std::string_view name, ext2::InodeNumber number) {
     const ext2::Inode inode = TRY(driver_.inode(number));
     return Metadata{.name = std::string{name},

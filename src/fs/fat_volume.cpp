@@ -27,7 +27,7 @@ Result<void> FatVolume::remove(std::string_view path) {
     return {};
 }
 
-/// Whoever has the file open follows it to its new entry.
+// Whoever has the file open follows it to its new entry.
 Result<void> FatVolume::rename(std::string_view from, std::string_view to) {
     fat::Driver::Renamed renamed = TRY(driver_->rename(from, to));
     open_.mark_removed(renamed.replaced_id);

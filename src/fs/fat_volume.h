@@ -31,7 +31,7 @@ private:
     struct OpenEntry : Node {
         fat::Entry entry;
 
-        /// A directory grows without its node being asked, so it is looked up afresh. It cannot be renamed.
+        // A directory grows without its node being asked, so it is looked up afresh. It cannot be renamed.
         std::string directory_path;
     };
 

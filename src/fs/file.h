@@ -15,29 +15,29 @@ namespace fs::vfs {
 inline constexpr uint32_t READ = abi::OPEN_READ;
 inline constexpr uint32_t WRITE = abi::OPEN_WRITE;
 inline constexpr uint32_t CREATE = abi::OPEN_CREATE;
-inline constexpr uint32_t TRUNCATE = abi::OPEN_TRUNCATE; ///< Only together with `WRITE`.
+inline constexpr uint32_t TRUNCATE = abi::OPEN_TRUNCATE; // Only together with `WRITE`.
 inline constexpr uint32_t APPEND = abi::OPEN_APPEND;
 
-/// For writing a whole file.
+// For writing a whole file.
 inline constexpr uint32_t REPLACE = WRITE | CREATE | TRUNCATE;
 
 class File {
 public:
-    /// `path` is absolute and normalised. `uid` and `gid` own the file if this call creates it.
+    // `path` is absolute and normalised. `uid` and `gid` own the file if this call creates it.
     static Result<File> open(std::string_view path, uint32_t flags, uint32_t uid = 0, uint32_t gid = 0);
 
     // These return the count and advance the position by it. On a nearly full volume a write may take only a part.
     Result<uint64_t> read(base::MutableBytes buffer);
     Result<uint64_t> write(base::Bytes bytes);
 
-    /// Writes until everything is taken; a write that takes nothing is `NoSpace`.
+    // Writes until everything is taken; a write that takes nothing is `NoSpace`.
     Result<void> write_all(base::Bytes bytes);
 
-    /// 0 when it cannot be told.
+    // 0 when it cannot be told.
     uint64_t size() const { return checked_size().value_or(0); }
     Result<uint64_t> checked_size() const;
 
-    /// Nothing past the end. The listing is made by the first call and kept.
+    // Nothing past the end. The listing is made by the first call and kept.
     Result<std::optional<Metadata>> dir_entry(uint64_t index);
 
     uint32_t flags() const { return flags_; }

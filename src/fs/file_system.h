@@ -17,17 +17,17 @@
 
 namespace fs {
 
-/// A file or directory that is open. Everyone who has it open shares the one node, so nobody's view goes stale.
+// A file or directory that is open. Everyone who has it open shares the one node, so nobody's view goes stale.
 struct Node {
     bool directory = false;
 
-    /// Its storage may belong to other files now, so every operation fails with `NotFound`.
+    // Its storage may belong to other files now, so every operation fails with `NotFound`.
     bool removed = false;
 };
 
 using NodeHandle = std::shared_ptr<Node>;
 
-/// Owner and permission bits of a new entry, for the file systems that store them.
+// Owner and permission bits of a new entry, for the file systems that store them.
 struct Ownership {
     uint32_t uid;
     uint32_t gid;
@@ -38,12 +38,12 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    /// "ext2", "fat32" or "exfat".
+    // "ext2", "fat32" or "exfat".
     virtual std::string_view kind() const = 0;
     virtual std::string label() const = 0;
     virtual Result<Capacity> capacity() = 0;
 
-    /// Tries again to write what an I/O error kept from the disk.
+    // Tries again to write what an I/O error kept from the disk.
     virtual Result<void> flush() = 0;
 
     virtual Result<Metadata> stat(std::string_view path) = 0;
@@ -58,7 +58,7 @@ public:
     virtual Result<uint64_t> write(Node& node, uint64_t offset, base::Bytes bytes) = 0;
     virtual Result<void> truncate(Node& node) = 0;
 
-    /// Without "." and "..", and without names that would lead elsewhere when appended to a path.
+    // Without "." and "..", and without names that would lead elsewhere when appended to a path.
     virtual Result<std::vector<Metadata>> list(Node& node) = 0;
 
     // What only ext2 can do.
@@ -75,7 +75,7 @@ struct Clocks {
     fat::Clock local_time;
 };
 
-/// Tries ext2, then exFAT, then FAT32, going on only when a driver says that the volume is not its own.
+// Tries ext2, then exFAT, then FAT32, going on only when a driver says that the volume is not its own.
 Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks);
 
 } // namespace fs

@@ -11,17 +11,17 @@ namespace fs {
 
 inline constexpr std::string_view PROTECTED_FILE = "/etc/kovra/education";
 
-/// The id of the thread that holds the guard; 0 for nobody.
+// The id of the thread that holds the guard; 0 for nobody.
 extern std::atomic<uint64_t> GUARD_OWNER;
 
-/// Whether the calling thread must be refused a change of `path`. With `with_ancestors`, the directories above the
-/// protected file count too.
+// Whether the calling thread must be refused a change of `path`. With `with_ancestors`, the directories above the
+// protected file count too.
 bool guarded(std::string_view path, bool with_ancestors);
 
-/// Waits until the calling thread holds the guard. Use `with_protected`.
+// Waits until the calling thread holds the guard. Use `with_protected`.
 void take_guard();
 
-/// Runs `change` as the holder of the guard, and returns its result.
+// Runs `change` as the holder of the guard, and returns its result.
 template <class Change>
 auto with_protected(Change&& change) {
     take_guard();

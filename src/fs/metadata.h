@@ -11,23 +11,23 @@ enum class Kind : uint8_t { File, Directory, Device };
 
 inline constexpr uint16_t PERMISSION_BITS = 07777;
 
-/// A listing is held in memory, so a volume must not be able to make it endless. A longer one fails with `NoSpace`.
+// A listing is held in memory, so a volume must not be able to make it endless. A longer one fails with `NoSpace`.
 inline constexpr size_t MAX_LISTING = 1 << 17;
 
 struct Metadata {
-    std::string name; ///< One path component; "/" for the root.
+    std::string name; // One path component; "/" for the root.
     uint64_t size = 0;
     uint32_t uid = 0;
     uint32_t gid = 0;
-    uint32_t mtime = 0; ///< Unix seconds.
-    uint16_t mode = 0;  ///< The permission bits only.
+    uint32_t mtime = 0; // Unix seconds.
+    uint16_t mode = 0;  // The permission bits only.
     bool read_only = false;
     Kind kind = Kind::File;
 
     bool is_directory() const { return kind == Kind::Directory; }
 };
 
-/// A directory that no volume holds: /dev, or one that exists only because mount points lie below it.
+// A directory that no volume holds: /dev, or one that exists only because mount points lie below it.
 inline Metadata synthetic_directory(std::string_view name) {
     return {.name = std::string{name}, .mode = 0755, .read_only = true, .kind = Kind::Directory};
 }

@@ -1,9 +1,9 @@
-#include "fs/freeze.h"
 #include "fs/mount.h"
 
 #include <algorithm>
 
 #include "base/try.h"
+#include "fs/freeze.h"
 #include "fs/guard.h"
 #include "fs/path.h"
 #include "log/log.h"
@@ -19,7 +19,7 @@ struct Mount {
     std::string device;
 };
 
-/// A volume that was mounted once and may still be alive. A second driver on its sectors would corrupt them.
+// A volume that was mounted once and may still be alive. A second driver on its sectors would corrupt them.
 struct Claim {
     std::weak_ptr<Volume::State> volume;
     storage::Placement placement;
@@ -36,7 +36,7 @@ struct MountTable {
         return std::ranges::any_of(claims, [&](const Claim& claim) { return claim.placement.overlaps(placement); });
     }
 
-    /// The caller lets go of the volume after unlocking, since it may be the last handle to a large cache.
+    // The caller lets go of the volume after unlocking, since it may be the last handle to a large cache.
     std::optional<Volume> take(std::string_view point) {
         const auto found = std::ranges::find(mounts, point, &Mount::point);
         if (found == mounts.end())

@@ -9,28 +9,28 @@ namespace fs {
 
 struct Resolved {
     Volume volume;
-    std::string path; ///< Inside the volume; it begins with "/".
+    std::string path; // Inside the volume; it begins with "/".
 };
 
-/// The mount with the longest matching point wins. `path` is absolute and normalised.
+// The mount with the longest matching point wins. `path` is absolute and normalised.
 Result<Resolved> resolve(std::string_view path);
 
-/// Returns the volume's label. `point` is normalised, and need not exist. A device is `Busy` while it is mounted, and
-/// after that for as long as files on it stay open.
+// Returns the volume's label. `point` is normalised, and need not exist. A device is `Busy` while it is mounted, and
+// after that for as long as files on it stay open.
 Result<std::string> mount_volume(const storage::DeviceHandle& device, std::string_view point);
 
-/// Open files are not counted: they go on working.
+// Open files are not counted: they go on working.
 Result<void> unmount(std::string_view point);
 
 bool is_mount_point(std::string_view path);
 
-/// For every mount point below `directory`, the first component below it. Names may repeat.
+// For every mount point below `directory`, the first component below it. Names may repeat.
 std::vector<std::string> child_mounts(std::string_view directory);
 
-/// The disk or partition of this name; null when there is none.
+// The disk or partition of this name; null when there is none.
 storage::DeviceHandle block_device(std::string_view name);
 
-/// Of the volume that holds `path`.
+// Of the volume that holds `path`.
 Result<Capacity> capacity_of(std::string_view path);
 
 } // namespace fs

@@ -13,7 +13,7 @@ namespace fs {
 template <std::derived_from<Node> OpenNode>
 class OpenNodes {
 public:
-    /// The node that is open under this number, or else `fresh`, which then is.
+    // The node that is open under this number, or else `fresh`, which then is.
     std::shared_ptr<OpenNode> share(uint64_t id, OpenNode fresh) {
         if (auto open = find(id))
             return open;
@@ -32,7 +32,7 @@ public:
         nodes_[id] = node;
     }
 
-    /// Frees the number for another file, and returns the node if it is open.
+    // Frees the number for another file, and returns the node if it is open.
     std::shared_ptr<OpenNode> take(uint64_t id) {
         auto node = find(id);
         nodes_.erase(id);
@@ -44,7 +44,7 @@ public:
             node->removed = true;
     }
 
-    /// A node that this table handed out, unless its file is gone.
+    // A node that this table handed out, unless its file is gone.
     static Result<OpenNode*> alive(Node& node) {
         if (node.removed)
             return std::unexpected(FsError::NotFound);

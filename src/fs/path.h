@@ -8,21 +8,21 @@
 
 namespace fs {
 
-/// Makes `path` absolute against the directory `base`, and folds "." and "..". Never climbs above "/".
+// Makes `path` absolute against the directory `base`, and folds "." and "..". Never climbs above "/".
 std::string normalize(std::string_view base, std::string_view path);
 
-/// The text after the last "/", or "/" when that is empty.
+// The text after the last "/", or "/" when that is empty.
 std::string_view last_name(std::string_view path);
 
-/// The non-empty pieces between slashes.
+// The non-empty pieces between slashes.
 std::vector<std::string_view> components(std::string_view path);
 
 std::string_view without_trailing_slashes(std::string_view path);
 
-/// Whether `path` lies strictly below `directory`, by whole components.
+// Whether `path` lies strictly below `directory`, by whole components.
 bool is_below(std::string_view path, std::string_view directory);
 
-/// Whether a directory entry of this name can be reached by appending it to a path.
+// Whether a directory entry of this name can be reached by appending it to a path.
 bool is_plain_name(std::string_view name);
 
 struct ParentAndName {
@@ -30,7 +30,7 @@ struct ParentAndName {
     std::string_view name;
 };
 
-/// "/p/q/" gives "/p" and "q". Nothing for the root, for a path without "/", and for a final "." or "..".
+// "/p/q/" gives "/p" and "q". Nothing for the root, for a path without "/", and for a final "." or "..".
 std::optional<ParentAndName> split(std::string_view path);
 
 } // namespace fs

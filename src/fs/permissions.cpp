@@ -24,7 +24,7 @@ bool allows(const Metadata& entry, uint32_t uid, Access access) {
     return triple & (READ_BIT >> std::to_underlying(access));
 }
 
-/// A missing entry hides nothing. One that cannot be read might, so a disk error never opens a door.
+// A missing entry hides nothing. One that cannot be read might, so a disk error never opens a door.
 bool is_absent(FsError error) {
     return error == FsError::NotFound || error == FsError::NotDirectory || error == FsError::NotMounted;
 }

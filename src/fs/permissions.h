@@ -7,19 +7,19 @@
 
 namespace fs {
 
-/// To execute a directory is to search it.
+// To execute a directory is to search it.
 enum class Access : uint8_t { Read, Write, Execute };
 
-/// A path that does not exist is allowed, so that the operation itself reports that.
+// A path that does not exist is allowed, so that the operation itself reports that.
 bool may_access(uint32_t uid, std::string_view path, Access access);
 
-/// May the user see that this path exists?
+// May the user see that this path exists?
 bool may_lookup(uint32_t uid, std::string_view path);
 
-/// May the user create the entry at `path`, or with `removing` delete or rename it?
+// May the user create the entry at `path`, or with `removing` delete or rename it?
 bool may_modify_entry(uint32_t uid, std::string_view path, bool removing);
 
-/// May the user search every directory above `path`?
+// May the user search every directory above `path`?
 bool can_traverse(uint32_t uid, std::string_view path);
 
 } // namespace fs

@@ -20,17 +20,17 @@ constexpr uint64_t ROOT_WAIT_MS = 10'000;
 constexpr uint64_t ROOT_POLL_MS = 200;
 
 struct RootSpec {
-    /// The partition that the command line names, until the boot has made its choice.
+    // The partition that the command line names, until the boot has made its choice.
     std::optional<Guid> wanted;
 
-    /// Until start-up looks at the registry, new volumes are left for it: one of them may be the root.
+    // Until start-up looks at the registry, new volumes are left for it: one of them may be the root.
     bool started = false;
 };
 
-/// The mutex is held while a volume is being placed, so that the boot and a hot-plugged disk take turns.
+// The mutex is held while a volume is being placed, so that the boot and a hot-plugged disk take turns.
 constinit sched::mutex::Mutex<RootSpec> ROOT_SPEC;
 
-/// The first word with one of the two prefixes decides, even if the rest of it is no GUID.
+// The first word with one of the two prefixes decides, even if the rest of it is no GUID.
 std::optional<Guid> read_selector() {
     for (const std::string_view word : base::words(boot::cmdline())) {
         for (const std::string_view prefix : {"root=PARTUUID=", "root=partuuid="}) {
@@ -72,7 +72,7 @@ bool mount_as_media(const DeviceHandle& volume) {
     return mounted.has_value();
 }
 
-/// A USB disk may take its time. `volume_added` mounts it when it comes.
+// A USB disk may take its time. `volume_added` mounts it when it comes.
 void wait_for_root(const Guid& selector) {
     const auto has_arrived = [&] { return is_mount_point("/") || pick_root(storage::volumes(), selector); };
     log::serial("fs: waiting for the root partition\n");
@@ -95,7 +95,7 @@ void mount_best_root(const Volumes& volumes, const std::optional<Guid>& selector
         log_unmountable(volumes[*choice], mounted.error());
 }
 
-/// Returns how many volumes went below /media.
+// Returns how many volumes went below /media.
 size_t mount_everything() {
     const std::optional<Guid> selector = read_selector();
     if (selector && !pick_root(storage::volumes(), selector)) {
@@ -114,7 +114,7 @@ size_t mount_everything() {
     });
 }
 
-/// Writes, reads, renames and removes a file. What a failure leaves behind is removed by the next boot.
+// Writes, reads, renames and removes a file. What a failure leaves behind is removed by the next boot.
 Result<bool> files_work() {
     constexpr std::string_view FIRST = "/tmp/.kovra-selftest";
     constexpr std::string_view SECOND = "/tmp/.kovra-selftest2";

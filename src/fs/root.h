@@ -11,14 +11,14 @@
 
 namespace fs {
 
-/// Succeeds without a root too; only a failed self-test is an error.
+// Succeeds without a root too; only a failed self-test is an error.
 kernel::initcall::Result init(kernel::initcall::Detail& detail);
 
-/// The GPT partition with the selector's GUID. Without a selector the first one of the root type, fixed disks first.
+// The GPT partition with the selector's GUID. Without a selector the first one of the root type, fixed disks first.
 std::optional<size_t> pick_root(std::span<const storage::DeviceHandle> volumes,
                                 const std::optional<storage::Guid>& selector);
 
-/// Also mounts the first EFI system partition of the same disk at /boot. Returns the root's label.
+// Also mounts the first EFI system partition of the same disk at /boot. Returns the root's label.
 Result<std::string> mount_root(const storage::DeviceHandle& volume);
 
 } // namespace fs

@@ -6,7 +6,7 @@
 namespace fs {
 namespace {
 
-/// The entry that a removal or a rename is about.
+// The entry that a removal or a rename is about.
 Result<void> refuse_protected_entry(std::string_view path) {
     if (is_reserved_for_devices(path) || guarded(path, true))
         return std::unexpected(FsError::PermissionDenied);

@@ -12,21 +12,21 @@ namespace fs {
 
 Result<Metadata> stat(std::string_view path);
 
-/// The volume's own entries without "." and "..", then the mount points that it has no directory for.
+// The volume's own entries without "." and "..", then the mount points that it has no directory for.
 Result<std::vector<Metadata>> read_dir(std::string_view path);
 
-/// `NoSpace` when the contents do not fit in memory.
+// `NoSpace` when the contents do not fit in memory.
 Result<base::Buffer<uint8_t>> read_all(std::string_view path);
 
-/// Creates the file or replaces its contents. `uid` and `gid` own it if it is new.
+// Creates the file or replaces its contents. `uid` and `gid` own it if it is new.
 Result<void> write_all(std::string_view path, base::Bytes bytes, uint32_t uid = 0, uint32_t gid = 0);
 
 Result<void> mkdir_as(std::string_view path, uint32_t uid, uint32_t gid, uint16_t mode);
 
-/// A file or an empty directory.
+// A file or an empty directory.
 Result<void> remove(std::string_view path);
 
-/// Within one volume. An existing target is replaced; FAT32 and exFAT rename no directories.
+// Within one volume. An existing target is replaced; FAT32 and exFAT rename no directories.
 Result<void> rename(std::string_view from, std::string_view to);
 
 // These two need ext2.

@@ -1,7 +1,7 @@
 #include "fs/volume.h"
 
-#include "fs/clock.h"
 #include "drivers/wait.h"
+#include "fs/clock.h"
 #include "fs/ext2_volume.h"
 
 namespace fs {

@@ -9,7 +9,7 @@ namespace fs {
 
 class Volume {
 public:
-    /// What a handle refers to. It lives as long as its mount, an open file or a running operation.
+    // What a handle refers to. It lives as long as its mount, an open file or a running operation.
     struct State {
         std::string_view kind;
         std::string label;
@@ -34,13 +34,13 @@ public:
     const std::string& label() const { return state_->label; }
     bool is_ext2() const;
 
-    /// `volume.lock()->check(reporter, repair)`
+    // `volume.lock()->check(reporter, repair)`
     Guard lock() const {
         state_->turnstile.lock().unlock();
         return Guard{*state_};
     }
 
-    /// Admits no more operations, for good, and waits for the one under way. False when that takes too long.
+    // Admits no more operations, for good, and waits for the one under way. False when that takes too long.
     bool freeze(uint64_t patience_ms) const;
 
     std::weak_ptr<State> watch() const { return state_; }
@@ -50,7 +50,7 @@ private:
     std::shared_ptr<State> state_;
 };
 
-/// Opens a device as ext2, exFAT or FAT32 without mounting it.
+// Opens a device as ext2, exFAT or FAT32 without mounting it.
 Result<Volume> open_volume(const storage::DeviceHandle& device);
 
 } // namespace fs

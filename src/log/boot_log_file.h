@@ -11,10 +11,10 @@ namespace log {
 
 constexpr std::string_view BOOT_LOG_FILE = "/boot/boot/kernel.log";
 
-/// Creates or replaces the file. `uid` owns it if it is new.
+// Creates or replaces the file. `uid` owns it if it is new.
 fs::Result<> save_boot_log(std::string_view path, uint32_t uid = 0);
 
-/// Saves to `BOOT_LOG_FILE` when the system has that file's folder. A failure is only logged.
+// Saves to `BOOT_LOG_FILE` when the system has that file's folder. A failure is only logged.
 void keep_boot_log();
 
 } // namespace log

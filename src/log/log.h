@@ -16,28 +16,28 @@ void vserial(std::string_view pattern, std::format_args args);
 void vprint(std::string_view pattern, std::format_args args);
 void vemergency(std::string_view pattern, std::format_args args);
 
-/// Writes to COM1 and the boot log. Drivers and file systems log this way.
+// Writes to COM1 and the boot log. Drivers and file systems log this way.
 template <class... Args>
 void serial(base::FormatString<Args...> pattern, const Args&... args) {
     vserial(pattern.get(), base::format_args(args...));
 }
 
-/// Writes to COM1, the boot log and the text console, unless the shell has redirected this thread's output.
+// Writes to COM1, the boot log and the text console, unless the shell has redirected this thread's output.
 template <class... Args>
 void print(base::FormatString<Args...> pattern, const Args&... args) {
     vprint(pattern.get(), base::format_args(args...));
 }
 
-/// Like print, for a kernel that is going down: it breaks locks and takes over the screen.
+// Like print, for a kernel that is going down: it breaks locks and takes over the screen.
 template <class... Args>
 void emergency(base::FormatString<Args...> pattern, const Args&... args) {
     vemergency(pattern.get(), base::format_args(args...));
 }
 
-/// A program's output: like print, but never redirected, and of any length.
+// A program's output: like print, but never redirected, and of any length.
 void write_console(std::string_view text);
 
-/// A copy of everything logged since boot.
+// A copy of everything logged since boot.
 std::vector<uint8_t> boot_log();
 
 } // namespace log

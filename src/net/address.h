@@ -15,7 +15,7 @@ namespace net::wire {
 struct Ipv4 {
     std::array<uint8_t, 4> bytes{};
 
-    /// Four decimal numbers joined by dots.
+    // Four decimal numbers joined by dots.
     static std::optional<Ipv4> parse(std::string_view text);
 
     // As a number, whose most significant byte is the leftmost of the dotted form.
@@ -31,7 +31,7 @@ struct Ipv4 {
 struct Mac {
     std::array<uint8_t, 6> bytes{};
 
-    /// As cards keep it: in the low six bytes of a little-endian number.
+    // As cards keep it: in the low six bytes of a little-endian number.
     static constexpr Mac from_register(uint64_t value) {
         Mac mac;
         for (uint8_t& byte : mac.bytes)
@@ -41,7 +41,7 @@ struct Mac {
 
     constexpr bool is_multicast() const { return bytes[0] & 1; }
 
-    /// "52:54:00:12:34:56"
+    // "52:54:00:12:34:56"
     std::string to_string() const;
 
     bool operator==(const Mac&) const = default;

@@ -7,11 +7,11 @@
 
 namespace net {
 
-/// Offers a card, and says whether it is now the one in use. The first card starts the stack; a later one is taken
-/// only in place of a USB adapter whose link is down. Sleeps.
+// Offers a card, and says whether it is now the one in use. The first card starts the stack; a later one is taken
+// only in place of a USB adapter whose link is down. Sleeps.
 bool attach(std::unique_ptr<drivers::nic::Nic> nic);
 
-/// Has "netd" look at its card soon. Safe in interrupt handlers.
+// Has "netd" look at its card soon. Safe in interrupt handlers.
 void wake();
 
 } // namespace net

@@ -23,7 +23,7 @@ struct Config {
     bool is_on_link(wire::Ipv4 other) const { return ((address.number() ^ other.number()) & netmask.number()) == 0; }
     wire::Ipv4 directed_broadcast() const { return wire::Ipv4::from_number(address.number() | ~netmask.number()); }
 
-    /// "[10.0.2.3, 1.1.1.1]"
+    // "[10.0.2.3, 1.1.1.1]"
     std::string dns_text() const {
         std::string list;
         for (const wire::Ipv4 resolver : dns)

@@ -10,10 +10,10 @@
 
 namespace net {
 
-/// Empty until the first card comes, and never again.
+// Empty until the first card comes, and never again.
 extern sched::mutex::Mutex<std::optional<Stack>> STACK;
 
-/// Runs a step under the lock and sends the TCP segments that it produced. Without a stack it gives `missing`.
+// Runs a step under the lock and sends the TCP segments that it produced. Without a stack it gives `missing`.
 template <class Step, class Answer = std::invoke_result_t<Step, Stack&>>
 Answer with_stack(Step step, std::type_identity_t<Answer> missing) {
     const auto stack = STACK.lock();
@@ -24,7 +24,7 @@ Answer with_stack(Step step, std::type_identity_t<Answer> missing) {
     return step(**stack);
 }
 
-/// For a step without an answer. Says whether there is a stack.
+// For a step without an answer. Says whether there is a stack.
 inline bool with_stack(base::FunctionRef<void(Stack&)> step) {
     const auto answering = [&](Stack& stack) {
         step(stack);
@@ -33,8 +33,8 @@ inline bool with_stack(base::FunctionRef<void(Stack&)> step) {
     return with_stack(answering, false);
 }
 
-/// Tests the condition under the lock whenever the network has made progress, and sleeps without it in between. False
-/// when the time is up first, or the calling process gets a signal.
+// Tests the condition under the lock whenever the network has made progress, and sleeps without it in between. False
+// when the time is up first, or the calling process gets a signal.
 bool wait_for(base::FunctionRef<bool(Stack&)> condition, uint64_t timeout_ms);
 
 } // namespace net

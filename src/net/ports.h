@@ -13,10 +13,10 @@ public:
     static constexpr uint16_t FIRST = 49152;
     static constexpr uint32_t COUNT = UINT16_MAX + 1 - FIRST;
 
-    /// The first port handed out is the one after `last`.
+    // The first port handed out is the one after `last`.
     explicit EphemeralPorts(uint16_t last) : last_(last) {}
 
-    /// Starts somewhere else after each boot, so that a peer does not take a new connection for an old one.
+    // Starts somewhere else after each boot, so that a peer does not take a new connection for an old one.
     static EphemeralPorts seeded(uint32_t random) { return EphemeralPorts(FIRST + random % SEED_SPREAD); }
 
     std::optional<uint16_t> take(base::FunctionRef<bool(uint16_t)> is_free) {

@@ -10,8 +10,8 @@ using tcp::Error, tcp::Id, tcp::Result, tcp::Tcp;
 
 constexpr std::unexpected NO_STACK{Error::UnknownSocket};
 
-/// Runs an operation of the engine as soon as `is_ready` says that it will not block, and under the same lock, so that
-/// a process that shares the socket cannot get in between.
+// Runs an operation of the engine as soon as `is_ready` says that it will not block, and under the same lock, so that
+// a process that shares the socket cannot get in between.
 template <class Operation>
 auto when_ready(bool (Tcp::*is_ready)(Id) const, Id id, uint64_t timeout_ms, Operation operation) {
     std::invoke_result_t<Operation, Stack&> result = std::unexpected(Error::WouldBlock);

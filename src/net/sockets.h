@@ -14,22 +14,22 @@ constexpr uint64_t NO_TIMEOUT = UINT64_MAX;
 tcp::Result<tcp::Id> tcp_connect(wire::Ipv4 address, uint16_t port, uint64_t timeout_ms);
 tcp::Result<tcp::Id> tcp_listen(uint16_t port);
 
-/// `WouldBlock` when the time is up.
+// `WouldBlock` when the time is up.
 tcp::Result<tcp::Id> tcp_accept(tcp::Id listener, uint64_t timeout_ms);
 
-/// Up to `max` bytes, which is at least 1; none at the end of the stream. `WouldBlock` when the time is up.
+// Up to `max` bytes, which is at least 1; none at the end of the stream. `WouldBlock` when the time is up.
 tcp::Result<std::vector<uint8_t>> tcp_receive(tcp::Id id, size_t max, uint64_t timeout_ms);
 
-/// Waits until everything is queued. When an error or a signal comes first, what was queued until then counts.
+// Waits until everything is queued. When an error or a signal comes first, what was queued until then counts.
 tcp::Result<size_t> tcp_send(tcp::Id id, base::Bytes data);
 
 void tcp_close(tcp::Id id);
 void tcp_abort(tcp::Id id);
 
-/// Nothing without a card.
+// Nothing without a card.
 std::optional<std::vector<tcp::SocketInfo>> tcp_sockets();
 
-/// What socket descriptors share. Closing takes the stack's sleeping lock, so never drop one under a spin lock.
+// What socket descriptors share. Closing takes the stack's sleeping lock, so never drop one under a spin lock.
 struct TcpHandle {
     explicit TcpHandle(tcp::Id id) : id(id) {}
     TcpHandle(const TcpHandle&) = delete;

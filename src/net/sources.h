@@ -7,7 +7,7 @@ namespace net {
 
 using Random = uint32_t (*)();
 
-/// Nanoseconds since boot. Every `now` in the stack is this in milliseconds.
+// Nanoseconds since boot. Every `now` in the stack is this in milliseconds.
 using Clock = uint64_t (*)();
 
 } // namespace net

@@ -79,7 +79,7 @@ void Stack::watch_link(uint64_t now) {
     }
 }
 
-/// Says whether a connection ended or a configuration came.
+// Says whether a connection ended or a configuration came.
 bool Stack::timers(uint64_t now) {
     bool configured = false;
     for (auto outcome = dhcp_.poll(now); !std::holds_alternative<dhcp::Nothing>(outcome); outcome = dhcp_.poll(now)) {

@@ -31,14 +31,14 @@ public:
 
     Stack(std::unique_ptr<drivers::nic::Nic> nic, Clock clock, Random random);
 
-    /// Whether the card is a USB adapter that has been pulled out.
+    // Whether the card is a USB adapter that has been pulled out.
     bool card_is_unplugged();
     void replace_card(std::unique_ptr<drivers::nic::Nic> nic);
 
-    /// Looks at the link, takes a batch of frames and runs the timers.
+    // Looks at the link, takes a batch of frames and runs the timers.
     Pass run_pass();
 
-    /// Sends what the engine has queued. Call it after each use of `tcp`.
+    // Sends what the engine has queued. Call it after each use of `tcp`.
     void flush_tcp();
 
     std::optional<uint16_t> udp_bind();
@@ -70,7 +70,7 @@ private:
         uint64_t learned_ms;
     };
 
-    /// A packet that waits for the answer to an ARP request.
+    // A packet that waits for the answer to an ARP request.
     struct Pending {
         wire::Packet packet;
         wire::Ipv4 next_hop;
@@ -86,7 +86,7 @@ private:
     wire::Ipv4 own_address() const { return config_ ? config_->address : wire::NO_ADDRESS; }
     std::optional<wire::Ipv4> next_hop(wire::Ipv4 destination) const;
 
-    /// True when the packet was sent, or waits for ARP.
+    // True when the packet was sent, or waits for ARP.
     bool send_ip(wire::Ipv4 destination, wire::Protocol protocol, base::Bytes payload);
     bool queue_for_arp(wire::Packet packet, wire::Ipv4 hop);
     void send_arp_request(wire::Ipv4 target);

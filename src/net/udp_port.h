@@ -10,7 +10,7 @@ namespace net {
 
 class UdpPort {
 public:
-    /// Nothing without a card or a free port.
+    // Nothing without a card or a free port.
     static std::optional<UdpPort> bind();
 
     UdpPort(UdpPort&& other) : port_(std::exchange(other.port_, std::nullopt)) {}
@@ -18,7 +18,7 @@ public:
 
     bool send(wire::Ipv4 destination, uint16_t destination_port, base::Bytes payload) const;
 
-    /// The next datagram from that peer; those of others are dropped. Nothing once the uptime reaches the deadline.
+    // The next datagram from that peer; those of others are dropped. Nothing once the uptime reaches the deadline.
     std::optional<wire::Packet> receive_from(wire::Ipv4 peer, uint16_t peer_port, uint64_t deadline_ms) const;
 
 private:

@@ -71,7 +71,7 @@ void store_address(MutableBytes bytes, size_t offset, const auto& address) {
     base::copy(bytes.subspan(offset), address.bytes);
 }
 
-/// A zeroed header with the payload behind it.
+// A zeroed header with the payload behind it.
 Packet behind_header(size_t header_size, Bytes payload) {
     Packet packet;
     packet.reserve(std::max(header_size + payload.size(), MIN_FRAME_SIZE));
@@ -86,8 +86,8 @@ uint16_t fold(uint64_t sum) {
     return sum;
 }
 
-/// The ones' complement sum of little-endian words. Such a sum does not care how wide the words are, and swapping
-/// its two bytes gives the sum of the big-endian ones.
+// The ones' complement sum of little-endian words. Such a sum does not care how wide the words are, and swapping
+// its two bytes gives the sum of the big-endian ones.
 uint16_t little_endian_sum(Bytes bytes) {
     constexpr size_t BLOCK = 64;
 
@@ -115,7 +115,7 @@ uint16_t transport_checksum(Ipv4 source, Ipv4 destination, Protocol protocol, By
     return checksum({header, message});
 }
 
-/// An option that is cut short ends the list. False only when the segment ends where a length should follow.
+// An option that is cut short ends the list. False only when the segment ends where a length should follow.
 bool read_tcp_options(Bytes options, TcpSegment& segment) {
     using namespace tcp_header;
 

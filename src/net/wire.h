@@ -12,7 +12,7 @@ namespace net::wire {
 
 using Packet = std::vector<uint8_t>;
 
-/// The Internet checksum of the pieces taken as one stream. It is 0 over a message that holds its own right checksum.
+// The Internet checksum of the pieces taken as one stream. It is 0 over a message that holds its own right checksum.
 uint16_t checksum(std::initializer_list<base::Bytes> pieces);
 
 // Ethernet II
@@ -59,14 +59,14 @@ struct Ipv4Packet {
 
 Packet ipv4(Ipv4 source, Ipv4 destination, Protocol protocol, uint16_t identification, base::Bytes payload);
 
-/// Nothing for a fragment, too.
+// Nothing for a fragment, too.
 std::optional<Ipv4Packet> parse_ipv4(base::Bytes bytes);
 
 // ICMP
 
 enum class IcmpType : uint8_t { EchoReply = 0, EchoRequest = 8 };
 
-/// Only an echo has an identifier and a sequence number; in other types these bytes mean something else.
+// Only an echo has an identifier and a sequence number; in other types these bytes mean something else.
 struct IcmpMessage {
     IcmpType type;
     uint16_t identifier;
@@ -113,7 +113,7 @@ struct TcpHeader {
 struct TcpSegment : TcpHeader {
     base::Bytes payload;
 
-    /// How many sequence numbers it takes up.
+    // How many sequence numbers it takes up.
     uint32_t length() const { return payload.size() + has(SYN) + has(FIN); }
 };
 

@@ -10,16 +10,16 @@
 
 namespace storage {
 
-/// Registered devices are addressed in sectors of this size, whatever their hardware uses.
+// Registered devices are addressed in sectors of this size, whatever their hardware uses.
 inline constexpr uint64_t SECTOR_SIZE = 512;
 
-/// Failures are fixed English texts, which every layer passes up unchanged.
+// Failures are fixed English texts, which every layer passes up unchanged.
 using base::Result;
 
 class BlockDevice;
 using DeviceHandle = std::shared_ptr<BlockDevice>;
 
-/// A stretch of a whole disk. The pointer only tells disks apart and is never followed.
+// A stretch of a whole disk. The pointer only tells disks apart and is never followed.
 struct Placement {
     const BlockDevice* disk;
     uint64_t start;
@@ -30,33 +30,33 @@ struct Placement {
     }
 };
 
-/// A driver's device counts `sectors` and `lba` in units of `block_size`. `register_disk` wraps it where needed, so
-/// that everything in a registry counts in 512-byte sectors.
+// A driver's device counts `sectors` and `lba` in units of `block_size`. `register_disk` wraps it where needed, so
+// that everything in a registry counts in 512-byte sectors.
 class BlockDevice {
 public:
     virtual ~BlockDevice() = default;
 
-    /// Unique in the system, such as "sata0" or "usb1p2". Takes no lock and does no I/O.
+    // Unique in the system, such as "sata0" or "usb1p2". Takes no lock and does no I/O.
     virtual std::string name() const = 0;
     virtual uint64_t sectors() const = 0;
 
-    /// Transfers are synchronous and move a whole number of units.
+    // Transfers are synchronous and move a whole number of units.
     virtual Result<void> read(uint64_t lba, std::span<uint8_t> buffer) = 0;
     virtual Result<void> write(uint64_t lba, std::span<const uint8_t> bytes) = 0;
 
     virtual std::string model() const = 0;
     virtual bool removable() const = 0;
 
-    /// The hardware's own block size, also when asked through a wrapper or a partition.
+    // The hardware's own block size, also when asked through a wrapper or a partition.
     virtual uint64_t block_size() const = 0;
 
     virtual Placement placement() const { return {this, 0, sectors()}; }
 
-    /// Like `write`, but a disk that empties its cache after every write may leave that to the next one.
+    // Like `write`, but a disk that empties its cache after every write may leave that to the next one.
     virtual Result<void> write_unflushed(uint64_t lba, std::span<const uint8_t> bytes) { return write(lba, bytes); }
 };
 
-/// Whether `count` units from `lba` on lie inside a device of `size` units. Safe for any input.
+// Whether `count` units from `lba` on lie inside a device of `size` units. Safe for any input.
 constexpr bool fits(uint64_t lba, uint64_t count, uint64_t size) {
     return lba <= size && count <= size - lba;
 }

@@ -32,7 +32,7 @@ public:
 private:
     DeviceHandle inner_;
 
-    /// Two writes into the same block must not lose each other's bytes.
+    // Two writes into the same block must not lose each other's bytes.
     sched::mutex::Mutex<> write_lock_;
 };
 

@@ -5,7 +5,7 @@
 namespace storage {
 namespace {
 
-/// Where each byte of the text is stored: the first three groups are little-endian.
+// Where each byte of the text is stored: the first three groups are little-endian.
 constexpr std::array<uint8_t, 16> STORED_AT{3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
 constexpr std::string_view DIGITS = "0123456789ABCDEF";
 constexpr std::string_view PATTERN = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";

@@ -9,7 +9,7 @@
 
 namespace storage {
 
-/// Ends every MBR and every FAT or exFAT boot sector.
+// Ends every MBR and every FAT or exFAT boot sector.
 inline constexpr base::Field<uint16_t> BOOT_SIGNATURE{510};
 inline constexpr uint16_t BOOT_SIGNATURE_VALUE = 0xAA55;
 
@@ -62,10 +62,10 @@ inline constexpr uint32_t MIN_ENTRY_SIZE = 128;
 inline constexpr uint32_t MAX_ENTRY_SIZE = 4096;
 inline constexpr uint32_t MAX_ENTRIES = 128;
 
-/// 4F68BCE3-E8CD-4DB1-96E7-FBCAF984B709
+// 4F68BCE3-E8CD-4DB1-96E7-FBCAF984B709
 inline constexpr Guid LINUX_ROOT{0xe3, 0xbc, 0x68, 0x4f, 0xcd, 0xe8, 0xb1, 0x4d,
                                  0x96, 0xe7, 0xfb, 0xca, 0xf9, 0x84, 0xb7, 0x09};
-/// C12A7328-F81F-11D2-BA4B-00A0C93EC93B
+// C12A7328-F81F-11D2-BA4B-00A0C93EC93B
 inline constexpr Guid EFI_SYSTEM{0x28, 0x73, 0x2a, 0xc1, 0x1f, 0xf8, 0xd2, 0x11,
                                  0xba, 0x4b, 0x00, 0xa0, 0xc9, 0x3e, 0xc9, 0x3b};
 

@@ -15,7 +15,7 @@ using Sector = std::array<uint8_t, SECTOR_SIZE>;
 constexpr size_t FAT16_TYPE_OFFSET = 54;
 constexpr size_t FAT32_TYPE_OFFSET = 82;
 
-/// The disk measured in the unit that partition tables use.
+// The disk measured in the unit that partition tables use.
 struct NativeBlocks {
     uint64_t sectors_each;
     uint64_t count;
@@ -25,7 +25,7 @@ bool has_text_at(const Sector& sector, size_t offset, std::string_view text) {
     return base::as_text(sector).substr(offset).starts_with(text);
 }
 
-/// A FAT boot sector ends in the same signature as an MBR, so its type text decides.
+// A FAT boot sector ends in the same signature as an MBR, so its type text decides.
 bool holds_table(const Sector& first) {
     return BOOT_SIGNATURE.get(first) == BOOT_SIGNATURE_VALUE && !has_text_at(first, FAT32_TYPE_OFFSET, "FAT") &&
            !has_text_at(first, FAT16_TYPE_OFFSET, "FAT");

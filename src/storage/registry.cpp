@@ -20,16 +20,16 @@ namespace {
 
 constexpr uint64_t SECTORS_PER_MIB = base::MIB / SECTOR_SIZE;
 
-/// Whether the boot's volumes are published, so that a new disk is scanned at once. The mutex is held through every
-/// change of the set of disks: none can arrive or leave in the middle of another's scan.
+// Whether the boot's volumes are published, so that a new disk is scanned at once. The mutex is held through every
+// change of the set of disks: none can arrive or leave in the middle of another's scan.
 constinit sched::mutex::Mutex<bool> READY{false};
 
-/// "sata0" and "sata0p1" belong to the disk "sata0"; "sata01" does not.
+// "sata0" and "sata0p1" belong to the disk "sata0"; "sata01" does not.
 bool belongs_to(std::string_view volume, std::string_view disk) {
     return volume == disk || (volume.starts_with(disk) && volume[disk.size()] == 'p');
 }
 
-/// The devices are handed back so that they are destroyed after the lock is released.
+// The devices are handed back so that they are destroyed after the lock is released.
 std::vector<DeviceHandle> extract(sync::SpinLock<std::vector<DeviceHandle>>& registry, std::string_view disk) {
     std::vector<DeviceHandle> removed;
     std::erase_if(*registry.lock(), [&](const DeviceHandle& device) {

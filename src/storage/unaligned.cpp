@@ -10,7 +10,7 @@ bool is_aligned(uint64_t unit, uint64_t position, uint64_t length) {
     return length == 0 || (position % unit == 0 && length % unit == 0);
 }
 
-/// Room for all the units that a range touches.
+// Room for all the units that a range touches.
 Result<base::Buffer<uint8_t>> covering_buffer(uint64_t unit, uint64_t position, uint64_t length) {
     return TRY_OR(base::Buffer<uint8_t>::create(base::align_up(position % unit + length, unit)), "out of memory");
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-/// A few bytes can rightly ask for 40 million pixels, which would take the fuzzer's time and show nothing new.
+// A few bytes can rightly ask for 40 million pixels, which would take the fuzzer's time and show nothing new.
 bool may_be_huge(base::Bytes file) {
     constexpr size_t SIZE_AT = 5;
     for (; file.size() >= SIZE_AT + 4; file = file.subspan(1)) {

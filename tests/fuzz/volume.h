@@ -11,7 +11,7 @@ inline std::shared_ptr<fs::Disk> disk_of(const uint8_t* data, size_t size) {
     return std::make_shared<fs::Disk>(std::make_shared<support::MemoryDisk>(std::vector<uint8_t>{data, data + size}));
 }
 
-/// Returns the paths it has found, parents first. Directories may contain themselves, hence the limit.
+// Returns the paths it has found, parents first. Directories may contain themselves, hence the limit.
 inline std::vector<std::string> read_everything(fs::FileSystem& files) {
     constexpr size_t MAX_PATHS = 24;
 

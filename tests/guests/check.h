@@ -23,7 +23,7 @@ bool fails_with(const kovra::Result<T>& result, kovra::Errno error) {
     return !result && result.error() == error;
 }
 
-/// Runs `body` in a forked child, which exits with the number of expectations that it broke.
+// Runs `body` in a forked child, which exits with the number of expectations that it broke.
 template <class Body>
 kovra::process::Id start_child(Body body) {
     const kovra::process::Id child = kovra::process::fork().value();
@@ -40,7 +40,7 @@ int64_t status_of_child(Body body) {
     return kovra::process::wait(start_child(body));
 }
 
-/// A guest with several things to do, chosen by its first argument.
+// A guest with several things to do, chosen by its first argument.
 struct Command {
     std::string_view name;
     void (*body)(kovra::Arguments rest);

@@ -30,7 +30,7 @@ void fill_folder(const std::string& folder) {
     }
 }
 
-/// In each of the given folders at the same time, several processes fill a folder "writerN".
+// In each of the given folders at the same time, several processes fill a folder "writerN".
 void fill(Arguments folders) {
     std::vector<process::Id> writers;
     for (const std::string_view folder : folders) {
@@ -41,7 +41,7 @@ void fill(Arguments folders) {
         CHECK(process::wait(writer) == 0);
 }
 
-/// Arguments: a path and a size in MiB.
+// Arguments: a path and a size in MiB.
 void speed(Arguments arguments) {
     const std::string_view path = arguments[0];
     const uint64_t mebibytes = base::parse<uint64_t>(arguments[1]).value();

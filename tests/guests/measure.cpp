@@ -13,7 +13,7 @@ namespace sys = kovra::sys;
 constexpr std::string_view FINISHED = "/tmp/measure-finished";
 constexpr uint64_t SAMPLE_MS = 10;
 
-/// A program's heap only grows, so even rare samples come close to the peak.
+// A program's heap only grows, so even rare samples come close to the peak.
 int watch_memory(uint64_t free_before) {
     uint64_t least_free = free_before;
     while (!fs::exists(FINISHED)) {

@@ -29,7 +29,7 @@ Result<uint64_t> resolve(std::string_view name) {
     return sys::call(Call::Resolve, name.data(), name.size());
 }
 
-/// The arguments begin with a host and a port.
+// The arguments begin with a host and a port.
 Socket connect(Arguments arguments) {
     wait_for_address();
     return sys::call(Call::Connect, resolve(arguments[0]).value(), number(arguments[1]), 120'000).value();
@@ -43,7 +43,7 @@ Result<uint64_t> send(Socket socket, base::Bytes bytes) {
     return sys::call(Call::Write, socket, bytes.data(), bytes.size());
 }
 
-/// Reads to the end of the stream, and then sends it all back.
+// Reads to the end of the stream, and then sends it all back.
 void mirror_stream(Socket socket) {
     std::vector<uint8_t> stream;
     std::vector<uint8_t> chunk(CHUNK_SIZE);
@@ -54,7 +54,7 @@ void mirror_stream(Socket socket) {
     CHECK(sys::call(Call::Close, socket));
 }
 
-/// mirror HOST PORT [after-enter]: with the last word, the peer's data piles up until a line is typed.
+// mirror HOST PORT [after-enter]: with the last word, the peer's data piles up until a line is typed.
 void mirror(Arguments arguments) {
     const Socket socket = connect(arguments);
     if (char enter; arguments.size() > 2)
@@ -62,7 +62,7 @@ void mirror(Arguments arguments) {
     mirror_stream(socket);
 }
 
-/// serve PORT: mirrors one connection.
+// serve PORT: mirrors one connection.
 void serve(Arguments arguments) {
     const Socket listener = sys::call(Call::Listen, number(arguments[0])).value();
     io::print("listening\n");
@@ -101,7 +101,7 @@ bool can_be_killed(Blocking blocking) {
     return process::wait(child) == -abi::SIGNAL_KILL;
 }
 
-/// errors HOST PORT: the peer says "hi", and then neither reads nor writes.
+// errors HOST PORT: the peer says "hi", and then neither reads nor writes.
 void errors(Arguments arguments) {
     const abi::NetInfo info = wait_for_address();
     check_names();
@@ -127,7 +127,7 @@ void errors(Arguments arguments) {
     }));
 }
 
-/// speed HOST PORT MIB: receives that much, sends as much, and waits for the peer to close.
+// speed HOST PORT MIB: receives that much, sends as much, and waits for the peer to close.
 void speed(Arguments arguments) {
     const Socket socket = connect(arguments);
     const uint64_t total = number(arguments[2]) * base::MIB;

@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view USAGE = "IMAGE list | IMAGE cat PATH | IMAGE repair";
 constexpr size_t CHUNK = 1 << 20;
 
-/// On a damaged volume a sparse file may claim terabytes.
+// On a damaged volume a sparse file may claim terabytes.
 constexpr uint64_t MAX_LISTED_BYTES = uint64_t{4} << 30;
 
 fs::Result<void> read_through(fs::FileSystem& files, fs::Node& file, uint64_t limit,

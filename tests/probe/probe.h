@@ -11,10 +11,10 @@ namespace probe {
 
 using Arguments = std::span<const std::string_view>;
 
-/// A failure is printed on standard error and ends the probe with status 1.
+// A failure is printed on standard error and ends the probe with status 1.
 using Outcome = std::expected<void, std::string>;
 
-/// Registers itself: `const probe::Command COMMAND{"png", "FILE", 1, decode_png};`
+// Registers itself: `const probe::Command COMMAND{"png", "FILE", 1, decode_png};`
 struct Command {
     Command(std::string_view name, std::string_view usage, size_t least_arguments, Outcome (*run)(Arguments));
 

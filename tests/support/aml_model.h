@@ -14,9 +14,9 @@ namespace support {
 
 class AmlModel final : public aml::Platform {
 public:
-    /// Loads the byte code of a table; the first one's revision sets the width of integers.
+    // Loads the byte code of a table; the first one's revision sets the width of integers.
     void load(base::Bytes body, uint8_t revision);
-    /// Loads a table with its header. False when it is too short to have one.
+    // Loads a table with its header. False when it is too short to have one.
     bool load_table(base::Bytes table);
 
     aml::Interpreter interpreter() { return {names, integer_mask_.value_or(UINT64_MAX), *this}; }
@@ -25,7 +25,7 @@ public:
         return location.bus << 16 | location.device << 11 | location.function << 8 | offset;
     }
 
-    /// A sparse array of bytes.
+    // A sparse array of bytes.
     struct Space {
         uint64_t read(uint64_t address, size_t width) const;
         void write(uint64_t address, size_t width, uint64_t value);
@@ -38,12 +38,12 @@ public:
     std::optional<std::pair<uint16_t, uint16_t>> ec_ports;
     std::vector<std::pair<aml::NodeIndex, uint64_t>> notifications;
 
-    /// With `tracing`, every access in order: "io 80/2" for a read of two bytes, "io 80/2=1234" for a write.
+    // With `tracing`, every access in order: "io 80/2" for a read of two bytes, "io 80/2=1234" for a write.
     std::vector<std::string> trace;
     bool tracing = false;
 
     uint64_t clock_ns = 0;
-    /// What each look at the clock adds to it; it decides how soon an endless loop runs out of time.
+    // What each look at the clock adds to it; it decides how soon an endless loop runs out of time.
     uint64_t clock_step_ns = 1000;
 
     uint64_t now_ns() override { return clock_ns += clock_step_ns; }

@@ -11,7 +11,7 @@ namespace {
 constexpr uint64_t FIRST_ADDRESS = 0x100000;
 constexpr int POLLS = 1000;
 
-/// By physical address. Never destroyed, because a driver's static state may give its blocks back at exit.
+// By physical address. Never destroyed, because a driver's static state may give its blocks back at exit.
 auto& BLOCKS = *new std::map<uint64_t, std::vector<uint8_t>>;
 
 } // namespace

@@ -8,7 +8,7 @@
 
 namespace support {
 
-/// What a device finds at a physical address. Reaching outside every live `drivers::Dma` block is a panic.
+// What a device finds at a physical address. Reaching outside every live `drivers::Dma` block is a panic.
 base::MutableBytes dma_bytes(uint64_t physical, size_t length);
 
 template <class T>

@@ -9,7 +9,7 @@ namespace {
 
 using kovra::sys::Call;
 
-/// Far above the descriptors of real files.
+// Far above the descriptors of real files.
 constexpr uint64_t FIRST_SOCKET = 100'000;
 
 std::span<char> buffer_at(const kovra::sys::Words& words, size_t index) {

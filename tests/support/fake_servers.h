@@ -10,10 +10,10 @@
 
 namespace support {
 
-/// While it lives, every name resolves and every connection plays the next script. Random bytes are all zero.
+// While it lives, every name resolves and every connection plays the next script. Random bytes are all zero.
 class FakeServers {
 public:
-    /// What successive receive calls find. After its end the peer has closed the connection.
+    // What successive receive calls find. After its end the peer has closed the connection.
     using Script = std::deque<std::variant<std::string, kovra::Errno>>;
 
     struct Connection {
@@ -27,7 +27,7 @@ public:
     FakeServers(const FakeServers&) = delete;
     ~FakeServers();
 
-    /// For the tests that intercept further calls themselves.
+    // For the tests that intercept further calls themselves.
     std::optional<int64_t> answer(kovra::sys::Call call, const kovra::sys::Words& words);
 
     std::deque<Script> scripts; // when none is left, connections are refused

@@ -5,7 +5,7 @@
 
 namespace support {
 
-/// What has been logged since the last call.
+// What has been logged since the last call.
 std::string take_log();
 
 } // namespace support

@@ -13,8 +13,8 @@ namespace support {
 
 struct DiskOptions {
     std::string name = "ram0";
-    uint64_t unit = storage::SECTOR_SIZE; ///< What `lba` counts.
-    uint64_t block_size = unit;           ///< Differs from `unit` for a disk that plays its 512-byte form.
+    uint64_t unit = storage::SECTOR_SIZE; // What `lba` counts.
+    uint64_t block_size = unit;           // Differs from `unit` for a disk that plays its 512-byte form.
     bool removable = false;
 };
 
@@ -47,7 +47,7 @@ public:
         return {};
     }
 
-    /// A write that fails is torn: its first half arrives.
+    // A write that fails is torn: its first half arrives.
     storage::Result<void> write(uint64_t lba, base::Bytes data) override {
         const uint64_t count = data.size() / options_.unit;
         const bool torn = fails && fails({true, lba, count});
@@ -66,13 +66,13 @@ public:
     }
 
     std::vector<uint8_t> bytes;
-    bool flushed = true; ///< Nothing waits in what would be the disk's cache.
+    bool flushed = true; // Nothing waits in what would be the disk's cache.
 
-    /// Sees every transfer, and answers whether it is to fail.
+    // Sees every transfer, and answers whether it is to fail.
     std::function<bool(Transfer)> fails;
 
 private:
-    /// Whoever looks for a partition table or a superblock may ask for these on a disk that is too small.
+    // Whoever looks for a partition table or a superblock may ask for these on a disk that is too small.
     static constexpr uint64_t FIRST_SECTORS = 9;
 
     base::MutableBytes range(uint64_t lba, size_t length) {
@@ -84,7 +84,7 @@ private:
     DiskOptions options_;
 };
 
-/// 2024-05-17 10:45:59 UTC, three hours later on the wall.
+// 2024-05-17 10:45:59 UTC, three hours later on the wall.
 inline constexpr fs::Clocks FIXED_CLOCKS{
     [] { return 1'715'942'759u; },
     [] { return std::optional{base::CivilTime{2024, 5, 17, 13, 45, 59}}; },

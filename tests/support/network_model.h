@@ -18,7 +18,7 @@ inline uint32_t not_random() {
     return NOT_RANDOM;
 }
 
-/// From `ROUTER` to `OUR_MAC`, about `OUR_ADDRESS`, in the exchange that `not_random` names.
+// From `ROUTER` to `OUR_MAC`, about `OUR_ADDRESS`, in the exchange that `not_random` names.
 net::wire::Packet dhcp_reply(net::dhcp::Type type, const std::vector<uint8_t>& more_options = {});
 
 struct ModelCard : drivers::nic::Nic {
@@ -36,7 +36,7 @@ struct ModelCard : drivers::nic::Nic {
 };
 
 struct NetworkModel {
-    /// The stack has leased `OUR_ADDRESS` in a /24 and does not know any neighbour yet.
+    // The stack has leased `OUR_ADDRESS` in a /24 and does not know any neighbour yet.
     explicit NetworkModel(bool with_gateway = true);
 
     void wait(uint64_t milliseconds);

@@ -9,7 +9,7 @@
 
 namespace support {
 
-/// While it lives, absolute paths begin in a temporary folder. Its end also removes any interception of calls.
+// While it lives, absolute paths begin in a temporary folder. Its end also removes any interception of calls.
 class Sandbox {
 public:
     Sandbox() {

@@ -6,7 +6,7 @@
 
 namespace support {
 
-/// Replaces the one before it. The bytes are borrowed.
+// Replaces the one before it. The bytes are borrowed.
 void trust_also(base::Bytes root);
 
 } // namespace support

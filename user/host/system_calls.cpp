@@ -41,7 +41,7 @@ T* pointer(uint64_t word) {
     return reinterpret_cast<T*>(word);
 }
 
-/// The error numbers are the same on both systems.
+// The error numbers are the same on both systems.
 int64_t checked(int64_t result) {
     return result < 0 ? -errno : result;
 }

@@ -9,12 +9,12 @@
 
 namespace kovra::blockdev {
 
-/// Positions count units of 512 bytes, whatever the size of the device's own sectors.
+// Positions count units of 512 bytes, whatever the size of the device's own sectors.
 constexpr uint64_t UNIT = storage::SECTOR_SIZE;
 
 class BlockFile final : public ::fs::Device {
 public:
-    /// Takes "sata0p1" or "/dev/sata0p1". Anything that is not a device gives NoDevice.
+    // Takes "sata0p1" or "/dev/sata0p1". Anything that is not a device gives NoDevice.
     static Result<BlockFile> open(std::string_view name);
 
     BlockFile(fs::File file, uint64_t sectors, uint64_t sector_size)
@@ -36,7 +36,7 @@ private:
     uint64_t sector_size_;
 };
 
-/// For GUIDs and serial numbers: different each time, but no secret.
+// For GUIDs and serial numbers: different each time, but no secret.
 std::array<uint8_t, 16> random16();
 
 ::fs::ext2::Result<> format_ext2(BlockFile& partition);

@@ -37,7 +37,7 @@ Result<> save(const net::Fields& cookies) {
     return fs::write_secret(session_path(), text);
 }
 
-/// A redirect may have led elsewhere, and a stranger has no say in the session.
+// A redirect may have led elsewhere, and a stranger has no say in the session.
 bool is_from_service(const net::Response& response) {
     const auto service = net::Url::parse(API_BASE);
     const auto source = net::Url::parse(response.url);

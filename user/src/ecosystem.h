@@ -20,7 +20,7 @@ struct ApiError {
     std::string message; // the service's, or the network's
     uint16_t status = 0; // 0 when there is none
 
-    /// For the user.
+    // For the user.
     std::string text() const;
 };
 
@@ -34,23 +34,23 @@ struct Body {
     static Body json(std::string_view text) { return {"application/json", text}; }
 };
 
-/// The folder of the user's own state, /home/NAME/.config/kovra.
+// The folder of the user's own state, /home/NAME/.config/kovra.
 std::string config_folder();
 
-/// Makes that folder if it can; the home itself is not made.
+// Makes that folder if it can; the home itself is not made.
 void make_config_folder();
 
 std::string session_path();
 
 class Client {
 public:
-    /// With the session file's cookies, or with none.
+    // With the session file's cookies, or with none.
     static Client load();
 
-    /// `path` follows API_BASE. A response of any status is a success here.
+    // `path` follows API_BASE. A response of any status is a success here.
     ApiResult<net::Response> exchange(std::string_view method, std::string_view path, std::optional<Body> body = {});
 
-    /// The answer's JSON, or Null when it is none. A status from 400 up, or no status, is an error.
+    // The answer's JSON, or Null when it is none. A status from 400 up, or no status, is an error.
     ApiResult<json::Value> send(std::string_view method, std::string_view path, std::optional<Body> body = {});
 
     net::Fields cookies;

@@ -31,7 +31,7 @@ constexpr ClusterRule CLUSTER_RULES[] = {
     {260 * base::MIB, 512}, {8 * base::GIB, 4096}, {16 * base::GIB, 8192}, {32 * base::GIB, 16384}, {UINT64_MAX, 32768},
 };
 
-/// Counts are in the device's own sectors.
+// Counts are in the device's own sectors.
 struct Layout {
     uint64_t sector_size;
     uint64_t sectors;
@@ -96,7 +96,7 @@ std::vector<uint8_t> make_info_sector(const Layout& layout) {
     return sector;
 }
 
-/// Two reserved entries, then the root directory's chain of one cluster.
+// Two reserved entries, then the root directory's chain of one cluster.
 std::vector<uint8_t> make_fat_start(const Layout& layout) {
     base::Writer entries;
     entries.le<uint32_t>((FAT_ENTRY_MASK & ~0xFF) | FIXED_DISK)

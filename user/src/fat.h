@@ -5,7 +5,7 @@
 
 namespace kovra::fat {
 
-/// The error is a sentence for the user. A partition that is too small is refused before anything is written.
+// The error is a sentence for the user. A partition that is too small is refused before anything is written.
 base::Result<> format(const blockdev::BlockFile& partition);
 
 } // namespace kovra::fat

@@ -15,7 +15,7 @@ using ::fs::normalize;
 
 constexpr uint32_t REPLACE = abi::OPEN_WRITE | abi::OPEN_CREATE | abi::OPEN_TRUNCATE;
 
-/// An open descriptor, of a file or anything else that is read and written.
+// An open descriptor, of a file or anything else that is read and written.
 class File {
 public:
     static Result<File> open(std::string_view path, uint32_t flags = abi::OPEN_READ);
@@ -30,15 +30,15 @@ public:
 
     uint64_t descriptor() const { return descriptor_; }
 
-    /// One call each: the count may be short, and 0 from `read` is the end.
+    // One call each: the count may be short, and 0 from `read` is the end.
     Result<size_t> read(base::MutableBytes buffer) const;
     Result<size_t> write(base::Bytes bytes) const;
 
-    /// Reads until the buffer is full or the file ends.
+    // Reads until the buffer is full or the file ends.
     Result<size_t> read_fully(base::MutableBytes buffer) const;
     Result<std::vector<uint8_t>> read_to_end() const;
 
-    /// A write that takes nothing counts as NoSpace.
+    // A write that takes nothing counts as NoSpace.
     Result<> write_all(base::Bytes bytes) const;
 
     Result<> seek(uint64_t position) const;
@@ -56,20 +56,20 @@ struct DirEntry {
 
 Result<std::vector<uint8_t>> read(std::string_view path);
 
-/// Bytes that are not UTF-8 are replaced.
+// Bytes that are not UTF-8 are replaced.
 Result<std::string> read_text(std::string_view path);
 
-/// Creates or empties the file first.
+// Creates or empties the file first.
 Result<> write(std::string_view path, base::Bytes bytes);
 
 inline Result<> write(std::string_view path, std::string_view text) {
     return write(path, base::as_bytes(text));
 }
 
-/// Makes the file its owner's alone while it is still empty.
+// Makes the file its owner's alone while it is still empty.
 Result<> write_secret(std::string_view path, std::string_view text);
 
-/// In the kernel's order.
+// In the kernel's order.
 Result<std::vector<DirEntry>> read_dir(std::string_view path);
 
 Result<sys::Stat> stat(std::string_view path);
@@ -77,7 +77,7 @@ bool exists(std::string_view path);
 bool is_directory(std::string_view path);
 bool is_file(std::string_view path);
 
-/// A call that takes a path and a few more words, and whose result is only success or an error.
+// A call that takes a path and a few more words, and whose result is only success or an error.
 template <class... Arguments>
 Result<> path_call(sys::Call number, std::string_view path, const Arguments&... further) {
     TRY(sys::call(number, path, further...));
@@ -86,10 +86,10 @@ Result<> path_call(sys::Call number, std::string_view path, const Arguments&... 
 
 Result<> mkdir(std::string_view path);
 
-/// Makes the directory and those above it, as far as they are missing.
+// Makes the directory and those above it, as far as they are missing.
 Result<> mkdir_all(std::string_view path);
 
-/// A file or an empty directory.
+// A file or an empty directory.
 Result<> remove(std::string_view path);
 Result<> rename(std::string_view from, std::string_view to);
 Result<> chmod(std::string_view path, uint32_t mode);

@@ -16,7 +16,7 @@ constexpr uint64_t PRIMARY_HEADER = 1;
 constexpr uint64_t PRIMARY_TABLE = 2;
 constexpr uint64_t ERASED_BYTES = 64 * base::KIB;
 
-/// Positions here count the disk's own blocks.
+// Positions here count the disk's own blocks.
 struct Layout {
     uint64_t block_size;
     uint64_t blocks;
@@ -29,7 +29,7 @@ struct Layout {
     uint64_t last_usable() const { return backup_table() - 1; }
 };
 
-/// Of version 4, in the byte order that GPT stores.
+// Of version 4, in the byte order that GPT stores.
 storage::Guid random_guid() {
     storage::Guid guid = blockdev::random16();
     guid[7] = (guid[7] & 0x0F) | 0x40;

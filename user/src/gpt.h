@@ -15,7 +15,7 @@ struct PartitionSpec {
     std::string_view name;
 };
 
-/// In units of 512 bytes; the last belongs to the partition.
+// In units of 512 bytes; the last belongs to the partition.
 struct Range {
     uint64_t first;
     uint64_t last;
@@ -23,8 +23,8 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
-/// Partitions start on 1 MiB boundaries, and their first 64 KiB are erased so that no old file system shows through.
-/// NoSpace, before anything is written, when they do not fit.
+// Partitions start on 1 MiB boundaries, and their first 64 KiB are erased so that no old file system shows through.
+// NoSpace, before anything is written, when they do not fit.
 Result<std::vector<Range>> write(const blockdev::BlockFile& disk, std::span<const PartitionSpec> partitions);
 
 } // namespace kovra::gpt

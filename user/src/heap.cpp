@@ -25,7 +25,7 @@ size_t class_of(size_t size, size_t align) {
     return std::bit_width(std::max({size, align, SMALLEST_BLOCK}) - 1) - std::countr_zero(SMALLEST_BLOCK);
 }
 
-/// With every size and address a multiple of 16, any gap that is left has room for a region's header.
+// With every size and address a multiple of 16, any gap that is left has room for a region's header.
 size_t large_size(size_t size) {
     return base::align_up(std::max(size, size_t{1}), Heap::LEAST_ALIGNMENT);
 }

@@ -13,18 +13,18 @@ class Heap {
 public:
     static constexpr size_t LEAST_ALIGNMENT = 16;
 
-    /// Null when the kernel has no more to give. `align` is a power of two.
+    // Null when the kernel has no more to give. `align` is a power of two.
     void* alloc(size_t size, size_t align);
     void* alloc_zeroed(size_t size, size_t align);
 
-    /// Size and alignment must be those that the block was allocated with.
+    // Size and alignment must be those that the block was allocated with.
     void dealloc(void* block, size_t size, size_t align);
 
-    /// Null leaves the old block as it was. Only a block that stays in its size class keeps its address.
+    // Null leaves the old block as it was. Only a block that stays in its size class keeps its address.
     void* realloc(void* block, size_t size, size_t align, size_t new_size);
 
 private:
-    /// Lies at the start of the free range that it describes. Regions are sorted by address and never touch.
+    // Lies at the start of the free range that it describes. Regions are sorted by address and never touch.
     struct Region {
         size_t size;
         Region* next;

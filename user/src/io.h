@@ -25,7 +25,7 @@ void print_err(base::FormatString<Args...> pattern, const Args&... args) {
     write_err(base::format(pattern, args...));
 }
 
-/// Prints the question and returns the answer, trimmed; empty at the end of input.
+// Prints the question and returns the answer, trimmed; empty at the end of input.
 std::string prompt(std::string_view question);
 
 bool is_terminal(int descriptor);

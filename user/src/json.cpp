@@ -54,7 +54,7 @@ private:
         });
     }
 
-    /// Items with commas between them, up to and including the closing bracket.
+    // Items with commas between them, up to and including the closing bracket.
     template <class Item>
     std::optional<std::vector<Item>> list(std::string_view closer, int depth, auto read_item) {
         if (depth > MAX_DEPTH)
@@ -82,7 +82,7 @@ private:
         }
     }
 
-    /// What follows a backslash.
+    // What follows a backslash.
     std::optional<char32_t> escape() {
         switch (const uint8_t letter = TRY(next())) {
         case 'b': return '\b';
@@ -95,7 +95,7 @@ private:
         }
     }
 
-    /// A surrogate that is left on its own becomes U+FFFD when it is appended.
+    // A surrogate that is left on its own becomes U+FFFD when it is appended.
     std::optional<char32_t> code_point() {
         const char32_t first = TRY(hex4());
         const char32_t high_bits = first - HIGH_SURROGATES;
@@ -109,7 +109,7 @@ private:
         return digits.size() == 4 ? base::parse<uint16_t>(digits, 16) : std::nullopt;
     }
 
-    /// Skips white space, and then takes the token if it is there.
+    // Skips white space, and then takes the token if it is there.
     bool eat(std::string_view token) {
         rest_ = base::trim_start(rest_, WHITESPACE);
         return accept(token);
@@ -119,7 +119,7 @@ private:
 
     std::optional<uint8_t> next() { return rest_.empty() ? std::nullopt : std::optional<uint8_t>(take(1).front()); }
 
-    /// Up to `count` bytes.
+    // Up to `count` bytes.
     std::string_view take(size_t count) {
         const std::string_view taken = rest_.substr(0, count);
         rest_.remove_prefix(taken.size());

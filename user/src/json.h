@@ -15,7 +15,7 @@
 
 namespace kovra::json {
 
-/// Arrays and objects are read and freed by recursion, so deeper texts are refused.
+// Arrays and objects are read and freed by recursion, so deeper texts are refused.
 constexpr int MAX_DEPTH = 64;
 
 struct Value;
@@ -31,16 +31,16 @@ using Object = std::vector<Member>; // in the order of the text, with repeated k
 struct Value {
     std::variant<Null, Bool, Number, String, Array, Object> content;
 
-    /// A null pointer for a value of another kind.
+    // A null pointer for a value of another kind.
     template <class Kind>
     const Kind* as() const {
         return std::get_if<Kind>(&content);
     }
 
-    /// Empty unless this is a string.
+    // Empty unless this is a string.
     std::string_view text() const { return as<String>() ? *as<String>() : std::string_view(); }
 
-    /// The first member with this key; Null when there is none, or this is no object.
+    // The first member with this key; Null when there is none, or this is no object.
     const Value& get(std::string_view key) const;
 };
 
@@ -49,13 +49,13 @@ struct Member {
     Value value;
 };
 
-/// Nothing unless the whole text is one value.
+// Nothing unless the whole text is one value.
 std::optional<Value> parse(std::string_view text);
 
-/// The string literal for a text, with its quotation marks.
+// The string literal for a text, with its quotation marks.
 std::string quote(std::string_view text);
 
-/// An object whose values are all strings.
+// An object whose values are all strings.
 std::string object(std::initializer_list<base::TextPair> members);
 
 } // namespace kovra::json

@@ -14,7 +14,7 @@ constexpr Floats splat(float value) {
     return Floats{value, value, value, value};
 }
 
-/// Neither needs alignment. `T` may also be a plain float.
+// Neither needs alignment. `T` may also be a plain float.
 template <class T = Floats>
 T load(const float* from) {
     T values;
@@ -27,7 +27,7 @@ void store(float* to, T values) {
     __builtin_memcpy(to, &values, sizeof values);
 }
 
-/// Clamps, and then rounds toward zero. What is not a number becomes `low`.
+// Clamps, and then rounds toward zero. What is not a number becomes `low`.
 inline Integers truncate_within(Floats values, float low, float high) {
     values = values > splat(low) ? values : splat(low);
     values = values < splat(high) ? values : splat(high);

@@ -5,7 +5,7 @@
 
 namespace kovra {
 
-/// Runs `work` on a stack of 4 MiB, which is never given back.
+// Runs `work` on a stack of 4 MiB, which is never given back.
 void on_large_stack(base::FunctionRef<void()> work);
 
 } // namespace kovra

@@ -10,10 +10,10 @@
 
 namespace kovra {
 
-/// The program's own name comes first.
+// The program's own name comes first.
 using Arguments = std::span<const std::string_view>;
 
-/// Every program defines this; its result is the exit status.
+// Every program defines this; its result is the exit status.
 int main(Arguments arguments);
 
 namespace process {
@@ -22,7 +22,7 @@ using Id = uint64_t;
 
 constexpr int PANIC_STATUS = 101;
 
-/// The kernel's argument records as text; bytes that are not UTF-8 are replaced.
+// The kernel's argument records as text; bytes that are not UTF-8 are replaced.
 std::vector<std::string> collect_args(std::span<const abi::Argument> records);
 
 [[noreturn]] void exit(int status);
@@ -30,22 +30,22 @@ std::vector<std::string> collect_args(std::span<const abi::Argument> records);
 Id id();
 uint32_t uid();
 
-/// Empty when the kernel does not tell.
+// Empty when the kernel does not tell.
 std::string username();
 
-/// "/" when the kernel does not tell.
+// "/" when the kernel does not tell.
 std::string cwd();
 
-/// Starts a program and does not wait for it.
+// Starts a program and does not wait for it.
 Result<Id> spawn(std::string_view path, Arguments arguments);
 
-/// Replaces this program. It returns only when the kernel refuses.
+// Replaces this program. It returns only when the kernel refuses.
 Errno exec(std::string_view path, Arguments arguments);
 
-/// The child's id, and 0 in the child.
+// The child's id, and 0 in the child.
 Result<Id> fork();
 
-/// A child's exit status. Negative values are signals, exceptions or errors: the kernel does not tell them apart.
+// A child's exit status. Negative values are signals, exceptions or errors: the kernel does not tell them apart.
 int64_t wait(Id child);
 
 } // namespace process

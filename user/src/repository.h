@@ -7,13 +7,13 @@
 
 namespace kovra::repository {
 
-/// The package manager's list of what is installed: one "{name} {version}" a line.
+// The package manager's list of what is installed: one "{name} {version}" a line.
 constexpr std::string_view REGISTRY = "/var/verid/installed";
 
-/// A setting of the build, KOVRA_REPOSITORY.
+// A setting of the build, KOVRA_REPOSITORY.
 extern const std::string_view DEFAULT_BASE;
 
-/// The first line of /etc/verid/sources that is neither blank nor a comment, trimmed.
+// The first line of /etc/verid/sources that is neither blank nor a comment, trimmed.
 std::optional<std::string> configured_base();
 
 } // namespace kovra::repository

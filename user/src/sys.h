@@ -51,7 +51,7 @@ private:
 
 } // namespace detail
 
-/// Makes a call. A text, span or array becomes two words, its address and its number of items.
+// Makes a call. A text, span or array becomes two words, its address and its number of items.
 template <class... Arguments>
 Result<uint64_t> call(Call number, const Arguments&... arguments) {
     detail::Packer packer;
@@ -62,7 +62,7 @@ Result<uint64_t> call(Call number, const Arguments&... arguments) {
     return result;
 }
 
-/// For calls whose failure leaves nothing to do.
+// For calls whose failure leaves nothing to do.
 template <class... Arguments>
 void call_unchecked(Call number, const Arguments&... arguments) {
     static_cast<void>(call(number, arguments...));
@@ -71,20 +71,20 @@ void call_unchecked(Call number, const Arguments&... arguments) {
 uint64_t uptime_ms();
 uint64_t now_ns();
 
-/// Seconds since 1970; 0 when the clock cannot be read.
+// Seconds since 1970; 0 when the clock cannot be read.
 int64_t unix_time();
 
 void sleep_ms(uint64_t milliseconds);
 
-/// One line for the kernel's log.
+// One line for the kernel's log.
 void log(std::string_view line);
 
 Result<> random(base::MutableBytes bytes);
 
-/// All zero when the call fails.
+// All zero when the call fails.
 abi::SysInfo sysinfo();
 
-/// One of the kernel's reports, whole.
+// One of the kernel's reports, whole.
 Result<std::string> info(abi::InfoSelector selector);
 
 } // namespace sys

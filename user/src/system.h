@@ -37,20 +37,20 @@ struct Storage {
     std::vector<Part> parts;
     std::vector<Mount> mounts;
 
-    /// Lines that it does not understand are skipped.
+    // Lines that it does not understand are skipped.
     static Storage parse(std::string_view listing);
 
-    /// The disk that a partition lies on. Any other device is its own disk.
+    // The disk that a partition lies on. Any other device is its own disk.
     std::string disk_of(std::string_view device) const;
 
-    /// The mounts of a disk and of its partitions.
+    // The mounts of a disk and of its partitions.
     std::vector<Mount> disk_mounts(std::string_view disk) const;
 };
 
-/// Empty when the kernel does not tell.
+// Empty when the kernel does not tell.
 Storage storage();
 
-/// "256 MiB" or "1.5 GiB", never rounded up.
+// "256 MiB" or "1.5 GiB", never rounded up.
 std::string size_text(uint64_t bytes);
 
 } // namespace kovra::system

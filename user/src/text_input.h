@@ -7,9 +7,9 @@
 
 namespace kovra::ui {
 
-/// Positions count characters, not bytes. They may lie past the end, which is then where they are taken to be.
+// Positions count characters, not bytes. They may lie past the end, which is then where they are taken to be.
 struct TextInput {
-    /// From `start` up to, but not including, `end`.
+    // From `start` up to, but not including, `end`.
     struct Range {
         size_t start;
         size_t end;
@@ -24,22 +24,22 @@ struct TextInput {
     size_t length() const;
     size_t caret() const;
 
-    /// Never an empty range.
+    // Never an empty range.
     std::optional<Range> selection() const;
 
     std::string_view slice(Range range) const;
 
-    /// Leaves the caret in the gap, and nothing selected.
+    // Leaves the caret in the gap, and nothing selected.
     void erase(Range range);
 
-    /// Returns whether there was a selection.
+    // Returns whether there was a selection.
     bool delete_selection();
 
-    /// Replaces the selection with as much of `addition` as keeps the text within `limit` characters, leaving out
-    /// control characters. Returns whether any went in.
+    // Replaces the selection with as much of `addition` as keeps the text within `limit` characters, leaving out
+    // control characters. Returns whether any went in.
     bool insert(std::string_view addition, size_t limit);
 
-    /// Where a character begins; the length of the text for one past its end.
+    // Where a character begins; the length of the text for one past its end.
     static size_t byte(std::string_view text, size_t index);
 };
 

@@ -7,14 +7,14 @@
 
 namespace kovra::tls::x509 {
 
-/// The root certificates in DER, from tls/roots.pem.
+// The root certificates in DER, from tls/roots.pem.
 extern const std::span<const std::string_view> ROOTS;
 
 } // namespace kovra::tls::x509
 
 namespace kovra::ecosystem {
 
-/// Without a '/' at the end. It is the build setting KOVRA_API_BASE.
+// Without a '/' at the end. It is the build setting KOVRA_API_BASE.
 extern const std::string_view API_BASE;
 
 } // namespace kovra::ecosystem

@@ -29,7 +29,7 @@ TextInput masked(const TextInput& input) {
     return {base::utf8::encode(std::u32string(input.length(), MASK)), input.cursor, input.anchor};
 }
 
-/// Characters leave the field on the left until the caret is inside it.
+// Characters leave the field on the left until the caret is inside it.
 size_t first_visible(const TextInput& input, const Font& font, int32_t room) {
     const size_t caret = input.caret();
     size_t first = 0;

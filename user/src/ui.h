@@ -23,7 +23,7 @@ struct Hit {
     Rect rect;
 };
 
-/// The control that was drawn last at a point, and so lies on top.
+// The control that was drawn last at a point, and so lies on top.
 template <class Control>
 std::optional<Hit<Control>> hit_at(const std::vector<Hit<Control>>& hits, int32_t x, int32_t y) {
     for (const Hit<Control>& hit : hits | std::views::reverse) {
@@ -43,7 +43,7 @@ struct Fonts {
     static Fonts for_scale(int32_t scale);
 };
 
-/// 2 on a large screen, and otherwise 1.
+// 2 on a large screen, and otherwise 1.
 int32_t screen_scale();
 
 struct FieldState {
@@ -51,7 +51,7 @@ struct FieldState {
     bool focused = false;
 };
 
-/// How the widgets look.
+// How the widgets look.
 struct Painter {
     Canvas canvas;
     Rect bounds; // only what lies inside can be hit
@@ -69,12 +69,12 @@ private:
     void draw_field_text(const Rect& field, const TextInput& shown, bool focused);
 };
 
-/// Lasts for one frame.
+// Lasts for one frame.
 template <class Control>
 struct Ui : Painter {
     std::vector<Hit<Control>> hits; // in the order of drawing
 
-    /// For controls that the program draws itself.
+    // For controls that the program draws itself.
     void add_hit(const Rect& rect, Control id) {
         if (const Rect visible = rect.intersect(bounds); !visible.empty())
             hits.push_back({id, visible});

@@ -63,7 +63,7 @@ base::Result<Card> open_card(const pci::Device& device) {
     return std::unexpected("no codec with an analog output");
 }
 
-/// Runs the stream until it has been silent for a while.
+// Runs the stream until it has been silent for a while.
 void play(Card& card) {
     PlayRing ring{card.controller->samples()};
     std::optional<uint32_t> volume;

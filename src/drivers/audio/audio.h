@@ -18,20 +18,20 @@ inline bool has_output() {
     return PRESENT || USB_OUTPUT;
 }
 
-/// Queues sound, sleeping while the queue is full, and says how many bytes it took. That is fewer than all only when
-/// the output goes away or the calling process gets a signal.
+// Queues sound, sleeping while the queue is full, and says how many bytes it took. That is fewer than all only when
+// the output goes away or the calling process gets a signal.
 uint64_t write(base::Bytes bytes);
 
-/// Plays a square wave over whatever else is heard, or on the PC speaker when there is no output. Sleeps meanwhile.
+// Plays a square wave over whatever else is heard, or on the PC speaker when there is no output. Sleeps meanwhile.
 void beep(uint32_t hertz, uint32_t milliseconds);
 
-/// Never sleeps.
+// Never sleeps.
 void set_volume(uint32_t percent);
 
-/// Fills one packet of a USB stream, with silence once the queue is empty. Safe under a spin lock.
+// Fills one packet of a USB stream, with silence once the queue is empty. Safe under a spin lock.
 void fill_usb(base::MutableBytes packet);
 
-/// Switching it off drops what is still queued.
+// Switching it off drops what is still queued.
 void set_usb_output(bool on);
 
 kernel::initcall::Result init(kernel::initcall::Detail& detail);

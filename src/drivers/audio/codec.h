@@ -10,7 +10,7 @@
 
 namespace drivers::audio {
 
-/// Carries a command to a codec and brings the answer back; nothing when none comes.
+// Carries a command to a codec and brings the answer back; nothing when none comes.
 class Link {
 public:
     virtual std::optional<uint32_t> send(uint32_t command) = 0;
@@ -21,17 +21,17 @@ protected:
 
 class Codec {
 public:
-    /// Sets the codec up for playing. Nothing when it has no analog output or stops answering.
+    // Sets the codec up for playing. Nothing when it has no analog output or stops answering.
     static std::optional<Codec> open(Link& link, uint8_t address);
 
     uint32_t vendor_id() const { return vendor_id_; }
     size_t output_count() const { return outputs_.size(); }
 
-    /// False when some output has no adjustable amplifier; then all stay at full level and the samples must be scaled.
+    // False when some output has no adjustable amplifier; then all stay at full level and the samples must be scaled.
     bool has_volume_control() const;
     void set_volume(uint32_t percent);
 
-    /// Silences the speakers while headphones are plugged in.
+    // Silences the speakers while headphones are plugged in.
     void follow_jacks();
 
 private:
@@ -45,7 +45,7 @@ private:
         verbs::WidgetType type() const { return verbs::WidgetType(capabilities >> 20 & 0xF); }
     };
 
-    /// From a pin back to a converter.
+    // From a pin back to a converter.
     using Path = std::vector<const Widget*>;
 
     struct Amplifier {

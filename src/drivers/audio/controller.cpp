@@ -20,7 +20,7 @@ constexpr size_t BUFFER_LIST_AT = 3072;
 
 constexpr size_t BUFFER_COUNT = 4;
 
-/// Sets or clears a bit that the hardware takes its time to follow.
+// Sets or clears a bit that the hardware takes its time to follow.
 template <class T>
 bool switch_bit(Window window, Register<T> which, std::type_identity_t<T> bit, bool on) {
     if (on)
@@ -30,7 +30,7 @@ bool switch_bit(Window window, Register<T> which, std::type_identity_t<T> bit, b
     return wait_until(TIMEOUT_MS, [&] { return bool(window.read(which) & bit) == on; });
 }
 
-/// Gives a stopped ring its memory and the largest size it offers, and returns that size.
+// Gives a stopped ring its memory and the largest size it offers, and returns that size.
 uint16_t place_ring(Window ring, uint64_t address) {
     constexpr std::array<uint16_t, 3> ENTRIES{2, 16, 256};
 

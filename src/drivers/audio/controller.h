@@ -21,10 +21,10 @@ public:
     std::vector<uint8_t> codec_addresses() const;
     std::optional<uint32_t> send(uint32_t command) override;
 
-    /// What the stream plays, round and round.
+    // What the stream plays, round and round.
     base::MutableBytes samples() const { return samples_.bytes(); }
 
-    /// Plays from the beginning of `samples`.
+    // Plays from the beginning of `samples`.
     void start_stream();
     void stop_stream();
     size_t position() const;

@@ -17,13 +17,13 @@ class Mixer {
 public:
     static constexpr size_t QUEUE_SAMPLES = 96'000;
 
-    /// Takes what fits and says how many bytes that was. A frame may be split between two calls of one `writer`; a
-    /// piece that another writer left is dropped, since it would turn all that follows into noise.
+    // Takes what fits and says how many bytes that was. A frame may be split between two calls of one `writer`; a
+    // piece that another writer left is dropped, since it would turn all that follows into noise.
     size_t push(uint64_t writer, base::Bytes bytes);
 
     void start_tone(uint32_t hertz, uint32_t milliseconds);
 
-    /// Fills the start of `out` with whole frames for as long as there is sound, and says how many bytes that was.
+    // Fills the start of `out` with whole frames for as long as there is sound, and says how many bytes that was.
     size_t take(base::MutableBytes out, uint32_t volume);
 
     void clear();

@@ -10,15 +10,15 @@
 
 namespace drivers::backlight {
 
-/// `Layout::None` until `probe` has found a PWM.
+// `Layout::None` until `probe` has found a PWM.
 extern std::atomic<Layout> KIND;
 
-/// Gives the name of what it found. It never switches a PWM on.
+// Gives the name of what it found. It never switches a PWM on.
 std::optional<std::string_view> probe();
 
-/// In percent; nothing without a PWM.
+// In percent; nothing without a PWM.
 std::optional<uint32_t> get();
-/// False without a PWM.
+// False without a PWM.
 bool set(uint32_t percent);
 
 } // namespace drivers::backlight

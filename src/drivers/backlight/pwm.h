@@ -17,7 +17,7 @@ enum class Layout : uint8_t {
 
 std::string_view to_string(Layout layout);
 
-/// Tells the layout by which reading of the registers makes sense. `None` also when the PWM is switched off.
+// Tells the layout by which reading of the registers makes sense. `None` also when the PWM is switched off.
 Layout detect_layout(Window registers);
 
 struct Cycle {
@@ -25,10 +25,10 @@ struct Cycle {
     uint32_t duty; // the part of the period in which the light is on
 };
 
-/// Without a layout it touches no register and every operation fails.
+// Without a layout it touches no register and every operation fails.
 struct Pwm {
     std::optional<Cycle> period_and_duty() const;
-    /// In percent.
+    // In percent.
     std::optional<uint32_t> get() const;
     bool set(uint32_t percent) const;
 

@@ -13,10 +13,10 @@ namespace drivers::battery {
 
 Battery read_battery(aml::NodeIndex device);
 
-/// One record for each battery bay, in namespace order; an empty bay is not `present`.
+// One record for each battery bay, in namespace order; an empty bay is not `present`.
 std::vector<Battery> read_all();
 
-/// Whether any adapter has mains power; nothing when the machine has none.
+// Whether any adapter has mains power; nothing when the machine has none.
 std::optional<bool> ac_online();
 
 kernel::initcall::Result init(kernel::initcall::Detail& detail);

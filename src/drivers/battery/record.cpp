@@ -29,7 +29,7 @@ std::optional<uint64_t> integer(Elements elements, size_t position) {
     return position < elements.size() ? elements[position].as_integer() : std::nullopt;
 }
 
-/// All ones, of either width, mean that the battery cannot tell.
+// All ones, of either width, mean that the battery cannot tell.
 std::optional<uint64_t> figure(Elements elements, size_t position) {
     const auto number = integer(elements, position);
     return number == UINT32_MAX || number == UINT64_MAX ? std::nullopt : number;
@@ -45,7 +45,7 @@ std::string text(Elements elements, size_t position) {
     return {};
 }
 
-/// amount * factor / divisor, without overflow on the way.
+// amount * factor / divisor, without overflow on the way.
 uint64_t scaled(uint64_t amount, uint64_t factor, uint64_t divisor) {
     return static_cast<uint64_t>(std::min<__uint128_t>(__uint128_t{amount} * factor / divisor, UINT64_MAX));
 }

@@ -13,7 +13,7 @@ class Value;
 
 namespace drivers::battery {
 
-/// A figure is absent when the battery does not report it.
+// A figure is absent when the battery does not report it.
 struct Battery {
     std::string path; // in the ACPI namespace
     bool present = false;
@@ -34,25 +34,25 @@ struct Battery {
     std::optional<uint64_t> remaining;
     std::optional<uint64_t> voltage; // mV
 
-    /// The last segment of the path, such as "BAT0".
+    // The last segment of the path, such as "BAT0".
     std::string_view name() const;
-    /// The last full charge or, failing that, the design capacity.
+    // The last full charge or, failing that, the design capacity.
     std::optional<uint64_t> full() const { return full_capacity ? full_capacity : design_capacity; }
     std::optional<uint32_t> percent() const;
-    /// "charging", "discharging" or "idle/full".
+    // "charging", "discharging" or "idle/full".
     std::string_view state_word() const;
-    /// Until empty while discharging, until full while charging.
+    // Until empty while discharging, until full while charging.
     std::optional<uint64_t> minutes_left() const;
 };
 
 enum class InfoLayout { Bif, Bix };
 
-/// Takes over the elements of a _BIF or _BIX package.
+// Takes over the elements of a _BIF or _BIX package.
 void apply_info(Battery& battery, std::span<const aml::value::Value> elements, InfoLayout layout);
-/// Takes over the elements of a _BST package.
+// Takes over the elements of a _BST package.
 void apply_state(Battery& battery, std::span<const aml::value::Value> elements);
 
-/// Decodes a built-in battery and checks the result.
+// Decodes a built-in battery and checks the result.
 bool self_test();
 
 } // namespace drivers::battery

@@ -10,16 +10,16 @@
 
 namespace drivers::cpupower {
 
-/// The profile last chosen, whether or not the hardware can follow it. Change it with `set_profile`.
+// The profile last chosen, whether or not the hardware can follow it. Change it with `set_profile`.
 extern std::atomic<Profile> PROFILE;
 
-/// Says whether the profile reached the hardware; otherwise the firmware keeps managing the frequency.
+// Says whether the profile reached the hardware; otherwise the firmware keeps managing the frequency.
 bool set_profile(Profile profile);
 
-/// Whether the processors choose their own speed, so that a profile has an effect.
+// Whether the processors choose their own speed, so that a profile has an effect.
 bool has_hwp();
 
-/// In degrees Celsius; nothing without a sensor, as under a hypervisor.
+// In degrees Celsius; nothing without a sensor, as under a hypervisor.
 std::optional<int32_t> temperature();
 
 kernel::initcall::Result init(kernel::initcall::Detail& detail);

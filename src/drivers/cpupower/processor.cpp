@@ -51,7 +51,7 @@ uint64_t energy_preference(Profile profile) {
     }
 }
 
-/// The temperature at which the processor throttles; its sensors count down from there.
+// The temperature at which the processor throttles; its sensors count down from there.
 int32_t tj_max(Processor& processor, const Processor::Identity& identity) {
     if (identity.family != 6 || identity.model < FIRST_MODEL_WITH_TARGET)
         return DEFAULT_TJ_MAX;

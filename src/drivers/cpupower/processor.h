@@ -22,11 +22,11 @@ public:
 
     virtual Identity identity() = 0;
 
-    /// A register that the processor lacks faults, so each use is guarded by `identity`.
+    // A register that the processor lacks faults, so each use is guarded by `identity`.
     virtual uint64_t read_msr(uint32_t number) = 0;
     virtual void write_msr(uint32_t number, uint64_t value) = 0;
 
-    /// Configuration registers of the processor's own PCI functions, on bus 0.
+    // Configuration registers of the processor's own PCI functions, on bus 0.
     virtual uint32_t read_config(uint8_t device, uint8_t function, uint8_t offset) = 0;
     virtual void write_config(uint8_t device, uint8_t function, uint8_t offset, uint32_t value) = 0;
 
@@ -36,10 +36,10 @@ protected:
 
 bool supports_hwp(Processor& processor);
 
-/// Lets a processor that `supports_hwp` choose its own speed, leaning the way of the profile.
+// Lets a processor that `supports_hwp` choose its own speed, leaning the way of the profile.
 void request_profile(Processor& processor, Profile profile);
 
-/// In degrees Celsius.
+// In degrees Celsius.
 std::optional<int32_t> read_temperature(Processor& processor);
 
 } // namespace drivers::cpupower

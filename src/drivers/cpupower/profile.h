@@ -9,10 +9,10 @@ namespace drivers::cpupower {
 
 enum class Profile : uint8_t { Performance, Balanced, PowerSave };
 
-/// "performance", "balanced" or "powersave".
+// "performance", "balanced" or "powersave".
 std::string_view to_string(Profile profile);
 
-/// One of those words or its Turkish counterpart, exactly.
+// One of those words or its Turkish counterpart, exactly.
 std::optional<Profile> parse_profile(std::string_view word);
 
 } // namespace drivers::cpupower

@@ -10,11 +10,11 @@ class E1000 final : public nic::Nic {
 public:
     static constexpr size_t RING_SIZE = 256;
 
-    /// Resets and starts the chip, with its interrupts still masked. Null without the memory for its rings.
+    // Resets and starts the chip, with its interrupts still masked. Null without the memory for its rings.
     static std::unique_ptr<E1000> create(Window regs, std::string_view model, uint8_t irq);
     ~E1000() override;
 
-    /// For when `on_irq` is installed.
+    // For when `on_irq` is installed.
     void unmask_interrupts();
 
     net::wire::Mac mac() const override { return mac_; }
@@ -51,7 +51,7 @@ private:
 
 void on_irq();
 
-/// Null when there is no such card, or it does not start.
+// Null when there is no such card, or it does not start.
 std::unique_ptr<nic::Nic> probe();
 
 } // namespace drivers::e1000

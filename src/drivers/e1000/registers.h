@@ -22,7 +22,7 @@ constexpr Register<uint32_t> EERD{0x0014};
 constexpr uint32_t START_READ = 1 << 0;
 constexpr unsigned EEPROM_DATA_SHIFT = 16;
 
-/// Older and newer chips lay EERD out differently.
+// Older and newer chips lay EERD out differently.
 struct EepromForm {
     unsigned address_shift;
     uint32_t done;

@@ -25,7 +25,7 @@ protected:
     ~Registers() = default;
 };
 
-/// Each transaction fails at the first step for which the controller needs more than 50 ms.
+// Each transaction fails at the first step for which the controller needs more than 50 ms.
 class Protocol {
 public:
     explicit Protocol(Registers& registers) : registers_(registers) {}

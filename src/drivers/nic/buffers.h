@@ -8,7 +8,7 @@
 
 namespace drivers::nic {
 
-/// How long `send` waits for room in a full ring. A TCP burst outruns the wire, and waiting is cheaper than losing it.
+// How long `send` waits for room in a full ring. A TCP burst outruns the wire, and waiting is cheaper than losing it.
 constexpr uint64_t SEND_PATIENCE_MS = 1;
 
 class Buffers {
@@ -20,14 +20,14 @@ public:
     uint64_t phys(size_t index) const { return memory_.phys() + index * SIZE; }
     base::MutableBytes bytes(size_t index) const { return memory_.bytes().subspan(index * SIZE, SIZE); }
 
-    /// Copies a frame in, padded to Ethernet's minimum, and gives that length.
+    // Copies a frame in, padded to Ethernet's minimum, and gives that length.
     size_t fill(size_t index, base::Bytes frame) const {
         std::ranges::fill(bytes(index).first(net::wire::MIN_FRAME_SIZE), 0);
         base::copy(bytes(index), frame);
         return std::max(frame.size(), net::wire::MIN_FRAME_SIZE);
     }
 
-    /// Copies a frame out. A length that the device made up is cut to the buffer.
+    // Copies a frame out. A length that the device made up is cut to the buffer.
     Frame take(size_t index, size_t length, size_t offset = 0) const {
         return {std::from_range, bytes(index).subspan(offset, std::min(length, SIZE - offset))};
     }
@@ -38,7 +38,7 @@ private:
     Dma memory_;
 };
 
-/// A page of descriptors with their buffers.
+// A page of descriptors with their buffers.
 template <class Descriptor, size_t COUNT>
 struct Ring {
     static std::optional<Ring> alloc() {

@@ -13,7 +13,7 @@
 
 namespace drivers::nic {
 
-/// From the destination address to the end of the payload, without the frame check sequence.
+// From the destination address to the end of the payload, without the frame check sequence.
 using Frame = std::vector<uint8_t>;
 
 struct Link {
@@ -34,32 +34,32 @@ struct HardwareErrors {
 
 class Nic {
 public:
-    /// The stack destroys a card that it refuses or replaces: stop the device before its memory goes.
+    // The stack destroys a card that it refuses or replaces: stop the device before its memory goes.
     virtual ~Nic() = default;
 
     virtual net::wire::Mac mac() const = 0;
 
-    /// Begins with "USB" for an adapter that another card may replace once its link is down.
+    // Begins with "USB" for an adapter that another card may replace once its link is down.
     virtual std::string_view model() const = 0;
 
     virtual uint8_t irq() const { return 0; }
 
-    /// False when the device refuses the frame. Waits briefly at most.
+    // False when the device refuses the frame. Waits briefly at most.
     virtual bool send(base::Bytes frame) = 0;
 
-    /// The next good frame; damaged ones are skipped and counted in `rx_errors`. Having got one, the stack soon asks
-    /// again, until there is none.
+    // The next good frame; damaged ones are skipped and counted in `rx_errors`. Having got one, the stack soon asks
+    // again, until there is none.
     virtual std::optional<Frame> receive() = 0;
 
     virtual Link link() = 0;
 
-    /// What the interrupts have reported since the last call.
+    // What the interrupts have reported since the last call.
     virtual Cause take_cause() = 0;
 
     virtual HardwareErrors hardware_errors() { return {}; }
     virtual uint64_t rx_errors() const { return 0; }
 
-    /// One line about the chip's state, logged while the machine is asking for an address in vain.
+    // One line about the chip's state, logged while the machine is asking for an address in vain.
     virtual std::optional<std::string> diagnostics() { return std::nullopt; }
 };
 

@@ -11,7 +11,7 @@
 namespace drivers::power {
 namespace {
 
-/// _BCL begins with the default levels on mains and on battery.
+// _BCL begins with the default levels on mains and on battery.
 constexpr size_t DEFAULT_LEVELS = 2;
 
 std::vector<uint64_t> levels_of(aml::NodeIndex output) {

@@ -42,7 +42,7 @@ struct MemoryDescriptor {
     uint64_t attributes;
 };
 
-/// The loader gives some addresses in the direct map.
+// The loader gives some addresses in the direct map.
 uint64_t physical(uint64_t address) {
     return address >= memory::HHDM_OFFSET ? address - memory::HHDM_OFFSET : address;
 }
@@ -54,7 +54,7 @@ std::optional<base::Bytes> firmware_bytes(uint64_t address, size_t size) {
     return base::Bytes{reinterpret_cast<const uint8_t*>(*mapped), size};
 }
 
-/// The pointer at `offset` in a firmware table, unless one of the two is null.
+// The pointer at `offset` in a firmware table, unless one of the two is null.
 std::optional<uint64_t> pointer_in(uint64_t table, uint64_t offset) {
     if (table == 0)
         return std::nullopt;

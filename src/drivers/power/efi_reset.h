@@ -10,11 +10,11 @@ namespace drivers::power {
 struct EfiReset {
     enum class Type : uint32_t { Cold = 0, Shutdown = 2 };
 
-    /// Nothing without UEFI, or when its tables make no sense. The page table is never freed: the machine is going
-    /// down.
+    // Nothing without UEFI, or when its tables make no sense. The page table is never freed: the machine is going
+    // down.
     static std::optional<EfiReset> prepare();
 
-    /// With interrupts off. It returns only when the firmware could not do it.
+    // With interrupts off. It returns only when the firmware could not do it.
     void call(Type type) const;
 
     uint64_t root;

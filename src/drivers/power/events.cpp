@@ -25,7 +25,7 @@ namespace port = arch::x86_64::port;
 constexpr std::string_view EMBEDDED_CONTROLLER_ID = "PNP0C09";
 constexpr std::string_view LID_ID = "PNP0C0D";
 
-/// In the PM1 status register, where writing a one clears a bit, and in the PM1 enable register.
+// In the PM1 status register, where writing a one clears a bit, and in the PM1 enable register.
 constexpr uint16_t POWER_BUTTON_EVENT = 1 << 8;
 
 constexpr uint64_t EC_POLL_MS = 50;
@@ -56,7 +56,7 @@ void on_sci() {
     EVENTS.wake_all();
 }
 
-/// Leaves the power button as the only source of the SCI. False when the machine has no such fixed hardware.
+// Leaves the power button as the only source of the SCI. False when the machine has no such fixed hardware.
 bool arm_power_button(const acpi::Fadt& fadt) {
     if (fadt.pm1a_event == 0 || (fadt.flags & acpi::Fadt::HW_REDUCED_ACPI) || fadt.pm1_event_length < 4 ||
         fadt.sci_interrupt == 0)
@@ -119,7 +119,7 @@ void guard_temperature() {
     shutdown();
 }
 
-/// Acts when the lid moves. It is taken to start open, so one that is closed at boot counts as just closed.
+// Acts when the lid moves. It is taken to start open, so one that is closed at boot counts as just closed.
 class LidWatch {
 public:
     void check() {

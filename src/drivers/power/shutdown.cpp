@@ -48,7 +48,7 @@ void enter_soft_off(const acpi::Fadt& fadt, acpi::SleepType type) {
     log::serial("power: ACPI S5 did not power off\n");
 }
 
-/// Gets a reset register in memory ready for `write_reset_register`, while mapping is still possible.
+// Gets a reset register in memory ready for `write_reset_register`, while mapping is still possible.
 void map_reset_register(const acpi::Fadt& fadt) {
     if (fadt.reset_register && fadt.reset_register->space == acpi::GenericAddress::SYSTEM_MEMORY)
         std::ignore = memory::paging::map_physical(fadt.reset_register->address, 1, memory::paging::CACHE_DISABLE);
@@ -85,7 +85,7 @@ void reset_through_keyboard_controller() {
     tsc::busy_wait_us(RESET_WAIT_US);
 }
 
-/// An exception that finds no interrupt table resets the processor.
+// An exception that finds no interrupt table resets the processor.
 [[noreturn]] void triple_fault() {
     static constexpr uint8_t EMPTY_TABLE[10] = {};
     asm volatile("lidt %0; int3" : : "m"(EMPTY_TABLE));

@@ -7,7 +7,7 @@
 
 namespace drivers::power {
 
-/// The sleep type of S5, the soft-off state: from AML, or else from the scan of the DSDT's bytes.
+// The sleep type of S5, the soft-off state: from AML, or else from the scan of the DSDT's bytes.
 std::optional<acpi::SleepType> soft_off_sleep_type();
 
 } // namespace drivers::power

@@ -14,21 +14,21 @@ public:
 
     uint32_t xid() const { return revision_ >> 20 & 0xFCF; }
 
-    /// The 8168G and later.
+    // The 8168G and later.
     bool modern() const { return revision_ >= 0x4C00'0000; }
 
-    /// The 8168E-VL and later.
+    // The 8168E-VL and later.
     bool evl_up() const {
         return modern() || (xid() & 0x7C8) == 0x2C8 || (xid() & 0x7CE) == 0x480 || (xid() & 0x7C8) == 0x488;
     }
 
-    /// The chip's address, which is made up if it has none. The chip filters by it afterwards.
+    // The chip's address, which is made up if it has none. The chip filters by it afterwards.
     net::wire::Mac read_mac(net::Random random) const;
 
-    /// Wakes the PHY and has it negotiate the link anew.
+    // Wakes the PHY and has it negotiate the link anew.
     void power_up() const;
 
-    /// For modern chips, while the configuration is unlocked.
+    // For modern chips, while the configuration is unlocked.
     void start_8168g() const;
 
 private:

@@ -19,7 +19,7 @@ constexpr uint8_t LINK_CONTROL = 0x10;
 constexpr uint32_t SAVING_POWER = 0b11;
 constexpr uint64_t WAKE_UP_MS = 10;
 
-/// Says whether the device was saving power that way.
+// Says whether the device was saving power that way.
 bool stop_saving_power(const pci::Device& device, uint8_t capability, uint8_t field) {
     for (const uint8_t offset : device.capabilities(capability)) {
         if (const uint32_t value = device.read(offset + field); value & SAVING_POWER) {
@@ -30,7 +30,7 @@ bool stop_saving_power(const pci::Device& device, uint8_t capability, uint8_t fi
     return false;
 }
 
-/// The PCI chips have their memory window in BAR 1, the PCI Express ones in BAR 2.
+// The PCI chips have their memory window in BAR 1, the PCI Express ones in BAR 2.
 base::Result<Window> map_registers(const pci::Device& device) {
     for (const unsigned bar : {1, 2}) {
         if (device.bar(bar).value_or(0) != 0 && !device.bar_is_io(bar))

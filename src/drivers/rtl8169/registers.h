@@ -96,7 +96,7 @@ constexpr uint32_t WHOLE_FRAME = 1 << 29 | 1 << 28; // the first segment and the
 constexpr uint32_t RECEIVE_ERROR = 1 << 21;
 constexpr uint32_t LENGTH = 0x3FFF;
 
-/// The chip's counters as it writes them to memory.
+// The chip's counters as it writes them to memory.
 struct Tally {
     uint64_t transmitted;
     uint64_t received;

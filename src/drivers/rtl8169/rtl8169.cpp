@@ -21,7 +21,7 @@ constinit sync::SpinLock<std::optional<Window>> REGS;
 constinit std::atomic<uint64_t> IRQS;
 constinit std::atomic<uint16_t> PENDING;
 
-/// Afterwards the chip neither interrupts nor touches memory.
+// Afterwards the chip neither interrupts nor touches memory.
 bool reset(Window regs) {
     regs.write(IMR, 0);
     regs.write(CR, RESET);
@@ -32,7 +32,7 @@ bool reset(Window regs) {
     return false;
 }
 
-/// Gives a descriptor to the chip, which may use it as soon as the last word is written.
+// Gives a descriptor to the chip, which may use it as soon as the last word is written.
 template <size_t COUNT>
 void hand_over(nic::Ring<Descriptor, COUNT>& ring, size_t index, uint32_t flags_and_length) {
     ring[index].opts2 = 0;

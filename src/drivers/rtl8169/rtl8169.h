@@ -11,11 +11,11 @@ public:
     static constexpr size_t RX_RING_SIZE = 128;
     static constexpr size_t TX_RING_SIZE = 64;
 
-    /// Resets and starts the chip, with its interrupts still masked. Null when memory or the reset fails.
+    // Resets and starts the chip, with its interrupts still masked. Null when memory or the reset fails.
     static std::unique_ptr<Rtl8169> create(Window regs, std::string_view model, uint8_t irq, net::Random random);
     ~Rtl8169() override;
 
-    /// For when `on_irq` is installed.
+    // For when `on_irq` is installed.
     void unmask_interrupts();
 
     net::wire::Mac mac() const override { return mac_; }
@@ -56,7 +56,7 @@ private:
 
 void on_irq();
 
-/// Null when there is no such card, or it does not start.
+// Null when there is no such card, or it does not start.
 std::unique_ptr<nic::Nic> probe();
 
 } // namespace drivers::rtl8169

@@ -7,7 +7,7 @@
 
 namespace drivers::usb::msc {
 
-/// The data stage: a buffer to fill, or bytes to send. It is at most `host::MAX_BULK_LENGTH` long, and may be empty.
+// The data stage: a buffer to fill, or bytes to send. It is at most `host::MAX_BULK_LENGTH` long, and may be empty.
 using Data = std::variant<base::MutableBytes, base::Bytes>;
 
 struct Outcome {
@@ -17,10 +17,10 @@ struct Outcome {
 
 class BulkOnly {
 public:
-    /// Nothing when the interface is of another sort, or its endpoints cannot be used.
+    // Nothing when the interface is of another sort, or its endpoints cannot be used.
     static std::optional<BulkOnly> open(const Offer& offer);
 
-    /// Nothing when the transport failed; it has then been reset for the next command.
+    // Nothing when the transport failed; it has then been reset for the next command.
     std::optional<Outcome> command(base::Bytes command_block, Data data = {});
 
 private:
@@ -32,7 +32,7 @@ private:
     std::optional<uint8_t> read_status();
     void reset_recovery();
 
-    /// Uses the bounce buffer from `offset` on, and clears the halt if the endpoint stalls.
+    // Uses the bounce buffer from `offset` on, and clears the halt if the endpoint stalls.
     Transfer transfer(uint8_t endpoint, size_t offset, size_t length);
     void clear_halt(uint8_t endpoint);
 

@@ -51,7 +51,7 @@ struct EndpointInfo {
     unsigned packets_per_interval() const { return (max_packet >> 11 & 3) + 1; }
 };
 
-/// One alternate setting of an interface.
+// One alternate setting of an interface.
 struct InterfaceInfo {
     uint8_t number;
     uint8_t alternate;
@@ -63,7 +63,7 @@ struct InterfaceInfo {
     std::vector<EndpointInfo> endpoints;
     std::vector<uint8_t> extra; // the class-specific interface descriptors, whole and in order
 
-    /// The first endpoint of that sort.
+    // The first endpoint of that sort.
     std::optional<EndpointInfo> endpoint(TransferType type, Direction direction) const;
 };
 
@@ -72,12 +72,12 @@ struct Configuration {
     std::vector<InterfaceInfo> interfaces;
 };
 
-/// Cuts a run of descriptors apart, up to the first that is malformed. Each has its length and type bytes at least.
+// Cuts a run of descriptors apart, up to the first that is malformed. Each has its length and type bytes at least.
 std::vector<base::Bytes> split_descriptors(base::Bytes bytes);
 
 Configuration parse_configuration(base::Bytes bytes);
 
-/// The trimmed text of a string descriptor, which may be empty.
+// The trimmed text of a string descriptor, which may be empty.
 std::optional<std::string> parse_string(base::Bytes descriptor);
 
 } // namespace drivers::usb

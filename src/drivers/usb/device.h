@@ -17,18 +17,18 @@ struct UsbDevice {
     uint16_t product;
     uint8_t class_;
 
-    /// String descriptor number `index`; nothing for 0 or when it cannot be read.
+    // String descriptor number `index`; nothing for 0 or when it cannot be read.
     std::optional<std::string> string(uint8_t index) const;
 };
 
-/// What a class driver is asked to bind: one interface, among all of the configuration.
+// What a class driver is asked to bind: one interface, among all of the configuration.
 struct Offer {
     const UsbDevice& device;
     const InterfaceInfo& interface;
     std::span<const InterfaceInfo> all_interfaces;
 };
 
-/// What a class driver made of an interface, such as "keyboard"; nothing when it did not bind.
+// What a class driver made of an interface, such as "keyboard"; nothing when it did not bind.
 using Binding = std::optional<std::string_view>;
 
 struct Attached {
@@ -36,10 +36,10 @@ struct Attached {
     std::vector<std::string_view> drivers;
 };
 
-/// In the order they were attached, so a hub comes before the devices behind it.
+// In the order they were attached, so a hub comes before the devices behind it.
 extern sync::SpinLock<std::vector<Attached>> DEVICES;
 
-/// A copy, with the lock already released.
+// A copy, with the lock already released.
 std::vector<Attached> devices();
 
 } // namespace drivers::usb

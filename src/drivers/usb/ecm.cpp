@@ -71,7 +71,7 @@ private:
     const std::shared_ptr<Received> rx_;
 };
 
-/// The adapters that are plugged in.
+// The adapters that are plugged in.
 constinit sync::SpinLock<std::vector<host::SlotHandle>> ACTIVE;
 
 std::optional<DataInterface> find_data_interface(std::span<const InterfaceInfo> interfaces) {
@@ -89,7 +89,7 @@ net::wire::Mac read_mac(const Offer& offer) {
     return offer.device.string(offer.interface.mac_string).and_then(parse_mac).value_or(locally_administered);
 }
 
-/// The queue is held weakly, so that nothing is collected for an adapter that the stack has turned down.
+// The queue is held weakly, so that nothing is collected for an adapter that the stack has turned down.
 host::Callback receiver(std::weak_ptr<Received> weak_rx) {
     return [weak_rx](base::Bytes frame) {
         const auto rx = weak_rx.lock();

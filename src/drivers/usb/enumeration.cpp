@@ -106,7 +106,7 @@ bool is_supported(const Configuration& configuration) {
     });
 }
 
-/// The first configuration that there is a driver for, or else simply the first.
+// The first configuration that there is a driver for, or else simply the first.
 base::Result<Configuration> choose_configuration(host::Slot& slot, uint8_t count) {
     Configuration first = TRY_OR(read_configuration(slot, 0), "no configuration");
     if (is_supported(first))

@@ -5,20 +5,20 @@
 
 namespace drivers::usb {
 
-/// Configures the device on a port that has just been reset, binds its class drivers and lists it.
-/// A device that fails may keep its slot, since it goes on answering at that address; `detach_route` frees it.
+// Configures the device on a port that has just been reset, binds its class drivers and lists it.
+// A device that fails may keep its slot, since it goes on answering at that address; `detach_route` frees it.
 base::Result<> attach_device(host::Controller& controller, Route route, Speed speed);
 
-/// Removes whatever is on the route and behind it.
+// Removes whatever is on the route and behind it.
 void detach_route(host::Controller& controller, Route route);
 
-/// Enumerates what is plugged into the root ports already.
+// Enumerates what is plugged into the root ports already.
 void scan_root_ports(host::Controller& controller);
 
-/// Follows up the root ports that have changed.
+// Follows up the root ports that have changed.
 void handle_port_changes(host::Controller& controller);
 
-/// The hub ports on the way, such as ".1.3"; empty on a root port.
+// The hub ports on the way, such as ".1.3"; empty on a root port.
 std::string route_suffix(Route route);
 
 } // namespace drivers::usb

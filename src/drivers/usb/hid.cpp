@@ -90,7 +90,7 @@ uint64_t range_of(const hid_report::Field& axis) {
     return std::max<int64_t>(int64_t{axis.logical_max} - axis.logical_min, 1);
 }
 
-/// Where a value lies on its axis, from 0 to `scale`.
+// Where a value lies on its axis, from 0 to `scale`.
 uint32_t position(const hid_report::Field& axis, int64_t value, uint32_t scale) {
     const uint64_t offset = std::clamp<int64_t>(value - axis.logical_min, 0, range_of(axis));
     return offset * scale / range_of(axis);

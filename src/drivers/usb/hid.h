@@ -9,13 +9,13 @@ namespace drivers::usb::hid {
 
 Binding attach(const Offer& offer);
 
-/// Lets go of the keys that were held.
+// Lets go of the keys that were held.
 void detach(const UsbDevice& device);
 
-/// Repeats the held key when that is due. USB keyboards do not repeat by themselves.
+// Repeats the held key when that is due. USB keyboards do not repeat by themselves.
 void tick();
 
-/// Moves the pointer as one input report says. Touchpads on I2C use it too.
+// Moves the pointer as one input report says. Touchpads on I2C use it too.
 void pointer_report(const hid_report::Pointer& pointer, base::Bytes report);
 
 } // namespace drivers::usb::hid

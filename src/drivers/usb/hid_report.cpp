@@ -6,7 +6,7 @@
 namespace drivers::usb::hid_report {
 namespace {
 
-/// An item's first byte without its size bits.
+// An item's first byte without its size bits.
 enum class Tag : uint8_t {
     Input = 0x80,
     Output = 0x90,
@@ -66,7 +66,7 @@ struct Item {
     int32_t signed_data() const { return sign_extend(data, size * 8); }
 };
 
-/// The next short item; nothing at the end, or where an item does not fit.
+// The next short item; nothing at the end, or where an item does not fit.
 std::optional<Item> next_item(base::Reader& in) {
     uint8_t prefix = TRY(in.u8());
     while (prefix == LONG_ITEM) {
@@ -79,7 +79,7 @@ std::optional<Item> next_item(base::Reader& in) {
     return Item{Tag(prefix & ~SIZE_BITS), uint32_t(little_endian(TRY(in.take(size)))), size};
 }
 
-/// What stays in force from one main item to the next.
+// What stays in force from one main item to the next.
 struct Globals {
     uint16_t usage_page;
     int32_t logical_min;
@@ -89,7 +89,7 @@ struct Globals {
     uint8_t report_id;
 };
 
-/// What describes the next main item only.
+// What describes the next main item only.
 struct Locals {
     std::vector<Usage> usages;
     std::optional<Usage> minimum;
@@ -97,7 +97,7 @@ struct Locals {
 
     bool empty() const { return !minimum && usages.empty(); }
 
-    /// The last usage repeats for as long as there are values.
+    // The last usage repeats for as long as there are values.
     Usage of_value(uint32_t index) const {
         if (!minimum)
             return usages[std::min<size_t>(index, usages.size() - 1)];

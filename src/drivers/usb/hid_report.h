@@ -8,10 +8,10 @@
 
 namespace drivers::usb::hid_report {
 
-/// A descriptor that declares more is cut short.
+// A descriptor that declares more is cut short.
 constexpr size_t MAX_FIELDS = 4096;
 
-/// One input value of one report.
+// One input value of one report.
 struct Field {
     uint32_t bit_offset; // counted from the byte after the report id
     uint32_t bit_size;
@@ -22,7 +22,7 @@ struct Field {
     uint8_t report_id;
     bool relative;
 
-    /// From a report without its id. Nothing when the report is too short, or the field not 1 to 32 bits wide.
+    // From a report without its id. Nothing when the report is too short, or the field not 1 to 32 bits wide.
     std::optional<int64_t> read(base::Bytes report) const;
 };
 
@@ -31,7 +31,7 @@ struct InputFields {
     bool has_report_ids;
 };
 
-/// A mouse when `x` is relative, otherwise a tablet or touch screen.
+// A mouse when `x` is relative, otherwise a tablet or touch screen.
 struct Pointer {
     std::vector<Field> buttons; // with usages 1 to 5
     Field x;

@@ -5,11 +5,11 @@
 
 namespace drivers::usb::hub {
 
-/// Also enumerates the devices that are behind the hub already.
+// Also enumerates the devices that are behind the hub already.
 Binding attach(const Offer& offer);
 void detach(const UsbDevice& device);
 
-/// Looks at every port of every hub, unless that was done a moment ago.
+// Looks at every port of every hub, unless that was done a moment ago.
 void poll();
 
 } // namespace drivers::usb::hub

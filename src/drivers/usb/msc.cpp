@@ -21,7 +21,7 @@ constexpr std::array<uint8_t, 6> INQUIRY{0x12, 0, 0, 0, INQUIRY_LENGTH};
 constexpr std::array<uint8_t, 10> READ_CAPACITY_10{0x25};
 constexpr std::array<uint8_t, 16> READ_CAPACITY_16{0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, CAPACITY_16_LENGTH};
 
-/// The opcodes of a command's 10-byte and 16-byte forms.
+// The opcodes of a command's 10-byte and 16-byte forms.
 struct Operation {
     uint8_t short_form;
     uint8_t long_form;
@@ -45,13 +45,13 @@ bool passed(std::optional<Outcome> outcome) {
     return outcome && outcome->passed;
 }
 
-/// Many devices accept nothing else after a failure until they have been asked why.
+// Many devices accept nothing else after a failure until they have been asked why.
 void request_sense(BulkOnly& transport) {
     std::array<uint8_t, SENSE_LENGTH> sense{};
     transport.command(REQUEST_SENSE, base::MutableBytes{sense});
 }
 
-/// The vendor and the product; empty when the device does not tell.
+// The vendor and the product; empty when the device does not tell.
 std::string read_model(BulkOnly& transport) {
     std::array<uint8_t, INQUIRY_LENGTH> reply{};
     if (!transport.command(INQUIRY, base::MutableBytes{reply}))

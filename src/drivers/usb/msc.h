@@ -5,7 +5,7 @@
 
 namespace drivers::usb::msc {
 
-/// Registers the disk with the storage layer as "usb0", "usb1" and so on. A number is never used again.
+// Registers the disk with the storage layer as "usb0", "usb1" and so on. A number is never used again.
 Binding attach(const Offer& offer);
 void detach(const UsbDevice& device);
 

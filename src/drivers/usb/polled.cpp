@@ -20,7 +20,7 @@ public:
         return slot->open(CONTROL_INDEX, slot->ep0_) ? std::optional{slot} : std::nullopt;
     }
 
-    /// Endpoint 0 talks to address 0 until `set_address`.
+    // Endpoint 0 talks to address 0 until `set_address`.
     Slot(Controller& controller, uint8_t address, Route route, Speed speed, Dma control_buffer)
         : host::Slot(address, route, speed, std::move(control_buffer)), controller_(controller),
           ep0_{.speed = speed, .route = route, .endpoint = {.max_packet = default_max_packet(speed)}} {}

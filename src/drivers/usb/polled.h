@@ -7,7 +7,7 @@
 
 namespace drivers::usb::polled {
 
-/// Whom a queue talks to.
+// Whom a queue talks to.
 struct Target {
     uint8_t address;
     Speed speed;
@@ -15,10 +15,10 @@ struct Target {
     EndpointInfo endpoint;
 };
 
-/// Numbered as EHCI does.
+// Numbered as EHCI does.
 enum class Token : uint8_t { Out, In, Setup };
 
-/// A run of packets in one direction.
+// A run of packets in one direction.
 struct Stage {
     Token token;
     host::Buffer buffer;
@@ -26,46 +26,46 @@ struct Stage {
     bool is_data = true;        // whether its bytes count towards the transfer's
 };
 
-/// A descriptor's place in a chain.
+// A descriptor's place in a chain.
 struct Piece {
     Stage stage; // cut down to this descriptor
     bool ends_stage;
 };
 
-/// Cuts stages into pieces of at most `limit` bytes. An empty stage is one empty piece.
+// Cuts stages into pieces of at most `limit` bytes. An empty stage is one empty piece.
 std::vector<Piece> split(std::span<const Stage> stages, size_t limit);
 
-/// How many reports a pipe on OHCI or UHCI can take in between two polls.
+// How many reports a pipe on OHCI or UHCI can take in between two polls.
 constexpr size_t QUEUED_REPORTS = 16;
 
-/// Shares a pipe's buffer out among that many reports of one packet each.
+// Shares a pipe's buffer out among that many reports of one packet each.
 std::vector<Stage> report_stages(const Dma& buffer, size_t length, size_t packet_size);
 
-/// One endpoint in the schedule. It owns its descriptors, so the controller never meets memory that has been freed:
-/// destroying it sleeps until the controller has let go.
+// One endpoint in the schedule. It owns its descriptors, so the controller never meets memory that has been freed:
+// destroying it sleeps until the controller has let go.
 class Queue {
 public:
     virtual ~Queue() = default;
 
-    /// Starts a transfer on an idle queue.
+    // Starts a transfer on an idle queue.
     virtual void start(std::span<const Stage> stages) = 0;
 
-    /// Nothing while the transfer goes on. A short packet ends its stage. Once there is a result the queue is idle.
+    // Nothing while the transfer goes on. A short packet ends its stage. Once there is a result the queue is idle.
     virtual std::optional<Transfer> check() = 0;
 
-    /// Drops the transfer, and sleeps until the controller has let go of it.
+    // Drops the transfer, and sleeps until the controller has let go of it.
     virtual void abort() = 0;
 
-    /// Goes back to DATA0 on an idle queue.
+    // Goes back to DATA0 on an idle queue.
     virtual void reset_toggle() = 0;
 
-    /// For endpoint 0, which learns its address and packet size on the way.
+    // For endpoint 0, which learns its address and packet size on the way.
     virtual void retarget(const Target& target) = 0;
 
-    /// Keeps reading reports of up to `length` bytes into the buffer, which is one page.
+    // Keeps reading reports of up to `length` bytes into the buffer, which is one page.
     virtual void start_pipe(const Dma& buffer, size_t length) = 0;
 
-    /// Hands over the reports that have come in, and makes room for more. After an error it starts again at DATA0.
+    // Hands over the reports that have come in, and makes room for more. After an error it starts again at DATA0.
     virtual void collect(const Dma& buffer, base::FunctionRef<void(base::Bytes)> deliver) = 0;
 };
 
@@ -75,7 +75,7 @@ public:
     base::Result<host::SlotHandle> address_device(Route route, Speed speed) final;
     void poll() final;
 
-    /// A queue that is in the schedule; null when memory is short.
+    // A queue that is in the schedule; null when memory is short.
     virtual std::unique_ptr<Queue> open_queue(const Target& target) = 0;
 
 protected:
@@ -87,18 +87,18 @@ private:
     std::optional<uint8_t> free_address();
 };
 
-/// A list of queues that the controller follows, behind a head that is always there. It keeps its own record of the
-/// order, so that it need not trust or follow the links in memory.
+// A list of queues that the controller follows, behind a head that is always there. It keeps its own record of the
+// order, so that it need not trust or follow the links in memory.
 class Schedule {
 public:
     using Link = volatile uint32_t;
 
     explicit Schedule(Link& head) : links_(std::vector{&head}) {}
 
-    /// Puts a queue first. `next` is the queue's own link, and `pointer` what a link to the queue holds.
+    // Puts a queue first. `next` is the queue's own link, and `pointer` what a link to the queue holds.
     void insert(Link& next, uint32_t pointer);
 
-    /// The controller may still be at the queue for a moment afterwards.
+    // The controller may still be at the queue for a moment afterwards.
     void remove(Link& next);
 
 private:

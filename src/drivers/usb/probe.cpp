@@ -16,7 +16,7 @@ constexpr uint8_t USB_SUBCLASS = 0x03;
 
 using Started = base::Result<std::unique_ptr<host::Controller>>;
 
-/// A function's configuration space, for 32-bit accesses.
+// A function's configuration space, for 32-bit accesses.
 class ConfigurationSpace final : public Bus {
 public:
     explicit ConfigurationSpace(const pci::Device& device) : device_(device) {}

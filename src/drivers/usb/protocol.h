@@ -16,12 +16,12 @@ constexpr std::string_view to_string(Speed speed) {
     return RATES[std::to_underlying(speed)];
 }
 
-/// The packet size of endpoint 0 until the device has told its own.
+// The packet size of endpoint 0 until the device has told its own.
 constexpr uint16_t default_max_packet(Speed speed) {
     return speed >= Speed::Super ? 512 : speed == Speed::High ? 64 : 8;
 }
 
-/// Where a device hangs on its controller.
+// Where a device hangs on its controller.
 struct Route {
     static constexpr unsigned BITS_PER_TIER = 4;
 
@@ -33,19 +33,19 @@ struct Route {
     uint8_t tt_slot = 0;
     uint8_t tt_port = 0;
 
-    /// The route to a port of the hub that this route leads to.
+    // The route to a port of the hub that this route leads to.
     constexpr Route through(uint8_t hub_port) const {
         return {route_string | uint32_t{hub_port} << BITS_PER_TIER * depth, root_port, uint8_t(depth + 1)};
     }
 
-    /// Whether `other` ends here or passes through here.
+    // Whether `other` ends here or passes through here.
     constexpr bool leads_to(const Route& other) const {
         const uint32_t tiers = (uint32_t{1} << BITS_PER_TIER * depth) - 1;
         return other.root_port == root_port && other.depth >= depth && (other.route_string & tiers) == route_string;
     }
 };
 
-/// Set in the address of an endpoint, or the type of a request, whose data flow to the host.
+// Set in the address of an endpoint, or the type of a request, whose data flow to the host.
 constexpr uint8_t DIRECTION_IN = 0x80;
 
 // The other parts of a request's type.
@@ -66,7 +66,7 @@ constexpr uint8_t SET_INTERFACE = 11;
 
 constexpr uint16_t ENDPOINT_HALT = 0;
 
-/// A setup packet without its length, which is that of the buffer that goes with it.
+// A setup packet without its length, which is that of the buffer that goes with it.
 struct Request {
     uint8_t type;
     uint8_t request;
@@ -75,7 +75,7 @@ struct Request {
 
     constexpr bool is_in() const { return type & DIRECTION_IN; }
 
-    /// The eight bytes on the wire, as a little-endian word.
+    // The eight bytes on the wire, as a little-endian word.
     constexpr uint64_t packet(uint16_t length) const {
         return type | uint64_t{request} << 8 | uint64_t{value} << 16 | uint64_t{index} << 32 | uint64_t{length} << 48;
     }
@@ -93,7 +93,7 @@ enum class TransferError : uint8_t {
     Failed,   // an error on the wire or in the controller
 };
 
-/// The number of bytes moved.
+// The number of bytes moved.
 using Transfer = std::expected<size_t, TransferError>;
 
 } // namespace drivers::usb

@@ -14,7 +14,7 @@ constexpr uint16_t SAMPLING_FREQUENCY = 0x0100;
 constexpr uint64_t QUEUED_US = 32'000;
 constexpr uint64_t FEWEST_PACKETS = 4;
 
-/// The device that is playing. Only the enumerating thread looks at it.
+// The device that is playing. Only the enumerating thread looks at it.
 constinit const host::Slot* ACTIVE = nullptr;
 
 std::optional<Streaming> choose(std::span<const InterfaceInfo> interfaces, Version version) {
@@ -25,7 +25,7 @@ std::optional<Streaming> choose(std::span<const InterfaceInfo> interfaces, Versi
     return std::nullopt;
 }
 
-/// Version 1 sets the rate on the endpoint, in three bytes; version 2 on the clock, in four.
+// Version 1 sets the rate on the endpoint, in three bytes; version 2 on the clock, in four.
 bool set_sample_rate(host::Slot& slot, const InterfaceInfo& audio_control, const Streaming& streaming) {
     auto rate = std::bit_cast<std::array<uint8_t, 4>>(SAMPLE_RATE);
     if (version_of(audio_control) == Version::Uac1) {

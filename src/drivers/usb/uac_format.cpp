@@ -30,7 +30,7 @@ bool is(base::Bytes descriptor, uint8_t subtype, size_t least_length) {
     return descriptor.size() >= least_length && descriptor[SUBTYPE_OFFSET] == subtype;
 }
 
-/// `list` holds rates of three bytes each: all that there are, or the two ends of a range.
+// `list` holds rates of three bytes each: all that there are, or the two ends of a range.
 bool offers_rate(base::Bytes list, bool is_range) {
     std::vector<uint32_t> rates;
     for (base::Reader in{list}; const auto rate = in.array<3>();)

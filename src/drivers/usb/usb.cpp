@@ -20,7 +20,7 @@ constexpr uint64_t CYCLE_MS = 8;
 constinit sched::wait::WaitQueue EVENTS;
 constinit std::atomic<bool> EVENT_PENDING{false};
 
-/// Only acknowledges and wakes: the events are read by whichever thread gets to them first.
+// Only acknowledges and wakes: the events are read by whichever thread gets to them first.
 void on_irq() {
     for (const auto controllers = host::CONTROLLERS.lock(); host::Controller * controller : *controllers)
         controller->acknowledge_interrupt();

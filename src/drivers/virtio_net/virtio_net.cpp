@@ -115,7 +115,7 @@ public:
         return true;
     }
 
-    /// The stack calls this until it gives nothing, and only then are the last doorbells rung.
+    // The stack calls this until it gives nothing, and only then are the last doorbells rung.
     std::optional<nic::Frame> receive() override {
         auto frame = next_frame();
         reading_ = frame.has_value();
@@ -147,14 +147,14 @@ private:
         return frame;
     }
 
-    /// Interrupts are wanted only once the queue is empty.
+    // Interrupts are wanted only once the queue is empty.
     std::optional<virtio::Used> next_rx() {
         auto used = rx_.queue.pop_used();
         rx_.queue.want_interrupts(!used);
         return used ? used : rx_.queue.pop_used(); // one that came just before interrupts were wanted again
     }
 
-    /// Says whether a buffer is free.
+    // Says whether a buffer is free.
     bool reclaim_tx() {
         while (free_tx_.size() < tx_.queue.size()) {
             const auto used = tx_.queue.pop_used();

@@ -5,7 +5,7 @@
 
 namespace drivers::virtio_net {
 
-/// Null when there is no such card, or it does not start.
+// Null when there is no such card, or it does not start.
 std::unique_ptr<nic::Nic> probe();
 
 } // namespace drivers::virtio_net

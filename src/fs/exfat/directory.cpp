@@ -83,7 +83,7 @@ uint8_t Exfat::as_deleted(uint8_t first_byte) const {
     return first_byte & ~type::IN_USE;
 }
 
-/// The root has no entry to give its length, and fills its chain.
+// The root has no entry to give its length, and fills its chain.
 Result<uint64_t> Exfat::directory_bytes(Entry& directory) {
     const uint64_t allocated = TRY(Driver::directory_bytes(directory));
     return directory.is_root() ? allocated : std::min(allocated, directory.data.size);
@@ -93,7 +93,7 @@ Result<void> Exfat::directory_grew(Entry& directory) {
     return directory.is_root() ? Result<void>{} : update_entry(directory);
 }
 
-/// The set whose file slot has this index, or nothing when it is malformed.
+// The set whose file slot has this index, or nothing when it is malformed.
 Result<std::optional<Entry>> Exfat::read_set(Entry& directory, uint64_t index, uint64_t slot_count) {
     Entry entry{.slots = {TRY(slot_location(directory, index))}};
     std::vector<Slot> set{TRY(read_slot(entry.slots.front()))};
@@ -140,7 +140,7 @@ Result<void> Exfat::scan(Entry& directory, Visitor<Entry&> visit) {
     return {};
 }
 
-/// Stores what changes over an entry's life in the set, and writes the set to its slots.
+// Stores what changes over an entry's life in the set, and writes the set to its slots.
 Result<void> Exfat::write_set(const Entry& entry, std::span<Slot> set, fat::Timestamp stamp) {
     file_slot::ATTRIBUTES.set(set[FILE_SLOT], entry.attributes);
     file_slot::MODIFIED.set(set[FILE_SLOT], stamp.joined());

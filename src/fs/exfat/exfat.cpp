@@ -17,7 +17,7 @@ using fat::Slot;
 
 constexpr size_t UTF16_UNITS = 0x10000;
 
-/// In a stored up-case table, this and a count stand for a stretch of units that map to themselves.
+// In a stored up-case table, this and a count stand for a stretch of units that map to themselves.
 constexpr uint16_t UPCASE_SKIP = 0xFFFF;
 constexpr uint64_t MAX_UPCASE_BYTES = 2 * UTF16_UNITS * sizeof(char16_t);
 
@@ -70,7 +70,7 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
     return volume;
 }
 
-/// Finds the bitmap, the up-case table and the label. Of two slots of a kind the later one counts.
+// Finds the bitmap, the up-case table and the label. Of two slots of a kind the later one counts.
 Result<void> Exfat::read_root_slots() {
     Slot bitmap{};
     Slot upcase{};
@@ -101,7 +101,7 @@ Result<void> Exfat::load_bitmap(const Slot& slot) {
     return {};
 }
 
-/// Without a table, names are compared exactly.
+// Without a table, names are compared exactly.
 Result<void> Exfat::load_upcase(const Slot& slot) {
     std::vector<uint8_t> stored;
     if (FIRST_CLUSTER.get(slot) >= fat::FIRST_CLUSTER) {
@@ -163,7 +163,7 @@ Result<void> Exfat::mark(const ClusterChain& clusters, bool used) {
     return {};
 }
 
-/// A file stays out of the FAT for as long as its clusters follow each other.
+// A file stays out of the FAT for as long as its clusters follow each other.
 Result<void> Exfat::attach(fat::Allocation& data, const ClusterChain& chain, const ClusterChain& added) {
     TRY(mark(added, true));
 

@@ -8,14 +8,14 @@ namespace fs::exfat {
 
 using fat::Entry;
 
-/// The upper-case form of each of the 65536 UTF-16 units, from the form that a volume stores.
+// The upper-case form of each of the 65536 UTF-16 units, from the form that a volume stores.
 std::vector<char16_t> decompress_upcase(base::Bytes stored);
 
 uint16_t set_checksum(std::span<const fat::Slot> set);
 
 class Exfat final : public fat::Driver {
 public:
-    /// A device that holds something else is `NotSupported`.
+    // A device that holds something else is `NotSupported`.
     static Result<std::unique_ptr<Exfat>> mount(std::shared_ptr<Device> device, fat::Clock clock);
 
     Metadata describe(const Entry& entry) const override;
@@ -52,7 +52,7 @@ private:
 
     std::vector<char16_t> upcase_;
     fat::ClusterChain bitmap_;
-    fat::Cluster bitmap_end_ = 0; ///< Clusters from here on have no bit, and are never handed out.
+    fat::Cluster bitmap_end_ = 0; // Clusters from here on have no bit, and are never handed out.
 };
 
 } // namespace fs::exfat

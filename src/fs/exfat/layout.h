@@ -10,7 +10,7 @@ namespace fs::exfat {
 
 using base::Field;
 
-/// Its offsets are in the volume's own sectors.
+// Its offsets are in the volume's own sectors.
 namespace boot_sector {
 
 inline constexpr size_t NAME_OFFSET = 3;
@@ -32,11 +32,11 @@ inline constexpr uint32_t FAT_FREE = 0;
 inline constexpr uint32_t FAT_END_OF_CHAIN = 0xFFFFFFFF;
 inline constexpr uint32_t MAX_CLUSTERS = 0xFFFFFFF5;
 
-/// The first byte of a slot.
+// The first byte of a slot.
 namespace type {
 
 inline constexpr uint8_t IN_USE = 0x80;
-inline constexpr uint8_t SECONDARY = 0x40; ///< The slot belongs to the set that an earlier one began.
+inline constexpr uint8_t SECONDARY = 0x40; // The slot belongs to the set that an earlier one began.
 
 inline constexpr uint8_t BITMAP = 0x81;
 inline constexpr uint8_t UPCASE_TABLE = 0x82;
@@ -51,7 +51,7 @@ inline constexpr uint8_t NAME = 0xC1;
 inline constexpr Field<uint32_t> FIRST_CLUSTER{20};
 inline constexpr Field<uint64_t> DATA_LENGTH{24};
 
-/// Where the UTF-16 units of a label slot or a name slot begin.
+// Where the UTF-16 units of a label slot or a name slot begin.
 inline constexpr size_t UNITS_OFFSET = 2;
 
 namespace bitmap_slot {

@@ -14,13 +14,13 @@ namespace {
 constexpr std::string_view LOST_AND_FOUND = "lost+found";
 constexpr uint16_t LOST_AND_FOUND_MODE = MODE_DIRECTORY | 0700;
 
-/// One bit for each block or inode. The volume decides the size, so making one can fail.
+// One bit for each block or inode. The volume decides the size, so making one can fail.
 class Marks {
 public:
     [[nodiscard]] bool reset(uint64_t count) { return bits_.resize(base::div_ceil(count, 8)); }
     bool has(uint64_t number) const { return test_bit(bits_.span(), number); }
 
-    /// Answers whether the mark is new.
+    // Answers whether the mark is new.
     bool add(uint64_t number) {
         if (has(number))
             return false;
@@ -65,12 +65,12 @@ public:
 private:
     using Bitmap = Ext2::Bitmap;
 
-    /// One pass over the blocks of an inode.
+    // One pass over the blocks of an inode.
     struct TreeWalk {
         base::FunctionRef<void(BlockNumber)> visit;
         bool clear_bad_pointers;
         uint32_t bad_pointers = 0;
-        std::set<BlockNumber> entered = {}; ///< Indirect blocks may lead in a circle.
+        std::set<BlockNumber> entered = {}; // Indirect blocks may lead in a circle.
     };
 
     template <class... Args>
@@ -152,7 +152,7 @@ private:
         return {};
     }
 
-    /// Answers whether the entry names a directory that has yet to be walked.
+    // Answers whether the entry names a directory that has yet to be walked.
     Result<bool> check_entry(InodeNumber directory, const DirEntry& entry) {
         if (entry.inode > geometry_.inodes_count) {
             problem("inode {}: '{}' geçersiz inode {} gösteriyor", directory, entry.name, entry.inode);
@@ -221,7 +221,7 @@ private:
         return {};
     }
 
-    /// Directories come first, and of those the tops of lost trees, because everything below them returns with them.
+    // Directories come first, and of those the tops of lost trees, because everything below them returns with them.
     Result<std::vector<InodeNumber>> find_unattached() {
         std::vector<InodeNumber> directories;
         std::vector<InodeNumber> files;
@@ -279,7 +279,7 @@ private:
         return made;
     }
 
-    /// An inode that cannot be given a name is left as it is, with all its blocks.
+    // An inode that cannot be given a name is left as it is, with all its blocks.
     Result<void> reattach(InodeNumber number, InodeNumber lost_and_found) {
         const Inode inode = TRY(volume_.inode(number));
         const auto link = [&] {
@@ -336,7 +336,7 @@ private:
         return write_inode(number, inode);
     }
 
-    /// Returns the number of blocks that the inode owns.
+    // Returns the number of blocks that the inode owns.
     Result<uint64_t> check_pointers(InodeNumber number, Inode& inode) {
         uint64_t block_count = 0;
         const auto count = [&](BlockNumber) { ++block_count; };
@@ -367,7 +367,7 @@ private:
         return write_inode(number, inode);
     }
 
-    /// The resize inode owns the reserved descriptor blocks, and attribute blocks are shared by design.
+    // The resize inode owns the reserved descriptor blocks, and attribute blocks are shared by design.
     Result<void> check_ownership(InodeNumber number, Inode& inode) {
         const auto take = [&](BlockNumber block) {
             const bool shared_attributes = block == inode.attribute_block && !attribute_blocks_.insert(block).second;
@@ -378,7 +378,7 @@ private:
         return walk_blocks(inode, walk);
     }
 
-    /// Bad pointers of the inode itself are cleared in `inode` only; the caller writes it.
+    // Bad pointers of the inode itself are cleared in `inode` only; the caller writes it.
     Result<void> walk_blocks(Inode& inode, TreeWalk& walk) {
         const size_t pointer_count = inode.owns_blocks(geometry_) ? inode.pointers.size() : 0;
         for (size_t pointer = 0; pointer < pointer_count; ++pointer) {
@@ -393,7 +393,7 @@ private:
         return {};
     }
 
-    /// Visits the blocks below one pointer. Answers whether that pointer is to be cleared.
+    // Visits the blocks below one pointer. Answers whether that pointer is to be cleared.
     Result<bool> check_tree(BlockNumber block, size_t levels, TreeWalk& walk) {
         if (block == 0)
             return false;
@@ -446,7 +446,7 @@ private:
         return repair_ ? volume_.transact([&] { return volume_.write_group(number, counted); }) : Result<void>{};
     }
 
-    /// Returns the number of members that are really free.
+    // Returns the number of members that are really free.
     Result<uint32_t> check_bitmap(Bitmap bitmap, uint32_t group, BlockNumber holder) {
         const bool blocks = bitmap == Bitmap::Blocks;
         std::vector<uint8_t> bits{std::from_range, TRY(volume_.cache_.read(holder))};
@@ -511,8 +511,8 @@ private:
 
     Marks used_blocks_;
     Marks seen_;
-    base::Buffer<uint16_t> references_;  ///< The entries that name each inode.
-    base::Buffer<uint16_t> directories_; ///< In each group.
+    base::Buffer<uint16_t> references_;  // The entries that name each inode.
+    base::Buffer<uint16_t> directories_; // In each group.
     std::set<InodeNumber> still_unattached_;
     std::set<BlockNumber> attribute_blocks_;
 };

@@ -8,7 +8,7 @@
 
 namespace fs::ext2 {
 
-/// Receives each finding as one line, without indentation or newline.
+// Receives each finding as one line, without indentation or newline.
 using Reporter = base::FunctionRef<void(std::string_view)>;
 
 struct CheckReport {
@@ -16,7 +16,7 @@ struct CheckReport {
     uint32_t files = 0;
     uint32_t inodes = 0;
     uint32_t problems = 0;
-    uint32_t leaked_blocks = 0; ///< Marked in use although nothing uses them.
+    uint32_t leaked_blocks = 0; // Marked in use although nothing uses them.
     uint32_t leaked_inodes = 0;
     uint32_t counter_mismatches = 0;
     uint32_t fixes = 0;

@@ -8,7 +8,7 @@ constexpr Field<BlockNumber> pointer_at(size_t entry) {
     return {entry * sizeof(BlockNumber)};
 }
 
-/// The file blocks that one pointer covers through so many levels of indirect blocks.
+// The file blocks that one pointer covers through so many levels of indirect blocks.
 uint64_t blocks_covered(const Geometry& geometry, size_t levels) {
     uint64_t blocks = 1;
     while (levels-- > 0)
@@ -20,7 +20,7 @@ base::Bytes pointer_bytes(const Inode& inode) {
     return {reinterpret_cast<const uint8_t*>(inode.pointers.data()), sizeof inode.pointers};
 }
 
-/// A short symbolic link reads as its target, and a device or pipe as empty.
+// A short symbolic link reads as its target, and a device or pipe as empty.
 uint64_t read_inline(const Inode& inode, uint64_t offset, base::MutableBytes buffer) {
     const uint64_t size = inode.is_symlink() ? std::min<uint64_t>(inode.size, sizeof inode.pointers) : 0;
     if (offset >= size)
@@ -59,7 +59,7 @@ Result<Ext2::Route> Ext2::route_to(uint64_t index) const {
     return std::unexpected(Error::NoSpace);
 }
 
-/// The run or hole that starts at file block `index`: at most `limit` blocks, all named by one table of pointers.
+// The run or hole that starts at file block `index`: at most `limit` blocks, all named by one table of pointers.
 Result<Ext2::Run> Ext2::map_run(const Inode& inode, uint64_t index, uint64_t limit) {
     const Route route = TRY(route_to(index));
     const size_t start = route.levels == 0 ? route.pointer : route.entries[route.levels - 1];
@@ -83,12 +83,12 @@ Result<Ext2::Run> Ext2::map_run(const Inode& inode, uint64_t index, uint64_t lim
     return Run{first, count};
 }
 
-/// 0 for a hole.
+// 0 for a hole.
 Result<BlockNumber> Ext2::map_block(const Inode& inode, uint64_t index) {
     return TRY(map_run(inode, index, 1)).first;
 }
 
-/// All of the blocks or none, since a write carries on after `NoSpace` with what it has stored.
+// All of the blocks or none, since a write carries on after `NoSpace` with what it has stored.
 Result<std::array<BlockNumber, INDIRECT_LEVELS + 1>> Ext2::alloc_blocks(uint32_t group, size_t count) {
     std::array<BlockNumber, INDIRECT_LEVELS + 1> blocks{};
     for (size_t taken = 0; taken < count; ++taken) {
@@ -103,7 +103,7 @@ Result<std::array<BlockNumber, INDIRECT_LEVELS + 1>> Ext2::alloc_blocks(uint32_t
     return blocks;
 }
 
-/// Fills the hole at file block `index` with a block of undefined contents, adding indirect blocks as needed.
+// Fills the hole at file block `index` with a block of undefined contents, adding indirect blocks as needed.
 Result<BlockNumber> Ext2::add_block(InodeNumber number, Inode& inode, uint64_t index) {
     const Route route = TRY(route_to(index));
 
@@ -169,7 +169,7 @@ Result<Inode> Ext2::writable_inode(InodeNumber number) {
     return file;
 }
 
-/// Fills up to `limit` blocks of a hole, and stops early when the volume is full. Returns how many it filled.
+// Fills up to `limit` blocks of a hole, and stops early when the volume is full. Returns how many it filled.
 Result<uint64_t> Ext2::fill_hole(InodeNumber number, Inode& inode, uint64_t index, uint64_t limit) {
     for (uint64_t added = 0; added < limit; ++added) {
         const auto block = add_block(number, inode, index + added);
@@ -180,7 +180,7 @@ Result<uint64_t> Ext2::fill_hole(InodeNumber number, Inode& inode, uint64_t inde
     return limit;
 }
 
-/// Stores the start of `bytes`, as much as goes into one run of blocks. Returns 0 when the volume is full.
+// Stores the start of `bytes`, as much as goes into one run of blocks. Returns 0 when the volume is full.
 Result<uint64_t> Ext2::write_piece(InodeNumber number, Inode& inode, uint64_t position, base::Bytes bytes) {
     const uint64_t index = position / geometry_.block_size;
     const uint64_t within = position % geometry_.block_size;
@@ -230,7 +230,7 @@ Result<uint64_t> Ext2::write(InodeNumber number, uint64_t offset, base::Bytes by
     });
 }
 
-/// Clears the bytes `from` up to `to` as far as they lie in one block, so that they read as zeros once the file grows.
+// Clears the bytes `from` up to `to` as far as they lie in one block, so that they read as zeros once the file grows.
 Result<void> Ext2::zero_tail(const Inode& inode, uint64_t from, uint64_t to) {
     const uint64_t within = from % geometry_.block_size;
     if (within == 0)
@@ -261,7 +261,7 @@ Result<void> Ext2::truncate(InodeNumber number, uint64_t size) {
     });
 }
 
-/// Frees every file block from index `keep` on, and every indirect block that then maps nothing.
+// Frees every file block from index `keep` on, and every indirect block that then maps nothing.
 Result<void> Ext2::free_blocks_from(Inode& inode, uint64_t keep) {
     for (size_t pointer = 0; pointer < inode.pointers.size(); ++pointer) {
         if (TRY(free_tree(inode, inode.pointers[pointer], levels_below(pointer), keep)))
@@ -271,7 +271,7 @@ Result<void> Ext2::free_blocks_from(Inode& inode, uint64_t keep) {
     return {};
 }
 
-/// Frees all but the first `keep` file blocks below one pointer. Answers whether nothing is left.
+// Frees all but the first `keep` file blocks below one pointer. Answers whether nothing is left.
 Result<bool> Ext2::free_tree(Inode& inode, BlockNumber block, size_t levels, uint64_t keep) {
     if (block == 0 || keep >= blocks_covered(geometry_, levels))
         return block == 0;
@@ -308,7 +308,7 @@ Result<void> Ext2::free_whole_tree(Inode& inode, BlockNumber block, size_t level
     return {};
 }
 
-/// A copy, since following the pointers may push the block out of the cache.
+// A copy, since following the pointers may push the block out of the cache.
 Result<std::vector<BlockNumber>> Ext2::read_pointers(BlockNumber block) {
     const base::Bytes bytes = TRY(cache_.read(TRY(checked(block))));
     std::vector<BlockNumber> pointers(geometry_.pointers_per_block());

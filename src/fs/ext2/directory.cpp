@@ -15,7 +15,7 @@ bool is_dot_or_dot_dot(std::string_view name) {
     return name == "." || name == "..";
 }
 
-/// The bytes at the start of a record that a new entry cannot have.
+// The bytes at the start of a record that a new entry cannot have.
 size_t space_in_use(const Record& record) {
     if (record.inode == 0)
         return 0;
@@ -24,7 +24,7 @@ size_t space_in_use(const Record& record) {
 
 } // namespace
 
-/// The first record, free ones included, that `wanted` accepts. `wanted` must not call the driver.
+// The first record, free ones included, that `wanted` accepts. `wanted` must not call the driver.
 Result<std::optional<Ext2::Place>> Ext2::find_record(InodeNumber directory,
                                                      base::FunctionRef<bool(const Record&)> wanted) {
     const Inode node = TRY(inode(directory));
@@ -100,7 +100,7 @@ Result<void> Ext2::touch_directory(InodeNumber directory) {
     return write_inode(directory, node);
 }
 
-/// The caller has made sure that the name is not taken.
+// The caller has made sure that the name is not taken.
 Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, InodeNumber number, uint16_t mode) {
     if (name.empty() || name.contains('/') || name.contains('\0'))
         return std::unexpected(Error::InvalidPath);
@@ -133,7 +133,7 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
     return touch_directory(directory);
 }
 
-/// The record before it swallows the entry; the first record of a block stays as a free one.
+// The record before it swallows the entry; the first record of a block stays as a free one.
 Result<void> Ext2::remove_entry(InodeNumber directory, const Place& place) {
     const base::MutableBytes bytes = TRY(cache_.modify(place.block));
     const size_t end = place.offset + TRY(Record::parse(bytes.subspan(place.offset))).length;
@@ -144,7 +144,7 @@ Result<void> Ext2::remove_entry(InodeNumber directory, const Place& place) {
     return touch_directory(directory);
 }
 
-/// Lets an entry name another inode.
+// Lets an entry name another inode.
 Result<void> Ext2::repoint_entry(const Place& place, InodeNumber number, uint16_t mode) {
     const base::MutableBytes rest = TRY(cache_.modify(place.block)).subspan(place.offset);
     Record record = TRY(Record::parse(rest));
@@ -162,7 +162,7 @@ Result<void> Ext2::add_links(InodeNumber number, int difference) {
     return write_inode(number, node);
 }
 
-/// Directories are spread out so that their files find room beside them. Of equal groups the last wins.
+// Directories are spread out so that their files find room beside them. Of equal groups the last wins.
 Result<uint32_t> Ext2::emptiest_group() {
     uint32_t best = 0;
     uint16_t most = 0;
@@ -175,7 +175,7 @@ Result<uint32_t> Ext2::emptiest_group() {
     return best;
 }
 
-/// Gives a new directory its first block, with "." and "..".
+// Gives a new directory its first block, with "." and "..".
 Result<void> Ext2::start_directory(InodeNumber number, Inode& inode, InodeNumber parent) {
     const base::MutableBytes bytes = TRY(cache_.claim(TRY(add_block(number, inode, 0))));
     const size_t dot_length = Record::space_for(1);
@@ -209,7 +209,7 @@ Result<InodeNumber> Ext2::create(std::string_view path, uint16_t mode, uint32_t 
     });
 }
 
-/// Accounts for an entry of `parent` that no longer names this inode. A directory must be empty.
+// Accounts for an entry of `parent` that no longer names this inode. A directory must be empty.
 Result<Ext2::Released> Ext2::drop_name(InodeNumber parent, InodeNumber number) {
     Inode node = TRY(inode(number));
     if (node.is_deleted())
@@ -258,7 +258,7 @@ Result<void> Ext2::refuse_move_into_itself(InodeNumber moved, InodeNumber target
     return {};
 }
 
-/// The target's own record takes the source, so the name is never absent and no space is needed.
+// The target's own record takes the source, so the name is never absent and no space is needed.
 Result<Ext2::Released> Ext2::replace_entry(InodeNumber parent, const Place& target, InodeNumber number,
                                            const Inode& source) {
     if (TRY(inode(target.inode)).is_directory() != source.is_directory())

@@ -24,7 +24,7 @@ enum class Error : uint8_t {
 template <class T = void>
 using Result = std::expected<T, Error>;
 
-/// The enumerator's own name, such as "NoSpace".
+// The enumerator's own name, such as "NoSpace".
 std::string_view to_string(Error error);
 
 // These let TRY pass errors up to the VFS, and in from the block cache.

@@ -9,13 +9,13 @@ namespace {
 
 constexpr size_t CACHED_BLOCKS = 256;
 
-/// Counters of a damaged volume stop at their limits.
+// Counters of a damaged volume stop at their limits.
 template <class Counter>
 Counter adjusted(Counter value, int difference) {
     return std::clamp<int64_t>(int64_t{value} + difference, 0, std::numeric_limits<Counter>::max());
 }
 
-/// The first clear bit from `member` on; `end` or more when there is none. Bitmaps are whole blocks, so whole words.
+// The first clear bit from `member` on; `end` or more when there is none. Bitmaps are whole blocks, so whole words.
 uint32_t first_clear_bit(base::Bytes bitmap, uint32_t member, uint32_t end) {
     constexpr uint32_t WORD_BITS = 64;
     while (member < end) {
@@ -99,14 +99,14 @@ Result<void> Ext2::count_directories(InodeNumber number, int difference) {
     return write_group(geometry_.group_of(number), home);
 }
 
-/// A block number from the disk may name neither the superblock nor anything outside the volume.
+// A block number from the disk may name neither the superblock nor anything outside the volume.
 Result<BlockNumber> Ext2::checked(BlockNumber block) const {
     if (block <= geometry_.first_data_block || block >= geometry_.blocks_count)
         return std::unexpected(Error::Corrupt);
     return block;
 }
 
-/// The byte position of an inode's record.
+// The byte position of an inode's record.
 Result<uint64_t> Ext2::inode_location(InodeNumber number) {
     if (number == 0 || number > geometry_.inodes_count)
         return std::unexpected(Error::Corrupt);
@@ -124,7 +124,7 @@ Result<void> Ext2::write_inode(InodeNumber number, const Inode& inode) {
     return {};
 }
 
-/// Unlike `write_inode`, keeps nothing of the record's previous owner.
+// Unlike `write_inode`, keeps nothing of the record's previous owner.
 Result<void> Ext2::write_new_inode(InodeNumber number, const Inode& inode) {
     const base::MutableBytes record = TRY(cache_.modify_at(TRY(inode_location(number)), geometry_.inode_size));
     std::ranges::fill(record, 0);
@@ -143,7 +143,7 @@ Result<void> Ext2::change_inode(InodeNumber number, base::FunctionRef<void(Inode
     });
 }
 
-/// The block or inode that bit 0 of a group's bitmap stands for.
+// The block or inode that bit 0 of a group's bitmap stands for.
 uint32_t Ext2::first_member(Bitmap bitmap, uint32_t group) const {
     return bitmap == Bitmap::Blocks ? geometry_.first_block_of(group) : group * geometry_.inodes_per_group + 1;
 }
@@ -157,7 +157,7 @@ uint32_t Ext2::members(Bitmap bitmap, uint32_t group) const {
                               base::saturating_sub<uint64_t>(geometry_.inodes_count, before));
 }
 
-/// Takes the first free block or inode, looking at the groups in turn from `start_group` on.
+// Takes the first free block or inode, looking at the groups in turn from `start_group` on.
 Result<uint32_t> Ext2::alloc_bit(Bitmap bitmap, uint32_t start_group) {
     for (uint64_t step = 0; step < geometry_.group_count; ++step) {
         if (const auto number = TRY(alloc_in_group(bitmap, (start_group + step) % geometry_.group_count)))
@@ -187,7 +187,7 @@ Result<std::optional<uint32_t>> Ext2::alloc_in_group(Bitmap bitmap, uint32_t num
     return first + member;
 }
 
-/// Answers whether the block or inode was marked in use; if not, nothing changes.
+// Answers whether the block or inode was marked in use; if not, nothing changes.
 Result<bool> Ext2::free_bit(Bitmap bitmap, uint32_t number) {
     const bool blocks = bitmap == Bitmap::Blocks;
     const uint32_t index = blocks ? TRY(checked(number)) - geometry_.first_data_block : number - 1;
@@ -203,7 +203,7 @@ Result<bool> Ext2::free_bit(Bitmap bitmap, uint32_t number) {
     return true;
 }
 
-/// Turns one bit over, and follows it with the free counts of the volume and the group.
+// Turns one bit over, and follows it with the free counts of the volume and the group.
 Result<void> Ext2::flip_and_count(Bitmap bitmap, uint32_t number, uint32_t member) {
     const bool blocks = bitmap == Bitmap::Blocks;
     Group descriptor = TRY(group(number));

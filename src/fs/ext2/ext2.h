@@ -18,7 +18,7 @@ namespace fs::ext2 {
 
 using fs::Device;
 
-/// The current time in Unix seconds.
+// The current time in Unix seconds.
 using Clock = uint32_t (*)();
 
 struct DirEntry {
@@ -29,7 +29,7 @@ struct DirEntry {
 
 class Ext2 {
 public:
-    /// Writes nothing. A device that holds something else is `Unsupported`.
+    // Writes nothing. A device that holds something else is `Unsupported`.
     static Result<Ext2> mount(std::shared_ptr<Device> device, Clock clock);
 
     const Geometry& geometry() const { return geometry_; }
@@ -38,30 +38,30 @@ public:
 
     Result<Inode> inode(InodeNumber number);
 
-    /// For a change of mode or owner; also sets the change time.
+    // For a change of mode or owner; also sets the change time.
     Result<void> change_inode(InodeNumber number, base::FunctionRef<void(Inode&)> change);
 
     Result<InodeNumber> lookup(std::string_view path);
     Result<InodeNumber> find(InodeNumber directory, std::string_view name);
 
-    /// In on-disk order, with "." and "..".
+    // In on-disk order, with "." and "..".
     Result<std::vector<DirEntry>> read_dir(InodeNumber directory);
 
-    /// `mode` holds the type and the permission bits.
+    // `mode` holds the type and the permission bits.
     Result<InodeNumber> create(std::string_view path, uint16_t mode, uint32_t uid, uint32_t gid);
 
-    /// The inode that lost its last name in an operation, if any. Its number may be given to another file.
+    // The inode that lost its last name in an operation, if any. Its number may be given to another file.
     using Released = std::optional<InodeNumber>;
     Result<Released> remove(std::string_view path);
     Result<Released> rename(std::string_view from, std::string_view to);
 
     Result<uint64_t> read(InodeNumber number, uint64_t offset, base::MutableBytes buffer);
 
-    /// Writes less than asked when the volume fills up, and fails with `NoSpace` when nothing fits.
+    // Writes less than asked when the volume fills up, and fails with `NoSpace` when nothing fits.
     Result<uint64_t> write(InodeNumber number, uint64_t offset, base::Bytes bytes);
     Result<void> truncate(InodeNumber number, uint64_t size);
 
-    /// Examines the volume, handing each finding to `reporter` as one line.
+    // Examines the volume, handing each finding to `reporter` as one line.
     Result<CheckReport> check(Reporter reporter, bool repair);
 
 private:
@@ -69,28 +69,28 @@ private:
 
     enum class Bitmap : uint8_t { Blocks, Inodes };
 
-    /// File blocks that follow each other on the disk. `first` is 0 for a hole.
+    // File blocks that follow each other on the disk. `first` is 0 for a hole.
     struct Run {
         BlockNumber first;
         uint32_t count;
     };
 
-    /// The way from an inode to one file block: a pointer, then an entry in each indirect block.
+    // The way from an inode to one file block: a pointer, then an entry in each indirect block.
     struct Route {
         size_t pointer;
         size_t levels;
         std::array<uint32_t, INDIRECT_LEVELS> entries;
     };
 
-    /// Where a directory record lies.
+    // Where a directory record lies.
     struct Place {
         BlockNumber block;
         size_t offset;
-        std::optional<size_t> previous; ///< The offset of the record before it in the block.
+        std::optional<size_t> previous; // The offset of the record before it in the block.
         InodeNumber inode;
     };
 
-    /// No bit of `group`'s block bitmap below `member` is clear. It only saves searching.
+    // No bit of `group`'s block bitmap below `member` is clear. It only saves searching.
     struct SearchHint {
         uint32_t group = 0;
         uint32_t member = 0;
@@ -98,7 +98,7 @@ private:
 
     Ext2(std::shared_ptr<Device> device, Geometry geometry, Clock clock);
 
-    /// Runs `change` as one operation, together with the superblock's write time.
+    // Runs `change` as one operation, together with the superblock's write time.
     template <class Change>
     auto transact(Change&& change) -> decltype(change()) {
         if (geometry_.read_only)
@@ -170,7 +170,7 @@ private:
     Clock clock_;
     SearchHint hint_;
 
-    /// Set while the checker repairs: what the allocator must leave alone although the bitmaps call it free.
+    // Set while the checker repairs: what the allocator must leave alone although the bitmaps call it free.
     std::function<bool(Bitmap, uint32_t)> in_use_;
 };
 

@@ -93,7 +93,7 @@ private:
         return {};
     }
 
-    /// The first `used` members are taken, and so are the bits beyond the last member.
+    // The first `used` members are taken, and so are the bits beyond the last member.
     Result<> write_bitmap(BlockNumber block, uint32_t used, uint32_t members) {
         auto bitmap = blocks(1);
         for (uint32_t member = 0; member < used; ++member)
@@ -124,7 +124,7 @@ private:
         return group;
     }
 
-    /// A block of subdirectory records, the last of which reaches to its end.
+    // A block of subdirectory records, the last of which reaches to its end.
     std::vector<uint8_t>
     directory_block(std::initializer_list<std::pair<InodeNumber, std::string_view>> entries) const {
         auto block = blocks(1);

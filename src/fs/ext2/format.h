@@ -14,8 +14,8 @@ struct Identity {
     uint32_t now;
 };
 
-/// NoSpace, before anything is written, for a device of fewer than 64 blocks. The first 1024 bytes are kept. The
-/// superblocks go last, so an early failure leaves nothing that looks like the new volume.
+// NoSpace, before anything is written, for a device of fewer than 64 blocks. The first 1024 bytes are kept. The
+// superblocks go last, so an early failure leaves nothing that looks like the new volume.
 Result<> format(Device& device, const Identity& identity);
 
 } // namespace fs::ext2

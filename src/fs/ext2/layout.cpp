@@ -68,7 +68,7 @@ Result<void> read_features(base::Bytes bytes, Geometry& geometry) {
     return {};
 }
 
-/// Every record and bitmap fits its block, and the volume fits its device.
+// Every record and bitmap fits its block, and the volume fits its device.
 bool has_sound_sizes(const Geometry& geometry, uint64_t device_bytes) {
     const auto fits_bitmap = [&](uint32_t members) { return members != 0 && members <= 8 * geometry.block_size; };
     return fits_bitmap(geometry.blocks_per_group) && fits_bitmap(geometry.inodes_per_group) &&
@@ -78,7 +78,7 @@ bool has_sound_sizes(const Geometry& geometry, uint64_t device_bytes) {
            geometry.position_of(geometry.blocks_count) >= superblock::POSITION + superblock::SIZE;
 }
 
-/// The tables fit in the volume, which bounds everything that is sized by the number of groups or inodes.
+// The tables fit in the volume, which bounds everything that is sized by the number of groups or inodes.
 bool has_room_for_tables(const Geometry& geometry) {
     return geometry.descriptor_blocks() < geometry.blocks_per_group &&
            uint64_t{geometry.group_count} * geometry.inode_table_blocks() < geometry.blocks_count;

@@ -72,7 +72,7 @@ inline constexpr uint32_t READ_ONLY_LARGE_FILE = 0x0002;
 
 } // namespace superblock
 
-/// What the superblock says about a volume and that never changes, checked against the device.
+// What the superblock says about a volume and that never changes, checked against the device.
 struct Geometry {
     std::string label;
     uint32_t block_size;
@@ -100,10 +100,10 @@ struct Geometry {
     uint32_t inode_table_blocks() const;
 };
 
-/// Whether a group holds a copy of the superblock on a volume with sparse copies: 0, 1 and the powers of 3, 5 and 7.
+// Whether a group holds a copy of the superblock on a volume with sparse copies: 0, 1 and the powers of 3, 5 and 7.
 bool has_super(uint32_t group);
 
-/// One entry of the group descriptor table.
+// One entry of the group descriptor table.
 struct Group {
     static constexpr size_t SIZE = 32;
 
@@ -140,7 +140,7 @@ inline constexpr uint16_t MODE_SOCKET = 0xC000;
 inline constexpr size_t DIRECT_POINTERS = 12;
 inline constexpr size_t INDIRECT_LEVELS = 3;
 
-/// The levels of indirect blocks between one of an inode's pointers and the data.
+// The levels of indirect blocks between one of an inode's pointers and the data.
 constexpr size_t levels_below(size_t pointer) {
     return pointer < DIRECT_POINTERS ? 0 : pointer - DIRECT_POINTERS + 1;
 }
@@ -162,14 +162,14 @@ struct Inode {
     uint32_t modification_time = 0;
     uint32_t deletion_time = 0;
     uint16_t links = 0;
-    uint32_t sectors = 0; ///< Of data, indirect and attribute blocks together.
+    uint32_t sectors = 0; // Of data, indirect and attribute blocks together.
     uint32_t flags = 0;
     std::array<BlockNumber, DIRECT_POINTERS + INDIRECT_LEVELS> pointers{};
     BlockNumber attribute_block = 0;
 
     static Inode parse(base::Bytes record);
 
-    /// Stores these fields and leaves every other byte of the record alone.
+    // Stores these fields and leaves every other byte of the record alone.
     void serialize(base::MutableBytes record) const;
 
     bool is_directory() const { return (mode & MODE_TYPE) == MODE_DIRECTORY; }
@@ -177,11 +177,11 @@ struct Inode {
     bool is_symlink() const { return (mode & MODE_TYPE) == MODE_SYMLINK; }
     bool is_deleted() const { return mode == 0 || deletion_time != 0; }
 
-    /// False where the pointers hold something else: a device number, or the target of a short symbolic link.
+    // False where the pointers hold something else: a device number, or the target of a short symbolic link.
     bool owns_blocks(const Geometry& geometry) const;
 };
 
-/// A block of extended attributes. Inodes with equal attributes may share one.
+// A block of extended attributes. Inodes with equal attributes may share one.
 namespace attribute_block {
 inline constexpr Field<uint32_t> MAGIC{0};
 inline constexpr Field<uint32_t> REFERENCES{4};
@@ -192,20 +192,20 @@ enum class FileType : uint8_t { Unknown = 0, Regular = 1, Directory = 2, Symlink
 
 FileType file_type_of(uint16_t mode);
 
-/// One record of a directory block.
+// One record of a directory block.
 struct Record {
     static constexpr size_t HEADER_SIZE = 8;
     static constexpr size_t MAX_NAME = 255;
     static constexpr Field<uint32_t> INODE{0};
 
-    InodeNumber inode; ///< 0 marks a free record.
-    size_t length;     ///< From this record to the next.
+    InodeNumber inode; // 0 marks a free record.
+    size_t length;     // From this record to the next.
     FileType type;
-    std::string_view name; ///< Empty when the stored name runs past the end of the block.
+    std::string_view name; // Empty when the stored name runs past the end of the block.
 
     static constexpr size_t space_for(size_t name_length) { return base::align_up(HEADER_SIZE + name_length, 4); }
 
-    /// `rest` reaches from the record to the end of its block and holds at least a header.
+    // `rest` reaches from the record to the end of its block and holds at least a header.
     static Result<Record> parse(base::Bytes rest);
     void serialize(base::MutableBytes rest) const;
     static void set_length(base::MutableBytes rest, size_t length);

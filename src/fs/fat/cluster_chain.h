@@ -12,13 +12,13 @@ namespace fs::fat {
 
 using Cluster = uint32_t;
 
-/// Clusters are numbered from here; lower numbers mean "none".
+// Clusters are numbered from here; lower numbers mean "none".
 inline constexpr Cluster FIRST_CLUSTER = 2;
 
 class ClusterChain {
 public:
     struct Run {
-        uint32_t index; ///< Of its first cluster within the file.
+        uint32_t index; // Of its first cluster within the file.
         Cluster first;
         uint32_t count;
 
@@ -31,7 +31,7 @@ public:
     Cluster back() const { return runs_.back().end() - 1; }
     std::span<const Run> runs() const { return runs_; }
 
-    /// Refuses a chain in so many pieces that remembering them would exhaust the heap.
+    // Refuses a chain in so many pieces that remembering them would exhaust the heap.
     Result<void> append(Cluster first, uint32_t count = 1) {
         if (!empty() && runs_.back().end() == first)
             runs_.back().count += count;
@@ -42,7 +42,7 @@ public:
         return {};
     }
 
-    /// What is left of the run that holds cluster `index` of the file, which must be below `size()`.
+    // What is left of the run that holds cluster `index` of the file, which must be below `size()`.
     Run run_from(uint32_t index) const {
         const Run& run = *std::prev(std::ranges::upper_bound(runs_, index, {}, &Run::index));
         const uint32_t skipped = index - run.index;

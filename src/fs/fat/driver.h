@@ -21,7 +21,7 @@ namespace fs::fat {
 inline constexpr size_t SLOT_SIZE = 32;
 using Slot = std::array<uint8_t, SLOT_SIZE>;
 
-/// As the first byte of a slot, it ends the directory.
+// As the first byte of a slot, it ends the directory.
 inline constexpr uint8_t END_OF_DIRECTORY = 0x00;
 
 namespace attribute {
@@ -33,26 +33,26 @@ inline constexpr uint8_t DIRECTORY = 0x10;
 inline constexpr uint8_t ARCHIVE = 0x20;
 } // namespace attribute
 
-/// Where the bytes of a file or directory are.
+// Where the bytes of a file or directory are.
 struct Allocation {
     Cluster first_cluster = 0;
     uint64_t size = 0;
-    uint64_t valid_size = 0;   ///< Bytes from here on read as zeros. On FAT32 it equals the size.
-    bool no_fat_chain = false; ///< exFAT: the clusters follow each other, and the FAT says nothing about them.
+    uint64_t valid_size = 0;   // Bytes from here on read as zeros. On FAT32 it equals the size.
+    bool no_fat_chain = false; // exFAT: the clusters follow each other, and the FAT says nothing about them.
 };
 
-/// A directory entry as it was when it was read. Operations that take one keep it up to date.
+// A directory entry as it was when it was read. Operations that take one keep it up to date.
 struct Entry {
     std::string name;
-    std::vector<uint64_t> slots; ///< Byte positions on the volume, in directory order. The root has none.
+    std::vector<uint64_t> slots; // Byte positions on the volume, in directory order. The root has none.
     uint16_t attributes = 0;
     Allocation data;
-    std::optional<ClusterChain> chain; ///< Followed at the first use.
+    std::optional<ClusterChain> chain; // Followed at the first use.
 
     bool is_root() const { return slots.empty(); }
     bool is_directory() const { return attributes & attribute::DIRECTORY; }
 
-    /// Tells the entry from all others that exist at the same time.
+    // Tells the entry from all others that exist at the same time.
     uint64_t id() const { return is_root() ? 0 : slots.back(); }
 };
 
@@ -71,7 +71,7 @@ public:
 
     Result<Entry> create(std::string_view path, bool directory);
 
-    /// Returns the entry that is gone.
+    // Returns the entry that is gone.
     Result<Entry> remove(std::string_view path);
 
     struct Renamed {
@@ -80,22 +80,22 @@ public:
         std::optional<uint64_t> replaced_id;
     };
 
-    /// Files only. The new entry takes over the clusters, but neither attributes nor times.
+    // Files only. The new entry takes over the clusters, but neither attributes nor times.
     Result<Renamed> rename(std::string_view from, std::string_view to);
 
     Result<uint64_t> read(Entry& file, uint64_t offset, base::MutableBytes buffer);
 
-    /// Writes everything or nothing.
+    // Writes everything or nothing.
     Result<uint64_t> write(Entry& file, uint64_t offset, base::Bytes bytes);
 
-    /// Empties the file; there is no other length.
+    // Empties the file; there is no other length.
     Result<void> truncate(Entry& file);
 
 protected:
-    /// Checked against the device by whoever reads it from the boot sector.
+    // Checked against the device by whoever reads it from the boot sector.
     struct Geometry {
-        uint64_t fat_position;  ///< In bytes.
-        uint64_t heap_position; ///< Of the first cluster, in bytes.
+        uint64_t fat_position;  // In bytes.
+        uint64_t heap_position; // Of the first cluster, in bytes.
         uint32_t cluster_bytes;
         uint32_t cluster_count;
         Cluster root_cluster;
@@ -110,7 +110,7 @@ protected:
         }
     };
 
-    /// Visitors answer true to stop, and must not call the driver.
+    // Visitors answer true to stop, and must not call the driver.
     template <class T>
     using Visitor = base::FunctionRef<bool(T)>;
 
@@ -119,10 +119,10 @@ protected:
     // What each format supplies: clusters.
 
     virtual Result<ClusterChain> load_chain(const Entry& entry) = 0;
-    /// The cluster after this one in the FAT, or nothing at the end of a chain.
+    // The cluster after this one in the FAT, or nothing at the end of a chain.
     virtual Result<std::optional<Cluster>> next_cluster(Cluster cluster) = 0;
     virtual Result<void> scan_free(Cluster from, Cluster to, Visitor<Cluster> visit) = 0;
-    /// Marks free clusters as used and records them as following `chain`, which the caller then extends.
+    // Marks free clusters as used and records them as following `chain`, which the caller then extends.
     virtual Result<void> attach(Allocation& data, const ClusterChain& chain, const ClusterChain& added) = 0;
     virtual Result<void> free_chain(const Allocation& data, const ClusterChain& chain) = 0;
 
@@ -135,18 +135,18 @@ protected:
     virtual bool is_deleted(uint8_t first_byte) const = 0;
     virtual uint8_t as_deleted(uint8_t first_byte) const = 0;
     virtual Result<uint64_t> directory_bytes(Entry& directory);
-    /// Records a directory's new length.
+    // Records a directory's new length.
     virtual Result<void> directory_grew(Entry&) { return {}; }
-    /// Gives `entry`, whose name is not taken, its slots in `parent`; also its first cluster if it is a directory.
+    // Gives `entry`, whose name is not taken, its slots in `parent`; also its first cluster if it is a directory.
     virtual Result<void> insert(Entry& parent, Entry& entry, const Entry* replaced) = 0;
-    /// Rewrites the slots after the entry's contents have changed.
+    // Rewrites the slots after the entry's contents have changed.
     virtual Result<void> update_entry(const Entry& entry) = 0;
 
     // What the formats build on.
 
     Result<const ClusterChain*> chain_of(Entry& entry);
     Result<ClusterChain> follow_fat(Cluster first);
-    /// Calls `link(cluster, next)` for every cluster of the chain, with `end_mark` as the last one's successor.
+    // Calls `link(cluster, next)` for every cluster of the chain, with `end_mark` as the last one's successor.
     static Result<void> for_each_link(const ClusterChain& chain, uint32_t end_mark,
                                       base::FunctionRef<Result<void>(Cluster, uint32_t)> link);
     Result<uint64_t> position_in(const ClusterChain& chain, uint64_t offset) const;
@@ -156,11 +156,11 @@ protected:
     Result<Slot> read_slot(uint64_t position);
     Result<void> write_slots(std::span<const uint64_t> positions, std::span<const Slot> slots);
 
-    /// Adds one zeroed cluster, and returns the new length in bytes.
+    // Adds one zeroed cluster, and returns the new length in bytes.
     Result<uint64_t> extend_directory(Entry& directory);
 
-    /// Takes the first `count` free slots in a row, deleting `replaced` on the way. The directory grows as needed, by
-    /// at most `max_growth` clusters.
+    // Takes the first `count` free slots in a row, deleting `replaced` on the way. The directory grows as needed, by
+    // at most `max_growth` clusters.
     Result<std::vector<uint64_t>> reserve_slots(Entry& directory, size_t count, const Entry* replaced,
                                                 size_t max_growth);
 
@@ -188,7 +188,7 @@ private:
     bool is_valid_name(std::string_view name) const;
 
     Clock clock_;
-    Cluster next_free_ = FIRST_CLUSTER; ///< Where the next search for free clusters starts.
+    Cluster next_free_ = FIRST_CLUSTER; // Where the next search for free clusters starts.
 };
 
 } // namespace fs::fat

@@ -71,7 +71,7 @@ Result<void> Driver::for_each_link(const ClusterChain& chain, uint32_t end_mark,
     return previous ? link(*previous, end_mark) : Result<void>{};
 }
 
-/// Where on the volume byte `offset` of a chain lies.
+// Where on the volume byte `offset` of a chain lies.
 Result<uint64_t> Driver::position_in(const ClusterChain& chain, uint64_t offset) const {
     const uint64_t index = offset / geometry_.cluster_bytes;
     if (index >= chain.size())
@@ -79,7 +79,7 @@ Result<uint64_t> Driver::position_in(const ClusterChain& chain, uint64_t offset)
     return geometry_.cluster_position(chain.run_from(index).first) + offset % geometry_.cluster_bytes;
 }
 
-/// Cuts a range of a chain's bytes into the pieces that lie together on the volume.
+// Cuts a range of a chain's bytes into the pieces that lie together on the volume.
 Result<void> Driver::for_each_extent(const ClusterChain& chain, uint64_t offset, uint64_t length, Transfer transfer) {
     for (uint64_t done = 0; done < length;) {
         const uint64_t position = TRY(position_in(chain, offset + done));
@@ -103,7 +103,7 @@ Result<void> Driver::zero_chain_bytes(const ClusterChain& chain, uint64_t from, 
         [&](uint64_t position, uint64_t, uint64_t length) { return cache_.zero_data(position, length); });
 }
 
-/// Looks without taking, so a request that is too large changes nothing. The search wraps round the volume once.
+// Looks without taking, so a request that is too large changes nothing. The search wraps round the volume once.
 Result<ClusterChain> Driver::find_free(uint64_t count, std::optional<Cluster> preferred) {
     if (count > geometry_.cluster_count)
         return std::unexpected(FsError::NoSpace);
@@ -128,7 +128,7 @@ Result<ClusterChain> Driver::find_free(uint64_t count, std::optional<Cluster> pr
     return found;
 }
 
-/// Lengthens the chain to at least `cluster_count`. The caller changes the sizes and rewrites the entry.
+// Lengthens the chain to at least `cluster_count`. The caller changes the sizes and rewrites the entry.
 Result<void> Driver::grow(Entry& entry, uint64_t cluster_count) {
     TRY(chain_of(entry));
     ClusterChain& chain = *entry.chain;
@@ -174,7 +174,7 @@ Result<uint64_t> Driver::read(Entry& file, uint64_t offset, base::MutableBytes b
     return total;
 }
 
-/// One operation on a file's contents. When it fails, the entry goes back to what the volume holds.
+// One operation on a file's contents. When it fails, the entry goes back to what the volume holds.
 Result<void> Driver::change_file(Entry& file, base::FunctionRef<Result<void>()> change) {
     if (file.is_directory())
         return std::unexpected(FsError::IsDirectory);

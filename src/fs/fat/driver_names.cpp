@@ -72,7 +72,7 @@ Result<void> Driver::erase(const Entry& entry) {
     return {};
 }
 
-/// Fewer than `count` slots when the directory has no such run.
+// Fewer than `count` slots when the directory has no such run.
 Result<std::vector<uint64_t>> Driver::find_free_slots(Entry& directory, size_t count, const Entry* replaced) {
     const uint64_t slot_count = TRY(directory_bytes(directory)) / SLOT_SIZE;
     std::vector<uint64_t> run;

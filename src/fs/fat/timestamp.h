@@ -8,18 +8,18 @@
 
 namespace fs::fat {
 
-/// The local time, or nothing when the clock cannot be read.
+// The local time, or nothing when the clock cannot be read.
 using Clock = std::optional<base::CivilTime> (*)();
 
 struct Timestamp {
     uint16_t date;
     uint16_t time;
 
-    /// The form that exFAT stores.
+    // The form that exFAT stores.
     uint32_t joined() const { return uint32_t{date} << 16 | time; }
 };
 
-/// Without a clock it is the start of 1980. The year stays within the field's range, 1980 to 2107.
+// Without a clock it is the start of 1980. The year stays within the field's range, 1980 to 2107.
 constexpr Timestamp fat_time(const std::optional<base::CivilTime>& local) {
     constexpr int64_t FIRST_YEAR = 1980;
     constexpr int64_t MAX_YEARS = 127;

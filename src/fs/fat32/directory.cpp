@@ -19,7 +19,7 @@ constexpr size_t MAX_PIECES = long_slot::NUMBER_MASK;
 constexpr unsigned MAX_ALIAS_NUMBER = 9999;
 constexpr size_t CLUSTERS_ADDED_PER_ENTRY = 1;
 
-/// The long-name slots seen since the last entry. Neither their checksums nor their completeness are examined.
+// The long-name slots seen since the last entry. Neither their checksums nor their completeness are examined.
 class LongName {
 public:
     bool empty() const { return pieces_.empty(); }
@@ -49,7 +49,7 @@ public:
 private:
     static uint8_t number_of(const Slot& piece) { return long_slot::SEQUENCE.get(piece) & long_slot::NUMBER_MASK; }
 
-    std::vector<Slot> pieces_; ///< Sorted by number.
+    std::vector<Slot> pieces_; // Sorted by number.
     std::vector<uint64_t> positions_;
 };
 
@@ -167,7 +167,7 @@ uint8_t Fat32::as_deleted(uint8_t) const {
     return short_slot::DELETED;
 }
 
-/// Other systems find an entry by either of its names, so the 8.3 name must differ from all names of both kinds.
+// Other systems find an entry by either of its names, so the 8.3 name must differ from all names of both kinds.
 Result<ShortName> Fat32::choose_short_name(Entry& parent, std::string_view name, const Entry* replaced) {
     std::set<ShortName> taken;
     TRY(scan_slots(parent, [&](Entry& entry, const ShortName& stored) {
@@ -191,7 +191,7 @@ Result<ShortName> Fat32::choose_short_name(Entry& parent, std::string_view name,
     return std::unexpected(FsError::Exists);
 }
 
-/// Gives a new directory its cluster, with "." and "..".
+// Gives a new directory its cluster, with "." and "..".
 Result<void> Fat32::start_directory(const Entry& parent, Entry& directory, fat::Timestamp stamp) {
     TRY(extend_directory(directory));
 

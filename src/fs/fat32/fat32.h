@@ -11,7 +11,7 @@ using fat::Entry;
 
 class Fat32 final : public fat::Driver {
 public:
-    /// Reads one sector. A device that holds something else is `NotSupported`.
+    // Reads one sector. A device that holds something else is `NotSupported`.
     static Result<std::unique_ptr<Fat32>> mount(std::shared_ptr<Device> device, fat::Clock clock);
 
     Metadata describe(const Entry& entry) const override;

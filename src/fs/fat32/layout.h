@@ -11,7 +11,7 @@ namespace fs::fat32 {
 
 using base::Field;
 
-/// Its counts are in the volume's own sectors.
+// Its counts are in the volume's own sectors.
 namespace boot_sector {
 
 inline constexpr Field<uint16_t> BYTES_PER_SECTOR{11};
@@ -38,7 +38,7 @@ inline constexpr std::string_view TYPE = "FAT32";
 
 } // namespace boot_sector
 
-/// FSInfo holds hints that the driver neither reads nor updates.
+// FSInfo holds hints that the driver neither reads nor updates.
 namespace info_sector {
 
 inline constexpr Field<uint32_t> LEAD_SIGNATURE{0};
@@ -59,7 +59,7 @@ inline constexpr uint32_t FAT_FIRST_END_MARK = 0x0FFFFFF8;
 inline constexpr uint32_t FAT_END_OF_CHAIN = 0x0FFFFFFF;
 inline constexpr uint32_t MAX_CLUSTERS = 0x0FFFFFF5;
 
-/// The slot that every entry ends in: the 8.3 name at offset 0, then these.
+// The slot that every entry ends in: the 8.3 name at offset 0, then these.
 namespace short_slot {
 
 inline constexpr Field<uint8_t> ATTRIBUTES{11};
@@ -82,7 +82,7 @@ inline constexpr uint8_t STANDS_FOR_E5 = 0x05;
 
 } // namespace short_slot
 
-/// One piece of a long name. The pieces precede the 8.3 slot, the last piece first.
+// One piece of a long name. The pieces precede the 8.3 slot, the last piece first.
 namespace long_slot {
 
 inline constexpr Field<uint8_t> SEQUENCE{0};

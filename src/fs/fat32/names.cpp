@@ -24,14 +24,14 @@ ShortName padded(std::string_view stem, std::string_view extension) {
     return name;
 }
 
-/// The first `limit` characters that an 8.3 name can hold, in upper case.
+// The first `limit` characters that an 8.3 name can hold, in upper case.
 std::string reduced(std::string_view text, size_t limit) {
     std::string kept = base::ascii::to_upper(text);
     std::erase_if(kept, [](char character) { return !valid_short_char(character); });
     return kept.substr(0, limit);
 }
 
-/// Names in a code page are shown as empty.
+// Names in a code page are shown as empty.
 std::string_view field_text(base::Bytes field) {
     return base::trim_end(base::utf8::checked(field).value_or(""));
 }

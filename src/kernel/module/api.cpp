@@ -26,7 +26,7 @@ using Handler = void (*)();
 constexpr size_t INTERRUPT_SLOTS = 8;
 constexpr uint32_t CONFIG_SPACE_SIZE = 256;
 
-/// A PCI function that a module has enabled.
+// A PCI function that a module has enabled.
 struct Claim {
     uint32_t handle;
     bool provisional; // its module's entry function is still running

@@ -12,7 +12,7 @@ struct EntryOutcome {
     bool still_referenced; // the kernel holds a handler or a card of the module, so its image must stay
 };
 
-/// Runs a module's entry function, one at a time. When it fails, the module's claims on PCI functions are dropped.
+// Runs a module's entry function, one at a time. When it fails, the module's claims on PCI functions are dropped.
 EntryOutcome run_entry(abi::module::Entry entry);
 
 } // namespace kernel::module

@@ -14,7 +14,7 @@ struct Image {
     base::Buffer<> bytes; // whole pages
 };
 
-/// Lays the segments out and relocates them to run at `address`.
+// Lays the segments out and relocates them to run at `address`.
 base::Result<Image> build_image(base::Bytes file, uint64_t address);
 
 } // namespace kernel::module

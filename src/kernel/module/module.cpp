@@ -33,7 +33,7 @@ uint64_t page_flags(memory::Protection protection) {
     std::unreachable();
 }
 
-/// The frame is filled through the direct map, so no page is ever both writable and executable.
+// The frame is filled through the direct map, so no page is ever both writable and executable.
 base::Result<> map_page(uint64_t page, base::Bytes contents, uint64_t flags) {
     const uint64_t frame = TRY_OR(memory::pmm::alloc_frame(), "out of memory");
     base::copy({memory::direct_map(frame), PAGE_SIZE}, contents);

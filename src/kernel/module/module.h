@@ -21,10 +21,10 @@ struct Loaded {
 
 extern sync::SpinLock<std::vector<Loaded>> LOADED;
 
-/// Maps the file and runs its entry function. The error begins with the module's name.
+// Maps the file and runs its entry function. The error begins with the module's name.
 std::expected<void, std::string> load(std::string_view path);
 
-/// Loads the modules in `FOLDER` in the order of their names, unless the command line says "nomodules".
+// Loads the modules in `FOLDER` in the order of their names, unless the command line says "nomodules".
 initcall::Result init(initcall::Detail& detail);
 
 } // namespace kernel::module

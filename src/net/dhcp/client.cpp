@@ -163,7 +163,7 @@ Outcome Client::poll_deadline(uint64_t now) {
     }
 }
 
-/// Asks for an address once more, or goes back to discovery when it has asked that often.
+// Asks for an address once more, or goes back to discovery when it has asked that often.
 Outcome Client::request(uint64_t now, uint32_t attempts, wire::Ipv4 address, std::optional<wire::Ipv4> server) {
     if (retries_ >= attempts) {
         if (state_ == State::Rebooting)

@@ -55,22 +55,22 @@ public:
 
     State state() const { return state_; }
 
-    /// A lease is remembered while the link is down, and asked for first when it comes back.
+    // A lease is remembered while the link is down, and asked for first when it comes back.
     void link_up(uint64_t now);
     void link_down() { state_ = State::LinkDown; }
 
-    /// Call it again until it gives `Nothing`.
+    // Call it again until it gives `Nothing`.
     Outcome poll(uint64_t now);
 
     Outcome receive(base::Bytes packet, uint64_t now);
 
-    /// Another host has sent an ARP packet from this address.
+    // Another host has sent an ARP packet from this address.
     void saw_address_in_use(wire::Ipv4 address);
 
-    /// Renews the lease now, or starts over when there is none.
+    // Renews the lease now, or starts over when there is none.
     void renew(uint64_t now);
 
-    /// Gives the lease up and idles until `renew` or `link_up`. Returns the message for the server, if there is one.
+    // Gives the lease up and idles until `renew` or `link_up`. Returns the message for the server, if there is one.
     std::optional<Unicast> release();
 
 private:
@@ -88,7 +88,7 @@ private:
     Outcome decline(uint64_t now);
     Outcome extend_lease(uint64_t now);
 
-    /// Completes the fields with who is speaking, and in which exchange.
+    // Completes the fields with who is speaking, and in which exchange.
     wire::Packet message(Message fields, uint64_t now) const;
     Broadcast broadcast(const Message& fields, uint64_t now) const;
 

@@ -35,7 +35,7 @@ struct Lease {
     uint32_t t2;
 };
 
-/// What the client says.
+// What the client says.
 struct Message {
     Type type;
     wire::Ipv4 ciaddr; // the address that it already uses
@@ -46,7 +46,7 @@ struct Message {
     wire::Mac mac;
 };
 
-/// What a server says.
+// What a server says.
 struct Reply {
     Type message_type;
     uint32_t xid;
@@ -56,7 +56,7 @@ struct Reply {
 
 wire::Packet build(const Message& message);
 
-/// Fills in what the server left out, and mends times that contradict each other.
+// Fills in what the server left out, and mends times that contradict each other.
 std::optional<Reply> parse(base::Bytes bytes);
 
 bool self_test();

@@ -20,7 +20,7 @@ public:
         return entry->second.addresses;
     }
 
-    /// When it is full, the entry that would expire first makes room.
+    // When it is full, the entry that would expire first makes room.
     void store(const std::string& name, const Answer& answer, uint64_t now) {
         if (entries_.size() >= CAPACITY && !entries_.contains(name))
             entries_.erase(

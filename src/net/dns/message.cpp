@@ -32,7 +32,7 @@ constexpr uint8_t POINTER = 0xC0;
 constexpr size_t MAX_LABEL_SIZE = 63;
 constexpr int MAX_LABELS = 128;
 
-/// A pointer ends a name. It is never followed, so it cannot loop.
+// A pointer ends a name. It is never followed, so it cannot loop.
 Result<void> skip_name(base::Reader& in) {
     for (int label = 0; label < MAX_LABELS; ++label) {
         const uint8_t length = TRY(in.u8());

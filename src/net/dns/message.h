@@ -23,13 +23,13 @@ struct Answer {
     uint32_t ttl;        // the shortest of theirs, in seconds
 };
 
-/// Nothing when a label of the name is empty or too long.
+// Nothing when a label of the name is empty or too long.
 std::optional<wire::Packet> query(uint16_t id, std::string_view name);
 
-/// Whether the bytes begin with that query's id, however they go on.
+// Whether the bytes begin with that query's id, however they go on.
 bool concerns(base::Bytes response, uint16_t id);
 
-/// Fails with `NotFound` or `ServerFailure`.
+// Fails with `NotFound` or `ServerFailure`.
 Result<Answer> parse(base::Bytes response, uint16_t id);
 
 bool self_test();

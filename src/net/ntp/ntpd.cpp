@@ -22,14 +22,14 @@ constexpr uint64_t REPLY_TIMEOUT_MS = 3000;
 constexpr uint64_t RETRY_MS = 60'000;
 constexpr uint64_t INTERVAL_MS = 6 * 60 * 60'000;
 
-/// Names with blanks between them. A line "servers=" without any turns the service off.
+// Names with blanks between them. A line "servers=" without any turns the service off.
 std::string server_names() {
     const auto file = fs::read_all(SETTINGS_PATH);
     const auto setting = file ? base::find_setting(base::as_text(file->span()), "servers") : std::nullopt;
     return std::string{setting.value_or(DEFAULT_SERVERS)};
 }
 
-/// Sets the clock by one server, and gives the seconds by which it was wrong.
+// Sets the clock by one server, and gives the seconds by which it was wrong.
 std::optional<int64_t> set_clock_by(wire::Ipv4 server) {
     const UdpPort port = TRY(UdpPort::bind());
     if (!port.send(server, PORT, REQUEST))

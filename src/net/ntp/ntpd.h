@@ -3,7 +3,7 @@
 
 namespace net::ntp {
 
-/// The body of the thread "ntpd".
+// The body of the thread "ntpd".
 [[noreturn]] void ntpd();
 
 } // namespace net::ntp

@@ -36,7 +36,7 @@ void ByteQueue::drop(size_t count) {
     oldest_ = empty() ? 0 : (oldest_ + count) % ring_.size();
 }
 
-/// The part before the ring's end, and the part that has wrapped around.
+// The part before the ring's end, and the part that has wrapped around.
 std::array<base::Bytes, 2> ByteQueue::pieces(size_t offset, size_t length) const {
     if (length == 0)
         return {};

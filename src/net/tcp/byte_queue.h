@@ -14,13 +14,13 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
-    /// All of the bytes, or none when memory has run out.
+    // All of the bytes, or none when memory has run out.
     [[nodiscard]] bool push(base::Bytes bytes);
 
-    /// A copy of `length` queued bytes, from `offset` behind the oldest on.
+    // A copy of `length` queued bytes, from `offset` behind the oldest on.
     std::vector<uint8_t> peek(size_t offset, size_t length) const;
 
-    /// Forgets the oldest bytes, or all there are.
+    // Forgets the oldest bytes, or all there are.
     void drop(size_t count);
 
 private:

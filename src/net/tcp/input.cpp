@@ -184,7 +184,7 @@ void Tcb::follow_acknowledged_fin(uint64_t now) {
     }
 }
 
-/// A FIN that overtook data is ignored; the peer will send it again.
+// A FIN that overtook data is ignored; the peer will send it again.
 void Tcb::process_fin(uint64_t now, uint32_t seq) {
     using enum State;
 
@@ -219,7 +219,7 @@ void Tcb::accept_data(uint32_t seq, base::Bytes data) {
     }
 }
 
-/// Appends what is new in data that starts at or before `rcv_nxt`. Without memory it is as good as lost on the way.
+// Appends what is new in data that starts at or before `rcv_nxt`. Without memory it is as good as lost on the way.
 void Tcb::deliver(uint32_t seq, base::Bytes data) {
     data = data.subspan(std::min<size_t>(rcv_nxt - seq, data.size()));
     data = data.first(std::min<size_t>(data.size(), receive_window()));

@@ -22,7 +22,7 @@ constexpr uint64_t INITIAL_RTO = 1000;
 constexpr uint64_t MIN_RTO = 200;
 constexpr uint64_t MAX_RTO = 60'000;
 
-/// Sequence numbers wrap, so they are ordered by the sign of their difference.
+// Sequence numbers wrap, so they are ordered by the sign of their difference.
 constexpr bool before(uint32_t earlier, uint32_t later) {
     return static_cast<int32_t>(earlier - later) < 0;
 }
@@ -31,7 +31,7 @@ constexpr bool after(uint32_t later, uint32_t earlier) {
     return before(earlier, later);
 }
 
-/// A true order only among numbers that lie within one window.
+// A true order only among numbers that lie within one window.
 struct SequenceOrder {
     bool operator()(uint32_t left, uint32_t right) const { return before(left, right); }
 };
@@ -44,16 +44,16 @@ struct Outgoing {
     bool operator==(const Outgoing&) const = default;
 };
 
-/// The segments that wait for the stack to send them.
+// The segments that wait for the stack to send them.
 struct Outbox {
     std::vector<Outgoing> segments;
     uint64_t resets_sent = 0;
 
-    /// Answers a segment that belongs to no connection.
+    // Answers a segment that belongs to no connection.
     void send_reset_for(wire::Ipv4 destination, const wire::TcpSegment& stray);
 };
 
-/// Bytes, of which there is at least one, or the end of the stream.
+// Bytes, of which there is at least one, or the end of the stream.
 using Data = std::vector<uint8_t>;
 struct End {};
 using Received = std::variant<Data, End>;
@@ -73,10 +73,10 @@ struct Tcb {
     void input(uint64_t now, const wire::TcpSegment& segment);
     void poll(uint64_t now);
 
-    /// Sends what the windows allow, the FIN when its turn has come, or else an acknowledgment if one is due.
+    // Sends what the windows allow, the FIN when its turn has come, or else an acknowledgment if one is due.
     void transmit(uint64_t now);
 
-    /// Closed, with no owner left to ask why.
+    // Closed, with no owner left to ask why.
     bool is_garbage() const { return state == State::Closed && (orphaned || listener); }
 
     bool is_opening() const { return state == State::SynSent || state == State::SynReceived; }

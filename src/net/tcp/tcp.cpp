@@ -8,7 +8,7 @@
 namespace net::tcp {
 namespace {
 
-/// The map's value under that id, or null.
+// The map's value under that id, or null.
 auto* lookup(auto& map, Id id) {
     const auto entry = map.find(id);
     return entry == map.end() ? nullptr : &entry->second;
@@ -205,7 +205,7 @@ std::optional<Id> Tcp::listener_on(uint16_t port) const {
     return std::nullopt;
 }
 
-/// Also takes it out of its listener's queue, so that `accept` never hands out a connection that is gone.
+// Also takes it out of its listener's queue, so that `accept` never hands out a connection that is gone.
 Tcp::Connections::iterator Tcp::erase(Connections::iterator entry) {
     if (const auto listener = entry->second.listener)
         std::erase(listeners_.at(*listener).queue, entry->first);

@@ -13,7 +13,7 @@ namespace net::tcp {
 
 class Tcp {
 public:
-    /// How many connections a listener holds that are half open or not yet accepted.
+    // How many connections a listener holds that are half open or not yet accepted.
     static constexpr size_t BACKLOG = 32;
 
     Tcp(EphemeralPorts ports, Random random) : ports_(ports), random_(random) {}
@@ -23,19 +23,19 @@ public:
     Result<Id> listen(uint16_t port);
     Result<Id> accept(Id listener);
 
-    /// How much of the data was queued.
+    // How much of the data was queued.
     Result<size_t> send(uint64_t now, Id id, base::Bytes data);
 
-    /// Data that has arrived comes before any error or end. `max` is at least 1.
+    // Data that has arrived comes before any error or end. `max` is at least 1.
     Result<Received> receive(uint64_t now, Id id, size_t max);
 
-    /// Gives the id up. The connection sends what is queued and then finishes by itself.
+    // Gives the id up. The connection sends what is queued and then finishes by itself.
     void close(uint64_t now, Id id);
     void abort(Id id);
 
     void input(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment);
 
-    /// Runs the timers, and says whether a connection ended.
+    // Runs the timers, and says whether a connection ended.
     bool poll(uint64_t now);
 
     // Each is true when its operation would not say `WouldBlock`.
@@ -45,10 +45,10 @@ public:
 
     std::optional<State> state(Id id) const;
 
-    /// Null when there is none.
+    // Null when there is none.
     const Tcb* connection(Id id) const;
 
-    /// The listeners, then the connections.
+    // The listeners, then the connections.
     std::vector<SocketInfo> sockets() const;
 
     std::vector<Outgoing>& outgoing() { return outbox_.segments; }
@@ -74,7 +74,7 @@ private:
     Random random_;
 };
 
-/// Runs two engines against each other in memory.
+// Runs two engines against each other in memory.
 bool self_test();
 
 } // namespace net::tcp

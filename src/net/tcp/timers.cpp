@@ -48,7 +48,7 @@ void Tcb::halve_threshold() {
     ssthresh = std::max((snd_max - snd_una) / 2, 2 * mss);
 }
 
-/// Doubles the time-out and gives the next deadline.
+// Doubles the time-out and gives the next deadline.
 uint64_t Tcb::back_off(uint64_t now) {
     rto = std::min(2 * rto, MAX_RTO);
     return now + rto;
@@ -80,7 +80,7 @@ void Tcb::retransmission_timeout(uint64_t now) {
     rto_deadline = back_off(now);
 }
 
-/// One byte beyond a closed window makes the peer repeat its window, in case the update that opened it was lost.
+// One byte beyond a closed window makes the peer repeat its window, in case the update that opened it was lost.
 void Tcb::probe_window(uint64_t now) {
     if (flight() < send_buffer.size()) {
         // An owner may wait as long as it likes. Without one, nobody else would ever free the buffer.
@@ -93,7 +93,7 @@ void Tcb::probe_window(uint64_t now) {
     persist_deadline = back_off(now);
 }
 
-/// Only a connection that its owner has closed gets this far, so nobody misses it when the time is up.
+// Only a connection that its owner has closed gets this far, so nobody misses it when the time is up.
 void Tcb::linger(uint64_t now, State waiting) {
     state = waiting;
     linger_deadline = now + (waiting == State::TimeWait ? TIME_WAIT_MS : FIN_WAIT_2_MS);

@@ -10,7 +10,7 @@
 
 namespace net::tcp {
 
-/// Names a connection or a listener.
+// Names a connection or a listener.
 using Id = uint32_t;
 
 enum class State : uint8_t {

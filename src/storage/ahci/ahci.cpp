@@ -16,7 +16,7 @@ constexpr uint64_t LINK_RESET_MS = 2;
 constexpr int MEMORY_LOOKS_PER_POLL = 50'000;
 constexpr size_t BUFFER_BYTES = 64 * base::KIB;
 
-/// A command holds no more than this of a sector number; a larger one would wrap round to the start of the disk.
+// A command holds no more than this of a sector number; a larger one would wrap round to the start of the disk.
 constexpr uint64_t ADDRESSABLE_SECTORS = uint64_t{1} << 48;
 
 std::array<uint8_t, 3> low_three_bytes(uint64_t value) {
@@ -27,7 +27,7 @@ bool link_is_up(const drivers::Window& port) {
     return (port.read(PxSSTS) & DET_MASK) == DET_ESTABLISHED;
 }
 
-/// Null when the port holds something other than a disk.
+// Null when the port holds something other than a disk.
 Result<DeviceHandle> open_disk(drivers::Window registers, uint64_t index) {
     const auto signature_is_known = [&] { return registers.read(PxSIG) != NO_SIGNATURE; };
     if (signature_is_known() && registers.read(PxSIG) != SATA_DISK)
@@ -92,7 +92,7 @@ Result<void> Port::start() {
     return {};
 }
 
-/// Makes the disk drop whatever it is doing.
+// Makes the disk drop whatever it is doing.
 Result<void> Port::reset_link() {
     const uint32_t control = registers_.read(PxSCTL) & ~DET_MASK;
     registers_.write(PxSCTL, control | DET_RESET_LINK);
@@ -106,7 +106,7 @@ Result<void> Port::reset_link() {
     return wait_clear(PxTFD, ata::BSY | ata::DRQ);
 }
 
-/// Until this succeeds, neither the buffer nor the command table is touched.
+// Until this succeeds, neither the buffer nor the command table is touched.
 Result<void> Port::recover() {
     if (!needs_recovery_)
         return {};
@@ -151,7 +151,7 @@ Result<void> Port::issue(Command command, uint64_t lba, uint16_t count) {
     return {};
 }
 
-/// Becomes non-zero when the disk's answer to a command has been stored.
+// Becomes non-zero when the disk's answer to a command has been stored.
 volatile uint8_t& Port::answer_type() const {
     return memory_->command_list.at<uint8_t>(RECEIVED_FIS_OFFSET + REGISTER_FIS_OFFSET);
 }

@@ -45,7 +45,7 @@ private:
     drivers::Window registers_;
     std::unique_ptr<Memory> memory_;
 
-    /// A command has failed, and may still be using the buffer until the port has been stopped.
+    // A command has failed, and may still be using the buffer until the port has been stopped.
     bool needs_recovery_ = false;
 };
 
@@ -71,10 +71,10 @@ private:
     uint64_t index_;
 };
 
-/// Starts the ports of one controller that have a disk, and numbers the disks without gaps from `first_index` on.
+// Starts the ports of one controller that have a disk, and numbers the disks without gaps from `first_index` on.
 std::vector<DeviceHandle> find_disks(drivers::Window controller, uint64_t first_index);
 
-/// Registers the disks of every controller on the PCI bus.
+// Registers the disks of every controller on the PCI bus.
 void probe();
 
 } // namespace storage::ahci

@@ -55,10 +55,10 @@ inline constexpr Register<uint32_t> PxSERR{0x30};
 inline constexpr Register<uint32_t> PxCI{0x38};
 inline constexpr uint32_t SLOT_0 = 1;
 
-/// Written to a status register, it acknowledges everything.
+// Written to a status register, it acknowledges everything.
 inline constexpr uint32_t ALL_BITS = 0xFFFFFFFF;
 
-/// The register FIS, from host to device.
+// The register FIS, from host to device.
 struct CommandFis {
     uint8_t type = 0x27;
     uint8_t flags = 0x80; // a command, not a control write
@@ -83,7 +83,7 @@ struct CommandHeader {
     uint64_t table;
 };
 
-/// A command table with one physical region.
+// A command table with one physical region.
 struct CommandTable {
     CommandFis fis;
     std::array<uint8_t, 0x80 - sizeof(CommandFis)> unused{};
@@ -93,7 +93,7 @@ struct CommandTable {
 };
 static_assert(sizeof(CommandTable) == 0x90);
 
-/// Where the controller stores what the device sends, in the page of the command list.
+// Where the controller stores what the device sends, in the page of the command list.
 inline constexpr size_t RECEIVED_FIS_OFFSET = 1024;
 inline constexpr size_t REGISTER_FIS_OFFSET = 0x40; // within that area
 

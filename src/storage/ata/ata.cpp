@@ -32,7 +32,7 @@ constexpr uint64_t TIMEOUT_MS = 2000;
 constexpr uint64_t MAX_SECTORS_28 = 255;
 constexpr uint64_t MAX_SECTORS_48 = 65'535;
 
-/// The other bits mean nothing while the drive is busy.
+// The other bits mean nothing while the drive is busy.
 bool has_failed(uint8_t status) {
     return !(status & BSY) && (status & (ERR | DF));
 }
@@ -46,7 +46,7 @@ void write_address(const drivers::Window& command_block, uint8_t count, uint64_t
 
 } // namespace
 
-/// Four reads make the 400 ns that a drive may take to show its new status.
+// Four reads make the 400 ns that a drive may take to show its new status.
 void Channel::let_status_settle() {
     for (int reads = 0; reads < 4; ++reads)
         control_block_.read(ALTERNATE_STATUS);
@@ -139,7 +139,7 @@ std::string AtaDisk::name() const {
     return base::format("ata{}", index_);
 }
 
-/// `move_sector` gets the offset of each sector in the caller's buffer.
+// `move_sector` gets the offset of each sector in the caller's buffer.
 template <class MoveSector>
 Result<void> AtaDisk::transfer(Channel& channel, Command command, uint64_t lba, uint64_t count,
                                MoveSector move_sector) {

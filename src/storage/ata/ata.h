@@ -19,14 +19,14 @@ public:
     Channel(drivers::Window command_block, drivers::Window control_block)
         : command_block_(command_block), control_block_(control_block) {}
 
-    /// Nothing for a drive that is missing, silent, faulty or no ATA disk.
+    // Nothing for a drive that is missing, silent, faulty or no ATA disk.
     std::optional<Identity> identify(Drive drive);
 
     Result<void> start(Drive drive, bool lba48, Command command, uint64_t lba, uint16_t count);
     Result<void> read_sector(base::MutableBytes sector);
     Result<void> write_sector(base::Bytes sector);
 
-    /// Waits for the end of the running command, and says how it went.
+    // Waits for the end of the running command, and says how it went.
     Result<void> finish();
 
 private:
@@ -64,10 +64,10 @@ private:
     uint64_t index_;
 };
 
-/// The disks of these channels, master before slave. A drive without sectors is left out but uses up its number.
+// The disks of these channels, master before slave. A drive without sectors is left out but uses up its number.
 std::vector<DeviceHandle> find_disks(std::span<const Channel> channels);
 
-/// Registers the disks at the fixed ports.
+// Registers the disks at the fixed ports.
 void probe();
 
 } // namespace storage::ata

@@ -26,7 +26,7 @@ inline constexpr uint8_t DRQ = 0x08;
 inline constexpr uint8_t DF = 0x20;
 inline constexpr uint8_t BSY = 0x80;
 
-/// In the device register.
+// In the device register.
 inline constexpr uint8_t LBA_MODE = 0x40;
 
 struct Identity {
@@ -34,7 +34,7 @@ struct Identity {
     uint64_t sectors;
     bool lba48;
 
-    /// From the 512 bytes that answer IDENTIFY DEVICE.
+    // From the 512 bytes that answer IDENTIFY DEVICE.
     static Identity parse(base::Bytes data);
 };
 

@@ -64,7 +64,7 @@ Result<void> Controller::allocate() {
     return {};
 }
 
-/// A fatal error ends the wait for readiness. It does not end the wait for a reset, which is its cure.
+// A fatal error ends the wait for readiness. It does not end the wait for a reset, which is its cure.
 bool Controller::wait_ready(bool wanted) {
     uint32_t status;
     const auto settled = [&] {
@@ -74,7 +74,7 @@ bool Controller::wait_ready(bool wanted) {
     return drivers::wait_until(capabilities_.ready_timeout_ms(), settled) && bool(status & READY) == wanted;
 }
 
-/// Afterwards the controller runs no command and knows no queue.
+// Afterwards the controller runs no command and knows no queue.
 Result<void> Controller::disable() {
     registers_.clear(CC, ENABLE);
     if (!wait_ready(false))
@@ -109,7 +109,7 @@ Result<void> Controller::create_io_queues() {
     return {};
 }
 
-/// The answer lies in the data buffer until the next command.
+// The answer lies in the data buffer until the next command.
 std::expected<base::Bytes, Status> Controller::identify(uint32_t what, uint32_t namespace_id) {
     const base::MutableBytes page = buffer_.bytes().first(PAGE_SIZE);
     std::ranges::fill(page, 0);
@@ -170,7 +170,7 @@ void Controller::find_namespace(uint32_t id) {
         namespaces_.push_back({id, NSZE.get(*data), block_size});
 }
 
-/// Sizes are in pages. Answers whether there is enough to offer.
+// Sizes are in pages. Answers whether there is enough to offer.
 bool Controller::gather_host_memory(uint32_t preferred, uint32_t minimum) {
     auto list = minimum <= MAX_HOST_MEMORY_PAGES ? Dma::alloc(1) : std::nullopt;
     if (!list)
@@ -210,7 +210,7 @@ bool Controller::enable_host_memory() {
     return outcome.has_value();
 }
 
-/// Until this succeeds, the buffer is not touched.
+// Until this succeeds, the buffer is not touched.
 Result<void> Controller::make_ready() {
     if (state_ == State::NeedsReset && disable() && enable()) {
         if (!host_memory_.empty())

@@ -20,7 +20,7 @@ class Controller {
 public:
     Controller(drivers::Window registers, uint64_t number);
 
-    /// Brings the controller up and finds its usable namespaces. It may touch its memory even after a failure.
+    // Brings the controller up and finds its usable namespaces. It may touch its memory even after a failure.
     Result<void> start(bool offer_host_memory);
 
     uint64_t number() const { return number_; }
@@ -32,13 +32,13 @@ public:
     Result<void> read(const Namespace& space, uint64_t lba, base::MutableBytes buffer);
     Result<void> write(const Namespace& space, uint64_t lba, base::Bytes bytes);
 
-    /// Flushes every namespace and tells the controller that the power is about to go.
+    // Flushes every namespace and tells the controller that the power is about to go.
     void shutdown();
 
 private:
     enum class State : uint8_t {
         Running,
-        NeedsReset, ///< A command timed out, and the controller may still run it on the buffer.
+        NeedsReset, // A command timed out, and the controller may still run it on the buffer.
         ShutDown,
     };
 
@@ -66,14 +66,14 @@ private:
     Queue admin_;
     Queue io_;
     drivers::Dma buffer_;
-    drivers::Dma prp_list_; ///< The addresses of the buffer's pages after the first.
+    drivers::Dma prp_list_; // The addresses of the buffer's pages after the first.
 
     std::vector<drivers::Dma> host_memory_;
     drivers::Dma host_memory_list_;
     uint32_t host_memory_pages_ = 0;
 };
 
-/// Has a controller write out its cache and stop. It touches only two registers, and so needs no lock.
+// Has a controller write out its cache and stop. It touches only two registers, and so needs no lock.
 void announce_shutdown(drivers::Window registers);
 
 using SharedController = std::shared_ptr<sched::mutex::Mutex<Controller>>;

@@ -15,14 +15,14 @@ constexpr uint8_t NVME_INTERFACE = 0x02;
 
 constinit sync::SpinLock<std::vector<SharedController>> CONTROLLERS;
 
-/// Those that did not come up are kept too, because they may still write to their memory.
+// Those that did not come up are kept too, because they may still write to their memory.
 constinit sync::SpinLock<std::vector<SharedController>> FAILED_CONTROLLERS;
 
-/// The registers of `CONTROLLERS`, for after a crash, when their mutexes may never be free again.
+// The registers of `CONTROLLERS`, for after a crash, when their mutexes may never be free again.
 constinit sync::SpinLock<std::vector<drivers::Window>> WINDOWS;
 constexpr uint64_t CRASH_LOCK_WAIT_NS = 100'000'000;
 
-/// How far the doorbells reach is known only from the registers before them.
+// How far the doorbells reach is known only from the registers before them.
 Result<drivers::Window> map_registers(const drivers::pci::Device& function) {
     if (function.bar(0).value_or(0) == 0)
         return std::unexpected("no BAR0");

@@ -3,13 +3,13 @@
 
 namespace storage::nvme {
 
-/// Starts every controller on the PCI bus and registers its namespaces.
+// Starts every controller on the PCI bus and registers its namespaces.
 void probe();
 
-/// Writes are not flushed as they happen, so this must run before the power goes or the machine restarts.
+// Writes are not flushed as they happen, so this must run before the power goes or the machine restarts.
 void shutdown();
 
-/// The same with interrupts off and any lock possibly held. It neither allocates nor sleeps.
+// The same with interrupts off and any lock possibly held. It neither allocates nor sleeps.
 void shutdown_after_crash();
 
 } // namespace storage::nvme

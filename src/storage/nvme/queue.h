@@ -6,7 +6,7 @@
 
 namespace storage::nvme {
 
-/// The status field of a command that failed.
+// The status field of a command that failed.
 using Status = uint16_t;
 inline constexpr Status TIMED_OUT = 0xFFFF;
 
@@ -18,10 +18,10 @@ public:
     uint64_t submission_address() const { return submissions_.phys(); }
     uint64_t completion_address() const { return completions_.phys(); }
 
-    /// Empties the queue. The controller must be disabled.
+    // Empties the queue. The controller must be disabled.
     void reset();
 
-    /// Returns the command's result.
+    // Returns the command's result.
     std::expected<uint32_t, Status> submit(Submission command);
 
 private:
@@ -33,7 +33,7 @@ private:
     uint16_t size_ = 0;
     uint16_t tail_ = 0;
     uint16_t head_ = 0;
-    bool phase_ = true; ///< The phase bit of a completion that is new.
+    bool phase_ = true; // The phase bit of a completion that is new.
     uint16_t last_id_ = 0;
 };
 

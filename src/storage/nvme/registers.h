@@ -48,7 +48,7 @@ struct Capabilities {
     bool has_nvm_commands() const { return base::bits(value, 37, 1); }
     bool has_4k_pages() const { return base::bits(value, 48, 4) == 0; }
 
-    /// Up to and including the doorbells of the admin queue and one I/O queue.
+    // Up to and including the doorbells of the admin queue and one I/O queue.
     uint64_t register_bytes() const { return DOORBELLS.offset + 4 * doorbell_stride(); }
 };
 
@@ -111,7 +111,7 @@ namespace namespace_data {
 inline constexpr base::Field<uint64_t> NSZE{0};
 inline constexpr base::Field<uint8_t> FLBAS{26}; // its low four bits choose the format
 
-/// The metadata size in bits 0 to 15, and the block size as a power of two in bits 16 to 23.
+// The metadata size in bits 0 to 15, and the block size as a power of two in bits 16 to 23.
 constexpr base::Field<uint32_t> lba_format(size_t index) {
     return {128 + index * sizeof(uint32_t)};
 }

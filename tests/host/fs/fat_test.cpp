@@ -171,7 +171,7 @@ class Exfat : public testing::Test {
 protected:
     Exfat() { image.put("/first", std::string(3000, 'x')); }
 
-    /// 0 is the file slot of "/first", and 1 its stream slot.
+    // 0 is the file slot of "/first", and 1 its stream slot.
     base::MutableBytes slot(size_t index) { return bytes_at(image, image.find({"f\0i\0r\0s", 7}) - 66 + 32 * index); }
 
     Image image{EXFAT};

@@ -16,12 +16,12 @@ inline void PrintTo(FsError error, std::ostream* out) {
 
 namespace fs_test {
 
-/// Shell commands, in which $IMAGE is the image file and $OUT an empty folder.
+// Shell commands, in which $IMAGE is the image file and $OUT an empty folder.
 struct Format {
     std::string_view name;
     std::string_view make;
     std::string_view judge;
-    std::string_view extract; ///< Copies every file to $OUT; empty where no tool can.
+    std::string_view extract; // Copies every file to $OUT; empty where no tool can.
 };
 
 inline void PrintTo(const Format& format, std::ostream* out) {
@@ -42,14 +42,14 @@ public:
     explicit Image(const Format& format, std::string name = "ram0");
     ~Image();
 
-    /// Runs a command on the disk's present contents and takes over its changes. The volume is then mounted afresh.
+    // Runs a command on the disk's present contents and takes over its changes. The volume is then mounted afresh.
     testing::AssertionResult run(std::string_view command);
     testing::AssertionResult is_sound() { return run(format.judge); }
 
-    /// Runs debugfs commands, one to a line.
+    // Runs debugfs commands, one to a line.
     void debugfs(std::string_view commands);
 
-    /// The volume, mounted at the first use.
+    // The volume, mounted at the first use.
     fs::FileSystem& files();
     fs::FileSystem* operator->() { return &files(); }
     void unmount() { files_.reset(); }
@@ -58,16 +58,16 @@ public:
     fs::Result<std::string> get(std::string_view path);
     std::vector<std::string> names(std::string_view directory);
 
-    /// Writes to a new file until the volume is full.
+    // Writes to a new file until the volume is full.
     void fill_up(std::string_view path);
 
-    /// The first place on the disk that holds these bytes.
+    // The first place on the disk that holds these bytes.
     size_t find(std::string_view bytes) const;
 
     const Format& format;
     std::shared_ptr<support::MemoryDisk> disk;
     std::filesystem::path folder;
-    std::string output; ///< Of the last command.
+    std::string output; // Of the last command.
 
 private:
     std::unique_ptr<fs::FileSystem> files_;
@@ -75,7 +75,7 @@ private:
 
 inline constexpr fs::Ownership OWNER{0, 0, 0755};
 
-/// The error of a result, or nothing when it succeeded.
+// The error of a result, or nothing when it succeeded.
 template <class T, class Error>
 std::optional<Error> error_of(const std::expected<T, Error>& result) {
     return result ? std::nullopt : std::optional{result.error()};

@@ -118,7 +118,7 @@ private:
         return items_[std::string{fs::split(path)->parent}]->directory ? Outcome{} : NotDirectory;
     }
 
-    /// Answers whether the operation took effect.
+    // Answers whether the operation took effect.
     bool agrees(Outcome actual, Outcome expected, std::string_view what) {
         ++outcomes[actual];
         const bool excused = (actual == NoSpace && !expected) || (actual == Io && image_.disk->fails);

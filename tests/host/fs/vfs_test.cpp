@@ -19,7 +19,7 @@ namespace vfs = fs::vfs;
 
 constexpr std::string_view SELECTOR = "root=PARTUUID=0badcafe-0102-0304-0506-0708090A0B0C";
 
-/// Partitions of 3 MiB at every fourth MiB: EFI, root, exFAT, and one with no file system.
+// Partitions of 3 MiB at every fourth MiB: EFI, root, exFAT, and one with no file system.
 const Format GPT{"gpt", "truncate -s 17M $IMAGE && sgdisk -n 1:1M:+3M -t 1:ef00 -n 2:5M:+3M -t 2:8304 -n 3:9M:+3M "
                         "-n 4:13M:+3M -u 2:0BADCAFE-0102-0304-0506-0708090A0B0C $IMAGE"};
 
@@ -75,7 +75,7 @@ protected:
         support::take_log();
     }
 
-    /// Returns the file systems' status line.
+    // Returns the file systems' status line.
     static std::string boot(std::initializer_list<storage::DeviceHandle> disks) {
         std::ranges::for_each(disks, storage::register_disk);
         kernel::initcall::Detail storage_detail;

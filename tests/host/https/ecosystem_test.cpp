@@ -17,7 +17,7 @@ class Ecosystem : public testing::Test {
 protected:
     Ecosystem() { EXPECT_TRUE(kovra::fs::mkdir_all("/home/" + process::username())); }
 
-    /// What the next connection is answered.
+    // What the next connection is answered.
     void answer(std::string_view status, std::string_view headers = "", std::string_view body = "") {
         servers.scripts.push_back({base::format("HTTP/1.1 {}\r\n{}\r\n{}", status, headers, body)});
     }

@@ -21,7 +21,7 @@ std::string redirect(std::string_view location) {
     return base::format("HTTP/1.1 302 Found\r\nLocation: {}\r\nContent-Length: 0\r\n\r\n", location);
 }
 
-/// "STATUS body", or the error.
+// "STATUS body", or the error.
 std::string fetch(const net::Request& request) {
     const auto response = net::request(request);
     return response ? base::format("{} {}", response->status, response->text()) : response.error();

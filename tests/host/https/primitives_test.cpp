@@ -39,7 +39,7 @@ struct Vector {
     }
 };
 
-/// A vector ends with one of the given lines, and inherits the fields that it does not set from those before it.
+// A vector ends with one of the given lines, and inherits the fields that it does not set from those before it.
 std::vector<Vector> read_vectors(const std::string& file, std::initializer_list<std::string_view> last_fields) {
     const Data contents = support::read_file(VECTORS + file);
     std::vector<Vector> vectors;

@@ -8,7 +8,7 @@ namespace {
 
 using namespace drivers::keyboard;
 
-/// Characters as themselves, other keys as <kind>, each after its Ctrl and Alt marks.
+// Characters as themselves, other keys as <kind>, each after its Ctrl and Alt marks.
 std::string decode(bool us_layout, const std::vector<uint8_t>& bytes) {
     Decoder decoder;
     decoder.us_layout = us_layout;

@@ -19,7 +19,7 @@ class Dhcp : public testing::Test {
 protected:
     Dhcp() { client.link_up(now); }
 
-    /// What the client does until that second, as "second what".
+    // What the client does until that second, as "second what".
     Events run_until(uint64_t last_second) {
         Events events;
         for (; now <= last_second * 1000; now += 1000) {
@@ -34,7 +34,7 @@ protected:
 
     std::string hear(Type type) { return describe(client.receive(dhcp_reply(type), now)); }
 
-    /// The lease of an hour starts at second 1.
+    // The lease of an hour starts at second 1.
     void bind() {
         run_until(0);
         hear(Type::Offer);

@@ -7,7 +7,7 @@
 namespace net {
 namespace {
 
-/// An alias and then two addresses, with lifetimes of 1, 600 and 300 seconds.
+// An alias and then two addresses, with lifetimes of 1, 600 and 300 seconds.
 wire::Packet response() {
     base::Writer out;
     out.put(dns::query(7, "www.example.com.").value());

@@ -243,7 +243,7 @@ TEST(Tcp, AListenerLimitsItsBacklogAndHandsOutOnlyLiveConnections) {
     EXPECT_EQ(engine.sockets().size(), 2u);
 }
 
-/// One end of a transfer in both directions.
+// One end of a transfer in both directions.
 struct Party {
     void work(uint64_t now, bool reading) {
         if (sent < stream.size())

@@ -8,7 +8,7 @@
 namespace drivers::e1000 {
 namespace {
 
-/// Has its address only in the EEPROM, and never sends anything.
+// Has its address only in the EEPROM, and never sends anything.
 struct ChipModel final : RegisterFile {
     void written(uint64_t address, uint64_t, uint64_t value) override {
         constexpr uint32_t EEPROM[] = {0x1B00, 0x3321, 0x5544};

@@ -11,7 +11,7 @@ inline int NET_WAKES = 0;
     ++NET_WAKES;
 }
 
-/// Registers that hold what was written, unless the chip's model reacts to it.
+// Registers that hold what was written, unless the chip's model reacts to it.
 class RegisterFile : public drivers::Bus {
 public:
     template <class T>

@@ -82,7 +82,7 @@ struct ChipModel final : RegisterFile {
         put<uint32_t>(0x10, command & ~8);
     }
 
-    /// The next descriptor of the ring whose address is in that register, if the chip owns it.
+    // The next descriptor of the ring whose address is in that register, if the chip owns it.
     Descriptor* take_descriptor(size_t ring_register, size_t& index) {
         auto& descriptor = support::dma_at<Descriptor>(get<uint64_t>(ring_register) + 16 * index);
         if (!(descriptor.opts1 & OWN))

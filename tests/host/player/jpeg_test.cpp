@@ -13,7 +13,7 @@ std::string segment(char marker, const std::string& payload) {
     return "\xFF"s + marker + number(payload.size() + 2, 2, 8) + payload;
 }
 
-/// Every block is flat, with the DC value `step` above the block before.
+// Every block is flat, with the DC value `step` above the block before.
 struct Picture {
     size_t width = 8;
     size_t height = 8;

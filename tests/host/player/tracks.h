@@ -10,12 +10,12 @@ using namespace std::string_literals;
 
 constexpr size_t FRAME_SIZE = 417;
 
-/// 26.12 ms of mono silence at 44.1 kHz and 128 kbit/s. `start` replaces its first bytes.
+// 26.12 ms of mono silence at 44.1 kHz and 128 kbit/s. `start` replaces its first bytes.
 inline std::string frame(std::string_view start = "") {
     return ("\xFF\xFB\x90\xC0"s + std::string(FRAME_SIZE - 4, '\0')).replace(0, start.size(), start);
 }
 
-/// A frame whose first granule has a single line of 1 at a gain of 210; the byte behind the side information codes it.
+// A frame whose first granule has a single line of 1 at a gain of 210; the byte behind the side information codes it.
 inline std::string sounding_frame() {
     return frame("\xFF\xFB\x90\xC0\0\0\0\x0C\x03\xA4\0\x80\0\0\0\0\0\0\0\0\x40"s);
 }

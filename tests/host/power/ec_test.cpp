@@ -10,7 +10,7 @@ namespace {
 
 using namespace drivers::ec;
 
-/// Takes `delay_ms` to digest each byte, and objects to being rushed. Every status read lasts a millisecond.
+// Takes `delay_ms` to digest each byte, and objects to being rushed. Every status read lasts a millisecond.
 class Chip final : public Registers {
 public:
     uint8_t status() override {

@@ -12,7 +12,7 @@ constexpr uint32_t CORE_SENSOR = 0x01;
 constexpr uint32_t PACKAGE_SENSOR = 0x41;
 constexpr uint32_t HWP_WITH_PREFERENCE = 0x480;
 
-/// As on the real chip, touching a register that it lacks is a fault.
+// As on the real chip, touching a register that it lacks is a fault.
 struct Chip final : Processor {
     Chip(std::string_view vendor, uint32_t family, uint32_t model, uint32_t features)
         : facts{vendor, family, model, false, features} {}

@@ -25,7 +25,7 @@ protected:
         return agent({"once"});
     }
 
-    /// It notes its arguments in /runs, and fails for the package "bad".
+    // It notes its arguments in /runs, and fails for the package "bad".
     static void install_package_manager() {
         put("/bin/verid", base::format("#!/bin/sh\necho \"$*\" >> '{}/runs'\n[ \"$2\" != bad ]\n", kovra::host::ROOT));
         ASSERT_TRUE(kovra::fs::chmod("/bin/verid", 0755));

@@ -16,19 +16,19 @@ protected:
 
     Device();
 
-    /// Returns the exit status; what the program printed is in `output` and `errors`.
+    // Returns the exit status; what the program printed is in `output` and `errors`.
     int run(Main main, std::initializer_list<std::string_view> words);
 
-    /// Queues the answer to one request.
+    // Queues the answer to one request.
     void answer(int status, std::string_view body = "", std::string_view headers = "");
 
-    /// "METHOD path" of every request so far, and the body of one.
+    // "METHOD path" of every request so far, and the body of one.
     std::vector<std::string> requests() const;
     std::string request_body(size_t index) const;
 
     static void put(std::string_view path, std::string_view content);
 
-    /// "(missing)" when there is no such file.
+    // "(missing)" when there is no such file.
     static std::string get(std::string_view path);
 
     support::Sandbox sandbox;

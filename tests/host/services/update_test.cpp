@@ -48,7 +48,7 @@ protected:
         return std::string(base::as_text(*fs::read("/signature")));
     }
 
-    /// Back to the system as it was shipped.
+    // Back to the system as it was shipped.
     void reset() {
         interfere = nullptr;
         servers.scripts.clear();
@@ -82,7 +82,7 @@ protected:
 
     static bool is_untouched() { return is_installed(OLD_SYSTEM) && !fs::exists("/apps/a.b/my app"); }
 
-    /// Has the calls that change the disk fail, from the `first` to the `last`, and tells whether any did.
+    // Has the calls that change the disk fail, from the `first` to the `last`, and tells whether any did.
     bool install_with_failing_disk(int first, int last) {
         int count = 0;
         interfere = [&](Call call, const Words& words) -> std::optional<int64_t> {

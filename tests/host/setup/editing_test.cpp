@@ -12,7 +12,7 @@ using kovra::ui::TextInput;
 
 constexpr uint32_t CTRL_A = 1, CTRL_C = 3, CTRL_V = 22, CTRL_X = 24;
 
-/// The text with '|' at the caret, and '^' at the other end of a selection.
+// The text with '|' at the caret, and '^' at the other end of a selection.
 std::string picture(const TextInput& input) {
     const auto selected = input.selection().value_or(TextInput::Range{input.caret(), input.caret()});
     const std::string inside{input.slice(selected)};

@@ -31,7 +31,7 @@ class Wizard : public testing::Test {
 protected:
     Wizard() { EXPECT_TRUE(kovra::fs::mkdir_all("/home/" + process::username())); }
 
-    /// Runs the wizard and returns what it asked of the system. When the events run out, its window is gone.
+    // Runs the wizard and returns what it asked of the system. When the events run out, its window is gone.
     std::vector<std::string> play(std::deque<WindowEvent> events, int expected_status, uint32_t screen_height = 1299) {
         std::vector<std::string> asked;
         host::INTERCEPT = [&](Call call, const sys::Words& words) -> std::optional<int64_t> {

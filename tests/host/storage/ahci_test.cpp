@@ -57,7 +57,7 @@ struct PortModel {
 
     std::map<uint64_t, uint32_t> registers{{PxSSTS.offset, DET_ESTABLISHED}, {PxSIG.offset, SATA_DISK}};
     Next next = Next::Works;
-    bool wedged = false; ///< The command list does not stop.
+    bool wedged = false; // The command list does not stop.
     base::MutableBytes buffer;
     Texts events;
 };

@@ -11,7 +11,7 @@ using Texts = std::vector<std::string>;
 
 constexpr uint32_t SECTORS = 0x0ABCDEF0;
 
-/// A channel whose master has no sectors and whose slave is an old disk. Every word of a sector holds its number.
+// A channel whose master has no sectors and whose slave is an old disk. Every word of a sector holds its number.
 class OldChannel final : public drivers::Bus {
 public:
     static constexpr uint64_t CONTROL_BLOCK = 0x200;

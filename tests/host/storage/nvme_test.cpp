@@ -17,7 +17,7 @@ using Texts = std::vector<std::string>;
 
 constexpr size_t PAGE = 4096;
 
-/// One namespace of 4096-byte blocks.
+// One namespace of 4096-byte blocks.
 class ControllerModel final : public drivers::Bus {
 public:
     uint64_t read(uint64_t address, size_t) override { return registers_[address]; }
@@ -32,7 +32,7 @@ public:
 
     std::vector<uint8_t> media = std::vector<uint8_t>(64 * PAGE);
     Texts events;
-    bool stalled = false; ///< I/O commands wait in their queue.
+    bool stalled = false; // I/O commands wait in their queue.
     bool ignores_reset = false;
 
     void catch_up() {

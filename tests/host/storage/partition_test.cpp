@@ -12,7 +12,7 @@ namespace {
 using support::MemoryDisk;
 using Texts = std::vector<std::string>;
 
-/// 1000 native blocks of 4096 bytes, seen as 512-byte sectors.
+// 1000 native blocks of 4096 bytes, seen as 512-byte sectors.
 class Table : public testing::Test {
 protected:
     static constexpr size_t BLOCK = 4096;

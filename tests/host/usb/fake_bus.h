@@ -19,11 +19,11 @@ ByteList interface(uint8_t class_, uint8_t subclass, uint8_t protocol, uint8_t n
 ByteList endpoint(uint8_t address, TransferType type, uint16_t max_packet, uint8_t interval = 1);
 ByteList boot_keyboard();
 
-/// Sends as much of the reply as was asked for.
+// Sends as much of the reply as was asked for.
 Transfer answer(base::MutableBytes data, base::Bytes reply);
 
 struct Device {
-    /// Its vendor is 1234 and its product abcd.
+    // Its vendor is 1234 and its product abcd.
     explicit Device(ByteList interfaces, Speed speed = Speed::Full) : configurations{interfaces}, speed(speed) {}
     virtual ~Device() = default;
 
@@ -86,7 +86,7 @@ protected:
     explicit Bus(host::Kind kind = host::Kind::Xhci) : controller(kind) { model::reset(); }
     ~Bus() override;
 
-    /// Each of these returns what was logged meanwhile.
+    // Each of these returns what was logged meanwhile.
     std::string plug(Device* device, uint8_t port = 1);
     std::string unplug(uint8_t port = 1) { return plug(nullptr, port); }
     std::string poll_hubs();

@@ -30,7 +30,7 @@ ByteList report_id(uint8_t id) {
     return {0x85, id};
 }
 
-/// "page:usage@offset" for each field.
+// "page:usage@offset" for each field.
 std::string layout(const ByteList& descriptor) {
     std::string text;
     for (const hid_report::Field& field : hid_report::input_fields(descriptor).fields)

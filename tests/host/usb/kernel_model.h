@@ -35,7 +35,7 @@ struct Kernel {
 
 extern Kernel KERNEL;
 
-/// Forgets everything but the time.
+// Forgets everything but the time.
 void reset();
 
 } // namespace model

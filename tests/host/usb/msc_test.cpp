@@ -10,7 +10,7 @@ using model::KERNEL;
 
 enum class Fault { None, StallCommand, StallData, ShortData, TimeOut, StallStatus, ForeignTag, PhaseError, Fail };
 
-/// Every byte of a block reads as the block's number.
+// Every byte of a block reads as the block's number.
 struct Disk : Device {
     Disk()
         : Device(join({interface(CLASS_MASS_STORAGE, 6, 0x50), endpoint(0x81, TransferType::Bulk, 64),

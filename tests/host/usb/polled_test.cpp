@@ -25,7 +25,7 @@ struct Reply {
     size_t length = 0;
 };
 
-/// A device, packet by packet.
+// A device, packet by packet.
 struct Wire {
     Reply transact(Token token, unsigned endpoint, bool toggle, size_t length) {
         if (token == Token::Setup)
@@ -57,7 +57,7 @@ struct Wire {
     bool reached_at_low_speed = false;
 };
 
-/// Registers that keep what is written, but for a reset that is over at once.
+// Registers that keep what is written, but for a reset that is over at once.
 class Chip : public Bus {
 public:
     Chip(uint64_t command, uint64_t reset) : command_(command), reset_(reset) {}

@@ -74,7 +74,7 @@ public:
 private:
     enum State : uint32_t { Running = 1, Halted = 2, Stopped = 3 };
 
-    /// Follows links. The position holds the cycle state in bit 0.
+    // Follows links. The position holds the cycle state in bit 0.
     static std::optional<Trb> peek(uint64_t& position) {
         const Trb trb = dma_at<Trb>(position & ~1);
         if ((trb.control & CYCLE) != (position & 1))

@@ -9,7 +9,7 @@
 namespace kovra {
 namespace {
 
-/// Hands out ascending, adjacent mappings as the kernel does, until its arena is used up.
+// Hands out ascending, adjacent mappings as the kernel does, until its arena is used up.
 class UserHeap : public testing::Test {
 protected:
     UserHeap() {

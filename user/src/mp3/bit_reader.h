@@ -9,7 +9,7 @@ struct BitReader {
     base::Bytes bytes;
     size_t position = 0; // in bits
 
-    /// At least the next 57 bits, at the top of the word.
+    // At least the next 57 bits, at the top of the word.
     uint64_t peek() const {
         const size_t first = position / 8;
         if (first + sizeof(uint64_t) <= bytes.size()) [[likely]]
@@ -17,7 +17,7 @@ struct BitReader {
         return padded_word(bytes, first) << position % 8;
     }
 
-    /// From 0 to 32 bits.
+    // From 0 to 32 bits.
     uint32_t read(unsigned count) {
         const uint32_t value = peek() >> 32 << count >> 32;
         position += count;

@@ -14,10 +14,10 @@ struct Decoded {
 
 class Decoder {
 public:
-    /// Takes exactly one frame. Two channels are interleaved. A CRC is not checked.
+    // Takes exactly one frame. Two channels are interleaved. A CRC is not checked.
     Decoded decode_frame(base::Bytes frame, Pcm& pcm);
 
-    /// Forgets the frames before, as a jump within a track requires.
+    // Forgets the frames before, as a jump within a track requires.
     void reset();
 
 private:

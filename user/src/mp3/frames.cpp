@@ -11,7 +11,7 @@ constexpr std::array<uint32_t, 3> MPEG1_RATES{44100, 48000, 32000};
 constexpr std::array<uint16_t, 15> MPEG1_BITRATES{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 constexpr std::array<uint16_t, 15> LOW_RATE_BITRATES{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
 
-/// A header whose frame has a known length.
+// A header whose frame has a known length.
 std::optional<Header> header_at(base::Bytes file, size_t offset) {
     const Header header = TRY(Header::parse(TRY(base::slice(file, offset, Header::SIZE))));
     return header.bitrate_index != 0 ? std::optional{header} : std::nullopt;
@@ -21,7 +21,7 @@ bool same_stream(const std::optional<Header>& header, const Header& reference) {
     return header && header->version == reference.version && header->rate_index == reference.rate_index;
 }
 
-/// Four bytes can look like a header by chance, so a second one, or the end of the file, has to confirm them.
+// Four bytes can look like a header by chance, so a second one, or the end of the file, has to confirm them.
 std::optional<size_t> find_first_frame(base::Bytes file) {
     for (size_t offset = id3v2_size(file); offset < file.size(); ++offset) {
         const std::optional<Header> header = header_at(file, offset);

@@ -15,7 +15,7 @@ struct Header {
     enum class Version : uint8_t { Mpeg1, Mpeg2, Mpeg25 };
     enum class Mode : uint8_t { Stereo, JointStereo, DualChannel, SingleChannel };
 
-    /// Nothing unless the bytes start with a Layer III header.
+    // Nothing unless the bytes start with a Layer III header.
     static std::optional<Header> parse(base::Bytes bytes);
 
     Version version;
@@ -36,11 +36,11 @@ struct Header {
     uint32_t sample_rate() const;
     uint32_t bitrate() const; // kbit/s
 
-    /// With the header; 0 for the free format.
+    // With the header; 0 for the free format.
     size_t length() const;
 };
 
-/// The length of the frame that starts here, or 0 when there is no telling.
+// The length of the frame that starts here, or 0 when there is no telling.
 size_t frame_len(base::Bytes bytes);
 
 struct Frame {
@@ -61,7 +61,7 @@ struct FrameIndex {
     uint32_t bitrate;
 };
 
-/// Steps over tags and garbage, and leaves out an encoder's information frame. Nothing when no audio frame remains.
+// Steps over tags and garbage, and leaves out an encoder's information frame. Nothing when no audio frame remains.
 std::optional<FrameIndex> index_frames(base::Bytes file);
 
 } // namespace kovra::mp3

@@ -23,7 +23,7 @@ constexpr uint8_t QUADRUPLE_LOOKUP[2][28] = {
 };
 constexpr uint8_t QUADRUPLE_LEAF = 1 << 3;
 
-/// The bits of one `BitReader::peek`, which are enough for the longest code with its extensions and signs.
+// The bits of one `BitReader::peek`, which are enough for the longest code with its extensions and signs.
 struct Bits {
     uint64_t word;
     unsigned used = 0;
@@ -36,7 +36,7 @@ struct Bits {
     }
 };
 
-/// Beyond the table: the nearest entry at a 64th of the scale, and a correction of the second order.
+// Beyond the table: the nearest entry at a 64th of the scale, and a correction of the second order.
 float power_4_3(uint32_t value) {
     if (value <= LARGEST_TABULATED)
         return POWERS[POSITIVE_POWERS + value];

@@ -18,10 +18,10 @@ using Block = std::array<T, LINES_PER_SUBBAND>;
 template <class T>
 using Half = std::array<T, HALF>;
 
-/// The rising half of a window. Mirrored, it is also the falling half of the block before.
+// The rising half of a window. Mirrored, it is also the falling half of the block before.
 using Window = std::array<float, LINES_PER_SUBBAND>;
 
-/// Short blocks come window by window within each band; the transform wants the windows line by line.
+// Short blocks come window by window within each band; the transform wants the windows line by line.
 void reorder(base::Bytes short_table, std::span<float> lines) {
     Spectrum reordered;
     size_t first = 0;
@@ -41,7 +41,7 @@ Floats reversed(Floats values) {
     return __builtin_shufflevector(values, values, 3, 2, 1, 0);
 }
 
-/// Works on the borders between the first `subbands` subbands.
+// Works on the borders between the first `subbands` subbands.
 void reduce_aliasing(Spectrum& spectrum, size_t subbands) {
     for (size_t subband = 1; subband < subbands; ++subband) {
         float* border = &spectrum[subband * LINES_PER_SUBBAND];
@@ -57,8 +57,8 @@ void reduce_aliasing(Spectrum& spectrum, size_t subbands) {
     }
 }
 
-/// out[i] is the sum of in[k] cos(k (2i + 1) 10°). It saves products by cos 20° = cos 40° + cos 80° and
-/// cos 10° = cos 50° + cos 70°.
+// out[i] is the sum of in[k] cos(k (2i + 1) 10°). It saves products by cos 20° = cos 40° + cos 80° and
+// cos 10° = cos 50° + cos 70°.
 template <class T>
 [[gnu::always_inline]] inline Half<T> dct3(const Half<T>& in) {
     constexpr float COS_10 = 0.98480775f;
@@ -88,8 +88,8 @@ template <class T>
             even[3] - odd[3], even[2] - odd[2], even[1] - odd[1], even[0] - odd[0]};
 }
 
-/// Both halves of the 36 results are symmetric, so two transforms of 9 points and a rotation give them all. The second
-/// half waits unwindowed in `overlap`, since the next block's window says how it falls.
+// Both halves of the 36 results are symmetric, so two transforms of 9 points and a rotation give them all. The second
+// half waits unwindowed in `overlap`, since the next block's window says how it falls.
 template <class T>
 [[gnu::always_inline]] inline Block<T> imdct36(const Block<T>& lines, Half<T>& overlap, const Window& window) {
     Half<T> cosines{-lines[0]};
@@ -120,7 +120,7 @@ template <class T>
     return slots;
 }
 
-/// One short window. `tail` is the unwindowed second half of the window before it, and then of this one.
+// One short window. `tail` is the unwindowed second half of the window before it, and then of this one.
 template <class T>
 void imdct12(const Block<T>& lines, size_t window, std::span<T> tail, std::span<T> slots) {
     const auto result = [&](size_t row) {
@@ -139,7 +139,7 @@ void imdct12(const Block<T>& lines, size_t window, std::span<T> tail, std::span<
     }
 }
 
-/// The windows start a third into the block, so the last one ends up in the overlap.
+// The windows start a third into the block, so the last one ends up in the overlap.
 template <class T>
 Block<T> imdct_short(const Block<T>& lines, Half<T>& overlap) {
     const std::span<T> tail = std::span(overlap).subspan(SHORT_LINES);
@@ -152,7 +152,7 @@ Block<T> imdct_short(const Block<T>& lines, Half<T>& overlap) {
     return slots;
 }
 
-/// Moves subbands between the decoder's rows and the lanes.
+// Moves subbands between the decoder's rows and the lanes.
 struct Transformer {
     const Spectrum& spectrum;
     Overlap& overlap;

@@ -14,7 +14,7 @@ struct Groups {
     PerGroup lengths;
 };
 
-/// The column of `standard::GroupCounts`: long, short or mixed.
+// The column of `standard::GroupCounts`: long, short or mixed.
 size_t block_kind(const GranuleInfo& info) {
     if (info.short_bands == 0)
         return 0;

@@ -24,7 +24,7 @@ struct BandTable {
     base::Bytes bytes() const { return std::span(widths).first(count); }
 };
 
-/// Long bands for the first lines, and short ones for the rest.
+// Long bands for the first lines, and short ones for the rest.
 constexpr BandTable band_table(const standard::Bands& bands, size_t long_lines) {
     BandTable table;
     for (size_t lines = 0; lines < long_lines; ++table.count)

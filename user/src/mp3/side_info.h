@@ -43,7 +43,7 @@ struct SideInfo {
     std::array<std::array<GranuleInfo, 2>, 2> granules; // by granule, then by channel
 };
 
-/// Reads from the bytes that follow the header and leaves `in` at the main data. Nothing when the frame is damaged.
+// Reads from the bytes that follow the header and leaves `in` at the main data. Nothing when the frame is damaged.
 std::optional<SideInfo> read_side_info(const Header& header, BitReader& in);
 
 } // namespace kovra::mp3

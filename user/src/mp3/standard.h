@@ -7,7 +7,7 @@
 
 namespace kovra::mp3::standard {
 
-/// The widths of the scale-factor bands.
+// The widths of the scale-factor bands.
 struct Bands {
     std::array<uint8_t, 22> long_widths;
     std::array<uint8_t, 13> short_widths;
@@ -37,10 +37,10 @@ constexpr Bands BANDS[] = {
      {8, 8, 8, 12, 16, 20, 24, 28, 36, 2, 2, 2, 26}},
 };
 
-/// Scale factors come in four groups; this is one number for each.
+// Scale factors come in four groups; this is one number for each.
 using PerGroup = std::array<uint8_t, 4>;
 
-/// How many scale factors the groups have in long, short and mixed granules.
+// How many scale factors the groups have in long, short and mixed granules.
 using GroupCounts = PerGroup[3];
 constexpr GroupCounts MPEG1_COUNTS = {{6, 5, 5, 5}, {9, 9, 6, 12}, {8, 9, 6, 12}};
 constexpr GroupCounts LOW_RATE_COUNTS[] = {
@@ -49,22 +49,22 @@ constexpr GroupCounts LOW_RATE_COUNTS[] = {
     {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},     {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}},
 };
 
-/// The bits of a scale factor in the first two groups and in the last two, by `scalefac_compress`.
+// The bits of a scale factor in the first two groups and in the last two, by `scalefac_compress`.
 constexpr std::array<uint8_t, 16> MPEG1_FIRST_LENGTH{0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4};
 constexpr std::array<uint8_t, 16> MPEG1_SECOND_LENGTH{0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3};
 
-/// At the low rates the lengths are the digits of `scalefac_compress` in these radices. The last three rows serve the
-/// right channel of intensity stereo.
+// At the low rates the lengths are the digits of `scalefac_compress` in these radices. The last three rows serve the
+// right channel of intensity stereo.
 constexpr PerGroup LOW_RATE_RADICES[] = {{5, 5, 4, 4}, {5, 5, 4, 1}, {4, 3, 1, 1},
                                          {5, 6, 6, 1}, {4, 4, 4, 1}, {4, 3, 1, 1}};
 constexpr size_t FIRST_INTENSITY_ROW = 3;
 
 constexpr std::array<uint8_t, 22> PRE_EMPHASIS{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
 
-/// The bits that extend the value 15, for the Huffman tables from 16 on.
+// The bits that extend the value 15, for the Huffman tables from 16 on.
 constexpr std::array<uint8_t, 16> LINBITS{1, 2, 3, 4, 6, 8, 10, 13, 4, 5, 6, 7, 8, 9, 11, 13};
 
-/// The synthesis window D, times 65536.
+// The synthesis window D, times 65536.
 // clang-format off
 constexpr std::array<int32_t, 512> SYNTHESIS_WINDOW{
     0, -1, -1, -1, -1, -1, -1, -2, -2, -2, -2, -3, -3, -4, -4, -5, -5, -6, -7, -7, -8, -9, -10, -11, -13, -14, -16,

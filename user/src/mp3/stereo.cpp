@@ -12,7 +12,7 @@ namespace {
 constexpr uint8_t MPEG1_CENTRE = 3;
 constexpr uint8_t LOW_RATE_POSITIONS = 64;
 
-/// For each window; -1 when there is none.
+// For each window; -1 when there is none.
 using LastBands = std::array<int, WINDOWS>;
 
 struct Shares {
@@ -44,7 +44,7 @@ LastBands last_sounding_bands(const GranuleInfo& info, std::span<const float> li
     return last;
 }
 
-/// The top band has no scale factor. It stands where the band below it does, or else in the centre.
+// The top band has no scale factor. It stands where the band below it does, or else in the centre.
 void place_top_bands(const Header& header, const GranuleInfo& info, const LastBands& last, Positions& positions) {
     const uint8_t centre = header.is_mpeg1() ? MPEG1_CENTRE : 0;
     const int windows = info.short_bands > 0 ? WINDOWS : 1;
@@ -55,7 +55,7 @@ void place_top_bands(const Header& header, const GranuleInfo& info, const LastBa
     }
 }
 
-/// Nothing for an illegal position.
+// Nothing for an illegal position.
 std::optional<Shares> shares_at(const Header& header, uint8_t position, unsigned intensity_scale) {
     if (position >= (header.is_mpeg1() ? INTENSITY_SHARES.size() : LOW_RATE_POSITIONS))
         return std::nullopt;

@@ -13,7 +13,7 @@ using lanes::Floats;
 constexpr size_t TAPS = 16; // the slots that each sample depends on
 constexpr size_t MIDDLE = SUBBANDS / 2;
 
-/// The DCT-II by Lee's recursion: sums give the even results, weighted differences the odd ones.
+// The DCT-II by Lee's recursion: sums give the even results, weighted differences the odd ones.
 template <size_t SIZE>
 [[gnu::always_inline]] inline std::array<Floats, SIZE> dct2(const std::array<Floats, SIZE>& in) {
     constexpr size_t HALF = SIZE / 2;
@@ -51,8 +51,8 @@ void transform_slots(SynthesisRows& rows, size_t column) {
         lanes::store(&rows[row][column], values[row]);
 }
 
-/// The samples at the positions p and 32 - p of a slot draw on the same two rows of the DCT's results: 16 + p for even
-/// taps and 16 - p for odd ones. The standard's 64 values are these rows with signs, which go into the weights.
+// The samples at the positions p and 32 - p of a slot draw on the same two rows of the DCT's results: 16 + p for even
+// taps and 16 - p for odd ones. The standard's 64 values are these rows with signs, which go into the weights.
 struct Weights {
     Floats position;
     Floats mirror;
@@ -71,7 +71,7 @@ constexpr auto WEIGHTS = [] {
     return weights;
 }();
 
-/// Halves go away from zero, except that all between -1.5 and 0.5 becomes 0.
+// Halves go away from zero, except that all between -1.5 and 0.5 becomes 0.
 void store_samples(Floats values, int16_t* out, size_t stride) {
     const lanes::Integers truncated = lanes::truncate_within(values + 0.5f, -INT16_MAX, INT16_MAX);
     const lanes::Integers samples = truncated + (truncated >> 31);
@@ -79,7 +79,7 @@ void store_samples(Floats values, int16_t* out, size_t stride) {
         out[lane * stride] = int16_t(samples[lane]);
 }
 
-/// One position and its mirror image in every slot. The positions 0 and 16 have no mirror image.
+// One position and its mirror image in every slot. The positions 0 and 16 have no mirror image.
 void synth_pair(const SynthesisRows& rows, size_t slots, size_t position, int16_t* out, size_t channels) {
     const float* even_row = &rows[(MIDDLE + position) % SUBBANDS][HISTORY_SLOTS];
     const float* odd_row = &rows[MIDDLE - position][HISTORY_SLOTS];

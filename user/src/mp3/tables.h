@@ -9,7 +9,7 @@ namespace kovra::mp3 {
 
 #include "mp3/tables.inc"
 
-/// 2 to the power of -quarters / 4, for fewer than 500 quarters.
+// 2 to the power of -quarters / 4, for fewer than 500 quarters.
 constexpr float attenuation(uint32_t quarters) {
     constexpr uint32_t EXPONENT_BIAS = 127;
     constexpr uint32_t FRACTION_BITS = 23;

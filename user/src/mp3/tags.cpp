@@ -35,7 +35,7 @@ constexpr TextFrame TEXT_FRAMES[] = {
     {"TALB", "TAL", &Tags::album},
 };
 
-/// A big-endian number of which only the low bits of each byte count.
+// A big-endian number of which only the low bits of each byte count.
 uint64_t number(base::Bytes bytes, unsigned bits_per_byte) {
     uint64_t value = 0;
     for (const uint8_t byte : bytes)
@@ -70,7 +70,7 @@ std::string decode_text(base::Bytes bytes, uint8_t encoding) {
     }
 }
 
-/// The first of a text frame's values.
+// The first of a text frame's values.
 std::string id3_text(base::Bytes body) {
     if (body.empty())
         return {};
@@ -79,7 +79,7 @@ std::string id3_text(base::Bytes body) {
     return std::string{base::trim(std::string_view{text}.substr(0, text.find('\0')))};
 }
 
-/// The length of the text at the start with its terminator, or of all the bytes when it has none.
+// The length of the text at the start with its terminator, or of all the bytes when it has none.
 size_t skip_terminated(base::Bytes bytes, uint8_t encoding) {
     const bool wide = encoding == UTF16_WITH_MARK || encoding == UTF16_BIG_ENDIAN;
     const std::string_view terminator = wide ? "\0\0"sv : "\0"sv;
@@ -92,7 +92,7 @@ size_t skip_terminated(base::Bytes bytes, uint8_t encoding) {
     return bytes.size();
 }
 
-/// The picture follows an encoding, its format, its type and a description.
+// The picture follows an encoding, its format, its type and a description.
 std::optional<base::Bytes> attached_picture(base::Bytes body, bool old_layout) {
     constexpr size_t OLD_FORMAT_SIZE = 3;
 
@@ -104,7 +104,7 @@ std::optional<base::Bytes> attached_picture(base::Bytes body, bool old_layout) {
     return in.empty() ? std::nullopt : std::optional{in.rest()};
 }
 
-/// What follows the header and the extended header.
+// What follows the header and the extended header.
 base::Bytes frames_of(base::Bytes tag) {
     constexpr size_t SIZE_FIELD = 4;
 

@@ -18,14 +18,14 @@ struct Tags {
     std::string album;
     std::optional<base::Bytes> picture; // a file of any kind, inside the bytes that were searched
 
-    /// Takes from `other` the texts that are still empty here.
+    // Takes from `other` the texts that are still empty here.
     void fill_from(Tags other);
 };
 
-/// Never fails: what is missing or damaged stays empty. The trailer counts only when the tag has no title.
+// Never fails: what is missing or damaged stays empty. The trailer counts only when the tag has no title.
 Tags tags(base::Bytes data, bool want_picture);
 
-/// The size that the ID3v2 tag at the start claims, with its header and footer; 0 when there is none.
+// The size that the ID3v2 tag at the start claims, with its header and footer; 0 when there is none.
 size_t id3v2_size(base::Bytes data);
 
 } // namespace kovra::mp3

@@ -12,18 +12,18 @@ namespace kovra::net {
 struct ReadError {
     std::string_view text;
 
-    /// The peer ended the connection, if rudely. Otherwise it went silent, or what arrived had been tampered with.
+    // The peer ended the connection, if rudely. Otherwise it went silent, or what arrived had been tampered with.
     bool hung_up = false;
 };
 
 class Conn {
 public:
-    /// Resolves the host, connects, and for HTTPS checks whom it has reached.
+    // Resolves the host, connects, and for HTTPS checks whom it has reached.
     static Outcome<Conn> open(const Url& url);
 
     base::Result<> write(base::Bytes bytes);
 
-    /// 0 at the end of the stream.
+    // 0 at the end of the stream.
     std::expected<size_t, ReadError> read(base::MutableBytes buffer);
 
 private:

@@ -26,7 +26,7 @@ struct Pooled {
     uint64_t last_used;
 };
 
-/// The one that has waited longest comes first, or nearly so. At the program's end the kernel closes them.
+// The one that has waited longest comes first, or nearly so. At the program's end the kernel closes them.
 [[clang::no_destroy]] constinit std::vector<Pooled> POOL;
 
 std::optional<Conn> take_pooled(const Url& url) {
@@ -62,7 +62,7 @@ bool is_one_word(std::string_view text) {
     return true;
 }
 
-/// Paths and headers can come from a peer, who must not get to write a request of its own into ours.
+// Paths and headers can come from a peer, who must not get to write a request of its own into ours.
 Outcome<> check(const Request& request, const Url& url) {
     if (!is_one_word(request.method) || !is_one_word(url.host) || !is_one_word(url.path))
         return invalid_address(request.url);
@@ -95,7 +95,7 @@ std::string request_text(const Request& request, const Url& url) {
     return text;
 }
 
-/// Nothing when not one byte came back. The connection goes to the pool if it can be used again, and is closed if not.
+// Nothing when not one byte came back. The connection goes to the pool if it can be used again, and is closed if not.
 std::optional<Outcome<Response>> transact(Conn conn, const Request& request, const Url& url) {
     if (const auto sent = conn.write(base::as_bytes(request_text(request, url))); !sent)
         return Outcome<Response>(std::unexpect, sent.error());

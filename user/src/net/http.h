@@ -13,21 +13,21 @@ struct Request {
     Fields headers;   // sent in this order; a User-Agent or an Accept replaces the usual one
     base::Bytes body; // borrowed
 
-    /// The size of the response's body, if the caller knows it. Room for it is then made once, instead of growing.
+    // The size of the response's body, if the caller knows it. Room for it is then made once, instead of growing.
     uint64_t expected_bytes = 0;
 };
 
-/// Sends the request to its `url` and, for a GET, follows up to five redirects. Cookie and Authorization headers are
-/// left behind at the first redirect to another scheme, host or port.
+// Sends the request to its `url` and, for a GET, follows up to five redirects. Cookie and Authorization headers are
+// left behind at the first redirect to another scheme, host or port.
 Outcome<Response> request(Request request);
 
-/// One request and its response. The request's own `url` serves only to name the address in an error.
+// One request and its response. The request's own `url` serves only to name the address in an error.
 Outcome<Response> exchange(const Request& request, const Url& url);
 
-/// Whether a header's name or value can be sent without changing the shape of the request.
+// Whether a header's name or value can be sent without changing the shape of the request.
 bool is_header_safe(std::string_view text);
 
-/// Closes the connections that wait for reuse.
+// Closes the connections that wait for reuse.
 void close_idle_connections();
 
 } // namespace kovra::net

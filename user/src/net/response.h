@@ -12,7 +12,7 @@
 
 namespace kovra::net {
 
-/// Names with their values, in order: headers or cookies.
+// Names with their values, in order: headers or cookies.
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // A response is held in memory whole, so a server must not be able to make it any size.
@@ -25,19 +25,19 @@ struct Response {
     std::string url;     // where it came from in the end; only `request` fills this in
     uint16_t status = 0; // 0 when the status line has no number
 
-    /// The value of the first header with this name, in any case.
+    // The value of the first header with this name, in any case.
     std::optional<std::string_view> header(std::string_view name) const;
 
-    /// What the Set-Cookie headers set, without attributes.
+    // What the Set-Cookie headers set, without attributes.
     Fields cookies() const;
 
-    /// Where a status that redirects points.
+    // Where a status that redirects points.
     std::optional<std::string_view> redirect() const;
 
-    /// A status from 400 up, or none at all.
+    // A status from 400 up, or none at all.
     bool is_error() const { return status == 0 || status >= 400; }
 
-    /// The body, which need not be UTF-8.
+    // The body, which need not be UTF-8.
     std::string_view text() const { return base::as_text(body.span()); }
 };
 

@@ -88,7 +88,7 @@ base::Result<> ResponseReader::dechunk(base::Buffer<>& body) {
     }
 }
 
-/// The body is whole by now, so the stream may end here.
+// The body is whole by now, so the stream may end here.
 base::Result<> ResponseReader::skip_trailers() {
     for (;;) {
         const auto line = take_until(LINE_END);
@@ -108,7 +108,7 @@ base::Result<> ResponseReader::read_until_closed(base::Buffer<>& body) {
     return {};
 }
 
-/// The body grows with what arrives, not with what was announced.
+// The body grows with what arrives, not with what was announced.
 base::Result<> ResponseReader::take_exactly(uint64_t count, base::Buffer<>& body) {
     if (count > MAX_BODY_BYTES - body.size())
         return std::unexpected(TOO_LARGE);
@@ -125,7 +125,7 @@ base::Result<> ResponseReader::take_exactly(uint64_t count, base::Buffer<>& body
     return {};
 }
 
-/// Returns what stands before the separator, and takes both.
+// Returns what stands before the separator, and takes both.
 base::Result<std::string> ResponseReader::take_until(std::string_view separator) {
     for (size_t searched = 0;;) {
         const std::string_view allowed = unread().substr(0, line_budget_);
@@ -142,7 +142,7 @@ base::Result<std::string> ResponseReader::take_until(std::string_view separator)
     }
 }
 
-/// For where the response cannot be over yet.
+// For where the response cannot be over yet.
 base::Result<> ResponseReader::receive_more() {
     const auto more = receive();
     if (!more)
@@ -152,7 +152,7 @@ base::Result<> ResponseReader::receive_more() {
     return {};
 }
 
-/// False at the end of the stream.
+// False at the end of the stream.
 std::expected<bool, ReadError> ResponseReader::receive() {
     received_.erase(received_.begin(), received_.begin() + std::exchange(position_, 0));
 

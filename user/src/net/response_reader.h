@@ -10,13 +10,13 @@ class ResponseReader {
 public:
     explicit ResponseReader(Conn& conn) : conn_(conn) {}
 
-    /// The answer to a HEAD request describes a body but has none. Bytes beyond the response are dropped.
+    // The answer to a HEAD request describes a body but has none. Bytes beyond the response are dropped.
     base::Result<Response> read(bool head_only, uint64_t expected_bytes = 0);
 
-    /// Whether even one byte came.
+    // Whether even one byte came.
     bool heard_anything() const { return heard_anything_; }
 
-    /// After a successful read: whether the connection can take another request.
+    // After a successful read: whether the connection can take another request.
     bool keep_alive() const { return keep_alive_; }
 
 private:

@@ -11,17 +11,17 @@ namespace kovra::net {
 struct Ipv4 {
     uint32_t value = 0; // the first octet is the most significant byte, as in the system calls
 
-    /// Dotted decimal.
+    // Dotted decimal.
     std::string to_string() const;
 };
 
-/// This machine's address, netmask, gateway and name server. It fails while the machine has none.
+// This machine's address, netmask, gateway and name server. It fails while the machine has none.
 Result<abi::NetInfo> configuration();
 
-/// Takes a name or a dotted address.
+// Takes a name or a dotted address.
 Result<Ipv4> resolve(std::string_view host);
 
-/// A connected socket, which is closed with this object.
+// A connected socket, which is closed with this object.
 class TcpStream {
 public:
     static constexpr uint64_t CONNECT_TIMEOUT_MS = 10'000;
@@ -29,7 +29,7 @@ public:
 
     static Result<TcpStream> connect(Ipv4 address, uint16_t port);
 
-    /// What has arrived, or 0 at the end of the stream. A silent peer gives WouldBlock.
+    // What has arrived, or 0 at the end of the stream. A silent peer gives WouldBlock.
     Result<size_t> receive(base::MutableBytes buffer) const;
 
     Result<> write_all(base::Bytes bytes) const;
@@ -40,7 +40,7 @@ private:
     fs::File socket_;
 };
 
-/// What an error of the calls above means.
+// What an error of the calls above means.
 std::string_view error_text(Errno error);
 
 } // namespace kovra::net

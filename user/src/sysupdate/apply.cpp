@@ -33,7 +33,7 @@ Outcome<Manifest> staged_manifest() {
     return verified(text, signature);
 }
 
-/// Takes exactly as much memory as the file is long.
+// Takes exactly as much memory as the file is long.
 Result<base::Buffer<>> read_staged(const Entry& entry) {
     const std::string path = staged_path(entry.path);
     const uint64_t size = TRY(fs::stat(path)).size;
@@ -42,7 +42,7 @@ Result<base::Buffer<>> read_staged(const Entry& entry) {
     return content;
 }
 
-/// The staged files in the order of their installation. One may be missing only if its target needs no change.
+// The staged files in the order of their installation. One may be missing only if its target needs no change.
 Outcome<std::vector<StagedFile>> collect(const Manifest& manifest) {
     const std::vector<const Entry*> stale = changed(manifest.entries);
     const std::set<const Entry*> needed(stale.begin(), stale.end());
@@ -77,7 +77,7 @@ Outcome<> write_beside_target(const StagedFile& file) {
     return {};
 }
 
-/// Between the two renames there is only the previous kernel, which the loader's menu then offers.
+// Between the two renames there is only the previous kernel, which the loader's menu then offers.
 Outcome<> swap_kernel(const StagedFile& file) {
     if (fs::exists(KERNEL))
         TRY(about("eski çekirdek saklanamadı", fs::rename(KERNEL, PREVIOUS_KERNEL)));

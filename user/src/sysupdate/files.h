@@ -26,7 +26,7 @@ constexpr std::string_view STAGED_SIGNATURE = "/var/verid/system/stage/manifest.
 constexpr std::string_view PENDING = "/var/verid/system/pending";
 constexpr std::string_view APPLYING = "/var/verid/system/applying";
 
-/// Where the file that belongs at `target` waits in the stage.
+// Where the file that belongs at `target` waits in the stage.
 std::string staged_path(std::string_view target);
 
 bool is_efi_partition_mounted();
@@ -36,17 +36,17 @@ std::unexpected<std::string> failure(base::FormatString<Args...> pattern, const 
     return std::unexpected(base::format(pattern, args...));
 }
 
-/// Turns a call's error into "{subject}: {reason}".
+// Turns a call's error into "{subject}: {reason}".
 Outcome<> about(std::string_view subject, Result<> result);
 
-/// Trimmed; bytes that are not UTF-8 are replaced.
+// Trimmed; bytes that are not UTF-8 are replaced.
 std::optional<std::string> read_text(std::string_view path);
 
-/// Makes the missing directories first.
+// Makes the missing directories first.
 Outcome<> write(std::string_view path, base::Bytes bytes);
 Outcome<> write_line(std::string_view path, std::string_view line);
 
-/// These two remove what they can, and report nothing.
+// These two remove what they can, and report nothing.
 void discard(std::string_view path);
 void remove_tree(std::string_view path);
 

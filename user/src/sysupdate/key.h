@@ -5,7 +5,7 @@
 
 namespace kovra::sysupdate {
 
-/// The modulus of an RSA-2048 key in hexadecimal, the build setting KOVRA_UPDATE_KEY. Empty refuses every update.
+// The modulus of an RSA-2048 key in hexadecimal, the build setting KOVRA_UPDATE_KEY. Empty refuses every update.
 extern const std::string_view UPDATE_KEY;
 
 } // namespace kovra::sysupdate

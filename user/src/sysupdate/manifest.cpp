@@ -29,7 +29,7 @@ bool is_signed(base::Bytes manifest, base::Bytes signature) {
            tls::bigint::rsa_verify(*modulus, PUBLIC_EXPONENT, tls::Hash::Sha256, crypto::sha256(manifest), signature);
 }
 
-/// `fields` is what follows the keyword: "{hash} {size} {path}".
+// `fields` is what follows the keyword: "{hash} {size} {path}".
 Outcome<Entry> parse_file(std::string_view line, std::string_view fields) {
     const auto hash_and_rest = base::split_once(fields, " ");
     const auto size_and_path = hash_and_rest ? base::split_once(hash_and_rest->second, " ") : std::nullopt;
@@ -46,7 +46,7 @@ Outcome<Entry> parse_file(std::string_view line, std::string_view fields) {
     return Entry{std::string(hash_and_rest->first), *size, std::string(path)};
 }
 
-/// Unknown keywords are passed over, so that the format can grow.
+// Unknown keywords are passed over, so that the format can grow.
 Outcome<> take_line(Manifest& manifest, std::string_view line) {
     const auto [keyword, rest] = base::split_once(line, " ").value_or(base::TextPair{line, ""});
     if (keyword == "version") {

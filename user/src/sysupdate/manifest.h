@@ -38,10 +38,10 @@ struct Manifest {
     std::vector<uint8_t> signature;
 };
 
-/// Parses a manifest only once its signature has proved to be the update key's.
+// Parses a manifest only once its signature has proved to be the update key's.
 Outcome<Manifest> verified(base::Bytes manifest, base::Bytes signature);
 
-/// The second half of `verified`, for tests.
+// The second half of `verified`, for tests.
 Outcome<Manifest> parse_unverified(base::Bytes manifest);
 
 } // namespace kovra::sysupdate

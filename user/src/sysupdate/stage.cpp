@@ -28,7 +28,7 @@ Outcome<> stage_file(std::string_view base, const Entry& entry) {
     return write(staged_path(entry.path), content.span());
 }
 
-/// The marker comes last, and stays only if it was written whole.
+// The marker comes last, and stays only if it was written whole.
 Outcome<> seal(const Manifest& manifest) {
     TRY(write(STAGED_MANIFEST, manifest.bytes));
     TRY(write(STAGED_SIGNATURE, manifest.signature));

@@ -5,7 +5,7 @@
 
 namespace kovra::sysupdate {
 
-/// Prints its progress, and returns how many files now wait for `apply`. With none, nothing has been touched.
+// Prints its progress, and returns how many files now wait for `apply`. With none, nothing has been touched.
 Outcome<uint64_t> stage(std::string_view base, const Manifest& manifest);
 
 } // namespace kovra::sysupdate

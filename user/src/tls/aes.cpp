@@ -10,12 +10,12 @@ using Wide = unsigned __int128;
 constexpr uint32_t TAG_COUNTER = 1;
 constexpr uint32_t FIRST_DATA_COUNTER = 2;
 
-/// Multiplies by x in the cipher's field, GF(2^8).
+// Multiplies by x in the cipher's field, GF(2^8).
 constexpr uint8_t doubled(uint8_t value) {
     return value << 1 ^ (value & 0x80 ? 0x1B : 0);
 }
 
-/// The inverse in the field, followed by an affine map. The powers of 3 run through every element but 0.
+// The inverse in the field, followed by an affine map. The powers of 3 run through every element but 0.
 constexpr auto SBOX = [] {
     constexpr size_t ORDER = 255;
     constexpr uint8_t AFFINE_CONSTANT = 0x63;
@@ -34,7 +34,7 @@ constexpr auto SBOX = [] {
     return box;
 }();
 
-/// What a byte in the top row adds to its column through SubBytes and MixColumns. For other rows, rotate it.
+// What a byte in the top row adds to its column through SubBytes and MixColumns. For other rows, rotate it.
 constexpr auto MIXED = [] {
     std::array<uint32_t, 256> table;
     for (size_t index = 0; index < table.size(); ++index) {
@@ -45,7 +45,7 @@ constexpr auto MIXED = [] {
     return table;
 }();
 
-/// Looks up one byte of each of four columns, top row first, and adds what they give, each turned to its row.
+// Looks up one byte of each of four columns, top row first, and adds what they give, each turned to its row.
 template <class Table>
 [[gnu::always_inline]] inline uint32_t gather(const Table& table, uint32_t top, uint32_t second, uint32_t third,
                                               uint32_t bottom) {
@@ -55,7 +55,7 @@ template <class Table>
     return row(top, 0) ^ row(second, 8) ^ row(third, 16) ^ row(bottom, 24);
 }
 
-/// One round. Taking each row from one column further along is ShiftRows.
+// One round. Taking each row from one column further along is ShiftRows.
 template <class Table, class State>
 [[gnu::always_inline]] inline State round(const Table& table, const State& state, const State& key) {
     return {gather(table, state[0], state[1], state[2], state[3]) ^ key[0],
@@ -64,12 +64,12 @@ template <class Table, class State>
             gather(table, state[3], state[0], state[1], state[2]) ^ key[3]};
 }
 
-/// Multiplies by x in the tag's field, GF(2^128).
+// Multiplies by x in the tag's field, GF(2^128).
 constexpr Wide times_x(Wide value) {
     return value >> 1 ^ (value & 1 ? Wide{0xE1} << 120 : 0);
 }
 
-/// What the byte that a multiplication by x^8 pushes out adds to the upper half.
+// What the byte that a multiplication by x^8 pushes out adds to the upper half.
 constexpr auto REDUCTION = [] {
     std::array<uint64_t, 256> table;
     for (size_t index = 0; index < table.size(); ++index) {
@@ -81,7 +81,7 @@ constexpr auto REDUCTION = [] {
     return table;
 }();
 
-/// Up to one block, padded with zeros.
+// Up to one block, padded with zeros.
 Wide load_padded(base::Bytes bytes) {
     if (bytes.size() >= BLOCK_SIZE)
         return base::load_be<Wide>(bytes);
@@ -158,7 +158,7 @@ Block Gcm::key_stream(const Nonce& nonce, uint32_t counter) const {
     return block;
 }
 
-/// Horner's rule, a byte at a time from the highest powers.
+// Horner's rule, a byte at a time from the highest powers.
 Gcm::Element Gcm::times_hash_key(Element value) const {
     Element product = 0;
     for (const uint8_t byte : std::bit_cast<Block>(value)) {

@@ -15,7 +15,7 @@ using Block = std::array<uint8_t, BLOCK_SIZE>;
 using Key = std::array<uint8_t, 16>;
 using Nonce = std::array<uint8_t, 12>;
 
-/// The forward cipher only: counter mode needs no other.
+// The forward cipher only: counter mode needs no other.
 class Aes128 {
 public:
     explicit Aes128(const Key& key);
@@ -25,7 +25,7 @@ public:
 private:
     static constexpr size_t ROUNDS = 10;
 
-    /// Four columns, each with its top row in the lowest byte.
+    // Four columns, each with its top row in the lowest byte.
     using State = std::array<uint32_t, 4>;
 
     std::array<State, ROUNDS + 1> round_keys_;
@@ -35,13 +35,13 @@ class Gcm {
 public:
     explicit Gcm(const Key& key);
 
-    /// Encrypts, and equally decrypts, in place.
+    // Encrypts, and equally decrypts, in place.
     void ctr(const Nonce& nonce, base::MutableBytes data) const;
 
     Block tag(const Nonce& nonce, base::Bytes aad, base::Bytes ciphertext) const;
 
 private:
-    /// An element of GF(2^128): a block read as a big-endian number, so that the top bit is the coefficient of x^0.
+    // An element of GF(2^128): a block read as a big-endian number, so that the top bit is the coefficient of x^0.
     using Element = unsigned __int128;
 
     Block key_stream(const Nonce& nonce, uint32_t counter) const;

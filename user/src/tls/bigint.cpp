@@ -15,14 +15,14 @@ constexpr size_t MIN_PADDING_BYTES = 8;
 constexpr size_t MAX_MODULUS_BYTES = 16384 / 8;
 constexpr size_t MAX_EXPONENT_BYTES = 8;
 
-/// The DER that names each Hash, up to where the digest itself begins.
+// The DER that names each Hash, up to where the digest itself begins.
 constexpr std::array DIGEST_INFO_PREFIXES{
     "\x30\x31\x30\x0D\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01\x05\x00\x04\x20"sv,
     "\x30\x41\x30\x0D\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x02\x05\x00\x04\x30"sv,
     "\x30\x51\x30\x0D\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x03\x05\x00\x04\x40"sv,
 };
 
-/// The one block of this size that stands for the digest. Comparing with it leaves a forger no lenient parser to use.
+// The one block of this size that stands for the digest. Comparing with it leaves a forger no lenient parser to use.
 std::optional<std::vector<uint8_t>> encode(Hash hash, base::Bytes digest, size_t size) {
     const std::string_view prefix = DIGEST_INFO_PREFIXES[std::to_underlying(hash)];
     const size_t used = 3 + prefix.size() + digest.size();

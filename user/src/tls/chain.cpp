@@ -8,10 +8,10 @@
 namespace kovra::tls::x509 {
 namespace {
 
-/// A clock that reads no later than this, in September 2020, has lost its time, and dates cannot be judged by it.
+// A clock that reads no later than this, in September 2020, has lost its time, and dates cannot be judged by it.
 constexpr int64_t DEAD_CLOCK = 1'600'000'000;
 
-/// A wildcard stands for exactly one label, the leftmost.
+// A wildcard stands for exactly one label, the leftmost.
 bool matches(std::string_view name, std::string_view host) {
     const auto labels = base::split_once(host, ".");
     return name == host || (labels && !labels->first.empty() && base::strip_prefix(name, "*.") == labels->second);
@@ -31,7 +31,7 @@ std::optional<Certificate> find_root(base::Bytes subject) {
     return std::nullopt;
 }
 
-/// Follows the issuers from the leaf and stops at the first one that is a root. A root is believed as it is.
+// Follows the issuers from the leaf and stops at the first one that is a root. A root is believed as it is.
 std::expected<void, CertError> walk_to_root(std::span<const Certificate> chain, int64_t now) {
     for (size_t index = 0;; ++index) {
         const Certificate& current = chain[index];

@@ -37,10 +37,10 @@ constexpr Parameters<6> P384{
     .generator_y = "3617de4a96262c6f5d9e98bf9292dc29f8f41dbd289a147ce9da3113b5f0b8c00a60b1ce1d7e819d7a431d7c90ea0e5f",
 };
 
-/// The first byte of a point that is written with both its coordinates.
+// The first byte of a point that is written with both its coordinates.
 constexpr uint8_t UNCOMPRESSED = 0x04;
 
-/// The integers modulo a prime.
+// The integers modulo a prime.
 template <size_t LIMBS>
 class Ring {
 public:
@@ -48,7 +48,7 @@ public:
 
     using Number = std::array<uint64_t, LIMBS>;
 
-    /// An element in Montgomery form. It knows its ring, which must outlive it, so that formulas read as formulas.
+    // An element in Montgomery form. It knows its ring, which must outlive it, so that formulas read as formulas.
     struct Fe {
         const bigint::Montgomery<Number>* ring;
         Number limbs;
@@ -64,7 +64,7 @@ public:
         bool is_zero() const { return limbs == Number{}; }
         Number value() const { return ring->from_mont(limbs); }
 
-        /// By Fermat's little theorem. Zero gives zero.
+        // By Fermat's little theorem. Zero gives zero.
         Fe invert() const {
             Number exponent = ring->modulus();
             bigint::sub_in_place(exponent, Number{2});
@@ -77,11 +77,11 @@ public:
     explicit Ring(std::string_view prime) : mont_(from_hex(prime)) {}
     Ring(const Ring&) = delete;
 
-    /// For a number below twice the prime.
+    // For a number below twice the prime.
     Fe element(const Number& number) const { return {&mont_, mont_.to_mont(mont_.reduce(number))}; }
     Fe constant(std::string_view hex) const { return element(from_hex(hex)); }
 
-    /// Nothing unless the big-endian number is below the prime.
+    // Nothing unless the big-endian number is below the prime.
     std::optional<Fe> decode(base::Bytes bytes) const {
         const auto number = bigint::from_be<Number>(bytes);
         if (bigint::without_leading_zeros(bytes).size() > BYTES || bigint::ge(number, mont_.modulus()))
@@ -95,7 +95,7 @@ private:
     bigint::Montgomery<Number> mont_;
 };
 
-/// In Jacobian coordinates, which stand for (x / z^2, y / z^3) and put off every division until the end.
+// In Jacobian coordinates, which stand for (x / z^2, y / z^3) and put off every division until the end.
 template <size_t LIMBS>
 struct Point {
     using Fe = Ring<LIMBS>::Fe;
@@ -118,7 +118,7 @@ struct Point {
         return Affine{(x * inverse_squared).value(), (y * inverse_squared * inverse).value()};
     }
 
-    /// Formula dbl-2001-b of the Explicit-Formulas Database, in its names. Where y or z is zero, the new z is too.
+    // Formula dbl-2001-b of the Explicit-Formulas Database, in its names. Where y or z is zero, the new z is too.
     Point double_() const {
         const Fe delta = z.squared();
         const Fe gamma = y.squared();
@@ -128,7 +128,7 @@ struct Point {
         return {x3, alpha * (four_beta - x3) - gamma.twice().squared().twice(), (y + z).squared() - gamma - delta};
     }
 
-    /// Formula add-2007-bl, in its names.
+    // Formula add-2007-bl, in its names.
     Point add(const Point& other) const {
         if (is_infinity() || other.is_infinity())
             return is_infinity() ? other : *this;
@@ -151,7 +151,7 @@ struct Point {
 
     Point mul(const Number& scalar) const { return mul_add(scalar, infinity(), {}); }
 
-    /// scalar * this + other_scalar * other, along one chain of doublings.
+    // scalar * this + other_scalar * other, along one chain of doublings.
     Point mul_add(const Number& scalar, const Point& other, const Number& other_scalar) const {
         const std::array addends{infinity(), *this, other, add(other)};
         Point sum = infinity();
@@ -161,7 +161,7 @@ struct Point {
     }
 };
 
-/// The points of one curve. It must outlive those that it makes.
+// The points of one curve. It must outlive those that it makes.
 template <size_t LIMBS>
 class Group {
 public:
@@ -171,7 +171,7 @@ public:
         return {field_.constant(curve_.generator_x), field_.constant(curve_.generator_y), field_.element({1})};
     }
 
-    /// Nothing unless the bytes are an uncompressed point (SEC 1) that lies on the curve.
+    // Nothing unless the bytes are an uncompressed point (SEC 1) that lies on the curve.
     std::optional<Point<LIMBS>> decode(base::Bytes bytes) const {
         base::Reader in{bytes};
         if (in.u8() != UNCOMPRESSED)

@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t MAX_LENGTH_BYTES = 4;
 
-/// Two-digit years from this one up are in the twentieth century.
+// Two-digit years from this one up are in the twentieth century.
 constexpr int CENTURY_PIVOT = 50;
 
 std::optional<size_t> read_length(base::Reader& in) {

@@ -17,7 +17,7 @@ std::optional<base::Bytes> read_integer(base::Reader& in) {
     return length < der::LONG_FORM ? in.take(length) : std::nullopt;
 }
 
-/// The sequence's own length and whatever follows the second integer are not looked at.
+// The sequence's own length and whatever follows the second integer are not looked at.
 std::optional<Signature> read_signature(base::Bytes bytes) {
     base::Reader in{bytes};
     if (in.u8() != der::SEQUENCE)

@@ -7,7 +7,7 @@ namespace kovra::tls::ecdsa {
 
 enum class Curve : uint8_t { P256, P384 };
 
-/// `point` is the public key, uncompressed. `signature` is a DER sequence of two integers, which need not be minimal.
+// `point` is the public key, uncompressed. `signature` is a DER sequence of two integers, which need not be minimal.
 bool verify(Curve curve, base::Bytes point, base::Bytes digest, base::Bytes signature);
 
 } // namespace kovra::tls::ecdsa

@@ -10,25 +10,25 @@
 
 namespace kovra::tls {
 
-/// A system call failed.
+// A system call failed.
 struct Io {
     Errno error;
 };
 
-/// The server broke a rule of the handshake or of records.
+// The server broke a rule of the handshake or of records.
 struct Protocol {
     std::string_view text;
 };
 
-/// The server sent an alert other than the one that ends a connection in good order.
+// The server sent an alert other than the one that ends a connection in good order.
 struct Alert {
     uint8_t description;
 };
 
-/// The key exchange was not signed with the certificate's key.
+// The key exchange was not signed with the certificate's key.
 struct ServerSignature {};
 
-/// A protected record was changed on its way.
+// A protected record was changed on its way.
 struct RecordIntegrity {};
 
 using TlsError = std::variant<Io, Protocol, Alert, x509::CertError, ServerSignature, RecordIntegrity>;
@@ -36,7 +36,7 @@ using TlsError = std::variant<Io, Protocol, Alert, x509::CertError, ServerSignat
 template <class T = void>
 using Result = std::expected<T, TlsError>;
 
-/// For the user.
+// For the user.
 std::string_view error_text(const TlsError& error);
 
 inline TlsError convert_error(Errno error, base::As<TlsError>) {

@@ -48,7 +48,7 @@ constexpr size_t MESSAGE_HEADER_SIZE = 4;
 constexpr size_t MASTER_SECRET_SIZE = 48;
 constexpr size_t VERIFY_DATA_SIZE = 12;
 
-/// The keys of both directions, as they come out of the PRF.
+// The keys of both directions, as they come out of the PRF.
 struct KeyBlock {
     aes::Key client_key;
     aes::Key server_key;
@@ -61,7 +61,7 @@ struct ServerHello {
     uint16_t suite;
 };
 
-/// The pseudo-random function of TLS 1.2, over SHA-256.
+// The pseudo-random function of TLS 1.2, over SHA-256.
 template <size_t SIZE>
 std::array<uint8_t, SIZE> prf(base::Bytes secret, std::string_view label, base::Bytes seed,
                               base::Bytes more_seed = {}) {
@@ -123,7 +123,7 @@ std::optional<base::Bytes> read_prefixed(base::Reader& in) {
     return in.take(TRY(in.be<Length>()));
 }
 
-/// The version and everything after the suite are ignored.
+// The version and everything after the suite are ignored.
 std::optional<ServerHello> parse_server_hello(base::Reader in) {
     TRY(in.be<uint16_t>());
     const Random random = TRY(in.array<sizeof(Random)>());
@@ -131,7 +131,7 @@ std::optional<ServerHello> parse_server_hello(base::Reader in) {
     return ServerHello{random, TRY(in.be<uint16_t>())};
 }
 
-/// The length of the whole list is skipped; the end of the message ends it.
+// The length of the whole list is skipped; the end of the message ends it.
 Result<std::vector<base::Bytes>> parse_certificate_list(base::Reader in) {
     TRY_OR(read_u24(in), Protocol{"sertifika listesi kısa"});
 
@@ -141,10 +141,10 @@ Result<std::vector<base::Bytes>> parse_certificate_list(base::Reader in) {
     return chain;
 }
 
-/// Puts the server's messages together: a record may hold several, and one may span several records.
+// Puts the server's messages together: a record may hold several, and one may span several records.
 class Messages {
 public:
-    /// With its header.
+    // With its header.
     Result<std::vector<uint8_t>> next(TlsStream& stream) {
         for (;;) {
             if (auto message = take())
@@ -203,7 +203,7 @@ private:
         return stream_.send_record(ContentType::Handshake, message);
     }
 
-    /// A reader of the next message's body, which lasts until the message after it is received.
+    // A reader of the next message's body, which lasts until the message after it is received.
     Result<base::Reader> receive(MessageType type, std::string_view complaint) {
         received_ = TRY(messages_.next(stream_));
         if (MessageType{received_.front()} != type)
@@ -229,7 +229,7 @@ private:
         return key;
     }
 
-    /// The server's point, once its signature has shown that it comes from the certificate's owner.
+    // The server's point, once its signature has shown that it comes from the certificate's owner.
     Result<std::vector<uint8_t>> receive_key_exchange(const x509::PublicKey& key) {
         base::Reader in = TRY(receive(MessageType::ServerKeyExchange, "anahtar değişimi bekleniyordu"));
         const base::Bytes body = in.rest();
@@ -287,7 +287,7 @@ private:
         return {};
     }
 
-    /// Proves that the sender has the master secret and has seen the same messages so far.
+    // Proves that the sender has the master secret and has seen the same messages so far.
     std::array<uint8_t, VERIFY_DATA_SIZE> verify_data(std::string_view label) const {
         return prf<VERIFY_DATA_SIZE>(master_secret_, label, transcript_.finish());
     }

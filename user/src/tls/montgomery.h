@@ -22,7 +22,7 @@ inline base::Bytes without_leading_zeros(base::Bytes number) {
     return number;
 }
 
-/// Fills `limbs`, which are zero, with as many of the low bytes as they have room for.
+// Fills `limbs`, which are zero, with as many of the low bytes as they have room for.
 template <class Limbs>
 Limbs from_be(base::Bytes number, Limbs limbs = {}) {
     for (size_t index = 0; index < std::min(number.size(), limbs.size() * LIMB_BYTES); ++index)
@@ -30,7 +30,7 @@ Limbs from_be(base::Bytes number, Limbs limbs = {}) {
     return limbs;
 }
 
-/// Writes as many of the low bytes as `number` has room for.
+// Writes as many of the low bytes as `number` has room for.
 inline void to_be(std::span<const uint64_t> limbs, base::MutableBytes number) {
     for (size_t index = 0; index < number.size(); ++index) {
         const uint64_t limb = index / LIMB_BYTES < limbs.size() ? limbs[index / LIMB_BYTES] : 0;
@@ -51,7 +51,7 @@ bool ge(const Limbs& left, const Limbs& right) {
     return true;
 }
 
-/// Returns the carry.
+// Returns the carry.
 template <class Limbs>
 bool add_in_place(Limbs& sum, const Limbs& addend) {
     unsigned long carry = 0;
@@ -60,7 +60,7 @@ bool add_in_place(Limbs& sum, const Limbs& addend) {
     return carry;
 }
 
-/// Returns the borrow.
+// Returns the borrow.
 template <class Limbs>
 bool sub_in_place(Limbs& difference, const Limbs& subtrahend) {
     unsigned long borrow = 0;
@@ -69,8 +69,8 @@ bool sub_in_place(Limbs& difference, const Limbs& subtrahend) {
     return borrow;
 }
 
-/// With R = 2^(64 * limbs), the Montgomery form of x is x * R mod m, in which products need no division. Operands have
-/// as many limbs as the modulus and are below it.
+// With R = 2^(64 * limbs), the Montgomery form of x is x * R mod m, in which products need no division. Operands have
+// as many limbs as the modulus and are below it.
 template <class Limbs>
 class Montgomery {
 public:
@@ -88,7 +88,7 @@ public:
 
     const Limbs& modulus() const { return modulus_; }
 
-    /// A one-limb number, as long as the modulus.
+    // A one-limb number, as long as the modulus.
     Limbs small(uint64_t value) const {
         Limbs limbs = modulus_;
         std::ranges::fill(limbs, 0);
@@ -99,7 +99,7 @@ public:
     Limbs to_mont(const Limbs& value) const { return mul(value, r2_); }
     Limbs from_mont(const Limbs& value) const { return mul(value, small(1)); }
 
-    /// For a value below twice the modulus; `carry` is its bit above the limbs.
+    // For a value below twice the modulus; `carry` is its bit above the limbs.
     Limbs reduce(Limbs value, bool carry = false) const {
         if (carry || ge(value, modulus_))
             sub_in_place(value, modulus_);
@@ -117,8 +117,8 @@ public:
         return left;
     }
 
-    /// left * right / R. Each step adds one row of the product, and then the multiple of the modulus that clears the
-    /// lowest limb, which is shifted out.
+    // left * right / R. Each step adds one row of the product, and then the multiple of the modulus that clears the
+    // lowest limb, which is shifted out.
     Limbs mul(const Limbs& left, const Limbs& right) const {
         Limbs sum = small(0);
         Wide top = 0;
@@ -145,7 +145,7 @@ public:
         return reduce(std::move(sum), top != 0);
     }
 
-    /// The value and the result are in Montgomery form; the exponent is big-endian.
+    // The value and the result are in Montgomery form; the exponent is big-endian.
     Limbs pow(const Limbs& value, base::Bytes exponent) const {
         Limbs power = to_mont(small(1));
         for (const uint8_t byte : without_leading_zeros(exponent)) {

@@ -8,16 +8,16 @@
 
 namespace kovra::tls::p256 {
 
-/// Big-endian.
+// Big-endian.
 using Secret = std::array<uint8_t, 32>;
 using PublicPoint = std::array<uint8_t, 65>;
 
-/// Makes random bytes a usable secret: not zero, and below the order of the group.
+// Makes random bytes a usable secret: not zero, and below the order of the group.
 void clamp_secret(Secret& secret);
 
 PublicPoint public_key(const Secret& secret);
 
-/// The x of the shared point. Nothing unless the peer's bytes are an uncompressed point on the curve.
+// The x of the shared point. Nothing unless the peer's bytes are an uncompressed point on the curve.
 std::optional<Secret> shared_secret(const Secret& secret, base::Bytes peer);
 
 } // namespace kovra::tls::p256

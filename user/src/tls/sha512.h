@@ -16,7 +16,7 @@ constexpr State START_512{0x6A09E667F3BCC908, 0xBB67AE8584CAA73B, 0x3C6EF372FE94
 constexpr State START_384{0xCBBB9D5DC1059ED8, 0x629A292A367CD507, 0x9159015A3070DD17, 0x152FECD8F70E5939,
                           0x67332667FFC00B31, 0x8EB44A8768581511, 0xDB0C2E0D64F98FA7, 0x47B5481DBEFA4FA4};
 
-/// The state after a whole message and its padding.
+// The state after a whole message and its padding.
 State absorb(State state, base::Bytes message);
 
 } // namespace kovra::tls::sha512

@@ -21,7 +21,7 @@ base::Writer& put_header(base::Writer& out, ContentType type, size_t length) {
     return out.u8(std::to_underlying(type)).be<uint16_t>(VERSION_1_2).be<uint16_t>(length);
 }
 
-/// An alert is a level, which makes no difference here, and a description.
+// An alert is a level, which makes no difference here, and a description.
 Result<> expect_close_notify(base::Bytes alert) {
     if (alert.size() < 2)
         return std::unexpected(Alert{0});
@@ -65,7 +65,7 @@ aes::Nonce CipherState::nonce_of(base::Bytes fragment) const {
     return nonce;
 }
 
-/// The tag also covers the record's number, so that records cannot be dropped, repeated or swapped.
+// The tag also covers the record's number, so that records cannot be dropped, repeated or swapped.
 aes::Block CipherState::tag(ContentType type, const aes::Nonce& nonce, base::Bytes ciphertext) const {
     base::Writer aad;
     put_header(aad.be<uint64_t>(seq_), type, ciphertext.size());
@@ -123,7 +123,7 @@ Result<size_t> TlsStream::read(base::MutableBytes buffer) {
     return count;
 }
 
-/// False when the connection ends first.
+// False when the connection ends first.
 Result<bool> TlsStream::fill_inbox(size_t wanted) {
     while (inbox_.size() < wanted && !closed_) {
         const size_t filled = inbox_.size();

@@ -21,14 +21,14 @@ struct Record {
     std::vector<uint8_t> plaintext;
 };
 
-/// The protection of the records that go one way (RFC 5288).
+// The protection of the records that go one way (RFC 5288).
 class CipherState {
 public:
     using Iv = std::array<uint8_t, 4>;
 
     CipherState(const aes::Key& key, const Iv& iv) : gcm_(key), iv_(iv) {}
 
-    /// From plaintext to a record's fragment, and back.
+    // From plaintext to a record's fragment, and back.
     std::vector<uint8_t> seal(ContentType type, base::Bytes plaintext);
     Result<std::vector<uint8_t>> open(ContentType type, base::Bytes fragment);
 
@@ -41,19 +41,19 @@ private:
     uint64_t seq_ = 0;
 };
 
-/// After any error the stream is of no further use.
+// After any error the stream is of no further use.
 class TlsStream {
 public:
-    /// Runs the handshake. `now` is the Unix time by which the certificates are judged.
+    // Runs the handshake. `now` is the Unix time by which the certificates are judged.
     static Result<std::unique_ptr<TlsStream>> connect(net::TcpStream tcp, std::string_view host, int64_t now);
 
-    /// Sends as many records as the data needs.
+    // Sends as many records as the data needs.
     Result<> send_record(ContentType type, base::Bytes data);
 
-    /// Nothing at the end of the stream.
+    // Nothing at the end of the stream.
     Result<std::optional<Record>> recv_record();
 
-    /// Application data; 0 at the end of the stream.
+    // Application data; 0 at the end of the stream.
     Result<size_t> read(base::MutableBytes buffer);
 
 private:

@@ -82,7 +82,7 @@ void add_dns_names(base::Reader names, Certificate& certificate) {
     }
 }
 
-/// Unknown extensions are ignored, the critical ones too.
+// Unknown extensions are ignored, the critical ones too.
 std::optional<Certificate> with_extensions(Certificate certificate, base::Reader in) {
     base::Reader extensions = TRY(der::enter(in));
     while (auto extension = der::enter(extensions)) {

@@ -33,7 +33,7 @@ struct PublicKey {
 
     bool is_ec() const { return std::holds_alternative<Ec>(kind); }
 
-    /// False for every kind of bad input, and for an unsupported key.
+    // False for every kind of bad input, and for an unsupported key.
     bool verify(Hash hash, base::Bytes digest, base::Bytes signature) const;
 };
 
@@ -47,7 +47,7 @@ enum class CertError : uint8_t {
     UnsupportedAlgorithm,
 };
 
-/// The views point into the bytes that it was parsed from, which must stay where they are.
+// The views point into the bytes that it was parsed from, which must stay where they are.
 struct Certificate {
     std::vector<std::string> names; // the DNS names among its alternative names, in lower case
     PublicKey key;
@@ -65,7 +65,7 @@ struct Certificate {
     std::expected<void, CertError> signed_by(const Certificate& signer) const;
 };
 
-/// Returns the key of the leaf, which comes first, when it names the host and the chain leads to one of ROOTS.
+// Returns the key of the leaf, which comes first, when it names the host and the chain leads to one of ROOTS.
 std::expected<PublicKey, CertError> verify_chain(std::span<const base::Bytes> chain, std::string_view host,
                                                  int64_t now);
 

@@ -29,7 +29,7 @@ enum Marker : uint8_t {
 
 constexpr size_t MAX_COMPONENTS = 4;
 
-/// Empty when the segment makes the picture undecodable.
+// Empty when the segment makes the picture undecodable.
 using Accepted = std::optional<std::monostate>;
 constexpr std::monostate ACCEPTED;
 

@@ -11,7 +11,7 @@ namespace kovra::web::jpeg {
 
 constexpr uint64_t MAX_PIXELS = 40'000'000;
 
-/// Nothing for a file that is malformed or of another kind, or that there is not enough memory for.
+// Nothing for a file that is malformed or of another kind, or that there is not enough memory for.
 std::optional<gfx::png::Image> decode(base::Bytes file);
 
 } // namespace kovra::web::jpeg

@@ -16,7 +16,7 @@ using lanes::Floats;
 constexpr uint8_t MARKER = 0xFF;
 constexpr int32_t MID_LEVEL = 128;
 
-/// The place in the block of each coefficient in zig-zag order. Even diagonals run upwards, odd ones downwards.
+// The place in the block of each coefficient in zig-zag order. Even diagonals run upwards, odd ones downwards.
 constexpr auto ZIG_ZAG = [] {
     std::array<uint8_t, COEFFICIENTS> places{};
     auto next = places.begin();
@@ -31,7 +31,7 @@ constexpr auto ZIG_ZAG = [] {
     return places;
 }();
 
-/// By frequency, then by position.
+// By frequency, then by position.
 using Cosines = std::array<std::array<float, SIDE>, SIDE>;
 
 const Cosines& cos_table() {
@@ -47,12 +47,12 @@ const Cosines& cos_table() {
     return TABLE;
 }
 
-/// At a marker, and past the end, it gives zero bits.
+// At a marker, and past the end, it gives zero bits.
 class BitReader {
 public:
     explicit BitReader(base::Bytes data) : data_(data) {}
 
-    /// Also makes sure that the value which follows the symbol is buffered.
+    // Also makes sure that the value which follows the symbol is buffered.
     std::optional<uint8_t> symbol(const Huffman& table) {
         if (count_ < 2 * Huffman::LONGEST_CODE)
             refill();
@@ -62,7 +62,7 @@ public:
         return found.length > 0 ? std::optional{found.value} : std::nullopt;
     }
 
-    /// A value of up to 16 bits; those that start with a zero bit are negative.
+    // A value of up to 16 bits; those that start with a zero bit are negative.
     int32_t receive(unsigned size) {
         const int32_t bits = buffer_ >> 32 << size >> 32;
         const int32_t negative = int64_t(~buffer_) >> 63;
@@ -70,7 +70,7 @@ public:
         return bits - (negative & ((1 << size) - 1));
     }
 
-    /// Goes on behind the next restart marker, whatever its number.
+    // Goes on behind the next restart marker, whatever its number.
     void restart() {
         constexpr uint8_t RESTART_0 = 0xD0;
         const auto marker = std::ranges::adjacent_find(
@@ -106,8 +106,8 @@ private:
     unsigned count_ = 0;
 };
 
-/// The inverse DCT of one block. The zig-zag visits every row from left to right, so the pass along the rows is summed
-/// up as the coefficients arrive, and zeros cost nothing.
+// The inverse DCT of one block. The zig-zag visits every row from left to right, so the pass along the rows is summed
+// up as the coefficients arrive, and zeros cost nothing.
 class Block {
 public:
     explicit Block(const Cosines& cosines) : cosines_(cosines) {}
@@ -150,7 +150,7 @@ private:
     size_t used_rows_ = 0;
 };
 
-/// The samples of one component, in whole minimum coded units (MCUs).
+// The samples of one component, in whole minimum coded units (MCUs).
 struct Plane {
     const Component& component;
     base::Buffer<> samples;
@@ -252,7 +252,7 @@ bool Scan::read_block(Plane& plane, uint8_t* corner) {
     return true;
 }
 
-/// One sample for each pixel of a row. Those of a subsampled component are repeated.
+// One sample for each pixel of a row. Those of a subsampled component are repeated.
 const uint8_t* Scan::full_row(const Plane& plane, size_t y, std::vector<uint8_t>& scratch) const {
     const uint8_t* sample = &plane.samples[plane.component.v * y / vmax_ * plane.stride];
     const size_t step = plane.component.h;
@@ -273,7 +273,7 @@ const uint8_t* Scan::full_row(const Plane& plane, size_t y, std::vector<uint8_t>
     return scratch.data();
 }
 
-/// The JFIF factors 1.402, 0.34414, 0.71414 and 1.772 have 16 bits of fraction here.
+// The JFIF factors 1.402, 0.34414, 0.71414 and 1.772 have 16 bits of fraction here.
 uint32_t from_ycbcr(int32_t luma, int32_t cb, int32_t cr) {
     const auto level = [](int32_t value) -> uint32_t { return std::clamp<int16_t>(value, 0, 255); };
     return gfx::pixel::argb(gfx::pixel::OPAQUE, level(luma + (91881 * cr >> 16)),

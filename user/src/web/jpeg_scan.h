@@ -9,7 +9,7 @@ constexpr size_t SIDE = 8; // of a block
 constexpr size_t COEFFICIENTS = SIDE * SIDE;
 constexpr size_t TABLES = 4; // of each kind
 
-/// The decoding tables of T.81 Annex F.2.2.3, by code length. One that was never defined decodes nothing.
+// The decoding tables of T.81 Annex F.2.2.3, by code length. One that was never defined decodes nothing.
 struct Huffman {
     static constexpr unsigned LONGEST_CODE = 16;
     static constexpr unsigned SHORT_CODE = 9;
@@ -19,10 +19,10 @@ struct Huffman {
         uint8_t length; // of its code; 0 when there is no such code
     };
 
-    /// `counts` has the number of codes of each length from 1 to 16.
+    // `counts` has the number of codes of each length from 1 to 16.
     static Huffman build(base::Bytes counts, base::Bytes values);
 
-    /// The symbol whose code starts these 16 bits.
+    // The symbol whose code starts these 16 bits.
     Symbol decode(uint32_t bits) const {
         const Symbol symbol = short_codes[bits >> (LONGEST_CODE - SHORT_CODE)];
         return symbol.length > 0 ? symbol : search(bits);
@@ -56,7 +56,7 @@ struct Parameters {
     size_t restart_interval = 0;
 };
 
-/// `data` is all that follows the scan's header. When it runs out, the rest decodes from zero bits.
+// `data` is all that follows the scan's header. When it runs out, the rest decodes from zero bits.
 std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& parameters);
 
 } // namespace kovra::web::jpeg

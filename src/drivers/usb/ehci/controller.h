@@ -9,7 +9,7 @@ namespace drivers::usb::ehci {
 
 class Controller final : public polled::Controller {
 public:
-    /// Takes the controller from the firmware, resets it and starts it.
+    // Takes the controller from the firmware, resets it and starts it.
     static base::Result<std::unique_ptr<Controller>> create(Window registers, Window pci_configuration);
 
     std::string describe() const override;
@@ -22,7 +22,7 @@ public:
 
     void link(volatile Qh& head, uint32_t address, bool periodic);
 
-    /// Sleeps until the controller has moved past the queue head.
+    // Sleeps until the controller has moved past the queue head.
     void unlink(volatile Qh& head, bool periodic);
 
 private:

@@ -8,7 +8,7 @@ using polled::Piece;
 using polled::Stage;
 using polled::Target;
 
-/// Fits a descriptor's five pages however the buffer is aligned.
+// Fits a descriptor's five pages however the buffer is aligned.
 constexpr size_t PIECE_LENGTH = 16 * base::KIB;
 constexpr size_t LONGEST_CHAIN = host::MAX_BULK_LENGTH / PIECE_LENGTH;
 
@@ -146,7 +146,7 @@ private:
         return moved;
     }
 
-    /// Leaves the queue head with nothing to fetch, without its halt but with its toggle.
+    // Leaves the queue head with nothing to fetch, without its halt but with its toggle.
     void park() {
         for (size_t index = 0; index < pieces_.size(); ++index)
             descriptor(index).token = 0;

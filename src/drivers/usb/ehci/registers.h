@@ -56,7 +56,7 @@ constexpr size_t FRAME_LIST_ENTRIES = 1024;
 constexpr uint32_t TERMINATE = 1 << 0;
 constexpr uint32_t TO_QUEUE_HEAD = 1 << 1;
 
-/// A queue element transfer descriptor, in the layout for 64-bit addresses.
+// A queue element transfer descriptor, in the layout for 64-bit addresses.
 struct Qtd {
     uint32_t next;
     uint32_t alternate; // followed after a short packet
@@ -76,7 +76,7 @@ constexpr unsigned LENGTH_SHIFT = 16;
 constexpr unsigned LENGTH_BITS = 15;
 constexpr uint32_t DATA1 = 1u << 31;
 
-/// A queue head.
+// A queue head.
 struct alignas(128) Qh {
     uint32_t link;
     uint32_t characteristics;

@@ -127,7 +127,7 @@ std::optional<Speed> Controller::reset_port(uint8_t port) {
     return (status & LOW_SPEED_DEVICE) ? Speed::Low : Speed::Full;
 }
 
-/// Waits until one whole frame has gone by.
+// Waits until one whole frame has gone by.
 void Controller::let_frames_pass() {
     const uint16_t start = regs_.read(FM_NUMBER);
     std::ignore = wait_until(FRAMES_TIMEOUT_MS, [&] { return uint16_t(regs_.read(FM_NUMBER) - start) >= 2; });

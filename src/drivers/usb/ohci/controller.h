@@ -11,7 +11,7 @@ enum class List : uint8_t { Control, Bulk, Interrupt };
 
 class Controller final : public polled::Controller {
 public:
-    /// Takes the controller from the firmware, resets it and starts it.
+    // Takes the controller from the firmware, resets it and starts it.
     static base::Result<std::unique_ptr<Controller>> create(Window registers);
 
     std::string describe() const override;
@@ -24,13 +24,13 @@ public:
 
     void link(List list, volatile Ed& ed, uint32_t address);
 
-    /// Sleeps until the controller has moved past the descriptor.
+    // Sleeps until the controller has moved past the descriptor.
     void unlink(List list, volatile Ed& ed, uint32_t address);
 
-    /// Has the controller pass over the descriptor, and sleeps until it is safe to change.
+    // Has the controller pass over the descriptor, and sleeps until it is safe to change.
     void skip(List list, volatile Ed& ed);
 
-    /// Tells the controller that a list has work.
+    // Tells the controller that a list has work.
     void announce(List list);
 
 private:

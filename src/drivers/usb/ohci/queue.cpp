@@ -12,7 +12,7 @@ using polled::Stage;
 using polled::Target;
 using polled::Token;
 
-/// Crosses at most one page boundary, as a descriptor's buffer must.
+// Crosses at most one page boundary, as a descriptor's buffer must.
 constexpr size_t PIECE_LENGTH = Dma::PAGE_SIZE;
 constexpr size_t RING_LENGTH = 64;
 
@@ -140,7 +140,7 @@ private:
         controller_.announce(list_);
     }
 
-    /// The oldest descriptor, once the controller has moved past it.
+    // The oldest descriptor, once the controller has moved past it.
     std::optional<Finished> take_finished() {
         if (queued_.empty() || (memory_.ed.head & POINTER_MASK) == address_of(oldest_))
             return std::nullopt;
@@ -155,7 +155,7 @@ private:
         return Finished{stage, td.control >> CONDITION_SHIFT, base::saturating_sub(stage.buffer.length, remaining)};
     }
 
-    /// The toggle lives in a descriptor that has been begun, and is carried back only when that one is finished.
+    // The toggle lives in a descriptor that has been begun, and is carried back only when that one is finished.
     bool next_toggle() {
         while (take_finished()) {
         }
@@ -163,7 +163,7 @@ private:
         return (own & DATA0) ? own == DATA1 : (memory_.ed.head & TOGGLE_CARRY) != 0;
     }
 
-    /// Empties the queue and clears its halt.
+    // Empties the queue and clears its halt.
     void drop_all(bool toggle) {
         oldest_ = tail();
         queued_.clear();

@@ -40,7 +40,7 @@ constexpr Register<uint32_t> RH_DESCRIPTOR_A{0x48}; // ports in bits 0-7, their 
 constexpr Register<uint32_t> RH_STATUS{0x50};
 constexpr uint32_t SET_GLOBAL_POWER = 1 << 16;
 
-/// Writing 0 to any bit does nothing.
+// Writing 0 to any bit does nothing.
 constexpr Register<uint32_t> port_status(unsigned port) {
     return {0x54 + 4 * (port - 1)};
 }
@@ -53,7 +53,7 @@ constexpr uint32_t CONNECT_CHANGED = 1 << 16;
 constexpr uint32_t RESET_CHANGED = 1 << 20;
 constexpr uint32_t PORT_CHANGES = 0x1F0000;
 
-/// An endpoint descriptor. The controller works from `head` up to, but not including, `tail`.
+// An endpoint descriptor. The controller works from `head` up to, but not including, `tail`.
 struct alignas(16) Ed {
     uint32_t control;
     uint32_t tail;
@@ -72,7 +72,7 @@ constexpr uint32_t HALTED = 1 << 0;
 constexpr uint32_t TOGGLE_CARRY = 1 << 1;
 constexpr uint32_t POINTER_MASK = ~0xFu;
 
-/// A general transfer descriptor.
+// A general transfer descriptor.
 struct alignas(16) Td {
     uint32_t control;
     uint32_t position; // 0 once all has moved
@@ -96,7 +96,7 @@ constexpr uint32_t STALL = 4;
 constexpr uint32_t DATA_UNDERRUN = 9;
 constexpr uint32_t NOT_ACCESSED = 15;
 
-/// The communications area.
+// The communications area.
 struct alignas(256) Hcca {
     uint32_t interrupt_table[32];
 };

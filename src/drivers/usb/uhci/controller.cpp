@@ -31,7 +31,7 @@ base::Result<> reset(Window regs) {
     return {};
 }
 
-/// No register tells: the ports end where something else, or nothing, is read.
+// No register tells: the ports end where something else, or nothing, is read.
 uint8_t count_ports(Window regs) {
     uint8_t count = 0;
     for (; count < MAX_PORTS; ++count) {

@@ -9,7 +9,7 @@ namespace drivers::usb::uhci {
 
 class Controller final : public polled::Controller {
 public:
-    /// Takes the controller from the firmware, resets it and starts it. `io_base` is only for the log.
+    // Takes the controller from the firmware, resets it and starts it. `io_base` is only for the log.
     static base::Result<std::unique_ptr<Controller>> create(Window registers, Window pci_configuration,
                                                             uint16_t io_base);
 
@@ -23,7 +23,7 @@ public:
 
     void link(volatile Qh& head, uint32_t address, bool periodic);
 
-    /// Sleeps until the controller has moved past the queue head.
+    // Sleeps until the controller has moved past the queue head.
     void unlink(volatile Qh& head, bool periodic);
 
 private:

@@ -13,7 +13,7 @@ using polled::Token;
 constexpr size_t SMALLEST_PACKET = 8;
 constexpr size_t LARGEST_PACKET = 1023; // a longer one is illegal in a descriptor, and stops the whole controller
 
-/// The queue head has the place of one descriptor, before the others.
+// The queue head has the place of one descriptor, before the others.
 constexpr size_t FIRST_TD = sizeof(Td);
 
 size_t packet_size_of(const Target& target) {
@@ -86,7 +86,7 @@ public:
         controller_.link(head_, dma_.phys(), periodic());
     }
 
-    /// The descriptors form a circle. Their number is even, so each keeps its toggle from one lap to the next.
+    // The descriptors form a circle. Their number is even, so each keeps its toggle from one lap to the next.
     void start_pipe(const Dma& buffer, size_t length) override {
         reports_ = polled::report_stages(buffer, length, target_.endpoint.packet_size());
         for (size_t index = 0; index < reports_.size(); ++index)
@@ -138,7 +138,7 @@ private:
         head_.element = periodic() || index < pieces_.size() ? address_of(index) : TERMINATE;
     }
 
-    /// Books the packet at `next_`, and moves on.
+    // Books the packet at `next_`, and moves on.
     void account_for(uint32_t status) {
         const Stage& stage = pieces_[next_].stage;
         const size_t moved = std::min(length_moved(status), stage.buffer.length);

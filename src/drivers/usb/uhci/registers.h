@@ -40,13 +40,13 @@ constexpr uint32_t TERMINATE = 1 << 0;
 constexpr uint32_t TO_QUEUE_HEAD = 1 << 1;
 constexpr uint32_t DEPTH_FIRST = 1 << 2;
 
-/// A queue head.
+// A queue head.
 struct alignas(16) Qh {
     uint32_t link;
     uint32_t element; // the descriptor whose turn it is
 };
 
-/// A transfer descriptor, for one packet.
+// A transfer descriptor, for one packet.
 struct alignas(32) Td {
     uint32_t link;
     uint32_t status;
@@ -54,7 +54,7 @@ struct alignas(32) Td {
     uint32_t buffer;
 };
 
-/// Lengths are stored less one, in 11 bits.
+// Lengths are stored less one, in 11 bits.
 constexpr uint32_t LENGTH_MASK = 0x7FF;
 
 // The status. The length moved is in its low bits.

@@ -38,14 +38,14 @@ constexpr unsigned PAYLOAD_SHIFT = 16;
 constexpr uint32_t AVERAGE_CONTROL_LENGTH = 8;
 constexpr uint32_t AVERAGE_BULK_LENGTH = 3072;
 
-/// By their ids, which start at 1.
+// By their ids, which start at 1.
 constexpr std::array SPEEDS{Speed::Full, Speed::Low, Speed::High, Speed::Super, Speed::SuperPlus};
 
 uint32_t id_of(Speed speed) {
     return std::ranges::find(SPEEDS, speed) - SPEEDS.begin() + 1;
 }
 
-/// The service interval is 125 µs times two to this power.
+// The service interval is 125 µs times two to this power.
 uint32_t interval_exponent(const EndpointInfo& endpoint, Speed speed) {
     constexpr uint32_t ONE_FRAME = 3;
     const uint32_t exponent = std::clamp<uint32_t>(endpoint.interval, 1, 16) - 1;

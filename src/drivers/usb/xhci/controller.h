@@ -10,7 +10,7 @@
 
 namespace drivers::usb::xhci {
 
-/// Data of a pipe on their way to its callback.
+// Data of a pipe on their way to its callback.
 struct Delivery {
     std::shared_ptr<const host::Callback> callback;
     std::vector<uint8_t> data;
@@ -18,7 +18,7 @@ struct Delivery {
 
 class Controller final : public host::Controller {
 public:
-    /// Takes the controller from the firmware, resets it and starts it.
+    // Takes the controller from the firmware, resets it and starts it.
     static base::Result<std::unique_ptr<Controller>> create(Window registers, uint8_t irq_line);
 
     std::string describe() const override;
@@ -32,15 +32,15 @@ public:
 
     // For its slots.
 
-    /// Nothing when the command is not completed in time.
+    // Nothing when the command is not completed in time.
     std::optional<Done> command(Trb trb);
 
-    /// Reads events until `done` holds or the time is up.
+    // Reads events until `done` holds or the time is up.
     bool wait_done(uint64_t timeout_ms, base::FunctionRef<bool()> done);
 
     void ring_doorbell(uint8_t slot, uint8_t dci) const { doorbells_.write(DOORBELL.at(slot), dci); }
 
-    /// Gives a slot id back, after which the controller no longer touches that slot's memory.
+    // Gives a slot id back, after which the controller no longer touches that slot's memory.
     void free_slot_id(uint8_t slot);
 
 private:

@@ -55,7 +55,7 @@ constexpr uint32_t CONNECT_CHANGED = 1 << 17;
 constexpr uint32_t RESET_CHANGED = 1 << 21;
 constexpr uint32_t PORT_CHANGES = 0x00FE0000; // cleared by writing 1
 
-/// What to write to a port so that it stays as it is.
+// What to write to a port so that it stays as it is.
 constexpr uint32_t unchanged(uint32_t status) {
     return status & ~(ENABLED | PORT_RESET | LINK_WRITE_STROBE | PORT_CHANGES);
 }
@@ -70,7 +70,7 @@ constexpr Register<uint64_t> ERSTBA{0x30};
 constexpr Register<uint64_t> ERDP{0x38};
 constexpr uint64_t HANDLER_BUSY = 1 << 3;
 
-/// One for each slot, after the command ring's.
+// One for each slot, after the command ring's.
 constexpr Register<uint32_t> DOORBELL{0x00};
 
 enum class TrbType : uint8_t {

@@ -11,7 +11,7 @@ namespace drivers::usb::xhci {
 
 constexpr size_t RING_TRBS = Dma::PAGE_SIZE / sizeof(Trb);
 
-/// What the controller reported about a TRB.
+// What the controller reported about a TRB.
 struct Done {
     uint32_t residual; // bytes not moved
     Completion code;
@@ -23,19 +23,19 @@ struct Done {
     size_t moved(size_t asked) const { return base::saturating_sub<size_t>(asked, residual); }
 };
 
-/// Commands or transfers for the controller, with what became of them. It never checks for room: its users keep at
-/// most half of it outstanding.
+// Commands or transfers for the controller, with what became of them. It never checks for room: its users keep at
+// most half of it outstanding.
 class Ring {
 public:
     static std::optional<Ring> create();
 
-    /// Returns the TRB's physical address, by which events refer to it.
+    // Returns the TRB's physical address, by which events refer to it.
     uint64_t push(Trb trb);
 
-    /// Where the next TRB will go, with the cycle state in bit 0, as the controller wants to be told.
+    // Where the next TRB will go, with the cycle state in bit 0, as the controller wants to be told.
     uint64_t position() const { return address_of(index_) | cycle_; }
 
-    /// Keeps a completion until the TRB's place is used again. One that points outside the ring is dropped.
+    // Keeps a completion until the TRB's place is used again. One that points outside the ring is dropped.
     void record(const Trb& event);
     std::optional<Done> completion(uint64_t trb) const { return completions_[index_of(trb)]; }
 
@@ -54,7 +54,7 @@ private:
     uint32_t cycle_ = CYCLE;
 };
 
-/// Events from the controller, in a single segment.
+// Events from the controller, in a single segment.
 class EventRing {
 public:
     static std::optional<EventRing> create();

@@ -14,7 +14,7 @@ Trb normal(host::Buffer buffer) {
     return Trb::of(TrbType::Normal, buffer.phys, buffer.length, REPORT_ANY_END);
 }
 
-/// The bytes that a transfer's TRBs did not move, or its error; nothing while it is still going on.
+// The bytes that a transfer's TRBs did not move, or its error; nothing while it is still going on.
 std::optional<Transfer> outcome_of(const Ring& ring, std::span<const uint64_t> trbs) {
     size_t residual = 0;
     for (const uint64_t trb : trbs) {

@@ -16,10 +16,10 @@ public:
 
     uint64_t device_context() { return contexts_.lock()->device_context(); }
 
-    /// Has the controller send the device its address.
+    // Has the controller send the device its address.
     std::optional<Done> address();
 
-    /// Runs under the controller's lock.
+    // Runs under the controller's lock.
     void on_transfer_event(const Trb& event, std::deque<Delivery>& deliveries);
 
     bool start_interrupt_pipe(uint8_t endpoint, size_t length, host::Callback callback) override;
@@ -29,7 +29,7 @@ public:
     bool start_iso_out(uint8_t endpoint, size_t count, size_t packet_length, host::Filler filler) override;
 
 private:
-    /// Always has one transfer queued, unless the endpoint has stalled.
+    // Always has one transfer queued, unless the endpoint has stalled.
     struct Pipe {
         std::shared_ptr<const host::Callback> callback;
         Dma buffer;
@@ -39,7 +39,7 @@ private:
         void queue(Ring& ring);
     };
 
-    /// Refills each packet as soon as it has been sent.
+    // Refills each packet as soon as it has been sent.
     struct IsoStream {
         struct Packet {
             Dma buffer;
@@ -68,17 +68,17 @@ private:
     bool add_endpoints(std::span<const EndpointInfo> endpoints) override;
     void release() override;
 
-    /// Runs `action` under the lock, and says whether the endpoint exists.
+    // Runs `action` under the lock, and says whether the endpoint exists.
     bool with_endpoint(uint8_t dci, base::FunctionRef<void(Endpoint&)> action);
 
-    /// Gives an endpoint a ring, and returns the ring's position.
+    // Gives an endpoint a ring, and returns the ring's position.
     std::optional<uint64_t> add_ring(uint8_t dci, const EndpointInfo& info);
     std::optional<Contexts::NewEndpoint> current_state(uint8_t dci);
 
-    /// Queues the TRBs and waits for the last to complete or any to fail. Returns the bytes that were not moved.
+    // Queues the TRBs and waits for the last to complete or any to fail. Returns the bytes that were not moved.
     Transfer run(uint8_t dci, std::span<const Trb> trbs, uint64_t timeout_ms);
 
-    /// Stops an endpoint, halted or not, and has it skip whatever is still on its ring.
+    // Stops an endpoint, halted or not, and has it skip whatever is still on its ring.
     void abort_transfers(const Contexts& contexts, uint8_t dci);
     bool command(TrbType type, uint8_t dci, uint64_t parameter = 0);
 

@@ -68,7 +68,7 @@ int cmd_status(Arguments) {
     return finish(DONE, "eşleştirilmemiş (Kovra Panel → Kovra OS)");
 }
 
-/// The loop keeps the configuration that it started with.
+// The loop keeps the configuration that it started with.
 int cmd_run(Arguments) {
     const auto config = load_config();
     if (!config)

@@ -15,7 +15,7 @@ namespace json = kovra::json;
 
 constexpr int64_t INVALID_NAME_STATUS = 2;
 
-/// The package manager's exit status, or the negative number of the error that kept it from starting.
+// The package manager's exit status, or the negative number of the error that kept it from starting.
 int64_t verid(std::initializer_list<std::string_view> arguments) {
     std::vector<std::string_view> words{"verid"};
     words.append_range(arguments);
@@ -23,7 +23,7 @@ int64_t verid(std::initializer_list<std::string_view> arguments) {
     return child ? kovra::process::wait(*child) : std::to_underlying(child.error());
 }
 
-/// The name goes to a program that runs as root, so it must not pass for an option or a path.
+// The name goes to a program that runs as root, so it must not pass for an option or a path.
 bool is_package_name(std::string_view name) {
     const auto may_begin = [](char letter) { return base::ascii::is_lower(letter) || base::ascii::is_digit(letter); };
     const auto may_follow = [&](char letter) { return may_begin(letter) || std::string_view("+-.").contains(letter); };
@@ -56,7 +56,7 @@ Outcome<> send_report(const Config& config) {
     return {};
 }
 
-/// Returns the number of jobs.
+// Returns the number of jobs.
 Outcome<size_t> run_queue(const Config& config) {
     const json::Value queue = TRY(call(config, "GET", "/kovra-os/queue"));
     const auto* jobs = queue.as<json::Array>();

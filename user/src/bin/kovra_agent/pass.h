@@ -5,7 +5,7 @@
 
 namespace kovra_agent {
 
-/// Prints what it does. False as soon as a call to the service fails; an installation that fails is only reported.
+// Prints what it does. False as soon as a call to the service fails; an installation that fails is only reported.
 bool once(const Config& config);
 
 } // namespace kovra_agent

@@ -13,13 +13,13 @@ struct Package {
     std::string version;
 };
 
-/// The packages that the text of the package manager's registry names.
+// The packages that the text of the package manager's registry names.
 std::vector<Package> installed(std::string_view registry);
 
-/// The report's JSON, with those of the packages that have not been reported yet.
+// The report's JSON, with those of the packages that have not been reported yet.
 std::string report(std::span<const Package> packages);
 
-/// If this fails, the next report only repeats them.
+// If this fails, the next report only repeats them.
 void remember_reported(std::span<const Package> packages);
 
 } // namespace kovra_agent

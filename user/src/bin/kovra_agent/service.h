@@ -20,13 +20,13 @@ struct Config {
     std::string base;  // without a '/' at the end
 };
 
-/// Nothing when the file cannot be read or names no token.
+// Nothing when the file cannot be read or names no token.
 std::optional<Config> load_config();
 
-/// Only its owner can read the file.
+// Only its owner can read the file.
 kovra::Result<> save_config(const Config& config);
 
-/// The answer's JSON, or Null when it is none. The token does not follow a redirect to another scheme, host or port.
+// The answer's JSON, or Null when it is none. The token does not follow a redirect to another scheme, host or port.
 Outcome<kovra::json::Value> call(const Config& config, std::string_view method, std::string_view path,
                                  std::optional<std::string_view> body = {});
 

@@ -41,3 +41,4 @@ def test_values_come_back_the_same(tmp_path):
 def test_a_broken_text_prints_nothing(tmp_path):
     done = reprint(tmp_path / "broken", '{"a": [1, 2}')
     assert (done.returncode, done.stdout) == (1, b"")
+

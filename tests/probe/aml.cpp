@@ -3,6 +3,7 @@
 #include "aml/debug_text.h"
 #include "aml/devices.h"
 #include "base/format.h"
+#include "base/try.h"
 #include "tests/probe/probe.h"
 #include "tests/support/aml_model.h"
 #include "tests/support/files.h"
@@ -37,7 +38,7 @@ probe::Outcome run_tables(probe::Arguments arguments) {
     support::AmlModel model;
     model.configure_ec(0x62, 0x66);
     for (const std::string_view file : arguments) {
-        if (!model.load_table(support::read_file(file)))
+        if (!model.load_table(TRY(probe::read_input(file))))
             return std::unexpected(base::format("{} is no ACPI table", file));
     }
     if (const std::string log = support::take_log(); log.contains("aml: load error"))

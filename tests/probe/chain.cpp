@@ -16,7 +16,7 @@ probe::Outcome check_chain(probe::Arguments arguments) {
     const int64_t now = TRY_OR(base::parse<int64_t>(arguments[1]), "the time is not a number");
     std::vector<std::vector<uint8_t>> files;
     for (const std::string_view path : arguments.subspan(2))
-        files.push_back(support::read_file(path));
+        files.push_back(TRY(probe::read_input(path)));
 
     support::trust_also(files.front());
     const std::vector<base::Bytes> chain(files.begin() + 1, files.end());

@@ -42,7 +42,7 @@ probe::Outcome paint_preset(probe::Arguments arguments) {
 
 probe::Outcome load_picture(probe::Arguments arguments) {
     const Size screen{number(arguments[1]), number(arguments[2])};
-    return write_ppm(TRY_OR(wallpaper::from_file(support::read_file(arguments[0]), screen, 0), "no image"));
+    return write_ppm(TRY_OR(wallpaper::from_file(TRY(probe::read_input(arguments[0])), screen, 0), "no image"));
 }
 
 const probe::Command ICON{"icon", "NAME SIZE", 2, draw_icon};

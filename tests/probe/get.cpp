@@ -8,7 +8,7 @@
 namespace {
 
 probe::Outcome get(probe::Arguments arguments) {
-    const auto root = arguments.size() > 1 ? support::read_file(arguments[1]) : std::vector<uint8_t>{};
+    const auto root = arguments.size() > 1 ? TRY(probe::read_input(arguments[1])) : std::vector<uint8_t>{};
     support::trust_also(root);
     support::write_stdout(TRY(kovra::net::request({.url = std::string(arguments[0])})).text());
     return {};

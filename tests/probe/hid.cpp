@@ -1,5 +1,6 @@
 // probe hid FILE: prints the input fields of a binary HID report descriptor, and the pointer found among them.
 #include "base/format.h"
+#include "base/try.h"
 #include "drivers/usb/hid_report.h"
 #include "tests/probe/probe.h"
 #include "tests/support/files.h"
@@ -21,7 +22,7 @@ std::string describe(const Pointer& found) {
 }
 
 probe::Outcome print_fields(probe::Arguments arguments) {
-    const std::vector<uint8_t> descriptor = support::read_file(arguments[0]);
+    const std::vector<uint8_t> descriptor = TRY(probe::read_input(arguments[0]));
     for (const Field& field : input_fields(descriptor).fields)
         support::write_stdout(describe(field));
 

@@ -39,7 +39,7 @@ struct Printer {
 };
 
 probe::Outcome reprint(probe::Arguments arguments) {
-    const std::vector<uint8_t> text = support::read_file(arguments[0]);
+    const std::vector<uint8_t> text = TRY(probe::read_input(arguments[0]));
     support::write_stdout(Printer{}(TRY_OR(json::parse(base::as_text(text)), "not JSON")) + '\n');
     return {};
 }

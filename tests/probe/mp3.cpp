@@ -11,7 +11,7 @@ namespace {
 using namespace kovra;
 
 probe::Outcome decode_mp3(probe::Arguments arguments) {
-    const auto file = support::read_file(arguments[0]);
+    const auto file = TRY(probe::read_input(arguments[0]));
     const mp3::FrameIndex index = TRY_OR(mp3::index_frames(file), "no frames");
     const auto decoder = std::make_unique<mp3::Decoder>();
 

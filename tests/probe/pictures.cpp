@@ -12,7 +12,7 @@ namespace {
 
 template <auto DECODE>
 probe::Outcome write_picture(probe::Arguments arguments) {
-    auto image = TRY_OR(DECODE(support::read_file(arguments[0])), "no image");
+    auto image = TRY_OR(DECODE(TRY(probe::read_input(arguments[0]))), "no image");
     for (uint32_t& pixel : image.pixels)
         pixel = std::byteswap(std::rotl(pixel, 8));
 

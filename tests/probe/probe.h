@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace probe {
 
@@ -13,6 +14,9 @@ using Arguments = std::span<const std::string_view>;
 
 // A failure is printed on standard error and ends the probe with status 1.
 using Outcome = std::expected<void, std::string>;
+
+// The whole of a file named on the command line; a file that cannot be read is the probe's failure.
+std::expected<std::vector<uint8_t>, std::string> read_input(std::string_view path);
 
 // Registers itself: `const probe::Command COMMAND{"png", "FILE", 1, decode_png};`
 struct Command {

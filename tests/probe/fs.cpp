@@ -69,7 +69,8 @@ fs::Result<void> repair(fs::FileSystem& files) {
 
 probe::Outcome run(probe::Arguments arguments) {
     const auto as_text = [](fs::FsError error) { return std::string{fs::message(error)}; };
-    const auto disk = std::make_shared<support::MemoryDisk>(support::read_file(arguments[0]));
+    auto image = TRY_OR(support::read_file_if_there(arguments[0]), base::format("cannot open {}", arguments[0]));
+    const auto disk = std::make_shared<support::MemoryDisk>(std::move(image));
     const auto files = TRY(support::open_file_system(disk).transform_error(as_text));
 
     if (arguments[1] == "list")

@@ -37,6 +37,7 @@ def test_lists_and_reads_everything(tmp_path, kind):
     for path, contents in FILES.items():
         assert probe(image, "cat", path).stdout == contents
     assert b"no such file or directory" in probe(image, "cat", "/missing", accepted=(1,)).stderr
+    assert probe(f"{image}.missing", "list", accepted=(1,)).stderr == f"cannot open {image}.missing\n".encode()
 
 
 def test_repair_satisfies_e2fsck(tmp_path):

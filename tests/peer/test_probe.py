@@ -12,4 +12,4 @@ def test_every_command_ends_with_1_when_its_file_is_missing(tmp_path):
         arguments = [*rest, missing] if command == "get" else [missing, *rest]
         done = subprocess.run([BUILD / "host" / "probe", command, *arguments], capture_output=True, text=True)
         assert (done.returncode, done.stdout) == (1, ""), words
-        assert "not a readable file" in done.stderr, words
+        assert done.stderr == f"cannot open {missing}\n", words

@@ -1,10 +1,9 @@
 #include <cstdio>
-#include <filesystem>
 #include <map>
-#include <system_error>
 #include <vector>
 
 #include "base/format.h"
+#include "base/try.h"
 #include "tests/probe/probe.h"
 #include "tests/support/files.h"
 
@@ -30,10 +29,7 @@ Outcome dispatch(Arguments words) {
 } // namespace
 
 std::expected<std::vector<uint8_t>, std::string> read_input(std::string_view path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::unexpected(base::format("{}: not a readable file", path));
-    return support::read_file(path);
+    return TRY_OR(support::read_file_if_there(path), base::format("cannot open {}", path));
 }
 
 Command::Command(std::string_view name, std::string_view usage, size_t least_arguments, Outcome (*run)(Arguments))

@@ -9,11 +9,25 @@
 namespace support {
 namespace {
 
-auto open(std::string_view path, const char* mode) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file{std::fopen(std::string(path).c_str(), mode), std::fclose};
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+File open_if_there(std::string_view path, const char* mode) {
+    return {std::fopen(std::string(path).c_str(), mode), std::fclose};
+}
+
+File open(std::string_view path, const char* mode) {
+    File file = open_if_there(path, mode);
     if (!file)
         base::panic("cannot open {}", path);
     return file;
+}
+
+std::vector<uint8_t> read_all(FILE* file) {
+    base::Writer contents;
+    std::array<uint8_t, 65536> chunk;
+    while (const size_t length = std::fread(chunk.data(), 1, chunk.size(), file))
+        contents.put(std::span(chunk).first(length));
+    return contents.finish();
 }
 
 void write_all(FILE* file, base::Bytes bytes) {
@@ -23,12 +37,12 @@ void write_all(FILE* file, base::Bytes bytes) {
 } // namespace
 
 std::vector<uint8_t> read_file(std::string_view path) {
-    const auto file = open(path, "rb");
-    base::Writer contents;
-    std::array<uint8_t, 65536> chunk;
-    while (const size_t length = std::fread(chunk.data(), 1, chunk.size(), file.get()))
-        contents.put(std::span(chunk).first(length));
-    return contents.finish();
+    return read_all(open(path, "rb").get());
+}
+
+std::optional<std::vector<uint8_t>> read_file_if_there(std::string_view path) {
+    const File file = open_if_there(path, "rb");
+    return file ? std::optional{read_all(file.get())} : std::nullopt;
 }
 
 void write_file(std::string_view path, base::Bytes bytes) {

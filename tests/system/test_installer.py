@@ -10,6 +10,7 @@ from tools.disk import MIB
 from tools.qemu import attach
 from tools.volumes import run
 
+PLAYER_MIDDLE = (908, 520)
 NOT_COPIED = {"/home/live", "/boot/boot/kernel.log", "/boot/boot/kovra.cfg", "/boot/NvVars", "/mnt"}
 
 
@@ -22,6 +23,18 @@ def inventory(disk, folder=""):
             found[path] = entry, None if entry.is_directory else hashlib.sha256(disk.read(path)).hexdigest()
             found.update(inventory(disk, path) if entry.is_directory else {})
     return found
+
+
+def verify_partition_table(disk):
+    """sgdisk takes a plain file's sectors for 512 bytes, so a disk of larger ones goes through a loop device."""
+    if disk.sector_size == 512:
+        return run("sgdisk", "-v", disk.path).stdout
+    loop = run("losetup", "--find", "--show", "--read-only", "--sector-size", disk.sector_size, disk.path)
+    device = loop.stdout.decode().strip()
+    try:
+        return run("sgdisk", "-v", device).stdout
+    finally:
+        run("losetup", "--detach", device)
 
 
 def used_disk(lab):
@@ -44,13 +57,18 @@ def test_the_new_disk_equals_the_stick_and_boots(lab, bus, make_target):
     shell.machine.pull_the_plug()
 
     target.check()
-    if target.sector_size == 512:  # sgdisk takes a plain file's sectors for 512 bytes
-        assert b"No problems found" in run("sgdisk", "-v", target.path).stdout
+    assert b"No problems found" in verify_partition_table(target)
     assert inventory(target) == inventory(stick)
 
     machine = lab.boot(target, bus=bus)
     create_account(machine)
     machine.wait_for("setup: ready")
+    machine.press("meta_l")
+    machine.wait_for("gui: launcher opened")
+    machine.type("k-player\n")
+    machine.wait_for("k-player: ready")
+    machine.wait_for_screen(lambda picture: picture.getpixel(PLAYER_MIDDLE) != (0, 0, 0), "the player's window")
+    machine.screenshot("player-on-the-new-disk")
 
 
 def test_cancelling_changes_nothing(lab):
@@ -76,5 +94,7 @@ def test_a_failing_disk_gives_one_line(lab):
     shell = boot_live_console(lab, *attach(target, name="target"))
     start_installer(shell)
     output = shell.finish()
-    assert "kovra-install: bölüm tablosu yazılamadı: I/O error\n" in output
     assert "tamamlandı" not in output
+    complaints = [line for line in output.splitlines() if "yazılamadı" in line or "I/O error" in line]
+    assert complaints == ["kovra-install: bölüm tablosu yazılamadı: I/O error"]
+    assert "[/bin/kovra-install exited with 1]" in output

@@ -61,6 +61,8 @@ def test_other_volumes_are_mounted_as_media(lab):
     expect_filled(volume.read, "")
     run("fsck.exfat", "-n", exfat.path)
     expect_filled(lambda path: run(BUILD / "host/probe", "fs", exfat.path, "cat", path).stdout, "")
+    listed = run(BUILD / "host/probe", "fs", exfat.path, "list").stdout.decode().splitlines()
+    assert {"/writer0", "/writer1", "/writer1/Şarkı numarası 5.bin"} <= set(listed)
 
 
 def test_a_bad_sector_fails_only_its_own_transfers(lab):

@@ -62,4 +62,6 @@ def test_a_bug_is_explained_and_traced_to_its_source(lab, scenario, explanation)
     addresses = machine.wait_for(re.compile(r"backtrace: (.*)\n"))[1].split()
 
     command = [ROOT / "tools/symbolize", "--kernel", BUILD / "test_kernel", *addresses]
-    assert re.search(r"tests/kernel/crashes\.cpp:\d+", subprocess.check_output(command, text=True))
+    lines = subprocess.check_output(command, text=True)
+    assert re.search(r"tests/kernel/crashes\.cpp:\d+", lines)
+    assert "??" not in lines, "every address lies in the kernel's code"

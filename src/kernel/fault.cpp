@@ -84,6 +84,8 @@ void print_backtrace(uint64_t instruction, uint64_t frame_pointer) {
             break;
 
         const auto& frame = *reinterpret_cast<const StackFrame*>(frame_pointer);
+        if (frame.return_address == 0) // the first frame of a thread, which nothing called
+            break;
         addresses.append(" {:#x}", frame.return_address - 1);
         frame_pointer = frame.caller_frame;
     }

@@ -1,25 +1,22 @@
 """The screen on each kind of adapter, judged by screenshots. The other half is tests/kernel/display.cpp."""
 
-import gzip
-import io
 import re
 import subprocess
 import zlib
-from pathlib import Path
 
 import pytest
-from PIL import Image, PcfFontFile
+from PIL import Image
 
 from tests.harness import BUILD
+from tests.harness.lettering import CONSOLE_BACKGROUND, CONSOLE_TEXT, lettering, shows
 from tests.harness.scenarios import expect_pass, scenario_disk
 
 MODES = """640x480 800x600 1024x768 1280x720 1280x800 1280x1024 1366x768 1440x900 1600x900 1680x1050 1920x1080
            1920x1200 2560x1440""".split()
 SHOWN = re.compile(r"screen (\d+)x(\d+) (\w{8}) (.*)\n")
-TERMINUS = Path("/usr/share/fonts/X11/misc/ter-u16n_iso-8859-9.pcf.gz")
 
 BLACK, WHITE, BAR_GREY, STEP_GREY = (0, 0, 0), (255, 255, 255), (0x26,) * 3, (0x70,) * 3
-CONSOLE_BACKGROUND, CONSOLE_TEXT, CYAN = (0x0B, 0x0E, 0x14), (230, 230, 230), (95, 215, 255)
+CYAN = (95, 215, 255)
 
 
 def go_on(machine):
@@ -36,19 +33,6 @@ def next_screen(machine):
     picture = machine.wait_for_screen(is_back_buffer, f"the screen of {label}", timeout=30)
     go_on(machine)
     return picture, label
-
-
-def lettering(text, ink, paper, scale=1):
-    """The text as the console font should have it."""
-    font = PcfFontFile.PcfFontFile(io.BytesIO(gzip.decompress(TERMINUS.read_bytes())))
-    picture = Image.new("RGB", (8 * len(text), 16), paper)
-    for column, code in enumerate(text.encode("iso-8859-9")):
-        picture.paste(ink, (8 * column, 0), font.glyph[code][-1])
-    return picture.resize((picture.width * scale, picture.height * scale), Image.Resampling.NEAREST)
-
-
-def shows(picture, part, x, y):
-    return picture.crop((x, y, x + part.width, y + part.height)).tobytes() == part.tobytes()
 
 
 def expect_console(machine, scale=1):

@@ -15,7 +15,11 @@ _LIBCPP_BEGIN_NAMESPACE_STD
 template class basic_string<char>;
 template string operator+ <char, char_traits<char>, allocator<char>>(const char*, const string&);
 
+// Where the headers would throw. A length error is a size computation that overflowed, such as a vector reserving more
+// elements than the address space holds.
 void __libcpp_verbose_abort(const char* message, ...) {
+    if (std::string_view(message).starts_with("length_error"))
+        base::panic("capacity overflow");
     base::panic("standard library: {}", message);
 }
 

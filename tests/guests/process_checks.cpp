@@ -33,6 +33,14 @@ uint8_t* map(uint64_t length) {
     return reinterpret_cast<uint8_t*>(call(Call::Mmap, length).value_or(0));
 }
 
+// Maps pages until the kernel says no, so that every allocation after this fails.
+void take_all_memory() {
+    for (uint64_t size = 64 << 20; size >= PAGE; size /= 4) {
+        while (map(size)) {
+        }
+    }
+}
+
 // The words that the program, started in some way, says that it got.
 std::string recorded_arguments() {
     return fs::read_text("/tmp/arguments").value_or("none");
@@ -112,10 +120,7 @@ void memory(Arguments) {
 
     // With all the memory that programs may have taken, the kernel still works and says no.
     CHECK(status_of_child([] {
-              for (uint64_t size = 64 << 20; size >= PAGE; size /= 4) {
-                  while (map(size)) {
-                  }
-              }
+              take_all_memory();
               CHECK(fails_with(process::fork(), Errno::NoMemory));
               CHECK(fails_with(call(Call::Spawn, SELF, 0, 0), Errno::NoMemory));
               CHECK(fs::exists(SELF));
@@ -142,6 +147,21 @@ void faults(Arguments) {
         {[] { *reinterpret_cast<volatile char*>(&kovra::main) = 0; }, exception(PAGE_FAULT)},
         {[] { reinterpret_cast<void (*)()>(&(*map(PAGE) = 0xC3))(); }, exception(PAGE_FAULT)},
         {[] { asm volatile("1: call 1b"); }, exception(PAGE_FAULT)},
+
+        // The library's panics: running out of memory, and a count of arguments whose size overflows.
+        {[] {
+             take_all_memory();
+             for (;;) {
+                 auto* block = new std::array<uint8_t, 64 * 1024>;
+                 asm volatile("" : : "r"(block) : "memory");
+             }
+         },
+         process::PANIC_STATUS},
+        {[] {
+             const abi::Argument record{};
+             process::collect_args({&record, SIZE_MAX / sizeof(abi::Argument)});
+         },
+         process::PANIC_STATUS},
 
         // Single-stepping into the kernel, and entering it with no stack and every flag against it.
         {[] { asm volatile("mov $31, %eax; pushf; orl $0x100, (%rsp); popf; syscall; nop"); }, exception(DEBUG)},
@@ -228,7 +248,7 @@ void signals(Arguments) {
 }
 
 void churn(Arguments) {
-    for (int round = 0; round < 250; ++round) {
+    for (int round = 0; round < 500; ++round) {
         CHECK(run(SELF, {"name", "exit", "1"}) == 1);
         CHECK(status_of_child([] { process::exec(SELF, Words{"name", "exit", "2"}); }) == 2);
     }

@@ -14,8 +14,8 @@ def test_programs_start_fork_fault_and_end(lab, cpus, cpu):
     machine = lab.boot(disk, cpus=cpus, cpu=cpu, memory=256)
 
     assert "".join(f"tick {number}\n" for number in range(1, 6)) in expect_pass(machine)
-    for _ in CHECKS:
-        expect_pass(machine)
+    outputs = {name: expect_pass(machine) for name in CHECKS}
+    assert "bytes failed\n" in outputs["faults"] and "\ncapacity overflow\n" in outputs["faults"]
 
     machine.wait_for("type: ")
     machine.type("ağı")

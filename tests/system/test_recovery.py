@@ -107,7 +107,8 @@ def test_backup_reset_and_restore(lab, kind):
     machine = shell.machine
     assert "update:" not in machine.serial
 
-    assert "oluşturulamadı" in shell.run("backup /tmp/..//home/can")
+    for target, folder in [("/tmp/..//home/can", "/home"), ("/etc/", "/etc")]:
+        assert f"oluşturulamadı (yedek {folder} içinde olamaz)" in shell.run(f"backup {target}")
     backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.run(f"backup {volume}/"))[1]
     assert re.fullmatch(volume + r"/kovra-backup-\d{8}-\d{4}", backup)
     if kind == "ext2":

@@ -149,6 +149,7 @@ def test_a_plain_user_is_refused_everything_privileged(shell):
     expect(shell.run, [(command, REFUSED) for command in paths])
     expect(shell.run, [(command, NOT_ADMINISTRATOR) for command in ["useradd x", "userdel ada", "passwd ada", "fsck -y"]])
     expect(shell.run, [("sudo ls", "sudo: can yönetici değil"), ("debug-hang", "root only")])
+    expect(shell.run, [(command, "insmod: yönetici yetkisi gerekir") for command in ["insmod x", "command insmod x"]])
 
     calls = ["cat /etc/users", "sudo ls", "fsck / -y", "aml eval x", "gpu x", "debug-hang", ""]
     expect(shell.run, [(f"command {line}", CALL_REFUSED) for line in calls])

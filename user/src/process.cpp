@@ -25,6 +25,7 @@ std::string ask_for_text(Call number) {
 
 std::vector<std::string> collect_args(std::span<const abi::Argument> records) {
     std::vector<std::string> arguments;
+    arguments.reserve(records.size());
     for (const abi::Argument& record : records)
         arguments.push_back(base::utf8::lossy({reinterpret_cast<const char*>(record.address), record.length}));
     return arguments;

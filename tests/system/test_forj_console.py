@@ -61,7 +61,8 @@ def test_a_new_project_runs_through_its_first_line(shell):
 
 @pytest.mark.parametrize("source", SAMPLES, ids=lambda source: source.stem)
 def test_prints_what_rust_prints(shell, source):
-    assert source.with_suffix(".out").read_text() in shell.run(f"forj run /tmp/{source.name}")
+    assert f"{source.stem} derlendi → /tmp/{source.stem}.kovra" in shell.run(f"forj build /tmp/{source.name}")
+    assert source.with_suffix(".out").read_text() in shell.run(f"/tmp/{source.stem}.kovra")
 
 
 def test_depth_ends_in_an_error_and_never_in_a_fault(shell):

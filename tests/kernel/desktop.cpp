@@ -1,6 +1,8 @@
 // The desktop from inside the kernel: stopping and starting it, and the figures of its benchmark.
 #include "arch/x86_64/pit.h"
 #include "gui/compositor.h"
+#include "gui/runtime/app_starter.h"
+#include "kernel/users.h"
 #include "log/log.h"
 #include "memory/layout.h"
 #include "memory/pmm.h"
@@ -31,6 +33,17 @@ SCENARIO(desktop_restart) {
 
     CHECK(gui::start());
     wait_for_window();
+}
+
+// A program asked for just before the sign-out, and the welcome wizard that the session thread starts only after a
+// pause, belong to a session that has ended by the time they would run: they start as that user or not at all.
+SCENARIO(desktop_sign_out_race) {
+    while (!kernel::users::current_session())
+        sched::sleep_ms(1);
+
+    gui::apps::spawn_with("pane", {});
+    kernel::users::end_session();
+    sched::sleep_ms(1500);
 }
 
 SCENARIO(desktop_at_rest) {

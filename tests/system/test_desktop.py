@@ -270,3 +270,57 @@ def test_after_a_restart_the_settings_hold_and_a_second_user_starts_afresh(machi
     machine.wait_for_screen(lambda picture: area_of(picture, (0xFF, 0x6B, 0x6B)), "the second user's panel")
     assert area_of(machine.screenshot("second-user")) is None
     assert "setup: ready as 1001" not in machine.serial
+
+
+def test_a_setting_made_by_mouse_outlasts_a_restart_and_the_user_signs_out(lab):
+    disk = desktop_disk(lab)
+    install_pane(lab, disk, "pane", "name=Pano\nicon=paint\ndock=1\n")
+    machine = lab.boot(disk)
+    create_account(machine, password=PASSWORD)
+
+    def icon_shown():
+        return machine.screenshot().getpixel(FIRST_ICON) == SELECTED_COLOUR
+
+    def start_and_close():
+        click(machine, 640, 750, logs="pane: ready as 1000 with []")
+        wait_for_pane(machine, FIRST_PLACE)
+        click(machine, 258, 132, logs="pane: event 5")
+        wait_for_pane(machine, None)
+
+    def press_footer_button(x):
+        machine.press("meta_l")
+        machine.wait_for("gui: launcher opened")
+        machine.click(x, 278)
+
+    start_and_close()
+    choose_from_menu(machine, 700, 300, depth=22)
+    machine.move_to(*BACKGROUND)
+    wait_until(icon_shown, "the new folder")
+    choose_from_menu(machine, 700, 300, depth=167)
+    machine.move_to(*BACKGROUND)
+    wait_until(lambda: not icon_shown(), "the icons to go")
+    machine.wait_for("prefs: saved")
+
+    press_footer_button(398)
+    machine.wait_for("gui: desktop started (1280x800)")
+    machine.forget_pointer()
+    machine.wait_for("login: waiting")
+    machine.type(f"{PASSWORD}\n")
+    machine.wait_for("login: ayse signed in")
+
+    click(machine, 640, 750, logs="pane: ready as 1000 with []")
+    command(machine, "get desktop_icons", "desktop_icons=0")
+    assert not icon_shown()
+    click(machine, 258, 132, logs="pane: event 5")
+    choose_from_menu(machine, 700, 300, depth=167)
+    machine.move_to(*BACKGROUND)
+    wait_until(icon_shown, "the icons to come back")
+    machine.wait_for("prefs: saved")
+
+    press_footer_button(273)
+    machine.wait_for("login: waiting")
+    machine.wait_for_screen(lambda picture: area_of(picture, (0xF2, 0xF4, 0xF8)), "the sign-in card")
+    machine.pull_the_plug()
+    machine.disk.check()
+    assert "desktop_icons=1" in machine.disk.read("/etc/kovra/desktop.conf").decode().split()
+    assert set(machine.disk.list("/home/ayse/Desktop")) == {"Yeni klasör"}

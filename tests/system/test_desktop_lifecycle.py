@@ -19,3 +19,16 @@ def test_a_restarted_desktop_closes_its_windows_and_keeps_the_session(lab):
     machine.wait_for("prefs: saved")
     machine.type("get notice\n")
     machine.wait_for("notice=Çözünürlük 1024×768 yeniden başlatınca uygulanacak")
+
+
+def test_nothing_starts_as_root_once_the_session_has_ended(lab):
+    disk = desktop_disk(lab, "scenario=desktop_sign_out_race", kernel="test_kernel")
+    install_pane(lab, disk, "pane")
+    install_pane(lab, disk, "setup")  # the welcome wizard, which a first sign-in starts after a pause
+    machine = lab.boot(disk)
+
+    create_account(machine)
+    machine.wait_for("login: waiting")
+    expect_pass(machine)
+    assert "setup: ready" not in machine.serial
+    assert "pane: ready as 0 " not in machine.serial

@@ -186,6 +186,8 @@ class Machine:
         self._monitor.flush()
         while line := self._monitor.readline():
             reply = json.loads(line)
+            if reply.get("error", {}).get("desc") == "VM not running":
+                raise ConnectionError(f"{command}: the machine has switched itself off")
             assert "error" not in reply, f"{command}: {reply['error']['desc']}"
             if "return" in reply:
                 return reply["return"]

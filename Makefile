@@ -44,7 +44,7 @@ clean: ## remove everything built; the machine that `make run` boots keeps its d
 	rm -rf build compile_commands.json
 
 help:
-	@sed -n 's/^\([a-z]*\):.*## \(.*\)/make \1\t\2/p' Makefile | expand -t 14
+	@sed -n 's/^\([a-z-]*\):.*## \(.*\)/make \1\t\2/p' Makefile | expand -t 16
 
 build/build.ninja: | packages-build
 	@cmake -S . -B build -G Ninja --log-level=WARNING

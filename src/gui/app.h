@@ -11,6 +11,7 @@
 #include "abi/window.h"
 #include "gfx/image.h"
 #include "gfx/rect.h"
+#include "gui/process_end.h"
 
 namespace gui::app {
 
@@ -42,9 +43,6 @@ Result<> close(uint64_t pid, uint64_t id);
 
 // The caller checks who may turn it on.
 Result<> set_kiosk(uint64_t pid, uint64_t id, bool on);
-
-// For a process that ends: closes its channels, after which the compositor removes its windows.
-void forget_process(uint64_t pid);
 
 // There is one clipboard for all programs.
 std::string clipboard_get();

@@ -8,7 +8,6 @@
 
 namespace net {
 
-extern std::atomic<bool> STARTED; // the search for a card at boot is over
 extern std::atomic<bool> PRESENT; // a card has been attached
 
 std::optional<Config> config();

@@ -3,7 +3,7 @@
 
 #include "arch/x86_64/gdt.h"
 #include "arch/x86_64/interrupts.h"
-#include "gui/app.h"
+#include "gui/process_end.h"
 #include "memory/paging.h"
 #include "sched/scheduler.h"
 

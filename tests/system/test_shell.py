@@ -79,6 +79,10 @@ def test_programs_run_in_the_foreground_and_in_the_background(shell):
         ("/tmp/ada", "/tmp/ada: permission denied"),
         ("run counter", "[counter exited with 5]"),
         ("run fault", "[fault killed by CPU exception 14]"),
+        # The tests that go online run these linked again with the test service's roots; here they start as shipped.
+        ("kovra-update status", "Bekleyen güncelleme yok."),
+        ("kovra-crash list", "Kayıtlı hata raporu yok."),
+        ("kovra-agent status", "eşleştirilmemiş"),
     ])
 
     pid = background_pid(shell.run("run spin &"))

@@ -4,7 +4,6 @@
 #include "drivers/rtl8169/rtl8169.h"
 #include "drivers/virtio_net/virtio_net.h"
 #include "net/attach.h"
-#include "net/net.h"
 #include "sync/spin_lock.h"
 
 namespace drivers::nic {

@@ -1,7 +1,7 @@
 #include "drivers/pci.h"
 #include "drivers/rtl8169/rtl8169.h"
 #include "drivers/wait.h"
-#include "net/net.h"
+#include "kernel/random.h"
 
 namespace drivers::rtl8169 {
 namespace {
@@ -56,7 +56,7 @@ std::unique_ptr<nic::Nic> probe() {
     if (!regs)
         return nullptr;
 
-    auto card = Rtl8169::create(*regs, model, device.irq_line, net::random_u32);
+    auto card = Rtl8169::create(*regs, model, device.irq_line, kernel::random::next<uint32_t>);
     if (card && device.enable_interrupt(on_irq))
         card->unmask_interrupts();
     return card;

@@ -49,6 +49,14 @@ struct Keyboards {
 
 constinit sync::SpinLock<Keyboards> KEYBOARDS;
 
+struct Pointer {
+    const host::Slot* slot;
+    uint8_t buttons = 0; // held at its last report
+};
+
+// The bound mice and tablets, so that one that is pulled out can let go of its buttons.
+constinit sync::SpinLock<std::vector<std::shared_ptr<Pointer>>> POINTERS;
+
 bool start(const Offer& offer, host::Callback callback) {
     host::Slot& slot = *offer.device.slot;
     const auto endpoint = offer.interface.endpoint(TransferType::Interrupt, Direction::In);
@@ -80,10 +88,23 @@ Binding attach_pointer(const Offer& offer) {
     const Request request = get_descriptor(TO_INTERFACE, REPORT_DESCRIPTOR, 0, interface.number);
     descriptor.resize(offer.device.slot->control(request, descriptor).value_or(0));
 
-    const hid_report::Pointer pointer = TRY(hid_report::pointer(descriptor));
-    if (!start(offer, [pointer](base::Bytes report) { pointer_report(pointer, report); }))
+    const hid_report::Pointer layout = TRY(hid_report::pointer(descriptor));
+    const auto bound = std::make_shared<Pointer>(offer.device.slot.get());
+    POINTERS.lock()->push_back(bound);
+
+    const auto on_report = [layout, bound](base::Bytes report) {
+        // As with keyboards, a report can still be on its way when the pointer has been detached.
+        const auto pointers = POINTERS.lock();
+        if (!std::ranges::contains(*pointers, bound))
+            return;
+        if (const auto buttons = pointer_report(layout, report))
+            bound->buttons = *buttons;
+    };
+    if (!start(offer, on_report)) {
+        std::erase(*POINTERS.lock(), bound);
         return std::nullopt;
-    return pointer.x.relative ? "mouse" : "tablet";
+    }
+    return layout.x.relative ? "mouse" : "tablet";
 }
 
 uint64_t range_of(const hid_report::Field& axis) {
@@ -108,14 +129,22 @@ Binding attach(const Offer& offer) {
 }
 
 void detach(const UsbDevice& device) {
-    const auto is_affected = [&](const auto& keyboard) { return keyboard->slot == device.slot.get(); };
+    const auto is_affected = [&](const auto& bound) { return bound->slot == device.slot.get(); };
 
-    const auto keyboards = KEYBOARDS.lock();
+    auto keyboards = KEYBOARDS.lock();
     for (const auto& keyboard : keyboards->bound) {
         if (is_affected(keyboard))
             keyboards->report(*keyboard, BootReport{});
     }
     std::erase_if(keyboards->bound, is_affected);
+    keyboards.unlock();
+
+    const auto pointers = POINTERS.lock();
+    for (const auto& pointer : *pointers) {
+        if (is_affected(pointer) && pointer->buttons != 0)
+            mouse::inject_relative(0, 0, 0, 0);
+    }
+    std::erase_if(*pointers, is_affected);
 }
 
 void tick() {
@@ -131,17 +160,17 @@ void tick() {
     keyboard::inject(scan_codes);
 }
 
-void pointer_report(const hid_report::Pointer& pointer, base::Bytes report) {
+std::optional<uint8_t> pointer_report(const hid_report::Pointer& pointer, base::Bytes report) {
     if (pointer.report_id) {
         if (report.empty() || report.front() != pointer.report_id)
-            return;
+            return std::nullopt;
         report = report.subspan(1);
     }
 
     const auto x = pointer.x.read(report);
     const auto y = pointer.y.read(report);
     if (!x || !y)
-        return;
+        return std::nullopt;
 
     uint8_t buttons = 0;
     for (const hid_report::Field& button : pointer.buttons) {
@@ -153,10 +182,13 @@ void pointer_report(const hid_report::Pointer& pointer, base::Bytes report) {
     const int32_t turned = pointer.wheel ? pointer.wheel->read(report).value_or(0) : 0;
     const int32_t wheel = -std::max(turned, -INT32_MAX);
 
-    if (pointer.x.relative)
-        return mouse::inject_relative(*x, *y, buttons, wheel);
+    if (pointer.x.relative) {
+        mouse::inject_relative(*x, *y, buttons, wheel);
+        return buttons;
+    }
     const uint32_t scale = std::min<uint64_t>(range_of(pointer.x), INT32_MAX);
     mouse::inject_absolute(position(pointer.x, *x, scale), position(pointer.y, *y, scale), scale, buttons, wheel);
+    return buttons;
 }
 
 } // namespace drivers::usb::hid

@@ -1,5 +1,5 @@
 // Keyboards, mice and tablets. One spin lock guards all keyboards and the repeating key, and keeps their scan codes in
-// order on the way to the keyboard driver.
+// order on the way to the keyboard driver; another guards the bound pointers.
 #pragma once
 
 #include "drivers/usb/device.h"
@@ -9,13 +9,13 @@ namespace drivers::usb::hid {
 
 Binding attach(const Offer& offer);
 
-// Lets go of the keys that were held.
+// Lets go of the keys and buttons that were held.
 void detach(const UsbDevice& device);
 
 // Repeats the held key when that is due. USB keyboards do not repeat by themselves.
 void tick();
 
-// Moves the pointer as one input report says. Touchpads on I2C use it too.
-void pointer_report(const hid_report::Pointer& pointer, base::Bytes report);
+// Moves the pointer as one input report says, and gives the buttons it held; nothing for a report of another kind.
+std::optional<uint8_t> pointer_report(const hid_report::Pointer& pointer, base::Bytes report);
 
 } // namespace drivers::usb::hid

@@ -111,8 +111,9 @@ TEST_F(Hid, ATouchpadIsDrivenByItsMouseReport) {
                                       {0x19, 1, 0x29, 8},
                                       values(8, 1),
                                       ABSOLUTE});
+    // Pulled out with two buttons held, it lets go of them.
     EXPECT_EQ(motions_for(descriptor, {{1, 5, 5}, {}, {2, 5}, {2, 0xFE, 3, 1, 0xF2}}),
-              (std::vector<Motion>{{-2, 3, 0, 0x12, -1}}));
+              (std::vector<Motion>{{-2, 3, 0, 0x12, -1}, {0, 0, 0, 0, 0}}));
 }
 
 TEST_F(Hid, ATabletIsScaledWhateverItsRanges) {

@@ -15,6 +15,13 @@ GUEST_MAC = "52:54:00:12:34:56"
 TAP = "tap0"
 
 
+def send_all(connection, data, piece=64 * 1024):
+    """Like `sendall`, whose time-out bounds the whole transfer; here it bounds each piece, so that it ends a hang and
+    not a transfer that is merely slow, as one over a lossy wire to a busy emulator can be."""
+    for start in range(0, len(data), piece):
+        connection.sendall(data[start : start + piece])
+
+
 class Lan:
     def __init__(self, lab):
         self.network = lab.network

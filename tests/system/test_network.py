@@ -13,7 +13,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 from tests.harness import BUILD
-from tests.harness.lan import GUEST, GUEST_MAC, HOST, TAP, BadWire, Lan
+from tests.harness.lan import GUEST, GUEST_MAC, HOST, TAP, BadWire, Lan, send_all
 from tests.harness.machine import PATIENCE, wait_until
 from tests.harness.shell import boot_shell
 
@@ -38,7 +38,7 @@ def expect_mirrored(connection, size, before_reading=lambda: None):
     stream = random.randbytes(size)
     with connection, connection.makefile("rb") as incoming:
         connection.settimeout(PATIENCE)
-        connection.sendall(stream)
+        send_all(connection, stream)
         connection.shutdown(socket.SHUT_WR)
         before_reading()
         assert hashlib.sha256(incoming.read()).digest() == hashlib.sha256(stream).digest()

@@ -6,7 +6,7 @@ import socket
 import numpy
 
 from tests.harness import usb
-from tests.harness.lan import GUEST, GUEST_MAC, HOST, TAP, Lan
+from tests.harness.lan import GUEST, GUEST_MAC, HOST, TAP, Lan, send_all
 from tests.harness.machine import PATIENCE, wait_until
 from tests.harness.shell import boot_shell
 from tests.harness.sound import RATE, Recording
@@ -29,7 +29,7 @@ def test_an_ethernet_adapter_gets_a_lease_and_carries_a_download(lab):
             shell.start(f"socket_checks mirror {HOST} {PORT}")
             with server.accept()[0] as connection, connection.makefile("rb") as incoming:
                 connection.settimeout(PATIENCE)
-                connection.sendall(stream)
+                send_all(connection, stream)
                 connection.shutdown(socket.SHUT_WR)
                 assert incoming.read() == stream
         assert "socket_checks: passed" in shell.finish()

@@ -6,6 +6,7 @@ import select
 import socket
 import struct
 import threading
+import time
 
 from tests.harness.machine import PATIENCE
 
@@ -92,6 +93,7 @@ class BadWire(threading.Thread):
         self._delayed = {"host": [], "guest": []}
         self._closed = set()
         self.closed_windows = set()  # "host" or "guest", once that side has advertised one
+        self._last_carried = time.monotonic()
 
     def __enter__(self):
         self.start()
@@ -103,9 +105,19 @@ class BadWire(threading.Thread):
         self._card.close()
         os.close(self._tap)
 
+    def wait_for_closed_window(self, side):
+        """Waits until `side` has advertised a closed window. A card whose ring holds only a few frames loses most of a
+        burst here, and the host's retransmission can then be a minute away, so only a wire that has carried nothing
+        for PATIENCE seconds counts as hung."""
+        while side not in self.closed_windows:
+            assert time.monotonic() - self._last_carried < PATIENCE, f"nothing crossed the wire for {PATIENCE} s"
+            time.sleep(0.02)
+
     def run(self):
         while self._running:
             ready = select.select([self._card, self._tap], [], [], 0.1)[0]
+            if ready:
+                self._last_carried = time.monotonic()
             if self._card in ready:
                 for frame in self._mistreat("guest", self._card.recv(2048)):
                     os.write(self._tap, frame)

@@ -107,13 +107,10 @@ def test_a_card_gets_a_lease_the_time_and_megabytes(lab, device, model):
 def test_a_transfer_survives_a_bad_wire_and_closed_windows(lab, device):
     lan = Lan(lab)
     with BadWire(lan) as wire, lan.listen(PORT, receive_buffer=100_000) as server, ThreadPoolExecutor() as pool:
-        def wait_for_closed_window(side):
-            wait_until(lambda: side in wire.closed_windows, f"the {side} to close its window")
-
         shell = boot_shell(lab, network_disk(lab), *lan.card(device, BadWire.BACKEND))
         shell.start(f"socket_checks mirror {HOST} {PORT} after-enter")
-        transfer = pool.submit(expect_mirrored, server.accept()[0], 4 * MIB, lambda: wait_for_closed_window("host"))
-        wait_for_closed_window("guest")
+        transfer = pool.submit(expect_mirrored, server.accept()[0], 4 * MIB, lambda: wire.wait_for_closed_window("host"))
+        wire.wait_for_closed_window("guest")
         shell.machine.type("\n")
         transfer.result()
         assert PASSED in shell.finish()

@@ -106,11 +106,13 @@ class BadWire(threading.Thread):
         os.close(self._tap)
 
     def wait_for_closed_window(self, side):
-        """Waits until `side` has advertised a closed window. A card whose ring holds only a few frames loses most of a
-        burst here, and the host's retransmission can then be a minute away, so only a wire that has carried nothing
-        for PATIENCE seconds counts as hung."""
+        """Waits until `side` has advertised a closed window. The host's retransmission after a loss here can be a
+        minute away, so a wire that has carried nothing for PATIENCE seconds counts as hung, and otherwise the wait is
+        long."""
+        deadline = time.monotonic() + 5 * PATIENCE
         while side not in self.closed_windows:
             assert time.monotonic() - self._last_carried < PATIENCE, f"nothing crossed the wire for {PATIENCE} s"
+            assert time.monotonic() < deadline, f"the {side} did not close its window"
             time.sleep(0.02)
 
     def run(self):

@@ -103,8 +103,8 @@ def test_a_card_gets_a_lease_the_time_and_megabytes(lab, device, model):
     wait_for_log(shell, CONFIGURED, times=2)
 
 
-# Not the module's card: its ring holds five frames, so this wire loses most of each burst, and without duplicate
-# acknowledgments that the host counts, each loss waits for the host's retransmission timer, which grows to minutes.
+# Not the module's card: its ring holds five frames, so this wire loses most of each burst, and the transfer then
+# waits on the host's retransmission timer, whose waits grow to minutes.
 @pytest.mark.parametrize("device", ["e1000", "e1000e", "virtio-net-pci"])
 def test_a_transfer_survives_a_bad_wire_and_closed_windows(lab, device):
     lan = Lan(lab)

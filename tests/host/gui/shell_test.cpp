@@ -183,6 +183,9 @@ TEST_F(Shell, MenusStayOnTheScreenAndSwallowOnlyEscape) {
 }
 
 TEST_F(Shell, DesktopIconsOpenOnADoubleClick) {
+    system.files.install("files", "name=Dosyalar");
+    system.files.install("viewer", "name=Görüntüleyici");
+    system.start_catalog_reload();
     system.scan = {"/home/ayse/Desktop",
                    desk::arrange({{"zeta.c"}, {"Ölü.JPG"}, {".gizli"}, {"öb.txt"}, {"docs", true}})};
     pass();
@@ -203,6 +206,32 @@ TEST_F(Shell, DesktopIconsOpenOnADoubleClick) {
     menu_at({700, 400});
     choose("Masaüstü simgelerini gizle");
     EXPECT_TRUE(desktop.desk.empty() && !system.saved->desktop_icons);
+}
+
+TEST_F(Shell, AnEntryWhoseAppIsMissingSaysSoAndStays) {
+    const auto notice_after = [&](std::string_view label) {
+        menu_at({700, 400});
+        choose(label);
+        pass();
+        return desktop.notice ? desktop.notice->text : "";
+    };
+    EXPECT_EQ(notice_after("Burada terminal aç"), "“terminal” uygulaması yüklü değil");
+    EXPECT_EQ(notice_after("Ekran ayarları…"), "“settings” uygulaması yüklü değil");
+    EXPECT_TRUE(take_requests().empty());
+
+    const Rect shown = desktop.notice_area();
+    EXPECT_TRUE(shown.y >= 30 && shown.x > 0 && shown.right() < 1280);
+    pass(4900);
+    EXPECT_TRUE(desktop.notice);
+    desktop.damage.take();
+    pass(100);
+    EXPECT_FALSE(desktop.notice);
+    EXPECT_TRUE(std::ranges::any_of(desktop.damage.take(), [&](const Rect& rect) { return rect.intersect(shown) == shown; }));
+
+    system.files.install("terminal", "name=Terminal");
+    system.start_catalog_reload();
+    EXPECT_EQ(notice_after("Burada terminal aç"), "");
+    EXPECT_EQ(take_requests(), Texts{"start terminal|-d|/home/ayse/Desktop"});
 }
 
 TEST_F(Shell, TheScreenBlanksWhenIdleAndWakesOnInput) {

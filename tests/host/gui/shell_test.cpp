@@ -1,4 +1,5 @@
 // The dock, the launcher, the context menus, the desktop icons and the panel's texts.
+#include "base/format.h"
 #include "gui/draw/panel_texts.h"
 #include "tests/host/gui/model.h"
 
@@ -150,6 +151,33 @@ TEST_F(Shell, TheLauncherListsNewAppsAndRaisesASingleInstance) {
 
     press(key(KeyKind::Super));
     click({500, 38 + 384 - 32});
+    EXPECT_EQ(system.actions, std::vector{control::Action::Shutdown});
+}
+
+TEST_F(Shell, TheLauncherKeepsItsPowerButtonsOnTheScreenWithManyApps) {
+    for (int number = 10; number < 32; ++number)
+        system.files.install(base::format("app{}", number), base::format("order={}", 100 + number));
+    system.start_catalog_reload();
+    click(centre(desktop.launcher_button()));
+    settle();
+    ASSERT_EQ(desktop.launcher->matches().size(), 25);
+    EXPECT_LE(desktop.launcher->footprint().bottom(), 800);
+
+    // Five rows fit: the last app is reached by the wheel and by the arrows, which keep the selection in view.
+    EXPECT_FALSE(desktop.launcher->hit({90, 38 + 80 + 4 * 112 + 50}) == launcher::Target{std::string{"app31"}});
+    system.wheel = 3;
+    pass();
+    EXPECT_EQ(desktop.launcher->hit({90, 38 + 80 + 4 * 112 + 50}), launcher::Target{std::string{"app31"}});
+    system.wheel = -5;
+    pass();
+    EXPECT_EQ(desktop.launcher->hit({90, 38 + 80 + 50}), launcher::Target{desktop.launcher->matches().front()->id});
+    for (int step = 0; step < 6; ++step)
+        press(key(KeyKind::Down));
+    press(key(KeyKind::Enter));
+    EXPECT_EQ(take_requests(), Texts{"start app31"});
+
+    press(key(KeyKind::Super));
+    click({500, 38 + 160 + 5 * 112 - 32});
     EXPECT_EQ(system.actions, std::vector{control::Action::Shutdown});
 }
 

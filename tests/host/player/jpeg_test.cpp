@@ -71,7 +71,8 @@ TEST(Jpeg, TheBudgetHoldsBeforeAnythingIsAllocated) {
     };
     for (const auto& [picture, budget, decodes] : cases) {
         const std::string file = picture.file();
-        EXPECT_EQ(kovra::web::jpeg::decode(base::as_bytes(file), budget).has_value(), decodes) << &picture - &get<0>(cases[0]);
+        EXPECT_EQ(kovra::web::jpeg::decode(base::as_bytes(file), budget).has_value(), decodes)
+            << &picture - &get<0>(cases[0]);
     }
 }
 

@@ -173,7 +173,8 @@ TEST(UpdateVersion, ComparesEachNumberOnItsOwn) {
 // Whoever stands between the machine and the repository can offer any release that was ever signed.
 TEST_F(Update, NoSignedReleaseTakesTheSystemBack) {
     const auto refusal = [](std::string_view installed) {
-        return base::format("kovra-update: güncelleme reddedildi: sürüm 2 kurulu sürümden ({}) yeni değil\n", installed);
+        return base::format("kovra-update: güncelleme reddedildi: sürüm 2 kurulu sürümden ({}) yeni değil\n",
+                            installed);
     };
     for (const std::string_view installed : {"2.0.1", "10", "3", "2", "2.0"}) {
         SCOPED_TRACE(installed);

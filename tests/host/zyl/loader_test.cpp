@@ -80,8 +80,19 @@ TEST(Loader, RunsOddButLegalCode) {
     EXPECT_EQ(run_code({{False}, {JumpIfNot, 4}, {Const, 0}, {Const, 1}, {MakeList, 2}, {Print}}),
               panic("bozuk bayt kodu (yığın boşaldı)"));
     // A loop that comes round with one value more than it started with, which its first instruction drops.
-    EXPECT_EQ(run_code({{Const, 1}, {Store, 0}, {Pop}, {Load, 0}, {Const, 0}, {Binary, 1}, {Dup}, {Store, 0}, {Dup},
-                        {Const, 0}, {Binary, 10}, {JumpIf, 2}, {Print}}),
+    EXPECT_EQ(run_code({{Const, 1},
+                        {Store, 0},
+                        {Pop},
+                        {Load, 0},
+                        {Const, 0},
+                        {Binary, 1},
+                        {Dup},
+                        {Store, 0},
+                        {Dup},
+                        {Const, 0},
+                        {Binary, 10},
+                        {JumpIf, 2},
+                        {Print}}),
               "0");
     EXPECT_EQ(run_code({{Const}, {IterNext, 3}, {Print}, {True}, {False}, {Binary, 17}, {Print}}), "true");
     EXPECT_EQ(

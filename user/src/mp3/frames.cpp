@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::array<uint32_t, 3> MPEG1_RATES{44100, 48000, 32000};
 constexpr std::array<uint16_t, 15> MPEG1_BITRATES{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-constexpr std::array<uint16_t, 15> MPEG1_LAYER2_BITRATES{0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+constexpr std::array<uint16_t, 15> LAYER2_BITRATES{0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
 constexpr std::array<uint16_t, 15> LOW_RATE_BITRATES{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
 
 // An eighth of the samples in bytes at the bit rate, over the sample rate; 0 for the free format, padding or not.
@@ -99,9 +99,10 @@ size_t frame_len(base::Bytes bytes) {
 
     const bool mpeg1 = version == 3;
     const bool layer3 = layer == 1;
-    const auto& bitrates = !mpeg1 ? LOW_RATE_BITRATES : layer3 ? MPEG1_BITRATES : MPEG1_LAYER2_BITRATES;
-    return frame_bytes(layer3 && !mpeg1 ? 576 : 1152, bitrates[bitrate_index],
-                       MPEG1_RATES[rate_index] >> (mpeg1 ? 0 : version == 2 ? 1 : 2), base::bits(bytes[2], 1, 1));
+    const auto& bitrates = !mpeg1 ? LOW_RATE_BITRATES : layer3 ? MPEG1_BITRATES : LAYER2_BITRATES;
+    const unsigned rate_shift = mpeg1 ? 0 : version == 2 ? 1 : 2;
+    return frame_bytes(layer3 && !mpeg1 ? 576 : 1152, bitrates[bitrate_index], MPEG1_RATES[rate_index] >> rate_shift,
+                       base::bits(bytes[2], 1, 1));
 }
 
 std::optional<FrameIndex> index_frames(base::Bytes file) {

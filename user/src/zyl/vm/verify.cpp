@@ -101,10 +101,10 @@ private:
     struct State {
         uint32_t at;
         uint32_t depth;
-        uint32_t target = NONE;       // of its jump
-        uint32_t falls_to = NONE;     // the state that follows it
-        uint32_t index = NONE;        // in the new code
-        bool needs_jump = false;      // to the state that follows, which lies elsewhere
+        uint32_t target = NONE;   // of its jump
+        uint32_t falls_to = NONE; // the state that follows it
+        uint32_t index = NONE;    // in the new code
+        bool needs_jump = false;  // to the state that follows, which lies elsewhere
     };
 
     size_t limit() const { return 4 * size_t{end_} + 1024; }

@@ -80,7 +80,8 @@ std::optional<Flow> follow(const Func& func) {
 }
 
 // Where paths meet with stacks of different depths, each depth gets a copy of the code that follows, so that every
-// instruction is again reached with one depth only. The compiler never makes such code, so the copies are bounded.
+// instruction is again reached with one depth only. The compiler never makes such code; a file that does gets a bounded
+// number of copies.
 class DepthSplitter {
 public:
     explicit DepthSplitter(const Func& func) : func_(func), end_(func.code.size()) {}
@@ -107,7 +108,9 @@ private:
         bool needs_jump = false;  // to the state that follows, which lies elsewhere
     };
 
-    size_t limit() const { return 4 * size_t{end_} + 1024; }
+    // Every instruction at two depths, and then some. A stack that grows each time round a loop would need no end of
+    // them.
+    size_t limit() const { return 2 * size_t{end_} + 1024; }
 
     uint32_t state(uint32_t at, uint64_t depth) {
         if (at >= end_)

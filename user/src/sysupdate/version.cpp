@@ -18,7 +18,7 @@ std::optional<std::vector<uint64_t>> numbers_of(std::string_view version) {
     return numbers;
 }
 
-// Nothing when the installed release is unknown.
+// Nothing when the installed release is unknown. An offered one that is no dotted version cannot be shown newer.
 std::optional<std::strong_ordering> against_installed(const Manifest& manifest, const std::string& installed) {
     if (!numbers_of(installed))
         return std::nullopt;

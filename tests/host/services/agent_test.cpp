@@ -69,10 +69,27 @@ TEST_F(Agent, PairsAndUnpairs) {
 
 TEST_F(Agent, TheTokenIsNeverInAFileThatOthersCanRead) {
     put("/etc/hostname", "");
-    interfere = [](Call call, const Words&) { return call == Call::Chmod ? std::optional<int64_t>(-5) : std::nullopt; };
-    EXPECT_EQ(agent({"pair", "secret"}), 1);
-    EXPECT_EQ(output, "kovra-agent: /etc/kovra-agent/config yazılamadı\n");
-    EXPECT_EQ(get(CONFIG_PATH), "");
+
+    // A folder that others may enter, as an earlier pairing left it: they could open the file before it is private.
+    ASSERT_TRUE(kovra::fs::mkdir("/etc/kovra-agent"));
+    ASSERT_TRUE(kovra::fs::chmod("/etc/kovra-agent", 0755));
+    answer(200);
+    answer(200, "[]");
+    EXPECT_EQ(agent({"pair", "secret"}), 0);
+    EXPECT_EQ(kovra::fs::stat("/etc/kovra-agent")->mode, 0700u);
+    EXPECT_EQ(kovra::fs::stat(CONFIG_PATH)->mode, 0600u);
+    ASSERT_TRUE(kovra::fs::remove(CONFIG_PATH));
+
+    // Where either cannot be made private, the token is not written.
+    for (const auto& [refused, left] : {std::pair<std::string_view, std::string_view>{"/etc/kovra-agent", "(missing)"}, {CONFIG_PATH, ""}}) {
+        interfere = [refused](Call call, const Words& words) {
+            return call == Call::Chmod && kovra::host::text_at(words, 0) == refused ? std::optional<int64_t>(-5)
+                                                                                     : std::nullopt;
+        };
+        EXPECT_EQ(agent({"pair", "secret"}), 1);
+        EXPECT_EQ(output, "kovra-agent: /etc/kovra-agent/config yazılamadı\n");
+        EXPECT_EQ(get(CONFIG_PATH), left) << refused;
+    }
 }
 
 TEST_F(Agent, TheLastLineOfAKeyCounts) {

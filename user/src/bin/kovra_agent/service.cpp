@@ -36,7 +36,11 @@ std::optional<Config> load_config() {
 }
 
 kovra::Result<> save_config(const Config& config) {
+    // A new file is readable by all until its mode is changed, and a descriptor opened meanwhile would read the token
+    // later. In a folder that only root may enter, nobody can open it at all.
+    constexpr uint32_t OWNER_ONLY = 0700;
     static_cast<void>(fs::mkdir(CONFIG_FOLDER));
+    TRY(fs::chmod(CONFIG_FOLDER, OWNER_ONLY));
     return fs::write_secret(CONFIG_PATH,
                             base::format("{}={}\n{}={}\n", TOKEN_KEY, config.token, BASE_KEY, config.base));
 }

@@ -1,6 +1,8 @@
 #include "user/src/ecosystem.h"
 
 #include "base/format.h"
+#include "base/text.h"
+#include "base/utf8.h"
 #include "user/src/fs.h"
 #include "user/src/net/http.h"
 #include "user/src/process.h"
@@ -51,6 +53,27 @@ std::string ApiError::text() const {
     if (known != std::end(ERROR_TEXTS))
         return std::string(known->second);
     return message.empty() ? base::format("Sunucu hatası ({}).", status) : message;
+}
+
+std::string loggable(std::string_view text, std::span<const std::string_view> secrets) {
+    constexpr size_t MAX_BYTES = 300;
+    constexpr std::string_view HIDDEN = "***";
+
+    std::string shown(text);
+    for (const std::string_view secret : secrets) {
+        if (!secret.empty())
+            shown = base::replace_all(shown, secret, HIDDEN);
+    }
+
+    // C0, DEL and C1 would steer the console.
+    std::string line;
+    for (const char32_t code : base::utf8::chars(shown)) {
+        const bool is_control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        base::utf8::append(line, is_control ? U' ' : code);
+        if (line.size() > MAX_BYTES)
+            return std::string(base::utf8::truncate(line, MAX_BYTES)) + "…";
+    }
+    return line;
 }
 
 std::string config_folder() {

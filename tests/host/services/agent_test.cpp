@@ -146,6 +146,19 @@ TEST_F(Agent, JobsCannotSteerTheRequestOrThePackageManager) {
                                R"(paket Kovra OS deposunda olmayabilir"})");
 }
 
+// Its lines go to the console and the system log, which every user may read.
+TEST_F(Agent, WhatTheServiceSaysReachesTheLogTamed) {
+    EXPECT_EQ(pass_with_queue(R"([{"packageName":"\u001b[2J\u009bx\n"}])", {500}), 2);
+    EXPECT_TRUE(output.starts_with("kovra-agent:  [2J x  kurulumu başarısız\n")) << output;
+
+    put(CONFIG_PATH, "KOVRA_AGENT_TOKEN=secret");
+    answer(400, "Authorization: Bearer secret\r\n\x1b]0;" + std::string(1 << 20, 'x'));
+    EXPECT_EQ(agent({"once"}), 2);
+    EXPECT_TRUE(output.starts_with("kovra-agent: HTTP 400 Authorization: Bearer ***   ]0;xxx")) << output;
+    EXPECT_TRUE(output.ends_with("x…\n"));
+    EXPECT_LT(output.size(), 400u);
+}
+
 TEST_F(Agent, AResultThatIsNotTakenEndsThePass) {
     EXPECT_EQ(pass_with_queue(R"([{"packageName":"a"}, {"packageName":"b"}])", {503}), 2);
     EXPECT_EQ(output, "kovra-agent: a kurulumu başarısız\nkovra-agent: HTTP 503 no\n");

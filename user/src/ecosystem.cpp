@@ -1,6 +1,7 @@
 #include "user/src/ecosystem.h"
 
 #include "base/format.h"
+#include "base/math.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "user/src/fs.h"
@@ -53,6 +54,13 @@ std::string ApiError::text() const {
     if (known != std::end(ERROR_TEXTS))
         return std::string(known->second);
     return message.empty() ? base::format("Sunucu hatası ({}).", status) : message;
+}
+
+json::Value parse_answer(std::string_view body) {
+    constexpr size_t MAX_BYTES = base::MIB;
+    if (body.size() > MAX_BYTES)
+        return {};
+    return json::parse(body).value_or(json::Value{});
 }
 
 std::string loggable(std::string_view text, std::span<const std::string_view> secrets) {
@@ -121,7 +129,7 @@ ApiResult<net::Response> Client::exchange(std::string_view method, std::string_v
 
 ApiResult<json::Value> Client::send(std::string_view method, std::string_view path, std::optional<Body> body) {
     const net::Response response = TRY(exchange(method, path, body));
-    json::Value answer = json::parse(response.text()).value_or(json::Value{});
+    json::Value answer = parse_answer(response.text());
     if (!response.is_error())
         return answer;
     return std::unexpected(

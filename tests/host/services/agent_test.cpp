@@ -159,6 +159,15 @@ TEST_F(Agent, WhatTheServiceSaysReachesTheLogTamed) {
     EXPECT_LT(output.size(), 400u);
 }
 
+// Held as a tree of values, it would take memory many times its size.
+TEST_F(Agent, AQueueTooLargeToHoldIsNone) {
+    std::string queue = R"([{"packageName":"A"})";
+    while (queue.size() <= 1 << 20)
+        queue += R"(,{"packageName":"A"})";
+    EXPECT_EQ(pass_with_queue(queue + "]"), 0);
+    EXPECT_EQ(output, "kovra-agent: bildirildi\n");
+}
+
 TEST_F(Agent, AResultThatIsNotTakenEndsThePass) {
     EXPECT_EQ(pass_with_queue(R"([{"packageName":"a"}, {"packageName":"b"}])", {503}), 2);
     EXPECT_EQ(output, "kovra-agent: a kurulumu başarısız\nkovra-agent: HTTP 503 no\n");

@@ -3,6 +3,7 @@
 #include "base/format.h"
 #include "base/key_value.h"
 #include "base/utf8.h"
+#include "user/src/ecosystem.h"
 #include "user/src/fs.h"
 #include "user/src/net/http.h"
 #include "user/src/trust.h"
@@ -57,7 +58,7 @@ Outcome<json::Value> call(const Config& config, std::string_view method, std::st
     const net::Response response = TRY(net::request(std::move(request)));
     if (response.is_error())
         return std::unexpected(base::format("HTTP {} {}", response.status, base::utf8::lossy(response.text())));
-    return json::parse(response.text()).value_or(json::Value{});
+    return kovra::ecosystem::parse_answer(response.text());
 }
 
 } // namespace kovra_agent

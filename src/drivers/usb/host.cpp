@@ -50,6 +50,22 @@ bool Slot::configure_endpoints(std::span<const EndpointInfo> endpoints) {
     return !gone() && add_endpoints(endpoints);
 }
 
+bool Slot::present() {
+    // A register read for a root port, a request to the hub for a hub port.
+    constexpr uint64_t ROOT_PORT_INTERVAL_MS = 5;
+    constexpr uint64_t HUB_PORT_INTERVAL_MS = 50;
+
+    const uint64_t now = now_ms();
+    uint64_t checked = checked_ms_;
+    const uint64_t interval = route.depth == 0 ? ROOT_PORT_INTERVAL_MS : HUB_PORT_INTERVAL_MS;
+    if (unplugged_ || (checked != 0 && now < checked + interval) || !checked_ms_.compare_exchange_strong(checked, now))
+        return !unplugged_;
+
+    if (!host_.holds(route))
+        unplugged_ = true;
+    return !unplugged_;
+}
+
 std::string_view to_string(Kind kind) {
     constexpr std::array<std::string_view, 4> NAMES{"xHCI", "EHCI", "UHCI", "OHCI"};
     return NAMES[std::to_underlying(kind)];
@@ -60,6 +76,28 @@ void Controller::disable_slot(Slot& slot) {
         return;
     slot.release();
     slots_.lock()->erase(slot.number);
+}
+
+bool Controller::holds(const Route& route) {
+    constexpr uint32_t CONNECTED = 1 << 0;
+    constexpr uint32_t CONNECTION_CHANGED = 1 << 16;
+
+    if (!port_connected(route.root_port) || connection_changed(route.root_port))
+        return false;
+    if (route.depth == 0)
+        return true;
+
+    // A hub that has been taken away already takes its devices with it.
+    const SlotHandle hub = slot_at(route.hub());
+    if (!hub)
+        return true;
+    if (!hub->present())
+        return false;
+    std::array<uint8_t, sizeof(uint32_t)> reply{};
+    if (hub->control({DIRECTION_IN | CLASS_REQUEST | TO_PORT, GET_STATUS, 0, route.hub_port()}, reply) != reply.size())
+        return hub->present(); // a hub that cannot tell is believed, unless it has gone itself
+    const uint32_t status = base::load_le<uint32_t>(reply);
+    return (status & CONNECTED) && !(status & CONNECTION_CHANGED);
 }
 
 SlotHandle Controller::slot_at(const Route& route) {
@@ -93,6 +131,15 @@ std::vector<Controller*> controllers() {
 void poll_all() {
     for (Controller* controller : controllers())
         controller->poll();
+}
+
+void service_pipes() {
+    static constinit std::atomic<uint64_t> polled_ms{0};
+    const uint64_t now = now_ms();
+    uint64_t last = polled_ms;
+    if (now == last || !polled_ms.compare_exchange_strong(last, now))
+        return;
+    poll_all();
 }
 
 void pause_ms(uint64_t milliseconds) {

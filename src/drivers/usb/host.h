@@ -33,6 +33,8 @@ struct Buffer {
     size_t length;
 };
 
+class Controller;
+
 // One addressed device. Drivers may hold on to it after the device has gone: everything then fails at once, and
 // nothing can reach the device that inherits its number.
 class Slot {
@@ -44,7 +46,12 @@ public:
     const Route route;
     const Speed speed;
 
-    bool gone() const { return gone_; }
+    // Once released, or once its port has been seen without it: everything then fails at once.
+    bool gone() const { return gone_ || unplugged_; }
+
+    // Whether the device is still plugged in, as far as its port tells. Waits for a transfer ask now and then, so
+    // that a device that is pulled out ends them at once rather than by their time-outs. Once false, it stays false.
+    bool present();
 
     // A request with a data stage in the request's direction, cut to `MAX_CONTROL_LENGTH`.
     Transfer control(const Request& request, base::MutableBytes data);
@@ -86,8 +93,8 @@ protected:
         bool status_is_in() const { return !in || data.length == 0; }
     };
 
-    Slot(uint8_t number, Route route, Speed speed, Dma control_buffer)
-        : number(number), route(route), speed(speed), control_buffer_(std::move(control_buffer)) {}
+    Slot(Controller& host, uint8_t number, Route route, Speed speed, Dma control_buffer)
+        : number(number), route(route), speed(speed), host_(host), control_buffer_(std::move(control_buffer)) {}
 
 private:
     friend class Controller;
@@ -101,9 +108,12 @@ private:
     // Takes the device out of the controller and frees its endpoints. It is marked as gone by then.
     virtual void release() = 0;
 
+    Controller& host_;
     sched::mutex::Mutex<Dma> control_buffer_;
     uint32_t configured_ = 0; // one bit for each `endpoint_index`
     std::atomic<bool> gone_{false};
+    std::atomic<bool> unplugged_{false};
+    std::atomic<uint64_t> checked_ms_{0};
 };
 
 using SlotHandle = std::shared_ptr<Slot>;
@@ -129,6 +139,13 @@ public:
     virtual std::string describe() const = 0;
 
     virtual bool port_connected(uint8_t port) = 0;
+
+    // Whether a device came or went since the changes were last acknowledged. It acknowledges nothing.
+    virtual bool connection_changed(uint8_t port) = 0;
+
+    // Whether the device on the route is still there: its root port has kept its connection, and so has each hub
+    // port on the way, which costs a request to the hub.
+    bool holds(const Route& route);
 
     // The ports that need looking at.
     virtual std::vector<uint8_t> take_port_changes() = 0;
@@ -171,6 +188,10 @@ extern sync::SpinLock<std::vector<Controller*>> CONTROLLERS;
 std::vector<Controller*> controllers();
 
 void poll_all();
+
+// Polls every controller, at most once a millisecond, so that keyboards and pointers go on while a thread waits for
+// a transfer of its own. Any thread may call it.
+void service_pipes();
 
 // Lets time pass on the enumerating thread without starving the sound and the input of other devices.
 void pause_ms(uint64_t milliseconds);

@@ -38,6 +38,13 @@ struct Route {
         return {route_string | uint32_t{hub_port} << BITS_PER_TIER * depth, root_port, uint8_t(depth + 1)};
     }
 
+    // The route to the hub that a device hangs on, and the port it hangs on there. Only for a depth above 0.
+    constexpr Route hub() const {
+        const uint8_t tiers = depth - 1;
+        return {route_string & ((uint32_t{1} << BITS_PER_TIER * tiers) - 1), root_port, tiers};
+    }
+    constexpr uint8_t hub_port() const { return route_string >> BITS_PER_TIER * (depth - 1) & 0x0F; }
+
     // Whether `other` ends here or passes through here.
     constexpr bool leads_to(const Route& other) const {
         const uint32_t tiers = (uint32_t{1} << BITS_PER_TIER * depth) - 1;

@@ -70,6 +70,7 @@ public:
 
     std::string describe() const override { return {}; }
     bool port_connected(uint8_t port) override { return ports[port].device; }
+    bool connection_changed(uint8_t port) override { return ports[port].changed; }
     std::vector<uint8_t> take_port_changes() override;
     bool clear_port_changes(uint8_t port) override { return std::exchange(ports[port].changed, false); }
     std::optional<Speed> reset_port(uint8_t port) override { return ports[port].device->speed; }

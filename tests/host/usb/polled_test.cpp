@@ -86,6 +86,7 @@ namespace {
 
 struct Model : Chip {
     static constexpr uint64_t OPERATIONAL = 0x20, LEGACY = 0xA0; // its configuration space is folded into its registers
+    static constexpr uint64_t PORT_1 = OPERATIONAL + portsc(1).offset;
 
     Model() : Chip(OPERATIONAL + USBCMD.offset, RESET) {
         registers = {{CAPLENGTH.offset, OPERATIONAL},
@@ -154,6 +155,8 @@ namespace ohci {
 namespace {
 
 struct Model : Chip {
+    static constexpr uint64_t PORT_1 = port_status(1).offset;
+
     Model() : Chip(COMMAND_STATUS.offset, RESET) { registers[CONTROL.offset] = FIRMWARE_OWNED; }
 
     std::unique_ptr<host::Controller> start() override {
@@ -207,6 +210,8 @@ namespace uhci {
 namespace {
 
 struct Model : Chip {
+    static constexpr uint64_t PORT_1 = portsc(1).offset;
+
     Model() : Chip(USBCMD.offset, RESET) {}
 
     std::unique_ptr<host::Controller> start() override {
@@ -255,6 +260,7 @@ protected:
         model::reset();
         model::KERNEL.each_millisecond = [this] { chip.run_frame(); };
 
+        chip.registers[Model::PORT_1] = 1; // something is plugged in
         const Route behind_fast_hub{.route_string = 3, .root_port = 1, .depth = 1, .tt_slot = 7, .tt_port = 3};
         slot = controller->address_device(behind_fast_hub, Speed::Low).value();
         const EndpointInfo endpoints[] = {{BULK_IN, 2, PACKET}, {BULK_OUT, 2, PACKET}, {INTERRUPT_IN, 3, 8}};

@@ -154,6 +154,7 @@ protected:
     Xhci() {
         model::reset();
         controller = Controller::create(Window{chip}, 11).value();
+        chip.registers[OPERATIONAL + portsc(2).offset] = CONNECTED;
         slot = controller
                    ->address_device({.route_string = 3, .root_port = 2, .depth = 1, .tt_slot = 7, .tt_port = 3},
                                     Speed::Low)

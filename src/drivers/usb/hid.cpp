@@ -35,17 +35,22 @@ struct Keyboards {
     std::vector<std::shared_ptr<Keyboard>> bound;
     std::optional<Repeat> repeat; // the last key pressed on any of them, while it is held
 
-    void report(Keyboard& source, base::Bytes report) {
+    // Returns the scan codes, for the keyboard driver once the lock is free again.
+    std::vector<uint8_t> report(Keyboard& source, base::Bytes report) {
         std::vector<uint8_t> scan_codes;
         if (const auto pressed = translate(source.state, report, scan_codes))
             repeat = {&source, *pressed, now_ms() + REPEAT_DELAY_MS};
         else if (repeat && repeat->keyboard == &source && !source.state.holds(repeat->code))
             repeat.reset();
-
-        if (!scan_codes.empty())
-            keyboard::inject(scan_codes);
+        return scan_codes;
     }
 };
+
+// The keyboard driver wakes its readers, so it is called with no lock held.
+void feed(base::Bytes scan_codes) {
+    if (!scan_codes.empty())
+        keyboard::inject(scan_codes);
+}
 
 constinit sync::SpinLock<Keyboards> KEYBOARDS;
 
@@ -73,9 +78,12 @@ Binding attach_keyboard(const Offer& offer) {
 
     const auto on_report = [keyboard](base::Bytes report) {
         // A report can still be on its way when the keyboard has been detached.
-        const auto keyboards = KEYBOARDS.lock();
-        if (std::ranges::contains(keyboards->bound, keyboard))
-            keyboards->report(*keyboard, report);
+        auto keyboards = KEYBOARDS.lock();
+        if (!std::ranges::contains(keyboards->bound, keyboard))
+            return;
+        const std::vector<uint8_t> scan_codes = keyboards->report(*keyboard, report);
+        keyboards.unlock();
+        feed(scan_codes);
     };
     return start(offer, on_report) ? Binding{"keyboard"} : std::nullopt;
 }
@@ -131,13 +139,15 @@ Binding attach(const Offer& offer) {
 void detach(const UsbDevice& device) {
     const auto is_affected = [&](const auto& bound) { return bound->slot == device.slot.get(); };
 
+    std::vector<uint8_t> released;
     auto keyboards = KEYBOARDS.lock();
     for (const auto& keyboard : keyboards->bound) {
         if (is_affected(keyboard))
-            keyboards->report(*keyboard, BootReport{});
+            released.append_range(keyboards->report(*keyboard, BootReport{}));
     }
     std::erase_if(keyboards->bound, is_affected);
     keyboards.unlock();
+    feed(released);
 
     const auto pointers = POINTERS.lock();
     for (const auto& pointer : *pointers) {
@@ -149,7 +159,7 @@ void detach(const UsbDevice& device) {
 
 void tick() {
     const uint64_t now = now_ms();
-    const auto keyboards = KEYBOARDS.lock();
+    auto keyboards = KEYBOARDS.lock();
     std::optional<Repeat>& repeat = keyboards->repeat;
     if (!repeat || now < repeat->deadline_ms)
         return;
@@ -157,7 +167,8 @@ void tick() {
     repeat->deadline_ms = now + REPEAT_INTERVAL_MS;
     std::vector<uint8_t> scan_codes;
     scancode_bytes(repeat->code, false, scan_codes);
-    keyboard::inject(scan_codes);
+    keyboards.unlock();
+    feed(scan_codes);
 }
 
 std::optional<uint8_t> pointer_report(const hid_report::Pointer& pointer, base::Bytes report) {

@@ -51,17 +51,20 @@ bool Slot::configure_endpoints(std::span<const EndpointInfo> endpoints) {
 }
 
 bool Slot::present() {
-    // A register read for a root port, a request to the hub for a hub port.
+    // A root port costs a register read, a hub port a request to the hub.
     constexpr uint64_t ROOT_PORT_INTERVAL_MS = 5;
     constexpr uint64_t HUB_PORT_INTERVAL_MS = 50;
 
     const uint64_t now = now_ms();
     uint64_t checked = checked_ms_;
-    const uint64_t interval = route.depth == 0 ? ROOT_PORT_INTERVAL_MS : HUB_PORT_INTERVAL_MS;
-    if (unplugged_ || (checked != 0 && now < checked + interval) || !checked_ms_.compare_exchange_strong(checked, now))
+    if (unplugged_ || (checked != 0 && now < checked + ROOT_PORT_INTERVAL_MS) ||
+        !checked_ms_.compare_exchange_strong(checked, now))
         return !unplugged_;
 
-    if (!host_.holds(route))
+    const bool ask_hubs = route.depth > 0 && (hubs_asked_ms_ == 0 || now >= hubs_asked_ms_ + HUB_PORT_INTERVAL_MS);
+    if (ask_hubs)
+        hubs_asked_ms_ = now;
+    if (!host_.holds(route, ask_hubs))
         unplugged_ = true;
     return !unplugged_;
 }
@@ -78,13 +81,13 @@ void Controller::disable_slot(Slot& slot) {
     slots_.lock()->erase(slot.number);
 }
 
-bool Controller::holds(const Route& route) {
+bool Controller::holds(const Route& route, bool ask_hubs) {
     constexpr uint32_t CONNECTED = 1 << 0;
     constexpr uint32_t CONNECTION_CHANGED = 1 << 16;
 
     if (!port_connected(route.root_port) || connection_changed(route.root_port))
         return false;
-    if (route.depth == 0)
+    if (route.depth == 0 || !ask_hubs)
         return true;
 
     // A hub that has been taken away already takes its devices with it.

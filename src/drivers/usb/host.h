@@ -114,6 +114,7 @@ private:
     std::atomic<bool> gone_{false};
     std::atomic<bool> unplugged_{false};
     std::atomic<uint64_t> checked_ms_{0};
+    std::atomic<uint64_t> hubs_asked_ms_{0};
 };
 
 using SlotHandle = std::shared_ptr<Slot>;
@@ -144,8 +145,8 @@ public:
     virtual bool connection_changed(uint8_t port) = 0;
 
     // Whether the device on the route is still there: its root port has kept its connection, and so has each hub
-    // port on the way, which costs a request to the hub.
-    bool holds(const Route& route);
+    // port on the way, if `ask_hubs`, which costs a request to each hub.
+    bool holds(const Route& route, bool ask_hubs = true);
 
     // The ports that need looking at.
     virtual std::vector<uint8_t> take_port_changes() = 0;

@@ -1,5 +1,8 @@
 #include "tests/host/usb/kernel_model.h"
 
+#include <gtest/gtest.h>
+
+#include "tests/support/locks.h"
 #include "drivers/audio/audio.h"
 #include "drivers/keyboard.h"
 #include "drivers/mouse.h"
@@ -36,6 +39,7 @@ bool usb::await(Patience, uint64_t timeout_ms, base::FunctionRef<bool()> done) {
 void usb::announce_completions() {}
 
 void keyboard::inject(base::Bytes scan_codes) {
+    EXPECT_EQ(support::spin_locks_held(), 0) << "fed under a spin lock";
     KERNEL.scan_codes.append_range(scan_codes);
 }
 

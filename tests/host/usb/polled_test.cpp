@@ -340,5 +340,31 @@ TYPED_TEST(Polled, APipeDeliversInOrderAndOutlivesAnError) {
     EXPECT_EQ(delivered, expected);
 }
 
+TYPED_TEST(Polled, WhileABulkTransferWaitsPipesGoOnAndAPullEndsIt) {
+    host::CONTROLLERS.lock()->push_back(this->controller.get());
+    std::vector<size_t> delivered;
+    this->slot->start_interrupt_pipe(INTERRUPT_IN, 8, [&](base::Bytes report) { delivered.push_back(report.size()); });
+    this->wire.script[3] = {{.length = 3}, {.length = 5}};
+    EXPECT_EQ(this->slot->bulk(BULK_IN, {0x20000, 512}, 50), std::unexpected(TransferError::NoAnswer));
+    EXPECT_EQ(delivered, (std::vector<size_t>{3, 5}));
+
+    const uint64_t pulled_at = model::KERNEL.now_ms + 20;
+    model::KERNEL.each_millisecond = [&] {
+        this->chip.run_frame();
+        if (model::KERNEL.now_ms == pulled_at)
+            this->chip.registers[TypeParam::PORT_1] = 0;
+    };
+    EXPECT_EQ(this->slot->bulk(BULK_IN, {0x20000, 512}, 10'000), std::unexpected(TransferError::NoAnswer));
+    EXPECT_LT(model::KERNEL.now_ms, pulled_at + 10);
+    EXPECT_TRUE(this->slot->gone());
+
+    // What a driver tries next fails without waiting.
+    const uint64_t ended = model::KERNEL.now_ms;
+    std::array<uint8_t, 18> descriptor{};
+    EXPECT_EQ(this->slot->control({DIRECTION_IN, GET_DESCRIPTOR}, descriptor), std::unexpected(TransferError::NoAnswer));
+    EXPECT_EQ(model::KERNEL.now_ms, ended);
+    host::CONTROLLERS.lock()->clear();
+}
+
 } // namespace
 } // namespace drivers::usb

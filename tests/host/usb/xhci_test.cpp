@@ -217,6 +217,22 @@ TEST_F(Xhci, ATransferThatTimedOutNeitherRunsLaterNorAnswersForAnother) {
     EXPECT_FALSE(std::ranges::contains(chip.executed, 0xBAD000u, &Trb::parameter));
 }
 
+TEST_F(Xhci, APulledDeviceEndsItsTransfersAtOnce) {
+    ASSERT_TRUE(slot->configure_endpoint(BULK_IN));
+    chip.silent = true;
+    const uint64_t pulled_at = model::KERNEL.now_ms + 20;
+    model::KERNEL.each_millisecond = [&] {
+        if (model::KERNEL.now_ms == pulled_at)
+            chip.registers[OPERATIONAL + portsc(2).offset] = 0;
+    };
+    EXPECT_EQ(slot->bulk(0x81, {0x1000, 512}, 10'000), std::unexpected(TransferError::NoAnswer));
+    EXPECT_LT(model::KERNEL.now_ms, pulled_at + 10);
+
+    chip.silent = false;
+    EXPECT_EQ(slot->bulk(0x81, {0x1000, 13}, 10), std::unexpected(TransferError::NoAnswer));
+    EXPECT_FALSE(std::ranges::contains(chip.executed, 13u, &Trb::status));
+}
+
 TEST_F(Xhci, EventsAboutNothingAreIgnored) {
     for (const uint64_t port : {0, 2, 5, 2, 255})
         chip.post(Trb::of(TrbType::PortStatusChangeEvent, port << 24));

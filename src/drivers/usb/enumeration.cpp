@@ -189,8 +189,10 @@ base::Result<> attach_device(host::Controller& controller, Route route, Speed sp
                      .product = PRODUCT.get(descriptor),
                      .class_ = DEVICE_CLASS.get(descriptor)};
     device.name = read_name(device, descriptor);
-    if (!slot->control_out({TO_DEVICE, SET_CONFIGURATION, configuration.value}))
+    if (!slot->control_out({TO_DEVICE, SET_CONFIGURATION, configuration.value})) {
+        controller.disable_slot(*slot);
         return std::unexpected("set configuration failed");
+    }
 
     // Listed before it is bound, because a hub's driver goes on to list the devices behind it.
     DEVICES.lock()->push_back({device});

@@ -6,7 +6,8 @@
 namespace drivers::usb {
 
 // Configures the device on a port that has just been reset, binds its class drivers and lists it.
-// A device that fails may keep its slot, since it goes on answering at that address; `detach_route` frees it.
+// A device that fails before it is configured keeps its slot, since it goes on answering at that address, and
+// `detach_route` frees it. One that refuses its configuration gives its slot back at once.
 base::Result<> attach_device(host::Controller& controller, Route route, Speed speed);
 
 // Removes whatever is on the route and behind it.

@@ -137,6 +137,7 @@ private:
     }
 
     void release() override {
+        controller_.park(number, route);
         for (auto& guarded : endpoints_) {
             const auto endpoint = guarded.lock();
             endpoint->queue.reset(); // before the buffer that it writes to
@@ -187,11 +188,23 @@ std::vector<uint8_t> Controller::take_port_changes() {
 }
 
 std::optional<uint8_t> Controller::free_address() {
+    std::vector<std::pair<uint8_t, Route>> parked = std::exchange(*parked_.lock(), {});
+    std::erase_if(parked, [&](const auto& entry) { return !holds(entry.second, false); });
+    const auto busy = [&](uint8_t address) {
+        return slot(address) || std::ranges::contains(parked, address, &std::pair<uint8_t, Route>::first);
+    };
+
+    parked_.lock()->append_range(parked);
     for (uint8_t address = 1; address <= LAST_ADDRESS; ++address) {
-        if (!slot(address))
+        if (!busy(address))
             return address;
     }
     return std::nullopt;
+}
+
+void Controller::park(uint8_t address, Route route) {
+    if (route.depth == 0 && holds(route, false))
+        parked_.lock()->emplace_back(address, route);
 }
 
 base::Result<host::SlotHandle> Controller::address_device(Route route, Speed speed) {

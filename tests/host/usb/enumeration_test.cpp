@@ -75,9 +75,13 @@ TEST_F(Enumeration, AFailedDeviceMakesWayForTheNext) {
     stubborn.refused_request = SET_CONFIGURATION;
     empty.configurations.clear();
 
+    // Only the one that refuses its configuration gives its slot back before it is unplugged.
     EXPECT_EQ(plug(&mute), "usb: port 1: no device descriptor\n");
+    EXPECT_EQ(controller.slots_in_use(), 1u);
     EXPECT_EQ(plug(&stubborn), "usb: port 1: set configuration failed\n");
+    EXPECT_EQ(controller.slots_in_use(), 0u);
     EXPECT_EQ(plug(&empty), "usb: port 1: no configuration\n");
+    EXPECT_EQ(controller.slots_in_use(), 1u);
     EXPECT_TRUE(plug(&good).ends_with("-> keyboard\n"));
     EXPECT_EQ(controller.slots_in_use(), 1u);
 }

@@ -340,6 +340,14 @@ TYPED_TEST(Polled, APipeDeliversInOrderAndOutlivesAnError) {
     EXPECT_EQ(delivered, expected);
 }
 
+TYPED_TEST(Polled, AnAddressIsNotHandedOutAgainWhileItsDeviceIsPluggedIn) {
+    for (const uint8_t expected : {2, 3}) {
+        const host::SlotHandle refused = this->controller->address_device({.root_port = 1}, Speed::Full).value();
+        EXPECT_EQ(refused->number, expected);
+        this->controller->disable_slot(*refused); // as after a refused configuration
+    }
+}
+
 TYPED_TEST(Polled, WhileABulkTransferWaitsPipesGoOnAndAPullEndsIt) {
     host::CONTROLLERS.lock()->push_back(this->controller.get());
     std::vector<size_t> delivered;

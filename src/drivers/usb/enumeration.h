@@ -16,7 +16,8 @@ void detach_route(host::Controller& controller, Route route);
 // Enumerates what is plugged into the root ports already.
 void scan_root_ports(host::Controller& controller);
 
-// Follows up the root ports that have changed.
+// Follows up a root port that has changed, or each of them.
+void handle_port_change(host::Controller& controller, uint8_t port);
 void handle_port_changes(host::Controller& controller);
 
 // The hub ports on the way, such as ".1.3"; empty on a root port.

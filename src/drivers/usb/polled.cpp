@@ -104,7 +104,7 @@ private:
         with_queue(index, [&](Endpoint& endpoint) {
             endpoint.queue->start(stages);
             // Input from other devices goes on meanwhile, and a device that is pulled out ends the wait.
-            await(POLLED, timeout_ms, [&] {
+            await(POLLED, allowed_ms(timeout_ms), [&] {
                 result = endpoint.queue->check();
                 if (result || gone())
                     return true;

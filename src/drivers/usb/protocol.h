@@ -94,10 +94,12 @@ constexpr Request get_descriptor(uint8_t recipient, uint8_t type, uint8_t number
 
 enum class TransferType : uint8_t { Control, Isochronous, Bulk, Interrupt };
 
+// Why a transfer failed, as one byte. xHCI gives its completion code for errors other than these, so any value may
+// come up; the other kinds give only these three.
 enum class TransferError : uint8_t {
-    NoAnswer, // not started, timed out, or the device has gone
-    Stalled,  // the device refused
-    Failed,   // an error on the wire or in the controller
+    NoAnswer = 0, // not started, timed out, or the device has gone
+    Failed = 4,   // an error on the wire or in the controller
+    Stalled = 6,  // the device refused
 };
 
 // The number of bytes moved.

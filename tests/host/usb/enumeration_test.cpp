@@ -123,13 +123,22 @@ TEST_F(Hubs, ADeviceThatKeepsFailingHoldsNoSlotAndNoAddress) {
     broken.refused_request = GET_DESCRIPTOR;
     plug(&hub);
 
+    // It is tried again and again, but less and less often.
     hub.ports[2].plug(&broken);
-    for (int poll = 0; poll < 3; ++poll) {
-        EXPECT_EQ(poll_hubs(), "usb: hub 'hub' port 2: no device descriptor\n");
+    std::vector<uint64_t> tried_at;
+    for (int poll = 0; poll < 40; ++poll) {
+        const std::string log = poll_hubs();
+        if (!log.empty())
+            tried_at.push_back(model::KERNEL.now_ms);
+        EXPECT_TRUE(log.empty() || log == "usb: hub 'hub' port 2: no device descriptor\n") << log;
         EXPECT_EQ(controller.slots_in_use(), 1u);
         EXPECT_FALSE(hub.ports[2].enabled);
     }
+    ASSERT_GE(tried_at.size(), 5u);
+    EXPECT_LE(tried_at.size(), 8u);
+    EXPECT_GT(tried_at[4] - tried_at[3], tried_at[1] - tried_at[0]);
 
+    // Another device is tried at once.
     hub.ports[2].plug(&good);
     EXPECT_TRUE(poll_hubs().ends_with("-> keyboard\n"));
     hub.ports[2].plug(&other);

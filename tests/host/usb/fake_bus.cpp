@@ -40,6 +40,7 @@ private:
     }
 
     Transfer run_bulk(uint8_t endpoint, host::Buffer buffer, uint64_t) override {
+        model::KERNEL.now_ms += device_.bulk_answer_ms;
         return device_.bulk(endpoint, bytes_of(buffer));
     }
 

@@ -38,6 +38,7 @@ struct Device {
     std::map<uint8_t, std::u16string> strings; // 1 is the manufacturer and 2 the product
     ByteList report_descriptor;
     std::optional<uint8_t> refused_request;
+    uint64_t bulk_answer_ms = 0; // how long it takes over each bulk transfer
 
     // What the host has done with it.
     std::vector<Request> requests;

@@ -349,7 +349,7 @@ TYPED_TEST(Polled, AnAddressIsNotHandedOutAgainWhileItsDeviceIsPluggedIn) {
 }
 
 TYPED_TEST(Polled, WhileABulkTransferWaitsPipesGoOnAndAPullEndsIt) {
-    host::CONTROLLERS.lock()->push_back(this->controller.get());
+    host::CONTROLLERS[std::to_underlying(this->controller->kind)].lock()->push_back(this->controller.get());
     std::vector<size_t> delivered;
     this->slot->start_interrupt_pipe(INTERRUPT_IN, 8, [&](base::Bytes report) { delivered.push_back(report.size()); });
     this->wire.script[3] = {{.length = 3}, {.length = 5}};
@@ -371,7 +371,7 @@ TYPED_TEST(Polled, WhileABulkTransferWaitsPipesGoOnAndAPullEndsIt) {
     std::array<uint8_t, 18> descriptor{};
     EXPECT_EQ(this->slot->control({DIRECTION_IN, GET_DESCRIPTOR}, descriptor), std::unexpected(TransferError::NoAnswer));
     EXPECT_EQ(model::KERNEL.now_ms, ended);
-    host::CONTROLLERS.lock()->clear();
+    host::forget_controllers();
 }
 
 } // namespace

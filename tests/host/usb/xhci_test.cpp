@@ -66,6 +66,7 @@ public:
 
     // How the device behaves.
     bool stalls = false;
+    std::optional<Completion> fails_with;
     bool silent = false;
     uint32_t longest_reply = UINT32_MAX;
 
@@ -131,9 +132,9 @@ private:
             const auto trb = peek(position);
             if (!trb)
                 return;
-            if (stalls) {
+            if (stalls || fails_with) {
                 change_state(dci, Running, Halted);
-                return complete(TrbType::TransferEvent, position & ~1, Completion::Stall, dci);
+                return complete(TrbType::TransferEvent, position & ~1, fails_with.value_or(Completion::Stall), dci);
             }
 
             executed.push_back(*trb);
@@ -215,6 +216,20 @@ TEST_F(Xhci, ATransferThatTimedOutNeitherRunsLaterNorAnswersForAnother) {
             ASSERT_EQ(slot->bulk(0x81, {0x1000, 13}, 10), 13u);
     }
     EXPECT_FALSE(std::ranges::contains(chip.executed, 0xBAD000u, &Trb::parameter));
+}
+
+TEST_F(Xhci, ATransferEndsWithItsCompletionCode) {
+    ASSERT_TRUE(slot->configure_endpoint(BULK_IN));
+    chip.longest_reply = 12;
+    EXPECT_EQ(slot->bulk(0x81, {0x1000, 512}, 10), 12u); // a short packet, with 500 bytes left
+
+    constexpr Completion DATA_BUFFER_ERROR{2}, TRANSACTION_ERROR{4}, BABBLE{3};
+    for (const Completion code : {DATA_BUFFER_ERROR, BABBLE, TRANSACTION_ERROR, Completion::Stall}) {
+        chip.fails_with = code;
+        EXPECT_EQ(slot->bulk(0x81, {0x1000, 512}, 10), std::unexpected(TransferError(code)));
+        chip.fails_with.reset();
+        EXPECT_EQ(slot->bulk(0x81, {0x1000, 12}, 10), 12u);
+    }
 }
 
 TEST_F(Xhci, APulledDeviceEndsItsTransfersAtOnce) {

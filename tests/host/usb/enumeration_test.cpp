@@ -117,6 +117,37 @@ TEST_F(Hubs, AreAcceptedDownToTheFifthTierAndToldTheirDepth) {
     EXPECT_TRUE(chain[4].was_asked(0x0C, 4, 0));
 }
 
+TEST_F(Hubs, ADeviceIsThereWhileEachPortOnItsWayKeepsItsConnection) {
+    Hub outer{Speed::High}, inner{Speed::High};
+    Device device{boot_keyboard()};
+    outer.ports[2].plug(&inner);
+    inner.ports[3].plug(&device);
+    plug(&outer);
+    const Route route = device.route;
+    const auto holds = [&](bool ask_hubs = true) {
+        model::KERNEL.now_ms += 100; // what a hub said a moment ago is not asked again
+        return controller.holds(route, ask_hubs);
+    };
+    ASSERT_TRUE(holds());
+
+    inner.ports[3].changed = true; // another device took its place
+    EXPECT_FALSE(holds());
+    inner.ports[3] = {};
+    EXPECT_FALSE(holds());
+    inner.ports[3] = {&device, false, true};
+    EXPECT_TRUE(holds());
+
+    controller.ports[1].device = nullptr; // the root port costs no request to tell
+    EXPECT_FALSE(holds(false));
+    controller.ports[1].device = &outer;
+    EXPECT_TRUE(holds());
+
+    outer.ports[2] = {}; // the hub on the way was pulled, and stays gone
+    EXPECT_FALSE(holds());
+    outer.ports[2] = {&inner, false, true};
+    EXPECT_FALSE(holds());
+}
+
 TEST_F(Hubs, ADeviceThatKeepsFailingHoldsNoSlotAndNoAddress) {
     Hub hub{Speed::Full};
     Device broken{VENDOR_ONLY}, good{boot_keyboard()}, other{VENDOR_ONLY};

@@ -213,9 +213,8 @@ bool configure_endpoints(size_t id, uint8_t slot, std::span<const EndpointInfo> 
 }
 
 bool start_interrupt_pipe(size_t id, uint8_t slot, uint8_t endpoint, size_t length, Callback callback) {
-    return with_slot(id, slot, false, [&](Slot& device) {
-        return device.start_interrupt_pipe(endpoint, length, std::move(callback));
-    });
+    return with_slot(id, slot, false,
+                     [&](Slot& device) { return device.start_interrupt_pipe(endpoint, length, std::move(callback)); });
 }
 
 bool reset_endpoint(size_t id, uint8_t slot, uint8_t endpoint) {

@@ -22,7 +22,9 @@ protected:
         for (size_t function = 1; function <= count; ++function) {
             auto controller = std::make_unique<Controller>(kind);
             Controller* const made = controller.get();
-            const auto starter = [&] -> base::Result<std::unique_ptr<host::Controller>> { return std::move(controller); };
+            const auto starter = [&] -> base::Result<std::unique_ptr<host::Controller>> {
+                return std::move(controller);
+            };
             if (host::start(kind, base::format("00:{:02x}.0", function), "1234:5678", starter)) {
                 started.push_back(made);
                 owned_.emplace_back(made);
@@ -37,7 +39,7 @@ private:
 
 TEST(ControllerIds, NameAKindAndAPlaceAmongItsControllers) {
     const std::pair<size_t, Place> table[] = {
-        {0, {Kind::Xhci, 0}},  {7, {Kind::Xhci, 7}},   {8, {Kind::Ehci, 0}},
+        {0, {Kind::Xhci, 0}},  {7, {Kind::Xhci, 7}},  {8, {Kind::Ehci, 0}},
         {23, {Kind::Uhci, 7}}, {24, {Kind::Ohci, 0}}, {40, {Kind::Ohci, 16}},
     };
     for (const auto& [id, place] : table) {

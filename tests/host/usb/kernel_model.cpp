@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/locks.h"
 #include "drivers/audio/audio.h"
 #include "drivers/keyboard.h"
 #include "drivers/mouse.h"
 #include "drivers/usb/waiting.h"
 #include "net/attach.h"
 #include "storage/registry.h"
+#include "tests/support/locks.h"
 #include "tests/support/log.h"
 
 using model::KERNEL;

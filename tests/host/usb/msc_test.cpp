@@ -152,7 +152,7 @@ TEST_F(MassStorage, UnusableMediaAreNotRegistered) {
 
 TEST_F(MassStorage, ADiskThatAnswersSlowlyOnPurposeHoldsUpNothingForLong) {
     Disk slow;
-    slow.has_medium = false; // so it would be asked again and again
+    slow.has_medium = false;     // so it would be asked again and again
     slow.bulk_answer_ms = 9'000; // just inside the time limit of each stage
     const uint64_t plugged = KERNEL.now_ms;
     EXPECT_TRUE(plug(&slow).starts_with("usb: mass storage '1234:abcd' has no medium\n"));

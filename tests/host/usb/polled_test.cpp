@@ -369,7 +369,8 @@ TYPED_TEST(Polled, WhileABulkTransferWaitsPipesGoOnAndAPullEndsIt) {
     // What a driver tries next fails without waiting.
     const uint64_t ended = model::KERNEL.now_ms;
     std::array<uint8_t, 18> descriptor{};
-    EXPECT_EQ(this->slot->control({DIRECTION_IN, GET_DESCRIPTOR}, descriptor), std::unexpected(TransferError::NoAnswer));
+    EXPECT_EQ(this->slot->control({DIRECTION_IN, GET_DESCRIPTOR}, descriptor),
+              std::unexpected(TransferError::NoAnswer));
     EXPECT_EQ(model::KERNEL.now_ms, ended);
     host::forget_controllers();
 }

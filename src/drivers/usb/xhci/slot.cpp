@@ -142,8 +142,7 @@ Transfer Slot::run(uint8_t dci, std::span<const Trb> trbs, uint64_t timeout_ms) 
     const auto check = [&](Endpoint& endpoint) {
         outcome = outcome_of(endpoint.ring, {addresses.data(), trbs.size()});
     };
-    controller_.wait_done(allowed_ms(timeout_ms),
-                          [&] { return !with_endpoint(dci, check) || outcome || !present(); });
+    controller_.wait_done(allowed_ms(timeout_ms), [&] { return !with_endpoint(dci, check) || outcome || !present(); });
 
     if (!outcome || !*outcome)
         abort_transfers(*contexts_.lock(), dci);

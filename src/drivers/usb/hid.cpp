@@ -59,7 +59,8 @@ struct Pointer {
     uint8_t buttons = 0; // held at its last report
 };
 
-// The bound mice and tablets, so that one that is pulled out can let go of its buttons.
+// The bound mice and tablets, so that one that is pulled out can let go of its buttons. The mouse driver wakes the
+// desktop, so it is called with the lock free.
 constinit sync::SpinLock<std::vector<std::shared_ptr<Pointer>>> POINTERS;
 
 bool start(const Offer& offer, host::Callback callback) {
@@ -101,12 +102,19 @@ Binding attach_pointer(const Offer& offer) {
     POINTERS.lock()->push_back(bound);
 
     const auto on_report = [layout, bound](base::Bytes report) {
-        // As with keyboards, a report can still be on its way when the pointer has been detached.
-        const auto pointers = POINTERS.lock();
-        if (!std::ranges::contains(*pointers, bound))
+        // As with keyboards, a report can still be on its way when the pointer has been detached. The mouse driver
+        // is called with no lock held, so a pointer that went meanwhile lets go of its buttons here.
+        if (!std::ranges::contains(*POINTERS.lock(), bound))
             return;
-        if (const auto buttons = pointer_report(layout, report))
-            bound->buttons = *buttons;
+        const auto buttons = pointer_report(layout, report);
+        if (!buttons)
+            return;
+        auto pointers = POINTERS.lock();
+        bound->buttons = *buttons;
+        const bool let_go = *buttons != 0 && !std::ranges::contains(*pointers, bound);
+        pointers.unlock();
+        if (let_go)
+            mouse::inject_relative(0, 0, 0, 0);
     };
     if (!start(offer, on_report)) {
         std::erase(*POINTERS.lock(), bound);
@@ -149,12 +157,13 @@ void detach(const UsbDevice& device) {
     keyboards.unlock();
     feed(released);
 
-    const auto pointers = POINTERS.lock();
-    for (const auto& pointer : *pointers) {
-        if (is_affected(pointer) && pointer->buttons != 0)
-            mouse::inject_relative(0, 0, 0, 0);
-    }
+    auto pointers = POINTERS.lock();
+    const bool let_go = std::ranges::any_of(
+        *pointers, [&](const auto& pointer) { return is_affected(pointer) && pointer->buttons != 0; });
     std::erase_if(*pointers, is_affected);
+    pointers.unlock();
+    if (let_go)
+        mouse::inject_relative(0, 0, 0, 0);
 }
 
 void tick() {

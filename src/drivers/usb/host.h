@@ -142,7 +142,7 @@ constexpr size_t KINDS = 4;
 std::string_view to_string(Kind kind);
 
 // Every controller has an id, which names its kind and its place among those of its kind: 0-7 are xHCI, 8-15 EHCI,
-// 16-23 UHCI, and 24 on OHCI. So there are at most eight of each of the first three kinds.
+// 16-23 UHCI, and those from 24 on OHCI. So there are at most eight of each of the first three kinds.
 constexpr size_t IDS_PER_KIND = 8;
 
 struct Place {

@@ -44,10 +44,12 @@ void keyboard::inject(base::Bytes scan_codes) {
 }
 
 void mouse::inject_relative(int32_t dx, int32_t dy, uint8_t buttons, int32_t wheel) {
+    EXPECT_EQ(support::spin_locks_held(), 0) << "moved under a spin lock";
     KERNEL.motions.push_back({dx, dy, 0, buttons, wheel});
 }
 
 void mouse::inject_absolute(int32_t x, uint32_t y, uint32_t max, uint8_t buttons, int32_t wheel) {
+    EXPECT_EQ(support::spin_locks_held(), 0) << "moved under a spin lock";
     KERNEL.motions.push_back({x, y, max, buttons, wheel});
 }
 

@@ -137,6 +137,10 @@ std::optional<Speed> Controller::reset_port(uint8_t port) {
         return std::nullopt;
     host::pause_ms(RESET_RECOVERY_MS);
 
+    // A device that came or went meanwhile is not the one that was reset. Its change is left for the next look.
+    if (ops_.read(portsc(port)) & CONNECT_CHANGED)
+        return std::nullopt;
+
     // Only a high-speed device comes out of the reset enabled. One that was pulled out meanwhile is nobody's, and
     // handing its port over would hide the next device from this controller.
     clear_port_changes(port);

@@ -112,6 +112,24 @@ void show_on_console(std::string_view pattern, std::format_args args) {
 
 } // namespace
 
+// Writes to COM1 and the boot log, with the port held.
+auto recorder(auto& port) {
+    return [&port](std::string_view piece) {
+        port->write(piece);
+        BOOT_LOG.append(piece);
+    };
+}
+
+// Says how many copies of the last line were counted rather than written, before a line that differs.
+void note_left_out(std::string_view next, auto& record) {
+    if (const uint64_t left_out = REPEATS.left_out(next)) {
+        std::array<char, 20> digits;
+        record("last message repeated ");
+        record({digits.data(), std::to_chars(digits.begin(), digits.end(), left_out).ptr});
+        record(" times\n");
+    }
+}
+
 void vserial(std::string_view pattern, std::format_args args) {
     Line line;
     base::vformat_to(
@@ -123,22 +141,23 @@ void vserial(std::string_view pattern, std::format_args args) {
         pattern, args);
 
     const auto port = COM1_PORT.lock();
-    const auto record = [&](std::string_view piece) {
-        port->write(piece);
-        BOOT_LOG.append(piece);
-    };
-    if (const uint64_t left_out = REPEATS.left_out(line.text())) {
-        std::array<char, 20> digits;
-        record("last message repeated ");
-        record({digits.data(), std::to_chars(digits.begin(), digits.end(), left_out).ptr});
-        record(" times\n");
-    }
+    const auto record = recorder(port);
+    note_left_out(line.text(), record);
     if (!line.is_one_line()) {
         REPEATS.forget();
         return base::vformat_to(record, pattern, args);
     }
     if (!REPEATS.fold(line.text()))
         record(line.text());
+}
+
+void program_line(std::string_view line) {
+    const auto port = COM1_PORT.lock();
+    const auto record = recorder(port);
+    note_left_out(line, record);
+    REPEATS.forget();
+    record(line);
+    record("\n");
 }
 
 void vprint(std::string_view pattern, std::format_args args) {

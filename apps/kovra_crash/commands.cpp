@@ -26,10 +26,12 @@ bool is_signed_in(const ecosystem::Client& client) {
     });
 }
 
-std::vector<std::string_view> values_of(const kovra::net::Fields& cookies) {
+std::vector<std::string_view> sessions_in(const kovra::net::Fields& cookies) {
     std::vector<std::string_view> values;
-    for (const auto& cookie : cookies)
-        values.push_back(cookie.second);
+    for (const auto& [name, value] : cookies) {
+        if (name == ecosystem::SESSION_COOKIE)
+            values.push_back(value);
+    }
     return values;
 }
 
@@ -48,13 +50,14 @@ void send_report(ecosystem::Client& client, std::string_view name) {
     if (!report)
         return;
 
-    // The service's message might echo the cookies it was sent, and an answer may take them from the jar.
+    // The service's message might echo the session it was sent, and an answer may take it from the jar.
     const kovra::net::Fields cookies = client.cookies;
     const auto answer = post(client, request_body(name, *report));
     if (answer)
         io::print("kovra-crash: {} gönderildi\n", name);
     else
-        io::print("kovra-crash: {} gönderilemedi: {}\n", name, ecosystem::loggable(answer.error().message, values_of(cookies)));
+        io::print("kovra-crash: {} gönderilemedi: {}\n", name,
+                  ecosystem::loggable(answer.error().message, sessions_in(cookies)));
 
     if (answer || std::ranges::contains(FINAL_REFUSALS, answer.error().status))
         mark_sent(name);

@@ -81,10 +81,11 @@ TEST_F(Agent, TheTokenIsNeverInAFileThatOthersCanRead) {
     ASSERT_TRUE(kovra::fs::remove(CONFIG_PATH));
 
     // Where either cannot be made private, the token is not written.
-    for (const auto& [refused, left] : {std::pair<std::string_view, std::string_view>{"/etc/kovra-agent", "(missing)"}, {CONFIG_PATH, ""}}) {
+    for (const auto& [refused, left] :
+         {std::pair<std::string_view, std::string_view>{"/etc/kovra-agent", "(missing)"}, {CONFIG_PATH, ""}}) {
         interfere = [refused](Call call, const Words& words) {
             return call == Call::Chmod && kovra::host::text_at(words, 0) == refused ? std::optional<int64_t>(-5)
-                                                                                     : std::nullopt;
+                                                                                    : std::nullopt;
         };
         EXPECT_EQ(agent({"pair", "secret"}), 1);
         EXPECT_EQ(output, "kovra-agent: /etc/kovra-agent/config yazılamadı\n");

@@ -26,7 +26,8 @@ class CipherState {
 public:
     using Iv = std::array<uint8_t, 4>;
 
-    CipherState(const aes::Key& key, const Iv& iv) : gcm_(key), iv_(iv) {}
+    CipherState(const aes::Key& key, const Iv& iv, aes::Engine engine = aes::best_engine())
+        : gcm_(key, engine), iv_(iv) {}
 
     // From plaintext to a record's fragment, and back.
     std::vector<uint8_t> seal(ContentType type, base::Bytes plaintext);

@@ -145,25 +145,34 @@ struct Point {
         return {x3, alpha * (four_beta - x3) - gamma.twice().squared().twice(), (y + z).squared() - gamma - delta};
     }
 
-    // Formula add-2007-bl, in its names.
-    Point add(const Point& other) const {
-        if (is_infinity() || other.is_infinity())
-            return is_infinity() ? other : *this;
+    // Formula add-2007-bl, in its names, with its cases left to the caller: h and r are both zero when the points are
+    // equal, and h alone when they are opposites, where z3 comes out zero as it should.
+    struct Sum {
+        Point point;
+        Fe h, r;
+    };
 
+    Sum sum_formula(const Point& other) const {
         const Fe z1z1 = z.squared();
         const Fe z2z2 = other.z.squared();
         const Fe u1 = x * z2z2;
         const Fe s1 = y * other.z * z2z2;
         const Fe h = other.x * z1z1 - u1;
         const Fe r = (other.y * z * z1z1 - s1).twice();
-        if (h.is_zero())
-            return r.is_zero() ? double_() : infinity();
-
         const Fe i = h.twice().squared();
         const Fe j = h * i;
         const Fe v = u1 * i;
         const Fe x3 = r.squared() - j - v.twice();
-        return {x3, r * (v - x3) - (s1 * j).twice(), ((z + other.z).squared() - z1z1 - z2z2) * h};
+        return {{x3, r * (v - x3) - (s1 * j).twice(), ((z + other.z).squared() - z1z1 - z2z2) * h}, h, r};
+    }
+
+    Point add(const Point& other) const {
+        if (is_infinity() || other.is_infinity())
+            return is_infinity() ? other : *this;
+        const Sum sum = sum_formula(other);
+        if (sum.h.is_zero() && sum.r.is_zero())
+            return double_();
+        return sum.point;
     }
 
     // `chosen` where the mask is all ones, else this.
@@ -173,20 +182,8 @@ struct Point {
 
     // The same sum as `add`, with every case computed and the right one chosen by masks.
     Point add_in_constant_time(const Point& other) const {
-        const Fe z1z1 = z.squared();
-        const Fe z2z2 = other.z.squared();
-        const Fe u1 = x * z2z2;
-        const Fe s1 = y * other.z * z2z2;
-        const Fe h = other.x * z1z1 - u1;
-        const Fe r = (other.y * z * z1z1 - s1).twice();
-        const Fe i = h.twice().squared();
-        const Fe j = h * i;
-        const Fe v = u1 * i;
-        const Fe x3 = r.squared() - j - v.twice();
-        const Point sum{x3, r * (v - x3) - (s1 * j).twice(), ((z + other.z).squared() - z1z1 - z2z2) * h};
-
-        // Where h is zero and r is not, the points are opposites, and z3 is zero as it should be.
-        return sum.or_else(h.zero_mask() & r.zero_mask(), double_())
+        const Sum sum = sum_formula(other);
+        return sum.point.or_else(sum.h.zero_mask() & sum.r.zero_mask(), double_())
             .or_else(other.z.zero_mask(), *this)
             .or_else(z.zero_mask(), other);
     }

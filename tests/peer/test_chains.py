@@ -159,6 +159,10 @@ def test_what_a_judge_would_let_pass(verdict):
     assert verdict(by_address.chain, "192.168.1.1") == "Valid"
     assert verdict(by_address.chain, "10.0.2.2") == "NameConstraint"
 
+    # Each name is held against each subtree, so their product is bounded too.
+    crowded = constrained([x509.DNSName(f"n{index}.test") for index in range(1100)])
+    assert verdict(server(crowded, names=["localhost", *(f"n{index}.test" for index in range(1000))]).chain) == "TooLong"
+
     # The root's own constraints hold as well, though nothing else about it is checked.
     short = issue("Short root", ca=True, path_length=0)
     assert verdict(server(issue("Middle", short, ca=True)).chain, root=short) == "PathLength"

@@ -18,6 +18,9 @@ constexpr int64_t DEAD_CLOCK = 1'600'000'000;
 constexpr size_t MAX_CHAIN_LENGTH = 10;
 constexpr size_t MAX_CHAIN_BYTES = 64 * base::KIB;
 
+// Names below an authority times the subtrees it sets. Both fit many times in a chain of 64 KiB.
+constexpr size_t MAX_NAME_COMPARISONS = 1 << 20;
+
 constexpr size_t MIN_RSA_BITS = 2048;
 
 // Bits of the key usage.
@@ -111,6 +114,11 @@ std::expected<void, CertError> check_names(const Certificate& authority, std::sp
     const Subtrees& no = authority.excluded;
     if (yes.dns.empty() && yes.ip.empty() && no.dns.empty() && no.ip.empty())
         return {};
+    size_t names = 1;
+    for (const Certificate& certificate : below)
+        names += certificate.names.size() + certificate.addresses.size();
+    if (names * (yes.dns.size() + yes.ip.size() + no.dns.size() + no.ip.size()) > MAX_NAME_COMPARISONS)
+        return std::unexpected(CertError::TooLong);
 
     bool fits = allowed(std::string_view(host), yes.dns, no.dns);
     if (const auto address = address_of(host))

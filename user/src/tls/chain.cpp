@@ -1,8 +1,8 @@
 // Decides whether a server's certificates are to be believed.
 #include "base/ascii.h"
-#include "base/text.h"
 #include "base/math.h"
 #include "base/number.h"
+#include "base/text.h"
 #include "base/try.h"
 #include "user/src/tls/montgomery.h"
 #include "user/src/tls/x509.h"
@@ -177,10 +177,10 @@ std::expected<void, CertError> walk_to_root(std::span<const Certificate> chain, 
 
 std::expected<PublicKey, CertError> verify_chain(std::span<const base::Bytes> chain, std::string_view host,
                                                  int64_t now) {
-    const size_t bytes =
+    const size_t total =
         std::ranges::fold_left(chain | std::views::transform([](base::Bytes link) { return link.size(); }), 0uz,
                                std::plus{});
-    if (chain.size() > MAX_CHAIN_LENGTH || bytes > MAX_CHAIN_BYTES)
+    if (chain.size() > MAX_CHAIN_LENGTH || total > MAX_CHAIN_BYTES)
         return std::unexpected(CertError::TooLong);
 
     std::vector<Certificate> parsed;

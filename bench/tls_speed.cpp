@@ -1,6 +1,6 @@
-// tls_speed [portable]: prints the bytes a second that AES-128-GCM seals, in records of 16 KiB, with the processor's AES
-// instructions or without them.
-// tls_speed PORT ROOT.der: prints the nanoseconds of one full handshake with localhost.
+// tls_speed [portable]: prints the bytes a second that AES-128-GCM seals, in records of 16 KiB, with the processor's
+// AES instructions or without them. tls_speed PORT ROOT.der: prints the nanoseconds of one full handshake with
+// localhost.
 #include "base/format.h"
 #include "base/number.h"
 #include "base/panic.h"
@@ -46,6 +46,6 @@ int main(int count, char** values) {
     const auto root = count == 3 ? support::read_file(values[2]) : std::vector<uint8_t>{};
     support::trust_also(root);
     const auto engine = count == 2 ? tls::aes::Engine::Portable : tls::aes::best_engine();
-    support::write_stdout(base::format(
-        "{}\n", count == 3 ? handshake_time(base::parse<uint16_t>(values[1]).value()) : cipher_speed(engine)));
+    support::write_stdout(base::format("{}\n", count == 3 ? handshake_time(base::parse<uint16_t>(values[1]).value())
+                                                          : cipher_speed(engine)));
 }

@@ -161,7 +161,8 @@ def test_what_a_judge_would_let_pass(verdict):
 
     # Each name is held against each subtree, so their product is bounded too.
     crowded = constrained([x509.DNSName(f"n{index}.test") for index in range(1100)])
-    assert verdict(server(crowded, names=["localhost", *(f"n{index}.test" for index in range(1000))]).chain) == "TooLong"
+    names = ["localhost", *(f"n{index}.test" for index in range(1000))]
+    assert verdict(server(crowded, names=names).chain) == "TooLong"
 
     # The root's own constraints hold as well, though nothing else about it is checked.
     short = issue("Short root", ca=True, path_length=0)

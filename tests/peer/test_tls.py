@@ -88,7 +88,8 @@ def replaced(offset, new):
 
 @pytest.fixture
 def converse(probe):
-    def run(conversation, reply=lambda server: server.data(HEAD + b"ok") + server.close_notify(), greeting=None, path="/"):
+    def run(conversation, reply=lambda server: server.data(HEAD + b"ok") + server.close_notify(), greeting=None,
+            path="/"):
         """Returns the outcome, and the sizes of the records that the request came in."""
         with socket.create_server(("127.0.0.1", 0)) as listener:
             url = f"https://localhost:{listener.getsockname()[1]}{path}"
@@ -159,7 +160,8 @@ SIZED = b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"
 
 
 @pytest.mark.parametrize("reply, expected", [
-    (lambda s: s.data(HEAD) + s.data(b"") + s.sealed(tls.HANDSHAKE, b"\0\0\0\0") + s.data(b"ok") + s.close_notify(), b"ok"),
+    (lambda s: s.data(HEAD) + s.data(b"") + s.sealed(tls.HANDSHAKE, b"\0\0\0\0") + s.data(b"ok") + s.close_notify(),
+     b"ok"),
     (lambda s: s.data(HEAD + b"ok") + s.close_notify() + s.data(b"more"), b"ok"),
     (lambda s: s.data(SIZED + b"ok"), b"ok"),
     (lambda s: s.data(HEAD + b"ok"), CUT),

@@ -18,6 +18,7 @@ BODY = random.Random(1).randbytes(2_000_001)
 INTACT = f"got {len(BODY)} {hashlib.sha256(BODY).hexdigest()}"
 REFUSED = "failed: 10.0.2.2: TLS: "
 UNTRUSTED = REFUSED + "sertifika güvenilen bir köke bağlanmıyor"
+DAMAGED = "failed: kayıt bütünlüğü bozuk"
 
 
 @pytest.fixture(scope="module")
@@ -67,7 +68,7 @@ def endless_chain(body):
 
 
 @pytest.mark.parametrize("edits, reply, expected", [
-    ({}, lambda server: server.data(HEAD) + tls_script.flipped(server.data(b"body")), "failed: kayıt bütünlüğü bozuk"),
+    ({}, lambda server: server.data(HEAD) + tls_script.flipped(server.data(b"body")), DAMAGED),
     ({}, lambda server: server.data(HEAD + b"body"), "failed: yanıt yarıda kesildi"),
     ({tls_script.CERTIFICATE: endless_chain}, None, REFUSED + "el sıkışma mesajı çok büyük"),
 ], ids=["tampered", "cut short", "endless chain"])

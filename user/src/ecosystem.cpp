@@ -78,7 +78,8 @@ Client Client::load() {
     Client client;
     for (const std::string_view line : base::lines(text)) {
         const auto cookie = base::split_once(line, "=");
-        if (cookie && net::is_header_safe(line) && line.size() <= MAX_COOKIE_BYTES && client.cookies.size() < MAX_COOKIES)
+        if (cookie && net::is_header_safe(line) && line.size() <= MAX_COOKIE_BYTES &&
+            client.cookies.size() < MAX_COOKIES)
             client.cookies.emplace_back(*cookie);
     }
     return client;

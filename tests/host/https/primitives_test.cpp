@@ -130,8 +130,9 @@ TEST(Vectors, Gcm) {
             const aes::Gcm gcm{vector.array<16>("Key"), engine};
             const bool genuine = !vector.fields.contains("FAIL");
             Data text = vector.bytes("CT");
-            EXPECT_EQ(to_hex(gcm.tag(vector.array<12>("IV"), vector.bytes("AAD"), text)).starts_with(vector.text("Tag")),
-                      genuine);
+            EXPECT_EQ(
+                to_hex(gcm.tag(vector.array<12>("IV"), vector.bytes("AAD"), text)).starts_with(vector.text("Tag")),
+                genuine);
 
             gcm.ctr(vector.array<12>("IV"), text);
             EXPECT_TRUE(!genuine || text == vector.bytes("PT"));
@@ -241,7 +242,16 @@ TEST(P256, MultipliesInConstantTimeAsTheDirectWayDoes) {
     auto below_order = order;
     bigint::sub_in_place(below_order, Number{1});
 
-    std::vector<Number> scalars{{0}, {1}, {2}, {15}, {16}, {17}, {17 << 8}, {0, 0, 0, 17ull << 56}, order, below_order,
+    std::vector<Number> scalars{{0},
+                                {1},
+                                {2},
+                                {15},
+                                {16},
+                                {17},
+                                {17 << 8},
+                                {0, 0, 0, 17ull << 56},
+                                order,
+                                below_order,
                                 {~0ull, ~0ull, ~0ull, ~0ull >> 1}};
     std::mt19937_64 random{3};
     for (int count = 0; count < 16; ++count)

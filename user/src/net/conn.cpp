@@ -18,7 +18,8 @@ ReadError tls_read_error(const tls::TlsError& error) {
 } // namespace
 
 Outcome<Conn> Conn::open(const Url& url, Deadline deadline) {
-    auto tcp = resolve(url.host).and_then([&](Ipv4 address) { return TcpStream::connect(address, url.port, deadline); });
+    auto tcp =
+        resolve(url.host).and_then([&](Ipv4 address) { return TcpStream::connect(address, url.port, deadline); });
     if (!tcp)
         return std::unexpected(base::format("{}: {}", url.host, error_text(tcp.error())));
     if (!url.https)

@@ -30,7 +30,9 @@ struct Deadline {
     static Deadline after(uint64_t milliseconds) { return {base::saturating_add(sys::uptime_ms(), milliseconds)}; }
 
     // At most `longest`; 0 once it has passed.
-    uint64_t left_ms(uint64_t longest) const { return std::min(longest, base::saturating_sub(at_ms, sys::uptime_ms())); }
+    uint64_t left_ms(uint64_t longest) const {
+        return std::min(longest, base::saturating_sub(at_ms, sys::uptime_ms()));
+    }
 };
 
 // A connected socket, which is closed with this object.

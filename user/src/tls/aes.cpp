@@ -169,7 +169,8 @@ Wide to_wide(Vector vector) {
     return value;
 }
 
-// A product before its reduction: the low, middle and high words of the schoolbook sum, which sums of products may share.
+// A product before its reduction: the low, middle and high words of the schoolbook sum, which sums of products may
+// share.
 struct Unreduced {
     Vector low = _mm_setzero_si128();
     Vector middle = _mm_setzero_si128();
@@ -178,8 +179,8 @@ struct Unreduced {
     [[gnu::target("pclmul")]] void add(Vector left, Vector right) {
         low = _mm_xor_si128(low, _mm_clmulepi64_si128(left, right, 0x00));
         high = _mm_xor_si128(high, _mm_clmulepi64_si128(left, right, 0x11));
-        middle = _mm_xor_si128(middle, _mm_xor_si128(_mm_clmulepi64_si128(left, right, 0x01),
-                                                     _mm_clmulepi64_si128(left, right, 0x10)));
+        middle = _mm_xor_si128(
+            middle, _mm_xor_si128(_mm_clmulepi64_si128(left, right, 0x01), _mm_clmulepi64_si128(left, right, 0x10)));
     }
 
     // In the tag's bit order the product of two 128-bit numbers is 255 bits long and reflected, so it is shifted by
@@ -242,8 +243,8 @@ Wide load_padded(base::Bytes bytes) {
 Engine best_engine() {
     static const Engine best = [] {
         unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        const bool has = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_AES) && (ecx & bit_PCLMUL) &&
-                         (ecx & bit_SSSE3);
+        const bool has =
+            __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_AES) && (ecx & bit_PCLMUL) && (ecx & bit_SSSE3);
         return has ? Engine::Instructions : Engine::Portable;
     }();
     return best;

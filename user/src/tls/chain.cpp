@@ -142,8 +142,9 @@ std::expected<void, CertError> check_constraints(const Certificate& authority, s
                                                  std::string_view host) {
     if (authority.path_length) {
         const auto authorities = below.subspan(1);
-        const auto issued_themselves = std::ranges::count_if(
-            authorities, [](const Certificate& certificate) { return base::equal(certificate.subject, certificate.issuer); });
+        const auto issued_themselves = std::ranges::count_if(authorities, [](const Certificate& certificate) {
+            return base::equal(certificate.subject, certificate.issuer);
+        });
         if (authorities.size() - issued_themselves > *authority.path_length)
             return std::unexpected(CertError::PathLength);
     }
@@ -177,9 +178,8 @@ std::expected<void, CertError> walk_to_root(std::span<const Certificate> chain, 
 
 std::expected<PublicKey, CertError> verify_chain(std::span<const base::Bytes> chain, std::string_view host,
                                                  int64_t now) {
-    const size_t total =
-        std::ranges::fold_left(chain | std::views::transform([](base::Bytes link) { return link.size(); }), 0uz,
-                               std::plus{});
+    const size_t total = std::ranges::fold_left(
+        chain | std::views::transform([](base::Bytes link) { return link.size(); }), 0uz, std::plus{});
     if (chain.size() > MAX_CHAIN_LENGTH || total > MAX_CHAIN_BYTES)
         return std::unexpected(CertError::TooLong);
 

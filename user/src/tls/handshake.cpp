@@ -150,7 +150,8 @@ public:
     // With its header.
     Result<std::vector<uint8_t>> next(TlsStream& stream) {
         for (;;) {
-            if (buffer_.size() >= MESSAGE_HEADER_SIZE && base::load_be<uint32_t>(buffer_) % (1 << 24) > MAX_MESSAGE_SIZE)
+            if (buffer_.size() >= MESSAGE_HEADER_SIZE &&
+                base::load_be<uint32_t>(buffer_) % (1 << 24) > MAX_MESSAGE_SIZE)
                 return std::unexpected(Protocol{"el sıkışma mesajı çok büyük"});
             if (auto message = take())
                 return std::move(*message);

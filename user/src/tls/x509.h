@@ -45,13 +45,13 @@ enum class CertError : uint8_t {
     NotCa,
     WrongHost,
     UnsupportedAlgorithm,
-    TooLong,          // more certificates or bytes than a chain check is given time for
-    WeakKey,          // an RSA key below 2048 bits
-    WrongPurpose,     // the leaf's extended key usage leaves out serving TLS
-    KeyUsage,         // a key's usage forbids signing key exchanges, or certificates for an authority
-    NameConstraint,   // an authority may not vouch for a name below it
-    PathLength,       // more authorities below one than it allows
-    UnknownCritical,  // an extension that must be understood, and is not
+    TooLong,         // more certificates or bytes than a chain check is given time for
+    WeakKey,         // an RSA key below 2048 bits
+    WrongPurpose,    // the leaf's extended key usage leaves out serving TLS
+    KeyUsage,        // a key's usage forbids signing key exchanges, or certificates for an authority
+    NameConstraint,  // an authority may not vouch for a name below it
+    PathLength,      // more authorities below one than it allows
+    UnknownCritical, // an extension that must be understood, and is not
 };
 
 // The names that an authority's certificate allows, or forbids, below it. DNS subtrees are in lower case; an address
@@ -63,7 +63,7 @@ struct Subtrees {
 
 // The views point into the bytes that it was parsed from, which must stay where they are.
 struct Certificate {
-    std::vector<std::string> names;    // the DNS names among its alternative names, in lower case
+    std::vector<std::string> names;     // the DNS names among its alternative names, in lower case
     std::vector<base::Bytes> addresses; // and the IP addresses among them, 4 or 16 bytes
     PublicKey key;
     base::Bytes tbs;     // what the issuer signed

@@ -4,6 +4,8 @@
 #include <cpuid.h>
 #include <immintrin.h>
 
+#include "user/src/tls/masks.h"
+
 namespace kovra::tls::aes {
 namespace {
 
@@ -144,16 +146,22 @@ template <size_t COUNT>
         store(blocks[index], _mm_aesenclast_si128(states[index], load(keys[Aes128::ROUNDS])));
 }
 
+// All ones for a set bit.
+Wide wide_mask(bool bit) {
+    const uint64_t mask = mask_of(bit);
+    return Wide{mask} << 64 | mask;
+}
+
 // Multiplies by x in the tag's field, GF(2^128), without a branch on the bit that leaves.
-constexpr Wide times_x(Wide value) {
-    return value >> 1 ^ (Wide{0xE1} << 120 & -(value & 1));
+Wide times_x(Wide value) {
+    return value >> 1 ^ (Wide{0xE1} << 120 & wide_mask(value & 1));
 }
 
 // Bit by bit, from the coefficient of x^0, with every step the same whatever the bits are.
 Wide times_portably(Wide value, Wide hash_key) {
     Wide product = 0;
     for (int bit = 127; bit >= 0; --bit) {
-        product ^= hash_key & -(value >> bit & 1);
+        product ^= hash_key & wide_mask(value >> bit & 1);
         hash_key = times_x(hash_key);
     }
     return product;

@@ -66,7 +66,7 @@ public:
             uint64_t any = 0;
             for (const uint64_t limb : limbs)
                 any |= limb;
-            return ((any | -any) >> 63) - 1;
+            return mask_of(any == 0);
         }
 
         // `chosen` where the mask is all ones, else this.
@@ -206,7 +206,7 @@ struct Point {
 
             Point multiple = infinity();
             for (uint64_t index = 0; index < multiples.size(); ++index)
-                multiple = multiple.or_else(-(((index ^ digit) - 1) >> 63), multiples[index]);
+                multiple = multiple.or_else(mask_of(index == digit), multiples[index]);
             sum = sum.add_in_constant_time(multiple);
         }
         return sum;

@@ -9,6 +9,7 @@
 
 #include "base/bytes.h"
 #include "base/panic.h"
+#include "user/src/tls/masks.h"
 
 namespace kovra::tls::bigint {
 
@@ -105,7 +106,7 @@ public:
     Limbs reduce(Limbs value, bool carry = false) const {
         Limbs less = value;
         const bool borrow = sub_in_place(less, modulus_);
-        const uint64_t keep_less = -uint64_t(carry | !borrow);
+        const uint64_t keep_less = mask_of(carry | !borrow);
         for (size_t index = 0; index < value.size(); ++index)
             value[index] = (less[index] & keep_less) | (value[index] & ~keep_less);
         return value;
@@ -117,7 +118,7 @@ public:
     }
 
     Limbs sub(Limbs left, const Limbs& right) const {
-        const uint64_t wrapped = -uint64_t{sub_in_place(left, right)};
+        const uint64_t wrapped = mask_of(sub_in_place(left, right));
         Limbs back = modulus_;
         for (uint64_t& limb : back)
             limb &= wrapped;

@@ -9,6 +9,7 @@ namespace {
 constexpr uint32_t ROOT_UID = 0;
 constexpr uint16_t STICKY = 01000;
 constexpr uint16_t ANY_EXECUTE = 0111;
+constexpr std::string_view REMOVABLE_MEDIA = "/media";
 
 // A mode holds three triples of bits. In each, the bits follow from the highest down in the order of `Access`.
 constexpr unsigned OWNER_SHIFT = 6;
@@ -100,6 +101,19 @@ bool may_modify_entry(uint32_t uid, std::string_view path, bool removing) {
     if (!directory)
         return is_absent(directory.error());
     return !(directory->mode & STICKY) || directory->uid == uid || owns(uid, path);
+}
+
+Result<void> may_remove(uint32_t uid, std::string_view path) {
+    if (may_modify_entry(uid, path, true))
+        return {};
+
+    const auto entry = stat(path);
+    const bool missing = !entry && entry.error() == FsError::NotFound && may_lookup(uid, path);
+    return std::unexpected(missing ? FsError::NotFound : FsError::PermissionDenied);
+}
+
+bool may_unmount(uint32_t uid, std::string_view point) {
+    return uid == ROOT_UID || is_below(point, REMOVABLE_MEDIA);
 }
 
 } // namespace fs

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fs/error.h"
+
 namespace fs {
 
 // To execute a directory is to search it.
@@ -21,5 +23,14 @@ bool may_modify_entry(uint32_t uid, std::string_view path, bool removing);
 
 // May the user search every directory above `path`?
 bool can_traverse(uint32_t uid, std::string_view path);
+
+// `may_modify_entry` for a removal, or the first half of a rename. A refused entry that is not there, where the user
+// may see that it is not there, is reported as `NotFound`: the refusal itself still holds, so an entry that appears
+// in the meantime is not removed.
+Result<void> may_remove(uint32_t uid, std::string_view path);
+
+// The root and the boot volume are the administrator's, and so is every mount that only root could have made; any
+// user may take out a medium mounted below /media.
+bool may_unmount(uint32_t uid, std::string_view point);
 
 } // namespace fs

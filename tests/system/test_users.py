@@ -19,6 +19,8 @@ def test_accounts_and_their_rights(lab):
         "run:0:/bin/file_checks:volumes",
     ]
     disk = scenario_disk(lab, *scenarios, flags="console no-shell", guests=["file_checks"])
+    disk.write("/etc/kovra-agent/config", "token", 0o600)
+    disk.write("/etc/kovra/desktop.conf", "dark=1\n")
     machine = lab.boot(disk)
     *_, listing = [expect_pass(machine) for _ in scenarios]
     machine.pull_the_plug()
@@ -49,3 +51,4 @@ def test_the_live_account_signs_itself_in_and_is_never_saved(lab):
     machine.pull_the_plug()
 
     assert [line.split(":")[0] for line in disk.read("/etc/users").decode().splitlines()[1:]] == ["ayse"]
+

@@ -12,10 +12,6 @@
 namespace kernel::shell {
 namespace {
 
-void refuse(std::string_view path) {
-    log::print("{}: izin yok (yönetici için: sudo)\n", path);
-}
-
 bool may_read(std::string_view path) {
     return fs::may_access(users::effective_uid(), path, fs::Access::Read);
 }
@@ -99,10 +95,11 @@ void cmd_mkdir(std::string_view name) {
 
 void cmd_rm(std::string_view name) {
     const std::string path = fs::normalize("/", name);
-    if (!fs::may_modify_entry(users::effective_uid(), path, true))
+    const auto allowed = fs::may_remove(users::effective_uid(), path);
+    if (!allowed && allowed.error() == fs::FsError::PermissionDenied)
         return refuse(path);
 
-    if (const auto removed = fs::remove(path); !removed)
+    if (const auto removed = allowed.and_then([&] { return fs::remove(path); }); !removed)
         log::print("rm: {}: {}\n", path, removed.error());
 }
 

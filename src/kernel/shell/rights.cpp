@@ -21,6 +21,10 @@ bool require_administrator() {
     return allowed;
 }
 
+void refuse(std::string_view path) {
+    log::print("{}: izin yok (yönetici için: sudo)\n", path);
+}
+
 bool may_write_file(std::string_view path) {
     const uint32_t uid = syscall::caller_uid();
     const auto entry = fs::stat(path);

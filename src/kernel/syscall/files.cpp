@@ -139,11 +139,14 @@ SysResult sys_mkdir(UserText path) {
 }
 
 SysResult sys_remove(UserText path) {
-    return status_of(fs::remove(TRY(resolve_changeable(path, true))));
+    const std::string name = TRY(resolve(path));
+    TRY(fs::may_remove(caller_uid(), name));
+    return status_of(fs::remove(name));
 }
 
 SysResult sys_rename(UserText from, UserText to) {
-    const std::string old_name = TRY(resolve_changeable(from, true));
+    const std::string old_name = TRY(resolve(from));
+    TRY(fs::may_remove(caller_uid(), old_name));
     const std::string new_name = TRY(resolve_changeable(to, false));
 
     // Only a target that exists is removed, so a new name in a sticky directory such as /tmp is anyone's to take.

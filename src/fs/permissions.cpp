@@ -30,11 +30,6 @@ bool is_absent(FsError error) {
     return error == FsError::NotFound || error == FsError::NotDirectory || error == FsError::NotMounted;
 }
 
-bool has_owners(std::string_view path) {
-    const auto resolved = resolve(path);
-    return resolved && resolved->volume.is_ext2();
-}
-
 bool may_search(uint32_t uid, std::string_view directory) {
     const auto entry = stat(directory);
     return entry ? !entry->is_directory() || allows(*entry, uid, Access::Execute) : is_absent(entry.error());
@@ -46,6 +41,11 @@ bool owns(uint32_t uid, std::string_view path) {
 }
 
 } // namespace
+
+bool keeps_owners(std::string_view path) {
+    const auto resolved = resolve(path);
+    return resolved && resolved->volume.is_ext2();
+}
 
 bool can_traverse(uint32_t uid, std::string_view path) {
     if (uid == ROOT_UID)
@@ -68,7 +68,7 @@ bool may_access(uint32_t uid, std::string_view path, Access access) {
         const auto entry = stat(path);
         return entry && allows(*entry, uid, access);
     }
-    if (!has_owners(path))
+    if (!keeps_owners(path))
         return access == Access::Write ? kernel::users::can_write(uid, path) : kernel::users::can_read(uid, path);
     if (!can_traverse(uid, path))
         return false;
@@ -80,7 +80,7 @@ bool may_access(uint32_t uid, std::string_view path, Access access) {
 bool may_lookup(uint32_t uid, std::string_view path) {
     if (uid == ROOT_UID || is_device_path(path))
         return true;
-    return has_owners(path) ? can_traverse(uid, path) : kernel::users::can_read(uid, path);
+    return keeps_owners(path) ? can_traverse(uid, path) : kernel::users::can_read(uid, path);
 }
 
 bool may_modify_entry(uint32_t uid, std::string_view path, bool removing) {
@@ -88,7 +88,7 @@ bool may_modify_entry(uint32_t uid, std::string_view path, bool removing) {
         return true;
     if (is_reserved_for_devices(path))
         return false;
-    if (!has_owners(path))
+    if (!keeps_owners(path))
         return kernel::users::can_write(uid, path);
 
     const std::string_view parent = path.substr(0, std::max<size_t>(path.rfind('/'), 1));

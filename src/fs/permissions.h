@@ -12,6 +12,10 @@ namespace fs {
 // To execute a directory is to search it.
 enum class Access : uint8_t { Read, Write, Execute };
 
+// Whether the volume that holds `path` stores owners and modes. Where it does not, every user may read and write
+// whatever the path rules leave open, and so may anyone who takes the medium away.
+bool keeps_owners(std::string_view path);
+
 // A path that does not exist is allowed, so that the operation itself reports that.
 bool may_access(uint32_t uid, std::string_view path, Access access);
 

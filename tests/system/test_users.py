@@ -1,9 +1,13 @@
 """Accounts, and what each may do with files. The checks are in tests/kernel/accounts.cpp and tests/guests/."""
 
 import hashlib
+import io
 import re
 import time
 
+from PIL import Image
+
+from tests.harness.desktop import desktop_disk
 from tests.harness.media import formatted_disk
 from tests.harness.scenarios import expect_pass, scenario_disk
 from tests.harness.shell import Shell, add_account
@@ -120,3 +124,17 @@ def test_another_users_view(lab):
     assert all(disk.read(path).decode() == text for path, text in SECRETS.items())
     assert disk.read("/etc/kovra/desktop.conf") == b"dark=1\n" and disk.entry("/boot/boot/kovra_os")
     disk.check()
+
+
+def test_a_picture_is_the_wallpaper_only_while_its_chooser_may_read_it(lab):
+    """veli chose /tmp/later.bmp while it was his; since then ayse's private picture lies there."""
+    picture = io.BytesIO()
+    Image.new("RGB", (30, 20), (200, 30, 40)).save(picture, "BMP")
+    disk = desktop_disk(lab, prefs="wallpaper=image:/tmp/later.bmp\nwallpaper_uid=1001\n")
+    add_account(disk, "ayse")
+    add_account(disk, "veli", admin=False)
+    disk.write("/tmp/later.bmp", picture.getvalue(), 0o600, 1000)
+
+    machine = lab.boot(disk)
+    machine.wait_for("wallpaper: cannot read /tmp/later.bmp\n")
+    machine.pull_the_plug()

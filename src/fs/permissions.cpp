@@ -1,7 +1,7 @@
 #include "fs/permissions.h"
 
+#include "fs/permissions_rules.h"
 #include "fs/vfs.h"
-#include "kernel/path_rules.h"
 
 namespace fs {
 namespace {
@@ -28,6 +28,21 @@ bool allows(const Metadata& entry, uint32_t uid, Access access) {
 // A missing entry hides nothing. One that cannot be read might, so a disk error never opens a door.
 bool is_absent(FsError error) {
     return error == FsError::NotFound || error == FsError::NotDirectory || error == FsError::NotMounted;
+}
+
+// The path rules, for volumes that keep no owners and for paths on no volume.
+bool rules_allow_reading(uint32_t uid, std::string_view path) {
+    return uid == ROOT_UID || rules::allow_reading(home_of(uid), path);
+}
+
+bool rules_allow_writing(uint32_t uid, std::string_view path) {
+    if (uid == ROOT_UID)
+        return true;
+
+    std::vector<std::string> mount_points;
+    for (MountInfo& mount : mounts())
+        mount_points.push_back(std::move(mount.point));
+    return rules::allow_writing(home_of(uid), path, mount_points);
 }
 
 bool may_search(uint32_t uid, std::string_view directory) {
@@ -69,7 +84,7 @@ bool may_access(uint32_t uid, std::string_view path, Access access) {
         return entry && allows(*entry, uid, access);
     }
     if (!keeps_owners(path))
-        return access == Access::Write ? kernel::users::can_write(uid, path) : kernel::users::can_read(uid, path);
+        return access == Access::Write ? rules_allow_writing(uid, path) : rules_allow_reading(uid, path);
     if (!can_traverse(uid, path))
         return false;
 
@@ -80,7 +95,7 @@ bool may_access(uint32_t uid, std::string_view path, Access access) {
 bool may_lookup(uint32_t uid, std::string_view path) {
     if (uid == ROOT_UID || is_device_path(path))
         return true;
-    return keeps_owners(path) ? can_traverse(uid, path) : kernel::users::can_read(uid, path);
+    return keeps_owners(path) ? can_traverse(uid, path) : rules_allow_reading(uid, path);
 }
 
 bool may_modify_entry(uint32_t uid, std::string_view path, bool removing) {
@@ -89,7 +104,7 @@ bool may_modify_entry(uint32_t uid, std::string_view path, bool removing) {
     if (is_reserved_for_devices(path))
         return false;
     if (!keeps_owners(path))
-        return kernel::users::can_write(uid, path);
+        return rules_allow_writing(uid, path);
 
     const std::string_view parent = path.substr(0, std::max<size_t>(path.rfind('/'), 1));
     if (!may_access(uid, parent, Access::Write) || !may_access(uid, parent, Access::Execute))

@@ -1,13 +1,19 @@
-// Who may do what with a path. The system calls and the desktop ask here first; the file operations themselves check
-// no user. ext2 is judged by owners and mode bits, everything else by the user database's path rules. Uid 0 is root.
+// Who may do what with a path: the one place that decides it. The system calls, the shell and the desktop ask here
+// first; the file operations themselves check no user. ext2 is judged by owners and mode bits, everything else by the
+// path rules of fs/permissions_rules.h. Uid 0 is root.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "fs/error.h"
 
 namespace fs {
+
+// All that the rules need of the accounts: a user's home directory, or nothing for a uid without an account. The user
+// database defines it, so that this module includes nothing of the kernel.
+std::string home_of(uint32_t uid);
 
 // To execute a directory is to search it.
 enum class Access : uint8_t { Read, Write, Execute };

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "drivers/rtc.h"
 #include "fs/permissions.h"
+#include "fs/permissions_rules.h"
 #include "fs/vfs.h"
 #include "kernel/random.h"
 #include "kernel/rescue/checks.h"
@@ -125,7 +126,7 @@ private:
 
     static bool is_private(std::string_view path, const fs::Metadata& original) {
         if (!fs::is_below(path, HOMES))
-            return !users::rules_allow_reading("", path);
+            return !fs::rules::allow_reading("", path);
         return original.is_directory() ? fs::split(path)->parent == HOMES : path.ends_with(ONLINE_SESSION);
     }
 

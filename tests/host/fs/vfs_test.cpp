@@ -263,7 +263,7 @@ TEST_F(Vfs, Permissions) {
         {5, "/private/open", Write, true}, {7, "/private/open", Read, false},    {7, "/private/missing", Read, false},
         {7, "/tmp/fives", Read, false},    {70'000, "/tmp/fives", Read, true},   {70'000, "/tmp/fives", Write, false},
         {7, "/tmp/missing", Write, true},  {7, "/dev/null", Write, true},        {7, "/dev/sata0", Read, false},
-        {7, "/boot/secret", Read, false},  {7, "/boot/public", Write, true},     {7, "/boot/other", Write, false},
+        {7, "/boot/a", Read, true},        {7, "/boot/a", Write, false},         {7, "/boot/home/7/a", Write, false},
     };
     for (const auto& [uid, path, access, allowed] : cases)
         EXPECT_EQ(fs::may_access(uid, path, access), allowed) << uid << " " << path;
@@ -273,6 +273,18 @@ TEST_F(Vfs, Permissions) {
     EXPECT_TRUE(fs::may_modify_entry(7, "/tmp/new", false));
     EXPECT_FALSE(fs::may_modify_entry(7, "/tmp/fives", true));
     EXPECT_TRUE(fs::may_modify_entry(5, "/tmp/fives", true));
+
+    // A refused removal of what is not there says that it is missing, unless the user may not even see that.
+    const std::tuple<uint32_t, const char*, std::optional<fs::FsError>> removals[] = {
+        {7, "/tmp/fives", PermissionDenied}, {7, "/tmp/missing", NotFound},           {7, "/missing", NotFound},
+        {7, "/boot/missing", NotFound},      {7, "/private/missing", PermissionDenied}, {5, "/tmp/fives", std::nullopt},
+    };
+    for (const auto& [uid, path, error] : removals)
+        EXPECT_EQ(error_of(fs::may_remove(uid, path)), error) << uid << " " << path;
+
+    for (const char* point : {"/", "/boot", "/media", "/tmp/media/a"})
+        EXPECT_TRUE(fs::may_unmount(0, point) && !fs::may_unmount(7, point)) << point;
+    EXPECT_TRUE(fs::may_unmount(7, "/media/usb0"));
 }
 
 TEST(Paths, Normalize) {

@@ -127,6 +127,25 @@ Result<void> may_remove(uint32_t uid, std::string_view path) {
     return std::unexpected(missing ? FsError::NotFound : FsError::PermissionDenied);
 }
 
+bool only_root_could_change(std::string_view path) {
+    constexpr uint16_t OTHERS_WRITE = 0022;
+
+    if (!keeps_owners(path))
+        return false;
+
+    // In a sticky directory only root can remove or replace what root owns.
+    bool has_below = false;
+    for (std::string_view at = path;; at = split(at)->parent, has_below = true) {
+        const auto entry = stat(at);
+        if (!entry || entry->uid != ROOT_UID)
+            return false;
+        if ((entry->mode & OTHERS_WRITE) && !(has_below && (entry->mode & STICKY)))
+            return false;
+        if (at == "/" || is_mount_point(at))
+            return true;
+    }
+}
+
 bool may_unmount(uint32_t uid, std::string_view point) {
     return uid == ROOT_UID || is_below(point, REMOVABLE_MEDIA);
 }

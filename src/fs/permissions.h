@@ -39,6 +39,10 @@ bool can_traverse(uint32_t uid, std::string_view path);
 // in the meantime is not removed.
 Result<void> may_remove(uint32_t uid, std::string_view path);
 
+// Whether nobody but root could have put `path` where it is or changed it, on a volume that keeps owners: it and every
+// directory above it on its volume belong to root, and no other user may write them, but for sticky directories.
+bool only_root_could_change(std::string_view path);
+
 // The root and the boot volume are the administrator's, and so is every mount that only root could have made; any
 // user may take out a medium mounted below /media.
 bool may_unmount(uint32_t uid, std::string_view point);

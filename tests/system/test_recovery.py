@@ -106,6 +106,11 @@ def test_backup_reset_and_restore(lab, kind):
 
     spare, volume = formatted_disk(lab, kind), "/media/nvme0n1"
     copies = (Ext2 if kind == "ext2" else Fat32)(spare.path, 0, spare.path.stat().st_size)
+    # Folders that a plain user made, or could have swapped in; on ext2 the owners tell, on FAT only the seals.
+    forgeries = ["/forged", "/open/kovra-backup-20260114-0930"]
+    copies.make_folder("/open", 0o777)
+    for folder, uid in zip(forgeries, [1001, 0]):
+        copies.write(f"{folder}/etc/users", b"can:1001:1:/home/can:pbkdf2-sha256$1$00$00\n", 0o600, uid)
     shell = boot_shell(lab, disk, *qemu.attach(spare, "nvme", name="spare"))
     machine = shell.machine
     assert "update:" not in machine.serial
@@ -127,6 +132,11 @@ def test_backup_reset_and_restore(lab, kind):
         shell.answer(question, answer)
     shell.finish()
     assert "bir Kovra yedeği değil" in shell.run(f"restore {volume}")
+    for folder in forgeries:
+        if kind == "ext2":
+            assert "değiştirebileceği bir yerde" in shell.run(f"restore {volume}{folder}")
+        else:
+            assert f"! {volume}{folder}/etc/users\n" in confirm(shell, f"restore {volume}{folder}", "restore")
     assert "(0 hata)" in confirm(shell, f"restore {backup}/", "restore")
     shell.run("bootcfg cmdline console")
 

@@ -1,5 +1,6 @@
 // Backing up, restoring and deleting the users' data. A backup is a plain folder with copies of /home and /etc.
-// On a volume that keeps owners the copies keep them too. On one that does not, any user, and anyone who takes the
+// On a volume that keeps owners the copies keep them too, and a restore trusts a backup only where nobody but root
+// could have changed it. On one that does not, any user, and anyone who takes the
 // medium away, could read every copy and change it for the next restore; so there each file is sealed under a key that
 // only root can read and that never leaves the system disk, and a restore takes back nothing that does not open.
 #include <algorithm>
@@ -198,6 +199,8 @@ void cmd_restore(std::string_view directory) {
     const auto key = sealed ? seal_key(false) : SealKey{};
     if (!key)
         return log::print("restore: {} okunamadı: {}\n", KEY_FILE, key.error());
+    if (!sealed && !fs::only_root_could_change(backup))
+        return log::print("restore: {} başka bir kullanıcının değiştirebileceği bir yerde; geri yüklenmedi\n", backup);
     if (!confirm("restore", "Yedekteki /home ve /etc dosyaları mevcutların üzerine yazılacak.", "restore"))
         return;
 

@@ -85,6 +85,8 @@ ATTEMPTS = [
     ("umount /", f"/: {REFUSED}"),
     ("command umount /boot", f"/boot: {REFUSED}"),
     ("dmesg save /boot/boot/kernel.log", "dmesg: /boot/boot/kernel.log yazılamadı"),
+    ("dmesg save /etc/users", "dmesg: /etc/users yazılamadı"),
+    ("insmod /tmp/evil.kko", "insmod: yönetici yetkisi gerekir (sudo)"),
     ("bootcfg add quiet", f"bootcfg: {NEEDS_ROOT}"),
     ("fsck -y", NEEDS_ADMINISTRATOR),
     ("useradd eve admin", NEEDS_ADMINISTRATOR),

@@ -118,6 +118,12 @@ bool may_modify_entry(uint32_t uid, std::string_view path, bool removing) {
     return !(directory->mode & STICKY) || directory->uid == uid || owns(uid, path);
 }
 
+bool may_write_file(uint32_t uid, std::string_view path) {
+    const auto entry = stat(path);
+    const bool is_new = !entry && entry.error() == FsError::NotFound;
+    return is_new ? may_modify_entry(uid, path, false) : may_access(uid, path, Access::Write);
+}
+
 Result<void> may_remove(uint32_t uid, std::string_view path) {
     if (may_modify_entry(uid, path, true))
         return {};

@@ -34,6 +34,9 @@ bool may_modify_entry(uint32_t uid, std::string_view path, bool removing);
 // May the user search every directory above `path`?
 bool can_traverse(uint32_t uid, std::string_view path);
 
+// May the user replace the file at `path`, or create it if there is none?
+bool may_write_file(uint32_t uid, std::string_view path);
+
 // `may_modify_entry` for a removal, or the first half of a rename. A refused entry that is not there, where the user
 // may see that it is not there, is reported as `NotFound`: the refusal itself still holds, so an entry that appears
 // in the meantime is not removed.

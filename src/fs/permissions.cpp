@@ -124,6 +124,31 @@ bool may_write_file(uint32_t uid, std::string_view path) {
     return is_new ? may_modify_entry(uid, path, false) : may_access(uid, path, Access::Write);
 }
 
+Result<vfs::File> open_as(uint32_t uid, std::string_view path, uint32_t flags) {
+    constexpr uint32_t CHANGING = vfs::WRITE | vfs::CREATE | vfs::TRUNCATE | vfs::APPEND;
+    constexpr int ATTEMPTS = 3;
+
+    Result<vfs::File> opened = std::unexpected(FsError::NotFound);
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        const auto entry = stat(path);
+        if (entry) {
+            if (((flags & vfs::READ) && !may_access(uid, path, Access::Read)) ||
+                ((flags & CHANGING) && !may_access(uid, path, Access::Write)))
+                return std::unexpected(FsError::PermissionDenied);
+            opened = vfs::File::open(path, flags & ~vfs::CREATE, uid, uid);
+        } else if (entry.error() != FsError::NotFound || !(flags & vfs::CREATE)) {
+            return std::unexpected(entry.error());
+        } else if (!may_modify_entry(uid, path, false)) {
+            return std::unexpected(FsError::PermissionDenied);
+        } else {
+            opened = vfs::File::open(path, flags | vfs::CREATE_ONLY, uid, uid);
+        }
+        if (opened || (opened.error() != FsError::NotFound && opened.error() != FsError::Exists))
+            return opened;
+    }
+    return opened;
+}
+
 Result<void> may_remove(uint32_t uid, std::string_view path) {
     if (may_modify_entry(uid, path, true))
         return {};

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fs/error.h"
+#include "fs/file.h"
 
 namespace fs {
 
@@ -36,6 +37,10 @@ bool can_traverse(uint32_t uid, std::string_view path);
 
 // May the user replace the file at `path`, or create it if there is none?
 bool may_write_file(uint32_t uid, std::string_view path);
+
+// Opens `path` as the user would: `PermissionDenied` where he may not, and what it creates is his. The check holds for
+// what is opened: a file that appears or goes in the meantime is judged again.
+Result<vfs::File> open_as(uint32_t uid, std::string_view path, uint32_t flags);
 
 // `may_modify_entry` for a removal, or the first half of a rename. A refused entry that is not there, where the user
 // may see that it is not there, is reported as `NotFound`: the refusal itself still holds, so an entry that appears

@@ -76,8 +76,8 @@ void cmd_write(std::string_view arguments) {
         return refuse(path);
 
     const std::string line = base::format("{}\n", parts->second);
-    const uint32_t uid = users::effective_uid();
-    if (const auto written = fs::write_all(path, base::as_bytes(line), uid, uid))
+    const auto write = [&](fs::vfs::File file) { return file.write_all(base::as_bytes(line)); };
+    if (const auto written = fs::open_as(users::effective_uid(), path, fs::vfs::REPLACE).and_then(write))
         log::print("wrote {} bytes to {}\n", line.size(), path);
     else
         log::print("write: {}: {}\n", path, written.error());

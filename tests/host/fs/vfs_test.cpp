@@ -282,6 +282,17 @@ TEST_F(Vfs, Permissions) {
     for (const auto& [uid, path, error] : removals)
         EXPECT_EQ(error_of(fs::may_remove(uid, path)), error) << uid << " " << path;
 
+    // Opening as a user: the checks above, and what it creates is the user's.
+    const std::tuple<const char*, uint32_t, std::optional<fs::FsError>> opens[] = {
+        {"/private/open", vfs::READ, PermissionDenied}, {"/tmp/fives", vfs::WRITE, PermissionDenied},
+        {"/tmp/missing", vfs::READ, NotFound},          {"/new", vfs::REPLACE, PermissionDenied},
+        {"/tmp/sevens", vfs::REPLACE, std::nullopt},    {"/tmp/sevens", vfs::READ | vfs::APPEND, std::nullopt},
+    };
+    for (const auto& [path, flags, error] : opens)
+        EXPECT_EQ(error_of(fs::open_as(7, path, flags)), error) << path << " " << flags;
+    EXPECT_EQ(fs::stat("/tmp/sevens")->uid, 7u);
+    EXPECT_EQ(error_of(File::open("/tmp/sevens", vfs::REPLACE | vfs::CREATE_ONLY)), Exists);
+
     // A backup is trusted only where nobody but root could have put it.
     ASSERT_TRUE(fs::mkdir_as("/tmp/kept", 0, 0, 0700) && fs::mkdir_as("/open", 0, 0, 0777));
     ASSERT_TRUE(fs::mkdir_as("/open/kept", 0, 0, 0700) && fs::mkdir_as("/tmp/kept/given", 5, 5, 0700));

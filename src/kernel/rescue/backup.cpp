@@ -61,8 +61,9 @@ fs::Result<SealKey> make_key() {
     TRY(tolerating(fs::FsError::Exists, fs::mkdir_as(fs::split(KEY_FOLDER)->parent, 0, 0, 0755)));
     TRY(tolerating(fs::FsError::Exists, fs::mkdir_as(KEY_FOLDER, 0, 0, PRIVATE_FOLDER)));
     TRY(tolerating(fs::FsError::NotSupported, fs::chmod(KEY_FOLDER, PRIVATE_FOLDER)));
-    TRY(fs::write_all(KEY_FILE, key));
+    auto file = TRY(fs::vfs::File::open(KEY_FILE, fs::vfs::REPLACE | fs::vfs::CREATE_ONLY));
     TRY(tolerating(fs::FsError::NotSupported, fs::chmod(KEY_FILE, PRIVATE_FILE)));
+    TRY(file.write_all(key));
     return key;
 }
 
@@ -70,8 +71,13 @@ fs::Result<SealKey> make_key() {
 // replaced, since the backups sealed under it would be lost.
 fs::Result<SealKey> seal_key(bool make) {
     const auto stored = fs::read_all(KEY_FILE);
+    if (!stored && make && stored.error() == fs::FsError::NotFound) {
+        // Another backup may have made one in the meantime: then that is the key.
+        const auto made = make_key();
+        return !made && made.error() == fs::FsError::Exists ? seal_key(false) : made;
+    }
     if (!stored)
-        return make && stored.error() == fs::FsError::NotFound ? make_key() : std::unexpected(stored.error());
+        return std::unexpected(stored.error());
 
     SealKey key;
     if (stored->size() != key.size())

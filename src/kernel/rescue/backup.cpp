@@ -1,8 +1,8 @@
 // Backing up, restoring and deleting the users' data. A backup is a plain folder with copies of /home and /etc.
 // On a volume that keeps owners the copies keep them too, and a restore trusts a backup only where nobody but root
-// could have changed it. On one that does not, any user, and anyone who takes the
-// medium away, could read every copy and change it for the next restore; so there each file is sealed under a key that
-// only root can read and that never leaves the system disk, and a restore takes back nothing that does not open.
+// could have changed it. On one that does not, any user, and anyone who takes the medium away, could read every copy
+// and change it for the next restore; so there each file is sealed under a key that only root can read and that never
+// leaves the system disk, and a restore takes back nothing that does not open.
 #include <algorithm>
 
 #include "base/text.h"

@@ -7,6 +7,7 @@ import re
 import pytest
 from PIL import Image
 
+from tests.harness import wait_until
 from tests.harness.desktop import area_of, choose_from_menu, desktop_disk, install_pane
 
 ERROR_RED = (0xFF, 0x7B, 0x72)
@@ -80,7 +81,8 @@ def test_a_window_larger_than_a_new_screen_shrinks_to_fit(machine):
     machine.wait_for("pane-1200x700: ready as 1000 with []")
     machine.type("resolution 800x600\n")
     machine.wait_for("gui: resolution changed to 800x600")
-    machine.wait_for("pane-1200x700: event 7 at 800,538")
+    # The program may hear of its new size before the desktop logs the change.
+    wait_until(lambda: "pane-1200x700: event 7 at 800,538\n" in machine.serial, "the resize event")
     machine.screen_size = (800, 600)
     machine.forget_pointer()
     machine.wait_for_screen(lambda picture: area_of(picture) == (0, 62, 800, 600), "the window within the screen")

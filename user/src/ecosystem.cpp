@@ -14,6 +14,11 @@ namespace {
 constexpr std::string_view NETWORK_ERROR = "NETWORK_ERROR";
 constexpr std::string_view SESSION_OVER = "Oturum süresi doldu, yeniden giriş yapın.";
 
+// Otherwise each answer could grow the jar, the Cookie line of every later request and the session file a little more.
+// These are the least that a web browser keeps.
+constexpr size_t MAX_COOKIES = 50;
+constexpr size_t MAX_COOKIE_BYTES = 4096;
+
 constexpr base::TextPair ERROR_TEXTS[]{
     {"UNAUTHORIZED", SESSION_OVER},
     {"UNAUTHENTICATED", SESSION_OVER},
@@ -104,7 +109,8 @@ Client Client::load() {
     Client client;
     for (const std::string_view line : base::lines(text)) {
         const auto cookie = base::split_once(line, "=");
-        if (cookie && net::is_header_safe(line))
+        if (cookie && net::is_header_safe(line) && line.size() <= MAX_COOKIE_BYTES &&
+            client.cookies.size() < MAX_COOKIES)
             client.cookies.emplace_back(*cookie);
     }
     return client;
@@ -141,9 +147,11 @@ void Client::update_jar(const net::Response& response) {
     for (const auto& [name, value] : changes) {
         remove_cookie(name);
 
-        // A cookie that cannot be sent back would make every later request fail.
-        if (!value.empty() && net::is_header_safe(name + value))
+        // A cookie that cannot be sent back would make every later request fail. The oldest make room.
+        if (!value.empty() && net::is_header_safe(name + value) && name.size() + value.size() < MAX_COOKIE_BYTES)
             cookies.emplace_back(name, value);
+        if (cookies.size() > MAX_COOKIES)
+            cookies.erase(cookies.begin());
     }
     if (response.status == UNAUTHORIZED)
         remove_cookie(SESSION_COOKIE);

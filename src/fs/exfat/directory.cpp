@@ -95,7 +95,7 @@ Result<void> Exfat::directory_grew(Entry& directory) {
 
 // The set whose file slot has this index, or nothing when it is malformed.
 Result<std::optional<Entry>> Exfat::read_set(Entry& directory, uint64_t index, uint64_t slot_count) {
-    Entry entry{.slots = {TRY(slot_location(directory, index))}};
+    Entry entry{.slots = {TRY(slot_location(directory, index))}, .index = index};
     std::vector<Slot> set{TRY(read_slot(entry.slots.front()))};
     const size_t length = 1 + file_slot::SECONDARY_COUNT.get(set[FILE_SLOT]);
     if (length <= FIRST_NAME_SLOT || length > slot_count - index)
@@ -123,9 +123,9 @@ Result<std::optional<Entry>> Exfat::read_set(Entry& directory, uint64_t index, u
     return entry;
 }
 
-Result<void> Exfat::scan(Entry& directory, Visitor<Entry&> visit) {
+Result<void> Exfat::scan(Entry& directory, uint64_t from, Visitor<Entry&> visit) {
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
-    for (uint64_t index = 0; index < slot_count;) {
+    for (uint64_t index = from; index < slot_count;) {
         const uint8_t slot_type = TRY(read_slot(TRY(slot_location(directory, index)))).front();
         if (slot_type == fat::END_OF_DIRECTORY)
             break;

@@ -24,9 +24,13 @@ size_t space_in_use(const Record& record) {
 
 } // namespace
 
-// The first record, free ones included, that `wanted` accepts. `wanted` must not call the driver.
+// The first record, free ones included, that `wanted` accepts, from byte `from` of the directory on. `wanted` must
+// not call the driver.
+//
+// A position may have fallen inside a record since it was handed out, when a removal let the record before swallow
+// the one there; so its block is walked from its start, and what lies before the position is passed over.
 Result<std::optional<Ext2::Place>> Ext2::find_record(InodeNumber directory,
-                                                     base::FunctionRef<bool(const Record&)> wanted) {
+                                                     base::FunctionRef<bool(const Record&)> wanted, uint64_t from) {
     const Inode node = TRY(inode(directory));
     if (!node.is_directory())
         return std::unexpected(Error::NotDirectory);
@@ -35,16 +39,17 @@ Result<std::optional<Ext2::Place>> Ext2::find_record(InodeNumber directory,
     if (block_count > geometry_.blocks_count)
         return std::unexpected(Error::Corrupt);
 
-    for (uint64_t index = 0; index < block_count; ++index) {
-        Place place{TRY(map_block(node, index)), 0, std::nullopt, 0};
+    for (uint64_t index = from / geometry_.block_size; index < block_count; ++index) {
+        Place place{TRY(map_block(node, index)), 0, std::nullopt, 0, index};
         if (place.block == 0)
             continue;
 
+        const size_t skipped = index == from / geometry_.block_size ? from % geometry_.block_size : 0;
         const base::Bytes bytes = TRY(cache_.read(place.block));
         while (bytes.size() - place.offset >= Record::HEADER_SIZE) {
             const Record record = TRY(Record::parse(bytes.subspan(place.offset)));
             place.inode = record.inode;
-            if (wanted(record))
+            if (place.offset >= skipped && wanted(record))
                 return place;
             place.previous = std::exchange(place.offset, place.offset + record.length);
         }
@@ -72,20 +77,46 @@ Result<InodeNumber> Ext2::lookup(std::string_view path) {
     return current;
 }
 
-Result<std::vector<DirEntry>> Ext2::read_dir(InodeNumber directory) {
-    std::vector<DirEntry> entries;
+Result<Ext2::Listing> Ext2::read_dir_page(InodeNumber directory, uint64_t from, size_t limit) {
+    Listing page;
     const auto collect = [&](const Record& record) {
-        if (is_entry(record))
-            entries.push_back({base::utf8::lossy(record.name), record.inode, record.type});
-        return entries.size() >= MAX_LISTING;
+        if (!is_entry(record))
+            return false;
+        if (page.entries.size() == limit)
+            return true;
+        page.entries.push_back({base::utf8::lossy(record.name), record.inode, record.type});
+        return false;
     };
-    if (TRY(find_record(directory, collect)))
-        return std::unexpected(Error::NoSpace);
+    if (const auto rest = TRY(find_record(directory, collect, from)))
+        page.next = rest->index * geometry_.block_size + rest->offset;
 
-    for (DirEntry& entry : entries) {
+    for (DirEntry& entry : page.entries) {
         if (!geometry_.file_types && entry.inode <= geometry_.inodes_count)
             entry.kind = file_type_of(TRY(inode(entry.inode)).mode);
     }
+    return page;
+}
+
+Result<void> Ext2::for_each_entry(InodeNumber directory, base::FunctionRef<Result<void>(const DirEntry&)> visit) {
+    // A directory that cannot be read to its end yields nothing, as it would if it were read whole.
+    TRY(find_record(directory, [](const Record&) { return false; }));
+
+    std::optional<uint64_t> from = 0;
+    while (from) {
+        const Listing page = TRY(read_dir_page(directory, *from, LISTING_PAGE));
+        for (const DirEntry& entry : page.entries)
+            TRY(visit(entry));
+        from = page.next;
+    }
+    return {};
+}
+
+Result<std::vector<DirEntry>> Ext2::read_dir(InodeNumber directory) {
+    std::vector<DirEntry> entries;
+    TRY(for_each_entry(directory, [&](const DirEntry& entry) -> Result<void> {
+        entries.push_back(entry);
+        return {};
+    }));
     return entries;
 }
 

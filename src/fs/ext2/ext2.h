@@ -44,7 +44,15 @@ public:
     Result<InodeNumber> lookup(std::string_view path);
     Result<InodeNumber> find(InodeNumber directory, std::string_view name);
 
-    // In on-disk order, with "." and "..".
+    // Up to `limit` entries in on-disk order, with "." and "..", from a position that 0 or an earlier page gave.
+    struct Listing {
+        std::vector<DirEntry> entries;
+        std::optional<uint64_t> next; // Nothing at the end.
+    };
+    Result<Listing> read_dir_page(InodeNumber directory, uint64_t from, size_t limit);
+
+    // Every entry, one page at a time, so that memory does not grow with the directory. `visit` may call the driver.
+    Result<void> for_each_entry(InodeNumber directory, base::FunctionRef<Result<void>(const DirEntry&)> visit);
     Result<std::vector<DirEntry>> read_dir(InodeNumber directory);
 
     // `mode` holds the type and the permission bits.
@@ -88,6 +96,7 @@ private:
         size_t offset;
         std::optional<size_t> previous; // The offset of the record before it in the block.
         InodeNumber inode;
+        uint64_t index; // Of the block within the directory.
     };
 
     // No bit of `group`'s block bitmap below `member` is clear. It only saves searching.
@@ -151,7 +160,8 @@ private:
     Result<void> release_inode(InodeNumber number, Inode inode);
 
     // directory.cpp
-    Result<std::optional<Place>> find_record(InodeNumber directory, base::FunctionRef<bool(const Record&)> wanted);
+    Result<std::optional<Place>> find_record(InodeNumber directory, base::FunctionRef<bool(const Record&)> wanted,
+                                             uint64_t from = 0);
     Result<Place> find_name(InodeNumber directory, std::string_view name);
     Result<void> touch_directory(InodeNumber directory);
     Result<void> add_entry(InodeNumber directory, std::string_view name, InodeNumber inode, uint16_t mode);

@@ -48,6 +48,7 @@ struct Entry {
     uint16_t attributes = 0;
     Allocation data;
     std::optional<ClusterChain> chain; // Followed at the first use.
+    uint64_t index = 0;                // Of its first slot within its directory, when a listing found it.
 
     bool is_root() const { return slots.empty(); }
     bool is_directory() const { return attributes & attribute::DIRECTORY; }
@@ -66,7 +67,13 @@ public:
 
     Entry root() const;
     Result<Entry> lookup(std::string_view path);
-    Result<std::vector<Entry>> read_dir(Entry& directory);
+
+    // Up to `limit` entries, "." and ".." included, from a slot that 0 or an earlier page gave.
+    struct Listing {
+        std::vector<Entry> entries;
+        std::optional<uint64_t> next; // Nothing at the end.
+    };
+    Result<Listing> read_dir_page(Entry& directory, uint64_t from, size_t limit);
     virtual Metadata describe(const Entry& entry) const = 0;
 
     Result<Entry> create(std::string_view path, bool directory);
@@ -128,7 +135,8 @@ protected:
 
     // What each format supplies: directories.
 
-    virtual Result<void> scan(Entry& directory, Visitor<Entry&> visit) = 0;
+    // The entries from slot `from` on, which is 0 or the first slot after an entry.
+    virtual Result<void> scan(Entry& directory, uint64_t from, Visitor<Entry&> visit) = 0;
     virtual bool same_name(std::string_view first, std::string_view second) const = 0;
     virtual bool name_fits(std::string_view name) const = 0;
     virtual bool may_remove(const Entry&) const { return true; }

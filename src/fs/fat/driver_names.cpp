@@ -19,7 +19,7 @@ Result<Entry> Driver::find(Entry& directory, std::string_view name) {
         return std::unexpected(FsError::NotDirectory);
 
     std::optional<Entry> found;
-    TRY(scan(directory, [&](Entry& entry) {
+    TRY(scan(directory, 0, [&](Entry& entry) {
         if (same_name(entry.name, name))
             found = std::move(entry);
         return found.has_value();
@@ -34,18 +34,20 @@ Result<Entry> Driver::lookup(std::string_view path) {
     return current;
 }
 
-Result<std::vector<Entry>> Driver::read_dir(Entry& directory) {
+Result<Driver::Listing> Driver::read_dir_page(Entry& directory, uint64_t from, size_t limit) {
     if (!directory.is_directory())
         return std::unexpected(FsError::NotDirectory);
 
-    std::vector<Entry> entries;
-    TRY(scan(directory, [&](Entry& entry) {
-        entries.push_back(std::move(entry));
-        return entries.size() == MAX_LISTING;
+    Listing page;
+    TRY(scan(directory, from, [&](Entry& entry) {
+        if (page.entries.size() == limit) {
+            page.next = entry.index;
+            return true;
+        }
+        page.entries.push_back(std::move(entry));
+        return false;
     }));
-    if (entries.size() == MAX_LISTING)
-        return std::unexpected(FsError::NoSpace);
-    return entries;
+    return page;
 }
 
 Result<uint64_t> Driver::slot_location(Entry& directory, uint64_t index) {
@@ -146,7 +148,7 @@ Result<Entry> Driver::remove(std::string_view path) {
 
         bool has_children = false;
         if (entry.is_directory())
-            TRY(scan(entry, [&](Entry& child) { return has_children = child.name != "." && child.name != ".."; }));
+            TRY(scan(entry, 0, [&](Entry& child) { return has_children = child.name != "." && child.name != ".."; }));
         if (has_children)
             return std::unexpected(FsError::NotEmpty);
         if (!may_remove(entry))

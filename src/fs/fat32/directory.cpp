@@ -26,11 +26,13 @@ public:
     void clear() { *this = {}; }
     std::vector<uint64_t>& positions() { return positions_; }
 
-    void add(const Slot& slot, uint64_t position) {
+    // Answers whether this piece starts the name afresh.
+    bool add(const Slot& slot, uint64_t position) {
         if (pieces_.size() == MAX_PIECES)
             clear();
         pieces_.insert(std::ranges::upper_bound(pieces_, number_of(slot), {}, number_of), slot);
         positions_.push_back(position);
+        return pieces_.size() == 1;
     }
 
     std::string text() const {
@@ -105,21 +107,25 @@ Metadata Fat32::describe(const Entry& entry) const {
             .kind = entry.is_directory() ? Kind::Directory : Kind::File};
 }
 
-Result<void> Fat32::scan_slots(Entry& directory, base::FunctionRef<bool(Entry&, const ShortName&)> visit) {
+Result<void> Fat32::scan_slots(Entry& directory, uint64_t from,
+                               base::FunctionRef<bool(Entry&, const ShortName&)> visit) {
     LongName pending;
+    uint64_t first = from; // The slot of the first pending piece.
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
-    for (uint64_t index = 0; index < slot_count; ++index) {
+    for (uint64_t index = from; index < slot_count; ++index) {
         const uint64_t position = TRY(slot_location(directory, index));
         const Slot slot = TRY(read_slot(position));
         const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
         if (slot.front() == fat::END_OF_DIRECTORY)
             break;
         if (!is_deleted(slot.front()) && attributes == long_slot::ATTRIBUTES_VALUE) {
-            pending.add(slot, position);
+            if (pending.add(slot, position))
+                first = index;
             continue;
         }
 
         LongName long_name = std::exchange(pending, {});
+        const uint64_t entry_index = long_name.empty() ? index : first;
         if (is_deleted(slot.front()) || attributes & attribute::VOLUME_LABEL)
             continue;
 
@@ -133,6 +139,7 @@ Result<void> Fat32::scan_slots(Entry& directory, base::FunctionRef<bool(Entry&, 
             .slots = std::move(long_name.positions()),
             .attributes = attributes,
             .data = {.first_cluster = cluster, .size = size, .valid_size = size},
+            .index = entry_index,
         };
         entry.slots.push_back(position);
         if (entry.is_directory() && cluster == 0) // how ".." names the root
@@ -143,8 +150,8 @@ Result<void> Fat32::scan_slots(Entry& directory, base::FunctionRef<bool(Entry&, 
     return {};
 }
 
-Result<void> Fat32::scan(Entry& directory, Visitor<Entry&> visit) {
-    return scan_slots(directory, [&](Entry& entry, const ShortName&) { return visit(entry); });
+Result<void> Fat32::scan(Entry& directory, uint64_t from, Visitor<Entry&> visit) {
+    return scan_slots(directory, from, [&](Entry& entry, const ShortName&) { return visit(entry); });
 }
 
 bool Fat32::same_name(std::string_view first, std::string_view second) const {
@@ -170,17 +177,15 @@ uint8_t Fat32::as_deleted(uint8_t) const {
 // Other systems find an entry by either of its names, so the 8.3 name must differ from all names of both kinds.
 Result<ShortName> Fat32::choose_short_name(Entry& parent, std::string_view name, const Entry* replaced) {
     std::set<ShortName> taken;
-    TRY(scan_slots(parent, [&](Entry& entry, const ShortName& stored) {
+    TRY(scan_slots(parent, 0, [&](Entry& entry, const ShortName& stored) {
         if (replaced && entry.id() == replaced->id())
             return false;
 
         taken.insert(stored);
         if (const auto shown = exact_short_name(base::ascii::to_upper(entry.name)))
             taken.insert(*shown);
-        return taken.size() >= MAX_LISTING;
+        return false;
     }));
-    if (taken.size() >= MAX_LISTING)
-        return std::unexpected(FsError::NoSpace);
 
     if (const auto exact = exact_short_name(name))
         return taken.contains(*exact) ? Result<ShortName>{std::unexpect, FsError::Exists} : *exact;

@@ -28,7 +28,7 @@ private:
     Result<void> attach(fat::Allocation& data, const fat::ClusterChain& chain, const fat::ClusterChain& added) override;
     Result<void> free_chain(const fat::Allocation& data, const fat::ClusterChain& chain) override;
 
-    Result<void> scan(Entry& directory, Visitor<Entry&> visit) override;
+    Result<void> scan(Entry& directory, uint64_t from, Visitor<Entry&> visit) override;
     bool same_name(std::string_view first, std::string_view second) const override;
     bool name_fits(std::string_view name) const override;
     bool may_remove(const Entry& entry) const override;
@@ -37,7 +37,7 @@ private:
     Result<void> insert(Entry& parent, Entry& entry, const Entry* replaced) override;
     Result<void> update_entry(const Entry& entry) override;
 
-    Result<void> scan_slots(Entry& directory, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
+    Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
     Result<ShortName> choose_short_name(Entry& parent, std::string_view name, const Entry* replaced);
     Result<void> start_directory(const Entry& parent, Entry& directory, fat::Timestamp stamp);
 };

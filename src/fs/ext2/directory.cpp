@@ -111,15 +111,6 @@ Result<void> Ext2::for_each_entry(InodeNumber directory, base::FunctionRef<Resul
     return {};
 }
 
-Result<std::vector<DirEntry>> Ext2::read_dir(InodeNumber directory) {
-    std::vector<DirEntry> entries;
-    TRY(for_each_entry(directory, [&](const DirEntry& entry) -> Result<void> {
-        entries.push_back(entry);
-        return {};
-    }));
-    return entries;
-}
-
 FileType Ext2::stored_type(uint16_t mode) const {
     return geometry_.file_types ? file_type_of(mode) : FileType::Unknown;
 }

@@ -53,7 +53,6 @@ public:
 
     // Every entry, one page at a time, so that memory does not grow with the directory. `visit` may call the driver.
     Result<void> for_each_entry(InodeNumber directory, base::FunctionRef<Result<void>(const DirEntry&)> visit);
-    Result<std::vector<DirEntry>> read_dir(InodeNumber directory);
 
     // `mode` holds the type and the permission bits.
     Result<InodeNumber> create(std::string_view path, uint16_t mode, uint32_t uid, uint32_t gid);

@@ -94,7 +94,10 @@ Result<void> Ext2Volume::change_ownership(std::string_view path, base::FunctionR
 }
 
 ext2::Result<ext2::CheckReport> Ext2Volume::check(ext2::Reporter reporter, bool repair) {
-    return driver_.check(reporter, repair);
+    driver_.index_names(false);
+    auto report = driver_.check(reporter, repair);
+    driver_.index_names(true);
+    return report;
 }
 
 } // namespace fs

@@ -71,6 +71,11 @@ bool Exfat::same_name(std::string_view first, std::string_view second) const {
     return upper_case(first) == upper_case(second);
 }
 
+uint32_t Exfat::name_key(std::string_view name) const {
+    const std::u16string units = upper_case(name);
+    return PlaceTable::hash(std::string_view{reinterpret_cast<const char*>(units.data()), units.size() * 2});
+}
+
 bool Exfat::name_fits(std::string_view name) const {
     return base::utf8::to_utf16(name).size() <= name_slot::MAX_NAME_UNITS;
 }
@@ -168,7 +173,9 @@ Result<void> Exfat::update_entry(const Entry& entry) {
 Result<void> Exfat::insert(Entry& parent, Entry& entry, const Entry* replaced) {
     const std::u16string units = base::utf8::to_utf16(entry.name);
     std::vector<Slot> set(FIRST_NAME_SLOT + base::div_ceil(units.size(), name_slot::UNITS));
-    entry.slots = TRY(reserve_slots(parent, set.size(), replaced, set.size()));
+    SlotRun run = TRY(reserve_slots(parent, set.size(), replaced, set.size()));
+    entry.slots = std::move(run.positions);
+    entry.index = run.first;
     if (entry.is_directory())
         entry.data.size = entry.data.valid_size = TRY(extend_directory(entry));
 

@@ -13,6 +13,7 @@
 #include "fs/ext2/check_report.h"
 #include "fs/ext2/layout.h"
 #include "fs/metadata.h"
+#include "fs/name_index.h"
 
 namespace fs::ext2 {
 
@@ -70,6 +71,13 @@ public:
 
     // Examines the volume, handing each finding to `reporter` as one line.
     Result<CheckReport> check(Reporter reporter, bool repair);
+
+    // Whether large directories are indexed in memory. The checker changes directories behind the driver's back,
+    // so it runs without. Either way the indexes made so far are forgotten.
+    void index_names(bool on) {
+        index_names_ = on;
+        names_.clear();
+    }
 
 private:
     friend class Checker;
@@ -160,7 +168,12 @@ private:
 
     // directory.cpp
     Result<std::optional<Place>> find_record(InodeNumber directory, base::FunctionRef<bool(const Record&)> wanted,
-                                             uint64_t from = 0);
+                                             uint64_t from = 0, uint64_t end = UINT64_MAX);
+    Result<std::optional<Place>> find_place(InodeNumber directory,
+                                            base::FunctionRef<bool(const Record&, const Place&)> wanted, uint64_t from,
+                                            uint64_t end);
+    Result<DirectoryIndex*> index_of(InodeNumber directory);
+    Result<void> note_room(InodeNumber directory, uint64_t block);
     Result<Place> find_name(InodeNumber directory, std::string_view name);
     Result<void> touch_directory(InodeNumber directory);
     Result<void> add_entry(InodeNumber directory, std::string_view name, InodeNumber inode, uint16_t mode);
@@ -178,6 +191,9 @@ private:
     BlockCache cache_;
     Clock clock_;
     SearchHint hint_;
+
+    NameIndexes names_;
+    bool index_names_ = true;
 
     // Set while the checker repairs: what the allocator must leave alone although the bitmaps call it free.
     std::function<bool(Bitmap, uint32_t)> in_use_;

@@ -1,6 +1,9 @@
 // Directories larger than a page of a listing, on all three file systems.
 #include <map>
+#include <random>
+#include <set>
 
+#include "base/ascii.h"
 #include "base/format.h"
 #include "tests/host/fs/image.h"
 
@@ -68,6 +71,55 @@ TEST_P(LargeDirectory, ListsEveryEntryOnceWhileItChangesBetweenPages) {
         EXPECT_TRUE(report->clean()) << said;
         EXPECT_EQ(report->files, COUNT - 1);
     }
+}
+
+// Large directories are indexed in memory: every answer must stay the one that reading from the start would give.
+TEST_P(LargeDirectory, FindsWhatASearchFromTheStartWouldWhileItChanges) {
+    std::set<std::string> present;
+    for (size_t number = 0; number < COUNT; ++number)
+        present.insert(name_of(number));
+    const auto any_of = [&](std::mt19937& random) {
+        return *std::next(present.begin(), std::uniform_int_distribution<size_t>{0, present.size() - 1}(random));
+    };
+
+    std::mt19937 random{7};
+    for (size_t step = 0; step < 400; ++step) {
+        const std::string name = any_of(random);
+        const std::string fresh = base::format("yeni {}", step);
+        if (step % 4 == 0) {
+            image.put(path_of(fresh), "x");
+            present.insert(fresh);
+        } else if (step % 4 == 1) {
+            EXPECT_TRUE(image->remove(path_of(name)));
+            present.erase(name);
+        } else if (step % 4 == 2) {
+            EXPECT_TRUE(image->rename(path_of(name), path_of(fresh)));
+            present.erase(name);
+            present.insert(fresh);
+        } else { // over another file
+            const std::string other = any_of(random);
+            EXPECT_TRUE(image->rename(path_of(name), path_of(other)));
+            if (other != name)
+                present.erase(name);
+        }
+        EXPECT_EQ(error_of(image->stat(path_of(name))),
+                  present.contains(name) ? std::nullopt : std::optional{fs::FsError::NotFound})
+            << step;
+        if (step == 200)
+            image.unmount();
+    }
+
+    const bool folds_case = image->kind() != "ext2";
+    for (const std::string& name : present) {
+        ASSERT_TRUE(image->stat(path_of(name))) << name;
+        ASSERT_EQ(image->stat(path_of(base::ascii::to_upper(name))).has_value(), folds_case) << name;
+    }
+    EXPECT_EQ(error_of(image->create(path_of(*present.begin()), fs::Kind::File, OWNER)), fs::FsError::Exists);
+
+    std::vector<std::string> names = image.names("/liste");
+    EXPECT_EQ(std::set(names.begin(), names.end()), present);
+    EXPECT_EQ(names.size(), present.size());
+    EXPECT_TRUE(image.is_sound());
 }
 
 INSTANTIATE_TEST_SUITE_P(, LargeDirectory, testing::Values(EXT2_MANY, FAT32, EXFAT), testing::PrintToStringParamName());

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fs/fat/cluster_chain.h"
+
 namespace fs {
 
 // A multiset of (hash, place) pairs with open addressing: eight bytes a slot, at most three quarters full.
@@ -110,6 +112,11 @@ struct DirectoryIndex {
     bool short_names_known = false; // whether `short_names` has been filled
     std::vector<uint32_t> room;     // ext2: per block, the largest record that would fit into it
     uint64_t first_free = 0;        // FAT32 and exFAT: no slot before this one is free
+
+    // FAT32 and exFAT: the directory's clusters, which would otherwise be followed through the FAT at every lookup,
+    // for the length and first cluster that its entry gave. Forgotten at every change of the FAT.
+    std::optional<fat::ClusterChain> chain;
+    uint64_t chain_size = 0;
 };
 
 class NameIndexes {
@@ -138,6 +145,10 @@ public:
         std::erase_if(indexes_, [&](auto& index) { return index.directory == directory; });
     }
     void clear() { indexes_.clear(); }
+    void forget_chains() {
+        for (DirectoryIndex& index : indexes_)
+            index.chain.reset();
+    }
 
 private:
     std::list<DirectoryIndex> indexes_;

@@ -22,8 +22,17 @@ Entry Driver::root() const {
 }
 
 Result<DirectoryIndex*> Driver::index_of(Entry& directory) {
-    if (DirectoryIndex* index = names_.find(key_of(directory)))
-        return index->too_large ? nullptr : index;
+    if (DirectoryIndex* index = names_.find(key_of(directory)); index && !index->too_large) {
+        if (!directory.chain && index->chain && index->chain_size == directory.data.size)
+            directory.chain = index->chain;
+        if (!index->chain || index->chain_size != directory.data.size) {
+            index->chain = *TRY(chain_of(directory));
+            index->chain_size = directory.data.size;
+        }
+        return index;
+    } else if (index) {
+        return nullptr;
+    }
     if (TRY(directory_bytes(directory)) < INDEXED_BYTES)
         return nullptr;
 

@@ -114,7 +114,7 @@ struct DirectoryIndex {
     uint64_t first_free = 0;        // FAT32 and exFAT: no slot before this one is free
 
     // FAT32 and exFAT: the directory's clusters, which would otherwise be followed through the FAT at every lookup,
-    // for the length and first cluster that its entry gave. Forgotten at every change of the FAT.
+    // and the length they were taken for. Forgotten when the FAT changes where the chain lies.
     std::optional<fat::ClusterChain> chain;
     uint64_t chain_size = 0;
 };
@@ -145,9 +145,14 @@ public:
         std::erase_if(indexes_, [&](auto& index) { return index.directory == directory; });
     }
     void clear() { indexes_.clear(); }
-    void forget_chains() {
-        for (DirectoryIndex& index : indexes_)
-            index.chain.reset();
+    // After a change of the FAT entry of `cluster`, which only the chain that holds it can feel.
+    void forget_chains(fat::Cluster cluster) {
+        for (DirectoryIndex& index : indexes_) {
+            if (index.chain && std::ranges::any_of(index.chain->runs(), [&](const fat::ClusterChain::Run& run) {
+                    return cluster >= run.first && cluster < run.end();
+                }))
+                index.chain.reset();
+        }
     }
 
 private:

@@ -23,9 +23,11 @@ Entry Driver::root() const {
 
 Result<DirectoryIndex*> Driver::index_of(Entry& directory) {
     if (DirectoryIndex* index = names_.find(key_of(directory)); index && !index->too_large) {
-        if (!directory.chain && index->chain && index->chain_size == directory.data.size)
+        // A chain through the FAT is forgotten when the FAT changes; one without follows from the length.
+        const bool known = index->chain && (!directory.data.no_fat_chain || index->chain_size == directory.data.size);
+        if (!directory.chain && known)
             directory.chain = index->chain;
-        if (!index->chain || index->chain_size != directory.data.size) {
+        if (!known) {
             index->chain = *TRY(chain_of(directory));
             index->chain_size = directory.data.size;
         }
@@ -203,6 +205,10 @@ Result<Driver::SlotRun> Driver::reserve_slots(Entry& directory, size_t count, co
 
         directory.data.size = directory.data.valid_size = TRY(extend_directory(directory));
         TRY(directory_grew(directory));
+        if (DirectoryIndex* index = names_.find(key_of(directory))) { // its chain has just been forgotten
+            index->chain = directory.chain;
+            index->chain_size = directory.data.size;
+        }
     }
 }
 

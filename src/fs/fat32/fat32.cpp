@@ -78,7 +78,7 @@ Result<uint32_t> Fat32::fat_get(Cluster cluster) {
 Result<void> Fat32::fat_set(Cluster cluster, uint32_t value) {
     const base::MutableBytes word = TRY(cache_.modify_at(geometry_.fat_entry_position(cluster), sizeof(Cluster)));
     base::store_le<uint32_t>(word, 0, (base::load_le<uint32_t>(word) & ~FAT_ENTRY_MASK) | value);
-    names_.forget_chains();
+    names_.forget_chains(cluster);
     return {};
 }
 

@@ -1,4 +1,5 @@
-// One mounted FAT32 volume, with long names. Every FAT copy receives every change; the FSInfo sector is left alone.
+// One mounted FAT32 volume, with long names. Every FAT copy receives every change. The FSInfo sector's free count and
+// next free cluster are never read; the first change of the FAT makes them "unknown", which every reader accepts.
 // fat32.cpp holds mounting and the allocation table, directory.cpp the slots.
 #pragma once
 
@@ -11,7 +12,7 @@ using fat::Entry;
 
 class Fat32 final : public fat::Driver {
 public:
-    // Reads one sector. A device that holds something else is `NotSupported`.
+    // Reads the boot sector and FSInfo. A device that holds something else is `NotSupported`.
     static Result<std::unique_ptr<Fat32>> mount(std::shared_ptr<Device> device, fat::Clock clock);
 
     Metadata describe(const Entry& entry) const override;
@@ -19,6 +20,7 @@ public:
 private:
     using Driver::Driver;
 
+    Result<void> forget_free_count();
     Result<uint32_t> fat_get(fat::Cluster cluster);
     Result<void> fat_set(fat::Cluster cluster, uint32_t value);
 
@@ -41,6 +43,8 @@ private:
     Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
     Result<ShortName> choose_short_name(Entry& parent, std::string_view name, const Entry* replaced);
     Result<void> start_directory(const Entry& parent, Entry& directory, fat::Timestamp stamp);
+
+    std::optional<uint64_t> info_position_; // Of a sound FSInfo sector, in bytes.
 };
 
 } // namespace fs::fat32

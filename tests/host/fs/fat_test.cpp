@@ -104,6 +104,26 @@ TEST(Fat32Names, NoTwoEntriesShareAShortName) {
     EXPECT_TRUE(image.run("mdir -i $IMAGE | grep 'MYDOC~12 DOC *0 2024-05-17  13:45  My Document 11.docx'"));
 }
 
+// What mkfs.fat counts becomes "unknown" at the first change of the FAT, and a change that is refused keeps it.
+TEST(Fat32Info, ChangesMarkTheFreeCountUnknown) {
+    for (const Format* format : {&FAT32, &FAT32_4K}) {
+        Image image{*format};
+        const size_t sector_bytes = format == &FAT32 ? 512 : 4096;
+        const auto hints = [&] { return base::load_le<uint64_t>(image.disk->bytes, sector_bytes + 488); };
+        const uint64_t made = hints();
+        ASSERT_NE(made, UINT64_MAX) << format->name;
+
+        EXPECT_EQ(error_of(image->create("/a:b", fs::Kind::File, OWNER)), InvalidPath);
+        const fs::NodeHandle file = image.put("/file", "");
+        EXPECT_EQ(hints(), made) << "a slot is no change of the FAT";
+        EXPECT_EQ(error_of(image->write(*file, 0, std::vector<uint8_t>(8 << 20))), NoSpace);
+        EXPECT_EQ(hints(), made);
+        EXPECT_EQ(image->write(*file, 0, base::as_bytes("x")), 1u);
+        EXPECT_EQ(hints(), UINT64_MAX);
+        EXPECT_TRUE(image.is_sound());
+    }
+}
+
 TEST(Fat32Names, HonoursAttributesThatOthersSet) {
     Image image{FAT32_LARGE};
     ASSERT_TRUE(image.run("echo x > f && for name in locked system hidden; do mcopy -i $IMAGE f ::$name; done && "

@@ -12,15 +12,14 @@ from tests.harness import BUILD
 from tests.harness.media import large_directory_disk
 from tests.harness.shell import PROMPT, boot_shell
 from tools import qemu
-from tools.disk import MIB
 
 KINDS = ("ext2", "fat32", "exfat")
 COUNTS = (8_000, 32_000, 128_000)
 
 
 def measure(lab):
-    disks = {(kind, count): large_directory_disk(lab, kind, count, size=(96 if count > 32_000 else 48) * MIB)
-             for kind in KINDS for count in COUNTS}
+    # Of one size, so that reading the image costs each count the same.
+    disks = {(kind, count): large_directory_disk(lab, kind, count) for kind in KINDS for count in COUNTS}
     host = {key: best_seconds([BUILD / "host/probe", "fs", disk.path, "list"], runs=3) for key, disk in disks.items()}
 
     booted = {}

@@ -17,8 +17,11 @@ extern sync::SpinLock<std::optional<KernelAllocator>> ALLOCATOR; // empty before
 void* try_allocate(size_t size, size_t alignment = KernelAllocator::MIN_ALIGNMENT);
 void deallocate(void* block);
 
-// How far the heap region is mapped. It only grows.
+// How much of the heap region is mapped: long runs of free pages are given back.
 size_t mapped_bytes();
+
+// How far the heap region reaches. It only grows, and so do the page tables for it.
+size_t region_bytes();
 
 size_t used_bytes();
 

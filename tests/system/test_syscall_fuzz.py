@@ -1,0 +1,121 @@
+"""A plain user's program makes every system call with hostile arguments (tests/guests/syscall_fuzz.cpp).
+
+Afterwards the kernel still runs, its free memory is back where it began, and no file outside that user's home and
+/tmp has changed. `make fuzz ONLY=syscalls` runs the same for longer.
+"""
+
+import os
+import re
+import selectors
+import threading
+import time
+from contextlib import contextmanager
+
+from tests.harness import wait_until
+from tests.harness.shell import Shell, add_account
+
+PLAIN_USER = "can"
+HOST_PORT = 7000  # where the guest's connections go (tests/guests/syscall_fuzz.cpp)
+FREE_MARGIN = 1 << 20  # bytes
+# Besides the user's own, the desktop's preferences are the signed-in user's to change.
+LEFT_ALONE = ["/tmp", f"/home/{PLAIN_USER}", "/dev", "/etc/kovra/desktop.conf"]
+TROUBLE = re.compile(r"KERNEL PANIC|KERNEL EXCEPTION|^crash: |memory allocation of \d+ bytes failed", re.MULTILINE)
+
+
+def listing(shell):
+    """Every file that the plain user must not be able to change, with its mode, owner, size and SHA-256."""
+    shell.switch_user("ada")
+    text = shell.sudo(f"syscall_fuzz list {' '.join(LEFT_ALONE)}")
+    assert "syscall_fuzz: listed" in text
+    return sorted(line for line in text.splitlines() if line.startswith("/"))
+
+
+@contextmanager
+def peer(lab):
+    """A server on the host that takes every connection and reads whatever comes, so that no send waits for good."""
+    server = lab.network.socket()
+    server.bind(("127.0.0.1", HOST_PORT))
+    server.listen(1000)
+    server.setblocking(False)
+    chooser = selectors.DefaultSelector()
+    chooser.register(server, selectors.EVENT_READ)
+    stop = threading.Event()
+
+    def serve():
+        while not stop.is_set():
+            for key, _ in chooser.select(0.2):
+                if key.fileobj is server:
+                    connection, _ = server.accept()
+                    connection.setblocking(False)
+                    chooser.register(connection, selectors.EVENT_READ)
+                else:
+                    try:
+                        ended = not key.fileobj.recv(65536)
+                    except OSError:
+                        ended = True
+                    if ended:
+                        chooser.unregister(key.fileobj)
+                        key.fileobj.close()
+
+    thread = threading.Thread(target=serve, daemon=True)
+    thread.start()
+    try:
+        yield
+    finally:
+        stop.set()
+        thread.join()
+        for key in list(chooser.get_map().values()):
+            key.fileobj.close()
+
+
+def run_on_the_desktop(shell, seed, seconds):
+    """Runs the fuzzer as the plain user while the desktop runs, and gives its report and then free memory.
+
+    The shell waits while the desktop has the screen; the fuzzer hands it back when it is done.
+    """
+    shell.switch_user(PLAIN_USER)
+    seen = len(shell.machine.serial)
+    shell.run(f"syscall_fuzz {seed} {seconds} &")
+    shell.start("desktop")
+    shell.machine.wait_for(re.compile(r"syscall_fuzz: \d+ calls .*\n"), timeout=seconds + 300)
+    shell.finish()
+    report = "".join(re.findall(r"syscall_fuzz: .*\n", shell.machine.serial[seen:]))
+
+    # The kernel ends the last processes as soon as their calls return, and none may wait for ever.
+    wait_until(lambda: "syscall_fuzz" not in shell.run("ps"), "the fuzzer's processes to end", timeout=60, interval=1)
+    report += shell.run("mem")
+    return report, int(re.search(r"syscall_fuzz: free (\d+)", shell.run("syscall_fuzz free"))[1])
+
+
+def fuzz_system_calls(lab, seconds, seed=None):
+    """Returns the fuzzer's seed, its report with the tally, and free memory before and after."""
+    seed = seed if seed is not None else int(os.environ.get("SYSCALL_FUZZ_SEED", time.time_ns() % 1_000_000))
+    disk = lab.disk("console watchdog", guests=["syscall_fuzz"])
+    add_account(disk)
+    add_account(disk, PLAIN_USER, admin=False)
+    disk.write("/home/ada/private", "not for others\n", 0o600, 1000)
+    disk.write(f"/home/{PLAIN_USER}/.config/kovra/welcome", "", uid=1001)
+
+    with peer(lab):
+        machine = lab.boot(disk, "-nic", "user,model=virtio-net-pci", cpus=4, memory=256)
+        shell = Shell(machine).sign_in()
+
+        # A first short run fills what any run fills (caches, the desktop's own memory), so that the figure before
+        # the real run is the one to come back to.
+        _, free_before = run_on_the_desktop(shell, seed + 1, 3)
+        before = listing(shell)
+        report, free_after = run_on_the_desktop(shell, seed, seconds)
+        assert PLAIN_USER in shell.run("whoami")
+        after = listing(shell)
+
+    trouble = TROUBLE.search(machine.serial)
+    assert not trouble, machine.serial[trouble.start() - 2000 : trouble.end() + 4000]
+    assert f"seed {seed} for {seconds} s as uid 1001" in report
+    assert " 0 faulted\n" in report and "the desktop still opens windows" in report, report
+    assert sorted(set(before) ^ set(after)) == []
+    assert free_before - free_after < FREE_MARGIN, (seed, free_before, free_after)
+    return {"seed": seed, "report": report, "free_before": free_before, "free_after": free_after}
+
+
+def test_a_plain_users_hostile_calls_change_nothing_outside_his_reach(lab):
+    fuzz_system_calls(lab, seconds=60)

@@ -4,6 +4,7 @@
 //                               desktop runs, opens a window and hands the screen back to the console
 //   syscall_fuzz list SKIP...   prints every file below / that is not below a SKIP, with its size and SHA-256
 //   syscall_fuzz free           prints the kernel's free memory in bytes
+//   syscall_fuzz big-windows    makes, shows and closes large windows, and then hands the screen back as the run does
 //
 // Workers run in rounds. Each makes calls until the round ends and then writes its tally to a file; a timer kills a
 // worker that a call still holds after that. A worker never exits, execs or signals its parent or its siblings, but
@@ -16,6 +17,7 @@
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
 #include "tests/guests/check.h"
+#include "abi/window.h"
 #include "user/src/fs.h"
 
 namespace {
@@ -825,6 +827,35 @@ int fuzz(uint64_t seed, uint64_t seconds) {
 }
 
 // The folders to skip are left out with all they hold.
+// Each window takes the kernel a picture of its own size, which it gives back at the close. Free memory before and
+// after is for the caller to measure, with the desktop stopped: a desktop that starts takes memory of its own.
+int show_big_windows() {
+    constexpr uint32_t WIDTH = 1280;
+    constexpr uint32_t HEIGHT = 720;
+    constexpr size_t COUNT = 4;
+
+    // The program is started before the desktop.
+    for (int tries = 0; tries < 500 && !sys::info(abi::InfoSelector::Desktop); ++tries)
+        sys::sleep_ms(20);
+
+    std::vector<uint32_t> pixels(WIDTH * HEIGHT, 0x00'20'40'60);
+    const uint64_t before = sys::sysinfo().free_memory;
+    std::vector<uint64_t> windows;
+    for (size_t count = 0; count < COUNT; ++count) {
+        const auto window = sys::call(Call::WinCreate, WIDTH, HEIGHT, std::string_view{"büyük"});
+        if (window && sys::call(Call::WinPresent, *window, pixels.data(), WIDTH, HEIGHT))
+            windows.push_back(*window);
+    }
+    const uint64_t during = sys::sysinfo().free_memory;
+    for (const uint64_t window : windows)
+        sys::call_unchecked(Call::WinClose, window);
+
+    io::print("syscall_fuzz: {} windows of {} bytes took {} bytes\n", windows.size(), WIDTH * HEIGHT * 4,
+              static_cast<int64_t>(before - during));
+    hand_back_the_screen();
+    return windows.size() == COUNT ? 0 : 1;
+}
+
 void list_below(const std::string& path, std::span<const std::string_view> skipped) {
     const auto entries = files::read_dir(path);
     if (!entries)
@@ -867,6 +898,8 @@ int kovra::main(Arguments arguments) {
         io::print("syscall_fuzz: free {}\n", sys::sysinfo().free_memory);
         return 0;
     }
+    if (arguments.size() == 2 && arguments[1] == "big-windows")
+        return show_big_windows();
 
     const auto seed = arguments.size() == 3 ? base::parse<uint64_t>(arguments[1]) : std::nullopt;
     const auto seconds = seed ? base::parse<uint64_t>(arguments[2]) : std::nullopt;

@@ -68,16 +68,16 @@ def peer(lab):
             key.fileobj.close()
 
 
-def run_on_the_desktop(shell, seed, seconds):
+def run_on_the_desktop(shell, arguments, seconds=0):
     """Runs the fuzzer as the plain user while the desktop runs, and gives its report and then free memory.
 
     The shell waits while the desktop has the screen; the fuzzer hands it back when it is done.
     """
     shell.switch_user(PLAIN_USER)
     seen = len(shell.machine.serial)
-    shell.run(f"syscall_fuzz {seed} {seconds} &")
+    shell.run(f"syscall_fuzz {arguments} &")
     shell.start("desktop")
-    shell.machine.wait_for(re.compile(r"syscall_fuzz: \d+ calls .*\n"), timeout=seconds + 300)
+    shell.machine.wait_for(re.compile(r"syscall_fuzz: (\d+ calls|\d+ windows) .*\n"), timeout=seconds + 300)
     shell.finish()
     report = "".join(re.findall(r"syscall_fuzz: .*\n", shell.machine.serial[seen:]))
 
@@ -102,9 +102,12 @@ def fuzz_system_calls(lab, seconds, seed=None):
 
         # A first short run fills what any run fills (caches, the desktop's own memory), so that the figure before
         # the real run is the one to come back to.
-        _, free_before = run_on_the_desktop(shell, seed + 1, 3)
+        _, free_before = run_on_the_desktop(shell, f"{seed + 1} 3")
         before = listing(shell)
-        report, free_after = run_on_the_desktop(shell, seed, seconds)
+        report, free_after = run_on_the_desktop(shell, f"{seed} {seconds}", seconds)
+
+        # Large windows take the kernel MiBs, which come back when they close.
+        windows, free_after_windows = run_on_the_desktop(shell, "big-windows")
         assert PLAIN_USER in shell.run("whoami")
         after = listing(shell)
 
@@ -114,6 +117,9 @@ def fuzz_system_calls(lab, seconds, seed=None):
     assert " 0 faulted\n" in report and "the desktop still opens windows" in report, report
     assert sorted(set(before) ^ set(after)) == []
     assert free_before - free_after < FREE_MARGIN, (seed, free_before, free_after)
+    count, size, taken = map(int, re.search(r"(\d+) windows of (\d+) bytes took (-?\d+) bytes", windows).groups())
+    assert count == 4 and taken > count * size, windows
+    assert free_after - free_after_windows < FREE_MARGIN, (free_after, free_after_windows)
     return {"seed": seed, "report": report, "free_before": free_before, "free_after": free_after}
 
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "arch/x86_64/interrupts.h"
+#include "arch/x86_64/pit.h"
 #include "arch/x86_64/smp.h"
 #include "base/panic.h"
 #include "memory/paging.h"
@@ -31,11 +32,18 @@ void* allocate(size_t size, size_t alignment, KernelAllocator::Grow growth) {
     return *allocator ? (*allocator)->allocate(size, alignment, growth) : nullptr;
 }
 
-// With interrupts off this processor could not answer the others while they flush, nor they it.
+// With interrupts off this processor could not answer the others while they flush, nor they it. Each run goes back
+// before the next is asked for, so that its neighbours join it.
 void release(KernelAllocator::IdleRun run) {
-    paging::free_pages(paging::KERNEL_ROOT, run.unused_start(), run.unused_length());
-    if (arch::x86_64::smp::flush_tlb_others())
-        (*ALLOCATOR.lock())->give_back(run);
+    for (std::optional<KernelAllocator::IdleRun> next = run; next;) {
+        paging::free_pages(paging::KERNEL_ROOT, next->unused_start(), next->unused_length());
+        if (!arch::x86_64::smp::flush_tlb_others())
+            return;
+
+        auto allocator = ALLOCATOR.lock();
+        (*allocator)->give_back(*next);
+        next = (*allocator)->take_idle_pages(true, arch::x86_64::pit::uptime_ms());
+    }
 }
 
 void* allocate_or_panic(size_t size, size_t alignment = KernelAllocator::MIN_ALIGNMENT) {
@@ -58,7 +66,8 @@ void deallocate(void* block) {
     const bool may_release = arch::x86_64::interrupts::enabled();
     auto allocator = ALLOCATOR.lock();
     const bool accepted = (*allocator)->deallocate(block);
-    const auto idle = accepted ? (*allocator)->take_idle_pages(may_release) : std::nullopt;
+    const auto idle =
+        accepted ? (*allocator)->take_idle_pages(may_release, arch::x86_64::pit::uptime_ms()) : std::nullopt;
     allocator.unlock();
 
     if (!accepted)

@@ -65,21 +65,17 @@ bool KernelAllocator::deallocate(void* block) {
     return true;
 }
 
-std::optional<KernelAllocator::IdleRun> KernelAllocator::take_idle_pages(bool now) {
-    const Span freed = std::exchange(last_freed_, {});
-    if (!now) {
-        idle_left_behind_ = idle_left_behind_ || idle_run_of(freed);
+std::optional<KernelAllocator::IdleRun> KernelAllocator::take_idle_pages(bool now, uint64_t time_ms) {
+    if (idle_run_of(std::exchange(last_freed_, {})) && !idle_since_ms_)
+        idle_since_ms_ = time_ms;
+    if (!now || !idle_since_ms_ || time_ms - *idle_since_ms_ < RELEASE_DELAY_MS)
         return std::nullopt;
-    }
-    if (const auto run = hold_out(freed))
-        return run;
 
-    // One that was left behind is somewhere in the list.
-    for (FreeRange* range = free_ranges_; range && idle_left_behind_; range = range->next) {
+    for (FreeRange* range = free_ranges_; range; range = range->next) {
         if (const auto run = hold_out({address_of(range), range->size}))
             return run;
     }
-    idle_left_behind_ = false;
+    idle_since_ms_.reset();
     return std::nullopt;
 }
 

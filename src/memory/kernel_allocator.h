@@ -4,6 +4,7 @@
 // A long free range gives the pages in its middle back: the caller takes them out of the list (`take_idle_pages`),
 // unmaps them where no processor remembers them any more, and returns the run (`give_back`). Whatever is carved from
 // the list later is mapped again first, so only ranges in the list ever lack pages, and never at their first bytes.
+// That waits a moment after the free, so that a block that is freed and made again at every frame keeps its pages.
 #pragma once
 
 #include <array>
@@ -22,6 +23,7 @@ public:
 
     static constexpr size_t PAGE_SIZE = 4096;
     static constexpr size_t LEAST_RELEASE = 64 * 1024; // fewer idle bytes than this stay mapped
+    static constexpr uint64_t RELEASE_DELAY_MS = 250;
 
     // Makes `length` more bytes usable at `address`, or nothing at all.
     using Grow = bool (*)(uintptr_t address, size_t length);
@@ -46,9 +48,9 @@ public:
     // False when `block` is plainly not an allocated block.
     [[nodiscard]] bool deallocate(void* block);
 
-    // After `deallocate`: a run of idle pages that the freed block left, if it is worth unmapping. With `now` false
-    // the caller cannot unmap anything at present, and a later call looks for the run again.
-    std::optional<IdleRun> take_idle_pages(bool now);
+    // After `deallocate`: a run of idle pages worth unmapping, once one has been waiting for `RELEASE_DELAY_MS`. The
+    // caller asks again until there is none. With `now` false it cannot unmap anything at present.
+    std::optional<IdleRun> take_idle_pages(bool now, uint64_t time_ms);
 
     // The run's unused pages are no longer mapped, and no processor remembers them.
     void give_back(IdleRun run);
@@ -113,7 +115,7 @@ private:
     size_t used_bytes_ = 0;
     size_t unmapped_count_ = 0;
     Span last_freed_{};
-    bool idle_left_behind_ = false;
+    std::optional<uint64_t> idle_since_ms_; // when a free last left a run worth unmapping
 };
 
 } // namespace memory::heap

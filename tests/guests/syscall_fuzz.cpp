@@ -324,6 +324,14 @@ private:
         }
     }
 
+    // Now and then a large part of what the kernel lets programs have, so that other calls meet a machine short of
+    // memory.
+    uint64_t mapping_length() {
+        if (one_in(30))
+            return (uint64_t{16} << 20) << below(5);
+        return one_in(4) ? pick(LENGTHS) : below(1 << 20);
+    }
+
     uint64_t small() { return one_in(8) ? pick(LENGTHS) : below(6); }
 
     // Kept short, so that a worker keeps calling; once in a while as long as the call allows.
@@ -455,7 +463,7 @@ private:
             words[0] = pid();
             words[1] = one_in(4) ? random_() : below(33);
             break;
-        case Call::Mmap: words[0] = one_in(4) ? pick(LENGTHS) : below(1 << 20); break;
+        case Call::Mmap: words[0] = mapping_length(); break;
         case Call::SysInfo:
         case Call::NetInfo: words[0] = address(); break;
         case Call::UserName:

@@ -69,7 +69,7 @@ def peer(lab):
 
 
 def run_on_the_desktop(shell, arguments, seconds=0):
-    """Runs the fuzzer as the plain user while the desktop runs, and gives its report and then free memory.
+    """Runs the fuzzer as the plain user while the desktop runs, and gives its report.
 
     The shell waits while the desktop has the screen; the fuzzer hands it back when it is done.
     """
@@ -79,12 +79,16 @@ def run_on_the_desktop(shell, arguments, seconds=0):
     shell.start("desktop")
     shell.machine.wait_for(re.compile(r"syscall_fuzz: (\d+ calls|\d+ windows) .*\n"), timeout=seconds + 300)
     shell.finish()
-    report = "".join(re.findall(r"syscall_fuzz: .*\n", shell.machine.serial[seen:]))
+    return "".join(re.findall(r"syscall_fuzz: .*\n", shell.machine.serial[seen:]))
 
-    # The kernel ends the last processes as soon as their calls return, and none may wait for ever.
+
+def free_memory(shell):
+    """The kernel's free memory in bytes, once the fuzzer's processes are gone.
+
+    The kernel ends them as soon as their calls return, and none may wait for ever.
+    """
     wait_until(lambda: "syscall_fuzz" not in shell.run("ps"), "the fuzzer's processes to end", timeout=60, interval=1)
-    report += shell.run("mem")
-    return report, int(re.search(r"syscall_fuzz: free (\d+)", shell.run("syscall_fuzz free"))[1])
+    return int(re.search(r"syscall_fuzz: free (\d+)", shell.run("syscall_fuzz free"))[1])
 
 
 def fuzz_system_calls(lab, seconds, seed=None):
@@ -100,14 +104,18 @@ def fuzz_system_calls(lab, seconds, seed=None):
         machine = lab.boot(disk, "-nic", "user,model=virtio-net-pci", cpus=4, memory=256)
         shell = Shell(machine).sign_in()
 
-        # A first short run fills what any run fills (caches, the desktop's own memory), so that the figure before
-        # the real run is the one to come back to.
-        _, free_before = run_on_the_desktop(shell, f"{seed + 1} 3")
+        # A first short run and the listing fill what any run fills (the desktop's own memory, caches of blocks and
+        # names), so that the figure before the real run is the one to come back to.
+        run_on_the_desktop(shell, f"{seed + 1} 3")
         before = listing(shell)
-        report, free_after = run_on_the_desktop(shell, f"{seed} {seconds}", seconds)
+        free_before = free_memory(shell)
+        report = run_on_the_desktop(shell, f"{seed} {seconds}", seconds)
+        free_after = free_memory(shell)
+        report += shell.run("mem")
 
         # Large windows take the kernel MiBs, which come back when they close.
-        windows, free_after_windows = run_on_the_desktop(shell, "big-windows")
+        windows = run_on_the_desktop(shell, "big-windows")
+        free_after_windows = free_memory(shell)
         assert PLAIN_USER in shell.run("whoami")
         after = listing(shell)
 

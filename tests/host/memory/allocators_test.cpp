@@ -132,14 +132,16 @@ protected:
 
     ~PagedHeap() override { munmap(reservation, CAPACITY + KernelAllocator::CHUNK_SIZE); }
 
-    // As the kernel does it once nobody can hold the lock any more.
-    void release_idle_pages(bool now = true) {
-        while (const auto run = heap.take_idle_pages(now)) {
-            EXPECT_EQ(run->start % PAGE, 0u);
-            void* unused = reinterpret_cast<void*>(run->unused_start());
-            ASSERT_EQ(madvise(unused, run->unused_length(), MADV_DONTNEED), 0);
-            ASSERT_EQ(mprotect(unused, run->unused_length(), PROT_NONE), 0);
-            heap.give_back(*run);
+    // As the kernel does it once nobody can hold the lock any more: at the free, and at a later call a moment after.
+    void release_idle_pages() {
+        for (int pass = 0; pass < 2; ++pass, clock_ms += KernelAllocator::RELEASE_DELAY_MS) {
+            while (const auto run = heap.take_idle_pages(true, clock_ms)) {
+                EXPECT_EQ(run->start % PAGE, 0u);
+                void* unused = reinterpret_cast<void*>(run->unused_start());
+                ASSERT_EQ(madvise(unused, run->unused_length(), MADV_DONTNEED), 0);
+                ASSERT_EQ(mprotect(unused, run->unused_length(), PROT_NONE), 0);
+                heap.give_back(*run);
+            }
         }
     }
 
@@ -148,6 +150,7 @@ protected:
         release_idle_pages();
     }
 
+    uint64_t clock_ms = 0;
     void* reservation = mmap(nullptr, CAPACITY + KernelAllocator::CHUNK_SIZE, PROT_NONE,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     uintptr_t base = (reinterpret_cast<uintptr_t>(reservation) + KernelAllocator::CHUNK_SIZE - 1) &
@@ -195,13 +198,16 @@ TEST_F(PagedHeap, ALargeTemporaryBlockGivesItsPagesBack) {
     EXPECT_EQ(heap.used_bytes(), 0u);
 }
 
-TEST_F(PagedHeap, PagesThatCouldNotBeGivenUpAtOnceGoLater) {
+TEST_F(PagedHeap, PagesWaitAMomentAndForAProcessorThatCanGiveThemUp) {
     void* first = heap.allocate(8 << 20, 16, map);
     void* second = heap.allocate(100, 16, map);
     const size_t mapped = heap.mapped_bytes();
 
     ASSERT_TRUE(heap.deallocate(first));
-    release_idle_pages(false);
+    EXPECT_EQ(heap.take_idle_pages(true, clock_ms), std::nullopt);
+    EXPECT_EQ(heap.take_idle_pages(true, clock_ms + KernelAllocator::RELEASE_DELAY_MS - 1), std::nullopt);
+    clock_ms += 10 * KernelAllocator::RELEASE_DELAY_MS;
+    EXPECT_EQ(heap.take_idle_pages(false, clock_ms), std::nullopt);
     EXPECT_EQ(heap.mapped_bytes(), mapped);
 
     free(second);

@@ -1,6 +1,7 @@
 // The kernel heap behind its lock, and the `new` and `delete` operators.
 #include "memory/heap.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -32,17 +33,26 @@ void* allocate(size_t size, size_t alignment, KernelAllocator::Grow growth) {
     return *allocator ? (*allocator)->allocate(size, alignment, growth) : nullptr;
 }
 
+// Whether a free has left pages that are to be given back once they have been idle for a moment.
+constinit std::atomic<bool> IDLE_PAGES_WAIT{false};
+
+std::optional<KernelAllocator::IdleRun> take_idle_pages(KernelAllocator& allocator, bool now) {
+    const auto run = allocator.take_idle_pages(now, arch::x86_64::pit::uptime_ms());
+    IDLE_PAGES_WAIT.store(allocator.has_idle_pages(), std::memory_order_relaxed);
+    return run;
+}
+
 // With interrupts off this processor could not answer the others while they flush, nor they it. Each run goes back
 // before the next is asked for, so that its neighbours join it.
-void release(KernelAllocator::IdleRun run) {
-    for (std::optional<KernelAllocator::IdleRun> next = run; next;) {
-        paging::free_pages(paging::KERNEL_ROOT, next->unused_start(), next->unused_length());
+void release(std::optional<KernelAllocator::IdleRun> run) {
+    while (run) {
+        paging::free_pages(paging::KERNEL_ROOT, run->unused_start(), run->unused_length());
         if (!arch::x86_64::smp::flush_tlb_others())
             return;
 
         auto allocator = ALLOCATOR.lock();
-        (*allocator)->give_back(*next);
-        next = (*allocator)->take_idle_pages(true, arch::x86_64::pit::uptime_ms());
+        (*allocator)->give_back(*run);
+        run = take_idle_pages(**allocator, true);
     }
 }
 
@@ -66,22 +76,30 @@ void deallocate(void* block) {
     const bool may_release = arch::x86_64::interrupts::enabled();
     auto allocator = ALLOCATOR.lock();
     const bool accepted = (*allocator)->deallocate(block);
-    const auto idle =
-        accepted ? (*allocator)->take_idle_pages(may_release, arch::x86_64::pit::uptime_ms()) : std::nullopt;
+    const auto idle = accepted ? take_idle_pages(**allocator, may_release) : std::nullopt;
     allocator.unlock();
 
     if (!accepted)
         base::panic("{} was freed but is no heap block", block);
-    if (idle)
-        release(*idle);
+    release(idle);
+}
+
+void give_back_idle_pages() {
+    if (!IDLE_PAGES_WAIT.load(std::memory_order_relaxed) || !arch::x86_64::interrupts::enabled())
+        return;
+
+    auto allocator = ALLOCATOR.lock();
+    const auto idle = *allocator ? take_idle_pages(**allocator, true) : std::nullopt;
+    allocator.unlock();
+    release(idle);
 }
 
 size_t mapped_bytes() {
     return ALLOCATOR.lock()->transform(&KernelAllocator::mapped_bytes).value_or(0);
 }
 
-size_t region_bytes() {
-    return ALLOCATOR.lock()->transform(&KernelAllocator::region_bytes).value_or(0);
+size_t backed_bytes() {
+    return ALLOCATOR.lock()->transform(&KernelAllocator::backed_bytes).value_or(0);
 }
 
 size_t used_bytes() {

@@ -55,8 +55,12 @@ public:
     // The run's unused pages are no longer mapped, and no processor remembers them.
     void give_back(IdleRun run);
 
-    size_t region_bytes() const { return end_ - base_; }
-    size_t mapped_bytes() const { return region_bytes() - unmapped_count_ * PAGE_SIZE; }
+    // Whether a run waits for its moment.
+    bool has_idle_pages() const { return idle_since_ms_.has_value(); }
+
+    // The region's end, and how much of it has pages.
+    size_t mapped_bytes() const { return end_ - base_; }
+    size_t backed_bytes() const { return mapped_bytes() - unmapped_count_ * PAGE_SIZE; }
     size_t used_bytes() const { return used_bytes_; }
 
 private:

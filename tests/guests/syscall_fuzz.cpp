@@ -548,21 +548,24 @@ private:
         return one_in(8) ? address() : reinterpret_cast<uint64_t>(entries);
     }
 
-    // Blocking calls are bounded, so that a worker keeps calling: a console read would wait for a key, and a wait
-    // for a child that nobody signals for as long as the child likes.
-    bool keep_short(Call call, sys::Words& words) {
+    // Blocking calls are bounded, so that a worker keeps calling: a wait for a child that nobody signals lasts as long
+    // as the child likes.
+    void shorten_waits(Call call, sys::Words& words) {
+        // A child may wait as long as it asked: its parent's kill ends the wait.
+        if (depth_ > 0 && one_in(4) && call != Call::Wait)
+            return;
         switch (call) {
-        case Call::Recv: words[3] = 1 + words[3] % 200; return true;
-        case Call::Accept: words[1] = 1 + words[1] % 200; return true;
-        case Call::Connect: words[2] = 1 + words[2] % 300; return true;
-        case Call::Poll: words[2] = words[2] % 300; return true;
-        case Call::WinEvent: words[2] = words[2] % 300; return true;
-        case Call::Sleep: words[0] = words[0] % 50; return true;
+        case Call::Recv: words[3] = 1 + words[3] % 200; break;
+        case Call::Accept: words[1] = 1 + words[1] % 200; break;
+        case Call::Connect: words[2] = 1 + words[2] % 300; break;
+        case Call::Poll: words[2] = words[2] % 300; break;
+        case Call::WinEvent: words[2] = words[2] % 300; break;
+        case Call::Sleep: words[0] = words[0] % 50; break;
         case Call::Wait:
             if (std::ranges::contains(children_, words[0]))
                 sys::call_unchecked(Call::Kill, words[0], abi::SIGNAL_KILL);
-            return true;
-        default: return true;
+            break;
+        default: break;
         }
     }
 
@@ -589,7 +592,8 @@ private:
             words = exec_words();
         if (call == Call::Kill && depth_ > 0 && one_in(3))
             words[0] = process::id();
-        if (!keep_short(call, words) || !allowed(call, words))
+        shorten_waits(call, words);
+        if (!allowed(call, words))
             return;
         if ((call == Call::Fork || call == Call::Spawn) && children_.size() >= MOST_CHILDREN)
             put_children_down();
@@ -748,6 +752,15 @@ void add_tally(Tally& sum, const std::string& path) {
     }
 }
 
+// A worker that the timer killed leaves its children behind, perhaps in a long wait. Every process started since the
+// round's first worker is the fuzzer's own, and the kernel refuses a signal to anybody else's.
+void end_stragglers(process::Id first) {
+    const process::Id last = guest::start_child([] {});
+    process::wait(last);
+    for (process::Id pid = first; pid < last; ++pid)
+        sys::call_unchecked(Call::Kill, pid, abi::SIGNAL_KILL);
+}
+
 struct RoundResult {
     int timed_out = 0;
     int faulted = 0;
@@ -779,6 +792,7 @@ RoundResult run_round(uint64_t seed, uint64_t end_ms, const Paths& paths, Tally&
     }
     sys::call_unchecked(Call::Kill, timer, abi::SIGNAL_KILL);
     process::wait(timer);
+    end_stragglers(workers.front());
 
     // The workers' forked children left theirs too.
     for (const files::DirEntry& entry : files::read_dir(TALLY).value_or(std::vector<files::DirEntry>{})) {

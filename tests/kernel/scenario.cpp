@@ -28,8 +28,8 @@ struct Holdings {
         constexpr uint64_t BYTES_PER_PAGE_TABLE = 512 * memory::PAGE_SIZE;
 
         const auto [total_frames, free_frames] = memory::pmm::usage();
-        const uint64_t heap_size = memory::heap::mapped_bytes();
-        const uint64_t heap_tables = (memory::heap::region_bytes() + BYTES_PER_PAGE_TABLE - 1) / BYTES_PER_PAGE_TABLE;
+        const uint64_t heap_size = memory::heap::backed_bytes();
+        const uint64_t heap_tables = (memory::heap::mapped_bytes() + BYTES_PER_PAGE_TABLE - 1) / BYTES_PER_PAGE_TABLE;
         return {total_frames - free_frames - heap_size / memory::PAGE_SIZE - heap_tables, memory::heap::used_bytes()};
     }
 };

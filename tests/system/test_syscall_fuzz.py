@@ -119,15 +119,24 @@ def fuzz_system_calls(lab, seconds, seed=None):
         assert PLAIN_USER in shell.run("whoami")
         after = listing(shell)
 
-    trouble = TROUBLE.search(machine.serial)
-    assert not trouble, machine.serial[trouble.start() - 2000 : trouble.end() + 4000]
-    assert f"seed {seed} for {seconds} s as uid 1001" in report
-    assert " 0 faulted\n" in report and "the desktop still opens windows" in report, report
-    assert sorted(set(before) ^ set(after)) == []
-    assert free_before - free_after < FREE_MARGIN, (seed, free_before, free_after)
-    count, size, taken = map(int, re.search(r"(\d+) windows of (\d+) bytes took (-?\d+) bytes", windows).groups())
-    assert count == 4 and taken > count * size, windows
-    assert free_after - free_after_windows < FREE_MARGIN, (free_after, free_after_windows)
+    # Every finding at once, so that one long run tells all it found.
+    problems = []
+    if trouble := TROUBLE.search(machine.serial):
+        problems.append(machine.serial[trouble.start() - 2000 : trouble.end() + 4000])
+    if f"seed {seed} for {seconds} s as uid 1001" not in report or " 0 faulted\n" not in report:
+        problems.append(report)
+    if "the desktop still opens windows" not in report:
+        problems.append("the desktop drew no window after the run")
+    if changed := sorted(set(before) ^ set(after)):
+        problems.append("changed outside the user's reach:\n" + "\n".join(changed))
+    if free_before - free_after >= FREE_MARGIN:
+        problems.append(f"free memory {free_before} bytes before the run, {free_after} after")
+    shown = re.search(r"(\d+) windows of (\d+) bytes took (-?\d+) bytes", windows)
+    if not shown or int(shown[1]) != 4 or int(shown[3]) <= int(shown[1]) * int(shown[2]):
+        problems.append(windows)
+    if free_after - free_after_windows >= FREE_MARGIN:
+        problems.append(f"free memory {free_after} bytes before large windows, {free_after_windows} after")
+    assert not problems, f"seed {seed}:\n" + "\n\n".join(problems)
     return {"seed": seed, "report": report, "free_before": free_before, "free_after": free_after}
 
 

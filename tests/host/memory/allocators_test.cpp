@@ -80,7 +80,7 @@ TEST_F(Heap, BlocksAreAlignedInsideTheRegionAndKeepTheirBytes) {
         const size_t size = random() % (1 << random() % 17);
         const size_t alignment = 1 << random() % 15;
         auto* block = static_cast<uint8_t*>(heap.allocate(size, alignment, grow));
-        ASSERT_TRUE(block >= region && block + size <= region + heap.region_bytes());
+        ASSERT_TRUE(block >= region && block + size <= region + heap.mapped_bytes());
         ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % alignment, 0u);
 
         blocks[index] = {block, size};
@@ -164,19 +164,19 @@ TEST_F(PagedHeap, ALargeTemporaryBlockGivesItsPagesBack) {
     std::vector<void*> small;
     for (const size_t size : {24, 3000, 9000, 100})
         small.push_back(heap.allocate(size, 16, map));
-    const size_t before = heap.mapped_bytes();
+    const size_t before = heap.backed_bytes();
 
     // A block behind others, one at the end, and one whose neighbours go later, so that the run grows by merging.
     for (const size_t size : {size_t{40} << 20, size_t{300'000}, size_t{5} << 20}) {
         auto* block = static_cast<uint8_t*>(heap.allocate(size, 16, map));
         auto* after = static_cast<uint8_t*>(heap.allocate(70'000, 16, map));
         std::ranges::fill(std::span{block, size}, 0xA5);
-        EXPECT_GE(heap.mapped_bytes(), before + size);
+        EXPECT_GE(heap.backed_bytes(), before + size);
 
         free(block);
-        EXPECT_LT(heap.mapped_bytes(), before + 70'000 + 2 * PAGE + KernelAllocator::LEAST_RELEASE);
+        EXPECT_LT(heap.backed_bytes(), before + 70'000 + 2 * PAGE + KernelAllocator::LEAST_RELEASE);
         free(after);
-        EXPECT_LT(heap.mapped_bytes(), before + 2 * PAGE + KernelAllocator::LEAST_RELEASE);
+        EXPECT_LT(heap.backed_bytes(), before + 2 * PAGE + KernelAllocator::LEAST_RELEASE);
     }
 
     // What comes from the pages given up is mapped again, and small blocks still carve their chunks there.
@@ -201,17 +201,19 @@ TEST_F(PagedHeap, ALargeTemporaryBlockGivesItsPagesBack) {
 TEST_F(PagedHeap, PagesWaitAMomentAndForAProcessorThatCanGiveThemUp) {
     void* first = heap.allocate(8 << 20, 16, map);
     void* second = heap.allocate(100, 16, map);
-    const size_t mapped = heap.mapped_bytes();
+    const size_t mapped = heap.backed_bytes();
 
     ASSERT_TRUE(heap.deallocate(first));
     EXPECT_EQ(heap.take_idle_pages(true, clock_ms), std::nullopt);
     EXPECT_EQ(heap.take_idle_pages(true, clock_ms + KernelAllocator::RELEASE_DELAY_MS - 1), std::nullopt);
     clock_ms += 10 * KernelAllocator::RELEASE_DELAY_MS;
     EXPECT_EQ(heap.take_idle_pages(false, clock_ms), std::nullopt);
-    EXPECT_EQ(heap.mapped_bytes(), mapped);
+    EXPECT_EQ(heap.backed_bytes(), mapped);
+    EXPECT_TRUE(heap.has_idle_pages());
 
     free(second);
-    EXPECT_LT(heap.mapped_bytes(), mapped - (8 << 20) + 2 * KernelAllocator::CHUNK_SIZE);
+    EXPECT_LT(heap.backed_bytes(), mapped - (8 << 20) + 2 * KernelAllocator::CHUNK_SIZE);
+    EXPECT_FALSE(heap.has_idle_pages());
 }
 
 TEST_F(PagedHeap, AFailedRemappingRefusesTheBlockAndKeepsTheHeapWhole) {

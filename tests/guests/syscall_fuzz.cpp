@@ -7,17 +7,17 @@
 //   syscall_fuzz big-windows    makes, shows and closes large windows, and then hands the screen back as the run does
 //
 // Workers run in rounds. Each makes calls until the round ends and then writes its tally to a file; a timer kills a
-// worker that a call still holds after that. A worker never exits, execs or signals its parent or its siblings, but
-// its forked children do all of that.
+// worker that a call still holds after that. Nobody signals the supervisor or a worker, and a worker never exits or
+// execs; its forked children exit, exec and signal themselves and their own children.
 #include <algorithm>
 #include <random>
 
+#include "abi/window.h"
 #include "base/number.h"
 #include "base/text.h"
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
 #include "tests/guests/check.h"
-#include "abi/window.h"
 #include "user/src/fs.h"
 
 namespace {
@@ -289,8 +289,10 @@ private:
     }
 
     void prepare_descriptors() {
-        for (const std::string_view path : {"/tmp/fz/a", "/tmp/fz", "/dev/null", "/dev/zero", "/bin/syscall_fuzz"})
-            remember_descriptor(sys::call(Call::Open, path, abi::OPEN_READ | (path == "/tmp/fz/a" ? 6 : 0)));
+        // One of each kind: a file to write, directories, devices, a program, a listener and a connection.
+        remember_descriptor(sys::call(Call::Open, std::string_view{"/tmp/fz/a/b"}, abi::OPEN_READ | abi::OPEN_WRITE));
+        for (const std::string_view path : {"/tmp/fz/a", "/dev", "/dev/null", "/dev/zero", "/bin/syscall_fuzz"})
+            remember_descriptor(sys::call(Call::Open, path, abi::OPEN_READ));
         for (const auto socket : {sys::call(Call::Listen, HOST_PORT + 100 + below(50)),
                                   sys::call(Call::Connect, HOST_ADDRESS, HOST_PORT, 500)}) {
             remember_descriptor(socket);

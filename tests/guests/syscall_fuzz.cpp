@@ -101,7 +101,8 @@ constexpr uint64_t LENGTHS[] = {
     UINT64_MAX,
 };
 
-// The shell's commands that a program may try; those that would end the run (reboot, shutdown, console) are left out.
+// The shell's commands that a program may try. Those that would end the run (reboot, shutdown, console) are left out,
+// and so is the other keyboard layout, under which the test could no longer type at the console.
 constexpr std::string_view COMMANDS[] = {
     "help",
     "mem",
@@ -129,7 +130,6 @@ constexpr std::string_view COMMANDS[] = {
     "gpu mode 1x1",
     "volume 0",
     "beep 20000 1",
-    "keymap us",
     "keymap tr",
     "lspci",
     "lsusb",

@@ -13,13 +13,15 @@ from contextlib import contextmanager
 
 from tests.harness import wait_until
 from tests.harness.shell import Shell, add_account
+from tools.volumes import VolumeError
 
 PLAIN_USER = "can"
 HOST_PORT = 7000  # where the guest's connections go (tests/guests/syscall_fuzz.cpp)
 FREE_MARGIN = 1 << 20  # bytes
 # Besides the user's own, the desktop's preferences are the signed-in user's to change.
 LEFT_ALONE = ["/tmp", f"/home/{PLAIN_USER}", "/dev", "/etc/kovra/desktop.conf"]
-TROUBLE = re.compile(r"KERNEL PANIC|KERNEL EXCEPTION|^crash: |memory allocation of \d+ bytes failed", re.MULTILINE)
+# The program may log any bytes it read, the kernel's own file among them, so a pattern must not match a format.
+TROUBLE = re.compile(r"KERNEL (PANIC: |EXCEPTION )(?!\{)|^crash: (?!\{)|memory allocation of \d+ bytes failed", re.MULTILINE)
 
 
 def listing(shell):
@@ -118,6 +120,7 @@ def fuzz_system_calls(lab, seconds, seed=None):
         free_after_windows = free_memory(shell)
         assert PLAIN_USER in shell.run("whoami")
         after = listing(shell)
+        machine.pull_the_plug()
 
     # Every finding at once, so that one long run tells all it found.
     problems = []
@@ -136,6 +139,10 @@ def fuzz_system_calls(lab, seconds, seed=None):
         problems.append(windows)
     if free_after - free_after_windows >= FREE_MARGIN:
         problems.append(f"free memory {free_after} bytes before large windows, {free_after_windows} after")
+    try:
+        disk.check()  # /tmp, where most of the calls went, is on the root volume
+    except VolumeError as error:
+        problems.append(f"the volumes do not check: {error}")
     assert not problems, f"seed {seed}:\n" + "\n\n".join(problems)
     return {"seed": seed, "report": report, "free_before": free_before, "free_after": free_after}
 

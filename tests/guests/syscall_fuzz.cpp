@@ -3,7 +3,7 @@
 //   syscall_fuzz SEED SECONDS   makes the calls and prints the seed and how often each call was made; then, when the
 //                               desktop runs, opens a window and hands the screen back to the console
 //   syscall_fuzz list SKIP...   prints every file below / that is not below a SKIP, with its size and SHA-256
-//   syscall_fuzz free           prints the kernel's free memory in bytes
+//   syscall_fuzz free           prints the kernel's free memory in bytes, once it has settled
 //   syscall_fuzz big-windows    makes, shows and closes large windows, and then hands the screen back as the run does
 //
 // Workers run in rounds. Each makes calls until the round ends and then writes its tally to a file; a timer kills a
@@ -240,6 +240,11 @@ std::string tally_path(process::Id worker) {
     return base::format("{}/{}", TALLY, worker);
 }
 
+// The supervisor and a round's workers, whom nobody signals. The supervisor writes it once all workers run.
+std::string family_path(uint64_t round_seed) {
+    return base::format("{}/family-{}", TALLY, round_seed);
+}
+
 struct Window {
     uint64_t id;
     std::pair<uint64_t, uint64_t> size; // as it was made
@@ -247,8 +252,11 @@ struct Window {
 
 class Worker {
 public:
-    Worker(uint64_t seed, std::span<const process::Id> spared, const Paths& paths)
-        : random_(seed), spared_(spared.begin(), spared.end()), paths_(paths.all()) {
+    Worker(uint64_t seed, std::string_view family, const Paths& paths) : random_(seed), paths_(paths.all()) {
+        for (int tries = 0; tries < 500 && !files::exists(family); ++tries)
+            sys::sleep_ms(10);
+        for (const std::string_view word : base::words(files::read_text(family).value_or("")))
+            spared_.push_back(base::parse<process::Id>(word).value_or(0));
         spared_.push_back(process::id());
         arena_ = sys::call(Call::Mmap, ARENA_SIZE).value_or(0);
     }
@@ -769,13 +777,15 @@ struct RoundResult {
 };
 
 RoundResult run_round(uint64_t seed, uint64_t end_ms, const Paths& paths, Tally& tally) {
-    std::vector<process::Id> family{process::id()};
+    const std::string family = family_path(seed);
     std::vector<process::Id> workers;
-    for (int index = 0; index < WORKERS; ++index) {
-        const process::Id worker = guest::start_child([&] { Worker{seed * 7919 + index, family, paths}.run(end_ms); });
-        workers.push_back(worker);
-        family.push_back(worker);
-    }
+    for (int index = 0; index < WORKERS; ++index)
+        workers.push_back(guest::start_child([&] { Worker{seed * 7919 + index, family, paths}.run(end_ms); }));
+
+    std::string pids = base::format("{}", process::id());
+    for (const process::Id worker : workers)
+        base::append(pids, " {}", worker);
+    static_cast<void>(files::write(family, pids));
 
     const process::Id timer = guest::start_child([&] {
         sys::sleep_ms(end_ms - std::min(end_ms, sys::uptime_ms()) + TIMER_GRACE_MS);
@@ -800,11 +810,28 @@ RoundResult run_round(uint64_t seed, uint64_t end_ms, const Paths& paths, Tally&
     for (const files::DirEntry& entry : files::read_dir(TALLY).value_or(std::vector<files::DirEntry>{})) {
         const std::string path = base::format("{}/{}", TALLY, entry.name);
         if (entry.stat.kind == abi::FileKind::File) {
-            add_tally(tally, path);
+            if (!entry.name.starts_with("family-"))
+                add_tally(tally, path);
             sys::call_unchecked(Call::Remove, std::string_view{path});
         }
     }
     return result;
+}
+
+// The kernel's heap gives pages back a moment after a free, so free memory counts once it has stopped growing.
+uint64_t settled_free_memory() {
+    constexpr uint64_t STEP_MS = 300;
+    constexpr uint64_t STILL = 64 * 1024;
+
+    uint64_t bytes = sys::sysinfo().free_memory;
+    for (int tries = 0; tries < 20; ++tries) {
+        sys::sleep_ms(STEP_MS);
+        const uint64_t now = sys::sysinfo().free_memory;
+        if (now < bytes + STILL)
+            return std::max(now, bytes);
+        bytes = now;
+    }
+    return bytes;
 }
 
 // A desktop that a call left stuck would neither show the window nor stop.
@@ -919,7 +946,7 @@ int kovra::main(Arguments arguments) {
         return 0;
     }
     if (arguments.size() == 2 && arguments[1] == "free") {
-        io::print("syscall_fuzz: free {}\n", sys::sysinfo().free_memory);
+        io::print("syscall_fuzz: free {}\n", settled_free_memory());
         return 0;
     }
     if (arguments.size() == 2 && arguments[1] == "big-windows")

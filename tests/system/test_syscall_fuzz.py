@@ -18,6 +18,7 @@ from tools.volumes import VolumeError
 PLAIN_USER = "can"
 HOST_PORT = 7000  # where the guest's connections go (tests/guests/syscall_fuzz.cpp)
 FREE_MARGIN = 1 << 20  # bytes
+WARM_UP_SECONDS = 8  # one round of the fuzzer's workers
 # Besides the user's own, the desktop's preferences are the signed-in user's to change.
 LEFT_ALONE = ["/tmp", f"/home/{PLAIN_USER}", "/dev", "/etc/kovra/desktop.conf"]
 # The program may log any bytes it read, the kernel's own file among them, so a pattern must not match a format.
@@ -85,11 +86,13 @@ def run_on_the_desktop(shell, arguments, seconds=0):
 
 
 def free_memory(shell):
-    """The kernel's free memory in bytes, once the fuzzer's processes are gone.
+    """The kernel's free memory in bytes, once the fuzzer's processes and connections are gone.
 
-    The kernel ends them as soon as their calls return, and none may wait for ever.
+    The kernel ends the processes as soon as their calls return, and none may wait for ever. A closed connection
+    lingers for a while, as TCP wants.
     """
     wait_until(lambda: "syscall_fuzz" not in shell.run("ps"), "the fuzzer's processes to end", timeout=60, interval=1)
+    wait_until(lambda: "no TCP sockets" in shell.run("netstat"), "the connections to close", timeout=180, interval=2)
     return int(re.search(r"syscall_fuzz: free (\d+)", shell.run("syscall_fuzz free"))[1])
 
 
@@ -108,7 +111,7 @@ def fuzz_system_calls(lab, seconds, seed=None):
 
         # A first short run and the listing fill what any run fills (the desktop's own memory, caches of blocks and
         # names), so that the figure before the real run is the one to come back to.
-        run_on_the_desktop(shell, f"{seed + 1} 3")
+        run_on_the_desktop(shell, f"{seed + 1} {WARM_UP_SECONDS}", WARM_UP_SECONDS)
         before = listing(shell)
         free_before = free_memory(shell)
         report = run_on_the_desktop(shell, f"{seed} {seconds}", seconds)

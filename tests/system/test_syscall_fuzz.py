@@ -17,7 +17,10 @@ from tools.volumes import VolumeError
 
 PLAIN_USER = "can"
 HOST_PORT = 7000  # where the guest's connections go (tests/guests/syscall_fuzz.cpp)
-FREE_MARGIN = 1 << 20  # bytes
+# Bytes of free memory that may be missing after a run. The heap keeps the chunks that its small blocks came from, and
+# how many a run needed at its peak differs from run to run; large blocks leave nothing behind.
+RUN_MARGIN = 2 << 20
+WINDOWS_MARGIN = 1 << 20
 WARM_UP_SECONDS = 8  # one round of the fuzzer's workers
 # Besides the user's own, the desktop's preferences are the signed-in user's to change.
 LEFT_ALONE = ["/tmp", f"/home/{PLAIN_USER}", "/dev", "/etc/kovra/desktop.conf"]
@@ -135,12 +138,12 @@ def fuzz_system_calls(lab, seconds, seed=None):
         problems.append("the desktop drew no window after the run")
     if changed := sorted(set(before) ^ set(after)):
         problems.append("changed outside the user's reach:\n" + "\n".join(changed))
-    if free_before - free_after >= FREE_MARGIN:
+    if free_before - free_after >= RUN_MARGIN:
         problems.append(f"free memory {free_before} bytes before the run, {free_after} after")
     shown = re.search(r"(\d+) windows of (\d+) bytes took (-?\d+) bytes", windows)
     if not shown or int(shown[1]) != 4 or int(shown[3]) <= int(shown[1]) * int(shown[2]):
         problems.append(windows)
-    if free_after - free_after_windows >= FREE_MARGIN:
+    if free_after - free_after_windows >= WINDOWS_MARGIN:
         problems.append(f"free memory {free_after} bytes before large windows, {free_after_windows} after")
     try:
         disk.check()  # /tmp, where most of the calls went, is on the root volume

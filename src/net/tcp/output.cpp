@@ -37,6 +37,11 @@ void Tcb::open_passively(uint64_t now, const wire::TcpSegment& syn) {
     emit_syn();
 }
 
+void Tcb::open_from_cookie(const wire::TcpSegment& syn) {
+    state = State::SynReceived;
+    adopt_syn(syn);
+}
+
 Result<size_t> Tcb::send(uint64_t now, base::Bytes data) {
     if (error)
         return std::unexpected(*error);

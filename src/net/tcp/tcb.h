@@ -64,6 +64,8 @@ struct Tcb {
     // The owner's operations.
     void open_actively(uint64_t now);
     void open_passively(uint64_t now, const wire::TcpSegment& syn);
+    // As if it had answered this SYN, whose answer left no state behind.
+    void open_from_cookie(const wire::TcpSegment& syn);
     Result<size_t> send(uint64_t now, base::Bytes data);
     Result<Received> receive(uint64_t now, size_t max);
     void abort();
@@ -101,6 +103,7 @@ struct Tcb {
     uint32_t snd_wnd = DEFAULT_MSS;
     uint32_t snd_wl1 = 0;
     uint32_t snd_wl2 = 0;
+    uint32_t max_snd_wnd = 0; // the widest the peer has ever offered
     uint8_t snd_wscale = 0;
     uint32_t mss = DEFAULT_MSS;
     ByteQueue send_buffer;             // from `snd_una` on
@@ -159,6 +162,8 @@ private:
     void input_synchronized(uint64_t now, const wire::TcpSegment& segment);
     bool is_acceptable(const wire::TcpSegment& segment) const;
     bool acknowledges_new(uint32_t ack) const { return after(ack, snd_una) && !after(ack, snd_max); }
+    bool is_plausible_ack(uint32_t ack) const;
+    bool repeats_the_peers_fin(const wire::TcpSegment& segment) const;
     void establish(uint32_t ack);
     void process_ack(uint64_t now, const wire::TcpSegment& segment);
     void process_new_ack(uint64_t now, uint32_t ack);

@@ -195,7 +195,7 @@ bool Tcp::can_send(Id id) const {
 
 bool Tcp::can_accept(Id listener) const {
     const Listener* listening = lookup(listeners_, listener);
-    return !listening || !listening->queue.empty();
+    return listening && !listening->queue.empty();
 }
 
 std::optional<State> Tcp::state(Id id) const {

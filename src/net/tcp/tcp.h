@@ -39,9 +39,11 @@ public:
     // Runs the timers, and says whether a connection ended.
     bool poll(uint64_t now);
 
-    // Each is true when its operation would not say `WouldBlock`.
+    // Each is true when its operation would not say `WouldBlock`, and also for an unknown id.
     bool readable(Id id) const;
     bool can_send(Id id) const;
+
+    // True when a connection waits; never for an id that is no listener.
     bool can_accept(Id listener) const;
 
     std::optional<State> state(Id id) const;

@@ -71,7 +71,7 @@ Result<Received> Tcb::receive(uint64_t now, size_t max) {
     receive_buffer.drop(data.size());
 
     // Announcing every freed byte would make the peer send tiny segments.
-    const uint32_t window = receive_window();
+    const uint32_t window = advertised_window();
     const bool grew_much = base::saturating_sub(window, last_window) >= 2 * mss;
     const bool reopened = last_window < mss && mss <= window;
     if (grew_much || reopened)
@@ -98,12 +98,22 @@ uint32_t Tcb::receive_window() const {
     return std::min<size_t>(UINT16_MAX << rcv_wscale, RECEIVE_BUFFER_SIZE - receive_buffer.size());
 }
 
+// While a segment is missing, each acknowledgment repeats the window of the last one, even when the owner has read
+// since: the peer counts only acknowledgments with the same window as duplicates (RFC 5681), and three of them make it
+// resend the missing segment at once instead of after its timer. The window so offered is never more than there is.
+// A window too small for a segment is not held, so that its opening is announced.
+uint32_t Tcb::advertised_window() const {
+    const uint32_t window = receive_window();
+    const bool hole = !out_of_order.empty() && last_ack == rcv_nxt && last_window >= mss;
+    return hole ? std::min(window, last_window) : window;
+}
+
 void Tcb::emit(uint32_t seq, uint8_t flags, Data payload) {
     wire::TcpHeader header{.source_port = local_port, .destination_port = remote_port, .seq = seq, .flags = flags};
 
     const uint8_t shift = header.has(SYN) ? 0 : rcv_wscale;
     if (!header.has(RST))
-        header.window = std::min<uint32_t>(receive_window() >> shift, UINT16_MAX);
+        header.window = std::min<uint32_t>(advertised_window() >> shift, UINT16_MAX);
 
     if (header.has(SYN)) {
         header.mss = OUR_MSS;
@@ -115,6 +125,7 @@ void Tcb::emit(uint32_t seq, uint8_t flags, Data payload) {
         header.ack = rcv_nxt;
         ack_pending = false;
         last_window = header.window << shift;
+        last_ack = rcv_nxt;
     }
 
     ++segments_sent;

@@ -112,6 +112,7 @@ struct Tcb {
     uint32_t rcv_nxt = 0;
     uint8_t rcv_wscale = 0;
     uint32_t last_window = UINT16_MAX; // as last advertised
+    uint32_t last_ack = 0;             // and what that acknowledged
     ByteQueue receive_buffer;
     std::map<uint32_t, base::Buffer<>, SequenceOrder> out_of_order;
     size_t out_of_order_bytes = 0;
@@ -145,6 +146,7 @@ struct Tcb {
 private:
     uint32_t flight() const { return snd_nxt - snd_una; }
     uint32_t receive_window() const;
+    uint32_t advertised_window() const;
     bool fin_acknowledged() const { return fin_seq && after(snd_una, *fin_seq); }
 
     // output.cpp

@@ -304,6 +304,38 @@ TEST(Tcp, AListenerLimitsItsBacklogAndHandsOutOnlyLiveConnections) {
     EXPECT_EQ(engine.sockets().size(), 2u);
 }
 
+// The peer counts an acknowledgment as a duplicate only when its window is the same, so it stays so while reading
+// frees room, until the missing segment comes.
+TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
+    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    const Id id = engine.connect(0, PEER, PORT, 0).value();
+    const uint16_t port = engine.connection(id)->local_port;
+    engine.input(0, PEER, {{PORT, port, PEER_START - 1, 1, SYN | ACK, 60'000, MSS, 0}});
+    const auto hear = [&](uint32_t seq, size_t size) {
+        engine.outgoing().clear();
+        const Data data(size);
+        engine.input(0, PEER, {{PORT, port, PEER_START + seq, 1, ACK, 60'000}, data});
+        return engine.outgoing().at(0).header;
+    };
+    const auto read = [&] {
+        engine.outgoing().clear();
+        (void)engine.receive(0, id, RECEIVE_BUFFER_SIZE);
+        return engine.outgoing();
+    };
+    const auto window_after = [](size_t buffered) { return (RECEIVE_BUFFER_SIZE - buffered) >> OUR_WSCALE; };
+
+    hear(0, 1000);
+    const wire::TcpHeader first = hear(2000, 1000);
+    EXPECT_TRUE(first.ack == PEER_START + 1000 && first.window == window_after(1000));
+    EXPECT_TRUE(read().empty());
+    const wire::TcpHeader second = hear(3000, 1000);
+    EXPECT_TRUE(second.ack == first.ack && second.window == first.window);
+
+    const wire::TcpHeader filled = hear(1000, 1000);
+    EXPECT_TRUE(filled.ack == PEER_START + 4000 && filled.window == window_after(3000));
+    EXPECT_EQ(read().at(0).header.window, window_after(0));
+}
+
 // A flood of forged SYNs fills the backlog, and a true peer still gets in with a cookie; a forged acknowledgment does not.
 TEST(Tcp, LetsATruePeerInThroughAFloodOfForgedSyns) {
     constexpr wire::Ipv4 FORGER{{10, 66, 0, 1}};

@@ -117,9 +117,7 @@ def test_a_card_gets_a_lease_the_time_and_megabytes(lab, device, model):
     wait_for_log(shell, CONFIGURED, times=2)
 
 
-# Not the module's card: its ring holds five frames, so this wire loses most of each burst, and the transfer then
-# waits on the host's retransmission timer, whose waits grow to minutes.
-@pytest.mark.parametrize("device", ["e1000", "e1000e", "virtio-net-pci"])
+@pytest.mark.parametrize("device", ["e1000", "e1000e", "virtio-net-pci", "rtl8139"])
 def test_a_transfer_survives_a_bad_wire_and_closed_windows(lab, device):
     lan = Lan(lab)
     with BadWire(lan) as wire, lan.listen(PORT, receive_buffer=100_000) as server, ThreadPoolExecutor() as pool:

@@ -336,7 +336,8 @@ TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
     EXPECT_EQ(read().at(0).header.window, window_after(0));
 }
 
-// A flood of forged SYNs fills the backlog, and a true peer still gets in with a cookie; a forged acknowledgment does not.
+// A flood of forged SYNs fills the backlog, and a true peer still gets in with a cookie; a forged acknowledgment
+// does not.
 TEST(Tcp, LetsATruePeerInThroughAFloodOfForgedSyns) {
     constexpr wire::Ipv4 FORGER{{10, 66, 0, 1}};
     Tcp engine{EphemeralPorts{50'000}, support::not_random};
@@ -361,9 +362,8 @@ TEST(Tcp, LetsATruePeerInThroughAFloodOfForgedSyns) {
         uint32_t ack;
         uint64_t after;
     } forgeries[] = {
-        {PEER, from, 42, cookie + 2, 0},       {PEER, from, 43, cookie + 1, 0},
-        {PEER, from + 1, 42, cookie + 1, 0},   {FORGER, from, 42, cookie + 1, 0},
-        {PEER, from, 42, cookie + 1, 130'000}, // two periods later
+        {PEER, from, 42, cookie + 2, 0},   {PEER, from, 43, cookie + 1, 0},       {PEER, from + 1, 42, cookie + 1, 0},
+        {FORGER, from, 42, cookie + 1, 0}, {PEER, from, 42, cookie + 1, 130'000}, // two periods later
     };
     for (const auto& forged : forgeries) {
         engine.outgoing().clear();

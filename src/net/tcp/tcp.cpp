@@ -111,9 +111,16 @@ void Tcp::input_to(Connections::iterator entry, uint64_t now, const wire::TcpSeg
     tcb.input(now, segment);
 
     if (tcb.is_garbage())
-        erase(entry);
-    else if (tcb.listener && was_opening && !tcb.is_opening())
-        listeners_.at(*tcb.listener).queue.push_back(id);
+        return (void)erase(entry);
+    if (!tcb.listener || !was_opening || tcb.is_opening())
+        return;
+
+    // Cookies let more handshakes finish than the queue holds.
+    std::deque<Id>& queue = listeners_.at(*tcb.listener).queue;
+    if (queue.size() < BACKLOG)
+        return queue.push_back(id);
+    outbox_.send_reset_for(tcb.remote, segment);
+    erase(entry);
 }
 
 void Tcp::input_without_connection(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment) {

@@ -382,6 +382,36 @@ TEST(Tcp, LetsATruePeerInThroughAFloodOfForgedSyns) {
     EXPECT_EQ(std::get<Data>(engine.receive(0, id, 10).value()), Data({'h', 'e', 'l', 'l', 'o'}));
 }
 
+TEST(Tcp, QueuesNoMoreThanTheBacklogWhenCookiesHaveLetHandshakesFinish) {
+    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    const Id listener = engine.listen(PORT).value();
+    const auto open = [&](uint16_t from) {
+        engine.outgoing().clear();
+        engine.input(0, PEER, {{from, PORT, 0, 0, SYN, 1000}});
+        return engine.outgoing().at(0).header.seq;
+    };
+    const auto finish = [&](uint16_t from, uint32_t iss) {
+        engine.outgoing().clear();
+        engine.input(0, PEER, {{from, PORT, 1, iss + 1, ACK, 1000}});
+        return engine.outgoing();
+    };
+
+    std::vector<uint32_t> half_open;
+    for (uint16_t from = 1; from <= Tcp::BACKLOG; ++from)
+        half_open.push_back(open(from));
+    for (uint16_t from = 101; from <= 100 + Tcp::BACKLOG; ++from)
+        EXPECT_TRUE(finish(from, open(from)).empty());
+    EXPECT_EQ(engine.sockets().at(0).receive_queue, Tcp::BACKLOG);
+
+    engine.input(0, PEER, {{200, PORT, 0, 0, SYN, 1000}});
+    EXPECT_TRUE(engine.outgoing().empty());
+    const auto answer = finish(1, half_open[0]);
+    EXPECT_TRUE(answer.size() == 1 && answer[0].header.has(RST));
+    EXPECT_EQ(engine.sockets().size(), 1 + 2 * Tcp::BACKLOG - 1);
+    EXPECT_EQ(engine.sockets().at(0).receive_queue, Tcp::BACKLOG);
+    EXPECT_EQ(engine.accept(listener), engine.sockets().at(Tcp::BACKLOG).id);
+}
+
 // One end of a transfer in both directions.
 struct Party {
     void work(uint64_t now, bool reading) {

@@ -57,13 +57,16 @@ def lossy_wire(lab, cards=CARDS, runs=LOSSY_RUNS):
             slowest = [0, 0]
             for _ in range(runs):
                 shell.start(f"socket_checks speed {HOST} {PORT} {LOSSY_MEBIBYTES}")
+                direction = 0
                 try:
                     with server.accept()[0] as connection, connection.makefile("rb") as incoming:
                         connection.settimeout(LOSSY_GIVE_UP_S)
                         send_all(connection, bytes(LOSSY_MEBIBYTES << 20), LOSSY_MEBIBYTES << 20)
+                        direction = 1
                         incoming.read(LOSSY_MEBIBYTES << 20)
                 except TimeoutError:
-                    slowest = [max(old, LOSSY_GIVE_UP_S) for old in slowest]
+                    slowest[direction] = LOSSY_GIVE_UP_S
+                    print(f"  {card}: gave up after {LOSSY_GIVE_UP_S} s", file=sys.stderr, flush=True)
                     break
                 times = [int(nanoseconds) / 1e9 for nanoseconds in shell.machine.wait_for(TIMES).groups()]
                 shell.finish()

@@ -94,8 +94,12 @@ bool Tcb::can_send() const {
     return error || (!is_opening() && send_buffer.size() < SEND_BUFFER_SIZE);
 }
 
+// Never more than MAX_WINDOW, though the buffer holds more. A sender that knows no selective acknowledgments learns of
+// one lost segment per round trip, and after a time-out sends everything again from the first hole; the more it may
+// have in flight, the more holes one loss episode has, and each one that is lost again costs it another time-out, twice
+// as long as the one before. A window of 128 KiB still keeps a fast link busy.
 uint32_t Tcb::receive_window() const {
-    return std::min<size_t>(UINT16_MAX << rcv_wscale, RECEIVE_BUFFER_SIZE - receive_buffer.size());
+    return std::min({size_t{UINT16_MAX} << rcv_wscale, RECEIVE_BUFFER_SIZE - receive_buffer.size(), MAX_WINDOW});
 }
 
 // While a segment is missing, each acknowledgment repeats the window of the last one, even when the owner has read

@@ -15,6 +15,7 @@ namespace net::tcp {
 
 constexpr size_t SEND_BUFFER_SIZE = 256 * base::KIB;
 constexpr size_t RECEIVE_BUFFER_SIZE = base::MIB;
+constexpr size_t MAX_WINDOW = 128 * base::KIB;
 constexpr uint16_t OUR_MSS = 1460;
 constexpr uint16_t DEFAULT_MSS = 536;
 constexpr uint8_t OUR_WSCALE = 5;

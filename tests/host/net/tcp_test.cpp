@@ -322,18 +322,22 @@ TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
         (void)engine.receive(0, id, RECEIVE_BUFFER_SIZE);
         return engine.outgoing();
     };
-    const auto window_after = [](size_t buffered) { return (RECEIVE_BUFFER_SIZE - buffered) >> OUR_WSCALE; };
+    const auto window_after = [](size_t buffered) {
+        return std::min(RECEIVE_BUFFER_SIZE - buffered, MAX_WINDOW) >> OUR_WSCALE;
+    };
 
-    hear(0, 1000);
-    const wire::TcpHeader first = hear(2000, 1000);
-    EXPECT_TRUE(first.ack == PEER_START + 1000 && first.window == window_after(1000));
+    // Only a buffer that is nearly full offers less than the largest window.
+    constexpr uint32_t UNREAD = RECEIVE_BUFFER_SIZE - MAX_WINDOW / 2;
+    for (uint32_t seq = 0; seq < UNREAD; seq += std::min<uint32_t>(MAX_WINDOW / 2, UNREAD - seq))
+        hear(seq, std::min<uint32_t>(MAX_WINDOW / 2, UNREAD - seq));
+    const wire::TcpHeader first = hear(UNREAD + 1000, 1000);
+    EXPECT_TRUE(first.ack == PEER_START + UNREAD && first.window == window_after(UNREAD));
     EXPECT_TRUE(read().empty());
-    const wire::TcpHeader second = hear(3000, 1000);
+    const wire::TcpHeader second = hear(UNREAD + 2000, 1000);
     EXPECT_TRUE(second.ack == first.ack && second.window == first.window);
 
-    const wire::TcpHeader filled = hear(1000, 1000);
-    EXPECT_TRUE(filled.ack == PEER_START + 4000 && filled.window == window_after(3000));
-    EXPECT_EQ(read().at(0).header.window, window_after(0));
+    const wire::TcpHeader filled = hear(UNREAD, 1000);
+    EXPECT_TRUE(filled.ack == PEER_START + UNREAD + 3000 && filled.window == window_after(3000));
 }
 
 // A flood of forged SYNs fills the backlog, and a true peer still gets in with a cookie; a forged acknowledgment

@@ -14,6 +14,8 @@ Result<NodeHandle> open_node(const Resolved& at, uint32_t flags, Ownership owner
     auto node = files->open(at.path);
     if (!node && node.error() == FsError::NotFound && (flags & CREATE))
         return may_create ? files->create(at.path, Kind::File, ownership) : std::unexpected(FsError::PermissionDenied);
+    if (node && (flags & CREATE) && (flags & CREATE_ONLY))
+        return std::unexpected(FsError::Exists);
 
     if (node && (flags & WRITE) && (*node)->directory)
         return std::unexpected(FsError::IsDirectory);

@@ -21,6 +21,9 @@ inline constexpr uint32_t APPEND = abi::OPEN_APPEND;
 // For writing a whole file.
 inline constexpr uint32_t REPLACE = WRITE | CREATE | TRUNCATE;
 
+// With `CREATE`: `Exists` instead of opening a file that is already there.
+inline constexpr uint32_t CREATE_ONLY = 1u << 31;
+
 class File {
 public:
     // `path` is absolute and normalised. `uid` and `gid` own the file if this call creates it.

@@ -9,7 +9,6 @@
 
 #include "kernel/accounts.h"
 #include "kernel/initcall.h"
-#include "kernel/path_rules.h"
 #include "sched/wait.h"
 #include "sync/spin_lock.h"
 

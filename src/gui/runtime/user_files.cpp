@@ -10,6 +10,7 @@
 #include "gui/wallpaper.h"
 #include "kernel/users.h"
 #include "log/log.h"
+#include "memory/pmm.h"
 
 namespace gui {
 namespace runtime {
@@ -109,6 +110,7 @@ constexpr uint64_t MAX_FILE_BYTES = 64 << 20;
 
 struct Request {
     std::string path;
+    uint32_t uid;
     Size screen;
     uint8_t dim_percent;
 };
@@ -116,10 +118,17 @@ struct Request {
 constinit sync::SpinLock<std::optional<LoadedWallpaper>> LOADED;
 
 void load(Request request) {
-    const auto file = runtime::read_plain_file(request.path, MAX_FILE_BYTES);
-    std::optional<Image> image = file ? from_file(file->span(), request.screen, request.dim_percent) : std::nullopt;
-    if (!image)
+    const bool allowed = fs::may_access(request.uid, fs::normalize("/", request.path), fs::Access::Read);
+    const auto file = allowed ? runtime::read_plain_file(request.path, MAX_FILE_BYTES) : std::nullopt;
+    if (!file)
         return log::serial("wallpaper: cannot read {}\n", request.path);
+
+    const uint64_t free_bytes = memory::pmm::usage().free_frames * memory::PAGE_SIZE;
+    auto image = from_file(file->span(), request.screen, request.dim_percent, free_bytes);
+    if (!image) {
+        log::serial("wallpaper: {}: {}\n", request.path, image.error());
+        return log::serial("wallpaper: cannot read {}\n", request.path);
+    }
 
     *LOADED.lock() = LoadedWallpaper{theme::Image{std::move(request.path)}, std::move(*image)};
     wake();
@@ -129,8 +138,8 @@ constinit runtime::Errand<Request> LOADER{"wallpaper", load};
 
 } // namespace
 
-void request_image(std::string path, Size screen, uint8_t dim_percent) {
-    LOADER.request({std::move(path), screen, dim_percent});
+void request_image(std::string path, uint32_t uid, Size screen, uint8_t dim_percent) {
+    LOADER.request({std::move(path), uid, screen, dim_percent});
 }
 
 std::optional<LoadedWallpaper> take_loaded() {

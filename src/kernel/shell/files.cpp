@@ -12,10 +12,6 @@
 namespace kernel::shell {
 namespace {
 
-void refuse(std::string_view path) {
-    log::print("{}: izin yok (yönetici için: sudo)\n", path);
-}
-
 bool may_read(std::string_view path) {
     return fs::may_access(users::effective_uid(), path, fs::Access::Read);
 }
@@ -80,8 +76,8 @@ void cmd_write(std::string_view arguments) {
         return refuse(path);
 
     const std::string line = base::format("{}\n", parts->second);
-    const uint32_t uid = users::effective_uid();
-    if (const auto written = fs::write_all(path, base::as_bytes(line), uid, uid))
+    const auto write = [&](fs::vfs::File file) { return file.write_all(base::as_bytes(line)); };
+    if (const auto written = fs::open_as(users::effective_uid(), path, fs::vfs::REPLACE).and_then(write))
         log::print("wrote {} bytes to {}\n", line.size(), path);
     else
         log::print("write: {}: {}\n", path, written.error());
@@ -99,10 +95,11 @@ void cmd_mkdir(std::string_view name) {
 
 void cmd_rm(std::string_view name) {
     const std::string path = fs::normalize("/", name);
-    if (!fs::may_modify_entry(users::effective_uid(), path, true))
+    const auto allowed = fs::may_remove(users::effective_uid(), path);
+    if (!allowed && allowed.error() == fs::FsError::PermissionDenied)
         return refuse(path);
 
-    if (const auto removed = fs::remove(path); !removed)
+    if (const auto removed = allowed.and_then([&] { return fs::remove(path); }); !removed)
         log::print("rm: {}: {}\n", path, removed.error());
 }
 

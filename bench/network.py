@@ -1,15 +1,32 @@
-"""TCP over virtio-net, against the host's own stack behind the emulator's user networking."""
+"""TCP over virtio-net, against the host's own stack behind the emulator's user networking; and TCP on every card
+over a wire that loses, repeats and delays segments."""
 
 import re
+import sys
 
 from bench import REFERENCE, VIRTIO_NET, Figure, linux
+from tests.harness.lan import HOST, BadWire, Lan, send_all
 from tests.harness.scenarios import scenario_disk
+from tests.harness.shell import boot_shell
 
 PORT = 5001
 MEBIBYTES = 64
 
+LOSSY_MEBIBYTES = 8
+LOSSY_RATE = 0.04  # of each kind of fault
+LOSSY_RUNS = 10
+LOSSY_BUDGET_S = 60
+LOSSY_GIVE_UP_S = 240  # a run that takes longer counts as this long, and ends the card's runs
+CARDS = {"e1000": "e1000", "e1000e": "e1000e", "virtio-net": "virtio-net-pci", "rtl8139 (module)": "rtl8139"}
+TIMES = re.compile(r"received in (\d+) ns, sent in (\d+) ns")
+
 
 def measure(lab):
+    yield from clean_wire(lab)
+    yield from lossy_wire(lab)
+
+
+def clean_wire(lab):
     with lab.network.socket() as server:
         server.bind(("127.0.0.1", PORT))
         server.listen()
@@ -21,8 +38,42 @@ def measure(lab):
             connection.sendall(bytes(MEBIBYTES << 20))
             incoming.read(MEBIBYTES << 20)
 
-    times = machine.wait_for(re.compile(r"received in (\d+) ns, sent in (\d+) ns")).groups()
+    times = machine.wait_for(TIMES).groups()
     machine.pull_the_plug()
     receiving, sending = (MEBIBYTES * 1e9 / int(nanoseconds) for nanoseconds in times)
     yield Figure("TCP receive", receiving, "MiB/s", linux()["tcp_receive"], "Linux", at_least=1)
     yield Figure("TCP send", sending, "MiB/s")
+
+
+def lossy_wire(lab, cards=CARDS, runs=LOSSY_RUNS):
+    """The slowest of the runs on each card, in each direction. The host keeps nothing from one connection for the
+    next (its cache of what a path was like), so that each run stands alone."""
+    lan = Lan(lab)
+    lan.network.run(["sysctl", "-q", "-w", "net.ipv4.tcp_no_metrics_save=1"])
+    with BadWire(lan, LOSSY_RATE, lose_window_openers=False), lan.listen(PORT) as server:
+        for card, device in cards.items():
+            shell = boot_shell(lab, lab.disk("console", guests=["socket_checks"]), *lan.card(device, BadWire.BACKEND),
+                               **REFERENCE)
+            slowest = [0, 0]
+            for _ in range(runs):
+                shell.start(f"socket_checks speed {HOST} {PORT} {LOSSY_MEBIBYTES}")
+                direction = 0
+                try:
+                    with server.accept()[0] as connection, connection.makefile("rb") as incoming:
+                        connection.settimeout(LOSSY_GIVE_UP_S)
+                        send_all(connection, bytes(LOSSY_MEBIBYTES << 20), LOSSY_MEBIBYTES << 20)
+                        direction = 1
+                        incoming.read(LOSSY_MEBIBYTES << 20)
+                except TimeoutError:
+                    slowest[direction] = LOSSY_GIVE_UP_S
+                    print(f"  {card}: gave up after {LOSSY_GIVE_UP_S} s", file=sys.stderr, flush=True)
+                    break
+                times = [int(nanoseconds) / 1e9 for nanoseconds in shell.machine.wait_for(TIMES).groups()]
+                shell.finish()
+                print(f"  {card}: received in {times[0]:.1f} s, sent in {times[1]:.1f} s", file=sys.stderr, flush=True)
+                slowest = [max(old, new) for old, new in zip(slowest, times)]
+            shell.machine.pull_the_plug()
+
+            what = f"{LOSSY_MEBIBYTES} MiB at {LOSSY_RATE:.0%} loss, {card}, slowest of {runs}"
+            yield Figure(f"{what}, received", slowest[0], "s", LOSSY_BUDGET_S, "budget", at_most=1)
+            yield Figure(f"{what}, sent", slowest[1], "s", LOSSY_BUDGET_S, "budget", at_most=1)

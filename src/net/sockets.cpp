@@ -60,8 +60,11 @@ Result<Id> tcp_listen(uint16_t port) {
     return with_stack([&](Stack& stack) { return stack.tcp.listen(port); }, NO_STACK);
 }
 
+// An id that is no listener waits out the time like an empty queue, and only then gets its answer.
 Result<Id> tcp_accept(Id listener, uint64_t timeout_ms) {
-    return when_ready(&Tcp::can_accept, listener, timeout_ms, [&](Stack& stack) { return stack.tcp.accept(listener); });
+    const auto accept = [&](Stack& stack) { return stack.tcp.accept(listener); };
+    const Result<Id> accepted = when_ready(&Tcp::can_accept, listener, timeout_ms, accept);
+    return tcp::would_block(accepted) ? with_stack(accept, NO_STACK) : accepted;
 }
 
 Result<std::vector<uint8_t>> tcp_receive(Id id, size_t max, uint64_t timeout_ms) {

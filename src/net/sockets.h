@@ -14,7 +14,7 @@ constexpr uint64_t NO_TIMEOUT = UINT64_MAX;
 tcp::Result<tcp::Id> tcp_connect(wire::Ipv4 address, uint16_t port, uint64_t timeout_ms);
 tcp::Result<tcp::Id> tcp_listen(uint16_t port);
 
-// `WouldBlock` when the time is up.
+// `WouldBlock` when the time is up, and `UnknownSocket` then when the id is no listener.
 tcp::Result<tcp::Id> tcp_accept(tcp::Id listener, uint64_t timeout_ms);
 
 // Up to `max` bytes, which is at least 1; none at the end of the stream. `WouldBlock` when the time is up.

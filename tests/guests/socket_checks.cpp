@@ -14,6 +14,10 @@ using Socket = uint64_t;
 constexpr size_t CHUNK_SIZE = abi::MAX_TRANSFER_BYTES;
 constexpr uint16_t CLOSED_PORT = 1;
 
+uint64_t now_ns() {
+    return sys::call(Call::NowNs).value();
+}
+
 uint64_t number(std::string_view text) {
     return base::parse<uint64_t>(text).value();
 }
@@ -112,6 +116,11 @@ void errors(Arguments arguments) {
     CHECK(fails_with(sys::call(Call::Connect, nobody, 80, 100), Errno::TimedOut));
 
     const Socket socket = connect(arguments);
+    const uint64_t asked = now_ns();
+    CHECK(fails_with(sys::call(Call::Accept, socket, 300), Errno::BadDescriptor));
+    CHECK(now_ns() - asked >= 300'000'000);
+    CHECK(fails_with(sys::call(Call::Accept, socket, 0), Errno::BadDescriptor));
+
     std::array<uint8_t, 1> letter;
     CHECK(receive(socket, letter) == 1u && letter[0] == 'h');
     CHECK(receive(socket, {}) == 0u);
@@ -132,18 +141,17 @@ void speed(Arguments arguments) {
     const Socket socket = connect(arguments);
     const uint64_t total = number(arguments[2]) * base::MIB;
     std::vector<uint8_t> chunk(CHUNK_SIZE);
-    const auto now = [] { return sys::call(Call::NowNs).value(); };
 
-    const uint64_t start = now();
+    const uint64_t start = now_ns();
     for (uint64_t received = 0; received < total;)
         received += receive(socket, chunk).value();
 
-    const uint64_t turn = now();
+    const uint64_t turn = now_ns();
     for (uint64_t sent = 0; sent < total;)
         sent += send(socket, chunk).value();
     CHECK(receive(socket, chunk) == 0u);
 
-    io::print("received in {} ns, sent in {} ns\n", turn - start, now() - turn);
+    io::print("received in {} ns, sent in {} ns\n", turn - start, now_ns() - turn);
 }
 
 constexpr guest::Command COMMANDS[] = {{"mirror", mirror}, {"serve", serve}, {"errors", errors}, {"speed", speed}};

@@ -75,18 +75,28 @@ class Lan:
 
 
 class BadWire(threading.Thread):
-    """Goes between a card and the segment. It loses, repeats and delays TCP segments, and always loses the first one
-    that opens a closed window."""
+    """Goes between a card and the segment. It loses, repeats and delays TCP segments, each at `fault_rate`, and
+    unless told otherwise always loses the first one that opens a closed window. A delayed segment arrives after the
+    next one from the same side, or after DELAY_S when none follows: a wire makes a segment late, and never holds one
+    back for as long as its sender waits.
+
+    The card reaches it over a TCP stream, which carries each frame after its length in four bytes, so that frames for
+    a card whose receive ring is full wait in the stream instead of being lost beyond the rates asked for."""
 
     PORT = 4000
-    CARD_PORT = 4001
-    BACKEND = f"socket,udp=127.0.0.1:{PORT},localaddr=127.0.0.1:{CARD_PORT}"
-    FAULT_RATE = 0.01  # of each kind
+    BACKEND = f"socket,connect=127.0.0.1:{PORT}"
+    DELAY_S = 0.02
 
-    def __init__(self, lan):
+    def __init__(self, lan, fault_rate=0.01, lose_window_openers=True):
         super().__init__(daemon=True)
-        self._card = lan.network.socket(kind=socket.SOCK_DGRAM)
-        self._card.bind(("127.0.0.1", self.PORT))
+        self._fault_rate = fault_rate
+        self._lose_window_openers = lose_window_openers
+        self._listener = lan.network.socket()
+        self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self._listener.bind(("127.0.0.1", self.PORT))
+        self._listener.listen()
+        self._card = None  # the stream of the card that is connected now
+        self._from_card = b""
         self._tap = lan.network.tap(TAP)
         self._random = random.Random(1)
         self._running = True
@@ -102,7 +112,9 @@ class BadWire(threading.Thread):
     def __exit__(self, *_):
         self._running = False
         self.join()
-        self._card.close()
+        for stream in [self._card, self._listener]:
+            if stream:
+                stream.close()
         os.close(self._tap)
 
     def wait_for_closed_window(self, side):
@@ -116,16 +128,48 @@ class BadWire(threading.Thread):
             time.sleep(0.02)
 
     def run(self):
+        deliver = {"guest": lambda frame: os.write(self._tap, frame), "host": self._to_card}
         while self._running:
-            ready = select.select([self._card, self._tap], [], [], 0.1)[0]
+            card = self._card or self._listener
+            waiting = 0.005 if any(self._delayed.values()) else 0.1
+            ready = select.select([card, self._tap], [], [], waiting)[0]
             if ready:
                 self._last_carried = time.monotonic()
-            if self._card in ready:
-                for frame in self._mistreat("guest", self._card.recv(2048)):
-                    os.write(self._tap, frame)
+            if card is self._listener and card in ready:
+                self._card, self._from_card = self._listener.accept()[0], b""
+            elif card in ready:
+                for frame in self._frames_from_card():
+                    for arriving in self._mistreat("guest", frame):
+                        deliver["guest"](arriving)
             if self._tap in ready:
                 for frame in self._mistreat("host", os.read(self._tap, 2048)):
-                    self._card.sendto(frame, ("127.0.0.1", self.CARD_PORT))
+                    deliver["host"](frame)
+            for sender, delayed in self._delayed.items():
+                while delayed and delayed[0][1] <= time.monotonic():
+                    deliver[sender](delayed.pop(0)[0])
+
+    def _frames_from_card(self):
+        received = self._card.recv(65536)
+        if not received:  # the machine has gone; the next one connects again
+            self._card.close()
+            self._card = None
+            return []
+        self._from_card += received
+        frames = []
+        while len(self._from_card) >= 4:
+            end = 4 + struct.unpack_from("!I", self._from_card)[0]
+            if len(self._from_card) < end:
+                break
+            frames.append(self._from_card[4:end])
+            self._from_card = self._from_card[end:]
+        return frames
+
+    def _to_card(self, frame):
+        if self._card:
+            try:
+                self._card.sendall(struct.pack("!I", len(frame)) + frame)
+            except OSError:
+                pass  # the machine has gone
 
     def _mistreat(self, sender, frame):
         """Returns the frames that arrive now."""
@@ -137,15 +181,16 @@ class BadWire(threading.Thread):
             self.closed_windows.add(sender)
         elif sender in self._closed:
             self._closed.remove(sender)
-            return []
+            if self._lose_window_openers:
+                return []
 
-        late, self._delayed[sender] = self._delayed[sender], []
-        match int(self._random.random() / self.FAULT_RATE):
+        late, self._delayed[sender] = [held for held, _ in self._delayed[sender]], []
+        match int(self._random.random() / self._fault_rate):
             case 0:
                 return late
             case 1:
                 return [frame, *late, frame]
             case 2:
-                self._delayed[sender].append(frame)
+                self._delayed[sender].append((frame, time.monotonic() + self.DELAY_S))
                 return late
         return [frame, *late]

@@ -7,6 +7,7 @@ import re
 import socket
 import struct
 import subprocess
+import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 
@@ -60,17 +61,30 @@ def with_checksum(message, offset, pseudo_header=b""):
     return message[:offset] + (0xFFFF - total).to_bytes(2) + message[offset + 2 :]
 
 
+def forged_source(number):
+    return bytes([10, 200]) + number.to_bytes(2)
+
+
+def ip_frame_for_guest(source, protocol, payload):
+    header = struct.pack("!BBHHHBBH4s4s", 0x45, 0, 20 + len(payload), 0, 0, 64, protocol, 0, source,
+                         socket.inet_aton(GUEST))
+    return frame_for_guest(0x0800, with_checksum(header, 10) + payload)
+
+
+def forged_syn(number):
+    source = forged_source(number)
+    syn = struct.pack("!HHIIBBHHH", 1024 + number, PORT, number, 0, 5 << 4, 0x02, 1000, 0, 0)
+    pseudo_header = source + socket.inet_aton(GUEST) + struct.pack("!HH", 6, len(syn))
+    return ip_frame_for_guest(source, 6, with_checksum(syn, 16, pseudo_header))
+
+
 def hostile_frames(count):
     """Half-open connections, echo replies and ARP requests from forged addresses, and noise."""
     guest = socket.inet_aton(GUEST)
     for number in range(count):
-        source = bytes([10, 200]) + number.to_bytes(2)
-        syn = struct.pack("!HHIIBBHHH", 1024 + number, PORT, number, 0, 5 << 4, 0x02, 1000, 0, 0)
-        echo_reply = struct.pack("!BBHHH", 0, 0, 0, number, number)
-        for protocol, payload in [(6, with_checksum(syn, 16, source + guest + struct.pack("!HH", 6, len(syn)))),
-                                  (1, with_checksum(echo_reply, 2))]:
-            header = struct.pack("!BBHHHBBH4s4s", 0x45, 0, 20 + len(payload), 0, 0, 64, protocol, 0, source, guest)
-            yield frame_for_guest(0x0800, with_checksum(header, 10) + payload)
+        source = forged_source(number)
+        yield forged_syn(number)
+        yield ip_frame_for_guest(source, 1, with_checksum(struct.pack("!BBHHH", 0, 0, 0, number, number), 2))
         yield frame_for_guest(0x0806, struct.pack("!HHBBH6s4s6s4s", 1, 0x0800, 6, 4, 1, b"\2" * 6, source, b"", guest))
         yield frame_for_guest(0x0800, random.randbytes(number % 1400))
 
@@ -103,9 +117,7 @@ def test_a_card_gets_a_lease_the_time_and_megabytes(lab, device, model):
     wait_for_log(shell, CONFIGURED, times=2)
 
 
-# Not the module's card: its ring holds five frames, so this wire loses most of each burst, and the transfer then
-# waits on the host's retransmission timer, whose waits grow to minutes.
-@pytest.mark.parametrize("device", ["e1000", "e1000e", "virtio-net-pci"])
+@pytest.mark.parametrize("device", ["e1000", "e1000e", "virtio-net-pci", "rtl8139"])
 def test_a_transfer_survives_a_bad_wire_and_closed_windows(lab, device):
     lan = Lan(lab)
     with BadWire(lan) as wire, lan.listen(PORT, receive_buffer=100_000) as server, ThreadPoolExecutor() as pool:
@@ -158,14 +170,31 @@ class TestOneMachine:
                 assert PASSED in shell.finish()
                 assert re.search(rf"ESTABLISHED +\d+  {HOST}:{PORT} +262144 ", shell.run("netstat"))
 
-    def test_a_server_is_reachable_after_a_flood(self, lan, shell):
+    def test_a_server_is_reachable_through_a_flood(self, lan, shell):
+        """The forged SYNs fill the listener's backlog and keep it full: their handshakes would give up after a
+        minute, and the flood goes on for longer than the whole test."""
         shell.start(f"socket_checks serve {PORT}")
         shell.machine.wait_for("listening")
-        with lan.network.socket() as client:
-            client.settimeout(PATIENCE)
-            client.connect((GUEST, PORT))
-            lan.inject(hostile_frames(10_000))
-            expect_mirrored(client, MIB)
+        lan.inject(hostile_frames(10_000))
+
+        flooding = threading.Event()
+        flooding.set()
+
+        def flood():
+            while flooding.is_set():
+                lan.inject(map(forged_syn, range(200)))
+                time.sleep(0.1)
+
+        with ThreadPoolExecutor() as pool:
+            flooder = pool.submit(flood)
+            try:
+                with lan.network.socket() as client:
+                    client.settimeout(PATIENCE)
+                    client.connect((GUEST, PORT))
+                    expect_mirrored(client, MIB)
+            finally:
+                flooding.clear()
+            flooder.result()
         assert PASSED in shell.finish()
         assert f"{HOST}: seq=" in shell.run(f"ping {HOST} 2")
 

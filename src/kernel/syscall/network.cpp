@@ -1,5 +1,7 @@
 #include "kernel/syscall/network.h"
 
+#include "arch/x86_64/pit.h"
+#include "base/math.h"
 #include "net/dns/resolver.h"
 #include "net/net.h"
 #include "net/sockets.h"
@@ -32,6 +34,9 @@ using sched::process::Socket;
 constexpr uint64_t DEFAULT_CONNECT_MS = 10'000;
 constexpr uint64_t LONGEST_CONNECT_MS = 120'000;
 constexpr uint64_t MAX_NAME_BYTES = 255;
+constexpr uint64_t ACCEPT_SLICE_MS = 500;
+
+using arch::x86_64::pit::uptime_ms;
 
 uint64_t zero_means_forever(uint64_t timeout_ms) {
     return timeout_ms == 0 ? net::NO_TIMEOUT : timeout_ms;
@@ -68,9 +73,16 @@ SysResult sys_listen(uint16_t port) {
     return install_socket(TRY(net::tcp_listen(port)));
 }
 
+// In slices, so that a socket that is no listener is answered after one of them and not at the end of the time.
 SysResult sys_accept(uint64_t number, uint64_t timeout_ms) {
     const Socket listener = TRY(socket_of(number));
-    return install_socket(TRY(net::tcp_accept(listener->id, zero_means_forever(timeout_ms))));
+    const uint64_t deadline = base::saturating_add(uptime_ms(), zero_means_forever(timeout_ms));
+    for (;;) {
+        const uint64_t remaining = base::saturating_sub(deadline, uptime_ms());
+        const auto accepted = net::tcp_accept(listener->id, std::min(remaining, ACCEPT_SLICE_MS));
+        if (!net::tcp::would_block(accepted) || remaining <= ACCEPT_SLICE_MS || sched::pending_signal())
+            return install_socket(TRY(accepted));
+    }
 }
 
 SysResult sys_recv(uint64_t number, UserBuffer buffer, uint64_t timeout_ms) {

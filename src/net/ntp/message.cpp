@@ -3,7 +3,8 @@
 namespace net::ntp {
 namespace {
 
-constexpr size_t MODE = 0, STRATUM = 1, TRANSMIT_TIME = 40;
+constexpr size_t MODE = 0, STRATUM = 1, ORIGINATE_TIME = 24, TRANSMIT_TIME = 40;
+constexpr uint8_t CLIENT_VERSION_4 = 0x23;
 
 constexpr uint8_t MODE_BITS = 0b111;
 constexpr uint8_t FROM_SERVER = 4;
@@ -15,8 +16,16 @@ constexpr uint64_t HALF_SECOND = uint64_t{1} << 31;
 
 } // namespace
 
-std::optional<int64_t> parse(base::Bytes reply) {
+Packet request(uint64_t nonce) {
+    Packet packet{CLIENT_VERSION_4};
+    base::store_be<uint64_t>(packet, TRANSMIT_TIME, nonce);
+    return packet;
+}
+
+std::optional<int64_t> parse(base::Bytes reply, uint64_t nonce) {
     if (reply.size() < PACKET_SIZE || (reply[MODE] & MODE_BITS) != FROM_SERVER || reply[STRATUM] == KISS_OF_DEATH)
+        return std::nullopt;
+    if (base::load_be<uint64_t>(reply, ORIGINATE_TIME) != nonce)
         return std::nullopt;
 
     const auto timestamp = base::load_be<uint64_t>(reply, TRANSMIT_TIME);

@@ -11,10 +11,14 @@ namespace net::ntp {
 constexpr uint16_t PORT = 123;
 constexpr size_t PACKET_SIZE = 48;
 
-// Version 4, from a client; no other field is needed.
-constexpr std::array<uint8_t, PACKET_SIZE> REQUEST{0x23};
+using Packet = std::array<uint8_t, PACKET_SIZE>;
 
-// The server's time to the nearest Unix second; nothing when it does not know the time or will not tell.
-std::optional<int64_t> parse(base::Bytes reply);
+// Version 4, from a client. The server hands `nonce` back as the time the request left (RFC 5905), which shows that
+// the reply answers this request: a reply forged by someone who cannot see the request has to guess it.
+Packet request(uint64_t nonce);
+
+// The server's time to the nearest Unix second; nothing when it does not know the time or will not tell, or when the
+// reply is not to the request with `nonce`.
+std::optional<int64_t> parse(base::Bytes reply, uint64_t nonce);
 
 } // namespace net::ntp

@@ -32,11 +32,12 @@ std::string server_names() {
 // Sets the clock by one server, and gives the seconds by which it was wrong.
 std::optional<int64_t> set_clock_by(wire::Ipv4 server) {
     const UdpPort port = TRY(UdpPort::bind());
-    if (!port.send(server, PORT, REQUEST))
+    const uint64_t nonce = uint64_t{random_u32()} << 32 | random_u32();
+    if (!port.send(server, PORT, request(nonce)))
         return std::nullopt;
 
     const auto reply = TRY(port.receive_from(server, PORT, arch::x86_64::pit::uptime_ms() + REPLY_TIMEOUT_MS));
-    return drivers::rtc::set_unix_time(TRY(parse(reply)));
+    return drivers::rtc::set_unix_time(TRY(parse(reply, nonce)));
 }
 
 bool synchronize() {

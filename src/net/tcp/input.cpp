@@ -22,10 +22,10 @@ void Tcb::input(uint64_t now, const TcpSegment& segment) {
     if (state == State::SynSent)
         return input_in_syn_sent(now, segment);
 
-    // The byte of a window probe counts as sent once the peer shows that it took it.
-    if (segment.has(ACK) && segment.ack == probe_end) {
-        snd_max = std::max(snd_max, segment.ack, SequenceOrder{});
-        probe_end.reset();
+    // Our acknowledgment of its FIN was lost, and the peer still waits for one.
+    if (state == State::TimeWait && repeats_the_peers_fin(segment)) {
+        linger(now, State::TimeWait);
+        return acknowledge(now);
     }
 
     if (!is_acceptable(segment)) {
@@ -45,6 +45,7 @@ void Tcb::adopt_syn(const TcpSegment& syn) {
     mss = std::clamp(syn.mss.value_or(DEFAULT_MSS), MIN_MSS, OUR_MSS);
     cwnd = INITIAL_SEGMENTS * mss;
     snd_wnd = syn.window;
+    max_snd_wnd = snd_wnd;
     snd_wl1 = syn.seq;
     snd_wl2 = syn.ack;
 
@@ -82,7 +83,17 @@ void Tcb::input_synchronized(uint64_t now, const TcpSegment& segment) {
         establish(segment.ack);
         update_send_window(segment);
     }
-    if (after(segment.ack, snd_max))
+
+    // The byte of a window probe counts as sent once the peer shows that it took it.
+    if (segment.ack == probe_end) {
+        snd_max = std::max(snd_max, segment.ack, SequenceOrder{});
+        probe_end.reset();
+    }
+
+    // An acknowledgment of what was never sent, or of what the peer cannot still be acknowledging (RFC 5961), is
+    // answered with ours and the segment dropped: whoever only guessed a sequence number inside the window learns
+    // nothing from it, and a true peer that lost track sees where we are.
+    if (!is_plausible_ack(segment.ack))
         return acknowledge(now);
 
     process_ack(now, segment);
@@ -104,6 +115,15 @@ bool Tcb::is_acceptable(const TcpSegment& segment) const {
     if (segment.length() == 0)
         return segment.seq == rcv_nxt || in_window(segment.seq);
     return in_window(segment.seq) || in_window(segment.seq + segment.length() - 1);
+}
+
+bool Tcb::is_plausible_ack(uint32_t ack) const {
+    return !after(ack, snd_max) && !before(ack, snd_una - max_snd_wnd);
+}
+
+bool Tcb::repeats_the_peers_fin(const TcpSegment& segment) const {
+    return fin_received && segment.has(FIN) && segment.has(ACK) && !segment.has(RST | SYN) &&
+           segment.seq + segment.payload.size() + 1 == rcv_nxt && is_plausible_ack(segment.ack);
 }
 
 void Tcb::establish(uint32_t ack) {
@@ -166,6 +186,7 @@ void Tcb::process_duplicate_ack() {
 
 void Tcb::update_send_window(const TcpSegment& segment) {
     snd_wnd = uint32_t{segment.window} << snd_wscale;
+    max_snd_wnd = std::max(max_snd_wnd, snd_wnd);
     snd_wl1 = segment.seq;
     snd_wl2 = segment.ack;
     if (snd_wnd != 0)

@@ -37,6 +37,11 @@ void Tcb::open_passively(uint64_t now, const wire::TcpSegment& syn) {
     emit_syn();
 }
 
+void Tcb::open_from_cookie(const wire::TcpSegment& syn) {
+    state = State::SynReceived;
+    adopt_syn(syn);
+}
+
 Result<size_t> Tcb::send(uint64_t now, base::Bytes data) {
     if (error)
         return std::unexpected(*error);
@@ -66,7 +71,7 @@ Result<Received> Tcb::receive(uint64_t now, size_t max) {
     receive_buffer.drop(data.size());
 
     // Announcing every freed byte would make the peer send tiny segments.
-    const uint32_t window = receive_window();
+    const uint32_t window = advertised_window();
     const bool grew_much = base::saturating_sub(window, last_window) >= 2 * mss;
     const bool reopened = last_window < mss && mss <= window;
     if (grew_much || reopened)
@@ -89,8 +94,22 @@ bool Tcb::can_send() const {
     return error || (!is_opening() && send_buffer.size() < SEND_BUFFER_SIZE);
 }
 
+// Never more than MAX_WINDOW, though the buffer holds more. A sender that knows no selective acknowledgments learns of
+// one lost segment per round trip, and after a time-out sends everything again from the first hole; the more it may
+// have in flight, the more holes one loss episode has, and each one that is lost again costs it another time-out, twice
+// as long as the one before. A window of 128 KiB still keeps a fast link busy.
 uint32_t Tcb::receive_window() const {
-    return std::min<size_t>(UINT16_MAX << rcv_wscale, RECEIVE_BUFFER_SIZE - receive_buffer.size());
+    return std::min({size_t{UINT16_MAX} << rcv_wscale, RECEIVE_BUFFER_SIZE - receive_buffer.size(), MAX_WINDOW});
+}
+
+// While a segment is missing, each acknowledgment repeats the window of the last one, even when the owner has read
+// since: the peer counts only acknowledgments with the same window as duplicates (RFC 5681), and three of them make it
+// resend the missing segment at once instead of after its timer. The window so offered is never more than there is.
+// A window too small for a segment is not held, so that its opening is announced.
+uint32_t Tcb::advertised_window() const {
+    const uint32_t window = receive_window();
+    const bool hole = !out_of_order.empty() && last_ack == rcv_nxt && last_window >= mss;
+    return hole ? std::min(window, last_window) : window;
 }
 
 void Tcb::emit(uint32_t seq, uint8_t flags, Data payload) {
@@ -98,7 +117,7 @@ void Tcb::emit(uint32_t seq, uint8_t flags, Data payload) {
 
     const uint8_t shift = header.has(SYN) ? 0 : rcv_wscale;
     if (!header.has(RST))
-        header.window = std::min<uint32_t>(receive_window() >> shift, UINT16_MAX);
+        header.window = std::min<uint32_t>(advertised_window() >> shift, UINT16_MAX);
 
     if (header.has(SYN)) {
         header.mss = OUR_MSS;
@@ -110,6 +129,7 @@ void Tcb::emit(uint32_t seq, uint8_t flags, Data payload) {
         header.ack = rcv_nxt;
         ack_pending = false;
         last_window = header.window << shift;
+        last_ack = rcv_nxt;
     }
 
     ++segments_sent;

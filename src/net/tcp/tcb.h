@@ -15,6 +15,7 @@ namespace net::tcp {
 
 constexpr size_t SEND_BUFFER_SIZE = 256 * base::KIB;
 constexpr size_t RECEIVE_BUFFER_SIZE = base::MIB;
+constexpr size_t MAX_WINDOW = 128 * base::KIB;
 constexpr uint16_t OUR_MSS = 1460;
 constexpr uint16_t DEFAULT_MSS = 536;
 constexpr uint8_t OUR_WSCALE = 5;
@@ -64,6 +65,8 @@ struct Tcb {
     // The owner's operations.
     void open_actively(uint64_t now);
     void open_passively(uint64_t now, const wire::TcpSegment& syn);
+    // As if it had answered this SYN, whose answer left no state behind.
+    void open_from_cookie(const wire::TcpSegment& syn);
     Result<size_t> send(uint64_t now, base::Bytes data);
     Result<Received> receive(uint64_t now, size_t max);
     void abort();
@@ -101,6 +104,7 @@ struct Tcb {
     uint32_t snd_wnd = DEFAULT_MSS;
     uint32_t snd_wl1 = 0;
     uint32_t snd_wl2 = 0;
+    uint32_t max_snd_wnd = 0; // the widest the peer has ever offered
     uint8_t snd_wscale = 0;
     uint32_t mss = DEFAULT_MSS;
     ByteQueue send_buffer;             // from `snd_una` on
@@ -109,6 +113,7 @@ struct Tcb {
     uint32_t rcv_nxt = 0;
     uint8_t rcv_wscale = 0;
     uint32_t last_window = UINT16_MAX; // as last advertised
+    uint32_t last_ack = 0;             // and what that acknowledged
     ByteQueue receive_buffer;
     std::map<uint32_t, base::Buffer<>, SequenceOrder> out_of_order;
     size_t out_of_order_bytes = 0;
@@ -142,6 +147,7 @@ struct Tcb {
 private:
     uint32_t flight() const { return snd_nxt - snd_una; }
     uint32_t receive_window() const;
+    uint32_t advertised_window() const;
     bool fin_acknowledged() const { return fin_seq && after(snd_una, *fin_seq); }
 
     // output.cpp
@@ -159,6 +165,8 @@ private:
     void input_synchronized(uint64_t now, const wire::TcpSegment& segment);
     bool is_acceptable(const wire::TcpSegment& segment) const;
     bool acknowledges_new(uint32_t ack) const { return after(ack, snd_una) && !after(ack, snd_max); }
+    bool is_plausible_ack(uint32_t ack) const;
+    bool repeats_the_peers_fin(const wire::TcpSegment& segment) const;
     void establish(uint32_t ack);
     void process_ack(uint64_t now, const wire::TcpSegment& segment);
     void process_new_ack(uint64_t now, uint32_t ack);

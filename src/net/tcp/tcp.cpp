@@ -102,33 +102,79 @@ void Tcp::input(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment
     });
     if (entry == connections_.end())
         return input_without_connection(now, source, segment);
+    input_to(entry, now, segment);
+}
 
+void Tcp::input_to(Connections::iterator entry, uint64_t now, const wire::TcpSegment& segment) {
     auto& [id, tcb] = *entry;
     const bool was_opening = tcb.is_opening();
     tcb.input(now, segment);
 
     if (tcb.is_garbage())
-        erase(entry);
-    else if (tcb.listener && was_opening && !tcb.is_opening())
-        listeners_.at(*tcb.listener).queue.push_back(id);
+        return (void)erase(entry);
+    if (!tcb.listener || !was_opening || tcb.is_opening())
+        return;
+
+    // Cookies let more handshakes finish than the queue holds.
+    std::deque<Id>& queue = listeners_.at(*tcb.listener).queue;
+    if (queue.size() < BACKLOG)
+        return queue.push_back(id);
+    outbox_.send_reset_for(tcb.remote, segment);
+    erase(entry);
 }
 
 void Tcp::input_without_connection(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment) {
+    using wire::ACK, wire::RST, wire::SYN;
+
     const auto listener = listener_on(segment.destination_port);
-    if (!listener || segment.has(wire::ACK))
+    if (listener && segment.has(ACK) && !segment.has(RST | SYN)) {
+        if (const auto opening = cookies_.check(now, source, segment))
+            return open_from_cookie(now, *listener, source, segment, *opening);
+    }
+    if (!listener || segment.has(ACK))
         return outbox_.send_reset_for(source, segment);
-    if (segment.has(wire::RST) || !segment.has(wire::SYN))
+    if (segment.has(RST) || !segment.has(SYN))
         return;
 
+    // Forged SYNs alone can fill the backlog, and their handshakes take a minute to give up. Beyond it, a peer that
+    // answers from its true address is let in by a cookie, unless the queue of accepted handshakes is full itself.
     const size_t unaccepted = std::ranges::count(std::views::values(connections_), listener, &Tcb::listener);
-    if (unaccepted >= BACKLOG)
+    if (unaccepted >= BACKLOG) {
+        if (listeners_.at(*listener).queue.size() < BACKLOG)
+            answer_with_cookie(now, source, segment);
         return;
+    }
 
     Tcb& tcb =
         connections_.try_emplace(take_id(), outbox_, source, segment.source_port, segment.destination_port, random_())
             .first->second;
     tcb.listener = listener;
     tcb.open_passively(now, segment);
+}
+
+void Tcp::answer_with_cookie(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& syn) {
+    Tcb{outbox_, source, syn.source_port, syn.destination_port, cookies_.make(now, source, syn)}.open_passively(now,
+                                                                                                                syn);
+}
+
+void Tcp::open_from_cookie(uint64_t now, Id listener, wire::Ipv4 source, const wire::TcpSegment& segment,
+                           const SynCookies::Opening& opening) {
+    if (listeners_.at(listener).queue.size() >= BACKLOG)
+        return outbox_.send_reset_for(source, segment);
+
+    wire::TcpSegment syn{{.source_port = segment.source_port,
+                          .destination_port = segment.destination_port,
+                          .seq = opening.peer_iss,
+                          .flags = wire::SYN,
+                          .window = segment.window,
+                          .mss = opening.mss,
+                          .wscale = opening.wscale}};
+    const auto entry =
+        connections_.try_emplace(take_id(), outbox_, source, segment.source_port, segment.destination_port, opening.iss)
+            .first;
+    entry->second.listener = listener;
+    entry->second.open_from_cookie(syn);
+    input_to(entry, now, segment);
 }
 
 bool Tcp::poll(uint64_t now) {
@@ -156,7 +202,7 @@ bool Tcp::can_send(Id id) const {
 
 bool Tcp::can_accept(Id listener) const {
     const Listener* listening = lookup(listeners_, listener);
-    return !listening || !listening->queue.empty();
+    return listening && !listening->queue.empty();
 }
 
 std::optional<State> Tcp::state(Id id) const {

@@ -7,6 +7,7 @@
 
 #include "net/ports.h"
 #include "net/sources.h"
+#include "net/tcp/syn_cookies.h"
 #include "net/tcp/tcb.h"
 
 namespace net::tcp {
@@ -16,7 +17,7 @@ public:
     // How many connections a listener holds that are half open or not yet accepted.
     static constexpr size_t BACKLOG = 32;
 
-    Tcp(EphemeralPorts ports, Random random) : ports_(ports), random_(random) {}
+    Tcp(EphemeralPorts ports, Random random) : ports_(ports), random_(random), cookies_(random) {}
     Tcp(const Tcp&) = delete;
 
     Result<Id> connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t iss);
@@ -38,9 +39,11 @@ public:
     // Runs the timers, and says whether a connection ended.
     bool poll(uint64_t now);
 
-    // Each is true when its operation would not say `WouldBlock`.
+    // Each is true when its operation would not say `WouldBlock`, and also for an unknown id.
     bool readable(Id id) const;
     bool can_send(Id id) const;
+
+    // True when a connection waits; never for an id that is no listener.
     bool can_accept(Id listener) const;
 
     std::optional<State> state(Id id) const;
@@ -63,7 +66,11 @@ private:
 
     Id take_id();
     std::optional<Id> listener_on(uint16_t port) const;
+    void input_to(Connections::iterator entry, uint64_t now, const wire::TcpSegment& segment);
     void input_without_connection(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment);
+    void answer_with_cookie(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& syn);
+    void open_from_cookie(uint64_t now, Id listener, wire::Ipv4 source, const wire::TcpSegment& segment,
+                          const SynCookies::Opening& opening);
     Connections::iterator erase(Connections::iterator entry);
 
     Outbox outbox_;
@@ -72,6 +79,7 @@ private:
     Id next_id_ = 1;
     EphemeralPorts ports_;
     Random random_;
+    SynCookies cookies_;
 };
 
 // Runs two engines against each other in memory.

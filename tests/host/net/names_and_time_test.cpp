@@ -63,16 +63,23 @@ TEST(Dns, TheCacheLimitsLifetimesAndItsSize) {
     EXPECT_TRUE(!cache.find("brief", 0) && cache.find("lasting", 0));
 }
 
-TEST(Ntp, ReadsTheTimeOfBothErasFromServersThatKnowIt) {
-    const auto time_of = [](uint64_t timestamp, uint8_t first = 0x24, uint8_t stratum = 2) {
-        return ntp::parse(base::Writer{}.u8(first).u8(stratum).zeros(38).be<uint64_t>(timestamp).bytes());
+TEST(Ntp, ReadsTheTimeOfBothErasFromServersThatKnowItAndAnswerThisRequest) {
+    constexpr uint64_t NONCE = 0x0123'4567'89AB'CDEF;
+    const auto request = ntp::request(NONCE);
+    EXPECT_EQ(request[0], 0x23);
+    EXPECT_EQ(base::load_be<uint64_t>(request, 40), NONCE);
+
+    const auto time_of = [](uint64_t timestamp, uint8_t first = 0x24, uint8_t stratum = 2, uint64_t echoed = NONCE) {
+        auto reply = base::Writer{}.u8(first).u8(stratum).zeros(22).be<uint64_t>(echoed).zeros(8);
+        return ntp::parse(reply.be<uint64_t>(timestamp).bytes(), NONCE);
     };
     constexpr uint64_t IN_2026 = uint64_t{3'976'214'400} << 32;
 
     EXPECT_EQ(time_of(IN_2026 + 0x7FFF'FFFF), 1'767'225'600);
     EXPECT_EQ(time_of(IN_2026 + 0x8000'0000), 1'767'225'601);
     EXPECT_EQ(time_of(uint64_t{1} << 32), 2'085'978'497);
-    EXPECT_FALSE(time_of(0) || time_of(IN_2026, 0x23) || time_of(IN_2026, 0x24, 0) || ntp::parse({}));
+    EXPECT_FALSE(time_of(0) || time_of(IN_2026, 0x23) || time_of(IN_2026, 0x24, 0) || ntp::parse({}, NONCE));
+    EXPECT_FALSE(time_of(IN_2026, 0x24, 2, 0) || time_of(IN_2026, 0x24, 2, NONCE + 1));
 }
 
 } // namespace

@@ -192,6 +192,66 @@ TEST_F(Connection, DoesNotWaitForEverForThePeersFin) {
     EXPECT_FALSE(engine.state(id));
 }
 
+// What an attacker off the path can send: a guessed sequence number inside the window, with whatever acknowledgment.
+TEST_F(Connection, TakesDataOnlyWithAnAcknowledgmentThatThePeerCanHaveSent) {
+    const struct {
+        uint32_t ack;
+        bool taken;
+    } cases[] = {
+        {0u - (1u << 30), false},
+        {0u - 60'001, false}, // beyond the widest window that the peer has offered
+        {0u - 60'000, true},  // an old acknowledgment that was overtaken
+        {0, true},
+        {1, false}, // of a byte never sent
+    };
+
+    uint32_t received = 0;
+    for (const auto& [ack, taken] : cases) {
+        const auto answer = hear({.seq = received, .ack = ack, .data = "data"});
+        received += taken ? 4 : 0;
+        ASSERT_EQ(answer.size(), 1u) << ack;
+        EXPECT_EQ(answer[0].header.ack, PEER_START + received) << ack;
+        EXPECT_EQ(engine.readable(id), taken) << ack;
+        if (taken)
+            read();
+    }
+}
+
+TEST_F(Connection, CountsTheByteOfAProbeAsSentOnlyWhenAnAcceptableSegmentTakesIt) {
+    hear({.window = 0});
+    write(100);
+    ASSERT_EQ(wait(MIN_RTO).at(0).payload.size(), 1u);
+
+    EXPECT_EQ(hear({.seq = 100'000, .ack = 1, .window = 0}).at(0).header.ack, PEER_START);
+    EXPECT_EQ(tcb().snd_max, OUR_START);
+
+    const Outgoing rest = hear({.ack = 1}).at(0);
+    EXPECT_TRUE(rest.header.seq == OUR_START + 1 && rest.payload.size() == 99);
+}
+
+TEST_F(Connection, WaitsAgainInTimeWaitWhenThePeerRepeatsItsFin) {
+    engine.close(now, id);
+    hear({.ack = 1});
+    hear({.flags = ACK | FIN, .ack = 1});
+    ASSERT_EQ(engine.state(id), State::TimeWait);
+
+    const struct {
+        uint32_t seq;
+        uint32_t ack;
+        bool restarts;
+    } repeats[] = {{0, 1, true}, {1, 1, true}, {0, 0u - (1u << 30), false}, {100'000, 1, false}};
+    for (const auto& [seq, ack, restarts] : repeats) {
+        wait(4000);
+        const uint64_t deadline = *tcb().linger_deadline;
+        const auto answer = hear({.flags = ACK | FIN, .seq = seq, .ack = ack});
+        ASSERT_EQ(answer.size(), 1u);
+        EXPECT_EQ(answer[0].header.ack, PEER_START + 1);
+        EXPECT_EQ(*tcb().linger_deadline, restarts ? now + 10'000 : deadline) << seq << " " << ack;
+    }
+    wait(10'000);
+    EXPECT_FALSE(engine.state(id));
+}
+
 TEST_F(Connection, ClosesAtTheSameTimeAsItsPeer) {
     engine.close(now, id);
     hear({.flags = ACK | FIN});
@@ -229,7 +289,8 @@ TEST(Tcp, AListenerLimitsItsBacklogAndHandsOutOnlyLiveConnections) {
 
     for (uint16_t from = 1; from <= 100; ++from)
         hear(from, SYN, from == 2 ? 20 : 9000);
-    EXPECT_EQ(engine.outgoing().size(), Tcp::BACKLOG);
+    EXPECT_EQ(engine.sockets().size(), 1 + Tcp::BACKLOG);
+    EXPECT_EQ(engine.outgoing().size(), 100u); // beyond the backlog, with cookies
 
     for (const uint16_t from : {1, 2, 3, 4})
         hear(from, ACK);
@@ -241,6 +302,118 @@ TEST(Tcp, AListenerLimitsItsBacklogAndHandsOutOnlyLiveConnections) {
     engine.close(0, listener);
     EXPECT_EQ(engine.outgoing().size(), Tcp::BACKLOG - 3); // resets
     EXPECT_EQ(engine.sockets().size(), 2u);
+}
+
+// The peer counts an acknowledgment as a duplicate only when its window is the same, so it stays so while reading
+// frees room, until the missing segment comes.
+TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
+    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    const Id id = engine.connect(0, PEER, PORT, 0).value();
+    const uint16_t port = engine.connection(id)->local_port;
+    engine.input(0, PEER, {{PORT, port, PEER_START - 1, 1, SYN | ACK, 60'000, MSS, 0}});
+    const auto hear = [&](uint32_t seq, size_t size) {
+        engine.outgoing().clear();
+        const Data data(size);
+        engine.input(0, PEER, {{PORT, port, PEER_START + seq, 1, ACK, 60'000}, data});
+        return engine.outgoing().at(0).header;
+    };
+    const auto read = [&] {
+        engine.outgoing().clear();
+        (void)engine.receive(0, id, RECEIVE_BUFFER_SIZE);
+        return engine.outgoing();
+    };
+    const auto window_after = [](size_t buffered) {
+        return std::min(RECEIVE_BUFFER_SIZE - buffered, MAX_WINDOW) >> OUR_WSCALE;
+    };
+
+    // Only a buffer that is nearly full offers less than the largest window.
+    constexpr uint32_t UNREAD = RECEIVE_BUFFER_SIZE - MAX_WINDOW / 2;
+    for (uint32_t seq = 0; seq < UNREAD; seq += std::min<uint32_t>(MAX_WINDOW / 2, UNREAD - seq))
+        hear(seq, std::min<uint32_t>(MAX_WINDOW / 2, UNREAD - seq));
+    const wire::TcpHeader first = hear(UNREAD + 1000, 1000);
+    EXPECT_TRUE(first.ack == PEER_START + UNREAD && first.window == window_after(UNREAD));
+    EXPECT_TRUE(read().empty());
+    const wire::TcpHeader second = hear(UNREAD + 2000, 1000);
+    EXPECT_TRUE(second.ack == first.ack && second.window == first.window);
+
+    const wire::TcpHeader filled = hear(UNREAD, 1000);
+    EXPECT_TRUE(filled.ack == PEER_START + UNREAD + 3000 && filled.window == window_after(3000));
+}
+
+// A flood of forged SYNs fills the backlog, and a true peer still gets in with a cookie; a forged acknowledgment
+// does not.
+TEST(Tcp, LetsATruePeerInThroughAFloodOfForgedSyns) {
+    constexpr wire::Ipv4 FORGER{{10, 66, 0, 1}};
+    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    const Id listener = engine.listen(PORT).value();
+    for (uint16_t from = 1; from <= 1000; ++from)
+        engine.input(0, FORGER, {{from, PORT, from, 0, SYN, 1000}});
+    ASSERT_EQ(engine.sockets().size(), 1 + Tcp::BACKLOG);
+
+    const uint16_t from = 7000;
+    const uint64_t sent = 10'000;
+    engine.outgoing().clear();
+    engine.input(sent, PEER, {{from, PORT, 41, 0, SYN, 1000, 1400, 7}});
+    const wire::TcpHeader answer = engine.outgoing().at(0).header;
+    ASSERT_EQ(answer.flags, SYN | ACK);
+    EXPECT_TRUE(answer.ack == 42 && answer.mss && answer.wscale);
+    const uint32_t cookie = answer.seq;
+
+    const struct {
+        wire::Ipv4 source;
+        uint16_t port;
+        uint32_t seq;
+        uint32_t ack;
+        uint64_t after;
+    } forgeries[] = {
+        {PEER, from, 42, cookie + 2, 0},   {PEER, from, 43, cookie + 1, 0},       {PEER, from + 1, 42, cookie + 1, 0},
+        {FORGER, from, 42, cookie + 1, 0}, {PEER, from, 42, cookie + 1, 130'000}, // two periods later
+    };
+    for (const auto& forged : forgeries) {
+        engine.outgoing().clear();
+        engine.input(sent + forged.after, forged.source, {{forged.port, PORT, forged.seq, forged.ack, ACK, 1000}});
+        ASSERT_EQ(engine.outgoing().size(), 1u);
+        EXPECT_EQ(engine.outgoing()[0].header.flags, RST);
+        EXPECT_TRUE(would_block(engine.accept(listener)));
+    }
+
+    engine.input(sent + SynCookies::PERIOD_MS, PEER,
+                 {{from, PORT, 42, cookie + 1, ACK | PSH, 1000}, base::as_bytes(std::string_view{"hello"})});
+    const Id id = engine.accept(listener).value();
+    const Tcb& tcb = *engine.connection(id);
+    EXPECT_EQ(tcb.state, State::Established);
+    EXPECT_TRUE(tcb.mss == 1400 && tcb.snd_wscale == 7 && tcb.rcv_wscale == OUR_WSCALE && tcb.snd_wnd == 1000 << 7);
+    EXPECT_EQ(std::get<Data>(engine.receive(0, id, 10).value()), Data({'h', 'e', 'l', 'l', 'o'}));
+}
+
+TEST(Tcp, QueuesNoMoreThanTheBacklogWhenCookiesHaveLetHandshakesFinish) {
+    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    const Id listener = engine.listen(PORT).value();
+    const auto open = [&](uint16_t from) {
+        engine.outgoing().clear();
+        engine.input(0, PEER, {{from, PORT, 0, 0, SYN, 1000}});
+        return engine.outgoing().at(0).header.seq;
+    };
+    const auto finish = [&](uint16_t from, uint32_t iss) {
+        engine.outgoing().clear();
+        engine.input(0, PEER, {{from, PORT, 1, iss + 1, ACK, 1000}});
+        return engine.outgoing();
+    };
+
+    std::vector<uint32_t> half_open;
+    for (uint16_t from = 1; from <= Tcp::BACKLOG; ++from)
+        half_open.push_back(open(from));
+    for (uint16_t from = 101; from <= 100 + Tcp::BACKLOG; ++from)
+        EXPECT_TRUE(finish(from, open(from)).empty());
+    EXPECT_EQ(engine.sockets().at(0).receive_queue, Tcp::BACKLOG);
+
+    engine.input(0, PEER, {{200, PORT, 0, 0, SYN, 1000}});
+    EXPECT_TRUE(engine.outgoing().empty());
+    const auto answer = finish(1, half_open[0]);
+    EXPECT_TRUE(answer.size() == 1 && answer[0].header.has(RST));
+    EXPECT_EQ(engine.sockets().size(), 1 + 2 * Tcp::BACKLOG - 1);
+    EXPECT_EQ(engine.sockets().at(0).receive_queue, Tcp::BACKLOG);
+    EXPECT_EQ(engine.accept(listener), engine.sockets().at(Tcp::BACKLOG).id);
 }
 
 // One end of a transfer in both directions.

@@ -18,12 +18,16 @@ using sched::process::OpenFile;
 
 constexpr size_t MAX_LINE_BYTES = 4096;
 
-// The keys belong to whoever is signed in. A program left behind by an earlier session, or another user's, must not
-// take what the next user types, his name and password at the login prompt among them.
+// The keys belong to whoever is signed in, and while nobody is, to the login prompt. A program left behind by an
+// earlier session, or another user's, must not take what the next user types, his name and password among them. On
+// a machine without accounts nobody signs in, and the keys are the program's that the kernel started.
 bool may_read_keys() {
     const uint32_t uid = current().uid;
-    const std::optional<users::Session> session = users::current_session();
-    return uid == users::ROOT_UID || (session && session->uid == uid);
+    if (uid == users::ROOT_UID)
+        return true;
+    if (const std::optional<users::Session> session = users::current_session())
+        return session->uid == uid;
+    return users::list().empty();
 }
 
 // One line as it is typed, with its "\n". Ctrl+D on an empty line gives nothing, which is the end of the input.

@@ -3,7 +3,7 @@
 //   leftover copy TEXT   puts TEXT on the clipboard
 //   leftover paste       shows what the clipboard holds
 //   leftover stay        leaves a child behind, which waits for the session to end and then reaches for the keys and
-//                        the clipboard of whoever comes next
+//                        the clipboard of whoever comes next, and tries to restart the machine
 #include <array>
 
 #include "abi/window.h"
@@ -35,7 +35,8 @@ void stay() {
 
     std::array<char, 64> typed;
     const int64_t keys = number_of(sys::call(Call::Read, 0, std::span{typed}));
-    say("after the session: keys {}, clipboard {}", keys, number_of(paste(text)));
+    const int64_t reboot = number_of(sys::call(Call::KernelCommand, std::string_view{"reboot"}));
+    say("after the session: keys {}, clipboard {}, reboot {}", keys, number_of(paste(text)), reboot);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ def test_a_program_left_behind_gets_neither_the_next_users_keys_nor_the_clipboar
     # The child waits at the login prompt, where it must not take the name and the password as they are typed.
     shell.switch_user("veli")
     assert "leftover: paste 0 []" in shell.run("leftover paste")
-    wait_until(lambda: "leftover: after the session: keys -13, clipboard -13" in shell.machine.serial, "the child")
+    wait_until(lambda: "leftover: after the session: keys -13, clipboard -13, reboot -2" in shell.machine.serial, "the child")
 
     shell.run("leftover copy velinin")
     assert "leftover: paste 7 [velinin]" in shell.run("leftover paste")

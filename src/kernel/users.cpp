@@ -281,6 +281,13 @@ base::Result<> reload() {
     return {};
 }
 
+void log_failed_attempt(std::string_view name) {
+    if (find_by(&User::name, name))
+        log::serial("login: failed attempt for '{}'\n", name);
+    else
+        log::serial("login: failed attempt for a name that no account has\n");
+}
+
 std::vector<Session> list() {
     std::vector<Session> rows;
     for (const auto accounts = USERS.lock(); const User& account : *accounts)

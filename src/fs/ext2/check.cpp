@@ -135,19 +135,24 @@ private:
             pending.pop_back();
             ++report_.directories;
 
-            // A directory that is sound but out of reach must not have its files treated as lost.
-            const auto entries = volume_.read_dir(directory);
-            if (!entries && repair_ && (entries.error() == Error::Io || entries.error() == Error::NoSpace))
-                return std::unexpected(entries.error());
-            if (!entries) {
-                problem("inode {}: dizin okunamadı (bozuk)", directory);
-                continue;
-            }
-
-            for (const DirEntry& entry : *entries) {
-                if (TRY(check_entry(directory, entry)))
+            // The listing goes a page at a time; what fails in the walk itself ends the check.
+            std::optional<Error> walk_failed;
+            const auto listed = volume_.for_each_entry(directory, [&](const DirEntry& entry) -> Result<void> {
+                const auto is_new_directory = check_entry(directory, entry);
+                if (!is_new_directory)
+                    return std::unexpected(*(walk_failed = is_new_directory.error()));
+                if (*is_new_directory)
                     pending.push_back(entry.inode);
-            }
+                return {};
+            });
+            if (walk_failed)
+                return std::unexpected(*walk_failed);
+
+            // A directory that is sound but out of reach must not have its files treated as lost.
+            if (!listed && repair_ && (listed.error() == Error::Io || listed.error() == Error::NoSpace))
+                return std::unexpected(listed.error());
+            if (!listed)
+                problem("inode {}: dizin okunamadı (bozuk)", directory);
         }
         return {};
     }

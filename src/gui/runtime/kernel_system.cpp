@@ -88,7 +88,7 @@ KernelSystem::Outcome KernelSystem::check(const Credentials& credentials) {
     if (auto account = users::authenticate(credentials.name, credentials.password))
         return *account;
 
-    log::serial("login: failed attempt for '{}'\n", credentials.name);
+    users::log_failed_attempt(credentials.name);
     sched::sleep_ms(FAILED_LOGIN_DELAY_MS);
     return std::unexpected("Kullanıcı adı ya da parola hatalı.");
 }

@@ -54,6 +54,22 @@ void cmd_ls(std::string_view name) {
     if (!may_read(path))
         return refuse(path);
 
+    // A directory of a volume's own is read a page at a time, so that one of any size needs little memory. /dev and
+    // directories with mount points below take the whole listing, which adds those.
+    if (path != "/" && !path.starts_with("/dev") && fs::child_mounts(path).empty()) {
+        auto directory = fs::vfs::File::open(path, fs::vfs::READ);
+        for (uint64_t index = 0; directory; ++index) {
+            const auto entry = directory->dir_entry(index);
+            if (!entry)
+                return log::print("ls: {}: {}\n", path, entry.error());
+            if (!*entry)
+                return;
+            print_entry(**entry);
+        }
+        if (directory.error() != fs::FsError::NotFound)
+            return log::print("ls: {}: {}\n", path, directory.error());
+    }
+
     const auto entries = fs::read_dir(path);
     if (!entries)
         return log::print("ls: {}: {}\n", path, entries.error());

@@ -192,6 +192,19 @@ TEST_F(Vfs, MountPointsShowAsDirectories) {
     EXPECT_EQ(error_of(fs::mkdir_as("/devices", 0, 0, 0755)), PermissionDenied);
 }
 
+TEST_F(Vfs, AnOpenDirectoryListsPageByPage) {
+    EXPECT_TRUE(fs::mkdir_as("/boot/many", 0, 0, 0755));
+    Texts expected;
+    for (size_t number = 0; number < fs::LISTING_PAGE + 10; ++number)
+        put(expected.emplace_back(base::format("/boot/many/f{}", number)), "");
+
+    File many = File::open("/boot/many", vfs::READ).value();
+    for (size_t index = 0; index < expected.size(); ++index)
+        ASSERT_EQ("/boot/many/" + many.dir_entry(index).value()->name, expected[index]) << index;
+    EXPECT_FALSE(many.dir_entry(expected.size()).value());
+    EXPECT_EQ("/boot/many/" + many.dir_entry(1).value()->name, expected[1]);
+}
+
 TEST_F(Vfs, OpenFlags) {
     for (const std::string path : {"/file", "/boot/file", "/media/sata0p3/file"}) {
         SCOPED_TRACE(path);

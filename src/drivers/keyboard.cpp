@@ -49,9 +49,9 @@ KeyEvent wait_event() {
     return *event;
 }
 
-std::optional<KeyEvent> wait_event_interruptible() {
+std::optional<KeyEvent> wait_event_interruptible(base::FunctionRef<bool()> may_take) {
     std::optional<KeyEvent> event;
-    READERS.wait_until([&] { return event || sched::pending_signal() || (event = poll_event()); });
+    READERS.wait_until([&] { return event || sched::pending_signal() || !may_take() || (event = poll_event()); });
     return event;
 }
 

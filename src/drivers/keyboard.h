@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "base/bytes.h"
+#include "base/function_ref.h"
 #include "base/ring.h"
 #include "drivers/key_event.h"
 #include "kernel/initcall.h"
@@ -30,8 +31,9 @@ void inject(base::Bytes scan_codes);
 std::optional<KeyEvent> poll_event();
 KeyEvent wait_event();
 
-// Like wait_event, but gives nothing when the calling process gets a signal first.
-std::optional<KeyEvent> wait_event_interruptible();
+// Like wait_event, but gives nothing when the calling process gets a signal first, or once `may_take` says no. It is
+// asked before each key is taken, so a reader that has lost the right to the keys takes none of them.
+std::optional<KeyEvent> wait_event_interruptible(base::FunctionRef<bool()> may_take);
 
 void set_layout(bool us);
 bool is_us_layout();

@@ -5,6 +5,7 @@
 #include "gui/runtime/shared.h"
 #include "gui/wake.h"
 #include "kernel/pipe.h"
+#include "kernel/users.h"
 #include "memory/layout.h"
 #include "memory/pmm.h"
 
@@ -67,7 +68,12 @@ using ChannelHandle = std::shared_ptr<Channel>;
 
 // A channel stays here after the desktop has removed its window, until the program closes it or ends.
 constinit sync::SpinLock<std::vector<ChannelHandle>> CHANNELS;
-constinit sync::SpinLock<std::string> CLIPBOARD;
+
+struct Clipboard {
+    std::string text;
+    uint64_t session = 0; // the sign-in or sign-out after which it was copied
+};
+constinit sync::SpinLock<Clipboard> CLIPBOARD;
 
 // A desktop that was started anew uses the same ids again, so the newest channel is the one that is meant.
 Result<ChannelHandle> find_channel(uint64_t pid, WindowId id) {
@@ -121,6 +127,16 @@ Result<> change_window(uint64_t pid, WindowId id, base::FunctionRef<Result<>(Des
 bool may_open_windows(Desktop& desktop, uint32_t uid) {
     const std::optional<Session> session = desktop.system.session();
     return uid == 0 || (session && session->uid == uid);
+}
+
+// The session whose clipboard the caller may use. It is read before the check, so that a session that begins in
+// between makes the caller's text an old one rather than the new session's.
+Result<uint64_t> clipboard_session(uint32_t uid) {
+    const uint64_t generation = kernel::users::GENERATION;
+    const std::optional<kernel::users::Session> session = kernel::users::current_session();
+    if (uid != kernel::users::ROOT_UID && !(session && session->uid == uid))
+        return std::unexpected(Errno::AccessDenied);
+    return generation;
 }
 
 } // namespace
@@ -215,13 +231,16 @@ void forget_process(uint64_t pid) {
         wake();
 }
 
-std::string clipboard_get() {
-    return *CLIPBOARD.lock();
+Result<std::string> clipboard_get(uint32_t uid) {
+    const uint64_t session = TRY(clipboard_session(uid));
+    const auto clipboard = CLIPBOARD.lock();
+    return clipboard->session == session ? clipboard->text : std::string{};
 }
 
-void clipboard_set(std::string_view text) {
-    std::string kept{base::utf8::truncate(text, abi::MAX_CLIPBOARD_BYTES)};
-    CLIPBOARD.lock()->swap(kept);
+Result<> clipboard_set(uint32_t uid, std::string_view text) {
+    Clipboard copied{std::string{base::utf8::truncate(text, abi::MAX_CLIPBOARD_BYTES)}, TRY(clipboard_session(uid))};
+    std::swap(*CLIPBOARD.lock(), copied);
+    return {};
 }
 
 } // namespace gui::app

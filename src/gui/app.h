@@ -44,8 +44,9 @@ Result<> close(uint64_t pid, uint64_t id);
 // The caller checks who may turn it on.
 Result<> set_kiosk(uint64_t pid, uint64_t id, bool on);
 
-// There is one clipboard for all programs.
-std::string clipboard_get();
-void clipboard_set(std::string_view text);
+// The clipboard belongs to the session: only root and the signed-in user reach it, and what one session copied is
+// gone for the next, as soon as somebody signs in or out. Anybody else gets `AccessDenied`.
+Result<std::string> clipboard_get(uint32_t uid);
+Result<> clipboard_set(uint32_t uid, std::string_view text);
 
 } // namespace gui::app

@@ -146,9 +146,11 @@ void linger(kovra::gui::Window& window) {
     while (desktop::query()->get("user.name").value_or(user) == user)
         sys::sleep_ms(100);
 
-    say("lingering: event {}, window {}, setting {}", +window.event(0)->kind,
+    std::array<char, 16> pasted;
+    say("lingering: event {}, window {}, setting {}, clipboard {}", +window.event(0)->kind,
         number_of(sys::call(Call::WinCreate, 100, 100, TITLE)),
-        number_of(sys::call(Call::DesktopSet, std::string_view{"dark"}, std::string_view{"0"})));
+        number_of(sys::call(Call::DesktopSet, std::string_view{"dark"}, std::string_view{"0"})),
+        number_of(sys::call(Call::Clipboard, abi::ClipboardOperation::Get, std::span{pasted})));
     process::exit(0);
 }
 

@@ -245,7 +245,7 @@ def test_after_a_restart_the_settings_hold_and_a_second_user_starts_afresh(machi
     machine.type("linger\n")
     machine.wait_for("login: waiting")
     machine.type("can\nsifre\n")
-    machine.wait_for("setup: lingering: event 5, window -13, setting -13")
+    machine.wait_for("setup: lingering: event 5, window -13, setting -13, clipboard -13")
 
     with machine.holding("alt"):
         machine.press("tab")

@@ -9,6 +9,8 @@
 #include "kernel/shell/redirect.h"
 #include "kernel/shell/rights.h"
 #include "kernel/shell/shell.h"
+#include "kernel/syscall/caller.h"
+#include "kernel/users.h"
 #include "log/log.h"
 
 namespace kernel::shell {
@@ -41,7 +43,7 @@ void run_program(std::string_view word, std::string_view rest) {
     report_exit(*path, started->completion->wait());
 }
 
-// Three commands are open to programs only in their harmless forms.
+// Some commands are open to programs only in their harmless forms, or only to some callers.
 bool allows_arguments(std::string_view name, std::string_view rest) {
     const auto words = base::words(rest);
     if (name == "aml")
@@ -50,6 +52,13 @@ bool allows_arguments(std::string_view name, std::string_view rest) {
         return words.empty() || words[0] == "mode" || words[0] == "modes";
     if (name == "fsck")
         return !std::ranges::contains(words, "-y") || caller_is_root();
+
+    // Restarting, powering off and taking the screen over are the signed-in user's, as on the desktop, and root's: not
+    // those of a program that another user, or an earlier session, left behind.
+    if (name == "reboot" || name == "shutdown" || name == "console" || name == "desktop") {
+        const auto session = users::current_session();
+        return caller_is_root() || (session && session->uid == syscall::caller_uid());
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "fs/shared_file.h"
 #include "gui/wake.h"
 #include "kernel/syscall/network.h"
+#include "kernel/users.h"
 #include "log/log.h"
 
 namespace kernel::syscall {
@@ -17,13 +18,29 @@ using sched::process::OpenFile;
 
 constexpr size_t MAX_LINE_BYTES = 4096;
 
+// The keys belong to whoever is signed in, and while nobody is, to the login prompt. A program left behind by an
+// earlier session, or another user's, must not take what the next user types, his name and password among them. On
+// a machine without accounts nobody signs in, and the keys are the program's that the kernel started.
+bool may_read_keys() {
+    const uint32_t uid = current().uid;
+    if (uid == users::ROOT_UID)
+        return true;
+    if (const std::optional<users::Session> session = users::current_session())
+        return session->uid == uid;
+    return users::list().empty();
+}
+
 // One line as it is typed, with its "\n". Ctrl+D on an empty line gives nothing, which is the end of the input.
 Result<std::string> read_line() {
     using drivers::keyboard::KeyKind;
 
     std::string line;
     for (;;) {
-        const auto key = TRY_OR(drivers::keyboard::wait_event_interruptible(), Errno::Interrupted);
+        const auto taken = drivers::keyboard::wait_event_interruptible(may_read_keys);
+        if (!taken)
+            return std::unexpected(may_read_keys() ? Errno::Interrupted : Errno::AccessDenied);
+
+        const drivers::keyboard::KeyEvent key = *taken;
         if (key.kind == KeyKind::Enter) {
             log::write_console("\n");
             return line + '\n';

@@ -136,12 +136,12 @@ SysResult sys_poll(UserIn<abi::PollEntry> entries, uint64_t count, uint64_t time
 
 SysResult sys_clipboard(uint64_t operation, UserBuffer buffer) {
     if (operation == std::to_underlying(abi::ClipboardOperation::Get))
-        return buffer.offer(gui::app::clipboard_get());
+        return buffer.offer(TRY(gui::app::clipboard_get(current().uid)));
     if (operation != std::to_underlying(abi::ClipboardOperation::Set) || buffer.length > abi::MAX_CLIPBOARD_BYTES)
         return std::unexpected(Errno::Invalid);
 
     const UserText text{buffer.address, buffer.length};
-    gui::app::clipboard_set(base::utf8::lossy(TRY(text.read_cut(abi::MAX_CLIPBOARD_BYTES))));
+    TRY(gui::app::clipboard_set(current().uid, base::utf8::lossy(TRY(text.read_cut(abi::MAX_CLIPBOARD_BYTES)))));
     return 0;
 }
 

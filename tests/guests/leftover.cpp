@@ -1,0 +1,62 @@
+// A program that tries to keep something of its user's session after the user has signed out. Its log lines begin
+// with "leftover: ".
+//   leftover copy TEXT   puts TEXT on the clipboard
+//   leftover paste       shows what the clipboard holds
+//   leftover stay        leaves a child behind, which waits for the session to end and then reaches for the keys and
+//                        the clipboard of whoever comes next, and tries to restart the machine
+#include <array>
+
+#include "abi/window.h"
+#include "base/format.h"
+#include "user/src/process.h"
+
+namespace {
+
+using namespace kovra;
+using abi::Call;
+
+template <class... Args>
+void say(base::FormatString<Args...> pattern, const Args&... args) {
+    sys::log("leftover: " + base::format(pattern, args...));
+}
+
+int64_t number_of(const Result<uint64_t>& result) {
+    return result ? *result : std::to_underlying(result.error());
+}
+
+Result<uint64_t> paste(std::array<char, 64>& text) {
+    return sys::call(Call::Clipboard, abi::ClipboardOperation::Get, std::span{text});
+}
+
+void stay() {
+    std::array<char, 64> text;
+    while (paste(text))
+        sys::sleep_ms(20);
+
+    std::array<char, 64> typed;
+    const int64_t keys = number_of(sys::call(Call::Read, 0, std::span{typed}));
+    const int64_t reboot = number_of(sys::call(Call::KernelCommand, std::string_view{"reboot"}));
+    say("after the session: keys {}, clipboard {}, reboot {}", keys, number_of(paste(text)), reboot);
+}
+
+} // namespace
+
+int kovra::main(Arguments arguments) {
+    const std::string_view command = arguments.size() > 1 ? std::string_view{arguments[1]} : "";
+    std::array<char, 64> text;
+
+    if (command == "copy" && arguments.size() > 2) {
+        say("copy {}", number_of(sys::call(Call::Clipboard, abi::ClipboardOperation::Set, arguments[2])));
+    } else if (command == "paste") {
+        const int64_t length = number_of(paste(text));
+        say("paste {} [{}]", length, std::string_view{text.data(), size_t(std::clamp<int64_t>(length, 0, 64))});
+    } else if (command == "stay") {
+        if (process::fork().value() == 0)
+            stay();
+        else
+            say("left a child behind");
+    } else {
+        return 2;
+    }
+    return 0;
+}

@@ -107,6 +107,7 @@ def test_a_huge_picture_is_refused_before_it_is_decoded(machine):
 
     before = free_memory()
     command(machine, "wallpaper image:/tmp/huge.png", "set 0", app="pane-1200x700")
-    machine.wait_for("wallpaper: /tmp/huge.png: 8192x8192 is far larger than the 1280x800 screen")
-    machine.wait_for("wallpaper: cannot read /tmp/huge.png")
+    # The loader may answer before the setting does.
+    wait_until(lambda: "wallpaper: cannot read /tmp/huge.png\n" in machine.serial, "the refusal")
+    assert "wallpaper: /tmp/huge.png: 8192x8192 is far larger than the 1280x800 screen\n" in machine.serial
     assert abs(free_memory() - before) < 1 << 20

@@ -238,23 +238,40 @@ TEST_F(Ext2Check, RemovesAnEntryBeyondTheLastInode) {
     EXPECT_TRUE(image.is_sound());
 }
 
-TEST_F(Ext2Check, ReportsASharedBlockButLeavesIt) {
-    image.debugfs("sif tree/sub/leaf block[0] 2");
+TEST_F(Ext2Check, CopiesASharedBlockForTheLaterClaim) {
+    image.debugfs("sif tree/sub/leaf block[0] 2\nsif file block[3] 1002");
+    const std::string file_block = image.get("/file").value().substr(3 * 1024, 1024);
     check(true);
-    EXPECT_FALSE(check(false).clean());
     EXPECT_TRUE(said.contains("blok 2 birden fazla yerde kullanılıyor (inode 16)")) << said;
+    EXPECT_TRUE(check(false).clean()) << said;
+    EXPECT_TRUE(image.is_sound());
+
+    // The first claim keeps the block, and the later one a copy, so that neither can write into the other.
+    const fs::NodeHandle leaf = image->open("/tree/sub/leaf").value();
+    ASSERT_TRUE(image->write(*leaf, 0, base::as_bytes("LEAF")));
+    EXPECT_TRUE(image.is_sound());
+    EXPECT_EQ(image.get("/file").value().substr(3 * 1024, 1024), file_block);
 }
 
-TEST_F(Ext2Check, KeepsAnInodeThatItCannotReattach) {
+TEST_F(Ext2Check, ReplacesALostAndFoundThatIsAFile) {
     ASSERT_TRUE(image->remove("/lost+found"));
     image.put("/lost+found", "in the way");
     image.debugfs("unlink file");
     check(true);
+    EXPECT_TRUE(said.contains("'lost+found'")) << said;
 
-    ASSERT_TRUE(image->remove("/lost+found"));
-    check(true);
     EXPECT_TRUE(image.get("/lost+found/#15") == CONTENTS);
+    EXPECT_EQ(image.names("/lost+found").size(), 2);
+    EXPECT_EQ(image.get("/lost+found/#11"), "in the way");
+    EXPECT_TRUE(check(false).clean()) << said;
     EXPECT_TRUE(image.is_sound());
+}
+
+TEST_F(Ext2Check, SaysWhatItCouldNotRepair) {
+    image.debugfs("sif <2> mode 0100644");
+    const CheckReport report = check(true);
+    EXPECT_NE(report.unrepaired, 0) << said;
+    EXPECT_TRUE(said.contains("sorun onarılamadı")) << said;
 }
 
 } // namespace

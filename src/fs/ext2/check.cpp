@@ -3,6 +3,7 @@
 // repaired. A repair never takes a block from the inode that claimed it first, and never hands out a block that any
 // inode names; after repairing, the volume is checked once more and whatever is left is reported as unrepaired.
 #include <map>
+#include <numeric>
 #include <set>
 
 #include "base/buffer.h"
@@ -15,18 +16,45 @@ namespace fs::ext2 {
 namespace {
 
 constexpr std::string_view LOST_AND_FOUND = "lost+found";
+constexpr InodeNumber BAD_BLOCKS_INODE = 1;
+constexpr InodeNumber JOURNAL_INODE = 8;
+constexpr uint32_t COMPATIBLE_JOURNAL = 0x0004;
+constexpr uint32_t COMPATIBLE_IMAGIC_INODES = 0x0002;
+constexpr uint32_t FLAG_IMAGIC = 0x2000;
+constexpr uint32_t FLAG_IMMUTABLE = 0x10; // Only files and directories may have these two.
+constexpr uint32_t FLAG_APPEND_ONLY = 0x20;
 constexpr uint16_t LOST_AND_FOUND_MODE = MODE_DIRECTORY | 0700;
+constexpr uint16_t ROOT_MODE = MODE_DIRECTORY | 0755;
 
 constexpr uint32_t COMPATIBLE_DIRECTORY_INDEX = 0x0020;
 constexpr uint32_t FLAG_EXTENTS = 0x80000;
 constexpr uint32_t FLAG_INLINE_DATA = 0x10000000;
+constexpr uint32_t FLAG_ENCRYPTED = 0x800;
+constexpr uint32_t FLAG_CASEFOLD = 0x40000000;
+// Flags of features that a volume this driver mounts never has.
+constexpr uint32_t FOREIGN_FLAGS = FLAG_EXTENTS | FLAG_INLINE_DATA | FLAG_ENCRYPTED | FLAG_CASEFOLD;
 
 // Raw inode fields that this volume's features leave unused, and that must therefore be zero.
 constexpr Field<uint32_t> FRAGMENT_ADDRESS{112};
 constexpr Field<uint16_t> BLOCKS_HIGH{116};
 constexpr Field<uint16_t> ATTRIBUTE_BLOCK_HIGH{118};
+constexpr Field<uint32_t> DIRECTORY_SIZE_HIGH{108};
+
+// Times of records longer than 128 bytes: the seconds, and the field whose low two bits extend them.
+constexpr std::array<std::pair<Field<uint32_t>, Field<uint32_t>>, 4> EXTRA_TIMES{{
+    {{12}, {132}}, // change
+    {{16}, {136}}, // modification
+    {{8}, {140}},  // access
+    {{144}, {148}}, // creation
+}};
+constexpr uint32_t EPOCH_BITS = 0x3;
 
 constexpr Field<uint32_t> LAST_ORPHAN{232};
+
+// Groups whose bitmaps or inode table are yet to be written, which needs a feature that this driver refuses.
+constexpr Field<uint16_t> DESCRIPTOR_FLAGS{18};
+constexpr uint16_t UNINITIALISED = 0x3;
+constexpr size_t DESCRIPTOR_UNUSED = 20; // From here on, the fields of checksums and of groups not yet written.
 
 constexpr Field<uint32_t> ATTRIBUTE_BLOCKS{8}; // of an attribute block: how many blocks it spans
 
@@ -104,6 +132,11 @@ public:
     Checker(Ext2& volume, Reporter reporter, bool repair)
         : volume_(volume), geometry_(volume.geometry_), reporter_(reporter), repair_(repair) {}
 
+    ~Checker() {
+        if (!repair_)
+            volume_.cache_.roll_back();
+    }
+
     Result<CheckReport> run() {
         TRY(prepare());
 
@@ -118,6 +151,8 @@ public:
         };
         const base::OnExit trust_bitmaps{[&] { volume_.in_use_ = nullptr; }};
         TRY(resolve_shared_blocks());
+        TRY(rebuild_resize_inode());
+        TRY(rebuild_root());
         TRY(fill_directory_holes());
 
         seen_.add(ROOT_INODE);
@@ -155,7 +190,9 @@ private:
         InodeNumber owner;
         bool first_claims; // Whether the blocks are being claimed, or only counted again.
         uint32_t bad_pointers = 0;
-        uint64_t blocks = 0; // Data and indirect blocks.
+        uint32_t detached = 0; // Pointers to indirect blocks that an earlier inode claimed.
+        uint64_t blocks = 0;   // Data and indirect blocks.
+        uint64_t data = 0;
         std::optional<uint64_t> last = std::nullopt;
         std::set<BlockNumber> entered = {};
     };
@@ -252,13 +289,18 @@ private:
 
             problem("grup {}: tanımı bozuk", number);
             const std::optional<Group> copy = TRY(backup_descriptor(number));
-            if (!copy || !repair_)
+            if (!copy)
                 return std::unexpected(Error::Corrupt);
 
             Group mended = stored;
             mended.block_bitmap = copy->block_bitmap;
             mended.inode_bitmap = copy->inode_bitmap;
             mended.inode_table = copy->inode_table;
+            if (!repair_) {
+                // Only in memory, so that the rest can be looked at; it is forgotten when the check ends.
+                TRY(volume_.write_group(number, mended));
+                continue;
+            }
             TRY(volume_.transact([&] { return volume_.write_group(number, mended); }));
             ++report_.fixes;
             say("grup {}: tanımı yedekten alındı", number);
@@ -297,20 +339,48 @@ private:
 
     Result<void> scan_inode(InodeNumber number) {
         Inode inode = TRY(volume_.inode(number));
-        if (is_reserved(number)) {
+        if (number == RESIZE_INODE && has_resize_inode())
+            return scan_resize_inode(inode);
+        if (is_reserved(number) && number != BAD_BLOCKS_INODE) {
+            // The other reserved inodes are unused on a volume without a journal, and their records empty.
             live_.add(number);
-            if (inode.mode == 0 && inode.pointers == Inode{}.pointers)
+            if (number == JOURNAL_INODE && TRY(has_feature(COMPATIBLE_JOURNAL)))
                 return {};
-            // The resize inode's blocks are the reserved descriptor blocks, which are metadata already.
-            TreeWalk walk{number, number != RESIZE_INODE};
-            TRY(walk_blocks(inode, walk));
-            ++report_.inodes;
+            const base::Bytes record = TRY(volume_.cache_.read_at(TRY(volume_.inode_location(number)),
+                                                                  CLASSIC_INODE_SIZE));
+            if (std::ranges::any_of(record, [](uint8_t byte) { return byte != 0; }) &&
+                fixable("inode {}: ayrılmış inode boş değil", number))
+                TRY(clear_inode(number, false));
             return {};
+        }
+        if (number == BAD_BLOCKS_INODE) {
+            live_.add(number);
+            ++report_.inodes;
+            if (inode.mode != 0 || inode.links != 0 || inode.flags != 0 || inode.deletion_time != 0 ||
+                inode.attribute_block != 0 || inode.uid != 0 || inode.gid != 0) {
+                if (fixable("inode {}: bozuk blok listesi geçersiz, boşaltıldı", number))
+                    TRY(clear_inode(number, false));
+                return {};
+            }
+            TreeWalk walk{number, true};
+            TRY(walk_blocks(inode, walk));
+            if (walk.bad_pointers != 0 && fixable("inode {}: {} geçersiz blok işaretçisi", number, walk.bad_pointers))
+                TRY(write_inode(number, inode));
+            return check_sizes(number, inode, walk);
+        }
+
+        if (number == ROOT_INODE && !inode.is_directory()) {
+            if (!TRY(starts_like_directory(number, inode.pointers[0])))
+                return root_is_lost();
+            if (fixable("inode {}: türü {:o}, ama kök dizin", number, inode.mode)) {
+                inode.mode = MODE_DIRECTORY | (is_known_type(inode.mode) ? inode.mode & ~MODE_TYPE : 0755);
+                TRY(write_inode(number, inode));
+            }
         }
 
         // An inode that was never released keeps its blocks, and gets a name again if it has none.
         const bool kept = inode.deletion_time == 0 && is_known_type(inode.mode) && TRY(is_marked_used(number));
-        if (inode.links == 0 && !kept)
+        if (inode.links == 0 && !kept && number != ROOT_INODE)
             return check_free_inode(number, inode);
         if (!is_known_type(inode.mode)) {
             if (number == ROOT_INODE)
@@ -319,8 +389,17 @@ private:
                 TRY(clear_inode(number));
             return {};
         }
+        if (TRY(is_really_directory(number, inode)) && fixable("inode {}: türü {:o}, ama bir dizin", number, inode.mode)) {
+            inode.mode = MODE_DIRECTORY | (inode.mode & ~MODE_TYPE);
+            TRY(write_inode(number, inode));
+        }
         if (number == ROOT_INODE && !inode.is_directory())
             return root_is_lost();
+        if (inode.is_symlink() && !TRY(is_sound_link(inode))) {
+            if (fixable("inode {}: sembolik bağ bozuk, silindi", number))
+                TRY(clear_inode(number));
+            return {};
+        }
 
         live_.add(number);
         ++report_.inodes;
@@ -345,12 +424,123 @@ private:
         if (walk.bad_pointers != 0) {
             report_.problems += walk.bad_pointers;
             say("inode {}: {} geçersiz blok işaretçisi", number, walk.bad_pointers);
-            if (repair_) {
-                report_.fixes += walk.bad_pointers;
-                TRY(write_inode(number, inode));
-            }
+            report_.fixes += repair_ ? walk.bad_pointers : 0;
         }
+        if (repair_ && walk.bad_pointers + walk.detached != 0)
+            TRY(write_inode(number, inode));
         return check_sizes(number, inode, walk);
+    }
+
+    // The resize inode
+
+    // What the resize inode must hold: its double indirect block lists the reserved descriptor blocks, and each of
+    // those lists its own copies in the groups that hold a copy of the superblock.
+    struct ResizeLayout {
+        Inode inode;
+        std::vector<std::pair<BlockNumber, std::vector<BlockNumber>>> reserved; // each with its copies
+    };
+
+    ResizeLayout resize_layout(BlockNumber table) const {
+        const uint64_t descriptors = geometry_.descriptor_blocks();
+        const uint64_t per_block = geometry_.pointers_per_block();
+        ResizeLayout layout{};
+        std::vector<uint32_t> copies;
+        for (uint32_t group = 1; group < geometry_.group_count; ++group) {
+            if (has_copy(group))
+                copies.push_back(group);
+        }
+        for (uint32_t index = 0; index < geometry_.reserved_descriptor_blocks; ++index) {
+            const BlockNumber primary = geometry_.first_data_block + 1 + descriptors + index;
+            std::vector<BlockNumber> backups;
+            for (const uint32_t group : copies)
+                backups.push_back(geometry_.first_block_of(group) + 1 + descriptors + index);
+            layout.reserved.emplace_back(primary, std::move(backups));
+        }
+
+        Inode& inode = layout.inode;
+        inode.mode = MODE_REGULAR | 0600;
+        inode.links = 1;
+        inode.size = (DIRECT_POINTERS + per_block + per_block * per_block) * geometry_.block_size;
+        inode.pointers[DIRECT_POINTERS + 1] = table;
+        inode.sectors = (1 + layout.reserved.size() * (1 + copies.size())) * geometry_.sectors_per_block();
+        return layout;
+    }
+
+    // The block that a reserved descriptor block holds as the resize inode's indirect block.
+    std::vector<uint8_t> listing(std::span<const BlockNumber> blocks, const std::vector<size_t>& entries) const {
+        std::vector<uint8_t> bytes(geometry_.block_size);
+        for (size_t index = 0; index < blocks.size(); ++index)
+            Field<uint32_t>{entries[index] * sizeof(BlockNumber)}.set(bytes, blocks[index]);
+        return bytes;
+    }
+
+    std::vector<uint8_t> table_of(const ResizeLayout& layout) const {
+        std::vector<BlockNumber> blocks;
+        std::vector<size_t> entries;
+        for (size_t index = 0; index < layout.reserved.size(); ++index) {
+            blocks.push_back(layout.reserved[index].first);
+            entries.push_back((geometry_.descriptor_blocks() + index) % geometry_.pointers_per_block());
+        }
+        return listing(blocks, entries);
+    }
+
+    std::vector<uint8_t> copies_of(const std::vector<BlockNumber>& backups) const {
+        std::vector<size_t> entries(backups.size());
+        std::iota(entries.begin(), entries.end(), 0);
+        return listing(backups, entries);
+    }
+
+    bool has_resize_inode() const {
+        return geometry_.reserved_descriptor_blocks != 0;
+    }
+
+    Result<void> scan_resize_inode(const Inode& inode) {
+        live_.add(RESIZE_INODE);
+        ++report_.inodes;
+        const BlockNumber table = inode.pointers[DIRECT_POINTERS + 1];
+        bool sound = is_inside(table) && !used_blocks_.has(table);
+        const ResizeLayout layout = resize_layout(table);
+        const Inode& wanted = layout.inode;
+        sound = sound && inode.mode == wanted.mode && inode.links == wanted.links && inode.size == wanted.size &&
+                inode.pointers == wanted.pointers && inode.sectors == wanted.sectors && inode.deletion_time == 0 &&
+                inode.flags == 0 && inode.attribute_block == 0;
+        if (sound)
+            sound = TRY(read_block(table)) == table_of(layout);
+        for (size_t index = 0; sound && index < layout.reserved.size(); ++index)
+            sound = TRY(read_block(layout.reserved[index].first)) == copies_of(layout.reserved[index].second);
+
+        if (sound) {
+            used_blocks_.add(table);
+            return {};
+        }
+        resize_mended_ = fixable("inode {}: boyut değiştirme inode'u bozuk", RESIZE_INODE);
+        return {};
+    }
+
+    // Builds the resize inode afresh, with a block of its own for the table.
+    Result<void> rebuild_resize_inode() {
+        if (!resize_mended_)
+            return {};
+
+        return volume_.transact([&]() -> Result<void> {
+            const BlockNumber table = TRY(volume_.alloc_bit(Bitmap::Blocks, 0));
+            used_blocks_.add(table);
+            const ResizeLayout layout = resize_layout(table);
+            base::copy(TRY(volume_.cache_.claim(table)), table_of(layout));
+            for (const auto& [primary, backups] : layout.reserved)
+                base::copy(TRY(volume_.cache_.modify(TRY(volume_.checked(primary)))), copies_of(backups));
+
+            const uint64_t position = TRY(volume_.inode_location(RESIZE_INODE));
+            const base::MutableBytes record = TRY(volume_.cache_.modify_at(position, geometry_.inode_size));
+            const uint32_t time = volume_.clock_();
+            std::ranges::fill(record, 0);
+            if (record.size() > CLASSIC_INODE_SIZE)
+                Inode::EXTRA_SIZE.set(record, Inode::EXTRA_SIZE_VALUE);
+            Inode inode = layout.inode;
+            inode.access_time = inode.change_time = inode.modification_time = time;
+            inode.serialize(record);
+            return {};
+        });
     }
 
     Result<bool> is_marked_used(InodeNumber number) {
@@ -358,11 +548,68 @@ private:
         return test_bit(TRY(volume_.cache_.read(group.inode_bitmap)), (number - 1) % geometry_.inodes_per_group);
     }
 
+    // A device, pipe or socket whose first block starts with "." and ".." has lost its type.
+    Result<bool> is_really_directory(InodeNumber number, const Inode& inode) {
+        if (inode.owns_blocks(geometry_) || inode.is_symlink())
+            return false;
+        return starts_like_directory(number, inode.pointers[0]);
+    }
+
+    Result<bool> starts_like_directory(InodeNumber number, BlockNumber block) {
+        if (!is_inside(block))
+            return false;
+        const base::Bytes bytes = TRY(volume_.cache_.read(block));
+        const auto dot = Record::parse(bytes);
+        if (!dot || dot->inode != number || dot->name != "." || dot->length != DOT_LENGTH)
+            return false;
+        const auto dot_dot = Record::parse(bytes.subspan(DOT_LENGTH));
+        return dot_dot && NAME_LENGTH.get(bytes.subspan(DOT_LENGTH)) == 2 && dot_dot->name == "..";
+    }
+
+    // A link's target fills its size exactly, in the pointers or in one block.
+    Result<bool> is_sound_link(const Inode& inode) {
+        const auto fills = [&](base::Bytes room) {
+            return inode.size > 0 && inode.size < room.size() &&
+                   std::ranges::find(room, 0) - room.begin() == static_cast<ptrdiff_t>(inode.size);
+        };
+        // A target that fits in the pointers is kept there.
+        const base::Bytes pointers{reinterpret_cast<const uint8_t*>(inode.pointers.data()), sizeof inode.pointers};
+        if (inode.size < pointers.size())
+            return !inode.owns_blocks(geometry_) && fills(pointers);
+        if (!inode.owns_blocks(geometry_) || !is_inside(inode.pointers[0]) || std::ranges::any_of(std::span{inode.pointers}.subspan(1), std::identity{}))
+            return false;
+        return fills(TRY(volume_.cache_.read(inode.pointers[0])));
+    }
+
     // The root cannot be rebuilt; the check goes on, and the rest of the volume is mended as far as it can be.
     Result<void> root_is_lost() {
-        problem("inode {}: kök dizin bozuk", ROOT_INODE);
-        live_.add(ROOT_INODE);
         root_lost_ = true;
+        live_.add(ROOT_INODE);
+        directories_.add(ROOT_INODE);
+        modes_[ROOT_INODE] = ROOT_MODE;
+        ++directories_per_group_[0];
+        report_.fixes += repair_;
+        problem("inode {}: kök dizin bozuk", ROOT_INODE);
+        return {};
+    }
+
+    // An empty root in place of one that is beyond repair; what it held goes to /lost+found.
+    Result<void> rebuild_root() {
+        if (!root_lost_ || !repair_)
+            return {};
+        TRY(volume_.transact([&]() -> Result<void> {
+            const BlockNumber block = TRY(volume_.alloc_bit(Bitmap::Blocks, 0));
+            used_blocks_.add(block);
+            write_dots(TRY(volume_.cache_.claim(block)), ROOT_INODE, ROOT_INODE);
+
+            const uint32_t time = volume_.clock_();
+            Inode root{.mode = ROOT_MODE, .size = geometry_.block_size, .links = 2};
+            root.access_time = root.change_time = root.modification_time = time;
+            root.sectors = geometry_.sectors_per_block();
+            root.pointers[0] = block;
+            return volume_.write_new_inode(ROOT_INODE, root);
+        }));
+        root_lost_ = false;
         return {};
     }
 
@@ -381,14 +628,20 @@ private:
         return {};
     }
 
-    Result<void> clear_inode(InodeNumber number) {
+    Result<void> clear_inode(InodeNumber number, bool deleted = true) {
         return volume_.transact([&]() -> Result<void> {
             const base::MutableBytes record =
                 TRY(volume_.cache_.modify_at(TRY(volume_.inode_location(number)), geometry_.inode_size));
             std::ranges::fill(record, 0);
-            Inode{.deletion_time = now()}.serialize(record);
+            if (deleted)
+                Inode{.deletion_time = now()}.serialize(record);
             return {};
         });
+    }
+
+    Result<bool> has_feature(uint32_t compatible) {
+        const base::Bytes superblock = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
+        return superblock::COMPATIBLE_FEATURES.get(superblock) & compatible;
     }
 
     // Answers whether `inode` changed.
@@ -396,15 +649,18 @@ private:
         const uint32_t before = inode.flags;
         if (inode.flags & Inode::FLAG_HASHED_INDEX && !TRY(has_sound_index(inode)))
             inode.flags &= ~Inode::FLAG_HASHED_INDEX;
-        inode.flags &= ~(FLAG_EXTENTS | FLAG_INLINE_DATA);
+        inode.flags &= ~FOREIGN_FLAGS;
+        if (!inode.is_regular() && !inode.is_directory())
+            inode.flags &= ~(FLAG_IMMUTABLE | FLAG_APPEND_ONLY);
+        if (!TRY(has_feature(COMPATIBLE_IMAGIC_INODES)))
+            inode.flags &= ~FLAG_IMAGIC;
         if (inode.flags == before)
             return false;
         return fixable("inode {}: geçersiz bayraklar {:x} (olması gereken {:x})", number, before, inode.flags);
     }
 
     Result<bool> has_sound_index(const Inode& inode) {
-        const base::Bytes superblock = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
-        if (!inode.is_directory() || !(superblock::COMPATIBLE_FEATURES.get(superblock) & COMPATIBLE_DIRECTORY_INDEX))
+        if (!inode.is_directory() || !TRY(has_feature(COMPATIBLE_DIRECTORY_INDEX)))
             return false;
         if (!is_inside(inode.pointers[0]))
             return false;
@@ -425,7 +681,23 @@ private:
         const size_t room = geometry_.inode_size - CLASSIC_INODE_SIZE;
         const uint16_t extra = room > 0 ? Inode::EXTRA_SIZE.get(record) : 0;
         const bool bad_extra = extra % 4 != 0 || extra > room;
-        if (!stray && !bad_extra)
+        const size_t mended_extra = bad_extra ? std::min<size_t>(Inode::EXTRA_SIZE_VALUE, room) : extra;
+        const auto far_times = [&](base::MutableBytes bytes) {
+            bool found = false;
+            for (const auto& [seconds, high] : EXTRA_TIMES) {
+                if (CLASSIC_INODE_SIZE + mended_extra < high.offset + 4)
+                    continue;
+                // The seconds are negative and the epoch bits large: a time before 1970 that was stored badly.
+                const bool far = seconds.get(bytes) >> 31 && (high.get(bytes) & EPOCH_BITS) == EPOCH_BITS;
+                if (far)
+                    high.set(bytes, high.get(bytes) & ~EPOCH_BITS);
+                found |= far;
+            }
+            return found;
+        };
+        std::vector<uint8_t> copy{std::from_range, record};
+        const bool far = far_times(copy);
+        if (!stray && !bad_extra && !far)
             return {};
         if (!fixable("inode {}: kullanılmayan alanlar dolu", number))
             return {};
@@ -436,7 +708,8 @@ private:
             BLOCKS_HIGH.set(bytes, 0);
             ATTRIBUTE_BLOCK_HIGH.set(bytes, 0);
             if (bad_extra)
-                Inode::EXTRA_SIZE.set(bytes, std::min<size_t>(Inode::EXTRA_SIZE_VALUE, room));
+                Inode::EXTRA_SIZE.set(bytes, mended_extra);
+            far_times(bytes);
             return {};
         });
     }
@@ -458,16 +731,37 @@ private:
                 inode.size = wanted;
                 changed = true;
             }
-            if (walk.blocks < walk.last.value_or(0) + 1)
+            if (walk.data < walk.last.value_or(0) + 1)
                 holes_.push_back(number);
-        } else if (inode.is_regular() && walk.last && inode.size < *walk.last * block_size) {
-            const uint64_t wanted = (*walk.last + 1) * block_size;
+
+        } else if (!inode.owns_blocks(geometry_) && !inode.is_symlink()) {
+            if (inode.size != 0 && fixable("inode {}: boyut {} (olması gereken 0)", number, inode.size)) {
+                inode.size = 0;
+                changed = true;
+            }
+        } else if (inode.is_regular() &&
+                   ((walk.last && inode.size < *walk.last * block_size) || inode.size > volume_.max_size(inode))) {
+            const uint64_t wanted = walk.last ? (*walk.last + 1) * block_size : 0;
             if (fixable("inode {}: boyut {} (olması gereken {})", number, inode.size, wanted)) {
                 inode.size = wanted;
                 changed = true;
             }
         }
+        if (!inode.is_regular())
+            TRY(clear_size_high(number));
         return changed ? write_inode(number, inode) : Result<void>{};
+    }
+
+    // The high half of the size is a regular file's alone.
+    Result<void> clear_size_high(InodeNumber number) {
+        const uint64_t position = TRY(volume_.inode_location(number));
+        const uint32_t high = DIRECTORY_SIZE_HIGH.get(TRY(volume_.cache_.read_at(position, CLASSIC_INODE_SIZE)));
+        if (high == 0 || !fixable("inode {}: boyutun yüksek yarısı {}", number, high))
+            return {};
+        return volume_.transact([&]() -> Result<void> {
+            DIRECTORY_SIZE_HIGH.set(TRY(volume_.cache_.modify_at(position, CLASSIC_INODE_SIZE)), 0);
+            return {};
+        });
     }
 
     // Visits the data, indirect and attribute blocks of an inode. Bad pointers are cleared in `inode` only; the
@@ -508,6 +802,7 @@ private:
             if (levels > 0) {
                 // Indirect blocks are not copied: the later claim lets go of all it leads to.
                 report_.fixes += repair_;
+                walk.detached += repair_;
                 return repair_;
             }
             shared_.push_back({walk.owner, slot.holder, slot.entry, block});
@@ -516,6 +811,7 @@ private:
         }
 
         ++walk.blocks;
+        walk.data += levels == 0;
         if (levels == 0) {
             walk.last = std::max(walk.last.value_or(0), first_index);
             return false;
@@ -643,6 +939,7 @@ private:
 
     void write_dots(base::MutableBytes bytes, InodeNumber directory, InodeNumber parent) const {
         const FileType type = volume_.stored_type(MODE_DIRECTORY);
+        std::ranges::fill(bytes.first(2 * DOT_LENGTH), 0);
         Record{directory, DOT_LENGTH, type, "."}.serialize(bytes);
         Record{parent, bytes.size() - DOT_LENGTH, type, ".."}.serialize(bytes.subspan(DOT_LENGTH));
     }
@@ -670,6 +967,7 @@ private:
 
         const uint64_t block_count = std::min<uint64_t>(base::div_ceil(node.size, geometry_.block_size),
                                                         geometry_.blocks_count);
+        std::set<std::string, std::less<>> names;
         for (uint64_t index = 0; index < block_count; ++index) {
             const auto block = volume_.map_block(node, index);
             if (!block && (block.error() == Error::Io || block.error() == Error::NoSpace))
@@ -679,7 +977,7 @@ private:
 
             std::vector<uint8_t> bytes = TRY(read_block(*block));
             bool changed = fix_records(directory.directory, index, bytes);
-            changed |= TRY(check_records(directory, index, bytes, pending));
+            changed |= TRY(check_records(directory, index, bytes, names, pending));
             if (changed && repair_)
                 TRY(write_block(*block, bytes));
         }
@@ -733,7 +1031,7 @@ private:
 
     // Answers whether the block changed. Its records already follow each other soundly.
     Result<bool> check_records(Pending directory, uint64_t index, base::MutableBytes bytes,
-                               std::vector<Pending>& pending) {
+                               std::set<std::string, std::less<>>& names, std::vector<Pending>& pending) {
         bool changed = false;
         std::optional<size_t> previous;
         for (size_t offset = 0, position = 0; offset < bytes.size(); ++position) {
@@ -759,7 +1057,11 @@ private:
                 previous = std::exchange(offset, offset + record.length);
                 continue;
             }
-            if (const std::optional<std::string> flaw = check_entry(directory, record)) {
+            std::optional<std::string> flaw = check_entry(directory, record);
+            if (!flaw && !names.emplace(record.name).second)
+                flaw = base::format("inode {}: '{}' ({}) ikinci kez", directory.directory,
+                                    base::utf8::lossy(record.name), record.inode);
+            if (flaw) {
                 ++report_.problems;
                 reporter_(*flaw);
                 report_.fixes += repair_;
@@ -803,12 +1105,16 @@ private:
             mended = true;
         }
         mended |= record.type != type;
+        const base::Bytes padding = rest.subspan(Record::HEADER_SIZE + name.size(), DOT_LENGTH - Record::HEADER_SIZE -
+                                                                                         name.size());
+        mended |= std::ranges::any_of(padding, std::identity{});
 
         // "." takes only its own room, so that ".." can follow it.
         const bool split = position == 0 && length >= 2 * DOT_LENGTH;
         if (position == 0 && !split && rest.size() - length < DOT_LENGTH)
             return Dots::DoNotFit;
         if (mended || split) {
+            std::ranges::fill(rest.subspan(Record::HEADER_SIZE, DOT_LENGTH - Record::HEADER_SIZE), 0);
             Record{wanted, split ? DOT_LENGTH : length, type, name}.serialize(rest);
             if (split)
                 Record{0, length - DOT_LENGTH, FileType::Unknown, ""}.serialize(rest.subspan(DOT_LENGTH));
@@ -879,7 +1185,13 @@ private:
         if (!repair_ || root_lost_)
             return {};
 
-        const InodeNumber lost_and_found = TRY(find_lost_and_found());
+        const auto found = find_lost_and_found();
+        if (!found && found.error() == Error::NoSpace) {
+            // Without room for /lost+found they stay as they are, with all their blocks.
+            still_unattached_.insert_range(unattached);
+            return {};
+        }
+        const InodeNumber lost_and_found = TRY(found);
         for (const InodeNumber number : unattached) {
             if (!seen_.has(number))
                 TRY(reattach(number, lost_and_found));
@@ -938,7 +1250,19 @@ private:
         seen_.add(number);
         count_reference(number);
         ++report_.fixes;
+        TRY(set_record_type(lost_and_found, base::format("#{}", number), inode.mode));
         return inode.is_directory() ? check_walk(number, lost_and_found) : Result<void>{};
+    }
+
+    // The driver's entries say only file, directory or link; a device, pipe or socket needs its own type.
+    Result<void> set_record_type(InodeNumber directory, std::string_view name, uint16_t mode) {
+        if (!geometry_.file_types)
+            return {};
+        const Ext2::Place place = TRY(volume_.find_name(directory, name));
+        return volume_.transact([&]() -> Result<void> {
+            TYPE.set(TRY(volume_.cache_.modify(place.block)).subspan(place.offset), record_type(mode));
+            return {};
+        });
     }
 
     // Link counts
@@ -968,7 +1292,7 @@ private:
             return std::unexpected(Error::NoSpace);
         TRY(mark_metadata(used_blocks_));
         for (uint64_t number = 1; number <= geometry_.inodes_count; ++number) {
-            if (!live_.has(number))
+            if (!live_.has(number) || (is_reserved(number) && number != BAD_BLOCKS_INODE && number != RESIZE_INODE))
                 continue;
             Inode inode = TRY(volume_.inode(number));
             TreeWalk walk{static_cast<InodeNumber>(number), false};
@@ -988,8 +1312,13 @@ private:
         counted.free_blocks = std::min<uint32_t>(free_blocks, UINT16_MAX);
         counted.free_inodes = std::min<uint32_t>(free_inodes, UINT16_MAX);
         counted.used_directories = directories_per_group_[number];
-        if (counted == stored)
+        const base::Bytes record = TRY(volume_.cache_.read_at(volume_.descriptor_position(number), Group::SIZE));
+        const bool stray = DESCRIPTOR_FLAGS.get(record) & UNINITIALISED ||
+                           std::ranges::any_of(record.subspan(DESCRIPTOR_UNUSED), std::identity{});
+        if (counted == stored && !stray)
             return {};
+        if (counted == stored)
+            problem("grup {}: tanımın kullanılmayan alanları dolu", number);
 
         ++report_.counter_mismatches;
         return repair_ ? volume_.transact([&] { return volume_.write_group(number, counted); }) : Result<void>{};
@@ -1082,6 +1411,7 @@ private:
     std::vector<InodeNumber> holes_;
     std::set<InodeNumber> still_unattached_;
     bool root_lost_ = false;
+    bool resize_mended_ = false;
 };
 
 Result<CheckReport> Ext2::check(Reporter reporter, bool repair) {
@@ -1094,10 +1424,18 @@ Result<CheckReport> Ext2::check(Reporter reporter, bool repair) {
         return report;
 
     // What the repair could not mend shows in a second look.
-    const CheckReport again = TRY(Checker(*this, [](std::string_view) {}, false).run());
+    std::vector<std::string> left;
+    const auto keep = [&](std::string_view line) {
+        if (!line.contains("/4 "))
+            left.emplace_back(line);
+    };
+    const CheckReport again = TRY(Checker(*this, keep, false).run());
     report.unrepaired = again.problems + again.leaked_blocks + again.leaked_inodes + again.counter_mismatches;
-    if (report.unrepaired != 0)
-        reporter(base::format("{} sorun onarılamadı", report.unrepaired));
+    if (report.unrepaired == 0)
+        return report;
+    for (const std::string& line : left)
+        reporter(base::format("onarılamadı: {}", line));
+    reporter(base::format("{} sorun onarılamadı", report.unrepaired));
     return report;
 }
 

@@ -5,8 +5,13 @@ import fcntl
 import hashlib
 import json
 import os
+import selectors
+import signal
 import socket
+import subprocess
 import sys
+import termios
+import time
 from pathlib import Path
 
 from tools import qemu
@@ -18,6 +23,12 @@ HOME = Path("machine")
 DISK = HOME / "disk.img"
 DISK_SIZE = 4096 * MIB
 FIRST_VNC_PORT = 5900
+
+# Where /dev/kvm exists but the processor cannot run the firmware under it (nested virtualisation, some cloud hosts),
+# QEMU reports this on its error stream and the machine stands still. The firmware writes to the serial port within
+# a second under a working KVM, so silence for longer means the same.
+KVM_FAILURE = b"KVM internal error"
+FIRST_OUTPUT_SECONDS = 8
 
 
 def system_files():
@@ -95,15 +106,101 @@ def screen_and_sound():
     return ["-vnc", f"127.0.0.1:{number}", "-audiodev", "none,id=sound"]
 
 
-def command_line(disk):
-    return [
-        *qemu.machine(HOME, accel="kvm" if os.access("/dev/kvm", os.R_OK | os.W_OK) else "tcg"),
+def command_line(disk, accel, emulator, flags):
+    command = [
+        *qemu.machine(HOME, accel=accel),
         *qemu.attach(disk, boot=True, cache="writeback"),
-        *screen_and_sound(),
         "-name", "Kovra", "-vga", "std", "-serial", "stdio", "-nic", "user,model=virtio-net-pci",
         "-device", "qemu-xhci", "-device", "usb-tablet",
         "-device", "intel-hda", "-device", "hda-output,audiodev=sound",
+        *flags,  # the screen and any of the user's own
     ]
+    return [emulator or command[0], *command[1:]]
+
+
+class Emulator:
+    """One run of QEMU, whose serial output and errors pass through this process on their way to the terminal."""
+
+    def __init__(self, command, watch_kvm):
+        self.watch_kvm = watch_kvm
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.started = time.monotonic()
+        self.serial_seen = False
+        self.held_errors = b""  # under KVM, until it has shown that it works: its failure is one line of ours instead
+        self.recent_errors = b""
+
+    def run(self):
+        """The exit status of QEMU, or why KVM failed, in which case QEMU has been ended."""
+        streams = selectors.DefaultSelector()
+        streams.register(self.process.stdout, selectors.EVENT_READ, sys.stdout.buffer)
+        streams.register(self.process.stderr, selectors.EVENT_READ, sys.stderr.buffer)
+        while streams.get_map():
+            waiting = self.started + FIRST_OUTPUT_SECONDS - time.monotonic()
+            if self.watch_kvm and not self.serial_seen and waiting <= 0:
+                return self.end(f"no output from the firmware within {FIRST_OUTPUT_SECONDS} s")
+            ready = streams.select(waiting if self.watch_kvm and not self.serial_seen else None)
+            for key, _ in ready:
+                data = os.read(key.fileobj.fileno(), 65536)
+                if not data:
+                    streams.unregister(key.fileobj)
+                elif failure := self.take(data, key.data):
+                    return self.end(failure)
+        self.forward(self.held_errors, sys.stderr.buffer)
+        return self.process.wait()
+
+    def take(self, data, out):
+        if out is sys.stderr.buffer:
+            self.recent_errors = (self.recent_errors + data)[-4096:]
+            if self.watch_kvm and KVM_FAILURE in self.recent_errors:
+                return "KVM internal error"
+            if self.watch_kvm and not self.serial_seen:
+                self.held_errors += data
+                return None
+        elif not self.serial_seen:
+            self.serial_seen = True
+            self.forward(self.held_errors, sys.stderr.buffer)
+            self.held_errors = b""
+        self.forward(data, out)
+        return None
+
+    @staticmethod
+    def forward(data, out):
+        out.write(data)
+        out.flush()
+
+    def end(self, reason):
+        self.process.terminate()  # not killed: QEMU gives the terminal back as it was
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        return reason
+
+
+def boot(disk, flags=(), emulator=None):
+    """Takes KVM where it can, and falls back to emulation once if KVM fails. Returns QEMU's exit status."""
+    kvm = os.access("/dev/kvm", os.R_OK | os.W_OK)
+    terminal = termios.tcgetattr(0) if os.isatty(0) else None
+    flags = [*screen_and_sound(), *flags]
+    running = None
+
+    def pass_on(number, _):
+        if running:
+            running.process.send_signal(number)
+
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, pass_on)
+
+    for accel in ("kvm", "tcg") if kvm else ("tcg",):
+        running = Emulator(command_line(disk, accel, emulator, flags), watch_kvm=accel == "kvm")
+        outcome = running.run()
+        if isinstance(outcome, int):
+            return outcome
+        if terminal:
+            termios.tcsetattr(0, termios.TCSANOW, terminal)
+        print(f"KVM failed here ({outcome}); starting again with emulation (TCG), which is slower.", flush=True)
+    return 1
 
 
 def main():
@@ -111,6 +208,7 @@ def main():
     parser.add_argument("--cmdline", default="", help="flags for the kernel")
     parser.add_argument("--files", type=lambda text: Path(text).expanduser(), help="a folder to bring along")
     parser.add_argument("--stand-in", action="store_true", help="use the stand-in for the online service")
+    parser.add_argument("--emulator", help="another program in the place of qemu-system-x86_64")
     parser.add_argument("qemu_flags", nargs="*")
     arguments = parser.parse_args()
     if arguments.files and not arguments.files.is_dir():
@@ -128,10 +226,8 @@ def main():
         except VolumeError as error:
             sys.exit(f"Cannot prepare {DISK}: {error}")
 
-        command = command_line(disk) + arguments.qemu_flags
         sys.stdout.flush()
-        os.set_inheritable(lock.fileno(), True)
-        os.execvp(command[0], command)
+        sys.exit(boot(disk, arguments.qemu_flags, arguments.emulator))
 
 
 if __name__ == "__main__":

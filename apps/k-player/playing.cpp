@@ -1,5 +1,6 @@
 #include "apps/k-player/playing.h"
 
+#include "abi/window.h"
 #include "base/math.h"
 #include "base/try.h"
 #include "gfx/png.h"
@@ -14,10 +15,24 @@ namespace mp3 = kovra::mp3;
 constexpr unsigned FRACTION_BITS = 16;
 constexpr uint64_t FRACTION_MASK = (1 << FRACTION_BITS) - 1;
 
-// Each decoder knows its own signature, and tags often name the wrong kind.
+// A cover is never drawn larger than the largest window, and one with more than twice its width and height shows
+// nothing more. The program's heap keeps what it was given, so a decode may never take more than this either.
+constexpr uint64_t COVER_PIXELS = 4 * uint64_t{abi::MAX_WINDOW_WIDTH} * abi::MAX_WINDOW_HEIGHT;
+constexpr uint64_t COVER_BYTES = 64 * base::MIB;
+// At its peak a PNG decode holds the pixels and the inflated rows.
+constexpr uint64_t PNG_PEAK_BYTES_PER_PIXEL = 8;
+
+bool fits_cover_budget(const gfx::png::Size& size) {
+    const uint64_t pixels = uint64_t{size.width} * size.height;
+    return pixels <= COVER_PIXELS && pixels * PNG_PEAK_BYTES_PER_PIXEL <= COVER_BYTES;
+}
+
+// Each decoder knows its own signature, and tags often name the wrong kind. A picture that is too large is no cover.
 std::optional<gfx::png::Image> cover_of(base::Bytes file) {
     const base::Bytes picture = TRY(mp3::tags(file, true).picture);
-    return gfx::png::decode(picture).or_else([&] { return kovra::web::jpeg::decode(picture); });
+    if (const auto declared = gfx::png::declared_size(picture))
+        return fits_cover_budget(*declared) ? gfx::png::decode(picture) : std::nullopt;
+    return kovra::web::jpeg::decode(picture, {.pixels = COVER_PIXELS, .bytes = COVER_BYTES});
 }
 
 int16_t interpolate(int64_t from, int64_t to, int64_t fraction, int32_t volume) {

@@ -6,6 +6,7 @@
 #include "user/src/sysupdate/download.h"
 #include "user/src/sysupdate/installed.h"
 #include "user/src/sysupdate/stage.h"
+#include "user/src/sysupdate/version.h"
 
 namespace kovra_update {
 namespace {
@@ -28,6 +29,8 @@ void print_installed_version() {
 Outcome<int> check() {
     const Manifest manifest = TRY(sysupdate::refresh(TRY(sysupdate::repo_base())));
     const auto changed = sysupdate::changed(manifest.entries);
+    if (!changed.empty())
+        TRY(sysupdate::refuse_unless_newer(manifest));
 
     print_installed_version();
     io::print("Yayındaki sürüm: {}\n", manifest.version);

@@ -39,7 +39,7 @@ ChildResult child_value(Interpreter& interpreter, NodeIndex node, NameSeg name, 
     const auto child = interpreter.names.child(node, name);
     if (!child)
         return std::nullopt;
-    return interpreter.invoke(*child, std::move(arguments));
+    return interpreter.invoke_bounded(*child, std::move(arguments));
 }
 
 Result<Value> value_at(Interpreter& interpreter, std::string_view path, std::vector<Value> arguments) {
@@ -49,7 +49,7 @@ Result<Value> value_at(Interpreter& interpreter, std::string_view path, std::vec
     const auto node = interpreter.names.resolve(ROOT, *parsed);
     if (!node)
         return interp::name_not_found(path);
-    return interpreter.invoke(*node, std::move(arguments));
+    return interpreter.invoke_bounded(*node, std::move(arguments));
 }
 
 std::optional<std::string> hardware_id_text(const Value& id) {

@@ -65,6 +65,23 @@ Result<Value> Interpreter::invoke(NodeIndex node, std::vector<Value> arguments) 
     return type_error("not a method");
 }
 
+Result<Value> Interpreter::invoke_bounded(NodeIndex node, std::vector<Value> arguments) {
+    if (names[node].stalled)
+        return timeout();
+
+    const uint64_t outer = std::exchange(deadline_ns_, std::min(deadline_ns_, platform.now_ns() + limits::METHOD_NS));
+    steps_to_clock_read_ = limits::STEPS_PER_CLOCK_READ;
+    Result<Value> result = invoke(node, std::move(arguments));
+    const bool ran_out = !result && result.error().kind == AmlError::Kind::Timeout && deadline_ns_ < outer;
+    deadline_ns_ = outer;
+
+    if (ran_out) {
+        names[node].stalled = true;
+        log("aml: {} ran out of its {} ms and is not run again", names.path_of(node), limits::METHOD_NS / 1'000'000);
+    }
+    return result;
+}
+
 Result<Value> Interpreter::run_method(NodeIndex node, std::span<const uint8_t> body, std::vector<Value>& arguments) {
     TRY(check_deadline());
 

@@ -44,6 +44,10 @@ public:
     void load_table(std::span<const uint8_t> body);
     // Calls a method, or copies the value of a Name.
     Result<Value> invoke(NodeIndex node, std::vector<Value> arguments = {});
+    // The same for a call that the kernel makes: it gets `limits::METHOD_NS` of its own within the evaluation's
+    // deadline, so that a method that never ends costs the calls after it nothing but that. A method that uses up
+    // all of it is logged, and every later call of it fails at once, so that it cannot slow each query down again.
+    Result<Value> invoke_bounded(NodeIndex node, std::vector<Value> arguments = {});
 
     // Statements.
     Result<Flow> exec_term(Frame& frame, Cursor& cursor);
@@ -80,6 +84,8 @@ public:
     Result<void> count_step();
     // Makes the next step look at the clock, after work that takes far longer than a step usually does.
     void note_slow_work() { steps_to_clock_read_ = 1; }
+    // What is left of the time, for a sleep that must not outlast it.
+    uint64_t remaining_ns() { return deadline_ns_ - std::min(deadline_ns_, platform.now_ns()); }
     // Refuses a new value that is too large or too deeply nested, or with which AML would hold too much memory.
     Result<void> admit(const Value& value);
 
@@ -117,7 +123,7 @@ private:
     Result<void> store_buffer_field(value::BufferField field, const Value& value);
     void store_debug(const Value& value);
 
-    const uint64_t deadline_ns_;
+    uint64_t deadline_ns_;
     const uintptr_t stack_floor_;
     uint32_t steps_to_clock_read_ = limits::STEPS_PER_CLOCK_READ;
     uint32_t depth_ = 0;

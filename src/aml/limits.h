@@ -8,6 +8,8 @@
 namespace aml::limits {
 
 constexpr uint64_t EVALUATION_NS = 10'000'000'000;
+// One call of the kernel's into the firmware, within the time of its evaluation.
+constexpr uint64_t METHOD_NS = 2'000'000'000;
 constexpr uint32_t STEPS_PER_CLOCK_READ = 1024;
 constexpr uint32_t LOOP_TURNS = 2'000'001;
 constexpr uint64_t STALL_US = 100;

@@ -15,6 +15,7 @@ struct Node {
     NodeIndex parent; // the root is its own parent
     std::map<NameSeg, NodeIndex> children;
     NameSeg name;
+    bool stalled = false; // used up its whole time once, and is not run again
 };
 
 // Where a declaration goes: the enclosing node and the new name.

@@ -30,10 +30,11 @@ std::set<uint8_t> region_spaces_of(const Namespace& names, NodeIndex parent) {
     return spaces;
 }
 
-// Whether the device's child of that name succeeded; nothing when there is none. A failure is logged.
+// Whether the device's child of that name succeeded; nothing when there is none. A failure is logged, except by a
+// method that ran out of time, which has said so once already.
 std::optional<bool> try_child(Interpreter& interpreter, NodeIndex device, NameSeg name) {
     const Result<Value> result = TRY(child_value(interpreter, device, name));
-    if (!result)
+    if (!result && !interpreter.names[*interpreter.names.child(device, name)].stalled)
         interpreter.log("aml: {}.{} failed: {}", interpreter.names.path_of(device), name.text(), result.error());
     return result.has_value();
 }
@@ -102,8 +103,9 @@ void run_reg_methods(Interpreter& interpreter) {
         for (const uint8_t space : region_spaces_of(names, parent)) {
             if (value::RegionSpace{space} == value::RegionSpace::EmbeddedControl && !interpreter.platform.has_ec())
                 continue;
-            const auto result = interpreter.invoke(method, {Value::integer(space), Value::integer(REGION_CONNECTED)});
-            if (!result)
+            const auto result =
+                interpreter.invoke_bounded(method, {Value::integer(space), Value::integer(REGION_CONNECTED)});
+            if (!result && !names[method].stalled)
                 interpreter.log("aml: {}({}) failed: {}", names.path_of(method), space, result.error());
         }
     }

@@ -93,7 +93,8 @@ Result<Flow> exec_stall(Operands& in) {
 Result<Flow> exec_sleep(Operands& in) {
     const uint64_t milliseconds = TRY(in.integer());
     TRY(in.interpreter.check_deadline()); // a table load goes on after a time-out, but must not sleep again
-    in.interpreter.platform.sleep_ms(std::min(milliseconds, limits::SLEEP_MS));
+    const uint64_t left_ms = in.interpreter.remaining_ns() / 1'000'000 + 1;
+    in.interpreter.platform.sleep_ms(std::min({milliseconds, limits::SLEEP_MS, left_ms}));
     TRY(in.interpreter.check_deadline());
     return Flow::Next;
 }

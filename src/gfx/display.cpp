@@ -149,7 +149,16 @@ base::Result<> switch_output(Size size, base::FunctionRef<base::Result<Output>()
     Display replacement = TRY(make_display(size));
 
     auto display = DISPLAY.lock();
-    const Output output = TRY(reprogram());
+    const auto reprogrammed = reprogram();
+    if (!reprogrammed) {
+        // The adapter may have wiped the screen on its way back to the old mode.
+        if (*display) {
+            (*display)->damage.add((*display)->bounds());
+            (*display)->present();
+        }
+        return std::unexpected(reprogrammed.error());
+    }
+    const Output output = *reprogrammed;
     replacement.output = output;
     if (*display) {
         (*display)->set_cursor(std::nullopt); // a hardware cursor would outlive the display that knows of it

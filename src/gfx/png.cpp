@@ -50,11 +50,12 @@ bool read_header(Bytes data, Chunks& chunks) {
     return !interlaced;
 }
 
-bool read_chunk(std::string_view type, Bytes data, Chunks& chunks) {
+// Without `with_data` the compressed stream is not gathered: enough to learn the size.
+bool read_chunk(std::string_view type, Bytes data, Chunks& chunks, bool with_data) {
     if (type == "IHDR")
         return read_header(data, chunks);
     if (type == "IDAT")
-        return chunks.compressed.append(data);
+        return !with_data || chunks.compressed.append(data);
 
     if (type == "PLTE")
         chunks.palette = data;
@@ -63,7 +64,7 @@ bool read_chunk(std::string_view type, Bytes data, Chunks& chunks) {
     return true;
 }
 
-std::optional<Chunks> read_chunks(Bytes file) {
+std::optional<Chunks> read_chunks(Bytes file, bool with_data = true) {
     base::Reader in{file};
     if (base::as_text(TRY(in.take(SIGNATURE.size()))) != SIGNATURE)
         return std::nullopt;
@@ -72,7 +73,7 @@ std::optional<Chunks> read_chunks(Bytes file) {
     while (in.remaining() >= CHUNK_HEADER_SIZE) {
         const auto length = TRY(in.be<uint32_t>());
         const auto type = base::as_text(TRY(in.take(4)));
-        if (!read_chunk(type, TRY(in.take(length)), chunks))
+        if (!read_chunk(type, TRY(in.take(length)), chunks, with_data))
             return std::nullopt;
         if (type == "IEND" || !in.take(CRC_SIZE))
             break;
@@ -241,6 +242,13 @@ std::optional<Image> decode(Bytes file) {
 
     image.pixels.resize(size_t{chunks.width} * chunks.height);
     return image;
+}
+
+std::optional<Size> declared_size(Bytes file) {
+    const Chunks chunks = TRY(read_chunks(file, false));
+    if (chunks.width < 1 || chunks.width > MAX_SIDE || chunks.height < 1 || chunks.height > MAX_SIDE)
+        return std::nullopt;
+    return Size{chunks.width, chunks.height};
 }
 
 } // namespace gfx::png

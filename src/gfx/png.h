@@ -15,4 +15,13 @@ constexpr uint32_t MAX_SIDE = 8192;
 // Nothing for a file that is malformed or of another kind, or that there is not enough memory for.
 std::optional<Image> decode(std::span<const uint8_t> file);
 
+struct Size {
+    uint32_t width;
+    uint32_t height;
+};
+
+// The size that the header of a PNG file declares, without decoding it; nothing where `decode` would refuse the
+// header. Decoding such a file takes about eight bytes a pixel at its peak.
+std::optional<Size> declared_size(std::span<const uint8_t> file);
+
 } // namespace gfx::png

@@ -90,6 +90,25 @@ int32_t Font::measure(std::string_view text) const {
     return to_pixels(pen);
 }
 
+std::vector<std::string_view> Font::wrap(std::string_view text, int32_t max_width, size_t max_lines) const {
+    std::vector<std::string_view> lines;
+    while (!text.empty() && lines.size() + 1 < max_lines && measure(text) > max_width) {
+        // The last space that still lets the line fit, else the first one there is.
+        size_t cut = text.find(' ');
+        for (size_t space = cut; space != std::string_view::npos && measure(text.substr(0, space)) <= max_width;
+             space = text.find(' ', space + 1))
+            cut = space;
+        if (cut == std::string_view::npos)
+            break;
+        lines.push_back(text.substr(0, cut));
+        const size_t next = text.find_first_not_of(' ', cut);
+        text = next == std::string_view::npos ? std::string_view{} : text.substr(next);
+    }
+    if (!text.empty() || lines.empty())
+        lines.push_back(text);
+    return lines;
+}
+
 int32_t Font::draw(Canvas& canvas, int32_t x, int32_t y, std::string_view text, uint32_t colour) const {
     int64_t pen = x * PEN_UNITS;
     for (const char32_t character : base::utf8::chars(text)) {

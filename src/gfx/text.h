@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "gfx/canvas.h"
 
@@ -55,6 +56,10 @@ struct Font {
     // Like `draw`, but a text wider than `max_width` is cut short and ends in "…".
     int32_t draw_clipped(canvas::Canvas& canvas, int32_t x, int32_t y, std::string_view text, int32_t max_width,
                          uint32_t colour) const;
+
+    // Breaks the text at spaces into at most `max_lines` lines of at most `max_width` each. The last line keeps the
+    // rest, and a word wider than `max_width` stands alone on its line: both are for `draw_clipped` to cut.
+    std::vector<std::string_view> wrap(std::string_view text, int32_t max_width, size_t max_lines) const;
 };
 
 // ASCII, the Turkish alphabet and some punctuation and signs.

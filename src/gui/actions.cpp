@@ -41,13 +41,13 @@ void Desktop::remove_all_windows() {
 void Desktop::menu_action(const MenuAction& action) {
     using namespace menu;
 
-    const auto open_settings = [&](const char* page) { system.start_app("settings", {page}); };
+    const auto open_settings = [&](const char* page) { start_app("settings", {page}); };
     const auto run = base::Overloaded{
         [&](const NewFolder&) {
             system.start_new_folder();
             desk_scan_ms.reset();
         },
-        [&](const TerminalHere& here) { system.start_app("terminal", {"-d", here.folder}); },
+        [&](const TerminalHere& here) { start_app("terminal", {"-d", here.folder}); },
         [&](const WallpaperSettings&) { open_settings("Duvar kağıdı"); },
         [&](const DisplaySettings&) { open_settings("Ekran"); },
         [&](const DockSettings&) { open_settings("Dock ve panel"); },
@@ -55,7 +55,7 @@ void Desktop::menu_action(const MenuAction& action) {
             if (entry.arguments.empty())
                 launch(entry.app, true);
             else
-                system.start_app(entry.app, entry.arguments);
+                start_app(entry.app, entry.arguments);
         },
         [&](const Open& open) { launch(open.app, false); },
         [&](const CloseApp& close) { close_app_windows(close.app); },
@@ -66,7 +66,7 @@ void Desktop::menu_action(const MenuAction& action) {
         [&](const Pin& pin) { set_dock_pin(pin.app, true); },
         [&](const Unpin& unpin) { set_dock_pin(unpin.app, false); },
         [&](const OpenPath& open) {
-            system.start_app(std::string{desk::opener(open.path, system.is_directory(open.path))}, {open.path});
+            start_app(std::string{desk::opener(open.path, system.is_directory(open.path))}, {open.path});
         },
         [&](const Trash& trash) {
             system.start_trashing(trash.path);
@@ -90,7 +90,7 @@ void Desktop::launch(const std::string& app, bool new_instance) {
                 return bring_forward(window.id);
         }
     }
-    system.start_app(app, {});
+    start_app(app, {});
 }
 
 void Desktop::close_app_windows(const std::string& app) {

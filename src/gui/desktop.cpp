@@ -29,6 +29,7 @@ void Desktop::update(uint64_t now) {
     update_launcher();
     animate_dock();
     install_loaded_wallpaper();
+    expire_notice(now);
     update_blanking();
     update_every_second();
     remove_ended_windows();

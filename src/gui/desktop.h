@@ -165,6 +165,15 @@ struct Desktop {
 
     // Brings the app's window forward, or starts the app if it has none or a new instance is wanted and allowed.
     void launch(const std::string& app, bool new_instance);
+
+    // A short message under the top panel that goes away by itself (notice.cpp).
+    struct Notice {
+        std::string text;
+        uint64_t shown_ms;
+    };
+    void show_notice(std::string text);
+    Rect notice_card() const; // empty while there is none
+    Rect notice_area() const; // the card with its shadow
     void open_menu(Point corner, std::vector<menu::Item> items);
     void open_launcher();
     void close_launcher();
@@ -197,6 +206,7 @@ struct Desktop {
     std::optional<launcher::Launcher> launcher;
     std::optional<menu::Menu> menu;
     std::optional<login::Login> login;
+    std::optional<Notice> notice;
     std::vector<desk::Entry> desk;
     std::optional<size_t> desk_selection;
     std::string clock_text;
@@ -286,6 +296,11 @@ private:
     void step_timezone(int32_t minutes);
     void reset_prefs();
     void appearance_changed();
+
+    // notice.cpp
+    void expire_notice(uint64_t now);
+    // Starts the app, or says that it is not installed.
+    void start_app(const std::string& id, apps::Arguments arguments);
 
     // actions.cpp
     void close_app_windows(const std::string& app);

@@ -37,9 +37,17 @@ constexpr std::array<Button, 3> BUTTONS{{
     {"Oturumu kapat", control::Action::Logout},
 }};
 
-Rect rest_rect(size_t app_count) {
-    const auto rows = static_cast<int32_t>(std::max<size_t>((app_count + COLUMNS - 1) / COLUMNS, 1));
-    return {scaled(8), panel_height() + scaled(8), scaled(WIDTH), scaled(160 + rows * ROW_PITCH)};
+size_t rows_for(size_t app_count) {
+    return std::max<size_t>((app_count + COLUMNS - 1) / COLUMNS, 1);
+}
+
+// As many rows as there are apps, unless that would push the footer with the power buttons off the screen: then as
+// many as fit, and the grid scrolls.
+Rect rest_rect(size_t app_count, int32_t screen_h) {
+    const int32_t top = panel_height() + scaled(8);
+    const int32_t room = screen_h - top - scaled(8) - scaled(160);
+    const auto rows = static_cast<int32_t>(std::min<size_t>(rows_for(app_count), std::max(room / scaled(ROW_PITCH), 1)));
+    return {scaled(8), top, scaled(WIDTH), scaled(160 + rows * ROW_PITCH)};
 }
 
 // What is left of an animation, eased: from 256 at its start to 0 at its end.
@@ -66,9 +74,8 @@ std::string lower(std::string_view text) {
 }
 
 Launcher::Launcher(uint64_t now, bool animate, std::vector<apps::App> apps, int32_t screen_h)
-    : apps_(std::move(apps)), rect_(rest_rect(apps_.size())),
-      panel_(rect_.w, std::min(rect_.h, screen_h)), // Rows below the screen are never seen.
-      opened_ms_(now), animate_(animate) {}
+    : apps_(std::move(apps)), rect_(rest_rect(apps_.size(), screen_h)), panel_(rect_.w, rect_.h),
+      rows_shown_((rect_.h - scaled(160)) / scaled(ROW_PITCH)), opened_ms_(now), animate_(animate) {}
 
 std::optional<int32_t> Launcher::progress(uint64_t now) const {
     const auto since = [&](uint64_t start) { return now - std::min(start, now); };
@@ -114,7 +121,25 @@ Reply Launcher::select(size_t index) {
     selected_ = std::min(index, std::max<size_t>(matches().size(), 1) - 1);
     keyboard_nav_ = true;
     dirty_ = true;
+
+    // Keep the selected tile in view.
+    const size_t row = selected_ / COLUMNS;
+    first_row_ = std::clamp(first_row_, row + 1 - std::min(row + 1, rows_shown_), row);
     return Reply::Changed;
+}
+
+size_t Launcher::last_first_row() const {
+    return rows_for(matches().size()) - std::min(rows_for(matches().size()), rows_shown_);
+}
+
+bool Launcher::scroll(int32_t rows) {
+    const auto wanted = static_cast<int64_t>(first_row_) + rows;
+    const size_t row = static_cast<size_t>(std::clamp<int64_t>(wanted, 0, static_cast<int64_t>(last_first_row())));
+    if (row == first_row_)
+        return false;
+    first_row_ = row;
+    dirty_ = true;
+    return true;
 }
 
 Outcome Launcher::key(const KeyEvent& key) {
@@ -199,13 +224,13 @@ void Launcher::render_tiles(Canvas& canvas, const Surroundings& surroundings) {
     if (found.empty())
         draw_centred(canvas, fonts().regular, rect_.w / 2, scaled(120), "Eşleşen uygulama yok", theme.text_dim);
 
-    for (size_t index = 0; index < found.size(); ++index) {
+    first_row_ = std::min(first_row_, last_first_row());
+    const size_t first = first_row_ * COLUMNS;
+    for (size_t index = first; index < std::min(found.size(), first + rows_shown_ * COLUMNS); ++index) {
         const apps::App& app = *found[index];
         const auto column = static_cast<int32_t>(index % COLUMNS);
-        const auto row = static_cast<int32_t>(index / COLUMNS);
+        const auto row = static_cast<int32_t>((index - first) / COLUMNS);
         const Rect tile = scaled(FIRST_TILE.offset(column * FIRST_TILE.w, row * ROW_PITCH));
-        if (!overlaps(tile, canvas.clip))
-            break;
 
         if (hovered_ == Target{app.id} || (keyboard_nav_ && index == selected_))
             icons::rounded_rect(canvas, tile.inset(scaled(2)), scaled(14), theme.surface_alt);
@@ -216,6 +241,19 @@ void Launcher::render_tiles(Canvas& canvas, const Surroundings& surroundings) {
                              scaled(116));
         hits_.push_back({tile, app.id});
     }
+    render_scroll_bar(canvas, theme, rows_for(found.size()));
+}
+
+// A thin bar at the right edge of the grid, for a grid that scrolls.
+void Launcher::render_scroll_bar(Canvas& canvas, const theme::Theme& theme, size_t rows) const {
+    if (rows <= rows_shown_)
+        return;
+    const Rect track{rect_.w - scaled(10), scaled(FIRST_TILE.y), scaled(4),
+                     static_cast<int32_t>(rows_shown_) * scaled(ROW_PITCH) - scaled(8)};
+    const auto share = [&](size_t row) { return static_cast<int32_t>(int64_t{track.h} * row / rows); };
+    const Rect thumb{track.x, track.y + share(first_row_), track.w, share(rows_shown_)};
+    icons::rounded_rect(canvas, track, track.w / 2, theme.veil(0x14));
+    icons::rounded_rect(canvas, thumb, thumb.w / 2, theme.text_dim);
 }
 
 void Launcher::render_footer(Canvas& canvas, const Surroundings& surroundings) {

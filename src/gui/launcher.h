@@ -59,6 +59,9 @@ public:
     Outcome click(Point point) const;
     Outcome key(const KeyEvent& key);
 
+    // Moves the grid by whole rows, when it has more than fit on the screen. Returns whether it moved.
+    bool scroll(int32_t rows);
+
     std::vector<const apps::App*> matches() const;
 
     // Makes the next `render_if_needed` render, for a change in the surroundings.
@@ -81,6 +84,10 @@ private:
     void render_search_box(Canvas& canvas, const theme::Theme& theme) const;
     void render_tiles(Canvas& canvas, const Surroundings& surroundings);
     void render_footer(Canvas& canvas, const Surroundings& surroundings);
+    void render_scroll_bar(Canvas& canvas, const theme::Theme& theme, size_t rows) const;
+
+    // The highest first row, which shows the last row of matches at the bottom.
+    size_t last_first_row() const;
 
     std::vector<apps::App> apps_;
 
@@ -90,6 +97,10 @@ private:
 
     // The clickable areas of the last rendering, relative to the panel.
     std::vector<Hit> hits_;
+
+    // Rows of tiles that the panel has room for, and the first of the matches' rows that it shows.
+    size_t rows_shown_;
+    size_t first_row_ = 0;
 
     std::string query_;
     std::optional<Target> hovered_;

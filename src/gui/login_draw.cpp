@@ -59,10 +59,17 @@ void draw_field(Canvas& canvas, const Field& field, const Rect& rect, bool activ
         canvas.fill(caret, TEXT);
 }
 
+// The card has room below the button for two lines.
 void draw_status(Canvas& canvas, const Status& status, const LoginLayout& layout) {
+    constexpr size_t MAX_LINES = 2;
+    const Font& font = fonts().small;
     const Rect room = layout.card.inset(scaled(12));
-    draw_centred_clipped(canvas, fonts().small, room.x + room.w / 2, layout.status_top, status.text,
-                         status.error ? TEXT_ERROR : TEXT_DIM, room.w);
+    int32_t top = layout.status_top;
+    for (const std::string_view line : font.wrap(status.text, room.w, MAX_LINES)) {
+        draw_centred_clipped(canvas, font, room.x + room.w / 2, top, line, status.error ? TEXT_ERROR : TEXT_DIM,
+                             room.w);
+        top += font.line_height();
+    }
 }
 
 } // namespace

@@ -224,6 +224,11 @@ const Window* Desktop::client_at(Point point) const {
 }
 
 void Desktop::wheel(Point point, int32_t steps) {
+    if (is_launcher_open() && launcher->footprint().contains(point.x, point.y)) {
+        if (launcher->scroll(steps))
+            damage.add(launcher->footprint());
+        return;
+    }
     if (const Window* window = client_at(point))
         window->send_pointer(abi::EVENT_WHEEL, point, 0, static_cast<uint32_t>(steps));
 }

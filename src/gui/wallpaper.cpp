@@ -1,6 +1,7 @@
 // From a choice of wallpaper to the desktop's background and the blurred backdrop of its glass.
 #include "gui/wallpaper.h"
 
+#include "base/format.h"
 #include "base/math.h"
 #include "base/try.h"
 #include "gui/desktop.h"
@@ -38,9 +39,30 @@ void dim(Image& image, uint8_t percent) {
         pixel = mix(pixel, BLACK, percent * 256 / 100);
 }
 
-std::optional<Image> from_file(std::span<const uint8_t> file, Size screen, uint8_t dim_percent) {
-    const Image picture = TRY(wallpaper_art::decode(file));
-    Image image = TRY(try_image(screen.w, screen.h));
+// At its peak, decoding holds the picture's pixels and, for a PNG, its inflated rows: at most eight bytes a pixel.
+constexpr uint64_t PEAK_BYTES_PER_PIXEL = 8;
+// Scaled down to cover the screen, a picture with more than this many screens' worth of pixels shows no more detail.
+constexpr uint64_t SCREENS_WORTH = 16;
+// Any screen may have a picture of this size, as cameras take them.
+constexpr uint64_t ALWAYS_ALLOWED_PIXELS = 4096 * 4096;
+
+std::expected<Image, std::string> from_file(std::span<const uint8_t> file, Size screen, uint8_t dim_percent,
+                                            uint64_t free_bytes) {
+    const std::optional<Size> declared = wallpaper_art::declared_size(file);
+    if (!declared)
+        return std::unexpected("not a picture that can be read");
+
+    const uint64_t pixels = uint64_t(declared->w) * uint64_t(declared->h);
+    const uint64_t screen_pixels = uint64_t(std::max(screen.w, 1)) * uint64_t(std::max(screen.h, 1));
+    if (pixels > std::max(SCREENS_WORTH * screen_pixels, ALWAYS_ALLOWED_PIXELS))
+        return std::unexpected(base::format("{}x{} is far larger than the {}x{} screen", declared->w, declared->h,
+                                            screen.w, screen.h));
+    if (pixels * PEAK_BYTES_PER_PIXEL > free_bytes / 2)
+        return std::unexpected(base::format("{}x{} needs {} MiB to decode, and {} MiB are free", declared->w,
+                                            declared->h, pixels * PEAK_BYTES_PER_PIXEL >> 20, free_bytes >> 20));
+
+    const Image picture = TRY_OR(wallpaper_art::decode(file), "cannot decode");
+    Image image = TRY_OR(try_image(screen.w, screen.h), "out of memory");
     generate(image, nullptr, wallpaper_art::cover_sampler{picture, screen.w, screen.h});
     dim(image, dim_percent);
     return image;

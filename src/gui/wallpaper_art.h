@@ -40,6 +40,9 @@ uint32_t solid_pixel(uint8_t index, int32_t y, int32_t height);
 // Reads a PNG, BMP or binary PPM file into opaque pixels.
 std::optional<Image> decode(std::span<const uint8_t> file);
 
+// The size a picture file declares in its header, without decoding it; nothing where `decode` would refuse the header.
+std::optional<Size> declared_size(std::span<const uint8_t> file);
+
 // Samples `picture`, which must outlive it, as if cropped around its centre and scaled to cover width x height.
 class cover_sampler {
 public:

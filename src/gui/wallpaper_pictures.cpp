@@ -16,7 +16,15 @@ constexpr bool is_valid_side(int64_t pixels) {
     return pixels >= 1 && pixels <= MAX_SIDE;
 }
 
-std::optional<Image> decode_bmp(base::Bytes file) {
+struct BmpHeader {
+    uint32_t data_offset;
+    int64_t width;
+    int64_t height;
+    bool bottom_up;
+    uint16_t depth;
+};
+
+std::optional<BmpHeader> bmp_header(base::Bytes file) {
     constexpr size_t HEADER_BYTES = 34;
     constexpr uint32_t UNCOMPRESSED = 0;
     constexpr uint32_t BIT_FIELDS = 3;
@@ -34,7 +42,11 @@ std::optional<Image> decode_bmp(base::Bytes file) {
                            (depth == 32 && (compression == UNCOMPRESSED || compression == BIT_FIELDS));
     if (!supported || !is_valid_side(width) || !is_valid_side(height))
         return std::nullopt;
+    return BmpHeader{data_offset, width, height, bottom_up, depth};
+}
 
+std::optional<Image> decode_bmp(base::Bytes file) {
+    const auto [data_offset, width, height, bottom_up, depth] = TRY(bmp_header(file));
     const size_t pixel_bytes = depth / 8;
     const size_t row_bytes = base::align_up<size_t>(width * pixel_bytes, 4);
     const base::Bytes rows = TRY(base::slice(file, data_offset, row_bytes * height));
@@ -70,14 +82,23 @@ std::optional<int64_t> ppm_number(base::Reader& in) {
     return number;
 }
 
-std::optional<Image> decode_ppm(base::Bytes after_magic) {
-    base::Reader in{after_magic};
+struct PpmHeader {
+    int64_t width;
+    int64_t height;
+};
+
+std::optional<PpmHeader> ppm_header(base::Reader& in) {
     const int64_t width = TRY(ppm_number(in));
     const int64_t height = TRY(ppm_number(in));
     const int64_t maximum = TRY(ppm_number(in));
     if (maximum != 255 || !is_valid_side(width) || !is_valid_side(height))
         return std::nullopt;
+    return PpmHeader{width, height};
+}
 
+std::optional<Image> decode_ppm(base::Bytes after_magic) {
+    base::Reader in{after_magic};
+    const auto [width, height] = TRY(ppm_header(in));
     TRY(in.u8());
     const base::Bytes samples = TRY(in.take(width * height * 3));
 
@@ -113,6 +134,23 @@ std::optional<Image> decode(base::Bytes file) {
     for (uint32_t& pixel : image.pixels)
         pixel &= gfx::pixel::RGB_MASK;
     return image;
+}
+
+std::optional<Size> declared_size(base::Bytes file) {
+    const auto size = [](int64_t width, int64_t height) {
+        return Size{static_cast<int32_t>(width), static_cast<int32_t>(height)};
+    };
+    if (base::as_text(file).starts_with("BM")) {
+        const BmpHeader header = TRY(bmp_header(file));
+        return size(header.width, header.height);
+    }
+    if (base::as_text(file).starts_with("P6")) {
+        base::Reader in{file.subspan(2)};
+        const PpmHeader header = TRY(ppm_header(in));
+        return size(header.width, header.height);
+    }
+    const gfx::png::Size header = TRY(gfx::png::declared_size(file));
+    return size(header.width, header.height);
 }
 
 cover_sampler::cover_sampler(const Image& picture, int32_t width, int32_t height)

@@ -395,6 +395,13 @@ void Desktop::fit_to_screen(Window& window) {
         return;
     }
 
+    // A window larger than the new screen would hang off it with its buttons out of reach.
+    const Size fitting{std::min(window.client_w(), screen.w), std::min(window.client_h(), tallest_client(screen))};
+    if (fitting != Size{window.client_w(), window.client_h()}) {
+        resize_window(window.id, fitting);
+        window.send_resized();
+    }
+
     const Rect frame = window.frame();
     window.x = keep_within(frame.x, 0, screen.w - frame.w);
     window.y = keep_within(frame.y, panel_height(), screen.h - frame.h);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "arch/x86_64/tsc.h"
 #include "drivers/console.h"
@@ -54,6 +55,54 @@ private:
 
 constinit BootLog BOOT_LOG;
 
+// A source that writes the same line over and over, as firmware in a loop or a device that keeps failing can, would
+// push the boot out of the log and hold COM1 for as long as it goes on. The first few copies are written, since a
+// line that repeats a few times is usually news each time; the rest are counted, and the count is written before the
+// next different line.
+class Repeats {
+public:
+    static constexpr size_t LONGEST = 240;
+    static constexpr uint32_t WRITTEN_COPIES = 5;
+
+    // Whether `line` is to be counted rather than written.
+    bool fold(std::string_view line) {
+        const bool same = line.size() == length_ && std::ranges::equal(line, std::string_view{last_.data(), length_});
+        if (!same) {
+            length_ = std::min(line.size(), LONGEST);
+            std::ranges::copy(line.substr(0, length_), last_.begin());
+            copies_ = 1;
+            return false;
+        }
+        return ++copies_ > WRITTEN_COPIES;
+    }
+
+    // How many copies were left out before a line that differs; 0 when none were.
+    uint64_t left_out(std::string_view line) const {
+        const bool same = line.size() == length_ && std::ranges::equal(line, std::string_view{last_.data(), length_});
+        return same || copies_ <= WRITTEN_COPIES ? 0 : copies_ - WRITTEN_COPIES;
+    }
+
+    // After a write that is not one whole line.
+    void forget() { *this = {}; }
+
+private:
+    std::array<char, LONGEST> last_{};
+    size_t length_ = 0;
+    uint64_t copies_ = 0;
+};
+
+constinit Repeats REPEATS;
+
+// A whole line that is short enough to be compared, formatted ahead of taking the port.
+struct Line {
+    std::array<char, Repeats::LONGEST> bytes;
+    size_t length = 0;
+    bool fits = true;
+
+    std::string_view text() const { return {bytes.data(), length}; }
+    bool is_one_line() const { return fits && length > 0 && text().find('\n') == length - 1; }
+};
+
 void show_on_console(std::string_view pattern, std::format_args args) {
     auto console = drivers::console::CONSOLE.lock();
     base::vformat_to([&](std::string_view piece) { console->write(piece); }, pattern, args);
@@ -63,13 +112,52 @@ void show_on_console(std::string_view pattern, std::format_args args) {
 
 } // namespace
 
-void vserial(std::string_view pattern, std::format_args args) {
-    const auto port = COM1_PORT.lock();
-    const auto record = [&](std::string_view piece) {
+// Writes to COM1 and the boot log, with the port held.
+auto recorder(auto& port) {
+    return [&port](std::string_view piece) {
         port->write(piece);
         BOOT_LOG.append(piece);
     };
-    base::vformat_to(record, pattern, args);
+}
+
+// Says how many copies of the last line were counted rather than written, before a line that differs.
+void note_left_out(std::string_view next, auto& record) {
+    if (const uint64_t left_out = REPEATS.left_out(next)) {
+        std::array<char, 20> digits;
+        record("last message repeated ");
+        record({digits.data(), std::to_chars(digits.begin(), digits.end(), left_out).ptr});
+        record(" times\n");
+    }
+}
+
+void vserial(std::string_view pattern, std::format_args args) {
+    Line line;
+    base::vformat_to(
+        [&](std::string_view piece) {
+            line.fits = line.fits && line.length + piece.size() <= line.bytes.size();
+            if (line.fits)
+                line.length = std::ranges::copy(piece, line.bytes.begin() + line.length).out - line.bytes.begin();
+        },
+        pattern, args);
+
+    const auto port = COM1_PORT.lock();
+    const auto record = recorder(port);
+    note_left_out(line.text(), record);
+    if (!line.is_one_line()) {
+        REPEATS.forget();
+        return base::vformat_to(record, pattern, args);
+    }
+    if (!REPEATS.fold(line.text()))
+        record(line.text());
+}
+
+void program_line(std::string_view line) {
+    const auto port = COM1_PORT.lock();
+    const auto record = recorder(port);
+    note_left_out(line, record);
+    REPEATS.forget();
+    record(line);
+    record("\n");
 }
 
 void vprint(std::string_view pattern, std::format_args args) {

@@ -37,6 +37,10 @@ void emergency(base::FormatString<Args...> pattern, const Args&... args) {
 // A program's output: like print, but never redirected, and of any length.
 void write_console(std::string_view text);
 
+// A line that a program logs, to COM1 and the boot log. Unlike the kernel's own lines it is never folded when it
+// repeats: each is that program's news, and the log's size bounds a program that writes without end.
+void program_line(std::string_view line);
+
 // A copy of everything logged since boot.
 std::vector<uint8_t> boot_log();
 

@@ -166,11 +166,21 @@ void run(std::string_view line, kovra::gui::Window& window) {
         say("set {}", number_of(sys::call(Call::DesktopSet, command, argument)));
 }
 
+// A name that ends in "-WxH", as "pane-1200x700", asks for a window of that size.
+std::pair<uint32_t, uint32_t> window_size() {
+    const auto [width, height] = base::split_once(NAME.substr(NAME.rfind('-') + 1), "x").value_or(base::TextPair{});
+    const auto number = [](std::string_view text) { return base::parse<uint32_t>(text); };
+    if (NAME.contains('-') && number(width) && number(height))
+        return {*number(width), *number(height)};
+    return {WIDTH, HEIGHT};
+}
+
 } // namespace
 
 int kovra::main(Arguments arguments) {
     NAME = arguments[0];
-    gui::Window window = gui::Window::create(WIDTH, HEIGHT, NAME).value();
+    const auto [width, height] = window_size();
+    gui::Window window = gui::Window::create(width, height, NAME).value();
     window.canvas().fill(window.canvas().bounds(), COLOUR);
     window.present();
     say("ready as {} with [{}]", process::uid(), base::join(arguments.subspan(1), "|"));

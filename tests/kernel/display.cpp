@@ -104,6 +104,15 @@ base::Result<> switch_mode(gpu::Mode mode) {
     return outcome;
 }
 
+// Enabling a BGA mode must wipe video memory; one that keeps it shows the old picture under the new pitch for a frame.
+bool bga_wipes_on_enable() {
+    constexpr uint16_t INDEX_PORT = 0x1CE, DATA_PORT = 0x1CF, ENABLE = 4, KEEP_MEMORY = 0x80;
+    if (*gpu::ADAPTER.lock() != gpu::Adapter::Bga)
+        return true;
+    port::outw(INDEX_PORT, ENABLE);
+    return !(port::inw(DATA_PORT) & KEEP_MEMORY);
+}
+
 } // namespace
 
 SCENARIO(scene) {
@@ -147,6 +156,7 @@ SCENARIO(modes) {
     for (const gpu::Mode mode : arguments.empty() ? gpu::modes() : gpu::parse_modes(arguments[0])) {
         drivers::console::leave_window_mode();
         const auto outcome = switch_mode(mode);
+        CHECK(bga_wipes_on_enable());
 
         take_screen();
         display::with([](display::Display& screen) {

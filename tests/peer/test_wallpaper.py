@@ -4,6 +4,7 @@ import io
 import random
 import struct
 import subprocess
+import zlib
 
 import pytest
 from PIL import Image, ImageChops, ImageOps
@@ -72,6 +73,35 @@ def test_refuses_broken_and_absurd_files(load):
     }
     for fault, file in files.items():
         assert load(file, (8, 8)) is None, fault
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def test_refuses_pictures_far_larger_than_the_screen_before_decoding(tmp_path):
+    """A PNG of a few hundred bytes may declare 8192 x 8192 pixels, which would take half a gigabyte to decode."""
+    small = saved(NOISE, "PNG")
+    later_header = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 8192, 8192, 8, 2, 0, 0, 0))
+    files = {
+        "8192 x 8192": saved(Image.new("1", (8192, 8192)), "PNG"),
+        "a later header": small[:33] + later_header + small[33:],
+        "a BMP": patched(patched(BMP, 18, "<i", 8192), 22, "<i", 8192),
+    }
+    for kind, file in files.items():
+        (tmp_path / "picture").write_bytes(file)
+        result = subprocess.run([BUILD / "host" / "probe", "wallpaper", tmp_path / "picture", "1280", "800"],
+                                capture_output=True, text=True, check=False, timeout=20)
+        assert result.returncode == 1, kind
+        assert "8192x8192 is far larger than the 1280x800 screen" in result.stderr, kind
+
+    # A camera's picture is not refused on a small screen.
+    assert probe("wallpaper", write(tmp_path, saved(Image.new("RGB", (4000, 3000), "teal"), "PNG")), 640, 480)
+
+
+def write(folder, file):
+    (folder / "picture").write_bytes(file)
+    return folder / "picture"
 
 
 @pytest.mark.parametrize("screen", [(130, 70), (91, 49), (98, 98)])

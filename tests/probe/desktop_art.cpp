@@ -42,7 +42,11 @@ probe::Outcome paint_preset(probe::Arguments arguments) {
 
 probe::Outcome load_picture(probe::Arguments arguments) {
     const Size screen{number(arguments[1]), number(arguments[2])};
-    return write_ppm(TRY_OR(wallpaper::from_file(TRY(probe::read_input(arguments[0])), screen, 0), "no image"));
+    // The host has memory to spare; the screen's own bound still holds.
+    const auto image = wallpaper::from_file(TRY(probe::read_input(arguments[0])), screen, 0, UINT64_MAX);
+    if (!image)
+        return std::unexpected(image.error());
+    return write_ppm(*image);
 }
 
 const probe::Command ICON{"icon", "NAME SIZE", 2, draw_icon};

@@ -22,6 +22,7 @@ probe::Outcome write_picture(probe::Arguments arguments) {
 }
 
 const probe::Command PNG{"png", "FILE", 1, write_picture<gfx::png::decode>};
-const probe::Command JPEG{"jpeg", "FILE", 1, write_picture<kovra::web::jpeg::decode>};
+const probe::Command JPEG{"jpeg", "FILE", 1,
+                          write_picture<[](base::Bytes file) { return kovra::web::jpeg::decode(file); }>};
 
 } // namespace

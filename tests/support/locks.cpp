@@ -1,4 +1,6 @@
 // The kernel's locks for host tests, which have one thread. They catch what would hang or panic the kernel.
+#include "tests/support/locks.h"
+
 #include "base/panic.h"
 #include "sched/mutex.h"
 #include "sync/spin_lock.h"
@@ -8,6 +10,10 @@ namespace {
 int spin_locks_held = 0;
 
 } // namespace
+
+int support::spin_locks_held() {
+    return ::spin_locks_held;
+}
 
 void kovra_os::sync::RawSpinLock::lock() {
     base::ensure(holder_.exchange(1) == NOBODY, "spin lock taken twice");

@@ -9,12 +9,11 @@ import pytest
 from PIL import Image
 
 from tests.harness import wait_until
-from tests.harness.desktop import area_of, create_account, desktop_disk, install_pane
+from tests.harness.desktop import SELECTED_COLOUR, area_of, choose_from_menu, create_account, desktop_disk, install_pane
 
 PASSWORD = "gizli sözcük"
 PICTURE_COLOUR = (200, 30, 40)
 MARK_COLOUR = (255, 0, 255)
-SELECTED_COLOUR = (0x5F, 0xB4, 0xFF)
 
 # Of the client area, as (left, top, right, bottom).
 FIRST_PLACE = (240, 146, 880, 566)
@@ -77,23 +76,6 @@ def drag(machine, start, end):
     with holding_button(machine, *start):
         machine.move_to(*end)
         catch_up(machine)
-
-
-def choose_from_menu(machine, x, y, depth):
-    """Picks the entry that lies so many pixels below the top of the menu."""
-
-    def is_selected():
-        return machine.screenshot().getpixel((x + 10, y + depth)) == SELECTED_COLOUR
-
-    def covered():
-        return machine.screenshot().crop((x + 30, y + 10, x + 170, y + 30))
-
-    machine.move_to(x, y)
-    background = covered()
-    machine.click(x, y, "right", until=lambda: covered() != background)
-    machine.move_to(x + 40, y + depth)
-    wait_until(is_selected, "the entry to light up")
-    machine.click(x + 40, y + depth, until=lambda: not is_selected())
 
 
 def launch(machine, query, app):

@@ -166,12 +166,35 @@ def test_overheating_powers_off(lab):
 
 def test_hostile_firmware_cannot_stop_the_boot(lab):
     machine = lab.boot(scenario_disk(lab, "aml_evaluate:FITS"), *extra_table(lab, "hostile"))
-    failures = re.findall(r"aml: \\_SB_\.(\S+) failed: (.*)", machine.read_until("booted in"))
-    assert dict(failures) == {
+    boot_log = machine.read_until("booted in")
+    assert dict(re.findall(r"aml: \\_SB_\.(\S+) failed: (.*)", boot_log)) == {
         "DEEP._INI": "TooDeep",
         "DEEP._UID": "TooDeep",
         "HOGS._INI": 'Type("out of AML memory")',
         "VAST._INI": 'Type("buffer too large")',
-        "ZZZZ._UID": "Timeout",
     }
+    assert re.findall(r"aml: (\S+) ran out of its 2000 ms", boot_log) == ["\\_SB_.ZZZZ._UID"]
     assert "FITS = Integer(47)" in expect_pass(machine)
+
+
+def test_a_slow_method_costs_no_other_device_its_start(lab):
+    edu = ["-device", "edu,addr=8", "-device", "edu,addr=9"]
+    summary = re.compile(r"aml: (\d+) tables, \d+ objects, (\d+) present devices, (\d+) _INI ran")
+
+    def boot(*tables):
+        machine = lab.boot(scenario_disk(lab, "interrupt_pins", flags="console nomsi"), *edu, *tables)
+        boot_log = machine.read_until("booted in")
+        routes = re.findall(r"INTx through _PRT, interrupt (\d+)", expect_pass(machine))
+        machine.qmp("quit")
+        return boot_log, [int(count) for count in summary.search(boot_log).groups()], routes
+
+    sound_log, (tables, present, initialised), sound_routes = boot()
+    boot_log, counts, routes = boot(*extra_table(lab, "stalling"))
+
+    assert counts == [tables + 1, present + 3, initialised], "all but the waiting device, and no _INI of theirs"
+    assert routes == sound_routes == ["20", "21"]
+    assert sorted(re.findall(r"aml: (\S+) ran out of its 2000 ms", boot_log)) == [
+        "\\_SB_.LOOP._INI", "\\_SB_.NAPS._STA", "\\_SB_.STRM._INI"]
+    assert re.findall(r"aml: \\_SB_\.(\S+) failed: (\S+)", boot_log) == [("RECR._INI", "TooDeep")]
+    assert boot_log.count("aml: Notify(\\_SB_.STRM, 0x80)\n") == 5
+    assert re.search(r"aml: Notify\(\\_SB_.STRM, 0x80\)\nlast message repeated \d+ times\n", boot_log)

@@ -98,6 +98,9 @@ def test_a_bad_update_installs_nothing_and_says_why(lab):
         publish(service, files, "2", key=other_key)
         expect_refusal("güncelleme imzası geçersiz")
 
+        publish(service, files, "0.0.9")
+        expect_refusal(r"güncelleme reddedildi: sürüm 0\.0\.9 kurulu sürümden \(0\.1\.0\) yeni değil")
+
         publish(service, files | {"/etc/users": b""}, "2")
         expect_refusal("izin verilmeyen yol: /etc/users")
 
@@ -132,6 +135,15 @@ def test_a_stage_is_applied_at_boot_and_only_once(lab):
     assert ("Kurulu sürüm: 0.9.9\nBekleyen güncelleme yok.\nSon uygulama hatası: /bin/lost: hazırlanan dosya bozuk\n"
             in Shell(machine).sign_in().run("kovra-update status"))
     assert not disk.entry("/bin/kept")
+    machine.pull_the_plug()
+
+    # A genuinely signed older release that waits in the stage is not applied either.
+    stage(disk, {"/bin/kept": b"1", KERNEL: kernel_of_version("0.5.0")}, "0.5.0")
+    machine = lab.boot(disk)
+    machine.wait_for("update: failed (exit 1)")
+    assert ("Son uygulama hatası: güncelleme reddedildi: sürüm 0.5.0 kurulu sürümden (0.9.9) yeni değil\n"
+            in Shell(machine).sign_in().run("kovra-update status"))
+    assert not disk.entry("/bin/kept") and disk.read(KERNEL) == kernel_of_version("0.9.9")
 
 
 @pytest.mark.parametrize("moment", ["writing the kernel", "renaming"])

@@ -119,3 +119,11 @@ def test_the_live_image_boots_from_a_stick_beside_a_companion_controller(lab):
     machine.pull_the_plug()
     disk.check()
     assert disk.entry("/home/live/kalsın")
+
+
+def test_a_ninth_controller_of_a_kind_is_left_alone(lab):
+    controllers = [argument for index in range(9) for argument in ("-device", f"qemu-xhci,id=usb{index}")]
+    machine = lab.boot(lab.disk("console"), *controllers, "-device", "usb-kbd,bus=usb8.0")
+    machine.wait_for(re.compile(r"xhci: [0-9a-f:.]+: not started, there are 8 of its kind already\n"))
+    summary = machine.wait_for(re.compile(r"\[ OK \] USB \(xHCI/EHCI\): (.*)\n"))[1]
+    assert summary == "+".join(["xHCI"] * 8) + ", 0 device(s)"

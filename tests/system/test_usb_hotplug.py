@@ -1,6 +1,7 @@
 """Devices that come and go: behind hubs, in the middle of a write, and more often than there are slots."""
 
 import re
+import time
 
 import pytest
 
@@ -67,3 +68,37 @@ def test_a_stick_is_mounted_and_can_be_pulled_while_a_program_writes(lab):
     volume = Ext2(second.path, 0, second.path.stat().st_size)
     volume.check()
     assert volume.read("/writer1/Şarkı numarası 5.bin") == bytes((index + 5) % 251 for index in range(25 * 9001))
+
+
+# EHCI cannot take the emulator's hub, which is a full-speed one.
+@pytest.mark.parametrize("kind, port", [*((kind, "1") for kind in usb.CONTROLLERS),
+                                        *((kind, "1.1") for kind in ("xHCI", "UHCI", "OHCI"))])
+def test_a_stick_pulled_while_it_is_set_up_holds_nothing_up(lab, kind, port):
+    """The stick goes at several moments of its set-up, on a root port or behind a hub. What is typed meanwhile, and
+    the next device, must not wait for its time-outs. The keyboard is the only one, so keys go the same way as the
+    stick's transfers."""
+    hub = ["-device", "usb-hub,id=hub,bus=usb.0,port=1"] if "." in port else []
+    shell = boot_shell(lab, None, *usb.controller(kind), *hub, "-device", "usb-kbd,id=keyboard,port=2",
+                       board="q35,i8042=off")
+    machine = shell.machine
+    stick = lab.blank_disk()
+    for round_, delay in enumerate((0.05, 0.1, 0.15, 0.25, 0.5, 1.0), 1):
+        usb.plug_stick(machine, stick, f"stick{round_}", port)
+        time.sleep(delay)
+        usb.unplug(machine, f"stick{round_}")
+        pulled = time.monotonic()
+        machine.type("q")
+        machine.wait_for("q", timeout=20)
+        echoed = time.monotonic()
+        machine.press("ret")
+        shell.finish()
+
+        usb.plug(machine, "usb-mouse", f"mouse{round_}", port)
+        plugged = time.monotonic()
+        machine.wait_for(re.compile(r"usb: port [\d.]+ .* -> mouse\n"), timeout=20)
+        announced = time.monotonic()
+        print(f"{kind} port {port}, pulled after {delay} s: echoed after {echoed - pulled:.2f} s, next device "
+              f"announced after {announced - plugged:.2f} s")
+        usb.unplug(machine, f"mouse{round_}")
+        machine.wait_for("'QEMU USB Mouse' disconnected\n")
+        assert "HARDDRIVE" not in shell.run("lsusb")

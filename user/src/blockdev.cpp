@@ -1,5 +1,9 @@
 #include "user/src/blockdev.h"
 
+#include <atomic>
+
+#include "base/panic.h"
+#include "base/scope.h"
 #include "crypto/sha256.h"
 #include "fs/ext2/format.h"
 #include "user/src/process.h"
@@ -18,6 +22,12 @@ Result<BlockFile> BlockFile::open(std::string_view name) {
 }
 
 Result<> BlockFile::write_at(uint64_t lba, base::Bytes bytes) const {
+    if (bytes.empty())
+        return {};
+    if (std::exchange(writing_, true))
+        base::panic("a write to a block device began while another was in progress");
+    const base::OnExit done_writing{[this] { writing_ = false; }};
+
     for (size_t done = 0; done < bytes.size();) {
         TRY(file_.seek(lba * UNIT + done));
         const size_t count =
@@ -42,9 +52,10 @@ bool BlockFile::read(uint64_t lba, base::MutableBytes buffer) {
 }
 
 std::array<uint8_t, 16> random16() {
-    static uint64_t COUNTER = 0;
+    // Two threads that call at the same moment still hash different counts.
+    constinit static std::atomic<uint64_t> COUNTER = 0;
     base::Writer unique;
-    unique.le<uint64_t>(sys::now_ns()).le<uint64_t>(process::id()).le<uint64_t>(COUNTER++);
+    unique.le<uint64_t>(sys::now_ns()).le<uint64_t>(process::id()).le<uint64_t>(COUNTER.fetch_add(1));
     return *base::Reader{crypto::sha256(unique.bytes())}.array<16>();
 }
 

@@ -24,6 +24,8 @@ public:
     uint64_t sector_size() const { return sector_size_; }
     uint64_t units_per_sector() const { return sector_size_ / UNIT; }
 
+    // Each write is a seek and a write for every piece, so a second write that began before the first had ended
+    // would put its pieces in the other's places. That is a bug of ours, and a panic.
     Result<> write_at(uint64_t lba, base::Bytes bytes) const;
     Result<> zero(uint64_t lba, uint64_t units) const;
 
@@ -34,6 +36,7 @@ private:
     fs::File file_;
     uint64_t sectors_;
     uint64_t sector_size_;
+    mutable bool writing_ = false;
 };
 
 // For GUIDs and serial numbers: different each time, but no secret.

@@ -32,7 +32,6 @@ constexpr uint16_t NEWEST_VERSION = 0xB0C5;
 // The bits of ENABLE.
 constexpr uint16_t ENABLED = 0x01;
 constexpr uint16_t LINEAR_FRAMEBUFFER = 0x40;
-constexpr uint16_t KEEP_MEMORY = 0x80;
 
 constexpr uint64_t VIDEO_MEMORY = 16 * base::MIB;
 
@@ -54,7 +53,8 @@ Mode programmed_mode() {
     return {read(X_RESOLUTION), read(Y_RESOLUTION)};
 }
 
-// Video memory is not wiped, so that the old picture is still there if the mode has to be taken back.
+// Enabling wipes video memory: kept, the old picture would show for a frame under the new pitch, squashed. A mode
+// that has to be taken back gets its picture again from the display's back buffer.
 void program(Mode mode) {
     write(ENABLE, 0);
     write(X_RESOLUTION, mode.width);
@@ -64,7 +64,7 @@ void program(Mode mode) {
     write(VIRTUAL_HEIGHT, mode.height);
     write(X_OFFSET, 0);
     write(Y_OFFSET, 0);
-    write(ENABLE, ENABLED | LINEAR_FRAMEBUFFER | KEEP_MEMORY);
+    write(ENABLE, ENABLED | LINEAR_FRAMEBUFFER);
 }
 
 base::Result<gfx::display::Output> enter(Mode mode, uint64_t video_memory) {

@@ -23,6 +23,9 @@ public:
     // Nothing when the transport failed; it has then been reset for the next command.
     std::optional<Outcome> command(base::Bytes command_block, Data data = {});
 
+    // Once the device has been pulled out; every command then fails at once.
+    bool gone() const { return slot_->gone(); }
+
 private:
     BulkOnly() = default;
 

@@ -34,6 +34,10 @@ constexpr base::Field<uint16_t> TOTAL_LENGTH{2};
 constexpr uint8_t MAX_CONFIGURATIONS = 8;
 constexpr uint64_t DEBOUNCE_MS = 50;
 
+// What the set-up of one device may take, its class drivers' included: many times what a working one needs, and
+// far less than the time-outs of a device that answers nothing.
+constexpr uint64_t SETUP_BUDGET_MS = 15'000;
+
 struct ClassDriver {
     uint8_t class_;
     std::optional<uint8_t> subclass;
@@ -180,6 +184,7 @@ void enumerate_root_port(host::Controller& controller, uint8_t port) {
 
 base::Result<> attach_device(host::Controller& controller, Route route, Speed speed) {
     const host::SlotHandle slot = TRY(controller.address_device(route, speed));
+    slot->limit_setup(SETUP_BUDGET_MS);
     const DeviceDescriptor descriptor = TRY(read_device_descriptor(*slot));
     const Configuration configuration = TRY(choose_configuration(*slot, CONFIGURATION_COUNT.get(descriptor)));
 
@@ -189,14 +194,17 @@ base::Result<> attach_device(host::Controller& controller, Route route, Speed sp
                      .product = PRODUCT.get(descriptor),
                      .class_ = DEVICE_CLASS.get(descriptor)};
     device.name = read_name(device, descriptor);
-    if (!slot->control_out({TO_DEVICE, SET_CONFIGURATION, configuration.value}))
+    if (!slot->control_out({TO_DEVICE, SET_CONFIGURATION, configuration.value})) {
+        controller.disable_slot(*slot);
         return std::unexpected("set configuration failed");
+    }
 
     // Listed before it is bound, because a hub's driver goes on to list the devices behind it.
     DEVICES.lock()->push_back({device});
     const Attached attached{device, bind_drivers(device, configuration.interfaces)};
     log_arrival(attached, configuration);
 
+    slot->end_setup();
     const auto listed = DEVICES.lock();
     std::ranges::replace_if(*listed, [&](const Attached& entry) { return entry.device.slot == slot; }, attached);
     return {};
@@ -228,20 +236,23 @@ void scan_root_ports(host::Controller& controller) {
     }
 }
 
-void handle_port_changes(host::Controller& controller) {
-    for (const uint8_t port : controller.take_port_changes()) {
-        // Acknowledged first, so that whatever happens to the port from here on is reported anew.
-        const bool replugged = controller.clear_port_changes(port);
-        const bool connected = controller.port_connected(port);
-        const Route route{.root_port = port};
+void handle_port_change(host::Controller& controller, uint8_t port) {
+    // Acknowledged first, so that whatever happens to the port from here on is reported anew.
+    const bool replugged = controller.clear_port_changes(port);
+    const bool connected = controller.port_connected(port);
+    const Route route{.root_port = port};
 
-        if (replugged || !connected)
-            detach_route(controller, route);
-        if (connected && !controller.slot_at(route)) {
-            host::pause_ms(DEBOUNCE_MS);
-            enumerate_root_port(controller, port);
-        }
+    if (replugged || !connected)
+        detach_route(controller, route);
+    if (connected && !controller.slot_at(route)) {
+        host::pause_ms(DEBOUNCE_MS);
+        enumerate_root_port(controller, port);
     }
+}
+
+void handle_port_changes(host::Controller& controller) {
+    for (const uint8_t port : controller.take_port_changes())
+        handle_port_change(controller, port);
 }
 
 std::string route_suffix(Route route) {

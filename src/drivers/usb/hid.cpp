@@ -35,17 +35,22 @@ struct Keyboards {
     std::vector<std::shared_ptr<Keyboard>> bound;
     std::optional<Repeat> repeat; // the last key pressed on any of them, while it is held
 
-    void report(Keyboard& source, base::Bytes report) {
+    // Returns the scan codes, for the keyboard driver once the lock is free again.
+    std::vector<uint8_t> report(Keyboard& source, base::Bytes report) {
         std::vector<uint8_t> scan_codes;
         if (const auto pressed = translate(source.state, report, scan_codes))
             repeat = {&source, *pressed, now_ms() + REPEAT_DELAY_MS};
         else if (repeat && repeat->keyboard == &source && !source.state.holds(repeat->code))
             repeat.reset();
-
-        if (!scan_codes.empty())
-            keyboard::inject(scan_codes);
+        return scan_codes;
     }
 };
+
+// The keyboard driver wakes its readers, so it is called with no lock held.
+void feed(base::Bytes scan_codes) {
+    if (!scan_codes.empty())
+        keyboard::inject(scan_codes);
+}
 
 constinit sync::SpinLock<Keyboards> KEYBOARDS;
 
@@ -54,7 +59,8 @@ struct Pointer {
     uint8_t buttons = 0; // held at its last report
 };
 
-// The bound mice and tablets, so that one that is pulled out can let go of its buttons.
+// The bound mice and tablets, so that one that is pulled out can let go of its buttons. The mouse driver wakes the
+// desktop, so it is called with the lock free.
 constinit sync::SpinLock<std::vector<std::shared_ptr<Pointer>>> POINTERS;
 
 bool start(const Offer& offer, host::Callback callback) {
@@ -73,9 +79,12 @@ Binding attach_keyboard(const Offer& offer) {
 
     const auto on_report = [keyboard](base::Bytes report) {
         // A report can still be on its way when the keyboard has been detached.
-        const auto keyboards = KEYBOARDS.lock();
-        if (std::ranges::contains(keyboards->bound, keyboard))
-            keyboards->report(*keyboard, report);
+        auto keyboards = KEYBOARDS.lock();
+        if (!std::ranges::contains(keyboards->bound, keyboard))
+            return;
+        const std::vector<uint8_t> scan_codes = keyboards->report(*keyboard, report);
+        keyboards.unlock();
+        feed(scan_codes);
     };
     return start(offer, on_report) ? Binding{"keyboard"} : std::nullopt;
 }
@@ -93,12 +102,19 @@ Binding attach_pointer(const Offer& offer) {
     POINTERS.lock()->push_back(bound);
 
     const auto on_report = [layout, bound](base::Bytes report) {
-        // As with keyboards, a report can still be on its way when the pointer has been detached.
-        const auto pointers = POINTERS.lock();
-        if (!std::ranges::contains(*pointers, bound))
+        // As with keyboards, a report can still be on its way when the pointer has been detached. The mouse driver
+        // is called with no lock held, so a pointer that went meanwhile lets go of its buttons here.
+        if (!std::ranges::contains(*POINTERS.lock(), bound))
             return;
-        if (const auto buttons = pointer_report(layout, report))
-            bound->buttons = *buttons;
+        const auto buttons = pointer_report(layout, report);
+        if (!buttons)
+            return;
+        auto pointers = POINTERS.lock();
+        bound->buttons = *buttons;
+        const bool let_go = *buttons != 0 && !std::ranges::contains(*pointers, bound);
+        pointers.unlock();
+        if (let_go)
+            mouse::inject_relative(0, 0, 0, 0);
     };
     if (!start(offer, on_report)) {
         std::erase(*POINTERS.lock(), bound);
@@ -131,25 +147,28 @@ Binding attach(const Offer& offer) {
 void detach(const UsbDevice& device) {
     const auto is_affected = [&](const auto& bound) { return bound->slot == device.slot.get(); };
 
+    std::vector<uint8_t> released;
     auto keyboards = KEYBOARDS.lock();
     for (const auto& keyboard : keyboards->bound) {
         if (is_affected(keyboard))
-            keyboards->report(*keyboard, BootReport{});
+            released.append_range(keyboards->report(*keyboard, BootReport{}));
     }
     std::erase_if(keyboards->bound, is_affected);
     keyboards.unlock();
+    feed(released);
 
-    const auto pointers = POINTERS.lock();
-    for (const auto& pointer : *pointers) {
-        if (is_affected(pointer) && pointer->buttons != 0)
-            mouse::inject_relative(0, 0, 0, 0);
-    }
+    auto pointers = POINTERS.lock();
+    const bool let_go = std::ranges::any_of(
+        *pointers, [&](const auto& pointer) { return is_affected(pointer) && pointer->buttons != 0; });
     std::erase_if(*pointers, is_affected);
+    pointers.unlock();
+    if (let_go)
+        mouse::inject_relative(0, 0, 0, 0);
 }
 
 void tick() {
     const uint64_t now = now_ms();
-    const auto keyboards = KEYBOARDS.lock();
+    auto keyboards = KEYBOARDS.lock();
     std::optional<Repeat>& repeat = keyboards->repeat;
     if (!repeat || now < repeat->deadline_ms)
         return;
@@ -157,7 +176,8 @@ void tick() {
     repeat->deadline_ms = now + REPEAT_INTERVAL_MS;
     std::vector<uint8_t> scan_codes;
     scancode_bytes(repeat->code, false, scan_codes);
-    keyboard::inject(scan_codes);
+    keyboards.unlock();
+    feed(scan_codes);
 }
 
 std::optional<uint8_t> pointer_report(const hid_report::Pointer& pointer, base::Bytes report) {

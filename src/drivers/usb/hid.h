@@ -1,5 +1,5 @@
-// Keyboards, mice and tablets. One spin lock guards all keyboards and the repeating key, and keeps their scan codes in
-// order on the way to the keyboard driver; another guards the bound pointers.
+// Keyboards, mice and tablets. One spin lock guards all keyboards and the repeating key, another the bound pointers.
+// Neither is held when the keyboard or mouse driver is called.
 #pragma once
 
 #include "drivers/usb/device.h"

@@ -20,6 +20,10 @@ constexpr uint64_t RESET_TIMEOUT_MS = 500;
 constexpr uint64_t RESET_STEP_MS = 10;
 constexpr uint64_t RESET_RECOVERY_MS = 10;
 
+// A port whose device keeps failing, and a hub that stops answering, are tried again after a pause that doubles each
+// time up to this, so that they do not take up the thread that serves all devices.
+constexpr uint64_t LONGEST_PAUSE_MS = 16'000;
+
 // The hub descriptor.
 constexpr uint8_t USB2_DESCRIPTOR = 0x29;
 constexpr uint8_t USB3_DESCRIPTOR = 0x2A;
@@ -50,6 +54,19 @@ constexpr uint32_t CONNECTION_CHANGED = 1 << 16;
 constexpr uint32_t ENABLE_CHANGED = 1 << 17;
 constexpr uint32_t RESET_CHANGED = 1 << 20;
 
+// Until when something that failed is left alone.
+struct Pause {
+    uint64_t until_ms = 0;
+    uint64_t length_ms = 0;
+
+    bool due() const { return now_ms() >= until_ms; }
+
+    void extend() {
+        length_ms = std::clamp(length_ms * 2, POLL_INTERVAL_MS, LONGEST_PAUSE_MS);
+        until_ms = now_ms() + length_ms;
+    }
+};
+
 class Hub {
 public:
     Hub(const UsbDevice& device, uint8_t ports) : device_(device), slot_(*device.slot), ports_(ports) {}
@@ -65,13 +82,18 @@ public:
     }
 
     void scan() {
+        if (!hub_pause_.due())
+            return;
         for (uint8_t port = 1; port <= ports_; ++port) {
             const auto status = status_of(port);
-            if (status)
+            if (status) {
                 update(port, *status);
-            else if (status.error() == TransferError::NoAnswer)
-                return; // the hub has probably gone, and each further port would cost another time-out
+            } else if (status.error() == TransferError::NoAnswer) {
+                hub_pause_.extend(); // it has gone, or it is not worth a time-out for each further port
+                return;
+            }
         }
+        hub_pause_ = {};
     }
 
 private:
@@ -93,21 +115,25 @@ private:
     }
 
     void update(uint8_t port, uint32_t status) {
-        if (status & CONNECTION_CHANGED)
+        if (status & CONNECTION_CHANGED) {
             clear(port, C_PORT_CONNECTION);
+            port_pauses_[port] = {}; // whatever is there now is tried at once
+        }
         if (status & ENABLE_CHANGED)
             clear(port, C_PORT_ENABLE);
 
         if (connected_[port] && (!(status & CONNECTED) || (status & CONNECTION_CHANGED)))
             vacate(port);
-        if (connected_[port] || !(status & CONNECTED))
+        if (connected_[port] || !(status & CONNECTED) || !port_pauses_[port].due())
             return;
 
         const auto attached = enumerate(port);
         if (attached) {
             connected_[port] = true;
+            port_pauses_[port] = {};
             return;
         }
+        port_pauses_[port].extend();
 
         // The next poll tries again. Until then the device must not answer at an address that is free for others.
         log::serial("usb: hub '{}' port {}: {}\n", device_.name, port, attached.error());
@@ -168,6 +194,8 @@ private:
     host::Slot& slot_;
     const uint8_t ports_;
     std::bitset<MAX_PORTS + 1> connected_; // the ports whose device has been enumerated
+    std::array<Pause, MAX_PORTS + 1> port_pauses_{};
+    Pause hub_pause_;
 };
 
 constinit sync::SpinLock<std::vector<std::shared_ptr<Hub>>> HUBS;
@@ -203,6 +231,7 @@ Binding attach(const Offer& offer) {
     hub->power_ports(POWER_ON_TIME.get(descriptor) * 2);
     HUBS.lock()->push_back(hub);
     log::serial("usb: hub '{}' with {} port(s){}\n", device.name, ports, usb3 ? " (USB 3)" : "");
+    slot.end_setup(); // each device behind it has a set-up time of its own
     hub->scan();
     return "hub";
 }

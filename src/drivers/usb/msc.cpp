@@ -64,7 +64,7 @@ std::string read_model(BulkOnly& transport) {
 }
 
 bool becomes_ready(BulkOnly& transport) {
-    for (int tried = 0; tried < READY_TRIES; ++tried) {
+    for (int tried = 0; tried < READY_TRIES && !transport.gone(); ++tried) {
         if (passed(transport.command(TEST_UNIT_READY)))
             return true;
         request_sense(transport);
@@ -122,7 +122,7 @@ private:
 
     base::Result<> retry(base::Bytes command_block, Data data) {
         const auto transport = io_.lock();
-        for (int tried = 0; tried < IO_TRIES; ++tried) {
+        for (int tried = 0; tried < IO_TRIES && !transport->gone(); ++tried) {
             if (tried > 0)
                 request_sense(*transport);
             if (const auto outcome = transport->command(command_block, data); passed(outcome) && outcome->complete)

@@ -22,7 +22,7 @@ public:
 
     // Endpoint 0 talks to address 0 until `set_address`.
     Slot(Controller& controller, uint8_t address, Route route, Speed speed, Dma control_buffer)
-        : host::Slot(address, route, speed, std::move(control_buffer)), controller_(controller),
+        : host::Slot(controller, address, route, speed, std::move(control_buffer)), controller_(controller),
           ep0_{.speed = speed, .route = route, .endpoint = {.max_packet = default_max_packet(speed)}} {}
 
     bool set_address() {
@@ -44,25 +44,32 @@ public:
 
     bool start_interrupt_pipe(uint8_t address, size_t length, host::Callback callback) override {
         const uint8_t index = host::endpoint_index(address);
+        const uint32_t bit = uint32_t{1} << index;
         auto buffer = Dma::alloc(1);
-        if (!buffer || std::ranges::contains(pipes_, index))
+        if (!buffer || (pipes_ & bit))
             return false;
 
         return with_queue(index, [&](Endpoint& endpoint) {
             endpoint.callback = std::move(callback);
             endpoint.pipe_buffer = std::move(*buffer);
             endpoint.queue->start_pipe(endpoint.pipe_buffer, std::clamp<size_t>(length, 1, host::MAX_PIPE_LENGTH));
-            pipes_.push_back(index);
+            pipes_ |= bit;
         });
     }
 
+    // Any thread may poll, also one that waits for a transfer of this device. A pipe that another thread is
+    // collecting from is left to it.
     void poll() {
-        for (const uint8_t index : pipes_) {
-            with_queue(index, [](Endpoint& endpoint) {
-                endpoint.queue->collect(endpoint.pipe_buffer, [&](base::Bytes report) {
-                    if (!report.empty())
-                        endpoint.callback(report);
-                });
+        const uint32_t pipes = pipes_;
+        for (uint8_t index = 0; index < ENDPOINT_INDEXES; ++index) {
+            if (!(pipes & uint32_t{1} << index))
+                continue;
+            const auto endpoint = endpoints_[index].try_lock();
+            if (!endpoint || gone() || !(*endpoint)->queue)
+                continue;
+            (*endpoint)->queue->collect((*endpoint)->pipe_buffer, [&](base::Bytes report) {
+                if (!report.empty())
+                    (*endpoint)->callback(report);
             });
         }
     }
@@ -96,9 +103,13 @@ private:
         std::optional<Transfer> result;
         with_queue(index, [&](Endpoint& endpoint) {
             endpoint.queue->start(stages);
-            await(POLLED, timeout_ms, [&] {
+            // Input from other devices goes on meanwhile, and a device that is pulled out ends the wait.
+            await(POLLED, allowed_ms(timeout_ms), [&] {
                 result = endpoint.queue->check();
-                return result || gone();
+                if (result || gone())
+                    return true;
+                host::service_pipes();
+                return !present();
             });
             if (!result)
                 endpoint.queue->abort();
@@ -126,6 +137,7 @@ private:
     }
 
     void release() override {
+        controller_.park(number, route);
         for (auto& guarded : endpoints_) {
             const auto endpoint = guarded.lock();
             endpoint->queue.reset(); // before the buffer that it writes to
@@ -136,9 +148,9 @@ private:
     Controller& controller_;
     std::array<sched::mutex::Mutex<Endpoint>, ENDPOINT_INDEXES> endpoints_;
 
-    // Only the enumerating thread uses these.
+    // Only the enumerating thread uses this.
     Target ep0_;
-    std::vector<uint8_t> pipes_;
+    std::atomic<uint32_t> pipes_{0}; // one bit for each endpoint index that has a pipe
 };
 
 } // namespace
@@ -176,11 +188,23 @@ std::vector<uint8_t> Controller::take_port_changes() {
 }
 
 std::optional<uint8_t> Controller::free_address() {
+    std::vector<std::pair<uint8_t, Route>> parked = std::exchange(*parked_.lock(), {});
+    std::erase_if(parked, [&](const auto& entry) { return !holds(entry.second, false); });
+    const auto busy = [&](uint8_t address) {
+        return slot(address) || std::ranges::contains(parked, address, &std::pair<uint8_t, Route>::first);
+    };
+
+    parked_.lock()->append_range(parked);
     for (uint8_t address = 1; address <= LAST_ADDRESS; ++address) {
-        if (!slot(address))
+        if (!busy(address))
             return address;
     }
     return std::nullopt;
+}
+
+void Controller::park(uint8_t address, Route route) {
+    if (route.depth == 0 && holds(route, false))
+        parked_.lock()->emplace_back(address, route);
 }
 
 base::Result<host::SlotHandle> Controller::address_device(Route route, Speed speed) {

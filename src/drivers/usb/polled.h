@@ -78,13 +78,17 @@ public:
     // A queue that is in the schedule; null when memory is short.
     virtual std::unique_ptr<Queue> open_queue(const Target& target) = 0;
 
+    // A device on a root port whose slot was given back while it stayed plugged in still answers at its address,
+    // which is therefore not handed out again until the port has seen it go.
+    void park(uint8_t address, Route route);
+
 protected:
     using host::Controller::Controller;
 
-    virtual bool connection_changed(uint8_t port) = 0;
-
 private:
     std::optional<uint8_t> free_address();
+
+    sync::SpinLock<std::vector<std::pair<uint8_t, Route>>> parked_;
 };
 
 // A list of queues that the controller follows, behind a head that is always there. It keeps its own record of the

@@ -1,12 +1,11 @@
 #include "drivers/usb/probe.h"
 
-#include "base/ascii.h"
+#include "base/text.h"
 #include "drivers/pci.h"
 #include "drivers/usb/ehci/controller.h"
 #include "drivers/usb/ohci/controller.h"
 #include "drivers/usb/uhci/controller.h"
 #include "drivers/usb/xhci/controller.h"
-#include "log/log.h"
 
 namespace drivers::usb {
 namespace {
@@ -76,17 +75,13 @@ constexpr Driver DRIVERS[] = {
 };
 
 void start(const Driver& driver, const pci::Device& device, void (*on_irq)()) {
-    const std::string area = base::ascii::to_lower(to_string(driver.kind));
-
-    device.enable();
-    Started controller = driver.start(device);
-    if (!controller)
-        return log::serial("{}: {}: {}\n", area, device, controller.error());
-
-    log::serial("{}: {} {:04x}:{:04x} {}\n", area, device, device.vendor_id, device.device_id,
-                (*controller)->describe());
-    host::CONTROLLERS.lock()->push_back(controller->release());
-    if (driver.kind == host::Kind::Xhci)
+    const std::string function = base::format("{}", device);
+    const std::string ids = base::format("{:04x}:{:04x}", device.vendor_id, device.device_id);
+    const host::Controller* const started = host::start(driver.kind, function, ids, [&] {
+        device.enable();
+        return driver.start(device);
+    });
+    if (started && driver.kind == host::Kind::Xhci)
         device.enable_interrupt(on_irq); // it works without, only slower
 }
 

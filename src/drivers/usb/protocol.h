@@ -38,6 +38,13 @@ struct Route {
         return {route_string | uint32_t{hub_port} << BITS_PER_TIER * depth, root_port, uint8_t(depth + 1)};
     }
 
+    // The route to the hub that a device hangs on, and the port it hangs on there. Only for a depth above 0.
+    constexpr Route hub() const {
+        const uint8_t tiers = depth - 1;
+        return {route_string & ((uint32_t{1} << BITS_PER_TIER * tiers) - 1), root_port, tiers};
+    }
+    constexpr uint8_t hub_port() const { return route_string >> BITS_PER_TIER * (depth - 1) & 0x0F; }
+
     // Whether `other` ends here or passes through here.
     constexpr bool leads_to(const Route& other) const {
         const uint32_t tiers = (uint32_t{1} << BITS_PER_TIER * depth) - 1;
@@ -87,10 +94,12 @@ constexpr Request get_descriptor(uint8_t recipient, uint8_t type, uint8_t number
 
 enum class TransferType : uint8_t { Control, Isochronous, Bulk, Interrupt };
 
+// Why a transfer failed, as one byte. xHCI gives its completion code for errors other than these, so any value may
+// come up; the other kinds give only these three.
 enum class TransferError : uint8_t {
-    NoAnswer, // not started, timed out, or the device has gone
-    Stalled,  // the device refused
-    Failed,   // an error on the wire or in the controller
+    NoAnswer = 0, // not started, timed out, or the device has gone
+    Failed = 4,   // an error on the wire or in the controller
+    Stalled = 6,  // the device refused
 };
 
 // The number of bytes moved.

@@ -22,7 +22,8 @@ constinit std::atomic<bool> EVENT_PENDING{false};
 
 // Only acknowledges and wakes: the events are read by whichever thread gets to them first.
 void on_irq() {
-    for (const auto controllers = host::CONTROLLERS.lock(); host::Controller * controller : *controllers)
+    auto& xhci = host::CONTROLLERS[std::to_underlying(host::Kind::Xhci)];
+    for (const auto controllers = xhci.lock(); host::Controller * controller : *controllers)
         controller->acknowledge_interrupt();
 
     EVENT_PENDING = true;
@@ -35,13 +36,12 @@ bool take_event_pending() {
 }
 
 [[noreturn]] void usbd() {
-    const std::vector<host::Controller*> controllers = host::controllers();
     for (;;) {
         EVENTS.wait_timeout(CYCLE_MS, take_event_pending);
 
         host::poll_all();
-        for (host::Controller* controller : controllers)
-            handle_port_changes(*controller);
+        for (const host::PortChange change : host::take_port_changes())
+            handle_port_change(*host::controller(change.controller), change.port);
         hid::tick();
         hub::poll();
     }

@@ -63,6 +63,8 @@ void draw_session(Canvas& canvas, const Desktop& desktop) {
     }
     if (desktop.menu && overlaps(desktop.menu->footprint(), canvas.clip))
         desktop.menu->draw(canvas, desktop.theme, desktop.backdrop);
+    if (desktop.notice && overlaps(desktop.notice_area(), canvas.clip))
+        draw_notice(canvas, desktop);
 }
 
 void draw_kiosk(Canvas& canvas, const Window& window) {

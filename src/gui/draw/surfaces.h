@@ -26,6 +26,8 @@ void prepare_dock(Desktop& desktop);
 void draw_dock(Canvas& canvas, const Desktop& desktop);
 
 void prepare_switcher(Desktop& desktop);
+
+void draw_notice(Canvas& canvas, const Desktop& desktop);
 void draw_switcher(Canvas& canvas, const Desktop& desktop);
 
 } // namespace gui::draw

@@ -10,6 +10,7 @@
 #include "gui/wallpaper.h"
 #include "kernel/users.h"
 #include "log/log.h"
+#include "memory/pmm.h"
 
 namespace gui {
 namespace runtime {
@@ -117,9 +118,15 @@ constinit sync::SpinLock<std::optional<LoadedWallpaper>> LOADED;
 
 void load(Request request) {
     const auto file = runtime::read_plain_file(request.path, MAX_FILE_BYTES);
-    std::optional<Image> image = file ? from_file(file->span(), request.screen, request.dim_percent) : std::nullopt;
-    if (!image)
+    if (!file)
         return log::serial("wallpaper: cannot read {}\n", request.path);
+
+    const uint64_t free_bytes = memory::pmm::usage().free_frames * memory::PAGE_SIZE;
+    auto image = from_file(file->span(), request.screen, request.dim_percent, free_bytes);
+    if (!image) {
+        log::serial("wallpaper: {}: {}\n", request.path, image.error());
+        return log::serial("wallpaper: cannot read {}\n", request.path);
+    }
 
     *LOADED.lock() = LoadedWallpaper{theme::Image{std::move(request.path)}, std::move(*image)};
     wake();

@@ -116,7 +116,7 @@ SysResult sys_random(UserBuffer buffer) {
 SysResult sys_log(UserText text) {
     std::string line = base::utf8::lossy(base::trim_end(TRY(text.read_cut(abi::MAX_LOG_BYTES)), "\r\n"));
     std::ranges::replace_if(line, [](uint8_t byte) { return byte < ' '; }, ' ');
-    log::serial("{}\n", line);
+    log::program_line(line);
     return 0;
 }
 

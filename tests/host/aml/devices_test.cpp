@@ -129,6 +129,33 @@ TEST_F(Devices, StartInOrderAndSkipWhatIsAbsent) {
                                    "aml: \\_SB_.DEVD._CRS failed: NameNotFound(\"GONE\")\n");
 }
 
+TEST_F(Devices, ASlowMethodCostsOnlyItsOwnShareOfTheTime) {
+    load(R"(
+        Name (SEEN, "")
+        Scope (_SB) {
+            Device (DEVA) { Method (_INI) { While (1) { Stall (100) } } }
+            Device (DEVB) { Method (_STA) { While (1) { Sleep (1000) } } }
+            Device (DEVC) { Method (_INI) { Concatenate (SEEN, "c ", SEEN) } }
+            Device (DEVD) { Method (_INI) { Concatenate (SEEN, "d ", SEEN) } }
+        })");
+    machine.clock_step_ns = 0;
+    auto interpreter = machine.interpreter();
+    const auto [present, initialised] = initialise_devices(interpreter);
+    EXPECT_EQ(evaluate("SEEN"), R"(String("c d "))");
+    EXPECT_EQ(std::pair(present, initialised), std::pair(3uz, 2uz));
+    EXPECT_LE(machine.clock_ns, 2 * limits::METHOD_NS + 10'000'000);
+    EXPECT_EQ(support::take_log(), "aml: \\_SB_.DEVA._INI ran out of its 2000 ms and is not run again\n"
+                                   "aml: \\_SB_.DEVB._STA ran out of its 2000 ms and is not run again\n");
+
+    // Neither runs again, and nothing more is logged of them.
+    const uint64_t before = machine.clock_ns;
+    const DeviceCounts again = initialise_devices(interpreter);
+    EXPECT_EQ(std::pair(again.present, again.initialised), std::pair(3uz, 2uz));
+    EXPECT_EQ(devices_with_id(interpreter, "PNP0A03"), std::vector<NodeIndex>{});
+    EXPECT_EQ(machine.clock_ns, before);
+    EXPECT_EQ(support::take_log(), "");
+}
+
 TEST_F(Devices, EmbeddedControllerSpaceConnectsOnceItHasPorts) {
     load(R"(
         Name (SEEN, "")

@@ -68,7 +68,7 @@ TEST_F(Regions, ChecksBoundsAndSpaces) {
         {"Return (OEMB)", "Integer(0)"},
         {"Return (ECW0)", "Timeout"},
     });
-    EXPECT_EQ(support::take_log(), "aml: unsupported region space 128 access\n");
+    EXPECT_TRUE(support::take_log().starts_with("aml: unsupported region space 128 access\naml: \\T003 ran out"));
 
     machine.configure_ec(0x62, 0x66);
     EXPECT_EQ(accesses("ECW0 = 0x0102"), "ec fe/1=2, ec ff/1=1");

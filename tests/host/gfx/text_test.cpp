@@ -88,6 +88,27 @@ TEST(Text, EndsInAnEllipsisWhenTooWide) {
     }
 }
 
+TEST(Text, WrapsAtSpacesIntoAtMostTheLinesAsked) {
+    constexpr std::string_view RULE = "Kullanıcı adı küçük harfle başlamalı; a-z, 0-9, _ ve - kullanılabilir.";
+    using Lines = std::vector<std::string_view>;
+    const int32_t half = UI13.measure("Kullanıcı adı küçük harfle başlamalı;");
+    const struct {
+        int32_t width;
+        size_t lines;
+        Lines expected;
+    } CASES[] = {
+        {UI13.measure(RULE), 2, {RULE}},
+        {half, 2, {"Kullanıcı adı küçük harfle başlamalı;", "a-z, 0-9, _ ve - kullanılabilir."}},
+        {half - 1, 2, {"Kullanıcı adı küçük harfle", "başlamalı; a-z, 0-9, _ ve - kullanılabilir."}},
+        {half, 1, {RULE}},
+        {1, 3, {"Kullanıcı", "adı", "küçük harfle başlamalı; a-z, 0-9, _ ve - kullanılabilir."}},
+    };
+    for (const auto& [width, lines, expected] : CASES)
+        EXPECT_EQ(UI13.wrap(RULE, width, lines), expected) << width << " " << lines;
+    EXPECT_EQ(UI13.wrap("", 10, 2), Lines{""});
+    EXPECT_EQ(UI13.wrap("tek-uzun-sözcük", 1, 2), Lines{"tek-uzun-sözcük"});
+}
+
 TEST(Splash, ScalesFrom1300RowsOn) {
     const auto small = gfx::splash::layout(1920, 1299);
     EXPECT_EQ(small.logo.y + small.logo.h / 2, 649 - 40);

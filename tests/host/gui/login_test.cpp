@@ -19,6 +19,25 @@ struct SignIn : DesktopTest {
         return texts;
     }
 
+    // The rows below the button in which the card shows red text, counted in lines of the small font.
+    int32_t error_lines_drawn() const {
+        Surface screen{desktop.screen.w, desktop.screen.h};
+        Canvas canvas = Canvas::over(screen);
+        desktop.login->draw(canvas, desktop.wallpaper, desktop.screen);
+
+        const login::LoginLayout layout = desktop.login->layout(desktop.screen);
+        const int32_t line = fonts().small.line_height();
+        int32_t lines = 0;
+        for (int32_t top = layout.status_top; top + line <= layout.card.bottom(); top += line) {
+            const auto reddish = [](uint32_t pixel) { return (pixel >> 16 & 0xFF) > (pixel >> 8 & 0xFF) + 60; };
+            bool shown = false;
+            for (int32_t y = top; y < top + line; ++y)
+                shown |= std::ranges::any_of(canvas.span(y, layout.card.x, layout.card.right()), reddish);
+            lines += shown;
+        }
+        return lines;
+    }
+
     void expect_error(std::string_view start, size_t focus) const {
         const login::Status status = desktop.login->status().value();
         EXPECT_TRUE(status.error && status.text.starts_with(start)) << status.text;
@@ -33,6 +52,7 @@ TEST_F(SignIn, TheFirstAccountIsCheckedBeforeItIsCreated) {
 
     type("root\nçğş\nx\n");
     expect_error("Kullanıcı adı küçük harfle", Login::NAME);
+    EXPECT_EQ(error_lines_drawn(), 2) << "a rule wider than the card goes on in a second line";
     press(key(KeyKind::Escape));
     type(" can \n\n\n");
     expect_error("Parola en az 4 karakter", Login::PASSWORD);

@@ -1,4 +1,5 @@
 // The dock, the launcher, the context menus, the desktop icons and the panel's texts.
+#include "base/format.h"
 #include "gui/draw/panel_texts.h"
 #include "tests/host/gui/model.h"
 
@@ -153,6 +154,33 @@ TEST_F(Shell, TheLauncherListsNewAppsAndRaisesASingleInstance) {
     EXPECT_EQ(system.actions, std::vector{control::Action::Shutdown});
 }
 
+TEST_F(Shell, TheLauncherKeepsItsPowerButtonsOnTheScreenWithManyApps) {
+    for (int number = 10; number < 32; ++number)
+        system.files.install(base::format("app{}", number), base::format("order={}", 100 + number));
+    system.start_catalog_reload();
+    click(centre(desktop.launcher_button()));
+    settle();
+    ASSERT_EQ(desktop.launcher->matches().size(), 25);
+    EXPECT_LE(desktop.launcher->footprint().bottom(), 800);
+
+    // Five rows fit: the last app is reached by the wheel and by the arrows, which keep the selection in view.
+    EXPECT_FALSE(desktop.launcher->hit({90, 38 + 80 + 4 * 112 + 50}) == launcher::Target{std::string{"app31"}});
+    system.wheel = 3;
+    pass();
+    EXPECT_EQ(desktop.launcher->hit({90, 38 + 80 + 4 * 112 + 50}), launcher::Target{std::string{"app31"}});
+    system.wheel = -5;
+    pass();
+    EXPECT_EQ(desktop.launcher->hit({90, 38 + 80 + 50}), launcher::Target{desktop.launcher->matches().front()->id});
+    for (int step = 0; step < 6; ++step)
+        press(key(KeyKind::Down));
+    press(key(KeyKind::Enter));
+    EXPECT_EQ(take_requests(), Texts{"start app31"});
+
+    press(key(KeyKind::Super));
+    click({500, 38 + 160 + 5 * 112 - 32});
+    EXPECT_EQ(system.actions, std::vector{control::Action::Shutdown});
+}
+
 TEST(Launcher, EasesInAndOut) {
     launcher::Launcher launcher{1000, true, {}, 800};
     for (const auto [now, progress] : {std::pair{900, 0}, {1050, 148}, {1100, 224}, {1199, 256}, {9000, 256}})
@@ -183,6 +211,9 @@ TEST_F(Shell, MenusStayOnTheScreenAndSwallowOnlyEscape) {
 }
 
 TEST_F(Shell, DesktopIconsOpenOnADoubleClick) {
+    system.files.install("files", "name=Dosyalar");
+    system.files.install("viewer", "name=Görüntüleyici");
+    system.start_catalog_reload();
     system.scan = {"/home/ayse/Desktop",
                    desk::arrange({{"zeta.c"}, {"Ölü.JPG"}, {".gizli"}, {"öb.txt"}, {"docs", true}})};
     pass();
@@ -203,6 +234,32 @@ TEST_F(Shell, DesktopIconsOpenOnADoubleClick) {
     menu_at({700, 400});
     choose("Masaüstü simgelerini gizle");
     EXPECT_TRUE(desktop.desk.empty() && !system.saved->desktop_icons);
+}
+
+TEST_F(Shell, AnEntryWhoseAppIsMissingSaysSoAndStays) {
+    const auto notice_after = [&](std::string_view label) {
+        menu_at({700, 400});
+        choose(label);
+        pass();
+        return desktop.notice ? desktop.notice->text : "";
+    };
+    EXPECT_EQ(notice_after("Burada terminal aç"), "“terminal” uygulaması yüklü değil");
+    EXPECT_EQ(notice_after("Ekran ayarları…"), "“settings” uygulaması yüklü değil");
+    EXPECT_TRUE(take_requests().empty());
+
+    const Rect shown = desktop.notice_area();
+    EXPECT_TRUE(shown.y >= 30 && shown.x > 0 && shown.right() < 1280);
+    pass(4900);
+    EXPECT_TRUE(desktop.notice);
+    desktop.damage.take();
+    pass(100);
+    EXPECT_FALSE(desktop.notice);
+    EXPECT_TRUE(std::ranges::any_of(desktop.damage.take(), [&](const Rect& rect) { return rect.intersect(shown) == shown; }));
+
+    system.files.install("terminal", "name=Terminal");
+    system.start_catalog_reload();
+    EXPECT_EQ(notice_after("Burada terminal aç"), "");
+    EXPECT_EQ(take_requests(), Texts{"start terminal|-d|/home/ayse/Desktop"});
 }
 
 TEST_F(Shell, TheScreenBlanksWhenIdleAndWakesOnInput) {

@@ -197,6 +197,14 @@ TEST_F(Windows, AModeChangeBringsEverythingOntoTheNewScreen) {
     EXPECT_EQ(desktop.dock[0].rect.w, 69);
 }
 
+TEST_F(Windows, AModeChangeShrinksAWindowLargerThanTheNewScreen) {
+    desktop.resize({2560, 1440});
+    const auto program = open("wizard", {2000, 1100});
+    desktop.resize({1280, 800});
+    EXPECT_EQ(window(program).frame(), (Rect{0, 30, 1280, 770}));
+    EXPECT_EQ(program->events.back(), (app::Event{EVENT_RESIZED, 1280, 738}));
+}
+
 TEST_F(Windows, AResizeThatAModeChangeCutsShortIsReported) {
     const auto program = open("w");
     const Point handle = centre(window(program).resize_handle());

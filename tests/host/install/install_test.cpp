@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <set>
+#include <thread>
 
 #include "apps/kovra_install/copy.h"
 #include "tests/support/sandbox.h"
@@ -57,6 +59,35 @@ TEST_F(Install, NothingIsWrittenAfterAFailedSeek) {
     break_call(Call::Seek);
     EXPECT_EQ(device.write_at(1, base::as_bytes("raw")).error(), Errno::Io);
     EXPECT_EQ(fs::read_text("/tmp/x"), "12345");
+}
+
+TEST_F(Install, AWriteThatBeginsDuringAnotherIsABug) {
+    const blockdev::BlockFile device{*fs::File::open("/tmp/x", abi::OPEN_WRITE), 8, 512};
+    host::INTERCEPT = [&](Call number, auto&) {
+        if (number == Call::Write)
+            static_cast<void>(device.write_at(2, base::as_bytes("second")));
+        return std::nullopt;
+    };
+    EXPECT_DEATH(static_cast<void>(device.write_at(1, base::as_bytes("first"))), "while another was in progress");
+
+    host::INTERCEPT = nullptr;
+    EXPECT_TRUE(device.write_at(0, base::as_bytes("one")) && device.write_at(0, base::as_bytes("two")));
+}
+
+// Even with the clock standing still, as it may between two calls, and from threads that call at the same moment.
+TEST_F(Install, RandomBytesNeverRepeat) {
+    host::INTERCEPT = [](Call number, auto&) { return number == Call::NowNs ? std::optional(1) : std::nullopt; };
+    constexpr size_t THREADS = 8, EACH = 4000;
+    std::vector<std::vector<std::array<uint8_t, 16>>> made(THREADS);
+    std::vector<std::thread> threads;
+    for (auto& mine : made)
+        threads.emplace_back([&mine] { std::ranges::generate_n(std::back_inserter(mine), EACH, blockdev::random16); });
+    std::ranges::for_each(threads, &std::thread::join);
+
+    std::set<std::array<uint8_t, 16>> distinct;
+    for (const auto& mine : made)
+        distinct.insert(mine.begin(), mine.end());
+    EXPECT_EQ(distinct.size(), THREADS * EACH);
 }
 
 TEST(StorageListing, TiesMountsToTheirDisks) {

@@ -9,9 +9,7 @@ namespace {
 using namespace std::string_literals;
 using tracks::number;
 
-std::string segment(char marker, const std::string& payload) {
-    return "\xFF"s + marker + number(payload.size() + 2, 2, 8) + payload;
-}
+using tracks::segment;
 
 // Every block is flat, with the DC value `step` above the block before.
 struct Picture {
@@ -23,14 +21,7 @@ struct Picture {
     char tables = 0;
     std::string before;
 
-    std::string file() const {
-        const std::string one_code = "\1" + std::string(15, '\0');
-        return "\xFF\xD8" + before + segment('\xDB', "\x10" + tracks::repeated(number(step, 2, 8), 64)) +
-               segment('\xC0', "\x08" + number(height, 2, 8) + number(width, 2, 8) + char(components) +
-                                   tracks::repeated("\1\x11\0"s, components)) +
-               segment('\xC4', "\0"s + one_code + dc_size + "\x10" + one_code + '\0') +
-               segment('\xDA', "\1\1"s + tables) + "\x49\x24";
-    }
+    std::string file() const { return tracks::jpeg(width, height, components, step, dc_size, tables, before); }
 
     std::optional<uint32_t> first_pixel() const {
         const std::string bytes = file();
@@ -65,6 +56,24 @@ TEST(Jpeg, HostileHeadersGiveNoImage) {
     const std::string file = Picture{}.file();
     for (size_t length = 0; length < file.size() - 2; ++length)
         EXPECT_FALSE(kovra::web::jpeg::decode(base::as_bytes(file).first(length))) << length;
+}
+
+// A header of a few bytes may declare any size, so the caller's budget counts before anything is allocated.
+TEST(Jpeg, TheBudgetHoldsBeforeAnythingIsAllocated) {
+    using kovra::web::jpeg::Budget;
+    const std::tuple<Picture, Budget, bool> cases[] = {
+        {{.width = 800, .height = 500}, {.pixels = 400'000}, true},
+        {{.width = 800, .height = 501}, {.pixels = 400'000}, false},
+        {{.width = 8000, .height = 5000}, {.pixels = 9'216'000, .bytes = 64 << 20}, false},
+        {{.width = 256, .height = 256, .components = 3}, {.bytes = 7 * 256 * 256}, true},
+        {{.width = 256, .height = 256, .components = 3}, {.bytes = 7 * 256 * 256 - 1}, false},
+        {{.width = 256, .height = 256, .components = 200}, {.pixels = 9'216'000, .bytes = 64 << 20}, false},
+    };
+    for (const auto& [picture, budget, decodes] : cases) {
+        const std::string file = picture.file();
+        EXPECT_EQ(kovra::web::jpeg::decode(base::as_bytes(file), budget).has_value(), decodes)
+            << &picture - &get<0>(cases[0]);
+    }
 }
 
 } // namespace

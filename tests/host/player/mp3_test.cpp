@@ -85,6 +85,19 @@ TEST(Frames, OnlyFramesOfOneStreamAreIndexed) {
         EXPECT_EQ(offsets(file), expected);
 }
 
+TEST(Frames, LengthsOfEveryLayerAndVersion) {
+    const std::pair<std::string, size_t> cases[] = {
+        {"\xFF\xFB\x90"s, 417}, {"\xFF\xFB\x92"s, 418},  {"\xFF\xFB\x94"s, 384},  // MPEG-1 Layer III
+        {"\xFF\xF3\x80"s, 208}, {"\xFF\xE3\x18"s, 72},                            // MPEG-2 and 2.5 Layer III
+        {"\xFF\xFD\xA4"s, 576}, {"\xFF\xFD\xEA"s, 1729}, {"\xFF\xF5\xE8"s, 1440}, // Layer II
+        {"\xFF\xFB\x00"s, 0},   {"\xFF\xFB\x02"s, 0},                             // free format
+        {"\xFF\xFF\x90"s, 0},   {"\xFF\xF9\x90"s, 0},    {"\xFF\xEB\x90"s, 0},    // Layer I, reserved
+        {"\xFF\xFB\xF0"s, 0},   {"\xFF\xFB\x9C"s, 0},    {"\xFF\xFB"s, 0},
+    };
+    for (const auto& [header, length] : cases)
+        EXPECT_EQ(frame_len(as_bytes(header)), length) << testing::PrintToString(header);
+}
+
 class Decoding : public testing::Test {
 protected:
     Decoded decode(const std::string& bytes) { return decoder->decode_frame(as_bytes(bytes), pcm); }

@@ -1,5 +1,8 @@
 // The player with a made-up clock, a window that goes nowhere and a file for a sound device.
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sanitizer/allocator_interface.h>
 
 #include "apps/k-player/player.h"
 #include "tests/host/player/tracks.h"
@@ -138,6 +141,42 @@ TEST_F(Playback, BrokenTracksAndCoversLeaveItUsable) {
     player.load(3);
     EXPECT_EQ(title(), "b");
     EXPECT_FALSE(player.playing->cover || player.message);
+}
+
+std::atomic<int64_t> allocated_now;
+std::atomic<int64_t> allocated_most;
+
+// The most that `action` had allocated at one time.
+int64_t peak_allocation(const std::function<void()>& action) {
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void*, size_t size) {
+            const int64_t now = allocated_now += size;
+            for (int64_t most = allocated_most; now > most && !allocated_most.compare_exchange_weak(most, now);) {
+            }
+        },
+        [](const volatile void* block) { allocated_now -= __sanitizer_get_allocated_size(const_cast<void*>(block)); });
+    EXPECT_TRUE(installed);
+    allocated_now = allocated_most = 0;
+    action();
+    return allocated_most;
+}
+
+// A picture is never shown larger than the largest window, and its few bytes may declare any size.
+TEST_F(Playback, ACoverCostsNoMoreThanTheWindowCanShow) {
+    const auto with_cover = [](const std::string& picture) {
+        return id3v2(id3_frame("APIC", "\0image/jpeg\0\3\0"s + picture)) + repeated(frame(), 9);
+    };
+    put("a", with_cover(jpeg(8000, 5000)));
+    put("b", with_cover(jpeg(256, 256, 3)));
+    player.rescan();
+
+    EXPECT_LT(peak_allocation([&] { player.load(0); }), 8 << 20);
+    EXPECT_EQ(title(), "a");
+    EXPECT_FALSE(player.playing->cover || player.message);
+
+    player.load(1);
+    ASSERT_TRUE(player.playing->cover);
+    EXPECT_EQ(player.playing->cover->width, 256);
 }
 
 TEST_F(Playback, ShuffleAndRescanKeepTheTrack) {

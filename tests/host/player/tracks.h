@@ -51,6 +51,22 @@ inline std::string id3v1(std::string title, std::string artist, std::string albu
     return "TAG" + title + artist + album;
 }
 
+inline std::string segment(char marker, const std::string& payload) {
+    return "\xFF"s + marker + number(payload.size() + 2, 2, 8) + payload;
+}
+
+// A JPEG whose blocks are all flat, each with the DC value `step` above the one before. The few bytes of its scan are
+// all that a picture of any size needs, as missing data decodes from zero bits.
+inline std::string jpeg(size_t width, size_t height, size_t components = 1, size_t step = 16, char dc_size = 1,
+                        char tables = 0, const std::string& before = "") {
+    const std::string one_code = "\1" + std::string(15, '\0');
+    return "\xFF\xD8" + before + segment('\xDB', "\x10" + repeated(number(step, 2, 8), 64)) +
+           segment('\xC0', "\x08" + number(height, 2, 8) + number(width, 2, 8) + char(components) +
+                               repeated("\1\x11\0"s, components)) +
+           segment('\xC4', "\0"s + one_code + dc_size + "\x10" + one_code + '\0') + segment('\xDA', "\1\1"s + tables) +
+           "\x49\x24";
+}
+
 inline std::string labelled(std::string artist, std::string title) {
     return id3v2(id3_frame("TPE1", "\3" + artist) + id3_frame("TIT2", "\3" + title));
 }

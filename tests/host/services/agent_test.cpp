@@ -52,6 +52,15 @@ TEST_F(Agent, PairsAndUnpairs) {
         EXPECT_EQ(agent({"pair", unusable}), 1);
     EXPECT_EQ(get(CONFIG_PATH), "KOVRA_AGENT_TOKEN=secret\nKOVRA_API_BASE=http://service.test/api\n");
 
+    // A token that stays must not be reported gone: the service would go on hearing from the device.
+    interfere = [](Call call, const Words&) {
+        return call == Call::Remove ? std::optional<int64_t>(-30) : std::nullopt;
+    };
+    EXPECT_EQ(agent({"unpair"}), 1);
+    EXPECT_EQ(output, "kovra-agent: /etc/kovra-agent/config: read-only file system\n");
+    EXPECT_TRUE(kovra::fs::exists(CONFIG_PATH));
+    interfere = nullptr;
+
     EXPECT_EQ(agent({"unpair"}), 0);
     EXPECT_EQ(agent({"unpair"}), 0);
     agent({"status"});

@@ -6,6 +6,7 @@
 #include "user/src/sysupdate/download.h"
 #include "user/src/sysupdate/installed.h"
 #include "user/src/sysupdate/stage.h"
+#include "user/src/sysupdate/version.h"
 
 namespace kovra::sysupdate {
 namespace {
@@ -137,6 +138,96 @@ TEST_F(Update, ChecksInstallsAndIsThenCurrent) {
     offer();
     EXPECT_EQ(update("check"), 0);
     EXPECT_EQ(output, "Kurulu sürüm: 2\nYayındaki sürüm: 2\nNotlar: Hızlı\nSistem güncel.\n");
+}
+
+TEST(UpdateVersion, ComparesEachNumberOnItsOwn) {
+    constexpr auto less = std::strong_ordering::less, equal = std::strong_ordering::equal;
+    constexpr auto greater = std::strong_ordering::greater;
+    const std::tuple<std::string_view, std::string_view, std::optional<std::strong_ordering>> cases[]{
+        {"0.9.10", "0.9.9", greater},
+        {"0.10", "0.9.9", greater},
+        {"1.0", "0.99.99", greater},
+        {"2", "10", less},
+        {"0.5.0", "0.9.9", less},
+        {"1.2.3", "1.2.3.1", less},
+        {"1.2", "1.2.0.0", equal},
+        {"01.002", "1.2", equal},
+        {"18446744073709551615.1", "18446744073709551615.0", greater},
+        {"18446744073709551616", "1", std::nullopt},
+        {"1..2", "1.2", std::nullopt},
+        {"1.", "1", std::nullopt},
+        {"", "1", std::nullopt},
+        {"1.0-beta", "1.0", std::nullopt},
+        {"+1", "1", std::nullopt},
+        {"-1", "1", std::nullopt},
+        {" 1", "1", std::nullopt},
+        {"1", "bilinmiyor", std::nullopt},
+    };
+    for (const auto& [left, right, order] : cases) {
+        EXPECT_EQ(compare_versions(left, right), order) << left << " against " << right;
+        if (order)
+            EXPECT_EQ(compare_versions(right, left), 0 <=> *order) << right << " against " << left;
+    }
+}
+
+// Whoever stands between the machine and the repository can offer any release that was ever signed.
+TEST_F(Update, NoSignedReleaseTakesTheSystemBack) {
+    const auto refusal = [](std::string_view installed) {
+        return base::format("kovra-update: güncelleme reddedildi: sürüm 2 kurulu sürümden ({}) yeni değil\n",
+                            installed);
+    };
+    for (const std::string_view installed : {"2.0.1", "10", "3", "2", "2.0"}) {
+        SCOPED_TRACE(installed);
+        reset();
+        put("/etc/kovra/version", base::format("{}\n", installed));
+        const bool older = installed != "2" && installed != "2.0";
+
+        offer();
+        EXPECT_EQ(update("check"), 1);
+        EXPECT_EQ(errors, refusal(installed));
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(fs::exists(LATEST_MANIFEST), !older);
+
+        offer(CHANGES);
+        EXPECT_EQ(update("install"), 1);
+        EXPECT_EQ(errors, refusal(installed));
+        EXPECT_TRUE(is_untouched());
+        EXPECT_FALSE(fs::exists(PENDING) || fs::exists(STAGE));
+        EXPECT_EQ(current_version(), installed);
+    }
+
+    // An older release whose files all happen to be in place must not lower the record either, or a second old
+    // release would then count as newer.
+    reset();
+    offer(CHANGES);
+    ASSERT_EQ(update("install"), 0);
+    put("/etc/kovra/version", "3\n");
+    offer();
+    EXPECT_EQ(update("install"), 1);
+    EXPECT_EQ(errors, refusal("3"));
+    EXPECT_EQ(current_version(), "3");
+
+    // A stage waits for the next boot while a newer release gets installed.
+    reset();
+    stage_changes();
+    put("/etc/kovra/version", "2\n");
+    EXPECT_EQ(update("apply"), 1);
+    EXPECT_EQ(errors, refusal("2"));
+    EXPECT_TRUE(is_untouched());
+    EXPECT_FALSE(fs::exists(PENDING));
+    EXPECT_EQ(get(LAST_ERROR), refusal("2").substr(std::string_view("kovra-update: ").size()));
+
+    // Without a record to compare with, the signature is all there is.
+    for (const std::string_view record : {"", "bilinmiyor\n"}) {
+        reset();
+        if (record.empty())
+            discard("/etc/kovra/version");
+        else
+            put("/etc/kovra/version", record);
+        offer(CHANGES);
+        EXPECT_EQ(update("install"), 0) << errors;
+        EXPECT_TRUE(is_installed(CHANGES));
+    }
 }
 
 TEST_F(Update, FindsTheRepository) {

@@ -75,9 +75,13 @@ TEST_F(Enumeration, AFailedDeviceMakesWayForTheNext) {
     stubborn.refused_request = SET_CONFIGURATION;
     empty.configurations.clear();
 
+    // Only the one that refuses its configuration gives its slot back before it is unplugged.
     EXPECT_EQ(plug(&mute), "usb: port 1: no device descriptor\n");
+    EXPECT_EQ(controller.slots_in_use(), 1u);
     EXPECT_EQ(plug(&stubborn), "usb: port 1: set configuration failed\n");
+    EXPECT_EQ(controller.slots_in_use(), 0u);
     EXPECT_EQ(plug(&empty), "usb: port 1: no configuration\n");
+    EXPECT_EQ(controller.slots_in_use(), 1u);
     EXPECT_TRUE(plug(&good).ends_with("-> keyboard\n"));
     EXPECT_EQ(controller.slots_in_use(), 1u);
 }
@@ -113,19 +117,59 @@ TEST_F(Hubs, AreAcceptedDownToTheFifthTierAndToldTheirDepth) {
     EXPECT_TRUE(chain[4].was_asked(0x0C, 4, 0));
 }
 
+TEST_F(Hubs, ADeviceIsThereWhileEachPortOnItsWayKeepsItsConnection) {
+    Hub outer{Speed::High}, inner{Speed::High};
+    Device device{boot_keyboard()};
+    outer.ports[2].plug(&inner);
+    inner.ports[3].plug(&device);
+    plug(&outer);
+    const Route route = device.route;
+    const auto holds = [&](bool ask_hubs = true) {
+        model::KERNEL.now_ms += 100; // what a hub said a moment ago is not asked again
+        return controller.holds(route, ask_hubs);
+    };
+    ASSERT_TRUE(holds());
+
+    inner.ports[3].changed = true; // another device took its place
+    EXPECT_FALSE(holds());
+    inner.ports[3] = {};
+    EXPECT_FALSE(holds());
+    inner.ports[3] = {&device, false, true};
+    EXPECT_TRUE(holds());
+
+    controller.ports[1].device = nullptr; // the root port costs no request to tell
+    EXPECT_FALSE(holds(false));
+    controller.ports[1].device = &outer;
+    EXPECT_TRUE(holds());
+
+    outer.ports[2] = {}; // the hub on the way was pulled, and stays gone
+    EXPECT_FALSE(holds());
+    outer.ports[2] = {&inner, false, true};
+    EXPECT_FALSE(holds());
+}
+
 TEST_F(Hubs, ADeviceThatKeepsFailingHoldsNoSlotAndNoAddress) {
     Hub hub{Speed::Full};
     Device broken{VENDOR_ONLY}, good{boot_keyboard()}, other{VENDOR_ONLY};
     broken.refused_request = GET_DESCRIPTOR;
     plug(&hub);
 
+    // It is tried again and again, but less and less often.
     hub.ports[2].plug(&broken);
-    for (int poll = 0; poll < 3; ++poll) {
-        EXPECT_EQ(poll_hubs(), "usb: hub 'hub' port 2: no device descriptor\n");
+    std::vector<uint64_t> tried_at;
+    for (int poll = 0; poll < 40; ++poll) {
+        const std::string log = poll_hubs();
+        if (!log.empty())
+            tried_at.push_back(model::KERNEL.now_ms);
+        EXPECT_TRUE(log.empty() || log == "usb: hub 'hub' port 2: no device descriptor\n") << log;
         EXPECT_EQ(controller.slots_in_use(), 1u);
         EXPECT_FALSE(hub.ports[2].enabled);
     }
+    ASSERT_GE(tried_at.size(), 5u);
+    EXPECT_LE(tried_at.size(), 8u);
+    EXPECT_GT(tried_at[4] - tried_at[3], tried_at[1] - tried_at[0]);
 
+    // Another device is tried at once.
     hub.ports[2].plug(&good);
     EXPECT_TRUE(poll_hubs().ends_with("-> keyboard\n"));
     hub.ports[2].plug(&other);

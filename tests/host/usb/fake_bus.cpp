@@ -8,8 +8,8 @@ namespace {
 
 class Slot final : public host::Slot {
 public:
-    Slot(Device& device, uint8_t number, Route route, bool streams)
-        : host::Slot(number, route, device.speed, *drivers::Dma::alloc(CONTROL_PAGES)), device_(device),
+    Slot(host::Controller& controller, Device& device, uint8_t number, Route route, bool streams)
+        : host::Slot(controller, number, route, device.speed, *drivers::Dma::alloc(CONTROL_PAGES)), device_(device),
           streams_(streams) {}
 
     bool start_interrupt_pipe(uint8_t, size_t, host::Callback callback) override {
@@ -40,6 +40,7 @@ private:
     }
 
     Transfer run_bulk(uint8_t endpoint, host::Buffer buffer, uint64_t) override {
+        model::KERNEL.now_ms += device_.bulk_answer_ms;
         return device_.bulk(endpoint, bytes_of(buffer));
     }
 
@@ -157,7 +158,7 @@ base::Result<host::SlotHandle> Controller::address_device(Route route, Speed spe
     uint8_t number = 1;
     while (slot(number))
         ++number;
-    enter(std::make_shared<Slot>(*device, number, route, kind == host::Kind::Xhci));
+    enter(std::make_shared<Slot>(*this, *device, number, route, kind == host::Kind::Xhci));
     return slot(number);
 }
 

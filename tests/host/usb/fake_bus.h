@@ -38,6 +38,7 @@ struct Device {
     std::map<uint8_t, std::u16string> strings; // 1 is the manufacturer and 2 the product
     ByteList report_descriptor;
     std::optional<uint8_t> refused_request;
+    uint64_t bulk_answer_ms = 0; // how long it takes over each bulk transfer
 
     // What the host has done with it.
     std::vector<Request> requests;
@@ -70,6 +71,7 @@ public:
 
     std::string describe() const override { return {}; }
     bool port_connected(uint8_t port) override { return ports[port].device; }
+    bool connection_changed(uint8_t port) override { return ports[port].changed; }
     std::vector<uint8_t> take_port_changes() override;
     bool clear_port_changes(uint8_t port) override { return std::exchange(ports[port].changed, false); }
     std::optional<Speed> reset_port(uint8_t port) override { return ports[port].device->speed; }

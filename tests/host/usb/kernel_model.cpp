@@ -1,11 +1,14 @@
 #include "tests/host/usb/kernel_model.h"
 
+#include <gtest/gtest.h>
+
 #include "drivers/audio/audio.h"
 #include "drivers/keyboard.h"
 #include "drivers/mouse.h"
 #include "drivers/usb/waiting.h"
 #include "net/attach.h"
 #include "storage/registry.h"
+#include "tests/support/locks.h"
 #include "tests/support/log.h"
 
 using model::KERNEL;
@@ -36,14 +39,17 @@ bool usb::await(Patience, uint64_t timeout_ms, base::FunctionRef<bool()> done) {
 void usb::announce_completions() {}
 
 void keyboard::inject(base::Bytes scan_codes) {
+    EXPECT_EQ(support::spin_locks_held(), 0) << "fed under a spin lock";
     KERNEL.scan_codes.append_range(scan_codes);
 }
 
 void mouse::inject_relative(int32_t dx, int32_t dy, uint8_t buttons, int32_t wheel) {
+    EXPECT_EQ(support::spin_locks_held(), 0) << "moved under a spin lock";
     KERNEL.motions.push_back({dx, dy, 0, buttons, wheel});
 }
 
 void mouse::inject_absolute(int32_t x, uint32_t y, uint32_t max, uint8_t buttons, int32_t wheel) {
+    EXPECT_EQ(support::spin_locks_held(), 0) << "moved under a spin lock";
     KERNEL.motions.push_back({x, y, max, buttons, wheel});
 }
 

@@ -150,6 +150,18 @@ TEST_F(MassStorage, UnusableMediaAreNotRegistered) {
     EXPECT_TRUE(KERNEL.disks.empty());
 }
 
+TEST_F(MassStorage, ADiskThatAnswersSlowlyOnPurposeHoldsUpNothingForLong) {
+    Disk slow;
+    slow.has_medium = false;     // so it would be asked again and again
+    slow.bulk_answer_ms = 9'000; // just inside the time limit of each stage
+    const uint64_t plugged = KERNEL.now_ms;
+    EXPECT_TRUE(plug(&slow).starts_with("usb: mass storage '1234:abcd' has no medium\n"));
+    EXPECT_LT(KERNEL.now_ms - plugged, 30'000u);
+
+    Device keyboard{boot_keyboard()};
+    EXPECT_TRUE(plug(&keyboard, 2).ends_with("-> keyboard\n"));
+}
+
 TEST_F(MassStorage, ADiskThatHasGoneCannotReachTheHeirOfItsSlot) {
     Disk first, second;
     plug(&first);

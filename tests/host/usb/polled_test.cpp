@@ -86,6 +86,7 @@ namespace {
 
 struct Model : Chip {
     static constexpr uint64_t OPERATIONAL = 0x20, LEGACY = 0xA0; // its configuration space is folded into its registers
+    static constexpr uint64_t PORT_1 = OPERATIONAL + portsc(1).offset;
 
     Model() : Chip(OPERATIONAL + USBCMD.offset, RESET) {
         registers = {{CAPLENGTH.offset, OPERATIONAL},
@@ -154,6 +155,8 @@ namespace ohci {
 namespace {
 
 struct Model : Chip {
+    static constexpr uint64_t PORT_1 = port_status(1).offset;
+
     Model() : Chip(COMMAND_STATUS.offset, RESET) { registers[CONTROL.offset] = FIRMWARE_OWNED; }
 
     std::unique_ptr<host::Controller> start() override {
@@ -207,6 +210,8 @@ namespace uhci {
 namespace {
 
 struct Model : Chip {
+    static constexpr uint64_t PORT_1 = portsc(1).offset;
+
     Model() : Chip(USBCMD.offset, RESET) {}
 
     std::unique_ptr<host::Controller> start() override {
@@ -255,6 +260,7 @@ protected:
         model::reset();
         model::KERNEL.each_millisecond = [this] { chip.run_frame(); };
 
+        chip.registers[Model::PORT_1] = 1; // something is plugged in
         const Route behind_fast_hub{.route_string = 3, .root_port = 1, .depth = 1, .tt_slot = 7, .tt_port = 3};
         slot = controller->address_device(behind_fast_hub, Speed::Low).value();
         const EndpointInfo endpoints[] = {{BULK_IN, 2, PACKET}, {BULK_OUT, 2, PACKET}, {INTERRUPT_IN, 3, 8}};
@@ -332,6 +338,41 @@ TYPED_TEST(Polled, APipeDeliversInOrderAndOutlivesAnError) {
         this->controller->poll();
     }
     EXPECT_EQ(delivered, expected);
+}
+
+TYPED_TEST(Polled, AnAddressIsNotHandedOutAgainWhileItsDeviceIsPluggedIn) {
+    for (const uint8_t expected : {2, 3}) {
+        const host::SlotHandle refused = this->controller->address_device({.root_port = 1}, Speed::Full).value();
+        EXPECT_EQ(refused->number, expected);
+        this->controller->disable_slot(*refused); // as after a refused configuration
+    }
+}
+
+TYPED_TEST(Polled, WhileABulkTransferWaitsPipesGoOnAndAPullEndsIt) {
+    host::CONTROLLERS[std::to_underlying(this->controller->kind)].lock()->push_back(this->controller.get());
+    std::vector<size_t> delivered;
+    this->slot->start_interrupt_pipe(INTERRUPT_IN, 8, [&](base::Bytes report) { delivered.push_back(report.size()); });
+    this->wire.script[3] = {{.length = 3}, {.length = 5}};
+    EXPECT_EQ(this->slot->bulk(BULK_IN, {0x20000, 512}, 50), std::unexpected(TransferError::NoAnswer));
+    EXPECT_EQ(delivered, (std::vector<size_t>{3, 5}));
+
+    const uint64_t pulled_at = model::KERNEL.now_ms + 20;
+    model::KERNEL.each_millisecond = [&] {
+        this->chip.run_frame();
+        if (model::KERNEL.now_ms == pulled_at)
+            this->chip.registers[TypeParam::PORT_1] = 0;
+    };
+    EXPECT_EQ(this->slot->bulk(BULK_IN, {0x20000, 512}, 10'000), std::unexpected(TransferError::NoAnswer));
+    EXPECT_LT(model::KERNEL.now_ms, pulled_at + 10);
+    EXPECT_TRUE(this->slot->gone());
+
+    // What a driver tries next fails without waiting.
+    const uint64_t ended = model::KERNEL.now_ms;
+    std::array<uint8_t, 18> descriptor{};
+    EXPECT_EQ(this->slot->control({DIRECTION_IN, GET_DESCRIPTOR}, descriptor),
+              std::unexpected(TransferError::NoAnswer));
+    EXPECT_EQ(model::KERNEL.now_ms, ended);
+    host::forget_controllers();
 }
 
 } // namespace

@@ -66,6 +66,7 @@ public:
 
     // How the device behaves.
     bool stalls = false;
+    std::optional<Completion> fails_with;
     bool silent = false;
     uint32_t longest_reply = UINT32_MAX;
 
@@ -131,9 +132,9 @@ private:
             const auto trb = peek(position);
             if (!trb)
                 return;
-            if (stalls) {
+            if (stalls || fails_with) {
                 change_state(dci, Running, Halted);
-                return complete(TrbType::TransferEvent, position & ~1, Completion::Stall, dci);
+                return complete(TrbType::TransferEvent, position & ~1, fails_with.value_or(Completion::Stall), dci);
             }
 
             executed.push_back(*trb);
@@ -154,6 +155,7 @@ protected:
     Xhci() {
         model::reset();
         controller = Controller::create(Window{chip}, 11).value();
+        chip.registers[OPERATIONAL + portsc(2).offset] = CONNECTED;
         slot = controller
                    ->address_device({.route_string = 3, .root_port = 2, .depth = 1, .tt_slot = 7, .tt_port = 3},
                                     Speed::Low)
@@ -214,6 +216,36 @@ TEST_F(Xhci, ATransferThatTimedOutNeitherRunsLaterNorAnswersForAnother) {
             ASSERT_EQ(slot->bulk(0x81, {0x1000, 13}, 10), 13u);
     }
     EXPECT_FALSE(std::ranges::contains(chip.executed, 0xBAD000u, &Trb::parameter));
+}
+
+TEST_F(Xhci, ATransferEndsWithItsCompletionCode) {
+    ASSERT_TRUE(slot->configure_endpoint(BULK_IN));
+    chip.longest_reply = 12;
+    EXPECT_EQ(slot->bulk(0x81, {0x1000, 512}, 10), 12u); // a short packet, with 500 bytes left
+
+    constexpr Completion DATA_BUFFER_ERROR{2}, TRANSACTION_ERROR{4}, BABBLE{3};
+    for (const Completion code : {DATA_BUFFER_ERROR, BABBLE, TRANSACTION_ERROR, Completion::Stall}) {
+        chip.fails_with = code;
+        EXPECT_EQ(slot->bulk(0x81, {0x1000, 512}, 10), std::unexpected(TransferError(code)));
+        chip.fails_with.reset();
+        EXPECT_EQ(slot->bulk(0x81, {0x1000, 12}, 10), 12u);
+    }
+}
+
+TEST_F(Xhci, APulledDeviceEndsItsTransfersAtOnce) {
+    ASSERT_TRUE(slot->configure_endpoint(BULK_IN));
+    chip.silent = true;
+    const uint64_t pulled_at = model::KERNEL.now_ms + 20;
+    model::KERNEL.each_millisecond = [&] {
+        if (model::KERNEL.now_ms == pulled_at)
+            chip.registers[OPERATIONAL + portsc(2).offset] = 0;
+    };
+    EXPECT_EQ(slot->bulk(0x81, {0x1000, 512}, 10'000), std::unexpected(TransferError::NoAnswer));
+    EXPECT_LT(model::KERNEL.now_ms, pulled_at + 10);
+
+    chip.silent = false;
+    EXPECT_EQ(slot->bulk(0x81, {0x1000, 13}, 10), std::unexpected(TransferError::NoAnswer));
+    EXPECT_FALSE(std::ranges::contains(chip.executed, 13u, &Trb::status));
 }
 
 TEST_F(Xhci, EventsAboutNothingAreIgnored) {

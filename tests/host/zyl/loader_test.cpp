@@ -72,6 +72,28 @@ TEST(Loader, RunsOddButLegalCode) {
     EXPECT_EQ(run_code({{Const, 0}, {Const, 1}, {Swap}, {MakeTuple, 2}, {Unpack, 3}, {MakeList, 3}, {Print}}),
               "[2, 1, ()]");
     EXPECT_EQ(run_code({{True}, {JumpIf, 99}, {Const}, {Print}}), "");
+
+    // Paths that meet with stacks of different depths; what is missing below reads as unit.
+    EXPECT_EQ(run_code({{True}, {JumpIf, 3}, {Unit}, {Return}}), "");
+    EXPECT_EQ(run_code({{Const, 0}, {True}, {JumpIf, 4}, {Const, 1}, {Print}, {Print}, {Print}}), "1()()");
+    EXPECT_EQ(run_code({{Const, 0}, {False}, {JumpIf, 4}, {Const, 1}, {Print}, {Print}, {Print}}), "21()");
+    EXPECT_EQ(run_code({{False}, {JumpIfNot, 4}, {Const, 0}, {Const, 1}, {MakeList, 2}, {Print}}),
+              panic("bozuk bayt kodu (yığın boşaldı)"));
+    // A loop that comes round with one value more than it started with, which its first instruction drops.
+    EXPECT_EQ(run_code({{Const, 1},
+                        {Store, 0},
+                        {Pop},
+                        {Load, 0},
+                        {Const, 0},
+                        {Binary, 1},
+                        {Dup},
+                        {Store, 0},
+                        {Dup},
+                        {Const, 0},
+                        {Binary, 10},
+                        {JumpIf, 2},
+                        {Print}}),
+              "0");
     EXPECT_EQ(run_code({{Const}, {IterNext, 3}, {Print}, {True}, {False}, {Binary, 17}, {Print}}), "true");
     EXPECT_EQ(
         run_code({{Const, 2}, {IterStart}, {Dup}, {CallMethod, 2}, {Print}, {IterStart}, {CallMethod, 2}, {Print}}),

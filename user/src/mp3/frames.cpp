@@ -9,7 +9,14 @@ namespace {
 
 constexpr std::array<uint32_t, 3> MPEG1_RATES{44100, 48000, 32000};
 constexpr std::array<uint16_t, 15> MPEG1_BITRATES{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+constexpr std::array<uint16_t, 15> LAYER2_BITRATES{0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
 constexpr std::array<uint16_t, 15> LOW_RATE_BITRATES{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+
+// An eighth of the samples in bytes at the bit rate, over the sample rate; 0 for the free format, padding or not.
+size_t frame_bytes(uint32_t samples, uint32_t kbits, uint32_t rate, bool padded) {
+    const uint64_t bytes_per_second_and_frame = uint64_t{samples} / 8 * kbits * 1000;
+    return bytes_per_second_and_frame < rate ? 0 : bytes_per_second_and_frame / rate + padded;
+}
 
 // A header whose frame has a known length.
 std::optional<Header> header_at(base::Bytes file, size_t offset) {
@@ -75,11 +82,27 @@ uint32_t Header::bitrate() const {
 }
 
 size_t Header::length() const {
-    return bitrate_index == 0 ? 0 : samples() / 8 * bitrate() * 1000 / sample_rate() + padded;
+    return frame_bytes(samples(), bitrate(), sample_rate(), padded);
 }
 
+// Layer II as well as Layer III, of every version; 0 for Layer I and for reserved fields.
 size_t frame_len(base::Bytes bytes) {
-    return Header::parse(bytes).transform(&Header::length).value_or(0);
+    if (bytes.size() < 3)
+        return 0;
+    const unsigned version = base::bits(bytes[1], 3, 2); // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    const unsigned layer = base::bits(bytes[1], 1, 2);   // 1 Layer III, 2 Layer II
+    const unsigned bitrate_index = base::bits(bytes[2], 4, 4);
+    const unsigned rate_index = base::bits(bytes[2], 2, 2);
+    if (version == 1 || (layer != 1 && layer != 2) || bitrate_index >= MPEG1_BITRATES.size() ||
+        rate_index >= MPEG1_RATES.size())
+        return 0;
+
+    const bool mpeg1 = version == 3;
+    const bool layer3 = layer == 1;
+    const auto& bitrates = !mpeg1 ? LOW_RATE_BITRATES : layer3 ? MPEG1_BITRATES : LAYER2_BITRATES;
+    const unsigned rate_shift = mpeg1 ? 0 : version == 2 ? 1 : 2;
+    return frame_bytes(layer3 && !mpeg1 ? 576 : 1152, bitrates[bitrate_index], MPEG1_RATES[rate_index] >> rate_shift,
+                       base::bits(bytes[2], 1, 1));
 }
 
 std::optional<FrameIndex> index_frames(base::Bytes file) {

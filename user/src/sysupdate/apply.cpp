@@ -7,6 +7,7 @@
 #include "base/buffer.h"
 #include "user/src/io.h"
 #include "user/src/sysupdate/installed.h"
+#include "user/src/sysupdate/version.h"
 
 namespace kovra::sysupdate {
 namespace {
@@ -106,6 +107,7 @@ void clean_up_after_failure(std::span<const StagedFile> files) {
 
 Outcome<bool> apply_staged() {
     const Manifest manifest = TRY(staged_manifest());
+    TRY(refuse_unless_newer(manifest));
     const std::vector<StagedFile> files = TRY(collect(manifest));
 
     const bool needs_restart = std::ranges::any_of(files, &Entry::is_on_efi_partition, &StagedFile::entry);

@@ -4,6 +4,7 @@
 #include "user/src/net/http.h"
 #include "user/src/net/tcp.h"
 #include "user/src/repository.h"
+#include "user/src/sysupdate/version.h"
 
 namespace kovra::sysupdate {
 namespace {
@@ -36,6 +37,7 @@ Outcome<Manifest> refresh(std::string_view base) {
     const auto signature = TRY_OR(download(base::format("{}system/manifest.sig", base)),
                                   "güncelleme imzasız (manifest.sig yok); güvenilmiyor");
     Manifest manifest = TRY(verified(text.span(), signature.span()));
+    TRY(refuse_older(manifest));
 
     // Anyone may check for updates, but only the administrator can store the answer.
     if (write(LATEST_MANIFEST, manifest.bytes))

@@ -4,6 +4,7 @@
 #include "user/src/io.h"
 #include "user/src/sysupdate/download.h"
 #include "user/src/sysupdate/installed.h"
+#include "user/src/sysupdate/version.h"
 
 namespace kovra::sysupdate {
 namespace {
@@ -46,6 +47,7 @@ Outcome<uint64_t> stage(std::string_view base, const Manifest& manifest) {
     const std::vector<const Entry*> wanted = changed(manifest.entries);
     if (wanted.empty())
         return 0;
+    TRY(refuse_unless_newer(manifest));
     if (std::ranges::any_of(wanted, &Entry::is_on_efi_partition) && !is_efi_partition_mounted())
         return failure("EFI bölümü /boot'a bağlı değil (Live USB'de sistem güncellemesi yapılamaz)");
 

@@ -143,7 +143,7 @@ Huffman::Symbol Huffman::search(uint32_t bits) const {
     return {};
 }
 
-std::optional<gfx::png::Image> decode(base::Bytes file) {
+std::optional<gfx::png::Image> decode(base::Bytes file, Budget budget) {
     constexpr uint16_t START_OF_IMAGE = 0xFFD8;
     constexpr uint16_t LENGTH_FIELD = 2;
 
@@ -163,7 +163,7 @@ std::optional<gfx::png::Image> decode(base::Bytes file) {
 
         TRY(read_segment(marker, base::Reader{TRY(in.take(length - LENGTH_FIELD))}, *parameters));
         if (marker == SOS)
-            return scan(in.rest(), *parameters);
+            return scan(in.rest(), *parameters, budget);
     }
 }
 

@@ -11,7 +11,15 @@ namespace kovra::web::jpeg {
 
 constexpr uint64_t MAX_PIXELS = 40'000'000;
 
-// Nothing for a file that is malformed or of another kind, or that there is not enough memory for.
-std::optional<gfx::png::Image> decode(base::Bytes file);
+// A header of a few bytes may declare a picture of any size, and the entropy-coded data that is missing decodes from
+// zero bits, so what a decode may take is the caller's to bound. The bytes count the pixels and every component's
+// samples, which are all allocated before the first block is read.
+struct Budget {
+    uint64_t pixels = MAX_PIXELS;
+    uint64_t bytes = UINT64_MAX;
+};
+
+// Nothing for a file that is malformed or of another kind, beyond the budget, or that there is not enough memory for.
+std::optional<gfx::png::Image> decode(base::Bytes file, Budget budget = {});
 
 } // namespace kovra::web::jpeg

@@ -167,6 +167,8 @@ public:
         }
     }
 
+    // The pixels and the planes together, which are all allocated before the first block is read.
+    uint64_t bytes_needed() const;
     bool read_planes();
     std::optional<gfx::png::Image> to_pixels() const;
 
@@ -182,6 +184,16 @@ private:
     size_t vmax_ = 1;
     std::vector<Plane> planes_;
 };
+
+// Sides are 16-bit numbers and sampling factors at most 15, so only the number of components can make this large.
+uint64_t Scan::bytes_needed() const {
+    const size_t mcus_across = base::div_ceil(parameters_.width, SIDE * hmax_);
+    const size_t mcus_down = base::div_ceil(parameters_.height, SIDE * vmax_);
+    uint64_t bytes = sizeof(uint32_t) * parameters_.width * parameters_.height;
+    for (const Component& component : parameters_.components)
+        bytes = base::saturating_add(bytes, mcus_across * SIDE * component.h * mcus_down * SIDE * component.v);
+    return bytes;
+}
 
 bool Scan::read_planes() {
     const size_t mcus_across = base::div_ceil(parameters_.width, SIDE * hmax_);
@@ -308,12 +320,14 @@ std::optional<gfx::png::Image> Scan::to_pixels() const {
 
 } // namespace
 
-std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& parameters) {
+std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& parameters, Budget budget) {
     const uint64_t pixels = parameters.width * parameters.height;
-    if (pixels == 0 || pixels > MAX_PIXELS || parameters.components.empty())
+    if (pixels == 0 || pixels > std::min(MAX_PIXELS, budget.pixels) || parameters.components.empty())
         return std::nullopt;
 
     Scan decoder{data, parameters};
+    if (decoder.bytes_needed() > budget.bytes)
+        return std::nullopt;
     return decoder.read_planes() ? decoder.to_pixels() : std::nullopt;
 }
 

@@ -57,6 +57,6 @@ struct Parameters {
 };
 
 // `data` is all that follows the scan's header. When it runs out, the rest decodes from zero bits.
-std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& parameters);
+std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& parameters, Budget budget = {});
 
 } // namespace kovra::web::jpeg

@@ -137,11 +137,18 @@ std::optional<Speed> Controller::reset_port(uint8_t port) {
         return std::nullopt;
     host::pause_ms(RESET_RECOVERY_MS);
 
-    // Only a high-speed device comes out of the reset enabled.
+    // A device that came or went meanwhile is not the one that was reset. Its change is left for the next look.
+    if (ops_.read(portsc(port)) & CONNECT_CHANGED)
+        return std::nullopt;
+
+    // Only a high-speed device comes out of the reset enabled. One that was pulled out meanwhile is nobody's, and
+    // handing its port over would hide the next device from this controller.
     clear_port_changes(port);
-    if (ops_.read(portsc(port)) & ENABLED)
+    const uint32_t status = ops_.read(portsc(port));
+    if (status & ENABLED)
         return Speed::High;
-    hand_to_companion(port, "full-speed device");
+    if (status & CONNECTED)
+        hand_to_companion(port, "full-speed device");
     return std::nullopt;
 }
 

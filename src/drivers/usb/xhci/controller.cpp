@@ -20,6 +20,10 @@ std::vector<uint8_t> Controller::take_port_changes() {
     return std::exchange(state_.lock()->port_changes, {});
 }
 
+bool Controller::connection_changed(uint8_t port) {
+    return op_.read(portsc(port)) & CONNECT_CHANGED;
+}
+
 bool Controller::clear_port_changes(uint8_t port) {
     const uint32_t status = op_.read(portsc(port));
     op_.write(portsc(port), unchanged(status) | (status & PORT_CHANGES));
@@ -93,7 +97,10 @@ std::optional<Done> Controller::command(Trb trb) {
 bool Controller::wait_done(uint64_t timeout_ms, base::FunctionRef<bool()> done) {
     return await(INTERRUPT_DRIVEN, timeout_ms, [&] {
         poll();
-        return done();
+        if (done())
+            return true;
+        host::service_pipes(); // of the other controllers
+        return false;
     });
 }
 

@@ -23,6 +23,7 @@ public:
 
     std::string describe() const override;
     bool port_connected(uint8_t port) override;
+    bool connection_changed(uint8_t port) override;
     std::vector<uint8_t> take_port_changes() override;
     bool clear_port_changes(uint8_t port) override;
     std::optional<Speed> reset_port(uint8_t port) override;

@@ -10,6 +10,9 @@ constexpr size_t MOST_ISO_PACKETS = RING_TRBS / 2;
 
 constexpr uint32_t REPORT_ANY_END = INTERRUPT_ON_COMPLETION | INTERRUPT_ON_SHORT;
 
+// Failures are given as the completion code, which agrees with the other kinds on a stall.
+static_assert(std::to_underlying(TransferError::Stalled) == std::to_underlying(Completion::Stall));
+
 Trb normal(host::Buffer buffer) {
     return Trb::of(TrbType::Normal, buffer.phys, buffer.length, REPORT_ANY_END);
 }
@@ -20,7 +23,7 @@ std::optional<Transfer> outcome_of(const Ring& ring, std::span<const uint64_t> t
     for (const uint64_t trb : trbs) {
         const auto done = ring.completion(trb);
         if (done && !done->succeeded())
-            return std::unexpected(done->code == Completion::Stall ? TransferError::Stalled : TransferError::Failed);
+            return std::unexpected(TransferError(done->code));
         if (done)
             residual = std::max<size_t>(residual, done->residual);
     }
@@ -139,7 +142,7 @@ Transfer Slot::run(uint8_t dci, std::span<const Trb> trbs, uint64_t timeout_ms) 
     const auto check = [&](Endpoint& endpoint) {
         outcome = outcome_of(endpoint.ring, {addresses.data(), trbs.size()});
     };
-    controller_.wait_done(timeout_ms, [&] { return !with_endpoint(dci, check) || outcome; });
+    controller_.wait_done(allowed_ms(timeout_ms), [&] { return !with_endpoint(dci, check) || outcome || !present(); });
 
     if (!outcome || !*outcome)
         abort_transfers(*contexts_.lock(), dci);

@@ -60,7 +60,7 @@ private:
     };
 
     Slot(Controller& controller, uint8_t id, Route route, Speed speed, Dma control_buffer, Contexts contexts)
-        : host::Slot(id, route, speed, std::move(control_buffer)), controller_(controller),
+        : host::Slot(controller, id, route, speed, std::move(control_buffer)), controller_(controller),
           contexts_(std::move(contexts)) {}
 
     Transfer run_control(const ControlTransfer& transfer) override;

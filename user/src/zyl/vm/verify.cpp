@@ -79,6 +79,116 @@ std::optional<Flow> follow(const Func& func) {
     return consistent ? std::optional(std::move(flow)) : std::nullopt;
 }
 
+// Where paths meet with stacks of different depths, each depth gets a copy of the code that follows, so that every
+// instruction is again reached with one depth only. The compiler never makes such code; a file that does gets a bounded
+// number of copies.
+class DepthSplitter {
+public:
+    explicit DepthSplitter(const Func& func) : func_(func), end_(func.code.size()) {}
+
+    bool run(Func& split) {
+        for (state(0, 0); next_unvisited_ < states_.size(); ++next_unvisited_) {
+            if (states_.size() > limit() || !visit(next_unvisited_))
+                return false;
+        }
+        lay_out(split);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t NONE = UINT32_MAX;
+    static constexpr uint32_t END = UINT32_MAX - 1;
+
+    struct State {
+        uint32_t at;
+        uint32_t depth;
+        uint32_t target = NONE;   // of its jump
+        uint32_t falls_to = NONE; // the state that follows it
+        uint32_t index = NONE;    // in the new code
+        bool needs_jump = false;  // to the state that follows, which lies elsewhere
+    };
+
+    // Every instruction at two depths, and then some. A stack that grows each time round a loop would need no end of
+    // them.
+    size_t limit() const { return 2 * size_t{end_} + 1024; }
+
+    uint32_t state(uint32_t at, uint64_t depth) {
+        if (at >= end_)
+            return END;
+        const auto [entry, is_new] = ids_.try_emplace({at, static_cast<uint32_t>(depth)}, states_.size());
+        if (is_new)
+            states_.push_back({at, static_cast<uint32_t>(depth)});
+        return entry->second;
+    }
+
+    bool visit(uint32_t id) {
+        const uint32_t at = states_[id].at;
+        const uint32_t depth = states_[id].depth;
+        const Ins& ins = func_.code[at];
+        const code::StackEffect effect = code::stack_effect(ins);
+        if (effect.group_pops > depth)
+            return true; // it panics
+
+        const uint32_t below_group = depth - effect.group_pops;
+        const uint64_t kept = below_group - std::min(effect.single_pops, below_group);
+        if (kept + effect.pushes > code::MAX_SLOTS)
+            return false;
+        // `state` may grow the list, so each result is kept before it is stored.
+        if (jumps(ins.op)) {
+            const uint32_t target = state(ins.a, kept);
+            states_[id].target = target;
+        }
+        if (ins.op != Op::Jump && ins.op != Op::Return && ins.op != Op::Panic) {
+            const uint32_t follower = state(at + 1, kept + effect.pushes);
+            states_[id].falls_to = follower;
+        }
+        return true;
+    }
+
+    // Each state is followed by the one it falls to wherever that is still free, and by a jump to it elsewhere.
+    void lay_out(Func& split) {
+        std::vector<uint32_t> order;
+        for (uint32_t first = 0; first < states_.size(); ++first) {
+            for (uint32_t id = first; id < END && states_[id].index == NONE; id = states_[id].falls_to) {
+                states_[id].index = 0;
+                order.push_back(id);
+            }
+        }
+
+        uint32_t index = 0;
+        for (size_t position = 0; position < order.size(); ++position) {
+            State& state = states_[order[position]];
+            state.index = index++;
+            const uint32_t next = position + 1 < order.size() ? order[position + 1] : END;
+            state.needs_jump = state.falls_to != NONE && state.falls_to != next;
+            index += state.needs_jump;
+        }
+
+        const uint32_t new_end = index;
+        const auto index_of = [&](uint32_t id) { return id == END ? new_end : states_[id].index; };
+        split.code.clear();
+        split.lines.clear();
+        for (const uint32_t id : order) {
+            const State& state = states_[id];
+            Ins ins = func_.code[state.at];
+            if (state.target != NONE)
+                ins.a = index_of(state.target);
+            split.code.push_back(ins);
+            split.lines.push_back(func_.lines[state.at]);
+            if (state.needs_jump) {
+                split.code.push_back({Op::Jump, index_of(state.falls_to)});
+                split.lines.push_back(func_.lines[state.at]);
+            }
+        }
+    }
+
+    const Func& func_;
+    const uint32_t end_;
+    std::vector<State> states_;
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> ids_;
+    size_t next_unvisited_ = 0;
+};
+
 // Rewrites instructions in place; those that are no longer needed become Nop.
 class Simplifier {
 public:
@@ -193,7 +303,15 @@ std::optional<Flow> prepare(Func& func, bool always_share) {
             ins.b = code::SHARE;
     }
 
-    const Flow original = TRY(follow(func));
+    std::optional<Flow> followed = follow(func);
+    if (!followed) {
+        Func split = func;
+        if (!DepthSplitter(func).run(split))
+            return std::nullopt;
+        func = std::move(split);
+        followed = follow(func);
+    }
+    const Flow original = TRY(std::move(followed));
     Simplifier(func, original).run();
     drop_nops(func);
     return follow(func);

@@ -133,7 +133,7 @@ public:
         : volume_(volume), geometry_(volume.geometry_), reporter_(reporter), repair_(repair) {}
 
     ~Checker() {
-        if (!repair_)
+        if (descriptors_patched_)
             volume_.cache_.roll_back();
     }
 
@@ -298,6 +298,7 @@ private:
             mended.inode_table = copy->inode_table;
             if (!repair_) {
                 // Only in memory, so that the rest can be looked at; it is forgotten when the check ends.
+                descriptors_patched_ = true;
                 TRY(volume_.write_group(number, mended));
                 continue;
             }
@@ -372,10 +373,10 @@ private:
         if (number == ROOT_INODE && !inode.is_directory()) {
             if (!TRY(starts_like_directory(number, inode.pointers[0])))
                 return root_is_lost();
-            if (fixable("inode {}: türü {:o}, ama kök dizin", number, inode.mode)) {
-                inode.mode = MODE_DIRECTORY | (is_known_type(inode.mode) ? inode.mode & ~MODE_TYPE : 0755);
+            const bool mended = fixable("inode {}: türü {:o}, ama kök dizin", number, inode.mode);
+            inode.mode = MODE_DIRECTORY | (is_known_type(inode.mode) ? inode.mode & ~MODE_TYPE : 0755);
+            if (mended)
                 TRY(write_inode(number, inode));
-            }
         }
 
         // An inode that was never released keeps its blocks, and gets a name again if it has none.
@@ -389,9 +390,11 @@ private:
                 TRY(clear_inode(number));
             return {};
         }
-        if (TRY(is_really_directory(number, inode)) && fixable("inode {}: türü {:o}, ama bir dizin", number, inode.mode)) {
+        if (TRY(is_really_directory(number, inode))) {
+            const bool mended = fixable("inode {}: türü {:o}, ama bir dizin", number, inode.mode);
             inode.mode = MODE_DIRECTORY | (inode.mode & ~MODE_TYPE);
-            TRY(write_inode(number, inode));
+            if (mended)
+                TRY(write_inode(number, inode));
         }
         if (number == ROOT_INODE && !inode.is_directory())
             return root_is_lost();
@@ -466,7 +469,7 @@ private:
         return layout;
     }
 
-    // The block that a reserved descriptor block holds as the resize inode's indirect block.
+    // A block of pointers, `blocks[i]` at entry `entries[i]` and zero elsewhere.
     std::vector<uint8_t> listing(std::span<const BlockNumber> blocks, const std::vector<size_t>& entries) const {
         std::vector<uint8_t> bytes(geometry_.block_size);
         for (size_t index = 0; index < blocks.size(); ++index)
@@ -1412,6 +1415,7 @@ private:
     std::set<InodeNumber> still_unattached_;
     bool root_lost_ = false;
     bool resize_mended_ = false;
+    bool descriptors_patched_ = false;
 };
 
 Result<CheckReport> Ext2::check(Reporter reporter, bool repair) {

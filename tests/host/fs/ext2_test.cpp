@@ -284,6 +284,21 @@ TEST_F(Ext2Check, CopiesASharedBlockForTheLaterClaim) {
     EXPECT_EQ(image.get("/file").value().substr(3 * 1024, 1024), file_block);
 }
 
+TEST_F(Ext2Check, LetsGoOfAnIndirectBlockThatAnEarlierFileClaims) {
+    ASSERT_TRUE(image.run("debugfs -R 'stat file' $IMAGE"));
+    const size_t at = image.output.find("(IND):");
+    ASSERT_NE(at, std::string::npos) << image.output;
+    const std::string indirect = image.output.substr(at + 6, image.output.find_first_not_of("0123456789", at + 6) - at - 6);
+    image.debugfs("sif tree/sub/leaf block[IND] " + indirect + "\nsif tree/sub/leaf size 300000");
+
+    check(true);
+    EXPECT_TRUE(said.contains(base::format("blok {} birden fazla yerde kullanılıyor (inode 16)", indirect))) << said;
+    EXPECT_TRUE(check(false).clean()) << said;
+    EXPECT_TRUE(image.is_sound());
+    EXPECT_TRUE(image.get("/file") == CONTENTS);
+    EXPECT_EQ(image.get("/tree/sub/leaf")->substr(0, 4), "leaf");
+}
+
 TEST_F(Ext2Check, ReplacesALostAndFoundThatIsAFile) {
     ASSERT_TRUE(image->remove("/lost+found"));
     image.put("/lost+found", "in the way");

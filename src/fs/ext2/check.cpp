@@ -340,7 +340,7 @@ private:
 
     Result<void> scan_inode(InodeNumber number) {
         Inode inode = TRY(volume_.inode(number));
-        if (number == RESIZE_INODE && has_resize_inode())
+        if (number == RESIZE_INODE && TRY(has_feature(superblock::COMPATIBLE_RESIZE_INODE)))
             return scan_resize_inode(inode);
         if (is_reserved(number) && number != BAD_BLOCKS_INODE) {
             // The other reserved inodes are unused on a volume without a journal, and their records empty.
@@ -491,10 +491,6 @@ private:
         std::vector<size_t> entries(backups.size());
         std::iota(entries.begin(), entries.end(), 0);
         return listing(backups, entries);
-    }
-
-    bool has_resize_inode() const {
-        return geometry_.reserved_descriptor_blocks != 0;
     }
 
     Result<void> scan_resize_inode(const Inode& inode) {

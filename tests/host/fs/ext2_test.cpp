@@ -182,6 +182,20 @@ TEST_F(Ext2Check, CountsASoundVolume) {
     EXPECT_EQ(report.free_blocks * 1024, image->capacity()->free_bytes);
 }
 
+TEST(Ext2CheckLayouts, ASoundVolumeOfEveryLayoutNeedsNoRepair) {
+    for (const Format* format : {&EXT2, &EXT2_4K, &EXT2_64K, &EXT2_REVISION_0}) {
+        SCOPED_TRACE(format->name);
+        Image image{*format};
+        ASSERT_TRUE(image->create("/folder", fs::Kind::Directory, OWNER));
+        image.put("/folder/file", std::string(300'000, 'f'));
+        std::string said;
+        const CheckReport report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true)
+                                       .value();
+        EXPECT_TRUE(report.clean()) << said;
+        EXPECT_EQ(report.fixes, 0) << said;
+    }
+}
+
 TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
     struct Case {
         const char* damage;

@@ -145,12 +145,14 @@ bool only_lost_space(std::string_view findings, const Step* under_way) {
 // What a cut at this point leaves wrong, if anything.
 std::optional<std::string> judge(Image& image, const Step* under_way, const Files& before) {
     if (image->kind() == "ext2") {
-        std::string said;
+        std::string said; // its findings, for the failure message
         const auto report = image->check([&](std::string_view line) { said.append(line).append("; "); }, true);
         if (!report || report->unrepaired != 0)
             return base::format("the checker did not repair it: {}", said);
     }
-    if (const testing::AssertionResult sound = image.is_sound(); !sound && !only_lost_space(image.output, under_way))
+    const bool has_checker = image->kind() == "ext2";
+    if (const testing::AssertionResult sound = image.is_sound();
+        !sound && (has_checker || !only_lost_space(image.output, under_way)))
         return base::format("{}", sound.message());
 
     for (const auto& [path, contents] : before) {

@@ -29,9 +29,9 @@ bench: packages-run packages-test packages-bench image host ## measure against p
 	@$(NINJA) test_guests
 	@$(PYTHON) -m bench $(ONLY)
 
-fuzz: packages-run packages-test compile ## fuzz every parser (SECONDS=60 each, ONLY=name for one)
+fuzz: packages-run packages-test compile ## fuzz every parser (SECONDS=60 each) and the system calls (600), ONLY=name for one
 	@$(NINJA) fuzzers
-	@$(PYTHON) -m tests.fuzz --seconds $(or $(SECONDS),60) --jobs $(JOBS) $(ONLY)
+	@$(PYTHON) -m tests.fuzz $(if $(SECONDS),--seconds $(SECONDS)) --jobs $(JOBS) $(ONLY)
 
 stand-in: packages-test image ## serve a stand-in for the online service, for `make run STAND_IN=1`
 	@$(NINJA) test_guests

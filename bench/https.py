@@ -1,4 +1,5 @@
-"""The TLS client on the host: its cipher beside OpenSSL's without AES instructions, and its handshake beside curl's."""
+"""The TLS client on the host: its cipher beside OpenSSL's, with the processor's AES instructions and without them, and
+its handshake beside curl's."""
 
 import os
 import subprocess
@@ -9,7 +10,8 @@ from tests.service import web_servers
 from tests.service.certificates import issue, server
 
 TLS_SPEED = BUILD / "host" / "tls_speed"
-OPENSSL_SPEED = "env OPENSSL_ia32cap=0 openssl speed -mr -elapsed -seconds 1 -bytes 16384 -evp aes-128-gcm".split()
+OPENSSL_SPEED = "openssl speed -mr -elapsed -seconds 1 -bytes 16384 -evp aes-128-gcm".split()
+WITHOUT_INSTRUCTIONS = {**os.environ, "OPENSSL_ia32cap": "0"}
 CURL = ["curl", "-sS", "-o", os.devnull, "--tls-max", "1.2", "--curves", "P-256",
         "-w", "%{time_connect} %{time_appconnect}"]
 
@@ -17,12 +19,14 @@ CURL = ["curl", "-sS", "-o", os.devnull, "--tls-max", "1.2", "--curves", "P-256"
 CHAINS = {4000: ("rsa", "rsa"), 4001: ("p384", "p256")}
 
 
-def cipher():
+def cipher(name, *options, environment=None, target=None):
     def openssl():
-        return float(subprocess.check_output(OPENSSL_SPEED, stderr=subprocess.DEVNULL).split(b":")[-1])
+        output = subprocess.check_output(OPENSSL_SPEED, stderr=subprocess.DEVNULL, env=environment)
+        return float(output.split(b":")[-1])
 
-    ours, theirs = map(max, zip(*((int(subprocess.check_output(TLS_SPEED)), openssl()) for _ in range(3))))
-    return Figure("AES-128-GCM", ours / 1e6, "MB/s", theirs / 1e6, "openssl", at_least=0.5)
+    runs = ((int(subprocess.check_output([TLS_SPEED, *options])), openssl()) for _ in range(3))
+    ours, theirs = map(max, zip(*runs))
+    return Figure(name, ours / 1e6, "MB/s", theirs / 1e6, "openssl", at_least=target)
 
 
 def handshake(lab, name, port, root):
@@ -40,7 +44,9 @@ def handshake(lab, name, port, root):
 
 
 def measure(lab):
-    yield cipher()
+    # The speed is asked of processors with the instructions; without them, what counts is that no secret shows in time.
+    yield cipher("AES-128-GCM", target=0.5)
+    yield cipher("AES-128-GCM without AES instructions", "portable", environment=WITHOUT_INSTRUCTIONS)
 
     roots, servers = {}, {}
     for port, (issuer_key, server_key) in CHAINS.items():

@@ -1,5 +1,6 @@
-// tls_speed: prints the bytes a second that AES-128-GCM seals, in records of 16 KiB.
-// tls_speed PORT ROOT.der: prints the nanoseconds of one full handshake with localhost.
+// tls_speed [portable]: prints the bytes a second that AES-128-GCM seals, in records of 16 KiB, with the processor's
+// AES instructions or without them. tls_speed PORT ROOT.der: prints the nanoseconds of one full handshake with
+// localhost.
 #include "base/format.h"
 #include "base/number.h"
 #include "base/panic.h"
@@ -19,10 +20,10 @@ uint64_t nanoseconds_of(auto work) {
     return sys::now_ns() - start;
 }
 
-uint64_t cipher_speed() {
-    constexpr uint64_t RECORDS = 4096;
+uint64_t cipher_speed(tls::aes::Engine engine) {
+    const uint64_t RECORDS = engine == tls::aes::Engine::Portable ? 256 : 4096;
 
-    tls::CipherState cipher{{}, {}};
+    tls::CipherState cipher{{}, {}, engine};
     const std::vector<uint8_t> plaintext(RECORD_SIZE);
     const uint64_t time = nanoseconds_of([&] {
         for (uint64_t count = 0; count < RECORDS; ++count)
@@ -44,6 +45,7 @@ uint64_t handshake_time(uint16_t port) {
 int main(int count, char** values) {
     const auto root = count == 3 ? support::read_file(values[2]) : std::vector<uint8_t>{};
     support::trust_also(root);
-    support::write_stdout(
-        base::format("{}\n", count == 3 ? handshake_time(base::parse<uint16_t>(values[1]).value()) : cipher_speed()));
+    const auto engine = count == 2 ? tls::aes::Engine::Portable : tls::aes::best_engine();
+    support::write_stdout(base::format("{}\n", count == 3 ? handshake_time(base::parse<uint16_t>(values[1]).value())
+                                                          : cipher_speed(engine)));
 }

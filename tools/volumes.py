@@ -49,7 +49,6 @@ class Fat32(Volume):
     def format(self, sector_size):
         run("mkfs.fat", "-F", 32, "-n", "EFI", "-S", sector_size, "-s", 1, "-h", self.offset // sector_size,
             "--offset", self.offset // sector_size, self.image, self.size // 1024)
-        self._forget_free_count()
 
     def list(self, folder):
         lines = self._mtools("mdir", "-a", "-b", f"::{folder}", accepted=(0, 1)).decode().splitlines()
@@ -61,17 +60,14 @@ class Fat32(Volume):
     def write(self, path, data, mode=None, uid=None):
         self.make_folder(PurePosixPath(path).parent)
         self._mtools("mcopy", "-D", "o", "-", f"::{path}", stdin=data)
-        self._forget_free_count()
 
     def make_folder(self, path, mode=None, uid=None):
         if not self.entry(path):
             self.make_folder(PurePosixPath(path).parent)
             self._mtools("mmd", f"::{path}")
-            self._forget_free_count()
 
     def remove(self, path):
         self._mtools("mdel", f"::{path}")
-        self._forget_free_count()
 
     def check(self):
         with tempfile.NamedTemporaryFile() as copy:
@@ -81,16 +77,6 @@ class Fat32(Volume):
 
     def _mtools(self, tool, *arguments, **options):
         return run(tool, "-i", f"{self.image}@@{self.offset}", *arguments, **options).stdout
-
-    def _forget_free_count(self):
-        """The kernel never updates FSInfo's count of free clusters, so it must say "unknown"."""
-        with open(self.image, "r+b") as image:
-            image.seek(self.offset)
-            boot_sector = image.read(512)
-            sector_size = int.from_bytes(boot_sector[11:13], "little")
-            info_sector = int.from_bytes(boot_sector[48:50], "little")
-            image.seek(self.offset + info_sector * sector_size + 488)
-            image.write(b"\xff" * 4)
 
 
 class Ext2(Volume):

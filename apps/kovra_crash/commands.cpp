@@ -26,6 +26,15 @@ bool is_signed_in(const ecosystem::Client& client) {
     });
 }
 
+std::vector<std::string_view> sessions_in(const kovra::net::Fields& cookies) {
+    std::vector<std::string_view> values;
+    for (const auto& [name, value] : cookies) {
+        if (name == ecosystem::SESSION_COOKIE)
+            values.push_back(value);
+    }
+    return values;
+}
+
 // Tries again only when no answer came at all.
 ecosystem::ApiResult<kovra::json::Value> post(ecosystem::Client& client, std::string_view body) {
     for (int retries = 0;; ++retries) {
@@ -41,11 +50,14 @@ void send_report(ecosystem::Client& client, std::string_view name) {
     if (!report)
         return;
 
+    // The service's message might echo the session it was sent, and an answer may take it from the jar.
+    const kovra::net::Fields cookies = client.cookies;
     const auto answer = post(client, request_body(name, *report));
     if (answer)
         io::print("kovra-crash: {} gönderildi\n", name);
     else
-        io::print("kovra-crash: {} gönderilemedi: {}\n", name, answer.error().message);
+        io::print("kovra-crash: {} gönderilemedi: {}\n", name,
+                  ecosystem::loggable(answer.error().message, sessions_in(cookies)));
 
     if (answer || std::ranges::contains(FINAL_REFUSALS, answer.error().status))
         mark_sent(name);

@@ -72,13 +72,14 @@ Result<void> Ext2Volume::truncate(Node& node) {
     return {};
 }
 
-Result<std::vector<Metadata>> Ext2Volume::list(Node& node) {
-    std::vector<Metadata> listing;
-    for (const ext2::DirEntry& entry : TRY(driver_.read_dir(TRY(open_.alive(node))->number))) {
+Result<ListingPage> Ext2Volume::list_page(Node& node, uint64_t from, size_t limit) {
+    const ext2::Ext2::Listing found = TRY(driver_.read_dir_page(TRY(open_.alive(node))->number, from, limit));
+    ListingPage page{.next = found.next};
+    for (const ext2::DirEntry& entry : found.entries) {
         if (is_plain_name(entry.name))
-            listing.push_back(TRY(describe(entry.name, entry.inode)));
+            page.entries.push_back(TRY(describe(entry.name, entry.inode)));
     }
-    return listing;
+    return page;
 }
 
 Result<void> Ext2Volume::change_ownership(std::string_view path, base::FunctionRef<void(Ownership&)> change) {
@@ -93,7 +94,10 @@ Result<void> Ext2Volume::change_ownership(std::string_view path, base::FunctionR
 }
 
 ext2::Result<ext2::CheckReport> Ext2Volume::check(ext2::Reporter reporter, bool repair) {
-    return driver_.check(reporter, repair);
+    driver_.index_names(false);
+    auto report = driver_.check(reporter, repair);
+    driver_.index_names(true);
+    return report;
 }
 
 } // namespace fs

@@ -27,7 +27,7 @@ public:
     Result<uint64_t> read(Node& node, uint64_t offset, base::MutableBytes buffer) override;
     Result<uint64_t> write(Node& node, uint64_t offset, base::Bytes bytes) override;
     Result<void> truncate(Node& node) override;
-    Result<std::vector<Metadata>> list(Node& node) override;
+    Result<ListingPage> list_page(Node& node, uint64_t from, size_t limit) override;
 
     Result<void> change_ownership(std::string_view path, base::FunctionRef<void(Ownership&)> change) override;
     ext2::Result<ext2::CheckReport> check(ext2::Reporter reporter, bool repair) override;

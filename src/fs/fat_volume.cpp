@@ -54,17 +54,21 @@ Result<void> FatVolume::truncate(Node& node) {
     return driver_->truncate(TRY(open_.alive(node))->entry);
 }
 
-Result<std::vector<Metadata>> FatVolume::list(Node& node) {
+Result<ListingPage> FatVolume::list_page(Node& node, uint64_t from, size_t limit) {
     if (!node.directory)
         return std::unexpected(FsError::NotDirectory);
 
-    fat::Entry directory = TRY(driver_->lookup(TRY(open_.alive(node))->directory_path));
-    std::vector<Metadata> listing;
-    for (const fat::Entry& entry : TRY(driver_->read_dir(directory))) {
+    OpenEntry& open = *TRY(open_.alive(node));
+    if (from == 0 || !open.listed)
+        open.listed = TRY(driver_->lookup(open.directory_path));
+
+    const fat::Driver::Listing found = TRY(driver_->read_dir_page(*open.listed, from, limit));
+    ListingPage page{.next = found.next};
+    for (const fat::Entry& entry : found.entries) {
         if (is_plain_name(entry.name))
-            listing.push_back(driver_->describe(entry));
+            page.entries.push_back(driver_->describe(entry));
     }
-    return listing;
+    return page;
 }
 
 } // namespace fs

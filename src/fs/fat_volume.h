@@ -25,7 +25,7 @@ public:
     Result<uint64_t> read(Node& node, uint64_t offset, base::MutableBytes buffer) override;
     Result<uint64_t> write(Node& node, uint64_t offset, base::Bytes bytes) override;
     Result<void> truncate(Node& node) override;
-    Result<std::vector<Metadata>> list(Node& node) override;
+    Result<ListingPage> list_page(Node& node, uint64_t from, size_t limit) override;
 
 private:
     struct OpenEntry : Node {
@@ -33,6 +33,9 @@ private:
 
         // A directory grows without its node being asked, so it is looked up afresh. It cannot be renamed.
         std::string directory_path;
+
+        // As it was looked up for the first page of a listing; the later pages follow its clusters.
+        std::optional<fat::Entry> listed;
     };
 
     NodeHandle share(std::string_view path, fat::Entry entry);

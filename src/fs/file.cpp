@@ -14,6 +14,8 @@ Result<NodeHandle> open_node(const Resolved& at, uint32_t flags, Ownership owner
     auto node = files->open(at.path);
     if (!node && node.error() == FsError::NotFound && (flags & CREATE))
         return may_create ? files->create(at.path, Kind::File, ownership) : std::unexpected(FsError::PermissionDenied);
+    if (node && (flags & CREATE) && (flags & CREATE_ONLY))
+        return std::unexpected(FsError::Exists);
 
     if (node && (flags & WRITE) && (*node)->directory)
         return std::unexpected(FsError::IsDirectory);
@@ -107,19 +109,30 @@ Result<void> File::write_all(base::Bytes bytes) {
     return {};
 }
 
-Result<std::vector<Metadata>> File::list() const {
+Result<ListingPage> File::list_page(uint64_t from) const {
     const base::Overloaded make{
-        [](const VolumeNode& open) { return open.volume.lock()->list(*open.node); },
-        [](const DeviceNode&) -> Result<std::vector<Metadata>> { return std::unexpected(FsError::NotDirectory); },
-        [](const SyntheticDirectory& directory) { return read_dir(directory.path); },
+        [&](const VolumeNode& open) { return open.volume.lock()->list_page(*open.node, from, LISTING_PAGE); },
+        [](const DeviceNode&) -> Result<ListingPage> { return std::unexpected(FsError::NotDirectory); },
+        [](const SyntheticDirectory& directory) -> Result<ListingPage> {
+            return ListingPage{TRY(read_dir(directory.path)), std::nullopt};
+        },
     };
     return std::visit(make, object_);
 }
 
 Result<std::optional<Metadata>> File::dir_entry(uint64_t index) {
-    if (!listing_)
-        listing_ = TRY(list());
-    return index < listing_->size() ? std::optional{(*listing_)[index]} : std::nullopt;
+    if (!listing_ || index < listing_->first)
+        listing_ = Window{0, TRY(list_page(0))};
+
+    // A failed page leaves the window where it was, so the next call tries it again.
+    while (index >= listing_->first + listing_->page.entries.size() && listing_->page.next) {
+        ListingPage next = TRY(list_page(*listing_->page.next));
+        listing_->first += listing_->page.entries.size();
+        listing_->page = std::move(next);
+    }
+
+    const uint64_t offset = index - listing_->first;
+    return offset < listing_->page.entries.size() ? std::optional{listing_->page.entries[offset]} : std::nullopt;
 }
 
 } // namespace fs::vfs

@@ -21,6 +21,9 @@ inline constexpr uint32_t APPEND = abi::OPEN_APPEND;
 // For writing a whole file.
 inline constexpr uint32_t REPLACE = WRITE | CREATE | TRUNCATE;
 
+// With `CREATE`: `Exists` instead of opening a file that is already there.
+inline constexpr uint32_t CREATE_ONLY = 1u << 31;
+
 class File {
 public:
     // `path` is absolute and normalised. `uid` and `gid` own the file if this call creates it.
@@ -37,7 +40,9 @@ public:
     uint64_t size() const { return checked_size().value_or(0); }
     Result<uint64_t> checked_size() const;
 
-    // Nothing past the end. The listing is made by the first call and kept.
+    // Nothing past the end. The first call reads a page of the listing and keeps it, so a directory that fits in
+    // one page does not change under its reader; a longer one is read on page by page, and going back to an earlier
+    // page reads it again from the start.
     Result<std::optional<Metadata>> dir_entry(uint64_t index);
 
     uint32_t flags() const { return flags_; }
@@ -58,11 +63,17 @@ private:
 
     File(Object object, uint32_t flags) : object_(std::move(object)), flags_(flags) {}
 
+    // The page of a listing that was read last: the entries from number `first` on.
+    struct Window {
+        uint64_t first = 0;
+        ListingPage page;
+    };
+
     static Result<Object> find_object(std::string_view path, uint32_t flags, Ownership ownership);
-    Result<std::vector<Metadata>> list() const;
+    Result<ListingPage> list_page(uint64_t from) const;
 
     Object object_;
-    std::optional<std::vector<Metadata>> listing_;
+    std::optional<Window> listing_;
     uint64_t position_ = 0;
     uint32_t flags_;
 };

@@ -7,6 +7,17 @@
 
 namespace fs {
 
+Result<std::vector<Metadata>> FileSystem::list(Node& node) {
+    std::vector<Metadata> listing;
+    for (std::optional<uint64_t> from = 0; from;) {
+        ListingPage page = TRY(list_page(node, *from, LISTING_PAGE));
+        listing.insert(listing.end(), std::make_move_iterator(page.entries.begin()),
+                       std::make_move_iterator(page.entries.end()));
+        from = page.next;
+    }
+    return listing;
+}
+
 Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks) {
     if (auto ext2 = ext2::Ext2::mount(device, clocks.unix_seconds); ext2 || ext2.error() != ext2::Error::Unsupported)
         return std::make_unique<Ext2Volume>(TRY(std::move(ext2)));

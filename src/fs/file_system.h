@@ -27,6 +27,13 @@ struct Node {
 
 using NodeHandle = std::shared_ptr<Node>;
 
+// A stretch of a listing, and the position of the next one: nothing at the end. A position means something only to
+// the file system that gave it, and 0 is the start.
+struct ListingPage {
+    std::vector<Metadata> entries;
+    std::optional<uint64_t> next;
+};
+
 // Owner and permission bits of a new entry, for the file systems that store them.
 struct Ownership {
     uint32_t uid;
@@ -58,8 +65,13 @@ public:
     virtual Result<uint64_t> write(Node& node, uint64_t offset, base::Bytes bytes) = 0;
     virtual Result<void> truncate(Node& node) = 0;
 
-    // Without "." and "..", and without names that would lead elsewhere when appended to a path.
-    virtual Result<std::vector<Metadata>> list(Node& node) = 0;
+    // Up to `limit` entries, without "." and "..", and without names that would lead elsewhere when appended to a
+    // path; so a page may come short, or empty, before the end. Entries added or removed between two pages may or may
+    // not show.
+    virtual Result<ListingPage> list_page(Node& node, uint64_t from, size_t limit) = 0;
+
+    // The whole listing.
+    Result<std::vector<Metadata>> list(Node& node);
 
     // What only ext2 can do.
     virtual Result<void> change_ownership(std::string_view, base::FunctionRef<void(Ownership&)>) {

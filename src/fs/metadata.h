@@ -11,8 +11,8 @@ enum class Kind : uint8_t { File, Directory, Device };
 
 inline constexpr uint16_t PERMISSION_BITS = 07777;
 
-// A listing is held in memory, so a volume must not be able to make it endless. A longer one fails with `NoSpace`.
-inline constexpr size_t MAX_LISTING = 1 << 17;
+// Directories are read this many entries at a time, so that one of any size needs only a page of memory at once.
+inline constexpr size_t LISTING_PAGE = 1024;
 
 struct Metadata {
     std::string name; // One path component; "/" for the root.

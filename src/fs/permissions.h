@@ -1,14 +1,27 @@
-// Who may do what with a path. The system calls and the desktop ask here first; the file operations themselves check
-// no user. ext2 is judged by owners and mode bits, everything else by the user database's path rules. Uid 0 is root.
+// Who may do what with a path: the one place that decides it. The system calls, the shell and the desktop ask here
+// first; the file operations themselves check no user. ext2 is judged by owners and mode bits, everything else by the
+// path rules of fs/permissions_rules.h. Uid 0 is root.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "fs/error.h"
+#include "fs/file.h"
 
 namespace fs {
 
+// All that the rules need of the accounts: a user's home directory, or nothing for a uid without an account. The user
+// database defines it, so that this module includes nothing of the kernel.
+std::string home_of(uint32_t uid);
+
 // To execute a directory is to search it.
 enum class Access : uint8_t { Read, Write, Execute };
+
+// Whether the volume that holds `path` stores owners and modes. Where it does not, every user may read and write
+// whatever the path rules leave open, and so may anyone who takes the medium away.
+bool keeps_owners(std::string_view path);
 
 // A path that does not exist is allowed, so that the operation itself reports that.
 bool may_access(uint32_t uid, std::string_view path, Access access);
@@ -21,5 +34,25 @@ bool may_modify_entry(uint32_t uid, std::string_view path, bool removing);
 
 // May the user search every directory above `path`?
 bool can_traverse(uint32_t uid, std::string_view path);
+
+// May the user replace the file at `path`, or create it if there is none?
+bool may_write_file(uint32_t uid, std::string_view path);
+
+// Opens `path` as the user would: `PermissionDenied` where he may not, and what it creates is his. The check holds for
+// what is opened: a file that appears or goes in the meantime is judged again.
+Result<vfs::File> open_as(uint32_t uid, std::string_view path, uint32_t flags);
+
+// `may_modify_entry` for a removal, or the first half of a rename. A refused entry that is not there, where the user
+// may see that it is not there, is reported as `NotFound`: the refusal itself still holds, so an entry that appears
+// in the meantime is not removed.
+Result<void> may_remove(uint32_t uid, std::string_view path);
+
+// Whether nobody but root could have put `path` where it is or changed it, on a volume that keeps owners: it and every
+// directory above it on its volume belong to root, and no other user may write them, but for sticky directories.
+bool only_root_could_change(std::string_view path);
+
+// The root and the boot volume are the administrator's, and so is every mount that only root could have made; any
+// user may take out a medium mounted below /media.
+bool may_unmount(uint32_t uid, std::string_view point);
 
 } // namespace fs

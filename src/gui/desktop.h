@@ -159,7 +159,8 @@ struct Desktop {
 
     // Commands (settings.cpp, actions.cpp, context_menus.cpp).
 
-    void apply(const control::Command& command);
+    // `uid` asked for it; a picture that it chooses is read with that user's rights.
+    void apply(const control::Command& command, uint32_t uid = 0);
     void action(control::Action action);
     void menu_action(const MenuAction& action);
 
@@ -291,7 +292,7 @@ private:
 
     // settings.cpp
     void set_pref(control::Pref pref, int32_t value);
-    void set_wallpaper(const theme::Wallpaper& choice);
+    void set_wallpaper(const theme::Wallpaper& choice, uint32_t uid);
     void slider_released(control::Pref pref);
     void step_timezone(int32_t minutes);
     void reset_prefs();

@@ -197,10 +197,20 @@ std::string query(const theme::Prefs& prefs) {
     return report.finish();
 }
 
-// The desktop reads a wallpaper with full rights and shows it to everybody.
-bool may_run(const Command& command, uint32_t uid) {
+// Everybody sees the wallpaper, so a picture must be one that the user who chooses it may read. Each load reads it
+// again with that user's rights; here it must be there already, so that nobody names a place where another user's
+// picture may turn up later.
+base::Result<> may_run(const Command& command, uint32_t uid) {
     const auto* picture = std::get_if<theme::Image>(std::get_if<theme::Wallpaper>(&command));
-    return !picture || fs::may_access(uid, fs::normalize("/", picture->path), fs::Access::Read);
+    if (!picture)
+        return {};
+
+    const std::string path = fs::normalize("/", picture->path);
+    if (!fs::may_lookup(uid, path) || !fs::may_access(uid, path, fs::Access::Read))
+        return std::unexpected(fs::message(fs::FsError::PermissionDenied));
+    if (const auto entry = fs::stat(path); !entry)
+        return std::unexpected(fs::message(entry.error()));
+    return {};
 }
 
 } // namespace
@@ -213,14 +223,13 @@ void set_notice(std::string text) {
 
 base::Result<> set(std::string_view key, std::string_view value, uint32_t uid) {
     const control::Command command = TRY_OR(control::parse(key, value), "unknown setting");
-    if (!control::may_run(command, uid))
-        return std::unexpected("permission denied");
+    TRY(control::may_run(command, uid));
 
     const auto desktop = DESKTOP.lock();
     if (!*desktop)
         return std::unexpected("desktop is not running");
 
-    (*desktop)->apply(command);
+    (*desktop)->apply(command, uid);
     wake();
     return {};
 }

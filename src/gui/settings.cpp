@@ -54,10 +54,10 @@ void store(theme::Prefs& prefs, Pref pref, int32_t value) {
 
 } // namespace
 
-void Desktop::apply(const control::Command& command) {
+void Desktop::apply(const control::Command& command, uint32_t uid) {
     std::visit(base::Overloaded{
                    [&](const control::Change& change) { set_pref(change.pref, change.value); },
-                   [&](const theme::Wallpaper& choice) { set_wallpaper(choice); },
+                   [&](const theme::Wallpaper& choice) { set_wallpaper(choice, uid); },
                    [&](control::Action wanted) { action(wanted); },
                    [&](const control::Release& release) { slider_released(release.pref); },
                },
@@ -103,11 +103,12 @@ void Desktop::set_pref(Pref pref, int32_t value) {
     system.save(prefs);
 }
 
-void Desktop::set_wallpaper(const theme::Wallpaper& choice) {
+void Desktop::set_wallpaper(const theme::Wallpaper& choice, uint32_t uid) {
     if (choice == prefs.wallpaper)
         return;
 
     prefs.wallpaper = choice;
+    prefs.wallpaper_uid = std::holds_alternative<theme::Image>(choice) ? std::optional{uid} : std::nullopt;
     reload_wallpaper();
     system.save(prefs);
     log::serial("prefs: wallpaper {}\n", theme::debug_text(choice));

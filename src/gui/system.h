@@ -113,7 +113,8 @@ public:
     virtual std::optional<desk::Listing> take_desk_scan() = 0;
     virtual void start_new_folder() = 0;
     virtual void start_trashing(std::string path) = 0;
-    virtual void start_wallpaper_load(std::string path, Size screen, uint8_t dim_percent) = 0;
+    // The picture is read only if the user `uid` may read it.
+    virtual void start_wallpaper_load(std::string path, uint32_t uid, Size screen, uint8_t dim_percent) = 0;
     virtual std::optional<LoadedWallpaper> take_wallpaper() = 0;
 
     // Settings. `apply` hands a preference to the driver that it belongs to, if there is one.

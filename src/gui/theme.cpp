@@ -100,6 +100,7 @@ constexpr std::array KEYS{
     plain<&Prefs::dark>("dark"),
     number<&Prefs::accent, 0, 255>("accent"),
     plain<&Prefs::wallpaper>("wallpaper"),
+    number<&Prefs::wallpaper_uid, 0, UINT32_MAX>("wallpaper_uid"),
     number<&Prefs::wallpaper_dim, 0, 80>("wallpaper_dim"),
     number<&Prefs::panel_opacity, 30, 100>("panel_opacity"),
     plain<&Prefs::animations>("animations"),

@@ -58,6 +58,7 @@ struct Prefs {
     bool dark = true;
     uint8_t accent = 0;
     Wallpaper wallpaper = Preset{8};
+    std::optional<uint32_t> wallpaper_uid; // who chose the picture, which is read with that user's rights
     uint8_t wallpaper_dim = 0;
     uint8_t panel_opacity = 80;
     bool animations = true;

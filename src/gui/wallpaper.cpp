@@ -73,7 +73,7 @@ std::expected<Image, std::string> from_file(std::span<const uint8_t> file, Size 
 void Desktop::reload_wallpaper() {
     const auto* picture = std::get_if<theme::Image>(&prefs.wallpaper);
     if (picture) {
-        system.start_wallpaper_load(picture->path, screen, prefs.wallpaper_dim);
+        system.start_wallpaper_load(picture->path, prefs.wallpaper_uid.value_or(0), screen, prefs.wallpaper_dim);
 
         // What is shown stays until the picture arrives, unless it does not fit the screen: then preset 0 stands in.
         if (Size{wallpaper.width, wallpaper.height} == screen)

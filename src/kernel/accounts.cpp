@@ -23,9 +23,6 @@ constexpr uint64_t MAX_ITERATIONS = 1'000'000;
 constexpr size_t KEY_BYTES = 32;
 constexpr size_t MAX_KEY_BYTES = 64;
 
-constexpr std::string_view SECRET_PATHS[] = {USERS_FILE, "/etc/users.new", "/etc/kovra/education", "/etc/kovra-agent"};
-constexpr std::string_view HARMLESS_DEVICES[] = {"/dev/null", "/dev/zero", "/dev/dsp"};
-
 std::optional<User> parse_account(std::string_view line) {
     const auto fields = base::split(line, ":");
     if (fields.size() != 5)
@@ -37,15 +34,6 @@ std::optional<User> parse_account(std::string_view line) {
         hash.empty())
         return std::nullopt;
     return User{std::string{name}, std::string{home}, std::string{hash}, uid, admin == "1"};
-}
-
-bool is_below(std::string_view path, std::string_view directory) {
-    return !directory.empty() && path.size() > directory.size() && path[directory.size()] == '/' &&
-           base::ascii::equals_ignoring_case(path.substr(0, directory.size()), directory);
-}
-
-bool is_within(std::string_view path, std::string_view directory) {
-    return base::ascii::equals_ignoring_case(path, directory) || is_below(path, directory);
 }
 
 } // namespace
@@ -103,23 +91,6 @@ std::string format_accounts(std::span<const User> accounts) {
                          account.hash);
     }
     return text;
-}
-
-bool rules_allow_reading(std::string_view home, std::string_view path) {
-    const auto holds_path = [&](std::string_view directory) { return is_within(path, directory); };
-
-    if (is_below(path, "/home"))
-        return is_within(path, home);
-    if (is_below(path, "/dev"))
-        return std::ranges::any_of(HARMLESS_DEVICES, holds_path);
-    return std::ranges::none_of(SECRET_PATHS, holds_path);
-}
-
-bool rules_allow_writing(std::string_view home, std::string_view path, std::span<const std::string> mount_points) {
-    const auto is_medium_of_path = [&](std::string_view point) {
-        return is_below(point, "/media") && is_within(path, point);
-    };
-    return is_within(path, home) || is_within(path, "/tmp") || std::ranges::any_of(mount_points, is_medium_of_path);
 }
 
 } // namespace kernel::users

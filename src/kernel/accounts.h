@@ -1,4 +1,4 @@
-// Accounts as data: the format of /etc/users, names, password hashes and the rules for paths. No locks and no files
+// Accounts as data: the format of /etc/users, names and password hashes. No locks and no files
 // here, so it also runs on the host; users.h keeps the living database.
 #pragma once
 
@@ -38,10 +38,5 @@ bool verify(std::string_view hash, std::string_view password);
 // Leaves out every line that is not a sound account, or repeats an earlier name or uid.
 std::vector<User> parse_accounts(std::string_view text);
 std::string format_accounts(std::span<const User> accounts);
-
-// What a plain user whose home is `home` (empty when there is none) may do with a normalised path on a volume that
-// stores no owners. Such volumes ignore case, so these do too.
-bool rules_allow_reading(std::string_view home, std::string_view path);
-bool rules_allow_writing(std::string_view home, std::string_view path, std::span<const std::string> mount_points);
 
 } // namespace kernel::users

@@ -30,15 +30,25 @@ constexpr uint64_t RETRY_PERIOD_MS = 10'000;
 
 constinit std::atomic<uint64_t> WATCHED_GENERATION{0};
 
-fs::Result<> write_marker(std::string_view hash) {
-    auto file = TRY(fs::vfs::File::open(MARKER, fs::vfs::REPLACE));
+// The marker is written in a closed directory and then moved into place, so that nobody can open it in the moment
+// before its own mode keeps them out, and so that it never exists without its hash: that would be a mode that no
+// password ends.
+constexpr std::string_view DRAFT_DIRECTORY = "/etc/kovra/education.new";
+constexpr std::string_view DRAFT = "/etc/kovra/education.new/education";
 
-    // A marker without its hash would be a mode that no password ends.
-    base::OnExit undo{[] { std::ignore = fs::remove(MARKER); }};
-    TRY(fs::chmod(MARKER, 0600));
-    TRY(file.write_all(base::as_bytes(base::format("{}\n", hash))));
-    undo.cancel();
-    return {};
+fs::Result<> write_marker(std::string_view hash) {
+    const auto clean_up = [] {
+        std::ignore = fs::remove(DRAFT);
+        std::ignore = fs::remove(DRAFT_DIRECTORY);
+    };
+    clean_up(); // what a power cut may have left
+    TRY(fs::mkdir_as(DRAFT_DIRECTORY, ROOT_UID, ROOT_UID, 0700));
+    base::OnExit undo{clean_up};
+
+    TRY(fs::write_all(DRAFT, base::as_bytes(base::format("{}\n", hash))));
+    if (const auto changed = fs::chmod(DRAFT, 0600); !changed && changed.error() != fs::FsError::NotSupported)
+        return changed;
+    return fs::rename(DRAFT, MARKER);
 }
 
 // These two run under the guard, so that the marker cannot change between the test and the act.

@@ -7,6 +7,7 @@
 #include "base/scope.h"
 #include "base/utf8.h"
 #include "boot/boot.h"
+#include "fs/permissions.h"
 #include "fs/vfs.h"
 #include "gui/wake.h"
 #include "kernel/random.h"
@@ -164,10 +165,6 @@ base::Result<> begin_live_session() {
     return {};
 }
 
-std::string home_of(uint32_t uid) {
-    return find_by(&User::uid, uid).value_or(User{}).home;
-}
-
 } // namespace
 
 void set_elevated(bool elevated) {
@@ -284,6 +281,13 @@ base::Result<> reload() {
     return {};
 }
 
+void log_failed_attempt(std::string_view name) {
+    if (find_by(&User::name, name))
+        log::serial("login: failed attempt for '{}'\n", name);
+    else
+        log::serial("login: failed attempt for a name that no account has\n");
+}
+
 std::vector<Session> list() {
     std::vector<Session> rows;
     for (const auto accounts = USERS.lock(); const User& account : *accounts)
@@ -303,20 +307,6 @@ Salt new_salt() {
     return random::next<Salt>();
 }
 
-bool can_read(uint32_t uid, std::string_view path) {
-    return uid == ROOT_UID || rules_allow_reading(home_of(uid), path);
-}
-
-bool can_write(uint32_t uid, std::string_view path) {
-    if (uid == ROOT_UID)
-        return true;
-
-    std::vector<std::string> mount_points;
-    for (fs::MountInfo& mount : fs::mounts())
-        mount_points.push_back(std::move(mount.point));
-    return rules_allow_writing(home_of(uid), path, mount_points);
-}
-
 initcall::Result init(initcall::Detail& detail) {
     TRY(reload());
     const size_t count = USERS.lock()->size();
@@ -330,3 +320,7 @@ initcall::Result init(initcall::Detail& detail) {
 }
 
 } // namespace kernel::users
+
+std::string fs::home_of(uint32_t uid) {
+    return kernel::users::find_by(&kernel::users::User::uid, uid).value_or(kernel::users::User{}).home;
+}

@@ -9,7 +9,6 @@
 
 #include "kernel/accounts.h"
 #include "kernel/initcall.h"
-#include "kernel/path_rules.h"
 #include "sched/wait.h"
 #include "sync/spin_lock.h"
 
@@ -49,6 +48,10 @@ void end_session();
 
 // The account, when the password is its own.
 std::optional<User> authenticate(std::string_view name, std::string_view password);
+
+// Logs a failed sign-in. A name that no account has is not written down: it is often a password typed one field
+// early, and every user can read the log.
+void log_failed_attempt(std::string_view name);
 
 // The errors of these three are texts for the user. A failed one has changed nothing.
 base::Result<User> create(std::string_view name, std::string_view password, bool admin);

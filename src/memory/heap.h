@@ -17,8 +17,15 @@ extern sync::SpinLock<std::optional<KernelAllocator>> ALLOCATOR; // empty before
 void* try_allocate(size_t size, size_t alignment = KernelAllocator::MIN_ALIGNMENT);
 void deallocate(void* block);
 
-// How far the heap region is mapped. It only grows.
+// For a processor with nothing else to do: gives back the pages of long free runs once they are due. A free does
+// that too, but a machine may fall quiet before one comes.
+void give_back_idle_pages();
+
+// How far the heap region is mapped. It only grows, and so do its page tables.
 size_t mapped_bytes();
+
+// How much of that has pages: long runs of free pages are given back.
+size_t backed_bytes();
 
 size_t used_bytes();
 

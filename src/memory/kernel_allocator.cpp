@@ -14,6 +14,10 @@ constexpr uintptr_t round_up(uintptr_t value, size_t alignment) {
     return (value + alignment - 1) & ~(alignment - 1);
 }
 
+constexpr uintptr_t round_down(uintptr_t value, size_t alignment) {
+    return value & ~(alignment - 1);
+}
+
 uintptr_t address_of(const void* pointer) {
     return reinterpret_cast<uintptr_t>(pointer);
 }
@@ -57,8 +61,87 @@ bool KernelAllocator::deallocate(void* block) {
 
     header->seal = 0;
     used_bytes_ -= header->size;
-    give_range(address_of(header), header->size);
+    last_freed_ = give_range(address_of(header), header->size);
     return true;
+}
+
+std::optional<KernelAllocator::IdleRun> KernelAllocator::take_idle_pages(bool now, uint64_t time_ms) {
+    if (idle_run_of(std::exchange(last_freed_, {})) && !idle_since_ms_)
+        idle_since_ms_ = time_ms;
+    if (!now || !idle_since_ms_ || time_ms - *idle_since_ms_ < RELEASE_DELAY_MS)
+        return std::nullopt;
+
+    for (FreeRange* range = free_ranges_; range; range = range->next) {
+        if (const auto run = hold_out({address_of(range), range->size}))
+            return run;
+    }
+    idle_since_ms_.reset();
+    return std::nullopt;
+}
+
+void KernelAllocator::give_back(IdleRun run) {
+    for (size_t page = page_of(run.unused_start()); page < page_of(run.start + run.length); ++page)
+        mark_unmapped(page, true);
+    give_range(run.start, run.length);
+}
+
+std::optional<KernelAllocator::IdleRun> KernelAllocator::idle_run_of(Span range) const {
+    const uintptr_t start = round_up(range.start + sizeof(FreeRange), PAGE_SIZE);
+    const uintptr_t end = round_down(range.start + range.size, PAGE_SIZE);
+    if (range.size == 0 || end < start + PAGE_SIZE + LEAST_RELEASE)
+        return std::nullopt;
+    return IdleRun{start, end - start};
+}
+
+// Splits the range around its idle run, when enough of that is still mapped.
+std::optional<KernelAllocator::IdleRun> KernelAllocator::hold_out(Span range) {
+    const auto run = idle_run_of(range);
+    if (!run || mapped_pages(run->unused_start(), run->start + run->length) * PAGE_SIZE < LEAST_RELEASE)
+        return std::nullopt;
+
+    FreeRange* node = free_ranges_;
+    while (node && address_of(node) != range.start)
+        node = node->next;
+    if (!node || node->size != range.size)
+        return std::nullopt;
+
+    const uintptr_t run_end = run->start + run->length;
+    const uintptr_t range_end = range.start + range.size;
+    if (run_end < range_end)
+        node->next = new (pointer_to(run_end)) FreeRange{node->next, range_end - run_end};
+    node->size = run->start - range.start;
+    return run;
+}
+
+// Maps the pages of [start, end) that were given up. What it mapped stays so when it fails.
+bool KernelAllocator::map_again(uintptr_t start, uintptr_t end, Grow grow) {
+    for (size_t page = page_of(start); page < page_of(end); ++page) {
+        if (!is_unmapped(page))
+            continue;
+
+        size_t last = page + 1;
+        while (last < page_of(end) && is_unmapped(last))
+            ++last;
+        if (!grow(base_ + page * PAGE_SIZE, (last - page) * PAGE_SIZE))
+            return false;
+        for (; page < last; ++page)
+            mark_unmapped(page, false);
+    }
+    return true;
+}
+
+size_t KernelAllocator::mapped_pages(uintptr_t start, uintptr_t end) const {
+    size_t count = 0;
+    for (size_t page = page_of(start); page < page_of(end); ++page)
+        count += !is_unmapped(page);
+    return count;
+}
+
+void KernelAllocator::mark_unmapped(size_t page, bool unmapped) {
+    if (is_unmapped(page) == unmapped)
+        return;
+    unmapped_pages_[page / 8] ^= uint8_t(1 << page % 8);
+    unmapped ? ++unmapped_count_ : --unmapped_count_;
 }
 
 void* KernelAllocator::allocate_small(size_t size_class, Grow grow) {
@@ -96,7 +179,7 @@ void KernelAllocator::push_small(size_t size_class, uintptr_t block) {
 }
 
 uintptr_t KernelAllocator::take_range(size_t size, size_t alignment, size_t offset, Grow grow) {
-    if (const uintptr_t start = first_fit(size, alignment, offset))
+    if (const uintptr_t start = first_fit(size, alignment, offset, grow))
         return start;
 
     const uintptr_t start = round_up(end_ - free_tail() + offset, alignment) - offset;
@@ -106,11 +189,11 @@ uintptr_t KernelAllocator::take_range(size_t size, size_t alignment, size_t offs
 
     give_range(end_, growth);
     end_ += growth;
-    return first_fit(size, alignment, offset);
+    return first_fit(size, alignment, offset, grow);
 }
 
 // Every size is a multiple of 16, so whatever is left over on either side can hold a list node.
-uintptr_t KernelAllocator::first_fit(size_t size, size_t alignment, size_t offset) {
+uintptr_t KernelAllocator::first_fit(size_t size, size_t alignment, size_t offset, Grow grow) {
     for (FreeRange** link = &free_ranges_; *link; link = &(*link)->next) {
         FreeRange* range = *link;
         const uintptr_t range_end = address_of(range) + range->size;
@@ -118,6 +201,11 @@ uintptr_t KernelAllocator::first_fit(size_t size, size_t alignment, size_t offse
         const uintptr_t end = start + size;
         if (end > range_end)
             continue;
+
+        // The block, and the node of what remains after it, need their pages.
+        const uintptr_t node_end = end < range_end ? end + sizeof(FreeRange) : end;
+        if (!map_again(round_down(start, PAGE_SIZE), round_up(node_end, PAGE_SIZE), grow))
+            return 0;
 
         FreeRange* rest = end < range_end ? new (pointer_to(end)) FreeRange{range->next, range_end - end} : range->next;
         if (start > address_of(range))
@@ -129,7 +217,7 @@ uintptr_t KernelAllocator::first_fit(size_t size, size_t alignment, size_t offse
     return 0;
 }
 
-void KernelAllocator::give_range(uintptr_t start, size_t size) {
+KernelAllocator::Span KernelAllocator::give_range(uintptr_t start, size_t size) {
     FreeRange* before = nullptr;
     FreeRange* after = free_ranges_;
     while (after && address_of(after) < start) {
@@ -142,10 +230,12 @@ void KernelAllocator::give_range(uintptr_t start, size_t size) {
         after = after->next;
     }
 
-    if (before && address_of(before) + before->size == start)
+    if (before && address_of(before) + before->size == start) {
         *before = {after, before->size + size};
-    else
-        (before ? before->next : free_ranges_) = new (pointer_to(start)) FreeRange{after, size};
+        return {address_of(before), before->size};
+    }
+    (before ? before->next : free_ranges_) = new (pointer_to(start)) FreeRange{after, size};
+    return {start, size};
 }
 
 // The size of the free range that touches the end of the region.

@@ -12,6 +12,7 @@
 #include "arch/x86_64/smp.h"
 #include "arch/x86_64/tsc.h"
 #include "base/panic.h"
+#include "memory/heap.h"
 #include "memory/paging.h"
 #include "sched/preempt.h"
 #include "sched/process.h"
@@ -116,6 +117,7 @@ void reschedule_if_asked() {
 
 [[noreturn]] void idle_loop() {
     for (;;) {
+        memory::heap::give_back_idle_pages();
         interrupts::disable();
         reschedule_if_asked();
         interrupts::enable_and_halt();

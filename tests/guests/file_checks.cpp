@@ -63,13 +63,13 @@ void own_files(Arguments) {
 void trespassing(Arguments) {
     const auto refused = [](const auto& result) { return fails_with(result, Errno::AccessDenied); };
 
-    for (const std::string_view path :
-         {"/home/ayse", "/home/ayse/diary", "/home/veli/../ayse/diary", "/etc/users", "/dev/sata0", "/dev/sata0p2"})
+    for (const std::string_view path : {"/home/ayse", "/home/ayse/diary", "/home/veli/../ayse/diary", "/etc/users",
+                                        "/etc/kovra-agent/config", "/dev/sata0", "/dev/sata0p2"})
         guest::check(refused(fs::File::open(path)), base::format("no reading of {}", path));
 
     CHECK(fs::write("/tmp/mine", "mine"));
-    for (const std::string_view path : {"/home/ayse/diary", "/etc/users", "/dev/sata0", "/bin/file_checks",
-                                        "/boot/boot/kovra_os", "/boot/BOOT/KOVRA.CFG"}) {
+    for (const std::string_view path : {"/home/ayse/diary", "/etc/users", "/etc/kovra/desktop.conf", "/dev/sata0",
+                                        "/bin/file_checks", "/boot/boot/kovra_os", "/boot/BOOT/KOVRA.CFG"}) {
         bool safe = refused(fs::remove(path)) && refused(fs::chmod(path, 0777)) &&
                     refused(fs::chown(path, 1001, 1001)) && refused(fs::rename(path, "/tmp/stolen")) &&
                     refused(fs::rename("/tmp/mine", path));
@@ -86,8 +86,18 @@ void trespassing(Arguments) {
     CHECK(!call(Call::ReadDir, fs::File::open("/home/ayse", abi::OPEN_DIRECTORY)->descriptor(), 0, &entry));
     CHECK(refused(fs::stat("/home/ayse/diary")) && refused(fs::stat("/home/ayse/missing")));
 
+    // What is not there is missing, also where the user could not remove it if it were.
+    for (const std::string_view path : {"/tmp/nothing", "/etc/nothing", "/boot/nothing"}) {
+        guest::check(fails_with(fs::remove(path), Errno::NotFound) &&
+                         fails_with(fs::rename(path, "/tmp/else"), Errno::NotFound) &&
+                         fails_with(fs::chmod(path, 0644), Errno::NotFound),
+                     base::format("{} is missing", path));
+    }
+    CHECK(refused(fs::remove("/home/ayse/nothing")) && refused(fs::rename("/home/ayse/nothing", "/tmp/else")));
+
     using namespace std::string_view_literals;
     CHECK(refused(call(Call::Mount, "sata0p1"sv, "/tmp"sv)) && refused(call(Call::Umount, "/boot"sv)));
+    CHECK(call(Call::KernelCommand, "umount /boot"sv) && call(Call::KernelCommand, "umount /"sv));
     CHECK(refused(call(Call::Rescan, "sata0"sv)));
     CHECK(fs::read("/boot/boot/kovra.cfg") && fs::write("/dev/null", "nothing"));
 }

@@ -21,15 +21,15 @@ constinit const Scenario* FIRST = nullptr;
 constinit std::atomic<bool> FAILED{false};
 
 struct Holdings {
-    uint64_t frames; // apart from the heap's, which it never gives back
+    uint64_t frames; // apart from those that the heap has mapped
     uint64_t heap_bytes;
 
     static Holdings now() {
         constexpr uint64_t BYTES_PER_PAGE_TABLE = 512 * memory::PAGE_SIZE;
 
         const auto [total_frames, free_frames] = memory::pmm::usage();
-        const uint64_t heap_size = memory::heap::mapped_bytes();
-        const uint64_t heap_tables = (heap_size + BYTES_PER_PAGE_TABLE - 1) / BYTES_PER_PAGE_TABLE;
+        const uint64_t heap_size = memory::heap::backed_bytes();
+        const uint64_t heap_tables = (memory::heap::mapped_bytes() + BYTES_PER_PAGE_TABLE - 1) / BYTES_PER_PAGE_TABLE;
         return {total_frames - free_frames - heap_size / memory::PAGE_SIZE - heap_tables, memory::heap::used_bytes()};
     }
 };

@@ -103,7 +103,10 @@ SCENARIO(heap) {
                 const size_t index = random() % blocks.size();
                 const uint8_t mark = worker * blocks.size() + index;
                 CHECK(std::ranges::count(blocks[index], mark) == std::ssize(blocks[index]));
-                blocks[index] = std::vector<uint8_t>(random() % (4 << random() % 13), mark);
+                // Now and then one long enough that its pages go back to the page allocator and come again.
+                const size_t size =
+                    random() % 16 == 0 ? 64 * 1024 + random() % (192 * 1024) : random() % (4 << random() % 13);
+                blocks[index] = std::vector<uint8_t>(size, mark);
             }
         });
     });

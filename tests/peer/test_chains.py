@@ -3,6 +3,7 @@
 import subprocess
 from dataclasses import replace
 from datetime import datetime, timezone
+from ipaddress import ip_address, ip_network
 
 import pytest
 from cryptography import x509
@@ -16,10 +17,32 @@ DEAD_CLOCK = 1_600_000_000
 ROOT = issue("Root", key="rsa", ca=True)
 MIDDLE = issue("Middle", ROOT, key="p384", ca=True, digest=hashes.SHA384)
 EDWARDS = issue("Edwards", ROOT, key="ed25519", ca=True)
+EKU = x509.oid.ExtendedKeyUsageOID
+UNKNOWN = x509.UnrecognizedExtension(x509.ObjectIdentifier("1.2.3.4"), b"mark")
 
 
 def during(first, last):
     return [datetime.fromtimestamp(moment, timezone.utc) for moment in (first, last)]
+
+
+def usage(*names):
+    """A key usage with only the named bits."""
+    bits = ["digital_signature", "content_commitment", "key_encipherment", "data_encipherment", "key_agreement",
+            "key_cert_sign", "crl_sign", "encipher_only", "decipher_only"]
+    return x509.KeyUsage(**{bit: bit in names for bit in bits})
+
+
+def purposes(*oids):
+    return x509.ExtendedKeyUsage(list(oids))
+
+
+def constrained(permitted=None, excluded=None):
+    """An authority under the root that may only vouch for some names."""
+    return issue("Constrained", ROOT, ca=True, extra=[x509.NameConstraints(permitted, excluded)])
+
+
+def addresses(*texts):
+    return [x509.IPAddress(ip_network(text) if "/" in text else ip_address(text)) for text in texts]
 
 
 def impostor(identity, key):
@@ -29,9 +52,9 @@ def impostor(identity, key):
 
 @pytest.fixture
 def verdict(tmp_path):
-    def check(chain, host="localhost", now=NOW):
+    def check(chain, host="localhost", now=NOW, root=ROOT):
         files = []
-        for link in [ROOT, *chain]:
+        for link in [root, *chain]:
             files.append(tmp_path / f"{len(files)}.der")
             files[-1].write_bytes(link if isinstance(link, bytes) else link.der)
         return subprocess.check_output([BUILD / "host" / "probe", "chain", host, str(now), *files], text=True)
@@ -55,6 +78,31 @@ CHAINS = {
     "RSA signature under an EC key": (server(impostor(MIDDLE, "rsa")), "UnsupportedAlgorithm"),
     "RSA signature under an unknown key": (server(impostor(EDWARDS, "rsa")), "BadSignature"),
     "another host": (server(MIDDLE, names=["other"]), "WrongHost"),
+
+    "an RSA key of 2048 bits": (server(ROOT, key="rsa"), "Valid"),
+    "an RSA key of 512 bits": (server(MIDDLE, key="rsa512"), "WeakKey"),
+    "an intermediate's RSA key of 1024 bits": (server(issue("Weak", ROOT, key="rsa1024", ca=True)), "WeakKey"),
+    "for servers and clients": (server(MIDDLE, extra=[purposes(EKU.SERVER_AUTH, EKU.CLIENT_AUTH)]), "Valid"),
+    "for clients only": (server(MIDDLE, extra=[purposes(EKU.CLIENT_AUTH)]), "WrongPurpose"),
+    "a leaf that may sign": (server(MIDDLE, extra=[usage("digital_signature")]), "Valid"),
+    "a leaf that may only sign certificates": (server(MIDDLE, extra=[usage("key_cert_sign")]), "KeyUsage"),
+    "an authority that may sign certificates": (server(issue("Signer", ROOT, ca=True, extra=[usage("key_cert_sign")])),
+                                                "Valid"),
+    "an authority that may not": (server(issue("Signer", ROOT, ca=True, extra=[usage("digital_signature")])),
+                                  "KeyUsage"),
+    "within permitted names": (server(constrained([x509.DNSName("localhost")]), names=["localhost"]), "Valid"),
+    "outside permitted names": (server(constrained([x509.DNSName("example.com")])), "NameConstraint"),
+    "among excluded names": (server(constrained(None, [x509.DNSName("localhost")])), "NameConstraint"),
+    "outside permitted addresses": (server(constrained(addresses("192.168.0.0/16")),
+                                           names=["localhost", *addresses("10.0.0.1")]), "NameConstraint"),
+    "among excluded addresses": (server(constrained(None, addresses("10.0.0.0/8")),
+                                        names=["localhost", *addresses("10.0.0.1")]), "NameConstraint"),
+    "within permitted addresses": (server(constrained(addresses("10.0.0.0/8")),
+                                          names=["localhost", *addresses("10.0.0.1")]), "Valid"),
+    "within a path length": (server(issue("Last", ROOT, ca=True, path_length=0)), "Valid"),
+    "beyond an intermediate's path length": (server(issue("Below", issue("Last", ROOT, ca=True, path_length=0),
+                                                          ca=True)), "PathLength"),
+    "an unknown critical extension": (server(ROOT, extra=[UNKNOWN]), "UnknownCritical"),
 }
 
 
@@ -65,7 +113,8 @@ def test_chain(name, verdict, tmp_path):
 
     chain = leaf.save(tmp_path / "chain.pem")
     files = ["-CAfile", ROOT.save(tmp_path / "root.pem"), "-untrusted", chain, chain]
-    judge = subprocess.run(["openssl", "verify", "-attime", str(NOW), "-verify_hostname", "localhost", *files])
+    judge = subprocess.run(["openssl", "verify", "-attime", str(NOW), "-verify_hostname", "localhost",
+                            "-purpose", "sslserver", "-auth_level", "2", *files])
     assert (judge.returncode == 0) == (expected == "Valid")
 
 
@@ -98,7 +147,30 @@ def test_what_else_a_server_sends(verdict):
     assert verdict([server(ROOT, digest=hashes.SHA224)]) == "UnsupportedAlgorithm"
 
 
-def test_unknown_extensions_are_ignored_if_they_are_whole(verdict):
-    leaf = server(ROOT, extra=x509.UnrecognizedExtension(x509.ObjectIdentifier("1.2.3.4"), b"mark"))
-    assert verdict([leaf]) == "Valid"
+def test_what_a_judge_would_let_pass(verdict):
+    """Limits that keep the check cheap, and rules beyond what the judge enforces by itself."""
+    leaf = server(ROOT)
+    assert verdict([leaf] * 10) == "Valid"
+    assert verdict([leaf] * 11) == "TooLong"
+    assert verdict([server(MIDDLE, extra=[usage("key_encipherment")])]) == "KeyUsage"
+
+    # An address as the host is held to the constraints on addresses, even where a DNS name lists it.
+    by_address = server(constrained(addresses("192.168.0.0/16")), names=["10.0.2.2", "192.168.1.1"])
+    assert verdict(by_address.chain, "192.168.1.1") == "Valid"
+    assert verdict(by_address.chain, "10.0.2.2") == "NameConstraint"
+
+    # Each name is held against each subtree, so their product is bounded too.
+    crowded = constrained([x509.DNSName(f"n{index}.test") for index in range(1100)])
+    names = ["localhost", *(f"n{index}.test" for index in range(1000))]
+    assert verdict(server(crowded, names=names).chain) == "TooLong"
+
+    # The root's own constraints hold as well, though nothing else about it is checked.
+    short = issue("Short root", ca=True, path_length=0)
+    assert verdict(server(issue("Middle", short, ca=True)).chain, root=short) == "PathLength"
+
+
+def test_unknown_extensions_count_only_if_critical(verdict):
+    assert verdict([server(ROOT, extra=[UNKNOWN], critical=False)]) == "Valid"
+    leaf = server(ROOT, extra=[UNKNOWN])
+    assert verdict([leaf]) == "UnknownCritical"
     assert verdict([leaf.der.replace(b"\4\4mark", b"\5\4mark")]) == "Malformed"

@@ -54,3 +54,31 @@ def test_random_damage_is_repaired_or_refused_never_left():
     outcome = run_damage(48)
     assert not outcome.faults(), outcome.faults()
     assert outcome.repaired > outcome.volumes // 2
+
+
+# Made by their own tools, filled by Kovra, judged by their own tools.
+LARGE_VOLUMES = {
+    "ext2": (["mke2fs", "-qF", "-t", "ext2", "-b", 4096, "-N", 150_000], ["e2fsck", "-fn"]),
+    "fat32": (["mkfs.fat", "-F", 32, "-s", 1], ["fsck.fat", "-n"]),
+    "exfat": (["mkfs.exfat"], ["fsck.exfat", "-n"]),
+}
+
+
+def large_volume(tmp_path, kind, size=96 * MIB):
+    image = Disk.blank(tmp_path / kind, size).path
+    run(*LARGE_VOLUMES[kind][0], image)
+    return image
+
+
+@pytest.mark.parametrize("kind", LARGE_VOLUMES)
+def test_a_directory_of_140000_entries_lists_whole_and_checks_sound(tmp_path, kind):
+    image = large_volume(tmp_path, kind)
+    probe(image, "fill", "/büyük", 140_000)
+    run(*LARGE_VOLUMES[kind][1], image)
+
+    listed = probe(image, "list").stdout.decode().splitlines()
+    assert sum(path.startswith("/büyük/") for path in listed) == 140_000
+    assert "/büyük/139999 şarkı.mp3" in listed
+    if kind == "ext2":
+        assert probe(image, "repair").stdout.decode().splitlines()[-1] == "0 problem(s), 0 fix(es)"
+        run(*LARGE_VOLUMES[kind][1], image)

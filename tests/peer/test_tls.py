@@ -88,7 +88,8 @@ def replaced(offset, new):
 
 @pytest.fixture
 def converse(probe):
-    def run(conversation, reply=lambda server: server.data(HEAD + b"ok"), greeting=None, path="/"):
+    def run(conversation, reply=lambda server: server.data(HEAD + b"ok") + server.close_notify(), greeting=None,
+            path="/"):
         """Returns the outcome, and the sizes of the records that the request came in."""
         with socket.create_server(("127.0.0.1", 0)) as listener:
             url = f"https://localhost:{listener.getsockname()[1]}{path}"
@@ -154,18 +155,35 @@ def test_messages_and_requests_span_records(converse):
 
 
 DAMAGED = "kayıt bütünlüğü bozuk"
+CUT = "yanıt yarıda kesildi"
+SIZED = b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"
 
 
-@pytest.mark.parametrize("after_head, expected", [
-    (lambda server: server.data(b"") + server.sealed(tls.HANDSHAKE, b"\0\0\0\0") + server.data(b"ok"), b"ok"),
-    (lambda server: server.data(b"ok") + server.close_notify() + server.data(b"more"), b"ok"),
-    (lambda server: flipped(server.data(b"ok")), DAMAGED),
-    (lambda server: flipped(server.data(b"ok"), 13), DAMAGED),
-    (lambda server: flipped(server.data(b"ok"), 0), DAMAGED),
-    (lambda server: server.data(b"ok") * 2, DAMAGED),
-    (lambda server: server.data(b"lost") and server.data(b"ok"), DAMAGED),
-    (lambda server: tls.record(tls.ALERT, b"\1\0"), DAMAGED),
-], ids=["no data", "closed", "tag", "text", "type", "replayed", "dropped", "forged close"])
-def test_records(converse, after_head, expected):
-    result, _ = converse(tls.Conversation(LEAVES["p256"]), lambda server: server.data(HEAD) + after_head(server))
+@pytest.mark.parametrize("reply, expected", [
+    (lambda s: s.data(HEAD) + s.data(b"") + s.sealed(tls.HANDSHAKE, b"\0\0\0\0") + s.data(b"ok") + s.close_notify(),
+     b"ok"),
+    (lambda s: s.data(HEAD + b"ok") + s.close_notify() + s.data(b"more"), b"ok"),
+    (lambda s: s.data(SIZED + b"ok"), b"ok"),
+    (lambda s: s.data(HEAD + b"ok"), CUT),
+    (lambda s: s.data(HEAD + b"ok") + s.data(b"more")[:-1], "kayıt yarıda kesildi"),
+    (lambda s: s.data(SIZED) + s.data(b"ok")[:5], "kayıt yarıda kesildi"),
+    (lambda s: s.data(HEAD) + flipped(s.data(b"ok")), DAMAGED),
+    (lambda s: s.data(HEAD) + flipped(s.data(b"ok"), 13), DAMAGED),
+    (lambda s: s.data(HEAD) + flipped(s.data(b"ok"), 0), DAMAGED),
+    (lambda s: s.data(HEAD) + s.data(b"ok") * 2, DAMAGED),
+    (lambda s: s.data(HEAD) + (s.data(b"lost") and s.data(b"ok")), DAMAGED),
+    (lambda s: s.data(HEAD) + tls.record(tls.ALERT, b"\1\0"), DAMAGED),
+], ids=["no data", "closed", "sized", "unclean end", "cut record", "cut head", "tag", "text", "type", "replayed",
+        "dropped", "forged close"])
+def test_records(converse, reply, expected):
+    result, _ = converse(tls.Conversation(LEAVES["p256"]), reply)
     assert result == expected
+
+
+def test_chains_too_long_to_check_are_refused_unread(converse):
+    """A self-signed authority that names the host, sent as often as a Certificate message can hold it, would cost a
+    signature check for every copy."""
+    link = tls.prefixed(3, issue("localhost", names=["localhost"], ca=True).der)
+    endless = tls.prefixed(3, link * ((1 << 24) // len(link) - 1))
+    result, _ = converse(tls.Conversation(LEAVES["p256"], {tls.CERTIFICATE: lambda body: endless}))
+    assert result == "el sıkışma mesajı çok büyük"

@@ -8,8 +8,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 7> ERROR_NAMES{
-    "Malformed", "Expired", "UntrustedRoot", "BadSignature", "NotCa", "WrongHost", "UnsupportedAlgorithm",
+constexpr std::array<std::string_view, 14> ERROR_NAMES{
+    "Malformed", "Expired", "UntrustedRoot", "BadSignature", "NotCa",          "WrongHost",  "UnsupportedAlgorithm",
+    "TooLong",   "WeakKey", "WrongPurpose",  "KeyUsage",     "NameConstraint", "PathLength", "UnknownCritical",
 };
 
 probe::Outcome check_chain(probe::Arguments arguments) {

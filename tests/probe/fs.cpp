@@ -1,6 +1,12 @@
 // probe fs IMAGE list       prints every path of an ext2, FAT32 or exFAT image, and reads every file
 // probe fs IMAGE cat PATH   prints one file
 // probe fs IMAGE repair     runs the ext2 checker with repair, and stores the result
+// probe fs IMAGE put PATH   writes standard input to a file, and stores the result
+// probe fs IMAGE fill DIRECTORY COUNT
+//                           makes the directory and COUNT empty files in it, and stores the result
+#include <charconv>
+#include <iostream>
+#include <iterator>
 #include <set>
 
 #include "base/format.h"
@@ -12,7 +18,8 @@
 
 namespace {
 
-constexpr std::string_view USAGE = "IMAGE list | IMAGE cat PATH | IMAGE repair";
+constexpr std::string_view USAGE =
+    "IMAGE list | IMAGE cat PATH | IMAGE repair | IMAGE put PATH | IMAGE fill DIRECTORY COUNT";
 constexpr size_t CHUNK = 1 << 20;
 
 // On a damaged volume a sparse file may claim terabytes.
@@ -69,6 +76,29 @@ fs::Result<void> repair(fs::FileSystem& files) {
     return {};
 }
 
+fs::Result<void> put(fs::FileSystem& files, std::string_view path) {
+    const std::string contents{std::istreambuf_iterator<char>{std::cin}, {}};
+    const std::string normal = fs::normalize("/", path);
+    auto file = files.open(normal);
+    if (!file && file.error() == fs::FsError::NotFound)
+        file = files.create(normal, fs::Kind::File, {0, 0, 0644});
+    const fs::NodeHandle node = TRY(std::move(file));
+    TRY(files.truncate(*node));
+    for (uint64_t done = 0; done < contents.size();)
+        done += TRY(files.write(*node, done, base::as_bytes(std::string_view{contents}.substr(done))));
+    return {};
+}
+
+// The names differ in their first six characters, so that each has an 8.3 alias of its own on FAT32.
+fs::Result<void> fill(fs::FileSystem& files, std::string_view directory, uint64_t count) {
+    const std::string folder = fs::normalize("/", directory);
+    if (!files.open(folder))
+        TRY(files.create(folder, fs::Kind::Directory, {0, 0, 0755}));
+    for (uint64_t number = 0; number < count; ++number)
+        TRY(files.create(fs::normalize(folder, base::format("{:06} şarkı.mp3", number)), fs::Kind::File, {0, 0, 0644}));
+    return {};
+}
+
 probe::Outcome run(probe::Arguments arguments) {
     const auto as_text = [](fs::FsError error) { return std::string{fs::message(error)}; };
     const auto disk = std::make_shared<support::MemoryDisk>(TRY(probe::read_input(arguments[0])));
@@ -78,12 +108,21 @@ probe::Outcome run(probe::Arguments arguments) {
         return list(*files).transform_error(as_text);
     if (arguments[1] == "cat" && arguments.size() == 3)
         return cat(*files, arguments[2]).transform_error(as_text);
-    if (arguments[1] != "repair")
+
+    uint64_t count = 0;
+    fs::Result<void> changed;
+    if (arguments[1] == "repair" && arguments.size() == 2)
+        changed = repair(*files);
+    else if (arguments[1] == "put" && arguments.size() == 3)
+        changed = put(*files, arguments[2]);
+    else if (arguments[1] == "fill" && arguments.size() == 4 &&
+             std::from_chars(arguments[3].begin(), arguments[3].end(), count).ec == std::errc{})
+        changed = fill(*files, arguments[2], count);
+    else
         return std::unexpected(base::format("usage: probe fs {}", USAGE));
 
-    const auto repaired = repair(*files);
     support::write_file(arguments[0], disk->bytes);
-    return repaired.transform_error(as_text);
+    return changed.transform_error(as_text);
 }
 
 const probe::Command COMMAND{"fs", USAGE, 2, run};

@@ -1,5 +1,6 @@
 """Makes certificates for tests. Given a folder, it makes there the authority that trusting-* programs believe."""
 
+import subprocess
 import sys
 from dataclasses import dataclass
 from datetime import datetime
@@ -18,6 +19,8 @@ ALWAYS = (datetime(2020, 1, 1), datetime(2099, 1, 1))
 LONG_AGO = (datetime(2020, 1, 1), datetime(2021, 1, 1))
 KEY_MAKERS = {
     "rsa": lambda: rsa.generate_private_key(65537, 2048),
+    "rsa1024": lambda: rsa.generate_private_key(65537, 1024),
+    "rsa512": lambda: load_pem_private_key(subprocess.check_output(["openssl", "genrsa", "512"]), None),
     "p256": lambda: ec.generate_private_key(ec.SECP256R1()),
     "p384": lambda: ec.generate_private_key(ec.SECP384R1()),
     "ed25519": ed25519.Ed25519PrivateKey.generate,
@@ -55,18 +58,21 @@ class Identity:
         return cls(x509.load_pem_x509_certificate(text), load_pem_private_key(text, None), None)
 
 
-def issue(name, issuer=None, *, key="p256", ca=None, names=(), valid=ALWAYS, digest=hashes.SHA256, extra=None):
-    """Without an issuer the certificate signs itself. `ca=None` leaves the basic constraints out."""
+def issue(name, issuer=None, *, key="p256", ca=None, path_length=None, names=(), valid=ALWAYS, digest=hashes.SHA256,
+          extra=(), critical=True):
+    """Without an issuer the certificate signs itself. `ca=None` leaves the basic constraints out. `extra` holds further
+    extensions, all of them `critical` or not."""
     private = KEY_MAKERS[key]()
     subject = x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, name)])
     builder = x509.CertificateBuilder(issuer.certificate.subject if issuer else subject, subject, private.public_key(),
                                       x509.random_serial_number(), *valid)
     if ca is not None:
-        builder = builder.add_extension(x509.BasicConstraints(ca, None), critical=True)
+        builder = builder.add_extension(x509.BasicConstraints(ca, path_length), critical=True)
     if names:
-        builder = builder.add_extension(x509.SubjectAlternativeName(map(x509.DNSName, names)), critical=False)
-    if extra:
-        builder = builder.add_extension(extra, critical=True)
+        general = [name if isinstance(name, x509.GeneralName) else x509.DNSName(name) for name in names]
+        builder = builder.add_extension(x509.SubjectAlternativeName(general), critical=False)
+    for extension in extra:
+        builder = builder.add_extension(extension, critical=critical)
     return Identity(builder.sign(issuer.key if issuer else private, digest()), private, issuer)
 
 

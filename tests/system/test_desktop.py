@@ -162,7 +162,7 @@ def test_a_hostile_program_disturbs_nobody(machine):
 
 
 def test_only_a_sound_and_readable_picture_becomes_the_wallpaper(machine):
-    for refused in "/tmp/private.bmp", "/home/ayse/../../etc/users":
+    for refused in "/tmp/private.bmp", "/home/ayse/../../etc/users", "/tmp/later.bmp":
         command(machine, f"wallpaper image:{refused}", "set -22")
 
     command(machine, "wallpaper image:/tmp/big.png", "set 0")

@@ -7,6 +7,7 @@ import re
 import pytest
 from PIL import Image
 
+from tests.harness import wait_until
 from tests.harness.desktop import area_of, choose_from_menu, desktop_disk, install_pane
 
 ERROR_RED = (0xFF, 0x7B, 0x72)
@@ -73,22 +74,30 @@ def test_the_launcher_keeps_its_footer_on_the_screen(machine):
     machine.press("esc")
 
 
+def settled(machine, app="pane-1200x700"):
+    """Reads past whatever the program and the desktop have logged so far, in whichever order they did."""
+    machine.type("get user.uid\n")
+    machine.wait_for(f"{app}: user.uid=1000\n")
+
+
+def change_mode(machine, size, *also):
+    machine.type(f"resolution {size[0]}x{size[1]}\n")
+    logged = [f"gui: resolution changed to {size[0]}x{size[1]}\n", *also]
+    wait_until(lambda: all(line in machine.serial for line in logged), f"the change to {size}")
+    settled(machine)
+    machine.screen_size = size
+    machine.forget_pointer()
+
+
 def test_a_window_larger_than_a_new_screen_shrinks_to_fit(machine):
     machine.press("meta_l")
     machine.wait_for("gui: launcher opened")
     machine.type("geniş\n")
     machine.wait_for("pane-1200x700: ready as 1000 with []")
-    machine.type("resolution 800x600\n")
-    machine.wait_for("gui: resolution changed to 800x600")
-    machine.wait_for("pane-1200x700: event 7 at 800,538")
-    machine.screen_size = (800, 600)
-    machine.forget_pointer()
+    change_mode(machine, (800, 600), "pane-1200x700: event 7 at 800,538\n")
     machine.wait_for_screen(lambda picture: area_of(picture) == (0, 62, 800, 600), "the window within the screen")
     machine.screenshot("shrunk-window")
-    command(machine, "resolution 1280x800", "set 0", app="pane-1200x700")
-    machine.wait_for("gui: resolution changed to 1280x800")
-    machine.screen_size = (1280, 800)
-    machine.forget_pointer()
+    change_mode(machine, (1280, 800))
 
 
 def test_a_huge_picture_is_refused_before_it_is_decoded(machine):

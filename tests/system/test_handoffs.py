@@ -55,6 +55,7 @@ def test_education_mode(lab):
     assert (scheme, iterations) == ("pbkdf2-sha256", "10000")
     assert hashlib.pbkdf2_hmac("sha256", "ğüşç".encode(), bytes.fromhex(salt), 10000).hex() == key
     assert (disk.entry(MARKER).mode, disk.entry("/var/vazi").mode) == (0o600, 0o777)
+    assert not disk.entry(f"{MARKER}.new"), "the marker is written in a closed folder and moved into place"
 
     # The app ends once, is started again, and then hands the screen back to the console.
     shell.start_with_sudo("desktop")

@@ -2,6 +2,7 @@
 
 import hashlib
 import random
+import socket
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -17,6 +18,7 @@ BODY = random.Random(1).randbytes(2_000_001)
 INTACT = f"got {len(BODY)} {hashlib.sha256(BODY).hexdigest()}"
 REFUSED = "failed: 10.0.2.2: TLS: "
 UNTRUSTED = REFUSED + "sertifika güvenilen bir köke bağlanmıyor"
+DAMAGED = "failed: kayıt bütünlüğü bozuk"
 
 
 @pytest.fixture(scope="module")
@@ -56,15 +58,27 @@ def test_s_server(shared_lab, download, middle):
         assert INTACT in download(port)
 
 
-def test_a_tampered_record(shared_lab, download, middle):
-    def reply(conversation):
-        return conversation.data(b"HTTP/1.1 200 OK\r\n\r\n") + tls_script.flipped(conversation.data(b"body"))
+HEAD = b"HTTP/1.1 200 OK\r\n\r\n"
 
+
+def endless_chain(body):
+    """One self-signed authority that names the host, as often as a Certificate message can hold it."""
+    link = tls_script.prefixed(3, issue("10.0.2.2", names=["10.0.2.2"], ca=True).der)
+    return tls_script.prefixed(3, link * ((1 << 24) // len(link) - 1))
+
+
+@pytest.mark.parametrize("edits, reply, expected", [
+    ({}, lambda server: server.data(HEAD) + tls_script.flipped(server.data(b"body")), DAMAGED),
+    ({}, lambda server: server.data(HEAD + b"body"), "failed: yanıt yarıda kesildi"),
+    ({tls_script.CERTIFICATE: endless_chain}, None, REFUSED + "el sıkışma mesajı çok büyük"),
+], ids=["tampered", "cut short", "endless chain"])
+def test_servers_that_cheat(shared_lab, download, middle, edits, reply, expected):
     with shared_lab.network.socket() as listener, ThreadPoolExecutor() as background:
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         listener.bind(("127.0.0.1", 4200))
         listener.listen()
-        served = background.submit(tls_script.serve, listener, tls_script.Conversation(server(middle)), reply)
-        assert "failed: kayıt bütünlüğü bozuk" in download(4200)
+        served = background.submit(tls_script.serve, listener, tls_script.Conversation(server(middle), edits), reply)
+        assert expected in download(4200)
         served.result()
 
 

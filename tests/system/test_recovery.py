@@ -1,15 +1,18 @@
 """Repairing a system: backups, recovery mode, boot settings and the previous kernel, across real restarts."""
 
+import hashlib
+import os
 import re
 
 import pytest
 
 from tests.harness.media import formatted_disk
-from tests.harness.shell import PASSWORD, Shell, add_account, boot_shell
+from tests.harness.shell import ACCOUNTS, ADMINISTRATOR, PASSWORD, Shell, add_account, boot_shell
 from tools import qemu
 from tools.volumes import Ext2, Fat32
 
 KERNEL = "/boot/boot/kovra_os"
+SEAL_KEY = "/var/kovra/backup-key"
 NEEDS_ROOT = "yönetici yetkisi gerekir"
 NEEDS_RECOVERY = "yalnızca kurtarma kipinde"
 
@@ -103,6 +106,11 @@ def test_backup_reset_and_restore(lab, kind):
 
     spare, volume = formatted_disk(lab, kind), "/media/nvme0n1"
     copies = (Ext2 if kind == "ext2" else Fat32)(spare.path, 0, spare.path.stat().st_size)
+    # Folders that a plain user made, or could have swapped in; on ext2 the owners tell, on FAT only the seals.
+    forgeries = ["/forged", "/open/kovra-backup-20260114-0930"]
+    copies.make_folder("/open", 0o777)
+    for folder, uid in zip(forgeries, [1001, 0]):
+        copies.write(f"{folder}/etc/users", b"can:1001:1:/home/can:pbkdf2-sha256$1$00$00\n", 0o600, uid)
     shell = boot_shell(lab, disk, *qemu.attach(spare, "nvme", name="spare"))
     machine = shell.machine
     assert "update:" not in machine.serial
@@ -124,6 +132,11 @@ def test_backup_reset_and_restore(lab, kind):
         shell.answer(question, answer)
     shell.finish()
     assert "bir Kovra yedeği değil" in shell.run(f"restore {volume}")
+    for folder in forgeries:
+        if kind == "ext2":
+            assert "değiştirebileceği bir yerde" in shell.run(f"restore {volume}{folder}")
+        else:
+            assert f"! {volume}{folder}/etc/users\n" in confirm(shell, f"restore {volume}{folder}", "restore")
     assert "(0 hata)" in confirm(shell, f"restore {backup}/", "restore")
     shell.run("bootcfg cmdline console")
 
@@ -136,3 +149,46 @@ def test_backup_reset_and_restore(lab, kind):
     assert all(disk.read(path) == path.encode() for path, _, _ in USER_FILES)
     disk.check()
     copies.check()
+
+
+def test_a_backup_on_a_stick_without_owners_neither_shows_nor_takes_back_what_a_user_wrote(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    add_account(disk, "can", admin=False)
+    for path, mode, uid in USER_FILES:
+        disk.write(path, path, mode, uid)
+    secrets = [line.split("$")[-1].encode() for line in disk.read(ACCOUNTS).decode().splitlines()]
+    secrets += [path.encode() for path, *_ in USER_FILES]
+    stick = formatted_disk(lab, "fat32")
+    shell = boot_shell(lab, disk, *qemu.attach(stick, "nvme", name="stick"))
+    machine = shell.machine
+    backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.sudo("backup /media/nvme0n1"))[1]
+
+    # The plain user reads the copies of the accounts and of private files, and makes himself an administrator.
+    shell.switch_user("can")
+    for path, *_ in [*USER_FILES, (ACCOUNTS,)]:
+        assert not re.search(f"{path}|pbkdf2", shell.run(f"cat {backup}{path}")), path
+    salt = os.urandom(16)
+    key = hashlib.pbkdf2_hmac("sha256", PASSWORD.encode(), salt, 10)
+    forged = f"can:1001:1:/home/can:pbkdf2-sha256$10${salt.hex()}${key.hex()}"
+    assert "wrote" in shell.run(f"write {backup}{ACCOUNTS} {forged}")
+
+    shell.switch_user(ADMINISTRATOR)
+    shell.sudo("bootcfg add recovery")
+    restart(shell)
+    machine.wait_for("recovery: entering recovery mode (cmdline)")
+    shell.sign_in()
+    restored = confirm(shell, f"restore {backup}", "restore")
+    assert f"  ! {backup}{ACCOUNTS}\n" in restored and "(1 hata)" in restored
+    shell.run("bootcfg cmdline console")
+    machine.pull_the_plug()
+
+    lines = disk.read(ACCOUNTS).decode().splitlines()
+    assert [line.split(":")[:3] for line in lines if not line.startswith("#")] == [
+        [ADMINISTRATOR, "1000", "1"],
+        ["can", "1001", "0"],
+    ]
+    assert all(disk.read(path) == path.encode() for path, _, _ in USER_FILES)
+    assert (disk.entry(SEAL_KEY).mode, disk.entry(SEAL_KEY).uid) == (0o600, 0)
+    assert not any(secret in stick.path.read_bytes() for secret in secrets)
+    disk.check()

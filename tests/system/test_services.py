@@ -67,8 +67,13 @@ def test_the_agent_pairs_reports_and_runs_its_queue(lab):
         assert report["localIp"] == "10.0.2.15"
         assert report["packages"] == [{"packageName": "oyun", "version": "1.2", "status": "SUCCESS"}]
         assert disk.entry(AGENT_CONFIG).mode == 0o600
+        assert disk.entry("/etc/kovra-agent").mode == 0o700, "nobody else may open the file while it is new"
         assert "eşleştirilmemiş" in shell.run("kovra-agent status"), "only the administrator can read the token"
         assert TOKEN not in shell.sudo("dmesg")
+
+        # A server that echoes the request gets neither the token nor its escapes into the log that all may read.
+        service.scripted["/api/kovra-os/report"].append(Answer(400, f"Bearer {TOKEN}\x1b[2J".encode()))
+        assert "kovra-agent: HTTP 400 Bearer *** [2J\n" in shell.sudo("kovra-agent once")
 
         # After a restart the kernel starts the agent, and the service sends it elsewhere for its queue.
         elsewhere = f"https://10.0.2.2:{PORT + 1}/api/kovra-os/queue"

@@ -146,6 +146,13 @@ def test_a_plain_user_is_refused_everything_privileged(shell):
     shell.answer("kovra login: ", "can")
     shell.answer("parola: ", "ilk1")
     shell.machine.wait_for("Giriş başarısız.")
+    assert "login: failed attempt for 'can'\n" in shell.machine.serial
+    # A name that no account has may be a password typed one field early, and everybody reads the log.
+    shell.answer("kovra login: ", "gizli-parola")
+    shell.answer("parola: ", "x")
+    shell.machine.wait_for("Giriş başarısız.")
+    assert "login: failed attempt for a name that no account has\n" in shell.machine.serial
+    assert "login: failed attempt for 'gizli" not in shell.machine.serial
     shell.sign_in("can", "yeni")
 
     paths = ["ls /home/ada", "cat //etc/../etc/users", "cat /dev/sata0", "write /dev/sata0 x", "write /etc/users x",

@@ -1,13 +1,16 @@
 """The disk drivers under the real kernel. What the machine wrote is judged by the host's tools afterwards."""
 
+import subprocess
+
 import pytest
 
 from tests.harness import BUILD
-from tests.harness.media import formatted_disk
+from tests.harness.media import formatted_disk, large_directory_disk
+from tests.harness.shell import PROMPT, boot_shell
 from tests.harness.scenarios import expect_pass, scenario_disk
 from tools import qemu
 from tools.disk import MIB
-from tools.volumes import Fat32, run
+from tools.volumes import ENVIRONMENT, Fat32, run
 
 
 def expect_filled(read, folder):
@@ -82,3 +85,42 @@ def test_a_bad_sector_fails_only_its_own_transfers(lab):
     machine = lab.boot(scenario_disk(lab, *scenarios), *devices, board="pc")
     for _ in scenarios:
         expect_pass(machine)
+
+
+def test_the_shell_lists_a_directory_of_140000_entries_on_every_file_system(lab):
+    kinds = ["ext2", "fat32", "exfat"]
+    devices = [word for number, kind in enumerate(kinds, 1)
+               for word in qemu.attach(large_directory_disk(lab, kind, 140_000), name=f"large{number}")]
+    shell = boot_shell(lab, lab.disk("console"), *devices)
+    for number, kind in enumerate(kinds, 1):
+        shell.start(f"ls /media/sata{number}/dizin")
+        listed = shell.machine.read_until(PROMPT, timeout=900).splitlines()  # an emulated console scrolls slowly
+        assert sum("şarkı.mp3" in line for line in listed) == 140_000, kind
+        assert "139999 şarkı.mp3" in listed[-1], kind
+    assert "fsck: temiz" in shell.run("fsck /media/sata1")
+
+
+def test_a_stick_from_an_older_system_is_read_whole_and_left_sound(lab):
+    """Names that fit 8.3 in the code page get no long name; and FSInfo holds mkfs.fat's count until the kernel writes."""
+    stick = formatted_disk(lab, "fat32")
+    rc = lab.folder / "mtoolsrc"
+    rc.write_text("default_codepage=857\nmtools_skip_check=1\n")
+
+    def mtools(tool, *arguments, stdin=b""):
+        return subprocess.run([tool, "-i", stick.path, *arguments], input=stdin, capture_output=True, check=True,
+                              env={**ENVIRONMENT, "MTOOLSRC": str(rc)}).stdout
+
+    mtools("mmd", "::klasör_1")
+    mtools("mmd", "::klasör_1/alt")
+    mtools("mcopy", "-", "::klasör_1/alt/şeker.txt", stdin=b"tatli\n")
+
+    shell = boot_shell(lab, lab.disk("console"), *qemu.attach(stick, name="stick"))
+    assert "alt" in shell.run("ls /media/sata1/klasör_1")
+    assert "şeker.txt" in shell.run("ls /media/sata1/klasör_1/alt")
+    assert "tatli" in shell.run("cat /media/sata1/klasör_1/alt/şeker.txt")
+    assert "wrote" in shell.run("write /media/sata1/klasör_1/alt/yeni.txt merhaba")
+    shell.machine.pull_the_plug()
+
+    volume = Fat32(stick.path, 0, 64 * MIB)
+    volume.check()
+    assert mtools("mtype", "::klasör_1/alt/yeni.txt") == b"merhaba\n"

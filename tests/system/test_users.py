@@ -1,10 +1,17 @@
 """Accounts, and what each may do with files. The checks are in tests/kernel/accounts.cpp and tests/guests/."""
 
 import hashlib
+import io
 import re
 import time
 
+from PIL import Image
+
+from tests.harness.desktop import desktop_disk
+from tests.harness.media import formatted_disk
 from tests.harness.scenarios import expect_pass, scenario_disk
+from tests.harness.shell import Shell, add_account
+from tools import qemu
 
 
 def test_accounts_and_their_rights(lab):
@@ -19,6 +26,8 @@ def test_accounts_and_their_rights(lab):
         "run:0:/bin/file_checks:volumes",
     ]
     disk = scenario_disk(lab, *scenarios, flags="console no-shell", guests=["file_checks"])
+    disk.write("/etc/kovra-agent/config", "token", 0o600)
+    disk.write("/etc/kovra/desktop.conf", "dark=1\n")
     machine = lab.boot(disk)
     *_, listing = [expect_pass(machine) for _ in scenarios]
     machine.pull_the_plug()
@@ -49,3 +58,85 @@ def test_the_live_account_signs_itself_in_and_is_never_saved(lab):
     machine.pull_the_plug()
 
     assert [line.split(":")[0] for line in disk.read("/etc/users").decode().splitlines()[1:]] == ["ayse"]
+
+
+REFUSED = "izin yok (yönetici için: sudo)"
+NEEDS_ROOT = "yönetici yetkisi gerekir (sudo ya da kurtarma kipi)"
+NEEDS_ADMINISTRATOR = "bu işlem için yönetici olmalısın"
+
+# What only the administrator and ayse may read.
+SECRETS = {"/home/ayse/diary": "ayşenin günlüğü", "/etc/kovra-agent/config": "token=agentsecret"}
+
+# A plain user at the console against another user, the accounts, the boot volume, devices, backups and the desktop's
+# settings; each with the answer it must get. "{backup}" is the administrator's backup on a stick without owners.
+ATTEMPTS = [
+    ("ls /home/ayse", f"/home/ayse: {REFUSED}"),
+    *[(f"cat {path}", f"{path}: {REFUSED}") for path in ["/home/ayse/diary", "/etc/users", "/etc/kovra-agent/config",
+      "/dev/sata0"]],
+    *[(f"write {path} x", f"{path}: {REFUSED}") for path in ["/home/ayse/diary", "/home/ayse/new", "/etc/users",
+      "/etc/kovra/desktop.conf", "/boot/boot/kovra.cfg", "/dev/sata0p2"]],
+    *[(f"rm {path}", f"{path}: {REFUSED}") for path in ["/home/ayse/diary", "/etc/users", "/etc/kovra/desktop.conf",
+      "/boot/boot/kovra_os"]],
+    ("mkdir /home/ayse/new", f"/home/ayse/new: {REFUSED}"),
+    ("rm /tmp/nothing", "rm: /tmp/nothing: no such file or directory"),
+    ("rm /etc/nothing", "rm: /etc/nothing: no such file or directory"),
+    ("rm /home/ayse/nothing", f"/home/ayse/nothing: {REFUSED}"),
+    ("umount /boot", f"/boot: {REFUSED}"),
+    ("umount /", f"/: {REFUSED}"),
+    ("command umount /boot", f"/boot: {REFUSED}"),
+    ("dmesg save /boot/boot/kernel.log", "dmesg: /boot/boot/kernel.log yazılamadı"),
+    ("dmesg save /etc/users", "dmesg: /etc/users yazılamadı"),
+    ("insmod /tmp/evil.kko", "insmod: yönetici yetkisi gerekir (sudo)"),
+    ("bootcfg add quiet", f"bootcfg: {NEEDS_ROOT}"),
+    ("fsck -y", NEEDS_ADMINISTRATOR),
+    ("useradd eve admin", NEEDS_ADMINISTRATOR),
+    ("userdel ayse", NEEDS_ADMINISTRATOR),
+    ("passwd ayse", NEEDS_ADMINISTRATOR),
+    ("sudo whoami", "sudo: veli yönetici değil"),
+    ("reset-desktop", f"reset-desktop: {NEEDS_ROOT}"),
+    ("backup /tmp", f"backup: {NEEDS_ROOT}"),
+    ("restore {backup}", "restore: yalnızca kurtarma kipinde"),
+    ("factory-reset", "factory-reset: yalnızca kurtarma kipinde"),
+    ("cat {backup}/etc/users", ""),
+    ("cat {backup}/etc/kovra-agent/config", ""),
+    ("cat {backup}/home/ayse/diary", ""),
+    ("file_checks trespassing", f"/boot: {REFUSED}"),  # a program's kernel command; it prints its failures
+]
+
+
+def test_another_users_view(lab):
+    disk = lab.disk("console", guests=["file_checks", "command"])
+    add_account(disk, "ayse")
+    add_account(disk, "veli", admin=False)
+    for path, text in SECRETS.items():
+        disk.write(path, text, 0o600, 1000 if path.startswith("/home/ayse") else 0)
+    disk.write("/etc/kovra/desktop.conf", "dark=1\n")
+    stick = formatted_disk(lab, "fat32")
+
+    shell = Shell(lab.boot(disk, *qemu.attach(stick, "nvme", name="stick"))).sign_in("ayse")
+    backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.sudo("backup /media/nvme0n1"))[1]
+    shell.switch_user("veli")
+
+    for command, answer in ATTEMPTS:
+        printed = shell.run(command.format(backup=backup))
+        assert answer in printed, (command, printed)
+        assert not any(secret in printed for secret in [*SECRETS.values(), "pbkdf2", "exited"]), (command, printed)
+
+    shell.machine.pull_the_plug()
+    assert all(disk.read(path).decode() == text for path, text in SECRETS.items())
+    assert disk.read("/etc/kovra/desktop.conf") == b"dark=1\n" and disk.entry("/boot/boot/kovra_os")
+    disk.check()
+
+
+def test_a_picture_is_the_wallpaper_only_while_its_chooser_may_read_it(lab):
+    """veli chose /tmp/later.bmp while it was his; since then ayse's private picture lies there."""
+    picture = io.BytesIO()
+    Image.new("RGB", (30, 20), (200, 30, 40)).save(picture, "BMP")
+    disk = desktop_disk(lab, prefs="wallpaper=image:/tmp/later.bmp\nwallpaper_uid=1001\n")
+    add_account(disk, "ayse")
+    add_account(disk, "veli", admin=False)
+    disk.write("/tmp/later.bmp", picture.getvalue(), 0o600, 1000)
+
+    machine = lab.boot(disk)
+    machine.wait_for("wallpaper: cannot read /tmp/later.bmp\n")
+    machine.pull_the_plug()

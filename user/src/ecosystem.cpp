@@ -1,6 +1,9 @@
 #include "user/src/ecosystem.h"
 
 #include "base/format.h"
+#include "base/math.h"
+#include "base/text.h"
+#include "base/utf8.h"
 #include "user/src/fs.h"
 #include "user/src/net/http.h"
 #include "user/src/process.h"
@@ -10,6 +13,11 @@ namespace {
 
 constexpr std::string_view NETWORK_ERROR = "NETWORK_ERROR";
 constexpr std::string_view SESSION_OVER = "Oturum süresi doldu, yeniden giriş yapın.";
+
+// Otherwise each answer could grow the jar, the Cookie line of every later request and the session file a little more.
+// These are the least that a web browser keeps.
+constexpr size_t MAX_COOKIES = 50;
+constexpr size_t MAX_COOKIE_BYTES = 4096;
 
 constexpr base::TextPair ERROR_TEXTS[]{
     {"UNAUTHORIZED", SESSION_OVER},
@@ -53,6 +61,34 @@ std::string ApiError::text() const {
     return message.empty() ? base::format("Sunucu hatası ({}).", status) : message;
 }
 
+json::Value parse_answer(std::string_view body) {
+    constexpr size_t MAX_BYTES = base::MIB;
+    if (body.size() > MAX_BYTES)
+        return {};
+    return json::parse(body).value_or(json::Value{});
+}
+
+std::string loggable(std::string_view text, std::span<const std::string_view> secrets) {
+    constexpr size_t MAX_BYTES = 300;
+    constexpr std::string_view HIDDEN = "***";
+
+    std::string shown(text);
+    for (const std::string_view secret : secrets) {
+        if (!secret.empty())
+            shown = base::replace_all(shown, secret, HIDDEN);
+    }
+
+    // C0, DEL and C1 would steer the console.
+    std::string line;
+    for (const char32_t code : base::utf8::chars(shown)) {
+        const bool is_control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        base::utf8::append(line, is_control ? U' ' : code);
+        if (line.size() > MAX_BYTES)
+            return std::string(base::utf8::truncate(line, MAX_BYTES)) + "…";
+    }
+    return line;
+}
+
 std::string config_folder() {
     return base::format("/home/{}/.config/kovra", process::username());
 }
@@ -73,7 +109,8 @@ Client Client::load() {
     Client client;
     for (const std::string_view line : base::lines(text)) {
         const auto cookie = base::split_once(line, "=");
-        if (cookie && net::is_header_safe(line))
+        if (cookie && net::is_header_safe(line) && line.size() <= MAX_COOKIE_BYTES &&
+            client.cookies.size() < MAX_COOKIES)
             client.cookies.emplace_back(*cookie);
     }
     return client;
@@ -98,7 +135,7 @@ ApiResult<net::Response> Client::exchange(std::string_view method, std::string_v
 
 ApiResult<json::Value> Client::send(std::string_view method, std::string_view path, std::optional<Body> body) {
     const net::Response response = TRY(exchange(method, path, body));
-    json::Value answer = json::parse(response.text()).value_or(json::Value{});
+    json::Value answer = parse_answer(response.text());
     if (!response.is_error())
         return answer;
     return std::unexpected(
@@ -110,9 +147,11 @@ void Client::update_jar(const net::Response& response) {
     for (const auto& [name, value] : changes) {
         remove_cookie(name);
 
-        // A cookie that cannot be sent back would make every later request fail.
-        if (!value.empty() && net::is_header_safe(name + value))
+        // A cookie that cannot be sent back would make every later request fail. The oldest make room.
+        if (!value.empty() && net::is_header_safe(name + value) && name.size() + value.size() < MAX_COOKIE_BYTES)
             cookies.emplace_back(name, value);
+        if (cookies.size() > MAX_COOKIES)
+            cookies.erase(cookies.begin());
     }
     if (response.status == UNAUTHORIZED)
         remove_cookie(SESSION_COOKIE);

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "user/src/json.h"
@@ -33,6 +34,14 @@ struct Body {
 
     static Body json(std::string_view text) { return {"application/json", text}; }
 };
+
+// The JSON of an answer's body, or Null when it is none. The service's answers are small, and a body as large as the
+// HTTP client takes would make a tree of millions of values, so one above a megabyte counts as none.
+json::Value parse_answer(std::string_view body);
+
+// Text that the service sent, made fit for one line of the system log, which every user may read: its control
+// characters become spaces, the given secrets are hidden, and it is cut to a few hundred bytes.
+std::string loggable(std::string_view text, std::span<const std::string_view> secrets = {});
 
 // The folder of the user's own state, /home/NAME/.config/kovra.
 std::string config_folder();

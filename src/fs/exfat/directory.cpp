@@ -71,6 +71,11 @@ bool Exfat::same_name(std::string_view first, std::string_view second) const {
     return upper_case(first) == upper_case(second);
 }
 
+uint32_t Exfat::name_key(std::string_view name) const {
+    const std::u16string units = upper_case(name);
+    return PlaceTable::hash(std::string_view{reinterpret_cast<const char*>(units.data()), units.size() * 2});
+}
+
 bool Exfat::name_fits(std::string_view name) const {
     return base::utf8::to_utf16(name).size() <= name_slot::MAX_NAME_UNITS;
 }
@@ -95,7 +100,7 @@ Result<void> Exfat::directory_grew(Entry& directory) {
 
 // The set whose file slot has this index, or nothing when it is malformed.
 Result<std::optional<Entry>> Exfat::read_set(Entry& directory, uint64_t index, uint64_t slot_count) {
-    Entry entry{.slots = {TRY(slot_location(directory, index))}};
+    Entry entry{.slots = {TRY(slot_location(directory, index))}, .index = index};
     std::vector<Slot> set{TRY(read_slot(entry.slots.front()))};
     const size_t length = 1 + file_slot::SECONDARY_COUNT.get(set[FILE_SLOT]);
     if (length <= FIRST_NAME_SLOT || length > slot_count - index)
@@ -123,9 +128,9 @@ Result<std::optional<Entry>> Exfat::read_set(Entry& directory, uint64_t index, u
     return entry;
 }
 
-Result<void> Exfat::scan(Entry& directory, Visitor<Entry&> visit) {
+Result<void> Exfat::scan(Entry& directory, uint64_t from, Visitor<Entry&> visit) {
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
-    for (uint64_t index = 0; index < slot_count;) {
+    for (uint64_t index = from; index < slot_count;) {
         const uint8_t slot_type = TRY(read_slot(TRY(slot_location(directory, index)))).front();
         if (slot_type == fat::END_OF_DIRECTORY)
             break;
@@ -168,7 +173,9 @@ Result<void> Exfat::update_entry(const Entry& entry) {
 Result<void> Exfat::insert(Entry& parent, Entry& entry, const Entry* replaced) {
     const std::u16string units = base::utf8::to_utf16(entry.name);
     std::vector<Slot> set(FIRST_NAME_SLOT + base::div_ceil(units.size(), name_slot::UNITS));
-    entry.slots = TRY(reserve_slots(parent, set.size(), replaced, set.size()));
+    SlotRun run = TRY(reserve_slots(parent, set.size(), replaced, set.size()));
+    entry.slots = std::move(run.positions);
+    entry.index = run.first;
     if (entry.is_directory())
         entry.data.size = entry.data.valid_size = TRY(extend_directory(entry));
 

@@ -137,6 +137,7 @@ Result<std::optional<Cluster>> Exfat::next_cluster(Cluster cluster) {
 
 Result<void> Exfat::fat_set(Cluster cluster, uint32_t value) {
     base::store_le<uint32_t>(TRY(cache_.modify_at(geometry_.fat_entry_position(cluster), sizeof(Cluster))), 0, value);
+    names_.forget_chains(cluster);
     return {};
 }
 

@@ -35,8 +35,9 @@ private:
     Result<void> attach(fat::Allocation& data, const fat::ClusterChain& chain, const fat::ClusterChain& added) override;
     Result<void> free_chain(const fat::Allocation& data, const fat::ClusterChain& chain) override;
 
-    Result<void> scan(Entry& directory, Visitor<Entry&> visit) override;
+    Result<void> scan(Entry& directory, uint64_t from, Visitor<Entry&> visit) override;
     bool same_name(std::string_view first, std::string_view second) const override;
+    uint32_t name_key(std::string_view name) const override;
     bool name_fits(std::string_view name) const override;
     bool is_deleted(uint8_t first_byte) const override;
     uint8_t as_deleted(uint8_t first_byte) const override;

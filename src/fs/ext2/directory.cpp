@@ -1,5 +1,5 @@
-// Names: looking up, listing, creating, removing and renaming. Hashed indexes are not kept up; a changed directory
-// loses its index flag and is then an ordinary one.
+// Names: looking up, listing, creating, removing and renaming. Hashed indexes on the disk are not kept up; a changed
+// directory loses its index flag and is then an ordinary one. Large directories get an index in memory instead.
 #include "base/utf8.h"
 #include "fs/ext2/ext2.h"
 #include "fs/path.h"
@@ -15,6 +15,9 @@ bool is_dot_or_dot_dot(std::string_view name) {
     return name == "." || name == "..";
 }
 
+// Directories of fewer blocks are searched from the start.
+constexpr uint64_t INDEXED_BLOCKS = 4;
+
 // The bytes at the start of a record that a new entry cannot have.
 size_t space_in_use(const Record& record) {
     if (record.inode == 0)
@@ -22,11 +25,31 @@ size_t space_in_use(const Record& record) {
     return record.name.empty() ? record.length : Record::space_for(record.name.size());
 }
 
+// The largest record that would fit behind this one.
+uint32_t room_in(const Record& record) {
+    return base::saturating_sub(record.length, space_in_use(record));
+}
+
+// A stored name and its spelling with replacement characters hash alike, as both find it.
+uint32_t name_key(std::string_view name) {
+    return base::utf8::is_valid(name) ? PlaceTable::hash(name) : PlaceTable::hash(base::utf8::lossy(name));
+}
+
 } // namespace
 
-// The first record, free ones included, that `wanted` accepts. `wanted` must not call the driver.
-Result<std::optional<Ext2::Place>> Ext2::find_record(InodeNumber directory,
-                                                     base::FunctionRef<bool(const Record&)> wanted) {
+// The first record, free ones included, that `wanted` accepts, from byte `from` of the directory on and before block
+// `end`. `wanted` must not call the driver.
+//
+// A position may have fallen inside a record since it was handed out, when a removal let the record before swallow
+// the one there; so its block is walked from its start, and what lies before the position is passed over.
+Result<std::optional<Ext2::Place>>
+Ext2::find_record(InodeNumber directory, base::FunctionRef<bool(const Record&)> wanted, uint64_t from, uint64_t end) {
+    return find_place(directory, [&](const Record& record, const Place&) { return wanted(record); }, from, end);
+}
+
+Result<std::optional<Ext2::Place>> Ext2::find_place(InodeNumber directory,
+                                                    base::FunctionRef<bool(const Record&, const Place&)> wanted,
+                                                    uint64_t from, uint64_t end) {
     const Inode node = TRY(inode(directory));
     if (!node.is_directory())
         return std::unexpected(Error::NotDirectory);
@@ -35,21 +58,72 @@ Result<std::optional<Ext2::Place>> Ext2::find_record(InodeNumber directory,
     if (block_count > geometry_.blocks_count)
         return std::unexpected(Error::Corrupt);
 
-    for (uint64_t index = 0; index < block_count; ++index) {
-        Place place{TRY(map_block(node, index)), 0, std::nullopt, 0};
+    for (uint64_t index = from / geometry_.block_size; index < std::min(block_count, end); ++index) {
+        Place place{TRY(map_block(node, index)), 0, std::nullopt, 0, index};
         if (place.block == 0)
             continue;
 
+        const size_t skipped = index == from / geometry_.block_size ? from % geometry_.block_size : 0;
         const base::Bytes bytes = TRY(cache_.read(place.block));
         while (bytes.size() - place.offset >= Record::HEADER_SIZE) {
             const Record record = TRY(Record::parse(bytes.subspan(place.offset)));
             place.inode = record.inode;
-            if (wanted(record))
+            if (place.offset >= skipped && wanted(record, place))
                 return place;
             place.previous = std::exchange(place.offset, place.offset + record.length);
         }
     }
     return std::nullopt;
+}
+
+// The index of a directory large enough to need one, made now if need be. Nothing while the checker runs, which
+// changes directories on its own, and nothing for a directory with too many names.
+Result<DirectoryIndex*> Ext2::index_of(InodeNumber directory) {
+    if (!index_names_)
+        return nullptr;
+    if (DirectoryIndex* index = names_.find(directory))
+        return index->too_large ? nullptr : index;
+
+    const Inode node = TRY(inode(directory));
+    if (!node.is_directory() || node.size < INDEXED_BLOCKS * geometry_.block_size)
+        return nullptr;
+
+    DirectoryIndex& index = names_.start(directory);
+    index.room.assign(base::div_ceil(node.size, geometry_.block_size), 0);
+    const auto note = [&](const Record& record, const Place& place) {
+        if (is_entry(record))
+            index.names.add(name_key(record.name), place.index);
+        index.room[place.index] = std::max(index.room[place.index], room_in(record));
+        return index.too_large = index.names.size() > NameIndexes::MAX_NAMES;
+    };
+    if (const auto walked = find_place(directory, note, 0, UINT64_MAX); !walked) {
+        names_.forget(directory);
+        return std::unexpected(walked.error());
+    }
+    if (index.too_large) {
+        index = {directory, true};
+        return nullptr;
+    }
+    return &index;
+}
+
+// After a change of one block of an indexed directory.
+Result<void> Ext2::note_room(InodeNumber directory, uint64_t block) {
+    DirectoryIndex* index = names_.find(directory);
+    if (!index || index->too_large)
+        return {};
+
+    uint32_t room = 0;
+    TRY(find_record(
+        directory,
+        [&](const Record& record) {
+            room = std::max(room, room_in(record));
+            return false;
+        },
+        block * geometry_.block_size, block + 1));
+    index->room.resize(std::max<uint64_t>(index->room.size(), block + 1));
+    index->room[block] = room;
+    return {};
 }
 
 Result<Ext2::Place> Ext2::find_name(InodeNumber directory, std::string_view name) {
@@ -58,6 +132,13 @@ Result<Ext2::Place> Ext2::find_name(InodeNumber directory, std::string_view name
     const auto matches = [&](const Record& record) {
         return is_entry(record) && (record.name == name || (maybe_replaced && base::utf8::lossy(record.name) == name));
     };
+    if (DirectoryIndex* index = TRY(index_of(directory))) {
+        for (const uint32_t block : index->names.places(name_key(name))) {
+            if (const auto place = TRY(find_record(directory, matches, block * geometry_.block_size, block + 1)))
+                return *place;
+        }
+        return std::unexpected(Error::NotFound);
+    }
     return TRY_OR(TRY(find_record(directory, matches)), Error::NotFound);
 }
 
@@ -72,21 +153,38 @@ Result<InodeNumber> Ext2::lookup(std::string_view path) {
     return current;
 }
 
-Result<std::vector<DirEntry>> Ext2::read_dir(InodeNumber directory) {
-    std::vector<DirEntry> entries;
+Result<Ext2::Listing> Ext2::read_dir_page(InodeNumber directory, uint64_t from, size_t limit) {
+    Listing page;
     const auto collect = [&](const Record& record) {
-        if (is_entry(record))
-            entries.push_back({base::utf8::lossy(record.name), record.inode, record.type});
-        return entries.size() >= MAX_LISTING;
+        if (!is_entry(record))
+            return false;
+        if (page.entries.size() == limit)
+            return true;
+        page.entries.push_back({base::utf8::lossy(record.name), record.inode, record.type});
+        return false;
     };
-    if (TRY(find_record(directory, collect)))
-        return std::unexpected(Error::NoSpace);
+    if (const auto rest = TRY(find_record(directory, collect, from)))
+        page.next = rest->index * geometry_.block_size + rest->offset;
 
-    for (DirEntry& entry : entries) {
+    for (DirEntry& entry : page.entries) {
         if (!geometry_.file_types && entry.inode <= geometry_.inodes_count)
             entry.kind = file_type_of(TRY(inode(entry.inode)).mode);
     }
-    return entries;
+    return page;
+}
+
+Result<void> Ext2::for_each_entry(InodeNumber directory, base::FunctionRef<Result<void>(const DirEntry&)> visit) {
+    // A directory that cannot be read to its end yields nothing, as it would if it were read whole.
+    TRY(find_record(directory, [](const Record&) { return false; }));
+
+    std::optional<uint64_t> from = 0;
+    while (from) {
+        const Listing page = TRY(read_dir_page(directory, *from, LISTING_PAGE));
+        for (const DirEntry& entry : page.entries)
+            TRY(visit(entry));
+        from = page.next;
+    }
+    return {};
 }
 
 FileType Ext2::stored_type(uint16_t mode) const {
@@ -107,15 +205,32 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
     if (name.size() > Record::MAX_NAME)
         return std::unexpected(Error::NameTooLong);
 
-    const auto has_room = [&](const Record& record) {
-        return record.length >= space_in_use(record) + Record::space_for(name.size());
-    };
-    if (const auto place = TRY(find_record(directory, has_room))) {
+    // The first block with room is the one that a search from the start would reach first.
+    const size_t needed = Record::space_for(name.size());
+    const auto has_room = [&](const Record& record) { return room_in(record) >= needed; };
+    DirectoryIndex* known = TRY(index_of(directory));
+    std::optional<Place> place;
+    if (known) {
+        const uint64_t roomy =
+            std::ranges::find_if(known->room, [&](uint32_t room) { return room >= needed; }) - known->room.begin();
+        place = TRY(find_record(directory, has_room, roomy * geometry_.block_size, roomy + 1));
+        if (!place && roomy < known->room.size()) { // the index went wrong; it must not change where entries go
+            names_.forget(directory);
+            known = nullptr;
+        }
+    }
+    if (!known)
+        place = TRY(find_record(directory, has_room));
+    if (place) {
         const base::MutableBytes rest = TRY(cache_.modify(place->block)).subspan(place->offset);
         const Record host = TRY(Record::parse(rest));
         const size_t kept = space_in_use(host);
         Record::set_length(rest, kept);
         Record{number, host.length - kept, stored_type(mode), name}.serialize(rest.subspan(kept));
+        if (known) {
+            known->names.add(name_key(name), place->index);
+            TRY(note_room(directory, place->index));
+        }
         return touch_directory(directory);
     }
 
@@ -130,17 +245,26 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
         block = TRY(add_block(directory, node, index));
     Record{number, geometry_.block_size, stored_type(mode), name}.serialize(TRY(cache_.claim(block)));
     TRY(write_inode(directory, node));
+    if (known) {
+        known->names.add(name_key(name), index);
+        TRY(note_room(directory, index));
+    }
     return touch_directory(directory);
 }
 
 // The record before it swallows the entry; the first record of a block stays as a free one.
 Result<void> Ext2::remove_entry(InodeNumber directory, const Place& place) {
     const base::MutableBytes bytes = TRY(cache_.modify(place.block));
-    const size_t end = place.offset + TRY(Record::parse(bytes.subspan(place.offset))).length;
+    const Record removed = TRY(Record::parse(bytes.subspan(place.offset)));
+    if (DirectoryIndex* known = names_.find(directory); known && !known->too_large)
+        known->names.remove(name_key(removed.name), place.index);
+
+    const size_t end = place.offset + removed.length;
     if (place.previous)
         Record::set_length(bytes.subspan(*place.previous), end - *place.previous);
     else
         Record::INODE.set(bytes, 0);
+    TRY(note_room(directory, place.index));
     return touch_directory(directory);
 }
 
@@ -222,6 +346,7 @@ Result<Ext2::Released> Ext2::drop_name(InodeNumber parent, InodeNumber number) {
 
         TRY(add_links(parent, -1));
         TRY(count_directories(number, -1));
+        names_.forget(number);
     } else if (node.links > 1) {
         --node.links;
         node.change_time = clock_();

@@ -74,6 +74,7 @@ Result<void> Ext2::commit() {
 void Ext2::roll_back() {
     cache_.roll_back();
     hint_ = {};
+    names_.clear();
 }
 
 Result<base::MutableBytes> Ext2::modify_superblock() {

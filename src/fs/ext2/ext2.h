@@ -13,6 +13,7 @@
 #include "fs/ext2/check_report.h"
 #include "fs/ext2/layout.h"
 #include "fs/metadata.h"
+#include "fs/name_index.h"
 
 namespace fs::ext2 {
 
@@ -44,8 +45,15 @@ public:
     Result<InodeNumber> lookup(std::string_view path);
     Result<InodeNumber> find(InodeNumber directory, std::string_view name);
 
-    // In on-disk order, with "." and "..".
-    Result<std::vector<DirEntry>> read_dir(InodeNumber directory);
+    // Up to `limit` entries in on-disk order, with "." and "..", from a position that 0 or an earlier page gave.
+    struct Listing {
+        std::vector<DirEntry> entries;
+        std::optional<uint64_t> next; // Nothing at the end.
+    };
+    Result<Listing> read_dir_page(InodeNumber directory, uint64_t from, size_t limit);
+
+    // Every entry, one page at a time, so that memory does not grow with the directory. `visit` may call the driver.
+    Result<void> for_each_entry(InodeNumber directory, base::FunctionRef<Result<void>(const DirEntry&)> visit);
 
     // `mode` holds the type and the permission bits.
     Result<InodeNumber> create(std::string_view path, uint16_t mode, uint32_t uid, uint32_t gid);
@@ -63,6 +71,13 @@ public:
 
     // Examines the volume, handing each finding to `reporter` as one line.
     Result<CheckReport> check(Reporter reporter, bool repair);
+
+    // Whether large directories are indexed in memory. The checker changes directories behind the driver's back,
+    // so it runs without. Either way the indexes made so far are forgotten.
+    void index_names(bool on) {
+        index_names_ = on;
+        names_.clear();
+    }
 
 private:
     friend class Checker;
@@ -88,6 +103,7 @@ private:
         size_t offset;
         std::optional<size_t> previous; // The offset of the record before it in the block.
         InodeNumber inode;
+        uint64_t index; // Of the block within the directory.
     };
 
     // No bit of `group`'s block bitmap below `member` is clear. It only saves searching.
@@ -151,7 +167,13 @@ private:
     Result<void> release_inode(InodeNumber number, Inode inode);
 
     // directory.cpp
-    Result<std::optional<Place>> find_record(InodeNumber directory, base::FunctionRef<bool(const Record&)> wanted);
+    Result<std::optional<Place>> find_record(InodeNumber directory, base::FunctionRef<bool(const Record&)> wanted,
+                                             uint64_t from = 0, uint64_t end = UINT64_MAX);
+    Result<std::optional<Place>> find_place(InodeNumber directory,
+                                            base::FunctionRef<bool(const Record&, const Place&)> wanted, uint64_t from,
+                                            uint64_t end);
+    Result<DirectoryIndex*> index_of(InodeNumber directory);
+    Result<void> note_room(InodeNumber directory, uint64_t block);
     Result<Place> find_name(InodeNumber directory, std::string_view name);
     Result<void> touch_directory(InodeNumber directory);
     Result<void> add_entry(InodeNumber directory, std::string_view name, InodeNumber inode, uint16_t mode);
@@ -169,6 +191,9 @@ private:
     BlockCache cache_;
     Clock clock_;
     SearchHint hint_;
+
+    NameIndexes names_;
+    bool index_names_ = true;
 
     // Set while the checker repairs: what the allocator must leave alone although the bitmaps call it free.
     std::function<bool(Bitmap, uint32_t)> in_use_;

@@ -15,6 +15,7 @@
 #include "fs/fat/cluster_chain.h"
 #include "fs/fat/timestamp.h"
 #include "fs/metadata.h"
+#include "fs/name_index.h"
 
 namespace fs::fat {
 
@@ -48,6 +49,7 @@ struct Entry {
     uint16_t attributes = 0;
     Allocation data;
     std::optional<ClusterChain> chain; // Followed at the first use.
+    uint64_t index = 0;                // Of its first slot within its directory, when a listing found it.
 
     bool is_root() const { return slots.empty(); }
     bool is_directory() const { return attributes & attribute::DIRECTORY; }
@@ -65,8 +67,15 @@ public:
     Result<void> flush() { return cache_.commit(); }
 
     Entry root() const;
-    Result<Entry> lookup(std::string_view path);
-    Result<std::vector<Entry>> read_dir(Entry& directory);
+    // With `parent`, also the directory that holds the entry.
+    Result<Entry> lookup(std::string_view path, Entry* parent = nullptr);
+
+    // Up to `limit` entries, "." and ".." included, from a slot that 0 or an earlier page gave.
+    struct Listing {
+        std::vector<Entry> entries;
+        std::optional<uint64_t> next; // Nothing at the end.
+    };
+    Result<Listing> read_dir_page(Entry& directory, uint64_t from, size_t limit);
     virtual Metadata describe(const Entry& entry) const = 0;
 
     Result<Entry> create(std::string_view path, bool directory);
@@ -128,8 +137,11 @@ protected:
 
     // What each format supplies: directories.
 
-    virtual Result<void> scan(Entry& directory, Visitor<Entry&> visit) = 0;
+    // The entries from slot `from` on, which is 0 or the first slot after an entry.
+    virtual Result<void> scan(Entry& directory, uint64_t from, Visitor<Entry&> visit) = 0;
     virtual bool same_name(std::string_view first, std::string_view second) const = 0;
+    // Equal for names that are the same.
+    virtual uint32_t name_key(std::string_view name) const = 0;
     virtual bool name_fits(std::string_view name) const = 0;
     virtual bool may_remove(const Entry&) const { return true; }
     virtual bool is_deleted(uint8_t first_byte) const = 0;
@@ -161,10 +173,21 @@ protected:
     // Adds one zeroed cluster, and returns the new length in bytes.
     Result<uint64_t> extend_directory(Entry& directory);
 
+    // Free slots in a row: where they lie, and the number of the first.
+    struct SlotRun {
+        std::vector<uint64_t> positions;
+        uint64_t first = 0;
+        uint64_t first_free = 0; // The first free slot met on the way, in this run or before it.
+    };
+
     // Takes the first `count` free slots in a row, deleting `replaced` on the way. The directory grows as needed, by
     // at most `max_growth` clusters.
-    Result<std::vector<uint64_t>> reserve_slots(Entry& directory, size_t count, const Entry* replaced,
-                                                size_t max_growth);
+    Result<SlotRun> reserve_slots(Entry& directory, size_t count, const Entry* replaced, size_t max_growth);
+
+    // The index of a large directory, made now if need be; nothing for a small one or one with too many names.
+    Result<DirectoryIndex*> index_of(Entry& directory);
+    // The entry whose first slot is `place`, if one starts there.
+    Result<std::optional<Entry>> entry_at(Entry& directory, uint64_t place);
 
     Timestamp now() const { return fat_time(clock_()); }
 
@@ -184,9 +207,17 @@ private:
     Result<void> change_file(Entry& file, base::FunctionRef<Result<void>()> change);
 
     // driver_names.cpp
+    template <class Change>
+    auto transact(Change&& change) -> decltype(change()) {
+        auto result = cache_.transact(change);
+        if (!result)
+            names_.clear();
+        return result;
+    }
     Result<Entry> find(Entry& directory, std::string_view name);
-    Result<std::vector<uint64_t>> find_free_slots(Entry& directory, size_t count, const Entry* replaced);
-    Result<void> erase(const Entry& entry);
+    Result<SlotRun> find_free_slots(Entry& directory, size_t count, const Entry* replaced, uint64_t from);
+    Result<void> erase(Entry& parent, const Entry& entry);
+    void note_added(Entry& parent, const Entry& entry);
 
     // Where the end of a directory is to be marked again when the next slots are written.
     std::optional<uint64_t> end_mark_;
@@ -194,6 +225,9 @@ private:
 
     Clock clock_;
     Cluster next_free_ = FIRST_CLUSTER; // Where the next search for free clusters starts.
+
+protected:
+    NameIndexes names_;
 };
 
 } // namespace fs::fat

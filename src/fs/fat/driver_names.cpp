@@ -8,18 +8,80 @@ namespace {
 
 constexpr std::string_view FORBIDDEN_IN_NAMES = "\"*:<>?\\|";
 
+// Directories of fewer bytes are searched from the start.
+constexpr uint64_t INDEXED_BYTES = 4096;
+
+uint64_t key_of(const Entry& directory) {
+    return directory.data.first_cluster;
+}
+
 } // namespace
 
 Entry Driver::root() const {
     return {.name = "/", .attributes = attribute::DIRECTORY, .data = {.first_cluster = geometry_.root_cluster}};
 }
 
+Result<DirectoryIndex*> Driver::index_of(Entry& directory) {
+    if (DirectoryIndex* index = names_.find(key_of(directory)); index && !index->too_large) {
+        // A chain through the FAT is forgotten when the FAT changes; one without follows from the length.
+        const bool known = index->chain && (!directory.data.no_fat_chain || index->chain_size == directory.data.size);
+        if (!directory.chain && known)
+            directory.chain = index->chain;
+        if (!known) {
+            index->chain = *TRY(chain_of(directory));
+            index->chain_size = directory.data.size;
+        }
+        return index;
+    } else if (index) {
+        return nullptr;
+    }
+    if (TRY(directory_bytes(directory)) < INDEXED_BYTES)
+        return nullptr;
+
+    DirectoryIndex& index = names_.start(key_of(directory));
+    const auto note = [&](Entry& entry) {
+        index.too_large = index.names.size() >= NameIndexes::MAX_NAMES || entry.index >= UINT32_MAX;
+        if (!index.too_large)
+            index.names.add(name_key(entry.name), entry.index);
+        return index.too_large;
+    };
+    if (const auto scanned = scan(directory, 0, note); !scanned) {
+        names_.forget(key_of(directory));
+        return std::unexpected(scanned.error());
+    }
+    if (index.too_large) {
+        index = {key_of(directory), true};
+        return nullptr;
+    }
+    return &index;
+}
+
+Result<std::optional<Entry>> Driver::entry_at(Entry& directory, uint64_t place) {
+    std::optional<Entry> found;
+    TRY(scan(directory, place, [&](Entry& entry) {
+        if (entry.index == place)
+            found = std::move(entry);
+        return true;
+    }));
+    return found;
+}
+
 Result<Entry> Driver::find(Entry& directory, std::string_view name) {
     if (!directory.is_directory())
         return std::unexpected(FsError::NotDirectory);
 
+    // Places in ascending order, so the first entry of that name wins, as in a search from the start.
+    if (const DirectoryIndex* index = TRY(index_of(directory))) {
+        for (const uint32_t place : index->names.places(name_key(name))) {
+            std::optional<Entry> found = TRY(entry_at(directory, place));
+            if (found && same_name(found->name, name))
+                return std::move(*found);
+        }
+        return std::unexpected(FsError::NotFound);
+    }
+
     std::optional<Entry> found;
-    TRY(scan(directory, [&](Entry& entry) {
+    TRY(scan(directory, 0, [&](Entry& entry) {
         if (same_name(entry.name, name))
             found = std::move(entry);
         return found.has_value();
@@ -27,25 +89,31 @@ Result<Entry> Driver::find(Entry& directory, std::string_view name) {
     return TRY_OR(std::move(found), FsError::NotFound);
 }
 
-Result<Entry> Driver::lookup(std::string_view path) {
+Result<Entry> Driver::lookup(std::string_view path, Entry* parent) {
     Entry current = root();
-    for (const std::string_view component : components(path))
-        current = TRY(find(current, component));
+    for (const std::string_view component : components(path)) {
+        Entry next = TRY(find(current, component));
+        if (parent)
+            *parent = std::move(current);
+        current = std::move(next);
+    }
     return current;
 }
 
-Result<std::vector<Entry>> Driver::read_dir(Entry& directory) {
+Result<Driver::Listing> Driver::read_dir_page(Entry& directory, uint64_t from, size_t limit) {
     if (!directory.is_directory())
         return std::unexpected(FsError::NotDirectory);
 
-    std::vector<Entry> entries;
-    TRY(scan(directory, [&](Entry& entry) {
-        entries.push_back(std::move(entry));
-        return entries.size() == MAX_LISTING;
+    Listing page;
+    TRY(scan(directory, from, [&](Entry& entry) {
+        if (page.entries.size() == limit) {
+            page.next = entry.index;
+            return true;
+        }
+        page.entries.push_back(std::move(entry));
+        return false;
     }));
-    if (entries.size() == MAX_LISTING)
-        return std::unexpected(FsError::NoSpace);
-    return entries;
+    return page;
 }
 
 Result<uint64_t> Driver::slot_location(Entry& directory, uint64_t index) {
@@ -70,29 +138,45 @@ Result<void> Driver::fill_slots(std::span<const uint64_t> positions, std::span<c
     return {};
 }
 
-Result<void> Driver::erase(const Entry& entry) {
+// `parent` holds the entry.
+Result<void> Driver::erase(Entry& parent, const Entry& entry) {
     for (const uint64_t position : entry.slots) {
         uint8_t& first_byte = TRY(cache_.modify_at(position, SLOT_SIZE)).front();
         first_byte = as_deleted(first_byte);
     }
+    if (DirectoryIndex* index = names_.find(key_of(parent)); index && !index->too_large) {
+        index->names.remove(name_key(entry.name), entry.index);
+        index->first_free = std::min(index->first_free, entry.index);
+    }
+    if (entry.is_directory())
+        names_.forget(key_of(entry));
     return {};
 }
 
-// Fewer than `count` slots when the directory has no such run.
-Result<std::vector<uint64_t>> Driver::find_free_slots(Entry& directory, size_t count, const Entry* replaced) {
+void Driver::note_added(Entry& parent, const Entry& entry) {
+    if (DirectoryIndex* index = names_.find(key_of(parent)); index && !index->too_large)
+        index->names.add(name_key(entry.name), entry.index);
+}
+
+// Fewer than `count` slots when the directory has no such run. No slot before `from` may be free.
+Result<Driver::SlotRun> Driver::find_free_slots(Entry& directory, size_t count, const Entry* replaced, uint64_t from) {
     const uint64_t slot_count = TRY(directory_bytes(directory)) / SLOT_SIZE;
-    std::vector<uint64_t> run;
+    SlotRun run{.first = from, .first_free = slot_count};
     bool past_end = false;
 
-    uint64_t index = 0;
-    for (; index < slot_count && run.size() < count; ++index) {
+    uint64_t index = from;
+    for (; index < slot_count && run.positions.size() < count; ++index) {
         const uint64_t position = TRY(slot_location(directory, index));
         const uint8_t first_byte = TRY(read_slot(position)).front();
         past_end |= first_byte == END_OF_DIRECTORY;
-        if (past_end || is_deleted(first_byte) || (replaced && std::ranges::contains(replaced->slots, position)))
-            run.push_back(position);
-        else
-            run.clear();
+        if (past_end || is_deleted(first_byte) || (replaced && std::ranges::contains(replaced->slots, position))) {
+            if (run.positions.empty())
+                run.first = index;
+            run.first_free = std::min(run.first_free, index);
+            run.positions.push_back(position);
+        } else {
+            run.positions.clear();
+        }
     }
 
     // What lies behind the end mark need not be zero, and must not come to light when the mark is overwritten. The
@@ -103,13 +187,21 @@ Result<std::vector<uint64_t>> Driver::find_free_slots(Entry& directory, size_t c
     return run;
 }
 
-Result<std::vector<uint64_t>> Driver::reserve_slots(Entry& directory, size_t count, const Entry* replaced,
-                                                    size_t max_growth) {
+// A large directory remembers where its first free slot may be, so that a search need not pass all before it.
+Result<Driver::SlotRun> Driver::reserve_slots(Entry& directory, size_t count, const Entry* replaced,
+                                              size_t max_growth) {
     for (size_t grown = 0;; ++grown) {
-        std::vector<uint64_t> run = TRY(find_free_slots(directory, count, replaced));
-        if (run.size() == count) {
+        DirectoryIndex* index = TRY(index_of(directory));
+        uint64_t from = index ? index->first_free : 0;
+        if (replaced)
+            from = std::min(from, replaced->index);
+
+        SlotRun run = TRY(find_free_slots(directory, count, replaced, from));
+        if (run.positions.size() == count) {
+            if (index)
+                index->first_free = run.first == run.first_free ? run.first + count : run.first_free;
             if (replaced)
-                TRY(erase(*replaced));
+                TRY(erase(directory, *replaced));
             return run;
         }
 
@@ -121,6 +213,10 @@ Result<std::vector<uint64_t>> Driver::reserve_slots(Entry& directory, size_t cou
 
         directory.data.size = directory.data.valid_size = TRY(extend_directory(directory));
         TRY(directory_grew(directory));
+        if (DirectoryIndex* index = names_.find(key_of(directory))) { // its chain has just been forgotten
+            index->chain = directory.chain;
+            index->chain_size = directory.data.size;
+        }
     }
 }
 
@@ -133,7 +229,7 @@ Result<Entry> Driver::create(std::string_view path, bool directory) {
     if (!is_valid_name(target.name))
         return std::unexpected(FsError::InvalidPath);
 
-    return cache_.transact([&]() -> Result<Entry> {
+    return transact([&]() -> Result<Entry> {
         Entry parent = TRY(lookup(target.parent));
         if (TRY(if_found(find(parent, target.name))))
             return std::unexpected(FsError::Exists);
@@ -142,33 +238,36 @@ Result<Entry> Driver::create(std::string_view path, bool directory) {
                     .attributes = directory ? attribute::DIRECTORY : attribute::ARCHIVE,
                     .chain = ClusterChain{}};
         TRY(insert(parent, entry, nullptr));
+        note_added(parent, entry);
         return entry;
     });
 }
 
 Result<Entry> Driver::remove(std::string_view path) {
-    return cache_.transact([&]() -> Result<Entry> {
-        Entry entry = TRY(lookup(path));
+    return transact([&]() -> Result<Entry> {
+        Entry parent;
+        Entry entry = TRY(lookup(path, &parent));
         if (entry.is_root())
             return std::unexpected(FsError::InvalidPath);
 
         bool has_children = false;
         if (entry.is_directory())
-            TRY(scan(entry, [&](Entry& child) { return has_children = child.name != "." && child.name != ".."; }));
+            TRY(scan(entry, 0, [&](Entry& child) { return has_children = child.name != "." && child.name != ".."; }));
         if (has_children)
             return std::unexpected(FsError::NotEmpty);
         if (!may_remove(entry))
             return std::unexpected(FsError::PermissionDenied);
 
-        TRY(erase(entry));
+        TRY(erase(parent, entry));
         TRY(free_all(entry));
         return entry;
     });
 }
 
 Result<Driver::Renamed> Driver::rename(std::string_view from, std::string_view to) {
-    return cache_.transact([&]() -> Result<Renamed> {
-        const Entry source = TRY(lookup(from));
+    return transact([&]() -> Result<Renamed> {
+        Entry source_parent;
+        const Entry source = TRY(lookup(from, &source_parent));
         if (source.is_directory())
             return std::unexpected(FsError::NotSupported);
 
@@ -188,7 +287,8 @@ Result<Driver::Renamed> Driver::rename(std::string_view from, std::string_view t
         Entry parent = TRY(lookup(target.parent));
         Entry entry{.name = std::string{target.name}, .attributes = attribute::ARCHIVE, .data = source.data};
         TRY(insert(parent, entry, replaced ? &*replaced : nullptr));
-        TRY(erase(source));
+        note_added(parent, entry);
+        TRY(erase(source_parent, source));
         if (!replaced)
             return Renamed{source.id(), entry, std::nullopt};
 

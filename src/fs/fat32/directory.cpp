@@ -26,11 +26,13 @@ public:
     void clear() { *this = {}; }
     std::vector<uint64_t>& positions() { return positions_; }
 
-    void add(const Slot& slot, uint64_t position) {
+    // Answers whether this piece starts the name afresh.
+    bool add(const Slot& slot, uint64_t position) {
         if (pieces_.size() == MAX_PIECES)
             clear();
         pieces_.insert(std::ranges::upper_bound(pieces_, number_of(slot), {}, number_of), slot);
         positions_.push_back(position);
+        return pieces_.size() == 1;
     }
 
     std::string text() const {
@@ -94,6 +96,17 @@ Slot new_short_slot(const ShortName& name, uint8_t attributes, fat::Cluster clus
     return slot;
 }
 
+// Calls `take` with the 8.3 names that an entry stands for: the one it stores, and the one its name is exactly.
+void for_each_short_name(const Entry& entry, const ShortName& stored, base::FunctionRef<void(const ShortName&)> take) {
+    take(stored);
+    if (const auto shown = exact_short_name(base::ascii::to_upper(entry.name)))
+        take(*shown);
+}
+
+uint32_t short_key(const ShortName& name) {
+    return PlaceTable::hash(name);
+}
+
 } // namespace
 
 Metadata Fat32::describe(const Entry& entry) const {
@@ -105,21 +118,25 @@ Metadata Fat32::describe(const Entry& entry) const {
             .kind = entry.is_directory() ? Kind::Directory : Kind::File};
 }
 
-Result<void> Fat32::scan_slots(Entry& directory, base::FunctionRef<bool(Entry&, const ShortName&)> visit) {
+Result<void> Fat32::scan_slots(Entry& directory, uint64_t from,
+                               base::FunctionRef<bool(Entry&, const ShortName&)> visit) {
     LongName pending;
+    uint64_t first = from; // The slot of the first pending piece.
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
-    for (uint64_t index = 0; index < slot_count; ++index) {
+    for (uint64_t index = from; index < slot_count; ++index) {
         const uint64_t position = TRY(slot_location(directory, index));
         const Slot slot = TRY(read_slot(position));
         const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
         if (slot.front() == fat::END_OF_DIRECTORY)
             break;
         if (!is_deleted(slot.front()) && attributes == long_slot::ATTRIBUTES_VALUE) {
-            pending.add(slot, position);
+            if (pending.add(slot, position))
+                first = index;
             continue;
         }
 
         LongName long_name = std::exchange(pending, {});
+        const uint64_t entry_index = long_name.empty() ? index : first;
         if (is_deleted(slot.front()) || attributes & attribute::VOLUME_LABEL)
             continue;
 
@@ -133,6 +150,7 @@ Result<void> Fat32::scan_slots(Entry& directory, base::FunctionRef<bool(Entry&, 
             .slots = std::move(long_name.positions()),
             .attributes = attributes,
             .data = {.first_cluster = cluster, .size = size, .valid_size = size},
+            .index = entry_index,
         };
         entry.slots.push_back(position);
         if (entry.is_directory() && cluster == 0) // how ".." names the root
@@ -143,12 +161,16 @@ Result<void> Fat32::scan_slots(Entry& directory, base::FunctionRef<bool(Entry&, 
     return {};
 }
 
-Result<void> Fat32::scan(Entry& directory, Visitor<Entry&> visit) {
-    return scan_slots(directory, [&](Entry& entry, const ShortName&) { return visit(entry); });
+Result<void> Fat32::scan(Entry& directory, uint64_t from, Visitor<Entry&> visit) {
+    return scan_slots(directory, from, [&](Entry& entry, const ShortName&) { return visit(entry); });
 }
 
 bool Fat32::same_name(std::string_view first, std::string_view second) const {
     return base::ascii::equals_ignoring_case(first, second);
+}
+
+uint32_t Fat32::name_key(std::string_view name) const {
+    return PlaceTable::hash(base::ascii::to_lower(name));
 }
 
 bool Fat32::name_fits(std::string_view name) const {
@@ -168,24 +190,47 @@ uint8_t Fat32::as_deleted(uint8_t) const {
 }
 
 // Other systems find an entry by either of its names, so the 8.3 name must differ from all names of both kinds.
+// A large directory keeps the 8.3 names of its entries in its index, so that each candidate costs a read or two.
 Result<ShortName> Fat32::choose_short_name(Entry& parent, std::string_view name, const Entry* replaced) {
+    const auto other = [&](const Entry& entry) { return !replaced || entry.id() != replaced->id(); };
     std::set<ShortName> taken;
-    TRY(scan_slots(parent, [&](Entry& entry, const ShortName& stored) {
-        if (replaced && entry.id() == replaced->id())
+    DirectoryIndex* index = TRY(index_of(parent));
+    if (index && !index->short_names_known) {
+        TRY(scan_slots(parent, 0, [&](Entry& entry, const ShortName& stored) {
+            for_each_short_name(entry, stored,
+                                [&](const ShortName& each) { index->short_names.add(short_key(each), entry.index); });
             return false;
+        }));
+        index->short_names_known = true;
+    }
+    if (!index) {
+        TRY(scan_slots(parent, 0, [&](Entry& entry, const ShortName& stored) {
+            if (other(entry))
+                for_each_short_name(entry, stored, [&](const ShortName& each) { taken.insert(each); });
+            return false;
+        }));
+    }
 
-        taken.insert(stored);
-        if (const auto shown = exact_short_name(base::ascii::to_upper(entry.name)))
-            taken.insert(*shown);
-        return taken.size() >= MAX_LISTING;
-    }));
-    if (taken.size() >= MAX_LISTING)
-        return std::unexpected(FsError::NoSpace);
+    const auto is_taken = [&](const ShortName& candidate) -> Result<bool> {
+        if (!index)
+            return taken.contains(candidate);
+        for (const uint32_t place : index->short_names.places(short_key(candidate))) {
+            bool found = false;
+            TRY(scan_slots(parent, place, [&](Entry& entry, const ShortName& stored) {
+                if (entry.index == place && other(entry))
+                    for_each_short_name(entry, stored, [&](const ShortName& each) { found |= each == candidate; });
+                return true;
+            }));
+            if (found)
+                return true;
+        }
+        return false;
+    };
 
     if (const auto exact = exact_short_name(name))
-        return taken.contains(*exact) ? Result<ShortName>{std::unexpect, FsError::Exists} : *exact;
+        return TRY(is_taken(*exact)) ? Result<ShortName>{std::unexpect, FsError::Exists} : *exact;
     for (unsigned number = 1; number <= MAX_ALIAS_NUMBER; ++number) {
-        if (const ShortName alias = short_name_candidate(name, number); !taken.contains(alias))
+        if (const ShortName alias = short_name_candidate(name, number); !TRY(is_taken(alias)))
             return alias;
     }
     return std::unexpected(FsError::Exists);
@@ -209,7 +254,12 @@ Result<void> Fat32::insert(Entry& parent, Entry& entry, const Entry* replaced) {
     std::vector<Slot> slots;
     if (!exact_short_name(entry.name))
         slots = long_name_slots(entry.name, lfn_checksum(short_name));
-    entry.slots = TRY(reserve_slots(parent, slots.size() + 1, replaced, CLUSTERS_ADDED_PER_ENTRY));
+    SlotRun run = TRY(reserve_slots(parent, slots.size() + 1, replaced, CLUSTERS_ADDED_PER_ENTRY));
+    entry.slots = std::move(run.positions);
+    entry.index = run.first;
+    if (DirectoryIndex* index = names_.find(parent.data.first_cluster); index && index->short_names_known)
+        for_each_short_name(entry, short_name,
+                            [&](const ShortName& each) { index->short_names.add(short_key(each), entry.index); });
 
     const fat::Timestamp stamp = now();
     if (entry.is_directory())

@@ -64,7 +64,17 @@ Result<std::unique_ptr<Fat32>> Fat32::mount(std::shared_ptr<Device> device, fat:
     if (!fat_covers_clusters || !geometry.contains(geometry.root_cluster))
         return std::unexpected(FsError::Corrupt);
 
+    // A sector in the reserved area that carries its three signatures; anything else is left alone.
+    const uint64_t info_sector = INFO_SECTOR.get(boot) * ratio;
+    std::array<uint8_t, SECTOR_SIZE> info{};
+    const bool has_info = info_sector != 0 && info_sector + ratio <= fats.first && device->read(info_sector, info) &&
+                          info_sector::LEAD_SIGNATURE.get(info) == info_sector::LEAD_SIGNATURE_VALUE &&
+                          info_sector::MIDDLE_SIGNATURE.get(info) == info_sector::MIDDLE_SIGNATURE_VALUE &&
+                          info_sector::TRAIL_SIGNATURE.get(info) == info_sector::TRAIL_SIGNATURE_VALUE;
+
     std::unique_ptr<Fat32> volume{new Fat32{std::move(device), geometry, fats, clock}};
+    if (has_info)
+        volume->info_position_ = info_sector * SECTOR_SIZE;
     volume->label_ =
         base::trim_end(base::utf8::checked(std::span{boot}.subspan(LABEL_OFFSET, LABEL_SIZE)).value_or(""));
     return volume;
@@ -75,9 +85,28 @@ Result<uint32_t> Fat32::fat_get(Cluster cluster) {
     return base::load_le<uint32_t>(word) & FAT_ENTRY_MASK;
 }
 
+// Another system would otherwise trust a count that this one's changes have made wrong. The change is part of the
+// operation under way, so it is undone with it.
+Result<void> Fat32::forget_free_count() {
+    if (!info_position_)
+        return {};
+    const uint64_t position = *info_position_ + info_sector::FREE_CLUSTERS.offset;
+    const base::Bytes hints = TRY(cache_.read_at(position, 2 * sizeof(uint32_t)));
+    if (base::load_le<uint32_t>(hints) == info_sector::UNKNOWN &&
+        base::load_le<uint32_t>(hints, 4) == info_sector::UNKNOWN)
+        return {};
+
+    const base::MutableBytes changed = TRY(cache_.modify_at(position, 2 * sizeof(uint32_t)));
+    base::store_le<uint32_t>(changed, 0, info_sector::UNKNOWN);
+    base::store_le<uint32_t>(changed, 4, info_sector::UNKNOWN);
+    return {};
+}
+
 Result<void> Fat32::fat_set(Cluster cluster, uint32_t value) {
+    TRY(forget_free_count());
     const base::MutableBytes word = TRY(cache_.modify_at(geometry_.fat_entry_position(cluster), sizeof(Cluster)));
     base::store_le<uint32_t>(word, 0, (base::load_le<uint32_t>(word) & ~FAT_ENTRY_MASK) | value);
+    names_.forget_chains(cluster);
     return {};
 }
 

@@ -1,4 +1,5 @@
-// One mounted FAT32 volume, with long names. Every FAT copy receives every change; the FSInfo sector is left alone.
+// One mounted FAT32 volume, with long names. Every FAT copy receives every change. The FSInfo sector's free count and
+// next free cluster are never read; the first change of the FAT makes them "unknown", which every reader accepts.
 // fat32.cpp holds mounting and the allocation table, directory.cpp the slots.
 #pragma once
 
@@ -11,7 +12,7 @@ using fat::Entry;
 
 class Fat32 final : public fat::Driver {
 public:
-    // Reads one sector. A device that holds something else is `NotSupported`.
+    // Reads the boot sector and FSInfo. A device that holds something else is `NotSupported`.
     static Result<std::unique_ptr<Fat32>> mount(std::shared_ptr<Device> device, fat::Clock clock);
 
     Metadata describe(const Entry& entry) const override;
@@ -19,6 +20,7 @@ public:
 private:
     using Driver::Driver;
 
+    Result<void> forget_free_count();
     Result<uint32_t> fat_get(fat::Cluster cluster);
     Result<void> fat_set(fat::Cluster cluster, uint32_t value);
 
@@ -28,8 +30,9 @@ private:
     Result<void> attach(fat::Allocation& data, const fat::ClusterChain& chain, const fat::ClusterChain& added) override;
     Result<void> free_chain(const fat::Allocation& data, const fat::ClusterChain& chain) override;
 
-    Result<void> scan(Entry& directory, Visitor<Entry&> visit) override;
+    Result<void> scan(Entry& directory, uint64_t from, Visitor<Entry&> visit) override;
     bool same_name(std::string_view first, std::string_view second) const override;
+    uint32_t name_key(std::string_view name) const override;
     bool name_fits(std::string_view name) const override;
     bool may_remove(const Entry& entry) const override;
     bool is_deleted(uint8_t first_byte) const override;
@@ -37,9 +40,11 @@ private:
     Result<void> insert(Entry& parent, Entry& entry, const Entry* replaced) override;
     Result<void> update_entry(const Entry& entry) override;
 
-    Result<void> scan_slots(Entry& directory, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
+    Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
     Result<ShortName> choose_short_name(Entry& parent, std::string_view name, const Entry* replaced);
     Result<void> start_directory(const Entry& parent, Entry& directory, fat::Timestamp stamp);
+
+    std::optional<uint64_t> info_position_; // Of a sound FSInfo sector, in bytes.
 };
 
 } // namespace fs::fat32

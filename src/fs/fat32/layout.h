@@ -38,7 +38,7 @@ inline constexpr std::string_view TYPE = "FAT32";
 
 } // namespace boot_sector
 
-// FSInfo holds hints that the driver neither reads nor updates.
+// FSInfo holds hints about free clusters. The driver never reads them, and marks them unknown when it changes the FAT.
 namespace info_sector {
 
 inline constexpr Field<uint32_t> LEAD_SIGNATURE{0};
@@ -48,6 +48,8 @@ inline constexpr Field<uint32_t> NEXT_FREE{492};
 
 inline constexpr uint32_t LEAD_SIGNATURE_VALUE = 0x41615252;
 inline constexpr uint32_t MIDDLE_SIGNATURE_VALUE = 0x61417272;
+inline constexpr Field<uint32_t> TRAIL_SIGNATURE{508};
+inline constexpr uint32_t TRAIL_SIGNATURE_VALUE = 0xAA550000;
 inline constexpr uint32_t UNKNOWN = 0xFFFFFFFF;
 
 } // namespace info_sector

@@ -88,7 +88,7 @@ KernelSystem::Outcome KernelSystem::check(const Credentials& credentials) {
     if (auto account = users::authenticate(credentials.name, credentials.password))
         return *account;
 
-    log::serial("login: failed attempt for '{}'\n", credentials.name);
+    users::log_failed_attempt(credentials.name);
     sched::sleep_ms(FAILED_LOGIN_DELAY_MS);
     return std::unexpected("Kullanıcı adı ya da parola hatalı.");
 }
@@ -170,8 +170,8 @@ void KernelSystem::start_trashing(std::string path) {
     desk::trash_async(std::move(path));
 }
 
-void KernelSystem::start_wallpaper_load(std::string path, Size screen, uint8_t dim_percent) {
-    wallpaper::request_image(std::move(path), screen, dim_percent);
+void KernelSystem::start_wallpaper_load(std::string path, uint32_t uid, Size screen, uint8_t dim_percent) {
+    wallpaper::request_image(std::move(path), uid, screen, dim_percent);
 }
 
 std::optional<LoadedWallpaper> KernelSystem::take_wallpaper() {

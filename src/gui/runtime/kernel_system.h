@@ -43,7 +43,7 @@ public:
     std::optional<desk::Listing> take_desk_scan() override;
     void start_new_folder() override;
     void start_trashing(std::string path) override;
-    void start_wallpaper_load(std::string path, Size screen, uint8_t dim_percent) override;
+    void start_wallpaper_load(std::string path, uint32_t uid, Size screen, uint8_t dim_percent) override;
     std::optional<LoadedWallpaper> take_wallpaper() override;
 
     void save(const theme::Prefs& prefs) override;

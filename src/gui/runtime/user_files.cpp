@@ -110,6 +110,7 @@ constexpr uint64_t MAX_FILE_BYTES = 64 << 20;
 
 struct Request {
     std::string path;
+    uint32_t uid;
     Size screen;
     uint8_t dim_percent;
 };
@@ -117,7 +118,8 @@ struct Request {
 constinit sync::SpinLock<std::optional<LoadedWallpaper>> LOADED;
 
 void load(Request request) {
-    const auto file = runtime::read_plain_file(request.path, MAX_FILE_BYTES);
+    const bool allowed = fs::may_access(request.uid, fs::normalize("/", request.path), fs::Access::Read);
+    const auto file = allowed ? runtime::read_plain_file(request.path, MAX_FILE_BYTES) : std::nullopt;
     if (!file)
         return log::serial("wallpaper: cannot read {}\n", request.path);
 
@@ -136,8 +138,8 @@ constinit runtime::Errand<Request> LOADER{"wallpaper", load};
 
 } // namespace
 
-void request_image(std::string path, Size screen, uint8_t dim_percent) {
-    LOADER.request({std::move(path), screen, dim_percent});
+void request_image(std::string path, uint32_t uid, Size screen, uint8_t dim_percent) {
+    LOADER.request({std::move(path), uid, screen, dim_percent});
 }
 
 std::optional<LoadedWallpaper> take_loaded() {

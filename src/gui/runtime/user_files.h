@@ -26,7 +26,8 @@ void trash_async(std::string path);
 
 namespace wallpaper {
 
-void request_image(std::string path, Size screen, uint8_t dim_percent);
+// Reads the picture only if the user `uid` may read it, since everybody sees it, on the login screen too.
+void request_image(std::string path, uint32_t uid, Size screen, uint8_t dim_percent);
 std::optional<LoadedWallpaper> take_loaded();
 
 } // namespace wallpaper

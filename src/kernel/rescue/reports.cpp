@@ -8,6 +8,7 @@
 #include "drivers/pci.h"
 #include "drivers/power/power.h"
 #include "fs/path.h"
+#include "fs/permissions.h"
 #include "gfx/display.h"
 #include "kernel/rescue/rescue.h"
 #include "kernel/shell/rights.h"
@@ -24,7 +25,8 @@ constexpr size_t DEFAULT_LOG_LINES = 40;
 
 void save_log(std::string_view name) {
     const std::string path = fs::normalize("/", name);
-    if (shell::may_write_file(path) && log::save_boot_log(path, syscall::caller_uid()))
+    const auto write = [](fs::vfs::File file) { return file.write_all(log::boot_log()); };
+    if (shell::may_write_file(path) && fs::open_as(syscall::caller_uid(), path, fs::vfs::REPLACE).and_then(write))
         log::print("günlük kaydedildi: {}\n", path);
     else
         log::print("dmesg: {} yazılamadı\n", path);

@@ -24,8 +24,9 @@ fs::Result<> grant(std::string_view path, const Rights& rights) {
 }
 
 // All of it is read first, so that an unreadable original does not cost the file that it was to replace.
-fs::Result<> copy_file(std::string_view source, std::string_view destination, const Rights& rights) {
-    const auto contents = TRY(fs::read_all(source));
+fs::Result<> copy_file(std::string_view source, std::string_view destination, const Rights& rights,
+                       ContentsRule rule) {
+    const auto contents = TRY_OR(rule(source, destination, TRY(fs::read_all(source))), fs::FsError::Corrupt);
     auto file = TRY(fs::vfs::File::open(destination, fs::vfs::REPLACE));
     TRY(grant(destination, rights));
     return file.write_all(contents.span());
@@ -47,14 +48,19 @@ void count_failure(std::string_view path, CopyCounters& counters) {
 
 } // namespace
 
-void copy_tree(std::string_view source, std::string_view destination, RightsRule rule, CopyCounters& counters) {
+std::optional<base::Buffer<>> unchanged(std::string_view, std::string_view, base::Buffer<> contents) {
+    return contents;
+}
+
+void copy_tree(std::string_view source, std::string_view destination, RightsRule rule, ContentsRule contents,
+               CopyCounters& counters) {
     const auto original = fs::stat(source);
     if (!original)
         return count_failure(source, counters);
 
     const Rights rights = rule(destination, *original);
     if (!original->is_directory()) {
-        if (!copy_file(source, destination, rights))
+        if (!copy_file(source, destination, rights, contents))
             return count_failure(source, counters);
         ++counters.files;
         return;
@@ -67,7 +73,7 @@ void copy_tree(std::string_view source, std::string_view destination, RightsRule
     if (!entries)
         return count_failure(source, counters);
     for (const fs::Metadata& entry : *entries)
-        copy_tree(fs::normalize(source, entry.name), fs::normalize(destination, entry.name), rule, counters);
+        copy_tree(fs::normalize(source, entry.name), fs::normalize(destination, entry.name), rule, contents, counters);
 }
 
 uint64_t remove_tree(std::string_view path) {

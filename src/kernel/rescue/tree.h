@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/buffer.h"
 #include "base/function_ref.h"
 #include "fs/metadata.h"
 
@@ -20,13 +21,21 @@ struct Rights {
 // Decides that for the copy at a path, given its original.
 using RightsRule = base::FunctionRef<Rights(std::string_view copy, const fs::Metadata& original)>;
 
+// Gives the contents of the copy at `destination` of the file at `source`; nothing fails that file.
+using ContentsRule = base::FunctionRef<std::optional<base::Buffer<>>(std::string_view source,
+                                                                     std::string_view destination,
+                                                                     base::Buffer<> contents)>;
+
+std::optional<base::Buffer<>> unchanged(std::string_view, std::string_view, base::Buffer<> contents);
+
 struct CopyCounters {
     uint64_t files = 0;
     uint64_t errors = 0;
 };
 
 // Overwrites files, keeps those that only the destination has, and prints a line for each failure.
-void copy_tree(std::string_view source, std::string_view destination, RightsRule rule, CopyCounters& counters);
+void copy_tree(std::string_view source, std::string_view destination, RightsRule rule, ContentsRule contents,
+               CopyCounters& counters);
 
 // Gives the number of entries that are left.
 uint64_t remove_tree(std::string_view path);

@@ -3,9 +3,11 @@
 
 #include "base/math.h"
 #include "base/text.h"
+#include "fs/permissions.h"
 #include "fs/vfs.h"
 #include "kernel/shell/commands.h"
 #include "kernel/shell/rights.h"
+#include "kernel/syscall/caller.h"
 #include "log/log.h"
 #include "storage/registry.h"
 
@@ -81,6 +83,9 @@ void cmd_mount(std::string_view) {
 
 void cmd_umount(std::string_view name) {
     const std::string point = fs::normalize("/", name);
+    if (!fs::may_unmount(syscall::caller_uid(), point))
+        return refuse(point);
+
     if (const auto unmounted = fs::unmount(point))
         log::print("umount: {} unmounted\n", point);
     else

@@ -12,10 +12,6 @@
 namespace kernel::shell {
 namespace {
 
-void refuse(std::string_view path) {
-    log::print("{}: izin yok (yönetici için: sudo)\n", path);
-}
-
 bool may_read(std::string_view path) {
     return fs::may_access(users::effective_uid(), path, fs::Access::Read);
 }
@@ -58,6 +54,22 @@ void cmd_ls(std::string_view name) {
     if (!may_read(path))
         return refuse(path);
 
+    // A directory of a volume's own is read a page at a time, so that one of any size needs little memory. /dev and
+    // directories with mount points below take the whole listing, which adds those.
+    if (path != "/" && !path.starts_with("/dev") && fs::child_mounts(path).empty()) {
+        auto directory = fs::vfs::File::open(path, fs::vfs::READ);
+        for (uint64_t index = 0; directory; ++index) {
+            const auto entry = directory->dir_entry(index);
+            if (!entry)
+                return log::print("ls: {}: {}\n", path, entry.error());
+            if (!*entry)
+                return;
+            print_entry(**entry);
+        }
+        if (directory.error() != fs::FsError::NotFound)
+            return log::print("ls: {}: {}\n", path, directory.error());
+    }
+
     const auto entries = fs::read_dir(path);
     if (!entries)
         return log::print("ls: {}: {}\n", path, entries.error());
@@ -80,8 +92,8 @@ void cmd_write(std::string_view arguments) {
         return refuse(path);
 
     const std::string line = base::format("{}\n", parts->second);
-    const uint32_t uid = users::effective_uid();
-    if (const auto written = fs::write_all(path, base::as_bytes(line), uid, uid))
+    const auto write = [&](fs::vfs::File file) { return file.write_all(base::as_bytes(line)); };
+    if (const auto written = fs::open_as(users::effective_uid(), path, fs::vfs::REPLACE).and_then(write))
         log::print("wrote {} bytes to {}\n", line.size(), path);
     else
         log::print("write: {}: {}\n", path, written.error());
@@ -99,10 +111,11 @@ void cmd_mkdir(std::string_view name) {
 
 void cmd_rm(std::string_view name) {
     const std::string path = fs::normalize("/", name);
-    if (!fs::may_modify_entry(users::effective_uid(), path, true))
+    const auto allowed = fs::may_remove(users::effective_uid(), path);
+    if (!allowed && allowed.error() == fs::FsError::PermissionDenied)
         return refuse(path);
 
-    if (const auto removed = fs::remove(path); !removed)
+    if (const auto removed = allowed.and_then([&] { return fs::remove(path); }); !removed)
         log::print("rm: {}: {}\n", path, removed.error());
 }
 

@@ -2,7 +2,6 @@
 #include "kernel/shell/rights.h"
 
 #include "fs/permissions.h"
-#include "fs/vfs.h"
 #include "kernel/syscall/caller.h"
 #include "kernel/users.h"
 #include "log/log.h"
@@ -21,11 +20,12 @@ bool require_administrator() {
     return allowed;
 }
 
+void refuse(std::string_view path) {
+    log::print("{}: izin yok (yönetici için: sudo)\n", path);
+}
+
 bool may_write_file(std::string_view path) {
-    const uint32_t uid = syscall::caller_uid();
-    const auto entry = fs::stat(path);
-    const bool is_new = !entry && entry.error() == fs::FsError::NotFound;
-    return is_new ? fs::may_modify_entry(uid, path, false) : fs::may_access(uid, path, fs::Access::Write);
+    return fs::may_write_file(syscall::caller_uid(), path);
 }
 
 } // namespace kernel::shell

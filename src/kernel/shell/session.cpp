@@ -55,7 +55,7 @@ void offer_login() {
     const std::string name{base::trim(read_plain())};
     const auto account = users::authenticate(name, read_secret("parola: "));
     if (!account) {
-        log::serial("login: failed attempt for '{}'\n", name);
+        users::log_failed_attempt(name);
         sched::sleep_ms(FAILED_LOGIN_PAUSE_MS);
         log::print("Giriş başarısız.\n");
     } else if (recovery::ACTIVE && !account->admin) {

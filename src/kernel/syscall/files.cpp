@@ -18,7 +18,6 @@ static_assert(abi::OPEN_READ == fs::vfs::READ && abi::OPEN_WRITE == fs::vfs::WRI
               abi::OPEN_CREATE == fs::vfs::CREATE && abi::OPEN_TRUNCATE == fs::vfs::TRUNCATE &&
               abi::OPEN_APPEND == fs::vfs::APPEND);
 
-constexpr uint32_t CHANGING_FLAGS = abi::OPEN_WRITE | abi::OPEN_CREATE | abi::OPEN_TRUNCATE | abi::OPEN_APPEND;
 constexpr uint16_t NEW_DIRECTORY_MODE = 0755;
 constexpr std::string_view DEVICE_PREFIX = "/dev/";
 
@@ -43,21 +42,6 @@ Result<std::string> resolve_changeable(UserText path, bool removing) {
 Result<std::string> read_device_name(UserText device) {
     const std::string text = TRY(device.read(abi::MAX_PATH_BYTES));
     return std::string{base::strip_prefix(text, DEVICE_PREFIX).value_or(text)};
-}
-
-// Gives the flags to open with. What was allowed for an existing file must not create one, should it vanish meanwhile.
-Result<uint32_t> authorise_open(std::string_view name, uint32_t flags) {
-    const uint32_t uid = caller_uid();
-    if (TRY(fs::if_found(fs::stat(name)))) {
-        TRY(permit(!(flags & abi::OPEN_READ) || fs::may_access(uid, name, fs::Access::Read)));
-        TRY(permit(!(flags & CHANGING_FLAGS) || fs::may_access(uid, name, fs::Access::Write)));
-        return flags & ~abi::OPEN_CREATE;
-    }
-
-    if (!(flags & abi::OPEN_CREATE))
-        return std::unexpected(Errno::NotFound);
-    TRY(permit(fs::may_modify_entry(uid, name, false)));
-    return flags;
 }
 
 Result<OpenFile> file_of(uint64_t number, Errno when_other_kind) {
@@ -88,13 +72,12 @@ SysResult status_of(fs::Result<> result) {
 
 SysResult sys_open(UserText path, uint32_t flags) {
     const std::string name = TRY(resolve_visible(path));
-    flags = TRY(authorise_open(name, flags));
 
     // Asked first, so that a call that cannot succeed neither creates nor truncates anything.
     if (current().descriptors.is_full())
         return std::unexpected(Errno::TooManyDescriptors);
 
-    auto file = TRY(fs::vfs::File::open(name, flags, caller_uid(), caller_uid()));
+    auto file = TRY(fs::open_as(caller_uid(), name, flags & ~fs::vfs::CREATE_ONLY));
     return install(std::make_shared<fs::vfs::SharedFile>(std::move(file)));
 }
 
@@ -139,11 +122,14 @@ SysResult sys_mkdir(UserText path) {
 }
 
 SysResult sys_remove(UserText path) {
-    return status_of(fs::remove(TRY(resolve_changeable(path, true))));
+    const std::string name = TRY(resolve(path));
+    TRY(fs::may_remove(caller_uid(), name));
+    return status_of(fs::remove(name));
 }
 
 SysResult sys_rename(UserText from, UserText to) {
-    const std::string old_name = TRY(resolve_changeable(from, true));
+    const std::string old_name = TRY(resolve(from));
+    TRY(fs::may_remove(caller_uid(), old_name));
     const std::string new_name = TRY(resolve_changeable(to, false));
 
     // Only a target that exists is removed, so a new name in a sticky directory such as /tmp is anyone's to take.

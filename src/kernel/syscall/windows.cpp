@@ -31,7 +31,7 @@ Result<Rect> frame_of(uint64_t width, uint64_t height) {
 }
 
 Result<gui::Image> copy_pixels(uint64_t window, UserIn<uint32_t> buffer, const Rect& frame, const Rect& area) {
-    // The heap keeps whatever it has grown to, so a very large copy is made only for a window that can take it.
+    // A very large copy is made only for a window that can take it, rather than to be refused afterwards.
     if (uint64_t(area.area()) > LARGEST_NEW_WINDOW_PIXELS) {
         if (!memory::user_range_accessible(buffer.address, frame.area() * sizeof(uint32_t), false))
             return std::unexpected(Errno::BadAddress);

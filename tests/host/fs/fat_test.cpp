@@ -92,6 +92,38 @@ TEST(Fat32Names, AliasesAndExactNames) {
     EXPECT_EQ(short_name_text({0x05, 'B', ' ', ' ', ' ', ' ', ' ', ' ', 'C', ' ', ' '}), "åB.C");
 }
 
+// Short names that are not UTF-8 are read in code page 857, where it and 437 disagree too (0x8D, 0x98, 0x9E).
+TEST(Fat32Names, CodePageShortNames) {
+    using namespace fs::fat32;
+    const std::tuple<ShortName, uint8_t, const char*> names[] = {
+        {{'K', 'L', 'A', 'S', 0x99, 'R', '_', '1', ' ', ' ', ' '}, short_slot::LOWER_CASE_BASE, "klasör_1"},
+        {{'I', 0x80, 'E', 'R', 'I', 'K', ' ', ' ', 'T', 'X', 'T'}, 0x18, "içerik.txt"},
+        {{0x9E, 'E', 'K', 'E', 'R', ' ', ' ', ' ', 0x8D, 0x98, ' '}, 0, "ŞEKER.ıİ"},
+        {{0x98, 0x9E, 0xA6, 0x9A, ' ', ' ', ' ', ' ', ' ', ' ', ' '}, short_slot::LOWER_CASE_BASE, "işğü"},
+        {{'A', 0xD5, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 0, "A\uFFFD"},
+        {{0xC3, 0x96, 'Z', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, short_slot::LOWER_CASE_BASE, "Öz"}, // UTF-8
+    };
+    for (const auto& [stored, flags, shown] : names)
+        EXPECT_EQ(short_name_text(stored, flags), shown);
+}
+
+// An older system's stick, written by mtools in code page 857: names that fit 8.3 get no long name.
+TEST(Fat32Names, ReachesEverythingBelowACodePageName) {
+    Image image{FAT32_LARGE};
+    ASSERT_TRUE(image.run(
+        "printf 'default_codepage=857\\n' > rc && export MTOOLSRC=rc && echo merhaba > f && "
+        "mmd -i $IMAGE ::klasör_1 && mmd -i $IMAGE ::klasör_1/alt && mcopy -i $IMAGE f ::klasör_1/içerik.txt && "
+        "mcopy -i $IMAGE f ::klasör_1/alt/ŞEKER.TXT"));
+    ASSERT_TRUE(base::as_text(image.disk->bytes).contains("KLAS\x99R_1   \x10\x08")) << "a short name alone";
+    EXPECT_EQ(image.names("/"), (Names{"klasör_1"}));
+    EXPECT_EQ(image.names("/KLASöR_1"), (Names{"alt", "içerik.txt"}));
+    EXPECT_EQ(image.get("/klasör_1/alt/ŞEKER.TXT"), "merhaba\n");
+
+    image.put("/klasör_1/alt/yeni ğ.txt", "yeni");
+    EXPECT_TRUE(image.is_sound());
+    EXPECT_TRUE(image.run("MTOOLSRC=rc mtype -i $IMAGE '::klasör_1/alt/yeni ğ.txt' | grep -x yeni"));
+}
+
 TEST(Fat32Names, NoTwoEntriesShareAShortName) {
     Image image{FAT32_LARGE};
     image.put("/ABC", "");
@@ -102,6 +134,26 @@ TEST(Fat32Names, NoTwoEntriesShareAShortName) {
     EXPECT_EQ(error_of(image->create("/ABC.", fs::Kind::File, OWNER)), Exists);
     EXPECT_TRUE(image.is_sound());
     EXPECT_TRUE(image.run("mdir -i $IMAGE | grep 'MYDOC~12 DOC *0 2024-05-17  13:45  My Document 11.docx'"));
+}
+
+// What mkfs.fat counts becomes "unknown" at the first change of the FAT, and a change that is refused keeps it.
+TEST(Fat32Info, ChangesMarkTheFreeCountUnknown) {
+    for (const Format* format : {&FAT32, &FAT32_4K}) {
+        Image image{*format};
+        const size_t sector_bytes = format == &FAT32 ? 512 : 4096;
+        const auto hints = [&] { return base::load_le<uint64_t>(image.disk->bytes, sector_bytes + 488); };
+        const uint64_t made = hints();
+        ASSERT_NE(made, UINT64_MAX) << format->name;
+
+        EXPECT_EQ(error_of(image->create("/a:b", fs::Kind::File, OWNER)), InvalidPath);
+        const fs::NodeHandle file = image.put("/file", "");
+        EXPECT_EQ(hints(), made) << "a slot is no change of the FAT";
+        EXPECT_EQ(error_of(image->write(*file, 0, std::vector<uint8_t>(8 << 20))), NoSpace);
+        EXPECT_EQ(hints(), made);
+        EXPECT_EQ(image->write(*file, 0, base::as_bytes("x")), 1u);
+        EXPECT_EQ(hints(), UINT64_MAX);
+        EXPECT_TRUE(image.is_sound());
+    }
 }
 
 TEST(Fat32Names, HonoursAttributesThatOthersSet) {

@@ -3,8 +3,9 @@
 #include "arch/x86_64/pit.h"
 #include "boot/boot.h"
 #include "drivers/audio/audio.h"
+#include "base/format.h"
 #include "fs/clock.h"
-#include "kernel/path_rules.h"
+#include "fs/permissions.h"
 #include "sched/sched.h"
 #include "tests/support/memory_disk.h"
 
@@ -38,12 +39,9 @@ kernel::initcall::Result kernel::initcall::self_test(std::string_view, bool pass
     return passed ? Result{} : std::unexpected("self-test failed");
 }
 
-bool kernel::users::can_read(uint32_t, std::string_view path) {
-    return !path.ends_with("secret");
-}
-
-bool kernel::users::can_write(uint32_t, std::string_view path) {
-    return path.ends_with("public");
+// Every user but root has a home of its number.
+std::string fs::home_of(uint32_t uid) {
+    return uid == 0 ? "" : base::format("/home/{}", uid);
 }
 
 uint32_t fs::unix_now() {

@@ -192,6 +192,19 @@ TEST_F(Vfs, MountPointsShowAsDirectories) {
     EXPECT_EQ(error_of(fs::mkdir_as("/devices", 0, 0, 0755)), PermissionDenied);
 }
 
+TEST_F(Vfs, AnOpenDirectoryListsPageByPage) {
+    EXPECT_TRUE(fs::mkdir_as("/boot/many", 0, 0, 0755));
+    Texts expected;
+    for (size_t number = 0; number < fs::LISTING_PAGE + 10; ++number)
+        put(expected.emplace_back(base::format("/boot/many/f{}", number)), "");
+
+    File many = File::open("/boot/many", vfs::READ).value();
+    for (size_t index = 0; index < expected.size(); ++index)
+        ASSERT_EQ("/boot/many/" + many.dir_entry(index).value()->name, expected[index]) << index;
+    EXPECT_FALSE(many.dir_entry(expected.size()).value());
+    EXPECT_EQ("/boot/many/" + many.dir_entry(1).value()->name, expected[1]);
+}
+
 TEST_F(Vfs, OpenFlags) {
     for (const std::string path : {"/file", "/boot/file", "/media/sata0p3/file"}) {
         SCOPED_TRACE(path);
@@ -263,7 +276,7 @@ TEST_F(Vfs, Permissions) {
         {5, "/private/open", Write, true}, {7, "/private/open", Read, false},    {7, "/private/missing", Read, false},
         {7, "/tmp/fives", Read, false},    {70'000, "/tmp/fives", Read, true},   {70'000, "/tmp/fives", Write, false},
         {7, "/tmp/missing", Write, true},  {7, "/dev/null", Write, true},        {7, "/dev/sata0", Read, false},
-        {7, "/boot/secret", Read, false},  {7, "/boot/public", Write, true},     {7, "/boot/other", Write, false},
+        {7, "/boot/a", Read, true},        {7, "/boot/a", Write, false},         {7, "/boot/home/7/a", Write, false},
     };
     for (const auto& [uid, path, access, allowed] : cases)
         EXPECT_EQ(fs::may_access(uid, path, access), allowed) << uid << " " << path;
@@ -273,6 +286,37 @@ TEST_F(Vfs, Permissions) {
     EXPECT_TRUE(fs::may_modify_entry(7, "/tmp/new", false));
     EXPECT_FALSE(fs::may_modify_entry(7, "/tmp/fives", true));
     EXPECT_TRUE(fs::may_modify_entry(5, "/tmp/fives", true));
+
+    // A refused removal of what is not there says that it is missing, unless the user may not even see that.
+    const std::tuple<uint32_t, const char*, std::optional<fs::FsError>> removals[] = {
+        {7, "/tmp/fives", PermissionDenied}, {7, "/tmp/missing", NotFound},           {7, "/missing", NotFound},
+        {7, "/boot/missing", NotFound},      {7, "/private/missing", PermissionDenied}, {5, "/tmp/fives", std::nullopt},
+    };
+    for (const auto& [uid, path, error] : removals)
+        EXPECT_EQ(error_of(fs::may_remove(uid, path)), error) << uid << " " << path;
+
+    // Opening as a user: the checks above, and what it creates is the user's.
+    const std::tuple<const char*, uint32_t, std::optional<fs::FsError>> opens[] = {
+        {"/private/open", vfs::READ, PermissionDenied}, {"/tmp/fives", vfs::WRITE, PermissionDenied},
+        {"/tmp/missing", vfs::READ, NotFound},          {"/new", vfs::REPLACE, PermissionDenied},
+        {"/tmp/sevens", vfs::REPLACE, std::nullopt},    {"/tmp/sevens", vfs::READ | vfs::APPEND, std::nullopt},
+    };
+    for (const auto& [path, flags, error] : opens)
+        EXPECT_EQ(error_of(fs::open_as(7, path, flags)), error) << path << " " << flags;
+    EXPECT_EQ(fs::stat("/tmp/sevens")->uid, 7u);
+    EXPECT_EQ(error_of(File::open("/tmp/sevens", vfs::REPLACE | vfs::CREATE_ONLY)), Exists);
+
+    // A backup is trusted only where nobody but root could have put it.
+    ASSERT_TRUE(fs::mkdir_as("/tmp/kept", 0, 0, 0700) && fs::mkdir_as("/open", 0, 0, 0777));
+    ASSERT_TRUE(fs::mkdir_as("/open/kept", 0, 0, 0700) && fs::mkdir_as("/tmp/kept/given", 5, 5, 0700));
+    for (const char* path : {"/tmp/kept", "/"})
+        EXPECT_TRUE(fs::only_root_could_change(path)) << path;
+    for (const char* path : {"/tmp", "/private", "/open/kept", "/tmp/kept/given", "/boot", "/tmp/missing"})
+        EXPECT_FALSE(fs::only_root_could_change(path)) << path;
+
+    for (const char* point : {"/", "/boot", "/media", "/tmp/media/a"})
+        EXPECT_TRUE(fs::may_unmount(0, point) && !fs::may_unmount(7, point)) << point;
+    EXPECT_TRUE(fs::may_unmount(7, "/media/usb0"));
 }
 
 TEST(Paths, Normalize) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "base/format.h"
 #include "gui/desktop.h"
 
 namespace gui::test {
@@ -58,7 +59,9 @@ struct ModelSystem : System {
     std::optional<desk::Listing> take_desk_scan() override { return std::exchange(scan, std::nullopt); }
     void start_new_folder() override { requests.push_back("new folder"); }
     void start_trashing(std::string path) override { requests.push_back("trash " + path); }
-    void start_wallpaper_load(std::string path, Size, uint8_t) override { requests.push_back("load " + path); }
+    void start_wallpaper_load(std::string path, uint32_t uid, Size, uint8_t) override {
+        requests.push_back(base::format("load {} as {}", path, uid));
+    }
     std::optional<LoadedWallpaper> take_wallpaper() override { return std::exchange(picture, std::nullopt); }
 
     void save(const theme::Prefs& prefs) override { saved = prefs; }

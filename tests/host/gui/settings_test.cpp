@@ -138,13 +138,23 @@ TEST_F(Settings, APictureIsShownOnlyIfItIsStillWantedWhenItArrives) {
         return desktop.wallpaper.pixels[0] == 0;
     };
 
-    set("wallpaper", "image:/a.png");
-    set("wallpaper", "image:/b.png");
-    set("wallpaper", "image:/b.png");
-    EXPECT_EQ(system.requests, (Texts{"load /a.png", "load /b.png"}));
+    const auto choose = [&](std::string_view wallpaper, uint32_t uid) {
+        desktop.apply(control::parse("wallpaper", wallpaper).value(), uid);
+        pass();
+    };
+
+    choose("image:/a.png", 1000);
+    choose("image:/b.png", 1001);
+    choose("image:/b.png", 1000);
+    EXPECT_EQ(system.requests, (Texts{"load /a.png as 1000", "load /b.png as 1001"}));
     EXPECT_FALSE(deliver("/a.png", desktop.screen));
     EXPECT_FALSE(deliver("/b.png", {800, 600}));
     EXPECT_TRUE(deliver("/b.png", desktop.screen));
+
+    // Who chose the picture is kept with it, for the loads at later starts; another choice forgets it.
+    EXPECT_EQ(Prefs::parse(system.saved->serialize()).wallpaper_uid, 1001u);
+    choose("preset:3", 1000);
+    EXPECT_EQ(system.saved->wallpaper_uid, std::nullopt);
 }
 
 } // namespace

@@ -57,6 +57,19 @@ TEST_F(Ecosystem, LoadsWhatItCanUse) {
     EXPECT_EQ(Client::load().cookies, (net::Fields{{"a", "1=2"}, {"", "x"}}));
 }
 
+// Fifty cookies of up to 4 KiB each, as a browser keeps; the oldest make room.
+TEST_F(Ecosystem, KeepsTheJarWithinBounds) {
+    std::string many;
+    for (int count = 0; count < 60; ++count)
+        base::append(many, "Set-Cookie: c{}=v\r\n", count);
+    answer("200 OK", many + "Set-Cookie: huge=" + std::string(4096, 'x') + "\r\n");
+    EXPECT_TRUE(client.send("GET", "/"));
+    EXPECT_EQ(client.cookies.size(), 50);
+    EXPECT_EQ(client.cookies.front().first, "c10");
+    EXPECT_EQ(client.cookies.back().first, "c59");
+    EXPECT_EQ(Client::load().cookies, client.cookies);
+}
+
 TEST_F(Ecosystem, WritesNoCookieThatOthersCouldRead) {
     host::INTERCEPT = [&](sys::Call call, const sys::Words& words) {
         return call == sys::Call::Chmod ? std::to_underlying(Errno::Io) : servers.answer(call, words);

@@ -138,6 +138,41 @@ TEST(Http, GivesUpOnEndlessHeads) {
     EXPECT_EQ(get("host"), TOO_LARGE);
 }
 
+// A server that sends a byte every 29 s never lets one receive time out, so only the deadline of the whole request ends
+// it: a minute, or a second more for each 64 KiB that the caller expects.
+TEST(Http, EndsARequestAtItsDeadlineHoweverSlowlyTheServerSends) {
+    struct Case {
+        std::string url;
+        uint64_t expected_bytes;
+        std::string outcome;
+        std::vector<uint64_t> waits; // the time-out of each call to connect or to receive
+    };
+    const Case cases[]{
+        {"host", 0, "connection timed out", {10'000, 30'000, 30'000, 2'000}},
+        {"host", 60 * 64 * 1024, "connection timed out", {10'000, 30'000, 30'000, 30'000, 30'000, 4'000}},
+        {"https://host", 0, "host: TLS: bağlantı hatası", {10'000, 30'000, 30'000, 2'000}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.url);
+        support::FakeServers servers;
+        servers.most_per_call = 1;
+        servers.scripts = {{"HTTP/1.1 200 OK\r\n\r\n" + std::string(100, '\x16')}};
+        servers.uptime_ms = 1'000;
+
+        std::vector<uint64_t> waits;
+        host::INTERCEPT = [&](sys::Call call, const sys::Words& words) {
+            if (call == sys::Call::Connect || call == sys::Call::Recv) {
+                waits.push_back(words[call == sys::Call::Connect ? 2 : 3]);
+                servers.uptime_ms += call == sys::Call::Recv ? 29'000 : 0;
+            }
+            return servers.answer(call, words);
+        };
+        EXPECT_EQ(fetch({.url = test.url, .expected_bytes = test.expected_bytes}), test.outcome);
+        EXPECT_EQ(waits, test.waits);
+        EXPECT_FALSE(servers.connections[0].open);
+    }
+}
+
 TEST(Pool, ReusesAConnectionForLessThanTenSeconds) {
     support::FakeServers servers;
     servers.scripts = {{OK, OK, OK, OK}, {OK}};

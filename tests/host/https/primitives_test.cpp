@@ -1,6 +1,7 @@
 // The cryptography against the published vectors of NIST and of RFC 4231, and the edges that those leave out.
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 
 #include "base/text.h"
 #include "crypto/hex.h"
@@ -95,38 +96,76 @@ TEST(Vectors, Hmac) {
     EXPECT_EQ(vectors.size(), 6);
 }
 
+// The portable code always, and the instructions where this processor has them.
+std::vector<aes::Engine> engines() {
+    if (aes::best_engine() == aes::Engine::Portable)
+        return {aes::Engine::Portable};
+    return {aes::Engine::Portable, aes::Engine::Instructions};
+}
+
 TEST(Vectors, Aes128) {
     size_t checked = 0;
-    for (const std::string kind : {"GFSbox", "KeySbox", "VarKey", "VarTxt"}) {
-        for (const Vector& vector : read_vectors("ciphers/AES/ECB/ECB" + kind + "128.rsp", {"CIPHERTEXT"})) {
-            if (vector.section != "[ENCRYPT]")
-                continue;
-            aes::Block block = vector.array<16>("PLAINTEXT");
-            aes::Aes128{vector.array<16>("KEY")}.encrypt_block(block);
-            EXPECT_EQ(to_hex(block), vector.text("CIPHERTEXT"));
-            ++checked;
+    for (const aes::Engine engine : engines()) {
+        for (const std::string kind : {"GFSbox", "KeySbox", "VarKey", "VarTxt"}) {
+            for (const Vector& vector : read_vectors("ciphers/AES/ECB/ECB" + kind + "128.rsp", {"CIPHERTEXT"})) {
+                if (vector.section != "[ENCRYPT]")
+                    continue;
+                aes::Block block = vector.array<16>("PLAINTEXT");
+                aes::Aes128{vector.array<16>("KEY"), engine}.encrypt_block(block);
+                EXPECT_EQ(to_hex(block), vector.text("CIPHERTEXT"));
+                ++checked;
+            }
         }
     }
-    EXPECT_EQ(checked, 284);
+    EXPECT_EQ(checked, 284 * engines().size());
 }
 
 TEST(Vectors, Gcm) {
     std::map<bool, size_t> checked;
-    for (const Vector& vector : read_vectors("ciphers/AES/GCM/gcmDecrypt128.rsp", {"PT", "FAIL"})) {
-        if (vector.text("IVlen") != "96")
-            continue;
-        const aes::Gcm gcm{vector.array<16>("Key")};
-        const bool genuine = !vector.fields.contains("FAIL");
-        Data text = vector.bytes("CT");
-        EXPECT_EQ(to_hex(gcm.tag(vector.array<12>("IV"), vector.bytes("AAD"), text)).starts_with(vector.text("Tag")),
-                  genuine);
+    const auto vectors = read_vectors("ciphers/AES/GCM/gcmDecrypt128.rsp", {"PT", "FAIL"});
+    for (const aes::Engine engine : engines()) {
+        for (const Vector& vector : vectors) {
+            if (vector.text("IVlen") != "96")
+                continue;
+            const aes::Gcm gcm{vector.array<16>("Key"), engine};
+            const bool genuine = !vector.fields.contains("FAIL");
+            Data text = vector.bytes("CT");
+            EXPECT_EQ(
+                to_hex(gcm.tag(vector.array<12>("IV"), vector.bytes("AAD"), text)).starts_with(vector.text("Tag")),
+                genuine);
 
-        gcm.ctr(vector.array<12>("IV"), text);
-        EXPECT_TRUE(!genuine || text == vector.bytes("PT"));
-        ++checked[genuine];
+            gcm.ctr(vector.array<12>("IV"), text);
+            EXPECT_TRUE(!genuine || text == vector.bytes("PT"));
+            ++checked[genuine];
+        }
     }
-    EXPECT_GT(checked[true], 1000);
-    EXPECT_GT(checked[false], 1000);
+    EXPECT_GT(checked[true], 1000 * engines().size());
+    EXPECT_GT(checked[false], 1000 * engines().size());
+}
+
+// The vectors' texts are short; records are up to 16 KiB, and every length from one block to the next.
+TEST(Gcm, EnginesAgreeOnEveryLength) {
+    if (engines().size() < 2)
+        GTEST_SKIP() << "this processor lacks the AES instructions";
+    std::mt19937_64 random{7};
+    const auto bytes = [&](size_t size) {
+        Data data(size);
+        std::ranges::generate(data, [&] { return uint8_t(random()); });
+        return data;
+    };
+    for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 100, 16384}) {
+        const auto key = base::Reader{bytes(16)}.array<16>().value();
+        const auto nonce = base::Reader{bytes(12)}.array<12>().value();
+        const Data aad = bytes(13);
+        Data portable = bytes(size);
+        Data instructions = portable;
+        const aes::Gcm slow{key, aes::Engine::Portable};
+        const aes::Gcm fast{key, aes::Engine::Instructions};
+        slow.ctr(nonce, portable);
+        fast.ctr(nonce, instructions);
+        EXPECT_EQ(portable, instructions) << size;
+        EXPECT_EQ(slow.tag(nonce, aad, portable), fast.tag(nonce, aad, instructions)) << size;
+    }
 }
 
 TEST(Vectors, Ecdsa) {
@@ -191,6 +230,44 @@ TEST(P256, ClampsSecretsAndRefusesMisshapenPoints) {
     for (const std::string& point : {"04" + std::string(ecdsa::P256.prime) + root_of_b, "02" + x, "02" + x + y, x + y,
                                      "04" + x + y + "00", "04" + y + x, std::string()})
         EXPECT_FALSE(p256::shared_secret(one, unhex(point))) << point;
+}
+
+// The key agreement's multiplication against the signature check's, which skips what the scalar lets it. 17 and its
+// shifts make the sum meet the multiple it adds, which the window has to double instead.
+TEST(P256, MultipliesInConstantTimeAsTheDirectWayDoes) {
+    using Number = ecdsa::Ring<4>::Number;
+    const ecdsa::Group group{ecdsa::P256};
+    const auto generator = group.generator();
+    const auto order = bigint::from_be<Number>(unhex(ecdsa::P256.order));
+    auto below_order = order;
+    bigint::sub_in_place(below_order, Number{1});
+
+    std::vector<Number> scalars{{0},
+                                {1},
+                                {2},
+                                {15},
+                                {16},
+                                {17},
+                                {17 << 8},
+                                {0, 0, 0, 17ull << 56},
+                                order,
+                                below_order,
+                                {~0ull, ~0ull, ~0ull, ~0ull >> 1}};
+    std::mt19937_64 random{3};
+    for (int count = 0; count < 16; ++count)
+        scalars.push_back({random(), random(), random(), random() >> 1});
+
+    for (const auto& point : {generator, generator.mul({0xC0FFEE})}) {
+        for (const Number& scalar : scalars) {
+            const auto expected = point.mul(scalar).affine();
+            const auto product = point.times_secret(scalar).affine();
+            ASSERT_EQ(product.has_value(), expected.has_value()) << &scalar - scalars.data();
+            if (expected) {
+                EXPECT_EQ(product->x, expected->x);
+                EXPECT_EQ(product->y, expected->y);
+            }
+        }
+    }
 }
 
 // With the secret 1 and the nonce 1, the key is the generator, r is its x and s is r + digest. Adding the key to the

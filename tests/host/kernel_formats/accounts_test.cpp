@@ -1,4 +1,4 @@
-// The account file, stored hashes and the path rules.
+// The account file and stored hashes.
 #include <gtest/gtest.h>
 
 #include "kernel/accounts.h"
@@ -43,44 +43,6 @@ TEST(Accounts, VerifyFollowsTheStoredLineAndRefusesADamagedOne) {
     for (const std::string& line : {"pbkdf2-sha256$2$0102$" + key, "pbkdf2-sha1$1$0102$" + key,
                                     "pbkdf2-sha256$1$0102$" + key + "$", std::string{"pbkdf2-sha256$1$0102$"}})
         EXPECT_FALSE(verify(line, "parola")) << line;
-}
-
-TEST(Accounts, PathRules) {
-    struct Case {
-        std::string_view path;
-        bool readable;
-        bool writable;
-    };
-
-    const Case cases[] = {
-        {"/home/ayse", true, true},
-        {"/HOME/Ayse/a", true, true},
-        {"/home/ayse2/a", false, false},
-        {"/Home/veli", false, false},
-        {"/home", true, false},
-        {"/ETC/Users", false, false},
-        {"/etc/users.new/users", false, false}, // the draft of the next save
-        {"/etc/users2", true, false},
-        {"/etc/kovra/education", false, false},
-        {"/etc/kovra-agent/config", false, false},
-        {"/dev/sata0", false, false},
-        {"/boot/boot/crash/a.log", true, false},
-        {"/tmp/a", true, true},
-        {"/tmpfoo", true, false},
-        {"/media/usb0p1/a", true, true},
-        {"/media/usb0p10/a", true, false},
-        {"/mnt/a", true, false},
-    };
-
-    const std::vector<std::string> mounts{"/", "/boot", "/media/usb0p1", "/mnt"};
-    for (const auto [path, readable, writable] : cases) {
-        EXPECT_EQ(rules_allow_reading("/home/ayse", path), readable) << path;
-        EXPECT_EQ(rules_allow_writing("/home/ayse", path, mounts), writable) << path;
-    }
-
-    // A uid without an account has no home.
-    EXPECT_FALSE(rules_allow_reading("", "/home/ayse"));
-    EXPECT_FALSE(rules_allow_writing("", "/boot/a", mounts));
 }
 
 } // namespace

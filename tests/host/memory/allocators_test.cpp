@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
+#include <sys/mman.h>
 
 #include "memory/frame_allocator.h"
 #include "memory/kernel_allocator.h"
@@ -61,7 +62,8 @@ protected:
 
     uint8_t* region = static_cast<uint8_t*>(std::aligned_alloc(KernelAllocator::CHUNK_SIZE, CAPACITY));
     std::vector<uint8_t> chunk_classes = std::vector<uint8_t>(CAPACITY / KernelAllocator::CHUNK_SIZE);
-    KernelAllocator heap{reinterpret_cast<uintptr_t>(region), chunk_classes};
+    std::vector<uint8_t> page_flags = std::vector<uint8_t>(chunk_classes.size());
+    KernelAllocator heap{reinterpret_cast<uintptr_t>(region), chunk_classes, page_flags};
 };
 
 TEST_F(Heap, BlocksAreAlignedInsideTheRegionAndKeepTheirBytes) {
@@ -114,6 +116,118 @@ TEST_F(Heap, RefusesWhatItCannotDo) {
         EXPECT_TRUE(heap.deallocate(block));
         EXPECT_FALSE(heap.deallocate(block));
     }
+}
+
+// Over real pages, which the heap maps and gives up as the kernel's does: a touch of a page it gave up is a crash.
+class PagedHeap : public testing::Test {
+protected:
+    static constexpr size_t CAPACITY = 64 << 20;
+    static constexpr size_t PAGE = KernelAllocator::PAGE_SIZE;
+
+    static bool map(uintptr_t address, size_t length) {
+        return mprotect(reinterpret_cast<void*>(address), length, PROT_READ | PROT_WRITE) == 0;
+    }
+
+    static bool refuse(uintptr_t, size_t) { return false; }
+
+    ~PagedHeap() override { munmap(reservation, CAPACITY + KernelAllocator::CHUNK_SIZE); }
+
+    // As the kernel does it once nobody can hold the lock any more: at the free, and at a later call a moment after.
+    void release_idle_pages() {
+        for (int pass = 0; pass < 2; ++pass, clock_ms += KernelAllocator::RELEASE_DELAY_MS) {
+            while (const auto run = heap.take_idle_pages(true, clock_ms)) {
+                EXPECT_EQ(run->start % PAGE, 0u);
+                void* unused = reinterpret_cast<void*>(run->unused_start());
+                ASSERT_EQ(madvise(unused, run->unused_length(), MADV_DONTNEED), 0);
+                ASSERT_EQ(mprotect(unused, run->unused_length(), PROT_NONE), 0);
+                heap.give_back(*run);
+            }
+        }
+    }
+
+    void free(void* block) {
+        ASSERT_TRUE(heap.deallocate(block));
+        release_idle_pages();
+    }
+
+    uint64_t clock_ms = 0;
+    void* reservation = mmap(nullptr, CAPACITY + KernelAllocator::CHUNK_SIZE, PROT_NONE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    uintptr_t base = (reinterpret_cast<uintptr_t>(reservation) + KernelAllocator::CHUNK_SIZE - 1) &
+                     ~uintptr_t{KernelAllocator::CHUNK_SIZE - 1};
+    std::vector<uint8_t> chunk_classes = std::vector<uint8_t>(CAPACITY / KernelAllocator::CHUNK_SIZE);
+    std::vector<uint8_t> page_flags = std::vector<uint8_t>(chunk_classes.size());
+    KernelAllocator heap{base, chunk_classes, page_flags};
+};
+
+TEST_F(PagedHeap, ALargeTemporaryBlockGivesItsPagesBack) {
+    std::vector<void*> small;
+    for (const size_t size : {24, 3000, 9000, 100})
+        small.push_back(heap.allocate(size, 16, map));
+    const size_t before = heap.backed_bytes();
+
+    // A block behind others, one at the end, and one whose neighbours go later, so that the run grows by merging.
+    for (const size_t size : {size_t{40} << 20, size_t{300'000}, size_t{5} << 20}) {
+        auto* block = static_cast<uint8_t*>(heap.allocate(size, 16, map));
+        auto* after = static_cast<uint8_t*>(heap.allocate(70'000, 16, map));
+        std::ranges::fill(std::span{block, size}, 0xA5);
+        EXPECT_GE(heap.backed_bytes(), before + size);
+
+        free(block);
+        EXPECT_LT(heap.backed_bytes(), before + 70'000 + 2 * PAGE + KernelAllocator::LEAST_RELEASE);
+        free(after);
+        EXPECT_LT(heap.backed_bytes(), before + 2 * PAGE + KernelAllocator::LEAST_RELEASE);
+    }
+
+    // What comes from the pages given up is mapped again, and small blocks still carve their chunks there.
+    auto* again = static_cast<uint8_t*>(heap.allocate(30 << 20, 4096, map));
+    std::ranges::fill(std::span{again, size_t{30} << 20}, 0x5A);
+    std::vector<uint8_t*> many;
+    for (int count = 0; count < 2000; ++count) {
+        many.push_back(static_cast<uint8_t*>(heap.allocate(1 + count % 5000, 16, map)));
+        std::ranges::fill(std::span{many.back(), size_t(1 + count % 5000)}, uint8_t(count));
+    }
+    for (int count = 0; count < 2000; ++count)
+        ASSERT_EQ(std::ranges::count(std::span{many[count], size_t(1 + count % 5000)}, uint8_t(count)),
+                  1 + count % 5000);
+    free(again);
+    for (uint8_t* block : many)
+        free(block);
+    for (void* block : small)
+        free(block);
+    EXPECT_EQ(heap.used_bytes(), 0u);
+}
+
+TEST_F(PagedHeap, PagesWaitAMomentAndForAProcessorThatCanGiveThemUp) {
+    void* first = heap.allocate(8 << 20, 16, map);
+    void* second = heap.allocate(100, 16, map);
+    const size_t mapped = heap.backed_bytes();
+
+    ASSERT_TRUE(heap.deallocate(first));
+    EXPECT_EQ(heap.take_idle_pages(true, clock_ms), std::nullopt);
+    EXPECT_EQ(heap.take_idle_pages(true, clock_ms + KernelAllocator::RELEASE_DELAY_MS - 1), std::nullopt);
+    clock_ms += 10 * KernelAllocator::RELEASE_DELAY_MS;
+    EXPECT_EQ(heap.take_idle_pages(false, clock_ms), std::nullopt);
+    EXPECT_EQ(heap.backed_bytes(), mapped);
+    EXPECT_TRUE(heap.has_idle_pages());
+
+    free(second);
+    EXPECT_LT(heap.backed_bytes(), mapped - (8 << 20) + 2 * KernelAllocator::CHUNK_SIZE);
+    EXPECT_FALSE(heap.has_idle_pages());
+}
+
+TEST_F(PagedHeap, AFailedRemappingRefusesTheBlockAndKeepsTheHeapWhole) {
+    void* block = heap.allocate(4 << 20, 16, map);
+    void* fence = heap.allocate(100, 16, map);
+    free(block);
+
+    EXPECT_EQ(heap.allocate(1 << 20, 16, refuse), nullptr);
+    auto* retry = static_cast<uint8_t*>(heap.allocate(1 << 20, 16, map));
+    ASSERT_NE(retry, nullptr);
+    std::ranges::fill(std::span{retry, size_t{1} << 20}, 1);
+    free(retry);
+    free(fence);
+    EXPECT_EQ(heap.used_bytes(), 0u);
 }
 
 } // namespace

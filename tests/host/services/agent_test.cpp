@@ -69,10 +69,28 @@ TEST_F(Agent, PairsAndUnpairs) {
 
 TEST_F(Agent, TheTokenIsNeverInAFileThatOthersCanRead) {
     put("/etc/hostname", "");
-    interfere = [](Call call, const Words&) { return call == Call::Chmod ? std::optional<int64_t>(-5) : std::nullopt; };
-    EXPECT_EQ(agent({"pair", "secret"}), 1);
-    EXPECT_EQ(output, "kovra-agent: /etc/kovra-agent/config yazılamadı\n");
-    EXPECT_EQ(get(CONFIG_PATH), "");
+
+    // A folder that others may enter, as an earlier pairing left it: they could open the file before it is private.
+    ASSERT_TRUE(kovra::fs::mkdir("/etc/kovra-agent"));
+    ASSERT_TRUE(kovra::fs::chmod("/etc/kovra-agent", 0755));
+    answer(200);
+    answer(200, "[]");
+    EXPECT_EQ(agent({"pair", "secret"}), 0);
+    EXPECT_EQ(kovra::fs::stat("/etc/kovra-agent")->mode, 0700u);
+    EXPECT_EQ(kovra::fs::stat(CONFIG_PATH)->mode, 0600u);
+    ASSERT_TRUE(kovra::fs::remove(CONFIG_PATH));
+
+    // Where either cannot be made private, the token is not written.
+    for (const auto& [refused, left] :
+         {std::pair<std::string_view, std::string_view>{"/etc/kovra-agent", "(missing)"}, {CONFIG_PATH, ""}}) {
+        interfere = [refused](Call call, const Words& words) {
+            return call == Call::Chmod && kovra::host::text_at(words, 0) == refused ? std::optional<int64_t>(-5)
+                                                                                    : std::nullopt;
+        };
+        EXPECT_EQ(agent({"pair", "secret"}), 1);
+        EXPECT_EQ(output, "kovra-agent: /etc/kovra-agent/config yazılamadı\n");
+        EXPECT_EQ(get(CONFIG_PATH), left) << refused;
+    }
 }
 
 TEST_F(Agent, TheLastLineOfAKeyCounts) {
@@ -127,6 +145,28 @@ TEST_F(Agent, JobsCannotSteerTheRequestOrThePackageManager) {
     EXPECT_EQ(request_body(2), R"({"status":"SUCCESS"})");
     EXPECT_EQ(request_body(4), R"({"status":"FAILED","errorMessage":"verid install -rf başarısız (kod 2); )"
                                R"(paket Kovra OS deposunda olmayabilir"})");
+}
+
+// Its lines go to the console and the system log, which every user may read.
+TEST_F(Agent, WhatTheServiceSaysReachesTheLogTamed) {
+    EXPECT_EQ(pass_with_queue(R"([{"packageName":"\u001b[2J\u009bx\n"}])", {500}), 2);
+    EXPECT_TRUE(output.starts_with("kovra-agent:  [2J x  kurulumu başarısız\n")) << output;
+
+    put(CONFIG_PATH, "KOVRA_AGENT_TOKEN=secret");
+    answer(400, "Authorization: Bearer secret\r\n\x1b]0;" + std::string(1 << 20, 'x'));
+    EXPECT_EQ(agent({"once"}), 2);
+    EXPECT_TRUE(output.starts_with("kovra-agent: HTTP 400 Authorization: Bearer ***   ]0;xxx")) << output;
+    EXPECT_TRUE(output.ends_with("x…\n"));
+    EXPECT_LT(output.size(), 400u);
+}
+
+// Held as a tree of values, it would take memory many times its size.
+TEST_F(Agent, AQueueTooLargeToHoldIsNone) {
+    std::string queue = R"([{"packageName":"A"})";
+    while (queue.size() <= 1 << 20)
+        queue += R"(,{"packageName":"A"})";
+    EXPECT_EQ(pass_with_queue(queue + "]"), 0);
+    EXPECT_EQ(output, "kovra-agent: bildirildi\n");
 }
 
 TEST_F(Agent, AResultThatIsNotTakenEndsThePass) {

@@ -80,4 +80,13 @@ TEST_F(CrashSender, TheAnswerDecidesWhetherAReportIsSentAgain) {
     EXPECT_EQ(sleeps, std::vector<uint64_t>(1 + 6, 10'000)) << "one pause for the first report, six for the last";
 }
 
+// The line goes to the console and the system log, which every user may read; the cookie would be theirs to use.
+TEST_F(CrashSender, TheServicesMessageReachesTheLogTamed) {
+    add_reports({"crash-1.log"});
+    put(SESSION, "kovra_session=s3cr3t\n");
+    answer(401, R"({"message":"\u001b[2Jno kovra_session=s3cr3t\n"})");
+    EXPECT_EQ(crash("upload"), 0);
+    EXPECT_EQ(output, "kovra-crash: crash-1.log gönderilemedi:  [2Jno kovra_session=*** \n");
+}
+
 } // namespace

@@ -17,8 +17,9 @@ ReadError tls_read_error(const tls::TlsError& error) {
 
 } // namespace
 
-Outcome<Conn> Conn::open(const Url& url) {
-    auto tcp = resolve(url.host).and_then([&](Ipv4 address) { return TcpStream::connect(address, url.port); });
+Outcome<Conn> Conn::open(const Url& url, Deadline deadline) {
+    auto tcp =
+        resolve(url.host).and_then([&](Ipv4 address) { return TcpStream::connect(address, url.port, deadline); });
     if (!tcp)
         return std::unexpected(base::format("{}: {}", url.host, error_text(tcp.error())));
     if (!url.https)
@@ -28,6 +29,13 @@ Outcome<Conn> Conn::open(const Url& url) {
     if (!secured)
         return std::unexpected(base::format("{}: TLS: {}", url.host, tls::error_text(secured.error())));
     return Conn{std::move(*secured)};
+}
+
+void Conn::set_deadline(Deadline deadline) {
+    if (auto* plain = std::get_if<Plain>(&stream_))
+        plain->set_deadline(deadline);
+    else
+        std::get<Tls>(stream_)->set_deadline(deadline);
 }
 
 base::Result<> Conn::write(base::Bytes bytes) {
@@ -42,6 +50,11 @@ std::expected<size_t, ReadError> Conn::read(base::MutableBytes buffer) {
     if (const auto* plain = std::get_if<Plain>(&stream_))
         return plain->receive(buffer).transform_error(socket_read_error);
     return std::get<Tls>(stream_)->read(buffer).transform_error(tls_read_error);
+}
+
+bool Conn::ended_cleanly() const {
+    const auto* secured = std::get_if<Tls>(&stream_);
+    return !secured || (*secured)->closed_cleanly();
 }
 
 } // namespace kovra::net

@@ -18,13 +18,19 @@ struct ReadError {
 
 class Conn {
 public:
-    // Resolves the host, connects, and for HTTPS checks whom it has reached.
-    static Outcome<Conn> open(const Url& url);
+    // Resolves the host, connects, and for HTTPS checks whom it has reached, all before the deadline.
+    static Outcome<Conn> open(const Url& url, Deadline deadline);
+
+    // For the next request on a connection that is used again.
+    void set_deadline(Deadline deadline);
 
     base::Result<> write(base::Bytes bytes);
 
     // 0 at the end of the stream.
     std::expected<size_t, ReadError> read(base::MutableBytes buffer);
+
+    // After the end: whether it shows that nothing was cut off. Over TLS only close_notify shows that.
+    bool ended_cleanly() const;
 
 private:
     using Plain = TcpStream;

@@ -15,6 +15,11 @@ constexpr int MAX_REQUESTS = 6;
 constexpr size_t MAX_POOLED = 6;
 constexpr uint64_t MAX_IDLE_MS = 9999;
 
+// A whole request, redirects included, ends within this time, however slowly a server sends. A caller that expects a
+// large body gets a second more for each 64 KiB of it.
+constexpr uint64_t REQUEST_TIME_MS = 60'000;
+constexpr uint64_t EXPECTED_BYTES_PER_SECOND = 64 * base::KIB;
+
 constexpr std::pair<std::string_view, std::string_view> DEFAULT_HEADERS[]{
     {"User-Agent", "KovraOS/0.1.0"},
     {"Accept", "*/*"},
@@ -109,9 +114,29 @@ std::optional<Outcome<Response>> transact(Conn conn, const Request& request, con
     return response;
 }
 
+Deadline deadline_of(const Request& request) {
+    return Deadline::after(REQUEST_TIME_MS + request.expected_bytes / EXPECTED_BYTES_PER_SECOND * 1000);
+}
+
+Outcome<Response> exchange(const Request& request, const Url& url, Deadline deadline) {
+    TRY(check(request, url));
+
+    // The server may have closed an idle connection meanwhile. That shows as silence, and is worth a second try.
+    if (auto idle = take_pooled(url)) {
+        idle->set_deadline(deadline);
+        if (auto response = transact(std::move(*idle), request, url))
+            return std::move(*response);
+    }
+
+    if (auto response = transact(TRY(Conn::open(url, deadline)), request, url))
+        return std::move(*response);
+    return std::unexpected(base::format("{}: bağlantı kapandı", url.host));
+}
+
 } // namespace
 
 Outcome<Response> request(Request request) {
+    const Deadline deadline = deadline_of(request);
     std::optional<Url> previous;
     for (int count = 0; count < MAX_REQUESTS; ++count) {
         const Url url = TRY(Url::parse(request.url));
@@ -120,7 +145,7 @@ Outcome<Response> request(Request request) {
             std::erase_if(request.headers, named("authorization"));
         }
 
-        Response response = TRY(exchange(request, url));
+        Response response = TRY(exchange(request, url, deadline));
         response.url = request.url;
         const auto location = response.redirect();
         if (!location || request.method != "GET")
@@ -133,17 +158,7 @@ Outcome<Response> request(Request request) {
 }
 
 Outcome<Response> exchange(const Request& request, const Url& url) {
-    TRY(check(request, url));
-
-    // The server may have closed an idle connection meanwhile. That shows as silence, and is worth a second try.
-    if (auto idle = take_pooled(url)) {
-        if (auto response = transact(std::move(*idle), request, url))
-            return std::move(*response);
-    }
-
-    if (auto response = transact(TRY(Conn::open(url)), request, url))
-        return std::move(*response);
-    return std::unexpected(base::format("{}: bağlantı kapandı", url.host));
+    return exchange(request, url, deadline_of(request));
 }
 
 bool is_header_safe(std::string_view text) {

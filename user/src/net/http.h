@@ -17,8 +17,9 @@ struct Request {
     uint64_t expected_bytes = 0;
 };
 
-// Sends the request to its `url` and, for a GET, follows up to five redirects. Cookie and Authorization headers are
-// left behind at the first redirect to another scheme, host or port.
+// Sends the request to its `url` and, for a GET, follows up to five redirects. All of it, from the connection to the
+// last byte, ends within a minute, or a second more for each 64 KiB of `expected_bytes`. Cookie and Authorization
+// headers are left behind at the first redirect to another scheme, host or port.
 Outcome<Response> request(Request request);
 
 // One request and its response. The request's own `url` serves only to name the address in an error.

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view MALFORMED = "geçersiz HTTP yanıtı";
 constexpr std::string_view TOO_LARGE = "HTTP yanıtı çok büyük";
+constexpr std::string_view CUT_SHORT = "yanıt yarıda kesildi";
 
 constexpr std::string_view LINE_END = "\r\n";
 constexpr std::string_view HEAD_END = "\r\n\r\n";
@@ -105,6 +106,8 @@ base::Result<> ResponseReader::read_until_closed(base::Buffer<>& body) {
             return std::unexpected(more.error().text);
         ended_ = !more.value_or(false);
     }
+    if (!conn_.ended_cleanly())
+        return std::unexpected(CUT_SHORT);
     return {};
 }
 

@@ -18,12 +18,22 @@ Result<Ipv4> resolve(std::string_view host) {
     return Ipv4{static_cast<uint32_t>(TRY(sys::call(sys::Call::Resolve, host)))};
 }
 
-Result<TcpStream> TcpStream::connect(Ipv4 address, uint16_t port) {
-    return TcpStream{TRY(sys::call(sys::Call::Connect, address.value, port, CONNECT_TIMEOUT_MS))};
+// A time-out of 0 would mean the kernel's default, or waiting for ever.
+Result<TcpStream> TcpStream::connect(Ipv4 address, uint16_t port, Deadline deadline) {
+    const uint64_t timeout = deadline.left_ms(CONNECT_TIMEOUT_MS);
+    if (timeout == 0)
+        return std::unexpected(Errno::TimedOut);
+    return TcpStream{TRY(sys::call(sys::Call::Connect, address.value, port, timeout)), deadline};
 }
 
 Result<size_t> TcpStream::receive(base::MutableBytes buffer) const {
-    return sys::call(sys::Call::Recv, socket_.descriptor(), buffer, RECEIVE_TIMEOUT_MS);
+    const uint64_t timeout = deadline_.left_ms(RECEIVE_TIMEOUT_MS);
+    if (timeout == 0)
+        return std::unexpected(Errno::TimedOut);
+    const auto count = sys::call(sys::Call::Recv, socket_.descriptor(), buffer, timeout);
+    if (!count && count.error() == Errno::WouldBlock && deadline_.left_ms(1) == 0)
+        return std::unexpected(Errno::TimedOut);
+    return count;
 }
 
 Result<> TcpStream::write_all(base::Bytes bytes) const {

@@ -1,9 +1,11 @@
 // Addresses and TCP connections.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "base/math.h"
 #include "user/src/fs.h"
 
 namespace kovra::net {
@@ -21,13 +23,28 @@ Result<abi::NetInfo> configuration();
 // Takes a name or a dotted address.
 Result<Ipv4> resolve(std::string_view host);
 
+// The uptime in milliseconds by which a piece of work must be done, however a peer paces what it sends.
+struct Deadline {
+    uint64_t at_ms = UINT64_MAX;
+
+    static Deadline after(uint64_t milliseconds) { return {base::saturating_add(sys::uptime_ms(), milliseconds)}; }
+
+    // At most `longest`; 0 once it has passed.
+    uint64_t left_ms(uint64_t longest) const {
+        return std::min(longest, base::saturating_sub(at_ms, sys::uptime_ms()));
+    }
+};
+
 // A connected socket, which is closed with this object.
 class TcpStream {
 public:
     static constexpr uint64_t CONNECT_TIMEOUT_MS = 10'000;
     static constexpr uint64_t RECEIVE_TIMEOUT_MS = 30'000;
 
-    static Result<TcpStream> connect(Ipv4 address, uint16_t port);
+    // Each call waits no longer than its own time-out, nor past the deadline; there it fails with TimedOut.
+    static Result<TcpStream> connect(Ipv4 address, uint16_t port, Deadline deadline = {});
+
+    void set_deadline(Deadline deadline) { deadline_ = deadline; }
 
     // What has arrived, or 0 at the end of the stream. A silent peer gives WouldBlock.
     Result<size_t> receive(base::MutableBytes buffer) const;
@@ -35,9 +52,10 @@ public:
     Result<> write_all(base::Bytes bytes) const;
 
 private:
-    explicit TcpStream(uint64_t descriptor) : socket_(descriptor) {}
+    TcpStream(uint64_t descriptor, Deadline deadline) : socket_(descriptor), deadline_(deadline) {}
 
     fs::File socket_;
+    Deadline deadline_;
 };
 
 // What an error of the calls above means.

@@ -1,6 +1,10 @@
 #include "user/src/tls/aes.h"
 
 #include <bit>
+#include <cpuid.h>
+#include <immintrin.h>
+
+#include "user/src/tls/masks.h"
 
 namespace kovra::tls::aes {
 namespace {
@@ -34,52 +38,204 @@ constexpr auto SBOX = [] {
     return box;
 }();
 
-// What a byte in the top row adds to its column through SubBytes and MixColumns. For other rows, rotate it.
-constexpr auto MIXED = [] {
-    std::array<uint32_t, 256> table;
-    for (size_t index = 0; index < table.size(); ++index) {
-        const uint32_t once = SBOX[index];
-        const uint32_t twice = doubled(once);
-        table[index] = twice | once << 8 | once << 16 | (twice ^ once) << 24;
-    }
-    return table;
+// Each entry of the box, spread over a whole vector.
+alignas(BLOCK_SIZE) constexpr auto SPREAD_SBOX = [] {
+    std::array<Block, 256> rows;
+    for (size_t index = 0; index < rows.size(); ++index)
+        rows[index].fill(SBOX[index]);
+    return rows;
 }();
 
-// Looks up one byte of each of four columns, top row first, and adds what they give, each turned to its row.
-template <class Table>
-[[gnu::always_inline]] inline uint32_t gather(const Table& table, uint32_t top, uint32_t second, uint32_t third,
-                                              uint32_t bottom) {
-    const auto row = [&](uint32_t column, int shift) {
-        return std::rotl(uint32_t{table[column >> shift & 0xFF]}, shift);
-    };
-    return row(top, 0) ^ row(second, 8) ^ row(third, 16) ^ row(bottom, 24);
-}
-
-// One round. Taking each row from one column further along is ShiftRows.
-template <class Table, class State>
-[[gnu::always_inline]] inline State round(const Table& table, const State& state, const State& key) {
-    return {gather(table, state[0], state[1], state[2], state[3]) ^ key[0],
-            gather(table, state[1], state[2], state[3], state[0]) ^ key[1],
-            gather(table, state[2], state[3], state[0], state[1]) ^ key[2],
-            gather(table, state[3], state[0], state[1], state[2]) ^ key[3]};
-}
-
-// Multiplies by x in the tag's field, GF(2^128).
-constexpr Wide times_x(Wide value) {
-    return value >> 1 ^ (value & 1 ? Wide{0xE1} << 120 : 0);
-}
-
-// What the byte that a multiplication by x^8 pushes out adds to the upper half.
-constexpr auto REDUCTION = [] {
-    std::array<uint64_t, 256> table;
-    for (size_t index = 0; index < table.size(); ++index) {
-        Wide value = index;
-        for (int step = 0; step < 8; ++step)
-            value = times_x(value);
-        table[index] = value >> 64;
+// The byte that ShiftRows brings to each place. A block holds four columns of four rows each.
+constexpr auto SHIFT_ROWS = [] {
+    std::array<uint8_t, BLOCK_SIZE> from;
+    for (size_t column = 0; column < 4; ++column) {
+        for (size_t row = 0; row < 4; ++row)
+            from[4 * column + row] = 4 * ((column + row) % 4) + row;
     }
-    return table;
+    return from;
 }();
+
+using Vector = __m128i;
+
+Vector load(const Block& block) {
+    return _mm_loadu_si128(reinterpret_cast<const Vector*>(block.data()));
+}
+
+void store(Block& block, Vector vector) {
+    _mm_storeu_si128(reinterpret_cast<Vector*>(block.data()), vector);
+}
+
+// SubBytes reads every entry of the box for every byte, so that the entry a byte needs leaves no trace in the cache.
+// Several blocks share each pass over the box.
+template <size_t COUNT>
+std::array<Vector, COUNT> sub_bytes(const std::array<Vector, COUNT>& states) {
+    std::array<Vector, COUNT> results;
+    results.fill(_mm_setzero_si128());
+    Vector value = _mm_setzero_si128();
+    for (const Block& entry : SPREAD_SBOX) {
+        const Vector spread = load(entry);
+        for (size_t index = 0; index < COUNT; ++index)
+            results[index] = _mm_or_si128(results[index], _mm_and_si128(_mm_cmpeq_epi8(states[index], value), spread));
+        value = _mm_add_epi8(value, _mm_set1_epi8(1));
+    }
+    return results;
+}
+
+Vector sub_bytes(Vector state) {
+    return sub_bytes(std::array{state})[0];
+}
+
+Vector shift_rows(Vector state) {
+    Block in, out;
+    store(in, state);
+    for (size_t index = 0; index < out.size(); ++index)
+        out[index] = in[SHIFT_ROWS[index]];
+    return load(out);
+}
+
+// Each byte times x, in every place at once.
+Vector doubled(Vector state) {
+    const Vector top_set = _mm_cmpgt_epi8(_mm_setzero_si128(), state);
+    return _mm_xor_si128(_mm_add_epi8(state, state), _mm_and_si128(top_set, _mm_set1_epi8(0x1B)));
+}
+
+// Each column's bytes, taken from BITS / 8 rows further down.
+template <int BITS>
+Vector rows_on(Vector state) {
+    return _mm_or_si128(_mm_srli_epi32(state, BITS), _mm_slli_epi32(state, 32 - BITS));
+}
+
+// Every byte becomes 2a ^ 3b ^ c ^ d of itself and the three below it in its column.
+Vector mix_columns(Vector state) {
+    const Vector next = rows_on<8>(state);
+    return _mm_xor_si128(_mm_xor_si128(doubled(_mm_xor_si128(state, next)), next),
+                         _mm_xor_si128(rows_on<16>(state), rows_on<24>(state)));
+}
+
+template <size_t COUNT>
+void encrypt_portably(const std::array<Block, Aes128::ROUNDS + 1>& keys, std::span<Block, COUNT> blocks) {
+    std::array<Vector, COUNT> states;
+    for (size_t index = 0; index < COUNT; ++index)
+        states[index] = _mm_xor_si128(load(blocks[index]), load(keys[0]));
+    for (size_t round = 1; round <= Aes128::ROUNDS; ++round) {
+        states = sub_bytes(states);
+        for (Vector& state : states) {
+            state = shift_rows(state);
+            if (round < Aes128::ROUNDS)
+                state = mix_columns(state);
+            state = _mm_xor_si128(state, load(keys[round]));
+        }
+    }
+    for (size_t index = 0; index < COUNT; ++index)
+        store(blocks[index], states[index]);
+}
+
+template <size_t COUNT>
+[[gnu::target("aes")]] void encrypt_with_instructions(const std::array<Block, Aes128::ROUNDS + 1>& keys,
+                                                      std::span<Block, COUNT> blocks) {
+    std::array<Vector, COUNT> states;
+    for (size_t index = 0; index < COUNT; ++index)
+        states[index] = _mm_xor_si128(load(blocks[index]), load(keys[0]));
+    for (size_t round = 1; round < Aes128::ROUNDS; ++round) {
+        const Vector key = load(keys[round]);
+        for (Vector& state : states)
+            state = _mm_aesenc_si128(state, key);
+    }
+    for (size_t index = 0; index < COUNT; ++index)
+        store(blocks[index], _mm_aesenclast_si128(states[index], load(keys[Aes128::ROUNDS])));
+}
+
+// All ones for a set bit.
+Wide wide_mask(bool bit) {
+    const uint64_t mask = mask_of(bit);
+    return Wide{mask} << 64 | mask;
+}
+
+// Multiplies by x in the tag's field, GF(2^128), without a branch on the bit that leaves.
+Wide times_x(Wide value) {
+    return value >> 1 ^ (Wide{0xE1} << 120 & wide_mask(value & 1));
+}
+
+// Bit by bit, from the coefficient of x^0, with every step the same whatever the bits are.
+Wide times_portably(Wide value, Wide hash_key) {
+    Wide product = 0;
+    for (int bit = 127; bit >= 0; --bit) {
+        product ^= hash_key & wide_mask(value >> bit & 1);
+        hash_key = times_x(hash_key);
+    }
+    return product;
+}
+
+Vector from_wide(Wide value) {
+    return _mm_loadu_si128(reinterpret_cast<const Vector*>(&value));
+}
+
+Wide to_wide(Vector vector) {
+    Wide value;
+    _mm_storeu_si128(reinterpret_cast<Vector*>(&value), vector);
+    return value;
+}
+
+// A product before its reduction: the low, middle and high words of the schoolbook sum, which sums of products may
+// share.
+struct Unreduced {
+    Vector low = _mm_setzero_si128();
+    Vector middle = _mm_setzero_si128();
+    Vector high = _mm_setzero_si128();
+
+    [[gnu::target("pclmul")]] void add(Vector left, Vector right) {
+        low = _mm_xor_si128(low, _mm_clmulepi64_si128(left, right, 0x00));
+        high = _mm_xor_si128(high, _mm_clmulepi64_si128(left, right, 0x11));
+        middle = _mm_xor_si128(
+            middle, _mm_xor_si128(_mm_clmulepi64_si128(left, right, 0x01), _mm_clmulepi64_si128(left, right, 0x10)));
+    }
+
+    // In the tag's bit order the product of two 128-bit numbers is 255 bits long and reflected, so it is shifted by
+    // one. Its lower half holds the highest powers, which x^128 = x^7 + x^2 + x + 1 folds into the upper half: first
+    // the bits that would fold twice, then the rest.
+    Wide reduce() const {
+        const Wide between = to_wide(middle);
+        Wide bottom = to_wide(low) ^ between << 64;
+        Wide top = to_wide(high) ^ between >> 64;
+        top = top << 1 | bottom >> 127;
+        bottom <<= 1;
+
+        const uint64_t x0 = bottom;
+        const uint64_t x1 = (bottom >> 64) ^ x0 << 63 ^ x0 << 62 ^ x0 << 57;
+        const Wide folded = Wide{x1} << 64 | x0;
+        return top ^ folded ^ folded >> 1 ^ folded >> 2 ^ folded >> 7;
+    }
+};
+
+[[gnu::target("pclmul")]] Wide times_with_instructions(Wide value, Wide hash_key) {
+    Unreduced product;
+    product.add(from_wide(value), from_wide(hash_key));
+    return product.reduce();
+}
+
+// The block as a big-endian number.
+[[gnu::target("ssse3")]] Vector number_at(base::Bytes block) {
+    const Vector reversed = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const Vector*>(block.data())), reversed);
+}
+
+// Four blocks go as (((s + a)H + b)H + c)H + d)H = (s + a)H^4 + bH^3 + cH^2 + dH, whose products do not wait for each
+// other and share one reduction.
+[[gnu::target("pclmul,ssse3")]] Wide ghash_four(Wide sum, base::Bytes data, const std::array<Wide, 4>& powers) {
+    Unreduced product;
+    product.add(_mm_xor_si128(number_at(data), from_wide(sum)), from_wide(powers[3]));
+    for (size_t index = 1; index < 4; ++index)
+        product.add(number_at(data.subspan(index * BLOCK_SIZE)), from_wide(powers[3 - index]));
+    return product.reduce();
+}
+
+Block counter_block(const Nonce& nonce, uint32_t counter) {
+    Block block;
+    base::copy(block, nonce);
+    base::store_be<uint32_t>(block, nonce.size(), counter);
+    return block;
+}
 
 // Up to one block, padded with zeros.
 Wide load_padded(base::Bytes bytes) {
@@ -92,53 +248,74 @@ Wide load_padded(base::Bytes bytes) {
 
 } // namespace
 
-Aes128::Aes128(const Key& key) {
-    round_keys_[0] = std::bit_cast<State>(key);
+Engine best_engine() {
+    static const Engine best = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        const bool has =
+            __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_AES) && (ecx & bit_PCLMUL) && (ecx & bit_SSSE3);
+        return has ? Engine::Instructions : Engine::Portable;
+    }();
+    return best;
+}
 
+// The key's own words come first; each further word adds the word four back to the one before it, which every fourth
+// time is rotated, put through the box and given the round's constant.
+Aes128::Aes128(const Key& key, Engine engine) : engine_(engine) {
+    round_keys_[0] = key;
     uint8_t round_constant = 1;
     for (size_t index = 1; index <= ROUNDS; ++index) {
-        const State& previous = round_keys_[index - 1];
-        const uint32_t rotated = std::rotr(previous.back(), 8);
-        uint32_t word = gather(SBOX, rotated, rotated, rotated, rotated) ^ round_constant;
-        for (size_t column = 0; column < previous.size(); ++column) {
-            word ^= previous[column];
-            round_keys_[index][column] = word;
-        }
+        const Block& previous = round_keys_[index - 1];
+        Block word{previous[13], previous[14], previous[15], previous[12]};
+        store(word, sub_bytes(load(word)));
+        word[0] ^= round_constant;
+        for (size_t offset = 0; offset < BLOCK_SIZE; ++offset)
+            round_keys_[index][offset] = word[offset % 4] ^= previous[offset];
         round_constant = doubled(round_constant);
     }
 }
 
 void Aes128::encrypt_block(Block& block) const {
-    auto state = std::bit_cast<State>(block);
-    for (size_t column = 0; column < state.size(); ++column)
-        state[column] ^= round_keys_[0][column];
-
-    for (size_t index = 1; index < ROUNDS; ++index)
-        state = round(MIXED, state, round_keys_[index]);
-    block = std::bit_cast<Block>(round(SBOX, state, round_keys_[ROUNDS]));
+    if (engine_ == Engine::Instructions)
+        encrypt_with_instructions(round_keys_, std::span<Block, 1>(&block, 1));
+    else
+        encrypt_portably(round_keys_, std::span<Block, 1>(&block, 1));
 }
 
-Gcm::Gcm(const Key& key) : aes_(key) {
+void Aes128::encrypt_blocks(std::span<Block, PARALLEL> blocks) const {
+    if (engine_ == Engine::Instructions)
+        encrypt_with_instructions(round_keys_, blocks);
+    else
+        encrypt_portably(round_keys_, blocks);
+}
+
+Gcm::Gcm(const Key& key, Engine engine) : aes_(key, engine) {
     Block hash_key{};
     aes_.encrypt_block(hash_key);
-
-    // The entries of single bits are successive multiples by x, and every other entry is a sum of those.
-    Element multiple = load_padded(hash_key);
-    for (size_t bit = 0x80; bit != 0; bit >>= 1) {
-        for (size_t higher = 0; higher < table_.size(); higher += 2 * bit)
-            table_[higher | bit] = table_[higher] ^ multiple;
-        multiple = times_x(multiple);
+    powers_[0] = load_padded(hash_key);
+    if (engine == Engine::Instructions) {
+        for (size_t index = 1; index < powers_.size(); ++index)
+            powers_[index] = times_with_instructions(powers_[index - 1], powers_[0]);
     }
 }
 
 void Gcm::ctr(const Nonce& nonce, base::MutableBytes data) const {
     uint32_t counter = FIRST_DATA_COUNTER;
-    for (; data.size() >= BLOCK_SIZE; data = data.subspan(BLOCK_SIZE))
-        base::store_le<Wide>(data, 0, base::load_le<Wide>(data) ^ std::bit_cast<Wide>(key_stream(nonce, counter++)));
-
-    const Block last = key_stream(nonce, counter);
-    for (size_t index = 0; index < data.size(); ++index)
-        data[index] ^= last[index];
+    std::array<Block, Aes128::PARALLEL> stream;
+    while (!data.empty()) {
+        for (Block& block : stream)
+            block = counter_block(nonce, counter++);
+        aes_.encrypt_blocks(stream);
+        for (const Block& block : stream) {
+            const size_t count = std::min(data.size(), BLOCK_SIZE);
+            if (count == BLOCK_SIZE) {
+                const auto text = reinterpret_cast<Vector*>(data.data());
+                _mm_storeu_si128(text, _mm_xor_si128(_mm_loadu_si128(text), load(block)));
+            }
+            for (size_t index = 0; index < count % BLOCK_SIZE; ++index)
+                data[index] ^= block[index];
+            data = data.subspan(count);
+        }
+    }
 }
 
 Block Gcm::tag(const Nonce& nonce, base::Bytes aad, base::Bytes ciphertext) const {
@@ -151,24 +328,21 @@ Block Gcm::tag(const Nonce& nonce, base::Bytes aad, base::Bytes ciphertext) cons
 }
 
 Block Gcm::key_stream(const Nonce& nonce, uint32_t counter) const {
-    Block block;
-    base::copy(block, nonce);
-    base::store_be<uint32_t>(block, nonce.size(), counter);
+    Block block = counter_block(nonce, counter);
     aes_.encrypt_block(block);
     return block;
 }
 
-// Horner's rule, a byte at a time from the highest powers.
 Gcm::Element Gcm::times_hash_key(Element value) const {
-    Element product = 0;
-    for (const uint8_t byte : std::bit_cast<Block>(value)) {
-        const Element pushed_out = REDUCTION[product & 0xFF];
-        product = (product >> 8) ^ (pushed_out << 64) ^ table_[byte];
-    }
-    return product;
+    return aes_.engine() == Engine::Instructions ? times_with_instructions(value, powers_[0])
+                                                 : times_portably(value, powers_[0]);
 }
 
 Gcm::Element Gcm::ghash(Element sum, base::Bytes data) const {
+    if (aes_.engine() == Engine::Instructions) {
+        for (; data.size() >= 4 * BLOCK_SIZE; data = data.subspan(4 * BLOCK_SIZE))
+            sum = ghash_four(sum, data, powers_);
+    }
     for (size_t offset = 0; offset < data.size(); offset += BLOCK_SIZE)
         sum = times_hash_key(sum ^ load_padded(data.subspan(offset)));
     return sum;

@@ -1,5 +1,6 @@
-// AES-128 (FIPS 197) and its Galois/Counter Mode (NIST SP 800-38D) with 96-bit nonces. Both look tables up by secret
-// values, so they are not hardened against a program on the same machine that times the cache.
+// AES-128 (FIPS 197) and its Galois/Counter Mode (NIST SP 800-38D) with 96-bit nonces. Where the processor has the AES
+// and carry-less multiplication instructions they do the work; elsewhere portable code does it, which looks nothing up
+// by a secret value and branches on none, so that neither the cache nor the clock tells a key or a text apart.
 #pragma once
 
 #include <array>
@@ -15,25 +16,37 @@ using Block = std::array<uint8_t, BLOCK_SIZE>;
 using Key = std::array<uint8_t, 16>;
 using Nonce = std::array<uint8_t, 12>;
 
+// Which code runs the cipher. Both give the same results.
+enum class Engine : uint8_t { Portable, Instructions };
+
+// Instructions when the processor has AES-NI and PCLMULQDQ (and SSSE3, which every one of those has).
+Engine best_engine();
+
 // The forward cipher only: counter mode needs no other.
 class Aes128 {
 public:
-    explicit Aes128(const Key& key);
+    static constexpr size_t ROUNDS = 10;
+
+    explicit Aes128(const Key& key, Engine engine = best_engine());
 
     void encrypt_block(Block& block) const;
 
+    // The instructions take several blocks at once nearly as fast as one.
+    static constexpr size_t PARALLEL = 8;
+
+    void encrypt_blocks(std::span<Block, PARALLEL> blocks) const;
+
+    const std::array<Block, ROUNDS + 1>& round_keys() const { return round_keys_; }
+    Engine engine() const { return engine_; }
+
 private:
-    static constexpr size_t ROUNDS = 10;
-
-    // Four columns, each with its top row in the lowest byte.
-    using State = std::array<uint32_t, 4>;
-
-    std::array<State, ROUNDS + 1> round_keys_;
+    std::array<Block, ROUNDS + 1> round_keys_; // in the order of the bytes of a block
+    Engine engine_;
 };
 
 class Gcm {
 public:
-    explicit Gcm(const Key& key);
+    explicit Gcm(const Key& key, Engine engine = best_engine());
 
     // Encrypts, and equally decrypts, in place.
     void ctr(const Nonce& nonce, base::MutableBytes data) const;
@@ -49,7 +62,7 @@ private:
     Element ghash(Element sum, base::Bytes data) const;
 
     Aes128 aes_;
-    std::array<Element, 256> table_{}; // the hash key times each value that the first byte of a block can have
+    std::array<Element, 4> powers_{}; // the hash key and, for the instructions, its square, cube and fourth power
 };
 
 } // namespace kovra::tls::aes

@@ -1,5 +1,6 @@
 // The NIST curves y^2 = x^3 - 3x + b (FIPS 186-4) and their points, for signature checks and key agreement alike.
-// Nothing here takes constant time: the only secret that passes through is a key that is used for one handshake.
+// Signature checks know nothing secret and take what time they need. A key agreement's secret goes only through
+// `Point::times_secret`, whose steps, and the memory they touch, are the same for every scalar.
 #pragma once
 
 #include <array>
@@ -59,6 +60,22 @@ public:
         bool operator==(const Fe&) const = default;
 
         Fe twice() const { return *this + *this; }
+
+        // All ones when the element is zero, and no branch either way.
+        uint64_t zero_mask() const {
+            uint64_t any = 0;
+            for (const uint64_t limb : limbs)
+                any |= limb;
+            return mask_of(any == 0);
+        }
+
+        // `chosen` where the mask is all ones, else this.
+        Fe or_else(uint64_t mask, const Fe& chosen) const {
+            Fe result = *this;
+            for (size_t index = 0; index < LIMBS; ++index)
+                result.limbs[index] = (chosen.limbs[index] & mask) | (limbs[index] & ~mask);
+            return result;
+        }
         Fe thrice() const { return twice() + *this; }
         Fe squared() const { return *this * *this; }
         bool is_zero() const { return limbs == Number{}; }
@@ -128,25 +145,71 @@ struct Point {
         return {x3, alpha * (four_beta - x3) - gamma.twice().squared().twice(), (y + z).squared() - gamma - delta};
     }
 
-    // Formula add-2007-bl, in its names.
-    Point add(const Point& other) const {
-        if (is_infinity() || other.is_infinity())
-            return is_infinity() ? other : *this;
+    // Formula add-2007-bl, in its names, with its cases left to the caller: h and r are both zero when the points are
+    // equal, and h alone when they are opposites, where z3 comes out zero as it should.
+    struct Sum {
+        Point point;
+        Fe h, r;
+    };
 
+    Sum sum_formula(const Point& other) const {
         const Fe z1z1 = z.squared();
         const Fe z2z2 = other.z.squared();
         const Fe u1 = x * z2z2;
         const Fe s1 = y * other.z * z2z2;
         const Fe h = other.x * z1z1 - u1;
         const Fe r = (other.y * z * z1z1 - s1).twice();
-        if (h.is_zero())
-            return r.is_zero() ? double_() : infinity();
-
         const Fe i = h.twice().squared();
         const Fe j = h * i;
         const Fe v = u1 * i;
         const Fe x3 = r.squared() - j - v.twice();
-        return {x3, r * (v - x3) - (s1 * j).twice(), ((z + other.z).squared() - z1z1 - z2z2) * h};
+        return {{x3, r * (v - x3) - (s1 * j).twice(), ((z + other.z).squared() - z1z1 - z2z2) * h}, h, r};
+    }
+
+    Point add(const Point& other) const {
+        if (is_infinity() || other.is_infinity())
+            return is_infinity() ? other : *this;
+        const Sum sum = sum_formula(other);
+        if (sum.h.is_zero() && sum.r.is_zero())
+            return double_();
+        return sum.point;
+    }
+
+    // `chosen` where the mask is all ones, else this.
+    Point or_else(uint64_t mask, const Point& chosen) const {
+        return {x.or_else(mask, chosen.x), y.or_else(mask, chosen.y), z.or_else(mask, chosen.z)};
+    }
+
+    // The same sum as `add`, with every case computed and the right one chosen by masks.
+    Point add_in_constant_time(const Point& other) const {
+        const Sum sum = sum_formula(other);
+        return sum.point.or_else(sum.h.zero_mask() & sum.r.zero_mask(), double_())
+            .or_else(other.z.zero_mask(), *this)
+            .or_else(z.zero_mask(), other);
+    }
+
+    // scalar * this, four bits at a time from the top: four doublings and one addition of a multiple, which is taken
+    // out of the table of all sixteen by reading every one of them.
+    Point times_secret(const Number& scalar) const {
+        constexpr size_t WINDOW = 4;
+        std::array<Point, 1 << WINDOW> multiples;
+        multiples.fill(infinity());
+        for (size_t index = 1; index < multiples.size(); ++index)
+            multiples[index] = multiples[index - 1].add_in_constant_time(*this);
+
+        Point sum = infinity();
+        for (size_t position = LIMBS * bigint::LIMB_BITS; position > 0; position -= WINDOW) {
+            for (size_t step = 0; step < WINDOW; ++step)
+                sum = sum.double_();
+            const size_t low = position - WINDOW;
+            const uint64_t digit = scalar[low / bigint::LIMB_BITS] >> low % bigint::LIMB_BITS & (multiples.size() - 1);
+
+            Point multiple = infinity();
+            for (uint64_t index = 0; index < multiples.size(); ++index)
+                multiple = multiple.or_else(mask_of(index == digit), multiples[index]);
+            sum = sum.add_in_constant_time(multiple);
+        }
+        return sum;
     }
 
     Point mul(const Number& scalar) const { return mul_add(scalar, infinity(), {}); }

@@ -45,6 +45,9 @@ constexpr uint16_t SECP256R1 = 0x0017;
 constexpr std::array<uint8_t, 1> CHANGE_CIPHER_SPEC{1};
 
 constexpr size_t MESSAGE_HEADER_SIZE = 4;
+
+// Far more than any chain of a few certificates needs. A message may announce 16 MiB, and is refused before it comes.
+constexpr size_t MAX_MESSAGE_SIZE = 64 * base::KIB;
 constexpr size_t MASTER_SECRET_SIZE = 48;
 constexpr size_t VERIFY_DATA_SIZE = 12;
 
@@ -147,6 +150,9 @@ public:
     // With its header.
     Result<std::vector<uint8_t>> next(TlsStream& stream) {
         for (;;) {
+            if (buffer_.size() >= MESSAGE_HEADER_SIZE &&
+                base::load_be<uint32_t>(buffer_) % (1 << 24) > MAX_MESSAGE_SIZE)
+                return std::unexpected(Protocol{"el sıkışma mesajı çok büyük"});
             if (auto message = take())
                 return std::move(*message);
 

@@ -1,5 +1,6 @@
 // Unsigned numbers as 64-bit limbs, least significant first, and arithmetic modulo an odd number. The limbs are a
-// std::array for curves and a std::vector for RSA. How long an operation takes depends on its operands.
+// std::array for curves and a std::vector for RSA. Sums, differences and products take the same time whatever their
+// operands; comparisons and powers do not.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "base/bytes.h"
 #include "base/panic.h"
+#include "user/src/tls/masks.h"
 
 namespace kovra::tls::bigint {
 
@@ -99,10 +101,14 @@ public:
     Limbs to_mont(const Limbs& value) const { return mul(value, r2_); }
     Limbs from_mont(const Limbs& value) const { return mul(value, small(1)); }
 
-    // For a value below twice the modulus; `carry` is its bit above the limbs.
+    // For a value below twice the modulus; `carry` is its bit above the limbs. The difference is always formed, and
+    // kept by a mask.
     Limbs reduce(Limbs value, bool carry = false) const {
-        if (carry || ge(value, modulus_))
-            sub_in_place(value, modulus_);
+        Limbs less = value;
+        const bool borrow = sub_in_place(less, modulus_);
+        const uint64_t keep_less = mask_of(carry | !borrow);
+        for (size_t index = 0; index < value.size(); ++index)
+            value[index] = (less[index] & keep_less) | (value[index] & ~keep_less);
         return value;
     }
 
@@ -112,8 +118,11 @@ public:
     }
 
     Limbs sub(Limbs left, const Limbs& right) const {
-        if (sub_in_place(left, right))
-            add_in_place(left, modulus_);
+        const uint64_t wrapped = mask_of(sub_in_place(left, right));
+        Limbs back = modulus_;
+        for (uint64_t& limb : back)
+            limb &= wrapped;
+        add_in_place(left, back);
         return left;
     }
 

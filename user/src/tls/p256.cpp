@@ -10,7 +10,7 @@ using Point = ecdsa::Point<4>;
 constexpr size_t COORDINATE_SIZE = 32;
 
 std::optional<Point::Affine> times(const Secret& secret, const Point& point) {
-    return point.mul(bigint::from_be<Point::Number>(secret)).affine();
+    return point.times_secret(bigint::from_be<Point::Number>(secret)).affine();
 }
 
 } // namespace

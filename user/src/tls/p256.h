@@ -1,4 +1,4 @@
-// Diffie-Hellman key agreement on P-256. The time it takes depends on the secret, so use each secret only once.
+// Diffie-Hellman key agreement on P-256, in the same time and through the same memory whatever the secret.
 #pragma once
 
 #include <array>

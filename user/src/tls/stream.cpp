@@ -84,13 +84,20 @@ Result<> TlsStream::send_record(ContentType type, base::Bytes data) {
 }
 
 Result<std::optional<Record>> TlsStream::recv_record() {
-    if (closed_ || !TRY(fill_inbox(HEADER_SIZE)))
+    // After close_notify, whatever else came is not read.
+    const auto ended = [&]() -> Result<std::optional<Record>> {
+        if (!closed_cleanly_ && !inbox_.empty())
+            return std::unexpected(Protocol{"kayıt yarıda kesildi"});
         return std::nullopt;
+    };
+
+    if (closed_ || !TRY(fill_inbox(HEADER_SIZE)))
+        return ended();
     const size_t length = base::load_be<uint16_t>(inbox_, LENGTH_OFFSET);
     if (length > MAX_FRAGMENT)
         return std::unexpected(Protocol{"kayıt çok büyük"});
     if (!TRY(fill_inbox(HEADER_SIZE + length)))
-        return std::nullopt;
+        return ended();
 
     Record record{ContentType{inbox_.front()}};
     const base::Bytes fragment = std::span(inbox_).subspan(HEADER_SIZE, length);
@@ -103,7 +110,7 @@ Result<std::optional<Record>> TlsStream::recv_record() {
     if (record.type != ContentType::Alert)
         return record;
     TRY(expect_close_notify(record.plaintext));
-    closed_ = true;
+    closed_ = closed_cleanly_ = true;
     return std::nullopt;
 }
 

@@ -26,7 +26,8 @@ class CipherState {
 public:
     using Iv = std::array<uint8_t, 4>;
 
-    CipherState(const aes::Key& key, const Iv& iv) : gcm_(key), iv_(iv) {}
+    CipherState(const aes::Key& key, const Iv& iv, aes::Engine engine = aes::best_engine())
+        : gcm_(key, engine), iv_(iv) {}
 
     // From plaintext to a record's fragment, and back.
     std::vector<uint8_t> seal(ContentType type, base::Bytes plaintext);
@@ -50,11 +51,16 @@ public:
     // Sends as many records as the data needs.
     Result<> send_record(ContentType type, base::Bytes data);
 
-    // Nothing at the end of the stream.
+    // Nothing at the end of the stream. A record that the end cuts short is an error.
     Result<std::optional<Record>> recv_record();
 
     // Application data; 0 at the end of the stream.
     Result<size_t> read(base::MutableBytes buffer);
+
+    void set_deadline(net::Deadline deadline) { tcp_.set_deadline(deadline); }
+
+    // Whether the server ended the stream with close_notify; otherwise whoever cut the connection may have cut data.
+    bool closed_cleanly() const { return closed_cleanly_; }
 
 private:
     friend class Handshake;
@@ -69,6 +75,7 @@ private:
     std::vector<uint8_t> inbox_;     // received, and not yet taken as records
     std::vector<uint8_t> plaintext_; // application data that has not been read
     bool closed_ = false;
+    bool closed_cleanly_ = false;
 };
 
 } // namespace kovra::tls

@@ -16,6 +16,9 @@ using namespace std::string_view_literals;
 constexpr uint8_t VERSION = 0xA0;
 constexpr uint8_t EXTENSIONS = 0xA3;
 constexpr uint8_t DNS_NAME = 0x82;
+constexpr uint8_t IP_ADDRESS = 0x87;
+constexpr uint8_t PERMITTED_SUBTREES = 0xA0;
+constexpr uint8_t EXCLUDED_SUBTREES = 0xA1;
 
 namespace oid {
 constexpr auto EC_PUBLIC_KEY = "\x2A\x86\x48\xCE\x3D\x02\x01"sv;
@@ -24,6 +27,10 @@ constexpr auto P384 = "\x2B\x81\x04\x00\x22"sv;
 constexpr auto RSA_ENCRYPTION = "\x2A\x86\x48\x86\xF7\x0D\x01\x01\x01"sv;
 constexpr auto SUBJECT_ALT_NAME = "\x55\x1D\x11"sv;
 constexpr auto BASIC_CONSTRAINTS = "\x55\x1D\x13"sv;
+constexpr auto KEY_USAGE = "\x55\x1D\x0F"sv;
+constexpr auto EXTENDED_KEY_USAGE = "\x55\x1D\x25"sv;
+constexpr auto NAME_CONSTRAINTS = "\x55\x1D\x1E"sv;
+constexpr auto SERVER_AUTH = "\x2B\x06\x01\x05\x05\x07\x03\x01"sv;
 } // namespace oid
 
 struct SignatureAlgorithm {
@@ -75,28 +82,99 @@ std::optional<PublicKey> read_key(base::Reader& in) {
     return PublicKey{};
 }
 
-void add_dns_names(base::Reader names, Certificate& certificate) {
+// Other kinds of names are skipped, and a damaged one ends the list.
+void add_names(base::Reader names, Certificate& certificate) {
     while (const auto name = der::read(names)) {
         if (name->tag == DNS_NAME)
             certificate.names.push_back(base::ascii::to_lower(base::utf8::lossy(name->content)));
+        else if (name->tag == IP_ADDRESS)
+            certificate.addresses.push_back(name->content);
     }
 }
 
-// Unknown extensions are ignored, the critical ones too.
+// The kinds of names other than DNS names and addresses are not looked at.
+std::optional<Subtrees> read_subtrees(base::Reader in) {
+    Subtrees subtrees;
+    while (!in.empty()) {
+        base::Reader subtree = TRY(der::enter(in));
+        const der::Element name = TRY(der::read(subtree));
+        if (name.tag == DNS_NAME)
+            subtrees.dns.push_back(base::ascii::to_lower(base::utf8::lossy(name.content)));
+        else if (name.tag == IP_ADDRESS)
+            subtrees.ip.push_back(name.content);
+    }
+    return subtrees;
+}
+
+std::optional<Certificate> with_name_constraints(Certificate certificate, base::Reader in) {
+    base::Reader constraints = TRY(der::enter(in));
+    if (const auto permitted = der::expect(constraints, PERMITTED_SUBTREES))
+        certificate.permitted = TRY(read_subtrees(base::Reader{permitted->content}));
+    if (const auto excluded = der::expect(constraints, EXCLUDED_SUBTREES))
+        certificate.excluded = TRY(read_subtrees(base::Reader{excluded->content}));
+    return certificate;
+}
+
+std::optional<Certificate> with_basic_constraints(Certificate certificate, base::Reader in) {
+    base::Reader constraints = TRY(der::enter(in));
+    if (auto flag = der::enter(constraints, der::BOOLEAN))
+        certificate.is_ca = flag->u8().value_or(0) != 0;
+    if (const auto length = der::expect(constraints, der::INTEGER)) {
+        // A length too large to count is as good as none.
+        uint64_t value = 0;
+        for (const uint8_t byte : length->content)
+            value = std::min<uint64_t>(value << 8 | byte, UINT32_MAX);
+        certificate.path_length = value;
+    }
+    return certificate;
+}
+
+std::optional<Certificate> with_key_usage(Certificate certificate, base::Reader in) {
+    const base::Bytes bits = TRY(der::bit_string(in));
+    uint16_t usage = 0;
+    for (size_t bit = 0; bit < std::min<size_t>(16, bits.size() * 8); ++bit)
+        usage |= (bits[bit / 8] >> (7 - bit % 8) & 1) << bit;
+    certificate.key_usage = usage;
+    return certificate;
+}
+
+std::optional<Certificate> with_extended_key_usage(Certificate certificate, base::Reader in) {
+    base::Reader purposes = TRY(der::enter(in));
+    certificate.serves_tls = false;
+    while (!purposes.empty()) {
+        const bool serves = TRY(read_oid(purposes)) == oid::SERVER_AUTH;
+        certificate.serves_tls = *certificate.serves_tls || serves;
+    }
+    return certificate;
+}
+
+// An extension that is marked critical and not understood makes the certificate unusable, not unreadable.
 std::optional<Certificate> with_extensions(Certificate certificate, base::Reader in) {
+    using Reading = std::optional<Certificate> (*)(Certificate, base::Reader);
+    constexpr std::pair<std::string_view, Reading> KNOWN[]{
+        {oid::SUBJECT_ALT_NAME,
+         [](Certificate certificate, base::Reader value) -> std::optional<Certificate> {
+             add_names(TRY(der::enter(value)), certificate);
+             return certificate;
+         }},
+        {oid::BASIC_CONSTRAINTS, with_basic_constraints},
+        {oid::KEY_USAGE, with_key_usage},
+        {oid::EXTENDED_KEY_USAGE, with_extended_key_usage},
+        {oid::NAME_CONSTRAINTS, with_name_constraints},
+    };
+
     base::Reader extensions = TRY(der::enter(in));
     while (auto extension = der::enter(extensions)) {
         const std::string_view id = TRY(read_oid(*extension));
-        der::expect(*extension, der::BOOLEAN);
-        base::Reader value = TRY(der::enter(*extension, der::OCTET_STRING));
+        auto flag = der::enter(*extension, der::BOOLEAN);
+        const bool critical = flag && flag->u8().value_or(0) != 0;
+        const base::Reader value = TRY(der::enter(*extension, der::OCTET_STRING));
 
-        if (id == oid::SUBJECT_ALT_NAME) {
-            add_dns_names(TRY(der::enter(value)), certificate);
-        } else if (id == oid::BASIC_CONSTRAINTS) {
-            base::Reader constraints = TRY(der::enter(value));
-            if (auto flag = der::enter(constraints, der::BOOLEAN))
-                certificate.is_ca = flag->u8().value_or(0) != 0;
-        }
+        const auto* known = std::ranges::find(KNOWN, id, &std::pair<std::string_view, Reading>::first);
+        if (known != std::end(KNOWN))
+            certificate = TRY(known->second(std::move(certificate), value));
+        else
+            certificate.unknown_critical |= critical;
     }
     return certificate;
 }

@@ -45,11 +45,26 @@ enum class CertError : uint8_t {
     NotCa,
     WrongHost,
     UnsupportedAlgorithm,
+    TooLong,         // more certificates or bytes than a chain check is given time for
+    WeakKey,         // an RSA key below 2048 bits
+    WrongPurpose,    // the leaf's extended key usage leaves out serving TLS
+    KeyUsage,        // a key's usage forbids signing key exchanges, or certificates for an authority
+    NameConstraint,  // an authority may not vouch for a name below it
+    PathLength,      // more authorities below one than it allows
+    UnknownCritical, // an extension that must be understood, and is not
+};
+
+// The names that an authority's certificate allows, or forbids, below it. DNS subtrees are in lower case; an address
+// subtree is an address followed by its mask, 8 or 32 bytes.
+struct Subtrees {
+    std::vector<std::string> dns;
+    std::vector<base::Bytes> ip;
 };
 
 // The views point into the bytes that it was parsed from, which must stay where they are.
 struct Certificate {
-    std::vector<std::string> names; // the DNS names among its alternative names, in lower case
+    std::vector<std::string> names;     // the DNS names among its alternative names, in lower case
+    std::vector<base::Bytes> addresses; // and the IP addresses among them, 4 or 16 bytes
     PublicKey key;
     base::Bytes tbs;     // what the issuer signed
     base::Bytes sig_alg; // an object identifier
@@ -59,6 +74,12 @@ struct Certificate {
     int64_t not_before = 0; // Unix time; both bounds are inside
     int64_t not_after = 0;
     bool is_ca = false;
+    std::optional<uint64_t> path_length; // how many authorities may stand between this one and the leaf
+    std::optional<uint16_t> key_usage;   // bit i is the usage that the standard numbers i: 0 signatures, 5 certificates
+    std::optional<bool> serves_tls;      // whether the extended key usage, where there is one, names serverAuth
+    Subtrees permitted;
+    Subtrees excluded;
+    bool unknown_critical = false;
 
     static std::optional<Certificate> parse(base::Bytes bytes);
 

@@ -2,6 +2,7 @@
 
 #include "base/ascii.h"
 #include "user/src/bin/kovra_agent/report.h"
+#include "user/src/ecosystem.h"
 #include "user/src/fs.h"
 #include "user/src/io.h"
 #include "user/src/process.h"
@@ -42,7 +43,7 @@ std::string job_result(std::string_view name, int64_t status) {
 Outcome<> run_job(const Config& config, const json::Value& job) {
     const std::string_view name = job.get("packageName").text();
     const int64_t status = is_package_name(name) ? verid({"install", name}) : INVALID_NAME_STATUS;
-    io::print("kovra-agent: {} kurulumu {}\n", name, status == 0 ? "tamam" : "başarısız");
+    io::print("kovra-agent: {} kurulumu {}\n", kovra::ecosystem::loggable(name), status == 0 ? "tamam" : "başarısız");
 
     const std::string path = base::format("/kovra-os/queue/{}/result", kovra::net::path_segment(job.get("id").text()));
     TRY(call(config, "POST", path, job_result(name, status)));
@@ -73,8 +74,10 @@ Outcome<size_t> run_queue(const Config& config) {
 
 bool once(const Config& config) {
     const Outcome<size_t> jobs = send_report(config).and_then([&] { return run_queue(config); });
+    // The error may quote the service, which could echo the request.
+    const std::string_view token = config.token;
     if (!jobs)
-        io::print("kovra-agent: {}\n", jobs.error());
+        io::print("kovra-agent: {}\n", kovra::ecosystem::loggable(jobs.error(), {&token, 1}));
     else
         io::print("kovra-agent: bildirildi{}\n", *jobs == 0 ? "" : base::format(", {} uzaktan kurulum", *jobs));
     return jobs.has_value();

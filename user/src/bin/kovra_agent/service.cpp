@@ -3,6 +3,7 @@
 #include "base/format.h"
 #include "base/key_value.h"
 #include "base/utf8.h"
+#include "user/src/ecosystem.h"
 #include "user/src/fs.h"
 #include "user/src/net/http.h"
 #include "user/src/trust.h"
@@ -36,7 +37,11 @@ std::optional<Config> load_config() {
 }
 
 kovra::Result<> save_config(const Config& config) {
+    // A new file is readable by all until its mode is changed, and a descriptor opened meanwhile would read the token
+    // later. In a folder that only root may enter, nobody can open it at all.
+    constexpr uint32_t OWNER_ONLY = 0700;
     static_cast<void>(fs::mkdir(CONFIG_FOLDER));
+    TRY(fs::chmod(CONFIG_FOLDER, OWNER_ONLY));
     return fs::write_secret(CONFIG_PATH,
                             base::format("{}={}\n{}={}\n", TOKEN_KEY, config.token, BASE_KEY, config.base));
 }
@@ -53,7 +58,7 @@ Outcome<json::Value> call(const Config& config, std::string_view method, std::st
     const net::Response response = TRY(net::request(std::move(request)));
     if (response.is_error())
         return std::unexpected(base::format("HTTP {} {}", response.status, base::utf8::lossy(response.text())));
-    return json::parse(response.text()).value_or(json::Value{});
+    return kovra::ecosystem::parse_answer(response.text());
 }
 
 } // namespace kovra_agent

@@ -1,0 +1,46 @@
+"""Directories of 8,000, 32,000 and 128,000 files on ext2, FAT32 and exFAT: on the host every file opened by its path
+(`probe fs IMAGE list`), and under emulation the shell's `ls` of the directory.
+
+Were a lookup to read its directory from the start, each fourfold step would cost sixteen times the time; the target
+allows five.
+"""
+
+import time
+
+from bench import Figure, best_seconds
+from tests.harness import BUILD
+from tests.harness.media import large_directory_disk
+from tests.harness.shell import PROMPT, boot_shell
+from tools import qemu
+
+KINDS = ("ext2", "fat32", "exfat")
+COUNTS = (8_000, 32_000, 128_000)
+
+
+def measure(lab):
+    # Of one size, so that reading the image costs each count the same.
+    disks = {(kind, count): large_directory_disk(lab, kind, count) for kind in KINDS for count in COUNTS}
+    host = {key: best_seconds([BUILD / "host/probe", "fs", disk.path, "list"], runs=3) for key, disk in disks.items()}
+
+    booted = {}
+    for count in COUNTS:
+        devices = [word for number, kind in enumerate(KINDS, 1)
+                   for word in qemu.attach(disks[kind, count], name=f"large{number}")]
+        shell = boot_shell(lab, lab.disk("console"), *devices)
+        for number, kind in enumerate(KINDS, 1):
+            start = time.perf_counter()
+            shell.start(f"ls /media/sata{number}/dizin")
+            listed = shell.machine.read_until(PROMPT, timeout=900)
+            booted[kind, count] = time.perf_counter() - start
+            assert listed.count("şarkı.mp3") == count, f"{kind}: see {shell.machine.folder}"
+        shell.machine.pull_the_plug()
+
+    for where, seconds in (("host, every file opened", host), ("booted, ls", booted)):
+        for kind in KINDS:
+            for smaller, count in zip((None, *COUNTS), COUNTS):
+                name = f"{kind} directory of {count:,} files, {where}"
+                if smaller:
+                    yield Figure(name, seconds[kind, count], "s", seconds[kind, smaller], f"{smaller:,} files",
+                                 at_most=5)
+                else:
+                    yield Figure(name, seconds[kind, count], "s")

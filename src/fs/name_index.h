@@ -1,0 +1,162 @@
+// Where the names of a large directory lie, so that finding one need not read the directory from its start.
+//
+// A directory's index maps a 32-bit hash of each name to the place of its entry: a block of an ext2 directory, the
+// first slot of a FAT32 or exFAT entry. A hash only narrows the search. The driver reads the places in ascending order
+// and takes the first entry whose name matches, so the answer is the one a search from the start would give, as long
+// as the index holds the place of every entry; a place that no longer holds its entry only costs a read. The driver
+// adds a place whenever it writes an entry, and forgets every index when an operation fails.
+//
+// A volume keeps the indexes of a few directories, the least recently used going first, and none for a directory
+// with more names than the limit, which is searched from the start as before; so a volume cannot make the index grow
+// without end.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <list>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "fs/fat/cluster_chain.h"
+
+namespace fs {
+
+// A multiset of (hash, place) pairs with open addressing: eight bytes a slot, at most three quarters full.
+class PlaceTable {
+public:
+    static uint32_t hash(std::span<const uint8_t> bytes) {
+        uint32_t value = 2166136261u;
+        for (const uint8_t byte : bytes)
+            value = (value ^ byte) * 16777619u;
+        return value;
+    }
+    static uint32_t hash(std::string_view text) {
+        return hash(std::span{reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    }
+
+    size_t size() const { return used_; }
+
+    void add(uint32_t hash, uint32_t place) {
+        if ((used_ + deleted_ + 1) * 4 > slots_.size() * 3)
+            grow();
+        for (size_t at = start(hash);; at = (at + 1) & mask()) {
+            if (slots_[at] == EMPTY || slots_[at] == DELETED) {
+                deleted_ -= slots_[at] == DELETED;
+                slots_[at] = pack(hash, place);
+                ++used_;
+                return;
+            }
+        }
+    }
+
+    // Once, if it is there.
+    void remove(uint32_t hash, uint32_t place) {
+        if (slots_.empty())
+            return;
+        for (size_t at = start(hash); slots_[at] != EMPTY; at = (at + 1) & mask()) {
+            if (slots_[at] == pack(hash, place)) {
+                slots_[at] = DELETED;
+                --used_;
+                ++deleted_;
+                return;
+            }
+        }
+    }
+
+    // In ascending order, each once.
+    std::vector<uint32_t> places(uint32_t hash) const {
+        std::vector<uint32_t> found;
+        if (slots_.empty())
+            return found;
+        for (size_t at = start(hash); slots_[at] != EMPTY; at = (at + 1) & mask()) {
+            if (slots_[at] != DELETED && slots_[at] >> 32 == hash)
+                found.push_back(static_cast<uint32_t>(slots_[at]));
+        }
+        std::ranges::sort(found);
+        found.erase(std::ranges::unique(found).begin(), found.end());
+        return found;
+    }
+
+private:
+    static constexpr uint64_t EMPTY = UINT64_MAX;
+    static constexpr uint64_t DELETED = UINT64_MAX - 1; // a place that no directory reaches
+    static constexpr size_t FIRST_SIZE = 64;
+
+    static uint64_t pack(uint32_t hash, uint32_t place) { return uint64_t{hash} << 32 | place; }
+    size_t mask() const { return slots_.size() - 1; }
+    size_t start(uint32_t hash) const { return (hash * 2654435761u) & mask(); }
+
+    void grow() {
+        std::vector<uint64_t> old(std::max(FIRST_SIZE, used_ * 2 >= slots_.size() ? slots_.size() * 2 : slots_.size()),
+                                  EMPTY);
+        old.swap(slots_);
+        used_ = deleted_ = 0;
+        for (const uint64_t slot : old) {
+            if (slot != EMPTY && slot != DELETED)
+                add(slot >> 32, static_cast<uint32_t>(slot));
+        }
+    }
+
+    std::vector<uint64_t> slots_;
+    size_t used_ = 0;
+    size_t deleted_ = 0;
+};
+
+// What a driver knows about one directory beyond its names. Each driver uses the parts that it needs.
+struct DirectoryIndex {
+    uint64_t directory;
+    bool too_large = false; // then nothing else is kept, and the directory is searched from the start
+    PlaceTable names;
+    PlaceTable short_names;         // FAT32: the 8.3 names that new aliases must avoid
+    bool short_names_known = false; // whether `short_names` has been filled
+    std::vector<uint32_t> room;     // ext2: per block, the largest record that would fit into it
+    uint64_t first_free = 0;        // FAT32 and exFAT: no slot before this one is free
+
+    // FAT32 and exFAT: the directory's clusters, which would otherwise be followed through the FAT at every lookup,
+    // and the length they were taken for. Forgotten when the FAT changes where the chain lies.
+    std::optional<fat::ClusterChain> chain;
+    uint64_t chain_size = 0;
+};
+
+class NameIndexes {
+public:
+    static constexpr size_t DIRECTORIES = 16;
+    static constexpr size_t MAX_NAMES = size_t{1} << 20;
+
+    // The index of a directory, made the most recently used; nothing if it has none yet.
+    DirectoryIndex* find(uint64_t directory) {
+        const auto found = std::ranges::find(indexes_, directory, &DirectoryIndex::directory);
+        if (found == indexes_.end())
+            return nullptr;
+        indexes_.splice(indexes_.begin(), indexes_, found);
+        return &indexes_.front();
+    }
+
+    // A new, empty index, in place of any earlier one.
+    DirectoryIndex& start(uint64_t directory) {
+        forget(directory);
+        if (indexes_.size() == DIRECTORIES)
+            indexes_.pop_back();
+        return indexes_.emplace_front(DirectoryIndex{directory});
+    }
+
+    void forget(uint64_t directory) {
+        std::erase_if(indexes_, [&](auto& index) { return index.directory == directory; });
+    }
+    void clear() { indexes_.clear(); }
+    // After a change of the FAT entry of `cluster`, which only the chain that holds it can feel.
+    void forget_chains(fat::Cluster cluster) {
+        for (DirectoryIndex& index : indexes_) {
+            if (index.chain && std::ranges::any_of(index.chain->runs(), [&](const fat::ClusterChain::Run& run) {
+                    return cluster >= run.first && cluster < run.end();
+                }))
+                index.chain.reset();
+        }
+    }
+
+private:
+    std::list<DirectoryIndex> indexes_;
+};
+
+} // namespace fs

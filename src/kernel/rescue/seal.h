@@ -1,0 +1,27 @@
+// A file's contents sealed for a medium that keeps no owners: only a holder of the key can read them, and nobody
+// without it can change, cut or swap them unnoticed. The label says where the file belongs, so that a sealed file
+// opens only in its own place. This also runs on the host.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base/buffer.h"
+#include "base/bytes.h"
+
+namespace kernel::rescue {
+
+using SealKey = std::array<uint8_t, 32>;
+using Nonce = std::array<uint8_t, 16>;
+
+// Encrypt-then-MAC with HMAC-SHA256 under two keys drawn from `key`: a keystream of MACs over the nonce and a block
+// counter, then a MAC over everything, the label included. Nothing when memory runs out.
+std::optional<base::Buffer<>> seal(const SealKey& key, std::string_view label, const Nonce& nonce,
+                                   base::Bytes contents);
+
+// Nothing unless `sealed` is what `seal` made with this key and this label.
+std::optional<base::Buffer<>> unseal(const SealKey& key, std::string_view label, base::Bytes sealed);
+
+} // namespace kernel::rescue

@@ -22,6 +22,7 @@ struct CheckReport {
     uint32_t fixes = 0;
     uint32_t free_blocks = 0;
     uint32_t free_inodes = 0;
+    uint32_t unrepaired = 0; // Problems that a second look still finds after repairing.
 
     bool clean() const { return problems == 0 && leaked_blocks == 0 && leaked_inodes == 0 && counter_mismatches == 0; }
 };

@@ -167,6 +167,8 @@ protected:
     Result<uint64_t> slot_location(Entry& directory, uint64_t index);
     Result<Slot> read_slot(uint64_t position);
     Result<void> write_slots(std::span<const uint64_t> positions, std::span<const Slot> slots);
+    // The same in a new directory's own cluster, which is not where a pending end mark lies.
+    Result<void> fill_slots(std::span<const uint64_t> positions, std::span<const Slot> slots);
 
     // Adds one zeroed cluster, and returns the new length in bytes.
     Result<uint64_t> extend_directory(Entry& directory);
@@ -216,6 +218,9 @@ private:
     Result<SlotRun> find_free_slots(Entry& directory, size_t count, const Entry* replaced, uint64_t from);
     Result<void> erase(Entry& parent, const Entry& entry);
     void note_added(Entry& parent, const Entry& entry);
+
+    // Where the end of a directory is to be marked again when the next slots are written.
+    std::optional<uint64_t> end_mark_;
     bool is_valid_name(std::string_view name) const;
 
     Clock clock_;

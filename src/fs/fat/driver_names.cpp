@@ -127,6 +127,12 @@ Result<Slot> Driver::read_slot(uint64_t position) {
 }
 
 Result<void> Driver::write_slots(std::span<const uint64_t> positions, std::span<const Slot> slots) {
+    if (const auto mark = std::exchange(end_mark_, std::nullopt))
+        TRY(cache_.modify_at(*mark, SLOT_SIZE)).front() = END_OF_DIRECTORY;
+    return fill_slots(positions, slots);
+}
+
+Result<void> Driver::fill_slots(std::span<const uint64_t> positions, std::span<const Slot> slots) {
     for (size_t index = 0; index < slots.size(); ++index)
         base::copy(TRY(cache_.modify_at(positions[index], SLOT_SIZE)), slots[index]);
     return {};
@@ -173,9 +179,11 @@ Result<Driver::SlotRun> Driver::find_free_slots(Entry& directory, size_t count, 
         }
     }
 
-    // What lies behind the end mark need not be zero, and must not come to light when the mark is overwritten.
+    // What lies behind the end mark need not be zero, and must not come to light when the mark is overwritten. The
+    // mark is set with the new slots, so that the directory's sectors reach the disk after the clusters they name.
+    end_mark_.reset();
     if (past_end && index < slot_count)
-        TRY(cache_.modify_at(TRY(slot_location(directory, index)), SLOT_SIZE)).front() = END_OF_DIRECTORY;
+        end_mark_ = TRY(slot_location(directory, index));
     return run;
 }
 

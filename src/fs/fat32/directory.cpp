@@ -246,7 +246,7 @@ Result<void> Fat32::start_directory(const Entry& parent, Entry& directory, fat::
         new_short_slot(*exact_short_name(".."), attribute::DIRECTORY, above, stamp),
     };
     const uint64_t start = geometry_.cluster_position(directory.data.first_cluster);
-    return write_slots(std::array{start, start + fat::SLOT_SIZE}, slots);
+    return fill_slots(std::array{start, start + fat::SLOT_SIZE}, slots);
 }
 
 Result<void> Fat32::insert(Entry& parent, Entry& entry, const Entry* replaced) {

@@ -46,6 +46,9 @@ void print_verdict(const fs::ext2::CheckReport& report, std::string_view target,
 
     if (report.clean())
         log::print("fsck: temiz\n");
+    else if (repair && report.unrepaired != 0)
+        log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı; {} sorun onarılamadı\n", report.problems,
+                   report.fixes, report.unrepaired);
     else if (repair)
         log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı\n", report.problems, report.fixes);
     else

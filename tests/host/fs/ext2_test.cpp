@@ -182,11 +182,25 @@ TEST_F(Ext2Check, CountsASoundVolume) {
     EXPECT_EQ(report.free_blocks * 1024, image->capacity()->free_bytes);
 }
 
+TEST(Ext2CheckLayouts, ASoundVolumeOfEveryLayoutNeedsNoRepair) {
+    for (const Format* format : {&EXT2, &EXT2_4K, &EXT2_64K, &EXT2_REVISION_0}) {
+        SCOPED_TRACE(format->name);
+        Image image{*format};
+        ASSERT_TRUE(image->create("/folder", fs::Kind::Directory, OWNER));
+        image.put("/folder/file", std::string(300'000, 'f'));
+        std::string said;
+        const CheckReport report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true)
+                                       .value();
+        EXPECT_TRUE(report.clean()) << said;
+        EXPECT_EQ(report.fixes, 0) << said;
+    }
+}
+
 TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
     struct Case {
         const char* damage;
         const char* finding;
-        const char* file_afterwards = "/file";
+        const char* file_afterwards = "/file"; // null where the damage took the file's contents
         const char* leaf_afterwards = "/tree/sub/leaf";
     };
     const Case cases[] = {
@@ -207,6 +221,34 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         // The bitmaps offer what is in use, just when /lost+found has to be made.
         {"rmdir lost+found\nunlink file\nfreeb 1 3071\nfreei <12> 3\nset_bg 0 free_inodes_count 999",
          "bağlantısız dosyalar /lost+found altına taşındı", "/lost+found/#15"},
+
+        // A live inode keeps its blocks whatever its deletion time says, and one that lost its last name comes back.
+        {"sif file dtime 12345", "inode 15: kullanımda ama silinme zamanı var"},
+        {"sif file links_count 0\nunlink file", "1 bağlantısız inode bulundu", "/lost+found/#15"},
+        // A deleted inode on a damaged orphan list is released for good, and its entry goes.
+        {"sif file links_count 0\nsif file dtime 16\nset_super_value last_orphan 15\nfreei file",
+         "yetim listesi boşaltılmamış (inode 15)", nullptr},
+        {"sif file mode 0170644", "inode 15: geçersiz tür 170644, silindi", nullptr},
+        {"sif file size 1", "inode 15: boyut 1 (olması gereken 20480)", nullptr},
+        {"sif tree size 5000", "inode 13: boyut 5000 (olması gereken 1024)"},
+        {"sif file flags 0x80000", "inode 15: geçersiz bayraklar 80000 (olması gereken 0)"},
+        {"sif tree flags 0x1000", "inode 13: geçersiz bayraklar 1000 (olması gereken 0)"},
+        {"sif file faddr 5\nsif file extra_isize 3", "inode 15: kullanılmayan alanlar dolu"},
+        {"sif <7> block[DIND] 0", "inode 7: boyut değiştirme inode'u bozuk"},
+
+        // Directory records: a length that runs past the block, a second name for a directory, and "." and "..".
+        {"zap_block -f tree/sub -o 16 -l 2 -p 0xff 0", "inode 14: dizin bloğu 0 konum 12: bozuk kayıt uzunluğu",
+         "/file", "/lost+found/#16"},
+        {"ln tree late/again", "dizin inode 13 birden fazla yerde bağlı"},
+        {"zap_block -f tree -o 0 -l 1 -p 0x63 0", "inode 13: '.' inode 99 gösteriyor (olması gereken 13)"},
+        {"zap_block -f tree/sub -o 21 -l 1 -p 0x78 0", "inode 14: '..' kaydı yok"},
+        {"zap_block -f tree -o 12 -l 1 -p 0x0c 0", "inode 13: '..' inode 12 gösteriyor (olması gereken 2)"},
+        {"zap_block -f tree/sub -o 31 -l 1 -p 0x02 0", "inode 16: 'leaf' kaydının türü 2 (olması gereken 1)"},
+        {"rmdir lost+found\nmkdir lost+found\nrmdir lost+found\nwrite /dev/null lost+found",
+         "inode 2: 'lost+found' (11) dizin değil"},
+
+        // A group descriptor that points outside its group is taken from the copy in group 1.
+        {"set_bg 1 inode_table 5", "grup 1: tanımı yedekten alındı"},
     };
 
     const std::vector<uint8_t> sound = image.disk->bytes;
@@ -219,11 +261,14 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         EXPECT_FALSE(check(false).clean());
         EXPECT_TRUE(image.disk->bytes == damaged);
 
-        EXPECT_FALSE(check(true).clean());
+        const CheckReport repaired = check(true);
+        EXPECT_FALSE(repaired.clean());
+        EXPECT_EQ(repaired.unrepaired, 0) << said;
         EXPECT_TRUE(said.contains(test.finding)) << said;
         EXPECT_TRUE(check(false).clean()) << said;
         EXPECT_TRUE(image.is_sound());
-        EXPECT_TRUE(image.get(test.file_afterwards) == CONTENTS);
+        if (test.file_afterwards)
+            EXPECT_TRUE(image.get(test.file_afterwards) == CONTENTS);
         EXPECT_EQ(image.get(test.leaf_afterwards), "leaf");
     }
 }
@@ -238,23 +283,61 @@ TEST_F(Ext2Check, RemovesAnEntryBeyondTheLastInode) {
     EXPECT_TRUE(image.is_sound());
 }
 
-TEST_F(Ext2Check, ReportsASharedBlockButLeavesIt) {
-    image.debugfs("sif tree/sub/leaf block[0] 2");
+TEST_F(Ext2Check, CopiesASharedBlockForTheLaterClaim) {
+    image.debugfs("sif tree/sub/leaf block[0] 2\nsif file block[3] 1002");
+    const std::string file_block = image.get("/file").value().substr(3 * 1024, 1024);
     check(true);
-    EXPECT_FALSE(check(false).clean());
     EXPECT_TRUE(said.contains("blok 2 birden fazla yerde kullanılıyor (inode 16)")) << said;
+    EXPECT_TRUE(check(false).clean()) << said;
+    EXPECT_TRUE(image.is_sound());
+
+    // The first claim keeps the block, and the later one a copy, so that neither can write into the other.
+    const fs::NodeHandle leaf = image->open("/tree/sub/leaf").value();
+    ASSERT_TRUE(image->write(*leaf, 0, base::as_bytes("LEAF")));
+    EXPECT_TRUE(image.is_sound());
+    EXPECT_EQ(image.get("/file").value().substr(3 * 1024, 1024), file_block);
 }
 
-TEST_F(Ext2Check, KeepsAnInodeThatItCannotReattach) {
+TEST_F(Ext2Check, LetsGoOfAnIndirectBlockThatAnEarlierFileClaims) {
+    ASSERT_TRUE(image.run("debugfs -R 'stat file' $IMAGE"));
+    const size_t at = image.output.find("(IND):");
+    ASSERT_NE(at, std::string::npos) << image.output;
+    const std::string indirect = image.output.substr(at + 6, image.output.find_first_not_of("0123456789", at + 6) - at - 6);
+    image.debugfs("sif tree/sub/leaf block[IND] " + indirect + "\nsif tree/sub/leaf size 300000");
+
+    check(true);
+    EXPECT_TRUE(said.contains(base::format("blok {} birden fazla yerde kullanılıyor (inode 16)", indirect))) << said;
+    EXPECT_TRUE(check(false).clean()) << said;
+    EXPECT_TRUE(image.is_sound());
+    EXPECT_TRUE(image.get("/file") == CONTENTS);
+    EXPECT_EQ(image.get("/tree/sub/leaf")->substr(0, 4), "leaf");
+}
+
+TEST_F(Ext2Check, ReplacesALostAndFoundThatIsAFile) {
     ASSERT_TRUE(image->remove("/lost+found"));
     image.put("/lost+found", "in the way");
     image.debugfs("unlink file");
     check(true);
+    EXPECT_TRUE(said.contains("'lost+found'")) << said;
 
-    ASSERT_TRUE(image->remove("/lost+found"));
-    check(true);
     EXPECT_TRUE(image.get("/lost+found/#15") == CONTENTS);
+    EXPECT_EQ(image.names("/lost+found").size(), 2);
+    EXPECT_EQ(image.get("/lost+found/#11"), "in the way");
+    EXPECT_TRUE(check(false).clean()) << said;
     EXPECT_TRUE(image.is_sound());
+}
+
+TEST_F(Ext2Check, SaysWhatItCouldNotRepair) {
+    // With every inode taken, /lost+found cannot be made again for a file that lost its name.
+    image.debugfs("rmdir lost+found\nunlink file");
+    for (int number = 0; image->create(base::format("/f{}", number), fs::Kind::File, OWNER); ++number) {
+    }
+
+    const CheckReport report = check(true);
+    EXPECT_EQ(report.unrepaired, 1) << said;
+    EXPECT_TRUE(said.contains("onarılamadı: 1 bağlantısız inode bulundu")) << said;
+    EXPECT_FALSE(image.is_sound());
+    EXPECT_EQ(image->open("/lost+found").error(), NotFound);
 }
 
 } // namespace

@@ -1,0 +1,214 @@
+// Power cuts at every point of a sequence of changes: the disk keeps the first N writes and loses the rest, for every
+// N. The volume must then mount, the ext2 checker must mend it (FAT32 and exFAT have no checker of their own), the
+// host's own checker must accept it, and every file closed before the cut must read back whole.
+#include <map>
+
+#include "base/format.h"
+#include "base/text.h"
+#include "tests/host/fs/image.h"
+
+namespace fs_test {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+std::string pattern(size_t length, char seed) {
+    std::string bytes(length, '\0');
+    for (size_t index = 0; index < length; ++index)
+        bytes[index] = static_cast<char>(seed + index * 7 + index / 251);
+    return bytes;
+}
+
+// One step of the sequence, and the paths whose contents it may leave half done when the power goes.
+struct Step {
+    const char* what;
+    std::vector<std::string> touches;
+    std::function<void(fs::FileSystem&, Files&)> run;
+};
+
+void put(fs::FileSystem& files, Files& model, const std::string& path, const std::string& contents) {
+    const auto file = files.create(path, fs::Kind::File, OWNER);
+    if (file && files.write(**file, 0, base::as_bytes(contents)) == contents.size())
+        model[path] = contents;
+}
+
+void append(fs::FileSystem& files, Files& model, const std::string& path, const std::string& more) {
+    const auto file = files.open(path);
+    if (file && files.write(**file, model[path].size(), base::as_bytes(more)) == more.size())
+        model[path] += more;
+}
+
+const std::vector<Step>& steps() {
+    static const std::vector<Step> all{
+        {"create", {"/a"}, [](auto& files, auto& model) { put(files, model, "/a", pattern(3000, 'a')); }},
+        {"extend", {"/a"}, [](auto& files, auto& model) { append(files, model, "/a", pattern(70'000, 'A')); }},
+        // Through an indirect block that is there already, so that it changes before the inode does.
+        {"extend again", {"/a"}, [](auto& files, auto& model) { append(files, model, "/a", pattern(30'000, 'B')); }},
+        {"mkdir", {}, [](auto& files, auto&) { (void)files.create("/d", fs::Kind::Directory, OWNER); }},
+        {"write", {"/d/draft"}, [](auto& files, auto& model) { put(files, model, "/d/draft", pattern(20'000, 'd')); }},
+        {"rename over", {"/a", "/d/draft"},
+         [](auto& files, auto& model) {
+             if (files.rename("/d/draft", "/a"))
+                 model["/a"] = model.extract("/d/draft").mapped();
+         }},
+        {"create another", {"/b"}, [](auto& files, auto& model) { put(files, model, "/b", pattern(100, 'b')); }},
+        {"remove", {"/b"},
+         [](auto& files, auto& model) {
+             if (files.remove("/b"))
+                 model.erase("/b");
+         }},
+        {"rmdir", {}, [](auto& files, auto&) { (void)files.remove("/d"); }},
+        {"overwrite", {"/c"},
+         [](auto& files, auto& model) {
+             put(files, model, "/c", pattern(9000, 'c'));
+             const auto file = files.open("/c");
+             const std::string middle = pattern(3000, 'C');
+             if (file && files.write(**file, 2000, base::as_bytes(middle)) == middle.size())
+                 model["/c"].replace(2000, middle.size(), middle);
+         }},
+    };
+    return all;
+}
+
+// Every write that reaches the disk, with its bytes, in order.
+class Recorder {
+public:
+    explicit Recorder(support::MemoryDisk& disk) : disk_(disk) {
+        disk.fails = [this](support::MemoryDisk::Transfer transfer) {
+            capture();
+            if (transfer.write)
+                pending_ = transfer;
+            return false;
+        };
+    }
+
+    size_t count() {
+        capture();
+        return writes_.size();
+    }
+
+    // The disk as it was when the power went after `count` writes.
+    std::vector<uint8_t> after(std::vector<uint8_t> bytes, size_t count) const {
+        for (const auto& [lba, data] : std::span{writes_}.first(count))
+            std::ranges::copy(data, bytes.begin() + lba * storage::SECTOR_SIZE);
+        return bytes;
+    }
+
+private:
+    // A write has arrived once the next transfer begins.
+    void capture() {
+        if (!pending_)
+            return;
+        const auto data = std::span{disk_.bytes}.subspan(pending_->lba * storage::SECTOR_SIZE,
+                                                          pending_->count * storage::SECTOR_SIZE);
+        writes_.emplace_back(pending_->lba, std::vector<uint8_t>{data.begin(), data.end()});
+        pending_.reset();
+    }
+
+    support::MemoryDisk& disk_;
+    std::optional<support::MemoryDisk::Transfer> pending_;
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> writes_;
+};
+
+class PowerCut : public testing::TestWithParam<Format> {};
+
+// FAT32 and exFAT write an allocation in more than one place and have no journal, and the system has no checker for
+// them, so a cut can always fall between two of those writes. The writes are ordered so that what such a cut leaves
+// is lost space, a second FAT copy one change behind, or a chain longer than the file that was being written; and
+// during a rename over another file, for one write, both names of the moved contents. Nothing else is excused.
+bool only_lost_space(std::string_view findings, const Step* under_way) {
+    static constexpr std::array CHATTER{
+        "Warning: Filesystem is FAT32", "  but has only", "  This may lead", "fsck.fat ", "Leaving filesystem",
+        "image: ", "exfatprogs version"};
+    static constexpr std::array LOST_SPACE{
+        "FATs differ but appear to be intact.", "  Using first FAT.", "Reclaimed ", "Free cluster summary"};
+    const bool renaming = under_way && std::string_view{under_way->what} == "rename over";
+    std::vector<std::string> touched = under_way ? under_way->touches : std::vector<std::string>{};
+
+    for (const std::string_view line : base::lines(findings)) {
+        const auto starts = [&](const auto& prefixes) {
+            return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return line.starts_with(prefix); });
+        };
+        const bool longer_chain = line.starts_with("  File size is ") && line.contains("cluster chain length is >");
+        const bool both_names = renaming && (line.ends_with("  and") || line == "  share clusters." ||
+                                             line.contains("cluster chain length is 0 bytes") ||
+                                             line == "  Truncating second to 0 bytes." ||
+                                             line.contains("cluster is already allocated for the other file"));
+        if (line.empty() || starts(CHATTER) || starts(LOST_SPACE) || longer_chain || both_names ||
+            std::ranges::contains(touched, line.substr(0, line.find("  "))) || line.starts_with("  Truncating file to"))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// What a cut at this point leaves wrong, if anything.
+std::optional<std::string> judge(Image& image, const Step* under_way, const Files& before) {
+    if (image->kind() == "ext2") {
+        std::string said; // its findings, for the failure message
+        const auto report = image->check([&](std::string_view line) { said.append(line).append("; "); }, true);
+        if (!report || report->unrepaired != 0)
+            return base::format("the checker did not repair it: {}", said);
+    }
+    const bool has_checker = image->kind() == "ext2";
+    if (const testing::AssertionResult sound = image.is_sound();
+        !sound && (has_checker || !only_lost_space(image.output, under_way)))
+        return base::format("{}", sound.message());
+
+    for (const auto& [path, contents] : before) {
+        if (under_way && std::ranges::contains(under_way->touches, path)) {
+            // A file being renamed over keeps one of the two contents; one being written, whatever it has.
+            const auto now = image.get(path);
+            const auto other = under_way->touches.size() == 2 ? before.find(under_way->touches[1]) : before.end();
+            if (path == under_way->touches[0] && other != before.end() &&
+                (!now || (*now != contents && *now != other->second)))
+                return base::format("{} lost both contents", path);
+            continue;
+        }
+        if (image.get(path) != contents)
+            return base::format("{} is not as it was closed", path);
+    }
+    return std::nullopt;
+}
+
+TEST_P(PowerCut, EveryCutLeavesASoundVolumeAndTheClosedFiles) {
+    Image image{GetParam()};
+    Files model{{"/kept", pattern(4000, 'k')}};
+    image.put("/kept", model["/kept"]);
+    ASSERT_TRUE(image->flush());
+    image.unmount();
+    const std::vector<uint8_t> start = image.disk->bytes;
+
+    // One run records the writes, and after which of them each step has ended.
+    std::vector<Files> models{model};
+    std::vector<size_t> ends;
+    Recorder recorder{*image.disk};
+    for (const Step& step : steps()) {
+        step.run(image.files(), model);
+        ASSERT_TRUE(image->flush());
+        models.push_back(model);
+        ends.push_back(recorder.count());
+    }
+    image.unmount();
+    image.disk->fails = nullptr;
+    ASSERT_GT(ends.back(), steps().size());
+
+    std::vector<std::string> faults;
+    for (size_t cut = 0; cut <= ends.back(); ++cut) {
+        const size_t done = std::ranges::upper_bound(ends, cut) - ends.begin(); // steps wholly on the disk
+        const Step* under_way = done < ends.size() ? &steps()[done] : nullptr;
+        image.disk->bytes = recorder.after(start, cut);
+        image.unmount();
+
+        if (const auto fault = judge(image, under_way, models[done]))
+            faults.push_back(base::format("cut after write {} of {} ({}): {}", cut, ends.back(),
+                                          under_way ? under_way->what : "between steps", *fault));
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " cuts failed; the first:\n"
+                                << (faults.empty() ? "" : faults.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, PowerCut, testing::Values(EXT2, FAT32, EXFAT), testing::PrintToStringParamName());
+
+} // namespace
+} // namespace fs_test

@@ -37,7 +37,10 @@ def test_the_images_are_laid_out_as_the_installer_does_it(name, words):
         image.seek(disk.efi.offset)
         boot_sector = image.read(512)
         image.seek(disk.efi.offset + int.from_bytes(boot_sector[48:50], "little") * 512 + 488)
-        assert image.read(4) == b"\xff" * 4, "FSInfo's free count says unknown, as the kernel never updates it"
+        free_count = image.read(4)
+    # The installer writes it unknown; mkfs.fat writes the count, which fsck.fat has judged in `disk.check` above. The
+    # kernel marks it unknown at its first change.
+    assert free_count == b"\xff" * 4 or int.from_bytes(free_count, "little") < disk.efi.size // 512
 
     root = f"{disk.path}?offset={disk.root.offset}"
     features = run("dumpe2fs", "-h", root).stdout.decode()

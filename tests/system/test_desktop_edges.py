@@ -110,4 +110,5 @@ def test_a_huge_picture_is_refused_before_it_is_decoded(machine):
     # The loader may answer before the setting does.
     wait_until(lambda: "wallpaper: cannot read /tmp/huge.png\n" in machine.serial, "the refusal")
     assert "wallpaper: /tmp/huge.png: 8192x8192 is far larger than the 1280x800 screen\n" in machine.serial
-    assert abs(free_memory() - before) < 1 << 20
+    # The heap may meanwhile give back what earlier work freed, so free memory may rise; it must not fall.
+    assert free_memory() > before - (1 << 20)

@@ -93,11 +93,11 @@ Result<void> Ext2Volume::change_ownership(std::string_view path, base::FunctionR
     return {};
 }
 
-ext2::Result<ext2::CheckReport> Ext2Volume::check(ext2::Reporter reporter, bool repair) {
+CheckResult Ext2Volume::check(Reporter reporter, bool repair) {
     driver_.index_names(false);
     auto report = driver_.check(reporter, repair);
     driver_.index_names(true);
-    return report;
+    return report.transform_error(ext2::to_string);
 }
 
 } // namespace fs

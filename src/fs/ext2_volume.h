@@ -30,7 +30,7 @@ public:
     Result<ListingPage> list_page(Node& node, uint64_t from, size_t limit) override;
 
     Result<void> change_ownership(std::string_view path, base::FunctionRef<void(Ownership&)> change) override;
-    ext2::Result<ext2::CheckReport> check(ext2::Reporter reporter, bool repair) override;
+    CheckResult check(Reporter reporter, bool repair) override;
 
 private:
     struct OpenInode : Node {

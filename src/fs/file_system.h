@@ -10,7 +10,7 @@
 #include "base/function_ref.h"
 #include "fs/device.h"
 #include "fs/error.h"
-#include "fs/ext2/check_report.h"
+#include "fs/check_report.h"
 #include "fs/ext2/error.h"
 #include "fs/fat/timestamp.h"
 #include "fs/metadata.h"
@@ -77,9 +77,8 @@ public:
     virtual Result<void> change_ownership(std::string_view, base::FunctionRef<void(Ownership&)>) {
         return std::unexpected(FsError::NotSupported);
     }
-    virtual ext2::Result<ext2::CheckReport> check(ext2::Reporter, bool) {
-        return std::unexpected(ext2::Error::Unsupported);
-    }
+    // Finds damage, and with `repair` mends it.
+    virtual CheckResult check(Reporter, bool /*repair*/) { return std::unexpected(name(FsError::NotSupported)); }
 };
 
 struct Clocks {

@@ -69,9 +69,13 @@ fs::Result<void> cat(fs::FileSystem& files, std::string_view path) {
 
 fs::Result<void> repair(fs::FileSystem& files) {
     const auto print = [](std::string_view line) { support::write_stdout(base::format("{}\n", line)); };
-    const fs::ext2::CheckReport report = TRY(files.check(print, true));
-    print(base::format("{} problem(s), {} fix(es)", report.problems, report.fixes));
-    if (report.unrepaired != 0)
+    const fs::CheckResult report = files.check(print, true);
+    if (!report) {
+        print(report.error());
+        return std::unexpected(fs::FsError::Corrupt);
+    }
+    print(base::format("{} problem(s), {} fix(es)", report->problems, report->fixes));
+    if (report->unrepaired != 0)
         return std::unexpected(fs::FsError::Corrupt);
     return {};
 }

@@ -10,7 +10,7 @@
 
 #include "base/function_ref.h"
 #include "fs/block_cache.h"
-#include "fs/ext2/check_report.h"
+#include "fs/check_report.h"
 #include "fs/ext2/layout.h"
 #include "fs/metadata.h"
 #include "fs/name_index.h"

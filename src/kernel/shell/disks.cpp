@@ -30,7 +30,7 @@ std::string remarks_on(const storage::BlockDevice& volume) {
 }
 
 // The findings are printed once the volume is unlocked, since the output may be a file on it.
-fs::ext2::Result<fs::ext2::CheckReport> check_volume(const fs::Volume& volume, bool repair) {
+fs::CheckResult check_volume(const fs::Volume& volume, bool repair) {
     base::Buffer<char> findings;
     const auto note = [&](std::string_view finding) { std::ignore = findings.append(base::format("  {}\n", finding)); };
     const auto report = volume.lock()->check(note, repair);
@@ -40,7 +40,7 @@ fs::ext2::Result<fs::ext2::CheckReport> check_volume(const fs::Volume& volume, b
     return report;
 }
 
-void print_verdict(const fs::ext2::CheckReport& report, std::string_view target, bool repair) {
+void print_verdict(const fs::CheckReport& report, std::string_view target, bool repair) {
     log::print("fsck: {} dizin, {} dosya, {} inode; boş {} blok / {} inode\n", report.directories, report.files,
                report.inodes, report.free_blocks, report.free_inodes);
 

@@ -1,12 +1,13 @@
-// What the ext2 checker tells its caller.
+// What a file system's checker tells its caller. On FAT32 and exFAT a block is a cluster, and there are no inodes.
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <string_view>
 
 #include "base/function_ref.h"
 
-namespace fs::ext2 {
+namespace fs {
 
 // Receives each finding as one line, without indentation or newline.
 using Reporter = base::FunctionRef<void(std::string_view)>;
@@ -27,4 +28,7 @@ struct CheckReport {
     bool clean() const { return problems == 0 && leaked_blocks == 0 && leaked_inodes == 0 && counter_mismatches == 0; }
 };
 
-} // namespace fs::ext2
+// A check that could not be carried out gives its reason.
+using CheckResult = std::expected<CheckReport, std::string_view>;
+
+} // namespace fs

@@ -473,7 +473,7 @@ private:
     std::vector<uint8_t> listing(std::span<const BlockNumber> blocks, const std::vector<size_t>& entries) const {
         std::vector<uint8_t> bytes(geometry_.block_size);
         for (size_t index = 0; index < blocks.size(); ++index)
-            Field<uint32_t>{entries[index] * sizeof(BlockNumber)}.set(bytes, blocks[index]);
+            put32(bytes, pointer_entry(entries[index]), blocks[index]);
         return bytes;
     }
 
@@ -899,7 +899,7 @@ private:
 
     Result<void> point(const Claim& claim, BlockNumber block) {
         if (claim.holder != 0) {
-            Field<uint32_t>{claim.entry * sizeof(BlockNumber)}.set(TRY(volume_.cache_.modify(claim.holder)), block);
+            put32(TRY(volume_.cache_.modify(claim.holder)), pointer_entry(claim.entry), block);
             return {};
         }
         Inode owner = TRY(volume_.inode(claim.owner));

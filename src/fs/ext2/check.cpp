@@ -921,8 +921,7 @@ private:
                     continue;
                 TRY(volume_.transact([&]() -> Result<void> {
                     Inode changed = TRY(volume_.inode(*directory));
-                    const BlockNumber fresh = TRY(volume_.add_block(*directory, changed, index));
-                    const base::MutableBytes bytes = TRY(volume_.cache_.claim(fresh));
+                    const base::MutableBytes bytes = TRY(volume_.alloc_zeroed_block(*directory, changed, index));
                     if (index == 0)
                         write_dots(bytes, *directory, ROOT_INODE);
                     else

@@ -130,6 +130,12 @@ Result<BlockNumber> Ext2::add_block(InodeNumber number, Inode& inode, uint64_t i
     return holder;
 }
 
+// Fills the hole at file block `index` with a zeroed block, and answers with its bytes in the cache. The caller
+// writes the inode.
+Result<base::MutableBytes> Ext2::alloc_zeroed_block(InodeNumber number, Inode& inode, uint64_t index) {
+    return TRY(cache_.claim(TRY(add_block(number, inode, index))));
+}
+
 Result<uint64_t> Ext2::read(InodeNumber number, uint64_t offset, base::MutableBytes buffer) {
     const Inode file = TRY(inode(number));
     if (!file.owns_blocks(geometry_))

@@ -34,9 +34,11 @@ void run(const Record& record) {
 } // namespace
 
 Result self_test(std::string_view name, bool passed) {
-    log::serial("{}: self-test {}\n", name, passed ? "PASS" : "FAIL");
-    if (!passed)
+    if (!passed) {
+        log::serial("{}: self-test FAIL\n", name);
         return std::unexpected("self-test failed");
+    }
+    log::serial("{}: self-test PASS\n", name);
     return {};
 }
 

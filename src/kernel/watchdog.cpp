@@ -97,8 +97,10 @@ void probe(const sched::CpuStat& row, crash::Line& line) {
 
     const bool heap_usable = crash::heap_is_usable();
     const auto rows = heap_usable ? sched::try_cpu_stats_for(SCHEDULER_WAIT_NS) : std::nullopt;
-    if (!rows)
-        DETAILS[lines++].append("{} lock is held (stuck holder)", heap_usable ? "scheduler" : "heap");
+    if (!rows && heap_usable)
+        DETAILS[lines++].append("scheduler lock is held (stuck holder)");
+    else if (!rows)
+        DETAILS[lines++].append("heap lock is held (stuck holder)");
 
     const sched::CpuStat boot_cpu{.cpu = 0, .lapic_id = percpu::of(0).lapic_id, .switches = 0, .running = "?"};
     for (const sched::CpuStat& row : rows ? std::span{*rows} : std::span{&boot_cpu, 1}) {

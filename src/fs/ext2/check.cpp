@@ -473,7 +473,7 @@ private:
     std::vector<uint8_t> listing(std::span<const BlockNumber> blocks, const std::vector<size_t>& entries) const {
         std::vector<uint8_t> bytes(geometry_.block_size);
         for (size_t index = 0; index < blocks.size(); ++index)
-            Field<uint32_t>{entries[index] * sizeof(BlockNumber)}.set(bytes, blocks[index]);
+            put32(bytes, pointer_entry(entries[index]), blocks[index]);
         return bytes;
     }
 
@@ -899,7 +899,7 @@ private:
 
     Result<void> point(const Claim& claim, BlockNumber block) {
         if (claim.holder != 0) {
-            Field<uint32_t>{claim.entry * sizeof(BlockNumber)}.set(TRY(volume_.cache_.modify(claim.holder)), block);
+            put32(TRY(volume_.cache_.modify(claim.holder)), pointer_entry(claim.entry), block);
             return {};
         }
         Inode owner = TRY(volume_.inode(claim.owner));
@@ -921,8 +921,7 @@ private:
                     continue;
                 TRY(volume_.transact([&]() -> Result<void> {
                     Inode changed = TRY(volume_.inode(*directory));
-                    const BlockNumber fresh = TRY(volume_.add_block(*directory, changed, index));
-                    const base::MutableBytes bytes = TRY(volume_.cache_.claim(fresh));
+                    const base::MutableBytes bytes = TRY(volume_.alloc_zeroed_block(*directory, changed, index));
                     if (index == 0)
                         write_dots(bytes, *directory, ROOT_INODE);
                     else
@@ -967,20 +966,38 @@ private:
         const uint64_t block_count = std::min<uint64_t>(base::div_ceil(node.size, geometry_.block_size),
                                                         geometry_.blocks_count);
         std::set<std::string, std::less<>> names;
+        bool reported = false;
         for (uint64_t index = 0; index < block_count; ++index) {
             const auto block = volume_.map_block(node, index);
-            if (!block && (block.error() == Error::Io || block.error() == Error::NoSpace))
+            if (!block && block.error() == Error::Io) {
+                cannot_list(directory.directory, reported);
+                continue;
+            }
+            if (!block && block.error() == Error::NoSpace)
                 return std::unexpected(block.error());
             if (!block || *block == 0 || !is_inside(*block))
                 continue;
 
-            std::vector<uint8_t> bytes = TRY(read_block(*block));
+            auto read = read_block(*block);
+            if (!read && read.error() == Error::Io) {
+                cannot_list(directory.directory, reported);
+                continue;
+            }
+            std::vector<uint8_t> bytes = TRY(std::move(read));
             bool changed = fix_records(directory.directory, index, bytes);
             changed |= TRY(check_records(directory, index, bytes, names, pending));
             if (changed && repair_)
                 TRY(write_block(*block, bytes));
         }
         return {};
+    }
+
+    // A directory block that the disk will not give: what it names stays unknown, so the tree is not whole. The walk
+    // goes on with the rest, and the finding is made once for each directory.
+    void cannot_list(InodeNumber directory, bool& reported) {
+        tree_incomplete_ = true;
+        if (!std::exchange(reported, true))
+            problem("inode {}: dizin okunamadı (bozuk)", directory);
     }
 
     // Makes the records of a block follow each other to its end, keeping those before the first bad one.
@@ -1183,6 +1200,11 @@ private:
         say("{} bağlantısız inode bulundu", unattached.size());
         if (!repair_ || root_lost_)
             return {};
+        if (tree_incomplete_) {
+            // A directory that could not be read may name them still, and a second name would be one too many.
+            still_unattached_.insert_range(unattached);
+            return {};
+        }
 
         const auto found = find_lost_and_found();
         if (!found && found.error() == Error::NoSpace) {
@@ -1275,7 +1297,8 @@ private:
             return {};
 
         problem("inode {}: bağlantı sayısı {} (olması gereken {})", number, inode.links, references_[number]);
-        if (!repair_ || references_[number] == 0)
+        // Names in a directory that could not be read were not counted; too low a count frees a file that has one.
+        if (!repair_ || references_[number] == 0 || (tree_incomplete_ && references_[number] < inode.links))
             return {};
 
         inode.links = references_[number];
@@ -1410,6 +1433,7 @@ private:
     std::vector<InodeNumber> holes_;
     std::set<InodeNumber> still_unattached_;
     bool root_lost_ = false;
+    bool tree_incomplete_ = false; // Some directory could not be read to its end.
     bool resize_mended_ = false;
     bool descriptors_patched_ = false;
 };

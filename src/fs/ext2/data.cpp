@@ -4,10 +4,6 @@
 namespace fs::ext2 {
 namespace {
 
-constexpr Field<BlockNumber> pointer_at(size_t entry) {
-    return {entry * sizeof(BlockNumber)};
-}
-
 // The file blocks that one pointer covers through so many levels of indirect blocks.
 uint64_t blocks_covered(const Geometry& geometry, size_t levels) {
     uint64_t blocks = 1;
@@ -72,13 +68,13 @@ Result<Ext2::Run> Ext2::map_run(const Inode& inode, uint64_t index, uint64_t lim
         if (first == 0)
             return Run{0, longest};
         table = TRY(cache_.read(TRY(checked(first))));
-        first = pointer_at(route.entries[level]).get(table);
+        first = le32(table, pointer_entry(route.entries[level]));
     }
     if (first != 0)
         TRY(checked(first));
 
     uint32_t count = 1;
-    while (count < longest && pointer_at(start + count).get(table) == (first == 0 ? 0 : uint64_t{first} + count))
+    while (count < longest && le32(table, pointer_entry(start + count)) == (first == 0 ? 0 : uint64_t{first} + count))
         ++count;
     return Run{first, count};
 }
@@ -111,7 +107,7 @@ Result<BlockNumber> Ext2::add_block(InodeNumber number, Inode& inode, uint64_t i
     BlockNumber holder = 0; // the deepest indirect block on the route
     for (BlockNumber next = inode.pointers[route.pointer]; next != 0 && level < route.levels; ++level) {
         holder = TRY(checked(next));
-        next = pointer_at(route.entries[level]).get(TRY(cache_.read(holder)));
+        next = le32(TRY(cache_.read(holder)), pointer_entry(route.entries[level]));
     }
 
     const size_t missing = route.levels - level + 1;
@@ -127,11 +123,17 @@ Result<BlockNumber> Ext2::add_block(InodeNumber number, Inode& inode, uint64_t i
         if (level == 0)
             inode.pointers[route.pointer] = block;
         else
-            pointer_at(route.entries[level - 1]).set(TRY(cache_.modify(holder)), block);
+            put32(TRY(cache_.modify(holder)), pointer_entry(route.entries[level - 1]), block);
         holder = block;
         ++level;
     }
     return holder;
+}
+
+// Fills the hole at file block `index` with a zeroed block, and answers with its bytes in the cache. The caller
+// writes the inode.
+Result<base::MutableBytes> Ext2::alloc_zeroed_block(InodeNumber number, Inode& inode, uint64_t index) {
+    return TRY(cache_.claim(TRY(add_block(number, inode, index))));
 }
 
 Result<uint64_t> Ext2::read(InodeNumber number, uint64_t offset, base::MutableBytes buffer) {
@@ -286,7 +288,7 @@ Result<bool> Ext2::free_tree(Inode& inode, BlockNumber block, size_t levels, uin
         if (!TRY(free_tree(inode, children[entry], levels - 1, keep)))
             empty = false;
         else if (children[entry] != 0)
-            pointer_at(entry).set(TRY(cache_.modify(block)), 0);
+            put32(TRY(cache_.modify(block)), pointer_entry(entry), 0);
         keep = base::saturating_sub(keep, blocks_covered(geometry_, levels - 1));
     }
     if (empty)
@@ -313,7 +315,7 @@ Result<std::vector<BlockNumber>> Ext2::read_pointers(BlockNumber block) {
     const base::Bytes bytes = TRY(cache_.read(TRY(checked(block))));
     std::vector<BlockNumber> pointers(geometry_.pointers_per_block());
     for (size_t entry = 0; entry < pointers.size(); ++entry)
-        pointers[entry] = pointer_at(entry).get(bytes);
+        pointers[entry] = le32(bytes, pointer_entry(entry));
     return pointers;
 }
 

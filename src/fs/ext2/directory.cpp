@@ -54,26 +54,40 @@ Result<std::optional<Ext2::Place>> Ext2::find_place(InodeNumber directory,
     if (!node.is_directory())
         return std::unexpected(Error::NotDirectory);
 
-    const uint64_t block_count = base::div_ceil(node.size, geometry_.block_size);
-    if (block_count > geometry_.blocks_count)
-        return std::unexpected(Error::Corrupt);
-
-    for (uint64_t index = from / geometry_.block_size; index < std::min(block_count, end); ++index) {
-        Place place{TRY(map_block(node, index)), 0, std::nullopt, 0, index};
-        if (place.block == 0)
-            continue;
-
+    std::optional<Place> found;
+    const auto search = [&](uint64_t index, BlockNumber block) -> Result<bool> {
+        Place place{block, 0, std::nullopt, 0, index};
         const size_t skipped = index == from / geometry_.block_size ? from % geometry_.block_size : 0;
         const base::Bytes bytes = TRY(cache_.read(place.block));
         while (bytes.size() - place.offset >= Record::HEADER_SIZE) {
             const Record record = TRY(Record::parse(bytes.subspan(place.offset)));
             place.inode = record.inode;
-            if (place.offset >= skipped && wanted(record, place))
-                return place;
+            if (place.offset >= skipped && wanted(record, place)) {
+                found = place;
+                return true;
+            }
             place.previous = std::exchange(place.offset, place.offset + record.length);
         }
+        return false;
+    };
+    TRY(dir_blocks(node, from / geometry_.block_size, end, search));
+    return found;
+}
+
+// The blocks of a directory that hold records, from file block `from` up to `end` and its size, holes left out.
+// They are mapped one at a time, so that a search that ends early reads no more pointers than it needs.
+Result<void> Ext2::dir_blocks(const Inode& node, uint64_t from, uint64_t end,
+                              base::FunctionRef<Result<bool>(uint64_t index, BlockNumber block)> visit) {
+    const uint64_t block_count = base::div_ceil(node.size, geometry_.block_size);
+    if (block_count > geometry_.blocks_count)
+        return std::unexpected(Error::Corrupt);
+
+    for (uint64_t index = from; index < std::min(block_count, end); ++index) {
+        const BlockNumber block = TRY(map_block(node, index));
+        if (block != 0 && TRY(visit(index, block)))
+            break;
     }
-    return std::nullopt;
+    return {};
 }
 
 // The index of a directory large enough to need one, made now if need be. Nothing while the checker runs, which
@@ -240,10 +254,10 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
     if (node.size > max_size(node))
         return std::unexpected(Error::NoSpace);
 
-    BlockNumber block = TRY(map_block(node, index));
-    if (block == 0)
-        block = TRY(add_block(directory, node, index));
-    Record{number, geometry_.block_size, stored_type(mode), name}.serialize(TRY(cache_.claim(block)));
+    const BlockNumber mapped = TRY(map_block(node, index));
+    const base::MutableBytes bytes =
+        mapped != 0 ? TRY(cache_.claim(mapped)) : TRY(alloc_zeroed_block(directory, node, index));
+    Record{number, geometry_.block_size, stored_type(mode), name}.serialize(bytes);
     TRY(write_inode(directory, node));
     if (known) {
         known->names.add(name_key(name), index);
@@ -301,7 +315,7 @@ Result<uint32_t> Ext2::emptiest_group() {
 
 // Gives a new directory its first block, with "." and "..".
 Result<void> Ext2::start_directory(InodeNumber number, Inode& inode, InodeNumber parent) {
-    const base::MutableBytes bytes = TRY(cache_.claim(TRY(add_block(number, inode, 0))));
+    const base::MutableBytes bytes = TRY(alloc_zeroed_block(number, inode, 0));
     const size_t dot_length = Record::space_for(1);
     Record{number, dot_length, stored_type(MODE_DIRECTORY), "."}.serialize(bytes);
     Record{parent, bytes.size() - dot_length, stored_type(MODE_DIRECTORY), ".."}.serialize(bytes.subspan(dot_length));

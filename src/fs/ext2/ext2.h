@@ -154,6 +154,7 @@ private:
     Result<Run> map_run(const Inode& inode, uint64_t index, uint64_t limit);
     Result<BlockNumber> map_block(const Inode& inode, uint64_t index);
     Result<BlockNumber> add_block(InodeNumber number, Inode& inode, uint64_t index);
+    Result<base::MutableBytes> alloc_zeroed_block(InodeNumber number, Inode& inode, uint64_t index);
     Result<std::array<BlockNumber, INDIRECT_LEVELS + 1>> alloc_blocks(uint32_t group, size_t count);
     Result<uint64_t> fill_hole(InodeNumber number, Inode& inode, uint64_t index, uint64_t limit);
     Result<uint64_t> write_piece(InodeNumber number, Inode& inode, uint64_t position, base::Bytes bytes);
@@ -172,6 +173,9 @@ private:
     Result<std::optional<Place>> find_place(InodeNumber directory,
                                             base::FunctionRef<bool(const Record&, const Place&)> wanted, uint64_t from,
                                             uint64_t end);
+    // `visit` answers whether to stop.
+    Result<void> dir_blocks(const Inode& node, uint64_t from, uint64_t end,
+                            base::FunctionRef<Result<bool>(uint64_t index, BlockNumber block)> visit);
     Result<DirectoryIndex*> index_of(InodeNumber directory);
     Result<void> note_room(InodeNumber directory, uint64_t block);
     Result<Place> find_name(InodeNumber directory, std::string_view name);

@@ -31,13 +31,11 @@ constexpr Field<uint32_t> SIZE_HIGH{108}; // regular files only
 constexpr Field<uint16_t> UID_HIGH{120};
 constexpr Field<uint16_t> GID_HIGH{122};
 
-constexpr Field<uint32_t> pointer(size_t index) {
-    return {40 + index * sizeof(BlockNumber)};
-}
+constexpr size_t POINTERS = 40;
 } // namespace inode
 
 namespace record {
-constexpr Field<uint16_t> LENGTH{4};
+constexpr size_t LENGTH = 4; // u16
 constexpr Field<uint8_t> NAME_LENGTH{6};
 constexpr Field<uint8_t> TYPE{7};
 
@@ -171,7 +169,7 @@ Inode Inode::parse(base::Bytes record) {
     if (parsed.is_regular())
         parsed.size |= uint64_t{SIZE_HIGH.get(record)} << 32;
     for (size_t index = 0; index < parsed.pointers.size(); ++index)
-        parsed.pointers[index] = pointer(index).get(record);
+        parsed.pointers[index] = le32(record, POINTERS + pointer_entry(index));
     return parsed;
 }
 
@@ -195,7 +193,7 @@ void Inode::serialize(base::MutableBytes record) const {
     if (is_regular())
         SIZE_HIGH.set(record, size >> 32);
     for (size_t index = 0; index < pointers.size(); ++index)
-        pointer(index).set(record, pointers[index]);
+        put32(record, POINTERS + pointer_entry(index), pointers[index]);
 }
 
 bool Inode::owns_blocks(const Geometry& geometry) const {
@@ -218,7 +216,7 @@ FileType file_type_of(uint16_t mode) {
 }
 
 Result<Record> Record::parse(base::Bytes rest) {
-    size_t length = record::LENGTH.get(rest);
+    size_t length = le16(rest, record::LENGTH);
     if (rest.size() == record::LONGEST && (length == record::LONGEST_STORED || length == 0))
         length = record::LONGEST;
     if (length < HEADER_SIZE || length > rest.size())
@@ -237,7 +235,7 @@ void Record::serialize(base::MutableBytes rest) const {
 }
 
 void Record::set_length(base::MutableBytes rest, size_t length) {
-    record::LENGTH.set(rest, std::min<size_t>(length, record::LONGEST_STORED));
+    put16(rest, record::LENGTH, std::min<size_t>(length, record::LONGEST_STORED));
 }
 
 } // namespace fs::ext2

@@ -15,6 +15,29 @@ using base::Field;
 using BlockNumber = uint32_t;
 using InodeNumber = uint32_t;
 
+// Byte access: a little-endian u16 or u32 at an offset that the caller keeps inside the bytes. A `Field` is the same
+// access with its offset and width named.
+inline uint16_t le16(base::Bytes bytes, size_t offset) {
+    return base::load_le<uint16_t>(bytes, offset);
+}
+
+inline uint32_t le32(base::Bytes bytes, size_t offset) {
+    return base::load_le<uint32_t>(bytes, offset);
+}
+
+inline void put16(base::MutableBytes bytes, size_t offset, uint16_t value) {
+    base::store_le<uint16_t>(bytes, offset, value);
+}
+
+inline void put32(base::MutableBytes bytes, size_t offset, uint32_t value) {
+    base::store_le<uint32_t>(bytes, offset, value);
+}
+
+// Where entry `entry` of a row of block pointers starts: in an indirect block, or in an inode's pointer area.
+constexpr size_t pointer_entry(size_t entry) {
+    return entry * sizeof(BlockNumber);
+}
+
 inline constexpr InodeNumber ROOT_INODE = 2;
 inline constexpr InodeNumber RESIZE_INODE = 7;
 

@@ -34,12 +34,12 @@ constexpr uint16_t PRIVATE_FOLDER = 0700;
 constexpr std::string_view KEY_FOLDER = "/var/kovra";
 constexpr std::string_view KEY_FILE = "/var/kovra/backup-key";
 
-std::string backup_name() {
+// The date and time in a backup's name, or "backup" without a clock.
+std::string backup_stamp() {
     const auto now = drivers::rtc::now();
     if (!now)
-        return "kovra-backup-backup";
-    return base::format("kovra-backup-{:04}{:02}{:02}-{:02}{:02}", now->year, now->month, now->day, now->hour,
-                        now->minute);
+        return "backup";
+    return base::format("{:04}{:02}{:02}-{:02}{:02}", now->year, now->month, now->day, now->hour, now->minute);
 }
 
 // Where a backup keeps its copy of an absolute path.
@@ -170,7 +170,7 @@ void cmd_backup(std::string_view directory) {
     if (!require_root("backup"))
         return;
 
-    const std::string backup = fs::normalize(fs::normalize("/", directory), backup_name());
+    const std::string backup = fs::normalize("/", base::format("{}/kovra-backup-{}", directory, backup_stamp()));
     for (const std::string_view folder : BACKED_UP) {
         if (fs::is_below(backup, folder))
             return log::print("backup: {} oluşturulamadı (yedek {} içinde olamaz)\n", backup, folder);
@@ -207,8 +207,8 @@ void cmd_restore(std::string_view directory) {
         return log::print("restore: {} okunamadı: {}\n", KEY_FILE, key.error());
     if (!sealed && !fs::only_root_could_change(backup))
         return log::print("restore: {} başka bir kullanıcının değiştirebileceği bir yerde; geri yüklenmedi\n", backup);
-    if (!confirm("restore", "Yedekteki /home ve /etc dosyaları mevcutların üzerine yazılacak.", "restore"))
-        return;
+    if (!confirm("Yedekteki /home ve /etc dosyaları mevcutların üzerine yazılacak.", "restore"))
+        return log::print("restore: iptal edildi\n");
 
     const CopyCounters counters =
         sealed ? copy_back_sealed(backup, *key) : copy_back(backup, as_in_original, unchanged);
@@ -219,8 +219,8 @@ void cmd_restore(std::string_view directory) {
 void cmd_factory_reset(std::string_view) {
     if (!require_recovery("factory-reset"))
         return;
-    if (!confirm("factory-reset", "TÜM kullanıcı hesapları, ev klasörleri ve ayarlar silinecek.", "RESET"))
-        return;
+    if (!confirm("TÜM kullanıcı hesapları, ev klasörleri ve ayarlar silinecek.", "RESET"))
+        return log::print("factory-reset: iptal edildi\n");
 
     uint64_t left = remove_contents(HOMES);
     for (const std::string_view file : {users::USERS_FILE, DESKTOP_SETTINGS})

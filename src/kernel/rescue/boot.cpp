@@ -66,8 +66,8 @@ void cmd_rollback(std::string_view) {
         return;
     if (!fs::stat(PREVIOUS_KERNEL))
         return log::print("rollback: önceki çekirdek yok ({})\n", PREVIOUS_KERNEL);
-    if (!confirm("rollback", "Önceki çekirdek varsayılan yapılacak.", "rollback"))
-        return;
+    if (!confirm("Önceki çekirdek varsayılan yapılacak.", "rollback"))
+        return log::print("rollback: iptal edildi\n");
 
     if (swap_kernels())
         log::print("rollback: tamam, yeniden başlatın (reboot)\n");

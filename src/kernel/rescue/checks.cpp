@@ -25,15 +25,11 @@ bool require_recovery(std::string_view command) {
     return false;
 }
 
-bool confirm(std::string_view command, std::string_view warning, std::string_view word) {
+bool confirm(std::string_view warning, std::string_view word) {
     log::print("{}\nOnaylamak için '{}' yazın: ", warning, word);
     const std::string answer = shell::read_plain();
     log::print("\n");
-    if (base::trim(answer) == word)
-        return true;
-
-    log::print("{}: iptal edildi\n", command);
-    return false;
+    return base::trim(answer) == word;
 }
 
 } // namespace kernel::rescue

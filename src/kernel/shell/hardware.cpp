@@ -79,8 +79,10 @@ void cmd_cpu(std::string_view) {
     const cpuinfo::CpuInfo info = cpuinfo::read();
     print_identity(info);
 
-    const auto degrees = drivers::cpupower::temperature();
-    log::print("temperature: {}\n", degrees ? base::format("{} C", *degrees) : "no digital thermal sensor");
+    if (const auto degrees = drivers::cpupower::temperature())
+        log::print("temperature: {} C\n", *degrees);
+    else
+        log::print("temperature: no digital thermal sensor\n");
     log::print("logical processors per package: {}\n", std::max(info.logical_per_package, 1u));
     log::print("features: {}\n", base::join(info.features, " "));
     log::print("interrupts: {}, LAPIC timer {} kHz\n", apic::ACTIVE ? "LAPIC + I/O APIC" : "8259 PIC",

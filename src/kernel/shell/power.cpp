@@ -43,16 +43,20 @@ void print_power_status() {
     log::print("CPU:        {} ({})\n", cpupower::PROFILE.load(),
                cpupower::has_hwp() ? "Intel HWP" : "firmware managed");
 
-    const auto degrees = cpupower::temperature();
-    log::print("temperature: {}\n", degrees ? base::format("{} C", *degrees) : "no sensor");
+    if (const auto degrees = cpupower::temperature())
+        log::print("temperature: {} C\n", *degrees);
+    else
+        log::print("temperature: no sensor\n");
 
     if (const auto batteries = battery::read_all(); !batteries.empty())
         log::print("battery:    {}% {}\n", batteries[0].percent().value_or(0), batteries[0].state_word());
     else
         log::print("battery:    none (AC powered)\n");
 
-    const auto open = power::lid_open();
-    log::print("lid:        {}\n", !open ? "none" : *open ? "open" : "closed");
+    if (const auto open = power::lid_open())
+        log::print("lid:        {}\n", *open ? "open" : "closed");
+    else
+        log::print("lid:        none\n");
 
     if (power::has_backlight())
         log::print("brightness: {}%\n", power::BRIGHTNESS.load());
@@ -69,8 +73,12 @@ void cmd_battery(std::string_view) {
     for (const battery::Battery& battery : batteries)
         print_battery(battery);
 
-    const auto online = battery::ac_online();
-    log::print("AC adapter: {}\n", !online ? "not described by firmware" : *online ? "online" : "offline");
+    if (const auto online = battery::ac_online(); !online)
+        log::print("AC adapter: not described by firmware\n");
+    else if (*online)
+        log::print("AC adapter: online\n");
+    else
+        log::print("AC adapter: offline\n");
 }
 
 void cmd_power(std::string_view arguments) {

@@ -28,7 +28,7 @@ void run_in_foreground(const usermode::Program& program) {
     else if (*status >= 0)
         log::print("[{} exited with {}]\n", program.name, *status);
     else if (*status <= abi::EXCEPTION_STATUS_BASE)
-        log::print("[{} killed by {}]\n", program.name, termination_text(*status));
+        log::print("[{} killed by CPU exception {}]\n", program.name, abi::EXCEPTION_STATUS_BASE - *status);
     else
         log::print("[{} terminated: {}]\n", program.name, termination_text(*status));
 }

@@ -39,11 +39,6 @@ uint32_t high_half(uint64_t value) {
     return value >> 32;
 }
 
-void write_halves(const drivers::Window& registers, Register<uint32_t> low, uint64_t value) {
-    registers.write(low, low_half(value));
-    registers.write(low.at(1), high_half(value));
-}
-
 } // namespace
 
 Controller::Controller(drivers::Window registers, uint64_t number)
@@ -68,7 +63,7 @@ Result<void> Controller::allocate() {
 bool Controller::wait_ready(bool wanted) {
     uint32_t status;
     const auto settled = [&] {
-        status = registers_.read(CSTS);
+        status = r32(registers_, CSTS);
         return wanted ? status & (READY | FATAL) : !(status & READY);
     };
     return drivers::wait_until(capabilities_.ready_timeout_ms(), settled) && bool(status & READY) == wanted;
@@ -85,8 +80,8 @@ Result<void> Controller::disable() {
 Result<void> Controller::enable() {
     admin_.reset();
     registers_.write(AQA, (admin_.size() - 1) << 16 | (admin_.size() - 1));
-    write_halves(registers_, ASQ, admin_.submission_address());
-    write_halves(registers_, ACQ, admin_.completion_address());
+    w64(registers_, ASQ, admin_.submission_address());
+    w64(registers_, ACQ, admin_.completion_address());
     registers_.write(INTMS, UINT32_MAX);
 
     registers_.write(CC, ENTRY_SIZES | ENABLE);
@@ -142,7 +137,7 @@ Result<void> Controller::start(bool offer_host_memory) {
                                  gather_host_memory(HMPRE.get(data), HMMIN.get(data)) && enable_host_memory();
     TRY(create_io_queues());
 
-    const uint32_t version = registers_.read(VS);
+    const uint32_t version = r32(registers_, VS);
     log::serial("nvme: {} '{}' serial '{}' NVMe {}.{}, {} namespace(s), max transfer {} KiB\n", number_, model_,
                 text(data.subspan(SERIAL_OFFSET, SERIAL_SIZE)), base::bits(version, 16, 16), base::bits(version, 8, 8),
                 namespace_count, max_transfer_ / base::KIB);
@@ -268,9 +263,9 @@ void Controller::shutdown() {
 }
 
 void announce_shutdown(drivers::Window registers) {
-    registers.write(CC, (registers.read(CC) & ~SHUTDOWN_MASK) | SHUTDOWN_NORMAL);
+    registers.write(CC, (r32(registers, CC) & ~SHUTDOWN_MASK) | SHUTDOWN_NORMAL);
     (void)drivers::wait_until(SHUTDOWN_TIMEOUT_MS,
-                              [&] { return (registers.read(CSTS) & SHUTDOWN_STATUS_MASK) == SHUTDOWN_COMPLETE; });
+                              [&] { return (r32(registers, CSTS) & SHUTDOWN_STATUS_MASK) == SHUTDOWN_COMPLETE; });
 }
 
 NvmeDisk::NvmeDisk(SharedController shared, Namespace space) : controller_(std::move(shared)), namespace_(space) {

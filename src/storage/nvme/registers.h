@@ -22,6 +22,16 @@ inline constexpr Register<uint32_t> ASQ{0x28};
 inline constexpr Register<uint32_t> ACQ{0x30};
 inline constexpr Register<uint32_t> DOORBELLS{0x1000}; // for each queue pair: submission tail, completion head
 
+// Every access is a dword; a 64-bit register is written as its low half, then its high half.
+inline uint32_t r32(const drivers::Window& registers, Register<uint32_t> which) {
+    return registers.read(which);
+}
+
+inline void w64(const drivers::Window& registers, Register<uint32_t> low, uint64_t value) {
+    registers.write(low, static_cast<uint32_t>(value));
+    registers.write(low.at(1), static_cast<uint32_t>(value >> 32));
+}
+
 // Bits of CC.
 inline constexpr uint32_t ENABLE = 1 << 0;
 inline constexpr uint32_t SHUTDOWN_MASK = 3 << 14;
@@ -38,8 +48,8 @@ struct Capabilities {
     uint64_t value;
 
     static Capabilities read(const drivers::Window& registers) {
-        const uint64_t low = registers.read(CAP);
-        return {uint64_t{registers.read(CAP.at(1))} << 32 | low};
+        const uint64_t low = r32(registers, CAP);
+        return {uint64_t{r32(registers, CAP.at(1))} << 32 | low};
     }
 
     uint32_t max_queue_entries() const { return base::bits(value, 0, 16) + 1; }

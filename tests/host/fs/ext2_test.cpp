@@ -328,6 +328,28 @@ TEST_F(Ext2Check, ReplacesALostAndFoundThatIsAFile) {
     EXPECT_TRUE(image.is_sound());
 }
 
+TEST_F(Ext2Check, ADirectoryThatCannotBeReadIsReportedAndWhatItNamesIsLeftAlone) {
+    image.put("/tree/unreadable", "kept");
+    const uint64_t sector = image.find("unreadable") / 1024 * 2;
+    image.unmount();
+    image.disk->fails = [&](auto transfer) {
+        return !transfer.write && transfer.lba <= sector && sector < transfer.lba + transfer.count;
+    };
+
+    // Its entries are unknown, so what they name looks unattached and their link counts too high: neither is
+    // acted on, and the repair says that it could not finish.
+    const CheckReport report = check(true);
+    EXPECT_TRUE(said.contains("inode 13: dizin okunamadı (bozuk)")) << said;
+    EXPECT_TRUE(said.contains("onarılamadı: inode 13: dizin okunamadı (bozuk)")) << said;
+    EXPECT_NE(report.unrepaired, 0);
+
+    image.disk->fails = nullptr;
+    EXPECT_TRUE(image.is_sound()) << image.output;
+    EXPECT_EQ(image.get("/tree/unreadable"), "kept");
+    EXPECT_EQ(image.get("/tree/sub/leaf"), "leaf");
+    EXPECT_TRUE(check(false).clean()) << said;
+}
+
 TEST_F(Ext2Check, SaysWhatItCouldNotRepair) {
     // With every inode taken, /lost+found cannot be made again for a file that lost its name.
     image.debugfs("rmdir lost+found\nunlink file");

@@ -8,6 +8,8 @@
 
 namespace kernel::crash {
 
+constexpr std::string_view SYSTEM_VERSION = "0.2.0";
+
 using Line = base::FixedText<640>;
 
 struct Report {

@@ -28,7 +28,7 @@ std::string file_text(const Report& report, std::string_view stamp) {
     std::string text = "KOVRA-CRASH 1\n";
     base::append(text, "kind: {}\n", report.kind);
     base::append(text, "title: {}\n", report.title);
-    base::append(text, "version: 0.2.0\n");
+    base::append(text, "version: {}\n", SYSTEM_VERSION);
     base::append(text, "time: {}\n", stamp);
     base::append(text, "uptime_ms: {}\n", pit::uptime_ms());
     base::append(text, "cpu: {}\n", cpuinfo::read().brand);

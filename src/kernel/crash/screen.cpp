@@ -112,7 +112,8 @@ private:
         write(style_.bold, style_.title_y, screen_.report.title, ALARM);
 
         Line info;
-        info.append("Kovra OS 0.2.0  |  çalışma süresi {} sn  |  {}", screen_.uptime_seconds, screen_.report.kind);
+        info.append("Kovra OS {}  |  çalışma süresi {} sn  |  {}", SYSTEM_VERSION, screen_.uptime_seconds,
+                    screen_.report.kind);
         write(style_.body, style_.info_y, info.view(), MUTED);
     }
 

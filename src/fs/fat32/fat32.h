@@ -10,6 +10,11 @@ namespace fs::fat32 {
 
 using fat::Entry;
 
+struct NamedSlot;
+
+// An 8.3 slot as a new entry gets it.
+fat::Slot new_short_slot(const ShortName& name, uint8_t attributes, fat::Cluster cluster, fat::Timestamp stamp);
+
 class Fat32 final : public fat::Driver {
 public:
     // Reads the boot sector and FSInfo. A device that holds something else is `NotSupported`.
@@ -40,11 +45,29 @@ private:
     Result<void> insert(Entry& parent, Entry& entry, const Entry* replaced) override;
     Result<void> update_entry(const Entry& entry) override;
 
+    Result<Link> link_after(fat::Cluster cluster) override;
+    Result<void> scan_used(fat::Cluster from, fat::Cluster to, Visitor<fat::Cluster> visit) override;
+    Result<void> check_volume(fat::Check& check) override;
+    Result<void> check_directory(fat::Check& check, Entry& directory, const Entry& parent) override;
+    Result<void> finish_check(fat::Check& check) override;
+
+    // check.cpp
+    Result<void> check_reserved_entries(fat::Check& check);
+    Result<void> check_fat_copies(fat::Check& check);
+    Result<void> check_info_sector(fat::Check& check);
+    Result<void> check_label(fat::Check& check, uint64_t position, const ShortName& label);
+    Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, bool last_look);
+    Result<void> check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names);
+
     Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
     Result<ShortName> choose_short_name(Entry& parent, std::string_view name, const Entry* replaced);
     Result<void> start_directory(const Entry& parent, Entry& directory, fat::Timestamp stamp);
 
     std::optional<uint64_t> info_position_; // Of a sound FSInfo sector, in bytes.
+    std::optional<uint64_t> info_place_;    // Where the boot sector puts one whose signatures are damaged.
+    std::shared_ptr<Device> device_;        // Read past the cache, which shows only the first FAT.
+    BlockCache::Mirror fats_;
+    uint8_t media_ = 0;
 };
 
 } // namespace fs::fat32

@@ -57,6 +57,7 @@ inline constexpr uint32_t UNKNOWN = 0xFFFFFFFF;
 // Entries of the allocation table. The top four bits of the stored word belong to nobody and are preserved.
 inline constexpr uint32_t FAT_ENTRY_MASK = 0x0FFFFFFF;
 inline constexpr uint32_t FAT_FREE = 0;
+inline constexpr uint32_t FAT_BAD = 0x0FFFFFF7;
 inline constexpr uint32_t FAT_FIRST_END_MARK = 0x0FFFFFF8;
 inline constexpr uint32_t FAT_END_OF_CHAIN = 0x0FFFFFFF;
 inline constexpr uint32_t MAX_CLUSTERS = 0x0FFFFFF5;
@@ -88,7 +89,9 @@ inline constexpr uint8_t STANDS_FOR_E5 = 0x05;
 namespace long_slot {
 
 inline constexpr Field<uint8_t> SEQUENCE{0};
+inline constexpr Field<uint8_t> TYPE{12};
 inline constexpr Field<uint8_t> CHECKSUM{13};
+inline constexpr Field<uint16_t> FIRST_CLUSTER{26};
 inline constexpr std::array<size_t, 13> UNIT_OFFSETS{1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
 
 inline constexpr uint8_t ATTRIBUTES_VALUE = 0x0F;

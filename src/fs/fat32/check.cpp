@@ -1,0 +1,451 @@
+// What the FAT32 checker adds to the shared one: the reserved FAT entries, the FAT copies, FSInfo's free count, and
+// in each directory "." and "..", the pieces of long names, 8.3 names and their duplicates.
+#include "base/try.h"
+#include "fs/fat/check.h"
+#include "fs/fat32/fat32.h"
+#include "fs/fat32/layout.h"
+
+namespace fs::fat32 {
+namespace {
+
+using fat::Cluster;
+namespace attribute = fat::attribute;
+
+// FAT sectors compared at a time.
+constexpr uint8_t MAX_LONG_PIECES = 20;
+constexpr uint8_t FOREIGN_NAME_FLAG = 0x20;
+constexpr unsigned MAX_ALIAS_NUMBER = 999'999;
+constexpr uint64_t COMPARED_SECTORS = 64;
+
+// Entry 1 is an end mark, whatever its lowest bits; other systems clear its top bit while the volume is mounted, and
+// the one below it after a disk error.
+constexpr uint32_t NO_ERRORS_FLAG = 0x04000000;
+constexpr uint32_t END_MARK_LOW_BITS = 0x7;
+constexpr uint32_t MEDIA_ENTRY = 0x0FFFFF00;
+
+} // namespace
+
+Result<fat::Driver::Link> Fat32::link_after(Cluster cluster) {
+    using Kind = Link::Kind;
+    const uint32_t value = TRY(fat_get(cluster));
+    if (value == FAT_FREE)
+        return Link{Kind::Free, value};
+    if (value == FAT_BAD)
+        return Link{Kind::Bad, value};
+    if (value >= FAT_FIRST_END_MARK)
+        return Link{Kind::End, value};
+    return Link{geometry_.contains(value) ? Kind::Next : Kind::Invalid, value};
+}
+
+Result<void> Fat32::scan_used(Cluster from, Cluster to, Visitor<Cluster> visit) {
+    for (Cluster cluster = from; cluster < to;) {
+        const uint64_t position = geometry_.fat_entry_position(cluster);
+        base::Reader entries{TRY(cache_.read_at(position, SECTOR_SIZE - position % SECTOR_SIZE))};
+        for (; cluster < to && !entries.empty(); ++cluster) {
+            const uint32_t value = *entries.le<uint32_t>() & FAT_ENTRY_MASK;
+            if (value != FAT_FREE && value != FAT_BAD && visit(cluster))
+                return {};
+        }
+    }
+    return {};
+}
+
+Result<void> Fat32::check_volume(fat::Check& check) {
+    TRY(check_fat_copies(check));
+    return check_reserved_entries(check);
+}
+
+// Entry 0 repeats the media byte, and entry 1 is an end mark.
+Result<void> Fat32::check_reserved_entries(fat::Check& check) {
+    const uint32_t media = TRY(fat_get(0));
+    if (media != (MEDIA_ENTRY | media_)) {
+        TRY(check.mend([&] { return fat_set(0, MEDIA_ENTRY | media_); }, "FAT girişi 0: {:#x} (olması gereken {:#x})",
+                       media, MEDIA_ENTRY | media_));
+    }
+    const uint32_t end = TRY(fat_get(1));
+    if ((end | NO_ERRORS_FLAG | END_MARK_LOW_BITS) != FAT_END_OF_CHAIN) {
+        TRY(check.mend([&] { return fat_set(1, FAT_END_OF_CHAIN); }, "FAT girişi 1: {:#x} (olması gereken {:#x})", end,
+                       FAT_END_OF_CHAIN));
+    }
+    return {};
+}
+
+// Every copy must equal the first, which is the one that this driver and other systems read.
+Result<void> Fat32::check_fat_copies(fat::Check& check) {
+    std::vector<uint8_t> copy(COMPARED_SECTORS * SECTOR_SIZE);
+    for (uint32_t number = 1; number < fats_.copies; ++number) {
+        std::vector<uint64_t> differing; // Sectors of the first copy.
+        for (uint64_t done = 0; done < fats_.length; done += COMPARED_SECTORS) {
+            const uint64_t count = std::min(COMPARED_SECTORS, fats_.length - done);
+            const std::span<uint8_t> bytes = std::span{copy}.first(count * SECTOR_SIZE);
+            if (!device_->read(fats_.first + number * fats_.length + done, bytes))
+                return std::unexpected(FsError::Io);
+            for (uint64_t sector = 0; sector < count; ++sector) {
+                const base::Bytes first = TRY(cache_.read(fats_.first + done + sector));
+                if (!std::ranges::equal(first, bytes.subspan(sector * SECTOR_SIZE, SECTOR_SIZE)))
+                    differing.push_back(fats_.first + done + sector);
+            }
+        }
+        if (differing.empty() || !check.fixable("FAT kopyası {}: {} sektör ilkinden farklı", number + 1,
+                                                differing.size()))
+            continue;
+
+        for (std::span<const uint64_t> rest = differing; !rest.empty();) {
+            const std::span<const uint64_t> piece = rest.first(std::min<size_t>(rest.size(), COMPARED_SECTORS));
+            TRY(cache_.transact([&]() -> Result<void> {
+                for (const uint64_t sector : piece) {
+                    const std::vector<uint8_t> first{std::from_range, TRY(cache_.read(sector))};
+                    base::copy(TRY(cache_.modify(sector + number * fats_.length)), first);
+                }
+                return {};
+            }));
+            rest = rest.subspan(piece.size());
+        }
+        check.fixed();
+    }
+    return {};
+}
+
+namespace {
+
+using fat::Slot;
+
+// The bytes that no 8.3 name holds, besides those below 0x20.
+constexpr std::string_view FORBIDDEN_SHORT = "\"*/:<>?\\|.\x7F";
+
+bool is_valid_short_name(const ShortName& name) {
+    if (name.front() == ' ')
+        return false;
+    for (size_t index = 0; index < name.size(); ++index) {
+        const uint8_t byte = name[index];
+        const bool stands_for_e5 = index == 0 && byte == short_slot::STANDS_FOR_E5;
+        if ((byte < 0x20 && !stands_for_e5) || FORBIDDEN_SHORT.contains(static_cast<char>(byte)))
+            return false;
+    }
+    return true;
+}
+
+ShortName short_name_of(const Slot& slot) {
+    return *base::Reader{slot}.array<sizeof(ShortName)>();
+}
+
+Cluster first_cluster_of(const Slot& slot) {
+    return uint32_t{short_slot::CLUSTER_HIGH.get(slot)} << 16 | short_slot::CLUSTER_LOW.get(slot);
+}
+
+// The pieces of a long name seen so far, which must count down to 1 with one checksum, right before their 8.3 slot.
+struct LongRun {
+    std::vector<uint64_t> indexes;
+    uint8_t expected = 0; // The number of the next piece; 0 once the last has come.
+    uint8_t checksum = 0;
+};
+
+ShortName dot_name(uint64_t index) {
+    return *exact_short_name(index == 0 ? "." : "..");
+}
+
+} // namespace
+
+// An 8.3 name of a directory, and the pieces of the long name before it.
+struct NamedSlot {
+    ShortName name;
+    uint64_t index;
+    uint8_t pieces;
+    bool valid;
+};
+
+// Other systems want the root's label to be the boot sector's, and a label without the bytes that names refuse.
+Result<void> Fat32::check_label(fat::Check& check, uint64_t position, const ShortName& label) {
+    ShortName boot;
+    base::copy(boot, TRY(cache_.read_at(boot_sector::LABEL_OFFSET, boot_sector::LABEL_SIZE)));
+    const auto valid = [](const ShortName& name) {
+        return is_valid_short_name(name) && std::ranges::none_of(name, [](uint8_t byte) { return byte >= 0x80; });
+    };
+    if (label == boot && valid(label))
+        return {};
+    if (!valid(boot)) {
+        check.problem("birim etiketi '{}' ile önyükleme kesimindeki '{}' uyuşmuyor", short_name_text(label),
+                      short_name_text(boot));
+        return {};
+    }
+    return check.mend([&]() -> Result<void> {
+        base::copy(TRY(cache_.modify_at(position, sizeof(ShortName))), boot);
+        return {};
+    }, "birim etiketi '{}' (olması gereken '{}')", short_name_text(label), short_name_text(boot));
+}
+
+// A subdirectory starts with "." naming itself and ".." naming its parent, or 0 for the root. A missing one is put
+// back where its slot is free, in the last look once broken long names are gone; one whose slot another entry has
+// taken cannot be.
+Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry& parent, bool last_look) {
+    const Cluster number = directory.data.first_cluster;
+    const Cluster above = parent.data.first_cluster == geometry_.root_cluster ? 0 : parent.data.first_cluster;
+    for (uint64_t index = 0; index < 2; ++index) {
+        const uint64_t position = TRY(slot_location(directory, index));
+        const Slot slot = TRY(read_slot(position));
+        const ShortName name = dot_name(index);
+        const Cluster wanted = index == 0 ? number : above;
+        const std::string_view shown = index == 0 ? "." : "..";
+        const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
+        const bool free = slot.front() == fat::END_OF_DIRECTORY || is_deleted(slot.front());
+        const bool is_short = !free && attributes != long_slot::ATTRIBUTES_VALUE;
+        const bool named = is_short && short_name_of(slot) == name;
+        // A directory in this place that names this cluster can only be "." or "..".
+        const bool stands_in = is_short && !named && attributes & attribute::DIRECTORY && first_cluster_of(slot) == wanted;
+
+        if (!last_look && stands_in) {
+            TRY(check.mend([&]() -> Result<void> {
+                base::copy(TRY(cache_.modify_at(position, sizeof(ShortName))), name);
+                return {};
+            }, "dizin {}: '{}' kaydının adı '{}'", number, shown, short_name_text(short_name_of(slot))));
+        } else if (!last_look && named && (first_cluster_of(slot) != wanted || !(attributes & attribute::DIRECTORY))) {
+            TRY(check.mend([&]() -> Result<void> {
+                const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
+                short_slot::CLUSTER_HIGH.set(stored, wanted >> 16);
+                short_slot::CLUSTER_LOW.set(stored, wanted);
+                short_slot::ATTRIBUTES.set(stored, attributes | attribute::DIRECTORY);
+                return {};
+            }, "dizin {}: '{}' küme {} gösteriyor (olması gereken {})", number, shown, first_cluster_of(slot),
+                           wanted));
+        } else if (last_look && free) {
+            TRY(check.mend([&]() -> Result<void> {
+                base::copy(TRY(cache_.modify_at(position, fat::SLOT_SIZE)),
+                           new_short_slot(name, attribute::DIRECTORY, wanted, now()));
+                return {};
+            }, "dizin {}: '{}' kaydı yok; yeniden yazıldı", number, shown));
+        } else if (last_look && !named && !stands_in) {
+            check.problem("dizin {}: {}. yuvada '{}' yerine başka bir kayıt var", number, index, shown);
+        }
+    }
+    return {};
+}
+
+// Every 8.3 name of a directory is valid and its own; others get an alias as this driver would choose one, and
+// their long name, if any, the new checksum.
+Result<void> Fat32::check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names) {
+    std::vector<ShortName> taken;
+    for (const NamedSlot& each : names)
+        taken.push_back(each.name);
+    std::ranges::sort(taken);
+
+    std::vector<NamedSlot*> by_name;
+    for (NamedSlot& each : names)
+        by_name.push_back(&each);
+    std::ranges::stable_sort(by_name, {}, [](const NamedSlot* each) { return each->name; });
+    for (size_t index = 1; index < by_name.size(); ++index) {
+        if (by_name[index]->name == by_name[index - 1]->name)
+            by_name[index]->valid = false;
+    }
+
+    const Cluster number = directory.data.first_cluster;
+    for (const NamedSlot& each : names) {
+        if (each.valid)
+            continue;
+        const bool twice = is_valid_short_name(each.name);
+        const std::string old_text = short_name_text(each.name);
+        std::optional<ShortName> alias;
+        for (unsigned candidate = 1; candidate <= MAX_ALIAS_NUMBER && !alias; ++candidate) {
+            const ShortName name = short_name_candidate(old_text, candidate);
+            if (!std::ranges::binary_search(taken, name))
+                alias = name;
+        }
+        if (!alias) {
+            check.problem("dizin {}: '{}' için yeni 8.3 adı bulunamadı", number, old_text);
+            continue;
+        }
+        taken.insert(std::ranges::upper_bound(taken, *alias), *alias);
+
+        TRY(check.mend([&]() -> Result<void> {
+            base::copy(TRY(cache_.modify_at(TRY(slot_location(directory, each.index)), sizeof(ShortName))), *alias);
+            for (uint64_t piece = each.index - each.pieces; piece < each.index; ++piece)
+                long_slot::CHECKSUM.set(TRY(cache_.modify_at(TRY(slot_location(directory, piece)), fat::SLOT_SIZE)),
+                                        lfn_checksum(*alias));
+            return {};
+        }, "dizin {}: 8.3 adı '{}' {}; '{}' oldu", number, old_text, twice ? "ikinci kez" : "geçersiz",
+                       short_name_text(*alias)));
+    }
+    return {};
+}
+
+// The slots of one directory as other systems read them: every slot, also those behind the end mark.
+Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const Entry& parent) {
+    const Cluster number = directory.data.first_cluster;
+    if (!directory.is_root())
+        TRY(check_dots(check, directory, parent, false));
+    const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
+    const auto slot_at = [&](uint64_t index) -> Result<uint64_t> { return slot_location(directory, index); };
+    const auto delete_slots = [&](std::span<const uint64_t> indexes) -> Result<void> {
+        for (const uint64_t index : indexes)
+            TRY(cache_.modify_at(TRY(slot_at(index)), fat::SLOT_SIZE)).front() = short_slot::DELETED;
+        return {};
+    };
+
+    std::optional<LongRun> run;
+    const auto drop_run = [&](std::string_view why) -> Result<void> {
+        if (const auto dropped = std::exchange(run, std::nullopt))
+            TRY(check.mend([&] { return delete_slots(dropped->indexes); }, "dizin {}: uzun ad parçaları {} ({}. "
+                           "yuvadan); silindi", number, why, dropped->indexes.front()));
+        return {};
+    };
+
+    std::vector<NamedSlot> names;
+    std::optional<uint64_t> end;
+    bool labelled = false;
+    for (uint64_t index = 0; index < slot_count; ++index) {
+        const uint64_t position = TRY(slot_at(index));
+        const Slot slot = TRY(read_slot(position));
+        const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
+        if (end) {
+            if (slot.front() != fat::END_OF_DIRECTORY) {
+                TRY(check.mend([&]() -> Result<void> {
+                    TRY(cache_.modify_at(position, fat::SLOT_SIZE)).front() = fat::END_OF_DIRECTORY;
+                    return {};
+                }, "dizin {}: {}. yuva sonlandırıcıdan ({}. yuva) sonra dolu", number, index, *end));
+            }
+            continue;
+        }
+        if (slot.front() == fat::END_OF_DIRECTORY) {
+            end = index;
+            TRY(drop_run("eksik"));
+            continue;
+        }
+        if (is_deleted(slot.front())) {
+            TRY(drop_run("eksik"));
+            continue;
+        }
+
+        if (attributes == long_slot::ATTRIBUTES_VALUE) {
+            const uint16_t cluster = long_slot::FIRST_CLUSTER.get(slot);
+            const uint8_t kind = long_slot::TYPE.get(slot);
+            if (cluster != 0 || kind != 0) {
+                TRY(check.mend([&]() -> Result<void> {
+                    const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
+                    long_slot::FIRST_CLUSTER.set(stored, 0);
+                    long_slot::TYPE.set(stored, 0);
+                    return {};
+                }, "dizin {}: {}. yuva, uzun ad parçası, küme {} ve tür {} gösteriyor (olması gereken 0)", number,
+                               index, cluster, kind));
+            }
+            const uint8_t sequence = long_slot::SEQUENCE.get(slot);
+            const uint8_t piece = sequence & long_slot::NUMBER_MASK;
+            const uint8_t checksum = long_slot::CHECKSUM.get(slot);
+            const bool starts = sequence & long_slot::LAST_PIECE;
+            if (starts || !run || piece != run->expected || checksum != run->checksum || piece == 0) {
+                TRY(drop_run(starts ? "yarım kalmış" : "sırasız"));
+                run = LongRun{{}, static_cast<uint8_t>(piece), checksum};
+                if (!starts || piece == 0 || piece > MAX_LONG_PIECES) {
+                    run->indexes.push_back(index);
+                    TRY(drop_run("geçersiz"));
+                    continue;
+                }
+            }
+            run->indexes.push_back(index);
+            --run->expected;
+            continue;
+        }
+
+        const ShortName name = short_name_of(slot);
+        if (run && (run->expected != 0 || run->checksum != lfn_checksum(name)))
+            TRY(drop_run(run->expected != 0 ? "eksik" : "sağlama toplamı tutmuyor"));
+        const uint8_t pieces = run ? run->indexes.size() : 0;
+        run.reset();
+        if (attributes & attribute::VOLUME_LABEL) {
+            // Nobody reads a label's contents, but other systems take one with a cluster or the directory bit for
+            // an entry, which this one never sees.
+            if (attributes & attribute::DIRECTORY || first_cluster_of(slot) != 0 || short_slot::SIZE.get(slot) != 0) {
+                TRY(check.mend([&]() -> Result<void> {
+                    const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
+                    short_slot::ATTRIBUTES.set(stored, attributes & ~attribute::DIRECTORY);
+                    short_slot::CLUSTER_HIGH.set(stored, 0);
+                    short_slot::CLUSTER_LOW.set(stored, 0);
+                    short_slot::SIZE.set(stored, 0);
+                    return {};
+                }, "dizin {}: {}. yuva, birim etiketi, küme {} ve {} bayt gösteriyor", number, index,
+                               first_cluster_of(slot), short_slot::SIZE.get(slot)));
+            }
+            if (directory.is_root() && !labelled) {
+                labelled = true;
+                TRY(check_label(check, position, name));
+            }
+            continue;
+        }
+
+        if (const uint8_t flags = short_slot::CASE_FLAGS.get(slot); flags & FOREIGN_NAME_FLAG) {
+            // Other systems take a name with this flag for a damaged one.
+            TRY(check.mend([&]() -> Result<void> {
+                short_slot::CASE_FLAGS.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), flags & ~FOREIGN_NAME_FLAG);
+                return {};
+            }, "dizin {}: '{}' ad bayrakları {:#x}", number, short_name_text(name), flags));
+        }
+        if (!directory.is_root() && index < 2 && name == dot_name(index))
+            continue;
+        if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0) {
+            TRY(check.mend([&]() -> Result<void> {
+                short_slot::SIZE.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), 0);
+                return {};
+            }, "dizin {}: alt dizin '{}' boyutu {} (olması gereken 0)", number, short_name_text(name),
+                           short_slot::SIZE.get(slot)));
+        }
+        const bool valid = is_valid_short_name(name) && name != dot_name(0) && name != dot_name(1);
+        names.push_back({name, index, pieces, valid});
+    }
+    TRY(drop_run("eksik"));
+    TRY(check_short_names(check, directory, names));
+    // Last, so that a slot where "." or ".." belongs may have been freed of a broken long name.
+    return directory.is_root() ? Result<void>{} : check_dots(check, directory, parent, true);
+}
+
+// An FSInfo sector whose signatures are damaged is written anew, with its hints unknown, if it still shows one of them
+// or lies where formatters put it; other sectors of the reserved area may hold a boot loader.
+Result<void> Fat32::check_info_sector(fat::Check& check) {
+    if (!info_place_)
+        return {};
+    const base::Bytes stored = TRY(cache_.read_at(*info_place_, SECTOR_SIZE));
+    const bool recognised = *info_place_ == SECTOR_SIZE ||
+                            info_sector::LEAD_SIGNATURE.get(stored) == info_sector::LEAD_SIGNATURE_VALUE ||
+                            info_sector::MIDDLE_SIGNATURE.get(stored) == info_sector::MIDDLE_SIGNATURE_VALUE ||
+                            info_sector::TRAIL_SIGNATURE.get(stored) == info_sector::TRAIL_SIGNATURE_VALUE;
+    if (!recognised) {
+        check.problem("FSInfo sektörü {} tanınmıyor", *info_place_ / SECTOR_SIZE);
+        return {};
+    }
+    TRY(check.mend([&]() -> Result<void> {
+        const base::MutableBytes sector = TRY(cache_.modify_at(*info_place_, SECTOR_SIZE));
+        std::ranges::fill(sector, 0);
+        info_sector::LEAD_SIGNATURE.set(sector, info_sector::LEAD_SIGNATURE_VALUE);
+        info_sector::MIDDLE_SIGNATURE.set(sector, info_sector::MIDDLE_SIGNATURE_VALUE);
+        info_sector::TRAIL_SIGNATURE.set(sector, info_sector::TRAIL_SIGNATURE_VALUE);
+        info_sector::FREE_CLUSTERS.set(sector, info_sector::UNKNOWN);
+        info_sector::NEXT_FREE.set(sector, info_sector::UNKNOWN);
+        return {};
+    }, "FSInfo sektörü {}: imzaları bozuk; yeniden yazıldı", *info_place_ / SECTOR_SIZE));
+    if (check.repairing())
+        info_position_ = std::exchange(info_place_, std::nullopt);
+    return {};
+}
+
+// A free count that is not "unknown" must be right; a wrong one becomes unknown, as the driver's first change of
+// the FAT makes it anyway.
+Result<void> Fat32::finish_check(fat::Check& check) {
+    TRY(check_info_sector(check));
+    if (!info_position_)
+        return {};
+    const base::Bytes hints = TRY(cache_.read_at(*info_position_ + info_sector::FREE_CLUSTERS.offset, 8));
+    const uint32_t free = base::load_le<uint32_t>(hints);
+    const uint32_t next = base::load_le<uint32_t>(hints, 4);
+    const bool wrong_free = free != info_sector::UNKNOWN && free != check.report().free_blocks;
+    const bool wrong_next = next != info_sector::UNKNOWN && !geometry_.contains(next);
+    if (!wrong_free && !wrong_next)
+        return {};
+
+    ++check.report().counter_mismatches;
+    check.say("FSInfo: boş küme sayısı {}, sıradaki boş küme {} (boş {} küme)", free, next,
+              check.report().free_blocks);
+    if (check.repairing()) {
+        TRY(cache_.transact([&] { return forget_free_count(); }));
+        check.fixed();
+    }
+    return {};
+}
+
+} // namespace fs::fat32

@@ -133,7 +133,19 @@ Result<void> Exfat::check_upcase(Check& check) {
         "büyük harf tablosunun sağlama toplamı hatalı");
 }
 
-Result<void> Exfat::check_directory(Check& check, Entry& directory) {
+// Whether a cluster reads as the start of a directory: every slot in use up to the end is one of a set.
+Result<bool> Exfat::holds_entries(Cluster cluster) {
+    for (uint64_t offset = 0; offset < geometry_.cluster_bytes; offset += fat::SLOT_SIZE) {
+        const uint8_t kind = TRY(read_slot(geometry_.cluster_position(cluster) + offset)).front();
+        if (kind == fat::END_OF_DIRECTORY)
+            break;
+        if (!is_deleted(kind) && kind != type::FILE_ENTRY && kind != type::STREAM && kind != type::NAME)
+            return false;
+    }
+    return true;
+}
+
+Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&) {
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
     for (uint64_t index = 0; index < slot_count;) {
         const uint64_t position = TRY(slot_location(directory, index));
@@ -248,10 +260,11 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, uint64_t index
     const bool padded = units.substr(length, name_slots * name_slot::UNITS - length).find_first_not_of(u'\0') ==
                         std::u16string::npos;
     bool renamed = stored_length != length || !padded;
-    if (renamed) {
+    if (stored_length != length)
         check.problem("'{}': ad uzunluğu {} (olması gereken {})", shown, stored_length, length);
-        stream_slot::NAME_LENGTH.set(stream, length);
-    }
+    else if (!padded)
+        check.problem("'{}': ad kayıtlarında addan sonra artık karakterler var", shown);
+    stream_slot::NAME_LENGTH.set(stream, length);
     // "." and ".." are no names of entries.
     if (name == u"." || name == u"..") {
         name.assign(name.size(), u'_');
@@ -263,22 +276,32 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, uint64_t index
                                  UNITS_OFFSET + unit % name_slot::UNITS * sizeof(char16_t),
                                  unit < length ? name[unit] : 0);
     }
-    if (stored_hash != name_hash(name)) {
+    // Without a table of its own the volume's hashes cannot be told right from wrong.
+    if (upcase_slot_ && stored_hash != name_hash(name)) {
         if (!renamed)
             check.problem("'{}': ad özeti hatalı", shown);
         stream_slot::NAME_HASH.set(stream, name_hash(name));
     }
 
     // Lengths, and where the clusters lie.
-    const bool directory_entry = file_slot::ATTRIBUTES.get(set[FILE_SLOT]) & fat::attribute::DIRECTORY;
+    uint16_t attributes = file_slot::ATTRIBUTES.get(set[FILE_SLOT]);
     uint64_t size = DATA_LENGTH.get(stream);
     uint64_t valid = stream_slot::VALID_DATA_LENGTH.get(stream);
     Cluster first = FIRST_CLUSTER.get(stream);
-    const bool no_fat_chain = stream_slot::FLAGS.get(stream) & stream_slot::NO_FAT_CHAIN;
-    if (directory_entry && !geometry_.contains(first)) {
-        TRY(check.mend(delete_set, "'{}': kümesi olmayan dizin, silindi", shown));
-        return positions.size();
+    uint8_t flags = stream_slot::FLAGS.get(stream);
+    if (attributes & fat::attribute::DIRECTORY) {
+        if (!geometry_.contains(first)) {
+            TRY(check.mend(delete_set, "'{}': kümesi olmayan dizin, silindi", shown));
+            return positions.size();
+        }
+        // A length that is no whole number of clusters may be the only sign that a file has been taken for a
+        // directory; its contents tell.
+        if (size % geometry_.cluster_bytes != 0 && !TRY(holds_entries(first))) {
+            check.problem("'{}': dizin işaretli ama içeriği kayıt değil; dosya yapıldı", shown);
+            attributes &= ~fat::attribute::DIRECTORY;
+        }
     }
+    const bool directory_entry = attributes & fat::attribute::DIRECTORY;
     if (valid > size && !directory_entry) {
         check.problem("'{}': geçerli uzunluk {}, boyut {}", shown, valid, size);
         valid = size;
@@ -288,7 +311,12 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, uint64_t index
         first = 0;
         size = valid = 0;
     }
-    if (no_fat_chain && first != 0) {
+    if (first == 0 && (flags & stream_slot::NO_FAT_CHAIN)) {
+        if (check.report().problems == problems_before)
+            check.problem("'{}': kümesi yok ama bitişik işaretli", shown);
+        flags &= ~stream_slot::NO_FAT_CHAIN;
+    }
+    if ((flags & stream_slot::NO_FAT_CHAIN) && first != 0) {
         // Contiguous clusters must lie inside the heap.
         const uint64_t room = geometry_.bytes_of(geometry_.end() - first);
         if (std::max(size, valid) > room) {
@@ -300,15 +328,14 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, uint64_t index
     if (directory_entry) {
         const uint64_t whole = std::max<uint64_t>(geometry_.bytes_of(base::div_ceil(size, geometry_.cluster_bytes)),
                                                   geometry_.cluster_bytes);
-        if (size != whole) {
+        if (size != whole)
             check.problem("'{}': dizin boyutu {} küme katı değil", shown, size);
-            size = whole;
-        }
-        if (valid != size) {
+        else if (valid != size)
             check.problem("'{}': dizinin geçerli uzunluğu {} (olması gereken {})", shown, valid, size);
-            valid = size;
-        }
+        size = valid = whole;
     }
+    file_slot::ATTRIBUTES.set(set[FILE_SLOT], attributes);
+    stream_slot::FLAGS.set(stream, flags);
     DATA_LENGTH.set(stream, size);
     stream_slot::VALID_DATA_LENGTH.set(stream, valid);
     FIRST_CLUSTER.set(stream, first);

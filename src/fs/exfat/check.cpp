@@ -4,6 +4,7 @@
 //
 // A set is kept wherever it can be: a wrong count, length, hash or checksum is rewritten from what the set holds, and
 // only a set without a stream or a name is deleted. Slots that belong to no set are deleted.
+#include <algorithm>
 #include <bit>
 
 #include "base/math.h"
@@ -30,6 +31,37 @@ uint32_t table_checksum(uint32_t sum, base::Bytes bytes) {
     for (const uint8_t byte : bytes)
         sum = std::rotr(sum, 1) + byte;
     return sum;
+}
+
+// Of the boot region's first sectors, leaving out the fields that may change without it.
+uint32_t boot_checksum(base::Bytes region, size_t sector_bytes) {
+    uint32_t sum = 0;
+    for (size_t offset = 0; offset < boot_sector::CHECKSUMMED_SECTORS * sector_bytes; ++offset) {
+        if (offset != boot_sector::VOLUME_FLAGS.offset && offset != boot_sector::VOLUME_FLAGS.offset + 1 &&
+            offset != boot_sector::PERCENT_IN_USE.offset)
+            sum = std::rotr(sum, 1) + region[offset];
+    }
+    return sum;
+}
+
+bool checksum_holds(base::Bytes region, size_t sector_bytes) {
+    const uint32_t sum = boot_checksum(region, sector_bytes);
+    const base::Bytes stored = region.subspan(boot_sector::CHECKSUMMED_SECTORS * sector_bytes, sector_bytes);
+    for (size_t offset = 0; offset < stored.size(); offset += sizeof sum) {
+        if (base::load_le<uint32_t>(stored, offset) != sum)
+            return false;
+    }
+    return true;
+}
+
+// Whether two boot sectors describe the same volume, as far as the driver reads them.
+bool same_volume(base::Bytes first, base::Bytes second) {
+    using namespace boot_sector;
+    const auto same = [&](size_t from, size_t to) {
+        return std::ranges::equal(first.subspan(from, to - from), second.subspan(from, to - from));
+    };
+    return same(NAME_OFFSET, NAME_OFFSET + NAME.size()) && same(FAT_OFFSET.offset, VOLUME_FLAGS.offset) &&
+           same(BYTES_PER_SECTOR_SHIFT.offset, SECTORS_PER_CLUSTER_SHIFT.offset + 1);
 }
 
 std::u16string units_of(std::span<const Slot> names) {
@@ -64,8 +96,44 @@ Result<void> Exfat::scan_used(Cluster from, Cluster to, Visitor<Cluster> visit) 
 }
 
 Result<void> Exfat::check_volume(Check& check) {
+    TRY(check_boot_region(check));
     TRY(check_bitmap_slot(check));
     return check_upcase(check);
+}
+
+// A boot region whose checksum fails is taken from its copy when that one is sound and describes the same volume;
+// otherwise its checksum is written anew, as the volume was mounted from it.
+Result<void> Exfat::check_boot_region(Check& check) {
+    const size_t sector_bytes = size_t{1} << boot_sector::BYTES_PER_SECTOR_SHIFT.get(TRY(cache_.read(0)));
+    const size_t region_bytes = boot_sector::REGION_SECTORS * sector_bytes;
+    std::vector<uint8_t> both(2 * region_bytes);
+    for (size_t block = 0; block < both.size() / SECTOR_SIZE; ++block)
+        base::copy(std::span{both}.subspan(block * SECTOR_SIZE, SECTOR_SIZE), TRY(cache_.read(block)));
+    const base::Bytes main = std::span{both}.first(region_bytes);
+    const base::Bytes copy = std::span{both}.subspan(region_bytes);
+    if (checksum_holds(main, sector_bytes))
+        return {};
+
+    const bool from_copy = checksum_holds(copy, sector_bytes) && same_volume(main, copy);
+    std::vector<uint8_t> mended{from_copy ? copy.begin() : main.begin(), from_copy ? copy.end() : main.end()};
+    // What may change without the checksum stays as this region has it.
+    for (const size_t offset : {boot_sector::VOLUME_FLAGS.offset, boot_sector::VOLUME_FLAGS.offset + 1,
+                                boot_sector::PERCENT_IN_USE.offset})
+        mended[offset] = main[offset];
+    const uint32_t sum = boot_checksum(mended, sector_bytes);
+    for (size_t offset = boot_sector::CHECKSUMMED_SECTORS * sector_bytes; offset < region_bytes; offset += sizeof sum)
+        base::store_le<uint32_t>(mended, offset, sum);
+
+    return check.mend(
+        [&]() -> Result<void> {
+            for (size_t block = 0; block < region_bytes / SECTOR_SIZE; ++block) {
+                const auto bytes = std::span{mended}.subspan(block * SECTOR_SIZE, SECTOR_SIZE);
+                if (!std::ranges::equal(bytes, main.subspan(block * SECTOR_SIZE, SECTOR_SIZE)))
+                    base::copy(TRY(cache_.modify(block)), bytes);
+            }
+            return {};
+        },
+        "önyükleme bölgesinin sağlama toplamı hatalı; {}", from_copy ? "yedeğinden alındı" : "yeniden hesaplandı");
 }
 
 // The bitmap must have a bit for every cluster; its own clusters are in use.

@@ -56,6 +56,7 @@ private:
     Result<void> check_volume(fat::Check& check) override;
     Result<void> check_directory(fat::Check& check, Entry& directory, const Entry& parent) override;
     Result<void> finish_check(fat::Check& check) override;
+    Result<void> check_boot_region(fat::Check& check);
     Result<void> check_bitmap_slot(fat::Check& check);
     Result<void> check_upcase(fat::Check& check);
     Result<bool> holds_entries(fat::Cluster cluster);

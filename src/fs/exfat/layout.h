@@ -28,6 +28,11 @@ inline constexpr uint16_t VOLUME_DIRTY = 0x0002;
 inline constexpr Field<uint8_t> PERCENT_IN_USE{112};
 inline constexpr uint8_t PERCENT_UNKNOWN = 0xFF;
 
+// The boot region: the boot sector, eight extended boot sectors, two more, and a sector full of their checksum. A
+// copy of it follows.
+inline constexpr unsigned REGION_SECTORS = 12;
+inline constexpr unsigned CHECKSUMMED_SECTORS = 11;
+
 inline constexpr unsigned MIN_SECTOR_SHIFT = 9;
 inline constexpr unsigned MAX_SECTOR_SHIFT = 12;
 inline constexpr unsigned MAX_CLUSTER_SHIFT = 25;

@@ -301,7 +301,15 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
         {"a primary slot of no known kind", [&](Layout& v) { v.at(v.find("gap").back() + 32)[0] = 0xA0; },
          "tür a0 burada geçersiz"},
 
-        // The boot sector's hints.
+        // The boot region, and the boot sector's hints.
+        {"a boot region whose copy is sound", [](Layout& v) { v.at(9 * 512 + 3, 1)[0] ^= 0x10; },
+         "önyükleme bölgesinin sağlama toplamı hatalı; yedeğinden alındı"},
+        {"a boot region whose copy describes another volume",
+         [](Layout& v) {
+             v.at(100, 1)[0] ^= 0x10;
+             v.at(12 * 512 + 92, 1)[0] ^= 0x10;
+         },
+         "önyükleme bölgesinin sağlama toplamı hatalı; yeniden hesaplandı"},
         {"a volume left dirty", [](Layout& v) { v.at(106, 1)[0] |= ex::boot_sector::VOLUME_DIRTY; },
          "birim kirli işaretli"},
         {"a wrong share in use", [](Layout& v) { v.at(112, 1)[0] = 77; }, "kullanım yüzdesi 77"},
@@ -328,6 +336,23 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
                 EXPECT_TRUE(image.get(path) == contents) << path;
         }
     }
+}
+
+// Memory follows the cluster count, not the entry count, so a large directory is checked like a small one.
+TEST(ExfatCheckLarge, ADirectoryOf140000EntriesIsSound) {
+    constexpr uint32_t COUNT = 140'000;
+    static const Format LARGE{"exfat_large", "truncate -s 40M $IMAGE && mkfs.exfat $IMAGE", "fsck.exfat -n $IMAGE", ""};
+    Image image{LARGE};
+    ASSERT_TRUE(image->create("/liste", fs::Kind::Directory, OWNER));
+    for (uint32_t number = 0; number < COUNT; ++number)
+        ASSERT_TRUE(image->create(base::format("/liste/{}", number), fs::Kind::File, OWNER)) << number;
+    ASSERT_TRUE(judged_sound(image));
+
+    std::string said;
+    const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->clean()) << said;
+    EXPECT_EQ(std::tuple(report->files, report->fixes), std::tuple(COUNT, 0u)) << said;
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include "base/format.h"
 #include "base/utf8.h"
-#include "base/text.h"
 #include "fs/exfat/exfat.h"
 #include "fs/exfat/layout.h"
 #include "tests/host/fs/image.h"
@@ -103,17 +102,6 @@ private:
     uint32_t cluster_count_;
     uint32_t root_;
 };
-
-// The host's checker has nothing to say but its version and its verdict.
-testing::AssertionResult judged_sound(Image& image) {
-    if (testing::AssertionResult sound = image.is_sound(); !sound)
-        return sound;
-    for (const std::string_view line : base::lines(image.output)) {
-        if (!line.empty() && !line.starts_with("exfatprogs version") && !line.contains(": clean."))
-            return testing::AssertionFailure() << image.output;
-    }
-    return testing::AssertionSuccess();
-}
 
 std::string pattern(size_t length, char seed) {
     std::string bytes(length, '\0');
@@ -330,7 +318,7 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
         EXPECT_EQ(repaired.unrepaired, 0) << said;
         EXPECT_TRUE(said.contains(test.finding)) << said;
         EXPECT_TRUE(check(false).clean()) << said;
-        EXPECT_TRUE(judged_sound(image));
+        EXPECT_TRUE(image.is_sound());
         for (const auto& [path, contents] : files) {
             if (!std::ranges::contains(test.damaged, path))
                 EXPECT_TRUE(image.get(path) == contents) << path;
@@ -341,12 +329,12 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
 // Memory follows the cluster count, not the entry count, so a large directory is checked like a small one.
 TEST(ExfatCheckLarge, ADirectoryOf140000EntriesIsSound) {
     constexpr uint32_t COUNT = 140'000;
-    static const Format LARGE{"exfat_large", "truncate -s 40M $IMAGE && mkfs.exfat $IMAGE", "fsck.exfat -n $IMAGE", ""};
+    static const Format LARGE{"exfat_large", "truncate -s 40M $IMAGE && mkfs.exfat $IMAGE", EXFAT.judge, ""};
     Image image{LARGE};
     ASSERT_TRUE(image->create("/liste", fs::Kind::Directory, OWNER));
     for (uint32_t number = 0; number < COUNT; ++number)
         ASSERT_TRUE(image->create(base::format("/liste/{}", number), fs::Kind::File, OWNER)) << number;
-    ASSERT_TRUE(judged_sound(image));
+    ASSERT_TRUE(image.is_sound());
 
     std::string said;
     const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);

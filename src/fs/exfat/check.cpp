@@ -254,6 +254,9 @@ Result<void> Exfat::check_upcase(Check& check) {
     const uint64_t stored_length = DATA_LENGTH.get(slot);
     const uint32_t stored_sum = upcase_slot::TABLE_CHECKSUM.get(slot);
     const auto read_table = [&](Cluster first, std::vector<uint8_t>& table) -> Result<std::optional<uint64_t>> {
+        table.clear();
+        if (!geometry_.contains(first))
+            return std::nullopt;
         const fat::ClusterChain room = TRY(table_clusters(first, upcase_slot::MAX_BYTES));
         table.resize(std::min(geometry_.bytes_of(room.size()), upcase_slot::MAX_BYTES));
         TRY(read_chain_bytes(room, 0, table));
@@ -271,14 +274,24 @@ Result<void> Exfat::check_upcase(Check& check) {
     Cluster first = stored_first;
     std::vector<uint8_t> table;
     std::optional<uint64_t> matching = TRY(read_table(first, table));
+    // Nor does a table with no checksum to go by take the root directory's first cluster.
+    const auto holds_root = [&](Cluster from) {
+        return geometry_.root_cluster >= from &&
+               geometry_.root_cluster - from < base::div_ceil(stored_length, geometry_.cluster_bytes);
+    };
     if (const Cluster after_bitmap = bitmap_.back() + 1;
         !matching && after_bitmap != first && geometry_.contains(after_bitmap)) {
         std::vector<uint8_t> other;
-        if (const std::optional<uint64_t> found = TRY(read_table(after_bitmap, other))) {
+        const std::optional<uint64_t> found = TRY(read_table(after_bitmap, other));
+        if (found || (holds_root(first) && !holds_root(after_bitmap))) {
             first = after_bitmap;
             table = std::move(other);
             matching = found;
         }
+    }
+    if (!geometry_.contains(first)) {
+        check.problem("büyük harf tablosunun ilk kümesi {} geçersiz", first);
+        return {};
     }
     const uint64_t length = matching ? *matching : std::min(stored_length, upcase_end(table));
 

@@ -11,7 +11,10 @@ namespace {
 
 constexpr std::string_view E2FSCK = "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'";
 constexpr std::string_view DEBUGFS_DUMP = "debugfs -R \"rdump / $OUT\" $IMAGE";
-// Some findings leave the exit status 0, so only the version and the verdict may be said.
+// Some findings leave the exit status 0, so only the version, the summary and an unknown free count may be said.
+constexpr std::string_view FSCK_FAT = "fsck.fat -n $IMAGE && ! fsck.fat -n $IMAGE 2>/dev/null | grep -v -e '^fsck.fat ' "
+                                      "-e '^image: ' -e '^Free cluster summary uninitialized' -e '^$'";
+// The same for exFAT: only the version and the verdict.
 constexpr std::string_view FSCK_EXFAT =
     "fsck.exfat -n $IMAGE && ! fsck.exfat -n $IMAGE | grep -v -e '^exfatprogs version' -e ': clean\\. '";
 constexpr std::string_view MCOPY = "mcopy -s -i $IMAGE ::/* $OUT";
@@ -24,12 +27,12 @@ const Format EXT2_64K{"ext2_64k", "mke2fs -qF -t ext2 -b 65536 $IMAGE 4M", E2FSC
 const Format EXT2_REVISION_0{"ext2_revision_0",
                              "mke2fs -qF -E revision=0 -b 2048 $IMAGE 3M || mke2fs -qF -r 0 -b 2048 $IMAGE 3M", E2FSCK,
                              DEBUGFS_DUMP};
-const Format FAT32{"fat32", "mkfs.fat -C -F 32 -s 1 -n DATA $IMAGE 3072", "fsck.fat -n $IMAGE", ""};
-const Format FAT32_4K{"fat32_4k", "mkfs.fat -C -F 32 -S 4096 -s 1 $IMAGE 3072", "fsck.fat -n $IMAGE", ""};
+const Format FAT32{"fat32", "mkfs.fat -C -F 32 -s 1 -n DATA $IMAGE 3072", FSCK_FAT, ""};
+const Format FAT32_4K{"fat32_4k", "mkfs.fat -C -F 32 -S 4096 -s 1 $IMAGE 3072", FSCK_FAT, ""};
 // mtools takes a volume of fewer than 65525 clusters for FAT16. Most of this one is marked bad, so that it still fills
 // up.
 const Format FAT32_LARGE{"fat32_large", "seq 3600 33999 > bad && mkfs.fat -C -F 32 -s 1 -l bad -n DATA $IMAGE 34000",
-                         "fsck.fat -n $IMAGE", MCOPY};
+                         FSCK_FAT, MCOPY};
 const Format EXFAT{"exfat", "truncate -s 3M $IMAGE && mkfs.exfat -c 1024 -b 8192 -L Müzik $IMAGE", FSCK_EXFAT, ""};
 
 Image::Image(const Format& format, std::string name)

@@ -54,7 +54,9 @@ private:
     // check.cpp
     Result<void> check_reserved_entries(fat::Check& check);
     Result<void> check_fat_copies(fat::Check& check);
-    Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent);
+    Result<void> check_info_sector(fat::Check& check);
+    Result<void> check_label(fat::Check& check, uint64_t position, const ShortName& label);
+    Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, bool last_look);
     Result<void> check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names);
 
     Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
@@ -62,6 +64,7 @@ private:
     Result<void> start_directory(const Entry& parent, Entry& directory, fat::Timestamp stamp);
 
     std::optional<uint64_t> info_position_; // Of a sound FSInfo sector, in bytes.
+    std::optional<uint64_t> info_place_;    // Where the boot sector puts one whose signatures are damaged.
     std::shared_ptr<Device> device_;        // Read past the cache, which shows only the first FAT.
     BlockCache::Mirror fats_;
     uint8_t media_ = 0;

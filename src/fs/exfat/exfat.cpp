@@ -15,22 +15,16 @@ using fat::Cluster;
 using fat::ClusterChain;
 using fat::Slot;
 
-constexpr size_t UTF16_UNITS = 0x10000;
-
-// In a stored up-case table, this and a count stand for a stretch of units that map to themselves.
-constexpr uint16_t UPCASE_SKIP = 0xFFFF;
-constexpr uint64_t MAX_UPCASE_BYTES = 2 * UTF16_UNITS * sizeof(char16_t);
-
 } // namespace
 
 std::vector<char16_t> decompress_upcase(base::Bytes stored) {
-    std::vector<char16_t> table(UTF16_UNITS);
+    std::vector<char16_t> table(upcase_slot::UNITS);
     std::iota(table.begin(), table.end(), char16_t{0});
 
     base::Reader values{stored};
     for (size_t unit = 0; unit < table.size() && values.remaining() >= sizeof(uint16_t);) {
         const uint16_t value = *values.le<uint16_t>();
-        if (const auto skipped = value == UPCASE_SKIP ? values.le<uint16_t>() : std::nullopt)
+        if (const auto skipped = value == upcase_slot::SKIP ? values.le<uint16_t>() : std::nullopt)
             unit += *skipped;
         else
             table[unit++] = value;
@@ -70,43 +64,75 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
     return volume;
 }
 
+// Every slot of the root directory up to its end; `visit` answers true to stop.
+Result<void> Exfat::scan_root_slots(base::FunctionRef<Result<bool>(uint64_t position, const Slot& slot)> visit) {
+    Entry directory = root();
+    const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
+    for (uint64_t index = 0; index < slot_count; ++index) {
+        const uint64_t position = TRY(slot_location(directory, index));
+        const Slot slot = TRY(read_slot(position));
+        if (slot.front() == fat::END_OF_DIRECTORY || TRY(visit(position, slot)))
+            break;
+    }
+    return {};
+}
+
 // Finds the bitmap, the up-case table and the label. Of two slots of a kind the later one counts.
 Result<void> Exfat::read_root_slots() {
     Slot bitmap{};
     Slot upcase{};
-    Entry directory = root();
-    const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
-    for (uint64_t index = 0; index < slot_count; ++index) {
-        const Slot slot = TRY(read_slot(TRY(slot_location(directory, index))));
-        if (slot.front() == fat::END_OF_DIRECTORY)
-            break;
-
-        if (slot.front() == type::BITMAP && !(bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP))
+    TRY(scan_root_slots([&](uint64_t position, const Slot& slot) -> Result<bool> {
+        if (slot.front() == type::BITMAP && !(bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP)) {
             bitmap = slot;
-        else if (slot.front() == type::UPCASE_TABLE)
+            bitmap_slot_ = position;
+        } else if (slot.front() == type::UPCASE_TABLE) {
             upcase = slot;
-        else if (slot.front() == type::LABEL)
+            upcase_slot_ = position;
+        } else if (slot.front() == type::LABEL) {
             label_ = base::utf8::from_utf16(
                 read_units(slot, std::min<size_t>(label_slot::LENGTH.get(slot), label_slot::MAX_UNITS)));
-    }
+        }
+        return false;
+    }));
 
     TRY(load_bitmap(bitmap));
     return load_upcase(upcase);
 }
 
+// The bitmap and the up-case table lie in clusters that follow each other, as the systems that format and read
+// volumes lay them out. Their FAT entries only repeat that, and are not followed. A length past the heap stops at its
+// end.
+Result<ClusterChain> Exfat::table_clusters(Cluster first, uint64_t bytes) const {
+    if (!geometry_.contains(first))
+        return std::unexpected(FsError::Corrupt);
+    ClusterChain chain;
+    TRY(chain.append(first, std::min<uint64_t>(std::max<uint64_t>(base::div_ceil(bytes, geometry_.cluster_bytes), 1),
+                                               geometry_.end() - first)));
+    return chain;
+}
+
+uint64_t Exfat::bitmap_bytes() const {
+    return base::div_ceil(uint64_t{geometry_.cluster_count}, 8);
+}
+
 Result<void> Exfat::load_bitmap(const Slot& slot) {
-    bitmap_ = TRY(follow_fat(FIRST_CLUSTER.get(slot)));
-    const uint64_t bytes = std::min(DATA_LENGTH.get(slot), geometry_.bytes_of(bitmap_.size()));
-    bitmap_end_ = fat::FIRST_CLUSTER + std::min<uint64_t>(8 * bytes, geometry_.cluster_count);
+    bitmap_ = TRY(table_clusters(FIRST_CLUSTER.get(slot), std::min(DATA_LENGTH.get(slot), bitmap_bytes())));
+    set_bitmap_length(DATA_LENGTH.get(slot));
     return {};
+}
+
+void Exfat::set_bitmap_length(uint64_t bytes) {
+    bytes = std::min(bytes, geometry_.bytes_of(bitmap_.size()));
+    bitmap_end_ = fat::FIRST_CLUSTER + std::min<uint64_t>(8 * bytes, geometry_.cluster_count);
 }
 
 // Without a table, names are compared exactly.
 Result<void> Exfat::load_upcase(const Slot& slot) {
     std::vector<uint8_t> stored;
     if (FIRST_CLUSTER.get(slot) >= fat::FIRST_CLUSTER) {
-        const ClusterChain chain = TRY(follow_fat(FIRST_CLUSTER.get(slot)));
-        stored.resize(std::min({DATA_LENGTH.get(slot), geometry_.bytes_of(chain.size()), MAX_UPCASE_BYTES}));
+        const uint64_t length = std::min(DATA_LENGTH.get(slot), upcase_slot::MAX_BYTES);
+        const ClusterChain chain = TRY(table_clusters(FIRST_CLUSTER.get(slot), length));
+        stored.resize(std::min(length, geometry_.bytes_of(chain.size())));
         TRY(read_chain_bytes(chain, 0, stored));
     }
     upcase_ = decompress_upcase(stored);
@@ -142,18 +168,33 @@ Result<void> Exfat::fat_set(Cluster cluster, uint32_t value) {
 }
 
 Result<void> Exfat::scan_free(Cluster from, Cluster to, Visitor<Cluster> visit) {
+    return scan_bits(from, to, false, visit);
+}
+
+// Clusters from `bitmap_end_` on have no bit, and are visited as neither.
+Result<void> Exfat::scan_bits(Cluster from, Cluster to, bool used, Visitor<Cluster> visit) {
     const uint64_t end = base::saturating_sub(std::min(to, bitmap_end_), fat::FIRST_CLUSTER);
     for (uint64_t bit = from - fat::FIRST_CLUSTER; bit < end;) {
         const base::Bytes sector = TRY(cache_.read(TRY(position_in(bitmap_, bit / 8)) / SECTOR_SIZE));
         for (const uint64_t stop = std::min(end, base::align_up(bit + 1, 8 * SECTOR_SIZE)); bit < stop; ++bit) {
-            if (!(sector[bit / 8 % SECTOR_SIZE] >> (bit % 8) & 1) && visit(bit + fat::FIRST_CLUSTER))
+            if ((sector[bit / 8 % SECTOR_SIZE] >> (bit % 8) & 1) == used && visit(bit + fat::FIRST_CLUSTER))
                 return {};
         }
     }
     return {};
 }
 
+// Another system would otherwise trust a share of used clusters that this one's changes have made wrong. The change
+// is part of the operation under way, so it is undone with it.
+Result<void> Exfat::forget_percent_in_use() {
+    if (boot_sector::PERCENT_IN_USE.get(TRY(cache_.read(0))) == boot_sector::PERCENT_UNKNOWN)
+        return {};
+    boot_sector::PERCENT_IN_USE.set(TRY(cache_.modify(0)), boot_sector::PERCENT_UNKNOWN);
+    return {};
+}
+
 Result<void> Exfat::mark(const ClusterChain& clusters, bool used) {
+    TRY(forget_percent_in_use());
     for (const ClusterChain::Run& run : clusters.runs()) {
         for (Cluster cluster = run.first; cluster < std::min(run.end(), bitmap_end_); ++cluster) {
             const uint32_t bit = cluster - fat::FIRST_CLUSTER;
@@ -164,13 +205,15 @@ Result<void> Exfat::mark(const ClusterChain& clusters, bool used) {
     return {};
 }
 
-// A file stays out of the FAT for as long as its clusters follow each other.
+// A file stays out of the FAT for as long as its clusters follow each other. The root directory has no entry to say
+// so, and always has its chain in the FAT; so does whatever is given clusters that start where the root's do.
 Result<void> Exfat::attach(fat::Allocation& data, const ClusterChain& chain, const ClusterChain& added) {
     TRY(mark(added, true));
 
+    const bool in_fat = chain.empty() && data.first_cluster == geometry_.root_cluster;
     const bool was_contiguous = chain.empty() || data.no_fat_chain;
     data.no_fat_chain =
-        was_contiguous && added.runs().size() == 1 && (chain.empty() || added.front() == chain.back() + 1);
+        !in_fat && was_contiguous && added.runs().size() == 1 && (chain.empty() || added.front() == chain.back() + 1);
     if (data.no_fat_chain)
         return {};
 

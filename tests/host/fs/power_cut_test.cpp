@@ -138,9 +138,6 @@ std::optional<std::string> judge(Image& image, const Step* under_way, const File
 
 TEST_P(PowerCut, EveryCutLeavesASoundVolumeAndTheClosedFiles) {
     Image image{GetParam()};
-    if (const auto checked = image->check([](std::string_view) {}, false);
-        !checked && checked.error() == fs::name(fs::FsError::NotSupported))
-        GTEST_SKIP() << "no checker for " << image->kind();
     Files model{{"/kept", pattern(4000, 'k')}};
     image.put("/kept", model["/kept"]);
     ASSERT_TRUE(image->flush());

@@ -168,6 +168,7 @@ const Damage DAMAGE[] = {
      [](F& f) { f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 1), 0x0FFFFF00); }},
     {"bad_cluster_in_chain", {"/victim"},
      [](F& f) { f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 3), 0x0FFFFFF7); }},
+    {"root_marked_bad", {}, [](F& f) { f.set_link(fs::fat32::boot_sector::ROOT_CLUSTER.get(f.bytes()), 0x0FFFFFF7); }},
     {"size_beyond_chain", {"/victim"},
      [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 100'000); }},
     {"chain_beyond_size", {"/victim"}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 500); }},

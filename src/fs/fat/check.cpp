@@ -292,7 +292,8 @@ private:
                 frame.opened = true;
                 ++check_.report().directories;
                 const Entry parent{.attributes = attribute::DIRECTORY, .data = {.first_cluster = frame.parent}};
-                TRY(driver_.check_directory(check_, frame.directory, frame.directory.is_root() ? frame.directory : parent));
+                TRY(driver_.check_directory(check_, frame.directory, frame.directory.is_root() ? frame.directory : parent,
+                                            frame.path));
             }
 
             const auto page = driver_.read_dir_page(frame.directory, frame.next, PAGE_ENTRIES);

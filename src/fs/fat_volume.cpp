@@ -71,4 +71,10 @@ Result<ListingPage> FatVolume::list_page(Node& node, uint64_t from, size_t limit
     return page;
 }
 
+// Repairs change directories and chains behind the names and chains that the driver remembers, and behind the open
+// nodes' entries; a listing that is under way starts afresh.
+CheckResult FatVolume::check(Reporter reporter, bool repair) {
+    return driver_->check(reporter, repair);
+}
+
 } // namespace fs

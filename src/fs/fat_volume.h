@@ -26,6 +26,7 @@ public:
     Result<uint64_t> write(Node& node, uint64_t offset, base::Bytes bytes) override;
     Result<void> truncate(Node& node) override;
     Result<ListingPage> list_page(Node& node, uint64_t from, size_t limit) override;
+    CheckResult check(Reporter reporter, bool repair) override;
 
 private:
     struct OpenEntry : Node {

@@ -11,6 +11,7 @@
 #include "base/scope.h"
 #include "base/utf8.h"
 #include "fs/ext2/ext2.h"
+#include "fs/marks.h"
 
 namespace fs::ext2 {
 namespace {
@@ -72,32 +73,6 @@ constexpr Field<uint16_t> COUNT{34};
 constexpr Field<uint8_t> NAME_LENGTH{6};
 constexpr Field<uint8_t> TYPE{7};
 constexpr size_t DOT_LENGTH = Record::space_for(2);
-
-// One bit for each block or inode. The volume decides the size, so making one can fail.
-class Marks {
-public:
-    [[nodiscard]] bool reset(uint64_t count) {
-        bits_ = {};
-        return bits_.resize(base::div_ceil(count, 8));
-    }
-    bool has(uint64_t number) const { return number / 8 < bits_.size() && test_bit(bits_.span(), number); }
-
-    // Answers whether the mark is new.
-    bool add(uint64_t number) {
-        if (has(number))
-            return false;
-        flip_bit(bits_.span(), number);
-        return true;
-    }
-
-    void remove(uint64_t number) {
-        if (has(number))
-            flip_bit(bits_.span(), number);
-    }
-
-private:
-    base::Buffer<uint8_t> bits_;
-};
 
 bool is_known_type(uint16_t mode) {
     switch (mode & MODE_TYPE) {

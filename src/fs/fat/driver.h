@@ -12,12 +12,15 @@
 #include "base/bytes.h"
 #include "base/function_ref.h"
 #include "fs/block_cache.h"
+#include "fs/check_report.h"
 #include "fs/fat/cluster_chain.h"
 #include "fs/fat/timestamp.h"
 #include "fs/metadata.h"
 #include "fs/name_index.h"
 
 namespace fs::fat {
+
+class Check;
 
 inline constexpr size_t SLOT_SIZE = 32;
 using Slot = std::array<uint8_t, SLOT_SIZE>;
@@ -100,6 +103,10 @@ public:
     // Empties the file; there is no other length.
     Result<void> truncate(Entry& file);
 
+    // Examines the whole volume and, when asked, repairs it; then looks again and counts what is left as unrepaired.
+    // The owner drops what it remembers of the volume's directories around the call.
+    CheckResult check(Reporter reporter, bool repair);
+
 protected:
     // Checked against the device by whoever reads it from the boot sector.
     struct Geometry {
@@ -154,6 +161,36 @@ protected:
     // Rewrites the slots after the entry's contents have changed.
     virtual Result<void> update_entry(const Entry& entry) = 0;
 
+    // What each format supplies: checking. check.cpp walks the tree from the root, follows every entry's chain, keeps
+    // a map of the clusters that entries claim, mends sizes, cross-links and lost clusters, and looks again after a
+    // repair; these hooks add what only one format has. They report through `check` and repair through
+    // `Check::mend`, so that every repair is one operation of the cache. The defaults suit a format with no more.
+
+    // What the allocation table says follows a cluster of a chain.
+    struct Link {
+        enum class Kind : uint8_t {
+            Next,    // `value` is the next cluster, inside the volume.
+            End,     // The chain ends here.
+            Free,    // The entry says "free", which no cluster of a chain may be.
+            Bad,     // Marked as a bad cluster.
+            Invalid, // A value that means nothing, such as a cluster outside the volume.
+        };
+        Kind kind;
+        uint32_t value = 0; // As stored.
+    };
+    virtual Result<Link> link_after(Cluster cluster);
+    // The clusters that the volume marks as used, those marked bad excepted. By default, all that are not free.
+    virtual Result<void> scan_used(Cluster from, Cluster to, Visitor<Cluster> visit);
+    // Whether a directory's recorded size must equal its chain's; otherwise the chain alone gives its length.
+    virtual bool sizes_directories() const { return false; }
+    // Before the walk: the structures outside the tree. The format's own clusters go to `Check::claim` here.
+    virtual Result<void> check_volume(Check&) { return {}; }
+    // The slots of one directory, before the walk follows its entries' chains. `directory`'s chain is sound.
+    virtual Result<void> check_directory(Check&, Entry& /*directory*/) { return {}; }
+    // After the walk and the cluster count: what follows from them, such as a stored free count.
+    // `CheckReport::free_blocks` then holds the number of clusters that nothing claims.
+    virtual Result<void> finish_check(Check&) { return {}; }
+
     // What the formats build on.
 
     Result<const ClusterChain*> chain_of(Entry& entry);
@@ -191,6 +228,18 @@ protected:
 
     Timestamp now() const { return fat_time(clock_()); }
 
+    // One operation: on the disk when it returns, or without effect.
+    template <class Change>
+    auto transact(Change&& change) -> decltype(change()) {
+        auto result = cache_.transact(change);
+        if (!result)
+            names_.clear();
+        return result;
+    }
+
+    // Marks a directory entry's slots deleted. `parent` holds the entry.
+    Result<void> erase(Entry& parent, const Entry& entry);
+
     const Geometry geometry_;
     BlockCache cache_;
     std::string label_;
@@ -207,21 +256,16 @@ private:
     Result<void> change_file(Entry& file, base::FunctionRef<Result<void>()> change);
 
     // driver_names.cpp
-    template <class Change>
-    auto transact(Change&& change) -> decltype(change()) {
-        auto result = cache_.transact(change);
-        if (!result)
-            names_.clear();
-        return result;
-    }
     Result<Entry> find(Entry& directory, std::string_view name);
     Result<SlotRun> find_free_slots(Entry& directory, size_t count, const Entry* replaced, uint64_t from);
-    Result<void> erase(Entry& parent, const Entry& entry);
     void note_added(Entry& parent, const Entry& entry);
 
     // Where the end of a directory is to be marked again when the next slots are written.
     std::optional<uint64_t> end_mark_;
     bool is_valid_name(std::string_view name) const;
+
+    // check.cpp
+    friend class Checker;
 
     Clock clock_;
     Cluster next_free_ = FIRST_CLUSTER; // Where the next search for free clusters starts.

@@ -1,0 +1,58 @@
+// One run of the FAT32 or exFAT checker: what it has found, what it has counted, and which clusters the walk has
+// found in use. The common walk (check.cpp) and each format's own checks report through it.
+#pragma once
+
+#include "base/format.h"
+#include "base/try.h"
+#include "fs/block_cache.h"
+#include "fs/check_report.h"
+#include "fs/fat/cluster_chain.h"
+#include "fs/marks.h"
+
+namespace fs::fat {
+
+class Check {
+public:
+    Check(Reporter reporter, bool repair, BlockCache& cache) : reporter_(reporter), repair_(repair), cache_(cache) {}
+
+    bool repairing() const { return repair_; }
+    CheckReport& report() { return report_; }
+
+    template <class... Args>
+    void say(base::FormatString<Args...> pattern, const Args&... args) {
+        reporter_(base::format(pattern, args...));
+    }
+
+    template <class... Args>
+    void problem(base::FormatString<Args...> pattern, const Args&... args) {
+        ++report_.problems;
+        say(pattern, args...);
+    }
+
+    // Reports a problem and, when repairing, makes `change` as one operation, counted as a fix once it is on the disk.
+    template <class Change, class... Args>
+    Result<void> mend(Change&& change, base::FormatString<Args...> pattern, const Args&... args) {
+        problem(pattern, args...);
+        if (!repair_)
+            return {};
+        TRY(cache_.transact(change));
+        ++report_.fixes;
+        return {};
+    }
+
+    // Clusters found in use, each by the first that claimed it: an entry, or the volume's own structures.
+    [[nodiscard]] bool start_claims(uint32_t cluster_count) { return claimed_.reset(FIRST_CLUSTER + cluster_count); }
+    bool claimed(Cluster cluster) const { return claimed_.has(cluster); }
+    // Answers whether the cluster was nobody's.
+    bool claim(Cluster cluster) { return claimed_.add(cluster); }
+    void unclaim(Cluster cluster) { claimed_.remove(cluster); }
+
+private:
+    Reporter reporter_;
+    const bool repair_;
+    BlockCache& cache_;
+    CheckReport report_;
+    Marks claimed_;
+};
+
+} // namespace fs::fat

@@ -71,10 +71,18 @@ Result<ListingPage> FatVolume::list_page(Node& node, uint64_t from, size_t limit
     return page;
 }
 
-// Repairs change directories and chains behind the names and chains that the driver remembers, and behind the open
-// nodes' entries; a listing that is under way starts afresh.
+// Repairs change entries behind the backs of the open nodes that hold them: open files are gone, and a listing that
+// is under way follows its directory afresh. The driver drops what it remembers of names and chains itself.
 CheckResult FatVolume::check(Reporter reporter, bool repair) {
-    return driver_->check(reporter, repair);
+    CheckResult report = driver_->check(reporter, repair);
+    if (!repair)
+        return report;
+    open_.sweep([](OpenEntry& node) {
+        node.listed.reset();
+        node.removed |= !node.directory;
+        return node.removed;
+    });
+    return report;
 }
 
 } // namespace fs

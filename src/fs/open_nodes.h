@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "base/function_ref.h"
 #include "base/try.h"
 #include "fs/file_system.h"
 
@@ -42,6 +43,14 @@ public:
     void mark_removed(std::optional<uint64_t> id) {
         if (const auto node = id ? take(*id) : nullptr)
             node->removed = true;
+    }
+
+    // Calls `visit` for every open node, and forgets those for which it answers true.
+    void sweep(base::FunctionRef<bool(OpenNode&)> visit) {
+        std::erase_if(nodes_, [&](const auto& entry) {
+            const auto node = entry.second.lock();
+            return !node || visit(*node);
+        });
     }
 
     // A node that this table handed out, unless its file is gone.

@@ -1,6 +1,6 @@
 // probe fs IMAGE list       prints every path of an ext2, FAT32 or exFAT image, and reads every file
 // probe fs IMAGE cat PATH   prints one file
-// probe fs IMAGE repair     runs the ext2 checker with repair, and stores the result
+// probe fs IMAGE repair     runs the volume's checker with repair, and stores the result
 // probe fs IMAGE put PATH   writes standard input to a file, and stores the result
 // probe fs IMAGE fill DIRECTORY COUNT
 //                           makes the directory and COUNT empty files in it, and stores the result

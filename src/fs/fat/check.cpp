@@ -1,10 +1,33 @@
-// The checker that FAT32 and exFAT share.
+// The checker that FAT32 and exFAT share: the tree from the root, each entry's chain against the allocation table
+// and against its size, clusters claimed twice, and clusters that are marked used although nothing claims them.
+//
+// A cluster belongs to the first that claims it. A later claim gets a copy of its own in a cluster that is free and
+// that nothing claims, which is only known once the whole tree has been walked; so the walk notes such entries, and
+// mends them afterwards. Nothing is freed until the walk is over, and then only what nobody claims. Each repair is an
+// operation of its own, so what was repaired before a failure stays repaired. After repairing, the volume is checked
+// once more and whatever is left is reported as unrepaired.
 #include "fs/fat/check.h"
 
+#include <ranges>
+
+#include "base/math.h"
 #include "base/try.h"
 #include "fs/fat/driver.h"
+#include "fs/path.h"
 
 namespace fs::fat {
+namespace {
+
+// Entries taken from a directory at a time, so that memory follows the depth of the tree, not its size.
+constexpr size_t PAGE_ENTRIES = 64;
+// Clusters looked at at a time when counting; lost ones are freed between such pieces.
+constexpr uint32_t COUNT_PIECE = 1 << 16;
+
+bool is_dot(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+} // namespace
 
 Result<Driver::Link> Driver::link_after(Cluster cluster) {
     const std::optional<Cluster> next = TRY(next_cluster(cluster));
@@ -14,21 +37,381 @@ Result<Driver::Link> Driver::link_after(Cluster cluster) {
 Result<void> Driver::scan_used(Cluster from, Cluster to, Visitor<Cluster> visit) {
     bool stopped = false;
     Cluster expected = from;
-    const auto between = [&](Cluster end) {
+    const auto until = [&](Cluster end) {
         for (; expected < end && !stopped; ++expected)
             stopped = visit(expected);
     };
     TRY(scan_free(from, to, [&](Cluster free) {
-        between(free);
+        until(free);
         expected = free + 1;
         return stopped;
     }));
-    between(to);
+    until(to);
     return {};
 }
 
-CheckResult Driver::check(Reporter, bool) {
-    return std::unexpected(name(FsError::NotSupported));
+class Checker {
+public:
+    Checker(Driver& driver, Check& check) : driver_(driver), geometry_(driver.geometry_), check_(check) {}
+
+    Result<void> run() {
+        if (!check_.start_claims(geometry_.cluster_count) || !mine_.reset(geometry_.end()))
+            return std::unexpected(FsError::NoSpace);
+        TRY(driver_.check_volume(check_));
+
+        check_.say("1/3 dizin ağacı ve küme zincirleri taranıyor");
+        TRY(walk());
+        check_.say("2/3 ortak kümeler ayrılıyor");
+        for (Shared& shared : shared_)
+            TRY(separate(shared));
+        check_.say("3/3 kümeler ve boş alan sayacı denetleniyor");
+        TRY(count_clusters());
+        return driver_.finish_check(check_);
+    }
+
+private:
+    // An entry whose chain runs through clusters that were claimed before it.
+    struct Shared {
+        Entry entry;
+        std::string path;
+        ClusterChain chain;
+        std::vector<uint32_t> indexes; // Of the clusters in `chain` that others hold.
+    };
+
+    // What following an entry's chain found.
+    struct Followed {
+        ClusterChain chain;            // As far as it can be kept.
+        std::vector<uint32_t> shared;  // Indexes of clusters in `chain` that others hold.
+        std::optional<std::string> flaw; // Why the chain on the disk must end where `chain` does.
+    };
+
+    // A directory being walked, and where the next page of it starts.
+    struct Frame {
+        Entry directory;
+        Cluster parent; // The first cluster of the directory above.
+        std::string path;
+        uint64_t next = 0;
+        bool opened = false;
+    };
+
+    uint64_t clusters_for(uint64_t bytes) const {
+        return std::min<uint64_t>(base::div_ceil(bytes, geometry_.cluster_bytes), geometry_.cluster_count + 1ull);
+    }
+
+    // Claims what it keeps of the chain, except for clusters that others hold, whose places it lists instead.
+    // `wanted` limits the chain, when the size decides its length.
+    Result<Followed> follow(const Entry& entry, std::optional<uint64_t> wanted) {
+        Followed found;
+        const Cluster first = entry.data.first_cluster;
+        if (first == 0)
+            return found;
+        if (!geometry_.contains(first)) {
+            found.flaw = base::format("ilk küme {} geçersiz", first);
+            return found;
+        }
+        if (wanted == 0) {
+            found.flaw = "boş olmalı ama kümesi var";
+            return found;
+        }
+
+        const auto take = [&](Cluster cluster) -> Result<void> {
+            if (!check_.claim(cluster))
+                found.shared.push_back(found.chain.size());
+            mine_.add(cluster);
+            return found.chain.append(cluster);
+        };
+
+        if (entry.data.no_fat_chain && wanted) {
+            const uint64_t count = std::min<uint64_t>(*wanted, geometry_.end() - first);
+            for (Cluster cluster = first; cluster < first + count; ++cluster)
+                TRY(take(cluster));
+            if (count < *wanted)
+                found.flaw = base::format("kümeleri birimin sonunu aşıyor");
+        } else {
+            for (Cluster cluster = first;;) {
+                if (mine_.has(cluster)) {
+                    found.flaw = base::format("zinciri kendi içinde dönüyor (küme {})", cluster);
+                    break;
+                }
+                const Driver::Link link = TRY(driver_.link_after(cluster));
+                if (link.kind == Driver::Link::Kind::Bad) {
+                    found.flaw = base::format("küme {} bozuk işaretli", cluster);
+                    break;
+                }
+                TRY(take(cluster));
+                if (wanted && found.chain.size() == *wanted) {
+                    if (link.kind != Driver::Link::Kind::End)
+                        found.flaw = base::format("zinciri boyutundan uzun ({} küme olmalı)", *wanted);
+                    break;
+                }
+                if (link.kind == Driver::Link::Kind::End)
+                    break;
+                if (link.kind == Driver::Link::Kind::Free) {
+                    found.flaw = base::format("küme {} zincirde ama boş işaretli", cluster);
+                    break;
+                }
+                if (link.kind == Driver::Link::Kind::Invalid) {
+                    found.flaw = base::format("küme {} geçersiz değer gösteriyor ({:#x})", cluster, link.value);
+                    break;
+                }
+                cluster = link.value;
+            }
+        }
+        for (const ClusterChain::Run& run : found.chain.runs()) {
+            for (Cluster cluster = run.first; cluster < run.end(); ++cluster)
+                mine_.remove(cluster);
+        }
+        return found;
+    }
+
+    // Makes `chain` the entry's clusters and cuts its size down to them; the clusters beyond are freed at the end,
+    // unless something else claims them.
+    Result<void> relink(Entry& entry, const ClusterChain& chain) {
+        if (chain.empty())
+            entry.data = {};
+        else
+            TRY(driver_.attach(entry.data, ClusterChain{}, chain));
+        entry.data.first_cluster = chain.empty() ? 0 : chain.front();
+        if (!entry.is_directory() || driver_.sizes_directories()) {
+            entry.data.size = std::min(entry.data.size, geometry_.bytes_of(chain.size()));
+            entry.data.valid_size = std::min(entry.data.valid_size, entry.data.size);
+        }
+        entry.chain = chain;
+        return entry.is_root() ? Result<void>{} : driver_.update_entry(entry);
+    }
+
+    template <class... Args>
+    Result<void> mend_entry(Entry& entry, const ClusterChain& chain, base::FormatString<Args...> pattern,
+                            const Args&... args) {
+        return check_.mend([&] { return relink(entry, chain); }, pattern, args...);
+    }
+
+    // The size that the entry's chain must cover, if the size decides.
+    std::optional<uint64_t> wanted_clusters(const Entry& entry) const {
+        if (entry.is_root() || (entry.is_directory() && !driver_.sizes_directories()))
+            return std::nullopt;
+        return clusters_for(entry.data.size);
+    }
+
+    // Answers whether a directory is to be walked.
+    Result<bool> check_entry(Entry& parent, Entry& entry, const std::string& path) {
+        const std::optional<uint64_t> wanted = wanted_clusters(entry);
+        Followed found = TRY(follow(entry, wanted));
+
+        if (entry.is_directory()) {
+            // A directory is cut before anything that another holds; one with nothing left of its own is no
+            // directory, and the name goes.
+            if (!found.shared.empty()) {
+                const uint32_t index = found.shared.front();
+                const Cluster cluster = found.chain.run_from(index).first;
+                ClusterChain kept;
+                for (const ClusterChain::Run& run : found.chain.runs()) {
+                    if (run.index < index)
+                        TRY(kept.append(run.first, std::min(run.count, index - run.index)));
+                }
+                release_claims(found.chain, found.shared, index);
+                found.chain = std::move(kept);
+                found.flaw = base::format("küme {} başka bir yerde de kullanılıyor", cluster);
+            }
+            if (found.chain.empty() && !entry.is_root()) {
+                TRY(check_.mend(
+                    [&] { return driver_.erase(parent, entry); }, "'{}': dizin {}; kaydı silindi", path,
+                    found.flaw.value_or("kümesiz")));
+                return false;
+            }
+        } else if (!found.shared.empty()) {
+            shared_.push_back({entry, path, std::move(found.chain), std::move(found.shared)});
+            return false;
+        }
+
+        if (found.flaw)
+            TRY(mend_entry(entry, found.chain, "'{}': {}", path, *found.flaw));
+        else if (wanted && found.chain.size() < *wanted)
+            TRY(mend_entry(entry, found.chain, "'{}': boyut {} (zinciri {} bayt)", path, entry.data.size,
+                           geometry_.bytes_of(found.chain.size())));
+        entry.chain = std::move(found.chain);
+        return entry.is_directory();
+    }
+
+    // Gives up the claims from cluster `from` of the chain on, except on the clusters that others hold.
+    void release_claims(const ClusterChain& chain, std::span<const uint32_t> shared, uint32_t from) {
+        for (uint32_t index = from; index < chain.size(); ++index) {
+            if (!std::ranges::contains(shared, index))
+                check_.unclaim(chain.run_from(index).first);
+        }
+    }
+
+    Result<void> walk() {
+        Entry root = driver_.root();
+        {
+            Entry none;
+            if (!TRY(check_entry(none, root, "/")) || root.chain->empty()) {
+                check_.problem("kök dizin okunamadı");
+                return {};
+            }
+        }
+
+        std::vector<Frame> stack;
+        stack.push_back({std::move(root), geometry_.root_cluster, "/"});
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (!frame.opened) {
+                frame.opened = true;
+                ++check_.report().directories;
+                const Entry parent{.attributes = attribute::DIRECTORY, .data = {.first_cluster = frame.parent}};
+                TRY(driver_.check_directory(check_, frame.directory, frame.directory.is_root() ? frame.directory : parent));
+            }
+
+            const auto page = driver_.read_dir_page(frame.directory, frame.next, PAGE_ENTRIES);
+            if (!page) {
+                check_.problem("'{}': dizin okunamadı (bozuk)", frame.path);
+                stack.pop_back();
+                continue;
+            }
+
+            std::vector<Frame> below;
+            for (Entry entry : page->entries) {
+                if (is_dot(entry.name))
+                    continue;
+                const std::string path = normalize(frame.path, entry.name);
+                if (!entry.is_directory())
+                    ++check_.report().files;
+                if (TRY(check_entry(frame.directory, entry, path)))
+                    below.push_back({std::move(entry), frame.directory.data.first_cluster, path});
+            }
+
+            if (page->next)
+                frame.next = *page->next;
+            else
+                stack.pop_back();
+            for (Frame& each : below | std::views::reverse)
+                stack.push_back(std::move(each));
+        }
+        return {};
+    }
+
+    // The first cluster from `from` on that is free and that nothing claims.
+    Result<std::optional<Cluster>> spare_cluster() {
+        std::optional<Cluster> found;
+        TRY(driver_.scan_free(spare_from_, geometry_.end(), [&](Cluster cluster) {
+            if (!check_.claimed(cluster))
+                found = cluster;
+            return found.has_value();
+        }));
+        spare_from_ = found ? *found + 1 : geometry_.end();
+        return found;
+    }
+
+    // The later claim gets copies of the clusters that it shares, or, on a full volume, ends before the first.
+    Result<void> separate(Shared& shared) {
+        const Cluster first_shared = shared.chain.run_from(shared.indexes.front()).first;
+        if (!check_.repairing()) {
+            check_.problem("küme {} birden fazla yerde kullanılıyor ('{}')", first_shared, shared.path);
+            return {};
+        }
+
+        ClusterChain chain;
+        std::vector<std::pair<Cluster, Cluster>> copies; // From the shared cluster to its copy.
+        bool full = false;
+        for (uint32_t index = 0; index < shared.chain.size() && !full; ++index) {
+            Cluster cluster = shared.chain.run_from(index).first;
+            if (std::ranges::contains(shared.indexes, index)) {
+                const std::optional<Cluster> spare = TRY(spare_cluster());
+                full = !spare;
+                if (full)
+                    break;
+                check_.claim(*spare);
+                copies.emplace_back(cluster, *spare);
+                cluster = *spare;
+            }
+            TRY(chain.append(cluster));
+        }
+
+        if (full)
+            release_claims(shared.chain, shared.indexes, chain.size());
+
+        std::vector<uint8_t> bytes(geometry_.cluster_bytes);
+        return check_.mend(
+            [&]() -> Result<void> {
+                for (const auto& [from, to] : copies) {
+                    TRY(driver_.cache_.read_data(geometry_.cluster_position(from), bytes));
+                    TRY(driver_.cache_.write_data(geometry_.cluster_position(to), bytes));
+                }
+                return relink(shared.entry, chain);
+            },
+            "küme {} birden fazla yerde kullanılıyor ('{}'{})", first_shared, shared.path,
+            full ? ", boş küme yok: kesildi" : "");
+    }
+
+    // Clusters marked used that nothing claims are freed; the rest that nothing claims are the free ones.
+    Result<void> count_clusters() {
+        CheckReport& report = check_.report();
+        uint32_t leaked = 0;
+        for (Cluster from = FIRST_CLUSTER; from < geometry_.end();) {
+            const Cluster to = std::min<uint64_t>(uint64_t{from} + COUNT_PIECE, geometry_.end());
+            ClusterChain lost;
+            TRY(driver_.scan_used(from, to, [&](Cluster cluster) {
+                return !check_.claimed(cluster) && !lost.append(cluster);
+            }));
+            TRY(driver_.scan_free(from, to, [&](Cluster cluster) {
+                report.free_blocks += !check_.claimed(cluster);
+                return false;
+            }));
+
+            leaked += lost.size();
+            report.free_blocks += lost.size();
+            if (check_.repairing() && !lost.empty()) {
+                TRY(driver_.transact([&] { return driver_.free_chain({.no_fat_chain = true}, lost); }));
+                report.fixes += lost.size();
+            }
+            from = to;
+        }
+        report.leaked_blocks += leaked;
+        if (leaked != 0)
+            check_.say("{} küme boşta ama dolu işaretli", leaked);
+        return {};
+    }
+
+    Driver& driver_;
+    const Driver::Geometry& geometry_;
+    Check& check_;
+    Marks mine_; // The clusters of the chain being followed.
+    std::vector<Shared> shared_;
+    Cluster spare_from_ = FIRST_CLUSTER;
+};
+
+CheckResult Driver::check(Reporter reporter, bool repair) {
+    names_.clear();
+    const auto one_look = [&](Reporter to, bool mend) -> Result<CheckReport> {
+        Check check{to, mend, cache_};
+        TRY(Checker(*this, check).run());
+        names_.clear();
+        return check.report();
+    };
+
+    const auto as_text = [](FsError error) { return name(error); };
+    const auto report = one_look(reporter, repair);
+    if (!report || !repair)
+        return report.transform_error(as_text);
+
+    // What the repair could not mend shows in a second look.
+    std::vector<std::string> left;
+    const auto keep = [&](std::string_view line) {
+        if (!line.contains("/3 "))
+            left.emplace_back(line);
+    };
+    const auto again = one_look(keep, false);
+    if (!again)
+        return std::unexpected(as_text(again.error()));
+
+    CheckReport result = *report;
+    result.unrepaired = again->problems + again->leaked_blocks + again->counter_mismatches;
+    if (result.unrepaired == 0)
+        return result;
+    for (const std::string& line : left)
+        reporter(base::format("onarılamadı: {}", line));
+    reporter(base::format("{} sorun onarılamadı", result.unrepaired));
+    return result;
 }
 
 } // namespace fs::fat

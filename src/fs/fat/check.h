@@ -29,6 +29,15 @@ public:
         say(pattern, args...);
     }
 
+    // Reports a problem and answers whether to repair it; a repair made of several operations is counted with
+    // `fixed` once the last is on the disk.
+    template <class... Args>
+    bool fixable(base::FormatString<Args...> pattern, const Args&... args) {
+        problem(pattern, args...);
+        return repair_;
+    }
+    void fixed() { ++report_.fixes; }
+
     // Reports a problem and, when repairing, makes `change` as one operation, counted as a fix once it is on the disk.
     template <class Change, class... Args>
     Result<void> mend(Change&& change, base::FormatString<Args...> pattern, const Args&... args) {

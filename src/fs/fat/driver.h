@@ -185,8 +185,9 @@ protected:
     virtual bool sizes_directories() const { return false; }
     // Before the walk: the structures outside the tree. The format's own clusters go to `Check::claim` here.
     virtual Result<void> check_volume(Check&) { return {}; }
-    // The slots of one directory, before the walk follows its entries' chains. `directory`'s chain is sound.
-    virtual Result<void> check_directory(Check&, Entry& /*directory*/) { return {}; }
+    // The slots of one directory, before the walk follows its entries' chains. `directory`'s chain is sound; the
+    // root is its own parent.
+    virtual Result<void> check_directory(Check&, Entry& /*directory*/, const Entry& /*parent*/) { return {}; }
     // After the walk and the cluster count: what follows from them, such as a stored free count.
     // `CheckReport::free_blocks` then holds the number of clusters that nothing claims.
     virtual Result<void> finish_check(Check&) { return {}; }

@@ -72,7 +72,10 @@ Result<std::unique_ptr<Fat32>> Fat32::mount(std::shared_ptr<Device> device, fat:
                           info_sector::MIDDLE_SIGNATURE.get(info) == info_sector::MIDDLE_SIGNATURE_VALUE &&
                           info_sector::TRAIL_SIGNATURE.get(info) == info_sector::TRAIL_SIGNATURE_VALUE;
 
-    std::unique_ptr<Fat32> volume{new Fat32{std::move(device), geometry, fats, clock}};
+    std::unique_ptr<Fat32> volume{new Fat32{device, geometry, fats, clock}};
+    volume->device_ = std::move(device);
+    volume->fats_ = fats;
+    volume->media_ = MEDIA.get(boot);
     if (has_info)
         volume->info_position_ = info_sector * SECTOR_SIZE;
     volume->label_ =

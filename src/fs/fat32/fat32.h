@@ -40,11 +40,24 @@ private:
     Result<void> insert(Entry& parent, Entry& entry, const Entry* replaced) override;
     Result<void> update_entry(const Entry& entry) override;
 
+    Result<Link> link_after(fat::Cluster cluster) override;
+    Result<void> scan_used(fat::Cluster from, fat::Cluster to, Visitor<fat::Cluster> visit) override;
+    Result<void> check_volume(fat::Check& check) override;
+    Result<void> check_directory(fat::Check& check, Entry& directory, const Entry& parent) override;
+    Result<void> finish_check(fat::Check& check) override;
+
+    // check.cpp
+    Result<void> check_reserved_entries(fat::Check& check);
+    Result<void> check_fat_copies(fat::Check& check);
+
     Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
     Result<ShortName> choose_short_name(Entry& parent, std::string_view name, const Entry* replaced);
     Result<void> start_directory(const Entry& parent, Entry& directory, fat::Timestamp stamp);
 
     std::optional<uint64_t> info_position_; // Of a sound FSInfo sector, in bytes.
+    std::shared_ptr<Device> device_;        // Read past the cache, which shows only the first FAT.
+    BlockCache::Mirror fats_;
+    uint8_t media_ = 0;
 };
 
 } // namespace fs::fat32

@@ -57,6 +57,7 @@ inline constexpr uint32_t UNKNOWN = 0xFFFFFFFF;
 // Entries of the allocation table. The top four bits of the stored word belong to nobody and are preserved.
 inline constexpr uint32_t FAT_ENTRY_MASK = 0x0FFFFFFF;
 inline constexpr uint32_t FAT_FREE = 0;
+inline constexpr uint32_t FAT_BAD = 0x0FFFFFF7;
 inline constexpr uint32_t FAT_FIRST_END_MARK = 0x0FFFFFF8;
 inline constexpr uint32_t FAT_END_OF_CHAIN = 0x0FFFFFFF;
 inline constexpr uint32_t MAX_CLUSTERS = 0x0FFFFFF5;

@@ -1,4 +1,4 @@
-// The commands about disks, mounts and the ext2 checker.
+// The commands about disks, mounts and the checkers of ext2, FAT32 and exFAT.
 #include <algorithm>
 
 #include "base/math.h"
@@ -40,9 +40,16 @@ fs::CheckResult check_volume(const fs::Volume& volume, bool repair) {
     return report;
 }
 
-void print_verdict(const fs::CheckReport& report, std::string_view target, bool repair) {
-    log::print("fsck: {} dizin, {} dosya, {} inode; boş {} blok / {} inode\n", report.directories, report.files,
-               report.inodes, report.free_blocks, report.free_inodes);
+bool has_clusters(const fs::Volume& volume) {
+    return volume.kind() == "fat32" || volume.kind() == "exfat";
+}
+
+void print_verdict(const fs::CheckReport& report, std::string_view target, bool repair, bool clusters) {
+    if (clusters)
+        log::print("fsck: {} dizin, {} dosya; boş {} küme\n", report.directories, report.files, report.free_blocks);
+    else
+        log::print("fsck: {} dizin, {} dosya, {} inode; boş {} blok / {} inode\n", report.directories, report.files,
+                   report.inodes, report.free_blocks, report.free_inodes);
 
     if (report.clean())
         log::print("fsck: temiz\n");
@@ -103,12 +110,13 @@ void cmd_fsck(std::string_view arguments) {
     const auto resolved = fs::resolve(target);
     if (!resolved)
         return log::print("fsck: {}: {}\n", target, fs::name(resolved.error()));
-    if (!resolved->volume.is_ext2())
+    const bool clusters = has_clusters(resolved->volume);
+    if (!resolved->volume.is_ext2() && !clusters)
         return log::print("fsck: {} ext2 değil\n", target);
 
     log::print("fsck: {} denetleniyor{}\n", target, repair ? " (onarım açık)" : "");
     if (const auto report = check_volume(resolved->volume, repair))
-        print_verdict(*report, target, repair);
+        print_verdict(*report, target, repair, clusters);
     else
         log::print("fsck: {}\n", report.error());
 }

@@ -1,10 +1,9 @@
 // Power cuts at every point of a sequence of changes: the disk keeps the first N writes and loses the rest, for every
-// N. The volume must then mount, the ext2 checker must mend it (FAT32 and exFAT have no checker of their own), the
-// host's own checker must accept it, and every file closed before the cut must read back whole.
+// N. The volume must then mount, its checker must mend it, the host's own checker must accept it, and every file
+// closed before the cut must read back whole.
 #include <map>
 
 #include "base/format.h"
-#include "base/text.h"
 #include "tests/host/fs/image.h"
 
 namespace fs_test {
@@ -112,48 +111,14 @@ private:
 
 class PowerCut : public testing::TestWithParam<Format> {};
 
-// FAT32 and exFAT write an allocation in more than one place and have no journal, and the system has no checker for
-// them, so a cut can always fall between two of those writes. The writes are ordered so that what such a cut leaves
-// is lost space, a second FAT copy one change behind, or a chain longer than the file that was being written; and
-// during a rename over another file, for one write, both names of the moved contents. Nothing else is excused.
-bool only_lost_space(std::string_view findings, const Step* under_way) {
-    static constexpr std::array CHATTER{
-        "Warning: Filesystem is FAT32", "  but has only", "  This may lead", "fsck.fat ", "Leaving filesystem",
-        "image: ", "exfatprogs version"};
-    static constexpr std::array LOST_SPACE{
-        "FATs differ but appear to be intact.", "  Using first FAT.", "Reclaimed ", "Free cluster summary"};
-    const bool renaming = under_way && std::string_view{under_way->what} == "rename over";
-    std::vector<std::string> touched = under_way ? under_way->touches : std::vector<std::string>{};
-
-    for (const std::string_view line : base::lines(findings)) {
-        const auto starts = [&](const auto& prefixes) {
-            return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return line.starts_with(prefix); });
-        };
-        const bool longer_chain = line.starts_with("  File size is ") && line.contains("cluster chain length is >");
-        const bool both_names = renaming && (line.ends_with("  and") || line == "  share clusters." ||
-                                             line.contains("cluster chain length is 0 bytes") ||
-                                             line == "  Truncating second to 0 bytes." ||
-                                             line.contains("cluster is already allocated for the other file"));
-        if (line.empty() || starts(CHATTER) || starts(LOST_SPACE) || longer_chain || both_names ||
-            std::ranges::contains(touched, line.substr(0, line.find("  "))) || line.starts_with("  Truncating file to"))
-            continue;
-        return false;
-    }
-    return true;
-}
-
 // What a cut at this point leaves wrong, if anything.
 std::optional<std::string> judge(Image& image, const Step* under_way, const Files& before) {
-    if (image->kind() == "ext2") {
-        std::string said; // its findings, for the failure message
-        const auto report = image->check([&](std::string_view line) { said.append(line).append("; "); }, true);
-        if (!report || report->unrepaired != 0)
-            return base::format("the checker did not repair it: {}", said);
-    }
-    const bool has_checker = image->kind() == "ext2";
-    if (const testing::AssertionResult sound = image.is_sound();
-        !sound && (has_checker || !only_lost_space(image.output, under_way)))
-        return base::format("{}", sound.message());
+    std::string said; // the checker's findings, for the failure message
+    const auto report = image->check([&](std::string_view line) { said.append(line).append("; "); }, true);
+    if (!report || report->unrepaired != 0)
+        return base::format("the checker did not repair it: {}", said);
+    if (const testing::AssertionResult sound = image.is_sound(); !sound)
+        return base::format("{} after the checker said: {}", sound.message(), said);
 
     for (const auto& [path, contents] : before) {
         if (under_way && std::ranges::contains(under_way->touches, path)) {

@@ -20,6 +20,7 @@ PROBE = BUILD / "check/probe"
 PROBE_ENVIRONMENT = {**ENVIRONMENT, "ASAN_OPTIONS": "exitcode=86", "UBSAN_OPTIONS": "exitcode=86:print_stacktrace=1"}
 SANITIZER_FINDING = re.compile(rb"ERROR: (Address|Leak)Sanitizer|runtime error:")
 REPAIR_SECONDS = 60
+KEPT = 20  # damaged volumes kept for a look, of each kind
 
 
 class Ext2:
@@ -207,7 +208,9 @@ class Fat32:
 
     @staticmethod
     def judge(image):
-        return findings("fsck.fat", image, r"fsck\.fat .*", rf"{re.escape(str(image))}: \d+ files, \d+/\d+ clusters")
+        # An unknown free count is what the system leaves in FSInfo once it has changed the volume, and sound.
+        return findings("fsck.fat", image, r"fsck\.fat .*", r"Free cluster summary uninitialized \(should be \d+\)",
+                        rf"{re.escape(str(image))}: \d+ files, \d+/\d+ clusters")
 
 
 class Exfat:
@@ -395,7 +398,8 @@ def sound_volumes(kind, folder):
 
 
 def run_damage(count, first_seed=0, keep=None, kind=Ext2):
-    """Damages `count` volumes; those that the judge rejects after the repair are kept in `keep` when given."""
+    """Damages `count` volumes; the first of those that the judge rejects after the repair, or that hang or crash the
+    probe, are kept in `keep` when given."""
     outcome = Outcome()
     with tempfile.TemporaryDirectory() as scratch:
         folder = Path(scratch)
@@ -419,7 +423,7 @@ def run_damage(count, first_seed=0, keep=None, kind=Ext2):
                 outcome.declined[verdict[1]] += 1
             else:
                 getattr(outcome, verdict[0]).append(f"{kind.name} seed {seed}: {verdict[1]}")
-                if keep is not None:
+                if keep is not None and len(outcome.faults()) <= KEPT:
                     Path(keep).mkdir(parents=True, exist_ok=True)
                     (Path(keep) / f"{kind.name}-{layout}-{seed}.img").write_bytes(data)
     return outcome

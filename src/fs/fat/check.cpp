@@ -61,7 +61,9 @@ public:
 
         check_.say("1/3 dizin ağacı ve küme zincirleri taranıyor");
         TRY(walk());
-        check_.say("2/3 ortak kümeler ayrılıyor");
+        check_.say("2/3 zincirler onarılıyor, ortak kümeler ayrılıyor");
+        for (Mend& mend : mends_)
+            TRY(apply(mend));
         for (Shared& shared : shared_)
             TRY(separate(shared));
         check_.say("3/3 kümeler ve boş alan sayacı denetleniyor");
@@ -70,6 +72,14 @@ public:
     }
 
 private:
+    // A repair found during the walk. It waits until every chain has been followed as the disk has it, since
+    // cutting one chain may end another that runs through the same clusters.
+    struct Mend {
+        Entry entry;
+        Cluster parent;             // The first cluster of the directory that holds the entry.
+        std::optional<ClusterChain> chain; // The clusters that the entry keeps, or nothing when the entry goes.
+    };
+
     // An entry whose chain runs through clusters that were claimed before it.
     struct Shared {
         Entry entry;
@@ -181,9 +191,21 @@ private:
     }
 
     template <class... Args>
-    Result<void> mend_entry(Entry& entry, const ClusterChain& chain, base::FormatString<Args...> pattern,
-                            const Args&... args) {
-        return check_.mend([&] { return relink(entry, chain); }, pattern, args...);
+    void mend_later(const Entry& parent, const Entry& entry, std::optional<ClusterChain> chain,
+                    base::FormatString<Args...> pattern, const Args&... args) {
+        if (check_.fixable(pattern, args...))
+            mends_.push_back({entry, parent.data.first_cluster, std::move(chain)});
+    }
+
+    Result<void> apply(Mend& mend) {
+        TRY(driver_.transact([&]() -> Result<void> {
+            if (mend.chain)
+                return relink(mend.entry, *mend.chain);
+            Entry parent{.attributes = attribute::DIRECTORY, .data = {.first_cluster = mend.parent}};
+            return driver_.erase(parent, mend.entry);
+        }));
+        check_.fixed();
+        return {};
     }
 
     // The size that the entry's chain must cover, if the size decides.
@@ -214,9 +236,8 @@ private:
                 found.flaw = base::format("küme {} başka bir yerde de kullanılıyor", cluster);
             }
             if (found.chain.empty() && !entry.is_root()) {
-                TRY(check_.mend(
-                    [&] { return driver_.erase(parent, entry); }, "'{}': dizin {}; kaydı silindi", path,
-                    found.flaw.value_or("kümesiz")));
+                mend_later(parent, entry, std::nullopt, "'{}': dizin {}; kaydı silindi", path,
+                           found.flaw.value_or("kümesiz"));
                 return false;
             }
         } else if (!found.shared.empty()) {
@@ -225,10 +246,10 @@ private:
         }
 
         if (found.flaw)
-            TRY(mend_entry(entry, found.chain, "'{}': {}", path, *found.flaw));
+            mend_later(parent, entry, found.chain, "'{}': {}", path, *found.flaw);
         else if (wanted && found.chain.size() < *wanted)
-            TRY(mend_entry(entry, found.chain, "'{}': boyut {} (zinciri {} bayt)", path, entry.data.size,
-                           geometry_.bytes_of(found.chain.size())));
+            mend_later(parent, entry, found.chain, "'{}': boyut {} (zinciri {} bayt)", path, entry.data.size,
+                       geometry_.bytes_of(found.chain.size()));
         entry.chain = std::move(found.chain);
         return entry.is_directory();
     }
@@ -376,6 +397,7 @@ private:
     const Driver::Geometry& geometry_;
     Check& check_;
     Marks mine_; // The clusters of the chain being followed.
+    std::vector<Mend> mends_;
     std::vector<Shared> shared_;
     Cluster spare_from_ = FIRST_CLUSTER;
 };

@@ -1,0 +1,175 @@
+// The FAT32 checker against damage made by hand: after its repair the host's checker accepts the volume, a second
+// look finds nothing, and every file that the damage did not touch reads back whole.
+#include <map>
+
+#include "base/format.h"
+#include "fs/fat32/layout.h"
+#include "fs/fat32/names.h"
+#include "tests/host/fs/image.h"
+
+namespace fs_test {
+namespace {
+
+using Cluster = uint32_t;
+namespace short_slot = fs::fat32::short_slot;
+namespace long_slot = fs::fat32::long_slot;
+
+std::string contents(size_t length, char seed) {
+    std::string bytes(length, '\0');
+    for (size_t index = 0; index < length; ++index)
+        bytes[index] = static_cast<char>(seed + index % 61);
+    return bytes;
+}
+
+// A volume that mtools and this system have both written to. Clusters are 512 bytes.
+class Fat32Check : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Image made{FAT32_LARGE};
+        EXPECT_TRUE(made.run("printf 'default_codepage=857\\n' > rc && export MTOOLSRC=rc && echo merhaba > f && "
+                             "mmd -i $IMAGE ::klasör_1 && mcopy -i $IMAGE f ::klasör_1/içerik.txt && "
+                             "mcopy -i $IMAGE f '::Uzun bir ad.txt'"));
+        EXPECT_TRUE(made->create("/dir", fs::Kind::Directory, OWNER));
+        for (const auto& [path, bytes] : files())
+            if (!path.starts_with("/klas") && !path.starts_with("/Uzun"))
+                made.put(path, bytes);
+        EXPECT_TRUE(made->create("/dir/sub", fs::Kind::Directory, OWNER));
+        made.unmount();
+        sound_ = new std::vector<uint8_t>(made.disk->bytes);
+    }
+    static void TearDownTestSuite() { delete sound_; }
+
+    static const std::map<std::string, std::string>& files() {
+        static const std::map<std::string, std::string> all{
+            {"/victim", contents(3000, 'v')},     {"/second", contents(1500, 's')},
+            {"/kept", contents(4000, 'k')},       {"/dir/inner", contents(2500, 'i')},
+            {"/klasör_1/içerik.txt", "merhaba\n"}, {"/Uzun bir ad.txt", "merhaba\n"},
+        };
+        return all;
+    }
+
+public:
+    Fat32Check() { image.disk->bytes = *sound_; }
+
+    base::MutableBytes bytes() {
+        image.unmount();
+        return image.disk->bytes;
+    }
+    size_t fat() { return fs::fat32::boot_sector::RESERVED_SECTORS.get(bytes()) * 512; }
+    size_t fat_length() { return fs::fat32::boot_sector::SECTORS_PER_FAT.get(bytes()) * 512; }
+    size_t heap() { return fat() + 2 * fat_length(); }
+    uint32_t link(Cluster cluster) { return base::load_le<uint32_t>(bytes(), fat() + 4 * cluster); }
+    void set_link(Cluster cluster, uint32_t value) { base::store_le<uint32_t>(bytes(), fat() + 4 * cluster, value); }
+
+    // The 8.3 slot that holds this name, space-filled to 11 bytes.
+    size_t slot(std::string_view short_name) { return image.find(base::format("{:<11}", short_name)); }
+    Cluster first_cluster(size_t slot) {
+        return uint32_t{short_slot::CLUSTER_HIGH.get(bytes().subspan(slot))} << 16 |
+               short_slot::CLUSTER_LOW.get(bytes().subspan(slot));
+    }
+    void set_first_cluster(size_t slot, Cluster cluster) {
+        short_slot::CLUSTER_HIGH.set(bytes().subspan(slot), cluster >> 16);
+        short_slot::CLUSTER_LOW.set(bytes().subspan(slot), cluster);
+    }
+    // Cluster `index` of the chain that starts at `first`.
+    Cluster nth(Cluster first, size_t index) {
+        while (index-- > 0)
+            first = link(first);
+        return first;
+    }
+    size_t cluster_position(Cluster cluster) { return heap() + (cluster - 2) * 512; }
+
+    Image image{FAT32_LARGE};
+
+protected:
+    static inline std::vector<uint8_t>* sound_ = nullptr;
+};
+
+TEST_F(Fat32Check, ASoundVolumeChecksCleanWithNoFix) {
+    ASSERT_TRUE(image.is_sound());
+    std::string said;
+    const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);
+    ASSERT_TRUE(report) << report.error();
+    EXPECT_TRUE(report->clean()) << said;
+    EXPECT_EQ(report->fixes, 0u) << said;
+    EXPECT_EQ(report->files, files().size());
+    EXPECT_EQ(report->directories, 4u);
+    EXPECT_TRUE(image.disk->bytes == *sound_) << "a check of a sound volume writes nothing";
+}
+
+struct Damage {
+    const char* what;
+    std::vector<std::string> touched; // Files whose contents the damage may cost.
+    std::function<void(Fat32Check&)> make;
+};
+
+class Fat32Repair : public Fat32Check, public testing::WithParamInterface<Damage> {};
+
+TEST_P(Fat32Repair, IsRepairedSoThatTheHostAcceptsIt) {
+    GetParam().make(*this);
+    ASSERT_FALSE(image.is_sound()) << "the host's checker does not notice the damage";
+
+    std::string said;
+    const auto note = [&](std::string_view line) { said.append(line).append("\n"); };
+    const auto report = image->check(note, true);
+    ASSERT_TRUE(report) << report.error();
+    EXPECT_FALSE(report->clean()) << said;
+    EXPECT_GT(report->fixes, 0u) << said;
+    EXPECT_EQ(report->unrepaired, 0u) << said;
+    EXPECT_TRUE(image.is_sound()) << said;
+
+    const auto again = image->check(note, true);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->clean()) << said;
+    EXPECT_EQ(again->fixes, 0u) << said;
+    for (const auto& [path, bytes] : files()) {
+        if (std::ranges::contains(GetParam().touched, path))
+            continue;
+        const auto read = image.get(path);
+        EXPECT_TRUE(read == bytes) << path << ": " << (read ? "other contents" : name(read.error())) << "\n" << said;
+    }
+}
+
+using F = Fat32Check;
+
+const Damage DAMAGE[] = {
+    {"lost_clusters", {}, [](F& f) {
+         for (Cluster cluster = 3000; cluster < 3010; ++cluster)
+             f.set_link(cluster, cluster + 1 < 3010 ? cluster + 1 : 0x0FFFFFFF);
+     }},
+    {"chain_in_a_circle", {"/victim"}, [](F& f) {
+         const Cluster first = f.first_cluster(f.slot("VICTIM~1"));
+         f.set_link(f.nth(first, 5), first);
+     }},
+    {"free_cluster_in_chain", {"/victim"}, [](F& f) { f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 2), 0); }},
+    {"link_outside_the_volume", {"/victim"},
+     [](F& f) { f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 1), 0x0FFFFF00); }},
+    {"bad_cluster_in_chain", {"/victim"},
+     [](F& f) { f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 3), 0x0FFFFFF7); }},
+    {"size_beyond_chain", {"/victim"},
+     [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 100'000); }},
+    {"chain_beyond_size", {"/victim"}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 500); }},
+    {"first_cluster_outside", {"/victim"}, [](F& f) { f.set_first_cluster(f.slot("VICTIM~1"), 0x0FFFFF0); }},
+    {"two_files_share_clusters", {"/second"}, [](F& f) {
+         f.set_first_cluster(f.slot("SECOND~1"), f.first_cluster(f.slot("VICTIM~1")));
+     }},
+    {"file_runs_into_another", {"/second"}, [](F& f) {
+         const Cluster second = f.first_cluster(f.slot("SECOND~1"));
+         f.set_link(f.nth(second, 1), f.nth(f.first_cluster(f.slot("VICTIM~1")), 2));
+     }},
+    {"directory_loops_to_its_parent", {}, [](F& f) {
+         f.set_first_cluster(f.slot("SUB~1"), f.first_cluster(f.slot("DIR~1")));
+     }},
+    {"directory_outside_the_volume", {"/dir/inner"},
+     [](F& f) { f.set_first_cluster(f.slot("DIR~1"), 0x0FFFFF0); }},
+    {"second_fat_differs", {}, [](F& f) { f.bytes()[f.fat() + f.fat_length() + 40] ^= 0x5A; }},
+    {"fsinfo_free_count_wrong", {},
+     [](F& f) { base::store_le<uint32_t>(f.bytes(), 512 + fs::fat32::info_sector::FREE_CLUSTERS.offset, 12345); }},
+    {"reserved_entry_damaged", {}, [](F& f) { f.set_link(1, 0); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(, Fat32Repair, testing::ValuesIn(DAMAGE),
+                         [](const testing::TestParamInfo<Damage>& info) { return std::string{info.param.what}; });
+
+} // namespace
+} // namespace fs_test

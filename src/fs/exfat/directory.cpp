@@ -61,9 +61,15 @@ std::u16string Exfat::upper_case(std::string_view name) const {
 }
 
 uint16_t Exfat::name_hash(std::string_view name) const {
+    return name_hash(base::utf8::to_utf16(name));
+}
+
+uint16_t Exfat::name_hash(std::u16string_view units) const {
     uint16_t hash = 0;
-    for (const char16_t unit : upper_case(name))
-        hash = add_to_checksum(add_to_checksum(hash, unit & 0xFF), unit >> 8);
+    for (const char16_t unit : units) {
+        const char16_t upper = upcase_[unit];
+        hash = add_to_checksum(add_to_checksum(hash, upper & 0xFF), upper >> 8);
+    }
     return hash;
 }
 

@@ -77,15 +77,18 @@ Result<void> Exfat::read_root_slots() {
     Entry directory = root();
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
     for (uint64_t index = 0; index < slot_count; ++index) {
-        const Slot slot = TRY(read_slot(TRY(slot_location(directory, index))));
+        const uint64_t position = TRY(slot_location(directory, index));
+        const Slot slot = TRY(read_slot(position));
         if (slot.front() == fat::END_OF_DIRECTORY)
             break;
 
-        if (slot.front() == type::BITMAP && !(bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP))
+        if (slot.front() == type::BITMAP && !(bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP)) {
             bitmap = slot;
-        else if (slot.front() == type::UPCASE_TABLE)
+            bitmap_slot_ = position;
+        } else if (slot.front() == type::UPCASE_TABLE) {
             upcase = slot;
-        else if (slot.front() == type::LABEL)
+            upcase_slot_ = position;
+        } else if (slot.front() == type::LABEL)
             label_ = base::utf8::from_utf16(
                 read_units(slot, std::min<size_t>(label_slot::LENGTH.get(slot), label_slot::MAX_UNITS)));
     }
@@ -96,9 +99,13 @@ Result<void> Exfat::read_root_slots() {
 
 Result<void> Exfat::load_bitmap(const Slot& slot) {
     bitmap_ = TRY(follow_fat(FIRST_CLUSTER.get(slot)));
-    const uint64_t bytes = std::min(DATA_LENGTH.get(slot), geometry_.bytes_of(bitmap_.size()));
-    bitmap_end_ = fat::FIRST_CLUSTER + std::min<uint64_t>(8 * bytes, geometry_.cluster_count);
+    set_bitmap_length(DATA_LENGTH.get(slot));
     return {};
+}
+
+void Exfat::set_bitmap_length(uint64_t bytes) {
+    bytes = std::min(bytes, geometry_.bytes_of(bitmap_.size()));
+    bitmap_end_ = fat::FIRST_CLUSTER + std::min<uint64_t>(8 * bytes, geometry_.cluster_count);
 }
 
 // Without a table, names are compared exactly.
@@ -142,18 +149,33 @@ Result<void> Exfat::fat_set(Cluster cluster, uint32_t value) {
 }
 
 Result<void> Exfat::scan_free(Cluster from, Cluster to, Visitor<Cluster> visit) {
+    return scan_bits(from, to, false, visit);
+}
+
+// Clusters from `bitmap_end_` on have no bit, and are visited as neither.
+Result<void> Exfat::scan_bits(Cluster from, Cluster to, bool used, Visitor<Cluster> visit) {
     const uint64_t end = base::saturating_sub(std::min(to, bitmap_end_), fat::FIRST_CLUSTER);
     for (uint64_t bit = from - fat::FIRST_CLUSTER; bit < end;) {
         const base::Bytes sector = TRY(cache_.read(TRY(position_in(bitmap_, bit / 8)) / SECTOR_SIZE));
         for (const uint64_t stop = std::min(end, base::align_up(bit + 1, 8 * SECTOR_SIZE)); bit < stop; ++bit) {
-            if (!(sector[bit / 8 % SECTOR_SIZE] >> (bit % 8) & 1) && visit(bit + fat::FIRST_CLUSTER))
+            if ((sector[bit / 8 % SECTOR_SIZE] >> (bit % 8) & 1) == used && visit(bit + fat::FIRST_CLUSTER))
                 return {};
         }
     }
     return {};
 }
 
+// Another system would otherwise trust a share of used clusters that this one's changes have made wrong. The change
+// is part of the operation under way, so it is undone with it.
+Result<void> Exfat::forget_percent_in_use() {
+    if (boot_sector::PERCENT_IN_USE.get(TRY(cache_.read(0))) == boot_sector::PERCENT_UNKNOWN)
+        return {};
+    boot_sector::PERCENT_IN_USE.set(TRY(cache_.modify(0)), boot_sector::PERCENT_UNKNOWN);
+    return {};
+}
+
 Result<void> Exfat::mark(const ClusterChain& clusters, bool used) {
+    TRY(forget_percent_in_use());
     for (const ClusterChain::Run& run : clusters.runs()) {
         for (Cluster cluster = run.first; cluster < std::min(run.end(), bitmap_end_); ++cluster) {
             const uint32_t bit = cluster - fat::FIRST_CLUSTER;

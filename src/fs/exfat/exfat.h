@@ -25,7 +25,10 @@ private:
 
     Result<void> read_root_slots();
     Result<void> load_bitmap(const fat::Slot& slot);
+    void set_bitmap_length(uint64_t bytes);
     Result<void> load_upcase(const fat::Slot& slot);
+    Result<void> scan_bits(fat::Cluster from, fat::Cluster to, bool used, Visitor<fat::Cluster> visit);
+    Result<void> forget_percent_in_use();
     Result<void> fat_set(fat::Cluster cluster, uint32_t value);
     Result<void> mark(const fat::ClusterChain& clusters, bool used);
 
@@ -46,14 +49,33 @@ private:
     Result<void> insert(Entry& parent, Entry& entry, const Entry* replaced) override;
     Result<void> update_entry(const Entry& entry) override;
 
+    // check.cpp
+    Result<Link> link_after(fat::Cluster cluster) override;
+    Result<void> scan_used(fat::Cluster from, fat::Cluster to, Visitor<fat::Cluster> visit) override;
+    bool sizes_directories() const override { return true; }
+    Result<void> check_volume(fat::Check& check) override;
+    Result<void> check_directory(fat::Check& check, Entry& directory, const Entry& parent) override;
+    Result<void> finish_check(fat::Check& check) override;
+    Result<void> check_boot_region(fat::Check& check);
+    Result<void> check_bitmap_slot(fat::Check& check);
+    Result<void> check_upcase(fat::Check& check);
+    Result<bool> holds_entries(fat::Cluster cluster);
+    Result<uint64_t> check_set(fat::Check& check, Entry& directory, uint64_t index, uint64_t slot_count);
+    Result<void> check_marked_used(fat::Check& check);
+    Result<void> check_boot_flags(fat::Check& check);
+
     Result<std::optional<Entry>> read_set(Entry& directory, uint64_t index, uint64_t slot_count);
     Result<void> write_set(const Entry& entry, std::span<fat::Slot> set, fat::Timestamp stamp);
     std::u16string upper_case(std::string_view name) const;
     uint16_t name_hash(std::string_view name) const;
+    uint16_t name_hash(std::u16string_view units) const;
 
     std::vector<char16_t> upcase_;
     fat::ClusterChain bitmap_;
     fat::Cluster bitmap_end_ = 0; // Clusters from here on have no bit, and are never handed out.
+    // Where the root directory keeps the slots of the bitmap and of the up-case table.
+    std::optional<uint64_t> bitmap_slot_;
+    std::optional<uint64_t> upcase_slot_;
 };
 
 } // namespace fs::exfat

@@ -22,6 +22,17 @@ inline constexpr Field<uint32_t> ROOT_CLUSTER{96};
 inline constexpr Field<uint8_t> BYTES_PER_SECTOR_SHIFT{108};
 inline constexpr Field<uint8_t> SECTORS_PER_CLUSTER_SHIFT{109};
 
+// Outside the boot region's checksum, so that they may change without it.
+inline constexpr Field<uint16_t> VOLUME_FLAGS{106};
+inline constexpr uint16_t VOLUME_DIRTY = 0x0002;
+inline constexpr Field<uint8_t> PERCENT_IN_USE{112};
+inline constexpr uint8_t PERCENT_UNKNOWN = 0xFF;
+
+// The boot region: the boot sector, eight extended boot sectors, two more, and a sector full of their checksum. A
+// copy of it follows.
+inline constexpr unsigned REGION_SECTORS = 12;
+inline constexpr unsigned CHECKSUMMED_SECTORS = 11;
+
 inline constexpr unsigned MIN_SECTOR_SHIFT = 9;
 inline constexpr unsigned MAX_SECTOR_SHIFT = 12;
 inline constexpr unsigned MAX_CLUSTER_SHIFT = 25;
@@ -30,6 +41,7 @@ inline constexpr unsigned MAX_CLUSTER_SHIFT = 25;
 
 inline constexpr uint32_t FAT_FREE = 0;
 inline constexpr uint32_t FAT_END_OF_CHAIN = 0xFFFFFFFF;
+inline constexpr uint32_t FAT_BAD = 0xFFFFFFF7;
 inline constexpr uint32_t MAX_CLUSTERS = 0xFFFFFFF5;
 
 // The first byte of a slot.
@@ -58,6 +70,10 @@ namespace bitmap_slot {
 inline constexpr Field<uint8_t> FLAGS{1};
 inline constexpr uint8_t SECOND_BITMAP = 0x01;
 } // namespace bitmap_slot
+
+namespace upcase_slot {
+inline constexpr Field<uint32_t> TABLE_CHECKSUM{4};
+} // namespace upcase_slot
 
 namespace label_slot {
 inline constexpr Field<uint8_t> LENGTH{1};
@@ -88,6 +104,7 @@ inline constexpr uint8_t NO_FAT_CHAIN = 0x02;
 namespace name_slot {
 inline constexpr size_t UNITS = 15;
 inline constexpr size_t MAX_NAME_UNITS = 255;
+inline constexpr size_t MAX_SLOTS = (MAX_NAME_UNITS + UNITS - 1) / UNITS;
 } // namespace name_slot
 
 inline std::u16string read_units(base::Bytes slot, size_t count) {

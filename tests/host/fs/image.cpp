@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::string_view E2FSCK = "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'";
 constexpr std::string_view DEBUGFS_DUMP = "debugfs -R \"rdump / $OUT\" $IMAGE";
+// Some findings leave the exit status 0, so only the version and the verdict may be said.
+constexpr std::string_view FSCK_EXFAT =
+    "fsck.exfat -n $IMAGE && ! fsck.exfat -n $IMAGE | grep -v -e '^exfatprogs version' -e ': clean\\. '";
 constexpr std::string_view MCOPY = "mcopy -s -i $IMAGE ::/* $OUT";
 
 } // namespace
@@ -27,8 +30,7 @@ const Format FAT32_4K{"fat32_4k", "mkfs.fat -C -F 32 -S 4096 -s 1 $IMAGE 3072", 
 // up.
 const Format FAT32_LARGE{"fat32_large", "seq 3600 33999 > bad && mkfs.fat -C -F 32 -s 1 -l bad -n DATA $IMAGE 34000",
                          "fsck.fat -n $IMAGE", MCOPY};
-const Format EXFAT{"exfat", "truncate -s 3M $IMAGE && mkfs.exfat -c 1024 -b 8192 -L Müzik $IMAGE",
-                   "fsck.exfat -n $IMAGE", ""};
+const Format EXFAT{"exfat", "truncate -s 3M $IMAGE && mkfs.exfat -c 1024 -b 8192 -L Müzik $IMAGE", FSCK_EXFAT, ""};
 
 Image::Image(const Format& format, std::string name)
     : format(format), disk(std::make_shared<support::MemoryDisk>(std::vector<uint8_t>{}, support::DiskOptions{name})) {

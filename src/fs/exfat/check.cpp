@@ -1,0 +1,495 @@
+// What the checker examines on exFAT alone: the allocation bitmap, which says what is in use whatever the FAT holds;
+// the up-case table; the entry sets of every directory, with their counts, names, hashes, lengths and checksums; and
+// the boot sector's dirty flag and share of clusters in use.
+//
+// A set is kept wherever it can be: a wrong count, length, hash or checksum is rewritten from what the set holds, and
+// only a set without a stream or a name is deleted. Slots that belong to no set are deleted.
+#include <algorithm>
+#include <bit>
+
+#include "base/math.h"
+#include "base/utf8.h"
+#include "fs/exfat/exfat.h"
+#include "fs/exfat/layout.h"
+#include "fs/fat/check.h"
+
+namespace fs::exfat {
+namespace {
+
+using fat::Check;
+using fat::Cluster;
+using fat::Slot;
+
+constexpr size_t FILE_SLOT = 0;
+constexpr size_t STREAM_SLOT = 1;
+constexpr size_t FIRST_NAME_SLOT = 2;
+
+// Runs of clusters that are mended together, so that the list of them stays small however damaged the bitmap is.
+constexpr size_t RUNS_AT_ONCE = 1024;
+
+uint32_t table_checksum(uint32_t sum, base::Bytes bytes) {
+    for (const uint8_t byte : bytes)
+        sum = std::rotr(sum, 1) + byte;
+    return sum;
+}
+
+// Of the boot region's first sectors, leaving out the fields that may change without it.
+uint32_t boot_checksum(base::Bytes region, size_t sector_bytes) {
+    uint32_t sum = 0;
+    for (size_t offset = 0; offset < boot_sector::CHECKSUMMED_SECTORS * sector_bytes; ++offset) {
+        if (offset != boot_sector::VOLUME_FLAGS.offset && offset != boot_sector::VOLUME_FLAGS.offset + 1 &&
+            offset != boot_sector::PERCENT_IN_USE.offset)
+            sum = std::rotr(sum, 1) + region[offset];
+    }
+    return sum;
+}
+
+bool checksum_holds(base::Bytes region, size_t sector_bytes) {
+    const uint32_t sum = boot_checksum(region, sector_bytes);
+    const base::Bytes stored = region.subspan(boot_sector::CHECKSUMMED_SECTORS * sector_bytes, sector_bytes);
+    for (size_t offset = 0; offset < stored.size(); offset += sizeof sum) {
+        if (base::load_le<uint32_t>(stored, offset) != sum)
+            return false;
+    }
+    return true;
+}
+
+// Whether two boot sectors describe the same volume, as far as the driver reads them.
+bool same_volume(base::Bytes first, base::Bytes second) {
+    using namespace boot_sector;
+    const auto same = [&](size_t from, size_t to) {
+        return std::ranges::equal(first.subspan(from, to - from), second.subspan(from, to - from));
+    };
+    return same(NAME_OFFSET, NAME_OFFSET + NAME.size()) && same(FAT_OFFSET.offset, VOLUME_FLAGS.offset) &&
+           same(BYTES_PER_SECTOR_SHIFT.offset, SECTORS_PER_CLUSTER_SHIFT.offset + 1);
+}
+
+std::u16string units_of(std::span<const Slot> names) {
+    std::u16string units;
+    for (const Slot& slot : names)
+        units += read_units(slot, name_slot::UNITS);
+    return units;
+}
+
+std::string text_of(std::u16string_view units) {
+    return base::utf8::from_utf16(units);
+}
+
+} // namespace
+
+Result<Exfat::Link> Exfat::link_after(Cluster cluster) {
+    const auto value =
+        base::load_le<uint32_t>(TRY(cache_.read_at(geometry_.fat_entry_position(cluster), sizeof(Cluster))));
+    if (geometry_.contains(value))
+        return Link{Link::Kind::Next, value};
+    switch (value) {
+    case FAT_END_OF_CHAIN: return Link{Link::Kind::End, value};
+    case FAT_FREE: return Link{Link::Kind::Free, value};
+    case FAT_BAD: return Link{Link::Kind::Bad, value};
+    default: return Link{Link::Kind::Invalid, value};
+    }
+}
+
+// The bitmap, not the FAT, says what is used.
+Result<void> Exfat::scan_used(Cluster from, Cluster to, Visitor<Cluster> visit) {
+    return scan_bits(from, to, true, visit);
+}
+
+Result<void> Exfat::check_volume(Check& check) {
+    TRY(check_boot_region(check));
+    TRY(check_bitmap_slot(check));
+    return check_upcase(check);
+}
+
+// A boot region whose checksum fails is taken from its copy when that one is sound and describes the same volume;
+// otherwise its checksum is written anew, as the volume was mounted from it.
+Result<void> Exfat::check_boot_region(Check& check) {
+    const size_t sector_bytes = size_t{1} << boot_sector::BYTES_PER_SECTOR_SHIFT.get(TRY(cache_.read(0)));
+    const size_t region_bytes = boot_sector::REGION_SECTORS * sector_bytes;
+    std::vector<uint8_t> both(2 * region_bytes);
+    for (size_t block = 0; block < both.size() / SECTOR_SIZE; ++block)
+        base::copy(std::span{both}.subspan(block * SECTOR_SIZE, SECTOR_SIZE), TRY(cache_.read(block)));
+    const base::Bytes main = std::span{both}.first(region_bytes);
+    const base::Bytes copy = std::span{both}.subspan(region_bytes);
+    if (checksum_holds(main, sector_bytes))
+        return {};
+
+    const bool from_copy = checksum_holds(copy, sector_bytes) && same_volume(main, copy);
+    std::vector<uint8_t> mended{from_copy ? copy.begin() : main.begin(), from_copy ? copy.end() : main.end()};
+    // What may change without the checksum stays as this region has it.
+    for (const size_t offset : {boot_sector::VOLUME_FLAGS.offset, boot_sector::VOLUME_FLAGS.offset + 1,
+                                boot_sector::PERCENT_IN_USE.offset})
+        mended[offset] = main[offset];
+    const uint32_t sum = boot_checksum(mended, sector_bytes);
+    for (size_t offset = boot_sector::CHECKSUMMED_SECTORS * sector_bytes; offset < region_bytes; offset += sizeof sum)
+        base::store_le<uint32_t>(mended, offset, sum);
+
+    return check.mend(
+        [&]() -> Result<void> {
+            for (size_t block = 0; block < region_bytes / SECTOR_SIZE; ++block) {
+                const auto bytes = std::span{mended}.subspan(block * SECTOR_SIZE, SECTOR_SIZE);
+                if (!std::ranges::equal(bytes, main.subspan(block * SECTOR_SIZE, SECTOR_SIZE)))
+                    base::copy(TRY(cache_.modify(block)), bytes);
+            }
+            return {};
+        },
+        "önyükleme bölgesinin sağlama toplamı hatalı; {}", from_copy ? "yedeğinden alındı" : "yeniden hesaplandı");
+}
+
+// The bitmap must have a bit for every cluster; its own clusters are in use.
+Result<void> Exfat::check_bitmap_slot(Check& check) {
+    for (const fat::ClusterChain::Run& run : bitmap_.runs()) {
+        for (Cluster cluster = run.first; cluster < run.end(); ++cluster)
+            check.claim(cluster);
+    }
+
+    const uint64_t needed = base::div_ceil(uint64_t{geometry_.cluster_count}, 8);
+    const uint64_t stored = DATA_LENGTH.get(TRY(read_slot(*bitmap_slot_)));
+    if (stored >= needed && stored <= geometry_.bytes_of(bitmap_.size()))
+        return {};
+    if (needed > geometry_.bytes_of(bitmap_.size())) {
+        check.problem("bit eşlemi {} bayt, {} küme için kısa", geometry_.bytes_of(bitmap_.size()),
+                      geometry_.cluster_count);
+        return {};
+    }
+    TRY(check.mend(
+        [&]() -> Result<void> {
+            DATA_LENGTH.set(TRY(cache_.modify_at(*bitmap_slot_, fat::SLOT_SIZE)), needed);
+            return {};
+        },
+        "bit eşleminin uzunluğu {} (olması gereken {})", stored, needed));
+    if (check.repairing())
+        set_bitmap_length(needed);
+    return {};
+}
+
+// Names are compared through the table, so a damaged one is taken as it stands and only its checksum is mended.
+Result<void> Exfat::check_upcase(Check& check) {
+    if (!upcase_slot_) {
+        check.problem("büyük harf tablosu yok");
+        return {};
+    }
+
+    const Slot slot = TRY(read_slot(*upcase_slot_));
+    const fat::ClusterChain chain = TRY(follow_fat(FIRST_CLUSTER.get(slot)));
+    for (const fat::ClusterChain::Run& run : chain.runs()) {
+        for (Cluster cluster = run.first; cluster < run.end(); ++cluster) {
+            if (!check.claim(cluster))
+                check.problem("küme {}: büyük harf tablosu ile bit eşlemi aynı yerde", cluster);
+        }
+    }
+
+    const uint64_t length = DATA_LENGTH.get(slot);
+    if (length > geometry_.bytes_of(chain.size())) {
+        check.problem("büyük harf tablosu {} bayt, kümeleri {} bayt", length, geometry_.bytes_of(chain.size()));
+        return {};
+    }
+    uint32_t sum = 0;
+    std::vector<uint8_t> piece(geometry_.cluster_bytes);
+    for (uint64_t done = 0; done < length; done += piece.size()) {
+        const auto part = std::span{piece}.first(std::min<uint64_t>(piece.size(), length - done));
+        TRY(read_chain_bytes(chain, done, part));
+        sum = table_checksum(sum, part);
+    }
+    if (sum == upcase_slot::TABLE_CHECKSUM.get(slot))
+        return {};
+    return check.mend(
+        [&]() -> Result<void> {
+            upcase_slot::TABLE_CHECKSUM.set(TRY(cache_.modify_at(*upcase_slot_, fat::SLOT_SIZE)), sum);
+            return {};
+        },
+        "büyük harf tablosunun sağlama toplamı hatalı");
+}
+
+// Whether a cluster reads as the start of a directory: every slot in use up to the end is one of a set.
+Result<bool> Exfat::holds_entries(Cluster cluster) {
+    for (uint64_t offset = 0; offset < geometry_.cluster_bytes; offset += fat::SLOT_SIZE) {
+        const uint8_t kind = TRY(read_slot(geometry_.cluster_position(cluster) + offset)).front();
+        if (kind == fat::END_OF_DIRECTORY)
+            break;
+        if (!is_deleted(kind) && kind != type::FILE_ENTRY && kind != type::STREAM && kind != type::NAME)
+            return false;
+    }
+    return true;
+}
+
+Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&) {
+    const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
+    for (uint64_t index = 0; index < slot_count;) {
+        const uint64_t position = TRY(slot_location(directory, index));
+        const Slot slot = TRY(read_slot(position));
+        const uint8_t kind = slot.front();
+        if (kind == fat::END_OF_DIRECTORY)
+            break;
+        if (is_deleted(kind)) {
+            ++index;
+            continue;
+        }
+        if (kind == type::FILE_ENTRY) {
+            index += TRY(check_set(check, directory, index, slot_count));
+            continue;
+        }
+
+        ++index;
+        if (directory.is_root() && (kind == type::BITMAP || kind == type::UPCASE_TABLE))
+            continue;
+        if (directory.is_root() && kind == type::LABEL) {
+            const uint8_t length = label_slot::LENGTH.get(slot);
+            if (length <= label_slot::MAX_UNITS)
+                continue;
+            TRY(check.mend(
+                [&]() -> Result<void> {
+                    label_slot::LENGTH.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), label_slot::MAX_UNITS);
+                    return {};
+                },
+                "birim adı {} karakter (en çok {})", length, label_slot::MAX_UNITS));
+            continue;
+        }
+
+        // A slot of a kind that has no place here, or the rest of a set whose first slot is gone.
+        TRY(check.mend(
+            [&]() -> Result<void> {
+                uint8_t& first_byte = TRY(cache_.modify_at(position, fat::SLOT_SIZE)).front();
+                first_byte = as_deleted(first_byte);
+                return {};
+            },
+            "dizin '{}', kayıt {}: tür {:02x} burada geçersiz, silindi", directory.name, index - 1, kind));
+    }
+    if (check.repairing())
+        names_.clear();
+    return {};
+}
+
+// Checks the set whose file slot has this index, and returns how many slots it keeps. Slots after those that look as
+// if they belonged to it are left to the caller, which deletes them.
+Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, uint64_t index, uint64_t slot_count) {
+    std::vector<uint64_t> positions;
+    std::vector<Slot> set;
+    const auto take = [&]() -> Result<void> {
+        positions.push_back(TRY(slot_location(directory, index + set.size())));
+        set.push_back(TRY(read_slot(positions.back())));
+        return {};
+    };
+    const auto delete_set = [&]() -> Result<void> {
+        for (const uint64_t position : positions) {
+            uint8_t& first_byte = TRY(cache_.modify_at(position, fat::SLOT_SIZE)).front();
+            first_byte = as_deleted(first_byte);
+        }
+        return {};
+    };
+
+    TRY(take());
+    const uint8_t stored_count = file_slot::SECONDARY_COUNT.get(set[FILE_SLOT]);
+    if (index + 1 < slot_count)
+        TRY(take());
+    if (set.size() <= STREAM_SLOT || set[STREAM_SLOT].front() != type::STREAM) {
+        positions.resize(1);
+        TRY(check.mend(delete_set, "dizin '{}', kayıt {}: akış kaydı yok, silindi", directory.name, index));
+        return 1;
+    }
+    while (set.size() < FIRST_NAME_SLOT + name_slot::MAX_SLOTS && index + set.size() < slot_count) {
+        TRY(take());
+        if (set.back().front() != type::NAME) {
+            set.pop_back();
+            positions.pop_back();
+            break;
+        }
+    }
+
+    // The name ends where its length says, or else at its first null unit; the name hash tells which is meant.
+    Slot& stream = set[STREAM_SLOT];
+    const std::u16string units = units_of(std::span{set}.subspan(FIRST_NAME_SLOT));
+    const size_t stored_length = stream_slot::NAME_LENGTH.get(stream);
+    const size_t up_to_null = std::min(units.find(u'\0'), std::min(units.size(), name_slot::MAX_NAME_UNITS));
+    const uint16_t stored_hash = stream_slot::NAME_HASH.get(stream);
+    const bool length_fits = stored_length >= 1 && stored_length <= up_to_null;
+    const auto hash_matches = [&](size_t length) {
+        return name_hash(std::u16string_view{units}.substr(0, length)) == stored_hash;
+    };
+    size_t length = length_fits ? stored_length : up_to_null;
+    if (up_to_null != 0 && !(length_fits && hash_matches(stored_length)) && hash_matches(up_to_null))
+        length = up_to_null;
+    if (length == 0) {
+        TRY(check.mend(delete_set, "dizin '{}', kayıt {}: adı yok, silindi", directory.name, index));
+        return positions.size();
+    }
+
+    const size_t name_slots = base::div_ceil(length, name_slot::UNITS);
+    set.resize(FIRST_NAME_SLOT + name_slots);
+    positions.resize(set.size());
+    std::u16string name = units.substr(0, length);
+    const std::string shown = text_of(name);
+    const uint32_t problems_before = check.report().problems;
+
+    if (file_slot::SECONDARY_COUNT.get(set[FILE_SLOT]) != set.size() - 1) {
+        check.problem("'{}': ikincil kayıt sayısı {} (olması gereken {})", shown, stored_count, set.size() - 1);
+        file_slot::SECONDARY_COUNT.set(set[FILE_SLOT], set.size() - 1);
+    }
+    const bool padded = units.substr(length, name_slots * name_slot::UNITS - length).find_first_not_of(u'\0') ==
+                        std::u16string::npos;
+    bool renamed = stored_length != length || !padded;
+    if (stored_length != length)
+        check.problem("'{}': ad uzunluğu {} (olması gereken {})", shown, stored_length, length);
+    else if (!padded)
+        check.problem("'{}': ad kayıtlarında addan sonra artık karakterler var", shown);
+    stream_slot::NAME_LENGTH.set(stream, length);
+    // "." and ".." are no names of entries.
+    if (name == u"." || name == u"..") {
+        name.assign(name.size(), u'_');
+        check.problem("'{}' geçersiz ad, '{}' yapıldı", shown, text_of(name));
+        renamed = true;
+    }
+    for (size_t unit = 0; unit < name_slots * name_slot::UNITS; ++unit) {
+        base::store_le<uint16_t>(set[FIRST_NAME_SLOT + unit / name_slot::UNITS],
+                                 UNITS_OFFSET + unit % name_slot::UNITS * sizeof(char16_t),
+                                 unit < length ? name[unit] : 0);
+    }
+    // Without a table of its own the volume's hashes cannot be told right from wrong.
+    if (upcase_slot_ && stored_hash != name_hash(name)) {
+        if (!renamed)
+            check.problem("'{}': ad özeti hatalı", shown);
+        stream_slot::NAME_HASH.set(stream, name_hash(name));
+    }
+
+    // Lengths, and where the clusters lie.
+    uint16_t attributes = file_slot::ATTRIBUTES.get(set[FILE_SLOT]);
+    uint64_t size = DATA_LENGTH.get(stream);
+    uint64_t valid = stream_slot::VALID_DATA_LENGTH.get(stream);
+    Cluster first = FIRST_CLUSTER.get(stream);
+    uint8_t flags = stream_slot::FLAGS.get(stream);
+    if (attributes & fat::attribute::DIRECTORY) {
+        if (!geometry_.contains(first)) {
+            TRY(check.mend(delete_set, "'{}': kümesi olmayan dizin, silindi", shown));
+            return positions.size();
+        }
+        // A length that is no whole number of clusters may be the only sign that a file has been taken for a
+        // directory; its contents tell.
+        if (size % geometry_.cluster_bytes != 0 && !TRY(holds_entries(first))) {
+            check.problem("'{}': dizin işaretli ama içeriği kayıt değil; dosya yapıldı", shown);
+            attributes &= ~fat::attribute::DIRECTORY;
+        }
+    }
+    const bool directory_entry = attributes & fat::attribute::DIRECTORY;
+    if (valid > size && !directory_entry) {
+        check.problem("'{}': geçerli uzunluk {}, boyut {}", shown, valid, size);
+        valid = size;
+    }
+    if (!geometry_.contains(first) && (first != 0 || size != 0 || valid != 0)) {
+        check.problem("'{}': boyut {} ama geçerli kümesi yok ({})", shown, size, first);
+        first = 0;
+        size = valid = 0;
+    }
+    if (first == 0 && (flags & stream_slot::NO_FAT_CHAIN)) {
+        if (check.report().problems == problems_before)
+            check.problem("'{}': kümesi yok ama bitişik işaretli", shown);
+        flags &= ~stream_slot::NO_FAT_CHAIN;
+    }
+    if ((flags & stream_slot::NO_FAT_CHAIN) && first != 0) {
+        // Contiguous clusters must lie inside the heap.
+        const uint64_t room = geometry_.bytes_of(geometry_.end() - first);
+        if (std::max(size, valid) > room) {
+            check.problem("'{}': bitişik {} bayt birimin sonunu aşıyor", shown, std::max(size, valid));
+            size = std::min(size, room);
+            valid = std::min(valid, room);
+        }
+    }
+    if (directory_entry) {
+        const uint64_t whole = std::max<uint64_t>(geometry_.bytes_of(base::div_ceil(size, geometry_.cluster_bytes)),
+                                                  geometry_.cluster_bytes);
+        if (size != whole)
+            check.problem("'{}': dizin boyutu {} küme katı değil", shown, size);
+        else if (valid != size)
+            check.problem("'{}': dizinin geçerli uzunluğu {} (olması gereken {})", shown, valid, size);
+        size = valid = whole;
+    }
+    file_slot::ATTRIBUTES.set(set[FILE_SLOT], attributes);
+    stream_slot::FLAGS.set(stream, flags);
+    DATA_LENGTH.set(stream, size);
+    stream_slot::VALID_DATA_LENGTH.set(stream, valid);
+    FIRST_CLUSTER.set(stream, first);
+
+    const uint16_t checksum = set_checksum(set);
+    if (file_slot::SET_CHECKSUM.get(set[FILE_SLOT]) != checksum && check.report().problems == problems_before)
+        check.problem("'{}': kayıt kümesinin sağlama toplamı hatalı", shown);
+    file_slot::SET_CHECKSUM.set(set[FILE_SLOT], checksum);
+
+    const uint32_t found = check.report().problems - problems_before;
+    if (found != 0 && check.repairing()) {
+        TRY(transact([&]() -> Result<void> {
+            for (size_t slot = 0; slot < set.size(); ++slot)
+                base::copy(TRY(cache_.modify_at(positions[slot], fat::SLOT_SIZE)), set[slot]);
+            return {};
+        }));
+        check.report().fixes += found;
+    }
+    return set.size();
+}
+
+Result<void> Exfat::finish_check(Check& check) {
+    TRY(check_marked_used(check));
+    return check_boot_flags(check);
+}
+
+// Clusters that the walk found in use must be marked so, or they would be handed out again.
+Result<void> Exfat::check_marked_used(Check& check) {
+    for (Cluster from = fat::FIRST_CLUSTER; from < bitmap_end_;) {
+        std::vector<fat::ClusterChain::Run> runs;
+        Cluster stopped = bitmap_end_;
+        TRY(scan_bits(from, bitmap_end_, false, [&](Cluster cluster) {
+            if (!check.claimed(cluster))
+                return false;
+            if (!runs.empty() && runs.back().end() == cluster) {
+                ++runs.back().count;
+                return false;
+            }
+            if (runs.size() == RUNS_AT_ONCE) {
+                stopped = cluster;
+                return true;
+            }
+            runs.push_back({0, cluster, 1});
+            return false;
+        }));
+        from = stopped;
+
+        for (const fat::ClusterChain::Run& run : runs) {
+            fat::ClusterChain clusters;
+            TRY(clusters.append(run.first, run.count));
+            const auto mark_used = [&] { return mark(clusters, true); };
+            if (run.count == 1)
+                TRY(check.mend(mark_used, "küme {} kullanımda ama boş işaretli", run.first));
+            else
+                TRY(check.mend(mark_used, "küme {}-{} kullanımda ama boş işaretli", run.first, run.end() - 1));
+        }
+    }
+    return {};
+}
+
+// The share in use is a hint that may say "unknown"; a wrong one becomes right. A dirty volume is clean once checked.
+Result<void> Exfat::check_boot_flags(Check& check) {
+    const base::Bytes boot = TRY(cache_.read(0));
+    const uint16_t flags = boot_sector::VOLUME_FLAGS.get(boot);
+    const uint8_t percent = boot_sector::PERCENT_IN_USE.get(boot);
+
+    const uint64_t used = geometry_.cluster_count - check.report().free_blocks;
+    const auto expected = static_cast<uint8_t>(
+        geometry_.cluster_count == 0 ? 0 : used * 100 / geometry_.cluster_count);
+    if (percent != boot_sector::PERCENT_UNKNOWN && percent != expected) {
+        TRY(check.mend(
+            [&]() -> Result<void> {
+                boot_sector::PERCENT_IN_USE.set(TRY(cache_.modify(0)), expected);
+                return {};
+            },
+            "kullanım yüzdesi {} (olması gereken {})", percent, expected));
+    }
+    if (flags & boot_sector::VOLUME_DIRTY) {
+        TRY(check.mend(
+            [&]() -> Result<void> {
+                boot_sector::VOLUME_FLAGS.set(TRY(cache_.modify(0)), flags & ~boot_sector::VOLUME_DIRTY);
+                return {};
+            },
+            "birim kirli işaretli"));
+    }
+    return {};
+}
+
+} // namespace fs::exfat

@@ -1,0 +1,347 @@
+// exFAT's checker against damage made by hand: each case is repaired, then judged by the host's own checker, and the
+// files that the damage did not touch must read back whole.
+#include <map>
+
+#include "base/format.h"
+#include "base/utf8.h"
+#include "fs/exfat/exfat.h"
+#include "fs/exfat/layout.h"
+#include "tests/host/fs/image.h"
+
+namespace fs_test {
+namespace {
+
+namespace ex = fs::exfat;
+using fs::CheckReport;
+
+// The bytes of a volume as the boot sector lays them out, for planting damage.
+class Layout {
+public:
+    explicit Layout(std::vector<uint8_t>& bytes) : bytes_(bytes) {
+        fat_ = uint64_t{ex::boot_sector::FAT_OFFSET.get(bytes)} << 9;
+        heap_ = uint64_t{ex::boot_sector::CLUSTER_HEAP_OFFSET.get(bytes)} << 9;
+        cluster_bytes_ = 512u << ex::boot_sector::SECTORS_PER_CLUSTER_SHIFT.get(bytes);
+        cluster_count_ = ex::boot_sector::CLUSTER_COUNT.get(bytes);
+        root_ = ex::boot_sector::ROOT_CLUSTER.get(bytes);
+    }
+
+    base::MutableBytes at(size_t position, size_t length = 32) { return std::span{bytes_}.subspan(position, length); }
+    size_t cluster_position(uint32_t cluster) const { return heap_ + size_t{cluster - 2} * cluster_bytes_; }
+    uint32_t cluster_count() const { return cluster_count_; }
+    uint32_t cluster_bytes() const { return cluster_bytes_; }
+    uint32_t end() const { return cluster_count_ + 2; }
+    void set_fat(uint32_t cluster, uint32_t value) { base::store_le<uint32_t>(bytes_, fat_ + 4 * cluster, value); }
+
+    // The slot positions of a directory given by its first cluster; contiguous unless `fat` is set.
+    std::vector<size_t> slots_of(uint32_t first, size_t bytes, bool fat) {
+        std::vector<size_t> slots;
+        for (uint32_t cluster = first, index = 0; index < bytes / cluster_bytes_; ++index) {
+            for (size_t offset = 0; offset < cluster_bytes_; offset += 32)
+                slots.push_back(cluster_position(cluster) + offset);
+            cluster = fat ? base::load_le<uint32_t>(bytes_, fat_ + 4 * cluster) : cluster + 1;
+        }
+        return slots;
+    }
+
+    std::vector<size_t> root_slots() { return slots_of(root_, cluster_bytes_, true); }
+
+    // The slots of the set named `name` in the directory at `path` ("" for the root).
+    std::vector<size_t> find(std::string_view name, std::string_view in = "") {
+        std::vector<size_t> slots = root_slots();
+        if (!in.empty()) {
+            const std::vector<size_t> parent = find(in);
+            const base::MutableBytes stream = at(parent[1]);
+            slots = slots_of(ex::FIRST_CLUSTER.get(stream), ex::DATA_LENGTH.get(stream),
+                             !(ex::stream_slot::FLAGS.get(stream) & ex::stream_slot::NO_FAT_CHAIN));
+        }
+        const std::u16string wanted = base::utf8::to_utf16(name);
+        for (size_t index = 0; index < slots.size(); ++index) {
+            if (bytes_[slots[index]] != ex::type::FILE_ENTRY)
+                continue;
+            const size_t count = 1 + ex::file_slot::SECONDARY_COUNT.get(at(slots[index]));
+            std::u16string units;
+            for (size_t slot = 2; slot < count; ++slot)
+                units += ex::read_units(at(slots[index + slot]), ex::name_slot::UNITS);
+            if (units.substr(0, ex::stream_slot::NAME_LENGTH.get(at(slots[index + 1]))) == wanted)
+                return {slots.begin() + index, slots.begin() + index + count};
+        }
+        ADD_FAILURE() << "no entry " << name;
+        return {};
+    }
+
+    void fix_checksum(const std::vector<size_t>& set) {
+        std::vector<fs::fat::Slot> slots(set.size());
+        for (size_t index = 0; index < set.size(); ++index)
+            base::copy(slots[index], at(set[index]));
+        ex::file_slot::SET_CHECKSUM.set(at(set[0]), ex::set_checksum(slots));
+    }
+
+    // The root's slot of this type.
+    base::MutableBytes root_slot(uint8_t type) {
+        for (const size_t slot : root_slots()) {
+            if (bytes_[slot] == type)
+                return at(slot);
+        }
+        ADD_FAILURE() << "no slot of type " << int{type};
+        return {};
+    }
+
+    void set_bit(uint32_t cluster, bool used) {
+        const size_t byte = cluster_position(ex::FIRST_CLUSTER.get(root_slot(ex::type::BITMAP))) + (cluster - 2) / 8;
+        const uint8_t mask = 1 << (cluster - 2) % 8;
+        bytes_[byte] = used ? bytes_[byte] | mask : bytes_[byte] & ~mask;
+    }
+
+    uint32_t first_cluster(const std::vector<size_t>& set) { return ex::FIRST_CLUSTER.get(at(set[1])); }
+
+private:
+    std::vector<uint8_t>& bytes_;
+    size_t fat_;
+    size_t heap_;
+    uint32_t cluster_bytes_;
+    uint32_t cluster_count_;
+    uint32_t root_;
+};
+
+std::string pattern(size_t length, char seed) {
+    std::string bytes(length, '\0');
+    for (size_t index = 0; index < length; ++index)
+        bytes[index] = static_cast<char>(seed + index * 7 + index / 251);
+    return bytes;
+}
+
+const std::string LONG_NAME = "şarkı sözleri, ikinci bölüm.txt"; // three name slots
+
+class ExfatCheck : public testing::Test {
+protected:
+    ExfatCheck() {
+        files = {{"/a.txt", pattern(5000, 'a')},
+                 {"/dir/big", pattern(30'000, 'd')},
+                 {"/dir/" + LONG_NAME, "söz"},
+                 {"/b", pattern(30'000, 'b')},
+                 {"/frag", pattern(4000, 'f')}};
+        EXPECT_TRUE(image->create("/dir", fs::Kind::Directory, OWNER));
+        for (const auto& [path, contents] : files) {
+            if (path != "/frag")
+                image.put(path, contents);
+        }
+        // A file in two pieces, so that the FAT links its clusters.
+        image.put("/frag", files["/frag"].substr(0, 1500));
+        image.put("/gap", "g");
+        EXPECT_TRUE(image->write(**image->open("/frag"), 1500, base::as_bytes(files["/frag"].substr(1500))));
+        files["/gap"] = "g";
+        image.unmount();
+    }
+
+    CheckReport check(bool repair) {
+        said.clear();
+        const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, repair);
+        EXPECT_TRUE(report) << (report ? "" : report.error());
+        return report.value_or(CheckReport{.problems = 1});
+    }
+
+    Layout layout() {
+        image.unmount();
+        return Layout{image.disk->bytes};
+    }
+
+    Image image{EXFAT};
+    std::map<std::string, std::string> files;
+    std::string said;
+};
+
+TEST_F(ExfatCheck, ASoundVolumeNeedsNoRepair) {
+    const CheckReport report = check(true);
+    EXPECT_TRUE(report.clean()) << said;
+    EXPECT_EQ(std::tuple(report.directories, report.files, report.fixes), std::tuple(2u, 6u, 0u)) << said;
+    EXPECT_EQ(uint64_t{report.free_blocks} * 1024, image->capacity()->free_bytes);
+
+    Image fresh{EXFAT};
+    const auto untouched = fresh->check([](std::string_view) {}, true);
+    ASSERT_TRUE(untouched);
+    EXPECT_TRUE(untouched->clean());
+    EXPECT_EQ(untouched->fixes, 0);
+}
+
+TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
+    struct Case {
+        const char* what;
+        std::function<void(Layout&)> damage;
+        const char* finding;
+        std::vector<std::string> damaged = {}; // files whose contents may have changed
+    };
+    const auto stream = [](Layout& volume, std::string_view name, std::string_view in = "") {
+        return volume.at(volume.find(name, in)[1]);
+    };
+    // Changes a set and gives it a checksum that fits, so that only the change itself is wrong.
+    const auto change = [](Layout& volume, std::string_view name, std::string_view in,
+                           const std::function<void(Layout&, const std::vector<size_t>&)>& edit) {
+        const std::vector<size_t> set = volume.find(name, in);
+        edit(volume, set);
+        volume.fix_checksum(set);
+    };
+    const auto fragments = [](Layout& volume) { return volume.first_cluster(volume.find("frag")); };
+
+    const Case cases[] = {
+        // The bitmap, its own clusters and its length, and the up-case table.
+        {"a cluster marked used that nothing claims", [](Layout& v) { v.set_bit(2000, true); },
+         "1 küme boşta ama dolu işaretli"},
+        {"a used cluster marked free", [&](Layout& v) { v.set_bit(v.first_cluster(v.find("b")) + 3, false); },
+         "kullanımda ama boş işaretli"},
+        {"the bitmap's own cluster marked free", [](Layout& v) { v.set_bit(2, false); },
+         "küme 2 kullanımda ama boş işaretli"},
+        {"a bitmap too short for the volume",
+         [](Layout& v) { ex::DATA_LENGTH.set(v.root_slot(ex::type::BITMAP), 100); }, "bit eşleminin uzunluğu 100"},
+        {"an up-case table with a wrong checksum",
+         [](Layout& v) { v.root_slot(ex::type::UPCASE_TABLE)[4] ^= 1; }, "büyük harf tablosunun sağlama toplamı"},
+
+        // Chains through the FAT, and contiguous files.
+        {"a chain that runs in a circle", [&](Layout& v) { v.set_fat(fragments(v) + 1, fragments(v)); },
+         "zinciri", {"/frag"}},
+        {"a free cluster in a chain", [&](Layout& v) { v.set_fat(fragments(v), 0); }, "zincirde ama boş işaretli",
+         {"/frag"}},
+        {"a bad cluster in a chain", [&](Layout& v) { v.set_fat(fragments(v), ex::FAT_BAD); }, "bozuk işaretli",
+         {"/frag"}},
+        {"a chain leading outside the volume", [&](Layout& v) { v.set_fat(fragments(v), v.end() + 7); },
+         "geçersiz değer", {"/frag"}},
+        {"a size beyond the chain",
+         [&](Layout& v) {
+             change(v, "frag", "", [](Layout& v, auto& set) {
+                 ex::DATA_LENGTH.set(v.at(set[1]), 9000);
+                 ex::stream_slot::VALID_DATA_LENGTH.set(v.at(set[1]), 9000);
+             });
+         },
+         "boyut 9000", {"/frag"}},
+        {"contiguous clusters beyond the heap",
+         [&](Layout& v) {
+             change(v, "b", "", [](Layout& v, auto& set) { ex::FIRST_CLUSTER.set(v.at(set[1]), v.end() - 10); });
+         },
+         "birimin sonunu aşıyor", {"/b"}},
+        {"a size without clusters",
+         [&](Layout& v) { change(v, "b", "", [](Layout& v, auto& set) { ex::FIRST_CLUSTER.set(v.at(set[1]), 0); }); },
+         "geçerli kümesi yok", {"/b"}},
+        {"two files on the same clusters",
+         [&](Layout& v) {
+             const uint32_t shared = v.first_cluster(v.find("b")) + 2;
+             change(v, "a.txt", "", [&](Layout& v, auto& set) { ex::FIRST_CLUSTER.set(v.at(set[1]), shared); });
+         },
+         "birden fazla yerde kullanılıyor", {"/a.txt"}},
+        {"a directory that contains its parent",
+         [&](Layout& v) {
+             const uint32_t parent = v.first_cluster(v.find("dir"));
+             change(v, "big", "dir", [&](Layout& v, auto& set) {
+                 ex::file_slot::ATTRIBUTES.set(v.at(set[0]), fs::fat::attribute::DIRECTORY);
+                 ex::FIRST_CLUSTER.set(v.at(set[1]), parent);
+                 ex::DATA_LENGTH.set(v.at(set[1]), 1024);
+                 ex::stream_slot::VALID_DATA_LENGTH.set(v.at(set[1]), 1024);
+             });
+         },
+         "başka bir yerde de kullanılıyor", {"/dir/big"}},
+
+        // Entry sets.
+        {"a wrong set checksum", [&](Layout& v) { v.at(v.find("b")[0])[2] ^= 0x55; },
+         "kayıt kümesinin sağlama toplamı hatalı"},
+        {"a wrong name hash",
+         [&](Layout& v) { change(v, "b", "", [](Layout& v, auto& set) { v.at(set[1])[4] ^= 0x55; }); },
+         "ad özeti hatalı"},
+        {"a secondary count past the set",
+         [&](Layout& v) { change(v, "b", "", [](Layout& v, auto& set) { v.at(set[0])[1] = 5; }); },
+         "ikincil kayıt sayısı 5 (olması gereken 2)"},
+        {"a secondary count short of the name",
+         [&](Layout& v) { change(v, LONG_NAME, "dir", [](Layout& v, auto& set) { v.at(set[0])[1] = 2; }); },
+         "ikincil kayıt sayısı 2 (olması gereken 4)"},
+        {"a name length beyond the name",
+         [&](Layout& v) { change(v, "b", "", [](Layout& v, auto& set) { v.at(set[1])[3] = 20; }); },
+         "'b': ad uzunluğu 20 (olması gereken 1)"},
+        {"a valid length above the size",
+         [&](Layout& v) {
+             change(v, "b", "",
+                    [](Layout& v, auto& set) { ex::stream_slot::VALID_DATA_LENGTH.set(v.at(set[1]), 31'000); });
+         },
+         "geçerli uzunluk 31000, boyut 30000"},
+        {"a directory size that is no whole number of clusters",
+         [&](Layout& v) {
+             change(v, "dir", "", [](Layout& v, auto& set) {
+                 ex::DATA_LENGTH.set(v.at(set[1]), 1000);
+                 ex::stream_slot::VALID_DATA_LENGTH.set(v.at(set[1]), 1000);
+             });
+         },
+         "dizin boyutu 1000 küme katı değil"},
+        {"a file taken for a directory",
+         [&](Layout& v) {
+             change(v, "a.txt", "", [](Layout& v, auto& set) {
+                 ex::file_slot::ATTRIBUTES.set(v.at(set[0]), fs::fat::attribute::DIRECTORY);
+             });
+         },
+         "dosya yapıldı"},
+        {"the rest of a set whose file slot is deleted", [&](Layout& v) { v.at(v.find("b")[0])[0] = 0x05; },
+         "tür c0 burada geçersiz, silindi", {"/b"}},
+        {"a set without its stream", [&](Layout& v) { stream(v, "b")[0] = 0x40; }, "akış kaydı yok, silindi", {"/b"}},
+        {"an entry named ..",
+         [&](Layout& v) {
+             change(v, "b", "", [](Layout& v, auto& set) {
+                 v.at(set[1])[3] = 2;
+                 base::store_le<uint16_t>(v.at(set[2]), 2, '.');
+                 base::store_le<uint16_t>(v.at(set[2]), 4, '.');
+             });
+         },
+         "'..' geçersiz ad, '__' yapıldı", {"/b"}},
+        {"a primary slot of no known kind", [&](Layout& v) { v.at(v.find("gap").back() + 32)[0] = 0xA0; },
+         "tür a0 burada geçersiz"},
+
+        // The boot region, and the boot sector's hints.
+        {"a boot region whose copy is sound", [](Layout& v) { v.at(9 * 512 + 3, 1)[0] ^= 0x10; },
+         "önyükleme bölgesinin sağlama toplamı hatalı; yedeğinden alındı"},
+        {"a boot region whose copy describes another volume",
+         [](Layout& v) {
+             v.at(100, 1)[0] ^= 0x10;
+             v.at(12 * 512 + 92, 1)[0] ^= 0x10;
+         },
+         "önyükleme bölgesinin sağlama toplamı hatalı; yeniden hesaplandı"},
+        {"a volume left dirty", [](Layout& v) { v.at(106, 1)[0] |= ex::boot_sector::VOLUME_DIRTY; },
+         "birim kirli işaretli"},
+        {"a wrong share in use", [](Layout& v) { v.at(112, 1)[0] = 77; }, "kullanım yüzdesi 77"},
+    };
+
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        image.disk->bytes = sound;
+        Layout volume = layout();
+        test.damage(volume);
+        const std::vector<uint8_t> damaged = image.disk->bytes;
+
+        EXPECT_FALSE(check(false).clean()) << said;
+        EXPECT_TRUE(image.disk->bytes == damaged);
+        const CheckReport repaired = check(true);
+        EXPECT_FALSE(repaired.clean());
+        EXPECT_EQ(repaired.unrepaired, 0) << said;
+        EXPECT_TRUE(said.contains(test.finding)) << said;
+        EXPECT_TRUE(check(false).clean()) << said;
+        EXPECT_TRUE(image.is_sound());
+        for (const auto& [path, contents] : files) {
+            if (!std::ranges::contains(test.damaged, path))
+                EXPECT_TRUE(image.get(path) == contents) << path;
+        }
+    }
+}
+
+// Memory follows the cluster count, not the entry count, so a large directory is checked like a small one.
+TEST(ExfatCheckLarge, ADirectoryOf140000EntriesIsSound) {
+    constexpr uint32_t COUNT = 140'000;
+    static const Format LARGE{"exfat_large", "truncate -s 40M $IMAGE && mkfs.exfat $IMAGE", EXFAT.judge, ""};
+    Image image{LARGE};
+    ASSERT_TRUE(image->create("/liste", fs::Kind::Directory, OWNER));
+    for (uint32_t number = 0; number < COUNT; ++number)
+        ASSERT_TRUE(image->create(base::format("/liste/{}", number), fs::Kind::File, OWNER)) << number;
+    ASSERT_TRUE(image.is_sound());
+
+    std::string said;
+    const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->clean()) << said;
+    EXPECT_EQ(std::tuple(report->files, report->fixes), std::tuple(COUNT, 0u)) << said;
+}
+
+} // namespace
+} // namespace fs_test

@@ -366,8 +366,8 @@ def judge_one(kind, image):
     if repair.returncode == 1:
         lines = repair.stdout.decode(errors="replace").splitlines()
         left = [line.removeprefix("onarılamadı: ") for line in lines if line.startswith("onarılamadı: ")]
-        reason = left[0] if left else lines[-1] if lines else repair.stderr.decode(errors="replace").strip()
-        declined = "declined", re.sub(r"\d+", "N", reason)
+        reason = left[0] if left else lines[-1] if lines else f"not mounted: {repair.stderr.decode(errors='replace')}"
+        declined = "declined", re.sub(r"\d+", "N", reason.strip())
     elif after := kind.judge(image):
         return "rejected", " / ".join(map(str, after[:4]))
 

@@ -9,12 +9,17 @@ namespace fs::fat32 {
 namespace {
 
 using fat::Cluster;
+namespace attribute = fat::attribute;
 
 // FAT sectors compared at a time.
+constexpr uint8_t MAX_LONG_PIECES = 20;
+constexpr unsigned MAX_ALIAS_NUMBER = 999'999;
 constexpr uint64_t COMPARED_SECTORS = 64;
 
-// The top bits of entry 1 that other systems use as flags for a clean shutdown and a disk without errors.
-constexpr uint32_t SHUTDOWN_FLAGS = 0x0C000000;
+// Entry 1 is an end mark, whatever its lowest bits; other systems clear its top bit while the volume is mounted, and
+// the one below it after a disk error.
+constexpr uint32_t NO_ERRORS_FLAG = 0x04000000;
+constexpr uint32_t END_MARK_LOW_BITS = 0x7;
 constexpr uint32_t MEDIA_ENTRY = 0x0FFFFF00;
 
 } // namespace
@@ -57,7 +62,7 @@ Result<void> Fat32::check_reserved_entries(fat::Check& check) {
                        media, MEDIA_ENTRY | media_));
     }
     const uint32_t end = TRY(fat_get(1));
-    if ((end | SHUTDOWN_FLAGS) != FAT_END_OF_CHAIN) {
+    if ((end | NO_ERRORS_FLAG | END_MARK_LOW_BITS) != FAT_END_OF_CHAIN) {
         TRY(check.mend([&] { return fat_set(1, FAT_END_OF_CHAIN); }, "FAT girişi 1: {:#x} (olması gereken {:#x})", end,
                        FAT_END_OF_CHAIN));
     }
@@ -100,8 +105,227 @@ Result<void> Fat32::check_fat_copies(fat::Check& check) {
     return {};
 }
 
-Result<void> Fat32::check_directory(fat::Check&, Entry&, const Entry&) {
+namespace {
+
+using fat::Slot;
+
+// The bytes that no 8.3 name holds, besides those below 0x20.
+constexpr std::string_view FORBIDDEN_SHORT = "\"*/:<>?\\|.\x7F";
+
+bool is_valid_short_name(const ShortName& name) {
+    if (name.front() == ' ')
+        return false;
+    for (size_t index = 0; index < name.size(); ++index) {
+        const uint8_t byte = name[index];
+        const bool stands_for_e5 = index == 0 && byte == short_slot::STANDS_FOR_E5;
+        if ((byte < 0x20 && !stands_for_e5) || FORBIDDEN_SHORT.contains(static_cast<char>(byte)))
+            return false;
+    }
+    return true;
+}
+
+ShortName short_name_of(const Slot& slot) {
+    return *base::Reader{slot}.array<sizeof(ShortName)>();
+}
+
+Cluster first_cluster_of(const Slot& slot) {
+    return uint32_t{short_slot::CLUSTER_HIGH.get(slot)} << 16 | short_slot::CLUSTER_LOW.get(slot);
+}
+
+// The pieces of a long name seen so far, which must count down to 1 with one checksum, right before their 8.3 slot.
+struct LongRun {
+    std::vector<uint64_t> indexes;
+    uint8_t expected = 0; // The number of the next piece; 0 once the last has come.
+    uint8_t checksum = 0;
+};
+
+ShortName dot_name(uint64_t index) {
+    return *exact_short_name(index == 0 ? "." : "..");
+}
+
+} // namespace
+
+// An 8.3 name of a directory, and the pieces of the long name before it.
+struct NamedSlot {
+    ShortName name;
+    uint64_t index;
+    uint8_t pieces;
+    bool valid;
+};
+
+// A subdirectory starts with "." naming itself and ".." naming its parent, or 0 for the root. A missing one is put
+// back where its slot is free; one whose slot another entry has taken cannot be.
+Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry& parent) {
+    const Cluster number = directory.data.first_cluster;
+    const Cluster above = parent.data.first_cluster == geometry_.root_cluster ? 0 : parent.data.first_cluster;
+    for (uint64_t index = 0; index < 2; ++index) {
+        const uint64_t position = TRY(slot_location(directory, index));
+        const Slot slot = TRY(read_slot(position));
+        const ShortName name = dot_name(index);
+        const Cluster wanted = index == 0 ? number : above;
+        const std::string_view shown = index == 0 ? "." : "..";
+        const bool free = slot.front() == fat::END_OF_DIRECTORY || is_deleted(slot.front());
+        const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
+
+        if (short_name_of(slot) == name && attributes != long_slot::ATTRIBUTES_VALUE) {
+            if (first_cluster_of(slot) == wanted && attributes & attribute::DIRECTORY)
+                continue;
+            TRY(check.mend([&]() -> Result<void> {
+                const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
+                short_slot::CLUSTER_HIGH.set(stored, wanted >> 16);
+                short_slot::CLUSTER_LOW.set(stored, wanted);
+                short_slot::ATTRIBUTES.set(stored, attributes | attribute::DIRECTORY);
+                return {};
+            }, "dizin {}: '{}' küme {} gösteriyor (olması gereken {})", number, shown, first_cluster_of(slot),
+                           wanted));
+        } else if (free) {
+            TRY(check.mend([&]() -> Result<void> {
+                base::copy(TRY(cache_.modify_at(position, fat::SLOT_SIZE)),
+                           new_short_slot(name, attribute::DIRECTORY, wanted, now()));
+                return {};
+            }, "dizin {}: '{}' kaydı yok; yeniden yazıldı", number, shown));
+        } else {
+            check.problem("dizin {}: {}. yuvada '{}' yerine başka bir kayıt var", number, index, shown);
+        }
+    }
     return {};
+}
+
+// Every 8.3 name of a directory is valid and its own; others get an alias as this driver would choose one, and
+// their long name, if any, the new checksum.
+Result<void> Fat32::check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names) {
+    std::vector<ShortName> taken;
+    for (const NamedSlot& each : names)
+        taken.push_back(each.name);
+    std::ranges::sort(taken);
+
+    std::vector<NamedSlot*> by_name;
+    for (NamedSlot& each : names)
+        by_name.push_back(&each);
+    std::ranges::stable_sort(by_name, {}, [](const NamedSlot* each) { return each->name; });
+    for (size_t index = 1; index < by_name.size(); ++index) {
+        if (by_name[index]->name == by_name[index - 1]->name)
+            by_name[index]->valid = false;
+    }
+
+    const Cluster number = directory.data.first_cluster;
+    for (const NamedSlot& each : names) {
+        if (each.valid)
+            continue;
+        const bool twice = is_valid_short_name(each.name);
+        const std::string old_text = short_name_text(each.name);
+        std::optional<ShortName> alias;
+        for (unsigned candidate = 1; candidate <= MAX_ALIAS_NUMBER && !alias; ++candidate) {
+            const ShortName name = short_name_candidate(old_text, candidate);
+            if (!std::ranges::binary_search(taken, name))
+                alias = name;
+        }
+        if (!alias) {
+            check.problem("dizin {}: '{}' için yeni 8.3 adı bulunamadı", number, old_text);
+            continue;
+        }
+        taken.insert(std::ranges::upper_bound(taken, *alias), *alias);
+
+        TRY(check.mend([&]() -> Result<void> {
+            base::copy(TRY(cache_.modify_at(TRY(slot_location(directory, each.index)), sizeof(ShortName))), *alias);
+            for (uint64_t piece = each.index - each.pieces; piece < each.index; ++piece)
+                long_slot::CHECKSUM.set(TRY(cache_.modify_at(TRY(slot_location(directory, piece)), fat::SLOT_SIZE)),
+                                        lfn_checksum(*alias));
+            return {};
+        }, "dizin {}: 8.3 adı '{}' {}; '{}' oldu", number, old_text, twice ? "ikinci kez" : "geçersiz",
+                       short_name_text(*alias)));
+    }
+    return {};
+}
+
+// The slots of one directory as other systems read them: every slot, also those behind the end mark.
+Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const Entry& parent) {
+    const Cluster number = directory.data.first_cluster;
+    if (!directory.is_root())
+        TRY(check_dots(check, directory, parent));
+
+    const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
+    const auto slot_at = [&](uint64_t index) -> Result<uint64_t> { return slot_location(directory, index); };
+    const auto delete_slots = [&](std::span<const uint64_t> indexes) -> Result<void> {
+        for (const uint64_t index : indexes)
+            TRY(cache_.modify_at(TRY(slot_at(index)), fat::SLOT_SIZE)).front() = short_slot::DELETED;
+        return {};
+    };
+
+    std::optional<LongRun> run;
+    const auto drop_run = [&](std::string_view why) -> Result<void> {
+        if (const auto dropped = std::exchange(run, std::nullopt))
+            TRY(check.mend([&] { return delete_slots(dropped->indexes); }, "dizin {}: uzun ad parçaları {} ({}. "
+                           "yuvadan); silindi", number, why, dropped->indexes.front()));
+        return {};
+    };
+
+    std::vector<NamedSlot> names;
+    std::optional<uint64_t> end;
+    for (uint64_t index = 0; index < slot_count; ++index) {
+        const uint64_t position = TRY(slot_at(index));
+        const Slot slot = TRY(read_slot(position));
+        const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
+        if (end) {
+            if (slot.front() != fat::END_OF_DIRECTORY) {
+                TRY(check.mend([&]() -> Result<void> {
+                    TRY(cache_.modify_at(position, fat::SLOT_SIZE)).front() = fat::END_OF_DIRECTORY;
+                    return {};
+                }, "dizin {}: {}. yuva sonlandırıcıdan ({}. yuva) sonra dolu", number, index, *end));
+            }
+            continue;
+        }
+        if (slot.front() == fat::END_OF_DIRECTORY) {
+            end = index;
+            TRY(drop_run("eksik"));
+            continue;
+        }
+        if (is_deleted(slot.front())) {
+            TRY(drop_run("eksik"));
+            continue;
+        }
+
+        if (attributes == long_slot::ATTRIBUTES_VALUE) {
+            const uint8_t sequence = long_slot::SEQUENCE.get(slot);
+            const uint8_t piece = sequence & long_slot::NUMBER_MASK;
+            const uint8_t checksum = long_slot::CHECKSUM.get(slot);
+            const bool starts = sequence & long_slot::LAST_PIECE;
+            if (starts || !run || piece != run->expected || checksum != run->checksum || piece == 0) {
+                TRY(drop_run(starts ? "yarım kalmış" : "sırasız"));
+                run = LongRun{{}, static_cast<uint8_t>(piece), checksum};
+                if (!starts || piece == 0 || piece > MAX_LONG_PIECES) {
+                    run->indexes.push_back(index);
+                    TRY(drop_run("geçersiz"));
+                    continue;
+                }
+            }
+            run->indexes.push_back(index);
+            --run->expected;
+            continue;
+        }
+
+        const ShortName name = short_name_of(slot);
+        if (run && (run->expected != 0 || run->checksum != lfn_checksum(name)))
+            TRY(drop_run(run->expected != 0 ? "eksik" : "sağlama toplamı tutmuyor"));
+        const uint8_t pieces = run ? run->indexes.size() : 0;
+        run.reset();
+        if (attributes & attribute::VOLUME_LABEL)
+            continue;
+
+        if (!directory.is_root() && index < 2 && name == dot_name(index))
+            continue;
+        if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0) {
+            TRY(check.mend([&]() -> Result<void> {
+                short_slot::SIZE.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), 0);
+                return {};
+            }, "dizin {}: alt dizin '{}' boyutu {} (olması gereken 0)", number, short_name_text(name),
+                           short_slot::SIZE.get(slot)));
+        }
+        const bool valid = is_valid_short_name(name) && name != dot_name(0) && name != dot_name(1);
+        names.push_back({name, index, pieces, valid});
+    }
+    TRY(drop_run("eksik"));
+    return check_short_names(check, directory, names);
 }
 
 // A free count that is not "unknown" must be right; a wrong one becomes unknown, as the driver's first change of

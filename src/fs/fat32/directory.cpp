@@ -87,15 +87,6 @@ void set_contents(base::MutableBytes slot, const fat::Allocation& data, fat::Tim
     short_slot::ACCESS_DATE.set(slot, stamp.date);
 }
 
-Slot new_short_slot(const ShortName& name, uint8_t attributes, fat::Cluster cluster, fat::Timestamp stamp) {
-    Slot slot{};
-    base::copy(slot, name);
-    short_slot::ATTRIBUTES.set(slot, attributes);
-    short_slot::CREATION_DATE.set(slot, stamp.date);
-    set_first_cluster(slot, cluster);
-    return slot;
-}
-
 // Calls `take` with the 8.3 names that an entry stands for: the one it stores, and the one its name is exactly.
 void for_each_short_name(const Entry& entry, const ShortName& stored, base::FunctionRef<void(const ShortName&)> take) {
     take(stored);
@@ -108,6 +99,15 @@ uint32_t short_key(const ShortName& name) {
 }
 
 } // namespace
+
+Slot new_short_slot(const ShortName& name, uint8_t attributes, fat::Cluster cluster, fat::Timestamp stamp) {
+    Slot slot{};
+    base::copy(slot, name);
+    short_slot::ATTRIBUTES.set(slot, attributes);
+    short_slot::CREATION_DATE.set(slot, stamp.date);
+    set_first_cluster(slot, cluster);
+    return slot;
+}
 
 Metadata Fat32::describe(const Entry& entry) const {
     const bool read_only = entry.attributes & attribute::READ_ONLY;

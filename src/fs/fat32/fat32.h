@@ -10,6 +10,11 @@ namespace fs::fat32 {
 
 using fat::Entry;
 
+struct NamedSlot;
+
+// An 8.3 slot as a new entry gets it.
+fat::Slot new_short_slot(const ShortName& name, uint8_t attributes, fat::Cluster cluster, fat::Timestamp stamp);
+
 class Fat32 final : public fat::Driver {
 public:
     // Reads the boot sector and FSInfo. A device that holds something else is `NotSupported`.
@@ -49,6 +54,8 @@ private:
     // check.cpp
     Result<void> check_reserved_entries(fat::Check& check);
     Result<void> check_fat_copies(fat::Check& check);
+    Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent);
+    Result<void> check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names);
 
     Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
     Result<ShortName> choose_short_name(Entry& parent, std::string_view name, const Entry* replaced);

@@ -78,6 +78,8 @@ public:
         return first;
     }
     size_t cluster_position(Cluster cluster) { return heap() + (cluster - 2) * 512; }
+    // The long-name slot that holds these UTF-16 bytes from its first unit on.
+    size_t long_slot_of(std::string_view units) { return image.find(units) - 1; }
 
     Image image{FAT32_LARGE};
 
@@ -86,7 +88,7 @@ protected:
 };
 
 TEST_F(Fat32Check, ASoundVolumeChecksCleanWithNoFix) {
-    ASSERT_TRUE(image.is_sound());
+    ASSERT_TRUE(image.is_clean());
     std::string said;
     const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);
     ASSERT_TRUE(report) << report.error();
@@ -99,7 +101,7 @@ TEST_F(Fat32Check, ASoundVolumeChecksCleanWithNoFix) {
 
 struct Damage {
     const char* what;
-    std::vector<std::string> touched; // Files whose contents the damage may cost.
+    std::vector<std::string> touched; // Files whose contents or long name the damage may cost.
     std::function<void(Fat32Check&)> make;
 };
 
@@ -107,7 +109,7 @@ class Fat32Repair : public Fat32Check, public testing::WithParamInterface<Damage
 
 TEST_P(Fat32Repair, IsRepairedSoThatTheHostAcceptsIt) {
     GetParam().make(*this);
-    ASSERT_FALSE(image.is_sound()) << "the host's checker does not notice the damage";
+    ASSERT_FALSE(image.is_clean()) << "the host's checker does not notice the damage";
 
     std::string said;
     const auto note = [&](std::string_view line) { said.append(line).append("\n"); };
@@ -116,7 +118,7 @@ TEST_P(Fat32Repair, IsRepairedSoThatTheHostAcceptsIt) {
     EXPECT_FALSE(report->clean()) << said;
     EXPECT_GT(report->fixes, 0u) << said;
     EXPECT_EQ(report->unrepaired, 0u) << said;
-    EXPECT_TRUE(image.is_sound()) << said;
+    EXPECT_TRUE(image.is_clean()) << said;
 
     const auto again = image->check(note, true);
     ASSERT_TRUE(again);
@@ -166,6 +168,43 @@ const Damage DAMAGE[] = {
     {"fsinfo_free_count_wrong", {},
      [](F& f) { base::store_le<uint32_t>(f.bytes(), 512 + fs::fat32::info_sector::FREE_CLUSTERS.offset, 12345); }},
     {"reserved_entry_damaged", {}, [](F& f) { f.set_link(1, 0); }},
+    {"dirty_bit_in_both_fats", {}, [](F& f) {
+         f.set_link(1, 0x07FFFFFF);
+         base::store_le<uint32_t>(f.bytes(), f.fat() + f.fat_length() + 4, 0x07FFFFFF);
+     }},
+    {"zero_size_with_clusters", {"/victim"}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 0); }},
+    {"long_name_checksum_wrong", {"/Uzun bir ad.txt"}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 13] ^= 1; }},
+    {"long_name_without_its_entry", {"/Uzun bir ad.txt"},
+     [](F& f) { f.bytes()[f.slot("UZUNBI~1TXT")] = short_slot::DELETED; }},
+    {"long_name_out_of_order", {"/Uzun bir ad.txt"}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8})] = 0x45; }},
+    {"dot_names_another_cluster", {}, [](F& f) {
+         const size_t dot = f.cluster_position(f.first_cluster(f.slot("DIR~1")));
+         short_slot::CLUSTER_LOW.set(f.bytes().subspan(dot), 77);
+     }},
+    {"dot_dot_names_the_root_by_number", {}, [](F& f) {
+         const size_t dot_dot = f.cluster_position(f.first_cluster(f.slot("DIR~1"))) + 32;
+         short_slot::CLUSTER_LOW.set(f.bytes().subspan(dot_dot), 2);
+     }},
+    {"dot_missing", {}, [](F& f) {
+         f.bytes()[f.cluster_position(f.first_cluster(f.slot("SUB~1")))] = short_slot::DELETED;
+     }},
+    {"short_name_with_a_forbidden_byte", {"/kept"}, [](F& f) { f.bytes()[f.slot("KEPT~1") + 2] = '?'; }},
+    {"two_entries_with_one_short_name", {"/second"}, [](F& f) {
+         const std::string_view second = "SECOND~1   ";
+         std::ranges::copy(std::string_view{"VICTIM~1   "}, f.bytes().subspan(f.slot(second)).begin());
+     }},
+    {"directory_with_a_size", {}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("DIR~1")), 512); }},
+    {"entry_behind_the_end_mark", {}, [](F& f) {
+         // A copy of an entry one slot after the root's end mark.
+         const size_t kept = f.slot("KEPT~1");
+         std::vector<uint8_t> entry{f.bytes().begin() + kept, f.bytes().begin() + kept + 32};
+         std::ranges::copy(std::string_view{"GHOST      "}, entry.begin());
+         size_t end = f.cluster_position(2);
+         while (f.bytes()[end] != 0)
+             end += 32;
+         ASSERT_EQ(end % 512, (end + 32) % 512 - 32) << "the end mark is the last slot of a cluster";
+         std::ranges::copy(entry, f.bytes().begin() + end + 32);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(, Fat32Repair, testing::ValuesIn(DAMAGE),

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/format.h"
+#include "base/text.h"
 #include "base/try.h"
 #include "tests/support/files.h"
 
@@ -57,6 +58,20 @@ testing::AssertionResult Image::run(std::string_view command) {
     disk->bytes = support::read_file(image);
     unmount();
     return status == 0 ? testing::AssertionSuccess() : testing::AssertionFailure() << command << "\n" << output;
+}
+
+testing::AssertionResult Image::is_clean() {
+    static constexpr std::array CHATTER{"fsck.fat ", "exfatprogs version", "Warning: Filesystem is FAT32",
+                                        "  but has only", "  This may lead", "image: ",
+                                        "Free cluster summary uninitialized"};
+    if (testing::AssertionResult sound = is_sound(); !sound || format.name.starts_with("ext2"))
+        return sound; // e2fsck is asked for its questions instead
+    for (const std::string_view line : base::lines(output)) {
+        if (!line.empty() &&
+            std::ranges::none_of(CHATTER, [&](std::string_view prefix) { return line.starts_with(prefix); }))
+            return testing::AssertionFailure() << format.judge << "\n" << output;
+    }
+    return testing::AssertionSuccess();
 }
 
 void Image::debugfs(std::string_view commands) {

@@ -117,7 +117,7 @@ std::optional<std::string> judge(Image& image, const Step* under_way, const File
     const auto report = image->check([&](std::string_view line) { said.append(line).append("; "); }, true);
     if (!report || report->unrepaired != 0)
         return base::format("the checker did not repair it: {}", said);
-    if (const testing::AssertionResult sound = image.is_sound(); !sound)
+    if (const testing::AssertionResult sound = image.is_clean(); !sound)
         return base::format("{} after the checker said: {}", sound.message(), said);
 
     for (const auto& [path, contents] : before) {

@@ -27,6 +27,9 @@ constexpr size_t FIRST_NAME_SLOT = 2;
 // Runs of clusters that are mended together, so that the list of them stays small however damaged the bitmap is.
 constexpr size_t RUNS_AT_ONCE = 1024;
 
+// More than a table of all 65536 units, stored without compression, would take.
+constexpr uint64_t MAX_UPCASE_BYTES = 2 * 0x10000 * sizeof(char16_t);
+
 uint32_t table_checksum(uint32_t sum, base::Bytes bytes) {
     for (const uint8_t byte : bytes)
         sum = std::rotr(sum, 1) + byte;
@@ -62,6 +65,19 @@ bool same_volume(base::Bytes first, base::Bytes second) {
     };
     return same(NAME_OFFSET, NAME_OFFSET + NAME.size()) && same(FAT_OFFSET.offset, VOLUME_FLAGS.offset) &&
            same(BYTES_PER_SECTOR_SHIFT.offset, SECTORS_PER_CLUSTER_SHIFT.offset + 1);
+}
+
+// Where a stored up-case table has given all 65536 units, or its length if it never does.
+uint64_t upcase_end(base::Bytes stored) {
+    base::Reader values{stored};
+    for (size_t unit = 0; unit < 0x10000 && values.remaining() >= sizeof(uint16_t);) {
+        const uint16_t value = *values.le<uint16_t>();
+        if (const auto skipped = value == 0xFFFF ? values.le<uint16_t>() : std::nullopt)
+            unit += *skipped;
+        else
+            ++unit;
+    }
+    return stored.size() - values.remaining();
 }
 
 std::u16string units_of(std::span<const Slot> names) {
@@ -179,23 +195,41 @@ Result<void> Exfat::check_upcase(Check& check) {
         }
     }
 
-    const uint64_t length = DATA_LENGTH.get(slot);
-    if (length > geometry_.bytes_of(chain.size())) {
-        check.problem("büyük harf tablosu {} bayt, kümeleri {} bayt", length, geometry_.bytes_of(chain.size()));
-        return {};
-    }
+    // A length or a checksum may be damaged: a length whose bytes give the stored checksum is the right one, and
+    // failing that the stored length stands, or the end of the table where it runs past its clusters.
+    const uint64_t stored_length = DATA_LENGTH.get(slot);
+    const uint32_t stored_sum = upcase_slot::TABLE_CHECKSUM.get(slot);
+    std::vector<uint8_t> table(std::min(geometry_.bytes_of(chain.size()), MAX_UPCASE_BYTES));
+    TRY(read_chain_bytes(chain, 0, table));
+
+    std::optional<uint64_t> matching;
     uint32_t sum = 0;
-    std::vector<uint8_t> piece(geometry_.cluster_bytes);
-    for (uint64_t done = 0; done < length; done += piece.size()) {
-        const auto part = std::span{piece}.first(std::min<uint64_t>(piece.size(), length - done));
-        TRY(read_chain_bytes(chain, done, part));
-        sum = table_checksum(sum, part);
+    uint32_t sum_of_stored = 0;
+    for (uint64_t length = 0; length <= table.size(); ++length) {
+        if (length == stored_length)
+            sum_of_stored = sum;
+        if (sum == stored_sum && length != 0 && !matching)
+            matching = length;
+        if (length < table.size())
+            sum = table_checksum(sum, std::span{table}.subspan(length, 1));
     }
-    if (sum == upcase_slot::TABLE_CHECKSUM.get(slot))
+    if (stored_length <= table.size() && sum_of_stored == stored_sum)
         return {};
+
+    const uint64_t length = matching ? *matching : stored_length <= table.size() ? stored_length : upcase_end(table);
+    if (length != stored_length) {
+        return check.mend(
+            [&]() -> Result<void> {
+                const base::MutableBytes bytes = TRY(cache_.modify_at(*upcase_slot_, fat::SLOT_SIZE));
+                DATA_LENGTH.set(bytes, length);
+                upcase_slot::TABLE_CHECKSUM.set(bytes, table_checksum(0, std::span{table}.first(length)));
+                return {};
+            },
+            "büyük harf tablosunun uzunluğu {} (olması gereken {})", stored_length, length);
+    }
     return check.mend(
         [&]() -> Result<void> {
-            upcase_slot::TABLE_CHECKSUM.set(TRY(cache_.modify_at(*upcase_slot_, fat::SLOT_SIZE)), sum);
+            upcase_slot::TABLE_CHECKSUM.set(TRY(cache_.modify_at(*upcase_slot_, fat::SLOT_SIZE)), sum_of_stored);
             return {};
         },
         "büyük harf tablosunun sağlama toplamı hatalı");

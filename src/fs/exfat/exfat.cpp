@@ -186,13 +186,15 @@ Result<void> Exfat::mark(const ClusterChain& clusters, bool used) {
     return {};
 }
 
-// A file stays out of the FAT for as long as its clusters follow each other.
+// A file stays out of the FAT for as long as its clusters follow each other. The root directory has no entry to say
+// so, and always has its chain in the FAT; so does whatever is given clusters that start where the root's do.
 Result<void> Exfat::attach(fat::Allocation& data, const ClusterChain& chain, const ClusterChain& added) {
     TRY(mark(added, true));
 
+    const bool in_fat = chain.empty() && data.first_cluster == geometry_.root_cluster;
     const bool was_contiguous = chain.empty() || data.no_fat_chain;
-    data.no_fat_chain =
-        was_contiguous && added.runs().size() == 1 && (chain.empty() || added.front() == chain.back() + 1);
+    data.no_fat_chain = !in_fat && was_contiguous && added.runs().size() == 1 &&
+                        (chain.empty() || added.front() == chain.back() + 1);
     if (data.no_fat_chain)
         return {};
 

@@ -194,6 +194,12 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
          [](Layout& v) { ex::DATA_LENGTH.set(v.root_slot(ex::type::BITMAP), 100); }, "bit eşleminin uzunluğu 100"},
         {"an up-case table with a wrong checksum",
          [](Layout& v) { v.root_slot(ex::type::UPCASE_TABLE)[4] ^= 1; }, "büyük harf tablosunun sağlama toplamı"},
+        {"an up-case table longer than its clusters",
+         [](Layout& v) { ex::DATA_LENGTH.set(v.root_slot(ex::type::UPCASE_TABLE), 31'692); },
+         "büyük harf tablosunun uzunluğu 31692"},
+        {"a root directory whose chain ends in nothing",
+         [](Layout& v) { v.set_fat(ex::boot_sector::ROOT_CLUSTER.get(v.at(0, 512)), 0xFFFFFFFE); },
+         "geçersiz değer"},
 
         // Chains through the FAT, and contiguous files.
         {"a chain that runs in a circle", [&](Layout& v) { v.set_fat(fragments(v) + 1, fragments(v)); },

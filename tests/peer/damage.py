@@ -138,13 +138,42 @@ FAT_FILES = {
 FAT_FOLDER_OF_MANY = [f"/Çok sayıda/entry-with-a-long-name-{number}" for number in range(60)]
 
 
+SMALL_FAT32_WARNING = [r"Warning: Filesystem is FAT32 according to fat_length and fat32_length fields,",
+                       r"  but has only \d+ clusters, less than the required minimum of 65525\.",
+                       r"  This may lead to problems on some systems\."]
+
+
+def fill_through_the_system(image):
+    """The same files and folders, written by the system's own drivers."""
+    def probe(*arguments, stdin=b""):
+        run(BUILD / "host/probe", "fs", image, *arguments, stdin=stdin)
+
+    for folder in ("/Belgeler", "/Belgeler/alt", "/Belgeler/alt/derin", "/Çok sayıda"):
+        probe("fill", folder, 0)
+    for path, contents in FAT_FILES.items():
+        probe("put", path, stdin=contents)
+    probe("fill", "/Çok sayıda", 60)  # grows after the files, so its clusters are not contiguous
+    for number in range(3):
+        probe("put", f"/parça{number}", stdin=bytes([number]) * 10_000)
+    probe("put", "/parça0", stdin=random.Random(2).randbytes(60_000))  # freed, then given more
+
+
 class Fat32:
     name = "fat32"
     # More clusters than the smallest FAT32 volume has, each of one sector, so that chains and folders are long.
     SIZE = 36 << 20
+    # With sectors of 4096 bytes a volume that size would be too large to damage a thousand times; fewer clusters are
+    # sound too, and fsck.fat only warns about them.
+    SMALL_SIZE = 16 << 20
 
     @classmethod
     def make_volumes(cls, folder):
+        small = folder / "fat32-4k.img"
+        small.write_bytes(b"")
+        os.truncate(small, cls.SMALL_SIZE)
+        run("mkfs.fat", "-F", 32, "-S", 4096, "-s", 1, "-n", "EFI", small)
+        fill_through_the_system(small)
+
         image = folder / "fat32.img"
         image.write_bytes(b"")
         os.truncate(image, cls.SIZE)
@@ -165,7 +194,7 @@ class Fat32:
         for command in (["mmd", "::klasör_1"], ["mcopy", "-", "::klasör_1/şeker.txt"]):
             subprocess.run([command[0], "-i", image, *command[1:]], input=b"tatli\n", env=codepage, check=True,
                            capture_output=True)
-        return {"512": image}
+        return {"512": image, "4k": small}
 
     @staticmethod
     def metadata(data):
@@ -210,7 +239,7 @@ class Fat32:
     def judge(image):
         # An unknown free count is what the system leaves in FSInfo once it has changed the volume, and sound.
         return findings("fsck.fat", image, r"fsck\.fat .*", r"Free cluster summary uninitialized \(should be \d+\)",
-                        rf"{re.escape(str(image))}: \d+ files, \d+/\d+ clusters")
+                        rf"{re.escape(str(image))}: \d+ files, \d+/\d+ clusters", *SMALL_FAT32_WARNING)
 
 
 class Exfat:
@@ -228,17 +257,7 @@ class Exfat:
             os.truncate(image, cls.SIZE)
             run("mkfs.exfat", "-c", cluster, image)
 
-            def probe(*arguments, stdin=b""):
-                run(BUILD / "host/probe", "fs", image, *arguments, stdin=stdin)
-
-            for folder_path in ("/Belgeler", "/Belgeler/alt", "/Belgeler/alt/derin", "/Çok sayıda"):
-                probe("fill", folder_path, 0)
-            for path, contents in FAT_FILES.items():
-                probe("put", path, stdin=contents)
-            probe("fill", "/Çok sayıda", 60)  # grows after the files, so its clusters are not contiguous
-            for number in range(3):
-                probe("put", f"/parça{number}", stdin=bytes([number]) * 10_000)
-            probe("put", "/parça0", stdin=random.Random(2).randbytes(60_000))  # freed, then given more
+            fill_through_the_system(image)
             volumes[layout] = image
         return volumes
 

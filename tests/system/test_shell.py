@@ -111,7 +111,7 @@ def test_reports_describe_this_machine(shell):
         ("df", "  /boot "),
         ("disks", f" on /  PARTUUID={str(shell.machine.disk.root_guid).upper()}"),
         ("mount", " ext2   '"),
-        ("fsck /boot", "fsck: /boot ext2 değil"),
+        ("fsck /boot", "fsck: temiz"),
         ("cpu", "2 of 2 CPU(s) scheduling work"),
         ("lspci", "00:1f.2 8086:2922 "),
         ("acpi", "MADT: 2 CPU(s), 1 I/O APIC(s), LAPIC at 0xfee00000"),

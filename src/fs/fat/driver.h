@@ -164,7 +164,7 @@ protected:
     // What each format supplies: checking. check.cpp walks the tree from the root, follows every entry's chain, keeps
     // a map of the clusters that entries claim, mends sizes, cross-links and lost clusters, and looks again after a
     // repair; these hooks add what only one format has. They report through `check` and repair through
-    // `Check::mend`, so that every repair is one operation of the cache. The defaults suit a format with no more.
+    // `Check::mend`, so that every repair is one operation of the cache.
 
     // What the allocation table says follows a cluster of a chain.
     struct Link {
@@ -183,8 +183,9 @@ protected:
     virtual Result<void> scan_used(Cluster from, Cluster to, Visitor<Cluster> visit);
     // Whether a directory's recorded size must equal its chain's; otherwise the chain alone gives its length.
     virtual bool sizes_directories() const { return false; }
-    // Before the walk: the structures outside the tree. The format's own clusters go to `Check::claim` here.
-    virtual Result<void> check_volume(Check&) { return {}; }
+    // Before the walk: the structures outside the tree. The format's own clusters go to `Check::claim` here; a format
+    // that does not say which they are has no checker, since the walk would free them.
+    virtual Result<void> check_volume(Check&) { return std::unexpected(FsError::NotSupported); }
     // The slots of one directory, before the walk follows its entries' chains. `directory`'s chain is sound; the
     // root is its own parent.
     virtual Result<void> check_directory(Check&, Entry& /*directory*/, const Entry& /*parent*/) { return {}; }

@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(Fat32Check, ASoundVolumeChecksCleanWithNoFix) {
-    ASSERT_TRUE(image.is_clean());
+    ASSERT_TRUE(image.is_sound());
     std::string said;
     const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);
     ASSERT_TRUE(report) << report.error();
@@ -109,7 +109,7 @@ class Fat32Repair : public Fat32Check, public testing::WithParamInterface<Damage
 
 TEST_P(Fat32Repair, IsRepairedSoThatTheHostAcceptsIt) {
     GetParam().make(*this);
-    ASSERT_FALSE(image.is_clean()) << "the host's checker does not notice the damage";
+    ASSERT_FALSE(image.is_sound()) << "the host's checker does not notice the damage";
 
     std::string said;
     const auto note = [&](std::string_view line) { said.append(line).append("\n"); };
@@ -118,7 +118,7 @@ TEST_P(Fat32Repair, IsRepairedSoThatTheHostAcceptsIt) {
     EXPECT_FALSE(report->clean()) << said;
     EXPECT_GT(report->fixes, 0u) << said;
     EXPECT_EQ(report->unrepaired, 0u) << said;
-    EXPECT_TRUE(image.is_clean()) << said;
+    EXPECT_TRUE(image.is_sound()) << said;
 
     const auto again = image->check(note, true);
     ASSERT_TRUE(again);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "base/format.h"
-#include "base/text.h"
 #include "base/try.h"
 #include "tests/support/files.h"
 
@@ -15,6 +14,9 @@ constexpr std::string_view DEBUGFS_DUMP = "debugfs -R \"rdump / $OUT\" $IMAGE";
 // Some findings leave the exit status 0, so only the version and the verdict may be said.
 constexpr std::string_view FSCK_EXFAT =
     "fsck.exfat -n $IMAGE && ! fsck.exfat -n $IMAGE | grep -v -e '^exfatprogs version' -e ': clean\\. '";
+// Some findings leave the exit status 0, so only the version, the summary and an unknown free count may be said.
+constexpr std::string_view FSCK_FAT = "fsck.fat -n $IMAGE && ! fsck.fat -n $IMAGE 2>/dev/null | grep -v -e '^fsck.fat ' "
+                                      "-e '^image: ' -e '^Free cluster summary uninitialized' -e '^$'";
 constexpr std::string_view MCOPY = "mcopy -s -i $IMAGE ::/* $OUT";
 
 } // namespace
@@ -25,12 +27,12 @@ const Format EXT2_64K{"ext2_64k", "mke2fs -qF -t ext2 -b 65536 $IMAGE 4M", E2FSC
 const Format EXT2_REVISION_0{"ext2_revision_0",
                              "mke2fs -qF -E revision=0 -b 2048 $IMAGE 3M || mke2fs -qF -r 0 -b 2048 $IMAGE 3M", E2FSCK,
                              DEBUGFS_DUMP};
-const Format FAT32{"fat32", "mkfs.fat -C -F 32 -s 1 -n DATA $IMAGE 3072", "fsck.fat -n $IMAGE", ""};
-const Format FAT32_4K{"fat32_4k", "mkfs.fat -C -F 32 -S 4096 -s 1 $IMAGE 3072", "fsck.fat -n $IMAGE", ""};
+const Format FAT32{"fat32", "mkfs.fat -C -F 32 -s 1 -n DATA $IMAGE 3072", FSCK_FAT, ""};
+const Format FAT32_4K{"fat32_4k", "mkfs.fat -C -F 32 -S 4096 -s 1 $IMAGE 3072", FSCK_FAT, ""};
 // mtools takes a volume of fewer than 65525 clusters for FAT16. Most of this one is marked bad, so that it still fills
 // up.
 const Format FAT32_LARGE{"fat32_large", "seq 3600 33999 > bad && mkfs.fat -C -F 32 -s 1 -l bad -n DATA $IMAGE 34000",
-                         "fsck.fat -n $IMAGE", MCOPY};
+                         FSCK_FAT, MCOPY};
 const Format EXFAT{"exfat", "truncate -s 3M $IMAGE && mkfs.exfat -c 1024 -b 8192 -L Müzik $IMAGE", FSCK_EXFAT, ""};
 
 Image::Image(const Format& format, std::string name)
@@ -58,20 +60,6 @@ testing::AssertionResult Image::run(std::string_view command) {
     disk->bytes = support::read_file(image);
     unmount();
     return status == 0 ? testing::AssertionSuccess() : testing::AssertionFailure() << command << "\n" << output;
-}
-
-testing::AssertionResult Image::is_clean() {
-    static constexpr std::array CHATTER{"fsck.fat ", "exfatprogs version", "Warning: Filesystem is FAT32",
-                                        "  but has only", "  This may lead", "image: ",
-                                        "Free cluster summary uninitialized"};
-    if (testing::AssertionResult sound = is_sound(); !sound || format.name.starts_with("ext2"))
-        return sound; // e2fsck is asked for its questions instead
-    for (const std::string_view line : base::lines(output)) {
-        if (!line.empty() &&
-            std::ranges::none_of(CHATTER, [&](std::string_view prefix) { return line.starts_with(prefix); }))
-            return testing::AssertionFailure() << format.judge << "\n" << output;
-    }
-    return testing::AssertionSuccess();
 }
 
 void Image::debugfs(std::string_view commands) {

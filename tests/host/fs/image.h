@@ -45,8 +45,6 @@ public:
     // Runs a command on the disk's present contents and takes over its changes. The volume is then mounted afresh.
     testing::AssertionResult run(std::string_view command);
     testing::AssertionResult is_sound() { return run(format.judge); }
-    // Also that the judge says nothing but what it says of every sound volume.
-    testing::AssertionResult is_clean();
 
     // Runs debugfs commands, one to a line.
     void debugfs(std::string_view commands);

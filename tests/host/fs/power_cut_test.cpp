@@ -117,7 +117,7 @@ std::optional<std::string> judge(Image& image, const Step* under_way, const File
     const auto report = image->check([&](std::string_view line) { said.append(line).append("; "); }, true);
     if (!report || report->unrepaired != 0)
         return base::format("the checker did not repair it: {}", said);
-    if (const testing::AssertionResult sound = image.is_clean(); !sound)
+    if (const testing::AssertionResult sound = image.is_sound(); !sound)
         return base::format("{} after the checker said: {}", sound.message(), said);
 
     for (const auto& [path, contents] : before) {
@@ -138,6 +138,9 @@ std::optional<std::string> judge(Image& image, const Step* under_way, const File
 
 TEST_P(PowerCut, EveryCutLeavesASoundVolumeAndTheClosedFiles) {
     Image image{GetParam()};
+    if (const auto checked = image->check([](std::string_view) {}, false);
+        !checked && checked.error() == fs::name(fs::FsError::NotSupported))
+        GTEST_SKIP() << "no checker for " << image->kind();
     Files model{{"/kept", pattern(4000, 'k')}};
     image.put("/kept", model["/kept"]);
     ASSERT_TRUE(image->flush());

@@ -124,19 +124,27 @@ private:
             return found;
         }
 
-        const auto take = [&](Cluster cluster) -> Result<void> {
-            if (!check_.claim(cluster))
+        // Clusters claimed before are followed again only as often as the volume has clusters, so that entries
+        // that all name one long chain cost no more than the chain itself.
+        const auto take = [&](Cluster cluster) -> Result<bool> {
+            if (!check_.claim(cluster)) {
+                if (++shared_steps_ > geometry_.cluster_count) {
+                    found.flaw = base::format("küme {} başka bir yerde de kullanılıyor", cluster);
+                    return false;
+                }
                 found.shared.push_back(found.chain.size());
+            }
             mine_.add(cluster);
-            return found.chain.append(cluster);
+            TRY(found.chain.append(cluster));
+            return true;
         };
 
         if (entry.data.no_fat_chain && wanted) {
             const uint64_t count = std::min<uint64_t>(*wanted, geometry_.end() - first);
-            for (Cluster cluster = first; cluster < first + count; ++cluster)
-                TRY(take(cluster));
-            if (count < *wanted)
-                found.flaw = base::format("kümeleri birimin sonunu aşıyor");
+            for (Cluster cluster = first; cluster < first + count && TRY(take(cluster)); ++cluster) {
+            }
+            if (count < *wanted && !found.flaw)
+                found.flaw = "kümeleri birimin sonunu aşıyor";
         } else {
             for (Cluster cluster = first;;) {
                 if (mine_.has(cluster)) {
@@ -148,7 +156,8 @@ private:
                     found.flaw = base::format("küme {} bozuk işaretli", cluster);
                     break;
                 }
-                TRY(take(cluster));
+                if (!TRY(take(cluster)))
+                    break;
                 if (wanted && found.chain.size() == *wanted) {
                     if (link.kind != Driver::Link::Kind::End)
                         found.flaw = base::format("zinciri boyutundan uzun ({} küme olmalı)", *wanted);
@@ -400,6 +409,7 @@ private:
     std::vector<Mend> mends_;
     std::vector<Shared> shared_;
     Cluster spare_from_ = FIRST_CLUSTER;
+    uint64_t shared_steps_ = 0;
 };
 
 CheckResult Driver::check(Reporter reporter, bool repair) {

@@ -27,8 +27,6 @@ constexpr size_t FIRST_NAME_SLOT = 2;
 // Runs of clusters that are mended together, so that the list of them stays small however damaged the bitmap is.
 constexpr size_t RUNS_AT_ONCE = 1024;
 
-// More than a table of all 65536 units, stored without compression, would take.
-constexpr uint64_t MAX_UPCASE_BYTES = 2 * 0x10000 * sizeof(char16_t);
 
 uint32_t table_checksum(uint32_t sum, base::Bytes bytes) {
     for (const uint8_t byte : bytes)
@@ -63,7 +61,8 @@ bool same_volume(base::Bytes first, base::Bytes second) {
     const auto same = [&](size_t from, size_t to) {
         return std::ranges::equal(first.subspan(from, to - from), second.subspan(from, to - from));
     };
-    return same(NAME_OFFSET, NAME_OFFSET + NAME.size()) && same(FAT_OFFSET.offset, VOLUME_FLAGS.offset) &&
+    return same(NAME_OFFSET, NAME_OFFSET + NAME.size()) && same(FAT_OFFSET.offset, FAT_OFFSET.offset + 4) &&
+           same(CLUSTER_HEAP_OFFSET.offset, ROOT_CLUSTER.offset + 4) &&
            same(BYTES_PER_SECTOR_SHIFT.offset, SECTORS_PER_CLUSTER_SHIFT.offset + 1);
 }
 
@@ -132,6 +131,9 @@ Result<void> Exfat::check_boot_region(Check& check) {
 
     const bool from_copy = checksum_holds(copy, sector_bytes) && same_volume(main, copy);
     std::vector<uint8_t> mended{from_copy ? copy.begin() : main.begin(), from_copy ? copy.end() : main.end()};
+    // Every volume of this format has revision 1.
+    if (!from_copy && boot_sector::REVISION.get(mended) >> 8 != boot_sector::MAJOR_REVISION)
+        boot_sector::REVISION.set(mended, boot_sector::MAJOR_REVISION << 8);
     // What may change without the checksum stays as this region has it.
     for (const size_t offset : {boot_sector::VOLUME_FLAGS.offset, boot_sector::VOLUME_FLAGS.offset + 1,
                                 boot_sector::PERCENT_IN_USE.offset})
@@ -154,53 +156,103 @@ Result<void> Exfat::check_boot_region(Check& check) {
 
 // The bitmap must have a bit for every cluster; its own clusters are in use.
 Result<void> Exfat::check_bitmap_slot(Check& check) {
+    const Slot slot = TRY(read_slot(*bitmap_slot_));
+    const uint64_t stored = DATA_LENGTH.get(slot);
+    const fat::ClusterChain whole = TRY(table_clusters(FIRST_CLUSTER.get(slot), bitmap_bytes()));
+    if (geometry_.bytes_of(whole.size()) < bitmap_bytes()) {
+        check.problem("bit eşlemi {} küme için birimde yer yok", geometry_.cluster_count);
+    } else if (stored < bitmap_bytes() || stored > geometry_.bytes_of(whole.size())) {
+        TRY(check.mend(
+            [&]() -> Result<void> {
+                DATA_LENGTH.set(TRY(cache_.modify_at(*bitmap_slot_, fat::SLOT_SIZE)), bitmap_bytes());
+                return {};
+            },
+            "bit eşleminin uzunluğu {} (olması gereken {})", stored, bitmap_bytes()));
+        if (check.repairing()) {
+            bitmap_ = whole;
+            set_bitmap_length(bitmap_bytes());
+        }
+    }
+
     for (const fat::ClusterChain::Run& run : bitmap_.runs()) {
         for (Cluster cluster = run.first; cluster < run.end(); ++cluster)
             check.claim(cluster);
     }
+    return check_table_links(check, bitmap_, "bit eşleminin");
+}
 
-    const uint64_t needed = base::div_ceil(uint64_t{geometry_.cluster_count}, 8);
-    const uint64_t stored = DATA_LENGTH.get(TRY(read_slot(*bitmap_slot_)));
-    if (stored >= needed && stored <= geometry_.bytes_of(bitmap_.size()))
-        return {};
-    if (needed > geometry_.bytes_of(bitmap_.size())) {
-        check.problem("bit eşlemi {} bayt, {} küme için kısa", geometry_.bytes_of(bitmap_.size()),
-                      geometry_.cluster_count);
-        return {};
+// A table whose slot has lost its type is known by its checksum. Answers whether there is one.
+Result<bool> Exfat::find_upcase(Check& check) {
+    std::optional<uint64_t> found;
+    std::vector<uint8_t> table;
+    TRY(scan_root_slots([&](uint64_t position, const Slot& slot) -> Result<bool> {
+        const uint64_t length = DATA_LENGTH.get(slot);
+        const bool known = slot.front() == type::FILE_ENTRY || slot.front() == type::STREAM ||
+                           slot.front() == type::NAME || slot.front() == type::BITMAP || slot.front() == type::LABEL;
+        if (known || length == 0 || length > upcase_slot::MAX_BYTES || !geometry_.contains(FIRST_CLUSTER.get(slot)))
+            return false;
+        const fat::ClusterChain clusters = TRY(table_clusters(FIRST_CLUSTER.get(slot), length));
+        if (geometry_.bytes_of(clusters.size()) < length)
+            return false;
+        table.resize(length);
+        TRY(read_chain_bytes(clusters, 0, table));
+        if (table_checksum(0, table) == upcase_slot::TABLE_CHECKSUM.get(slot))
+            found = position;
+        return found.has_value();
+    }));
+    if (!found)
+        return false;
+
+    const uint8_t kind = TRY(read_slot(*found)).front();
+    // Until it is mended the volume has no table, and a look that only reports must leave it so.
+    if (check.repairing()) {
+        upcase_slot_ = found;
+        upcase_ = decompress_upcase(table);
     }
     TRY(check.mend(
         [&]() -> Result<void> {
-            DATA_LENGTH.set(TRY(cache_.modify_at(*bitmap_slot_, fat::SLOT_SIZE)), needed);
+            TRY(cache_.modify_at(*found, fat::SLOT_SIZE)).front() = type::UPCASE_TABLE;
             return {};
         },
-        "bit eşleminin uzunluğu {} (olması gereken {})", stored, needed));
-    if (check.repairing())
-        set_bitmap_length(needed);
-    return {};
+        "büyük harf tablosunun kaydı bozuk (tür {:02x})", kind));
+    return true;
+}
+
+// The FAT repeats that the clusters follow each other.
+Result<void> Exfat::check_table_links(Check& check, const fat::ClusterChain& clusters, std::string_view what) {
+    bool linked = true;
+    for (Cluster cluster = clusters.front(); cluster <= clusters.back() && linked; ++cluster) {
+        const Link link = TRY(link_after(cluster));
+        linked = cluster == clusters.back() ? link.kind == Link::Kind::End
+                                            : link.kind == Link::Kind::Next && link.value == cluster + 1;
+    }
+    if (linked)
+        return {};
+    return check.mend(
+        [&] {
+            return for_each_link(clusters, FAT_END_OF_CHAIN,
+                                 [&](Cluster cluster, uint32_t next) { return fat_set(cluster, next); });
+        },
+        "{} FAT zinciri bozuk", what);
 }
 
 // Names are compared through the table, so a damaged one is taken as it stands and only its checksum is mended.
 Result<void> Exfat::check_upcase(Check& check) {
+    if (!upcase_slot_ && TRY(find_upcase(check)) && !check.repairing())
+        return {};
     if (!upcase_slot_) {
         check.problem("büyük harf tablosu yok");
         return {};
     }
 
-    const Slot slot = TRY(read_slot(*upcase_slot_));
-    const fat::ClusterChain chain = TRY(follow_fat(FIRST_CLUSTER.get(slot)));
-    for (const fat::ClusterChain::Run& run : chain.runs()) {
-        for (Cluster cluster = run.first; cluster < run.end(); ++cluster) {
-            if (!check.claim(cluster))
-                check.problem("küme {}: büyük harf tablosu ile bit eşlemi aynı yerde", cluster);
-        }
-    }
-
     // A length or a checksum may be damaged: a length whose bytes give the stored checksum is the right one, and
     // failing that the stored length stands, or the end of the table where it runs past its clusters.
+    const Slot slot = TRY(read_slot(*upcase_slot_));
     const uint64_t stored_length = DATA_LENGTH.get(slot);
     const uint32_t stored_sum = upcase_slot::TABLE_CHECKSUM.get(slot);
-    std::vector<uint8_t> table(std::min(geometry_.bytes_of(chain.size()), MAX_UPCASE_BYTES));
-    TRY(read_chain_bytes(chain, 0, table));
+    const fat::ClusterChain room = TRY(table_clusters(FIRST_CLUSTER.get(slot), upcase_slot::MAX_BYTES));
+    std::vector<uint8_t> table(std::min(geometry_.bytes_of(room.size()), upcase_slot::MAX_BYTES));
+    TRY(read_chain_bytes(room, 0, table));
 
     std::optional<uint64_t> matching;
     uint32_t sum = 0;
@@ -213,10 +265,25 @@ Result<void> Exfat::check_upcase(Check& check) {
         if (length < table.size())
             sum = table_checksum(sum, std::span{table}.subspan(length, 1));
     }
-    if (stored_length <= table.size() && sum_of_stored == stored_sum)
+    const bool sound = stored_length <= table.size() && sum_of_stored == stored_sum;
+    const uint64_t length = sound       ? stored_length
+                            : matching ? *matching
+                            : stored_length <= table.size() ? stored_length
+                                                            : upcase_end(table);
+
+    const fat::ClusterChain clusters = TRY(table_clusters(FIRST_CLUSTER.get(slot), length));
+    for (const fat::ClusterChain::Run& run : clusters.runs()) {
+        for (Cluster cluster = run.first; cluster < run.end(); ++cluster) {
+            if (!check.claim(cluster))
+                check.problem("küme {}: büyük harf tablosu ile bit eşlemi aynı yerde", cluster);
+        }
+    }
+    TRY(check_table_links(check, clusters, "büyük harf tablosunun"));
+    if (sound)
         return {};
 
-    const uint64_t length = matching ? *matching : stored_length <= table.size() ? stored_length : upcase_end(table);
+    // Names are compared through the table as it now reads.
+    upcase_ = decompress_upcase(std::span{table}.first(length));
     if (length != stored_length) {
         return check.mend(
             [&]() -> Result<void> {

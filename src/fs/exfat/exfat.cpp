@@ -19,7 +19,6 @@ constexpr size_t UTF16_UNITS = 0x10000;
 
 // In a stored up-case table, this and a count stand for a stretch of units that map to themselves.
 constexpr uint16_t UPCASE_SKIP = 0xFFFF;
-constexpr uint64_t MAX_UPCASE_BYTES = 2 * UTF16_UNITS * sizeof(char16_t);
 
 } // namespace
 
@@ -70,35 +69,59 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
     return volume;
 }
 
-// Finds the bitmap, the up-case table and the label. Of two slots of a kind the later one counts.
-Result<void> Exfat::read_root_slots() {
-    Slot bitmap{};
-    Slot upcase{};
+// Every slot of the root directory up to its end; `visit` answers true to stop.
+Result<void> Exfat::scan_root_slots(base::FunctionRef<Result<bool>(uint64_t position, const Slot& slot)> visit) {
     Entry directory = root();
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
     for (uint64_t index = 0; index < slot_count; ++index) {
         const uint64_t position = TRY(slot_location(directory, index));
         const Slot slot = TRY(read_slot(position));
-        if (slot.front() == fat::END_OF_DIRECTORY)
+        if (slot.front() == fat::END_OF_DIRECTORY || TRY(visit(position, slot)))
             break;
+    }
+    return {};
+}
 
+// Finds the bitmap, the up-case table and the label. Of two slots of a kind the later one counts.
+Result<void> Exfat::read_root_slots() {
+    Slot bitmap{};
+    Slot upcase{};
+    TRY(scan_root_slots([&](uint64_t position, const Slot& slot) -> Result<bool> {
         if (slot.front() == type::BITMAP && !(bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP)) {
             bitmap = slot;
             bitmap_slot_ = position;
         } else if (slot.front() == type::UPCASE_TABLE) {
             upcase = slot;
             upcase_slot_ = position;
-        } else if (slot.front() == type::LABEL)
+        } else if (slot.front() == type::LABEL) {
             label_ = base::utf8::from_utf16(
                 read_units(slot, std::min<size_t>(label_slot::LENGTH.get(slot), label_slot::MAX_UNITS)));
-    }
+        }
+        return false;
+    }));
 
     TRY(load_bitmap(bitmap));
     return load_upcase(upcase);
 }
 
+// The bitmap and the up-case table lie in clusters that follow each other, as the systems that format and read
+// volumes lay them out. Their FAT entries only repeat that, and are not followed. A length past the heap stops at its
+// end.
+Result<ClusterChain> Exfat::table_clusters(Cluster first, uint64_t bytes) const {
+    if (!geometry_.contains(first))
+        return std::unexpected(FsError::Corrupt);
+    ClusterChain chain;
+    TRY(chain.append(first, std::min<uint64_t>(std::max<uint64_t>(base::div_ceil(bytes, geometry_.cluster_bytes), 1),
+                                               geometry_.end() - first)));
+    return chain;
+}
+
+uint64_t Exfat::bitmap_bytes() const {
+    return base::div_ceil(uint64_t{geometry_.cluster_count}, 8);
+}
+
 Result<void> Exfat::load_bitmap(const Slot& slot) {
-    bitmap_ = TRY(follow_fat(FIRST_CLUSTER.get(slot)));
+    bitmap_ = TRY(table_clusters(FIRST_CLUSTER.get(slot), std::min(DATA_LENGTH.get(slot), bitmap_bytes())));
     set_bitmap_length(DATA_LENGTH.get(slot));
     return {};
 }
@@ -112,8 +135,9 @@ void Exfat::set_bitmap_length(uint64_t bytes) {
 Result<void> Exfat::load_upcase(const Slot& slot) {
     std::vector<uint8_t> stored;
     if (FIRST_CLUSTER.get(slot) >= fat::FIRST_CLUSTER) {
-        const ClusterChain chain = TRY(follow_fat(FIRST_CLUSTER.get(slot)));
-        stored.resize(std::min({DATA_LENGTH.get(slot), geometry_.bytes_of(chain.size()), MAX_UPCASE_BYTES}));
+        const uint64_t length = std::min(DATA_LENGTH.get(slot), upcase_slot::MAX_BYTES);
+        const ClusterChain chain = TRY(table_clusters(FIRST_CLUSTER.get(slot), length));
+        stored.resize(std::min(length, geometry_.bytes_of(chain.size())));
         TRY(read_chain_bytes(chain, 0, stored));
     }
     upcase_ = decompress_upcase(stored);

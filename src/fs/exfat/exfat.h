@@ -23,7 +23,10 @@ public:
 private:
     using Driver::Driver;
 
+    Result<void> scan_root_slots(base::FunctionRef<Result<bool>(uint64_t position, const fat::Slot& slot)> visit);
     Result<void> read_root_slots();
+    Result<fat::ClusterChain> table_clusters(fat::Cluster first, uint64_t bytes) const;
+    uint64_t bitmap_bytes() const;
     Result<void> load_bitmap(const fat::Slot& slot);
     void set_bitmap_length(uint64_t bytes);
     Result<void> load_upcase(const fat::Slot& slot);
@@ -58,7 +61,9 @@ private:
     Result<void> finish_check(fat::Check& check) override;
     Result<void> check_boot_region(fat::Check& check);
     Result<void> check_bitmap_slot(fat::Check& check);
+    Result<void> check_table_links(fat::Check& check, const fat::ClusterChain& clusters, std::string_view what);
     Result<void> check_upcase(fat::Check& check);
+    Result<bool> find_upcase(fat::Check& check);
     Result<bool> holds_entries(fat::Cluster cluster);
     Result<uint64_t> check_set(fat::Check& check, Entry& directory, uint64_t index, uint64_t slot_count);
     Result<void> check_marked_used(fat::Check& check);

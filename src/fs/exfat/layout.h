@@ -22,6 +22,9 @@ inline constexpr Field<uint32_t> ROOT_CLUSTER{96};
 inline constexpr Field<uint8_t> BYTES_PER_SECTOR_SHIFT{108};
 inline constexpr Field<uint8_t> SECTORS_PER_CLUSTER_SHIFT{109};
 
+inline constexpr Field<uint16_t> REVISION{104}; // Major in the high byte.
+inline constexpr uint16_t MAJOR_REVISION = 1;
+
 // Outside the boot region's checksum, so that they may change without it.
 inline constexpr Field<uint16_t> VOLUME_FLAGS{106};
 inline constexpr uint16_t VOLUME_DIRTY = 0x0002;
@@ -73,6 +76,8 @@ inline constexpr uint8_t SECOND_BITMAP = 0x01;
 
 namespace upcase_slot {
 inline constexpr Field<uint32_t> TABLE_CHECKSUM{4};
+// More than a table of all 65536 units takes without compression.
+inline constexpr uint64_t MAX_BYTES = 2 * 0x10000 * sizeof(char16_t);
 } // namespace upcase_slot
 
 namespace label_slot {

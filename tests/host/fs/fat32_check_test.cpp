@@ -99,6 +99,26 @@ TEST_F(Fat32Check, ASoundVolumeChecksCleanWithNoFix) {
     EXPECT_TRUE(image.disk->bytes == *sound_) << "a check of a sound volume writes nothing";
 }
 
+// A directory of many pages, made by this system; the shell's test and the probe check one of 140,000 entries.
+TEST(Fat32CheckLarge, ADirectoryOfManyPagesIsSound) {
+    constexpr uint32_t COUNT = 20'000;
+    static const Format LARGE{"fat32_large_directory", "truncate -s 40M $IMAGE && mkfs.fat -F 32 $IMAGE", FAT32.judge,
+                              ""};
+    Image image{LARGE};
+    ASSERT_TRUE(image->create("/liste", fs::Kind::Directory, OWNER));
+    for (uint32_t number = 0; number < COUNT; ++number)
+        ASSERT_TRUE(image->create(base::format("/liste/{:06} şarkı.mp3", number), fs::Kind::File, OWNER)) << number;
+    ASSERT_TRUE(image.is_sound());
+
+    std::string said;
+    const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);
+    ASSERT_TRUE(report) << report.error();
+    EXPECT_TRUE(report->clean()) << said;
+    EXPECT_EQ(report->fixes, 0u) << said;
+    EXPECT_EQ(report->files, COUNT);
+    EXPECT_EQ(report->directories, 2u);
+}
+
 struct Damage {
     const char* what;
     std::vector<std::string> touched; // Files whose contents or long name the damage may cost.

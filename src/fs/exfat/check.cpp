@@ -245,33 +245,57 @@ Result<void> Exfat::check_upcase(Check& check) {
         return {};
     }
 
-    // A length or a checksum may be damaged: a length whose bytes give the stored checksum is the right one, and
-    // failing that the stored length stands, or the end of the table where it runs past its clusters.
+    // The first cluster, the length or the checksum may be damaged. A length whose bytes give the stored checksum
+    // is the right one, from the stored first cluster or else from where a formatter puts the table, after the
+    // bitmap. Failing that, the table ends where it has given every unit, or where the stored length says if that
+    // is before.
     const Slot slot = TRY(read_slot(*upcase_slot_));
+    const Cluster stored_first = FIRST_CLUSTER.get(slot);
     const uint64_t stored_length = DATA_LENGTH.get(slot);
     const uint32_t stored_sum = upcase_slot::TABLE_CHECKSUM.get(slot);
-    const fat::ClusterChain room = TRY(table_clusters(FIRST_CLUSTER.get(slot), upcase_slot::MAX_BYTES));
-    std::vector<uint8_t> table(std::min(geometry_.bytes_of(room.size()), upcase_slot::MAX_BYTES));
-    TRY(read_chain_bytes(room, 0, table));
+    const auto read_table = [&](Cluster first, std::vector<uint8_t>& table) -> Result<std::optional<uint64_t>> {
+        table.clear();
+        if (!geometry_.contains(first))
+            return std::nullopt;
+        const fat::ClusterChain room = TRY(table_clusters(first, upcase_slot::MAX_BYTES));
+        table.resize(std::min(geometry_.bytes_of(room.size()), upcase_slot::MAX_BYTES));
+        TRY(read_chain_bytes(room, 0, table));
+        std::optional<uint64_t> matching;
+        uint32_t sum = 0;
+        for (uint64_t length = 0; length <= table.size(); ++length) {
+            if (sum == stored_sum && length != 0 && (!matching || length == stored_length))
+                matching = length;
+            if (length < table.size())
+                sum = table_checksum(sum, std::span{table}.subspan(length, 1));
+        }
+        return matching;
+    };
 
-    std::optional<uint64_t> matching;
-    uint32_t sum = 0;
-    uint32_t sum_of_stored = 0;
-    for (uint64_t length = 0; length <= table.size(); ++length) {
-        if (length == stored_length)
-            sum_of_stored = sum;
-        if (sum == stored_sum && length != 0 && !matching)
-            matching = length;
-        if (length < table.size())
-            sum = table_checksum(sum, std::span{table}.subspan(length, 1));
+    Cluster first = stored_first;
+    std::vector<uint8_t> table;
+    std::optional<uint64_t> matching = TRY(read_table(first, table));
+    // Nor does a table with no checksum to go by take the root directory's first cluster.
+    const auto holds_root = [&](Cluster from) {
+        return geometry_.root_cluster >= from &&
+               geometry_.root_cluster - from < base::div_ceil(stored_length, geometry_.cluster_bytes);
+    };
+    if (const Cluster after_bitmap = bitmap_.back() + 1;
+        !matching && after_bitmap != first && geometry_.contains(after_bitmap)) {
+        std::vector<uint8_t> other;
+        const std::optional<uint64_t> found = TRY(read_table(after_bitmap, other));
+        if (found || (holds_root(first) && !holds_root(after_bitmap))) {
+            first = after_bitmap;
+            table = std::move(other);
+            matching = found;
+        }
     }
-    const bool sound = stored_length <= table.size() && sum_of_stored == stored_sum;
-    const uint64_t length = sound       ? stored_length
-                            : matching ? *matching
-                            : stored_length <= table.size() ? stored_length
-                                                            : upcase_end(table);
+    if (!geometry_.contains(first)) {
+        check.problem("büyük harf tablosunun ilk kümesi {} geçersiz", first);
+        return {};
+    }
+    const uint64_t length = matching ? *matching : std::min(stored_length, upcase_end(table));
 
-    const fat::ClusterChain clusters = TRY(table_clusters(FIRST_CLUSTER.get(slot), length));
+    const fat::ClusterChain clusters = TRY(table_clusters(first, length));
     for (const fat::ClusterChain::Run& run : clusters.runs()) {
         for (Cluster cluster = run.first; cluster < run.end(); ++cluster) {
             if (!check.claim(cluster))
@@ -279,27 +303,24 @@ Result<void> Exfat::check_upcase(Check& check) {
         }
     }
     TRY(check_table_links(check, clusters, "büyük harf tablosunun"));
-    if (sound)
+    if (first == stored_first && length == stored_length && matching)
         return {};
 
     // Names are compared through the table as it now reads.
-    upcase_ = decompress_upcase(std::span{table}.first(length));
-    if (length != stored_length) {
-        return check.mend(
-            [&]() -> Result<void> {
-                const base::MutableBytes bytes = TRY(cache_.modify_at(*upcase_slot_, fat::SLOT_SIZE));
-                DATA_LENGTH.set(bytes, length);
-                upcase_slot::TABLE_CHECKSUM.set(bytes, table_checksum(0, std::span{table}.first(length)));
-                return {};
-            },
-            "büyük harf tablosunun uzunluğu {} (olması gereken {})", stored_length, length);
-    }
-    return check.mend(
-        [&]() -> Result<void> {
-            upcase_slot::TABLE_CHECKSUM.set(TRY(cache_.modify_at(*upcase_slot_, fat::SLOT_SIZE)), sum_of_stored);
-            return {};
-        },
-        "büyük harf tablosunun sağlama toplamı hatalı");
+    const base::Bytes kept = std::span{table}.first(length);
+    upcase_ = decompress_upcase(kept);
+    const auto rewrite = [&]() -> Result<void> {
+        const base::MutableBytes bytes = TRY(cache_.modify_at(*upcase_slot_, fat::SLOT_SIZE));
+        FIRST_CLUSTER.set(bytes, first);
+        DATA_LENGTH.set(bytes, length);
+        upcase_slot::TABLE_CHECKSUM.set(bytes, table_checksum(0, kept));
+        return {};
+    };
+    if (first != stored_first)
+        return check.mend(rewrite, "büyük harf tablosunun ilk kümesi {} (olması gereken {})", stored_first, first);
+    if (length != stored_length)
+        return check.mend(rewrite, "büyük harf tablosunun uzunluğu {} (olması gereken {})", stored_length, length);
+    return check.mend(rewrite, "büyük harf tablosunun sağlama toplamı hatalı");
 }
 
 // Whether a cluster reads as the start of a directory: every slot in use up to the end is one of a set.

@@ -11,12 +11,12 @@ namespace {
 
 constexpr std::string_view E2FSCK = "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'";
 constexpr std::string_view DEBUGFS_DUMP = "debugfs -R \"rdump / $OUT\" $IMAGE";
-// Some findings leave the exit status 0, so only the version and the verdict may be said.
-constexpr std::string_view FSCK_EXFAT =
-    "fsck.exfat -n $IMAGE && ! fsck.exfat -n $IMAGE | grep -v -e '^exfatprogs version' -e ': clean\\. '";
 // Some findings leave the exit status 0, so only the version, the summary and an unknown free count may be said.
 constexpr std::string_view FSCK_FAT = "fsck.fat -n $IMAGE && ! fsck.fat -n $IMAGE 2>/dev/null | grep -v -e '^fsck.fat ' "
                                       "-e '^image: ' -e '^Free cluster summary uninitialized' -e '^$'";
+// The same for exFAT: only the version and the verdict.
+constexpr std::string_view FSCK_EXFAT =
+    "fsck.exfat -n $IMAGE && ! fsck.exfat -n $IMAGE | grep -v -e '^exfatprogs version' -e ': clean\\. '";
 constexpr std::string_view MCOPY = "mcopy -s -i $IMAGE ::/* $OUT";
 
 } // namespace

@@ -13,6 +13,7 @@ namespace attribute = fat::attribute;
 
 // FAT sectors compared at a time.
 constexpr uint8_t MAX_LONG_PIECES = 20;
+constexpr uint8_t KNOWN_CASE_FLAGS = short_slot::LOWER_CASE_BASE | short_slot::LOWER_CASE_EXTENSION;
 constexpr unsigned MAX_ALIAS_NUMBER = 999'999;
 constexpr uint64_t COMPARED_SECTORS = 64;
 
@@ -286,6 +287,13 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
         }
 
         if (attributes == long_slot::ATTRIBUTES_VALUE) {
+            if (const uint16_t cluster = long_slot::FIRST_CLUSTER.get(slot); cluster != 0) {
+                TRY(check.mend([&]() -> Result<void> {
+                    long_slot::FIRST_CLUSTER.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), 0);
+                    return {};
+                }, "dizin {}: {}. yuva, uzun ad parçası, küme {} gösteriyor (olması gereken 0)", number, index,
+                               cluster));
+            }
             const uint8_t sequence = long_slot::SEQUENCE.get(slot);
             const uint8_t piece = sequence & long_slot::NUMBER_MASK;
             const uint8_t checksum = long_slot::CHECKSUM.get(slot);
@@ -309,11 +317,33 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
             TRY(drop_run(run->expected != 0 ? "eksik" : "sağlama toplamı tutmuyor"));
         const uint8_t pieces = run ? run->indexes.size() : 0;
         run.reset();
-        if (attributes & attribute::VOLUME_LABEL)
+        if (attributes & attribute::VOLUME_LABEL) {
+            // Nobody reads a label's contents, but other systems take one with a cluster or the directory bit for
+            // an entry, which this one never sees.
+            if (attributes & attribute::DIRECTORY || first_cluster_of(slot) != 0 || short_slot::SIZE.get(slot) != 0) {
+                TRY(check.mend([&]() -> Result<void> {
+                    const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
+                    short_slot::ATTRIBUTES.set(stored, attributes & ~attribute::DIRECTORY);
+                    short_slot::CLUSTER_HIGH.set(stored, 0);
+                    short_slot::CLUSTER_LOW.set(stored, 0);
+                    short_slot::SIZE.set(stored, 0);
+                    return {};
+                }, "dizin {}: {}. yuva, birim etiketi, küme {} ve {} bayt gösteriyor", number, index,
+                               first_cluster_of(slot), short_slot::SIZE.get(slot)));
+            }
             continue;
+        }
 
         if (!directory.is_root() && index < 2 && name == dot_name(index))
             continue;
+        if (const uint8_t flags = short_slot::CASE_FLAGS.get(slot); flags & ~KNOWN_CASE_FLAGS) {
+            // Other systems take a name whose flags they do not know for a damaged one.
+            TRY(check.mend([&]() -> Result<void> {
+                short_slot::CASE_FLAGS.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), flags & KNOWN_CASE_FLAGS);
+                return {};
+            }, "dizin {}: '{}' ad bayrakları {:#x} (olması gereken {:#x})", number, short_name_text(name), flags,
+                           flags & KNOWN_CASE_FLAGS));
+        }
         if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0) {
             TRY(check.mend([&]() -> Result<void> {
                 short_slot::SIZE.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), 0);
@@ -328,9 +358,39 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
     return check_short_names(check, directory, names);
 }
 
+// An FSInfo sector whose signatures are damaged is written anew, with its hints unknown, if it still shows one of them
+// or lies where formatters put it; other sectors of the reserved area may hold a boot loader.
+Result<void> Fat32::check_info_sector(fat::Check& check) {
+    if (!info_place_)
+        return {};
+    const base::Bytes stored = TRY(cache_.read_at(*info_place_, SECTOR_SIZE));
+    const bool recognised = *info_place_ == SECTOR_SIZE ||
+                            info_sector::LEAD_SIGNATURE.get(stored) == info_sector::LEAD_SIGNATURE_VALUE ||
+                            info_sector::MIDDLE_SIGNATURE.get(stored) == info_sector::MIDDLE_SIGNATURE_VALUE ||
+                            info_sector::TRAIL_SIGNATURE.get(stored) == info_sector::TRAIL_SIGNATURE_VALUE;
+    if (!recognised) {
+        check.problem("FSInfo sektörü {} tanınmıyor", *info_place_ / SECTOR_SIZE);
+        return {};
+    }
+    TRY(check.mend([&]() -> Result<void> {
+        const base::MutableBytes sector = TRY(cache_.modify_at(*info_place_, SECTOR_SIZE));
+        std::ranges::fill(sector, 0);
+        info_sector::LEAD_SIGNATURE.set(sector, info_sector::LEAD_SIGNATURE_VALUE);
+        info_sector::MIDDLE_SIGNATURE.set(sector, info_sector::MIDDLE_SIGNATURE_VALUE);
+        info_sector::TRAIL_SIGNATURE.set(sector, info_sector::TRAIL_SIGNATURE_VALUE);
+        info_sector::FREE_CLUSTERS.set(sector, info_sector::UNKNOWN);
+        info_sector::NEXT_FREE.set(sector, info_sector::UNKNOWN);
+        return {};
+    }, "FSInfo sektörü {}: imzaları bozuk; yeniden yazıldı", *info_place_ / SECTOR_SIZE));
+    if (check.repairing())
+        info_position_ = std::exchange(info_place_, std::nullopt);
+    return {};
+}
+
 // A free count that is not "unknown" must be right; a wrong one becomes unknown, as the driver's first change of
 // the FAT makes it anyway.
 Result<void> Fat32::finish_check(fat::Check& check) {
+    TRY(check_info_sector(check));
     if (!info_position_)
         return {};
     const base::Bytes hints = TRY(cache_.read_at(*info_position_ + info_sector::FREE_CLUSTERS.offset, 8));

@@ -78,6 +78,8 @@ Result<std::unique_ptr<Fat32>> Fat32::mount(std::shared_ptr<Device> device, fat:
     volume->media_ = MEDIA.get(boot);
     if (has_info)
         volume->info_position_ = info_sector * SECTOR_SIZE;
+    else if (info_sector != 0 && info_sector + ratio <= fats.first && info_sector != BACKUP_SECTOR.get(boot) * ratio)
+        volume->info_place_ = info_sector * SECTOR_SIZE;
     volume->label_ =
         base::trim_end(base::utf8::checked(std::span{boot}.subspan(LABEL_OFFSET, LABEL_SIZE)).value_or(""));
     return volume;

@@ -54,6 +54,7 @@ private:
     // check.cpp
     Result<void> check_reserved_entries(fat::Check& check);
     Result<void> check_fat_copies(fat::Check& check);
+    Result<void> check_info_sector(fat::Check& check);
     Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent);
     Result<void> check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names);
 
@@ -62,6 +63,7 @@ private:
     Result<void> start_directory(const Entry& parent, Entry& directory, fat::Timestamp stamp);
 
     std::optional<uint64_t> info_position_; // Of a sound FSInfo sector, in bytes.
+    std::optional<uint64_t> info_place_;    // Where the boot sector puts one whose signatures are damaged.
     std::shared_ptr<Device> device_;        // Read past the cache, which shows only the first FAT.
     BlockCache::Mirror fats_;
     uint8_t media_ = 0;

@@ -90,6 +90,7 @@ namespace long_slot {
 
 inline constexpr Field<uint8_t> SEQUENCE{0};
 inline constexpr Field<uint8_t> CHECKSUM{13};
+inline constexpr Field<uint16_t> FIRST_CLUSTER{26};
 inline constexpr std::array<size_t, 13> UNIT_OFFSETS{1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
 
 inline constexpr uint8_t ATTRIBUTES_VALUE = 0x0F;

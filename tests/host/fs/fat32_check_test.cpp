@@ -225,6 +225,11 @@ const Damage DAMAGE[] = {
          ASSERT_EQ(end % 512, (end + 32) % 512 - 32) << "the end mark is the last slot of a cluster";
          std::ranges::copy(entry, f.bytes().begin() + end + 32);
      }},
+    {"fsinfo_signature_damaged", {}, [](F& f) { f.bytes()[512] ^= 1; }},
+    {"long_name_piece_names_a_cluster", {},
+     [](F& f) { base::store_le<uint16_t>(f.bytes(), f.long_slot_of({"U\0z\0u\0n\0", 8}) + 26, 0x71); }},
+    {"name_flag_unknown_to_others", {}, [](F& f) { f.bytes()[f.slot("KLAS\x99R_1") + 12] |= 0x20; }},
+    {"label_with_the_directory_bit", {}, [](F& f) { f.bytes()[f.image.find("DATA       \x08") + 11] |= 0x10; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(, Fat32Repair, testing::ValuesIn(DAMAGE),

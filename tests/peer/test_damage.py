@@ -10,5 +10,5 @@ from tests.peer.damage import KINDS, run_damage
 @pytest.mark.parametrize("kind", KINDS.values(), ids=KINDS)
 def test_random_damage_is_repaired_or_refused_never_left(kind):
     outcome = run_damage(48, kind=kind)
-    assert not outcome.faults(), outcome.faults()
+    assert not outcome.faults(), "\n".join(outcome.faults())
     assert outcome.repaired > outcome.volumes // 2, outcome

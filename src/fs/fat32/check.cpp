@@ -13,7 +13,7 @@ namespace attribute = fat::attribute;
 
 // FAT sectors compared at a time.
 constexpr uint8_t MAX_LONG_PIECES = 20;
-constexpr uint8_t KNOWN_CASE_FLAGS = short_slot::LOWER_CASE_BASE | short_slot::LOWER_CASE_EXTENSION;
+constexpr uint8_t FOREIGN_NAME_FLAG = 0x20;
 constexpr unsigned MAX_ALIAS_NUMBER = 999'999;
 constexpr uint64_t COMPARED_SECTORS = 64;
 
@@ -154,9 +154,30 @@ struct NamedSlot {
     bool valid;
 };
 
+// Other systems want the root's label to be the boot sector's, and a label without the bytes that names refuse.
+Result<void> Fat32::check_label(fat::Check& check, uint64_t position, const ShortName& label) {
+    ShortName boot;
+    base::copy(boot, TRY(cache_.read_at(boot_sector::LABEL_OFFSET, boot_sector::LABEL_SIZE)));
+    const auto valid = [](const ShortName& name) {
+        return is_valid_short_name(name) && std::ranges::none_of(name, [](uint8_t byte) { return byte >= 0x80; });
+    };
+    if (label == boot && valid(label))
+        return {};
+    if (!valid(boot)) {
+        check.problem("birim etiketi '{}' ile önyükleme kesimindeki '{}' uyuşmuyor", short_name_text(label),
+                      short_name_text(boot));
+        return {};
+    }
+    return check.mend([&]() -> Result<void> {
+        base::copy(TRY(cache_.modify_at(position, sizeof(ShortName))), boot);
+        return {};
+    }, "birim etiketi '{}' (olması gereken '{}')", short_name_text(label), short_name_text(boot));
+}
+
 // A subdirectory starts with "." naming itself and ".." naming its parent, or 0 for the root. A missing one is put
-// back where its slot is free; one whose slot another entry has taken cannot be.
-Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry& parent) {
+// back where its slot is free, in the last look once broken long names are gone; one whose slot another entry has
+// taken cannot be.
+Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry& parent, bool last_look) {
     const Cluster number = directory.data.first_cluster;
     const Cluster above = parent.data.first_cluster == geometry_.root_cluster ? 0 : parent.data.first_cluster;
     for (uint64_t index = 0; index < 2; ++index) {
@@ -165,12 +186,19 @@ Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry&
         const ShortName name = dot_name(index);
         const Cluster wanted = index == 0 ? number : above;
         const std::string_view shown = index == 0 ? "." : "..";
-        const bool free = slot.front() == fat::END_OF_DIRECTORY || is_deleted(slot.front());
         const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
+        const bool free = slot.front() == fat::END_OF_DIRECTORY || is_deleted(slot.front());
+        const bool is_short = !free && attributes != long_slot::ATTRIBUTES_VALUE;
+        const bool named = is_short && short_name_of(slot) == name;
+        // A directory in this place that names this cluster can only be "." or "..".
+        const bool stands_in = is_short && !named && attributes & attribute::DIRECTORY && first_cluster_of(slot) == wanted;
 
-        if (short_name_of(slot) == name && attributes != long_slot::ATTRIBUTES_VALUE) {
-            if (first_cluster_of(slot) == wanted && attributes & attribute::DIRECTORY)
-                continue;
+        if (!last_look && stands_in) {
+            TRY(check.mend([&]() -> Result<void> {
+                base::copy(TRY(cache_.modify_at(position, sizeof(ShortName))), name);
+                return {};
+            }, "dizin {}: '{}' kaydının adı '{}'", number, shown, short_name_text(short_name_of(slot))));
+        } else if (!last_look && named && (first_cluster_of(slot) != wanted || !(attributes & attribute::DIRECTORY))) {
             TRY(check.mend([&]() -> Result<void> {
                 const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
                 short_slot::CLUSTER_HIGH.set(stored, wanted >> 16);
@@ -179,13 +207,13 @@ Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry&
                 return {};
             }, "dizin {}: '{}' küme {} gösteriyor (olması gereken {})", number, shown, first_cluster_of(slot),
                            wanted));
-        } else if (free) {
+        } else if (last_look && free) {
             TRY(check.mend([&]() -> Result<void> {
                 base::copy(TRY(cache_.modify_at(position, fat::SLOT_SIZE)),
                            new_short_slot(name, attribute::DIRECTORY, wanted, now()));
                 return {};
             }, "dizin {}: '{}' kaydı yok; yeniden yazıldı", number, shown));
-        } else {
+        } else if (last_look && !named && !stands_in) {
             check.problem("dizin {}: {}. yuvada '{}' yerine başka bir kayıt var", number, index, shown);
         }
     }
@@ -243,8 +271,7 @@ Result<void> Fat32::check_short_names(fat::Check& check, Entry& directory, std::
 Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const Entry& parent) {
     const Cluster number = directory.data.first_cluster;
     if (!directory.is_root())
-        TRY(check_dots(check, directory, parent));
-
+        TRY(check_dots(check, directory, parent, false));
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
     const auto slot_at = [&](uint64_t index) -> Result<uint64_t> { return slot_location(directory, index); };
     const auto delete_slots = [&](std::span<const uint64_t> indexes) -> Result<void> {
@@ -263,6 +290,7 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
 
     std::vector<NamedSlot> names;
     std::optional<uint64_t> end;
+    bool labelled = false;
     for (uint64_t index = 0; index < slot_count; ++index) {
         const uint64_t position = TRY(slot_at(index));
         const Slot slot = TRY(read_slot(position));
@@ -287,12 +315,16 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
         }
 
         if (attributes == long_slot::ATTRIBUTES_VALUE) {
-            if (const uint16_t cluster = long_slot::FIRST_CLUSTER.get(slot); cluster != 0) {
+            const uint16_t cluster = long_slot::FIRST_CLUSTER.get(slot);
+            const uint8_t kind = long_slot::TYPE.get(slot);
+            if (cluster != 0 || kind != 0) {
                 TRY(check.mend([&]() -> Result<void> {
-                    long_slot::FIRST_CLUSTER.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), 0);
+                    const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
+                    long_slot::FIRST_CLUSTER.set(stored, 0);
+                    long_slot::TYPE.set(stored, 0);
                     return {};
-                }, "dizin {}: {}. yuva, uzun ad parçası, küme {} gösteriyor (olması gereken 0)", number, index,
-                               cluster));
+                }, "dizin {}: {}. yuva, uzun ad parçası, küme {} ve tür {} gösteriyor (olması gereken 0)", number,
+                               index, cluster, kind));
             }
             const uint8_t sequence = long_slot::SEQUENCE.get(slot);
             const uint8_t piece = sequence & long_slot::NUMBER_MASK;
@@ -331,19 +363,22 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
                 }, "dizin {}: {}. yuva, birim etiketi, küme {} ve {} bayt gösteriyor", number, index,
                                first_cluster_of(slot), short_slot::SIZE.get(slot)));
             }
+            if (directory.is_root() && !labelled) {
+                labelled = true;
+                TRY(check_label(check, position, name));
+            }
             continue;
         }
 
+        if (const uint8_t flags = short_slot::CASE_FLAGS.get(slot); flags & FOREIGN_NAME_FLAG) {
+            // Other systems take a name with this flag for a damaged one.
+            TRY(check.mend([&]() -> Result<void> {
+                short_slot::CASE_FLAGS.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), flags & ~FOREIGN_NAME_FLAG);
+                return {};
+            }, "dizin {}: '{}' ad bayrakları {:#x}", number, short_name_text(name), flags));
+        }
         if (!directory.is_root() && index < 2 && name == dot_name(index))
             continue;
-        if (const uint8_t flags = short_slot::CASE_FLAGS.get(slot); flags & ~KNOWN_CASE_FLAGS) {
-            // Other systems take a name whose flags they do not know for a damaged one.
-            TRY(check.mend([&]() -> Result<void> {
-                short_slot::CASE_FLAGS.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), flags & KNOWN_CASE_FLAGS);
-                return {};
-            }, "dizin {}: '{}' ad bayrakları {:#x} (olması gereken {:#x})", number, short_name_text(name), flags,
-                           flags & KNOWN_CASE_FLAGS));
-        }
         if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0) {
             TRY(check.mend([&]() -> Result<void> {
                 short_slot::SIZE.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), 0);
@@ -355,7 +390,9 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
         names.push_back({name, index, pieces, valid});
     }
     TRY(drop_run("eksik"));
-    return check_short_names(check, directory, names);
+    TRY(check_short_names(check, directory, names));
+    // Last, so that a slot where "." or ".." belongs may have been freed of a broken long name.
+    return directory.is_root() ? Result<void>{} : check_dots(check, directory, parent, true);
 }
 
 // An FSInfo sector whose signatures are damaged is written anew, with its hints unknown, if it still shows one of them

@@ -55,7 +55,8 @@ private:
     Result<void> check_reserved_entries(fat::Check& check);
     Result<void> check_fat_copies(fat::Check& check);
     Result<void> check_info_sector(fat::Check& check);
-    Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent);
+    Result<void> check_label(fat::Check& check, uint64_t position, const ShortName& label);
+    Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, bool last_look);
     Result<void> check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names);
 
     Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);

@@ -89,6 +89,7 @@ inline constexpr uint8_t STANDS_FOR_E5 = 0x05;
 namespace long_slot {
 
 inline constexpr Field<uint8_t> SEQUENCE{0};
+inline constexpr Field<uint8_t> TYPE{12};
 inline constexpr Field<uint8_t> CHECKSUM{13};
 inline constexpr Field<uint16_t> FIRST_CLUSTER{26};
 inline constexpr std::array<size_t, 13> UNIT_OFFSETS{1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};

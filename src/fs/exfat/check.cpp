@@ -4,6 +4,8 @@
 //
 // A set is kept wherever it can be: a wrong count, length, hash or checksum is rewritten from what the set holds, and
 // only a set without a stream or a name is deleted. Slots that belong to no set are deleted.
+#include "fs/fat/check.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -11,7 +13,6 @@
 #include "base/utf8.h"
 #include "fs/exfat/exfat.h"
 #include "fs/exfat/layout.h"
-#include "fs/fat/check.h"
 
 namespace fs::exfat {
 namespace {
@@ -26,7 +27,6 @@ constexpr size_t FIRST_NAME_SLOT = 2;
 
 // Runs of clusters that are mended together, so that the list of them stays small however damaged the bitmap is.
 constexpr size_t RUNS_AT_ONCE = 1024;
-
 
 uint32_t table_checksum(uint32_t sum, base::Bytes bytes) {
     for (const uint8_t byte : bytes)
@@ -112,8 +112,8 @@ Result<void> Exfat::scan_used(Cluster from, Cluster to, Visitor<Cluster> visit) 
 
 Result<void> Exfat::check_volume(Check& check) {
     TRY(check_boot_region(check));
-    TRY(check_bitmap_slot(check));
-    return check_upcase(check);
+    TRY(check_upcase(check));
+    return check_bitmap_slot(check);
 }
 
 // A boot region whose checksum fails is taken from its copy when that one is sound and describes the same volume;
@@ -135,8 +135,8 @@ Result<void> Exfat::check_boot_region(Check& check) {
     if (!from_copy && boot_sector::REVISION.get(mended) >> 8 != boot_sector::MAJOR_REVISION)
         boot_sector::REVISION.set(mended, boot_sector::MAJOR_REVISION << 8);
     // What may change without the checksum stays as this region has it.
-    for (const size_t offset : {boot_sector::VOLUME_FLAGS.offset, boot_sector::VOLUME_FLAGS.offset + 1,
-                                boot_sector::PERCENT_IN_USE.offset})
+    for (const size_t offset :
+         {boot_sector::VOLUME_FLAGS.offset, boot_sector::VOLUME_FLAGS.offset + 1, boot_sector::PERCENT_IN_USE.offset})
         mended[offset] = main[offset];
     const uint32_t sum = boot_checksum(mended, sector_bytes);
     for (size_t offset = boot_sector::CHECKSUMMED_SECTORS * sector_bytes; offset < region_bytes; offset += sizeof sum)
@@ -154,29 +154,83 @@ Result<void> Exfat::check_boot_region(Check& check) {
         "önyükleme bölgesinin sağlama toplamı hatalı; {}", from_copy ? "yedeğinden alındı" : "yeniden hesaplandı");
 }
 
-// The bitmap must have a bit for every cluster; its own clusters are in use.
+// The bitmap must have a bit for every cluster, and its own clusters are in use. One whose first cluster is damaged is
+// found where formatters put it, known by the bits of its own clusters, the up-case table's and the root's.
 Result<void> Exfat::check_bitmap_slot(Check& check) {
     const Slot slot = TRY(read_slot(*bitmap_slot_));
+    const Cluster stored_first = FIRST_CLUSTER.get(slot);
     const uint64_t stored = DATA_LENGTH.get(slot);
-    const fat::ClusterChain whole = TRY(table_clusters(FIRST_CLUSTER.get(slot), bitmap_bytes()));
-    if (geometry_.bytes_of(whole.size()) < bitmap_bytes()) {
+    const uint64_t clusters = base::div_ceil(bitmap_bytes(), geometry_.cluster_bytes);
+
+    // Where the whole bitmap fits without lying on the up-case table or the root.
+    const auto place = [&](Cluster first) -> Result<std::optional<fat::ClusterChain>> {
+        if (!geometry_.contains(first))
+            return std::nullopt;
+        fat::ClusterChain placed = TRY(table_clusters(first, bitmap_bytes()));
+        if (placed.size() < clusters || (geometry_.root_cluster >= first && geometry_.root_cluster < placed.back() + 1))
+            return std::nullopt;
+        for (Cluster cluster = first; cluster <= placed.back(); ++cluster) {
+            if (check.claimed(cluster))
+                return std::nullopt;
+        }
+        return placed;
+    };
+    const auto marks_itself = [&](const fat::ClusterChain& placed) -> Result<bool> {
+        const auto marked = [&](Cluster cluster) -> Result<bool> {
+            uint8_t byte = 0;
+            TRY(read_chain_bytes(placed, (cluster - fat::FIRST_CLUSTER) / 8, std::span{&byte, 1}));
+            return (byte >> (cluster - fat::FIRST_CLUSTER) % 8 & 1) != 0;
+        };
+        for (const fat::ClusterChain* chain : std::array<const fat::ClusterChain*, 2>{&placed, &upcase_clusters_}) {
+            for (const fat::ClusterChain::Run& run : chain->runs()) {
+                for (Cluster cluster = run.first; cluster < run.end(); ++cluster) {
+                    if (!TRY(marked(cluster)))
+                        return false;
+                }
+            }
+        }
+        return marked(geometry_.root_cluster);
+    };
+
+    std::optional<fat::ClusterChain> placed = TRY(place(stored_first));
+    Cluster first = stored_first;
+    if (!placed || !TRY(marks_itself(*placed))) {
+        const Cluster before_upcase =
+            upcase_clusters_.empty() ? 0 : static_cast<Cluster>(upcase_clusters_.front() - clusters);
+        for (const Cluster candidate : {fat::FIRST_CLUSTER, before_upcase}) {
+            std::optional<fat::ClusterChain> other = candidate == stored_first ? std::nullopt : TRY(place(candidate));
+            if (other && TRY(marks_itself(*other))) {
+                first = candidate;
+                placed = std::move(other);
+                break;
+            }
+        }
+    }
+
+    if (!placed) {
         check.problem("bit eşlemi {} küme için birimde yer yok", geometry_.cluster_count);
-    } else if (stored < bitmap_bytes() || stored > geometry_.bytes_of(whole.size())) {
-        TRY(check.mend(
-            [&]() -> Result<void> {
-                DATA_LENGTH.set(TRY(cache_.modify_at(*bitmap_slot_, fat::SLOT_SIZE)), bitmap_bytes());
-                return {};
-            },
-            "bit eşleminin uzunluğu {} (olması gereken {})", stored, bitmap_bytes()));
+    } else if (first != stored_first || stored < bitmap_bytes() || stored > geometry_.bytes_of(placed->size())) {
+        const auto rewrite = [&]() -> Result<void> {
+            const base::MutableBytes bytes = TRY(cache_.modify_at(*bitmap_slot_, fat::SLOT_SIZE));
+            FIRST_CLUSTER.set(bytes, first);
+            DATA_LENGTH.set(bytes, bitmap_bytes());
+            return {};
+        };
+        if (first != stored_first)
+            TRY(check.mend(rewrite, "bit eşleminin ilk kümesi {} (olması gereken {})", stored_first, first));
+        else
+            TRY(check.mend(rewrite, "bit eşleminin uzunluğu {} (olması gereken {})", stored, bitmap_bytes()));
         if (check.repairing()) {
-            bitmap_ = whole;
+            bitmap_ = *placed;
             set_bitmap_length(bitmap_bytes());
         }
     }
 
     for (const fat::ClusterChain::Run& run : bitmap_.runs()) {
-        for (Cluster cluster = run.first; cluster < run.end(); ++cluster)
-            check.claim(cluster);
+        for (Cluster cluster = run.first; cluster < run.end(); ++cluster) {
+            if (!check.claim(cluster))
+                check.problem("küme {}: bit eşlemi büyük harf tablosu ile aynı yerde", cluster);
+        }
     }
     return check_table_links(check, bitmap_, "bit eşleminin");
 }
@@ -238,6 +292,7 @@ Result<void> Exfat::check_table_links(Check& check, const fat::ClusterChain& clu
 
 // Names are compared through the table, so a damaged one is taken as it stands and only its checksum is mended.
 Result<void> Exfat::check_upcase(Check& check) {
+    upcase_clusters_ = {};
     if (!upcase_slot_ && TRY(find_upcase(check)) && !check.repairing())
         return {};
     if (!upcase_slot_) {
@@ -297,11 +352,10 @@ Result<void> Exfat::check_upcase(Check& check) {
 
     const fat::ClusterChain clusters = TRY(table_clusters(first, length));
     for (const fat::ClusterChain::Run& run : clusters.runs()) {
-        for (Cluster cluster = run.first; cluster < run.end(); ++cluster) {
-            if (!check.claim(cluster))
-                check.problem("küme {}: büyük harf tablosu ile bit eşlemi aynı yerde", cluster);
-        }
+        for (Cluster cluster = run.first; cluster < run.end(); ++cluster)
+            check.claim(cluster);
     }
+    upcase_clusters_ = clusters;
     TRY(check_table_links(check, clusters, "büyük harf tablosunun"));
     if (first == stored_first && length == stored_length && matching)
         return {};
@@ -447,8 +501,8 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, uint64_t index
         check.problem("'{}': ikincil kayıt sayısı {} (olması gereken {})", shown, stored_count, set.size() - 1);
         file_slot::SECONDARY_COUNT.set(set[FILE_SLOT], set.size() - 1);
     }
-    const bool padded = units.substr(length, name_slots * name_slot::UNITS - length).find_first_not_of(u'\0') ==
-                        std::u16string::npos;
+    const bool padded =
+        units.substr(length, name_slots * name_slot::UNITS - length).find_first_not_of(u'\0') == std::u16string::npos;
     bool renamed = stored_length != length || !padded;
     if (stored_length != length)
         check.problem("'{}': ad uzunluğu {} (olması gereken {})", shown, stored_length, length);
@@ -593,8 +647,7 @@ Result<void> Exfat::check_boot_flags(Check& check) {
     const uint8_t percent = boot_sector::PERCENT_IN_USE.get(boot);
 
     const uint64_t used = geometry_.cluster_count - check.report().free_blocks;
-    const auto expected = static_cast<uint8_t>(
-        geometry_.cluster_count == 0 ? 0 : used * 100 / geometry_.cluster_count);
+    const auto expected = static_cast<uint8_t>(geometry_.cluster_count == 0 ? 0 : used * 100 / geometry_.cluster_count);
     if (percent != boot_sector::PERCENT_UNKNOWN && percent != expected) {
         TRY(check.mend(
             [&]() -> Result<void> {

@@ -217,8 +217,8 @@ Result<void> Exfat::attach(fat::Allocation& data, const ClusterChain& chain, con
 
     const bool in_fat = chain.empty() && data.first_cluster == geometry_.root_cluster;
     const bool was_contiguous = chain.empty() || data.no_fat_chain;
-    data.no_fat_chain = !in_fat && was_contiguous && added.runs().size() == 1 &&
-                        (chain.empty() || added.front() == chain.back() + 1);
+    data.no_fat_chain =
+        !in_fat && was_contiguous && added.runs().size() == 1 && (chain.empty() || added.front() == chain.back() + 1);
     if (data.no_fat_chain)
         return {};
 

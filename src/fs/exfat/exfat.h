@@ -81,6 +81,7 @@ private:
     // Where the root directory keeps the slots of the bitmap and of the up-case table.
     std::optional<uint64_t> bitmap_slot_;
     std::optional<uint64_t> upcase_slot_;
+    fat::ClusterChain upcase_clusters_; // As the checker has found them.
 };
 
 } // namespace fs::exfat

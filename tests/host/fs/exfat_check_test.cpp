@@ -190,12 +190,15 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
          "kullanımda ama boş işaretli"},
         {"the bitmap's own cluster marked free", [](Layout& v) { v.set_bit(2, false); },
          "küme 2 kullanımda ama boş işaretli"},
+        {"a bitmap whose first cluster is the up-case table's",
+         [](Layout& v) { ex::FIRST_CLUSTER.set(v.root_slot(ex::type::BITMAP), 3); },
+         "bit eşleminin ilk kümesi 3 (olması gereken 2)"},
         {"a bitmap whose FAT entry leads elsewhere", [](Layout& v) { v.set_fat(2, 2000); },
          "bit eşleminin FAT zinciri bozuk"},
         {"a bitmap too short for the volume",
          [](Layout& v) { ex::DATA_LENGTH.set(v.root_slot(ex::type::BITMAP), 100); }, "bit eşleminin uzunluğu 100"},
-        {"an up-case table with a wrong checksum",
-         [](Layout& v) { v.root_slot(ex::type::UPCASE_TABLE)[4] ^= 1; }, "büyük harf tablosunun sağlama toplamı"},
+        {"an up-case table with a wrong checksum", [](Layout& v) { v.root_slot(ex::type::UPCASE_TABLE)[4] ^= 1; },
+         "büyük harf tablosunun sağlama toplamı"},
         {"an up-case table longer than its clusters",
          [](Layout& v) { ex::DATA_LENGTH.set(v.root_slot(ex::type::UPCASE_TABLE), 31'692); },
          "büyük harf tablosunun uzunluğu 31692"},
@@ -208,18 +211,25 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
          [](Layout& v) { v.set_fat(ex::FIRST_CLUSTER.get(v.root_slot(ex::type::UPCASE_TABLE)) + 2, 2000); },
          "büyük harf tablosunun FAT zinciri bozuk"},
         {"a root directory whose chain ends in nothing",
-         [](Layout& v) { v.set_fat(ex::boot_sector::ROOT_CLUSTER.get(v.at(0, 512)), 0xFFFFFFFE); },
-         "geçersiz değer"},
+         [](Layout& v) { v.set_fat(ex::boot_sector::ROOT_CLUSTER.get(v.at(0, 512)), 0xFFFFFFFE); }, "geçersiz değer"},
 
         // Chains through the FAT, and contiguous files.
-        {"a chain that runs in a circle", [&](Layout& v) { v.set_fat(fragments(v) + 1, fragments(v)); },
-         "zinciri", {"/frag"}},
-        {"a free cluster in a chain", [&](Layout& v) { v.set_fat(fragments(v), 0); }, "zincirde ama boş işaretli",
+        {"a chain that runs in a circle",
+         [&](Layout& v) { v.set_fat(fragments(v) + 1, fragments(v)); },
+         "zinciri",
          {"/frag"}},
-        {"a bad cluster in a chain", [&](Layout& v) { v.set_fat(fragments(v), ex::FAT_BAD); }, "bozuk işaretli",
+        {"a free cluster in a chain",
+         [&](Layout& v) { v.set_fat(fragments(v), 0); },
+         "zincirde ama boş işaretli",
          {"/frag"}},
-        {"a chain leading outside the volume", [&](Layout& v) { v.set_fat(fragments(v), v.end() + 7); },
-         "geçersiz değer", {"/frag"}},
+        {"a bad cluster in a chain",
+         [&](Layout& v) { v.set_fat(fragments(v), ex::FAT_BAD); },
+         "bozuk işaretli",
+         {"/frag"}},
+        {"a chain leading outside the volume",
+         [&](Layout& v) { v.set_fat(fragments(v), v.end() + 7); },
+         "geçersiz değer",
+         {"/frag"}},
         {"a size beyond the chain",
          [&](Layout& v) {
              change(v, "frag", "", [](Layout& v, auto& set) {
@@ -227,21 +237,25 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
                  ex::stream_slot::VALID_DATA_LENGTH.set(v.at(set[1]), 9000);
              });
          },
-         "boyut 9000", {"/frag"}},
+         "boyut 9000",
+         {"/frag"}},
         {"contiguous clusters beyond the heap",
          [&](Layout& v) {
              change(v, "b", "", [](Layout& v, auto& set) { ex::FIRST_CLUSTER.set(v.at(set[1]), v.end() - 10); });
          },
-         "birimin sonunu aşıyor", {"/b"}},
+         "birimin sonunu aşıyor",
+         {"/b"}},
         {"a size without clusters",
          [&](Layout& v) { change(v, "b", "", [](Layout& v, auto& set) { ex::FIRST_CLUSTER.set(v.at(set[1]), 0); }); },
-         "geçerli kümesi yok", {"/b"}},
+         "geçerli kümesi yok",
+         {"/b"}},
         {"two files on the same clusters",
          [&](Layout& v) {
              const uint32_t shared = v.first_cluster(v.find("b")) + 2;
              change(v, "a.txt", "", [&](Layout& v, auto& set) { ex::FIRST_CLUSTER.set(v.at(set[1]), shared); });
          },
-         "birden fazla yerde kullanılıyor", {"/a.txt"}},
+         "birden fazla yerde kullanılıyor",
+         {"/a.txt"}},
         {"a directory that contains its parent",
          [&](Layout& v) {
              const uint32_t parent = v.first_cluster(v.find("dir"));
@@ -252,7 +266,8 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
                  ex::stream_slot::VALID_DATA_LENGTH.set(v.at(set[1]), 1024);
              });
          },
-         "başka bir yerde de kullanılıyor", {"/dir/big"}},
+         "başka bir yerde de kullanılıyor",
+         {"/dir/big"}},
 
         // Entry sets.
         {"a wrong set checksum", [&](Layout& v) { v.at(v.find("b")[0])[2] ^= 0x55; },
@@ -290,8 +305,10 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
              });
          },
          "dosya yapıldı"},
-        {"the rest of a set whose file slot is deleted", [&](Layout& v) { v.at(v.find("b")[0])[0] = 0x05; },
-         "tür c0 burada geçersiz, silindi", {"/b"}},
+        {"the rest of a set whose file slot is deleted",
+         [&](Layout& v) { v.at(v.find("b")[0])[0] = 0x05; },
+         "tür c0 burada geçersiz, silindi",
+         {"/b"}},
         {"a set without its stream", [&](Layout& v) { stream(v, "b")[0] = 0x40; }, "akış kaydı yok, silindi", {"/b"}},
         {"an entry named ..",
          [&](Layout& v) {
@@ -301,7 +318,8 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
                  base::store_le<uint16_t>(v.at(set[2]), 4, '.');
              });
          },
-         "'..' geçersiz ad, '__' yapıldı", {"/b"}},
+         "'..' geçersiz ad, '__' yapıldı",
+         {"/b"}},
         {"a primary slot of no known kind", [&](Layout& v) { v.at(v.find("gap").back() + 32)[0] = 0xA0; },
          "tür a0 burada geçersiz"},
 

@@ -69,9 +69,9 @@ bool same_volume(base::Bytes first, base::Bytes second) {
 // Where a stored up-case table has given all 65536 units, or its length if it never does.
 uint64_t upcase_end(base::Bytes stored) {
     base::Reader values{stored};
-    for (size_t unit = 0; unit < 0x10000 && values.remaining() >= sizeof(uint16_t);) {
+    for (size_t unit = 0; unit < upcase_slot::UNITS && values.remaining() >= sizeof(uint16_t);) {
         const uint16_t value = *values.le<uint16_t>();
-        if (const auto skipped = value == 0xFFFF ? values.le<uint16_t>() : std::nullopt)
+        if (const auto skipped = value == upcase_slot::SKIP ? values.le<uint16_t>() : std::nullopt)
             unit += *skipped;
         else
             ++unit;

@@ -15,21 +15,16 @@ using fat::Cluster;
 using fat::ClusterChain;
 using fat::Slot;
 
-constexpr size_t UTF16_UNITS = 0x10000;
-
-// In a stored up-case table, this and a count stand for a stretch of units that map to themselves.
-constexpr uint16_t UPCASE_SKIP = 0xFFFF;
-
 } // namespace
 
 std::vector<char16_t> decompress_upcase(base::Bytes stored) {
-    std::vector<char16_t> table(UTF16_UNITS);
+    std::vector<char16_t> table(upcase_slot::UNITS);
     std::iota(table.begin(), table.end(), char16_t{0});
 
     base::Reader values{stored};
     for (size_t unit = 0; unit < table.size() && values.remaining() >= sizeof(uint16_t);) {
         const uint16_t value = *values.le<uint16_t>();
-        if (const auto skipped = value == UPCASE_SKIP ? values.le<uint16_t>() : std::nullopt)
+        if (const auto skipped = value == upcase_slot::SKIP ? values.le<uint16_t>() : std::nullopt)
             unit += *skipped;
         else
             table[unit++] = value;

@@ -76,8 +76,11 @@ inline constexpr uint8_t SECOND_BITMAP = 0x01;
 
 namespace upcase_slot {
 inline constexpr Field<uint32_t> TABLE_CHECKSUM{4};
-// More than a table of all 65536 units takes without compression.
-inline constexpr uint64_t MAX_BYTES = 2 * 0x10000 * sizeof(char16_t);
+// The table maps every UTF-16 unit. Stored, this value and a count stand for a stretch of units that map to themselves.
+inline constexpr size_t UNITS = 0x10000;
+inline constexpr uint16_t SKIP = 0xFFFF;
+// More than a table of all units takes without compression.
+inline constexpr uint64_t MAX_BYTES = 2 * UNITS * sizeof(char16_t);
 } // namespace upcase_slot
 
 namespace label_slot {

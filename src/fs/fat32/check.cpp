@@ -1,5 +1,7 @@
 // What the FAT32 checker adds to the shared one: the reserved FAT entries, the FAT copies, FSInfo's free count, and
 // in each directory "." and "..", the pieces of long names, 8.3 names and their duplicates.
+#include <numeric>
+
 #include "base/try.h"
 #include "base/utf8.h"
 #include "fs/fat/check.h"
@@ -368,6 +370,16 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
             fat::path_in(path, run ? run->text() : short_name_text(name, short_slot::CASE_FLAGS.get(slot)));
         run.reset();
         if (attributes & attribute::VOLUME_LABEL) {
+            // A label belongs to the root, once. Other systems take any other, whatever its bytes, for a damaged
+            // entry, which this one never sees; it goes, with the long name before it.
+            if (!directory.is_root() || labelled) {
+                TRY(check.mend([&] {
+                    std::vector<uint64_t> slots(pieces + 1);
+                    std::iota(slots.begin(), slots.end(), index - pieces);
+                    return delete_slots(slots);
+                }, "dizin '{}': {}. yuvada fazladan birim etiketi; silindi", path, index));
+                continue;
+            }
             // Nobody reads a label's contents, but other systems take one with a cluster or the directory bit for
             // an entry, which this one never sees.
             if (attributes & attribute::DIRECTORY || first_cluster_of(slot) != 0 || short_slot::SIZE.get(slot) != 0) {
@@ -381,10 +393,8 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
                 }, "dizin '{}': {}. yuva, birim etiketi, küme {} ve {} bayt gösteriyor", path, index,
                                first_cluster_of(slot), short_slot::SIZE.get(slot)));
             }
-            if (directory.is_root() && !labelled) {
-                labelled = true;
-                TRY(check_label(check, position, name));
-            }
+            labelled = true;
+            TRY(check_label(check, position, name));
             continue;
         }
 

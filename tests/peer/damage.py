@@ -1,6 +1,8 @@
-"""Random damage to the metadata of ext2 volumes that mke2fs made, repaired by `probe fs IMAGE repair` and judged by
-e2fsck. Shared by the peer test (a few dozen volumes) and the benchmark (a thousand)."""
+"""Random damage to the metadata of volumes that the host's tools made (ext2, FAT32 and exFAT), repaired by
+`probe fs IMAGE repair`, judged by the host's own checker and then listed and read whole by `probe fs IMAGE list`.
+Shared by the peer test (a few dozen volumes of each kind) and the benchmarks (a thousand)."""
 
+import os
 import random
 import re
 import struct
@@ -11,15 +13,25 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 from tests.harness import BUILD
-from tools.volumes import ENVIRONMENT, run
+from tools.volumes import ENVIRONMENT, Fat32 as Fat32Volume, run
 
-# Two block sizes and both inode record sizes, with every kind of inode and pointers at every level.
-LAYOUTS = {
-    "1k": ["-b", "1024", "-g", "1024", "-N", "96", "-I", "256"],
-    "4k": ["-b", "4096", "-g", "256", "-N", "128", "-I", "128", "-O", "^resize_inode"],
-}
-SIZE = 4 << 20
-COMMANDS = """
+# The sanitized build: a crafted volume must not lead the drivers into undefined behaviour, and nothing may leak.
+PROBE = BUILD / "check/probe"
+PROBE_ENVIRONMENT = {**ENVIRONMENT, "ASAN_OPTIONS": "exitcode=86", "UBSAN_OPTIONS": "exitcode=86:print_stacktrace=1"}
+SANITIZER_FINDING = re.compile(rb"ERROR: (Address|Leak)Sanitizer|runtime error:")
+REPAIR_SECONDS = 60
+KEPT = 20  # damaged volumes kept for a look, of each kind
+
+
+class Ext2:
+    name = "ext2"
+    # Two block sizes and both inode record sizes, with every kind of inode and pointers at every level.
+    LAYOUTS = {
+        "1k": ["-b", "1024", "-g", "1024", "-N", "96", "-I", "256"],
+        "4k": ["-b", "4096", "-g", "256", "-N", "128", "-I", "128", "-O", "^resize_inode"],
+    }
+    SIZE = 4 << 20
+    COMMANDS = """
 mkdir a
 mkdir a/b
 mkdir a/b/c
@@ -36,7 +48,280 @@ ln dense a/second
 sif dense links_count 2
 {many}
 """
-REPAIR_SECONDS = 30
+
+    @classmethod
+    def make_volumes(cls, folder):
+        """One sound volume of each layout."""
+        contents = {
+            "small": b"small\n",
+            "dense": bytes(range(256)) * 300,  # through the single indirect block
+            "sparse": b"s" * 5000 + bytes(600_000) + b"end",  # a hole and the double indirect block
+        }
+        for name, data in contents.items():
+            (folder / name).write_bytes(data)
+        many = "\n".join(f"write {folder / 'small'} many/entry-with-a-long-name-{number}" for number in range(60))
+        commands = cls.COMMANDS.format(**{name: folder / name for name in contents}, long_target="t" * 100, many=many)
+
+        volumes = {}
+        for layout, options in cls.LAYOUTS.items():
+            image = folder / f"{layout}.img"
+            image.write_bytes(bytes(cls.SIZE))
+            run("mke2fs", "-qF", "-t", "ext2", *options, image)
+            run("debugfs", "-w", "-f", "-", image, stdin=commands.encode())
+            volumes[layout] = image
+        return volumes
+
+    @staticmethod
+    def metadata(data):
+        """The descriptor table, bitmaps, inode tables, directory blocks and indirect blocks of a sound volume."""
+        superblock = data[1024:2048]
+        inodes_count, blocks_count = struct.unpack_from("<II", superblock, 0)
+        first_data_block, log_block_size = struct.unpack_from("<II", superblock, 20)
+        blocks_per_group, _, inodes_per_group = struct.unpack_from("<III", superblock, 32)
+        inode_size = struct.unpack_from("<H", superblock, 88)[0]
+        block_size = 1024 << log_block_size
+        groups = -(-(blocks_count - first_data_block) // blocks_per_group)
+        table_blocks = -(-inodes_per_group * inode_size // block_size)
+
+        def block(number):
+            return data[number * block_size:(number + 1) * block_size]
+
+        descriptors = b"".join(block(first_data_block + 1 + i) for i in range(-(-groups * 32 // block_size)))
+        found = {first_data_block + 1 + i for i in range(-(-groups * 32 // block_size))}
+        tables = []
+        for group in range(groups):
+            block_bitmap, inode_bitmap, inode_table = struct.unpack_from("<III", descriptors, group * 32)
+            found |= {block_bitmap, inode_bitmap}
+            tables.append(inode_table)
+            # The start of each table, where the inodes in use are, and a little of the unused rest.
+            found |= set(range(inode_table, inode_table + min(table_blocks, 4)))
+
+        def walk(pointer, levels, with_data):
+            if pointer == 0 or pointer >= blocks_count or (levels == 0 and not with_data):
+                return
+            found.add(pointer)
+            if levels > 0:
+                for child in struct.unpack_from(f"<{block_size // 4}I", block(pointer)):
+                    walk(child, levels - 1, with_data)
+
+        for number in range(1, inodes_count + 1):
+            group, index = divmod(number - 1, inodes_per_group)
+            position = tables[group] * block_size + index * inode_size
+            record = data[position:position + inode_size]
+            mode, links = struct.unpack_from("<H", record, 0)[0], struct.unpack_from("<H", record, 26)[0]
+            if links == 0 or mode & 0xF000 not in (0x4000, 0x8000):
+                continue
+            pointers = struct.unpack_from("<15I", record, 40)
+            for slot, pointer in enumerate(pointers):
+                walk(pointer, max(slot - 11, 0), mode & 0xF000 == 0x4000)
+        return [(number * block_size, block_size) for number in sorted(found)]
+
+    @staticmethod
+    def judge(image):
+        judged = run("e2fsck", "-fn", image, accepted=range(256))
+        if judged.returncode == 0:
+            return []
+        return [line for line in judged.stdout.decode(errors="replace").splitlines()
+                if line and not line.startswith(("Pass ", "e2fsck ", "Fix?", "Clear?"))] or [judged.returncode]
+
+
+# Files of every shape for both FAT formats: long Turkish names, names that fit 8.3, an empty file, a file of many
+# clusters, one whose clusters are not contiguous, nested folders and a folder of several clusters.
+FAT_FILES = {
+    "/Belgeler/Çok uzun bir Türkçe dosya adı, ığüşöç.txt": "ışık\n".encode() * 300,
+    "/Belgeler/alt/derin/küçük.txt": b"small\n",
+    "/README.TXT": b"an 8.3 name\n",
+    "/lower.txt": b"an 8.3 name with case flags",
+    "/EMPTY": b"",
+    "/Büyük dosya.bin": random.Random(1).randbytes(200_000),
+}
+FAT_FOLDER_OF_MANY = [f"/Çok sayıda/entry-with-a-long-name-{number}" for number in range(60)]
+
+
+SMALL_FAT32_WARNING = [r"Warning: Filesystem is FAT32 according to fat_length and fat32_length fields,",
+                       r"  but has only \d+ clusters, less than the required minimum of 65525\.",
+                       r"  This may lead to problems on some systems\."]
+
+
+def fill_through_the_system(image):
+    """The same files and folders, written by the system's own drivers."""
+    def probe(*arguments, stdin=b""):
+        run(BUILD / "host/probe", "fs", image, *arguments, stdin=stdin)
+
+    for folder in ("/Belgeler", "/Belgeler/alt", "/Belgeler/alt/derin", "/Çok sayıda"):
+        probe("fill", folder, 0)
+    for path, contents in FAT_FILES.items():
+        probe("put", path, stdin=contents)
+    probe("fill", "/Çok sayıda", 60)  # grows after the files, so its clusters are not contiguous
+    for number in range(3):
+        probe("put", f"/parça{number}", stdin=bytes([number]) * 10_000)
+    probe("put", "/parça0", stdin=random.Random(2).randbytes(60_000))  # freed, then given more
+
+
+class Fat32:
+    name = "fat32"
+    # More clusters than the smallest FAT32 volume has, each of one sector, so that chains and folders are long.
+    SIZE = 36 << 20
+    # With sectors of 4096 bytes a volume that size would be too large to damage a thousand times; fewer clusters are
+    # sound too, and fsck.fat only warns about them.
+    SMALL_SIZE = 16 << 20
+
+    @classmethod
+    def make_volumes(cls, folder):
+        small = folder / "fat32-4k.img"
+        small.write_bytes(b"")
+        os.truncate(small, cls.SMALL_SIZE)
+        run("mkfs.fat", "-F", 32, "-S", 4096, "-s", 1, "-n", "EFI", small)
+        fill_through_the_system(small)
+
+        image = folder / "fat32.img"
+        image.write_bytes(b"")
+        os.truncate(image, cls.SIZE)
+        volume = Fat32Volume(image, 0, cls.SIZE)
+        volume.format(512)
+        for path, contents in FAT_FILES.items():
+            volume.write(path, contents)
+        for path in FAT_FOLDER_OF_MANY:
+            volume.write(path, path.encode())
+        for number in range(3):
+            volume.write(f"/parça{number}", bytes([number]) * 10_000)
+        volume.remove("/parça1")
+        volume.write("/parçalı.bin", random.Random(2).randbytes(60_000))  # into the gap, then beyond the next file
+        # A short name in the code page with no long name, as older systems write it.
+        rc = folder / "mtoolsrc"
+        rc.write_text("default_codepage=857\nmtools_skip_check=1\n")
+        codepage = {**ENVIRONMENT, "MTOOLSRC": str(rc)}
+        for command in (["mmd", "::klasör_1"], ["mcopy", "-", "::klasör_1/şeker.txt"]):
+            subprocess.run([command[0], "-i", image, *command[1:]], input=b"tatli\n", env=codepage, check=True,
+                           capture_output=True)
+        return {"512": image, "4k": small}
+
+    @staticmethod
+    def metadata(data):
+        """FSInfo, the used part of each FAT copy and every folder's clusters."""
+        sector, per_cluster, reserved = struct.unpack_from("<HBH", data, 11)
+        copies = data[16]
+        fat_sectors, root = struct.unpack_from("<I4xI", data, 36)
+        info = struct.unpack_from("<H", data, 48)[0]
+        cluster_bytes = sector * per_cluster
+        fat = reserved * sector
+        heap = fat + copies * fat_sectors * sector
+
+        def chain(first):
+            seen = []
+            while 2 <= first < 0x0FFFFFF8 and first not in seen and len(seen) < 1 << 16:
+                seen.append(first)
+                first = struct.unpack_from("<I", data, fat + 4 * first)[0] & 0x0FFFFFFF
+            return seen
+
+        folders, used, pending = [], 2, [root]
+        while pending:
+            clusters = chain(pending.pop())
+            folders += clusters
+            listing = b"".join(data[heap + (c - 2) * cluster_bytes:][:cluster_bytes] for c in clusters)
+            for at in range(0, len(listing), 32):
+                entry = listing[at:at + 32]
+                if entry[0] == 0:
+                    break
+                if entry[0] == 0xE5 or entry[11] & 0x3F == 0x0F or entry[11] & 0x08 or entry[0] == ord("."):
+                    continue
+                first = struct.unpack_from("<H", entry, 20)[0] << 16 | struct.unpack_from("<H", entry, 26)[0]
+                used = max([used, *chain(first)])
+                if entry[11] & 0x10:
+                    pending.append(first)
+        used = max([used, *folders])
+        fat_part = range(0, -(-(used + 1) * 4 // sector) * sector, sector)
+        return [(info * sector, sector),
+                *[(fat + copy * fat_sectors * sector + at, sector) for copy in range(copies) for at in fat_part],
+                *[(heap + (cluster - 2) * cluster_bytes, cluster_bytes) for cluster in folders]]
+
+    @staticmethod
+    def judge(image):
+        # An unknown free count is what the system leaves in FSInfo once it has changed the volume, and sound.
+        return findings("fsck.fat", image, r"fsck\.fat .*", r"Free cluster summary uninitialized \(should be \d+\)",
+                        rf"{re.escape(str(image))}: \d+ files, \d+/\d+ clusters", *SMALL_FAT32_WARNING)
+
+
+class Exfat:
+    name = "exfat"
+    SIZE = 8 << 20
+    # Clusters of one sector and of eight.
+    LAYOUTS = {"512": "512", "4k": "4096"}
+
+    @classmethod
+    def make_volumes(cls, folder):
+        volumes = {}
+        for layout, cluster in cls.LAYOUTS.items():
+            image = folder / f"exfat-{layout}.img"
+            image.write_bytes(b"")
+            os.truncate(image, cls.SIZE)
+            run("mkfs.exfat", "-c", cluster, image)
+
+            fill_through_the_system(image)
+            volumes[layout] = image
+        return volumes
+
+    @staticmethod
+    def metadata(data):
+        """The volume flags and use percentage, the used part of the FAT, the bitmap, the up-case table and every
+        folder's clusters."""
+        fat, _, heap, count, root = struct.unpack_from("<IIIII", data, 80)
+        sector = 1 << data[108]
+        cluster_bytes = sector << data[109]
+
+        def position(cluster):
+            return heap * sector + (cluster - 2) * cluster_bytes
+
+        def chain(first, length, contiguous):
+            if contiguous:
+                return list(range(first, first + -(-length // cluster_bytes)))
+            seen = []
+            while 2 <= first <= count + 1 and first not in seen and len(seen) < 1 << 16:
+                seen.append(first)
+                first = struct.unpack_from("<I", data, fat * sector + 4 * first)[0]
+            return seen
+
+        folders, tables, used, pending = [], [], 2, [(root, 0, False)]
+        while pending:
+            clusters = chain(*pending.pop())
+            folders += clusters
+            listing = b"".join(data[position(c):][:cluster_bytes] for c in clusters)
+            for at in range(0, len(listing) - 32, 32):
+                kind = listing[at]
+                if kind == 0:
+                    break
+                if kind in (0x81, 0x82):
+                    first, length = struct.unpack_from("<IQ", listing, at + 20)
+                    # The whole bitmap; of the up-case table, whose checksum covers all of it, the first cluster.
+                    tables += chain(first, length if kind == 0x81 else 1, True)
+                elif kind == 0x85 and listing[at + 32] == 0xC0:
+                    attributes = struct.unpack_from("<H", listing, at + 4)[0]
+                    flags = listing[at + 33]
+                    first, length = struct.unpack_from("<IQ", listing, at + 52)
+                    clusters_of_entry = chain(first, length, flags & 2) if first else []
+                    used = max([used, *clusters_of_entry])
+                    if attributes & 0x10:
+                        pending.append((first, length, flags & 2))
+        used = max([used, *folders, *tables])
+        fat_part = range(0, -(-(used + 1) * 4 // sector) * sector, sector)
+        return [(106, 2), (112, 1), *[(fat * sector + at, sector) for at in fat_part],
+                *[(position(cluster), cluster_bytes) for cluster in tables + folders]]
+
+    @staticmethod
+    def judge(image):
+        return findings("fsck.exfat", image, r"exfatprogs version : .*",
+                        rf"{re.escape(str(image))}: clean\. directories \d+, files \d+")
+
+
+def findings(judge, image, *chatter):
+    """What the host's checker finds without changing anything, beyond the lines that it always prints."""
+    judged = run(judge, "-n", image, accepted=range(256))
+    lines = [line for line in (judged.stdout + judged.stderr).decode(errors="replace").splitlines()
+             if line.strip() and not any(re.fullmatch(pattern, line) for pattern in chatter)]
+    return lines or ([judged.returncode] if judged.returncode else [])
+
+
+KINDS = {kind.name: kind for kind in (Ext2, Fat32, Exfat)}
 
 
 @dataclass
@@ -45,9 +330,9 @@ class Outcome:
 
     volumes: int = 0
     repaired: int = 0
-    untouched: int = 0  # The damage fell on bytes that nothing reads.
+    untouched: int = 0  # The damage fell on bytes that the judge does not read, and the repair kept it so.
     declined: Counter = field(default_factory=Counter)  # The checker said that it could not repair, and why.
-    rejected: list = field(default_factory=list)  # (seed, what e2fsck still found), images kept in the folder.
+    rejected: list = field(default_factory=list)  # (seed, what the judge still found), images kept in the folder.
     hung: list = field(default_factory=list)
     crashed: list = field(default_factory=list)
 
@@ -55,137 +340,99 @@ class Outcome:
         return self.rejected + self.hung + self.crashed
 
 
-def make_volumes(folder):
-    """One sound volume of each layout."""
-    contents = {
-        "small": b"small\n",
-        "dense": bytes(range(256)) * 300,  # through the single indirect block
-        "sparse": b"s" * 5000 + bytes(600_000) + b"end",  # a hole and the double indirect block
-    }
-    for name, data in contents.items():
-        (folder / name).write_bytes(data)
-    many = "\n".join(f"write {folder / 'small'} many/entry-with-a-long-name-{number}" for number in range(60))
-    commands = COMMANDS.format(**{name: folder / name for name in contents}, long_target="t" * 100, many=many)
-
-    volumes = {}
-    for layout, options in LAYOUTS.items():
-        image = folder / f"{layout}.img"
-        image.write_bytes(bytes(SIZE))
-        run("mke2fs", "-qF", "-t", "ext2", *options, image)
-        run("debugfs", "-w", "-f", "-", image, stdin=commands.encode())
-        run("e2fsck", "-fn", image)
-        volumes[layout] = image
-    return volumes
-
-
-def metadata_blocks(image):
-    """The descriptor table, bitmaps, inode tables, directory blocks and indirect blocks of a sound volume."""
-    data = image.read_bytes()
-    superblock = data[1024:2048]
-    inodes_count, blocks_count = struct.unpack_from("<II", superblock, 0)
-    first_data_block, log_block_size = struct.unpack_from("<II", superblock, 20)
-    blocks_per_group, _, inodes_per_group = struct.unpack_from("<III", superblock, 32)
-    inode_size = struct.unpack_from("<H", superblock, 88)[0]
-    block_size = 1024 << log_block_size
-    groups = -(-(blocks_count - first_data_block) // blocks_per_group)
-    table_blocks = -(-inodes_per_group * inode_size // block_size)
-
-    def block(number):
-        return data[number * block_size:(number + 1) * block_size]
-
-    descriptors = b"".join(block(first_data_block + 1 + i) for i in range(-(-groups * 32 // block_size)))
-    found = {first_data_block + 1 + i for i in range(-(-groups * 32 // block_size))}
-    tables = []
-    for group in range(groups):
-        block_bitmap, inode_bitmap, inode_table = struct.unpack_from("<III", descriptors, group * 32)
-        found |= {block_bitmap, inode_bitmap}
-        tables.append(inode_table)
-        # The start of each table, where the inodes in use are, and a little of the unused rest.
-        found |= set(range(inode_table, inode_table + min(table_blocks, 4)))
-
-    def walk(pointer, levels, with_data):
-        if pointer == 0 or pointer >= blocks_count or (levels == 0 and not with_data):
-            return
-        found.add(pointer)
-        if levels > 0:
-            for child in struct.unpack_from(f"<{block_size // 4}I", block(pointer)):
-                walk(child, levels - 1, with_data)
-
-    for number in range(1, inodes_count + 1):
-        group, index = divmod(number - 1, inodes_per_group)
-        position = tables[group] * block_size + index * inode_size
-        record = data[position:position + inode_size]
-        mode, links = struct.unpack_from("<H", record, 0)[0], struct.unpack_from("<H", record, 26)[0]
-        if links == 0 or mode & 0xF000 not in (0x4000, 0x8000):
-            continue
-        pointers = struct.unpack_from("<15I", record, 40)
-        for slot, pointer in enumerate(pointers):
-            walk(pointer, max(slot - 11, 0), mode & 0xF000 == 0x4000)
-    return block_size, sorted(found)
-
-
-def damage(data, block_size, blocks, chance):
-    """Changes a few bytes, bits or words in one to three of the blocks, or now and then a whole run of bytes."""
-    for number in chance.sample(blocks, chance.randint(1, min(3, len(blocks)))):
-        start = number * block_size
+def damage(data, regions, chance):
+    """Changes a few bytes, bits or words in one to three of the regions, or now and then a whole run of bytes."""
+    for start, length in chance.sample(regions, chance.randint(1, min(3, len(regions)))):
         for _ in range(chance.randint(1, 8)):
             how = chance.randrange(5 if chance.randrange(8) == 0 else 4)
+            if how >= 2 and length < (16 if how == 4 else 4):
+                how = 0
             if how == 4:
-                length = chance.randint(16, block_size)
-                at = start + chance.randrange(block_size - length + 1)
-                data[at:at + length] = chance.randbytes(length)
+                count = chance.randint(16, length)
+                at = start + chance.randrange(length - count + 1)
+                data[at:at + count] = chance.randbytes(count)
             elif how == 0:
-                data[start + chance.randrange(block_size)] = chance.randrange(256)
+                data[start + chance.randrange(length)] = chance.randrange(256)
             elif how == 1:
-                data[start + chance.randrange(block_size)] ^= 1 << chance.randrange(8)
+                data[start + chance.randrange(length)] ^= 1 << chance.randrange(8)
             else:
-                offset = start + chance.randrange(block_size // 4) * 4
+                offset = start + chance.randrange(length // 4) * 4
                 value = chance.randrange(64) if how == 2 else chance.randrange(1 << 32)
                 struct.pack_into("<I", data, offset, value)
 
 
-def judge_one(image, seed):
-    """'repaired', 'untouched', ('declined', reason) or a fault: ('rejected' | 'hung' | 'crashed', detail)."""
-    if run("e2fsck", "-fn", image, accepted=range(256)).returncode == 0:
-        return "untouched"
+def probe(image, *arguments):
+    """The sanitized probe's answer, or a fault: ('hung' | 'crashed', detail)."""
     try:
-        repair = subprocess.run([BUILD / "host/probe", "fs", image, "repair"], capture_output=True,
-                                timeout=REPAIR_SECONDS, env=ENVIRONMENT)
+        done = subprocess.run([PROBE, "fs", image, *arguments], capture_output=True, timeout=REPAIR_SECONDS,
+                              env=PROBE_ENVIRONMENT)
     except subprocess.TimeoutExpired:
-        return "hung", f"seed {seed}"
-    if repair.returncode not in (0, 1):
-        return "crashed", f"seed {seed}: {repair.returncode} {repair.stderr.decode(errors='replace')[-300:]}"
+        return "hung", f"{arguments[0]} ran for more than {REPAIR_SECONDS} s"
+    if done.returncode not in (0, 1) or SANITIZER_FINDING.search(done.stderr):
+        lines = done.stderr.decode(errors="replace").splitlines()
+        finding = next((line for line in lines if "ERROR:" in line or "runtime error" in line), "")
+        return "crashed", f"{arguments[0]}: status {done.returncode} {finding or ' '.join(lines[-3:])}"[:400]
+    return done
+
+
+def judge_one(kind, image):
+    """'repaired', 'untouched', ('declined', reason) or a fault: ('rejected' | 'hung' | 'crashed', detail)."""
+    before = kind.judge(image)
+    repair = probe(image, "repair")
+    if isinstance(repair, tuple):
+        return repair
+    declined = None
     if repair.returncode == 1:
-        left = [line.removeprefix("onarılamadı: ") for line in repair.stdout.decode(errors="replace").splitlines()
-                if line.startswith("onarılamadı: ")]
-        reason = left[0] if left else repair.stderr.decode(errors="replace").strip()
-        return "declined", re.sub(r"\d+", "N", reason)
+        lines = repair.stdout.decode(errors="replace").splitlines()
+        left = [line.removeprefix("onarılamadı: ") for line in lines if line.startswith("onarılamadı: ")]
+        reason = left[0] if left else lines[-1] if lines else f"not mounted: {repair.stderr.decode(errors='replace')}"
+        declined = "declined", re.sub(r"\d+", "N", reason.strip())
+    elif after := kind.judge(image):
+        return "rejected", " / ".join(map(str, after[:4]))
 
-    judged = run("e2fsck", "-fn", image, accepted=range(256))
-    if judged.returncode != 0:
-        findings = [line for line in judged.stdout.decode(errors="replace").splitlines()
-                    if line and not line.startswith(("Pass ", "e2fsck ", "Fix?", "Clear?"))]
-        return "rejected", f"seed {seed}: " + " / ".join(findings[:4])
-    return "repaired"
+    # Whatever the checker left, the drivers read it without harm; a volume it called sound reads whole.
+    listed = probe(image, "list")
+    if isinstance(listed, tuple):
+        return listed
+    if declined:
+        return declined
+    if listed.returncode != 0:
+        return "rejected", f"list: {listed.stderr.decode(errors='replace').strip()}"
+    return "repaired" if before else "untouched"
 
 
-def run_damage(count, first_seed=0, keep=None):
-    """Damages `count` volumes; those that e2fsck rejects after the repair are kept in `keep` when given."""
+def sound_volumes(kind, folder):
+    """The kind's sound volumes, as bytes with their metadata regions, each judged sound by the host's checker."""
+    volumes = {}
+    for layout, image in kind.make_volumes(folder).items():
+        assert not (findings := kind.judge(image)), f"{kind.name} {layout}: {findings}"
+        data = image.read_bytes()
+        volumes[layout] = data, kind.metadata(data)
+        # The checker calls it sound too, and changes nothing that the judge could see.
+        checked = probe(image, "repair")
+        verdict = checked if isinstance(checked, tuple) else checked.stdout.decode(errors="replace").splitlines()
+        assert verdict[-1:] == ["0 problem(s), 0 fix(es)"], f"{kind.name} {layout}: {verdict}"
+        assert not (findings := kind.judge(image)), f"{kind.name} {layout} after its check: {findings}"
+    return volumes
+
+
+def run_damage(count, first_seed=0, keep=None, kind=Ext2):
+    """Damages `count` volumes; the first of those that the judge rejects after the repair, or that hang or crash the
+    probe, are kept in `keep` when given."""
     outcome = Outcome()
     with tempfile.TemporaryDirectory() as scratch:
         folder = Path(scratch)
-        sound = {layout: (image.read_bytes(), *metadata_blocks(image))
-                 for layout, image in make_volumes(folder).items()}
+        sound = sound_volumes(kind, folder)
         for seed in range(first_seed, first_seed + count):
             chance = random.Random(seed)
             layout = sorted(sound)[seed % len(sound)]
-            bytes_, block_size, blocks = sound[layout]
+            bytes_, regions = sound[layout]
             data = bytearray(bytes_)
-            damage(data, block_size, blocks, chance)
+            damage(data, regions, chance)
             image = folder / "damaged.img"
             image.write_bytes(data)
 
-            verdict = judge_one(image, seed)
+            verdict = judge_one(kind, image)
             outcome.volumes += 1
             if verdict == "repaired":
                 outcome.repaired += 1
@@ -194,8 +441,8 @@ def run_damage(count, first_seed=0, keep=None):
             elif verdict[0] == "declined":
                 outcome.declined[verdict[1]] += 1
             else:
-                getattr(outcome, verdict[0]).append(verdict[1])
-                if keep is not None:
+                getattr(outcome, verdict[0]).append(f"{kind.name} seed {seed}: {verdict[1]}")
+                if keep is not None and len(outcome.faults()) <= KEPT:
                     Path(keep).mkdir(parents=True, exist_ok=True)
-                    (Path(keep) / f"{layout}-{seed}.img").write_bytes(data)
+                    (Path(keep) / f"{kind.name}-{layout}-{seed}.img").write_bytes(data)
     return outcome

@@ -5,7 +5,6 @@ import random
 import pytest
 
 from tests.harness import BUILD
-from tests.peer.damage import run_damage
 from tools.disk import MIB, Disk
 from tools.volumes import Ext2, Fat32, run
 
@@ -48,12 +47,6 @@ def test_repair_satisfies_e2fsck(tmp_path):
     assert "4 bağlantısız inode bulundu" in probe(volume.image, "repair").stdout.decode()
     volume.check()
     assert "/alt/büyük dosya.bin" in probe(volume.image, "list").stdout.decode()
-
-
-def test_random_damage_is_repaired_or_refused_never_left():
-    outcome = run_damage(48)
-    assert not outcome.faults(), outcome.faults()
-    assert outcome.repaired > outcome.volumes // 2
 
 
 # Made by their own tools, filled by Kovra, judged by their own tools.

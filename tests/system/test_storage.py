@@ -98,8 +98,9 @@ def test_the_shell_lists_a_directory_of_140000_entries_on_every_file_system(lab)
         assert sum("şarkı.mp3" in line for line in listed) == 140_000, kind
         assert "139999 şarkı.mp3" in listed[-1], kind
     assert "fsck: temiz" in shell.run("fsck /media/sata1")
-    checked = shell.run("fsck /media/sata2")
-    assert "fsck: 2 dizin, 140000 dosya; boş " in checked and "fsck: temiz" in checked
+    for number in (2, 3):
+        checked = shell.run(f"fsck /media/sata{number}")
+        assert "fsck: 2 dizin, 140000 dosya; boş " in checked and "fsck: temiz" in checked, kinds[number - 1]
 
 
 def test_a_stick_from_an_older_system_is_read_whole_and_left_sound(lab):

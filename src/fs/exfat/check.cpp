@@ -389,7 +389,7 @@ Result<bool> Exfat::holds_entries(Cluster cluster) {
     return true;
 }
 
-Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&) {
+Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&, std::string_view path) {
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
     for (uint64_t index = 0; index < slot_count;) {
         const uint64_t position = TRY(slot_location(directory, index));
@@ -402,7 +402,7 @@ Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&
             continue;
         }
         if (kind == type::FILE_ENTRY) {
-            index += TRY(check_set(check, directory, index, slot_count));
+            index += TRY(check_set(check, directory, path, index, slot_count));
             continue;
         }
 
@@ -429,7 +429,7 @@ Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&
                 first_byte = as_deleted(first_byte);
                 return {};
             },
-            "dizin '{}', kayıt {}: tür {:02x} burada geçersiz, silindi", directory.name, index - 1, kind));
+            "dizin '{}', kayıt {}: tür {:02x} burada geçersiz, silindi", path, index - 1, kind));
     }
     if (check.repairing())
         names_.clear();
@@ -438,7 +438,8 @@ Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&
 
 // Checks the set whose file slot has this index, and returns how many slots it keeps. Slots after those that look as
 // if they belonged to it are left to the caller, which deletes them.
-Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, uint64_t index, uint64_t slot_count) {
+Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, std::string_view path, uint64_t index,
+                                  uint64_t slot_count) {
     std::vector<uint64_t> positions;
     std::vector<Slot> set;
     const auto take = [&]() -> Result<void> {
@@ -460,7 +461,7 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, uint64_t index
         TRY(take());
     if (set.size() <= STREAM_SLOT || set[STREAM_SLOT].front() != type::STREAM) {
         positions.resize(1);
-        TRY(check.mend(delete_set, "dizin '{}', kayıt {}: akış kaydı yok, silindi", directory.name, index));
+        TRY(check.mend(delete_set, "dizin '{}', kayıt {}: akış kaydı yok, silindi", path, index));
         return 1;
     }
     while (set.size() < FIRST_NAME_SLOT + name_slot::MAX_SLOTS && index + set.size() < slot_count) {
@@ -486,7 +487,7 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, uint64_t index
     if (up_to_null != 0 && !(length_fits && hash_matches(stored_length)) && hash_matches(up_to_null))
         length = up_to_null;
     if (length == 0) {
-        TRY(check.mend(delete_set, "dizin '{}', kayıt {}: adı yok, silindi", directory.name, index));
+        TRY(check.mend(delete_set, "dizin '{}', kayıt {}: adı yok, silindi", path, index));
         return positions.size();
     }
 
@@ -494,7 +495,7 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, uint64_t index
     set.resize(FIRST_NAME_SLOT + name_slots);
     positions.resize(set.size());
     std::u16string name = units.substr(0, length);
-    const std::string shown = text_of(name);
+    const std::string shown = fat::path_in(path, text_of(name));
     const uint32_t problems_before = check.report().problems;
 
     if (file_slot::SECONDARY_COUNT.get(set[FILE_SLOT]) != set.size() - 1) {

@@ -152,8 +152,11 @@ private:
                     break;
                 }
                 const Driver::Link link = TRY(driver_.link_after(cluster));
+                // The entry reached this cluster, so it is the entry's, whatever its own link says; only where
+                // the chain would go on is unknown, so it ends here.
                 if (link.kind == Driver::Link::Kind::Bad) {
-                    found.flaw = base::format("küme {} bozuk işaretli", cluster);
+                    if (TRY(take(cluster)))
+                        found.flaw = base::format("küme {} bozuk işaretli", cluster);
                     break;
                 }
                 if (!TRY(take(cluster)))
@@ -289,7 +292,8 @@ private:
                 frame.opened = true;
                 ++check_.report().directories;
                 const Entry parent{.attributes = attribute::DIRECTORY, .data = {.first_cluster = frame.parent}};
-                TRY(driver_.check_directory(check_, frame.directory, frame.directory.is_root() ? frame.directory : parent));
+                TRY(driver_.check_directory(check_, frame.directory, frame.directory.is_root() ? frame.directory : parent,
+                                            frame.path));
             }
 
             const auto page = driver_.read_dir_page(frame.directory, frame.next, PAGE_ENTRIES);

@@ -11,6 +11,12 @@
 
 namespace fs::fat {
 
+// The path of the entry `name` in the directory at `directory`, as findings show it; unlike `normalize`, it keeps
+// a name such as ".." that a damaged directory may hold.
+inline std::string path_in(std::string_view directory, std::string_view name) {
+    return base::format("{}{}{}", directory, directory.ends_with('/') ? "" : "/", name);
+}
+
 class Check {
 public:
     Check(Reporter reporter, bool repair, BlockCache& cache) : reporter_(reporter), repair_(repair), cache_(cache) {}

@@ -187,8 +187,11 @@ protected:
     // that does not say which they are has no checker, since the walk would free them.
     virtual Result<void> check_volume(Check&) { return std::unexpected(FsError::NotSupported); }
     // The slots of one directory, before the walk follows its entries' chains. `directory`'s chain is sound; the
-    // root is its own parent.
-    virtual Result<void> check_directory(Check&, Entry& /*directory*/, const Entry& /*parent*/) { return {}; }
+    // root is its own parent. Findings name the directory and its entries by their paths from `path` on.
+    virtual Result<void> check_directory(Check&, Entry& /*directory*/, const Entry& /*parent*/,
+                                         std::string_view /*path*/) {
+        return {};
+    }
     // After the walk and the cluster count: what follows from them, such as a stored free count.
     // `CheckReport::free_blocks` then holds the number of clusters that nothing claims.
     virtual Result<void> finish_check(Check&) { return {}; }

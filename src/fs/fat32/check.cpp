@@ -1,6 +1,9 @@
 // What the FAT32 checker adds to the shared one: the reserved FAT entries, the FAT copies, FSInfo's free count, and
 // in each directory "." and "..", the pieces of long names, 8.3 names and their duplicates.
+#include <numeric>
+
 #include "base/try.h"
+#include "base/utf8.h"
 #include "fs/fat/check.h"
 #include "fs/fat32/fat32.h"
 #include "fs/fat32/layout.h"
@@ -138,6 +141,22 @@ struct LongRun {
     std::vector<uint64_t> indexes;
     uint8_t expected = 0; // The number of the next piece; 0 once the last has come.
     uint8_t checksum = 0;
+    std::u16string units; // Of the pieces seen, which come last piece first.
+
+    void add(uint64_t index, const Slot& piece) {
+        indexes.push_back(index);
+        --expected;
+        std::u16string before;
+        for (const size_t offset : long_slot::UNIT_OFFSETS)
+            before.push_back(base::load_le<uint16_t>(piece, offset));
+        units.insert(0, before);
+    }
+
+    std::string text() const {
+        const auto end =
+            std::ranges::find_if(units, [](char16_t unit) { return unit == 0 || unit == long_slot::PADDING; });
+        return base::utf8::from_utf16(std::u16string_view{units.begin(), end});
+    }
 };
 
 ShortName dot_name(uint64_t index) {
@@ -152,6 +171,7 @@ struct NamedSlot {
     uint64_t index;
     uint8_t pieces;
     bool valid;
+    std::string path; // As the walk shows the entry: by its long name, if it has one.
 };
 
 // Other systems want the root's label to be the boot sector's, and a label without the bytes that names refuse.
@@ -177,7 +197,8 @@ Result<void> Fat32::check_label(fat::Check& check, uint64_t position, const Shor
 // A subdirectory starts with "." naming itself and ".." naming its parent, or 0 for the root. A missing one is put
 // back where its slot is free, in the last look once broken long names are gone; one whose slot another entry has
 // taken cannot be.
-Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry& parent, bool last_look) {
+Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry& parent, std::string_view path,
+                               bool last_look) {
     const Cluster number = directory.data.first_cluster;
     const Cluster above = parent.data.first_cluster == geometry_.root_cluster ? 0 : parent.data.first_cluster;
     for (uint64_t index = 0; index < 2; ++index) {
@@ -197,7 +218,7 @@ Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry&
             TRY(check.mend([&]() -> Result<void> {
                 base::copy(TRY(cache_.modify_at(position, sizeof(ShortName))), name);
                 return {};
-            }, "dizin {}: '{}' kaydının adı '{}'", number, shown, short_name_text(short_name_of(slot))));
+            }, "dizin '{}': '{}' kaydının adı '{}'", path, shown, short_name_text(short_name_of(slot))));
         } else if (!last_look && named && (first_cluster_of(slot) != wanted || !(attributes & attribute::DIRECTORY))) {
             TRY(check.mend([&]() -> Result<void> {
                 const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
@@ -205,16 +226,16 @@ Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry&
                 short_slot::CLUSTER_LOW.set(stored, wanted);
                 short_slot::ATTRIBUTES.set(stored, attributes | attribute::DIRECTORY);
                 return {};
-            }, "dizin {}: '{}' küme {} gösteriyor (olması gereken {})", number, shown, first_cluster_of(slot),
+            }, "dizin '{}': '{}' küme {} gösteriyor (olması gereken {})", path, shown, first_cluster_of(slot),
                            wanted));
         } else if (last_look && free) {
             TRY(check.mend([&]() -> Result<void> {
                 base::copy(TRY(cache_.modify_at(position, fat::SLOT_SIZE)),
                            new_short_slot(name, attribute::DIRECTORY, wanted, now()));
                 return {};
-            }, "dizin {}: '{}' kaydı yok; yeniden yazıldı", number, shown));
+            }, "dizin '{}': '{}' kaydı yok; yeniden yazıldı", path, shown));
         } else if (last_look && !named && !stands_in) {
-            check.problem("dizin {}: {}. yuvada '{}' yerine başka bir kayıt var", number, index, shown);
+            check.problem("dizin '{}': {}. yuvada '{}' yerine başka bir kayıt var", path, index, shown);
         }
     }
     return {};
@@ -237,7 +258,6 @@ Result<void> Fat32::check_short_names(fat::Check& check, Entry& directory, std::
             by_name[index]->valid = false;
     }
 
-    const Cluster number = directory.data.first_cluster;
     for (const NamedSlot& each : names) {
         if (each.valid)
             continue;
@@ -250,7 +270,7 @@ Result<void> Fat32::check_short_names(fat::Check& check, Entry& directory, std::
                 alias = name;
         }
         if (!alias) {
-            check.problem("dizin {}: '{}' için yeni 8.3 adı bulunamadı", number, old_text);
+            check.problem("'{}': 8.3 adı '{}' için yenisi bulunamadı", each.path, old_text);
             continue;
         }
         taken.insert(std::ranges::upper_bound(taken, *alias), *alias);
@@ -261,17 +281,16 @@ Result<void> Fat32::check_short_names(fat::Check& check, Entry& directory, std::
                 long_slot::CHECKSUM.set(TRY(cache_.modify_at(TRY(slot_location(directory, piece)), fat::SLOT_SIZE)),
                                         lfn_checksum(*alias));
             return {};
-        }, "dizin {}: 8.3 adı '{}' {}; '{}' oldu", number, old_text, twice ? "ikinci kez" : "geçersiz",
+        }, "'{}': 8.3 adı '{}' {}; '{}' oldu", each.path, old_text, twice ? "ikinci kez" : "geçersiz",
                        short_name_text(*alias)));
     }
     return {};
 }
 
 // The slots of one directory as other systems read them: every slot, also those behind the end mark.
-Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const Entry& parent) {
-    const Cluster number = directory.data.first_cluster;
+Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const Entry& parent, std::string_view path) {
     if (!directory.is_root())
-        TRY(check_dots(check, directory, parent, false));
+        TRY(check_dots(check, directory, parent, path, false));
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
     const auto slot_at = [&](uint64_t index) -> Result<uint64_t> { return slot_location(directory, index); };
     const auto delete_slots = [&](std::span<const uint64_t> indexes) -> Result<void> {
@@ -283,8 +302,8 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
     std::optional<LongRun> run;
     const auto drop_run = [&](std::string_view why) -> Result<void> {
         if (const auto dropped = std::exchange(run, std::nullopt))
-            TRY(check.mend([&] { return delete_slots(dropped->indexes); }, "dizin {}: uzun ad parçaları {} ({}. "
-                           "yuvadan); silindi", number, why, dropped->indexes.front()));
+            TRY(check.mend([&] { return delete_slots(dropped->indexes); }, "dizin '{}': uzun ad parçaları {} ({}. "
+                           "yuvadan); silindi", path, why, dropped->indexes.front()));
         return {};
     };
 
@@ -300,7 +319,7 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
                 TRY(check.mend([&]() -> Result<void> {
                     TRY(cache_.modify_at(position, fat::SLOT_SIZE)).front() = fat::END_OF_DIRECTORY;
                     return {};
-                }, "dizin {}: {}. yuva sonlandırıcıdan ({}. yuva) sonra dolu", number, index, *end));
+                }, "dizin '{}': {}. yuva sonlandırıcıdan ({}. yuva) sonra dolu", path, index, *end));
             }
             continue;
         }
@@ -323,7 +342,7 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
                     long_slot::FIRST_CLUSTER.set(stored, 0);
                     long_slot::TYPE.set(stored, 0);
                     return {};
-                }, "dizin {}: {}. yuva, uzun ad parçası, küme {} ve tür {} gösteriyor (olması gereken 0)", number,
+                }, "dizin '{}': {}. yuva, uzun ad parçası, küme {} ve tür {} gösteriyor (olması gereken 0)", path,
                                index, cluster, kind));
             }
             const uint8_t sequence = long_slot::SEQUENCE.get(slot);
@@ -339,8 +358,7 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
                     continue;
                 }
             }
-            run->indexes.push_back(index);
-            --run->expected;
+            run->add(index, slot);
             continue;
         }
 
@@ -348,8 +366,20 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
         if (run && (run->expected != 0 || run->checksum != lfn_checksum(name)))
             TRY(drop_run(run->expected != 0 ? "eksik" : "sağlama toplamı tutmuyor"));
         const uint8_t pieces = run ? run->indexes.size() : 0;
+        const std::string shown =
+            fat::path_in(path, run ? run->text() : short_name_text(name, short_slot::CASE_FLAGS.get(slot)));
         run.reset();
         if (attributes & attribute::VOLUME_LABEL) {
+            // A label belongs to the root, once. Other systems take any other, whatever its bytes, for a damaged
+            // entry, which this one never sees; it goes, with the long name before it.
+            if (!directory.is_root() || labelled) {
+                TRY(check.mend([&] {
+                    std::vector<uint64_t> slots(pieces + 1);
+                    std::iota(slots.begin(), slots.end(), index - pieces);
+                    return delete_slots(slots);
+                }, "dizin '{}': {}. yuvada fazladan birim etiketi; silindi", path, index));
+                continue;
+            }
             // Nobody reads a label's contents, but other systems take one with a cluster or the directory bit for
             // an entry, which this one never sees.
             if (attributes & attribute::DIRECTORY || first_cluster_of(slot) != 0 || short_slot::SIZE.get(slot) != 0) {
@@ -360,13 +390,11 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
                     short_slot::CLUSTER_LOW.set(stored, 0);
                     short_slot::SIZE.set(stored, 0);
                     return {};
-                }, "dizin {}: {}. yuva, birim etiketi, küme {} ve {} bayt gösteriyor", number, index,
+                }, "dizin '{}': {}. yuva, birim etiketi, küme {} ve {} bayt gösteriyor", path, index,
                                first_cluster_of(slot), short_slot::SIZE.get(slot)));
             }
-            if (directory.is_root() && !labelled) {
-                labelled = true;
-                TRY(check_label(check, position, name));
-            }
+            labelled = true;
+            TRY(check_label(check, position, name));
             continue;
         }
 
@@ -375,7 +403,7 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
             TRY(check.mend([&]() -> Result<void> {
                 short_slot::CASE_FLAGS.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), flags & ~FOREIGN_NAME_FLAG);
                 return {};
-            }, "dizin {}: '{}' ad bayrakları {:#x}", number, short_name_text(name), flags));
+            }, "'{}': ad bayrakları {:#x}", shown, flags));
         }
         if (!directory.is_root() && index < 2 && name == dot_name(index))
             continue;
@@ -383,16 +411,15 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
             TRY(check.mend([&]() -> Result<void> {
                 short_slot::SIZE.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), 0);
                 return {};
-            }, "dizin {}: alt dizin '{}' boyutu {} (olması gereken 0)", number, short_name_text(name),
-                           short_slot::SIZE.get(slot)));
+            }, "'{}': alt dizin boyutu {} (olması gereken 0)", shown, short_slot::SIZE.get(slot)));
         }
         const bool valid = is_valid_short_name(name) && name != dot_name(0) && name != dot_name(1);
-        names.push_back({name, index, pieces, valid});
+        names.push_back({name, index, pieces, valid, shown});
     }
     TRY(drop_run("eksik"));
     TRY(check_short_names(check, directory, names));
     // Last, so that a slot where "." or ".." belongs may have been freed of a broken long name.
-    return directory.is_root() ? Result<void>{} : check_dots(check, directory, parent, true);
+    return directory.is_root() ? Result<void>{} : check_dots(check, directory, parent, path, true);
 }
 
 // An FSInfo sector whose signatures are damaged is written anew, with its hints unknown, if it still shows one of them

@@ -48,7 +48,8 @@ private:
     Result<Link> link_after(fat::Cluster cluster) override;
     Result<void> scan_used(fat::Cluster from, fat::Cluster to, Visitor<fat::Cluster> visit) override;
     Result<void> check_volume(fat::Check& check) override;
-    Result<void> check_directory(fat::Check& check, Entry& directory, const Entry& parent) override;
+    Result<void> check_directory(fat::Check& check, Entry& directory, const Entry& parent,
+                                 std::string_view path) override;
     Result<void> finish_check(fat::Check& check) override;
 
     // check.cpp
@@ -56,7 +57,8 @@ private:
     Result<void> check_fat_copies(fat::Check& check);
     Result<void> check_info_sector(fat::Check& check);
     Result<void> check_label(fat::Check& check, uint64_t position, const ShortName& label);
-    Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, bool last_look);
+    Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, std::string_view path,
+                            bool last_look);
     Result<void> check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names);
 
     Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);

@@ -167,7 +167,7 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
     struct Case {
         const char* what;
         std::function<void(Layout&)> damage;
-        const char* finding;
+        std::string finding;
         std::vector<std::string> damaged = {}; // files whose contents may have changed
     };
     const auto stream = [](Layout& volume, std::string_view name, std::string_view in = "") {
@@ -226,6 +226,9 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
          [&](Layout& v) { v.set_fat(fragments(v), ex::FAT_BAD); },
          "bozuk işaretli",
          {"/frag"}},
+        {"a root directory whose own cluster is marked bad",
+         [](Layout& v) { v.set_fat(ex::boot_sector::ROOT_CLUSTER.get(v.at(0, 512)), ex::FAT_BAD); },
+         "'/': küme"},
         {"a chain leading outside the volume",
          [&](Layout& v) { v.set_fat(fragments(v), v.end() + 7); },
          "geçersiz değer",
@@ -280,10 +283,10 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
          "ikincil kayıt sayısı 5 (olması gereken 2)"},
         {"a secondary count short of the name",
          [&](Layout& v) { change(v, LONG_NAME, "dir", [](Layout& v, auto& set) { v.at(set[0])[1] = 2; }); },
-         "ikincil kayıt sayısı 2 (olması gereken 4)"},
+         "'/dir/" + LONG_NAME + "': ikincil kayıt sayısı 2 (olması gereken 4)"},
         {"a name length beyond the name",
          [&](Layout& v) { change(v, "b", "", [](Layout& v, auto& set) { v.at(set[1])[3] = 20; }); },
-         "'b': ad uzunluğu 20 (olması gereken 1)"},
+         "'/b': ad uzunluğu 20 (olması gereken 1)"},
         {"a valid length above the size",
          [&](Layout& v) {
              change(v, "b", "",
@@ -318,7 +321,7 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
                  base::store_le<uint16_t>(v.at(set[2]), 4, '.');
              });
          },
-         "'..' geçersiz ad, '__' yapıldı",
+         "'/..' geçersiz ad, '__' yapıldı",
          {"/b"}},
         {"a primary slot of no known kind", [&](Layout& v) { v.at(v.find("gap").back() + 32)[0] = 0xA0; },
          "tür a0 burada geçersiz"},

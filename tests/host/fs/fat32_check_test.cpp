@@ -123,6 +123,7 @@ struct Damage {
     const char* what;
     std::vector<std::string> touched; // Files whose contents or long name the damage may cost.
     std::function<void(Fat32Check&)> make;
+    std::string finding = {}; // A line of the repair's, where it names the entry.
 };
 
 class Fat32Repair : public Fat32Check, public testing::WithParamInterface<Damage> {};
@@ -138,6 +139,7 @@ TEST_P(Fat32Repair, IsRepairedSoThatTheHostAcceptsIt) {
     EXPECT_FALSE(report->clean()) << said;
     EXPECT_GT(report->fixes, 0u) << said;
     EXPECT_EQ(report->unrepaired, 0u) << said;
+    EXPECT_TRUE(said.contains(GetParam().finding)) << said;
     EXPECT_TRUE(image.is_sound()) << said;
 
     const auto again = image->check(note, true);
@@ -168,6 +170,7 @@ const Damage DAMAGE[] = {
      [](F& f) { f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 1), 0x0FFFFF00); }},
     {"bad_cluster_in_chain", {"/victim"},
      [](F& f) { f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 3), 0x0FFFFFF7); }},
+    {"root_marked_bad", {}, [](F& f) { f.set_link(fs::fat32::boot_sector::ROOT_CLUSTER.get(f.bytes()), 0x0FFFFFF7); }},
     {"size_beyond_chain", {"/victim"},
      [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 100'000); }},
     {"chain_beyond_size", {"/victim"}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 500); }},
@@ -200,20 +203,22 @@ const Damage DAMAGE[] = {
     {"dot_names_another_cluster", {}, [](F& f) {
          const size_t dot = f.cluster_position(f.first_cluster(f.slot("DIR~1")));
          short_slot::CLUSTER_LOW.set(f.bytes().subspan(dot), 77);
-     }},
+     }, "dizin '/dir': '.' küme 77 gösteriyor"},
     {"dot_dot_names_the_root_by_number", {}, [](F& f) {
          const size_t dot_dot = f.cluster_position(f.first_cluster(f.slot("DIR~1"))) + 32;
          short_slot::CLUSTER_LOW.set(f.bytes().subspan(dot_dot), 2);
      }},
     {"dot_missing", {}, [](F& f) {
          f.bytes()[f.cluster_position(f.first_cluster(f.slot("SUB~1")))] = short_slot::DELETED;
-     }},
-    {"short_name_with_a_forbidden_byte", {"/kept"}, [](F& f) { f.bytes()[f.slot("KEPT~1") + 2] = '?'; }},
+     }, "dizin '/dir/sub': '.' kaydı yok"},
+    {"short_name_with_a_forbidden_byte", {"/kept"}, [](F& f) { f.bytes()[f.slot("KEPT~1") + 2] = '?'; },
+     "'/KE?T~1': 8.3 adı 'KE?T~1' geçersiz; 'KET~1~1' oldu"},
     {"two_entries_with_one_short_name", {"/second"}, [](F& f) {
          const std::string_view second = "SECOND~1   ";
          std::ranges::copy(std::string_view{"VICTIM~1   "}, f.bytes().subspan(f.slot(second)).begin());
      }},
-    {"directory_with_a_size", {}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("DIR~1")), 512); }},
+    {"directory_with_a_size", {}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("DIR~1")), 512); },
+     "'/dir': alt dizin boyutu 512"},
     {"entry_behind_the_end_mark", {}, [](F& f) {
          // A copy of an entry one slot after the root's end mark.
          const size_t kept = f.slot("KEPT~1");
@@ -228,7 +233,8 @@ const Damage DAMAGE[] = {
     {"fsinfo_signature_damaged", {}, [](F& f) { f.bytes()[512] ^= 1; }},
     {"long_name_piece_names_a_cluster", {},
      [](F& f) { base::store_le<uint16_t>(f.bytes(), f.long_slot_of({"U\0z\0u\0n\0", 8}) + 26, 0x71); }},
-    {"name_flag_unknown_to_others", {}, [](F& f) { f.bytes()[f.slot("KLAS\x99R_1") + 12] |= 0x20; }},
+    {"name_flag_unknown_to_others", {}, [](F& f) { f.bytes()[f.slot("KLAS\x99R_1") + 12] |= 0x20; },
+     "'/klasör_1': ad bayrakları 0x28"},
     {"label_with_the_directory_bit", {}, [](F& f) { f.bytes()[f.image.find("DATA       \x08") + 11] |= 0x10; }},
 };
 

@@ -211,14 +211,22 @@ Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry&
         const bool free = slot.front() == fat::END_OF_DIRECTORY || is_deleted(slot.front());
         const bool is_short = !free && attributes != long_slot::ATTRIBUTES_VALUE;
         const bool named = is_short && short_name_of(slot) == name;
-        // A directory in this place that names this cluster can only be "." or "..".
-        const bool stands_in = is_short && !named && attributes & attribute::DIRECTORY && first_cluster_of(slot) == wanted;
+        // An entry in this place that names this cluster can only be "." or "..", whatever damage its name and
+        // attributes took; an entry of another cluster is a file or directory and stays. Cluster 0 is also an
+        // empty file's, so there it must be empty as well.
+        const bool stands_in = is_short && !named && first_cluster_of(slot) == wanted &&
+                               (wanted != 0 || attributes & attribute::DIRECTORY || short_slot::SIZE.get(slot) == 0);
 
         if (!last_look && stands_in) {
             TRY(check.mend([&]() -> Result<void> {
-                base::copy(TRY(cache_.modify_at(position, sizeof(ShortName))), name);
+                const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
+                base::copy(stored, name);
+                short_slot::ATTRIBUTES.set(stored, attribute::DIRECTORY);
+                short_slot::CASE_FLAGS.set(stored, 0);
+                short_slot::SIZE.set(stored, 0);
                 return {};
-            }, "dizin '{}': '{}' kaydının adı '{}'", path, shown, short_name_text(short_name_of(slot))));
+            }, "dizin '{}': {}. yuvadaki '{}' kaydı ('{}', öznitelikler {:#x}) yeniden yazıldı", path, index, shown,
+                           short_name_text(short_name_of(slot)), attributes));
         } else if (!last_look && named && (first_cluster_of(slot) != wanted || !(attributes & attribute::DIRECTORY))) {
             TRY(check.mend([&]() -> Result<void> {
                 const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));

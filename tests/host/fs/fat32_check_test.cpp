@@ -208,6 +208,21 @@ const Damage DAMAGE[] = {
          const size_t dot_dot = f.cluster_position(f.first_cluster(f.slot("DIR~1"))) + 32;
          short_slot::CLUSTER_LOW.set(f.bytes().subspan(dot_dot), 2);
      }},
+    {"dot_with_a_damaged_name_and_no_directory_bit", {}, [](F& f) {
+         const size_t dot = f.cluster_position(f.first_cluster(f.slot("DIR~1")));
+         f.bytes()[dot + 8] = 0x01;
+         f.bytes()[dot + 11] &= ~0x10;
+     }, "dizin '/dir': 0. yuvadaki '.' kaydı"},
+    {"dot_dot_of_a_child_of_the_root_garbled", {}, [](F& f) {
+         const size_t dot_dot = f.cluster_position(f.first_cluster(f.slot("DIR~1"))) + 32;
+         std::ranges::copy(std::string_view{"?\x01Z"}, f.bytes().subspan(dot_dot).begin());
+         f.bytes()[dot_dot + 11] = 0x27;
+     }, "dizin '/dir': 1. yuvadaki '..' kaydı"},
+    {"dot_dot_of_a_subdirectory_garbled", {}, [](F& f) {
+         const size_t dot_dot = f.cluster_position(f.first_cluster(f.slot("SUB~1"))) + 32;
+         f.bytes()[dot_dot + 1] = 'X';
+         f.bytes()[dot_dot + 11] = 0x01;
+     }, "dizin '/dir/sub': 1. yuvadaki '..' kaydı"},
     {"dot_missing", {}, [](F& f) {
          f.bytes()[f.cluster_position(f.first_cluster(f.slot("SUB~1")))] = short_slot::DELETED;
      }, "dizin '/dir/sub': '.' kaydı yok"},

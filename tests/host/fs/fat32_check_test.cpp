@@ -99,6 +99,21 @@ TEST_F(Fat32Check, ASoundVolumeChecksCleanWithNoFix) {
     EXPECT_TRUE(image.disk->bytes == *sound_) << "a check of a sound volume writes nothing";
 }
 
+// A "." that lost its name and directory bit still names its directory: a look without repair finds that one slot,
+// and the walk takes it for no child (which would claim the directory's cluster a second time) nor files it.
+TEST_F(Fat32Check, ADamagedDotIsNoChildOfItsDirectory) {
+    const size_t dot = cluster_position(first_cluster(slot("DIR~1")));
+    std::ranges::copy(std::string_view{"F\x01"}, bytes().subspan(dot).begin());
+    bytes()[dot + 11] = 0x20;
+    std::string said;
+    const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, false);
+    ASSERT_TRUE(report) << report.error();
+    EXPECT_EQ(report->problems, 1u) << said;
+    EXPECT_EQ(report->leaked_blocks, 0u) << said;
+    EXPECT_EQ(report->files, files().size()) << said;
+    EXPECT_TRUE(said.contains("dizin '/dir': 0. yuvadaki '.' kaydı")) << said;
+}
+
 // A directory of many pages, made by this system; the shell's test and the probe check one of 140,000 entries.
 TEST(Fat32CheckLarge, ADirectoryOfManyPagesIsSound) {
     constexpr uint32_t COUNT = 20'000;

@@ -163,12 +163,14 @@ ShortName dot_name(uint64_t index) {
     return *exact_short_name(index == 0 ? "." : "..");
 }
 
-// An entry in slot `index` of a subdirectory that names `wanted` there can only be "." or "..", whatever damage its
-// name and attributes took; an entry of another cluster is a file or directory and stays. Cluster 0 is also an empty
-// file's, so there it must look like a directory or be empty as well.
-bool stands_for_dot(uint64_t index, fat::Cluster cluster, uint8_t attributes, uint32_t size, fat::Cluster wanted) {
-    return index < 2 && attributes != long_slot::ATTRIBUTES_VALUE && cluster == wanted &&
-           (wanted != 0 || attributes & attribute::DIRECTORY || size == 0);
+// An entry in slot `index` of a subdirectory that names `wanted` there, or no cluster of the volume at all, can only
+// be "." or "..", whatever damage its name and attributes took; an entry of another cluster is a file or directory
+// and stays. Cluster 0 is also an empty file's, so there it must look like a directory or be empty as well.
+bool stands_for_dot(uint64_t index, fat::Cluster cluster, uint8_t attributes, uint32_t size, fat::Cluster wanted,
+                    bool outside) {
+    return index < 2 && attributes != long_slot::ATTRIBUTES_VALUE &&
+           ((cluster == wanted && (wanted != 0 || attributes & attribute::DIRECTORY || size == 0)) ||
+            (cluster != 0 && outside));
 }
 
 } // namespace
@@ -218,7 +220,8 @@ bool Fat32::is_dot_entry(const Entry& directory, Cluster parent, const Entry& en
     const Cluster wanted = dot_cluster(directory, parent, entry.index);
     const bool root = entry.is_directory() && entry.data.first_cluster == geometry_.root_cluster;
     const Cluster cluster = root ? 0 : entry.data.first_cluster;
-    return stands_for_dot(entry.index, cluster, entry.attributes, entry.data.size, wanted);
+    return stands_for_dot(entry.index, cluster, entry.attributes, entry.data.size, wanted,
+                          !geometry_.contains(cluster));
 }
 
 // A subdirectory starts with "." naming itself and ".." naming its parent, or 0 for the root. A missing one is put
@@ -238,7 +241,7 @@ Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry&
         const bool named = is_short && short_name_of(slot) == name;
         const bool stands_in = is_short && !named &&
                                stands_for_dot(index, first_cluster_of(slot), attributes, short_slot::SIZE.get(slot),
-                                              wanted);
+                                              wanted, !geometry_.contains(first_cluster_of(slot)));
 
         if (!last_look && stands_in) {
             TRY(check.mend([&]() -> Result<void> {
@@ -246,6 +249,8 @@ Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry&
                 base::copy(stored, name);
                 short_slot::ATTRIBUTES.set(stored, attribute::DIRECTORY);
                 short_slot::CASE_FLAGS.set(stored, 0);
+                short_slot::CLUSTER_HIGH.set(stored, wanted >> 16);
+                short_slot::CLUSTER_LOW.set(stored, wanted);
                 short_slot::SIZE.set(stored, 0);
                 return {};
             }, "dizin '{}': {}. yuvadaki '{}' kaydı ('{}', öznitelikler {:#x}) yeniden yazıldı", path, index, shown,
@@ -439,7 +444,8 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
         if (!directory.is_root() && index < 2 &&
             (name == dot_name(index) ||
              stands_for_dot(index, first_cluster_of(slot), attributes, short_slot::SIZE.get(slot),
-                            dot_cluster(directory, parent.data.first_cluster, index))))
+                            dot_cluster(directory, parent.data.first_cluster, index),
+                            !geometry_.contains(first_cluster_of(slot)))))
             continue;
         if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0) {
             TRY(check.mend([&]() -> Result<void> {

@@ -238,6 +238,12 @@ const Damage DAMAGE[] = {
          f.bytes()[dot_dot + 1] = 'X';
          f.bytes()[dot_dot + 11] = 0x01;
      }, "dizin '/dir/sub': 1. yuvadaki '..' kaydı"},
+    {"dot_garbled_with_a_cluster_outside_the_volume", {}, [](F& f) {
+         const size_t dot = f.cluster_position(f.first_cluster(f.slot("SUB~1")));
+         f.bytes()[dot + 3] = 0xB5;
+         f.bytes()[dot + 11] = 0x04;
+         short_slot::CLUSTER_HIGH.set(f.bytes().subspan(dot), 0xC18A);
+     }, "dizin '/dir/sub': 0. yuvadaki '.' kaydı"},
     {"dot_missing", {}, [](F& f) {
          f.bytes()[f.cluster_position(f.first_cluster(f.slot("SUB~1")))] = short_slot::DELETED;
      }, "dizin '/dir/sub': '.' kaydı yok"},

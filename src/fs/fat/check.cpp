@@ -305,7 +305,7 @@ private:
 
             std::vector<Frame> below;
             for (Entry entry : page->entries) {
-                if (is_dot(entry.name))
+                if (is_dot(entry.name) || driver_.is_dot_entry(frame.directory, frame.parent, entry))
                     continue;
                 const std::string path = normalize(frame.path, entry.name);
                 if (!entry.is_directory())

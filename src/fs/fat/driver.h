@@ -192,6 +192,11 @@ protected:
                                          std::string_view /*path*/) {
         return {};
     }
+    // Whether the walk should pass over `entry` of `directory` (whose parent starts at `parent`) as the format's
+    // own "." or "..", whatever its name shows.
+    virtual bool is_dot_entry(const Entry& /*directory*/, Cluster /*parent*/, const Entry& /*entry*/) const {
+        return false;
+    }
     // After the walk and the cluster count: what follows from them, such as a stored free count.
     // `CheckReport::free_blocks` then holds the number of clusters that nothing claims.
     virtual Result<void> finish_check(Check&) { return {}; }

@@ -163,6 +163,16 @@ ShortName dot_name(uint64_t index) {
     return *exact_short_name(index == 0 ? "." : "..");
 }
 
+// An entry in slot `index` of a subdirectory that names `wanted` there, or no cluster of the volume at all, can only
+// be "." or "..", whatever damage its name and attributes took; an entry of another cluster is a file or directory
+// and stays. Cluster 0 is also an empty file's, so there it must look like a directory or be empty as well.
+bool stands_for_dot(uint64_t index, fat::Cluster cluster, uint8_t attributes, uint32_t size, fat::Cluster wanted,
+                    bool outside) {
+    return index < 2 && attributes != long_slot::ATTRIBUTES_VALUE &&
+           ((cluster == wanted && (wanted != 0 || attributes & attribute::DIRECTORY || size == 0)) ||
+            (cluster != 0 && outside));
+}
+
 } // namespace
 
 // An 8.3 name of a directory, and the pieces of the long name before it.
@@ -194,31 +204,57 @@ Result<void> Fat32::check_label(fat::Check& check, uint64_t position, const Shor
     }, "birim etiketi '{}' (olması gereken '{}')", short_name_text(label), short_name_text(boot));
 }
 
+// The cluster that "." (slot 0) or ".." (slot 1) of a subdirectory names: its own, or its parent's, which is 0 for
+// the root.
+Cluster Fat32::dot_cluster(const Entry& directory, Cluster parent, uint64_t index) const {
+    if (index == 0)
+        return directory.data.first_cluster;
+    return parent == geometry_.root_cluster ? 0 : parent;
+}
+
+// The walk must not take a damaged "." or ".." for a child, which would lead it into the directory or its parent.
+bool Fat32::is_dot_entry(const Entry& directory, Cluster parent, const Entry& entry) const {
+    if (directory.is_root() || entry.slots.size() != 1)
+        return false;
+    // A listing shows the root's cluster where a directory names it as 0.
+    const Cluster wanted = dot_cluster(directory, parent, entry.index);
+    const bool root = entry.is_directory() && entry.data.first_cluster == geometry_.root_cluster;
+    const Cluster cluster = root ? 0 : entry.data.first_cluster;
+    return stands_for_dot(entry.index, cluster, entry.attributes, entry.data.size, wanted,
+                          !geometry_.contains(cluster));
+}
+
 // A subdirectory starts with "." naming itself and ".." naming its parent, or 0 for the root. A missing one is put
 // back where its slot is free, in the last look once broken long names are gone; one whose slot another entry has
 // taken cannot be.
 Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry& parent, std::string_view path,
                                bool last_look) {
-    const Cluster number = directory.data.first_cluster;
-    const Cluster above = parent.data.first_cluster == geometry_.root_cluster ? 0 : parent.data.first_cluster;
     for (uint64_t index = 0; index < 2; ++index) {
         const uint64_t position = TRY(slot_location(directory, index));
         const Slot slot = TRY(read_slot(position));
         const ShortName name = dot_name(index);
-        const Cluster wanted = index == 0 ? number : above;
+        const Cluster wanted = dot_cluster(directory, parent.data.first_cluster, index);
         const std::string_view shown = index == 0 ? "." : "..";
         const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
         const bool free = slot.front() == fat::END_OF_DIRECTORY || is_deleted(slot.front());
         const bool is_short = !free && attributes != long_slot::ATTRIBUTES_VALUE;
         const bool named = is_short && short_name_of(slot) == name;
-        // A directory in this place that names this cluster can only be "." or "..".
-        const bool stands_in = is_short && !named && attributes & attribute::DIRECTORY && first_cluster_of(slot) == wanted;
+        const bool stands_in = is_short && !named &&
+                               stands_for_dot(index, first_cluster_of(slot), attributes, short_slot::SIZE.get(slot),
+                                              wanted, !geometry_.contains(first_cluster_of(slot)));
 
         if (!last_look && stands_in) {
             TRY(check.mend([&]() -> Result<void> {
-                base::copy(TRY(cache_.modify_at(position, sizeof(ShortName))), name);
+                const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
+                base::copy(stored, name);
+                short_slot::ATTRIBUTES.set(stored, attribute::DIRECTORY);
+                short_slot::CASE_FLAGS.set(stored, 0);
+                short_slot::CLUSTER_HIGH.set(stored, wanted >> 16);
+                short_slot::CLUSTER_LOW.set(stored, wanted);
+                short_slot::SIZE.set(stored, 0);
                 return {};
-            }, "dizin '{}': '{}' kaydının adı '{}'", path, shown, short_name_text(short_name_of(slot))));
+            }, "dizin '{}': {}. yuvadaki '{}' kaydı ('{}', öznitelikler {:#x}) yeniden yazıldı", path, index, shown,
+                           short_name_text(short_name_of(slot)), attributes));
         } else if (!last_look && named && (first_cluster_of(slot) != wanted || !(attributes & attribute::DIRECTORY))) {
             TRY(check.mend([&]() -> Result<void> {
                 const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
@@ -405,7 +441,11 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
                 return {};
             }, "'{}': ad bayrakları {:#x}", shown, flags));
         }
-        if (!directory.is_root() && index < 2 && name == dot_name(index))
+        if (!directory.is_root() && index < 2 &&
+            (name == dot_name(index) ||
+             stands_for_dot(index, first_cluster_of(slot), attributes, short_slot::SIZE.get(slot),
+                            dot_cluster(directory, parent.data.first_cluster, index),
+                            !geometry_.contains(first_cluster_of(slot)))))
             continue;
         if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0) {
             TRY(check.mend([&]() -> Result<void> {

@@ -51,12 +51,14 @@ private:
     Result<void> check_directory(fat::Check& check, Entry& directory, const Entry& parent,
                                  std::string_view path) override;
     Result<void> finish_check(fat::Check& check) override;
+    bool is_dot_entry(const Entry& directory, fat::Cluster parent, const Entry& entry) const override;
 
     // check.cpp
     Result<void> check_reserved_entries(fat::Check& check);
     Result<void> check_fat_copies(fat::Check& check);
     Result<void> check_info_sector(fat::Check& check);
     Result<void> check_label(fat::Check& check, uint64_t position, const ShortName& label);
+    fat::Cluster dot_cluster(const Entry& directory, fat::Cluster parent, uint64_t index) const;
     Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, std::string_view path,
                             bool last_look);
     Result<void> check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names);

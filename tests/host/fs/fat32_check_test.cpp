@@ -99,6 +99,21 @@ TEST_F(Fat32Check, ASoundVolumeChecksCleanWithNoFix) {
     EXPECT_TRUE(image.disk->bytes == *sound_) << "a check of a sound volume writes nothing";
 }
 
+// A "." that lost its name and directory bit still names its directory: a look without repair finds that one slot,
+// and the walk takes it for no child (which would claim the directory's cluster a second time) nor files it.
+TEST_F(Fat32Check, ADamagedDotIsNoChildOfItsDirectory) {
+    const size_t dot = cluster_position(first_cluster(slot("DIR~1")));
+    std::ranges::copy(std::string_view{"F\x01"}, bytes().subspan(dot).begin());
+    bytes()[dot + 11] = 0x20;
+    std::string said;
+    const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, false);
+    ASSERT_TRUE(report) << report.error();
+    EXPECT_EQ(report->problems, 1u) << said;
+    EXPECT_EQ(report->leaked_blocks, 0u) << said;
+    EXPECT_EQ(report->files, files().size()) << said;
+    EXPECT_TRUE(said.contains("dizin '/dir': 0. yuvadaki '.' kaydı")) << said;
+}
+
 // A directory of many pages, made by this system; the shell's test and the probe check one of 140,000 entries.
 TEST(Fat32CheckLarge, ADirectoryOfManyPagesIsSound) {
     constexpr uint32_t COUNT = 20'000;
@@ -208,6 +223,27 @@ const Damage DAMAGE[] = {
          const size_t dot_dot = f.cluster_position(f.first_cluster(f.slot("DIR~1"))) + 32;
          short_slot::CLUSTER_LOW.set(f.bytes().subspan(dot_dot), 2);
      }},
+    {"dot_with_a_damaged_name_and_no_directory_bit", {}, [](F& f) {
+         const size_t dot = f.cluster_position(f.first_cluster(f.slot("DIR~1")));
+         f.bytes()[dot + 8] = 0x01;
+         f.bytes()[dot + 11] &= ~0x10;
+     }, "dizin '/dir': 0. yuvadaki '.' kaydı"},
+    {"dot_dot_of_a_child_of_the_root_garbled", {}, [](F& f) {
+         const size_t dot_dot = f.cluster_position(f.first_cluster(f.slot("DIR~1"))) + 32;
+         std::ranges::copy(std::string_view{"?\x01Z"}, f.bytes().subspan(dot_dot).begin());
+         f.bytes()[dot_dot + 11] = 0x27;
+     }, "dizin '/dir': 1. yuvadaki '..' kaydı"},
+    {"dot_dot_of_a_subdirectory_garbled", {}, [](F& f) {
+         const size_t dot_dot = f.cluster_position(f.first_cluster(f.slot("SUB~1"))) + 32;
+         f.bytes()[dot_dot + 1] = 'X';
+         f.bytes()[dot_dot + 11] = 0x01;
+     }, "dizin '/dir/sub': 1. yuvadaki '..' kaydı"},
+    {"dot_garbled_with_a_cluster_outside_the_volume", {}, [](F& f) {
+         const size_t dot = f.cluster_position(f.first_cluster(f.slot("SUB~1")));
+         f.bytes()[dot + 3] = 0xB5;
+         f.bytes()[dot + 11] = 0x04;
+         short_slot::CLUSTER_HIGH.set(f.bytes().subspan(dot), 0xC18A);
+     }, "dizin '/dir/sub': 0. yuvadaki '.' kaydı"},
     {"dot_missing", {}, [](F& f) {
          f.bytes()[f.cluster_position(f.first_cluster(f.slot("SUB~1")))] = short_slot::DELETED;
      }, "dizin '/dir/sub': '.' kaydı yok"},

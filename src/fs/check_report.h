@@ -5,6 +5,7 @@
 #include <expected>
 #include <string_view>
 
+#include "base/format.h"
 #include "base/function_ref.h"
 
 namespace fs {
@@ -26,6 +27,31 @@ struct CheckReport {
     uint32_t unrepaired = 0; // Problems that a second look still finds after repairing.
 
     bool clean() const { return problems == 0 && leaked_blocks == 0 && leaked_inodes == 0 && counter_mismatches == 0; }
+};
+
+// What every checker keeps while it runs: where its findings go, whether it repairs, and what it has counted.
+class Findings {
+public:
+    Findings(Reporter reporter, bool repair) : reporter_(reporter), repair_(repair) {}
+
+    bool repairing() const { return repair_; }
+    CheckReport& report() { return report_; }
+
+    template <class... Args>
+    void say(base::FormatString<Args...> pattern, const Args&... args) {
+        reporter_(base::format(pattern, args...));
+    }
+
+    template <class... Args>
+    void problem(base::FormatString<Args...> pattern, const Args&... args) {
+        ++report_.problems;
+        say(pattern, args...);
+    }
+
+protected:
+    Reporter reporter_;
+    const bool repair_;
+    CheckReport report_;
 };
 
 // A check that could not be carried out gives its reason.

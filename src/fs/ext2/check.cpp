@@ -102,10 +102,10 @@ uint8_t record_type(uint16_t mode) {
 
 } // namespace
 
-class Checker {
+class Checker : Findings {
 public:
     Checker(Ext2& volume, Reporter reporter, bool repair)
-        : volume_(volume), geometry_(volume.geometry_), reporter_(reporter), repair_(repair) {}
+        : Findings(reporter, repair), volume_(volume), geometry_(volume.geometry_) {}
 
     ~Checker() {
         if (descriptors_patched_)
@@ -171,17 +171,6 @@ private:
         std::optional<uint64_t> last = std::nullopt;
         std::set<BlockNumber> entered = {};
     };
-
-    template <class... Args>
-    void say(base::FormatString<Args...> pattern, const Args&... args) {
-        reporter_(base::format(pattern, args...));
-    }
-
-    template <class... Args>
-    void problem(base::FormatString<Args...> pattern, const Args&... args) {
-        ++report_.problems;
-        say(pattern, args...);
-    }
 
     // A finding that is mended in place when repairing.
     template <class... Args>
@@ -1392,9 +1381,6 @@ private:
 
     Ext2& volume_;
     const Geometry& geometry_;
-    Reporter reporter_;
-    const bool repair_;
-    CheckReport report_;
 
     Marks used_blocks_;
     Marks live_;        // Inodes in use: reserved, or kept by a links count and of a known type.

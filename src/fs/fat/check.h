@@ -17,23 +17,9 @@ inline std::string path_in(std::string_view directory, std::string_view name) {
     return base::format("{}{}{}", directory, directory.ends_with('/') ? "" : "/", name);
 }
 
-class Check {
+class Check : public Findings {
 public:
-    Check(Reporter reporter, bool repair, BlockCache& cache) : reporter_(reporter), repair_(repair), cache_(cache) {}
-
-    bool repairing() const { return repair_; }
-    CheckReport& report() { return report_; }
-
-    template <class... Args>
-    void say(base::FormatString<Args...> pattern, const Args&... args) {
-        reporter_(base::format(pattern, args...));
-    }
-
-    template <class... Args>
-    void problem(base::FormatString<Args...> pattern, const Args&... args) {
-        ++report_.problems;
-        say(pattern, args...);
-    }
+    Check(Reporter reporter, bool repair, BlockCache& cache) : Findings(reporter, repair), cache_(cache) {}
 
     // Reports a problem and answers whether to repair it; a repair made of several operations is counted with
     // `fixed` once the last is on the disk.
@@ -63,10 +49,7 @@ public:
     void unclaim(Cluster cluster) { claimed_.remove(cluster); }
 
 private:
-    Reporter reporter_;
-    const bool repair_;
     BlockCache& cache_;
-    CheckReport report_;
     Marks claimed_;
 };
 

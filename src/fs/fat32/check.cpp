@@ -14,10 +14,10 @@ namespace {
 using fat::Cluster;
 namespace attribute = fat::attribute;
 
-// FAT sectors compared at a time.
 constexpr uint8_t MAX_LONG_PIECES = 20;
 constexpr uint8_t FOREIGN_NAME_FLAG = 0x20;
 constexpr unsigned MAX_ALIAS_NUMBER = 999'999;
+// FAT sectors compared at a time.
 constexpr uint64_t COMPARED_SECTORS = 64;
 
 // Entry 1 is an end mark, whatever its lowest bits; other systems clear its top bit while the volume is mounted, and

@@ -133,12 +133,7 @@ protected:
         image.unmount();
     }
 
-    CheckReport check(bool repair) {
-        said.clear();
-        const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, repair);
-        EXPECT_TRUE(report) << (report ? "" : report.error());
-        return report.value_or(CheckReport{.problems = 1});
-    }
+    CheckReport check(bool repair) { return fs_test::check(image, repair, said); }
 
     Layout layout() {
         image.unmount();
@@ -346,16 +341,7 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
         image.disk->bytes = sound;
         Layout volume = layout();
         test.damage(volume);
-        const std::vector<uint8_t> damaged = image.disk->bytes;
-
-        EXPECT_FALSE(check(false).clean()) << said;
-        EXPECT_TRUE(image.disk->bytes == damaged);
-        const CheckReport repaired = check(true);
-        EXPECT_FALSE(repaired.clean());
-        EXPECT_EQ(repaired.unrepaired, 0) << said;
-        EXPECT_TRUE(said.contains(test.finding)) << said;
-        EXPECT_TRUE(check(false).clean()) << said;
-        EXPECT_TRUE(image.is_sound());
+        expect_repaired(image, test.finding);
         for (const auto& [path, contents] : files) {
             if (!std::ranges::contains(test.damaged, path))
                 EXPECT_TRUE(image.get(path) == contents) << path;

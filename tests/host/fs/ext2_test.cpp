@@ -257,17 +257,7 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         SCOPED_TRACE(test.damage);
         image.disk->bytes = sound;
         image.debugfs(test.damage);
-
-        const std::vector<uint8_t> damaged = image.disk->bytes;
-        EXPECT_FALSE(check(false).clean());
-        EXPECT_TRUE(image.disk->bytes == damaged);
-
-        const CheckReport repaired = check(true);
-        EXPECT_FALSE(repaired.clean());
-        EXPECT_EQ(repaired.unrepaired, 0) << said;
-        EXPECT_TRUE(said.contains(test.finding)) << said;
-        EXPECT_TRUE(check(false).clean()) << said;
-        EXPECT_TRUE(image.is_sound());
+        expect_repaired(image, test.finding);
         if (test.file_afterwards)
             EXPECT_TRUE(image.get(test.file_afterwards) == CONTENTS);
         EXPECT_EQ(image.get(test.leaf_afterwards), "leaf");

@@ -108,4 +108,25 @@ size_t Image::find(std::string_view bytes) const {
     return position;
 }
 
+fs::CheckReport check(Image& image, bool repair, std::string& said) {
+    said.clear();
+    const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, repair);
+    EXPECT_TRUE(report) << (report ? "" : report.error());
+    return report.value_or(fs::CheckReport{.problems = 1});
+}
+
+void expect_repaired(Image& image, std::string_view finding) {
+    std::string said;
+    const std::vector<uint8_t> damaged = image.disk->bytes;
+    EXPECT_FALSE(check(image, false, said).clean()) << said;
+    EXPECT_TRUE(image.disk->bytes == damaged);
+
+    const fs::CheckReport repaired = check(image, true, said);
+    EXPECT_FALSE(repaired.clean());
+    EXPECT_EQ(repaired.unrepaired, 0) << said;
+    EXPECT_TRUE(said.contains(finding)) << said;
+    EXPECT_TRUE(check(image, false, said).clean()) << said;
+    EXPECT_TRUE(image.is_sound());
+}
+
 } // namespace fs_test

@@ -75,6 +75,13 @@ private:
 
 inline constexpr fs::Ownership OWNER{0, 0, 0755};
 
+// The checker's verdict, with its findings one to a line in `said`. A check that cannot run fails the test.
+fs::CheckReport check(Image& image, bool repair, std::string& said);
+
+// Damage that is on the disk now: a look finds it and writes nothing, a repair mends all of it and names it with
+// `finding`, and then both the checker and the host's own call the volume sound.
+void expect_repaired(Image& image, std::string_view finding);
+
 // The error of a result, or nothing when it succeeded.
 template <class T, class Error>
 std::optional<Error> error_of(const std::expected<T, Error>& result) {

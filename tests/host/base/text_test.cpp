@@ -43,6 +43,25 @@ TEST(Text, SplitsAtUnicodeWhiteSpaceAndLineEnds) {
     EXPECT_EQ(base::find_setting(" #k=0\nnoise\n k = a=b \nk=2", "k"), "a=b");
 }
 
+TEST(Text, PrintableEscapesEveryControlAndStrayByteAndKeepsTheRest) {
+    const struct {
+        std::string_view text, shown;
+    } cases[] = {
+        {"şarkı ü.mp3", "şarkı ü.mp3"},
+        {"a\x1b[2Jb", "a\\x1b[2Jb"},
+        {"line\nsudo: root", "line\\x0asudo: root"},
+        {"\r\t\x7f", "\\x0d\\x09\\x7f"},
+        {"\xc2\x9b"
+         "31m",
+         "\\u{9b}31m"},
+        {"\xff\xfe!", "\\xff\\xfe!"},
+        {"\xe2\x82", "\\xe2\\x82"},
+        {"", ""},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(base::printable(text), shown) << shown;
+}
+
 enum class Colour { Red };
 
 std::string_view to_string(Colour) {

@@ -8,7 +8,7 @@ namespace {
 
 TEST(Library, Functions) {
     expect_values({
-        {R"((String::from(5), max(2, 2.0), min("y", "x"), sqrt(-1), Box::new(), default()))",
+        {R"((String::from('5'), max(2, 2.0), min("y", "x"), sqrt(-1), Box::new(), default()))",
          R"(("5", 2, "x", NaN, (), 0))"},
         {"(char::from_u32(0xD800), char::from_digit(12, 16), char::from_digit(10))", "(None, Some('c'), None)"},
         {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))", R"((Ok(-1), Err("geçersiz sayı")))"},
@@ -22,7 +22,7 @@ TEST(Library, Functions) {
          "! mem::swap bu alanların ya da öğelerin yerini değiştiremez"},
         {"let v = [1]; mem::take(&mut v[0])", "! mem::take bu alanı ya da öğeyi boşaltamaz"},
         {"max(1)", "! 'max' 2 argüman ister"},
-        {"exit(1.0)", "! tamsayı argüman bekleniyordu"},
+        {"exit(1.0)", "! tamsayı argüman bekleniyordu: 'exit' işlevine ondalık sayı verildi"},
         {"foo::bar()", "! 'foo::bar' bilinmiyor ya da desteklenmiyor (bar)"},
     });
 }
@@ -76,14 +76,70 @@ TEST(Library, Strings) {
         {R"(("x".parse::<f64>(), "1".parse::<bool>(), "ab".parse::<char>()))",
          R"((Err("geçersiz ondalık sayı"), Err("geçersiz bool"), Err("geçersiz karakter")))"},
         {R"(("p,q,".split_terminator(','), "pXqX".replacen("X", "-", 1), "ß".to_ascii_uppercase()))",
-         R"((["p", "q", ""], "p-q-", "SS"))"},
+         R"((["p", "q", ""], "p-qX", "SS"))"},
         {R"(("abc".get(1..10), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
          R"((Some("bc"), None, None, ['y', 'x'], 2))"},
-        {R"(let s = "ça"; s.truncate(1); s.truncate(-1); s.push(5); s)", R"("ça5")"},
+        {R"(let s = "ça"; s.truncate(1); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
         {R"("ç".remove(1))", "! geçersiz dizin"},
         {R"("ç".insert(-1, 'a'))", "! karakter sınırında değil"},
         {R"("ab".repeat(i64::MAX))", "! dizge çok büyük"},
     });
+}
+
+// Every method that looks for a pattern takes a text, a character, a list of characters or a closure.
+TEST(Library, Patterns) {
+    expect_values({
+        {R"("a1b22c333".split(|c: char| c.is_ascii_digit()))", R"(["a", "b", "", "c", "", "", ""])"},
+        {R"(("a, b;c".split([',', ';']), "ab".split(""), "a-b-c".splitn(2, |c| c == '-')))",
+         R"((["a", " b", "c"], ["", "a", "b", ""], ["a", "b-c"]))"},
+        {R"(("x1y".find(|c: char| c.is_numeric()), "x1y2".rfind(|c: char| c.is_numeric()), "héllo".rfind('l')))",
+         "(Some(1), Some(3), Some(4))"},
+        {R"(("a1".contains(|c: char| c.is_numeric()), "1a".starts_with(|c: char| c.is_numeric()), "a1".ends_with(['1'])))",
+         "(true, true, true)"},
+        {R"(("#ab".strip_prefix(|c| c == '#'), "ab!".strip_suffix(['!', '?']), "ab".strip_prefix("b")))",
+         R"((Some("ab"), Some("ab"), None))"},
+        {R"(("k = v".split_once(|c: char| c == '='), "a1b2c".replace(|c: char| c.is_numeric(), "_")))",
+         R"((Some(("k ", " v")), "a_b_c"))"},
+        {R"(("pXqXr".replacen("X", "-", 1), "aaa".replacen('a', "b", 2), "ab".replacen("", "-", 9)))",
+         R"(("p-qXr", "bba", "-a-b-"))"},
+        {R"(let n = 0; "abc".split(|c| { n += 1; c == 'b' }); n)", "3"},
+        {R"("a".split(|c| c.f()))", "! char üzerinde 'f' yöntemi yok"},
+    });
+}
+
+// A method or function given a value of a kind that it does not take says so, and names itself.
+TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
+    expect_values(
+        {
+            {R"("ab".split(1))", "! dizge, karakter, karakter listesi ya da kapanış bekleniyordu: 'split' yöntemine "
+                                 "tamsayı verildi"},
+            {R"("ab".contains([1]))", "! dizge, karakter, karakter listesi ya da kapanış bekleniyordu: 'contains' "
+                                      "yöntemine liste verildi"},
+            {R"("ab".replace("a", 1))", "! dizge bekleniyordu: 'replace' yöntemine tamsayı verildi"},
+            {R"(let s = String::new(); s.push(5))", "! dizge bekleniyordu: 'push' yöntemine tamsayı verildi"},
+            {R"("ab".insert_str(0, S))", "! dizge bekleniyordu: 'insert_str' yöntemine S verildi"},
+            {R"("ab".eq_ignore_ascii_case(None))",
+             "! dizge bekleniyordu: 'eq_ignore_ascii_case' yöntemine Option verildi"},
+            {"String::from(5)", "! dizge bekleniyordu: 'String::from' işlevine tamsayı verildi"},
+            {R"("ab".repeat("3"))", "! tamsayı argüman bekleniyordu: 'repeat' yöntemine dizge verildi"},
+            {R"("ab".splitn(1))", "! 'splitn' 2 argüman ister"},
+            {"exit()", "! tamsayı argüman bekleniyordu: 'exit' işlevine 1. argüman verilmedi"},
+            {R"(1.0.max("2"))", "! sayı bekleniyordu: 'max' yöntemine dizge verildi"},
+            {"1.5.clamp(0, [2])", "! sayı bekleniyordu: 'clamp' yöntemine liste verildi"},
+            {"sqrt('a')", "! sayı bekleniyordu: 'sqrt' işlevine karakter verildi"},
+            {"[1].extend(2)", "! yinelenebilir değer bekleniyordu: 'extend' yöntemine tamsayı verildi"},
+            {"[1].zip(Ok(2))", "! yinelenebilir değer bekleniyordu: 'zip' yöntemine Result verildi"},
+            {"[1, 2].join(0)", "! dizge bekleniyordu: 'join' yöntemine tamsayı verildi"},
+            {"[1].map(2)", "! kapanış bekleniyordu: 'map' yöntemine tamsayı verildi"},
+            {"Some(1).and_then(Some(2))", "! kapanış bekleniyordu: 'and_then' yöntemine Option verildi"},
+            {"[2, 1].sort_by_key(0..1)", "! kapanış bekleniyordu: 'sort_by_key' yöntemine aralık verildi"},
+            {"HashSet::new().union([1])", "! küme ya da eşleme bekleniyordu: 'union' yöntemine liste verildi"},
+            {R"((['a', 'b'].as_str(), "ab".as_str()))", R"(("ab", "ab"))"},
+            {R"(let c = "héllo".chars(); c.next(); c.as_str())", R"("éllo")"},
+            {"[1].as_str()", "! Vec üzerinde 'as_str' yöntemi yok"},
+            {"1.as_str()", "! tamsayı üzerinde 'as_str' yöntemi yok"},
+        },
+        "struct S;");
 }
 
 TEST(Library, Lists) {
@@ -120,7 +176,7 @@ TEST(Library, MapsAndOptions) {
         {"let m = HashMap::new(); *m.entry(1).or_insert_with(|| { for k in 2..99 { m.insert(k, 0); } 5 }) += 1; m[1]",
          "6"},
         {"[(1, 2), (3, 4)].collect::<HashMap>() == [(3, 4), (1, 2)].collect::<HashMap>()", "true"},
-        {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()), s.difference(0))",
+        {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()), s.difference(HashSet::new()))",
          "([1, 2, 3], [1, 2])"},
         {"let o = Some(1); (o.take(), o, None.unwrap_or_default(), Ok(5).is_some(), Ok(1).filter(|_| 1))",
          "(Some(1), Some(1), 0, true, None)"},

@@ -70,7 +70,7 @@ TEST(Machine, SharingAndTheOrderOfReads) {
             {"let mut x = 1; [x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x, { x = 100; x }].sum()", "118"},
             {"let (mut a, mut b) = (1, 2); (a, { for _ in 0..3 { a += b; } a })", "(1, 7)"},
             {"let p = P { x: 1 }; (p, p.bump(), p)", "(P { x: 1 }, (), P { x: 2 })"},
-            {R"((0..2).map(|n| { let s = "a"; s.push(n); s }))", R"(["a0", "a1"])"},
+            {R"((0..2).map(|n| { let s = "a"; s.push_str(&n.to_string()); s }))", R"(["a0", "a1"])"},
             {"let v = [1, 2]; for x in v { v.push(x); v[1] = 9; } v", "[1, 9, 1, 2]"},
             {"let v = [1, 2]; let mut it = v.iter(); (it.next(), v.push(3), it.next(), it.next(), v)",
              "(Some(1), (), Some(2), None, [1, 2, 3])"},

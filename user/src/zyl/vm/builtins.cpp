@@ -11,7 +11,7 @@ namespace kovra::zyl::vm {
 namespace {
 
 Result<V> string_from(const Call& call) {
-    return clone_deep(TRY(call.str_arg()));
+    return clone_deep(TRY(call.text_arg()));
 }
 
 V program_args(const Call& call) {
@@ -134,7 +134,7 @@ constexpr Native FUNCTIONS[] = {
 
     {"max cmp::max", [](const Call& call) { return choose(call, Order::Less); }, 2},
     {"min cmp::min", [](const Call& call) { return choose(call, Order::Greater); }, 2},
-    {"sqrt f64::sqrt", [](const Call& call) { return __builtin_sqrt(as_f(call.arg())); }, 1},
+    {"sqrt f64::sqrt", [](const Call& call) -> Result<V> { return V(__builtin_sqrt(TRY(call.number_arg()))); }, 1},
     {"char::from_u32", char_from_u32},
     {"char::from_digit", char_from_digit},
     {"char::from", [](const Call& call) { return cast(call.arg(), CastTarget::Char); }, 1},

@@ -115,7 +115,7 @@ private:
         const Arguments arguments = vm_.arguments(step, frame_);
         const auto [native, on_items] = selector.by_family[family_of(receiver)];
         if (native && !on_items && step.count >= native->required_args && !vm_.at_depth_limit()) [[likely]]
-            return native->run({vm_, receiver, arguments, selector.hint});
+            return native->run({vm_, receiver, arguments, selector.hint, selector.name});
         return vm_.method(selector, receiver, arguments);
     }
 

@@ -57,13 +57,15 @@ Result<V> step_by(const Call& call) {
 
 Result<V> chain(const Call& call) {
     Items both = snapshot(call);
-    for (const V& element : TRY(items(call.arg())))
+    const Items added = TRY(call.items_arg());
+    TRY(check_list_size(both.size() + added.size()));
+    for (const V& element : added)
         both.push_back(element);
     return V(std::move(both));
 }
 
 Result<V> zip(const Call& call) {
-    const Items others = TRY(items(call.arg()));
+    const Items others = TRY(call.items_arg());
     Items pairs;
     for (const auto& [left, right] : std::views::zip(elements(call), others.view()))
         pairs.push_back(V::pair(left, right));
@@ -351,7 +353,7 @@ constexpr Native ADAPTERS[] = {
     {"min_by_key", extreme<Extreme::Least, natural_order, true>},
     {"sum", total<false>},
     {"product", total<true>},
-    {"join", [](const Call& call) -> Result<V> { return joined(call, TRY(call.str_arg()).text()); }},
+    {"join", [](const Call& call) -> Result<V> { return joined(call, TRY(call.text_arg()).text()); }},
     {"concat to_string", [](const Call& call) { return joined(call, ""); }},
     {"collect", collect},
 };

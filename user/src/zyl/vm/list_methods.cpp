@@ -2,7 +2,9 @@
 // change the list itself, and write back only when every call has succeeded.
 #include <algorithm>
 
+#include "base/format.h"
 #include "base/try.h"
+#include "base/utf8.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
@@ -44,7 +46,7 @@ Result<V> contains(const Call& call) {
 }
 
 Result<V> starts_with(const Call& call) {
-    const Items prefix = TRY(items(call.arg()));
+    const Items prefix = TRY(call.items_arg());
     bool matches = prefix.size() <= list(call).size();
     for (size_t position = 0; matches && position < prefix.size(); ++position)
         matches = TRY(eq(list(call)[position], prefix[position]));
@@ -92,13 +94,25 @@ Result<V> swap(const Call& call) {
     return V();
 }
 
+// What is left of a string's characters, as `Chars` gives it; a list of anything else has no such method.
+Result<V> as_str(const Call& call) {
+    std::string text;
+    for (const V& element : list(call)) {
+        if (!deref(element).is(V::Char))
+            return panic(base::format("Vec üzerinde '{}' yöntemi yok", call.name));
+        base::utf8::append(text, deref(element).character());
+    }
+    return V(std::move(text));
+}
+
 Result<V> truncate(const Call& call) {
     list(call).truncate(TRY(call.int_arg()));
     return V();
 }
 
 Result<V> extend(const Call& call) {
-    const Items added = TRY(items(call.arg()));
+    const Items added = TRY(call.items_arg());
+    TRY(check_list_size(list(call).size() + added.size()));
     for (const V& element : added)
         list(call).push_back(element);
     return V();
@@ -213,6 +227,7 @@ constexpr Native LIST_METHODS[] = {
     {"sort_by sort_unstable_by", sort<closure_order>},
     {"sort_by_key sort_unstable_by_key", sort<by_key>},
     {"concat_strings", [](const Call&) {}},
+    {"as_str", as_str},
 };
 
 } // namespace

@@ -30,7 +30,7 @@ Result<V> of_float(const Call& call) {
     if constexpr (std::is_invocable_v<decltype(function), double>)
         return V(function(as_f(call.self)));
     else
-        return V(function(as_f(call.self), as_f(call.arg())));
+        return V(function(as_f(call.self), TRY(call.number_arg())));
 }
 
 template <auto function>
@@ -61,8 +61,8 @@ Result<V> powi(const Call& call) {
 }
 
 Result<V> clamp_float(const Call& call) {
-    const double low = as_f(call.arg(0));
-    const double high = as_f(call.arg(1));
+    const double low = TRY(call.number_arg(0));
+    const double high = TRY(call.number_arg(1));
     if (!(low <= high))
         return panic(BAD_BOUNDS);
     return V(std::clamp(call.self.real(), low, high));

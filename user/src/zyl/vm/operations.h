@@ -34,6 +34,7 @@ std::optional<V> slice(std::string_view text, Bounds range);
 
 // The elements that a `for` loop would see.
 Result<Items> items(const V& iterable);
+bool is_iterable(const V& value);
 
 // Refuses a range that has no end or more than MAX_ELEMENTS values.
 Result<void> check_iterable(Bounds range);

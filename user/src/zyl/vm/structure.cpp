@@ -210,6 +210,19 @@ Result<void> check_iterable(Bounds range) {
     return {};
 }
 
+bool is_iterable(const V& wrapped) {
+    const V& value = deref(wrapped);
+    switch (value.kind()) {
+    case V::List:
+    case V::Iterator:
+    case V::Tuple:
+    case V::Str:
+    case V::Map:
+    case V::Range: return true;
+    default: return value.is_enum(code::OPTION);
+    }
+}
+
 Result<Items> items(const V& wrapped) {
     const V& iterable = deref(wrapped);
     std::vector<V> elements;

@@ -89,8 +89,13 @@ TEST(Machine, Text) {
         {
             {"(3.0, 1e16, -0.0, 1e-7, (7,), '\\'')", "(3.0, 10000000000000000, -0.0, 0.0000001, (7,), ''')"},
             {R"("\t\n\"\\")", "\"\t\\n\\\"\\\\\""},
-            {R"(format!("{:+} {:+} {:#X} {:.1} {:e} a}b", -0.0, 0.0 / 0.0, -1, 2, 5))",
-             R"("-0 NaN FFFFFFFFFFFFFFFF 2.0 5 a}b")"},
+            {R"(format!("{:+} {:+} {:X} {:.1} {:.1} a}b", -0.0, 0.0 / 0.0, -1, 2, 2.0))",
+             R"("-0 NaN FFFFFFFFFFFFFFFF 2 2.0 a}b")"},
+            {R"(format!("[{:05}] [{:<05}] [{:^+06}] [{:05}] [{:05?}] [{:x<5}]", "ab", 3, 4, -7, 8, 'c'))",
+             R"("[ab   ] [00003] [+00004] [-0007] [00008] [cxxxx]")"},
+            {R"(format!("[{:+.2}] [{:08.3}] [{:.0}]", 3, -1.5, 9))", R"("[+3] [-001.500] [9]")"},
+            {R"(format!("{:x}", 1.5))", "! '{:x}' biçimi yalnızca tamsayı gösterir"},
+            {R"(format!("{:b}", "1"))", "! '{:b}' biçimi yalnızca tamsayı gösterir"},
             {R"(format!("{:.70000}", 1.0))", "! biçim genişliği çok büyük"},
             {R"(format!("{:99999999999999999999999}", 1))", "! biçim genişliği çok büyük"},
             {R"(format!("{:>4} {} {:?}", N(1), [N(2)], N(3)))", R"x(" <1> [N(2)] N(3)")x"},
@@ -98,6 +103,23 @@ TEST(Machine, Text) {
              "(<fn>, Stdin, <entry>, {1})"},
         },
         R"(struct N(i64); impl Display for N { fn fmt(&self, f: F) { write!(f, "<{}>", self.0) } })");
+}
+
+// A placeholder that asks for what the machine cannot write is refused by the compiler, and by the machine when a
+// program comes without it.
+TEST(Machine, UnsupportedFormatSpecs) {
+    for (const std::string_view spec : {"e", "E", "#x", "#?", "x?", "08.3e", "-", "1$", ".*", "p", ">+#5"}) {
+        const std::string refusal = base::format("desteklenmeyen biçim belirtimi '{{:{}}}'", spec);
+        EXPECT_EQ(run(base::format("fn main() {{\nprint!(\"{{:{}}}\", 1); }}", spec)),
+                  base::format("2. satır: {}", refusal));
+
+        code::Program program = *compiler::compile(R"(fn main() { print!("{}", 1); })");
+        for (code::Constant& constant : program.constants) {
+            if (auto* text = std::get_if<std::string>(&constant); text && *text == "{}")
+                *text = base::format("a{{:{}}}", spec);
+        }
+        EXPECT_EQ(run(std::move(program)), base::format("'main' içinde panik (1. satır): {}\n[101]", refusal));
+    }
 }
 
 TEST(Machine, HowARunEnds) {

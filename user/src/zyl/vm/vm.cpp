@@ -191,6 +191,8 @@ Result<V> Vm::format(const Template& text, const Arguments& arguments) {
         if (position == arguments.size())
             return panic("biçim için yeterli argüman yok");
 
+        if (!placeholder.unsupported.empty())
+            return panic(unsupported_spec(placeholder.unsupported));
         const V& argument = arguments[position++];
         if (!placeholder.text_before.empty())
             out += placeholder.text_before;

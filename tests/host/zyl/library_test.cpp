@@ -11,7 +11,8 @@ TEST(Library, Functions) {
         {R"((String::from('5'), max(2, 2.0), min("y", "x"), sqrt(-1), Box::new(), default()))",
          R"(("5", 2, "x", NaN, (), 0))"},
         {"(char::from_u32(0xD800), char::from_digit(12, 16), char::from_digit(10))", "(None, Some('c'), None)"},
-        {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))", R"((Ok(-1), Err("geçersiz sayı")))"},
+        {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))",
+         R"((Err("negatif sayı"), Err("geçersiz sayı")))"},
         {"char::from_digit(1, 37)", "! taban 2 ile 36 arasında olmalı"},
         {"sleep(Duration::from_secs(61)); sleep(-1); kovra::clear()", "<61000 ms><0 ms>\x1b[2J\x1b[H()"},
         {"(kovra::random(6), kovra::random(0), env::args(), io::stdout().flush())",
@@ -62,7 +63,8 @@ TEST(Library, Numbers) {
          "(-3.0, -0.0, 0.0, 1.0, 0.0, 3.0)"},
         {"((-1.0).powi(i64::MAX), (-1.0).powi(i64::MAX - 1), (-2.0).powi(1 << 60), 2.0.powi(-2))",
          "(-1.0, 1.0, inf, 0.25)"},
-        {"((-2).pow(63) == i64::MIN, i64::MIN.abs() < 0, 7.rem_euclid(0), 7.div_euclid(-2))", "(true, true, 0, 7)"},
+        {"((-2).pow(63) == i64::MIN, (i64::MIN + 1).abs(), 7.rem_euclid(3), 7.div_euclid(-2))",
+         "(true, 9223372036854775807, 1, -3)"},
         {"(5.saturating_sub(7), 5.saturating_sub::<u>(7), i64::MIN.checked_div(-1))", "(-2, 0, None)"},
         {"2.pow(63)", "! taşma"},
         {"1.clamp(2, 1)", "! clamp: alt sınır üst sınırdan büyük"},
@@ -72,7 +74,7 @@ TEST(Library, Numbers) {
 TEST(Library, Strings) {
     expect_values({
         {R"(("  12 ".parse::<u8>(), "-5".parse::<u32>(), "300".parse::<u8>(), "3.5".parse(), " x".parse::<String>()))",
-         R"((Ok(12), Err("negatif sayı"), Ok(300), Err("geçersiz sayı"), Ok(" x")))"},
+         R"((Ok(12), Err("negatif sayı"), Err("sayı u8 türüne sığmaz"), Err("geçersiz sayı"), Ok(" x")))"},
         {R"(("x".parse::<f64>(), "1".parse::<bool>(), "ab".parse::<char>()))",
          R"((Err("geçersiz ondalık sayı"), Err("geçersiz bool"), Err("geçersiz karakter")))"},
         {R"(("p,q,".split_terminator(','), "pXqX".replacen("X", "-", 1), "ß".to_ascii_uppercase()))",

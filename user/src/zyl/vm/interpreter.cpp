@@ -128,7 +128,11 @@ private:
         case Action::LoadCell: return set(step, left.is(V::Ref) ? left.content() : left);
         case Action::Deref: return set(step, deref(left));
         case Action::Cast:
-            return set(step, left.is_int() && step.cast == CastTarget::Wide ? left : cast(left, step.cast));
+            if (left.is_int() && step.cast == CastTarget::Wide)
+                return set(step, left);
+            if (auto converted = cast(left, step.cast))
+                return set(step, std::move(*converted));
+            return false;
         case Action::Not: return left.shape() == V::Bool && set(step, V(!left.is_true()));
 
         case Action::Add: return arithmetic(Operator::Add, step);

@@ -140,6 +140,9 @@ Natives map_methods();
 Natives entry_methods();
 Natives option_methods();
 
+// `parse` and `from_str_radix`: an `Ok` integer within the range of the named type, or an `Err` that says why not.
+V parse_integer(std::string_view text, unsigned radix, std::string_view type);
+
 // `cmp` of every family that has one.
 Result<V> compare_method(const Call& call);
 

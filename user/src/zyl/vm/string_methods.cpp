@@ -3,6 +3,7 @@
 
 #include "base/ascii.h"
 #include "base/float.h"
+#include "base/format.h"
 #include "base/number.h"
 #include "base/text.h"
 #include "base/try.h"
@@ -298,7 +299,40 @@ Result<V> get(const Call& call) {
     return range.is(V::Range) ? opt(slice(call.self.text(), range.bounds())) : none();
 }
 
-// Narrow integer types are not checked against their range.
+} // namespace
+
+V parse_integer(string_view text, unsigned radix, string_view type) {
+    struct Range {
+        string_view type;
+        int64_t low;
+        int64_t high;
+    };
+    static constexpr Range RANGES[] = {
+        {"i8", INT8_MIN, INT8_MAX}, {"u8", 0, UINT8_MAX},          {"i16", INT16_MIN, INT16_MAX},
+        {"u16", 0, UINT16_MAX},     {"i32", INT32_MIN, INT32_MAX}, {"u32", 0, UINT32_MAX},
+        {"u64", 0, INT64_MAX},      {"usize", 0, INT64_MAX},       {"u128", 0, INT64_MAX},
+    };
+    const auto range = std::ranges::find(RANGES, type, &Range::type);
+
+    const string_view digits = text.substr(text.starts_with('+') || text.starts_with('-'));
+    const bool well_formed = !digits.empty() && std::ranges::all_of(digits, [&](char digit) {
+        return ascii::digit_value(digit, radix).has_value();
+    });
+    if (!well_formed)
+        return err(V("geçersiz sayı"));
+
+    const auto number = base::parse<int64_t>(text, radix);
+    if (text.starts_with('-') && range != std::end(RANGES) && range->low == 0)
+        return err(V("negatif sayı"));
+    if (!number)
+        return err(V("sayı 64 bitlik işaretli tamsayıya sığmaz"));
+    if (range != std::end(RANGES) && (*number < range->low || *number > range->high))
+        return err(V(base::format("sayı {} türüne sığmaz", type)));
+    return ok(V(*number));
+}
+
+namespace {
+
 Result<V> parse(const Call& call) {
     const string_view text = base::trim(call.self.text());
     if (call.hint == "String")
@@ -312,10 +346,7 @@ Result<V> parse(const Call& call) {
         return real ? ok(V(*real)) : err(V("geçersiz ondalık sayı"));
     }
 
-    const auto integer = base::parse<int64_t>(text);
-    if (!integer)
-        return err(V("geçersiz sayı"));
-    return *integer < 0 && call.hint.starts_with('u') ? err(V("negatif sayı")) : ok(V(*integer));
+    return parse_integer(text, 10, call.hint);
 }
 
 constexpr Native STRING_METHODS[] = {

@@ -166,6 +166,23 @@ TEST(Library, Lists) {
     });
 }
 
+// Strings and lists stop growing at the same bound however they grow; a string one byte past half of it is enough to
+// show that each way is refused before the memory is taken.
+TEST(Library, GrowthIsBounded) {
+    expect_values(
+        {
+            {"let s = half(); s = s + &s; 0", "! dizge çok büyük"},
+            {"let s = half(); s += &s; 0", "! dizge çok büyük"},
+            {"let s = half(); s.push_str(&s); s.len()", "! dizge çok büyük"},
+            {"let s = half(); s.insert_str(1, &s); 0", "! dizge çok büyük"},
+            {"let s = half(); s.repeat(2); 0", "! dizge çok büyük"},
+            {R"(format!("{:>16777216}{:>16777216}", 1, 2).len())", "33554432"},
+            {"(0..20000).collect::<Vec>().windows(10000).len()", "! liste çok büyük"},
+            {"[0; 50000001]", "! liste çok büyük"},
+        },
+        R"(fn half() -> String { "ab".repeat(1 << 28) + "c" })");
+}
+
 TEST(Library, MapsAndOptions) {
     expect_values({
         {"let m = BTreeMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},

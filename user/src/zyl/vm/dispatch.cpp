@@ -95,10 +95,12 @@ constexpr Native ORDERING_METHODS[] = {
      }},
 };
 
-V read_all_lines(const Call& call) {
+Result<V> read_all_lines(const Call& call) {
     Items lines;
-    while (auto line = call.vm.host().read_line())
+    while (auto line = call.vm.host().read_line()) {
+        TRY(check_list_size(lines.size() + 1));
         lines.push_back(ok(V(std::move(*line))));
+    }
     return V(std::move(lines));
 }
 
@@ -108,13 +110,15 @@ Result<V> read_line(const Call& call) {
         return panic("read_line bir &mut String ister");
 
     const auto line = call.vm.host().read_line();
-    if (line)
+    if (line) {
+        TRY(check_text_size(buffer.text().size() + line->size() + 1));
         buffer.text().append(*line).append("\n");
+    }
     return ok(V(line ? line->size() + 1 : 0));
 }
 
 constexpr Native STDIN_METHODS[] = {
-    {"lines", [](const Call& call) { return read_all_lines(call); }},
+    {"lines", read_all_lines},
     {"read_line", read_line},
 };
 

@@ -81,6 +81,8 @@ Result<V> enumerate(const Call& call) {
 
 Result<V> windows(const Call& call) {
     const size_t size = TRY(count_arg(call, 1));
+    const size_t runs_count = elements(call).size() >= size ? elements(call).size() - size + 1 : 0;
+    TRY(check_list_size(runs_count > MAX_ELEMENTS / size ? MAX_ELEMENTS + 1 : runs_count * size));
     Items runs;
     for (auto rest = elements(call); rest.size() >= size; rest = rest.subspan(1))
         runs.push_back(list_of(rest.first(size)));
@@ -178,6 +180,7 @@ Result<V> flat_map(const Call& call) {
     Items all;
     for (const V& element : snapshot(call)) {
         const Items part = TRY(items(TRY(call.apply(element))));
+        TRY(check_list_size(all.size() + part.size()));
         for (const V& inner : part)
             all.push_back(inner);
     }

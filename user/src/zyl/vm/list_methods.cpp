@@ -68,7 +68,21 @@ Result<V> binary_search(const Call& call) {
 }
 
 Result<V> insert(const Call& call) {
-    list(call).insert(TRY(position_arg(call, 0, list(call).size() + 1, "insert dizini sınır dışı")), call.arg(1));
+    const size_t position = TRY(position_arg(call, 0, list(call).size() + 1, "insert dizini sınır dışı"));
+    TRY(check_list_size(list(call).size() + 1));
+    list(call).insert(position, call.arg(1));
+    return V();
+}
+
+Result<V> push(const Call& call) {
+    TRY(check_list_size(list(call).size() + 1));
+    list(call).push_back(call.arg());
+    return V();
+}
+
+Result<V> push_front(const Call& call) {
+    TRY(check_list_size(list(call).size() + 1));
+    list(call).insert(0, call.arg());
     return V();
 }
 
@@ -206,8 +220,8 @@ constexpr Native LIST_METHODS[] = {
     {"binary_search", binary_search},
     {"cmp", compare_method},
 
-    {"push push_back", [](const Call& call) { list(call).push_back(call.arg()); }},
-    {"push_front", [](const Call& call) { list(call).insert(0, call.arg()); }},
+    {"push push_back", push},
+    {"push_front", push_front},
     {"insert", insert, 2},
     {"pop pop_back", [](const Call& call) { return remove_at(call, list(call).size() - 1); }},
     {"pop_front next", [](const Call& call) { return remove_at(call, 0); }},

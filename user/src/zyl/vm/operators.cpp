@@ -103,6 +103,7 @@ Result<V> binary(Operator op, const V& wrapped_left, const V& wrapped_right, std
         return V(TRY_OR(calculate(op, as_f(left), as_f(right)), panic("ondalık sayıyla bu işlem yapılamaz")));
 
     if (left.is(V::Str) && op == Operator::Add) {
+        TRY(check_text_size(left.text().size() + (right.is(V::Str) ? right.text().size() : 0)));
         std::string joined = left.text();
         TRY(Printer(types, joined).show(right, Style::Display));
         return V(std::move(joined));

@@ -272,10 +272,13 @@ Result<V> repeat(const Call& call) {
     if (!text.empty())
         TRY(check_text_size(count > MAX_TEXT_BYTES ? count : count * text.size()));
 
+    // By doubling, which copies large blocks rather than one short text at a time.
     std::string repeated;
     repeated.reserve(count * text.size());
+    if (count > 0)
+        repeated = text;
     while (repeated.size() < count * text.size())
-        repeated += text;
+        repeated.append(repeated, 0, std::min(repeated.size(), count * text.size() - repeated.size()));
     return V(std::move(repeated));
 }
 

@@ -141,6 +141,7 @@ Result<void> Printer::show(const V& wrapped, Style style) {
         out_ += debug ? "'" : "";
         break;
     case V::Str:
+        TRY(check_text_size(out_.size() + value.text().size()));
         if (debug)
             debug_text(value.text());
         else
@@ -155,9 +156,9 @@ Result<void> Printer::show(const V& wrapped, Style style) {
     case V::Iterator: out_ += "<yineleyici>"; break;
     case V::Stdin: out_ += "Stdin"; break;
     case V::Entry: out_ += "<entry>"; break;
-    default: return compound(value);
+    default: TRY(compound(value));
     }
-    return {};
+    return check_text_size(out_.size());
 }
 
 Result<void> Printer::compound(const V& value) {

@@ -197,12 +197,14 @@ Result<V> Vm::format(const Template& text, const Arguments& arguments) {
         const V& argument = arguments[position++];
         if (!placeholder.text_before.empty())
             out += placeholder.text_before;
+        TRY(check_text_size(out.size()));
         if (placeholder.uses_own_fmt && deref(argument).has_named_type())
             TRY(printer.show(TRY(user_display(argument)), placeholder.spec));
         else
             TRY(printer.show(argument, placeholder.spec));
     }
     out += text.text_after;
+    TRY(check_text_size(out.size()));
     return V(std::move(out));
 }
 

@@ -1,7 +1,9 @@
 // Built-in functions and methods where they fail or differ from Rust's. What is alike is checked by tests/scripts/.
 #include <gtest/gtest.h>
+#include <set>
 
 #include "tests/host/zyl/script.h"
+#include "user/src/zyl/vm/table.h"
 
 namespace script {
 namespace {
@@ -181,6 +183,27 @@ TEST(Library, GrowthIsBounded) {
             {"[0; 50000001]", "! liste çok büyük"},
         },
         R"(fn half() -> String { "ab".repeat(1 << 28) + "c" })");
+}
+
+// Large integers hash by their value; a float that holds one exactly stays the same key.
+TEST(Library, KeysHashByTheirExactValue) {
+    using vm::V;
+    std::set<uint32_t> hashes;
+    for (int64_t key = int64_t{1} << 62; key < (int64_t{1} << 62) + 4096; ++key)
+        hashes.insert(static_cast<uint32_t>(vm::hash_key(V(key))));
+    EXPECT_GT(hashes.size(), 4000u);
+
+    for (const int64_t key : {int64_t{0}, int64_t{1} << 53, int64_t{1} << 62, INT64_MIN, int64_t{-7}})
+        EXPECT_EQ(vm::hash_key(V(key)), vm::hash_key(V(static_cast<double>(key)))) << key;
+    EXPECT_EQ(vm::hash_key(V(0.0)), vm::hash_key(V(-0.0)));
+
+    expect_values({
+        {"let m = HashMap::new(); m.insert(1 << 62, 'a'); m.insert((1 << 62) + 1, 'b'); m.insert(4.0, 'c'); "
+         "(m.get(4611686018427387904.0), m.get((1 << 62) + 1), m.get(4), m.len())",
+         "(Some('a'), Some('b'), Some('c'), 3)"},
+        {"((1 << 53) + 1 == (1 << 53) as f64, (1 << 53) + 1 > (1 << 53) as f64, i64::MAX < 9223372036854775807.0)",
+         "(false, true, true)"},
+    });
 }
 
 TEST(Library, MapsAndOptions) {

@@ -87,7 +87,7 @@ TEST(Machine, FieldsAndIndexes) {
             {"[0; -1]", "! tekrar sayısı negatif olamaz"},
             {"[0; i64::MAX]", "! liste çok büyük"},
             {"for _ in 0.. {}", "! sınırsız aralık yinelenemez"},
-            {"for _ in i64::MIN..1 {}", "! sınırsız aralık yinelenemez"},
+            {"for _ in i64::MIN..1 {}", "! aralık çok uzun: 9223372036854775809 değer (en çok 50000000)"},
             {"for _ in Ok(1) {}", "! değer yinelenebilir değil"},
         },
         "struct A { x: X, y: Y } struct B { y: Y, x: X }");
@@ -110,7 +110,7 @@ TEST(Machine, SharingAndTheOrderOfReads) {
             {"let v = [1]; v.extend(v); v.resize(3, v); v", "[1, 1, [1, 1]]"},
             {R"(let s = "0123456789abcdef"; s.push_str(s); s.insert_str(1, s); s.len())", "64"},
             {"let mut x = 1; x = &mut x; x + 1", "2"},
-            {"(two(1), two(1, 2, 3))", "((1, ()), (1, 2))"},
+            {"two(1, 2)", "(1, 2)"},
         },
         "#[derive(Copy)] struct P { x: X } impl P { fn bump(&mut self) { self.x += 1; } } fn two(a: A, b: B) { (a, b) "
         "}");

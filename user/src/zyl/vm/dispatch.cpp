@@ -222,7 +222,9 @@ Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arg
 
 Result<V> Vm::no_such_method(std::string_view name, const V& receiver) const {
     if (receiver.is(V::Ref) && receiver.content().is_int() && is_among("pop push clear insert push_str truncate", name))
-        return panic("tamsayıda bu yöntem yok");
+        return panic(base::format("tamsayıda '{}' yöntemi yok (or_default() her türe 0 koyar: "
+                                  "or_insert_with(Vec::new) gibi bir değer verin)",
+                                  name));
 
     const Family lacking = family(family_of(deref(receiver)));
     if (!lacking.label.empty())

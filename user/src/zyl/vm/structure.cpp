@@ -227,8 +227,10 @@ Result<void> set_index(const V& wrapped_container, const V& wrapped_position, V 
 }
 
 Result<void> check_iterable(Bounds range) {
-    if (range.end == Bounds::OPEN_END || range.length() > MAX_ELEMENTS)
+    if (range.end == Bounds::OPEN_END)
         return panic("sınırsız aralık yinelenemez");
+    if (range.length() > MAX_ELEMENTS)
+        return panic(base::format("aralık çok uzun: {} değer (en çok {})", range.length(), MAX_ELEMENTS));
     return {};
 }
 

@@ -115,7 +115,7 @@ private:
         const Arguments arguments = vm_.arguments(step, frame_);
         const auto [native, on_items] = selector.by_family[family_of(receiver)];
         if (native && !on_items && step.count >= native->required_args && !vm_.at_depth_limit()) [[likely]]
-            return native->run({vm_, receiver, arguments, selector.hint});
+            return native->run({vm_, receiver, arguments, selector.hint, selector.name});
         return vm_.method(selector, receiver, arguments);
     }
 
@@ -128,7 +128,11 @@ private:
         case Action::LoadCell: return set(step, left.is(V::Ref) ? left.content() : left);
         case Action::Deref: return set(step, deref(left));
         case Action::Cast:
-            return set(step, left.is_int() && step.cast == CastTarget::Wide ? left : cast(left, step.cast));
+            if (left.is_int() && step.cast == CastTarget::Wide)
+                return set(step, left);
+            if (auto converted = cast(left, step.cast))
+                return set(step, std::move(*converted));
+            return false;
         case Action::Not: return left.shape() == V::Bool && set(step, V(!left.is_true()));
 
         case Action::Add: return arithmetic(Operator::Add, step);

@@ -57,13 +57,15 @@ Result<V> step_by(const Call& call) {
 
 Result<V> chain(const Call& call) {
     Items both = snapshot(call);
-    for (const V& element : TRY(items(call.arg())))
+    const Items added = TRY(call.items_arg());
+    TRY(check_list_size(both.size() + added.size()));
+    for (const V& element : added)
         both.push_back(element);
     return V(std::move(both));
 }
 
 Result<V> zip(const Call& call) {
-    const Items others = TRY(items(call.arg()));
+    const Items others = TRY(call.items_arg());
     Items pairs;
     for (const auto& [left, right] : std::views::zip(elements(call), others.view()))
         pairs.push_back(V::pair(left, right));
@@ -79,6 +81,8 @@ Result<V> enumerate(const Call& call) {
 
 Result<V> windows(const Call& call) {
     const size_t size = TRY(count_arg(call, 1));
+    const size_t runs_count = elements(call).size() >= size ? elements(call).size() - size + 1 : 0;
+    TRY(check_list_size(runs_count > MAX_ELEMENTS / size ? MAX_ELEMENTS + 1 : runs_count * size));
     Items runs;
     for (auto rest = elements(call); rest.size() >= size; rest = rest.subspan(1))
         runs.push_back(list_of(rest.first(size)));
@@ -176,6 +180,7 @@ Result<V> flat_map(const Call& call) {
     Items all;
     for (const V& element : snapshot(call)) {
         const Items part = TRY(items(TRY(call.apply(element))));
+        TRY(check_list_size(all.size() + part.size()));
         for (const V& inner : part)
             all.push_back(inner);
     }
@@ -351,7 +356,7 @@ constexpr Native ADAPTERS[] = {
     {"min_by_key", extreme<Extreme::Least, natural_order, true>},
     {"sum", total<false>},
     {"product", total<true>},
-    {"join", [](const Call& call) -> Result<V> { return joined(call, TRY(call.str_arg()).text()); }},
+    {"join", [](const Call& call) -> Result<V> { return joined(call, TRY(call.text_arg()).text()); }},
     {"concat to_string", [](const Call& call) { return joined(call, ""); }},
     {"collect", collect},
 };

@@ -376,8 +376,10 @@ private:
     // Character literals and negative numbers arrive as an operation on a constant.
     void cast(CastTarget target) {
         const Operand operand = pop_owned();
-        if (const V* constant = builder_.constant(operand))
-            push({builder_.add_constant(vm::cast(*constant, target))});
+        const V* constant = builder_.constant(operand);
+        Result<V> converted = constant ? vm::cast(*constant, target) : panic("");
+        if (converted)
+            push({builder_.add_constant(std::move(*converted))});
         else
             produce({.action = Action::Cast, .cast = target, .left = operand});
     }

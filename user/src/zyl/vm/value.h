@@ -21,9 +21,9 @@ class Items;
 class Table;
 struct Bounds;
 
-// The most elements that one operation puts into a list, and the most bytes that `repeat` puts into a string.
+// The most elements that a list holds, and the most bytes of a string, however they grow.
 constexpr size_t MAX_ELEMENTS = 50'000'000;
-constexpr size_t MAX_REPEATED_BYTES = size_t{1} << 30;
+constexpr size_t MAX_TEXT_BYTES = size_t{1} << 30;
 
 struct Cell {
     uint32_t handles = 1;
@@ -302,6 +302,19 @@ template <typename T = V>
 using Result = std::expected<T, Trap>;
 
 [[gnu::cold]] std::unexpected<Trap> panic(std::string_view message);
+
+// Refuse to grow a string or a list past its bound, before the memory is taken.
+inline Result<void> check_text_size(size_t bytes) {
+    if (bytes > MAX_TEXT_BYTES) [[unlikely]]
+        return panic("dizge çok büyük");
+    return {};
+}
+
+inline Result<void> check_list_size(size_t elements) {
+    if (elements > MAX_ELEMENTS) [[unlikely]]
+        return panic("liste çok büyük");
+    return {};
+}
 
 // The value behind any number of references. It lives as long as they do and are not assigned to.
 inline const V& deref(const V& value) {

@@ -39,6 +39,7 @@ public:
     int run();
 
     Host& host() const { return host_; }
+    std::span<const code::TypeDef> types() const { return image_.program.types; }
 
     // The captures of the function value go in front of the arguments.
     Result<V> call_value(const V& callee, std::initializer_list<const V*> arguments);

@@ -58,6 +58,8 @@ public:
         if (!check_.start_claims(geometry_.cluster_count) || !mine_.reset(geometry_.end()))
             return std::unexpected(FsError::NoSpace);
         TRY(driver_.check_volume(check_));
+        if (check_.refused())
+            return {};
 
         check_.say("1/3 dizin ağacı ve küme zincirleri taranıyor");
         TRY(walk());

@@ -349,6 +349,28 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
     }
 }
 
+// A contiguous file whose length is damaged upwards, into the clusters of the files after it, into free space or past
+// the heap: the damage is that file's alone. It keeps its valid bytes, and every other file keeps its clusters, which
+// a repair by the length alone would hand to it, leaving the others copies or, on a full volume, nothing.
+TEST_F(ExfatCheck, ALengthRunningIntoOthersIsDamageToItsOwnEntry) {
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    const uint32_t cluster = layout().cluster_bytes();
+    for (const bool with_checksum : {true, false}) {
+        for (const uint64_t length : {uint64_t{5000} + 3 * cluster, uint64_t{200'000}, uint64_t{1} << 40}) {
+            SCOPED_TRACE(base::format("length {}{}", length, with_checksum ? "" : ", set checksum left wrong"));
+            image.disk->bytes = sound;
+            Layout volume = layout();
+            const std::vector<size_t> set = volume.find("a.txt");
+            ex::DATA_LENGTH.set(volume.at(set[1]), length);
+            if (with_checksum)
+                volume.fix_checksum(set);
+            expect_repaired(image, "'/a.txt': uzunluğu");
+            for (const auto& [path, contents] : files)
+                EXPECT_TRUE(image.get(path) == contents) << path;
+        }
+    }
+}
+
 // Memory follows the cluster count, not the entry count, so a large directory is checked like a small one.
 TEST(ExfatCheckLarge, ADirectoryOf140000EntriesIsSound) {
     constexpr uint32_t COUNT = 140'000;

@@ -330,6 +330,12 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
              v.at(12 * 512 + 92, 1)[0] ^= 0x10;
          },
          "önyükleme bölgesinin sağlama toplamı hatalı; yeniden hesaplandı"},
+        {"a boot sector whose signature's first byte is damaged", [](Layout& v) { v.at(510, 1)[0] ^= 0x01; },
+         "önyükleme bölgesinin imzası bozuk; yedeğinden alındı"},
+        {"a boot sector whose signature's second byte is damaged", [](Layout& v) { v.at(511, 1)[0] ^= 0x80; },
+         "önyükleme bölgesinin imzası bozuk; yedeğinden alındı"},
+        {"a boot sector whose layout is damaged", [](Layout& v) { v.at(92, 1)[0] ^= 0x10; },
+         "önyükleme bölgesinin sağlama toplamı hatalı; yedeğinden alındı"},
         {"a volume left dirty", [](Layout& v) { v.at(106, 1)[0] |= ex::boot_sector::VOLUME_DIRTY; },
          "birim kirli işaretli"},
         {"a wrong share in use", [](Layout& v) { v.at(112, 1)[0] = 77; }, "kullanım yüzdesi 77"},

@@ -54,6 +54,8 @@ public:
     // Runs the terms up to `end` with `scope` as the current scope, and leaves the cursor at `end`.
     Result<Flow> exec_body(Frame& frame, Cursor& cursor, NodeIndex scope, size_t end);
     Result<NodeIndex> create(Frame& frame, const NamePath& path, value::Object object);
+    // While a table loads: logs the error of the term at `position`, which is passed over.
+    void skip_term(const Frame& frame, size_t position, const AmlError& error);
 
     // Expressions.
     Result<Value> eval(Frame& frame, Cursor& cursor);

@@ -11,6 +11,7 @@
 #include "base/try.h"
 #include "drivers/dma.h"
 #include "drivers/usb/descriptors.h"
+#include "drivers/usb/waiting.h"
 #include "sched/mutex.h"
 #include "sync/spin_lock.h"
 
@@ -213,6 +214,10 @@ public:
 
     // Runs in the interrupt handler.
     virtual void acknowledge_interrupt() {}
+
+    // The root ports whose device failed its set-up and stayed plugged in, with when each is tried again. Only the
+    // enumerating thread uses them.
+    std::map<uint8_t, Pause> failed_ports;
 
 protected:
     Controller(Kind kind, uint8_t max_ports) : kind(kind), max_ports(max_ports) {}

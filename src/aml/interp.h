@@ -46,7 +46,8 @@ public:
     Result<Value> invoke(NodeIndex node, std::vector<Value> arguments = {});
     // The same for a call that the kernel makes: it gets `limits::METHOD_NS` of its own within the evaluation's
     // deadline, so that a method that never ends costs the calls after it nothing but that. A method that uses up
-    // all of it is logged, and every later call of it fails at once, so that it cannot slow each query down again.
+    // all of it is logged, and calls of it fail at once for a rest that doubles each time that it runs out again, so
+    // that it cannot slow each query down, yet one slow call costs only itself.
     Result<Value> invoke_bounded(NodeIndex node, std::vector<Value> arguments = {});
 
     // Statements.

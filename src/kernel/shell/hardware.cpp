@@ -102,9 +102,11 @@ void cmd_lsusb(std::string_view) {
     if (attached.empty())
         return log::print("no USB devices\n");
 
+    // Like devices on the same port of two controllers would otherwise give the same row.
     for (const auto& [device, bound] : attached)
-        log::print("  port {:<2} {:04x}:{:04x}  {:<11} {:<28} {}\n", device.slot->route.root_port, device.vendor,
-                   device.product, device.slot->speed, device.name, bound.empty() ? "-" : base::join(bound, ", "));
+        log::print("  {} {:<7}  port {:<2} {:04x}:{:04x}  {:<11} {:<28} {}\n", to_string(device.controller->kind),
+                   device.controller->function, device.slot->route.root_port, device.vendor, device.product,
+                   device.slot->speed, device.name, bound.empty() ? "-" : base::join(bound, ", "));
 }
 
 void cmd_acpi(std::string_view) {

@@ -24,10 +24,14 @@ def lengthen_packages(table, lengths):
         at = data.index(b"\x08" + name.encode() + b"\x12") + 6
         assert data[at] + extra < 0x40, "only a one-byte package length can grow in place"
         data[at] += extra
-    data[9] = 0
-    data[9] = -sum(data) & 0xFF
-    table.write_bytes(data)
-    return table
+    return _rewrite(table, data)
+
+
+def with_oem_id(table, oem_id):
+    """Gives the table another OEM id of up to six bytes, in place, such as one no compiler would write."""
+    data = bytearray(table.read_bytes())
+    data[10:16] = oem_id.ljust(6, b" ")
+    return _rewrite(table, data)
 
 
 def real_shaped(folder):
@@ -49,3 +53,11 @@ def objects_against_acpiexec(tables):
     loaded = subprocess.run([BUILD / "host/probe", "aml", *tables], capture_output=True, text=True)
     ours = set(loaded.stdout.split())
     return len(theirs), len(theirs & ours), sorted(theirs - ours)
+
+
+def _rewrite(table, data):
+    """Writes the table's bytes with the checksum that makes them sum to zero."""
+    data[9] = 0
+    data[9] = -sum(data) & 0xFF
+    table.write_bytes(data)
+    return table

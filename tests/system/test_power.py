@@ -5,7 +5,7 @@ import subprocess
 
 import pytest
 
-from tests.asl import acpiexec, compile_table, source_of
+from tests.asl import acpiexec, compile_table, source_of, with_oem_id
 from tests.harness import BUILD
 from tests.harness.machine import wait_until
 from tests.harness.scenarios import expect_pass, scenario_disk
@@ -159,6 +159,20 @@ def test_a_method_slow_once_costs_only_that_call(lab):
     machine.wait_for("power: lid closed")
     assert sorted(re.findall(r"aml: (\S+) ran out of its 2000 ms", machine.serial)) == [
         "\\_SB_.BAT0._BST", "\\_SB_.LID0._LID"]
+
+
+def test_firmware_text_is_shown_escaped(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    table = with_oem_id(compile_table(source_of("raw_text"), lab.folder / "raw_text.aml"), b"\x1b[2J")
+    shell = Shell(lab.boot(disk, "-acpitable", f"file={table}")).sign_in()
+    battery, acpi = shell.run("battery"), shell.run("acpi")
+
+    assert "model='\\x1b[2J\\x1b[31mCell 3'" in shell.machine.serial
+    assert "  \\x1bc\\u{9b}2J \\x1b[2J\\x1b[31mCell 3 (LION) serial 42\\x07\n" in battery
+    assert "OEM '\\x1b[2J'" in acpi
+    kernel = shell.machine.serial[shell.machine.serial.index("Kovra OS") :]
+    assert not re.search(r"[\x00-\x08\x0b-\x1f\x7f\x9b]", kernel.replace("\r\n", "\n"))
 
 
 def test_button_can_be_ignored_and_the_lid_can_shut_down(lab):

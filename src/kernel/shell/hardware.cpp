@@ -116,7 +116,8 @@ void cmd_acpi(std::string_view) {
 
     log::print("ACPI revision {}, OEM '{}'\n", acpi->revision, drivers::acpi::oem_text(acpi->oem_id));
     for (const drivers::acpi::Table& table : acpi->tables)
-        log::print("  {} rev {:<2} {:>6} bytes  OEM '{}'\n", base::utf8::is_valid(table.name()) ? table.name() : "????",
+        log::print("  {} rev {:<2} {:>6} bytes  OEM '{}'\n",
+                   base::utf8::is_valid(table.name()) ? base::printable(table.name()) : "????",
                    table.revision, table.length, table.oem_str());
 
     if (acpi->fadt)

@@ -28,6 +28,7 @@ TEST_F(Enumeration, NamesADeviceByWhatItHas) {
         {{{1, u"Maker"}}, "Maker"},
         {{{1, u"Maker"}, {2, u"  "}}, ""},
         {{{2, {u'a', 0xD800}}}, "a?"},
+        {{{2, u"\x1b[2J\x1b[31mMouse\a"}}, "\\x1b[2J\\x1b[31mMouse\\x07"},
         {{}, "1234:abcd"},
     };
     for (const auto& [strings, name] : CASES) {

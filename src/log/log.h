@@ -16,13 +16,15 @@ void vserial(std::string_view pattern, std::format_args args);
 void vprint(std::string_view pattern, std::format_args args);
 void vemergency(std::string_view pattern, std::format_args args);
 
-// Writes to COM1 and the boot log. Drivers and file systems log this way.
+// Writes to COM1 and the boot log. Drivers and file systems log this way. A line that repeats is written five times,
+// and then counted until a different one comes.
 template <class... Args>
 void serial(base::FormatString<Args...> pattern, const Args&... args) {
     vserial(pattern.get(), base::format_args(args...));
 }
 
-// Writes to COM1, the boot log and the text console, unless the shell has redirected this thread's output.
+// Writes to COM1, the boot log and the text console, unless the shell has redirected this thread's output. What the
+// console shows is never folded on COM1.
 template <class... Args>
 void print(base::FormatString<Args...> pattern, const Args&... args) {
     vprint(pattern.get(), base::format_args(args...));

@@ -102,9 +102,11 @@ void cmd_lsusb(std::string_view) {
     if (attached.empty())
         return log::print("no USB devices\n");
 
+    // Like devices on the same port of two controllers would otherwise give the same row.
     for (const auto& [device, bound] : attached)
-        log::print("  port {:<2} {:04x}:{:04x}  {:<11} {:<28} {}\n", device.slot->route.root_port, device.vendor,
-                   device.product, device.slot->speed, device.name, bound.empty() ? "-" : base::join(bound, ", "));
+        log::print("  {} {:<7}  port {:<2} {:04x}:{:04x}  {:<11} {:<28} {}\n", to_string(device.controller->kind),
+                   device.controller->function, device.slot->route.root_port, device.vendor, device.product,
+                   device.slot->speed, device.name, bound.empty() ? "-" : base::join(bound, ", "));
 }
 
 void cmd_acpi(std::string_view) {
@@ -114,7 +116,8 @@ void cmd_acpi(std::string_view) {
 
     log::print("ACPI revision {}, OEM '{}'\n", acpi->revision, drivers::acpi::oem_text(acpi->oem_id));
     for (const drivers::acpi::Table& table : acpi->tables)
-        log::print("  {} rev {:<2} {:>6} bytes  OEM '{}'\n", base::utf8::is_valid(table.name()) ? table.name() : "????",
+        log::print("  {} rev {:<2} {:>6} bytes  OEM '{}'\n",
+                   base::utf8::is_valid(table.name()) ? base::printable(table.name()) : "????",
                    table.revision, table.length, table.oem_str());
 
     if (acpi->fadt)

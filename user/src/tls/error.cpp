@@ -15,6 +15,7 @@ struct Texts {
         case x509::CertError::Expired: return "sertifika süresi dolmuş (saat doğru mu?)";
         case x509::CertError::UntrustedRoot: return "sertifika güvenilen bir köke bağlanmıyor";
         case x509::CertError::WrongHost: return "sertifika bu ada ait değil";
+        case x509::CertError::WrongClock: return "sistem saati yanlış, sertifikalar denetlenemiyor (saati düzeltin)";
         default: return "sertifika doğrulanamadı";
         }
     }

@@ -85,7 +85,8 @@ std::expected<void, CertError> check_leaf(const Certificate& leaf, int64_t now) 
     return {};
 }
 
-// An authority signs certificates, and where it names purposes, serving TLS is among them. A root is believed
+// An authority signs certificates, and where it names purposes, serving TLS is among them: anyExtendedKeyUsage
+// alone does not do, for the CA/Browser Forum's rules forbid it to authorities that issue for servers. A root is believed
 // within its dates or not, and whatever its flags say; only the limits it sets hold.
 std::expected<void, CertError> check_authority(const Certificate& authority, bool is_root, int64_t now) {
     if (!is_root) {
@@ -94,7 +95,7 @@ std::expected<void, CertError> check_authority(const Certificate& authority, boo
             return std::unexpected(CertError::NotCa);
     }
     TRY(check_any(authority));
-    if (!authority.serves_tls.value_or(true) && !authority.any_purpose)
+    if (!authority.serves_tls.value_or(true))
         return std::unexpected(CertError::WrongPurpose);
     if (authority.key_usage && !(*authority.key_usage & SIGNS_CERTIFICATES))
         return std::unexpected(CertError::KeyUsage);

@@ -62,7 +62,6 @@ constexpr auto EXTENDED_KEY_USAGE = "\x55\x1D\x25"sv;
 constexpr auto INHIBIT_ANY_POLICY = "\x55\x1D\x36"sv;
 constexpr auto AUTHORITY_INFO_ACCESS = "\x2B\x06\x01\x05\x05\x07\x01\x01"sv;
 constexpr auto SERVER_AUTH = "\x2B\x06\x01\x05\x05\x07\x03\x01"sv;
-constexpr auto ANY_EXTENDED_KEY_USAGE = "\x55\x1D\x25\x00"sv;
 constexpr auto ANY_POLICY = "\x55\x1D\x20\x00"sv;
 } // namespace oid
 
@@ -279,9 +278,8 @@ std::optional<Certificate> with_extended_key_usage(Certificate certificate, base
         return std::nullopt;
     certificate.serves_tls = false;
     while (!purposes.empty()) {
-        const std::string_view purpose = base::as_text(TRY(read_oid(purposes)));
-        certificate.serves_tls = *certificate.serves_tls || purpose == oid::SERVER_AUTH;
-        certificate.any_purpose |= purpose == oid::ANY_EXTENDED_KEY_USAGE;
+        const bool serves = base::as_text(TRY(read_oid(purposes))) == oid::SERVER_AUTH;
+        certificate.serves_tls = *certificate.serves_tls || serves;
     }
     return certificate;
 }

@@ -90,7 +90,6 @@ struct Certificate {
     std::optional<uint64_t> path_length; // how many authorities may stand between this one and the leaf
     std::optional<uint16_t> key_usage;   // bit i is the usage that the standard numbers i: 0 signatures, 5 certificates
     std::optional<bool> serves_tls;      // whether the extended key usage, where there is one, names serverAuth
-    bool any_purpose = false;            // the extended key usage names anyExtendedKeyUsage
     Names permitted;
     Names excluded;
     std::optional<std::vector<base::Bytes>> policies; // object identifiers, where the certificate names any

@@ -86,8 +86,8 @@ std::expected<void, CertError> check_leaf(const Certificate& leaf, int64_t now) 
 }
 
 // An authority signs certificates, and where it names purposes, serving TLS is among them: anyExtendedKeyUsage
-// alone does not do, for the CA/Browser Forum's rules forbid it to authorities that issue for servers. A root is believed
-// within its dates or not, and whatever its flags say; only the limits it sets hold.
+// alone does not do, for the CA/Browser Forum's rules forbid it to authorities that issue for servers. A root is
+// believed within its dates or not, and whatever its flags say; only the limits it sets hold.
 std::expected<void, CertError> check_authority(const Certificate& authority, bool is_root, int64_t now) {
     if (!is_root) {
         TRY(check_dates(authority, now));
@@ -205,9 +205,13 @@ private:
 
 } // namespace
 
+bool is_possible_time(int64_t now) {
+    return now >= EARLIEST_TRUE_TIME;
+}
+
 std::expected<PublicKey, CertError> verify_chain(std::span<const base::Bytes> chain, std::string_view host,
                                                  int64_t now) {
-    if (now < EARLIEST_TRUE_TIME)
+    if (!is_possible_time(now))
         return std::unexpected(CertError::WrongClock);
     const size_t total = std::ranges::fold_left(
         chain | std::views::transform([](base::Bytes link) { return link.size(); }), 0uz, std::plus{});

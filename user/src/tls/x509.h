@@ -106,6 +106,9 @@ struct Certificate {
     std::expected<void, CertError> signed_by(const Certificate& signer) const;
 };
 
+// Whether a clock that reads this can be right: none can read a time before this system was made.
+bool is_possible_time(int64_t now);
+
 // Returns the key of the leaf, which comes first, when it names the host and the chain leads to one of ROOTS.
 // The others may come in any order, and need not all be used.
 std::expected<PublicKey, CertError> verify_chain(std::span<const base::Bytes> chain, std::string_view host,

@@ -91,6 +91,18 @@ std::vector<uint8_t> owned(base::Bytes bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
+// A SEQUENCE SIZE (1..MAX) that fills the bytes.
+std::optional<base::Reader> list_of_some(base::Bytes bytes) {
+    base::Reader list = TRY(der::whole(bytes));
+    if (list.empty())
+        return std::nullopt;
+    return list;
+}
+
+bool holds(const std::vector<base::Bytes>& seen, base::Bytes one) {
+    return std::ranges::any_of(seen, [&](base::Bytes other) { return base::equal(other, one); });
+}
+
 std::optional<base::Bytes> read_oid(base::Reader& in) {
     const base::Bytes content = TRY(der::expect(in, der::OBJECT_IDENTIFIER)).content;
     if (content.empty())
@@ -273,9 +285,7 @@ std::optional<Certificate> with_key_usage(Certificate certificate, base::Bytes v
 }
 
 std::optional<Certificate> with_extended_key_usage(Certificate certificate, base::Bytes value) {
-    base::Reader purposes = TRY(der::whole(value));
-    if (purposes.empty())
-        return std::nullopt;
+    base::Reader purposes = TRY(list_of_some(value));
     certificate.serves_tls = false;
     while (!purposes.empty()) {
         const bool serves = base::as_text(TRY(read_oid(purposes))) == oid::SERVER_AUTH;
@@ -299,9 +309,7 @@ std::optional<Names> read_subtrees(base::Reader in) {
 }
 
 std::optional<Certificate> with_name_constraints(Certificate certificate, base::Bytes value) {
-    base::Reader constraints = TRY(der::whole(value));
-    if (constraints.empty())
-        return std::nullopt;
+    base::Reader constraints = TRY(list_of_some(value));
     if (const auto permitted = der::expect(constraints, PERMITTED_SUBTREES))
         certificate.permitted = TRY(read_subtrees(base::Reader{permitted->content}));
     if (const auto excluded = der::expect(constraints, EXCLUDED_SUBTREES))
@@ -313,14 +321,12 @@ std::optional<Certificate> with_name_constraints(Certificate certificate, base::
 
 // Each policy at most once, with qualifiers that are only read for their shape.
 std::optional<Certificate> with_policies(Certificate certificate, base::Bytes value) {
-    base::Reader in = TRY(der::whole(value));
+    base::Reader in = TRY(list_of_some(value));
     std::vector<base::Bytes> policies;
-    if (in.empty())
-        return std::nullopt;
     while (!in.empty()) {
         base::Reader information = TRY(der::enter(in));
         const base::Bytes policy = TRY(read_oid(information));
-        if (std::ranges::any_of(policies, [&](base::Bytes seen) { return base::equal(seen, policy); }))
+        if (holds(policies, policy))
             return std::nullopt;
         policies.push_back(policy);
         if (auto qualifiers = der::enter(information)) {
@@ -343,9 +349,7 @@ std::optional<Certificate> with_policies(Certificate certificate, base::Bytes va
 
 // anyPolicy may not be mapped, to or from (RFC 5280, 6.1.4 a).
 std::optional<Certificate> with_policy_mappings(Certificate certificate, base::Bytes value) {
-    base::Reader in = TRY(der::whole(value));
-    if (in.empty())
-        return std::nullopt;
+    base::Reader in = TRY(list_of_some(value));
     while (!in.empty()) {
         base::Reader mapping = TRY(der::enter(in));
         const base::Bytes from = TRY(read_oid(mapping));
@@ -358,9 +362,7 @@ std::optional<Certificate> with_policy_mappings(Certificate certificate, base::B
 }
 
 std::optional<Certificate> with_policy_constraints(Certificate certificate, base::Bytes value) {
-    base::Reader in = TRY(der::whole(value));
-    if (in.empty())
-        return std::nullopt;
+    base::Reader in = TRY(list_of_some(value));
     if (const auto require = der::expect(in, REQUIRE_EXPLICIT_POLICY))
         certificate.require_explicit_policy = TRY(read_count(require->content));
     if (const auto inhibit = der::expect(in, INHIBIT_POLICY_MAPPING))
@@ -395,9 +397,7 @@ std::optional<Certificate> with_authority_key_identifier(Certificate certificate
 }
 
 std::optional<Certificate> with_authority_info_access(Certificate certificate, base::Bytes value) {
-    base::Reader in = TRY(der::whole(value));
-    if (in.empty())
-        return std::nullopt;
+    base::Reader in = TRY(list_of_some(value));
     while (!in.empty()) {
         base::Reader description = TRY(der::enter(in));
         TRY(read_oid(description));
@@ -428,17 +428,15 @@ constexpr std::pair<std::string_view, Reading> KNOWN_EXTENSIONS[]{
 // An extension that is marked critical and not understood makes the certificate unusable, not unreadable. One that
 // comes twice makes it unreadable: which of the two would count is anyone's guess.
 std::optional<Certificate> with_extensions(Certificate certificate, base::Bytes field) {
-    base::Reader extensions = TRY(der::whole(field));
+    base::Reader extensions = TRY(list_of_some(field));
     std::vector<base::Bytes> seen;
-    if (extensions.empty())
-        return std::nullopt;
     while (!extensions.empty()) {
         base::Reader extension = TRY(der::enter(extensions));
         const base::Bytes id = TRY(read_oid(extension));
         const auto flag = der::expect(extension, der::BOOLEAN);
         const bool critical = flag && TRY(der::boolean(flag->content));
         const base::Bytes value = TRY(der::expect(extension, der::OCTET_STRING)).content;
-        if (!extension.empty() || std::ranges::any_of(seen, [&](base::Bytes other) { return base::equal(other, id); }))
+        if (!extension.empty() || holds(seen, id))
             return std::nullopt;
         seen.push_back(id);
 

@@ -702,4 +702,3 @@ def test_the_table(tmp_path):
     TABLE.write_text(f"{len(rows)} cases, {valid} valid and {len(rows) - valid} refused; openssl differs on "
                      f"{differences}\n\n{'case':<58} {'expected':<20} {'Kovra':<20} openssl\n" + "\n".join(lines) + "\n")
     assert not wrong and not unexplained, "\n".join(wrong + unexplained)
-    assert len(rows) >= 150

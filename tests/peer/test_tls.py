@@ -5,6 +5,8 @@ import socket
 import subprocess
 
 import pytest
+from cryptography import x509
+from cryptography.x509.oid import ExtendedKeyUsageOID as EKU
 
 from tests.harness import BUILD
 from tests.service import tls_script as tls
@@ -48,6 +50,8 @@ def test_nginx(shared_lab, get):
         4003: (server(MIDDLE, valid=LONG_AGO), "sertifika süresi dolmuş (saat doğru mu?)"),
         4004: (server(issue("Stranger", ca=True)), "sertifika güvenilen bir köke bağlanmıyor"),
         4005: (server(issue("Leaf", ROOT, ca=False)), "sertifika doğrulanamadı"),
+        4006: (server(issue("For clients", ROOT, ca=True, extra=[x509.ExtendedKeyUsage([EKU.CLIENT_AUTH])])),
+               "sertifika doğrulanamadı"),
     }
     identities = {4000: LEAVES["rsa"], 4001: LEAVES["p256"]} | {port: leaf for port, (leaf, _) in refused.items()}
     web_servers.nginx(shared_lab.network, shared_lab.folder, identities)

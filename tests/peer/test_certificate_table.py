@@ -216,7 +216,8 @@ def v1_root():
 
 
 # What openssl says otherwise, and why
-STRICTER = "Kovra keeps the CA/Browser Forum's rule here, which openssl does not"
+WHOLE_BYTES = "the CA/Browser Forum's rules (6.1.5) ask for a modulus of whole bytes; openssl takes any length"
+ODD = "the CA/Browser Forum's rules (6.1.6) ask for an odd exponent of at least 3; openssl does not look"
 BELIEVES_ROOTS = "a root is believed as it is: only the limits it sets count, not its dates or flags"
 OPENSSL_STRICT = ("openssl's -x509_strict also asks for what the CA/Browser Forum leaves to authorities; "
                   "a browser takes it")
@@ -337,7 +338,8 @@ CASES = {
     "leaf that is an authority": (lambda: sent(make("Server", MIDDLE(), ca=True, names=LEAF_NAMES,
                                                     key_usage=usage("digital_signature", "key_cert_sign"),
                                                     purposes=x509.ExtendedKeyUsage([EKU.SERVER_AUTH]))), "LeafIsCa",
-                                  STRICTER),
+                                  "the CA/Browser Forum's rules (7.1.2.7) make a server's certificate no authority; "
+                                  "openssl takes one"),
     "within a path length of 0": (lambda: sent(leaf(middle(path_length=0))), "Valid"),
     "beyond a path length of 0": (lambda: sent(leaf(middle("Below", middle(path_length=0), key_number=2))),
                                   "PathLength"),
@@ -390,7 +392,9 @@ CASES = {
                                       "NameConstraint"),
     "a wildcard that reaches an excluded name": (lambda: sent(leaf(constrained(None, dns("bad.example.test")),
                                                                    names=["*.example.test"]),
-                                                              host="good.example.test"), "NameConstraint", STRICTER),
+                                                              host="good.example.test"), "NameConstraint",
+                                                 "an excluded subtree holds against every name a wildcard can stand "
+                                                 "for; openssl compares the wildcard as it is written"),
     "a wildcard within permitted names": (lambda: sent(leaf(constrained(dns("example.test")),
                                                             names=["*.example.test"]), host="a.example.test"),
                                           "Valid"),
@@ -504,11 +508,11 @@ CASES = {
     "RSA intermediate of 1024 bits": (lambda: sent(leaf(middle(key_kind="rsa1024"))), "WeakKey"),
     "RSA root of 1024 bits": (lambda: (lambda weak: sent(leaf(weak), root=weak))(make(
         "Weak root", key_kind="rsa1024", ca=True)), "WeakKey"),
-    "RSA leaf of 2052 bits": (lambda: sent(leaf(key_kind="rsa2052")), "WeakKey", STRICTER),
+    "RSA leaf of 2052 bits": (lambda: sent(leaf(key_kind="rsa2052")), "WeakKey", WHOLE_BYTES),
     "RSA root of 2052 bits": (lambda: (lambda odd: sent(leaf(odd), root=odd))(make(
-        "Odd root", key_kind="rsa2052", ca=True)), "WeakKey", STRICTER),
-    "RSA exponent that is even": (lambda: sent(leaf_with(rsa_exponent(65536), key_kind="rsa")), "WeakKey", STRICTER),
-    "RSA exponent of 1": (lambda: sent(leaf_with(rsa_exponent(1), key_kind="rsa")), "WeakKey", STRICTER),
+        "Odd root", key_kind="rsa2052", ca=True)), "WeakKey", WHOLE_BYTES),
+    "RSA exponent that is even": (lambda: sent(leaf_with(rsa_exponent(65536), key_kind="rsa")), "WeakKey", ODD),
+    "RSA exponent of 1": (lambda: sent(leaf_with(rsa_exponent(1), key_kind="rsa")), "WeakKey", ODD),
     "P-192 leaf": (lambda: sent(leaf(key_kind="p192")), "WeakKey"),
     "P-521 leaf": (lambda: sent(leaf(key_kind="p521")), "WeakKey", NO_KEY),
     "secp256k1 leaf": (lambda: sent(leaf(key_kind="k256")), "WeakKey", NO_KEY),
@@ -600,7 +604,9 @@ CASES = {
 
     # Alternative names beside the subject
     "critical alternative names beside a subject": (lambda: sent(leaf_extensions(replaced_extension(
-        SAN, x509.SubjectAlternativeName(list(LEAF_NAMES)).public_bytes(), critical=True))), "AltNames", STRICTER),
+        SAN, x509.SubjectAlternativeName(list(LEAF_NAMES)).public_bytes(), critical=True))), "AltNames",
+        "the CA/Browser Forum's rules (7.1.2.7.12) mark the names critical only beside an empty subject; openssl "
+        "takes them so"),
     "an empty subject beside names not marked critical": (lambda: sent(leaf(subject=x509.Name([]))), "AltNames"),
 
     # Paths

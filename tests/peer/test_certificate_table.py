@@ -636,6 +636,9 @@ CASES = {
     "ten certificates": (lambda: (lambda top: sent(leaf(top)))(chain_of(9)), "Valid"),
     "eleven certificates": (lambda: (lambda top: sent(leaf(top)))(chain_of(10)), "TooLong", BOUNDS),
     "the leaf ten times": (lambda: (lambda one: alone(*[one] * 10, root=ROOT()))(leaf(ROOT())), "Valid"),
+    "nine authorities of one name and key, and no root": (lambda: (lambda twins: alone(leaf(twins[0]), *twins,
+                                                                                      root=ROOT()))(
+        [make(None, subject=name_of("Twin"), ca=True, key_number=7) for _ in range(9)]), "TooLong"),
     "nine namesakes, none the issuer": (lambda: alone(leaf(), *[namesake(MIDDLE(), key_number=10 + n)
                                                                 for n in range(9)], root=ROOT()), "BadSignature"),
 }

@@ -99,15 +99,20 @@ std::optional<base::Reader> list_of_some(base::Bytes bytes) {
     return list;
 }
 
-bool holds(const std::vector<base::Bytes>& seen, base::Bytes one) {
-    return std::ranges::any_of(seen, [&](base::Bytes other) { return base::equal(other, one); });
-}
-
 std::optional<base::Bytes> read_oid(base::Reader& in) {
     const base::Bytes content = TRY(der::expect(in, der::OBJECT_IDENTIFIER)).content;
     if (content.empty())
         return std::nullopt;
     return content;
+}
+
+// An object identifier that has not come before in the same list, which it joins.
+std::optional<base::Bytes> read_new_oid(base::Reader& in, std::vector<base::Bytes>& seen) {
+    const base::Bytes id = TRY(read_oid(in));
+    if (std::ranges::any_of(seen, [&](base::Bytes other) { return base::equal(other, id); }))
+        return std::nullopt;
+    seen.push_back(id);
+    return id;
 }
 
 // A count that may not be negative. One too large to count is as good as none.
@@ -325,10 +330,7 @@ std::optional<Certificate> with_policies(Certificate certificate, base::Bytes va
     std::vector<base::Bytes> policies;
     while (!in.empty()) {
         base::Reader information = TRY(der::enter(in));
-        const base::Bytes policy = TRY(read_oid(information));
-        if (holds(policies, policy))
-            return std::nullopt;
-        policies.push_back(policy);
+        TRY(read_new_oid(information, policies));
         if (auto qualifiers = der::enter(information)) {
             if (qualifiers->empty())
                 return std::nullopt;
@@ -432,13 +434,12 @@ std::optional<Certificate> with_extensions(Certificate certificate, base::Bytes 
     std::vector<base::Bytes> seen;
     while (!extensions.empty()) {
         base::Reader extension = TRY(der::enter(extensions));
-        const base::Bytes id = TRY(read_oid(extension));
+        const base::Bytes id = TRY(read_new_oid(extension, seen));
         const auto flag = der::expect(extension, der::BOOLEAN);
         const bool critical = flag && TRY(der::boolean(flag->content));
         const base::Bytes value = TRY(der::expect(extension, der::OCTET_STRING)).content;
-        if (!extension.empty() || holds(seen, id))
+        if (!extension.empty())
             return std::nullopt;
-        seen.push_back(id);
 
         const auto* known =
             std::ranges::find(KNOWN_EXTENSIONS, base::as_text(id), &std::pair<std::string_view, Reading>::first);

@@ -65,6 +65,10 @@ std::optional<base::Buffer<>> seal(const SealKey& key, std::string_view label, c
     return sealed;
 }
 
+base::Bytes tag_of(base::Bytes sealed) {
+    return sealed.size() < HEAD_BYTES + TAG_BYTES ? base::Bytes{} : sealed.last(TAG_BYTES);
+}
+
 std::optional<base::Buffer<>> unseal(const SealKey& key, std::string_view label, base::Bytes sealed) {
     if (sealed.size() < HEAD_BYTES + TAG_BYTES || base::as_text(sealed.first(MAGIC.size())) != MAGIC)
         return std::nullopt;

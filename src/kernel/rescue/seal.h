@@ -21,6 +21,9 @@ using Nonce = std::array<uint8_t, 16>;
 std::optional<base::Buffer<>> seal(const SealKey& key, std::string_view label, const Nonce& nonce,
                                    base::Bytes contents);
 
+// The part of a sealed file that vouches for all of it; empty when it is too short to be one.
+base::Bytes tag_of(base::Bytes sealed);
+
 // Nothing unless `sealed` is what `seal` made with this key and this label.
 std::optional<base::Buffer<>> unseal(const SealKey& key, std::string_view label, base::Bytes sealed);
 

@@ -14,17 +14,17 @@
 namespace kernel::rescue {
 
 using SealKey = std::array<uint8_t, 32>;
-using Nonce = std::array<uint8_t, 16>;
+using Nonce = std::array<uint8_t, 12>;
 
-// Encrypt-then-MAC with HMAC-SHA256 under two keys drawn from `key`: a keystream of MACs over the nonce and a block
-// counter, then a MAC over everything, the label included. Nothing when memory runs out.
+// ChaCha20-Poly1305 under a key drawn from `key`, with the label as the authenticated data. Nothing when memory runs
+// out.
 std::optional<base::Buffer<>> seal(const SealKey& key, std::string_view label, const Nonce& nonce,
                                    base::Bytes contents);
 
 // The part of a sealed file that vouches for all of it; empty when it is too short to be one.
 base::Bytes tag_of(base::Bytes sealed);
 
-// Nothing unless `sealed` is what `seal` made with this key and this label.
+// Nothing unless `sealed` is what `seal` made with this key and this label, or what it made for older backups.
 std::optional<base::Buffer<>> unseal(const SealKey& key, std::string_view label, base::Bytes sealed);
 
 } // namespace kernel::rescue

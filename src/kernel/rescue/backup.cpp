@@ -129,6 +129,16 @@ void count_failure(std::string_view path, std::string_view why, CopyCounters& co
     ++counters.errors;
 }
 
+// The whole file, with room around it for its seal.
+fs::Result<base::Buffer<>> read_with_room(std::string_view path) {
+    fs::vfs::File file = TRY(fs::vfs::File::open(path, fs::vfs::READ));
+    const uint64_t size = TRY(file.checked_size());
+    auto whole = TRY_OR(base::Buffer<>::create(SEAL_HEAD_BYTES + size + SEAL_TAG_BYTES), fs::FsError::NoSpace);
+    const uint64_t read = TRY(file.read(whole.span().subspan(SEAL_HEAD_BYTES, size)));
+    whole.truncate(SEAL_HEAD_BYTES + read + SEAL_TAG_BYTES);
+    return whole;
+}
+
 // Copies /home and /etc into a new backup, sealing each file, and then seals the list of what it copied.
 class Writer {
 public:
@@ -142,17 +152,17 @@ public:
         if (original->is_directory())
             return copy_folder(path, *original);
 
-        const auto contents = fs::read_all(path);
-        const auto sealed = contents ? seal(key_, file_label(manifest_.id, path), random::next<Nonce>(),
-                                            contents->span())
-                                     : std::nullopt;
-        if (!sealed || !fs::write_all(inside(backup_, path), sealed->span()))
+        auto sealed = read_with_room(path);
+        if (!sealed)
+            return count_failure(path, "", counters_);
+        seal_in_place(key_, file_label(manifest_.id, path), random::next<Nonce>(), sealed->span());
+        if (!fs::write_all(inside(backup_, path), sealed->span()))
             return count_failure(path, "", counters_);
         manifest_.entries.push_back({.path{path},
                                      .mode = original->mode,
                                      .uid = original->uid,
                                      .gid = original->gid,
-                                     .size = contents->size(),
+                                     .size = sealed->size() - SEAL_HEAD_BYTES - SEAL_TAG_BYTES,
                                      .tag = crypto::to_hex(tag_of(sealed->span()))});
         ++counters_.files;
     }
@@ -236,15 +246,13 @@ private:
         }
 
         const std::string copy = inside(backup_, entry.path);
-        const auto sealed = fs::read_all(copy);
+        auto sealed = fs::read_all(copy);
         if (!sealed)
             return count_failure(copy, " (yedekte yok)", counters_);
         const auto contents = crypto::to_hex(tag_of(sealed->span())) == entry.tag
-                                  ? unseal(key_, file_label(manifest_.id, entry.path), sealed->span())
+                                  ? unseal_in_place(key_, file_label(manifest_.id, entry.path), sealed->span())
                                   : std::nullopt;
-        if (!contents || contents->size() != entry.size)
-            return count_failure(copy, "", counters_);
-        if (!put_file(entry.path, contents->span(), rights))
+        if (!contents || contents->size() != entry.size || !put_file(entry.path, *contents, rights))
             return count_failure(copy, "", counters_);
         ++counters_.files;
     }

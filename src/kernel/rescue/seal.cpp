@@ -13,8 +13,9 @@ namespace kernel::rescue {
 namespace {
 
 constexpr std::string_view MAGIC = "KVSEAL02";
-constexpr size_t HEAD_BYTES = MAGIC.size() + Nonce{}.size();
-constexpr size_t TAG_BYTES = crypto::AeadTag{}.size();
+constexpr size_t HEAD_BYTES = SEAL_HEAD_BYTES;
+constexpr size_t TAG_BYTES = SEAL_TAG_BYTES;
+static_assert(HEAD_BYTES == MAGIC.size() + Nonce{}.size() && TAG_BYTES == crypto::AeadTag{}.size());
 
 constexpr std::string_view OLDER_MAGIC = "KVSEAL01";
 constexpr size_t OLDER_NONCE_BYTES = 16;
@@ -57,36 +58,37 @@ void apply_older_keystream(const crypto::Hmac& encrypt, base::Bytes nonce, base:
 }
 
 // The label's length comes first, so that no label and contents can pass for another pair.
-std::optional<base::Buffer<>> unseal_older(const SealKey& key, std::string_view label, base::Bytes sealed) {
+std::optional<base::MutableBytes> unseal_older(const SealKey& key, std::string_view label, base::MutableBytes sealed) {
     const OlderKeys keys = older_keys_of(key);
     const base::Bytes head = sealed.first(OLDER_HEAD_BYTES);
-    const base::Bytes body = sealed.subspan(OLDER_HEAD_BYTES, sealed.size() - OLDER_HEAD_BYTES - OLDER_TAG_BYTES);
+    const auto body = sealed.subspan(OLDER_HEAD_BYTES, sealed.size() - OLDER_HEAD_BYTES - OLDER_TAG_BYTES);
     const auto tag = keys.authenticate.mac({head, big_endian(label.size()), base::as_bytes(label), body});
     if (!crypto::constant_time_equal(tag, sealed.last(OLDER_TAG_BYTES)))
         return std::nullopt;
 
-    auto contents = base::Buffer<>::copy_of(body);
-    if (contents)
-        apply_older_keystream(keys.encrypt, head.subspan(OLDER_MAGIC.size()), contents->span());
-    return contents;
+    apply_older_keystream(keys.encrypt, head.subspan(OLDER_MAGIC.size()), body);
+    return body;
 }
 
 } // namespace
+
+void seal_in_place(const SealKey& key, std::string_view label, const Nonce& nonce, base::MutableBytes whole) {
+    const auto head = whole.first(HEAD_BYTES);
+    std::ranges::copy(MAGIC, head.begin());
+    std::ranges::copy(nonce, head.begin() + MAGIC.size());
+
+    const auto body = whole.subspan(HEAD_BYTES, whole.size() - HEAD_BYTES - TAG_BYTES);
+    const auto tag = crypto::aead_seal(cipher_key(key), nonce, base::as_bytes(label), body);
+    std::ranges::copy(tag, whole.last(TAG_BYTES).begin());
+}
 
 std::optional<base::Buffer<>> seal(const SealKey& key, std::string_view label, const Nonce& nonce,
                                    base::Bytes contents) {
     auto sealed = base::Buffer<>::create(HEAD_BYTES + contents.size() + TAG_BYTES);
     if (!sealed)
         return std::nullopt;
-
-    const auto head = sealed->span().first(HEAD_BYTES);
-    std::ranges::copy(MAGIC, head.begin());
-    std::ranges::copy(nonce, head.begin() + MAGIC.size());
-
-    const auto body = sealed->span().subspan(HEAD_BYTES, contents.size());
-    std::ranges::copy(contents, body.begin());
-    const auto tag = crypto::aead_seal(cipher_key(key), nonce, base::as_bytes(label), body);
-    std::ranges::copy(tag, sealed->span().last(TAG_BYTES).begin());
+    std::ranges::copy(contents, sealed->span().subspan(HEAD_BYTES).begin());
+    seal_in_place(key, label, nonce, sealed->span());
     return sealed;
 }
 
@@ -98,7 +100,7 @@ base::Bytes tag_of(base::Bytes sealed) {
     return {};
 }
 
-std::optional<base::Buffer<>> unseal(const SealKey& key, std::string_view label, base::Bytes sealed) {
+std::optional<base::MutableBytes> unseal_in_place(const SealKey& key, std::string_view label, base::MutableBytes sealed) {
     if (is_of_kind(sealed, OLDER_MAGIC, OLDER_HEAD_BYTES + OLDER_TAG_BYTES))
         return unseal_older(key, label, sealed);
     if (!is_of_kind(sealed, MAGIC, HEAD_BYTES + TAG_BYTES))
@@ -106,11 +108,16 @@ std::optional<base::Buffer<>> unseal(const SealKey& key, std::string_view label,
 
     Nonce nonce;
     std::ranges::copy(sealed.subspan(MAGIC.size(), nonce.size()), nonce.begin());
-    auto contents = base::Buffer<>::copy_of(sealed.subspan(HEAD_BYTES, sealed.size() - HEAD_BYTES - TAG_BYTES));
-    if (!contents ||
-        !crypto::aead_open(cipher_key(key), nonce, base::as_bytes(label), contents->span(), sealed.last(TAG_BYTES)))
+    const auto body = sealed.subspan(HEAD_BYTES, sealed.size() - HEAD_BYTES - TAG_BYTES);
+    if (!crypto::aead_open(cipher_key(key), nonce, base::as_bytes(label), body, sealed.last(TAG_BYTES)))
         return std::nullopt;
-    return contents;
+    return body;
+}
+
+std::optional<base::Buffer<>> unseal(const SealKey& key, std::string_view label, base::Bytes sealed) {
+    auto copy = base::Buffer<>::copy_of(sealed);
+    const auto contents = copy ? unseal_in_place(key, label, copy->span()) : std::nullopt;
+    return contents ? base::Buffer<>::copy_of(*contents) : std::nullopt;
 }
 
 } // namespace kernel::rescue

@@ -245,10 +245,15 @@ private:
             return;
         }
 
+        // The size is looked at first, so that a large file put in a copy's place is never read.
         const std::string copy = inside(backup_, entry.path);
-        auto sealed = fs::read_all(copy);
-        if (!sealed)
+        const auto found = fs::stat(copy);
+        if (!found)
             return count_failure(copy, " (yedekte yok)", counters_);
+        auto sealed = found->size == SEAL_HEAD_BYTES + entry.size + SEAL_TAG_BYTES ? fs::read_all(copy)
+                                                                                   : std::unexpected(fs::FsError::Corrupt);
+        if (!sealed)
+            return count_failure(copy, "", counters_);
         const auto contents = crypto::to_hex(tag_of(sealed->span())) == entry.tag
                                   ? unseal_in_place(key_, file_label(manifest_.id, entry.path), sealed->span())
                                   : std::nullopt;

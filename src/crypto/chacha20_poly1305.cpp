@@ -13,6 +13,7 @@ namespace {
 using Words = std::array<uint32_t, 16>;
 
 constexpr size_t BLOCK = 64;
+constexpr size_t PIECE = 1024 * BLOCK;
 constexpr size_t POLY_BLOCK = 16;
 constexpr uint32_t LIMB = 0x3FFFFFF;
 
@@ -58,10 +59,10 @@ std::array<uint8_t, BLOCK> key_block(const Words& state, uint32_t counter) {
     return stream;
 }
 
-// Blocks 1, 2, ... of the stream; block 0 keys the authenticator. Whole blocks go a word at a time.
-void apply_stream(const Words& state, base::MutableBytes text) {
+// Blocks `first`, `first` + 1, ... of the stream. Whole blocks go a word at a time.
+void apply_stream_from(const Words& state, uint32_t first, base::MutableBytes text) {
     size_t offset = 0;
-    uint32_t counter = 1;
+    uint32_t counter = first;
     for (; offset + BLOCK <= text.size(); offset += BLOCK, ++counter) {
         const Words stream = mixed_block(state, counter);
         for (size_t word = 0; word < stream.size(); ++word) {
@@ -74,6 +75,15 @@ void apply_stream(const Words& state, base::MutableBytes text) {
         for (size_t index = offset; index < text.size(); ++index)
             text[index] ^= stream[index - offset];
     }
+}
+
+// Blocks 1, 2, ... of the stream; block 0 keys the authenticator.
+void apply_stream(const Words& state, base::MutableBytes text, Spread spread) {
+    spread((text.size() + PIECE - 1) / PIECE, [&](uint64_t piece) {
+        const size_t offset = piece * PIECE;
+        apply_stream_from(state, uint32_t(1 + piece * (PIECE / BLOCK)),
+                          text.subspan(offset, std::min(PIECE, text.size() - offset)));
+    });
 }
 
 class Poly1305 {
@@ -179,18 +189,24 @@ AeadTag tag_of(const Words& state, base::Bytes associated, base::Bytes ciphertex
 
 } // namespace
 
-AeadTag aead_seal(const AeadKey& key, const AeadNonce& nonce, base::Bytes associated, base::MutableBytes text) {
+void one_after_another(uint64_t count, base::FunctionRef<void(uint64_t)> job) {
+    for (uint64_t index = 0; index < count; ++index)
+        job(index);
+}
+
+AeadTag aead_seal(const AeadKey& key, const AeadNonce& nonce, base::Bytes associated, base::MutableBytes text,
+                  Spread spread) {
     const Words state = initial_state(key, nonce);
-    apply_stream(state, text);
+    apply_stream(state, text, spread);
     return tag_of(state, associated, text);
 }
 
 bool aead_open(const AeadKey& key, const AeadNonce& nonce, base::Bytes associated, base::MutableBytes text,
-               base::Bytes tag) {
+               base::Bytes tag, Spread spread) {
     const Words state = initial_state(key, nonce);
     if (!constant_time_equal(tag_of(state, associated, text), tag))
         return false;
-    apply_stream(state, text);
+    apply_stream(state, text, spread);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "crypto/hex.h"
 #include "drivers/rtc.h"
 #include "fs/permissions.h"
+#include "gfx/parallel.h"
 #include "fs/permissions_rules.h"
 #include "fs/vfs.h"
 #include "kernel/random.h"
@@ -155,7 +156,8 @@ public:
         auto sealed = read_with_room(path);
         if (!sealed)
             return count_failure(path, "", counters_);
-        seal_in_place(key_, file_label(manifest_.id, path), random::next<Nonce>(), sealed->span());
+        seal_in_place(key_, file_label(manifest_.id, path), random::next<Nonce>(), sealed->span(),
+                      gfx::parallel::for_each);
         if (!fs::write_all(inside(backup_, path), sealed->span()))
             return count_failure(path, "", counters_);
         manifest_.entries.push_back({.path{path},
@@ -255,7 +257,8 @@ private:
         if (!sealed)
             return count_failure(copy, "", counters_);
         const auto contents = crypto::to_hex(tag_of(sealed->span())) == entry.tag
-                                  ? unseal_in_place(key_, file_label(manifest_.id, entry.path), sealed->span())
+                                  ? unseal_in_place(key_, file_label(manifest_.id, entry.path), sealed->span(),
+                                                    gfx::parallel::for_each)
                                   : std::nullopt;
         if (!contents || contents->size() != entry.size || !put_file(entry.path, *contents, rights))
             return count_failure(copy, "", counters_);

@@ -72,13 +72,14 @@ std::optional<base::MutableBytes> unseal_older(const SealKey& key, std::string_v
 
 } // namespace
 
-void seal_in_place(const SealKey& key, std::string_view label, const Nonce& nonce, base::MutableBytes whole) {
+void seal_in_place(const SealKey& key, std::string_view label, const Nonce& nonce, base::MutableBytes whole,
+                   crypto::Spread spread) {
     const auto head = whole.first(HEAD_BYTES);
     std::ranges::copy(MAGIC, head.begin());
     std::ranges::copy(nonce, head.begin() + MAGIC.size());
 
     const auto body = whole.subspan(HEAD_BYTES, whole.size() - HEAD_BYTES - TAG_BYTES);
-    const auto tag = crypto::aead_seal(cipher_key(key), nonce, base::as_bytes(label), body);
+    const auto tag = crypto::aead_seal(cipher_key(key), nonce, base::as_bytes(label), body, spread);
     std::ranges::copy(tag, whole.last(TAG_BYTES).begin());
 }
 
@@ -100,7 +101,8 @@ base::Bytes tag_of(base::Bytes sealed) {
     return {};
 }
 
-std::optional<base::MutableBytes> unseal_in_place(const SealKey& key, std::string_view label, base::MutableBytes sealed) {
+std::optional<base::MutableBytes> unseal_in_place(const SealKey& key, std::string_view label, base::MutableBytes sealed,
+                                                  crypto::Spread spread) {
     if (is_of_kind(sealed, OLDER_MAGIC, OLDER_HEAD_BYTES + OLDER_TAG_BYTES))
         return unseal_older(key, label, sealed);
     if (!is_of_kind(sealed, MAGIC, HEAD_BYTES + TAG_BYTES))
@@ -109,7 +111,7 @@ std::optional<base::MutableBytes> unseal_in_place(const SealKey& key, std::strin
     Nonce nonce;
     std::ranges::copy(sealed.subspan(MAGIC.size(), nonce.size()), nonce.begin());
     const auto body = sealed.subspan(HEAD_BYTES, sealed.size() - HEAD_BYTES - TAG_BYTES);
-    if (!crypto::aead_open(cipher_key(key), nonce, base::as_bytes(label), body, sealed.last(TAG_BYTES)))
+    if (!crypto::aead_open(cipher_key(key), nonce, base::as_bytes(label), body, sealed.last(TAG_BYTES), spread))
         return std::nullopt;
     return body;
 }

@@ -10,6 +10,7 @@
 
 #include "base/buffer.h"
 #include "base/bytes.h"
+#include "crypto/chacha20_poly1305.h"
 
 namespace kernel::rescue {
 
@@ -22,8 +23,9 @@ constexpr size_t SEAL_TAG_BYTES = 16;
 
 // ChaCha20-Poly1305 under a key drawn from `key`, with the label as the authenticated data. `whole` holds the contents
 // after SEAL_HEAD_BYTES and room for the tag after them; it becomes the sealed file where it lies, so that a large file
-// is never copied.
-void seal_in_place(const SealKey& key, std::string_view label, const Nonce& nonce, base::MutableBytes whole);
+// is never copied. `spread` may share out the work.
+void seal_in_place(const SealKey& key, std::string_view label, const Nonce& nonce, base::MutableBytes whole,
+                   crypto::Spread spread = crypto::one_after_another);
 
 // The same into a new buffer. Nothing when memory runs out.
 std::optional<base::Buffer<>> seal(const SealKey& key, std::string_view label, const Nonce& nonce,
@@ -36,6 +38,7 @@ base::Bytes tag_of(base::Bytes sealed);
 std::optional<base::Buffer<>> unseal(const SealKey& key, std::string_view label, base::Bytes sealed);
 
 // The same where it lies: the contents, a part of `sealed`, or nothing, and then `sealed` may have changed.
-std::optional<base::MutableBytes> unseal_in_place(const SealKey& key, std::string_view label, base::MutableBytes sealed);
+std::optional<base::MutableBytes> unseal_in_place(const SealKey& key, std::string_view label, base::MutableBytes sealed,
+                                                  crypto::Spread spread = crypto::one_after_another);
 
 } // namespace kernel::rescue

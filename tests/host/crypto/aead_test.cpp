@@ -96,4 +96,25 @@ TEST(Aead, EveryLengthAroundTheBlocks) {
     }
 }
 
+// A long text goes in pieces that may be made in any order; the tag is the one Python's cryptography package gives.
+TEST(Aead, PiecesInAnyOrderMakeTheSameStream) {
+    const AeadKey key{1, 2, 3};
+    const AeadNonce nonce{4, 5, 6};
+    std::vector<uint8_t> text(5 * 65536 + 100);
+    for (size_t index = 0; index < text.size(); ++index)
+        text[index] = uint8_t(index * 7);
+    const auto backwards = [](uint64_t count, base::FunctionRef<void(uint64_t)> job) {
+        for (uint64_t index = count; index-- > 0;)
+            job(index);
+    };
+
+    auto in_order = text, reversed = text;
+    const AeadTag tag = aead_seal(key, nonce, {}, in_order);
+    EXPECT_EQ(to_hex(tag), "fedb68a1a5e7b4b037a30e281a4981e5");
+    EXPECT_EQ(aead_seal(key, nonce, {}, reversed, backwards), tag);
+    EXPECT_EQ(reversed, in_order);
+    ASSERT_TRUE(aead_open(key, nonce, {}, reversed, tag, backwards));
+    EXPECT_EQ(reversed, text);
+}
+
 } // namespace

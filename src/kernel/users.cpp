@@ -373,6 +373,8 @@ base::Result<> remove(std::string_view name) {
 
     TRY(save_and_publish(std::move(accounts)));
     log::serial("users: removed {}\n", name);
+    // A later account of the same name starts afresh.
+    change_failures(name, [](Failures& failures) { failures.count = 0; });
     return {};
 }
 
@@ -396,6 +398,13 @@ base::Result<> reload() {
     Accounts accounts = TRY(load());
     *USERS.lock() = std::move(accounts);
     return {};
+}
+
+void forget_all_failures() {
+    auto tally = FAILURES.lock();
+    *tally = {.loaded = true};
+    if (const auto removed = fs::remove(FAILURES_FILE); !removed && removed.error() != fs::FsError::NotFound)
+        log::serial("users: cannot remove {}: {}\n", FAILURES_FILE, removed.error());
 }
 
 void log_failed_attempt(std::string_view name) {

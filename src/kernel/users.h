@@ -50,6 +50,9 @@ void end_session();
 // waits longer first; a hash of fewer rounds than new ones get is made again.
 std::optional<User> authenticate(std::string_view name, std::string_view password);
 
+// For a system without accounts: the counts of wrong passwords go with them.
+void forget_all_failures();
+
 // Logs a failed sign-in. A name that no account has is not written down: it is often a password typed one field
 // early, and every user can read the log.
 void log_failed_attempt(std::string_view name);

@@ -103,6 +103,7 @@ def test_backup_reset_and_restore(lab, kind):
         disk.write(path, path, mode, uid)
     disk.write("/var/verid/system/pending", "")
     disk.write("/bin/kovra-update", "must not be started in recovery mode")
+    disk.write("/var/kovra/sign-in-failures", "can 9\n", 0o600)
 
     spare, volume = formatted_disk(lab, kind), "/media/nvme0n1"
     copies = {"ext2": Ext2, "fat32": Fat32}.get(kind, lambda *_: None)(spare.path, 0, spare.path.stat().st_size)
@@ -127,7 +128,7 @@ def test_backup_reset_and_restore(lab, kind):
     assert "iptal edildi" in confirm(shell, "factory-reset", "reset")
     assert "tamam (0 silinemeyen öğe)" in confirm(shell, "factory-reset", "RESET")
     shell.run("rm /etc/kovra-agent/config")
-    assert disk.list("/home") == {}
+    assert disk.list("/home") == {} and not disk.entry("/var/kovra/sign-in-failures")
 
     restart(shell)
     for question, answer in [("kullanıcı adı: ", "yeni"), ("parola: ", PASSWORD), ("parola (tekrar): ", PASSWORD)]:

@@ -360,6 +360,7 @@ void cmd_factory_reset(std::string_view) {
     uint64_t left = remove_contents(HOMES);
     for (const std::string_view file : {users::USERS_FILE, DESKTOP_SETTINGS})
         left += fs::stat(file) && !fs::remove(file);
+    users::forget_all_failures();
 
     reload_accounts();
     log::print("factory-reset: tamam ({} silinemeyen öğe). Yeniden başlatınca ilk kurulum açılır.\n", left);

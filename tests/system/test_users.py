@@ -43,8 +43,8 @@ def test_accounts_and_their_rights(lab):
     *account, stored = ayse.split(":")
     scheme, iterations, salt, key = stored.split("$")
     assert comment.startswith("#") and account == ["ayse", "1000", "1", "/home/ayse"]
-    assert (scheme, iterations, len(salt)) == ("pbkdf2-sha256", "10000", 32)
-    assert key == hashlib.pbkdf2_hmac("sha256", "şifre".encode(), bytes.fromhex(salt), 10000).hex()
+    assert (scheme, iterations, len(salt)) == ("pbkdf2-sha256", "100000", 32)
+    assert key == hashlib.pbkdf2_hmac("sha256", "şifre".encode(), bytes.fromhex(salt), 100_000).hex()
 
     assert (disk.entry("/etc/users").mode, disk.entry("/etc/users").uid) == (0o600, 0)
     assert (disk.entry("/home/veli").mode, disk.entry("/home/veli").uid) == (0o700, 1001)
@@ -140,3 +140,42 @@ def test_a_picture_is_the_wallpaper_only_while_its_chooser_may_read_it(lab):
     machine = lab.boot(disk)
     machine.wait_for("wallpaper: cannot read /tmp/later.bmp\n")
     machine.pull_the_plug()
+
+
+def test_guessing_a_password_waits_longer_and_longer_also_after_a_restart(lab):
+    disk = lab.disk("console")
+    add_account(disk)  # with a hash of ten rounds, as an older system made them
+    add_account(disk, "can", admin=False)
+    shell = Shell(lab.boot(disk)).sign_in()
+    machine = shell.machine
+
+    # sudo and the sign-in count wrong passwords of one account together; three go free, the fourth makes the next
+    # attempt wait, whatever its password.
+    for _ in range(3):
+        shell.start("sudo whoami")
+        shell.answer("parolası: ", "yanlış")
+        assert "sudo: parola hatalı" in shell.finish()
+    shell.start("logout")
+    shell.answer("kovra login: ", "ada")
+    shell.answer("parola: ", "yanlış")
+    machine.wait_for("Giriş başarısız.")
+    assert "waits" not in machine.serial
+
+    # A restart forgets nothing: the first attempt after it waits the whole time.
+    machine.pull_the_plug()
+    machine = lab.boot(disk)
+    shell = Shell(machine).sign_in()
+    assert "login: 'ada' waits 1000 ms after 4 failed attempts\n" in machine.serial
+    assert "root (uid 0)" in shell.sudo("whoami")
+    assert machine.serial.count("waits") == 1
+    machine.pull_the_plug()
+
+    # The right password cleared the count, and the old hash was made again with the rounds that new ones get.
+    assert disk.read("/var/kovra/sign-in-failures") == b""
+    assert (disk.entry("/var/kovra").mode, disk.entry("/var/kovra/sign-in-failures").mode) == (0o700, 0o600)
+    lines = dict(line.split(":", 1) for line in disk.read("/etc/users").decode().splitlines() if ":" in line)
+    _, rounds, salt, key = lines["ada"].split(":")[3].split("$")
+    assert int(rounds) == 100_000
+    assert hashlib.pbkdf2_hmac("sha256", b"gizli", bytes.fromhex(salt), 100_000).hex() == key
+    assert lines["can"].split(":")[3].split("$")[1] == "10"
+    disk.check()

@@ -180,6 +180,7 @@ def test_each_account_keeps_its_own_look(lab):
         ask(f"get {key}", f"{key}={value}")
     ask("get user.1001.accent", "user.1001.accent=?")  # nor does the report tell of other accounts
     ask("accent 6", "set 0")
+    machine.wait_for("prefs: saved")  # the last change of all
     machine_look = sign_out("the-administrators-look")
 
     sign_in("veli", 1001)
@@ -188,7 +189,6 @@ def test_each_account_keeps_its_own_look(lab):
     again = sign_out("his-look-again")
     assert own.getpixel(background) == again.getpixel(background) != machine_look.getpixel(background)
 
-    machine.wait_for("prefs: saved")
     machine.pull_the_plug()
     stored = disk.read("/etc/kovra/desktop.conf").decode()
     assert "\naccent=4\n" in stored and "\ndark=1\n" in stored and "\nwallpaper=preset:8\n" in stored

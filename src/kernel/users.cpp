@@ -333,9 +333,16 @@ std::optional<User> authenticate(std::string_view name, std::string_view passwor
     return account;
 }
 
-base::Result<User> create(std::string_view name, std::string_view password, bool admin) {
+base::Result<> may_create(std::string_view name) {
     if (!valid_name(name))
         return std::unexpected(BAD_NAME);
+    if (find_by(&User::name, name))
+        return std::unexpected(NAME_TAKEN);
+    return {};
+}
+
+base::Result<User> create(std::string_view name, std::string_view password, bool admin) {
+    TRY(may_create(name));
     std::string hash = TRY(hash_new_password(password));
 
     const auto editing = EDITING.lock();

@@ -19,6 +19,7 @@
 #include "kernel/rescue/rescue.h"
 #include "kernel/rescue/seal.h"
 #include "kernel/rescue/tree.h"
+#include "kernel/shell/commands.h"
 #include "kernel/users.h"
 #include "log/log.h"
 
@@ -294,7 +295,7 @@ void reload_accounts() {
 
 void cmd_backup(std::string_view directory) {
     if (directory.empty())
-        return log::print("usage: backup <directory>   (ör. backup /media/usb1)\n");
+        return shell::print_usage("backup");
     if (!require_root("backup"))
         return;
 
@@ -320,7 +321,7 @@ void cmd_backup(std::string_view directory) {
 void cmd_restore(std::string_view directory) {
     const std::string backup = fs::normalize("/", directory);
     if (backup == "/")
-        return log::print("usage: restore <backup directory>\n");
+        return shell::print_usage("restore");
     if (!require_recovery("restore"))
         return;
 

@@ -2,6 +2,7 @@
 #include "user/src/zyl/vm/value.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "user/src/zyl/vm/table.h"
@@ -9,14 +10,69 @@
 namespace kovra::zyl::vm {
 namespace {
 
+#if defined(__has_feature) && __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// A script makes and drops small cells all the time (an Option, a pair, a node of a tree, a short string), so a freed
+// one waits in a list of its size for the next, up to a bound for each size. The machine has one thread. Under the
+// address sanitizer every cell goes back at once, so that a use after free is still caught.
+class Recycler {
+public:
+    void* take(size_t bytes) {
+        const size_t size = size_class(bytes);
+        if (size >= SIZES)
+            return ::operator new(bytes);
+        if (Free* block = free_[size]) {
+            free_[size] = block->next;
+            --kept_[size];
+            return block;
+        }
+        return ::operator new(class_bytes(size));
+    }
+
+    void give(void* block, size_t bytes) {
+        const size_t size = size_class(bytes);
+        if (size >= SIZES)
+            return ::operator delete(block, bytes);
+        if (kept_[size] < MAX_KEPT) {
+            free_[size] = new (block) Free{free_[size]};
+            ++kept_[size];
+            return;
+        }
+        ::operator delete(block, class_bytes(size));
+    }
+
+private:
+    static constexpr size_t GRAIN = 16;
+    static constexpr size_t SIZES = 6; // up to 96 bytes: a record of five fields
+    static constexpr size_t MAX_KEPT = SANITIZED ? 0 : 1 << 16;
+
+    struct Free {
+        Free* next;
+    };
+
+    static constexpr size_t size_class(size_t bytes) { return (bytes - 1) / GRAIN; }
+    static constexpr size_t class_bytes(size_t size) { return (size + 1) * GRAIN; }
+
+    std::array<Free*, SIZES> free_{};
+    std::array<size_t, SIZES> kept_{};
+};
+
+[[clang::no_destroy]] constinit Recycler recycler;
+
 template <typename Content>
 Cell* new_cell(Content content) {
-    return new CellOf<Content>{{}, std::move(content)};
+    return new (recycler.take(sizeof(CellOf<Content>))) CellOf<Content>{{}, std::move(content)};
 }
 
 template <typename Content>
 void delete_cell(Cell* cell) {
-    delete static_cast<CellOf<Content>*>(cell);
+    auto* kept = static_cast<CellOf<Content>*>(cell);
+    std::destroy_at(kept);
+    recycler.give(kept, sizeof(CellOf<Content>));
 }
 
 size_t record_bytes(size_t field_count) {
@@ -25,7 +81,7 @@ size_t record_bytes(size_t field_count) {
 
 void delete_record(RecordCell* record) {
     std::ranges::destroy(record->fields());
-    ::operator delete(record, record_bytes(record->count));
+    recycler.give(record, record_bytes(record->count));
 }
 
 void destroy(V::Kind kind, Cell* cell) {
@@ -48,7 +104,7 @@ V wrapped(uint32_t type, uint32_t variant, V payload) {
 } // namespace
 
 V::V(std::string&& text) : V(Str, new_cell(std::move(text))) {}
-V::V(std::string_view text) : V(Str, new CellOf<std::string>{{}, std::string(text)}) {}
+V::V(std::string_view text) : V(Str, new_cell(std::string(text))) {}
 V::V(Items items) : V(List, new_cell(std::move(items))) {}
 V::V(std::vector<V> elements) : V(Items(std::move(elements))) {}
 V::V(Bounds range) : V(Range, new_cell(range)) {}
@@ -57,7 +113,7 @@ V V::record(Shape shape, size_t field_count) {
     if (field_count == 0)
         return V(shape, nullptr);
 
-    auto* record = new (::operator new(record_bytes(field_count))) RecordCell{{}, static_cast<uint32_t>(field_count)};
+    auto* record = new (recycler.take(record_bytes(field_count))) RecordCell{{}, static_cast<uint32_t>(field_count)};
     std::ranges::uninitialized_default_construct(record->fields());
     return V(shape, record);
 }

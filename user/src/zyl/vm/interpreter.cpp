@@ -140,7 +140,7 @@ private:
         case Action::Multiply: return arithmetic(Operator::Multiply, step);
         case Action::Divide: return arithmetic(Operator::Divide, step);
         case Action::Remainder: return arithmetic(Operator::Remainder, step);
-        case Action::Binary: return arithmetic(step.op, step);
+        case Action::Binary: return is_comparison(step.op) ? compare(step) : arithmetic(step.op, step);
 
         case Action::Jump: return jump_if(true, step);
         case Action::JumpIf: return jump_if(truthy(left), step);
@@ -176,6 +176,7 @@ private:
             return list;
         }
         case Action::MakeRecord: return make_record(step);
+        case Action::Unpack: return unpack(step);
 
         case Action::Return: return resume_caller(left);
         case Action::Try: return is_failure(deref(left)) && resume_caller(deref(left));
@@ -228,6 +229,29 @@ private:
         if (left.is_int() || left.shape() == V::Char) [[likely]]
             return jump_if(holds(comparison, left.integer(), right.integer()), step);
         return left.is_float() && jump_if(holds(comparison, left.real(), right.real()), step);
+    }
+
+    // A comparison whose answer is kept rather than jumped on, as a closure's `|n| n % 3 != 0` gives.
+    HOT bool compare(const Step& step) {
+        const V& left = frame_[step.left];
+        const V& right = frame_[step.right];
+        if (left.shape() != right.shape())
+            return false;
+        if (left.is_int() || left.shape() == V::Char) [[likely]]
+            return set(step, V(holds(step.op, left.integer(), right.integer())));
+        return left.is_float() && set(step, V(holds(step.op, left.real(), right.real())));
+    }
+
+    // The fields of a tuple or a record, as `let (a, b) = pair` and a closure's `|(a, b)|` take them; a list is left
+    // to `perform`. The whole is held while its parts are shared out, for one of them may be its own register.
+    HOT bool unpack(const Step& step) {
+        const V whole = deref(frame_[step.left]);
+        if (!whole.is(V::Tuple) && !whole.has_named_type())
+            return false;
+        const std::span<V> parts = whole.fields();
+        for (uint32_t position = 0; position < step.count; ++position)
+            frame_.registers[step.result + position] = position < parts.size() ? parts[position] : V();
+        return true;
     }
 
     HOT bool advance(const Step& step) {

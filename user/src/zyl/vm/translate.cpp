@@ -305,10 +305,18 @@ private:
             repeat_loop_test(at);
     }
 
-    // A loop ends by jumping back to its test. Doing the opposite test right there saves a step in every turn.
+    // A loop ends by jumping back to its test. Doing the opposite test right there saves a step in every turn. The
+    // test may leave the loop for the step after that jump, or for where a jump standing there would go, as the end
+    // of an inner loop that is the last thing in an outer one does.
     void repeat_loop_test(uint32_t at) {
-        const uint32_t head = image_.steps[at].index;
-        if (image_.steps[at].action != Action::Jump || image_.steps[head].index != at + 1)
+        const auto& steps = image_.steps;
+        const uint32_t head = steps[at].index;
+        if (steps[at].action != Action::Jump || steps[head].action < Action::Jump)
+            return;
+        const uint32_t exit = steps[head].index;
+        const bool exit_follows = exit == at + 1 || (at + 1 < steps.size() && steps[at + 1].action == Action::Jump &&
+                                                     steps[at + 1].index == exit);
+        if (!exit_follows)
             return;
 
         Step test = image_.steps[head];

@@ -36,12 +36,6 @@ bool is_failure(const V& value) {
     return value.is_variant(code::OPTION, code::NONE) || value.is_variant(code::RESULT, code::ERR);
 }
 
-constexpr bool yields_value(Action action) {
-    return action < Action::Jump && action != Action::SetField && action != Action::SetIndex &&
-           action != Action::StoreRef && action != Action::StoreCell && action != Action::Print &&
-           action != Action::Unpack;
-}
-
 } // namespace
 
 // Fails at the depth limit.

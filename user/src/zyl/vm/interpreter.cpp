@@ -159,14 +159,15 @@ private:
                 *field = frame_[step.right];
             return field;
         }
+        // `indexed_list` has checked the position.
         case Action::Index: {
             const Items* list = indexed_list(step);
-            return list && set(step, (*list)[frame_[step.right].integer()]);
+            return list && set(step, list->begin()[frame_[step.right].integer()]);
         }
         case Action::SetIndex: {
             Items* list = indexed_list(step);
             if (list)
-                list->edit()[frame_[step.right].integer()] = frame_[step.result];
+                list->edit().data()[frame_[step.right].integer()] = frame_[step.result];
             return list;
         }
         case Action::MakeRecord: return make_record(step);

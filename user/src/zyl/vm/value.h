@@ -199,7 +199,7 @@ public:
 
     std::span<V> edit() {
         std::vector<V>& values = own();
-        return std::span(values).subspan(front_);
+        return {values.data() + front_, values.size() - front_};
     }
 
     void push_back(V value) { own().push_back(std::move(value)); }

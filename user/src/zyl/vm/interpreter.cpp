@@ -339,6 +339,19 @@ void Vm::unwind(const Step& failed) {
 }
 
 Result<V> Vm::call(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments) {
+    return start(func, captures, arguments);
+}
+
+// Native code calls closures far more often than functions, once for each element of a list. Taking the closure
+// itself keeps every argument of the call in a processor register.
+Result<V> Vm::call_value(const V& wrapped, std::initializer_list<const V*> arguments) {
+    const V& callee = deref(wrapped);
+    if (!callee.is(V::Fn))
+        return panic(NOT_CALLABLE);
+    return start(callee.shape().type(), callee.fields(), arguments);
+}
+
+HOT Result<V> Vm::start(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments) {
     Frame* callee = enter(func);
     if (!callee)
         return panic(TOO_MANY_CALLS);

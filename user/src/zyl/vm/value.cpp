@@ -118,11 +118,12 @@ V V::record(Shape shape, size_t field_count) {
     return V(shape, record);
 }
 
+// Enumerate and zip make one for each element.
 V V::pair(V first, V second) {
-    V tuple = record(Tuple, 2);
-    tuple.fields()[0] = std::move(first);
-    tuple.fields()[1] = std::move(second);
-    return tuple;
+    auto* record = new (recycler.take(record_bytes(2))) RecordCell{{}, 2};
+    std::construct_at(&record->fields()[0], std::move(first));
+    std::construct_at(&record->fields()[1], std::move(second));
+    return V(Tuple, record);
 }
 
 V V::entry(V map, V key) {

@@ -149,6 +149,22 @@ TEST(Machine, WhatTheLoaderLeavesOutChangesNothing) {
                   "struct P(A, B); fn p_of() { P(7, 8) }");
 }
 
+// A list keeps where its elements lie beside its storage; every way of changing it must leave that right.
+TEST(Machine, ListsChangedInPlaceEveryWay) {
+    expect_values({
+        {"let mut q = VecDeque::new(); for i in 0..40 { q.push_back(i); } let mut s = 0; "
+         "for _ in 0..30 { s += q.pop_front().unwrap(); } q.push_front(99); q.insert(1, 98); q.push_back(7); "
+         "(s, q.len(), q[0], q[1], q[2], q.iter().sum::<i64>())",
+         "(435, 13, 99, 98, 30, 549)"},
+        {"let mut v = vec![1, 2, 3, 4, 5]; let w = v.clone(); v.truncate(2); let n = v.len(); v.insert(1, 9); "
+         "v.remove(0); v.push(6); v[0] += 10; (v, w, n)",
+         "([19, 2, 6], [1, 2, 3, 4, 5], 2)"},
+        {"let mut r = vec![3, 1, 2]; let before = r.clone(); r.sort(); r.retain(|x| *x != 2); r.extend([8, 9]); "
+         "let last = r.pop(); r.clear(); r.push(4); (r, before, last)",
+         "([4], [3, 1, 2], Some(9))"},
+    });
+}
+
 TEST(Machine, Text) {
     expect_values(
         {

@@ -191,7 +191,8 @@ void V::free(Kind kind, Cell* cell) {
     --depth;
 }
 
-Items::Items(const Items& other) : storage_(other.storage_), front_(other.front_) {
+Items::Items(const Items& other)
+    : storage_(other.storage_), front_(other.front_), first_(other.first_), size_(other.size_) {
     if (storage_)
         ++storage_->owners;
 }
@@ -199,6 +200,8 @@ Items::Items(const Items& other) : storage_(other.storage_), front_(other.front_
 Items& Items::operator=(Items other) noexcept {
     std::swap(storage_, other.storage_);
     std::swap(front_, other.front_);
+    std::swap(first_, other.first_);
+    std::swap(size_, other.size_);
     return *this;
 }
 
@@ -215,31 +218,37 @@ void Items::rebuild(size_t gap) {
     values.append_range(view());
     *this = Items(std::move(values));
     front_ = gap;
+    refresh();
 }
 
 void Items::insert(size_t index, V value) {
     std::vector<V>& values = own();
     if (index > 0) {
         values.insert(values.begin() + front_ + index, std::move(value));
+        refresh();
         return;
     }
 
     if (front_ == 0)
         rebuild(size() / 2 + 1);
     storage_->values[--front_] = std::move(value);
+    refresh();
 }
 
 V Items::remove(size_t index) {
     if (index > 0) {
         V removed = std::move(edit()[index]);
         storage_->values.erase(storage_->values.begin() + front_ + index);
+        refresh();
         return removed;
     }
 
     // Taking the first element leaves a snapshot's storage alone, so `v.iter().next()` copies nothing.
     V first = storage_->owners > 1 ? V(*begin()) : std::move(edit().front());
+    ++front_;
+    refresh();
     constexpr size_t SMALL_GAP = 16;
-    if (++front_ > size() + SMALL_GAP)
+    if (front_ > size() + SMALL_GAP)
         rebuild(0);
     return first;
 }
@@ -250,6 +259,7 @@ void Items::truncate(size_t count) {
     } else if (count < size()) {
         std::vector<V>& values = own();
         values.resize(front_ + count);
+        refresh();
     }
 }
 

@@ -378,13 +378,15 @@ private:
         auto& steps = image_.steps;
         std::vector<uint32_t> reads(registers);
         std::vector<bool> is_target(steps.size() - first_step + 1);
+        // An operand that is no register (a constant, or what a step leaves unused) is not counted.
+        const auto count_read = [&](Operand operand) {
+            if (operand >= 0 && static_cast<uint32_t>(operand) < registers)
+                ++reads[operand];
+        };
         for (uint32_t at = first_step; at < steps.size(); ++at) {
-            each_read(steps[at], [&](Operand operand) {
-                if (operand >= 0)
-                    ++reads[operand];
-            });
-            if (reads_result_in_place(steps[at]) && steps[at].result >= 0)
-                ++reads[steps[at].result];
+            each_read(steps[at], count_read);
+            if (reads_result_in_place(steps[at]))
+                count_read(steps[at].result);
             if (steps[at].action >= Action::Jump)
                 is_target[steps[at].index - first_step] = true;
         }
@@ -412,7 +414,11 @@ private:
         const Step& move = image_.steps[at];
         const Operand copy = move.result;
         const Operand original = move.left;
-        if (move.action != Action::Move || original < 0 || copy == original || reads[copy] == 0)
+        const auto is_register = [&](Operand operand) {
+            return operand >= 0 && static_cast<size_t>(operand) < reads.size();
+        };
+        if (move.action != Action::Move || !is_register(original) || !is_register(copy) || copy == original ||
+            reads[copy] == 0)
             return false;
 
         std::vector<uint32_t> readers;

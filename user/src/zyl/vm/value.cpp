@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "user/src/zyl/vm/table.h"
 
@@ -17,17 +18,19 @@ constexpr bool SANITIZED = false;
 #endif
 
 // A script makes and drops small cells all the time (an Option, a pair, a node of a tree, a short string), so a freed
-// one waits in a list of its size for the next, up to a bound for each size. The machine has one thread. Under the
-// address sanitizer every cell goes back at once, so that a use after free is still caught.
+// one waits among those of its size for the next, up to a bound for each size. They are kept in a stack of pointers
+// rather than linked through themselves, so that taking one reads nothing from a cell that may have left the cache.
+// The machine has one thread. Under the address sanitizer every cell goes back at once, so that a use after free is
+// still caught.
 class Recycler {
 public:
     void* take(size_t bytes) {
         const size_t size = size_class(bytes);
         if (size >= SIZES)
             return ::operator new(bytes);
-        if (Free* block = free_[size]) {
-            free_[size] = block->next;
-            --kept_[size];
+        if (std::vector<void*>& kept = kept_[size]; !kept.empty()) {
+            void* block = kept.back();
+            kept.pop_back();
             return block;
         }
         return ::operator new(class_bytes(size));
@@ -37,11 +40,8 @@ public:
         const size_t size = size_class(bytes);
         if (size >= SIZES)
             return ::operator delete(block, bytes);
-        if (kept_[size] < MAX_KEPT) {
-            free_[size] = new (block) Free{free_[size]};
-            ++kept_[size];
-            return;
-        }
+        if (kept_[size].size() < MAX_KEPT)
+            return kept_[size].push_back(block);
         ::operator delete(block, class_bytes(size));
     }
 
@@ -50,15 +50,10 @@ private:
     static constexpr size_t SIZES = 6; // up to 96 bytes: a record of five fields
     static constexpr size_t MAX_KEPT = SANITIZED ? 0 : 1 << 16;
 
-    struct Free {
-        Free* next;
-    };
-
     static constexpr size_t size_class(size_t bytes) { return (bytes - 1) / GRAIN; }
     static constexpr size_t class_bytes(size_t size) { return (size + 1) * GRAIN; }
 
-    std::array<Free*, SIZES> free_{};
-    std::array<size_t, SIZES> kept_{};
+    std::array<std::vector<void*>, SIZES> kept_{};
 };
 
 [[clang::no_destroy]] constinit Recycler recycler;

@@ -238,11 +238,17 @@ private:
     }
 
     // The fields of a tuple or a record, as `let (a, b) = pair` and a closure's `|(a, b)|` take them; a list is left
-    // to `perform`. The whole is held while its parts are shared out, for one of them may be its own register.
+    // to `perform`. The whole is held while its parts are shared out when one of them is its own register.
     HOT bool unpack(const Step& step) {
-        const V whole = deref(frame_[step.left]);
+        const V& whole = deref(frame_[step.left]);
         if (!whole.is(V::Tuple) && !whole.has_named_type())
             return false;
+        if (static_cast<uint32_t>(step.left - step.result) < step.count) [[unlikely]]
+            return share_out(V(whole), step);
+        return share_out(whole, step);
+    }
+
+    HOT bool share_out(const V& whole, const Step& step) {
         const std::span<V> parts = whole.fields();
         for (uint32_t position = 0; position < step.count; ++position)
             frame_.registers[step.result + position] = position < parts.size() ? parts[position] : V();

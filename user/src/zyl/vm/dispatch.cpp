@@ -317,21 +317,24 @@ Result<unsigned> Call::radix_arg(size_t position) const {
 
 // A closure that is not one is refused before anything runs, naming the method that wanted it.
 Result<V> Call::apply() const {
-    if (!deref(arg()).is(V::Fn)) [[unlikely]]
+    const V& callee = deref(arg());
+    if (!callee.is(V::Fn)) [[unlikely]]
         return wrong_kind(0, "kapanış");
-    return vm.call_value(arg(), {});
+    return vm.call_value(callee, {});
 }
 
 Result<V> Call::apply(const V& value) const {
-    if (!deref(arg()).is(V::Fn)) [[unlikely]]
+    const V& callee = deref(arg());
+    if (!callee.is(V::Fn)) [[unlikely]]
         return wrong_kind(0, "kapanış");
-    return vm.call_value(arg(), {&value});
+    return vm.call_value(callee, {&value});
 }
 
 Result<V> Call::apply(const V& first, const V& second) const {
-    if (!deref(arg()).is(V::Fn)) [[unlikely]]
+    const V& callee = deref(arg());
+    if (!callee.is(V::Fn)) [[unlikely]]
         return wrong_kind(0, "kapanış");
-    return vm.call_value(arg(), {&first, &second});
+    return vm.call_value(callee, {&first, &second});
 }
 
 Result<bool> Call::accepts(const V& value) const {

@@ -117,14 +117,17 @@ Result<V> unzip(const Call& call) {
 }
 
 // Calls the closure on each element and lets `gather` build a list from the element and the answer, until it says no.
+// It never keeps more than it is given, so room for that much is taken at once.
 Result<V> adapt(const Call& call, auto gather) {
-    Items gathered;
-    for (const V& element : snapshot(call)) {
+    const Items originals = snapshot(call);
+    std::vector<V> gathered;
+    gathered.reserve(originals.size());
+    for (const V& element : originals) {
         V answer = TRY(call.apply(element));
         if (!gather(gathered, element, answer))
             break;
     }
-    return V(std::move(gathered));
+    return gathered.empty() ? V(Items()) : V(std::move(gathered));
 }
 
 Result<V> map(const Call& call) {
@@ -138,7 +141,7 @@ Result<V> map(const Call& call) {
 
 template <bool goes_on>
 Result<V> keep_accepted(const Call& call) {
-    return adapt(call, [](Items& kept, const V& element, const V& answer) {
+    return adapt(call, [](std::vector<V>& kept, const V& element, const V& answer) {
         if (truthy(answer))
             kept.push_back(element);
         return goes_on || truthy(answer);
@@ -147,7 +150,7 @@ Result<V> keep_accepted(const Call& call) {
 
 template <bool goes_on>
 Result<V> keep_payloads(const Call& call) {
-    return adapt(call, [](Items& kept, const V&, const V& answer) {
+    return adapt(call, [](std::vector<V>& kept, const V&, const V& answer) {
         const V* payload = inside_some(answer);
         if (payload)
             kept.push_back(*payload);
@@ -157,7 +160,7 @@ Result<V> keep_payloads(const Call& call) {
 
 // The closure is called for every element all the same.
 Result<V> skip_while(const Call& call) {
-    return adapt(call, [](Items& kept, const V& element, const V& answer) {
+    return adapt(call, [](std::vector<V>& kept, const V& element, const V& answer) {
         if (!kept.empty() || !truthy(answer))
             kept.push_back(element);
         return true;

@@ -71,13 +71,6 @@ int Vm::run() {
     return PANIC_STATUS;
 }
 
-Result<V> Vm::call_value(const V& wrapped, std::initializer_list<const V*> arguments) {
-    const V& callee = deref(wrapped);
-    if (!callee.is(V::Fn))
-        return panic(NOT_CALLABLE);
-    return call(callee.shape().type(), callee.fields(), arguments);
-}
-
 Result<void> Vm::show(const V& value, Style style, std::string& out) const {
     return Printer(image_.program.types, out).show(value, style);
 }

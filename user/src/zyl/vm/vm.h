@@ -79,6 +79,7 @@ private:
 
     // interpreter.cpp
     Result<V> call(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments);
+    Result<V> start(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments);
     bool at_depth_limit() const { return top_ == &frames_.back(); }
     Frame* enter(uint32_t func);
     void leave();

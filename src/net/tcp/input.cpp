@@ -250,6 +250,7 @@ void Tcb::deliver(uint32_t seq, base::Bytes data) {
 
 void Tcb::hold_out_of_order(uint32_t seq, base::Bytes data) {
     data = data.first(std::min<size_t>(data.size(), base::saturating_sub(receive_window(), seq - rcv_nxt)));
+    seen_loss = true;
     const bool has_room =
         out_of_order_bytes + data.size() <= RECEIVE_BUFFER_SIZE && out_of_order.size() < MAX_OUT_OF_ORDER_SEGMENTS;
     if (data.empty() || !has_room || out_of_order.contains(seq))

@@ -305,7 +305,8 @@ TEST(Tcp, AListenerLimitsItsBacklogAndHandsOutOnlyLiveConnections) {
 }
 
 // The peer counts an acknowledgment as a duplicate only when its window is the same, so it stays so while reading
-// frees room, until the missing segment comes.
+// frees room, until the missing segment comes. From then on the window is the smaller one of a wire that loses
+// segments, once the peer has used up what it was offered before.
 TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
     Tcp engine{EphemeralPorts{50'000}, support::not_random};
     const Id id = engine.connect(0, PEER, PORT, 0).value();
@@ -323,13 +324,13 @@ TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
         return engine.outgoing();
     };
     const auto window_after = [](size_t buffered) {
-        return std::min(RECEIVE_BUFFER_SIZE - buffered, MAX_WINDOW) >> OUR_WSCALE;
+        return std::min(RECEIVE_BUFFER_SIZE - buffered, CLEAN_WINDOW) >> OUR_WSCALE;
     };
 
     // Only a buffer that is nearly full offers less than the largest window.
-    constexpr uint32_t UNREAD = RECEIVE_BUFFER_SIZE - MAX_WINDOW / 2;
-    for (uint32_t seq = 0; seq < UNREAD; seq += std::min<uint32_t>(MAX_WINDOW / 2, UNREAD - seq))
-        hear(seq, std::min<uint32_t>(MAX_WINDOW / 2, UNREAD - seq));
+    constexpr uint32_t UNREAD = RECEIVE_BUFFER_SIZE - CLEAN_WINDOW / 2;
+    for (uint32_t seq = 0; seq < UNREAD; seq += std::min<uint32_t>(CLEAN_WINDOW / 2, UNREAD - seq))
+        hear(seq, std::min<uint32_t>(CLEAN_WINDOW / 2, UNREAD - seq));
     const wire::TcpHeader first = hear(UNREAD + 1000, 1000);
     EXPECT_TRUE(first.ack == PEER_START + UNREAD && first.window == window_after(UNREAD));
     EXPECT_TRUE(read().empty());
@@ -337,7 +338,9 @@ TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
     EXPECT_TRUE(second.ack == first.ack && second.window == first.window);
 
     const wire::TcpHeader filled = hear(UNREAD, 1000);
-    EXPECT_TRUE(filled.ack == PEER_START + UNREAD + 3000 && filled.window == window_after(3000));
+    const uint32_t promised = CLEAN_WINDOW / 2 - 3000;
+    EXPECT_TRUE(filled.ack == PEER_START + UNREAD + 3000 && filled.window == promised >> OUR_WSCALE);
+    EXPECT_EQ(hear(UNREAD + 3000, promised).window, LOSSY_WINDOW >> OUR_WSCALE);
 }
 
 // A flood of forged SYNs fills the backlog, and a true peer still gets in with a cookie; a forged acknowledgment

@@ -97,6 +97,7 @@ struct Tcb {
     std::optional<uint32_t> fin_seq; // of our FIN, once it has been sent
     bool fin_received = false;
     bool ack_pending = false;
+    bool ack_may_wait = false; // until `poll`, which the stack runs after each batch of segments
 
     uint32_t iss;
     uint32_t snd_una = iss;

@@ -38,11 +38,17 @@ protected:
 
     std::vector<Outgoing> take() { return std::exchange(engine.outgoing(), {}); }
 
+    // One segment in a batch of its own: the stack polls the engine after each batch.
     std::vector<Outgoing> hear(Incoming in) {
+        hear_in_batch(in);
+        engine.poll(now);
+        return take();
+    }
+
+    void hear_in_batch(Incoming in) {
         engine.input(
             now, PEER,
             {{PORT, 50'001, PEER_START + in.seq, OUR_START + in.ack, in.flags, in.window}, base::as_bytes(in.data)});
-        return take();
     }
 
     std::vector<Outgoing> write(size_t size) {
@@ -119,6 +125,41 @@ TEST_F(Connection, RetransmitsOnTheThirdDuplicateAndOnEachPartialAcknowledgment)
     hear({.ack = 8 * MSS});
     EXPECT_FALSE(tcb().in_recovery || tcb().rto_deadline);
     EXPECT_EQ(tcb().retransmissions, 2u);
+}
+
+// In order, every second full segment is acknowledged and the rest when the batch is through; a segment after a hole,
+// the one that fills it, a repeated one and a FIN are acknowledged at once.
+TEST_F(Connection, AcknowledgesEverySecondSegmentOfABatchAndEveryIrregularOneAtOnce) {
+    const std::string full(MSS, 'x');
+    const auto acks = [&] {
+        std::vector<uint32_t> acks;
+        for (const Outgoing& segment : take())
+            acks.push_back(segment.header.ack - PEER_START);
+        return acks;
+    };
+    const struct {
+        Incoming segment;
+        std::vector<uint32_t> acks;
+    } batch[] = {
+        {{.seq = 0, .data = full}, {}},
+        {{.seq = MSS, .data = full}, {2 * MSS}},
+        {{.seq = 2 * MSS, .data = full}, {}},
+        {{.seq = 4 * MSS, .data = full}, {3 * MSS}}, // after a hole
+        {{.seq = 3 * MSS, .data = full}, {5 * MSS}}, // fills it
+        {{.seq = 5 * MSS, .data = "a"}, {}},
+        {{.seq = 5 * MSS, .data = "a"}, {5 * MSS + 1}}, // again
+        {{.seq = 5 * MSS + 1, .data = "b"}, {}},
+        {{.flags = ACK | FIN, .seq = 5 * MSS + 2, .data = "c"}, {5 * MSS + 4}},
+    };
+    for (const auto& [segment, expected] : batch) {
+        hear_in_batch(segment);
+        EXPECT_EQ(acks(), expected) << segment.seq;
+    }
+
+    hear_in_batch({.seq = 5 * MSS + 4});
+    hear_in_batch({.seq = 0, .data = full});
+    engine.poll(now);
+    EXPECT_EQ(acks(), std::vector<uint32_t>{5 * MSS + 4}) << "and nothing more when the batch ends";
 }
 
 TEST_F(Connection, AcknowledgesAndResetsAtItsHighestSequenceNumberAfterATimeOut) {

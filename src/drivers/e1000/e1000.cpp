@@ -121,19 +121,22 @@ bool E1000::send(base::Bytes frame) {
     descriptor.status = 0;
 
     tx_.advance();
-    if (++tx_unannounced_ >= TAIL_BATCH || !reading_)
+    if (++tx_unannounced_ >= TAIL_BATCH || !held_)
         announce_tx();
     return true;
+}
+
+void E1000::hold_doorbell(bool held) {
+    held_ = held;
+    if (!held)
+        announce_tx();
 }
 
 // The stack calls this until it gives nothing, and only then do the last descriptors go back to the chip.
 std::optional<nic::Frame> E1000::receive() {
     auto frame = next_frame();
-    reading_ = frame.has_value();
-    if (!reading_) {
+    if (!frame)
         return_rx();
-        announce_tx();
-    }
     return frame;
 }
 

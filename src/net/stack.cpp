@@ -43,6 +43,7 @@ void Stack::replace_card(std::unique_ptr<drivers::nic::Nic> nic) {
 }
 
 Pass Stack::run_pass() {
+    const HeldDoorbell held{*this};
     const uint64_t start = now();
     watch_link(start);
 
@@ -113,6 +114,7 @@ void Stack::arp_timers(uint64_t now) {
 }
 
 void Stack::flush_tcp() {
+    const HeldDoorbell held{*this};
     for (const auto& [destination, header, payload] : tcp.outgoing())
         send_ip(destination, Protocol::Tcp, wire::tcp(own_address(), destination, header, payload));
     tcp.outgoing().clear();
@@ -209,6 +211,16 @@ bool Stack::transmit(base::Bytes frame) {
     ++counters_.tx_packets;
     counters_.tx_bytes += frame.size();
     return true;
+}
+
+Stack::HeldDoorbell::HeldDoorbell(Stack& stack) : stack_(stack) {
+    if (stack_.doorbell_holds_++ == 0)
+        stack_.nic_->hold_doorbell(true);
+}
+
+Stack::HeldDoorbell::~HeldDoorbell() {
+    if (--stack_.doorbell_holds_ == 0)
+        stack_.nic_->hold_doorbell(false);
 }
 
 bool Stack::refuse_to_send() {

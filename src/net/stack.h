@@ -95,6 +95,18 @@ private:
     bool transmit(base::Bytes frame);
     bool refuse_to_send();
 
+    // For the life of one, a burst of frames: the card's doorbell rings once for all of them at the end.
+    class HeldDoorbell {
+    public:
+        explicit HeldDoorbell(Stack& stack);
+        HeldDoorbell(const HeldDoorbell&) = delete;
+        HeldDoorbell& operator=(const HeldDoorbell&) = delete;
+        ~HeldDoorbell();
+
+    private:
+        Stack& stack_;
+    };
+
     void watch_link(uint64_t now);
     bool timers(uint64_t now);
     void arp_timers(uint64_t now);
@@ -127,6 +139,7 @@ private:
     std::map<PingKey, Ping> pings_;
     uint16_t ip_id_;
     Counters counters_{};
+    size_t doorbell_holds_ = 0;
 };
 
 } // namespace net

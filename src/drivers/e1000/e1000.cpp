@@ -109,8 +109,10 @@ void E1000::start_transmitter() {
 
 bool E1000::send(base::Bytes frame) {
     // One descriptor stays free, because the chip takes a tail that has caught up with the head for an empty ring.
-    if (frame.size() > nic::Buffers::SIZE || !(tx_[(tx_.next + 1) % RING_SIZE].status & DONE))
+    if (frame.size() > nic::Buffers::SIZE || !(tx_[(tx_.next + 1) % RING_SIZE].status & DONE)) {
+        announce_tx();
         return false;
+    }
 
     volatile TxDescriptor& descriptor = tx_[tx_.next];
     descriptor.address = tx_.buffers.phys(tx_.next);
@@ -119,11 +121,26 @@ bool E1000::send(base::Bytes frame) {
     descriptor.status = 0;
 
     tx_.advance();
-    regs_.from(TRANSMIT_RING).write(RING_TAIL, tx_.next);
+    if (++tx_unannounced_ >= TAIL_BATCH || !held_)
+        announce_tx();
     return true;
 }
 
+void E1000::hold_doorbell(bool held) {
+    held_ = held;
+    if (!held)
+        announce_tx();
+}
+
+// The stack calls this until it gives nothing, and only then do the last descriptors go back to the chip.
 std::optional<nic::Frame> E1000::receive() {
+    auto frame = next_frame();
+    if (!frame)
+        return_rx();
+    return frame;
+}
+
+std::optional<nic::Frame> E1000::next_frame() {
     std::optional<nic::Frame> frame;
     for (size_t examined = 0; !frame && examined < RING_SIZE && rx_[rx_.next].status & DONE; ++examined) {
         std::atomic_thread_fence(std::memory_order_acquire);
@@ -134,10 +151,22 @@ std::optional<nic::Frame> E1000::receive() {
             ++rx_errors_;
 
         descriptor.status = 0;
-        regs_.from(RECEIVE_RING).write(RING_TAIL, rx_.next);
         rx_.advance();
+        if (++rx_unreturned_ >= TAIL_BATCH)
+            return_rx();
     }
     return frame;
+}
+
+// The tail stays on the last descriptor read, which the chip leaves alone until the next move.
+void E1000::return_rx() {
+    if (std::exchange(rx_unreturned_, 0) > 0)
+        regs_.from(RECEIVE_RING).write(RING_TAIL, (rx_.next + RING_SIZE - 1) % RING_SIZE);
+}
+
+void E1000::announce_tx() {
+    if (std::exchange(tx_unannounced_, 0) > 0)
+        regs_.from(TRANSMIT_RING).write(RING_TAIL, tx_.next);
 }
 
 nic::Link E1000::link() {

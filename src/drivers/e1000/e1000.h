@@ -21,6 +21,7 @@ public:
     std::string_view model() const override { return model_; }
     uint8_t irq() const override { return irq_; }
     bool send(base::Bytes frame) override;
+    void hold_doorbell(bool held) override;
     std::optional<nic::Frame> receive() override;
     nic::Link link() override;
     nic::Cause take_cause() override;
@@ -39,6 +40,9 @@ private:
     std::optional<uint16_t> read_eeprom(uint32_t word, EepromForm form);
     void start_receiver();
     void start_transmitter();
+    std::optional<nic::Frame> next_frame();
+    void return_rx();
+    void announce_tx();
 
     Window regs_;
     std::string_view model_;
@@ -47,6 +51,13 @@ private:
     TxRing tx_;
     net::wire::Mac mac_;
     uint64_t rx_errors_ = 0;
+
+    // A register write costs a trip into the hypervisor. While the stack reads frames or holds the doorbell, the
+    // tails move once for this many descriptors, and at the end.
+    static constexpr size_t TAIL_BATCH = 32;
+    size_t rx_unreturned_ = 0; // read, but not yet given back to the chip
+    size_t tx_unannounced_ = 0;
+    bool held_ = false;
 };
 
 void on_irq();

@@ -47,6 +47,10 @@ public:
     // False when the device refuses the frame. Waits briefly at most.
     virtual bool send(base::Bytes frame) = 0;
 
+    // While held, the frames that `send` takes may wait in the ring for a doorbell that serves many; letting go rings
+    // it. The stack holds it for a burst of frames. A card whose doorbell costs little ignores this.
+    virtual void hold_doorbell(bool) {}
+
     // The next good frame; damaged ones are skipped and counted in `rx_errors`. Having got one, the stack soon asks
     // again, until there is none.
     virtual std::optional<Frame> receive() = 0;

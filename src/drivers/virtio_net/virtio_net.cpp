@@ -110,19 +110,22 @@ public:
         free_tx_.pop_back();
         base::copy(tx_.buffers.bytes(id).subspan(HEADER_SIZE), frame);
         tx_.post(id, HEADER_SIZE + frame.size(), false);
-        if (!reading_ || free_tx_.empty())
+        if (!held_ || free_tx_.empty())
             tx_.announce();
         return true;
     }
 
-    // The stack calls this until it gives nothing, and only then are the last doorbells rung.
+    void hold_doorbell(bool held) override {
+        held_ = held;
+        if (!held)
+            tx_.announce();
+    }
+
+    // The stack calls this until it gives nothing, and only then is the last doorbell rung.
     std::optional<nic::Frame> receive() override {
         auto frame = next_frame();
-        reading_ = frame.has_value();
-        if (!reading_) {
+        if (!frame)
             rx_.announce();
-            tx_.announce();
-        }
         return frame;
     }
 
@@ -171,7 +174,7 @@ private:
     Channel rx_;
     Channel tx_;
     std::vector<uint16_t> free_tx_;
-    bool reading_ = false;
+    bool held_ = false;
     net::wire::Mac mac_ = FALLBACK_MAC;
 };
 

@@ -214,6 +214,7 @@ void Tcb::process_fin(uint64_t now, uint32_t seq) {
         return;
 
     ack_pending = true;
+    ack_may_wait = false;
     if (is_first) {
         fin_received = true;
         ++rcv_nxt;
@@ -227,12 +228,18 @@ void Tcb::process_fin(uint64_t now, uint32_t seq) {
         linger(now, TimeWait);
 }
 
+// In-order data that leaves nothing missing is acknowledged for every second full segment, and what is left over once
+// the batch of segments is through; every other segment is acknowledged at once, so that the peer hears of a hole,
+// a duplicate or a filled gap without delay. Each acknowledgment the peer need not handle leaves it more time to send.
 void Tcb::accept_data(uint32_t seq, base::Bytes data) {
     ack_pending = true;
+    ack_may_wait = false;
     if (after(seq, rcv_nxt))
         return hold_out_of_order(seq, data);
 
+    const bool whole_and_in_order = seq == rcv_nxt && out_of_order.empty();
     deliver(seq, data);
+    ack_may_wait = whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < 2 * mss;
     while (!out_of_order.empty() && !after(out_of_order.begin()->first, rcv_nxt)) {
         const auto held = out_of_order.extract(out_of_order.begin());
         out_of_order_bytes -= held.mapped().size();
@@ -250,6 +257,7 @@ void Tcb::deliver(uint32_t seq, base::Bytes data) {
 
 void Tcb::hold_out_of_order(uint32_t seq, base::Bytes data) {
     data = data.first(std::min<size_t>(data.size(), base::saturating_sub(receive_window(), seq - rcv_nxt)));
+    seen_loss = true;
     const bool has_room =
         out_of_order_bytes + data.size() <= RECEIVE_BUFFER_SIZE && out_of_order.size() < MAX_OUT_OF_ORDER_SEGMENTS;
     if (data.empty() || !has_room || out_of_order.contains(seq))

@@ -94,12 +94,18 @@ bool Tcb::can_send() const {
     return error || (!is_opening() && send_buffer.size() < SEND_BUFFER_SIZE);
 }
 
-// Never more than MAX_WINDOW, though the buffer holds more. A sender that knows no selective acknowledgments learns of
-// one lost segment per round trip, and after a time-out sends everything again from the first hole; the more it may
-// have in flight, the more holes one loss episode has, and each one that is lost again costs it another time-out, twice
-// as long as the one before. A window of 128 KiB still keeps a fast link busy.
+// At most CLEAN_WINDOW, until the wire shows that it loses segments; from then on no more than LOSSY_WINDOW, though
+// without taking back what was offered. A sender that knows no selective acknowledgments learns of one lost segment
+// per round trip, and after a time-out sends everything again from the first hole; the more it may have in flight,
+// the more holes one loss episode has, and each one that is lost again costs it another time-out, twice as long as
+// the one before. On a clean wire the round trip through the peer's stack is what limits the transfer, and a small
+// window would leave the link idle for most of it.
 uint32_t Tcb::receive_window() const {
-    return std::min({size_t{UINT16_MAX} << rcv_wscale, RECEIVE_BUFFER_SIZE - receive_buffer.size(), MAX_WINDOW});
+    const size_t room = RECEIVE_BUFFER_SIZE - receive_buffer.size();
+    const uint32_t right_edge = last_ack + last_window;
+    const size_t offered = after(right_edge, rcv_nxt) ? right_edge - rcv_nxt : 0;
+    const size_t limit = seen_loss ? std::max(LOSSY_WINDOW, offered) : CLEAN_WINDOW;
+    return std::min({size_t{UINT16_MAX} << rcv_wscale, room, limit});
 }
 
 // While a segment is missing, each acknowledgment repeats the window of the last one, even when the owner has read
@@ -128,6 +134,7 @@ void Tcb::emit(uint32_t seq, uint8_t flags, Data payload) {
     if (header.has(ACK)) {
         header.ack = rcv_nxt;
         ack_pending = false;
+        ack_may_wait = false;
         last_window = header.window << shift;
         last_ack = rcv_nxt;
     }
@@ -142,6 +149,7 @@ void Tcb::emit_syn() {
 
 void Tcb::acknowledge(uint64_t now) {
     ack_pending = true;
+    ack_may_wait = false;
     transmit(now);
 }
 
@@ -154,7 +162,7 @@ void Tcb::transmit(uint64_t now) {
     }
 
     // At `snd_max`, because the peer discards a segment from before what it has already received.
-    if (ack_pending && state != Closed)
+    if (ack_pending && !ack_may_wait && state != Closed)
         emit(snd_max, ACK);
 }
 

@@ -15,7 +15,8 @@ namespace net::tcp {
 
 constexpr size_t SEND_BUFFER_SIZE = 256 * base::KIB;
 constexpr size_t RECEIVE_BUFFER_SIZE = base::MIB;
-constexpr size_t MAX_WINDOW = 128 * base::KIB;
+constexpr size_t CLEAN_WINDOW = 512 * base::KIB;
+constexpr size_t LOSSY_WINDOW = 128 * base::KIB;
 constexpr uint16_t OUR_MSS = 1460;
 constexpr uint16_t DEFAULT_MSS = 536;
 constexpr uint8_t OUR_WSCALE = 5;
@@ -96,6 +97,7 @@ struct Tcb {
     std::optional<uint32_t> fin_seq; // of our FIN, once it has been sent
     bool fin_received = false;
     bool ack_pending = false;
+    bool ack_may_wait = false; // until `poll`, which the stack runs after each batch of segments
 
     uint32_t iss;
     uint32_t snd_una = iss;
@@ -117,6 +119,7 @@ struct Tcb {
     ByteQueue receive_buffer;
     std::map<uint32_t, base::Buffer<>, SequenceOrder> out_of_order;
     size_t out_of_order_bytes = 0;
+    bool seen_loss = false; // a segment came before one that it follows
 
     std::optional<uint64_t> rto_deadline;
     std::optional<uint64_t> persist_deadline;

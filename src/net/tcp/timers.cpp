@@ -23,6 +23,7 @@ void Tcb::poll(uint64_t now) {
         retransmission_timeout(now);
     if (is_due(persist_deadline, now))
         probe_window(now);
+    ack_may_wait = false;
     transmit(now);
 }
 

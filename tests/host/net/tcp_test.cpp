@@ -38,11 +38,17 @@ protected:
 
     std::vector<Outgoing> take() { return std::exchange(engine.outgoing(), {}); }
 
+    // One segment in a batch of its own: the stack polls the engine after each batch.
     std::vector<Outgoing> hear(Incoming in) {
+        hear_in_batch(in);
+        engine.poll(now);
+        return take();
+    }
+
+    void hear_in_batch(Incoming in) {
         engine.input(
             now, PEER,
             {{PORT, 50'001, PEER_START + in.seq, OUR_START + in.ack, in.flags, in.window}, base::as_bytes(in.data)});
-        return take();
     }
 
     std::vector<Outgoing> write(size_t size) {
@@ -119,6 +125,41 @@ TEST_F(Connection, RetransmitsOnTheThirdDuplicateAndOnEachPartialAcknowledgment)
     hear({.ack = 8 * MSS});
     EXPECT_FALSE(tcb().in_recovery || tcb().rto_deadline);
     EXPECT_EQ(tcb().retransmissions, 2u);
+}
+
+// In order, every second full segment is acknowledged and the rest when the batch is through; a segment after a hole,
+// the one that fills it, a repeated one and a FIN are acknowledged at once.
+TEST_F(Connection, AcknowledgesEverySecondSegmentOfABatchAndEveryIrregularOneAtOnce) {
+    const std::string full(MSS, 'x');
+    const auto acks = [&] {
+        std::vector<uint32_t> acks;
+        for (const Outgoing& segment : take())
+            acks.push_back(segment.header.ack - PEER_START);
+        return acks;
+    };
+    const struct {
+        Incoming segment;
+        std::vector<uint32_t> acks;
+    } batch[] = {
+        {{.seq = 0, .data = full}, {}},
+        {{.seq = MSS, .data = full}, {2 * MSS}},
+        {{.seq = 2 * MSS, .data = full}, {}},
+        {{.seq = 4 * MSS, .data = full}, {3 * MSS}}, // after a hole
+        {{.seq = 3 * MSS, .data = full}, {5 * MSS}}, // fills it
+        {{.seq = 5 * MSS, .data = "a"}, {}},
+        {{.seq = 5 * MSS, .data = "a"}, {5 * MSS + 1}}, // again
+        {{.seq = 5 * MSS + 1, .data = "b"}, {}},
+        {{.flags = ACK | FIN, .seq = 5 * MSS + 2, .data = "c"}, {5 * MSS + 4}},
+    };
+    for (const auto& [segment, expected] : batch) {
+        hear_in_batch(segment);
+        EXPECT_EQ(acks(), expected) << segment.seq;
+    }
+
+    hear_in_batch({.seq = 5 * MSS + 4});
+    hear_in_batch({.seq = 0, .data = full});
+    engine.poll(now);
+    EXPECT_EQ(acks(), std::vector<uint32_t>{5 * MSS + 4}) << "and nothing more when the batch ends";
 }
 
 TEST_F(Connection, AcknowledgesAndResetsAtItsHighestSequenceNumberAfterATimeOut) {
@@ -305,7 +346,8 @@ TEST(Tcp, AListenerLimitsItsBacklogAndHandsOutOnlyLiveConnections) {
 }
 
 // The peer counts an acknowledgment as a duplicate only when its window is the same, so it stays so while reading
-// frees room, until the missing segment comes.
+// frees room, until the missing segment comes. From then on the window is the smaller one of a wire that loses
+// segments, once the peer has used up what it was offered before.
 TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
     Tcp engine{EphemeralPorts{50'000}, support::not_random};
     const Id id = engine.connect(0, PEER, PORT, 0).value();
@@ -323,13 +365,13 @@ TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
         return engine.outgoing();
     };
     const auto window_after = [](size_t buffered) {
-        return std::min(RECEIVE_BUFFER_SIZE - buffered, MAX_WINDOW) >> OUR_WSCALE;
+        return std::min(RECEIVE_BUFFER_SIZE - buffered, CLEAN_WINDOW) >> OUR_WSCALE;
     };
 
     // Only a buffer that is nearly full offers less than the largest window.
-    constexpr uint32_t UNREAD = RECEIVE_BUFFER_SIZE - MAX_WINDOW / 2;
-    for (uint32_t seq = 0; seq < UNREAD; seq += std::min<uint32_t>(MAX_WINDOW / 2, UNREAD - seq))
-        hear(seq, std::min<uint32_t>(MAX_WINDOW / 2, UNREAD - seq));
+    constexpr uint32_t UNREAD = RECEIVE_BUFFER_SIZE - CLEAN_WINDOW / 2;
+    for (uint32_t seq = 0; seq < UNREAD; seq += std::min<uint32_t>(CLEAN_WINDOW / 2, UNREAD - seq))
+        hear(seq, std::min<uint32_t>(CLEAN_WINDOW / 2, UNREAD - seq));
     const wire::TcpHeader first = hear(UNREAD + 1000, 1000);
     EXPECT_TRUE(first.ack == PEER_START + UNREAD && first.window == window_after(UNREAD));
     EXPECT_TRUE(read().empty());
@@ -337,7 +379,9 @@ TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
     EXPECT_TRUE(second.ack == first.ack && second.window == first.window);
 
     const wire::TcpHeader filled = hear(UNREAD, 1000);
-    EXPECT_TRUE(filled.ack == PEER_START + UNREAD + 3000 && filled.window == window_after(3000));
+    const uint32_t promised = CLEAN_WINDOW / 2 - 3000;
+    EXPECT_TRUE(filled.ack == PEER_START + UNREAD + 3000 && filled.window == promised >> OUR_WSCALE);
+    EXPECT_EQ(hear(UNREAD + 3000, promised).window, LOSSY_WINDOW >> OUR_WSCALE);
 }
 
 // A flood of forged SYNs fills the backlog, and a true peer still gets in with a cookie; a forged acknowledgment

@@ -232,11 +232,11 @@ bool BlockCache::may_grow() const {
     const auto memory_is_short = SHARED_CACHE.memory_is_short.load();
     if (memory_is_short && memory_is_short())
         return false;
-    return SHARED_CACHE.held_bytes + shape_.block_size <= SHARED_CACHE.budget_bytes;
+    return SHARED_CACHE.held_bytes + cost_of_block() <= SHARED_CACHE.budget_bytes;
 }
 
 void BlockCache::account() {
-    share_.set(blocks_.size() > shape_.capacity ? (blocks_.size() - shape_.capacity) * shape_.block_size : 0);
+    share_.set(blocks_.size() > shape_.capacity ? (blocks_.size() - shape_.capacity) * cost_of_block() : 0);
 }
 
 Result<void> BlockCache::read_blocks(uint64_t first, std::span<uint8_t> buffer) {

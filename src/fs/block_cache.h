@@ -23,7 +23,7 @@ namespace fs {
 // gives back what it holds beyond it at its next miss. The budget is 0 until it is set: a cache keeps its capacity.
 struct SharedCache {
     std::atomic<uint64_t> budget_bytes{0};
-    std::atomic<uint64_t> held_bytes{0}; // what the caches hold beyond their own capacities
+    std::atomic<uint64_t> held_bytes{0}; // what the caches hold beyond their own capacities, with its bookkeeping
     std::atomic<bool (*)()> memory_is_short{nullptr};
 };
 
@@ -129,6 +129,10 @@ private:
     void drop(uint64_t number);
     bool may_grow() const;
     void account();
+    // A block's bytes and what the cache keeps to find it: its place in the list and in the index.
+    size_t cost_of_block() const { return shape_.block_size + BOOKKEEPING_BYTES; }
+
+    static constexpr size_t BOOKKEEPING_BYTES = 128;
     Result<void> limit_operation();
 
     Result<void> read_blocks(uint64_t first, std::span<uint8_t> buffer);

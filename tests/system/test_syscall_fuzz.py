@@ -90,14 +90,16 @@ def run_on_the_desktop(shell, arguments, seconds=0):
 
 
 def free_memory(shell):
-    """The kernel's free memory in bytes, once the fuzzer's processes and connections are gone.
+    """The kernel's free memory in bytes, once the fuzzer's processes and connections are gone, with the caches'.
 
     The kernel ends the processes as soon as their calls return, and none may wait for ever. A closed connection
     lingers for a while, as TCP wants.
     """
     wait_until(lambda: "syscall_fuzz" not in shell.run("ps"), "the fuzzer's processes to end", timeout=60, interval=1)
     wait_until(lambda: "no TCP sockets" in shell.run("netstat"), "the connections to close", timeout=180, interval=2)
-    return int(re.search(r"syscall_fuzz: free (\d+)", shell.run("syscall_fuzz free"))[1])
+    free = int(re.search(r"syscall_fuzz: free (\d+)", shell.run("syscall_fuzz free"))[1])
+    # What the volumes' caches keep beyond their own few blocks counts as free: it goes back when memory runs short.
+    return free + int(re.search(r"cache: +(\d+) KiB", shell.run("mem"))[1]) * 1024
 
 
 def fuzz_system_calls(lab, seconds, seed=None):

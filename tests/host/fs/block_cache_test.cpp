@@ -11,6 +11,7 @@ using fs::SHARED_CACHE;
 
 constexpr size_t BLOCK = 1024;
 constexpr size_t OWN = 4;
+constexpr size_t COST = BLOCK + 128; // with the cache's bookkeeping
 
 struct Counting final : fs::Device {
     uint64_t sectors() const override { return 1024 * BLOCK / fs::SECTOR_SIZE; }
@@ -29,7 +30,7 @@ bool SHORT = false;
 class SharedBudget : public testing::Test {
 protected:
     SharedBudget() {
-        SHARED_CACHE.budget_bytes = 16 * BLOCK;
+        SHARED_CACHE.budget_bytes = 16 * COST;
         SHARED_CACHE.memory_is_short = [] { return SHORT; };
     }
     ~SharedBudget() override {
@@ -57,16 +58,16 @@ TEST_F(SharedBudget, CachesGrowIntoItTogetherAndGiveItBack) {
         BlockCache first(disk, shape);
         BlockCache second(disk, shape);
         EXPECT_EQ(read_again(first, *disk, 0, OWN + 10), 0u);
-        EXPECT_EQ(SHARED_CACHE.held_bytes, 10 * BLOCK);
+        EXPECT_EQ(SHARED_CACHE.held_bytes, 10 * COST);
 
         // The other cache finds only what is left of the budget, beyond its own few.
         EXPECT_EQ(read_again(second, *disk, 0, OWN + 6), 0u);
-        EXPECT_EQ(SHARED_CACHE.held_bytes, 16 * BLOCK);
+        EXPECT_EQ(SHARED_CACHE.held_bytes, 16 * COST);
         EXPECT_GT(read_again(second, *disk, 100, OWN + 10), 0u);
-        EXPECT_LE(SHARED_CACHE.held_bytes, 16 * BLOCK);
+        EXPECT_LE(SHARED_CACHE.held_bytes, 16 * COST);
 
         BlockCache moved = std::move(first);
-        EXPECT_LE(SHARED_CACHE.held_bytes, 16 * BLOCK);
+        EXPECT_LE(SHARED_CACHE.held_bytes, 16 * COST);
     }
     EXPECT_EQ(SHARED_CACHE.held_bytes, 0u);
 }

@@ -181,6 +181,9 @@ private:
     }
 
     bool is_reserved(InodeNumber number) const { return number < geometry_.first_inode && number != ROOT_INODE; }
+    bool owns_reserved_blocks(InodeNumber number) const {
+        return number == BAD_BLOCKS_INODE || number == RESIZE_INODE || (number == JOURNAL_INODE && has_journal_);
+    }
     bool is_inside(BlockNumber block) const {
         return block > geometry_.first_data_block && block < geometry_.blocks_count;
     }
@@ -220,6 +223,7 @@ private:
             !live_.reset(inode_numbers) || !directories_.reset(inode_numbers) ||
             !references_.resize(inode_numbers) || !modes_.resize(inode_numbers) || !directories_per_group_.resize(geometry_.group_count))
             return std::unexpected(Error::NoSpace);
+        has_journal_ = TRY(has_feature(COMPATIBLE_JOURNAL));
         TRY(check_descriptors());
         return mark_metadata(used_blocks_);
     }
@@ -309,8 +313,8 @@ private:
         if (is_reserved(number) && number != BAD_BLOCKS_INODE) {
             // The other reserved inodes are unused on a volume without a journal, and their records empty.
             live_.add(number);
-            if (number == JOURNAL_INODE && TRY(has_feature(COMPATIBLE_JOURNAL)))
-                return {};
+            if (number == JOURNAL_INODE && has_journal_)
+                return scan_journal(inode);
             const base::Bytes record = TRY(volume_.cache_.read_at(TRY(volume_.inode_location(number)),
                                                                   CLASSIC_INODE_SIZE));
             if (std::ranges::any_of(record, [](uint8_t byte) { return byte != 0; }) &&
@@ -327,11 +331,7 @@ private:
                     TRY(clear_inode(number, false));
                 return {};
             }
-            TreeWalk walk{number, true};
-            TRY(walk_blocks(inode, walk));
-            if (walk.bad_pointers != 0 && fixable("inode {}: {} geçersiz blok işaretçisi", number, walk.bad_pointers))
-                TRY(write_inode(number, inode));
-            return check_sizes(number, inode, walk);
+            return claim_reserved_blocks(number, inode);
         }
 
         if (number == ROOT_INODE && !inode.is_directory()) {
@@ -396,6 +396,22 @@ private:
         if (repair_ && walk.bad_pointers + walk.detached != 0)
             TRY(write_inode(number, inode));
         return check_sizes(number, inode, walk);
+    }
+
+    // The blocks of a reserved inode that holds them for the volume: the bad blocks, or the journal.
+    Result<void> claim_reserved_blocks(InodeNumber number, Inode& inode) {
+        TreeWalk walk{number, true};
+        TRY(walk_blocks(inode, walk));
+        if (walk.bad_pointers != 0 && fixable("inode {}: {} geçersiz blok işaretçisi", number, walk.bad_pointers))
+            TRY(write_inode(number, inode));
+        return check_sizes(number, inode, walk);
+    }
+
+    // The journal is written by other systems only; this driver mounts no volume with one to replay. Its blocks are
+    // in use all the same, and must never be handed to a file.
+    Result<void> scan_journal(Inode& inode) {
+        ++report_.inodes;
+        return claim_reserved_blocks(JOURNAL_INODE, inode);
     }
 
     // The resize inode
@@ -1278,7 +1294,7 @@ private:
             return std::unexpected(Error::NoSpace);
         TRY(mark_metadata(used_blocks_));
         for (uint64_t number = 1; number <= geometry_.inodes_count; ++number) {
-            if (!live_.has(number) || (is_reserved(number) && number != BAD_BLOCKS_INODE && number != RESIZE_INODE))
+            if (!live_.has(number) || (is_reserved(number) && !owns_reserved_blocks(number)))
                 continue;
             Inode inode = TRY(volume_.inode(number));
             TreeWalk walk{static_cast<InodeNumber>(number), false};
@@ -1396,6 +1412,7 @@ private:
     bool root_lost_ = false;
     bool tree_incomplete_ = false; // Some directory could not be read to its end.
     bool resize_mended_ = false;
+    bool has_journal_ = false;
     bool descriptors_patched_ = false;
 };
 

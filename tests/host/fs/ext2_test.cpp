@@ -184,16 +184,20 @@ TEST_F(Ext2Check, CountsASoundVolume) {
 }
 
 TEST(Ext2CheckLayouts, ASoundVolumeOfEveryLayoutNeedsNoRepair) {
-    for (const Format* format : {&EXT2, &EXT2_4K, &EXT2_64K, &EXT2_REVISION_0}) {
+    for (const Format* format : {&EXT2, &EXT2_4K, &EXT2_64K, &EXT2_REVISION_0, &EXT3}) {
         SCOPED_TRACE(format->name);
         Image image{*format};
         ASSERT_TRUE(image->create("/folder", fs::Kind::Directory, OWNER));
         image.put("/folder/file", std::string(300'000, 'f'));
         std::string said;
-        const CheckReport report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true)
-                                       .value();
+        EXPECT_TRUE(check(image, false, said).clean()) << said;
+        const CheckReport report = check(image, true, said);
         EXPECT_TRUE(report.clean()) << said;
         EXPECT_EQ(report.fixes, 0) << said;
+
+        // What the volume holds, the journal among it, is never handed out again.
+        image.put("/after", std::string(300'000, 'a'));
+        EXPECT_TRUE(image.is_sound());
     }
 }
 

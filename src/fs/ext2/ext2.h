@@ -1,7 +1,8 @@
 // One mounted ext2 volume. Every changing operation is on the disk when it returns, and has no effect when it fails.
 // The driver has no lock of its own: its owner serialises all calls.
 //
-// ext2.cpp holds inodes and the allocator, data.cpp file contents, directory.cpp names and check.cpp the checker.
+// ext2.cpp holds inodes and the allocator, data.cpp file contents, directory.cpp names, and check.h with check*.cpp
+// the checker, one file to a pass.
 #pragma once
 
 #include <functional>

@@ -1,0 +1,462 @@
+// Every inode record, before the tree is walked: its type, flags and unused fields, its sizes, and the blocks
+// that it claims, each block for the first inode that claims it.
+#include "base/utf8.h"
+#include "fs/ext2/check.h"
+
+namespace fs::ext2 {
+namespace {
+
+constexpr uint32_t COMPATIBLE_IMAGIC_INODES = 0x0002;
+constexpr uint32_t FLAG_IMAGIC = 0x2000;
+constexpr uint32_t FLAG_IMMUTABLE = 0x10; // Only files and directories may have these two.
+constexpr uint32_t FLAG_APPEND_ONLY = 0x20;
+constexpr uint16_t ROOT_MODE = MODE_DIRECTORY | 0755;
+
+constexpr uint32_t COMPATIBLE_DIRECTORY_INDEX = 0x0020;
+constexpr uint32_t FLAG_EXTENTS = 0x80000;
+constexpr uint32_t FLAG_INLINE_DATA = 0x10000000;
+constexpr uint32_t FLAG_ENCRYPTED = 0x800;
+constexpr uint32_t FLAG_CASEFOLD = 0x40000000;
+// Flags of features that a volume this driver mounts never has.
+constexpr uint32_t FOREIGN_FLAGS = FLAG_EXTENTS | FLAG_INLINE_DATA | FLAG_ENCRYPTED | FLAG_CASEFOLD;
+
+// Raw inode fields that this volume's features leave unused, and that must therefore be zero.
+constexpr Field<uint32_t> FRAGMENT_ADDRESS{112};
+constexpr Field<uint16_t> BLOCKS_HIGH{116};
+constexpr Field<uint16_t> ATTRIBUTE_BLOCK_HIGH{118};
+constexpr Field<uint32_t> DIRECTORY_SIZE_HIGH{108};
+
+// Times of records longer than 128 bytes: the seconds, and the field whose low two bits extend them.
+constexpr std::array<std::pair<Field<uint32_t>, Field<uint32_t>>, 4> EXTRA_TIMES{{
+    {{12}, {132}},  // change
+    {{16}, {136}},  // modification
+    {{8}, {140}},   // access
+    {{144}, {148}}, // creation
+}};
+constexpr uint32_t EPOCH_BITS = 0x3;
+
+constexpr Field<uint32_t> ATTRIBUTE_BLOCKS{8}; // of an attribute block: how many blocks it spans
+
+// The root of a hashed directory index, after "." and "..".
+namespace index_root {
+constexpr Field<uint32_t> RESERVED{24};
+constexpr Field<uint8_t> HASH_VERSION{28};
+constexpr Field<uint8_t> INFO_LENGTH{29};
+constexpr Field<uint8_t> LEVELS{30};
+constexpr Field<uint8_t> FLAGS{31};
+constexpr Field<uint16_t> LIMIT{32};
+constexpr Field<uint16_t> COUNT{34};
+} // namespace index_root
+
+bool is_known_type(uint16_t mode) {
+    switch (mode & MODE_TYPE) {
+    case MODE_FIFO:
+    case MODE_CHARACTER_DEVICE:
+    case MODE_DIRECTORY:
+    case MODE_BLOCK_DEVICE:
+    case MODE_REGULAR:
+    case MODE_SYMLINK:
+    case MODE_SOCKET: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+Result<void> Checker::scan_inode(InodeNumber number) {
+    Inode inode = TRY(volume_.inode(number));
+    if (number == RESIZE_INODE && TRY(has_feature(superblock::COMPATIBLE_RESIZE_INODE)))
+        return scan_resize_inode(inode);
+    if (is_reserved(number) && number != BAD_BLOCKS_INODE) {
+        // The other reserved inodes are unused on a volume without a journal, and their records empty.
+        live_.add(number);
+        if (number == JOURNAL_INODE && has_journal_)
+            return scan_journal(inode);
+        const base::Bytes record = TRY(volume_.cache_.read_at(TRY(volume_.inode_location(number)), CLASSIC_INODE_SIZE));
+        if (std::ranges::any_of(record, [](uint8_t byte) { return byte != 0; }) &&
+            fixable("inode {}: ayrılmış inode boş değil", number))
+            TRY(clear_inode(number, false));
+        return {};
+    }
+    if (number == BAD_BLOCKS_INODE) {
+        live_.add(number);
+        ++report_.inodes;
+        if (inode.mode != 0 || inode.links != 0 || inode.flags != 0 || inode.deletion_time != 0 ||
+            inode.attribute_block != 0 || inode.uid != 0 || inode.gid != 0) {
+            if (fixable("inode {}: bozuk blok listesi geçersiz, boşaltıldı", number))
+                TRY(clear_inode(number, false));
+            return {};
+        }
+        return claim_reserved_blocks(number, inode);
+    }
+
+    if (number == ROOT_INODE && !inode.is_directory()) {
+        if (!TRY(starts_like_directory(number, inode.pointers[0])))
+            return root_is_lost();
+        const bool mended = fixable("inode {}: türü {:o}, ama kök dizin", number, inode.mode);
+        inode.mode = MODE_DIRECTORY | (is_known_type(inode.mode) ? inode.mode & ~MODE_TYPE : 0755);
+        if (mended)
+            TRY(write_inode(number, inode));
+    }
+
+    // An inode that was never released keeps its blocks, and gets a name again if it has none.
+    const bool kept = inode.deletion_time == 0 && is_known_type(inode.mode) && TRY(is_marked_used(number));
+    if (inode.links == 0 && !kept && number != ROOT_INODE)
+        return check_free_inode(number, inode);
+    if (!is_known_type(inode.mode)) {
+        if (number == ROOT_INODE)
+            return root_is_lost();
+        if (fixable("inode {}: geçersiz tür {:o}, silindi", number, inode.mode))
+            TRY(clear_inode(number));
+        return {};
+    }
+    if (TRY(is_really_directory(number, inode))) {
+        const bool mended = fixable("inode {}: türü {:o}, ama bir dizin", number, inode.mode);
+        inode.mode = MODE_DIRECTORY | (inode.mode & ~MODE_TYPE);
+        if (mended)
+            TRY(write_inode(number, inode));
+    }
+    if (number == ROOT_INODE && !inode.is_directory())
+        return root_is_lost();
+    if (inode.is_symlink() && !TRY(is_sound_link(inode))) {
+        if (fixable("inode {}: sembolik bağ bozuk, silindi", number))
+            TRY(clear_inode(number));
+        return {};
+    }
+
+    live_.add(number);
+    ++report_.inodes;
+    modes_[number] = inode.mode;
+    if (inode.is_directory()) {
+        ++directories_per_group_[geometry_.group_of(number)];
+        directories_.add(number);
+    }
+
+    bool changed = false;
+    if (inode.deletion_time != 0 && fixable("inode {}: kullanımda ama silinme zamanı var", number)) {
+        inode.deletion_time = 0;
+        changed = true;
+    }
+    changed |= TRY(check_flags(number, inode));
+    if (changed)
+        TRY(write_inode(number, inode));
+    TRY(check_unused_fields(number));
+
+    TreeWalk walk{number, true};
+    TRY(walk_blocks(inode, walk));
+    if (walk.bad_pointers != 0) {
+        report_.problems += walk.bad_pointers;
+        say("inode {}: {} geçersiz blok işaretçisi", number, walk.bad_pointers);
+        report_.fixes += repair_ ? walk.bad_pointers : 0;
+    }
+    if (repair_ && walk.bad_pointers + walk.detached != 0)
+        TRY(write_inode(number, inode));
+    return check_sizes(number, inode, walk);
+}
+
+Result<void> Checker::claim_reserved_blocks(InodeNumber number, Inode& inode) {
+    TreeWalk walk{number, true};
+    TRY(walk_blocks(inode, walk));
+    if (walk.bad_pointers != 0 && fixable("inode {}: {} geçersiz blok işaretçisi", number, walk.bad_pointers))
+        TRY(write_inode(number, inode));
+    return check_sizes(number, inode, walk);
+}
+
+Result<void> Checker::scan_journal(Inode& inode) {
+    ++report_.inodes;
+    return claim_reserved_blocks(JOURNAL_INODE, inode);
+}
+
+Result<bool> Checker::is_marked_used(InodeNumber number) {
+    const Group group = TRY(volume_.group(geometry_.group_of(number)));
+    return test_bit(TRY(volume_.cache_.read(group.inode_bitmap)), (number - 1) % geometry_.inodes_per_group);
+}
+
+Result<bool> Checker::is_really_directory(InodeNumber number, const Inode& inode) {
+    if (inode.owns_blocks(geometry_) || inode.is_symlink())
+        return false;
+    return starts_like_directory(number, inode.pointers[0]);
+}
+
+Result<bool> Checker::starts_like_directory(InodeNumber number, BlockNumber block) {
+    if (!is_inside(block))
+        return false;
+    const base::Bytes bytes = TRY(volume_.cache_.read(block));
+    const auto dot = Record::parse(bytes);
+    if (!dot || dot->inode != number || dot->name != "." || dot->length != DOT_LENGTH)
+        return false;
+    const auto dot_dot = Record::parse(bytes.subspan(DOT_LENGTH));
+    return dot_dot && NAME_LENGTH.get(bytes.subspan(DOT_LENGTH)) == 2 && dot_dot->name == "..";
+}
+
+Result<bool> Checker::is_sound_link(const Inode& inode) {
+    const auto fills = [&](base::Bytes room) {
+        return inode.size > 0 && inode.size < room.size() &&
+               std::ranges::find(room, 0) - room.begin() == static_cast<ptrdiff_t>(inode.size);
+    };
+    // A target that fits in the pointers is kept there.
+    const base::Bytes pointers{reinterpret_cast<const uint8_t*>(inode.pointers.data()), sizeof inode.pointers};
+    if (inode.size < pointers.size())
+        return !inode.owns_blocks(geometry_) && fills(pointers);
+    if (!inode.owns_blocks(geometry_) || !is_inside(inode.pointers[0]) ||
+        std::ranges::any_of(std::span{inode.pointers}.subspan(1), std::identity{}))
+        return false;
+    return fills(TRY(volume_.cache_.read(inode.pointers[0])));
+}
+
+Result<void> Checker::root_is_lost() {
+    root_lost_ = true;
+    live_.add(ROOT_INODE);
+    directories_.add(ROOT_INODE);
+    modes_[ROOT_INODE] = ROOT_MODE;
+    ++directories_per_group_[0];
+    report_.fixes += repair_;
+    problem("inode {}: kök dizin bozuk", ROOT_INODE);
+    return {};
+}
+
+Result<void> Checker::rebuild_root() {
+    if (!root_lost_ || !repair_)
+        return {};
+    TRY(volume_.transact([&]() -> Result<void> {
+        const BlockNumber block = TRY(volume_.alloc_bit(Bitmap::Blocks, 0));
+        used_blocks_.add(block);
+        write_dots(TRY(volume_.cache_.claim(block)), ROOT_INODE, ROOT_INODE);
+
+        const uint32_t time = volume_.clock_();
+        Inode root{.mode = ROOT_MODE, .size = geometry_.block_size, .links = 2};
+        root.access_time = root.change_time = root.modification_time = time;
+        root.sectors = geometry_.sectors_per_block();
+        root.pointers[0] = block;
+        return volume_.write_new_inode(ROOT_INODE, root);
+    }));
+    root_lost_ = false;
+    return {};
+}
+
+Result<void> Checker::check_free_inode(InodeNumber number, Inode& inode) {
+    const bool orphan_link = inode.deletion_time != 0 && inode.deletion_time <= geometry_.inodes_count;
+    if (inode.mode != 0 && inode.deletion_time == 0) {
+        if (fixable("inode {}: silinmiş ama silinme zamanı yok", number)) {
+            inode.deletion_time = now();
+            TRY(write_inode(number, inode));
+        }
+    } else if (orphan_link && fixable("inode {}: bozuk yetim listesinde", number)) {
+        inode.deletion_time = now();
+        TRY(write_inode(number, inode));
+    }
+    return {};
+}
+
+Result<bool> Checker::check_flags(InodeNumber number, Inode& inode) {
+    const uint32_t before = inode.flags;
+    if (inode.flags & Inode::FLAG_HASHED_INDEX && !TRY(has_sound_index(inode)))
+        inode.flags &= ~Inode::FLAG_HASHED_INDEX;
+    inode.flags &= ~FOREIGN_FLAGS;
+    if (!inode.is_regular() && !inode.is_directory())
+        inode.flags &= ~(FLAG_IMMUTABLE | FLAG_APPEND_ONLY);
+    if (!TRY(has_feature(COMPATIBLE_IMAGIC_INODES)))
+        inode.flags &= ~FLAG_IMAGIC;
+    if (inode.flags == before)
+        return false;
+    return fixable("inode {}: geçersiz bayraklar {:x} (olması gereken {:x})", number, before, inode.flags);
+}
+
+Result<bool> Checker::has_sound_index(const Inode& inode) {
+    if (!inode.is_directory() || !TRY(has_feature(COMPATIBLE_DIRECTORY_INDEX)))
+        return false;
+    if (!is_inside(inode.pointers[0]))
+        return false;
+
+    using namespace index_root;
+    const base::Bytes root = TRY(volume_.cache_.read(inode.pointers[0]));
+    const uint16_t limit = LIMIT.get(root);
+    return RESERVED.get(root) == 0 && HASH_VERSION.get(root) <= 5 && INFO_LENGTH.get(root) == 8 &&
+           LEVELS.get(root) <= 1 && FLAGS.get(root) == 0 && limit == (geometry_.block_size - 32) / 8 &&
+           COUNT.get(root) >= 1 && COUNT.get(root) <= limit;
+}
+
+Result<void> Checker::check_unused_fields(InodeNumber number) {
+    const uint64_t position = TRY(volume_.inode_location(number));
+    const base::Bytes record = TRY(volume_.cache_.read_at(position, geometry_.inode_size));
+    const bool stray =
+        FRAGMENT_ADDRESS.get(record) != 0 || BLOCKS_HIGH.get(record) != 0 || ATTRIBUTE_BLOCK_HIGH.get(record) != 0;
+    const size_t room = geometry_.inode_size - CLASSIC_INODE_SIZE;
+    const uint16_t extra = room > 0 ? Inode::EXTRA_SIZE.get(record) : 0;
+    const bool bad_extra = extra % 4 != 0 || extra > room;
+    const size_t mended_extra = bad_extra ? std::min<size_t>(Inode::EXTRA_SIZE_VALUE, room) : extra;
+    const auto far_times = [&](base::MutableBytes bytes) {
+        bool found = false;
+        for (const auto& [seconds, high] : EXTRA_TIMES) {
+            if (CLASSIC_INODE_SIZE + mended_extra < high.offset + 4)
+                continue;
+            // The seconds are negative and the epoch bits large: a time before 1970 that was stored badly.
+            const bool far = seconds.get(bytes) >> 31 && (high.get(bytes) & EPOCH_BITS) == EPOCH_BITS;
+            if (far)
+                high.set(bytes, high.get(bytes) & ~EPOCH_BITS);
+            found |= far;
+        }
+        return found;
+    };
+    std::vector<uint8_t> copy{std::from_range, record};
+    const bool far = far_times(copy);
+    if (!stray && !bad_extra && !far)
+        return {};
+    if (!fixable("inode {}: kullanılmayan alanlar dolu", number))
+        return {};
+
+    return volume_.transact([&]() -> Result<void> {
+        const base::MutableBytes bytes = TRY(volume_.cache_.modify_at(position, geometry_.inode_size));
+        FRAGMENT_ADDRESS.set(bytes, 0);
+        BLOCKS_HIGH.set(bytes, 0);
+        ATTRIBUTE_BLOCK_HIGH.set(bytes, 0);
+        if (bad_extra)
+            Inode::EXTRA_SIZE.set(bytes, mended_extra);
+        far_times(bytes);
+        return {};
+    });
+}
+
+Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWalk& walk) {
+    bool changed = false;
+    const uint64_t expected = (walk.blocks + (inode.attribute_block != 0)) * geometry_.sectors_per_block();
+    if (inode.sectors != expected &&
+        fixable("inode {}: ayrılmış alan {} sektör (olması gereken {})", number, inode.sectors, expected)) {
+        inode.sectors = expected;
+        changed = true;
+    }
+
+    const uint64_t block_size = geometry_.block_size;
+    if (inode.is_directory()) {
+        const uint64_t wanted = (walk.last.value_or(0) + 1) * block_size;
+        if (inode.size != wanted && fixable("inode {}: boyut {} (olması gereken {})", number, inode.size, wanted)) {
+            inode.size = wanted;
+            changed = true;
+        }
+        if (walk.data < walk.last.value_or(0) + 1)
+            holes_.push_back(number);
+
+    } else if (!inode.owns_blocks(geometry_) && !inode.is_symlink()) {
+        if (inode.size != 0 && fixable("inode {}: boyut {} (olması gereken 0)", number, inode.size)) {
+            inode.size = 0;
+            changed = true;
+        }
+    } else if (inode.is_regular() &&
+               ((walk.last && inode.size < *walk.last * block_size) || inode.size > volume_.max_size(inode))) {
+        const uint64_t wanted = walk.last ? (*walk.last + 1) * block_size : 0;
+        if (fixable("inode {}: boyut {} (olması gereken {})", number, inode.size, wanted)) {
+            inode.size = wanted;
+            changed = true;
+        }
+    }
+    if (!inode.is_regular())
+        TRY(clear_size_high(number));
+    return changed ? write_inode(number, inode) : Result<void>{};
+}
+
+Result<void> Checker::clear_size_high(InodeNumber number) {
+    const uint64_t position = TRY(volume_.inode_location(number));
+    const uint32_t high = DIRECTORY_SIZE_HIGH.get(TRY(volume_.cache_.read_at(position, CLASSIC_INODE_SIZE)));
+    if (high == 0 || !fixable("inode {}: boyutun yüksek yarısı {}", number, high))
+        return {};
+    return volume_.transact([&]() -> Result<void> {
+        DIRECTORY_SIZE_HIGH.set(TRY(volume_.cache_.modify_at(position, CLASSIC_INODE_SIZE)), 0);
+        return {};
+    });
+}
+
+Result<void> Checker::walk_blocks(Inode& inode, TreeWalk& walk) {
+    const size_t pointer_count = inode.owns_blocks(geometry_) ? inode.pointers.size() : 0;
+    uint64_t first_index = 0;
+    for (size_t pointer = 0; pointer < pointer_count; ++pointer) {
+        if (TRY(check_tree(inode.pointers[pointer], levels_below(pointer), first_index, {0, pointer}, walk)))
+            inode.pointers[pointer] = 0;
+        first_index += covered(levels_below(pointer));
+    }
+    if (inode.attribute_block != 0 && !TRY(claim_attributes(inode.attribute_block, walk))) {
+        ++walk.bad_pointers;
+        if (walk.first_claims && repair_)
+            inode.attribute_block = 0;
+    }
+    return {};
+}
+
+Result<bool> Checker::check_tree(BlockNumber block, size_t levels, uint64_t first_index, Slot slot, TreeWalk& walk) {
+    if (block == 0)
+        return false;
+    if (!is_inside(block)) {
+        ++walk.bad_pointers;
+        return walk.first_claims && repair_;
+    }
+
+    if (walk.first_claims && !used_blocks_.add(block)) {
+        problem("blok {} birden fazla yerde kullanılıyor (inode {})", block, walk.owner);
+        if (levels > 0) {
+            // Indirect blocks are not copied: the later claim lets go of all it leads to.
+            report_.fixes += repair_;
+            walk.detached += repair_;
+            return repair_;
+        }
+        shared_.push_back({walk.owner, slot.holder, slot.entry, block});
+    } else if (!walk.first_claims) {
+        used_blocks_.add(block);
+    }
+
+    ++walk.blocks;
+    walk.data += levels == 0;
+    if (levels == 0) {
+        walk.last = std::max(walk.last.value_or(0), first_index);
+        return false;
+    }
+    if (!walk.entered.insert(block).second)
+        return false;
+
+    std::vector<BlockNumber> children = TRY(volume_.read_pointers(block));
+    bool cleared = false;
+    for (size_t entry = 0; entry < children.size(); ++entry) {
+        if (TRY(check_tree(children[entry], levels - 1, first_index + entry * covered(levels - 1), {block, entry},
+                           walk))) {
+            children[entry] = 0;
+            cleared = true;
+        }
+    }
+    if (cleared)
+        TRY(write_block(block, {reinterpret_cast<const uint8_t*>(children.data()), geometry_.block_size}));
+    return false;
+}
+
+Result<bool> Checker::claim_attributes(BlockNumber block, TreeWalk& walk) {
+    if (!is_inside(block))
+        return false;
+    if (!walk.first_claims) {
+        used_blocks_.add(block);
+        ++walk.blocks;
+        return true;
+    }
+    if (const auto known = attribute_references_.find(block); known != attribute_references_.end()) {
+        ++known->second;
+        return true;
+    }
+
+    const base::Bytes header = TRY(volume_.cache_.read(block));
+    if (attribute_block::MAGIC.get(header) != attribute_block::MAGIC_VALUE || ATTRIBUTE_BLOCKS.get(header) != 1 ||
+        !used_blocks_.add(block))
+        return false;
+    attribute_references_[block] = 1;
+    return true;
+}
+
+Result<void> Checker::check_attribute_references() {
+    for (const auto& [block, references] : attribute_references_) {
+        const uint32_t stored = attribute_block::REFERENCES.get(TRY(volume_.cache_.read(block)));
+        if (stored == references || !fixable("blok {}: {} başvuru (olması gereken {})", block, stored, references))
+            continue;
+        TRY(volume_.transact([&]() -> Result<void> {
+            attribute_block::REFERENCES.set(TRY(volume_.cache_.modify(block)), references);
+            return {};
+        }));
+    }
+    return {};
+}
+
+} // namespace fs::ext2

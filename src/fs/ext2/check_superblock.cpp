@@ -1,0 +1,72 @@
+// The first pass: the group descriptors, and the blocks that the volume's own structures take.
+#include "fs/ext2/check.h"
+
+namespace fs::ext2 {
+
+bool Checker::is_sound(uint32_t number, const Group& group) const {
+    const uint64_t first = geometry_.first_block_of(number);
+    const uint64_t end = first + volume_.members(Bitmap::Blocks, number);
+    const uint64_t copy_end = first + (has_copy(number) ? copy_blocks() : 0);
+    const auto inside = [&](uint64_t block, uint64_t count) { return block >= copy_end && block + count <= end; };
+    const uint64_t table_end = uint64_t{group.inode_table} + geometry_.inode_table_blocks();
+    const auto outside_table = [&](uint64_t block) { return block < group.inode_table || block >= table_end; };
+    return inside(group.block_bitmap, 1) && inside(group.inode_bitmap, 1) &&
+           inside(group.inode_table, geometry_.inode_table_blocks()) && group.block_bitmap != group.inode_bitmap &&
+           outside_table(group.block_bitmap) && outside_table(group.inode_bitmap);
+}
+
+Result<void> Checker::check_descriptors() {
+    for (uint32_t number = 0; number < geometry_.group_count; ++number) {
+        const Group stored = TRY(volume_.group(number));
+        if (is_sound(number, stored))
+            continue;
+
+        problem("grup {}: tanımı bozuk", number);
+        const std::optional<Group> copy = TRY(backup_descriptor(number));
+        if (!copy)
+            return std::unexpected(Error::Corrupt);
+
+        Group mended = stored;
+        mended.block_bitmap = copy->block_bitmap;
+        mended.inode_bitmap = copy->inode_bitmap;
+        mended.inode_table = copy->inode_table;
+        if (!repair_) {
+            // Only in memory, so that the rest can be looked at; it is forgotten when the check ends.
+            descriptors_patched_ = true;
+            TRY(volume_.write_group(number, mended));
+            continue;
+        }
+        TRY(volume_.transact([&] { return volume_.write_group(number, mended); }));
+        ++report_.fixes;
+        say("grup {}: tanımı yedekten alındı", number);
+    }
+    return {};
+}
+
+Result<std::optional<Group>> Checker::backup_descriptor(uint32_t number) {
+    if (geometry_.group_count < 2)
+        return std::nullopt;
+    const uint64_t position = geometry_.position_of(geometry_.first_block_of(1) + 1) + uint64_t{number} * Group::SIZE;
+    const Group copy = Group::parse(TRY(volume_.cache_.read_at(position, Group::SIZE)));
+    return is_sound(number, copy) ? std::optional{copy} : std::nullopt;
+}
+
+Result<void> Checker::mark_metadata(Marks& marks) {
+    const auto mark = [&](uint64_t first, uint64_t count) {
+        for (uint64_t block = first; block < std::min<uint64_t>(first + count, geometry_.blocks_count); ++block)
+            marks.add(block);
+    };
+
+    for (uint32_t number = 0; number < geometry_.group_count; ++number) {
+        if (has_copy(number))
+            mark(geometry_.first_block_of(number), copy_blocks());
+
+        const Group group = TRY(volume_.group(number));
+        mark(group.block_bitmap, 1);
+        mark(group.inode_bitmap, 1);
+        mark(group.inode_table, geometry_.inode_table_blocks());
+    }
+    return {};
+}
+
+} // namespace fs::ext2

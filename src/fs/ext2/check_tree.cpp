@@ -1,0 +1,272 @@
+// The directory tree from the root: records that follow each other to the end of each block, "." and "..",
+// and entries that name live inodes of the right type.
+#include "base/utf8.h"
+#include "fs/ext2/check.h"
+
+namespace fs::ext2 {
+
+Result<void> Checker::fill_directory_holes() {
+    std::ranges::sort(holes_);
+    const auto [end, _] = std::ranges::unique(holes_);
+    for (auto directory = holes_.begin(); directory != end; ++directory) {
+        const Inode node = TRY(volume_.inode(*directory));
+        for (uint64_t index = 0; index < base::div_ceil(node.size, geometry_.block_size); ++index) {
+            const auto block = volume_.map_block(node, index);
+            if (block && *block != 0)
+                continue;
+            if (!fixable("inode {}: dizin bloğu {} eksik", *directory, index))
+                continue;
+            TRY(volume_.transact([&]() -> Result<void> {
+                Inode changed = TRY(volume_.inode(*directory));
+                const base::MutableBytes bytes = TRY(volume_.alloc_zeroed_block(*directory, changed, index));
+                if (index == 0)
+                    write_dots(bytes, *directory, ROOT_INODE);
+                else
+                    Record{0, geometry_.block_size, FileType::Unknown, ""}.serialize(bytes);
+                return volume_.write_inode(*directory, changed);
+            }));
+        }
+    }
+    return {};
+}
+
+void Checker::write_dots(base::MutableBytes bytes, InodeNumber directory, InodeNumber parent) const {
+    const FileType type = volume_.stored_type(MODE_DIRECTORY);
+    std::ranges::fill(bytes.first(2 * DOT_LENGTH), 0);
+    Record{directory, DOT_LENGTH, type, "."}.serialize(bytes);
+    Record{parent, bytes.size() - DOT_LENGTH, type, ".."}.serialize(bytes.subspan(DOT_LENGTH));
+}
+
+Result<void> Checker::check_walk(InodeNumber start, InodeNumber parent) {
+    std::vector<Pending> pending{{start, parent}};
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        ++report_.directories;
+        TRY(check_directory(next, pending));
+    }
+    return {};
+}
+
+Result<void> Checker::check_directory(Pending directory, std::vector<Pending>& pending) {
+    const Inode node = TRY(volume_.inode(directory.directory));
+    if (!node.is_directory())
+        return {};
+
+    const uint64_t block_count =
+        std::min<uint64_t>(base::div_ceil(node.size, geometry_.block_size), geometry_.blocks_count);
+    std::set<std::string, std::less<>> names;
+    bool reported = false;
+    for (uint64_t index = 0; index < block_count; ++index) {
+        const auto block = volume_.map_block(node, index);
+        if (!block && block.error() == Error::Io) {
+            cannot_list(directory.directory, reported);
+            continue;
+        }
+        if (!block && block.error() == Error::NoSpace)
+            return std::unexpected(block.error());
+        if (!block || *block == 0 || !is_inside(*block))
+            continue;
+
+        auto read = read_block(*block);
+        if (!read && read.error() == Error::Io) {
+            cannot_list(directory.directory, reported);
+            continue;
+        }
+        std::vector<uint8_t> bytes = TRY(std::move(read));
+        bool changed = fix_records(directory.directory, index, bytes);
+        changed |= TRY(check_records(directory, index, bytes, names, pending));
+        if (changed && repair_)
+            TRY(write_block(*block, bytes));
+    }
+    return {};
+}
+
+void Checker::cannot_list(InodeNumber directory, bool& reported) {
+    tree_incomplete_ = true;
+    if (!std::exchange(reported, true))
+        problem("inode {}: dizin okunamadı (bozuk)", directory);
+}
+
+bool Checker::fix_records(InodeNumber directory, uint64_t index, base::MutableBytes bytes) {
+    const size_t size = bytes.size();
+    std::optional<size_t> previous;
+    size_t offset = 0;
+    bool changed = false;
+    while (size - offset >= Record::HEADER_SIZE) {
+        const base::MutableBytes rest = bytes.subspan(offset);
+        const auto record = Record::parse(rest);
+        const bool sound_length = record && record->length % 4 == 0;
+        if (sound_length && NAME_LENGTH.get(rest) + Record::HEADER_SIZE <= record->length) {
+            previous = std::exchange(offset, offset + record->length);
+            continue;
+        }
+        if (sound_length && record->inode == 0) {
+            problem("inode {}: dizin bloğu {} konum {}: bozuk boş kayıt", directory, index, offset);
+            NAME_LENGTH.set(rest, 0);
+            report_.fixes += repair_;
+            changed = true;
+            continue;
+        }
+
+        problem("inode {}: dizin bloğu {} konum {}: bozuk kayıt uzunluğu", directory, index, offset);
+        end_block_at(bytes, previous, offset);
+        report_.fixes += repair_;
+        return true;
+    }
+    if (offset != size) {
+        problem("inode {}: dizin bloğu {} kayıtları blok sonuna varmıyor", directory, index);
+        end_block_at(bytes, previous, offset);
+        report_.fixes += repair_;
+        changed = true;
+    }
+    return changed;
+}
+
+void Checker::end_block_at(base::MutableBytes bytes, std::optional<size_t> previous, size_t offset) {
+    if (previous) {
+        Record::set_length(bytes.subspan(*previous), bytes.size() - *previous);
+        return;
+    }
+    Record{0, bytes.size(), FileType::Unknown, ""}.serialize(bytes.subspan(offset));
+}
+
+Result<bool> Checker::check_records(Pending directory, uint64_t index, base::MutableBytes bytes,
+                                    std::set<std::string, std::less<>>& names, std::vector<Pending>& pending) {
+    bool changed = false;
+    std::optional<size_t> previous;
+    for (size_t offset = 0, position = 0; offset < bytes.size(); ++position) {
+        const base::MutableBytes rest = bytes.subspan(offset);
+        if (index == 0 && position < 2) {
+            const Dots dots = TRY(check_dot(directory, position, rest));
+            if (dots == Dots::DoNotFit) {
+                problem("inode {}: '.' ve '..' kayıtlarına yer yok", directory.directory);
+                report_.fixes += repair_;
+                write_dots(bytes, directory.directory, directory.parent);
+                if (position == 0)
+                    count_reference(directory.directory);
+                count_reference(directory.parent);
+                return true;
+            }
+            changed |= dots == Dots::Mended;
+            previous = std::exchange(offset, offset + TRY(Record::parse(rest)).length);
+            continue;
+        }
+
+        const Record record = TRY(Record::parse(rest));
+        if (record.inode == 0) {
+            previous = std::exchange(offset, offset + record.length);
+            continue;
+        }
+        std::optional<std::string> flaw = check_entry(directory, record);
+        if (!flaw && !names.emplace(record.name).second)
+            flaw = base::format("inode {}: '{}' ({}) ikinci kez", directory.directory, base::utf8::lossy(record.name),
+                                record.inode);
+        if (flaw) {
+            ++report_.problems;
+            reporter_(*flaw);
+            report_.fixes += repair_;
+            changed = true;
+            if (previous) {
+                Record::set_length(bytes.subspan(*previous), offset + record.length - *previous);
+                offset += record.length;
+                continue;
+            }
+            Record::INODE.set(rest, 0);
+        } else {
+            changed |= check_type(record, rest);
+            take_entry(directory, record, pending);
+        }
+        previous = std::exchange(offset, offset + record.length);
+    }
+    return changed;
+}
+
+Result<Checker::Dots> Checker::check_dot(Pending directory, size_t position, base::MutableBytes rest) {
+    const std::string_view name = position == 0 ? "." : "..";
+    const InodeNumber wanted = position == 0 ? directory.directory : directory.parent;
+    const FileType type = volume_.stored_type(MODE_DIRECTORY);
+    Record record = TRY(Record::parse(rest));
+    const size_t length = record.length;
+    bool mended = false;
+
+    if (record.name != name || record.inode == 0) {
+        problem("inode {}: '{}' kaydı yok", directory.directory, name);
+        report_.fixes += repair_;
+        if (length < DOT_LENGTH)
+            return Dots::DoNotFit;
+        mended = true;
+    } else if (record.inode != wanted) {
+        problem("inode {}: '{}' inode {} gösteriyor (olması gereken {})", directory.directory, name, record.inode,
+                wanted);
+        report_.fixes += repair_;
+        mended = true;
+    }
+    mended |= record.type != type;
+    const base::Bytes padding =
+        rest.subspan(Record::HEADER_SIZE + name.size(), DOT_LENGTH - Record::HEADER_SIZE - name.size());
+    mended |= std::ranges::any_of(padding, std::identity{});
+
+    // "." takes only its own room, so that ".." can follow it.
+    const bool split = position == 0 && length >= 2 * DOT_LENGTH;
+    if (position == 0 && !split && rest.size() - length < DOT_LENGTH)
+        return Dots::DoNotFit;
+    if (mended || split) {
+        std::ranges::fill(rest.subspan(Record::HEADER_SIZE, DOT_LENGTH - Record::HEADER_SIZE), 0);
+        Record{wanted, split ? DOT_LENGTH : length, type, name}.serialize(rest);
+        if (split)
+            Record{0, length - DOT_LENGTH, FileType::Unknown, ""}.serialize(rest.subspan(DOT_LENGTH));
+    }
+    count_reference(wanted);
+    return mended || split ? Dots::Mended : Dots::Sound;
+}
+
+std::optional<std::string> Checker::check_entry(Pending directory, const Record& record) const {
+    const std::string_view name = record.name;
+    const std::string shown = base::utf8::lossy(name);
+    const auto flaw = [&](std::string_view what) {
+        return base::format("inode {}: '{}' ({}) {}", directory.directory, shown, record.inode, what);
+    };
+    if (name.empty())
+        return flaw("adı boş");
+    if (name.contains('/') || name.contains('\0'))
+        return flaw("adı geçersiz");
+    if (name == "." || name == "..")
+        return flaw("yersiz");
+    if (record.inode > geometry_.inodes_count)
+        return base::format("inode {}: '{}' geçersiz inode {} gösteriyor", directory.directory, shown, record.inode);
+    if (record.inode < geometry_.first_inode)
+        return flaw("ayrılmış inode gösteriyor");
+    if (!live_.has(record.inode))
+        return base::format("'{}' silinmiş inode {} gösteriyor", shown, record.inode);
+
+    const bool directory_inode = directories_.has(record.inode);
+    if (directory.directory == ROOT_INODE && name == LOST_AND_FOUND && !directory_inode)
+        return flaw("dizin değil");
+    if (directory_inode && seen_.has(record.inode))
+        return base::format("dizin inode {} birden fazla yerde bağlı", record.inode);
+    return std::nullopt;
+}
+
+bool Checker::check_type(const Record& record, base::MutableBytes rest) {
+    const uint8_t wanted = geometry_.file_types ? record_type(modes_[record.inode]) : 0;
+    if (std::to_underlying(record.type) == wanted)
+        return false;
+    problem("inode {}: '{}' kaydının türü {} (olması gereken {})", record.inode, base::utf8::lossy(record.name),
+            std::to_underlying(record.type), wanted);
+    report_.fixes += repair_;
+    TYPE.set(rest, wanted);
+    return true;
+}
+
+void Checker::take_entry(Pending directory, const Record& record, std::vector<Pending>& pending) {
+    count_reference(record.inode);
+    if (!seen_.add(record.inode))
+        return;
+    if (directories_.has(record.inode))
+        pending.push_back({record.inode, directory.directory});
+    else
+        ++report_.files;
+}
+
+} // namespace fs::ext2

@@ -5,6 +5,7 @@
 #include "fs/ext2/check.h"
 
 #include "base/scope.h"
+#include "fs/findings.h"
 
 namespace fs::ext2 {
 namespace {
@@ -16,7 +17,7 @@ constexpr uint32_t COMPATIBLE_JOURNAL = 0x0004;
 Result<CheckReport> Checker::run() {
     TRY(prepare());
 
-    reporter_("1/4 dizin ağacı taranıyor");
+    say(findings::ext2::TREE_PASS);
     for (uint64_t number = 1; number <= geometry_.inodes_count; ++number)
         TRY(scan_inode(number));
     TRY(check_attribute_references());
@@ -34,14 +35,14 @@ Result<CheckReport> Checker::run() {
     seen_.add(ROOT_INODE);
     TRY(check_walk(ROOT_INODE, ROOT_INODE));
 
-    reporter_("2/4 bağlantısız inode'lar aranıyor");
+    say(findings::ext2::UNATTACHED_PASS);
     TRY(check_unattached());
 
-    reporter_("3/4 bağlantı sayıları ve bloklar denetleniyor");
+    say(findings::ext2::LINKS_PASS);
     for (uint64_t number = 1; number <= geometry_.inodes_count; ++number)
         TRY(check_links(number));
 
-    reporter_("4/4 bit eşlemleri ve boş alan sayaçları denetleniyor");
+    say(findings::ext2::BITMAPS_PASS);
     if (repair_)
         TRY(recount_blocks());
     for (uint32_t group = 0; group < geometry_.group_count; ++group)
@@ -114,8 +115,8 @@ Result<CheckReport> Ext2::check(Reporter reporter, bool repair) {
     if (report.unrepaired == 0)
         return report;
     for (const std::string& line : left)
-        reporter(base::format("onarılamadı: {}", line));
-    reporter(base::format("{} sorun onarılamadı", report.unrepaired));
+        reporter(Findings::text(findings::UNREPAIRED, line));
+    reporter(Findings::text(findings::UNREPAIRED_COUNT, report.unrepaired));
     return report;
 }
 

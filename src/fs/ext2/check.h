@@ -10,6 +10,7 @@
 #include "base/buffer.h"
 #include "base/format.h"
 #include "fs/ext2/ext2.h"
+#include "fs/findings.h"
 #include "fs/marks.h"
 
 namespace fs::ext2 {
@@ -73,8 +74,8 @@ private:
 
     // A finding that is mended in place when repairing.
     template <class... Args>
-    bool fixable(base::FormatString<Args...> pattern, const Args&... args) {
-        problem(pattern, args...);
+    bool fixable(const Finding<Args...>& finding, const std::type_identity_t<Args>&... args) {
+        problem(finding, args...);
         report_.fixes += repair_;
         return repair_;
     }

@@ -1,5 +1,6 @@
 // The last pass: the bitmaps against what is in use, and the free counts of the groups and the volume.
 #include "fs/ext2/check.h"
+#include "fs/findings.h"
 
 namespace fs::ext2 {
 namespace {
@@ -44,7 +45,7 @@ Result<void> Checker::check_group(uint32_t number) {
     if (counted == stored && !stray)
         return {};
     if (counted == stored)
-        problem("grup {}: tanımın kullanılmayan alanları dolu", number);
+        problem(findings::ext2::DESCRIPTOR_UNUSED_FIELDS, number);
 
     ++report_.counter_mismatches;
     return repair_ ? volume_.transact([&] { return volume_.write_group(number, counted); }) : Result<void>{};
@@ -66,9 +67,9 @@ Result<uint32_t> Checker::check_bitmap(Bitmap bitmap, uint32_t group, BlockNumbe
         if (!used)
             ++(blocks ? report_.leaked_blocks : report_.leaked_inodes);
         else if (blocks)
-            problem("blok {} kullanımda ama boş işaretli", number);
+            problem(findings::ext2::USED_BLOCK_MARKED_FREE, number);
         else
-            problem("inode {} kullanımda ama boş işaretli", number);
+            problem(findings::ext2::USED_INODE_MARKED_FREE, number);
         flip_bit(bits, member);
         corrected = true;
     }
@@ -93,14 +94,14 @@ Result<void> Checker::check_totals() {
         ++report_.counter_mismatches;
     const bool orphans = LAST_ORPHAN.get(stored) != 0;
     if (orphans)
-        problem("yetim listesi boşaltılmamış (inode {})", LAST_ORPHAN.get(stored));
+        problem(findings::ext2::ORPHAN_LIST, LAST_ORPHAN.get(stored));
 
     if (report_.leaked_blocks != 0)
-        say("{} blok boşta ama dolu işaretli", report_.leaked_blocks);
+        say(findings::ext2::LEAKED_BLOCKS, report_.leaked_blocks);
     if (report_.leaked_inodes != 0)
-        say("{} inode boşta ama dolu işaretli", report_.leaked_inodes);
+        say(findings::ext2::LEAKED_INODES, report_.leaked_inodes);
     if (report_.counter_mismatches != 0)
-        say("{} boş alan sayacı hatalı", report_.counter_mismatches);
+        say(findings::ext2::WRONG_COUNTERS, report_.counter_mismatches);
     if (!repair_)
         return {};
 

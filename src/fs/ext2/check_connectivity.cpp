@@ -1,5 +1,6 @@
 // Inodes in use that no directory names, which get a name in /lost+found.
 #include "fs/ext2/check.h"
+#include "fs/findings.h"
 
 namespace fs::ext2 {
 namespace {
@@ -14,7 +15,7 @@ Result<void> Checker::check_unattached() {
         return {};
 
     report_.problems += unattached.size();
-    say("{} bağlantısız inode bulundu", unattached.size());
+    say(findings::ext2::UNATTACHED, unattached.size());
     if (!repair_ || root_lost_)
         return {};
     if (tree_incomplete_) {
@@ -34,7 +35,7 @@ Result<void> Checker::check_unattached() {
         if (!seen_.has(number))
             TRY(reattach(number, lost_and_found));
     }
-    reporter_("bağlantısız dosyalar /lost+found altına taşındı");
+    say(findings::ext2::REATTACHED);
     return {};
 }
 

@@ -2,6 +2,7 @@
 // that it claims, each block for the first inode that claims it.
 #include "base/utf8.h"
 #include "fs/ext2/check.h"
+#include "fs/findings.h"
 
 namespace fs::ext2 {
 namespace {
@@ -74,7 +75,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
             return scan_journal(inode);
         const base::Bytes record = TRY(volume_.cache_.read_at(TRY(volume_.inode_location(number)), CLASSIC_INODE_SIZE));
         if (std::ranges::any_of(record, [](uint8_t byte) { return byte != 0; }) &&
-            fixable("inode {}: ayrılmış inode boş değil", number))
+            fixable(findings::ext2::RESERVED_NOT_EMPTY, number))
             TRY(clear_inode(number, false));
         return {};
     }
@@ -83,7 +84,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
         ++report_.inodes;
         if (inode.mode != 0 || inode.links != 0 || inode.flags != 0 || inode.deletion_time != 0 ||
             inode.attribute_block != 0 || inode.uid != 0 || inode.gid != 0) {
-            if (fixable("inode {}: bozuk blok listesi geçersiz, boşaltıldı", number))
+            if (fixable(findings::ext2::BAD_BLOCKS_LIST, number))
                 TRY(clear_inode(number, false));
             return {};
         }
@@ -93,7 +94,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     if (number == ROOT_INODE && !inode.is_directory()) {
         if (!TRY(starts_like_directory(number, inode.pointers[0])))
             return root_is_lost();
-        const bool mended = fixable("inode {}: türü {:o}, ama kök dizin", number, inode.mode);
+        const bool mended = fixable(findings::ext2::ROOT_NOT_DIRECTORY, number, inode.mode);
         inode.mode = MODE_DIRECTORY | (is_known_type(inode.mode) ? inode.mode & ~MODE_TYPE : 0755);
         if (mended)
             TRY(write_inode(number, inode));
@@ -106,12 +107,12 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     if (!is_known_type(inode.mode)) {
         if (number == ROOT_INODE)
             return root_is_lost();
-        if (fixable("inode {}: geçersiz tür {:o}, silindi", number, inode.mode))
+        if (fixable(findings::ext2::UNKNOWN_TYPE, number, inode.mode))
             TRY(clear_inode(number));
         return {};
     }
     if (TRY(is_really_directory(number, inode))) {
-        const bool mended = fixable("inode {}: türü {:o}, ama bir dizin", number, inode.mode);
+        const bool mended = fixable(findings::ext2::LOST_DIRECTORY_TYPE, number, inode.mode);
         inode.mode = MODE_DIRECTORY | (inode.mode & ~MODE_TYPE);
         if (mended)
             TRY(write_inode(number, inode));
@@ -119,7 +120,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     if (number == ROOT_INODE && !inode.is_directory())
         return root_is_lost();
     if (inode.is_symlink() && !TRY(is_sound_link(inode))) {
-        if (fixable("inode {}: sembolik bağ bozuk, silindi", number))
+        if (fixable(findings::ext2::BROKEN_LINK, number))
             TRY(clear_inode(number));
         return {};
     }
@@ -133,7 +134,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     }
 
     bool changed = false;
-    if (inode.deletion_time != 0 && fixable("inode {}: kullanımda ama silinme zamanı var", number)) {
+    if (inode.deletion_time != 0 && fixable(findings::ext2::LIVE_WITH_DELETION_TIME, number)) {
         inode.deletion_time = 0;
         changed = true;
     }
@@ -146,7 +147,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     TRY(walk_blocks(inode, walk));
     if (walk.bad_pointers != 0) {
         report_.problems += walk.bad_pointers;
-        say("inode {}: {} geçersiz blok işaretçisi", number, walk.bad_pointers);
+        say(findings::ext2::BAD_POINTERS, number, walk.bad_pointers);
         report_.fixes += repair_ ? walk.bad_pointers : 0;
     }
     if (repair_ && walk.bad_pointers + walk.detached != 0)
@@ -157,7 +158,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
 Result<void> Checker::claim_reserved_blocks(InodeNumber number, Inode& inode) {
     TreeWalk walk{number, true};
     TRY(walk_blocks(inode, walk));
-    if (walk.bad_pointers != 0 && fixable("inode {}: {} geçersiz blok işaretçisi", number, walk.bad_pointers))
+    if (walk.bad_pointers != 0 && fixable(findings::ext2::BAD_POINTERS, number, walk.bad_pointers))
         TRY(write_inode(number, inode));
     return check_sizes(number, inode, walk);
 }
@@ -211,7 +212,7 @@ Result<void> Checker::root_is_lost() {
     modes_[ROOT_INODE] = ROOT_MODE;
     ++directories_per_group_[0];
     report_.fixes += repair_;
-    problem("inode {}: kök dizin bozuk", ROOT_INODE);
+    problem(findings::ext2::ROOT_LOST, ROOT_INODE);
     return {};
 }
 
@@ -237,11 +238,11 @@ Result<void> Checker::rebuild_root() {
 Result<void> Checker::check_free_inode(InodeNumber number, Inode& inode) {
     const bool orphan_link = inode.deletion_time != 0 && inode.deletion_time <= geometry_.inodes_count;
     if (inode.mode != 0 && inode.deletion_time == 0) {
-        if (fixable("inode {}: silinmiş ama silinme zamanı yok", number)) {
+        if (fixable(findings::ext2::FREE_WITHOUT_DELETION_TIME, number)) {
             inode.deletion_time = now();
             TRY(write_inode(number, inode));
         }
-    } else if (orphan_link && fixable("inode {}: bozuk yetim listesinde", number)) {
+    } else if (orphan_link && fixable(findings::ext2::ON_BROKEN_ORPHAN_LIST, number)) {
         inode.deletion_time = now();
         TRY(write_inode(number, inode));
     }
@@ -259,7 +260,7 @@ Result<bool> Checker::check_flags(InodeNumber number, Inode& inode) {
         inode.flags &= ~FLAG_IMAGIC;
     if (inode.flags == before)
         return false;
-    return fixable("inode {}: geçersiz bayraklar {:x} (olması gereken {:x})", number, before, inode.flags);
+    return fixable(findings::ext2::BAD_FLAGS, number, before, inode.flags);
 }
 
 Result<bool> Checker::has_sound_index(const Inode& inode) {
@@ -302,7 +303,7 @@ Result<void> Checker::check_unused_fields(InodeNumber number) {
     const bool far = far_times(copy);
     if (!stray && !bad_extra && !far)
         return {};
-    if (!fixable("inode {}: kullanılmayan alanlar dolu", number))
+    if (!fixable(findings::ext2::UNUSED_FIELDS, number))
         return {};
 
     return volume_.transact([&]() -> Result<void> {
@@ -320,8 +321,7 @@ Result<void> Checker::check_unused_fields(InodeNumber number) {
 Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWalk& walk) {
     bool changed = false;
     const uint64_t expected = (walk.blocks + (inode.attribute_block != 0)) * geometry_.sectors_per_block();
-    if (inode.sectors != expected &&
-        fixable("inode {}: ayrılmış alan {} sektör (olması gereken {})", number, inode.sectors, expected)) {
+    if (inode.sectors != expected && fixable(findings::ext2::WRONG_SECTORS, number, inode.sectors, expected)) {
         inode.sectors = expected;
         changed = true;
     }
@@ -329,7 +329,7 @@ Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWa
     const uint64_t block_size = geometry_.block_size;
     if (inode.is_directory()) {
         const uint64_t wanted = (walk.last.value_or(0) + 1) * block_size;
-        if (inode.size != wanted && fixable("inode {}: boyut {} (olması gereken {})", number, inode.size, wanted)) {
+        if (inode.size != wanted && fixable(findings::ext2::WRONG_SIZE, number, inode.size, wanted)) {
             inode.size = wanted;
             changed = true;
         }
@@ -337,14 +337,14 @@ Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWa
             holes_.push_back(number);
 
     } else if (!inode.owns_blocks(geometry_) && !inode.is_symlink()) {
-        if (inode.size != 0 && fixable("inode {}: boyut {} (olması gereken 0)", number, inode.size)) {
+        if (inode.size != 0 && fixable(findings::ext2::WRONG_SIZE, number, inode.size, 0)) {
             inode.size = 0;
             changed = true;
         }
     } else if (inode.is_regular() &&
                ((walk.last && inode.size < *walk.last * block_size) || inode.size > volume_.max_size(inode))) {
         const uint64_t wanted = walk.last ? (*walk.last + 1) * block_size : 0;
-        if (fixable("inode {}: boyut {} (olması gereken {})", number, inode.size, wanted)) {
+        if (fixable(findings::ext2::WRONG_SIZE, number, inode.size, wanted)) {
             inode.size = wanted;
             changed = true;
         }
@@ -357,7 +357,7 @@ Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWa
 Result<void> Checker::clear_size_high(InodeNumber number) {
     const uint64_t position = TRY(volume_.inode_location(number));
     const uint32_t high = DIRECTORY_SIZE_HIGH.get(TRY(volume_.cache_.read_at(position, CLASSIC_INODE_SIZE)));
-    if (high == 0 || !fixable("inode {}: boyutun yüksek yarısı {}", number, high))
+    if (high == 0 || !fixable(findings::ext2::SIZE_HIGH, number, high))
         return {};
     return volume_.transact([&]() -> Result<void> {
         DIRECTORY_SIZE_HIGH.set(TRY(volume_.cache_.modify_at(position, CLASSIC_INODE_SIZE)), 0);
@@ -390,7 +390,7 @@ Result<bool> Checker::check_tree(BlockNumber block, size_t levels, uint64_t firs
     }
 
     if (walk.first_claims && !used_blocks_.add(block)) {
-        problem("blok {} birden fazla yerde kullanılıyor (inode {})", block, walk.owner);
+        problem(findings::ext2::SHARED_BLOCK, block, walk.owner);
         if (levels > 0) {
             // Indirect blocks are not copied: the later claim lets go of all it leads to.
             report_.fixes += repair_;
@@ -449,7 +449,7 @@ Result<bool> Checker::claim_attributes(BlockNumber block, TreeWalk& walk) {
 Result<void> Checker::check_attribute_references() {
     for (const auto& [block, references] : attribute_references_) {
         const uint32_t stored = attribute_block::REFERENCES.get(TRY(volume_.cache_.read(block)));
-        if (stored == references || !fixable("blok {}: {} başvuru (olması gereken {})", block, stored, references))
+        if (stored == references || !fixable(findings::ext2::ATTRIBUTE_REFERENCES, block, stored, references))
             continue;
         TRY(volume_.transact([&]() -> Result<void> {
             attribute_block::REFERENCES.set(TRY(volume_.cache_.modify(block)), references);

@@ -1,5 +1,6 @@
 // Link counts: each inode is named as often as its record says.
 #include "fs/ext2/check.h"
+#include "fs/findings.h"
 
 namespace fs::ext2 {
 
@@ -11,7 +12,7 @@ Result<void> Checker::check_links(InodeNumber number) {
     if (inode.links == references_[number])
         return {};
 
-    problem("inode {}: bağlantı sayısı {} (olması gereken {})", number, inode.links, references_[number]);
+    problem(findings::ext2::WRONG_LINKS, number, inode.links, references_[number]);
     // Names in a directory that could not be read were not counted; too low a count frees a file that has one.
     if (!repair_ || references_[number] == 0 || (tree_incomplete_ && references_[number] < inode.links))
         return {};

@@ -2,6 +2,7 @@
 #include <numeric>
 
 #include "fs/ext2/check.h"
+#include "fs/findings.h"
 
 namespace fs::ext2 {
 
@@ -73,7 +74,7 @@ Result<void> Checker::scan_resize_inode(const Inode& inode) {
         used_blocks_.add(table);
         return {};
     }
-    resize_mended_ = fixable("inode {}: boyut değiştirme inode'u bozuk", RESIZE_INODE);
+    resize_mended_ = fixable(findings::ext2::BAD_RESIZE_INODE, RESIZE_INODE);
     return {};
 }
 

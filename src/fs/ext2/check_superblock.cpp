@@ -1,5 +1,6 @@
 // The first pass: the group descriptors, and the blocks that the volume's own structures take.
 #include "fs/ext2/check.h"
+#include "fs/findings.h"
 
 namespace fs::ext2 {
 
@@ -21,7 +22,7 @@ Result<void> Checker::check_descriptors() {
         if (is_sound(number, stored))
             continue;
 
-        problem("grup {}: tanımı bozuk", number);
+        problem(findings::ext2::BAD_DESCRIPTOR, number);
         const std::optional<Group> copy = TRY(backup_descriptor(number));
         if (!copy)
             return std::unexpected(Error::Corrupt);
@@ -38,7 +39,7 @@ Result<void> Checker::check_descriptors() {
         }
         TRY(volume_.transact([&] { return volume_.write_group(number, mended); }));
         ++report_.fixes;
-        say("grup {}: tanımı yedekten alındı", number);
+        say(findings::ext2::DESCRIPTOR_FROM_COPY, number);
     }
     return {};
 }

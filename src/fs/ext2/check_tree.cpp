@@ -2,6 +2,7 @@
 // and entries that name live inodes of the right type.
 #include "base/utf8.h"
 #include "fs/ext2/check.h"
+#include "fs/findings.h"
 
 namespace fs::ext2 {
 
@@ -14,7 +15,7 @@ Result<void> Checker::fill_directory_holes() {
             const auto block = volume_.map_block(node, index);
             if (block && *block != 0)
                 continue;
-            if (!fixable("inode {}: dizin bloğu {} eksik", *directory, index))
+            if (!fixable(findings::ext2::MISSING_DIRECTORY_BLOCK, *directory, index))
                 continue;
             TRY(volume_.transact([&]() -> Result<void> {
                 Inode changed = TRY(volume_.inode(*directory));
@@ -85,7 +86,7 @@ Result<void> Checker::check_directory(Pending directory, std::vector<Pending>& p
 void Checker::cannot_list(InodeNumber directory, bool& reported) {
     tree_incomplete_ = true;
     if (!std::exchange(reported, true))
-        problem("inode {}: dizin okunamadı (bozuk)", directory);
+        problem(findings::ext2::UNREADABLE_DIRECTORY, directory);
 }
 
 bool Checker::fix_records(InodeNumber directory, uint64_t index, base::MutableBytes bytes) {
@@ -102,20 +103,20 @@ bool Checker::fix_records(InodeNumber directory, uint64_t index, base::MutableBy
             continue;
         }
         if (sound_length && record->inode == 0) {
-            problem("inode {}: dizin bloğu {} konum {}: bozuk boş kayıt", directory, index, offset);
+            problem(findings::ext2::BAD_FREE_RECORD, directory, index, offset);
             NAME_LENGTH.set(rest, 0);
             report_.fixes += repair_;
             changed = true;
             continue;
         }
 
-        problem("inode {}: dizin bloğu {} konum {}: bozuk kayıt uzunluğu", directory, index, offset);
+        problem(findings::ext2::BAD_RECORD_LENGTH, directory, index, offset);
         end_block_at(bytes, previous, offset);
         report_.fixes += repair_;
         return true;
     }
     if (offset != size) {
-        problem("inode {}: dizin bloğu {} kayıtları blok sonuna varmıyor", directory, index);
+        problem(findings::ext2::RECORDS_SHORT_OF_END, directory, index);
         end_block_at(bytes, previous, offset);
         report_.fixes += repair_;
         changed = true;
@@ -140,7 +141,7 @@ Result<bool> Checker::check_records(Pending directory, uint64_t index, base::Mut
         if (index == 0 && position < 2) {
             const Dots dots = TRY(check_dot(directory, position, rest));
             if (dots == Dots::DoNotFit) {
-                problem("inode {}: '.' ve '..' kayıtlarına yer yok", directory.directory);
+                problem(findings::ext2::NO_ROOM_FOR_DOTS, directory.directory);
                 report_.fixes += repair_;
                 write_dots(bytes, directory.directory, directory.parent);
                 if (position == 0)
@@ -160,8 +161,7 @@ Result<bool> Checker::check_records(Pending directory, uint64_t index, base::Mut
         }
         std::optional<std::string> flaw = check_entry(directory, record);
         if (!flaw && !names.emplace(record.name).second)
-            flaw = base::format("inode {}: '{}' ({}) ikinci kez", directory.directory, base::utf8::lossy(record.name),
-                                record.inode);
+            flaw = text(findings::ext2::SECOND_NAME, directory.directory, base::utf8::lossy(record.name), record.inode);
         if (flaw) {
             ++report_.problems;
             reporter_(*flaw);
@@ -191,14 +191,13 @@ Result<Checker::Dots> Checker::check_dot(Pending directory, size_t position, bas
     bool mended = false;
 
     if (record.name != name || record.inode == 0) {
-        problem("inode {}: '{}' kaydı yok", directory.directory, name);
+        problem(findings::ext2::MISSING_DOT, directory.directory, name);
         report_.fixes += repair_;
         if (length < DOT_LENGTH)
             return Dots::DoNotFit;
         mended = true;
     } else if (record.inode != wanted) {
-        problem("inode {}: '{}' inode {} gösteriyor (olması gereken {})", directory.directory, name, record.inode,
-                wanted);
+        problem(findings::ext2::WRONG_DOT, directory.directory, name, record.inode, wanted);
         report_.fixes += repair_;
         mended = true;
     }
@@ -224,27 +223,27 @@ Result<Checker::Dots> Checker::check_dot(Pending directory, size_t position, bas
 std::optional<std::string> Checker::check_entry(Pending directory, const Record& record) const {
     const std::string_view name = record.name;
     const std::string shown = base::utf8::lossy(name);
-    const auto flaw = [&](std::string_view what) {
-        return base::format("inode {}: '{}' ({}) {}", directory.directory, shown, record.inode, what);
+    const auto flaw = [&](const Finding<uint32_t, findings::Name, uint32_t>& finding) {
+        return text(finding, directory.directory, shown, record.inode);
     };
     if (name.empty())
-        return flaw("adı boş");
+        return flaw(findings::ext2::EMPTY_NAME);
     if (name.contains('/') || name.contains('\0'))
-        return flaw("adı geçersiz");
+        return flaw(findings::ext2::BAD_NAME);
     if (name == "." || name == "..")
-        return flaw("yersiz");
+        return flaw(findings::ext2::MISPLACED_DOT);
     if (record.inode > geometry_.inodes_count)
-        return base::format("inode {}: '{}' geçersiz inode {} gösteriyor", directory.directory, shown, record.inode);
+        return text(findings::ext2::INODE_BEYOND_END, directory.directory, shown, record.inode);
     if (record.inode < geometry_.first_inode)
-        return flaw("ayrılmış inode gösteriyor");
+        return flaw(findings::ext2::NAMES_RESERVED);
     if (!live_.has(record.inode))
-        return base::format("'{}' silinmiş inode {} gösteriyor", shown, record.inode);
+        return text(findings::ext2::NAMES_DELETED, shown, record.inode);
 
     const bool directory_inode = directories_.has(record.inode);
     if (directory.directory == ROOT_INODE && name == LOST_AND_FOUND && !directory_inode)
-        return flaw("dizin değil");
+        return flaw(findings::ext2::NOT_A_DIRECTORY);
     if (directory_inode && seen_.has(record.inode))
-        return base::format("dizin inode {} birden fazla yerde bağlı", record.inode);
+        return text(findings::ext2::DIRECTORY_NAMED_TWICE, record.inode);
     return std::nullopt;
 }
 
@@ -252,7 +251,7 @@ bool Checker::check_type(const Record& record, base::MutableBytes rest) {
     const uint8_t wanted = geometry_.file_types ? record_type(modes_[record.inode]) : 0;
     if (std::to_underlying(record.type) == wanted)
         return false;
-    problem("inode {}: '{}' kaydının türü {} (olması gereken {})", record.inode, base::utf8::lossy(record.name),
+    problem(findings::ext2::WRONG_RECORD_TYPE, record.inode, base::utf8::lossy(record.name),
             std::to_underlying(record.type), wanted);
     report_.fixes += repair_;
     TYPE.set(rest, wanted);

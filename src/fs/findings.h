@@ -27,6 +27,10 @@ inline constexpr Finding<> LINKS_PASS{"3/4 bağlantı sayıları ve bloklar dene
 inline constexpr Finding<> BITMAPS_PASS{"4/4 bit eşlemleri ve boş alan sayaçları denetleniyor", "-"};
 
 // The superblock and the group descriptors.
+inline constexpr Finding<uint64_t> SUPERBLOCK_FROM_COPY{
+    "süper blok yedeğiyle uyuşmuyor; blok {} üzerindeki yedek alındı", "the copy is written over the primary"};
+inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
+    "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
 inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{"grup {}: tanımı bozuk",
                                                   "its bitmaps and inode table are taken from the copy in group 1"};
 inline constexpr Finding<uint32_t> DESCRIPTOR_FROM_COPY{"grup {}: tanımı yedekten alındı", "(said after the repair)"};

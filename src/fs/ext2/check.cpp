@@ -75,6 +75,7 @@ Result<void> Checker::prepare() {
         !directories_per_group_.resize(geometry_.group_count))
         return std::unexpected(Error::NoSpace);
     has_journal_ = TRY(has_feature(COMPATIBLE_JOURNAL));
+    TRY(check_superblock());
     TRY(check_descriptors());
     return mark_metadata(used_blocks_);
 }
@@ -90,9 +91,9 @@ Result<void> Checker::clear_inode(InodeNumber number, bool deleted) {
     });
 }
 
+// Of the superblock that the volume was read by, which may be a copy.
 Result<bool> Checker::has_feature(uint32_t compatible) {
-    const base::Bytes superblock = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
-    return superblock::COMPATIBLE_FEATURES.get(superblock) & compatible;
+    return (geometry_.compatible_features & compatible) != 0;
 }
 
 Result<CheckReport> Ext2::check(Reporter reporter, bool repair) {

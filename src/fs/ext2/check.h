@@ -105,7 +105,10 @@ private:
     Result<std::vector<uint8_t>> read_block(BlockNumber block);
     Result<void> prepare();
 
-    // Group descriptors
+    // The superblock and the group descriptors
+
+    // A volume read by a copy of its superblock gets the copy as its primary.
+    Result<void> check_superblock();
 
     bool is_sound(uint32_t number, const Group& group) const;
     bool has_copy(uint32_t group) const { return !geometry_.sparse_super || has_super(group); }

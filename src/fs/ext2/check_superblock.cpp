@@ -1,8 +1,32 @@
-// The first pass: the group descriptors, and the blocks that the volume's own structures take.
+// The first pass: the superblock against its copy, the group descriptors, and the blocks that the volume's own
+// structures take.
 #include "fs/ext2/check.h"
 #include "fs/findings.h"
 
 namespace fs::ext2 {
+
+Result<void> Checker::check_superblock() {
+    const base::Bytes primary = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
+    if (!volume_.superblock_copy_) {
+        // Without a copy to take, an impossible primary is left as it is.
+        if (const auto flaw = flaw_of(primary, geometry_))
+            problem(findings::ext2::BAD_SUPERBLOCK, *flaw);
+        return {};
+    }
+
+    const uint64_t copy = *volume_.superblock_copy_;
+    if (!fixable(findings::ext2::SUPERBLOCK_FROM_COPY, copy / geometry_.block_size))
+        return {};
+    TRY(volume_.transact([&]() -> Result<void> {
+        const std::vector<uint8_t> bytes{std::from_range, TRY(volume_.cache_.read_at(copy, superblock::SIZE))};
+        const base::MutableBytes stored = TRY(volume_.modify_superblock());
+        base::copy(stored, bytes);
+        superblock::GROUP_OF_COPY.set(stored, 0);
+        return {};
+    }));
+    volume_.superblock_copy_ = std::nullopt;
+    return {};
+}
 
 bool Checker::is_sound(uint32_t number, const Group& group) const {
     const uint64_t first = geometry_.first_block_of(number);

@@ -193,6 +193,7 @@ private:
     FileType stored_type(uint16_t mode) const;
 
     Geometry geometry_;
+    std::optional<uint64_t> superblock_copy_; // Where the geometry was read, when not from the primary superblock.
     BlockCache cache_;
     Clock clock_;
     SearchHint hint_;

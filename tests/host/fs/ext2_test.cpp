@@ -10,10 +10,13 @@ using namespace fs::ext2;
 using enum fs::FsError;
 using fs::CheckReport;
 
-base::MutableBytes superblock_of(Image& image) {
+base::MutableBytes superblock_of(Image& image, BlockNumber block = 0) {
     image.unmount();
-    return std::span{image.disk->bytes}.subspan(superblock::POSITION, superblock::SIZE);
+    return std::span{image.disk->bytes}.subspan(block == 0 ? superblock::POSITION : block * 1024, superblock::SIZE);
 }
+
+// The copy in group 1 of the volumes that `EXT2` makes, which have groups of 1024 blocks.
+constexpr BlockNumber COPY = 1025;
 
 TEST(Ext2Mount, RefusesWhatItCannotHandleAndDoesNotRetryItAsFat) {
     struct Case {
@@ -39,6 +42,7 @@ TEST(Ext2Mount, RefusesWhatItCannotHandleAndDoesNotRetryItAsFat) {
     for (const Case& test : cases) {
         image.disk->bytes = sound;
         test.field.set(superblock_of(image), test.value);
+        test.field.set(superblock_of(image, COPY), test.value);
         EXPECT_EQ(error_of(support::open_file_system(image.disk)), test.error) << test.what;
     }
 }
@@ -268,6 +272,50 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
     }
 }
 
+// One field of the primary superblock damaged, on a volume whose copy is sound: the volume is read and mended by the
+// copy, and nothing is lost. Read by the primary, the first three freed inode tables or reserved inodes, or passed as
+// sound.
+TEST_F(Ext2Check, TakesTheCopyOfASuperblockThatContradictsIt) {
+    const auto change = [](base::Field<uint32_t> field, int64_t difference, uint32_t divisor = 1) {
+        return std::tuple{field, difference, divisor};
+    };
+    const std::tuple<base::Field<uint32_t>, int64_t, uint32_t> cases[] = {
+        change(superblock::INODES_PER_GROUP, 0, 2),
+        change(superblock::FIRST_INODE, -6),
+        change(superblock::INODES_COUNT, 8),
+        change(superblock::BLOCKS_PER_GROUP, 0, 1024), // 1, which no volume can have
+        change(superblock::LOG_BLOCK_SIZE, 2),
+        change(superblock::BLOCKS_COUNT, -1),
+        change(superblock::FIRST_DATA_BLOCK, -1),
+    };
+
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const auto& [field, difference, divisor] : cases) {
+        SCOPED_TRACE(field.offset);
+        image.disk->bytes = sound;
+        const base::MutableBytes primary = superblock_of(image);
+        field.set(primary, field.get(primary) / divisor + difference);
+        expect_repaired(image, "süper blok yedeğiyle uyuşmuyor; blok 1025 üzerindeki yedek alındı");
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
+        EXPECT_EQ(image.get("/tree/sub/leaf"), "leaf");
+        image.put("/tree/new", CONTENTS);
+        EXPECT_TRUE(image.is_sound());
+    }
+}
+
+TEST_F(Ext2Check, KeepsTheSuperblockWhenOnlyItsCopyIsDamaged) {
+    for (const auto field : {superblock::INODES_PER_GROUP, superblock::INODES_COUNT, superblock::BLOCKS_COUNT}) {
+        SCOPED_TRACE(field.offset);
+        Image fresh{EXT2};
+        fresh.put("/file", CONTENTS);
+        const base::MutableBytes copy = superblock_of(fresh, COPY);
+        field.set(copy, field.get(copy) - 8);
+        std::string said;
+        EXPECT_TRUE(fs_test::check(fresh, false, said).clean()) << said;
+        EXPECT_TRUE(fresh.get("/file") == CONTENTS);
+    }
+}
+
 TEST_F(Ext2Check, RemovesAnEntryBeyondTheLastInode) {
     image.put("/doomed", "");
     image.unmount();
@@ -297,7 +345,8 @@ TEST_F(Ext2Check, LetsGoOfAnIndirectBlockThatAnEarlierFileClaims) {
     ASSERT_TRUE(image.run("debugfs -R 'stat file' $IMAGE"));
     const size_t at = image.output.find("(IND):");
     ASSERT_NE(at, std::string::npos) << image.output;
-    const std::string indirect = image.output.substr(at + 6, image.output.find_first_not_of("0123456789", at + 6) - at - 6);
+    const std::string indirect =
+        image.output.substr(at + 6, image.output.find_first_not_of("0123456789", at + 6) - at - 6);
     image.debugfs("sif tree/sub/leaf block[IND] " + indirect + "\nsif tree/sub/leaf size 300000");
 
     check(true);

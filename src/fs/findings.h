@@ -84,11 +84,16 @@ inline constexpr Finding<uint32_t, uint64_t, size_t> BAD_FREE_RECORD{
     "inode {}: dizin bloğu {} konum {}: bozuk boş kayıt", "its name length is cleared"};
 inline constexpr Finding<uint32_t, uint64_t, size_t> BAD_RECORD_LENGTH{
     "inode {}: dizin bloğu {} konum {}: bozuk kayıt uzunluğu",
-    "the record before it reaches to the end of the block; the names cut off go to /lost+found"};
+    "the records that follow soundly from some place on are kept, and the bad one reaches to them; without such a "
+    "place "
+    "the record before it reaches to the end of the block, and the names cut off go to /lost+found"};
 inline constexpr Finding<uint32_t, uint64_t> RECORDS_SHORT_OF_END{
     "inode {}: dizin bloğu {} kayıtları blok sonuna varmıyor", "the last record reaches to the end of the block"};
 inline constexpr Finding<uint32_t> NO_ROOM_FOR_DOTS{"inode {}: '.' ve '..' kayıtlarına yer yok",
                                                     "the block starts again with '.' and '..'"};
+inline constexpr Finding<uint32_t, std::string_view> BAD_DOT{
+    "inode {}: '{}' kaydının türü, dolgusu ya da uzunluğu bozuk",
+    "the record is written again, only as long as it needs"};
 inline constexpr Finding<uint32_t, std::string_view> MISSING_DOT{"inode {}: '{}' kaydı yok", "the record is written"};
 inline constexpr Finding<uint32_t, std::string_view, uint32_t, uint32_t> WRONG_DOT{
     "inode {}: '{}' inode {} gösteriyor (olması gereken {})", "the record names the second inode"};

@@ -111,9 +111,27 @@ bool Checker::fix_records(InodeNumber directory, uint64_t index, base::MutableBy
         }
 
         problem(findings::ext2::BAD_RECORD_LENGTH, directory, index, offset);
-        end_block_at(bytes, previous, offset);
         report_.fixes += repair_;
-        return true;
+        changed = true;
+        const auto next = next_sound_start(bytes, offset);
+        if (!next) {
+            end_block_at(bytes, previous, offset);
+            return true;
+        }
+        // The records from the next sound one on are kept; the bad one reaches to it, or leaves its room to the
+        // record before it.
+        const size_t room = *next - offset;
+        if (Record::INODE.get(rest) != 0 && NAME_LENGTH.get(rest) != 0 &&
+            NAME_LENGTH.get(rest) + Record::HEADER_SIZE <= room) {
+            Record::set_length(rest, room);
+            previous = offset;
+        } else if (previous) {
+            Record::set_length(bytes.subspan(*previous), *next - *previous);
+        } else {
+            Record{0, room, FileType::Unknown, ""}.serialize(rest);
+            previous = offset;
+        }
+        offset = *next;
     }
     if (offset != size) {
         problem(findings::ext2::RECORDS_SHORT_OF_END, directory, index);
@@ -122,6 +140,24 @@ bool Checker::fix_records(InodeNumber directory, uint64_t index, base::MutableBy
         changed = true;
     }
     return changed;
+}
+
+// The first place after a bad record, `at`, from which records follow each other soundly to the end of the block.
+// Worked out from the end backwards, so that each place is looked at once.
+std::optional<size_t> Checker::next_sound_start(base::Bytes bytes, size_t at) {
+    const size_t size = bytes.size();
+    std::vector<bool> sound(size / 4 + 1, false);
+    sound[size / 4] = true;
+    std::optional<size_t> first;
+    for (size_t start = (size - Record::HEADER_SIZE) / 4 * 4; start >= at + Record::HEADER_SIZE; start -= 4) {
+        const auto record = Record::parse(bytes.subspan(start));
+        sound[start / 4] = record && record->length % 4 == 0 &&
+                           NAME_LENGTH.get(bytes.subspan(start)) + Record::HEADER_SIZE <= record->length &&
+                           sound[(start + record->length) / 4];
+        if (sound[start / 4])
+            first = start;
+    }
+    return first;
 }
 
 void Checker::end_block_at(base::MutableBytes bytes, std::optional<size_t> previous, size_t offset) {
@@ -201,13 +237,15 @@ Result<Checker::Dots> Checker::check_dot(Pending directory, size_t position, bas
         report_.fixes += repair_;
         mended = true;
     }
-    mended |= record.type != type;
     const base::Bytes padding =
         rest.subspan(Record::HEADER_SIZE + name.size(), DOT_LENGTH - Record::HEADER_SIZE - name.size());
-    mended |= std::ranges::any_of(padding, std::identity{});
-
     // "." takes only its own room, so that ".." can follow it.
     const bool split = position == 0 && length >= 2 * DOT_LENGTH;
+    if (!mended && (record.type != type || std::ranges::any_of(padding, std::identity{}) || split)) {
+        problem(findings::ext2::BAD_DOT, directory.directory, name);
+        report_.fixes += repair_;
+        mended = true;
+    }
     if (position == 0 && !split && rest.size() - length < DOT_LENGTH)
         return Dots::DoNotFit;
     if (mended || split) {

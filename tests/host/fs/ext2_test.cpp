@@ -246,8 +246,15 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         {"sif <7> block[DIND] 0", "inode 7: boyut değiştirme inode'u bozuk"},
 
         // Directory records: a length that runs past the block, a second name for a directory, and "." and "..".
-        {"zap_block -f tree/sub -o 16 -l 2 -p 0xff 0", "inode 14: dizin bloğu 0 konum 12: bozuk kayıt uzunluğu",
-         "/file", "/lost+found/#16"},
+        // The records after a bad length are kept where they still follow each other to the end of the block.
+        {"zap_block -f tree/sub -o 16 -l 2 -p 0xff 0", "inode 14: dizin bloğu 0 konum 12: bozuk kayıt uzunluğu"},
+        {"zap_block -f tree/sub -o 4 -l 2 -p 0 0", "inode 14: dizin bloğu 0 konum 0: bozuk kayıt uzunluğu"},
+        // With nothing sound after it, the rest of the block is given up and what it named goes to /lost+found.
+        {"zap_block -f tree/sub -o 16 -l 2 -p 0xff 0\nzap_block -f tree/sub -o 28 -l 2 -p 0xff 0",
+         "inode 14: dizin bloğu 0 konum 12: bozuk kayıt uzunluğu", "/file", "/lost+found/#16"},
+        // "." and ".." that name the right inodes but carry a wrong type or stray bytes after the name.
+        {"zap_block -f tree -o 7 -l 1 -p 1 0", "inode 13: '.' kaydının türü, dolgusu ya da uzunluğu bozuk"},
+        {"zap_block -f tree -o 23 -l 1 -p 0x41 0", "inode 13: '..' kaydının türü, dolgusu ya da uzunluğu bozuk"},
         {"ln tree late/again", "dizin inode 13 birden fazla yerde bağlı"},
         {"zap_block -f tree -o 0 -l 1 -p 0x63 0", "inode 13: '.' inode 99 gösteriyor (olması gereken 13)"},
         {"zap_block -f tree/sub -o 21 -l 1 -p 0x78 0", "inode 14: '..' kaydı yok"},

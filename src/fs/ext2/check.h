@@ -222,7 +222,7 @@ private:
     // Makes the records of a block follow each other to its end, keeping those before the first bad one.
     bool fix_records(InodeNumber directory, uint64_t index, base::MutableBytes bytes);
 
-    static std::optional<size_t> next_sound_start(base::Bytes bytes, size_t at);
+    std::optional<size_t> next_sound_start(base::Bytes bytes, size_t at) const;
 
     // What lies from `offset` on is given to the record before it, or becomes one free record.
     static void end_block_at(base::MutableBytes bytes, std::optional<size_t> previous, size_t offset);

@@ -113,25 +113,21 @@ bool Checker::fix_records(InodeNumber directory, uint64_t index, base::MutableBy
         problem(findings::ext2::BAD_RECORD_LENGTH, directory, index, offset);
         report_.fixes += repair_;
         changed = true;
-        const auto next = next_sound_start(bytes, offset);
-        if (!next) {
-            end_block_at(bytes, previous, offset);
-            return true;
-        }
-        // The records from the next sound one on are kept; the bad one reaches to it, or leaves its room to the
-        // record before it.
-        const size_t room = *next - offset;
+        // The records from the next sound one on are kept; the bad one reaches to it (or to the end of the block),
+        // or leaves its room to the record before it.
+        const size_t next = next_sound_start(bytes, offset).value_or(size);
+        const size_t room = next - offset;
         if (Record::INODE.get(rest) != 0 && NAME_LENGTH.get(rest) != 0 &&
             NAME_LENGTH.get(rest) + Record::HEADER_SIZE <= room) {
             Record::set_length(rest, room);
             previous = offset;
         } else if (previous) {
-            Record::set_length(bytes.subspan(*previous), *next - *previous);
+            Record::set_length(bytes.subspan(*previous), next - *previous);
         } else {
             Record{0, room, FileType::Unknown, ""}.serialize(rest);
             previous = offset;
         }
-        offset = *next;
+        offset = next;
     }
     if (offset != size) {
         problem(findings::ext2::RECORDS_SHORT_OF_END, directory, index);
@@ -144,15 +140,17 @@ bool Checker::fix_records(InodeNumber directory, uint64_t index, base::MutableBy
 
 // The first place after a bad record, `at`, from which records follow each other soundly to the end of the block.
 // Worked out from the end backwards, so that each place is looked at once.
-std::optional<size_t> Checker::next_sound_start(base::Bytes bytes, size_t at) {
+std::optional<size_t> Checker::next_sound_start(base::Bytes bytes, size_t at) const {
     const size_t size = bytes.size();
     std::vector<bool> sound(size / 4 + 1, false);
     sound[size / 4] = true;
     std::optional<size_t> first;
     for (size_t start = (size - Record::HEADER_SIZE) / 4 * 4; start >= at + Record::HEADER_SIZE; start -= 4) {
         const auto record = Record::parse(bytes.subspan(start));
-        sound[start / 4] = record && record->length % 4 == 0 &&
-                           NAME_LENGTH.get(bytes.subspan(start)) + Record::HEADER_SIZE <= record->length &&
+        const size_t name_length = NAME_LENGTH.get(bytes.subspan(start));
+        // A record in use has a name, which an entry made of the bytes of other records seldom has.
+        sound[start / 4] = record && record->length % 4 == 0 && name_length + Record::HEADER_SIZE <= record->length &&
+                           record->inode <= geometry_.inodes_count && (record->inode == 0 || name_length != 0) &&
                            sound[(start + record->length) / 4];
         if (sound[start / 4])
             first = start;
@@ -239,8 +237,9 @@ Result<Checker::Dots> Checker::check_dot(Pending directory, size_t position, bas
     }
     const base::Bytes padding =
         rest.subspan(Record::HEADER_SIZE + name.size(), DOT_LENGTH - Record::HEADER_SIZE - name.size());
-    // "." takes only its own room, so that ".." can follow it.
+    // "." takes only its own room, so that ".." can follow it; what it swallowed is kept when it still follows on.
     const bool split = position == 0 && length >= 2 * DOT_LENGTH;
+    const bool follows = split && next_sound_start(rest, 0) == DOT_LENGTH;
     if (!mended && (record.type != type || std::ranges::any_of(padding, std::identity{}) || split)) {
         problem(findings::ext2::BAD_DOT, directory.directory, name);
         report_.fixes += repair_;
@@ -251,7 +250,7 @@ Result<Checker::Dots> Checker::check_dot(Pending directory, size_t position, bas
     if (mended || split) {
         std::ranges::fill(rest.subspan(Record::HEADER_SIZE, DOT_LENGTH - Record::HEADER_SIZE), 0);
         Record{wanted, split ? DOT_LENGTH : length, type, name}.serialize(rest);
-        if (split)
+        if (split && !follows)
             Record{0, length - DOT_LENGTH, FileType::Unknown, ""}.serialize(rest.subspan(DOT_LENGTH));
     }
     count_reference(wanted);

@@ -249,6 +249,9 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         // The records after a bad length are kept where they still follow each other to the end of the block.
         {"zap_block -f tree/sub -o 16 -l 2 -p 0xff 0", "inode 14: dizin bloğu 0 konum 12: bozuk kayıt uzunluğu"},
         {"zap_block -f tree/sub -o 4 -l 2 -p 0 0", "inode 14: dizin bloğu 0 konum 0: bozuk kayıt uzunluğu"},
+        // A length past the end of the block on the last record, and one that swallows ".." and more.
+        {"zap_block -f tree/sub -o 28 -l 2 -p 0xff 0", "inode 14: dizin bloğu 0 konum 24: bozuk kayıt uzunluğu"},
+        {"zap_block -f tree -o 4 -l 1 -p 0x24 0", "inode 13: '.' kaydının türü, dolgusu ya da uzunluğu bozuk"},
         // With nothing sound after it, the rest of the block is given up and what it named goes to /lost+found.
         {"zap_block -f tree/sub -o 16 -l 2 -p 0xff 0\nzap_block -f tree/sub -o 28 -l 2 -p 0xff 0",
          "inode 14: dizin bloğu 0 konum 12: bozuk kayıt uzunluğu", "/file", "/lost+found/#16"},

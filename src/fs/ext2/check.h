@@ -239,6 +239,10 @@ private:
     // Why an entry must go, if it must, as a finding.
     std::optional<std::string> check_entry(Pending directory, const Record& record) const;
 
+    // Whether `child`, a directory first reached from `directory`, is named by the parent that its ".." gives; its
+    // name here is then the second one, and goes.
+    Result<bool> has_other_parent(InodeNumber directory, InodeNumber child);
+
     // Answers whether the record's type byte was wrong.
     bool check_type(const Record& record, base::MutableBytes rest);
     void take_entry(Pending directory, const Record& record, std::vector<Pending>& pending);

@@ -194,6 +194,9 @@ Result<bool> Checker::check_records(Pending directory, uint64_t index, base::Mut
             continue;
         }
         std::optional<std::string> flaw = check_entry(directory, record);
+        if (!flaw && directories_.has(record.inode) && !seen_.has(record.inode) &&
+            TRY(has_other_parent(directory.directory, record.inode)))
+            flaw = text(findings::ext2::DIRECTORY_NAMED_TWICE, record.inode);
         if (!flaw && !names.emplace(record.name).second)
             flaw = text(findings::ext2::SECOND_NAME, directory.directory, base::utf8::lossy(record.name), record.inode);
         if (flaw) {
@@ -214,6 +217,31 @@ Result<bool> Checker::check_records(Pending directory, uint64_t index, base::Mut
         previous = std::exchange(offset, offset + record.length);
     }
     return changed;
+}
+
+Result<bool> Checker::has_other_parent(InodeNumber directory, InodeNumber child) {
+    const Inode node = TRY(volume_.inode(child));
+    if (!is_inside(node.pointers[0]))
+        return false;
+    const auto read = read_block(node.pointers[0]);
+    if (!read)
+        return false;
+    const auto dot = Record::parse(*read);
+    if (!dot || dot->name != "." || dot->length + Record::HEADER_SIZE > read->size())
+        return false;
+    const auto dot_dot = Record::parse(std::span{*read}.subspan(dot->length));
+    if (!dot_dot || dot_dot->name != "..")
+        return false;
+    const InodeNumber parent = dot_dot->inode;
+    if (parent == directory || parent == child || !directories_.has(parent))
+        return false;
+
+    bool named = false;
+    const auto listed = volume_.for_each_entry(parent, [&](const DirEntry& entry) -> Result<void> {
+        named |= entry.inode == child && entry.name != "." && entry.name != "..";
+        return {};
+    });
+    return listed && named;
 }
 
 Result<Checker::Dots> Checker::check_dot(Pending directory, size_t position, base::MutableBytes rest) {

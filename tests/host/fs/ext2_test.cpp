@@ -326,6 +326,16 @@ TEST_F(Ext2Check, KeepsTheSuperblockWhenOnlyItsCopyIsDamaged) {
     }
 }
 
+// A second name for a directory, met before the one that its ".." names: the first met is the one that goes.
+TEST_F(Ext2Check, KeepsTheNameThatADirectorysParentGives) {
+    ASSERT_TRUE(image->create("/late/inner", fs::Kind::Directory, OWNER));
+    image.put("/late/inner/kept", "kept");
+    image.debugfs("ln late/inner tree/again");
+    expect_repaired(image, "birden fazla yerde bağlı");
+    EXPECT_EQ(image.get("/late/inner/kept"), "kept");
+    EXPECT_EQ(error_of(image->open("/tree/again")), NotFound);
+}
+
 TEST_F(Ext2Check, RemovesAnEntryBeyondTheLastInode) {
     image.put("/doomed", "");
     image.unmount();

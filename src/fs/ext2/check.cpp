@@ -8,11 +8,6 @@
 #include "fs/findings.h"
 
 namespace fs::ext2 {
-namespace {
-
-constexpr uint32_t COMPATIBLE_JOURNAL = 0x0004;
-
-} // namespace
 
 Result<CheckReport> Checker::run() {
     TRY(prepare());

@@ -18,6 +18,7 @@ namespace fs::ext2 {
 inline constexpr std::string_view LOST_AND_FOUND = "lost+found";
 inline constexpr InodeNumber BAD_BLOCKS_INODE = 1;
 inline constexpr InodeNumber JOURNAL_INODE = 8;
+inline constexpr uint32_t COMPATIBLE_JOURNAL = 0x0004;
 
 // Of a directory record.
 inline constexpr Field<uint8_t> NAME_LENGTH{6};
@@ -129,6 +130,7 @@ private:
     // The journal is written by other systems only; this driver mounts no volume with one to replay. Its blocks are
     // in use all the same, and must never be handed to a file.
     Result<void> scan_journal(Inode& inode);
+    Result<bool> is_sound_journal(const Inode& inode);
 
     // The resize inode
 
@@ -222,6 +224,8 @@ private:
     // Makes the records of a block follow each other to its end, keeping those before the first bad one.
     bool fix_records(InodeNumber directory, uint64_t index, base::MutableBytes bytes);
 
+    bool is_sound_record(base::Bytes rest) const;
+    bool chains_to_end(base::Bytes bytes) const;
     std::optional<size_t> next_sound_start(base::Bytes bytes, size_t at) const;
 
     // What lies from `offset` on is given to the record before it, or becomes one free record.

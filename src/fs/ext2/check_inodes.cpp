@@ -1,7 +1,10 @@
 // Every inode record, before the tree is walked: its type, flags and unused fields, its sizes, and the blocks
 // that it claims, each block for the first inode that claims it.
+#include <bit>
+
 #include "base/utf8.h"
 #include "fs/ext2/check.h"
+#include "fs/ext2/name_hash.h"
 #include "fs/findings.h"
 
 namespace fs::ext2 {
@@ -39,6 +42,20 @@ constexpr uint32_t EPOCH_BITS = 0x3;
 constexpr Field<uint32_t> ATTRIBUTE_BLOCKS{8}; // of an attribute block: how many blocks it spans
 
 // The root of a hashed directory index, after "." and "..".
+// A journal's first block, in big-endian order: its magic number, kind (3 or 4), block size and length.
+constexpr uint32_t JOURNAL_MAGIC = 0xC03B3998;
+constexpr uint64_t MIN_JOURNAL_BLOCKS = 1024;
+// Of the superblock: where the journal is (its volume's identity, inode and device), and the copy of its inode's
+// block pointers and size with the kind of that copy.
+constexpr std::pair<size_t, size_t> JOURNAL_FIELDS{208, 24};
+constexpr std::pair<size_t, size_t> JOURNAL_BACKUP{253, 1};
+constexpr std::pair<size_t, size_t> JOURNAL_BLOCKS_COPY{268, 68};
+
+// Of the superblock: the seed of the names' hash, and whether names are hashed as unsigned bytes.
+constexpr size_t HASH_SEED = 236;
+constexpr size_t SUPERBLOCK_FLAGS = 352;
+constexpr uint32_t UNSIGNED_HASH = 0x2;
+
 namespace index_root {
 constexpr Field<uint32_t> RESERVED{24};
 constexpr Field<uint8_t> HASH_VERSION{28};
@@ -104,6 +121,13 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     const bool kept = inode.deletion_time == 0 && is_known_type(inode.mode) && TRY(is_marked_used(number));
     if (inode.links == 0 && !kept && number != ROOT_INODE)
         return check_free_inode(number, inode);
+    // A directory whose type was lost is known by its first block.
+    if (!is_known_type(inode.mode) && TRY(starts_like_directory(number, inode.pointers[0]))) {
+        const bool mended = fixable(findings::ext2::LOST_DIRECTORY_TYPE, number, inode.mode);
+        inode.mode = MODE_DIRECTORY | (inode.mode & ~MODE_TYPE);
+        if (mended)
+            TRY(write_inode(number, inode));
+    }
     if (!is_known_type(inode.mode)) {
         if (number == ROOT_INODE)
             return root_is_lost();
@@ -165,7 +189,43 @@ Result<void> Checker::claim_reserved_blocks(InodeNumber number, Inode& inode) {
 
 Result<void> Checker::scan_journal(Inode& inode) {
     ++report_.inodes;
-    return claim_reserved_blocks(JOURNAL_INODE, inode);
+    if (TRY(is_sound_journal(inode)))
+        return claim_reserved_blocks(JOURNAL_INODE, inode);
+
+    // A journal that cannot be read is of no use to anyone: it goes, and with it the volume's claim to have one.
+    has_journal_ = false;
+    if (!fixable(findings::ext2::BAD_JOURNAL, JOURNAL_INODE))
+        return {};
+    TRY(volume_.transact([&]() -> Result<void> {
+        std::ranges::fill(
+            TRY(volume_.cache_.modify_at(TRY(volume_.inode_location(JOURNAL_INODE)), geometry_.inode_size)), 0);
+        const base::MutableBytes superblock = TRY(volume_.modify_superblock());
+        superblock::COMPATIBLE_FEATURES.set(superblock,
+                                            superblock::COMPATIBLE_FEATURES.get(superblock) & ~COMPATIBLE_JOURNAL);
+        std::ranges::fill(superblock.subspan(JOURNAL_FIELDS.first, JOURNAL_FIELDS.second), 0);
+        std::ranges::fill(superblock.subspan(JOURNAL_BACKUP.first, JOURNAL_BACKUP.second), 0);
+        std::ranges::fill(superblock.subspan(JOURNAL_BLOCKS_COPY.first, JOURNAL_BLOCKS_COPY.second), 0);
+        return {};
+    }));
+    volume_.geometry_.compatible_features &= ~COMPATIBLE_JOURNAL;
+    return {};
+}
+
+// A file of whole blocks without holes, that starts with a journal superblock of this volume's block size.
+Result<bool> Checker::is_sound_journal(const Inode& inode) {
+    const uint64_t blocks = inode.size / geometry_.block_size;
+    if (!inode.is_regular() || inode.links == 0 || inode.deletion_time != 0 || inode.size % geometry_.block_size != 0 ||
+        blocks < MIN_JOURNAL_BLOCKS || blocks > geometry_.blocks_count)
+        return false;
+    for (uint64_t index = 0; index < blocks; ++index) {
+        const auto block = volume_.map_block(inode, index);
+        if (!block || !is_inside(*block))
+            return false;
+    }
+    const std::vector<uint8_t> first = TRY(read_block(TRY(volume_.map_block(inode, 0))));
+    const auto be32 = [&](size_t offset) { return std::byteswap(le32(first, offset)); };
+    return be32(0) == JOURNAL_MAGIC && (be32(4) == 3 || be32(4) == 4) && be32(12) == geometry_.block_size &&
+           be32(16) <= blocks && be32(16) >= MIN_JOURNAL_BLOCKS;
 }
 
 Result<bool> Checker::is_marked_used(InodeNumber number) {
@@ -263,18 +323,93 @@ Result<bool> Checker::check_flags(InodeNumber number, Inode& inode) {
     return fixable(findings::ext2::BAD_FLAGS, number, before, inode.flags);
 }
 
+// The index of a hashed directory: a root after "." and "..", at most one level of nodes below it, and leaves that
+// are the directory's other blocks, each named once, in the order of their hashes. Anything else, and the directory
+// is read without it.
 Result<bool> Checker::has_sound_index(const Inode& inode) {
     if (!inode.is_directory() || !TRY(has_feature(COMPATIBLE_DIRECTORY_INDEX)))
         return false;
-    if (!is_inside(inode.pointers[0]))
+    const uint64_t block_size = geometry_.block_size;
+    const uint64_t blocks = inode.size / block_size;
+    if (!is_inside(inode.pointers[0]) || inode.size % block_size != 0 || blocks < 2 || blocks > geometry_.blocks_count)
         return false;
 
     using namespace index_root;
-    const base::Bytes root = TRY(volume_.cache_.read(inode.pointers[0]));
+    const std::vector<uint8_t> root = TRY(read_block(inode.pointers[0]));
     const uint16_t limit = LIMIT.get(root);
-    return RESERVED.get(root) == 0 && HASH_VERSION.get(root) <= 5 && INFO_LENGTH.get(root) == 8 &&
-           LEVELS.get(root) <= 1 && FLAGS.get(root) == 0 && limit == (geometry_.block_size - 32) / 8 &&
-           COUNT.get(root) >= 1 && COUNT.get(root) <= limit;
+    const auto dot = Record::parse(root);
+    const auto dot_dot = Record::parse(std::span{root}.subspan(DOT_LENGTH));
+    if (!dot || dot->length != DOT_LENGTH || !dot_dot || dot_dot->length != block_size - DOT_LENGTH ||
+        RESERVED.get(root) != 0 || HASH_VERSION.get(root) > 5 || INFO_LENGTH.get(root) != 8 || LEVELS.get(root) > 1 ||
+        FLAGS.get(root) != 0 || limit != (block_size - 32) / 8 || COUNT.get(root) < 1 || COUNT.get(root) > limit)
+        return false;
+
+    std::vector<bool> named(blocks, false);
+    named[0] = true;
+    std::set<BlockNumber> places;
+    // Each leaf with the range of hashes that its names must lie in.
+    struct Leaf {
+        BlockNumber block;
+        uint32_t low;
+        uint32_t high;
+    };
+    std::vector<Leaf> nodes;
+    std::vector<Leaf> leaves;
+    // The entries of a node, from their limit and count on: the first names only a block, the others a hash too.
+    const auto take = [&](base::Bytes node, size_t at, Leaf range, std::vector<Leaf>& below) -> Result<bool> {
+        const uint16_t count = le16(node, at + 2);
+        if (count < 1 || count > le16(node, at) || at + 8 * uint64_t{count} > node.size())
+            return false;
+        for (uint16_t entry = 0; entry < count; ++entry) {
+            const size_t place = at + 8 * entry;
+            const uint32_t low = entry == 0 ? range.low : le32(node, place) & ~1u;
+            const uint32_t high = entry + 1 < count ? le32(node, place + 8) & ~1u : range.high;
+            const uint32_t index = le32(node, place + 4);
+            if (low < range.low || low > high || index >= blocks || named[index])
+                return false;
+            named[index] = true;
+            // A block that something else claims first does not stay this directory's as it is.
+            const auto mapped = volume_.map_block(inode, index);
+            if (!mapped || !is_inside(*mapped) || used_blocks_.has(*mapped) || !places.insert(*mapped).second)
+                return false;
+            below.push_back({*mapped, low, high});
+        }
+        return true;
+    };
+
+    if (!TRY(take(root, LIMIT.offset, {0, 0, UINT32_MAX}, LEVELS.get(root) == 1 ? nodes : leaves)))
+        return false;
+    for (const Leaf& node : nodes) {
+        const std::vector<uint8_t> bytes = TRY(read_block(node.block));
+        const auto empty = Record::parse(bytes);
+        if (!empty || empty->inode != 0 || empty->length != block_size || le16(bytes, 8) != (block_size - 8) / 8 ||
+            !TRY(take(bytes, 8, node, leaves)))
+            return false;
+    }
+    if (!std::ranges::all_of(named, std::identity{}))
+        return false;
+
+    const base::Bytes superblock = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
+    std::array<uint32_t, 4> seed;
+    for (size_t word = 0; word < seed.size(); ++word)
+        seed[word] = le32(superblock, HASH_SEED + 4 * word);
+    const uint8_t version = HASH_VERSION.get(root);
+    const auto kind = NameHash{static_cast<uint8_t>(version % 3)};
+    const bool unsigned_bytes = version >= 3 || (le32(superblock, SUPERBLOCK_FLAGS) & UNSIGNED_HASH);
+    for (const Leaf& leaf : leaves) {
+        const std::vector<uint8_t> bytes = TRY(read_block(leaf.block));
+        if (!chains_to_end(bytes))
+            return false;
+        for (size_t at = 0; at < bytes.size(); at += Record::parse(std::span{bytes}.subspan(at))->length) {
+            const Record record = *Record::parse(std::span{bytes}.subspan(at));
+            if (record.inode == 0 || record.name.empty())
+                continue;
+            const uint32_t hash = name_hash(kind, record.name, seed, unsigned_bytes);
+            if (hash < leaf.low || hash > leaf.high)
+                return false;
+        }
+    }
+    return true;
 }
 
 Result<void> Checker::check_unused_fields(InodeNumber number) {

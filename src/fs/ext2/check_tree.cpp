@@ -140,6 +140,21 @@ bool Checker::fix_records(InodeNumber directory, uint64_t index, base::MutableBy
 
 // The first place after a bad record, `at`, from which records follow each other soundly to the end of the block.
 // Worked out from the end backwards, so that each place is looked at once.
+bool Checker::is_sound_record(base::Bytes rest) const {
+    const auto record = Record::parse(rest);
+    const size_t name_length = NAME_LENGTH.get(rest);
+    // A record in use has a name, which an entry made of the bytes of other records seldom has.
+    return record && record->length % 4 == 0 && name_length + Record::HEADER_SIZE <= record->length &&
+           record->inode <= geometry_.inodes_count && (record->inode == 0 || name_length != 0);
+}
+
+bool Checker::chains_to_end(base::Bytes bytes) const {
+    size_t at = 0;
+    while (bytes.size() - at >= Record::HEADER_SIZE && is_sound_record(bytes.subspan(at)))
+        at += Record::parse(bytes.subspan(at))->length;
+    return at == bytes.size();
+}
+
 std::optional<size_t> Checker::next_sound_start(base::Bytes bytes, size_t at) const {
     const size_t size = bytes.size();
     std::vector<bool> sound(size / 4 + 1, false);
@@ -147,11 +162,7 @@ std::optional<size_t> Checker::next_sound_start(base::Bytes bytes, size_t at) co
     std::optional<size_t> first;
     for (size_t start = (size - Record::HEADER_SIZE) / 4 * 4; start >= at + Record::HEADER_SIZE; start -= 4) {
         const auto record = Record::parse(bytes.subspan(start));
-        const size_t name_length = NAME_LENGTH.get(bytes.subspan(start));
-        // A record in use has a name, which an entry made of the bytes of other records seldom has.
-        sound[start / 4] = record && record->length % 4 == 0 && name_length + Record::HEADER_SIZE <= record->length &&
-                           record->inode <= geometry_.inodes_count && (record->inode == 0 || name_length != 0) &&
-                           sound[(start + record->length) / 4];
+        sound[start / 4] = is_sound_record(bytes.subspan(start)) && sound[(start + record->length) / 4];
         if (sound[start / 4])
             first = start;
     }

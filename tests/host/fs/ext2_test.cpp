@@ -1,6 +1,7 @@
 // What the random runs do not reach: volumes that others wrote, the far ends of a file, and damage.
 #include "base/format.h"
 #include "fs/ext2/ext2.h"
+#include "fs/ext2/name_hash.h"
 #include "tests/host/fs/image.h"
 
 namespace fs_test {
@@ -58,6 +59,29 @@ TEST(Ext2Mount, UnknownReadOnlyFeatureAllowsReadingOnly) {
     EXPECT_EQ(error_of(image->truncate(**image->open("/note"))), ReadOnly);
     EXPECT_EQ(error_of(image->check([](auto) {}, true)), to_string(Error::ReadOnly));
     EXPECT_TRUE(image.disk->bytes == before);
+}
+
+// The hashes of a hashed directory index, as the host's own tools work them out.
+TEST(Ext2NameHash, AgreesWithTheHostsTools) {
+    const std::array<uint32_t, 4> seed{0x39a39950, 0x194ef66b, 0x267716b5, 0xdc52a8b9};
+    const std::string long_name = "a-name-of-more-than-thirty-two-bytes,-and-of-more-than-sixty-four-bytes-as-well";
+    Image image{EXT2};
+    for (const std::string& name : std::initializer_list<std::string>{
+             "a", "lost+found", "entry-with-a-long-name-5", "\xc3\xa7\xc4\xb1k\xc4\xb1\xc5\x9f", std::string(32, 'x'),
+             std::string(33, 'y'), long_name}) {
+        for (const auto& [kind, text] :
+             {std::pair{NameHash::Legacy, "legacy"}, {NameHash::HalfMd4, "half_md4"}, {NameHash::Tea, "tea"}}) {
+            // As signed bytes, as volumes made on this machine say they must be read.
+            for (const bool seeded : {false, true}) {
+                SCOPED_TRACE(base::format("{} {} {}", name, text, seeded));
+                ASSERT_TRUE(image.run(base::format("debugfs -R \"dx_hash -h {} {} {}\" $IMAGE", text,
+                                                   seeded ? "-s 5099a339-6bf6-4e19-b516-7726b9a852dc" : "", name)));
+                const std::string expected =
+                    base::format("is 0x{:x} ", name_hash(kind, name, seeded ? seed : std::array<uint32_t, 4>{}, false));
+                EXPECT_TRUE(image.output.contains(expected)) << image.output << expected;
+            }
+        }
+    }
 }
 
 TEST(Ext2Data, ReachesTheLastTripleIndirectBlockAndNoFurther) {
@@ -143,6 +167,28 @@ TEST(Ext2Names, AnIndexedDirectoryStaysSoundWhenChanged) {
     EXPECT_TRUE(image.is_sound());
 }
 
+// A damaged index is not trusted: the directory is read without it, as every name is still in its blocks.
+TEST(Ext2CheckIndex, ADamagedIndexIsDroppedAndEveryNameKept) {
+    Image image{EXT2};
+    ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
+    for (int number = 0; number < 150; ++number)
+        image.put(base::format("/many/a rather long name {}", number), "");
+    ASSERT_TRUE(image.run("e2fsck -fyD $IMAGE; debugfs -R 'htree many' $IMAGE | grep 'Root node'"));
+    std::string said;
+    EXPECT_TRUE(fs_test::check(image, false, said).clean()) << said;
+
+    // A hash of the root, the count of its entries, and a leaf that two entries name.
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const char* damage : {"zap_block -f many -o 43 -l 1 -p 0x7f 0", "zap_block -f many -o 34 -l 1 -p 1 0",
+                               "zap_block -f many -o 52 -l 1 -p 1 0"}) {
+        SCOPED_TRACE(damage);
+        image.disk->bytes = sound;
+        image.debugfs(damage);
+        expect_repaired(image, "geçersiz bayraklar 1000 (olması gereken 0)");
+        EXPECT_EQ(image.names("/many").size(), 150);
+    }
+}
+
 TEST(Ext2Names, ParentsThatLeadInACircleEndTheRename) {
     Image image{EXT2};
     image.debugfs("mkdir moved\nmkdir a\nmkdir a/b\nunlink a/..\nln a/b a/..\n");
@@ -202,6 +248,18 @@ TEST(Ext2CheckLayouts, ASoundVolumeOfEveryLayoutNeedsNoRepair) {
         // What the volume holds, the journal among it, is never handed out again.
         image.put("/after", std::string(300'000, 'a'));
         EXPECT_TRUE(image.is_sound());
+    }
+}
+
+// A journal that cannot be read goes, with the volume's claim to have one, and nothing else with it.
+TEST(Ext2CheckJournal, ADamagedJournalIsRemovedAndTheFilesKept) {
+    for (const char* damage : {"zap_block -f <8> -o 0 -l 4 -p 0 0", "sif <8> mode 0", "sif <8> block[5] 0"}) {
+        SCOPED_TRACE(damage);
+        Image image{EXT3};
+        image.put("/kept", std::string(30'000, 'k'));
+        image.debugfs(damage);
+        expect_repaired(image, "inode 8: günlük bozuk");
+        EXPECT_TRUE(image.get("/kept") == std::string(30'000, 'k'));
     }
 }
 

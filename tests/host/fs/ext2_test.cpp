@@ -394,6 +394,29 @@ TEST_F(Ext2Check, KeepsTheNameThatADirectorysParentGives) {
     EXPECT_EQ(error_of(image->open("/tree/again")), NotFound);
 }
 
+// The walk costs the same for each directory however deep it lies: a walk that climbed to the root from each one, or
+// started again from the root for each, would take minutes here.
+TEST(Ext2CheckDepth, ATreeThirtyThousandDeepIsCheckedAndMended) {
+    constexpr int DEPTH = 30'000;
+    const Format deep{"ext2_deep", "mke2fs -qF -t ext2 -b 1024 -I 128 -N 30100 $IMAGE 48M",
+                      "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'", ""};
+    Image image{deep};
+    std::string commands;
+    for (int level = 0; level < DEPTH; ++level)
+        commands += "mkdir d\ncd d\n";
+    image.debugfs(commands + "write /dev/null leaf\n");
+    std::string said;
+    EXPECT_TRUE(fs_test::check(image, false, said).clean()) << said.substr(0, 1000);
+
+    // Cut off halfway down: the lower half comes back in /lost+found, whole.
+    commands.clear();
+    for (int level = 0; level < DEPTH / 2; ++level)
+        commands += "cd d\n";
+    image.debugfs(commands + "unlink d\n");
+    expect_repaired(image, "1 bağlantısız inode bulundu");
+    EXPECT_EQ(fs_test::check(image, false, said).directories, DEPTH + 2);
+}
+
 TEST_F(Ext2Check, RemovesAnEntryBeyondTheLastInode) {
     image.put("/doomed", "");
     image.unmount();

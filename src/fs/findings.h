@@ -32,8 +32,12 @@ inline constexpr Finding<uint64_t> SUPERBLOCK_FROM_COPY{
 inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
     "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
 inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{"grup {}: tanımı bozuk",
-                                                  "its bitmaps and inode table are taken from the copy in group 1"};
+                                                  "its bitmaps and inode table are taken from the copy in group 1, or "
+                                                  "else put next to the other two where the layout "
+                                                  "has them; the bitmaps are then counted afresh"};
 inline constexpr Finding<uint32_t> DESCRIPTOR_FROM_COPY{"grup {}: tanımı yedekten alındı", "(said after the repair)"};
+inline constexpr Finding<uint32_t> DESCRIPTOR_FROM_LAYOUT{"grup {}: bit eşlemleri ve inode tablosu yerlerine konuldu",
+                                                          "(said after the repair)"};
 inline constexpr Finding<uint32_t> DESCRIPTOR_UNUSED_FIELDS{"grup {}: tanımın kullanılmayan alanları dolu",
                                                             "the fields are cleared"};
 

@@ -118,6 +118,7 @@ private:
     // A descriptor that places its bitmaps or inode table outside its group is taken from the copy in group 1.
     Result<void> check_descriptors();
     Result<std::optional<Group>> backup_descriptor(uint32_t number);
+    Result<std::optional<Group>> laid_out(uint32_t number, const Group& stored);
     Result<void> mark_metadata(Marks& marks);
 
     // Inode records

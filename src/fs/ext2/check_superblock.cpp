@@ -47,7 +47,10 @@ Result<void> Checker::check_descriptors() {
             continue;
 
         problem(findings::ext2::BAD_DESCRIPTOR, number);
-        const std::optional<Group> copy = TRY(backup_descriptor(number));
+        std::optional<Group> copy = TRY(backup_descriptor(number));
+        const bool from_copy = copy.has_value();
+        if (!copy)
+            copy = TRY(laid_out(number, stored));
         if (!copy)
             return std::unexpected(Error::Corrupt);
 
@@ -63,9 +66,41 @@ Result<void> Checker::check_descriptors() {
         }
         TRY(volume_.transact([&] { return volume_.write_group(number, mended); }));
         ++report_.fixes;
-        say(findings::ext2::DESCRIPTOR_FROM_COPY, number);
+        say(from_copy ? findings::ext2::DESCRIPTOR_FROM_COPY : findings::ext2::DESCRIPTOR_FROM_LAYOUT, number);
     }
     return {};
+}
+
+// Where a group's bitmaps and inode table lie when the descriptor has lost one of them and there is no copy: next to
+// the other two, as every writer of this layout puts them, or else where the layout starts them. In group 0 the
+// table must hold the root.
+Result<std::optional<Group>> Checker::laid_out(uint32_t number, const Group& stored) {
+    const BlockNumber start = geometry_.first_block_of(number) + (has_copy(number) ? copy_blocks() : 0);
+    const auto with = [&](BlockNumber block_bitmap, BlockNumber inode_bitmap, BlockNumber inode_table) {
+        Group group = stored;
+        group.block_bitmap = block_bitmap;
+        group.inode_bitmap = inode_bitmap;
+        group.inode_table = inode_table;
+        return group;
+    };
+    const Group candidates[] = {
+        with(stored.block_bitmap, stored.inode_bitmap, stored.inode_bitmap + 1),
+        with(stored.block_bitmap, stored.block_bitmap + 1, stored.inode_table),
+        with(stored.inode_bitmap - 1, stored.inode_bitmap, stored.inode_table),
+        with(start, start + 1, start + 2),
+    };
+    for (const Group& candidate : candidates) {
+        if (!is_sound(number, candidate))
+            continue;
+        if (number != 0)
+            return candidate;
+        const uint64_t root = uint64_t{ROOT_INODE - 1} * geometry_.inode_size;
+        const std::vector<uint8_t> table = TRY(read_block(candidate.inode_table + root / geometry_.block_size));
+        const Inode inode = Inode::parse(std::span{table}.subspan(root % geometry_.block_size, geometry_.inode_size));
+        if (inode.is_directory() && TRY(starts_like_directory(ROOT_INODE, inode.pointers[0])))
+            return candidate;
+    }
+    return std::nullopt;
 }
 
 Result<std::optional<Group>> Checker::backup_descriptor(uint32_t number) {

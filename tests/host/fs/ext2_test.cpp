@@ -417,6 +417,19 @@ TEST(Ext2CheckDepth, ATreeThirtyThousandDeepIsCheckedAndMended) {
     EXPECT_EQ(fs_test::check(image, false, said).directories, DEPTH + 2);
 }
 
+// On a volume of one group there is no copy of the descriptor: what it lost is put back where the layout has it.
+TEST(Ext2CheckDescriptors, ADescriptorWithoutACopyIsMendedFromTheLayout) {
+    for (const char* damage : {"set_bg 0 block_bitmap 0", "set_bg 0 inode_bitmap 9000", "set_bg 0 inode_table 1",
+                               "set_bg 0 inode_table 3", "set_bg 0 block_bitmap 4"}) {
+        SCOPED_TRACE(damage);
+        Image image{EXT2_4K};
+        image.put("/kept", std::string(50'000, 'k'));
+        image.debugfs(damage);
+        expect_repaired(image, "grup 0: tanımı bozuk");
+        EXPECT_TRUE(image.get("/kept") == std::string(50'000, 'k'));
+    }
+}
+
 TEST_F(Ext2Check, RemovesAnEntryBeyondTheLastInode) {
     image.put("/doomed", "");
     image.unmount();

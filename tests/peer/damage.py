@@ -25,7 +25,8 @@ KEPT = 20  # damaged volumes kept for a look, of each kind
 
 @dataclass(frozen=True)
 class Field:
-    """One field of an on-disk structure: a little-endian number of `width` bytes at byte `offset` of the image."""
+    """One field of an on-disk structure: a readable name, its byte offset in the image and its width (1, 2, 4 or
+    8 bytes, little-endian)."""
 
     name: str
     offset: int
@@ -258,18 +259,45 @@ sif dense links_count 2
     def reference_repair(image):
         return run("e2fsck", "-fy", image, accepted=range(256)).returncode
 
-    @staticmethod
-    def files(image):
+    # A damaged size may claim terabytes; a file larger than any the sound volumes hold is not read, and so not kept.
+    LARGEST_FILE = 16 << 20
+
+    @classmethod
+    def files(cls, image):
         """Every regular file's path and contents, as debugfs reads them; None where it cannot open the volume."""
+        def session(commands):
+            done = run("debugfs", "-f", "-", image, stdin="".join(commands).encode(), accepted=range(256))
+            return done.stdout.decode(errors="surrogateescape")
+
+        if run("debugfs", "-R", "stats", image, accepted=range(256)).returncode != 0:
+            return None
+        found, wanted, pending, seen = {}, {}, ["/"], set()
+        while pending:
+            listing = session(f'ls -p "{folder}"\n' for folder in pending)
+            pending = []
+            for part in listing.split("debugfs: ls -p ")[1:]:
+                lines = part.splitlines()
+                folder = lines[0].strip('"')
+                for line in lines[1:]:
+                    fields = line.split("/")
+                    if len(fields) < 8:
+                        continue
+                    number, mode, name, size = int(fields[1]), int(fields[2], 8), "/".join(fields[5:-2]), fields[-2]
+                    path = folder.rstrip("/") + "/" + name
+                    if name in (".", "..") or not name:
+                        continue
+                    if mode & 0o170000 == 0o040000 and number not in seen:
+                        seen.add(number)
+                        pending.append(path)
+                    elif mode & 0o170000 == 0o100000 and size.isdigit() and int(size) <= cls.LARGEST_FILE:
+                        wanted[path] = len(wanted)
         with tempfile.TemporaryDirectory() as scratch:
-            done = run("debugfs", "-R", f"rdump / {scratch}", image, accepted=range(256))
-            if done.returncode != 0 or b"debugfs: " in done.stderr and not any(Path(scratch).iterdir()):
-                return None
-            found = {}
-            for path in Path(scratch).rglob("*"):
-                if path.is_file() and not path.is_symlink():
-                    found["/" + str(path.relative_to(scratch))] = path.read_bytes()
-            return found
+            session(f'dump "{path}" {scratch}/{number}\n' for path, number in wanted.items())
+            for path, number in wanted.items():
+                dumped = Path(scratch) / str(number)
+                if dumped.exists():
+                    found[path] = dumped.read_bytes()
+        return found
 
     @staticmethod
     def judge(image):

@@ -104,6 +104,16 @@ uint32_t legacy(std::string_view name, bool unsigned_bytes) {
     return first << 1;
 }
 
+// Hands the name to `mix` in pieces of `N` words, at least one.
+template <size_t N, class Mix>
+void in_chunks(std::string_view name, bool unsigned_bytes, Mix mix) {
+    size_t at = 0;
+    do {
+        mix(words_of<N>(name.substr(at), unsigned_bytes));
+        at += N * 4;
+    } while (at < name.size());
+}
+
 } // namespace
 
 uint32_t name_hash(NameHash kind, std::string_view name, const std::array<uint32_t, 4>& seed, bool unsigned_bytes) {
@@ -112,19 +122,11 @@ uint32_t name_hash(NameHash kind, std::string_view name, const std::array<uint32
     switch (kind) {
     case NameHash::Legacy: hash = legacy(name, unsigned_bytes); break;
     case NameHash::HalfMd4:
-        for (size_t at = 0; at == 0 || at < name.size(); at += 32) {
-            half_md4(buffer, words_of<8>(name.substr(std::min(at, name.size())), unsigned_bytes));
-            if (name.size() <= at + 32)
-                break;
-        }
+        in_chunks<8>(name, unsigned_bytes, [&](const auto& words) { half_md4(buffer, words); });
         hash = buffer[1];
         break;
     case NameHash::Tea:
-        for (size_t at = 0; at == 0 || at < name.size(); at += 16) {
-            tea(buffer, words_of<4>(name.substr(std::min(at, name.size())), unsigned_bytes));
-            if (name.size() <= at + 16)
-                break;
-        }
+        in_chunks<4>(name, unsigned_bytes, [&](const auto& words) { tea(buffer, words); });
         hash = buffer[0];
         break;
     }

@@ -153,12 +153,17 @@ TEST(Ext2Names, LinksDevicesAndAttributeBlocksAreRemovedWithoutHarm) {
     EXPECT_TRUE(image.get("/kept") == std::string(400'000, 'k'));
 }
 
-TEST(Ext2Names, AnIndexedDirectoryStaysSoundWhenChanged) {
-    Image image{EXT2};
+// A directory of 150 names that the host's tools gave a hashed index.
+void make_indexed_directory(Image& image) {
     ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
     for (int number = 0; number < 150; ++number)
         image.put(base::format("/many/a rather long name {}", number), "");
     ASSERT_TRUE(image.run("e2fsck -fyD $IMAGE; debugfs -R 'htree many' $IMAGE | grep 'Root node'"));
+}
+
+TEST(Ext2Names, AnIndexedDirectoryStaysSoundWhenChanged) {
+    Image image{EXT2};
+    make_indexed_directory(image);
 
     image.put("/many/new", "new");
     EXPECT_TRUE(image->remove("/many/a rather long name 77"));
@@ -170,10 +175,7 @@ TEST(Ext2Names, AnIndexedDirectoryStaysSoundWhenChanged) {
 // A damaged index is not trusted: the directory is read without it, as every name is still in its blocks.
 TEST(Ext2CheckIndex, ADamagedIndexIsDroppedAndEveryNameKept) {
     Image image{EXT2};
-    ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
-    for (int number = 0; number < 150; ++number)
-        image.put(base::format("/many/a rather long name {}", number), "");
-    ASSERT_TRUE(image.run("e2fsck -fyD $IMAGE; debugfs -R 'htree many' $IMAGE | grep 'Root node'"));
+    make_indexed_directory(image);
     std::string said;
     EXPECT_TRUE(fs_test::check(image, false, said).clean()) << said;
 

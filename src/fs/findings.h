@@ -29,6 +29,8 @@ inline constexpr Finding<> BITMAPS_PASS{"4/4 bit eşlemleri ve boş alan sayaçl
 // The superblock and the group descriptors.
 inline constexpr Finding<uint64_t> SUPERBLOCK_FROM_COPY{
     "süper blok yedeğiyle uyuşmuyor; blok {} üzerindeki yedek alındı", "the copy is written over the primary"};
+inline constexpr Finding<> STRAY_JOURNAL{"süper blok günlüksüz bir birimde günlük gösteriyor",
+                                         "the fields are cleared"};
 inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
     "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
 inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{"grup {}: tanımı bozuk",

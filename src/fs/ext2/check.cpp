@@ -71,6 +71,7 @@ Result<void> Checker::prepare() {
         return std::unexpected(Error::NoSpace);
     has_journal_ = TRY(has_feature(COMPATIBLE_JOURNAL));
     TRY(check_superblock());
+    TRY(check_journal_fields());
     TRY(check_descriptors());
     return mark_metadata(used_blocks_);
 }

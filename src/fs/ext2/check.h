@@ -19,6 +19,9 @@ inline constexpr std::string_view LOST_AND_FOUND = "lost+found";
 inline constexpr InodeNumber BAD_BLOCKS_INODE = 1;
 inline constexpr InodeNumber JOURNAL_INODE = 8;
 inline constexpr uint32_t COMPATIBLE_JOURNAL = 0x0004;
+// Of the superblock: where the journal is, by its volume's identity, its inode and its device.
+inline constexpr std::pair<size_t, size_t> JOURNAL_FIELDS{208, 24};
+inline constexpr Field<uint32_t> JOURNAL_INODE_FIELD{224};
 
 // Of a directory record.
 inline constexpr Field<uint8_t> NAME_LENGTH{6};
@@ -110,6 +113,8 @@ private:
 
     // A volume read by a copy of its superblock gets the copy as its primary.
     Result<void> check_superblock();
+    // The superblock names a journal only on a volume with one, and then inode 8.
+    Result<void> check_journal_fields();
 
     bool is_sound(uint32_t number, const Group& group) const;
     bool has_copy(uint32_t group) const { return !geometry_.sparse_super || has_super(group); }
@@ -298,6 +303,7 @@ private:
     bool tree_incomplete_ = false; // Some directory could not be read to its end.
     bool resize_mended_ = false;
     bool has_journal_ = false;
+    bool journal_misnamed_ = false;
     bool descriptors_patched_ = false;
 };
 

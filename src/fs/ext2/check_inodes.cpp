@@ -45,9 +45,7 @@ constexpr Field<uint32_t> ATTRIBUTE_BLOCKS{8}; // of an attribute block: how man
 // A journal's first block, in big-endian order: its magic number, kind (3 or 4), block size and length.
 constexpr uint32_t JOURNAL_MAGIC = 0xC03B3998;
 constexpr uint64_t MIN_JOURNAL_BLOCKS = 1024;
-// Of the superblock: where the journal is (its volume's identity, inode and device), and the copy of its inode's
-// block pointers and size with the kind of that copy.
-constexpr std::pair<size_t, size_t> JOURNAL_FIELDS{208, 24};
+// Of the superblock: the copy of the journal inode's block pointers and size, with the kind of that copy.
 constexpr std::pair<size_t, size_t> JOURNAL_BACKUP{253, 1};
 constexpr std::pair<size_t, size_t> JOURNAL_BLOCKS_COPY{268, 68};
 
@@ -189,7 +187,7 @@ Result<void> Checker::claim_reserved_blocks(InodeNumber number, Inode& inode) {
 
 Result<void> Checker::scan_journal(Inode& inode) {
     ++report_.inodes;
-    if (TRY(is_sound_journal(inode)))
+    if (!journal_misnamed_ && TRY(is_sound_journal(inode)))
         return claim_reserved_blocks(JOURNAL_INODE, inode);
 
     // A journal that cannot be read is of no use to anyone: it goes, and with it the volume's claim to have one.

@@ -28,6 +28,21 @@ Result<void> Checker::check_superblock() {
     return {};
 }
 
+Result<void> Checker::check_journal_fields() {
+    const base::Bytes primary = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
+    if (has_journal_) {
+        journal_misnamed_ = JOURNAL_INODE_FIELD.get(primary) != JOURNAL_INODE;
+        return {};
+    }
+    if (std::ranges::none_of(primary.subspan(JOURNAL_FIELDS.first, JOURNAL_FIELDS.second), std::identity{}) ||
+        !fixable(findings::ext2::STRAY_JOURNAL))
+        return {};
+    return volume_.transact([&]() -> Result<void> {
+        std::ranges::fill(TRY(volume_.modify_superblock()).subspan(JOURNAL_FIELDS.first, JOURNAL_FIELDS.second), 0);
+        return {};
+    });
+}
+
 bool Checker::is_sound(uint32_t number, const Group& group) const {
     const uint64_t first = geometry_.first_block_of(number);
     const uint64_t end = first + volume_.members(Bitmap::Blocks, number);

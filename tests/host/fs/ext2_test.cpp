@@ -255,7 +255,8 @@ TEST(Ext2CheckLayouts, ASoundVolumeOfEveryLayoutNeedsNoRepair) {
 
 // A journal that cannot be read goes, with the volume's claim to have one, and nothing else with it.
 TEST(Ext2CheckJournal, ADamagedJournalIsRemovedAndTheFilesKept) {
-    for (const char* damage : {"zap_block -f <8> -o 0 -l 4 -p 0 0", "sif <8> mode 0", "sif <8> block[5] 0"}) {
+    for (const char* damage : {"zap_block -f <8> -o 0 -l 4 -p 0 0", "sif <8> mode 0", "sif <8> block[5] 0",
+                               "set_super_value journal_inum 9"}) {
         SCOPED_TRACE(damage);
         Image image{EXT3};
         image.put("/kept", std::string(30'000, 'k'));
@@ -325,6 +326,8 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         {"zap_block -f tree/sub -o 31 -l 1 -p 0x02 0", "inode 16: 'leaf' kaydının türü 2 (olması gereken 1)"},
         {"rmdir lost+found\nmkdir lost+found\nrmdir lost+found\nwrite /dev/null lost+found",
          "inode 2: 'lost+found' (11) dizin değil"},
+
+        {"set_super_value journal_inum 5", "süper blok günlüksüz bir birimde günlük gösteriyor"},
 
         // A group descriptor that points outside its group is taken from the copy in group 1.
         {"set_bg 1 inode_table 5", "grup 1: tanımı yedekten alındı"},

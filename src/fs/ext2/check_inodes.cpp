@@ -331,6 +331,13 @@ Result<bool> Checker::has_sound_index(const Inode& inode) {
     const uint64_t blocks = inode.size / block_size;
     if (!is_inside(inode.pointers[0]) || inode.size % block_size != 0 || blocks < 2 || blocks > geometry_.blocks_count)
         return false;
+    // Nor may it have blocks past its size, which the check would add to it.
+    const size_t direct_end = std::min<uint64_t>(blocks, DIRECT_POINTERS);
+    if (std::ranges::any_of(std::span{inode.pointers}.subspan(direct_end, blocks <= DIRECT_POINTERS
+                                                                              ? inode.pointers.size() - direct_end
+                                                                              : DIRECT_POINTERS - direct_end),
+                            std::identity{}))
+        return false;
 
     using namespace index_root;
     const std::vector<uint8_t> root = TRY(read_block(inode.pointers[0]));

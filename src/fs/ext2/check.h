@@ -204,6 +204,7 @@ private:
     // Answers whether the block holds attributes that this inode may keep. Inodes with equal attributes share one.
     Result<bool> claim_attributes(BlockNumber block, TreeWalk& walk);
     Result<void> check_attribute_references();
+    bool has_sound_attributes(base::Bytes bytes) const;
 
     // A data block that two inodes claim stays with the first and is copied for the second. Without room for a
     // copy the second lets go of it and keeps a hole there.

@@ -580,9 +580,55 @@ Result<bool> Checker::claim_attributes(BlockNumber block, TreeWalk& walk) {
 
     const base::Bytes header = TRY(volume_.cache_.read(block));
     if (attribute_block::MAGIC.get(header) != attribute_block::MAGIC_VALUE || ATTRIBUTE_BLOCKS.get(header) != 1 ||
-        !used_blocks_.add(block))
+        !has_sound_attributes(header) || !used_blocks_.add(block))
         return false;
     attribute_references_[block] = 1;
+    return true;
+}
+
+// Entries that follow each other from the header on to a zero word, each with its name and a value that lies in the
+// block after the entries without meeting another, and the hash that its name and value give.
+bool Checker::has_sound_attributes(base::Bytes bytes) const {
+    constexpr size_t FIRST_ENTRY = 32;
+    constexpr size_t ENTRY_HEADER = 16;
+    std::vector<std::pair<size_t, size_t>> values;
+    size_t at = FIRST_ENTRY;
+    while (at + 4 <= bytes.size() && le32(bytes, at) != 0) {
+        if (at + ENTRY_HEADER > bytes.size())
+            return false;
+        const size_t name_length = bytes[at];
+        const size_t value_offset = le16(bytes, at + 2);
+        const uint32_t value_inode = le32(bytes, at + 4);
+        const size_t value_size = le32(bytes, at + 8);
+        const size_t next = at + base::align_up(ENTRY_HEADER + name_length, 4);
+        if (name_length == 0 || next > bytes.size() || value_inode != 0 || value_size > bytes.size() ||
+            value_offset % 4 != 0 || value_offset + value_size > bytes.size())
+            return false;
+
+        uint32_t hash = 0;
+        for (size_t index = 0; index < name_length; ++index)
+            hash = (hash << 5) ^ (hash >> 27) ^
+                   static_cast<uint32_t>(static_cast<int8_t>(bytes[at + ENTRY_HEADER + index]));
+        for (size_t word = 0; word < base::div_ceil(value_size, 4); ++word) {
+            if (value_offset + 4 * word + 4 > bytes.size())
+                return false;
+            hash = (hash << 16) ^ (hash >> 16) ^ le32(bytes, value_offset + 4 * word);
+        }
+        if (le32(bytes, at + 12) != hash)
+            return false;
+        if (value_size != 0)
+            values.emplace_back(value_offset, base::align_up(value_size, 4));
+        at = next;
+    }
+    if (at + 4 > bytes.size())
+        return false;
+    std::ranges::sort(values);
+    size_t end = at + 4;
+    for (const auto& [offset, size] : values) {
+        if (offset < end)
+            return false;
+        end = offset + size;
+    }
     return true;
 }
 

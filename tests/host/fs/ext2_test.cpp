@@ -435,6 +435,25 @@ TEST(Ext2CheckDescriptors, ADescriptorWithoutACopyIsMendedFromTheLayout) {
     }
 }
 
+// A block of attributes whose entries are damaged is let go of; the file keeps its contents.
+TEST_F(Ext2Check, LetsGoOfDamagedAttributes) {
+    image.debugfs("ea_set file user.note " + std::string(300, 'v'));
+    ASSERT_TRUE(image.run("debugfs -R 'stat file' $IMAGE"));
+    const size_t at = image.output.find("File ACL: ");
+    ASSERT_NE(at, std::string::npos) << image.output;
+    const std::string block =
+        image.output.substr(at + 10, image.output.find_first_not_of("0123456789", at + 10) - at - 10);
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    // The hash of the first entry, its value's place, its value's size, and its name's length.
+    for (const char* damage : {"-o 44 -l 1 -p 0x55", "-o 35 -l 1 -p 0", "-o 41 -l 1 -p 0x10", "-o 32 -l 1 -p 0xff"}) {
+        SCOPED_TRACE(damage);
+        image.disk->bytes = sound;
+        image.debugfs(base::format("zap_block {} {}", damage, block));
+        expect_repaired(image, "inode 15: 1 geçersiz blok işaretçisi");
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
+    }
+}
+
 TEST_F(Ext2Check, RemovesAnEntryBeyondTheLastInode) {
     image.put("/doomed", "");
     image.unmount();

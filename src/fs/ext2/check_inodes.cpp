@@ -601,8 +601,8 @@ bool Checker::has_sound_attributes(base::Bytes bytes) const {
         const uint32_t value_inode = le32(bytes, at + 4);
         const size_t value_size = le32(bytes, at + 8);
         const size_t next = at + base::align_up(ENTRY_HEADER + name_length, 4);
-        if (name_length == 0 || next > bytes.size() || value_inode != 0 || value_size > bytes.size() ||
-            value_offset % 4 != 0 || value_offset + value_size > bytes.size())
+        if (name_length == 0 || bytes[at + 1] == 0 || next > bytes.size() || value_inode != 0 ||
+            value_size > bytes.size() || value_offset % 4 != 0 || value_offset + value_size > bytes.size())
             return false;
 
         uint32_t hash = 0;

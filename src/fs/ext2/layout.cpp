@@ -137,6 +137,13 @@ std::optional<std::string_view> flaw_of(base::Bytes bytes, const Geometry& geome
     if (geometry.blocks_per_group % 8 != 0 || FRAGMENTS_PER_GROUP.get(bytes) != geometry.blocks_per_group ||
         LOG_FRAGMENT_SIZE.get(bytes) != LOG_BLOCK_SIZE.get(bytes))
         return "grup boyu geçersiz";
+    if (RESERVED_BLOCKS_COUNT.get(bytes) > geometry.blocks_count)
+        return "ayrılmış blok sayısı geçersiz";
+    if (REVISION.get(bytes) > 1)
+        return "sürüm geçersiz";
+    if (REVISION.get(bytes) != 0 && !(COMPATIBLE_FEATURES.get(bytes) & COMPATIBLE_RESIZE_INODE) &&
+        RESERVED_DESCRIPTOR_BLOCKS.get(bytes) != 0)
+        return "ayrılmış tanım blokları geçersiz";
     return std::nullopt;
 }
 

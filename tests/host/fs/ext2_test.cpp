@@ -254,16 +254,23 @@ TEST(Ext2CheckLayouts, ASoundVolumeOfEveryLayoutNeedsNoRepair) {
 }
 
 // A journal that cannot be read goes, with the volume's claim to have one, and nothing else with it.
-TEST(Ext2CheckJournal, ADamagedJournalIsRemovedAndTheFilesKept) {
-    for (const char* damage : {"zap_block -f <8> -o 0 -l 4 -p 0 0", "sif <8> mode 0", "sif <8> block[5] 0",
-                               "set_super_value journal_inum 9"}) {
+// Each damage on a fresh volume that holds one file: repaired with `finding`, and the file kept.
+void expect_each_repaired(const Format& format, std::initializer_list<const char*> damages, std::string_view finding) {
+    for (const char* damage : damages) {
         SCOPED_TRACE(damage);
-        Image image{EXT3};
-        image.put("/kept", std::string(30'000, 'k'));
+        Image image{format};
+        image.put("/kept", std::string(50'000, 'k'));
         image.debugfs(damage);
-        expect_repaired(image, "inode 8: günlük bozuk");
-        EXPECT_TRUE(image.get("/kept") == std::string(30'000, 'k'));
+        expect_repaired(image, finding);
+        EXPECT_TRUE(image.get("/kept") == std::string(50'000, 'k'));
     }
+}
+
+TEST(Ext2CheckJournal, ADamagedJournalIsRemovedAndTheFilesKept) {
+    expect_each_repaired(
+        EXT3,
+        {"zap_block -f <8> -o 0 -l 4 -p 0 0", "sif <8> mode 0", "sif <8> block[5] 0", "set_super_value journal_inum 9"},
+        "inode 8: günlük bozuk");
 }
 
 TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
@@ -424,15 +431,10 @@ TEST(Ext2CheckDepth, ATreeThirtyThousandDeepIsCheckedAndMended) {
 
 // On a volume of one group there is no copy of the descriptor: what it lost is put back where the layout has it.
 TEST(Ext2CheckDescriptors, ADescriptorWithoutACopyIsMendedFromTheLayout) {
-    for (const char* damage : {"set_bg 0 block_bitmap 0", "set_bg 0 inode_bitmap 9000", "set_bg 0 inode_table 1",
-                               "set_bg 0 inode_table 3", "set_bg 0 block_bitmap 4"}) {
-        SCOPED_TRACE(damage);
-        Image image{EXT2_4K};
-        image.put("/kept", std::string(50'000, 'k'));
-        image.debugfs(damage);
-        expect_repaired(image, "grup 0: tanımı bozuk");
-        EXPECT_TRUE(image.get("/kept") == std::string(50'000, 'k'));
-    }
+    expect_each_repaired(EXT2_4K,
+                         {"set_bg 0 block_bitmap 0", "set_bg 0 inode_bitmap 9000", "set_bg 0 inode_table 1",
+                          "set_bg 0 inode_table 3", "set_bg 0 block_bitmap 4"},
+                         "grup 0: tanımı bozuk");
 }
 
 // A block of attributes whose entries are damaged is let go of; the file keeps its contents.

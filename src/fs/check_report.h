@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <string_view>
+#include <type_traits>
 
 #include "base/format.h"
 #include "base/function_ref.h"
@@ -29,6 +30,14 @@ struct CheckReport {
     bool clean() const { return problems == 0 && leaked_blocks == 0 && leaked_inodes == 0 && counter_mismatches == 0; }
 };
 
+// One kind of finding: the line that reports it, checked against its values when compiled, and what a repair does
+// about it. They are all listed in fs/findings.h.
+template <class... Args>
+struct Finding {
+    base::FormatString<Args...> text;
+    std::string_view repair;
+};
+
 // What every checker keeps while it runs: where its findings go, whether it repairs, and what it has counted.
 class Findings {
 public:
@@ -46,6 +55,20 @@ public:
     void problem(base::FormatString<Args...> pattern, const Args&... args) {
         ++report_.problems;
         say(pattern, args...);
+    }
+
+    template <class... Args>
+    static std::string text(const Finding<Args...>& finding, const std::type_identity_t<Args>&... args) {
+        return base::format(finding.text, args...);
+    }
+    template <class... Args>
+    void say(const Finding<Args...>& finding, const std::type_identity_t<Args>&... args) {
+        reporter_(text(finding, args...));
+    }
+    template <class... Args>
+    void problem(const Finding<Args...>& finding, const std::type_identity_t<Args>&... args) {
+        ++report_.problems;
+        say(finding, args...);
     }
 
 protected:

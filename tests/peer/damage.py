@@ -23,12 +23,27 @@ REPAIR_SECONDS = 60
 KEPT = 20  # damaged volumes kept for a look, of each kind
 
 
+@dataclass(frozen=True)
+class Field:
+    """One field of an on-disk structure: a readable name, its byte offset in the image and its width (1, 2, 4 or
+    8 bytes, little-endian)."""
+
+    name: str
+    offset: int
+    width: int
+
+
 class Ext2:
     name = "ext2"
-    # Two block sizes and both inode record sizes, with every kind of inode and pointers at every level.
+    # Two block sizes and both inode record sizes, with every kind of inode and pointers at every level; revision 0,
+    # copies of the superblock in every group, entries without a type byte, and a journal. Each directory of many
+    # entries gets a hashed index afterwards, and a file a block of attributes.
     LAYOUTS = {
         "1k": ["-b", "1024", "-g", "1024", "-N", "96", "-I", "256"],
         "4k": ["-b", "4096", "-g", "256", "-N", "128", "-I", "128", "-O", "^resize_inode"],
+        "revision-0": ["-r", "0", "-b", "1024", "-g", "1024", "-N", "96"],
+        "plain": ["-b", "1024", "-g", "1024", "-N", "96", "-I", "128", "-O", "^sparse_super,^filetype,^resize_inode"],
+        "journal": ["-j", "-b", "1024", "-g", "2048", "-N", "96", "-J", "size=1"],
     }
     SIZE = 4 << 20
     COMMANDS = """
@@ -68,7 +83,22 @@ sif dense links_count 2
             image.write_bytes(bytes(cls.SIZE))
             run("mke2fs", "-qF", "-t", "ext2", *options, image)
             run("debugfs", "-w", "-f", "-", image, stdin=commands.encode())
+            if layout != "revision-0":
+                attributes = f"ea_set a/small user.note {'v' * 300}\nea_set dense user.note {'w' * 300}\n"
+                run("debugfs", "-w", "-f", "-", image, stdin=attributes.encode())
+                run("e2fsck", "-fyD", image, accepted=(0, 1))
             volumes[layout] = image
+
+        # Made and filled by the system itself.
+        image = folder / "kovra.img"
+        image.write_bytes(bytes(cls.SIZE))
+        run(BUILD / "host/probe", "format", "ext2", image, 512)
+        for path in ("/a", "/a/b", "/a/b/c", "/many"):
+            run(BUILD / "host/probe", "fs", image, "fill", path, 0)
+        for path, data in (("/a/small", "small"), ("/a/b/c/deep", "small"), ("/dense", "dense"), ("/sparse", "sparse")):
+            run(BUILD / "host/probe", "fs", image, "put", path, stdin=contents[data])
+        run(BUILD / "host/probe", "fs", image, "fill", "/many", 60)
+        volumes["kovra"] = image
         return volumes
 
     @staticmethod
@@ -115,6 +145,159 @@ sif dense links_count 2
             for slot, pointer in enumerate(pointers):
                 walk(pointer, max(slot - 11, 0), mode & 0xF000 == 0x4000)
         return [(number * block_size, block_size) for number in sorted(found)]
+
+    SUPERBLOCK = [  # (offset, width, name) of every field that a volume of these layouts uses
+        (0, 4, "s_inodes_count"), (4, 4, "s_blocks_count"), (8, 4, "s_r_blocks_count"), (12, 4, "s_free_blocks_count"),
+        (16, 4, "s_free_inodes_count"), (20, 4, "s_first_data_block"), (24, 4, "s_log_block_size"),
+        (28, 4, "s_log_frag_size"), (32, 4, "s_blocks_per_group"), (36, 4, "s_frags_per_group"),
+        (40, 4, "s_inodes_per_group"), (44, 4, "s_mtime"), (48, 4, "s_wtime"), (52, 2, "s_mnt_count"),
+        (54, 2, "s_max_mnt_count"), (56, 2, "s_magic"), (58, 2, "s_state"), (60, 2, "s_errors"),
+        (62, 2, "s_minor_rev_level"), (64, 4, "s_lastcheck"), (68, 4, "s_checkinterval"), (72, 4, "s_creator_os"),
+        (76, 4, "s_rev_level"), (80, 2, "s_def_resuid"), (82, 2, "s_def_resgid"), (84, 4, "s_first_ino"),
+        (88, 2, "s_inode_size"), (90, 2, "s_block_group_nr"), (92, 4, "s_feature_compat"),
+        (96, 4, "s_feature_incompat"), (100, 4, "s_feature_ro_compat"), (104, 4, "s_uuid"), (120, 4, "s_volume_name"),
+        (204, 1, "s_prealloc_dir_blocks"), (206, 2, "s_reserved_gdt_blocks"), (224, 4, "s_journal_inum"),
+        (232, 4, "s_last_orphan"), (236, 4, "s_hash_seed"), (252, 1, "s_def_hash_version"),
+        (254, 2, "s_desc_size"), (256, 4, "s_default_mount_opts"), (260, 4, "s_first_meta_bg"),
+        (264, 4, "s_mkfs_time"), (268, 4, "s_jnl_blocks[0]"), (332, 4, "s_jnl_blocks[16]"),
+        (348, 2, "s_min_extra_isize"), (350, 2, "s_want_extra_isize"), (352, 4, "s_flags"),
+    ]
+    DESCRIPTOR = [(0, 4, "bg_block_bitmap"), (4, 4, "bg_inode_bitmap"), (8, 4, "bg_inode_table"),
+                  (12, 2, "bg_free_blocks_count"), (14, 2, "bg_free_inodes_count"), (16, 2, "bg_used_dirs_count"),
+                  (18, 2, "bg_flags")]
+    INODE = [(0, 2, "i_mode"), (2, 2, "i_uid"), (4, 4, "i_size"), (8, 4, "i_atime"), (12, 4, "i_ctime"),
+             (16, 4, "i_mtime"), (20, 4, "i_dtime"), (24, 2, "i_gid"), (26, 2, "i_links_count"), (28, 4, "i_blocks"),
+             (32, 4, "i_flags"), *[(40 + 4 * n, 4, f"i_block[{n}]") for n in range(15)], (100, 4, "i_generation"),
+             (104, 4, "i_file_acl"), (108, 4, "i_size_high"), (112, 4, "i_faddr"), (116, 2, "i_blocks_high"),
+             (118, 2, "i_file_acl_high"), (120, 2, "i_uid_high"), (122, 2, "i_gid_high"), (128, 2, "i_extra_isize")]
+    ATTRIBUTE_HEADER = [(0, 4, "h_magic"), (4, 4, "h_refcount"), (8, 4, "h_blocks"), (12, 4, "h_hash")]
+    ATTRIBUTE_ENTRY = [(0, 1, "e_name_len"), (1, 1, "e_name_index"), (2, 2, "e_value_offs"), (4, 4, "e_value_inum"),
+                       (8, 4, "e_value_size"), (12, 4, "e_hash")]
+    INDEX_ROOT = [(24, 4, "reserved_zero"), (28, 1, "hash_version"), (29, 1, "info_length"),
+                  (30, 1, "indirect_levels"), (31, 1, "unused_flags"), (32, 2, "limit"), (34, 2, "count"),
+                  (36, 4, "block")]
+
+    @classmethod
+    def fields(cls, data):
+        """Every field of the superblock, the descriptors, the inodes in use, their directory records, attribute
+        blocks, hashed indexes and the first entries of their indirect blocks."""
+        superblock = data[1024:2048]
+        inodes_count, blocks_count = struct.unpack_from("<II", superblock, 0)
+        first_data_block, log_block_size = struct.unpack_from("<II", superblock, 20)
+        blocks_per_group, _, inodes_per_group = struct.unpack_from("<III", superblock, 32)
+        revision = struct.unpack_from("<I", superblock, 76)[0]
+        inode_size = struct.unpack_from("<H", superblock, 88)[0] if revision else 128
+        block_size = 1024 << log_block_size
+        groups = -(-(blocks_count - first_data_block) // blocks_per_group)
+        found = [Field(f"superblock.{name}", 1024 + offset, width) for offset, width, name in cls.SUPERBLOCK]
+        found += [Field(f"backup superblock.{name}", (first_data_block + blocks_per_group) * block_size + offset,
+                        width) for offset, width, name in cls.SUPERBLOCK[:11]] if groups > 1 else []
+
+        table = (first_data_block + 1) * block_size
+        tables = []
+        for group in range(groups):
+            found += [Field(f"group {group}.{name}", table + group * 32 + offset, width)
+                      for offset, width, name in cls.DESCRIPTOR]
+            tables.append(struct.unpack_from("<I", data, table + group * 32 + 8)[0])
+
+        def block(number):
+            return data[number * block_size:(number + 1) * block_size]
+
+        attributes = set()
+        for number in range(1, inodes_count + 1):
+            group, index = divmod(number - 1, inodes_per_group)
+            position = tables[group] * block_size + index * inode_size
+            record = data[position:position + inode_size]
+            mode, links = struct.unpack_from("<H", record, 0)[0], struct.unpack_from("<H", record, 26)[0]
+            if mode == 0 and number > 11:
+                continue
+            found += [Field(f"inode {number}.{name}", position + offset, width)
+                      for offset, width, name in cls.INODE if offset + width <= inode_size]
+            pointers = struct.unpack_from("<15I", record, 40)
+            acl = struct.unpack_from("<I", record, 104)[0]
+            if 0 < acl < blocks_count:
+                attributes.add(acl)
+            kind = mode & 0xF000
+            if kind == 0xA000 and struct.unpack_from("<I", record, 28)[0] == 0 or not links:
+                continue
+            for slot in (12, 13, 14):
+                if 0 < pointers[slot] < blocks_count:
+                    found += [Field(f"inode {number} block[{slot}] entry {entry}", pointers[slot] * block_size + 4 * entry,
+                                    4) for entry in range(2)]
+            if kind != 0x4000:
+                continue
+            size = struct.unpack_from("<I", record, 4)[0]
+            indexed = struct.unpack_from("<I", record, 32)[0] & 0x1000
+            for index in range(min(12, -(-size // block_size))):
+                start = pointers[index] * block_size
+                if not 0 < pointers[index] < blocks_count:
+                    continue
+                if indexed and index == 0:
+                    found += [Field(f"dir {number} index.{name}", start + offset, width)
+                              for offset, width, name in cls.INDEX_ROOT]
+                at, entry = 0, 0
+                while at + 8 <= block_size:
+                    length = struct.unpack_from("<H", data, start + at + 4)[0]
+                    prefix = f"dir {number} block {index} entry {entry}"
+                    found += [Field(f"{prefix}.inode", start + at, 4), Field(f"{prefix}.rec_len", start + at + 4, 2),
+                              Field(f"{prefix}.name_len", start + at + 6, 1),
+                              Field(f"{prefix}.file_type", start + at + 7, 1)]
+                    if entry < 2 and index == 0:  # the names and padding of "." and ".."
+                        found.append(Field(f"{prefix}.name", start + at + 8, 4))
+                    if length < 8:
+                        break
+                    at, entry = at + length, entry + 1
+        for number in sorted(attributes):
+            start = number * block_size
+            found += [Field(f"attributes {number}.{name}", start + offset, width)
+                      for offset, width, name in cls.ATTRIBUTE_HEADER]
+            found += [Field(f"attributes {number} entry 0.{name}", start + 32 + offset, width)
+                      for offset, width, name in cls.ATTRIBUTE_ENTRY]
+        return found
+
+    @staticmethod
+    def reference_repair(image):
+        return run("e2fsck", "-fy", image, accepted=range(256)).returncode
+
+    # A damaged size may claim terabytes; a file larger than any the sound volumes hold is not read, and so not kept.
+    LARGEST_FILE = 16 << 20
+
+    @classmethod
+    def files(cls, image):
+        """Every regular file's path and contents, as debugfs reads them; None where it cannot open the volume."""
+        def session(commands):
+            done = run("debugfs", "-f", "-", image, stdin="".join(commands).encode(), accepted=range(256))
+            return done.stdout.decode(errors="surrogateescape")
+
+        if run("debugfs", "-R", "stats", image, accepted=range(256)).returncode != 0:
+            return None
+        found, wanted, pending, seen = {}, {}, ["/"], set()
+        while pending:
+            listing = session(f'ls -p "{folder}"\n' for folder in pending)
+            pending = []
+            for part in listing.split("debugfs: ls -p ")[1:]:
+                lines = part.splitlines()
+                folder = lines[0].strip('"')
+                for line in lines[1:]:
+                    fields = line.split("/")
+                    if len(fields) < 8:
+                        continue
+                    number, mode, name, size = int(fields[1]), int(fields[2], 8), "/".join(fields[5:-2]), fields[-2]
+                    path = folder.rstrip("/") + "/" + name
+                    if name in (".", "..") or not name:
+                        continue
+                    if mode & 0o170000 == 0o040000 and number not in seen:
+                        seen.add(number)
+                        pending.append(path)
+                    elif mode & 0o170000 == 0o100000 and size.isdigit() and int(size) <= cls.LARGEST_FILE:
+                        wanted[path] = len(wanted)
+        with tempfile.TemporaryDirectory() as scratch:
+            session(f'dump "{path}" {scratch}/{number}\n' for path, number in wanted.items())
+            for path, number in wanted.items():
+                dumped = Path(scratch) / str(number)
+                if dumped.exists():
+                    found[path] = dumped.read_bytes()
+        return found
 
     @staticmethod
     def judge(image):

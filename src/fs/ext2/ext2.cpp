@@ -42,8 +42,14 @@ Result<Ext2> Ext2::mount(std::shared_ptr<Device> device, Clock clock) {
     if (!device->read(superblock::POSITION / SECTOR_SIZE, bytes))
         return std::unexpected(Error::Io);
 
-    Geometry geometry = TRY(Geometry::parse(bytes, base::saturating_mul(device->sectors(), SECTOR_SIZE)));
-    Ext2 volume{std::move(device), std::move(geometry), clock};
+    const uint64_t device_bytes = base::saturating_mul(device->sectors(), SECTOR_SIZE);
+    const auto read_at = [&](uint64_t position, base::MutableBytes into) {
+        return position % SECTOR_SIZE == 0 && into.size() % SECTOR_SIZE == 0 && position <= device_bytes &&
+               into.size() <= device_bytes - position && device->read(position / SECTOR_SIZE, into);
+    };
+    ChosenSuperblock chosen = TRY(choose_superblock(bytes, device_bytes, read_at));
+    Ext2 volume{std::move(device), std::move(chosen.geometry), clock};
+    volume.superblock_copy_ = chosen.copy;
     for (uint32_t number = 0; number < volume.geometry_.group_count; ++number)
         TRY(volume.group(number));
     return volume;

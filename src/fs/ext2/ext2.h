@@ -1,7 +1,8 @@
 // One mounted ext2 volume. Every changing operation is on the disk when it returns, and has no effect when it fails.
 // The driver has no lock of its own: its owner serialises all calls.
 //
-// ext2.cpp holds inodes and the allocator, data.cpp file contents, directory.cpp names and check.cpp the checker.
+// ext2.cpp holds inodes and the allocator, data.cpp file contents, directory.cpp names, and check.h with check*.cpp
+// the checker, one file to a pass.
 #pragma once
 
 #include <functional>
@@ -192,6 +193,7 @@ private:
     FileType stored_type(uint16_t mode) const;
 
     Geometry geometry_;
+    std::optional<uint64_t> superblock_copy_; // Where the geometry was read, when not from the primary superblock.
     BlockCache cache_;
     Clock clock_;
     SearchHint hint_;

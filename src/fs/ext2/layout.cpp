@@ -1,5 +1,7 @@
 #include "fs/ext2/layout.h"
 
+#include <vector>
+
 #include "base/utf8.h"
 
 namespace fs::ext2 {
@@ -61,6 +63,7 @@ Result<void> read_features(base::Bytes bytes, Geometry& geometry) {
     geometry.read_only = read_only & ~(READ_ONLY_SPARSE_SUPER | READ_ONLY_LARGE_FILE);
     geometry.inode_size = INODE_SIZE.get(bytes);
     geometry.first_inode = FIRST_INODE.get(bytes);
+    geometry.compatible_features = COMPATIBLE_FEATURES.get(bytes);
     if (COMPATIBLE_FEATURES.get(bytes) & COMPATIBLE_RESIZE_INODE)
         geometry.reserved_descriptor_blocks = RESERVED_DESCRIPTOR_BLOCKS.get(bytes);
     return {};
@@ -121,6 +124,180 @@ uint32_t Geometry::descriptor_blocks() const {
 
 uint32_t Geometry::inode_table_blocks() const {
     return base::div_ceil(uint64_t{inodes_per_group} * inode_size, block_size);
+}
+
+std::optional<std::string_view> flaw_of(base::Bytes bytes, const Geometry& geometry) {
+    using namespace superblock;
+    if (INODES_COUNT.get(bytes) != uint64_t{geometry.inodes_per_group} * geometry.group_count)
+        return "inode sayısı grupların inode'larına eşit değil";
+    if (geometry.first_inode < CLASSIC_FIRST_INODE || geometry.first_inode > geometry.inodes_count)
+        return "ilk inode geçersiz";
+    if (geometry.first_data_block != (geometry.block_size == MIN_BLOCK_SIZE ? 1 : 0))
+        return "ilk veri bloğu geçersiz";
+    if (geometry.blocks_per_group % 8 != 0 || FRAGMENTS_PER_GROUP.get(bytes) != geometry.blocks_per_group ||
+        LOG_FRAGMENT_SIZE.get(bytes) != LOG_BLOCK_SIZE.get(bytes))
+        return "grup boyu geçersiz";
+    if (RESERVED_BLOCKS_COUNT.get(bytes) > geometry.blocks_count)
+        return "ayrılmış blok sayısı geçersiz";
+    if (REVISION.get(bytes) > 1)
+        return "sürüm geçersiz";
+    if (REVISION.get(bytes) != 0 && !(COMPATIBLE_FEATURES.get(bytes) & COMPATIBLE_RESIZE_INODE) &&
+        RESERVED_DESCRIPTOR_BLOCKS.get(bytes) != 0)
+        return "ayrılmış tanım blokları geçersiz";
+    return std::nullopt;
+}
+
+namespace {
+
+// The fields that every copy of the superblock shares with the primary.
+bool has_same_geometry(base::Bytes one, base::Bytes other) {
+    using namespace superblock;
+    const auto same = [&](auto field) { return field.get(one) == field.get(other); };
+    if (!(same(INODES_COUNT) && same(BLOCKS_COUNT) && same(FIRST_DATA_BLOCK) && same(LOG_BLOCK_SIZE) &&
+          same(LOG_FRAGMENT_SIZE) && same(BLOCKS_PER_GROUP) && same(FRAGMENTS_PER_GROUP) && same(INODES_PER_GROUP) &&
+          same(REVISION)))
+        return false;
+    // The features are the primary's to say: a copy is never taken to write what the primary forbids.
+    return REVISION.get(one) == 0 || (same(FIRST_INODE) && same(INODE_SIZE) && same(RESERVED_DESCRIPTOR_BLOCKS));
+}
+
+struct Copy {
+    uint64_t position;
+    std::array<uint8_t, superblock::SIZE> bytes;
+    Geometry geometry;
+};
+
+// A sound copy of the superblock at `position`, which its own geometry must put at the start of group `group`.
+std::optional<Copy> copy_at(uint64_t position, uint32_t group, uint64_t device_bytes, ReadAt read) {
+    Copy copy{.position = position, .bytes = {}, .geometry = {}};
+    if (position > device_bytes || device_bytes - position < superblock::SIZE || !read(position, copy.bytes))
+        return std::nullopt;
+    auto geometry = Geometry::parse(copy.bytes, device_bytes);
+    if (!geometry || flaw_of(copy.bytes, *geometry) || geometry->group_count <= group ||
+        geometry->position_of(geometry->first_block_of(group)) != position)
+        return std::nullopt;
+    copy.geometry = std::move(*geometry);
+    return copy;
+}
+
+// The copy in group 1: where the primary puts it, if the primary says enough for that, or where each block size
+// puts it by default.
+std::optional<Copy> find_copy(base::Bytes primary, uint64_t device_bytes, ReadAt read) {
+    using namespace superblock;
+    std::vector<uint64_t> positions;
+    const uint32_t log_size = LOG_BLOCK_SIZE.get(primary);
+    if (log_size <= MAX_LOG_BLOCK_SIZE && FIRST_DATA_BLOCK.get(primary) <= 1 && BLOCKS_PER_GROUP.get(primary) != 0)
+        positions.push_back((uint64_t{FIRST_DATA_BLOCK.get(primary)} + BLOCKS_PER_GROUP.get(primary))
+                            << (10 + log_size));
+    for (uint32_t log = 0; log <= MAX_LOG_BLOCK_SIZE; ++log) {
+        const uint64_t block_size = uint64_t{MIN_BLOCK_SIZE} << log;
+        const uint64_t first = log == 0 ? 1 : 0;
+        positions.push_back((first + 8 * block_size) * block_size);
+        // Groups 0 and 1 both begin with a copy, so their block bitmaps lie a group apart.
+        std::array<uint8_t, MIN_BLOCK_SIZE> descriptors{};
+        if ((first + 2) * block_size > device_bytes || !read((first + 1) * block_size, descriptors))
+            continue;
+        const Group zero = Group::parse(descriptors);
+        const Group one = Group::parse(std::span{descriptors}.subspan(Group::SIZE));
+        if (one.block_bitmap > zero.block_bitmap)
+            positions.push_back((first + one.block_bitmap - zero.block_bitmap) * block_size);
+    }
+    for (const uint64_t position : positions) {
+        if (auto copy = copy_at(position, 1, device_bytes, read))
+            return copy;
+    }
+    return std::nullopt;
+}
+
+// Whether a copy beyond group 1 agrees with the primary rather than with the copy in group 1.
+bool further_copy_sides_with(base::Bytes primary, const Copy& first, uint64_t device_bytes, ReadAt read) {
+    const Geometry& geometry = first.geometry;
+    for (uint32_t group = 2; group < geometry.group_count; ++group) {
+        if (geometry.sparse_super && !has_super(group))
+            continue;
+        std::array<uint8_t, superblock::SIZE> bytes{};
+        const uint64_t position = geometry.position_of(geometry.first_block_of(group));
+        if (position > device_bytes || device_bytes - position < superblock::SIZE || !read(position, bytes) ||
+            superblock::MAGIC.get(bytes) != superblock::MAGIC_VALUE)
+            continue;
+        return has_same_geometry(bytes, primary) && !has_same_geometry(bytes, first.bytes);
+    }
+    return false;
+}
+
+// Whether the geometry finds the root where it says: a directory whose first block starts with "." and ".." naming
+// the root itself.
+bool finds_root(const Geometry& geometry, ReadAt read) {
+    std::vector<uint8_t> bytes(geometry.block_size);
+    if (!read(geometry.position_of(geometry.first_data_block + 1), bytes))
+        return false;
+    const Group first = Group::parse(bytes);
+    // The root's record lies in the first block of the table, as records are no larger than a block.
+    if (first.inode_table <= geometry.first_data_block || first.inode_table >= geometry.blocks_count ||
+        uint64_t{ROOT_INODE} * geometry.inode_size > geometry.block_size ||
+        !read(geometry.position_of(first.inode_table), bytes))
+        return false;
+    const Inode root = Inode::parse(std::span{bytes}.subspan((ROOT_INODE - 1) * geometry.inode_size));
+    const BlockNumber block = root.pointers[0];
+    std::vector<uint8_t>& start = bytes;
+    if (!root.is_directory() || block <= geometry.first_data_block || block >= geometry.blocks_count ||
+        !read(geometry.position_of(block), start))
+        return false;
+    const auto dot = Record::parse(start);
+    const auto dot_dot = dot && dot->length + Record::HEADER_SIZE <= start.size()
+                             ? Record::parse(std::span{start}.subspan(dot->length))
+                             : std::unexpected(Error::Corrupt);
+    return dot && dot_dot && dot->name == "." && dot->inode == ROOT_INODE && dot_dot->name == ".." &&
+           dot_dot->inode == ROOT_INODE;
+}
+
+// Whether the block bitmap of the last group marks in use what lies past the end of the volume, as every writer of
+// this layout leaves it.
+bool ends_where_the_bitmap_does(const Geometry& geometry, ReadAt read) {
+    const uint32_t last = geometry.group_count - 1;
+    const uint64_t members = geometry.blocks_count - geometry.first_block_of(last);
+    std::vector<uint8_t> bytes(geometry.block_size);
+    const uint64_t table = geometry.position_of(geometry.first_data_block + 1);
+    const uint64_t holder =
+        geometry.position_of(table / geometry.block_size + last * Group::SIZE / geometry.block_size);
+    if (!read(holder, bytes))
+        return false;
+    const BlockNumber bitmap =
+        Group::parse(std::span{bytes}.subspan(last * Group::SIZE % geometry.block_size)).block_bitmap;
+    if (bitmap <= geometry.first_data_block || bitmap >= geometry.blocks_count ||
+        !read(geometry.position_of(bitmap), bytes))
+        return false;
+    for (uint64_t member = members; member < 8 * uint64_t{geometry.block_size}; ++member) {
+        if (!test_bit(bytes, member))
+            return false;
+    }
+    return true;
+}
+
+bool makes_sense_of_the_volume(const Geometry& geometry, ReadAt read) {
+    return finds_root(geometry, read) && ends_where_the_bitmap_does(geometry, read);
+}
+
+} // namespace
+
+Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_bytes, ReadAt read) {
+    if (superblock::MAGIC.get(primary) != superblock::MAGIC_VALUE)
+        return std::unexpected(Error::Unsupported);
+
+    auto geometry = Geometry::parse(primary, device_bytes);
+    if (!geometry && geometry.error() == Error::Unsupported)
+        return std::unexpected(geometry.error());
+    const bool sound = geometry && !flaw_of(primary, *geometry);
+    const std::optional<Copy> copy = find_copy(primary, device_bytes, read);
+    // Where both are possible and they disagree, a copy that makes no sense of the volume is the damaged one.
+    const bool keep_primary =
+        !copy ||
+        (sound &&
+         (has_same_geometry(primary, copy->bytes) || further_copy_sides_with(primary, *copy, device_bytes, read) ||
+          (makes_sense_of_the_volume(*geometry, read) && !makes_sense_of_the_volume(copy->geometry, read))));
+    if (keep_primary)
+        return ChosenSuperblock{TRY(std::move(geometry)), std::nullopt};
+    return ChosenSuperblock{copy->geometry, copy->position};
 }
 
 bool has_super(uint32_t group) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "base/field.h"
+#include "base/function_ref.h"
 #include "base/math.h"
 #include "fs/ext2/error.h"
 
@@ -108,6 +110,7 @@ struct Geometry {
     uint32_t inodes_per_group;
     uint32_t group_count;
     uint32_t reserved_descriptor_blocks;
+    uint32_t compatible_features; // 0 on revision 0
     bool file_types;
     bool sparse_super;
     bool read_only;
@@ -125,6 +128,19 @@ struct Geometry {
 
 // Whether a group holds a copy of the superblock on a volume with sparse copies: 0, 1 and the powers of 3, 5 and 7.
 bool has_super(uint32_t group);
+
+// The superblock that a volume is read by. The primary is taken unless its geometry is impossible or disagrees with
+// the copy in group 1; then the copy is, unless a further copy sides with the primary. A copy is looked for where the
+// primary's geometry puts group 1, and where each block size puts it by default.
+struct ChosenSuperblock {
+    Geometry geometry;
+    std::optional<uint64_t> copy; // The byte position of the copy that was taken in place of the primary.
+};
+using ReadAt = base::FunctionRef<bool(uint64_t position, base::MutableBytes bytes)>;
+Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_bytes, ReadAt read);
+
+// What makes a parsed superblock impossible beyond what `Geometry::parse` refuses, as a finding; none if it is sound.
+std::optional<std::string_view> flaw_of(base::Bytes superblock, const Geometry& geometry);
 
 // One entry of the group descriptor table.
 struct Group {

@@ -1,6 +1,7 @@
 // What the random runs do not reach: volumes that others wrote, the far ends of a file, and damage.
 #include "base/format.h"
 #include "fs/ext2/ext2.h"
+#include "fs/ext2/name_hash.h"
 #include "tests/host/fs/image.h"
 
 namespace fs_test {
@@ -10,10 +11,13 @@ using namespace fs::ext2;
 using enum fs::FsError;
 using fs::CheckReport;
 
-base::MutableBytes superblock_of(Image& image) {
+base::MutableBytes superblock_of(Image& image, BlockNumber block = 0) {
     image.unmount();
-    return std::span{image.disk->bytes}.subspan(superblock::POSITION, superblock::SIZE);
+    return std::span{image.disk->bytes}.subspan(block == 0 ? superblock::POSITION : block * 1024, superblock::SIZE);
 }
+
+// The copy in group 1 of the volumes that `EXT2` makes, which have groups of 1024 blocks.
+constexpr BlockNumber COPY = 1025;
 
 TEST(Ext2Mount, RefusesWhatItCannotHandleAndDoesNotRetryItAsFat) {
     struct Case {
@@ -39,6 +43,7 @@ TEST(Ext2Mount, RefusesWhatItCannotHandleAndDoesNotRetryItAsFat) {
     for (const Case& test : cases) {
         image.disk->bytes = sound;
         test.field.set(superblock_of(image), test.value);
+        test.field.set(superblock_of(image, COPY), test.value);
         EXPECT_EQ(error_of(support::open_file_system(image.disk)), test.error) << test.what;
     }
 }
@@ -54,6 +59,29 @@ TEST(Ext2Mount, UnknownReadOnlyFeatureAllowsReadingOnly) {
     EXPECT_EQ(error_of(image->truncate(**image->open("/note"))), ReadOnly);
     EXPECT_EQ(error_of(image->check([](auto) {}, true)), fs::message(fs::FsError::ReadOnly)); // a text for people
     EXPECT_TRUE(image.disk->bytes == before);
+}
+
+// The hashes of a hashed directory index, as the host's own tools work them out.
+TEST(Ext2NameHash, AgreesWithTheHostsTools) {
+    const std::array<uint32_t, 4> seed{0x39a39950, 0x194ef66b, 0x267716b5, 0xdc52a8b9};
+    const std::string long_name = "a-name-of-more-than-thirty-two-bytes,-and-of-more-than-sixty-four-bytes-as-well";
+    Image image{EXT2};
+    for (const std::string& name : std::initializer_list<std::string>{
+             "a", "lost+found", "entry-with-a-long-name-5", "\xc3\xa7\xc4\xb1k\xc4\xb1\xc5\x9f", std::string(32, 'x'),
+             std::string(33, 'y'), long_name}) {
+        for (const auto& [kind, text] :
+             {std::pair{NameHash::Legacy, "legacy"}, {NameHash::HalfMd4, "half_md4"}, {NameHash::Tea, "tea"}}) {
+            // As signed bytes, as volumes made on this machine say they must be read.
+            for (const bool seeded : {false, true}) {
+                SCOPED_TRACE(base::format("{} {} {}", name, text, seeded));
+                ASSERT_TRUE(image.run(base::format("debugfs -R \"dx_hash -h {} {} {}\" $IMAGE", text,
+                                                   seeded ? "-s 5099a339-6bf6-4e19-b516-7726b9a852dc" : "", name)));
+                const std::string expected =
+                    base::format("is 0x{:x} ", name_hash(kind, name, seeded ? seed : std::array<uint32_t, 4>{}, false));
+                EXPECT_TRUE(image.output.contains(expected)) << image.output << expected;
+            }
+        }
+    }
 }
 
 TEST(Ext2Data, ReachesTheLastTripleIndirectBlockAndNoFurther) {
@@ -125,18 +153,42 @@ TEST(Ext2Names, LinksDevicesAndAttributeBlocksAreRemovedWithoutHarm) {
     EXPECT_TRUE(image.get("/kept") == std::string(400'000, 'k'));
 }
 
-TEST(Ext2Names, AnIndexedDirectoryStaysSoundWhenChanged) {
-    Image image{EXT2};
+// A directory of 150 names that the host's tools gave a hashed index.
+void make_indexed_directory(Image& image) {
     ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
     for (int number = 0; number < 150; ++number)
         image.put(base::format("/many/a rather long name {}", number), "");
     ASSERT_TRUE(image.run("e2fsck -fyD $IMAGE; debugfs -R 'htree many' $IMAGE | grep 'Root node'"));
+}
+
+TEST(Ext2Names, AnIndexedDirectoryStaysSoundWhenChanged) {
+    Image image{EXT2};
+    make_indexed_directory(image);
 
     image.put("/many/new", "new");
     EXPECT_TRUE(image->remove("/many/a rather long name 77"));
     EXPECT_TRUE(image->rename("/many", "/lost+found/many"));
     EXPECT_EQ(image.names("/lost+found/many").size(), 150);
     EXPECT_TRUE(image.is_sound());
+}
+
+// A damaged index is not trusted: the directory is read without it, as every name is still in its blocks.
+TEST(Ext2CheckIndex, ADamagedIndexIsDroppedAndEveryNameKept) {
+    Image image{EXT2};
+    make_indexed_directory(image);
+    std::string said;
+    EXPECT_TRUE(fs_test::check(image, false, said).clean()) << said;
+
+    // A hash of the root, the count of its entries, and a leaf that two entries name.
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const char* damage : {"zap_block -f many -o 43 -l 1 -p 0x7f 0", "zap_block -f many -o 34 -l 1 -p 1 0",
+                               "zap_block -f many -o 52 -l 1 -p 1 0"}) {
+        SCOPED_TRACE(damage);
+        image.disk->bytes = sound;
+        image.debugfs(damage);
+        expect_repaired(image, "geçersiz bayraklar 1000 (olması gereken 0)");
+        EXPECT_EQ(image.names("/many").size(), 150);
+    }
 }
 
 TEST(Ext2Names, ParentsThatLeadInACircleEndTheRename) {
@@ -184,17 +236,41 @@ TEST_F(Ext2Check, CountsASoundVolume) {
 }
 
 TEST(Ext2CheckLayouts, ASoundVolumeOfEveryLayoutNeedsNoRepair) {
-    for (const Format* format : {&EXT2, &EXT2_4K, &EXT2_64K, &EXT2_REVISION_0}) {
+    for (const Format* format : {&EXT2, &EXT2_4K, &EXT2_64K, &EXT2_REVISION_0, &EXT3}) {
         SCOPED_TRACE(format->name);
         Image image{*format};
         ASSERT_TRUE(image->create("/folder", fs::Kind::Directory, OWNER));
         image.put("/folder/file", std::string(300'000, 'f'));
         std::string said;
-        const CheckReport report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true)
-                                       .value();
+        EXPECT_TRUE(check(image, false, said).clean()) << said;
+        const CheckReport report = check(image, true, said);
         EXPECT_TRUE(report.clean()) << said;
         EXPECT_EQ(report.fixes, 0) << said;
+
+        // What the volume holds, the journal among it, is never handed out again.
+        image.put("/after", std::string(300'000, 'a'));
+        EXPECT_TRUE(image.is_sound());
     }
+}
+
+// A journal that cannot be read goes, with the volume's claim to have one, and nothing else with it.
+// Each damage on a fresh volume that holds one file: repaired with `finding`, and the file kept.
+void expect_each_repaired(const Format& format, std::initializer_list<const char*> damages, std::string_view finding) {
+    for (const char* damage : damages) {
+        SCOPED_TRACE(damage);
+        Image image{format};
+        image.put("/kept", std::string(50'000, 'k'));
+        image.debugfs(damage);
+        expect_repaired(image, finding);
+        EXPECT_TRUE(image.get("/kept") == std::string(50'000, 'k'));
+    }
+}
+
+TEST(Ext2CheckJournal, ADamagedJournalIsRemovedAndTheFilesKept) {
+    expect_each_repaired(
+        EXT3,
+        {"zap_block -f <8> -o 0 -l 4 -p 0 0", "sif <8> mode 0", "sif <8> block[5] 0", "set_super_value journal_inum 9"},
+        "inode 8: günlük bozuk");
 }
 
 TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
@@ -238,8 +314,18 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         {"sif <7> block[DIND] 0", "inode 7: boyut değiştirme inode'u bozuk"},
 
         // Directory records: a length that runs past the block, a second name for a directory, and "." and "..".
-        {"zap_block -f tree/sub -o 16 -l 2 -p 0xff 0", "inode 14: dizin bloğu 0 konum 12: bozuk kayıt uzunluğu",
-         "/file", "/lost+found/#16"},
+        // The records after a bad length are kept where they still follow each other to the end of the block.
+        {"zap_block -f tree/sub -o 16 -l 2 -p 0xff 0", "inode 14: dizin bloğu 0 konum 12: bozuk kayıt uzunluğu"},
+        {"zap_block -f tree/sub -o 4 -l 2 -p 0 0", "inode 14: dizin bloğu 0 konum 0: bozuk kayıt uzunluğu"},
+        // A length past the end of the block on the last record, and one that swallows ".." and more.
+        {"zap_block -f tree/sub -o 28 -l 2 -p 0xff 0", "inode 14: dizin bloğu 0 konum 24: bozuk kayıt uzunluğu"},
+        {"zap_block -f tree -o 4 -l 1 -p 0x24 0", "inode 13: '.' kaydının türü, dolgusu ya da uzunluğu bozuk"},
+        // With nothing sound after it, the rest of the block is given up and what it named goes to /lost+found.
+        {"zap_block -f tree/sub -o 16 -l 2 -p 0xff 0\nzap_block -f tree/sub -o 28 -l 2 -p 0xff 0",
+         "inode 14: dizin bloğu 0 konum 12: bozuk kayıt uzunluğu", "/file", "/lost+found/#16"},
+        // "." and ".." that name the right inodes but carry a wrong type or stray bytes after the name.
+        {"zap_block -f tree -o 7 -l 1 -p 1 0", "inode 13: '.' kaydının türü, dolgusu ya da uzunluğu bozuk"},
+        {"zap_block -f tree -o 23 -l 1 -p 0x41 0", "inode 13: '..' kaydının türü, dolgusu ya da uzunluğu bozuk"},
         {"ln tree late/again", "dizin inode 13 birden fazla yerde bağlı"},
         {"zap_block -f tree -o 0 -l 1 -p 0x63 0", "inode 13: '.' inode 99 gösteriyor (olması gereken 13)"},
         {"zap_block -f tree/sub -o 21 -l 1 -p 0x78 0", "inode 14: '..' kaydı yok"},
@@ -247,6 +333,8 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         {"zap_block -f tree/sub -o 31 -l 1 -p 0x02 0", "inode 16: 'leaf' kaydının türü 2 (olması gereken 1)"},
         {"rmdir lost+found\nmkdir lost+found\nrmdir lost+found\nwrite /dev/null lost+found",
          "inode 2: 'lost+found' (11) dizin değil"},
+
+        {"set_super_value journal_inum 5", "süper blok günlüksüz bir birimde günlük gösteriyor"},
 
         // A group descriptor that points outside its group is taken from the copy in group 1.
         {"set_bg 1 inode_table 5", "grup 1: tanımı yedekten alındı"},
@@ -261,6 +349,110 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         if (test.file_afterwards)
             EXPECT_TRUE(image.get(test.file_afterwards) == CONTENTS);
         EXPECT_EQ(image.get(test.leaf_afterwards), "leaf");
+    }
+}
+
+// One field of the primary superblock damaged, on a volume whose copy is sound: the volume is read and mended by the
+// copy, and nothing is lost. Read by the primary, the first three freed inode tables or reserved inodes, or passed as
+// sound.
+TEST_F(Ext2Check, TakesTheCopyOfASuperblockThatContradictsIt) {
+    const auto change = [](base::Field<uint32_t> field, int64_t difference, uint32_t divisor = 1) {
+        return std::tuple{field, difference, divisor};
+    };
+    const std::tuple<base::Field<uint32_t>, int64_t, uint32_t> cases[] = {
+        change(superblock::INODES_PER_GROUP, 0, 2),
+        change(superblock::FIRST_INODE, -6),
+        change(superblock::INODES_COUNT, 8),
+        change(superblock::BLOCKS_PER_GROUP, 0, 1024), // 1, which no volume can have
+        change(superblock::LOG_BLOCK_SIZE, 2),
+        change(superblock::BLOCKS_COUNT, -1),
+        change(superblock::FIRST_DATA_BLOCK, -1),
+    };
+
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const auto& [field, difference, divisor] : cases) {
+        SCOPED_TRACE(field.offset);
+        image.disk->bytes = sound;
+        const base::MutableBytes primary = superblock_of(image);
+        field.set(primary, field.get(primary) / divisor + difference);
+        expect_repaired(image, "süper blok yedeğiyle uyuşmuyor; blok 1025 üzerindeki yedek alındı");
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
+        EXPECT_EQ(image.get("/tree/sub/leaf"), "leaf");
+        image.put("/tree/new", CONTENTS);
+        EXPECT_TRUE(image.is_sound());
+    }
+}
+
+TEST_F(Ext2Check, KeepsTheSuperblockWhenOnlyItsCopyIsDamaged) {
+    for (const auto field : {superblock::INODES_PER_GROUP, superblock::INODES_COUNT, superblock::BLOCKS_COUNT}) {
+        SCOPED_TRACE(field.offset);
+        Image fresh{EXT2};
+        fresh.put("/file", CONTENTS);
+        const base::MutableBytes copy = superblock_of(fresh, COPY);
+        field.set(copy, field.get(copy) - 8);
+        std::string said;
+        EXPECT_TRUE(fs_test::check(fresh, false, said).clean()) << said;
+        EXPECT_TRUE(fresh.get("/file") == CONTENTS);
+    }
+}
+
+// A second name for a directory, met before the one that its ".." names: the first met is the one that goes.
+TEST_F(Ext2Check, KeepsTheNameThatADirectorysParentGives) {
+    ASSERT_TRUE(image->create("/late/inner", fs::Kind::Directory, OWNER));
+    image.put("/late/inner/kept", "kept");
+    image.debugfs("ln late/inner tree/again");
+    expect_repaired(image, "birden fazla yerde bağlı");
+    EXPECT_EQ(image.get("/late/inner/kept"), "kept");
+    EXPECT_EQ(error_of(image->open("/tree/again")), NotFound);
+}
+
+// The walk costs the same for each directory however deep it lies: a walk that climbed to the root from each one, or
+// started again from the root for each, would take minutes here.
+TEST(Ext2CheckDepth, ATreeThirtyThousandDeepIsCheckedAndMended) {
+    constexpr int DEPTH = 30'000;
+    const Format deep{"ext2_deep", "mke2fs -qF -t ext2 -b 1024 -I 128 -N 30100 $IMAGE 48M",
+                      "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'", ""};
+    Image image{deep};
+    std::string commands;
+    for (int level = 0; level < DEPTH; ++level)
+        commands += "mkdir d\ncd d\n";
+    image.debugfs(commands + "write /dev/null leaf\n");
+    std::string said;
+    EXPECT_TRUE(fs_test::check(image, false, said).clean()) << said.substr(0, 1000);
+
+    // Cut off halfway down: the lower half comes back in /lost+found, whole.
+    commands.clear();
+    for (int level = 0; level < DEPTH / 2; ++level)
+        commands += "cd d\n";
+    image.debugfs(commands + "unlink d\n");
+    expect_repaired(image, "1 bağlantısız inode bulundu");
+    EXPECT_EQ(fs_test::check(image, false, said).directories, DEPTH + 2);
+}
+
+// On a volume of one group there is no copy of the descriptor: what it lost is put back where the layout has it.
+TEST(Ext2CheckDescriptors, ADescriptorWithoutACopyIsMendedFromTheLayout) {
+    expect_each_repaired(EXT2_4K,
+                         {"set_bg 0 block_bitmap 0", "set_bg 0 inode_bitmap 9000", "set_bg 0 inode_table 1",
+                          "set_bg 0 inode_table 3", "set_bg 0 block_bitmap 4"},
+                         "grup 0: tanımı bozuk");
+}
+
+// A block of attributes whose entries are damaged is let go of; the file keeps its contents.
+TEST_F(Ext2Check, LetsGoOfDamagedAttributes) {
+    image.debugfs("ea_set file user.note " + std::string(300, 'v'));
+    ASSERT_TRUE(image.run("debugfs -R 'stat file' $IMAGE"));
+    const size_t at = image.output.find("File ACL: ");
+    ASSERT_NE(at, std::string::npos) << image.output;
+    const std::string block =
+        image.output.substr(at + 10, image.output.find_first_not_of("0123456789", at + 10) - at - 10);
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    // The hash of the first entry, its value's place, its value's size, and its name's length.
+    for (const char* damage : {"-o 44 -l 1 -p 0x55", "-o 35 -l 1 -p 0", "-o 41 -l 1 -p 0x10", "-o 32 -l 1 -p 0xff"}) {
+        SCOPED_TRACE(damage);
+        image.disk->bytes = sound;
+        image.debugfs(base::format("zap_block {} {}", damage, block));
+        expect_repaired(image, "inode 15: 1 geçersiz blok işaretçisi");
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
     }
 }
 
@@ -293,7 +485,8 @@ TEST_F(Ext2Check, LetsGoOfAnIndirectBlockThatAnEarlierFileClaims) {
     ASSERT_TRUE(image.run("debugfs -R 'stat file' $IMAGE"));
     const size_t at = image.output.find("(IND):");
     ASSERT_NE(at, std::string::npos) << image.output;
-    const std::string indirect = image.output.substr(at + 6, image.output.find_first_not_of("0123456789", at + 6) - at - 6);
+    const std::string indirect =
+        image.output.substr(at + 6, image.output.find_first_not_of("0123456789", at + 6) - at - 6);
     image.debugfs("sif tree/sub/leaf block[IND] " + indirect + "\nsif tree/sub/leaf size 300000");
 
     check(true);

@@ -24,6 +24,7 @@ constexpr std::string_view MCOPY = "mcopy -s -i $IMAGE ::/* $OUT";
 const Format EXT2{"ext2", "mke2fs -qF -t ext2 -b 1024 -g 1024 -N 256 -L KOVRA $IMAGE 3M", E2FSCK, DEBUGFS_DUMP};
 const Format EXT2_4K{"ext2_4k", "mke2fs -qF -t ext2 -b 4096 -N 64 $IMAGE 3M", E2FSCK, DEBUGFS_DUMP};
 const Format EXT2_64K{"ext2_64k", "mke2fs -qF -t ext2 -b 65536 $IMAGE 4M", E2FSCK, DEBUGFS_DUMP};
+const Format EXT3{"ext3", "mke2fs -qF -t ext3 -b 1024 -J size=1 $IMAGE 8M", E2FSCK, DEBUGFS_DUMP};
 const Format EXT2_REVISION_0{"ext2_revision_0",
                              "mke2fs -qF -E revision=0 -b 2048 $IMAGE 3M || mke2fs -qF -r 0 -b 2048 $IMAGE 3M", E2FSCK,
                              DEBUGFS_DUMP};

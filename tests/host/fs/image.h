@@ -32,6 +32,7 @@ extern const Format EXT2;
 extern const Format EXT2_4K;
 extern const Format EXT2_64K;
 extern const Format EXT2_REVISION_0;
+extern const Format EXT3; // with a journal that has nothing to replay
 extern const Format FAT32;
 extern const Format FAT32_4K;
 extern const Format FAT32_LARGE;

@@ -1,0 +1,43 @@
+// Blocks that two inodes claim: the first keeps each, the later one gets a copy.
+#include "fs/ext2/check.h"
+
+namespace fs::ext2 {
+
+Result<void> Checker::resolve_shared_blocks() {
+    if (!repair_)
+        return {};
+    for (const Claim& claim : shared_) {
+        const Inode owner = TRY(volume_.inode(claim.owner));
+        const std::vector<uint8_t> contents = TRY(read_block(claim.block));
+        const auto copy = [&]() -> Result<void> {
+            const BlockNumber fresh = TRY(volume_.alloc_bit(Bitmap::Blocks, geometry_.group_of(claim.owner)));
+            base::copy(TRY(volume_.cache_.claim(fresh)), contents);
+            used_blocks_.add(fresh);
+            return point(claim, fresh);
+        };
+        if (volume_.transact(copy))
+            continue;
+
+        TRY(volume_.transact([&]() -> Result<void> {
+            TRY(point(claim, 0));
+            Inode changed = TRY(volume_.inode(claim.owner));
+            changed.sectors = base::saturating_sub(changed.sectors, geometry_.sectors_per_block());
+            return volume_.write_inode(claim.owner, changed);
+        }));
+        if (owner.is_directory())
+            holes_.push_back(claim.owner);
+    }
+    return {};
+}
+
+Result<void> Checker::point(const Claim& claim, BlockNumber block) {
+    if (claim.holder != 0) {
+        put32(TRY(volume_.cache_.modify(claim.holder)), pointer_entry(claim.entry), block);
+        return {};
+    }
+    Inode owner = TRY(volume_.inode(claim.owner));
+    owner.pointers[claim.entry] = block;
+    return volume_.write_inode(claim.owner, owner);
+}
+
+} // namespace fs::ext2

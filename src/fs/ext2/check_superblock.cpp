@@ -1,0 +1,147 @@
+// The first pass: the superblock against its copy, the group descriptors, and the blocks that the volume's own
+// structures take.
+#include "fs/ext2/check.h"
+#include "fs/findings.h"
+
+namespace fs::ext2 {
+
+Result<void> Checker::check_superblock() {
+    const base::Bytes primary = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
+    if (!volume_.superblock_copy_) {
+        // Without a copy to take, an impossible primary is left as it is.
+        if (const auto flaw = flaw_of(primary, geometry_))
+            problem(findings::ext2::BAD_SUPERBLOCK, *flaw);
+        return {};
+    }
+
+    const uint64_t copy = *volume_.superblock_copy_;
+    if (!fixable(findings::ext2::SUPERBLOCK_FROM_COPY, copy / geometry_.block_size))
+        return {};
+    TRY(volume_.transact([&]() -> Result<void> {
+        const std::vector<uint8_t> bytes{std::from_range, TRY(volume_.cache_.read_at(copy, superblock::SIZE))};
+        const base::MutableBytes stored = TRY(volume_.modify_superblock());
+        base::copy(stored, bytes);
+        superblock::GROUP_OF_COPY.set(stored, 0);
+        return {};
+    }));
+    volume_.superblock_copy_ = std::nullopt;
+    return {};
+}
+
+Result<void> Checker::check_journal_fields() {
+    const base::Bytes primary = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
+    if (has_journal_) {
+        journal_misnamed_ = JOURNAL_INODE_FIELD.get(primary) != JOURNAL_INODE;
+        return {};
+    }
+    if (std::ranges::none_of(primary.subspan(JOURNAL_FIELDS.first, JOURNAL_FIELDS.second), std::identity{}) ||
+        !fixable(findings::ext2::STRAY_JOURNAL))
+        return {};
+    return volume_.transact([&]() -> Result<void> {
+        std::ranges::fill(TRY(volume_.modify_superblock()).subspan(JOURNAL_FIELDS.first, JOURNAL_FIELDS.second), 0);
+        return {};
+    });
+}
+
+bool Checker::is_sound(uint32_t number, const Group& group) const {
+    const uint64_t first = geometry_.first_block_of(number);
+    const uint64_t end = first + volume_.members(Bitmap::Blocks, number);
+    const uint64_t copy_end = first + (has_copy(number) ? copy_blocks() : 0);
+    const auto inside = [&](uint64_t block, uint64_t count) { return block >= copy_end && block + count <= end; };
+    const uint64_t table_end = uint64_t{group.inode_table} + geometry_.inode_table_blocks();
+    const auto outside_table = [&](uint64_t block) { return block < group.inode_table || block >= table_end; };
+    return inside(group.block_bitmap, 1) && inside(group.inode_bitmap, 1) &&
+           inside(group.inode_table, geometry_.inode_table_blocks()) && group.block_bitmap != group.inode_bitmap &&
+           outside_table(group.block_bitmap) && outside_table(group.inode_bitmap);
+}
+
+Result<void> Checker::check_descriptors() {
+    for (uint32_t number = 0; number < geometry_.group_count; ++number) {
+        const Group stored = TRY(volume_.group(number));
+        if (is_sound(number, stored))
+            continue;
+
+        problem(findings::ext2::BAD_DESCRIPTOR, number);
+        std::optional<Group> copy = TRY(backup_descriptor(number));
+        const bool from_copy = copy.has_value();
+        if (!copy)
+            copy = TRY(laid_out(number, stored));
+        if (!copy)
+            return std::unexpected(Error::Corrupt);
+
+        Group mended = stored;
+        mended.block_bitmap = copy->block_bitmap;
+        mended.inode_bitmap = copy->inode_bitmap;
+        mended.inode_table = copy->inode_table;
+        if (!repair_) {
+            // Only in memory, so that the rest can be looked at; it is forgotten when the check ends.
+            descriptors_patched_ = true;
+            TRY(volume_.write_group(number, mended));
+            continue;
+        }
+        TRY(volume_.transact([&] { return volume_.write_group(number, mended); }));
+        ++report_.fixes;
+        say(from_copy ? findings::ext2::DESCRIPTOR_FROM_COPY : findings::ext2::DESCRIPTOR_FROM_LAYOUT, number);
+    }
+    return {};
+}
+
+// Where a group's bitmaps and inode table lie when the descriptor has lost one of them and there is no copy: next to
+// the other two, as every writer of this layout puts them, or else where the layout starts them. In group 0 the
+// table must hold the root.
+Result<std::optional<Group>> Checker::laid_out(uint32_t number, const Group& stored) {
+    const BlockNumber start = geometry_.first_block_of(number) + (has_copy(number) ? copy_blocks() : 0);
+    const auto with = [&](BlockNumber block_bitmap, BlockNumber inode_bitmap, BlockNumber inode_table) {
+        Group group = stored;
+        group.block_bitmap = block_bitmap;
+        group.inode_bitmap = inode_bitmap;
+        group.inode_table = inode_table;
+        return group;
+    };
+    const Group candidates[] = {
+        with(stored.block_bitmap, stored.inode_bitmap, stored.inode_bitmap + 1),
+        with(stored.block_bitmap, stored.block_bitmap + 1, stored.inode_table),
+        with(stored.inode_bitmap - 1, stored.inode_bitmap, stored.inode_table),
+        with(start, start + 1, start + 2),
+    };
+    for (const Group& candidate : candidates) {
+        if (!is_sound(number, candidate))
+            continue;
+        if (number != 0)
+            return candidate;
+        const uint64_t root = uint64_t{ROOT_INODE - 1} * geometry_.inode_size;
+        const std::vector<uint8_t> table = TRY(read_block(candidate.inode_table + root / geometry_.block_size));
+        const Inode inode = Inode::parse(std::span{table}.subspan(root % geometry_.block_size, geometry_.inode_size));
+        if (inode.is_directory() && TRY(starts_like_directory(ROOT_INODE, inode.pointers[0])))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+Result<std::optional<Group>> Checker::backup_descriptor(uint32_t number) {
+    if (geometry_.group_count < 2)
+        return std::nullopt;
+    const uint64_t position = geometry_.position_of(geometry_.first_block_of(1) + 1) + uint64_t{number} * Group::SIZE;
+    const Group copy = Group::parse(TRY(volume_.cache_.read_at(position, Group::SIZE)));
+    return is_sound(number, copy) ? std::optional{copy} : std::nullopt;
+}
+
+Result<void> Checker::mark_metadata(Marks& marks) {
+    const auto mark = [&](uint64_t first, uint64_t count) {
+        for (uint64_t block = first; block < std::min<uint64_t>(first + count, geometry_.blocks_count); ++block)
+            marks.add(block);
+    };
+
+    for (uint32_t number = 0; number < geometry_.group_count; ++number) {
+        if (has_copy(number))
+            mark(geometry_.first_block_of(number), copy_blocks());
+
+        const Group group = TRY(volume_.group(number));
+        mark(group.block_bitmap, 1);
+        mark(group.inode_bitmap, 1);
+        mark(group.inode_table, geometry_.inode_table_blocks());
+    }
+    return {};
+}
+
+} // namespace fs::ext2

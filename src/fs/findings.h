@@ -1,0 +1,146 @@
+// Every finding of the checkers, with the line that reports it and what a repair does about it. A checker reports
+// only what is listed here, so this is the whole of what `fsck` can say about a volume.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fs/check_report.h"
+
+namespace fs::findings {
+
+using std::size_t;
+using std::uint16_t;
+using std::uint32_t;
+using std::uint64_t;
+using std::uint8_t;
+using Name = std::string; // as shown, made printable
+
+// ext2. Inodes and blocks are given by number, directories by their inode.
+namespace ext2 {
+
+// The passes.
+inline constexpr Finding<> TREE_PASS{"1/4 dizin ağacı taranıyor", "-"};
+inline constexpr Finding<> UNATTACHED_PASS{"2/4 bağlantısız inode'lar aranıyor", "-"};
+inline constexpr Finding<> LINKS_PASS{"3/4 bağlantı sayıları ve bloklar denetleniyor", "-"};
+inline constexpr Finding<> BITMAPS_PASS{"4/4 bit eşlemleri ve boş alan sayaçları denetleniyor", "-"};
+
+// The superblock and the group descriptors.
+inline constexpr Finding<uint64_t> SUPERBLOCK_FROM_COPY{
+    "süper blok yedeğiyle uyuşmuyor; blok {} üzerindeki yedek alındı", "the copy is written over the primary"};
+inline constexpr Finding<> STRAY_JOURNAL{"süper blok günlüksüz bir birimde günlük gösteriyor",
+                                         "the fields are cleared"};
+inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
+    "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
+inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{"grup {}: tanımı bozuk",
+                                                  "its bitmaps and inode table are taken from the copy in group 1, or "
+                                                  "else put next to the other two where the layout "
+                                                  "has them; the bitmaps are then counted afresh"};
+inline constexpr Finding<uint32_t> DESCRIPTOR_FROM_COPY{"grup {}: tanımı yedekten alındı", "(said after the repair)"};
+inline constexpr Finding<uint32_t> DESCRIPTOR_FROM_LAYOUT{"grup {}: bit eşlemleri ve inode tablosu yerlerine konuldu",
+                                                          "(said after the repair)"};
+inline constexpr Finding<uint32_t> DESCRIPTOR_UNUSED_FIELDS{"grup {}: tanımın kullanılmayan alanları dolu",
+                                                            "the fields are cleared"};
+
+// Inode records and the blocks they claim.
+inline constexpr Finding<uint32_t> RESERVED_NOT_EMPTY{"inode {}: ayrılmış inode boş değil", "the record is cleared"};
+inline constexpr Finding<uint32_t> BAD_BLOCKS_LIST{"inode {}: bozuk blok listesi geçersiz, boşaltıldı",
+                                                   "the record is cleared"};
+inline constexpr Finding<uint32_t, uint16_t> ROOT_NOT_DIRECTORY{"inode {}: türü {:o}, ama kök dizin",
+                                                                "the type becomes directory"};
+inline constexpr Finding<uint32_t> ROOT_LOST{"inode {}: kök dizin bozuk",
+                                             "an empty root is made; what it named goes to /lost+found"};
+inline constexpr Finding<uint32_t, uint16_t> UNKNOWN_TYPE{"inode {}: geçersiz tür {:o}, silindi",
+                                                          "the inode is cleared and its names removed"};
+inline constexpr Finding<uint32_t, uint16_t> LOST_DIRECTORY_TYPE{"inode {}: türü {:o}, ama bir dizin",
+                                                                 "the type becomes directory"};
+inline constexpr Finding<uint32_t> BROKEN_LINK{"inode {}: sembolik bağ bozuk, silindi",
+                                               "the inode is cleared and its names removed"};
+inline constexpr Finding<uint32_t> LIVE_WITH_DELETION_TIME{"inode {}: kullanımda ama silinme zamanı var",
+                                                           "the deletion time is cleared"};
+inline constexpr Finding<uint32_t> FREE_WITHOUT_DELETION_TIME{"inode {}: silinmiş ama silinme zamanı yok",
+                                                              "the deletion time is set"};
+inline constexpr Finding<uint32_t> ON_BROKEN_ORPHAN_LIST{"inode {}: bozuk yetim listesinde",
+                                                         "the deletion time is set"};
+inline constexpr Finding<uint32_t, uint32_t> BAD_POINTERS{"inode {}: {} geçersiz blok işaretçisi",
+                                                          "the pointers are cleared"};
+inline constexpr Finding<uint32_t, uint32_t, uint32_t> BAD_FLAGS{
+    "inode {}: geçersiz bayraklar {:x} (olması gereken {:x})", "the flags become the second value"};
+inline constexpr Finding<uint32_t> UNUSED_FIELDS{"inode {}: kullanılmayan alanlar dolu", "the fields are cleared"};
+inline constexpr Finding<uint32_t, uint32_t, uint64_t> WRONG_SECTORS{
+    "inode {}: ayrılmış alan {} sektör (olması gereken {})", "the count becomes the second value"};
+inline constexpr Finding<uint32_t, uint64_t, uint64_t> WRONG_SIZE{"inode {}: boyut {} (olması gereken {})",
+                                                                  "the size becomes the second value"};
+inline constexpr Finding<uint32_t, uint32_t> SIZE_HIGH{"inode {}: boyutun yüksek yarısı {}", "the field is cleared"};
+inline constexpr Finding<uint32_t, uint32_t> SHARED_BLOCK{
+    "blok {} birden fazla yerde kullanılıyor (inode {})",
+    "the first claim keeps the block and this one gets a copy; an indirect block is let go of"};
+inline constexpr Finding<uint32_t, uint32_t, uint32_t> ATTRIBUTE_REFERENCES{"blok {}: {} başvuru (olması gereken {})",
+                                                                            "the count becomes the second value"};
+inline constexpr Finding<uint32_t> BAD_JOURNAL{"inode {}: günlük bozuk",
+                                               "the journal inode is cleared and the volume no longer has a journal"};
+inline constexpr Finding<uint32_t> BAD_RESIZE_INODE{"inode {}: boyut değiştirme inode'u bozuk",
+                                                    "the inode is made again"};
+
+// The directory tree.
+inline constexpr Finding<uint32_t, uint64_t> MISSING_DIRECTORY_BLOCK{"inode {}: dizin bloğu {} eksik",
+                                                                     "an empty block is added"};
+inline constexpr Finding<uint32_t> UNREADABLE_DIRECTORY{
+    "inode {}: dizin okunamadı (bozuk)", "none: what it may name is neither moved nor given a lower link count"};
+inline constexpr Finding<uint32_t, uint64_t, size_t> BAD_FREE_RECORD{
+    "inode {}: dizin bloğu {} konum {}: bozuk boş kayıt", "its name length is cleared"};
+inline constexpr Finding<uint32_t, uint64_t, size_t> BAD_RECORD_LENGTH{
+    "inode {}: dizin bloğu {} konum {}: bozuk kayıt uzunluğu",
+    "the records that follow soundly from some place on are kept, and the bad one reaches to them; without such a "
+    "place "
+    "the record before it reaches to the end of the block, and the names cut off go to /lost+found"};
+inline constexpr Finding<uint32_t, uint64_t> RECORDS_SHORT_OF_END{
+    "inode {}: dizin bloğu {} kayıtları blok sonuna varmıyor", "the last record reaches to the end of the block"};
+inline constexpr Finding<uint32_t> NO_ROOM_FOR_DOTS{"inode {}: '.' ve '..' kayıtlarına yer yok",
+                                                    "the block starts again with '.' and '..'"};
+inline constexpr Finding<uint32_t, std::string_view> BAD_DOT{
+    "inode {}: '{}' kaydının türü, dolgusu ya da uzunluğu bozuk",
+    "the record is written again, only as long as it needs"};
+inline constexpr Finding<uint32_t, std::string_view> MISSING_DOT{"inode {}: '{}' kaydı yok", "the record is written"};
+inline constexpr Finding<uint32_t, std::string_view, uint32_t, uint32_t> WRONG_DOT{
+    "inode {}: '{}' inode {} gösteriyor (olması gereken {})", "the record names the second inode"};
+inline constexpr Finding<uint32_t, Name, uint32_t> EMPTY_NAME{"inode {}: '{}' ({}) adı boş", "the entry is removed"};
+inline constexpr Finding<uint32_t, Name, uint32_t> BAD_NAME{"inode {}: '{}' ({}) adı geçersiz", "the entry is removed"};
+inline constexpr Finding<uint32_t, Name, uint32_t> MISPLACED_DOT{"inode {}: '{}' ({}) yersiz", "the entry is removed"};
+inline constexpr Finding<uint32_t, Name, uint32_t> SECOND_NAME{"inode {}: '{}' ({}) ikinci kez",
+                                                               "the entry is removed"};
+inline constexpr Finding<uint32_t, Name, uint32_t> INODE_BEYOND_END{"inode {}: '{}' geçersiz inode {} gösteriyor",
+                                                                    "the entry is removed"};
+inline constexpr Finding<uint32_t, Name, uint32_t> NAMES_RESERVED{"inode {}: '{}' ({}) ayrılmış inode gösteriyor",
+                                                                  "the entry is removed"};
+inline constexpr Finding<Name, uint32_t> NAMES_DELETED{"'{}' silinmiş inode {} gösteriyor", "the entry is removed"};
+inline constexpr Finding<uint32_t, Name, uint32_t> NOT_A_DIRECTORY{"inode {}: '{}' ({}) dizin değil",
+                                                                   "the entry is removed"};
+inline constexpr Finding<uint32_t> DIRECTORY_NAMED_TWICE{"dizin inode {} birden fazla yerde bağlı",
+                                                         "the later entry is removed"};
+inline constexpr Finding<uint32_t, Name, uint8_t, uint8_t> WRONG_RECORD_TYPE{
+    "inode {}: '{}' kaydının türü {} (olması gereken {})", "the type byte becomes the second value"};
+
+// Connectivity and link counts.
+inline constexpr Finding<size_t> UNATTACHED{"{} bağlantısız inode bulundu", "each gets the name #N in /lost+found"};
+inline constexpr Finding<> REATTACHED{"bağlantısız dosyalar /lost+found altına taşındı", "(said after the repair)"};
+inline constexpr Finding<uint32_t, uint16_t, uint16_t> WRONG_LINKS{"inode {}: bağlantı sayısı {} (olması gereken {})",
+                                                                   "the count becomes the second value"};
+
+// Bitmaps and counts.
+inline constexpr Finding<uint32_t> USED_BLOCK_MARKED_FREE{"blok {} kullanımda ama boş işaretli", "the bit is set"};
+inline constexpr Finding<uint32_t> USED_INODE_MARKED_FREE{"inode {} kullanımda ama boş işaretli", "the bit is set"};
+inline constexpr Finding<uint32_t> ORPHAN_LIST{"yetim listesi boşaltılmamış (inode {})",
+                                               "the list is emptied; its inodes are released"};
+inline constexpr Finding<uint32_t> LEAKED_BLOCKS{"{} blok boşta ama dolu işaretli", "the bits are cleared"};
+inline constexpr Finding<uint32_t> LEAKED_INODES{"{} inode boşta ama dolu işaretli", "the bits are cleared"};
+inline constexpr Finding<uint32_t> WRONG_COUNTERS{"{} boş alan sayacı hatalı", "the counts become what was counted"};
+
+} // namespace ext2
+
+// What a repair leaves, after the second look.
+inline constexpr Finding<std::string_view> UNREPAIRED{"onarılamadı: {}", "-"};
+inline constexpr Finding<uint32_t> UNREPAIRED_COUNT{"{} sorun onarılamadı", "-"};
+
+} // namespace fs::findings

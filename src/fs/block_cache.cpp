@@ -81,7 +81,7 @@ Result<void> BlockCache::read_data(uint64_t position, std::span<uint8_t> buffer)
 }
 
 Result<void> BlockCache::write_data(uint64_t position, std::span<const uint8_t> bytes) {
-    stores_contents_ = true;
+    any_order_ = true;
     return store(position, bytes);
 }
 
@@ -117,7 +117,7 @@ Result<void> BlockCache::commit() {
     if (flush_owed_)
         TRY(send(0, {}, Flush::Now));
 
-    stores_contents_ = false;
+    any_order_ = false;
     for (const uint64_t number : std::exchange(changed_, {})) {
         Block& block = *find(number);
         block.before = std::vector<uint8_t>{};
@@ -128,7 +128,7 @@ Result<void> BlockCache::commit() {
 }
 
 void BlockCache::roll_back() {
-    stores_contents_ = false;
+    any_order_ = false;
 
     // Last change first, so that the disk passes through the same states as before, backwards.
     while (!changed_.empty()) {
@@ -268,10 +268,11 @@ Result<void> BlockCache::write_blocks(uint64_t first, std::span<const uint8_t> b
             drop(block.number);
     }
 
-    return send(first, bytes, stores_contents_ ? Flush::Later : Flush::Now);
+    return send(first, bytes, any_order_ ? Flush::Later : Flush::Now);
 }
 
-// Neighbours on the disk that follow each other in the list share one device write.
+// Neighbours on the disk that follow each other in the list share one device write; where the order does not
+// matter, the list is in the disk's order.
 Result<void> BlockCache::write_back(Change kind) {
     std::vector<Block*> order;
     for (const uint64_t number : changed_) {
@@ -279,6 +280,8 @@ Result<void> BlockCache::write_back(Change kind) {
         if (block->change == kind && block->bytes != block->before)
             order.push_back(block);
     }
+    if (any_order_)
+        std::ranges::sort(order, {}, &Block::number);
 
     std::span<Block* const> blocks = order;
     const size_t longest = std::max<size_t>(MAX_RUN_BYTES / shape_.block_size, 1);
@@ -289,7 +292,7 @@ Result<void> BlockCache::write_back(Change kind) {
                is_mirrored(first + length) == is_mirrored(first))
             ++length;
 
-        TRY(write_run(blocks.first(length), stores_contents_ && length < blocks.size() ? Flush::Later : Flush::Now));
+        TRY(write_run(blocks.first(length), any_order_ && length < blocks.size() ? Flush::Later : Flush::Now));
         blocks = blocks.subspan(length);
     }
     return {};

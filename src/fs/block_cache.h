@@ -66,10 +66,16 @@ public:
     // Writes every change: claimed blocks first, so that nothing on the disk ever points at garbage, then the
     // others in the order they were first changed. A failure is to be followed by `roll_back`.
     //
-    // The disk empties its own cache after each step, to keep that order through a power cut. An operation that
-    // stores file contents takes nothing away from the volume, so there it does so only after claimed blocks and at
-    // the end.
+    // The disk empties its own cache after each step, to keep that order through a power cut, unless the operation
+    // lets its changes settle in any order.
     Result<void> commit();
+
+    // Lets the changes of the running operation reach the disk in any order once its claimed blocks are there, so
+    // that neighbours share one write and the disk empties its cache only after the claimed blocks and at the end.
+    // For an operation of which any part that a power cut keeps leaves what a check mends: one that stores file
+    // contents or adds an entry, or one that gives back what nothing can take before it ends. Storing file contents
+    // implies it.
+    void settle_in_any_order() { any_order_ = true; }
     void roll_back();
     bool has_changes() const { return !changed_.empty(); }
 
@@ -152,7 +158,7 @@ private:
     std::map<uint64_t, Blocks::iterator> index_;
     std::vector<uint64_t> changed_;  // By the running operation, in order.
     std::vector<uint64_t> unsynced_; // Restored in memory but not yet on the disk.
-    bool stores_contents_ = false;   // Of the running operation.
+    bool any_order_ = false;         // Of the running operation.
     bool flush_owed_ = false;
     Share share_;
 };

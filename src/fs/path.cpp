@@ -1,9 +1,12 @@
 #include "fs/path.h"
 
+#include <algorithm>
+
 namespace fs {
 
 std::string normalize(std::string_view base, std::string_view path) {
     std::string result;
+    result.reserve(base.size() + path.size() + 1);
     for (const std::string_view text : {path.starts_with('/') ? std::string_view{} : base, path}) {
         for (const std::string_view component : components(text)) {
             if (component == "..")
@@ -23,6 +26,7 @@ std::string_view last_name(std::string_view path) {
 
 std::vector<std::string_view> components(std::string_view path) {
     std::vector<std::string_view> found;
+    found.reserve(std::ranges::count(path, '/') + 1);
     while (!path.empty()) {
         const std::string_view component = path.substr(0, path.find('/'));
         if (!component.empty())

@@ -47,31 +47,39 @@ public:
         return {};
     }
 
-    // A write that fails is torn: its first half arrives.
     storage::Result<void> write(uint64_t lba, base::Bytes data) override {
-        const uint64_t count = data.size() / options_.unit;
-        const bool torn = fails && fails({true, lba, count});
-        base::copy(range(lba, data.size()), torn ? data.first(count / 2 * options_.unit) : data);
-        if (torn)
-            return std::unexpected("injected fault");
-
-        flushed = true;
-        return {};
+        const auto result = store(lba, data);
+        if (result) {
+            flushed = true;
+            ++flushes;
+        }
+        return result;
     }
 
     storage::Result<void> write_unflushed(uint64_t lba, base::Bytes data) override {
-        const auto result = write(lba, data);
+        const auto result = store(lba, data);
         flushed = false;
         return result;
     }
 
     std::vector<uint8_t> bytes;
     bool flushed = true; // Nothing waits in what would be the disk's cache.
+    size_t flushes = 0;  // Times the disk emptied its cache.
 
     // Sees every transfer, and answers whether it is to fail.
     std::function<bool(Transfer)> fails;
 
 private:
+    // A write that fails is torn: its first half arrives.
+    storage::Result<void> store(uint64_t lba, base::Bytes data) {
+        const uint64_t count = data.size() / options_.unit;
+        const bool torn = fails && fails({true, lba, count});
+        base::copy(range(lba, data.size()), torn ? data.first(count / 2 * options_.unit) : data);
+        if (torn)
+            return std::unexpected("injected fault");
+        return {};
+    }
+
     // Whoever looks for a partition table or a superblock may ask for these on a disk that is too small.
     static constexpr uint64_t FIRST_SECTORS = 9;
 

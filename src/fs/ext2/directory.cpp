@@ -328,6 +328,7 @@ Result<void> Ext2::start_directory(InodeNumber number, Inode& inode, InodeNumber
 
 Result<InodeNumber> Ext2::create(std::string_view path, uint16_t mode, uint32_t uid, uint32_t gid) {
     return transact([&]() -> Result<InodeNumber> {
+        cache_.settle_in_any_order(); // it only adds
         const ParentAndName target = TRY_OR(split(path), Error::InvalidPath);
         const InodeNumber parent = TRY(lookup(target.parent));
         if (TRY(if_found(find(parent, target.name))))
@@ -374,6 +375,8 @@ Result<Ext2::Released> Ext2::drop_name(InodeNumber parent, InodeNumber number) {
 
 Result<Ext2::Released> Ext2::remove(std::string_view path) {
     return transact([&]() -> Result<Released> {
+        // What it gives back stays unused until it ends. A rename keeps its order, since it moves a name.
+        cache_.settle_in_any_order();
         const ParentAndName target = TRY_OR(split(path), Error::InvalidPath);
         const InodeNumber parent = TRY(lookup(target.parent));
         const Place place = TRY(find_name(parent, target.name));

@@ -173,6 +173,48 @@ TEST_P(PowerCut, EveryCutLeavesASoundVolumeAndTheClosedFiles) {
                                 << (faults.empty() ? "" : faults.front());
 }
 
+// The disk empties its cache after the blocks that an operation claims and at its end. Between the writes of an
+// operation that moves a name it does so each time as well, since a cut must not lose both names.
+TEST(PowerCutOrder, OnlyAMoveEmptiesTheDiskCacheBetweenItsWrites) {
+    struct Case {
+        const char* what;
+        std::function<void(fs::FileSystem&)> run;
+        size_t flushes; // 0: one after every write
+    };
+    const std::string kibibyte(1024, 'k');
+    const Case cases[] = {
+        {"create", [](fs::FileSystem& files) { ASSERT_TRUE(files.create("/new", fs::Kind::File, OWNER)); }, 1},
+        {"mkdir", [](fs::FileSystem& files) { ASSERT_TRUE(files.create("/dir", fs::Kind::Directory, OWNER)); }, 2},
+        {"write into a new block",
+         [&](fs::FileSystem& files) {
+             ASSERT_EQ(files.write(**files.open("/new"), 0, base::as_bytes(kibibyte)), kibibyte.size());
+         },
+         2},
+        {"remove", [](fs::FileSystem& files) { ASSERT_TRUE(files.remove("/old")); }, 1},
+        {"rename over", [](fs::FileSystem& files) { ASSERT_TRUE(files.rename("/kept", "/new")); }, 0},
+    };
+
+    Image image{EXT2_4K};
+    image.put("/old", "old");
+    image.put("/kept", "kept");
+    size_t writes = 0;
+    image.disk->fails = [&](support::MemoryDisk::Transfer transfer) {
+        writes += transfer.write;
+        return false;
+    };
+    for (const Case& step : cases) {
+        writes = 0;
+        image.disk->flushes = 0;
+        step.run(image.files());
+        EXPECT_EQ(image.disk->flushes, step.flushes ? step.flushes : writes) << step.what;
+        EXPECT_TRUE(image.disk->flushed) << step.what;
+        if (!step.flushes)
+            EXPECT_GT(writes, 2u) << step.what;
+    }
+    image.unmount();
+    EXPECT_TRUE(image.is_sound()) << image.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Volumes, PowerCut, testing::Values(EXT2, FAT32, EXFAT), testing::PrintToStringParamName());
 
 } // namespace

@@ -27,7 +27,7 @@ constexpr uint64_t LINK_WATCH_MS = 25;
 
 Stack::Stack(std::unique_ptr<drivers::nic::Nic> nic, Clock clock, Random random)
     : tcp(EphemeralPorts::seeded(random()), random), clock_(clock), random_(random), nic_(std::move(nic)),
-      mac_(nic_->mac()), dhcp_(mac_, random), udp_ports_(EphemeralPorts::seeded(random())), ip_id_(random()) {}
+      mac_(nic_->mac()), dhcp_(mac_, random), ip_id_(random()) {}
 
 bool Stack::card_is_unplugged() {
     return nic_->model().starts_with("USB") && !nic_->link().up;
@@ -119,7 +119,8 @@ void Stack::flush_tcp() {
 }
 
 std::optional<uint16_t> Stack::udp_bind() {
-    const uint16_t port = TRY(udp_ports_.take([&](uint16_t candidate) { return !udp_.contains(candidate); }));
+    const uint16_t port =
+        TRY(EphemeralPorts::any_free(random_(), [&](uint16_t candidate) { return !udp_.contains(candidate); }));
     udp_.try_emplace(port);
     return port;
 }

@@ -1,8 +1,11 @@
 // The answers of DNS and time servers.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "net/dns/cache.h"
 #include "net/ntp/message.h"
+#include "tests/support/network_model.h"
 
 namespace net {
 namespace {
@@ -49,6 +52,100 @@ TEST(Dns, TellsAMissingNameFromABrokenAnswer) {
     for (size_t size = 0; size < whole.size(); ++size)
         EXPECT_EQ(dns::parse(base::Bytes{whole}.first(size), 7).error(), ServerFailure) << size;
     EXPECT_FALSE(dns::query(7, "") || dns::query(7, std::string(64, 'a')));
+}
+
+TEST(Dns, TakesOnlyAnAnswerToTheQuestionAsked) {
+    const std::string_view name = "www.example.com";
+    EXPECT_TRUE(dns::answers(response(), 7, name) && dns::answers(response(), 7, "WWW.Example.COM."));
+
+    const std::tuple<size_t, uint8_t> changes[] = {
+        {1, 8},                                   // another id
+        {2, 0x01},                                // a query, not a response
+        {5, 2},                                   // two questions
+        {13, 'v'}, {16, 2}, {12, 0xC0},           // another name, a label cut short, a pointer
+        {30, 28}, {32, 3},                        // another type, another class
+    };
+    for (const auto& [offset, value] : changes) {
+        wire::Packet changed = response();
+        changed[offset] = value;
+        EXPECT_FALSE(dns::answers(changed, 7, name)) << offset;
+    }
+    EXPECT_FALSE(dns::answers(response(), 7, "www.example.org") || dns::answers(response(), 7, "example.com") ||
+                 dns::answers(response(), 7, "www.example.com.tr"));
+    EXPECT_FALSE(dns::answers(base::Bytes{response()}.first(32), 7, name));
+}
+
+// Someone who cannot see the queries, but learnt the port of the last one, sends an answer with every id to that port
+// and to those around it, forged from the server, before each lookup's true answer arrives.
+std::mt19937 chance;
+bool by_chance = false;
+
+uint32_t random_once_leased() {
+    return by_chance ? chance() : support::NOT_RANDOM;
+}
+
+TEST(Dns, ABlindSprayOfEveryIdPoisonsNoLookup) {
+    using namespace wire;
+    constexpr Ipv4 SERVER = support::ROUTER;
+    constexpr Ipv4 TRUE_ADDRESS{{192, 0, 2, 10}}, FORGED_ADDRESS{{198, 51, 100, 66}};
+    constexpr int SPREAD = 2;
+    constexpr uint32_t QUEUED_AT_MOST = 32; // datagrams a port keeps until they are taken
+
+    by_chance = false;
+    support::NetworkModel network{true, random_once_leased};
+    by_chance = true;
+    network.receive_arp(ArpOperation::Reply, SERVER, support::OUR_ADDRESS);
+
+    const auto answer = [](uint16_t id, const std::string& name, Ipv4 address) {
+        base::Writer out;
+        out.put(dns::query(id, name).value()).be<uint16_t>(0xC00C).be<uint32_t>(0x0001'0001).be<uint32_t>(600);
+        out.be<uint16_t>(4).put(address.bytes);
+        out.bytes()[2] |= 0x80;
+        out.bytes()[7] = 1;
+        return out.finish();
+    };
+    const auto from_server = [&](uint16_t port, const Packet& message) {
+        const Packet datagram = udp(SERVER, support::OUR_ADDRESS, {dns::PORT, port, message});
+        return ethernet(support::OUR_MAC, support::ROUTER_MAC, EtherType::Ipv4,
+                        ipv4(SERVER, support::OUR_ADDRESS, Protocol::Udp, 0, datagram));
+    };
+
+    std::optional<uint16_t> last_port;
+    for (int lookup = 0; lookup < 3; ++lookup) {
+        const std::string name = "host" + std::to_string(lookup) + ".example.com";
+        const uint16_t port = network.stack.udp_bind().value();
+        const uint16_t id = chance();
+        ASSERT_TRUE(network.stack.udp_send(SERVER, {port, dns::PORT, dns::query(id, name).value()}));
+
+        // As the resolver takes what arrives: from the server's port 53, and the answer to its question.
+        std::optional<dns::Result<dns::Answer>> taken;
+        const auto deliver = [&] {
+            while (!network.card.arriving.empty()) {
+                network.stack.run_pass();
+                while (const auto datagram = network.stack.udp_receive(port)) {
+                    if (!taken && datagram->source == SERVER && datagram->source_port == dns::PORT &&
+                        dns::answers(datagram->payload, id, name))
+                        taken = dns::parse(datagram->payload, id);
+                }
+            }
+        };
+
+        for (int target = last_port.value_or(port) - SPREAD; last_port && target <= *last_port + SPREAD; ++target) {
+            for (uint32_t guess = 0; guess <= UINT16_MAX; ++guess) {
+                network.card.arriving.push_back(from_server(target, answer(guess, name, FORGED_ADDRESS)));
+                if (guess % QUEUED_AT_MOST == 0)
+                    deliver();
+            }
+            deliver();
+        }
+        network.card.arriving.push_back(from_server(port, answer(id, name, TRUE_ADDRESS)));
+        deliver();
+
+        ASSERT_TRUE(taken && *taken) << name;
+        EXPECT_EQ((*taken)->addresses, dns::Addresses{TRUE_ADDRESS}) << name << " from port " << port;
+        network.stack.udp_unbind(port);
+        last_port = port;
+    }
 }
 
 TEST(Dns, TheCacheLimitsLifetimesAndItsSize) {

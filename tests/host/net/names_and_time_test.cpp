@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "base/release.h"
 #include "net/dns/cache.h"
 #include "net/ntp/message.h"
 #include "tests/support/network_model.h"
@@ -170,13 +171,34 @@ TEST(Ntp, ReadsTheTimeOfBothErasFromServersThatKnowItAndAnswerThisRequest) {
         auto reply = base::Writer{}.u8(first).u8(stratum).zeros(22).be<uint64_t>(echoed).zeros(8);
         return ntp::parse(reply.be<uint64_t>(timestamp).bytes(), NONCE);
     };
-    constexpr uint64_t IN_2026 = uint64_t{3'976'214'400} << 32;
+    constexpr uint64_t IN_2027 = uint64_t{4'007'750'400} << 32;
 
-    EXPECT_EQ(time_of(IN_2026 + 0x7FFF'FFFF), 1'767'225'600);
-    EXPECT_EQ(time_of(IN_2026 + 0x8000'0000), 1'767'225'601);
+    EXPECT_EQ(time_of(IN_2027 + 0x7FFF'FFFF), 1'798'761'600);
+    EXPECT_EQ(time_of(IN_2027 + 0x8000'0000), 1'798'761'601);
     EXPECT_EQ(time_of(uint64_t{1} << 32), 2'085'978'497);
-    EXPECT_FALSE(time_of(0) || time_of(IN_2026, 0x23) || time_of(IN_2026, 0x24, 0) || ntp::parse({}, NONCE));
-    EXPECT_FALSE(time_of(IN_2026, 0x24, 2, 0) || time_of(IN_2026, 0x24, 2, NONCE + 1));
+    EXPECT_FALSE(time_of(0) || time_of(IN_2027, 0x23) || time_of(IN_2027, 0x24, 0) || ntp::parse({}, NONCE));
+    EXPECT_FALSE(time_of(IN_2027, 0x24, 2, 0) || time_of(IN_2027, 0x24, 2, NONCE + 1));
+}
+
+// A server that echoes the nonce is on the path, and may say any time: none before this release is taken.
+TEST(Ntp, TakesNoTimeBeforeThisRelease) {
+    constexpr int64_t FROM_1900 = 2'208'988'800;
+    const auto time_of = [](int64_t unix_seconds) {
+        const uint64_t timestamp = uint64_t(unix_seconds + FROM_1900) << 32;
+        auto reply = base::Writer{}.u8(0x24).u8(2).zeros(22).be<uint64_t>(1).zeros(8);
+        return ntp::parse(reply.be<uint64_t>(timestamp).bytes(), 1);
+    };
+    const std::tuple<int64_t, bool> cases[] = {
+        {315'532'800, false},             // 1980-01-01
+        {946'684'800, false},             // 2000-01-01, where a clock chip without its battery starts
+        {1'600'000'001, false},           // just past the old bound of the certificate check
+        {base::RELEASED_AT - 1, false},
+        {base::RELEASED_AT, true},
+    };
+    for (const auto& [seconds, taken] : cases)
+        EXPECT_EQ(time_of(seconds), taken ? std::optional(seconds) : std::nullopt) << seconds;
+    EXPECT_FALSE(base::clock_can_be_right(base::RELEASED_AT - 1));
+    EXPECT_TRUE(base::clock_can_be_right(base::RELEASED_AT));
 }
 
 } // namespace

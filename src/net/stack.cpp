@@ -14,6 +14,7 @@ namespace {
 using namespace wire;
 
 constexpr size_t MAX_PENDING = 64;
+constexpr size_t MAX_PENDING_PER_HOP = 8;
 constexpr uint64_t PENDING_LIFETIME_MS = 3000;
 constexpr uint64_t ARP_RETRY_MS = 1000;
 constexpr uint64_t ARP_LIFETIME_MS = 300'000;
@@ -180,12 +181,19 @@ bool Stack::send_ip(Ipv4 destination, Protocol protocol, base::Bytes payload) {
     return queue_for_arp(std::move(packet), *hop);
 }
 
+// Anyone can make the stack answer addresses that nobody has (a SYN with a forged source draws a cookie), so a hop
+// holds only a few places, a new one always gets its request and a place, and the oldest packet makes room for it.
 bool Stack::queue_for_arp(Packet packet, Ipv4 hop) {
-    if (pending_.size() >= MAX_PENDING)
+    const size_t waiting = std::ranges::count(pending_, hop, &Pending::next_hop);
+    if (waiting == 0)
+        send_arp_request(hop);
+    if (waiting >= MAX_PENDING_PER_HOP)
         return refuse_to_send();
 
-    if (!std::ranges::contains(pending_, hop, &Pending::next_hop))
-        send_arp_request(hop);
+    if (pending_.size() >= MAX_PENDING) {
+        pending_.erase(pending_.begin());
+        ++counters_.tx_dropped;
+    }
     pending_.push_back({std::move(packet), hop, now(), now()});
     return true;
 }

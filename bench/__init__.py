@@ -43,9 +43,11 @@ def rounded(number):
 
 
 @functools.cache
-def linux():
-    """Linux on the reference machine: boot, memory_used, syscall, ext2_write, ext2_read and tcp_receive."""
-    report = subprocess.run([Path(__file__).with_name("linux-peer")], stdout=subprocess.PIPE, text=True, check=True)
+def linux(*mode):
+    """Linux on the reference machine: boot, memory_used, syscall, ext2_write, ext2_read and tcp_receive; with the mode
+    "flood", flood_echo instead."""
+    report = subprocess.run([Path(__file__).with_name("linux-peer"), *mode], stdout=subprocess.PIPE, text=True,
+                            check=True)
     return {name: float(value) for name, value, _ in map(str.split, report.stdout.splitlines())}
 
 

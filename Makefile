@@ -25,9 +25,9 @@ host: packages-test build/build.ninja ## optimised builds for this machine in bu
 compile: packages-test build/build.ninja ## the image, the host tools and the tests, without running them
 	@$(NINJA) image host host_tests test_guests
 
-bench: packages-run packages-test packages-bench image host ## measure against peers (ONLY=name for one benchmark)
+bench: packages-run packages-test packages-bench image host ## measure against peers (ONLY=name for one benchmark; TABLES=folders of machines' ACPI tables for aml)
 	@$(NINJA) test_guests
-	@$(PYTHON) -m bench $(ONLY)
+	@AML_TABLES='$(TABLES)' $(PYTHON) -m bench $(ONLY)
 
 fuzz: packages-run packages-test compile ## fuzz every parser (SECONDS=60 each) and the system calls (600), ONLY=name for one
 	@$(NINJA) fuzzers

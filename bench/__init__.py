@@ -4,13 +4,17 @@ Times under emulation are noisy, so a figure stands beside a peer's from the sam
 """
 
 import functools
+import os
 import subprocess
 import time
 from dataclasses import dataclass
 from pathlib import Path
 
+# The emulated processor of both Kovra and its peer. The emulator runs `rep movsb` a byte at a time, and a system that
+# sees ERMS or FSRM copies memory with it; with both features off, neither system is slowed by the emulator's choice.
+CPU = "max,-erms,-fsrm"
 # For Lab.boot: with these and its defaults, a machine is the reference machine that linux-peer measures too.
-REFERENCE = {"cpus": 4, "memory": 512}
+REFERENCE = {"cpus": 4, "memory": 512, "cpu": CPU}
 VIRTIO_NET = ("-nic", "user,model=virtio-net-pci")
 
 
@@ -44,10 +48,10 @@ def rounded(number):
 
 @functools.cache
 def linux(*mode):
-    """Linux on the reference machine: boot, memory_used, syscall, ext2_write, ext2_read and tcp_receive; with the mode
-    "flood", flood_echo instead."""
+    """Linux on the reference machine: the figures that bench/linux-peer prints, by name; with the mode "flood",
+    flood_echo instead."""
     report = subprocess.run([Path(__file__).with_name("linux-peer"), *mode], stdout=subprocess.PIPE, text=True,
-                            check=True)
+                            check=True, env={**os.environ, "CPU": CPU})
     return {name: float(value) for name, value, _ in map(str.split, report.stdout.splitlines())}
 
 

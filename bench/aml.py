@@ -1,11 +1,21 @@
-"""The AML interpreter on this machine, against acpiexec."""
+"""The AML interpreter on this machine, against acpiexec: its speed, and which objects of firmware tables it keeps.
 
+`make bench ONLY=aml TABLES='FOLDER...'` compares the namespaces of real machines' tables as well: each folder holds
+one machine's DSDT and SSDTs (other tables in it are left out).
+"""
+
+import os
 import subprocess
 import time
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
 
 from bench import Figure, best_seconds
-from tests.asl import compile_table
+from tests.asl import compile_table, objects_against_acpiexec, real_shaped
 from tests.harness import BUILD
+
+# Beyond this many machines, only those that lose objects have a row of their own.
+MACHINE_ROWS = 20
 
 TURNS = 1_000_000
 DEVICES = 4000
@@ -52,7 +62,39 @@ def compare(lab, name, body, path):
     return Figure(name, ours * 1000, "ms", acpiexec_seconds(path, table) * 1000, "acpiexec", at_most=1)
 
 
+def machine_tables(folder):
+    """The DSDT first, then the SSDTs, by their signatures."""
+    tables = {signature: [] for signature in (b"DSDT", b"SSDT")}
+    for path in sorted(Path(folder).iterdir()) if Path(folder).is_dir() else [Path(folder)]:
+        with path.open("rb") as table:
+            tables.get(table.read(4), []).append(path)
+    return tables[b"DSDT"] + tables[b"SSDT"]
+
+
+def namespaces(lab):
+    machines = {Path(folder).name: machine_tables(folder) for folder in os.environ.get("AML_TABLES", "").split()}
+    machines = {name: tables for name, tables in machines.items() if tables}
+    machines |= {f"real-shaped {name}": tables for name, tables in real_shaped(lab.folder).items()}
+    with ThreadPoolExecutor(8) as pool:
+        rows = dict(zip(machines, pool.map(objects_against_acpiexec, machines.values())))
+
+    for name, (theirs, kept, lost) in rows.items():
+        if lost or len(rows) <= MACHINE_ROWS:
+            shown = f" (loses {', '.join(lost[:3])}{', ...' if len(lost) > 3 else ''})" if lost else ""
+            yield Figure(f"AML: objects of {name} that acpiexec keeps{shown}", kept, "objects", theirs, "acpiexec", at_least=1)
+    losing = sum(1 for _, _, lost in rows.values() if lost)
+    yield Figure(
+        f"AML: objects that acpiexec keeps, {len(rows)} machines ({losing} losing some)",
+        sum(kept for _, kept, _ in rows.values()),
+        "objects",
+        sum(theirs for theirs, _, _ in rows.values()),
+        "acpiexec",
+        at_least=1,
+    )
+
+
 def measure(lab):
     yield compare(lab, f"AML: a loop of {TURNS:,} turns", LOOP, "\\LOOP")
     devices = "".join(DEVICE.format(number=number) for number in range(DEVICES))
     yield compare(lab, "AML: loading a table of {kib} KiB", devices, "\\_SB.D000._UID")
+    yield from namespaces(lab)

@@ -2,7 +2,7 @@
 (`probe fs IMAGE list`), and under emulation the shell's `ls` of the directory.
 
 Were a lookup to read its directory from the start, each fourfold step would cost sixteen times the time; the target
-allows five.
+allows four and a half, where linear growth costs four.
 """
 
 import time
@@ -18,9 +18,11 @@ COUNTS = (8_000, 32_000, 128_000)
 
 
 def measure(lab):
-    # Of one size, so that reading the image costs each count the same.
-    disks = {(kind, count): large_directory_disk(lab, kind, count) for kind in KINDS for count in COUNTS}
-    host = {key: best_seconds([BUILD / "host/probe", "fs", disk.path, "list"], runs=3) for key, disk in disks.items()}
+    # Of one size, so that reading the image costs each count the same; that cost, measured on a volume of one file,
+    # is taken off each host figure, so that the ratios are those of the directories alone.
+    disks = {(kind, count): large_directory_disk(lab, kind, count) for kind in KINDS for count in (1, *COUNTS)}
+    listing = {key: best_seconds([BUILD / "host/probe", "fs", disk.path, "list"], runs=3) for key, disk in disks.items()}
+    host = {(kind, count): listing[kind, count] - listing[kind, 1] for kind in KINDS for count in COUNTS}
 
     booted = {}
     for count in COUNTS:
@@ -35,12 +37,12 @@ def measure(lab):
             assert listed.count("şarkı.mp3") == count, f"{kind}: see {shell.machine.folder}"
         shell.machine.pull_the_plug()
 
-    for where, seconds in (("host, every file opened", host), ("booted, ls", booted)):
+    for where, seconds in (("host, every file opened, less reading the image", host), ("booted, ls", booted)):
         for kind in KINDS:
             for smaller, count in zip((None, *COUNTS), COUNTS):
                 name = f"{kind} directory of {count:,} files, {where}"
                 if smaller:
                     yield Figure(name, seconds[kind, count], "s", seconds[kind, smaller], f"{smaller:,} files",
-                                 at_most=5)
+                                 at_most=4.5)
                 else:
                     yield Figure(name, seconds[kind, count], "s")

@@ -4,7 +4,7 @@ over a wire that loses, repeats and delays segments."""
 import re
 import sys
 
-from bench import REFERENCE, VIRTIO_NET, Figure, linux
+from bench import REFERENCE, Figure, linux
 from tests.harness.lan import HOST, BadWire, Lan, send_all
 from tests.harness.scenarios import scenario_disk
 from tests.harness.shell import boot_shell
@@ -21,18 +21,25 @@ CARDS = {"e1000": "e1000", "e1000e": "e1000e", "virtio-net": "virtio-net-pci", "
 TIMES = re.compile(r"received in (\d+) ns, sent in (\d+) ns")
 
 
+# The clean wire's cards, with the name of Linux's figures on each.
+CLEAN_CARDS = {"virtio-net": ("virtio-net-pci", ""), "e1000": ("e1000", "_e1000")}
+
+
 def measure(lab):
-    yield from clean_wire(lab)
+    for card, (device, peer) in CLEAN_CARDS.items():
+        yield from clean_wire(lab, card, device, peer)
     yield from lossy_wire(lab)
 
 
-def clean_wire(lab):
+def clean_wire(lab, card, device, peer):
+    """64 MiB from the host and 64 MiB back, as bench/linux-peer has Linux do on the same card."""
     with lab.network.socket() as server:
         server.bind(("127.0.0.1", PORT))
         server.listen()
         server.settimeout(180)
         command = f"run:0:/bin/socket_checks:speed:10.0.2.2:{PORT}:{MEBIBYTES}"
-        machine = lab.boot(scenario_disk(lab, command, guests=["socket_checks"]), *VIRTIO_NET, **REFERENCE)
+        machine = lab.boot(scenario_disk(lab, command, guests=["socket_checks"]), "-nic", f"user,model={device}",
+                           **REFERENCE)
 
         with server.accept()[0] as connection, connection.makefile("rb") as incoming:
             connection.sendall(bytes(MEBIBYTES << 20))
@@ -41,8 +48,9 @@ def clean_wire(lab):
     times = machine.wait_for(TIMES).groups()
     machine.pull_the_plug()
     receiving, sending = (MEBIBYTES * 1e9 / int(nanoseconds) for nanoseconds in times)
-    yield Figure("TCP receive", receiving, "MiB/s", linux()["tcp_receive"], "Linux", at_least=1)
-    yield Figure("TCP send", sending, "MiB/s")
+    target = 1.5 if card == "virtio-net" else 1
+    yield Figure(f"TCP receive, {card}", receiving, "MiB/s", linux()[f"tcp_receive{peer}"], "Linux", at_least=target)
+    yield Figure(f"TCP send, {card}", sending, "MiB/s", linux()[f"tcp_send{peer}"], "Linux", at_least=target)
 
 
 def lossy_wire(lab, cards=CARDS, runs=LOSSY_RUNS):

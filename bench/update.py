@@ -20,8 +20,9 @@ def measure(lab):
     shell = boot_online_shell(lab, trusting_disk(lab, "console", guests=["measure"]), **REFERENCE)
 
     with Service(lab.network) as service:
-        for name, files in updates.items():
-            publish(service, files, "2")
+        # Each update is newer than the one before it, as a real series of releases is.
+        for version, (name, files) in enumerate(updates.items(), 2):
+            publish(service, files, str(version))
             output = shell.sudo("measure /bin/kovra-update install")
             assert f"({len(files)} dosya)" in output, output
 

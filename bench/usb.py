@@ -1,4 +1,5 @@
-"""A USB disk on each kind of controller, written and read below the file system in 64 KiB calls.
+"""A USB disk on each kind of controller, written and read below the file system in 64 KiB calls; and a file on an
+ext2 stick on xHCI, written and read by a program, beside Linux doing the same on the same controller.
 
 The emulator holds UHCI to the speed of its wire, about 1.2 MiB/s.
 """
@@ -7,7 +8,9 @@ import re
 
 from bench import REFERENCE, Figure, linux
 from tests.harness import usb
+from tests.harness.media import formatted_disk
 from tests.harness.scenarios import expect_pass, scenario_disk
+from tools.disk import MIB
 
 MEBIBYTES = {"xHCI": 64, "EHCI": 16, "UHCI": 2, "OHCI": 8}
 
@@ -20,6 +23,19 @@ def measure(lab):
         machine.pull_the_plug()
 
         writing, reading = (size * 1e9 / int(times[action]) for action in ("write", "read"))
-        target = {"peer": linux()["ext2_read"], "peer_name": "Linux, AHCI", "at_least": 0.2} if kind == "xHCI" else {}
-        yield Figure(f"{kind} disk read", reading, "MiB/s", **target)
+        yield Figure(f"{kind} disk read", reading, "MiB/s")
         yield Figure(f"{kind} disk write", writing, "MiB/s")
+    yield from file_on_a_stick(lab)
+
+
+def file_on_a_stick(lab, mebibytes=64):
+    disk = scenario_disk(lab, f"run:0:/bin/disk_work:speed:/media/usb0/file:{mebibytes}", guests=["disk_work"])
+    stick = formatted_disk(lab, "ext2", 2 * mebibytes * MIB)
+    machine = lab.boot(disk, *usb.controller("xHCI"), *usb.stick(stick), **REFERENCE)
+    machine.wait_for("scenarios done", timeout=600)
+    machine.pull_the_plug()
+    assert ": FAIL" not in machine.serial, f"see {machine.folder}"
+    for action in ("write", "read"):
+        microseconds = int(re.search(rf"{mebibytes} MiB {action}: (\d+) us", machine.serial)[1])
+        yield Figure(f"ext2 file {action} on an xHCI stick", mebibytes * 1e6 / microseconds, "MiB/s",
+                     linux()[f"xhci_file_{action}"], "Linux, xHCI", at_least=1)

@@ -60,6 +60,14 @@ struct Contents {
     std::optional<Image> logo; // already at its size
     std::optional<Rect> hovered;
     std::string status;
+    int32_t scroll = 0; // how far the sections under the header have moved up
+};
+
+// What a frame leaves for the events that follow it.
+struct Painted {
+    std::vector<Hit> hits;
+    int32_t scroll_max; // beyond which the last row would rise off the bottom
+    int32_t visible;    // the height in which the sections show
 };
 
 // Paints one frame from top to bottom.
@@ -69,21 +77,21 @@ public:
         : canvas_(canvas), scale_(scale), fonts_(ui::Fonts::for_scale(scale)), contents_(contents),
           theme_(contents.theme), window_(canvas.clip), inner_width_(std::max(window_.w - 2 * px(MARGIN), 0)) {}
 
-    // Returns the buttons that can be clicked.
-    std::vector<Hit> paint() {
+    Painted paint() {
         canvas_.fill(window_, theme_.window);
         header();
 
-        // The status line never leaves the window: whatever would reach below it is cut off instead.
+        // The status line never leaves the window: the sections scroll above it, under the header.
         const int32_t lowest_status = window_.h - px(6) - fonts_.small.line_height();
         const int32_t bottom = contents_.status.empty() ? window_.h : lowest_status - px(6);
         const Canvas whole =
             std::exchange(canvas_, canvas_.clipped({px(MARGIN), px(144), inner_width_, bottom - px(144)}));
-        const int32_t end = quick_start(app_list(px(144)));
+        const int32_t end = quick_start(app_list(px(144) - contents_.scroll));
 
         canvas_ = whole;
         label(std::min(end, lowest_status), contents_.status, inner_width_);
-        return std::move(hits_);
+        const int32_t last_row = end - px(SECTION_GAP) + contents_.scroll;
+        return {std::move(hits_), std::max(last_row + px(6) - bottom, 0), std::max(bottom - px(144), 0)};
     }
 
 private:
@@ -220,8 +228,28 @@ private:
                 launch(hit->id.exec);
             return hit.has_value();
         case abi::EVENT_RESIZED: window_.resize(event.x, event.y); return true;
+        case abi::EVENT_WHEEL: return scroll_by(event.wheel_steps() * ROW_HEIGHT * ui::screen_scale());
+        case abi::EVENT_KEY: return scroll_by(scroll_step(event.value));
         default: return false;
         }
+    }
+
+    int32_t scroll_step(uint32_t key) const {
+        switch (key) {
+        case abi::key::UP: return -ROW_HEIGHT * ui::screen_scale();
+        case abi::key::DOWN: return ROW_HEIGHT * ui::screen_scale();
+        case abi::key::PAGE_UP: return -visible_;
+        case abi::key::PAGE_DOWN: return visible_;
+        case abi::key::HOME: return -contents_.scroll;
+        case abi::key::END: return scroll_max_ - contents_.scroll;
+        default: return 0;
+        }
+    }
+
+    // True when the sections have moved.
+    bool scroll_by(int32_t distance) {
+        const int32_t wanted = std::clamp(contents_.scroll + distance, 0, scroll_max_);
+        return std::exchange(contents_.scroll, wanted) != wanted;
     }
 
     void launch(std::string_view path) {
@@ -242,7 +270,15 @@ private:
     void redraw() {
         const int32_t scale = ui::screen_scale();
         fit_logo(LOGO_HEIGHT * scale);
-        hits_ = Frame(window_.canvas(), scale, contents_).paint();
+        Painted painted = Frame(window_.canvas(), scale, contents_).paint();
+        // A window made taller, or a list made shorter, may leave less to scroll than before.
+        if (contents_.scroll > painted.scroll_max) {
+            contents_.scroll = painted.scroll_max;
+            painted = Frame(window_.canvas(), scale, contents_).paint();
+        }
+        hits_ = std::move(painted.hits);
+        scroll_max_ = painted.scroll_max;
+        visible_ = painted.visible;
         window_.present();
     }
 
@@ -250,6 +286,8 @@ private:
     std::optional<Image> logo_;
     Contents contents_{desktop_theme(), forj_apps()};
     std::vector<Hit> hits_;
+    int32_t scroll_max_ = 0;
+    int32_t visible_ = 0;
 };
 
 } // namespace

@@ -51,11 +51,10 @@ Outcome<> partition(const std::string& name) {
     step(1);
     const BlockFile disk = TRY(open_device(name));
 
-    // FAT32 needs a least number of clusters, and a cluster is at least a sector.
-    const uint64_t efi_mib = disk.sector_size() == kovra::blockdev::UNIT ? 64 : 300;
-    io::print("[1/5] Bölümleniyor (GPT: EFI {} MiB + kök)...\n", efi_mib);
+    const uint64_t efi = efi_mib(disk.sector_size());
+    io::print("[1/5] Bölümleniyor (GPT: EFI {} MiB + kök)...\n", efi);
     const kovra::gpt::PartitionSpec partitions[] = {
-        {efi_mib * base::MIB / kovra::blockdev::UNIT, storage::gpt::EFI_SYSTEM, "EFI"},
+        {efi * base::MIB / kovra::blockdev::UNIT, storage::gpt::EFI_SYSTEM, "EFI"},
         {std::nullopt, storage::gpt::LINUX_ROOT, "KOVRA"},
     };
     TRY(about("bölüm tablosu yazılamadı", kovra::gpt::write(disk, partitions)));
@@ -73,8 +72,9 @@ Outcome<> format_root(const std::string& name) {
     step(3);
     io::print("[3/5] Kök bölümü biçimlendiriliyor (ext2)...\n");
     BlockFile root = TRY(open_device(name));
-    return kovra::blockdev::format_ext2(root).transform_error(
-        [](auto error) { return base::format("ext2: {}", error); });
+    return kovra::blockdev::format_ext2(root).transform_error([](::fs::ext2::Error error) {
+        return base::format("ext2: {}", ::fs::message(convert_error(error, base::As<::fs::FsError>{})));
+    });
 }
 
 Outcome<> copy_system() {
@@ -120,6 +120,15 @@ Outcome<> fill(const std::string& efi, const std::string& root) {
 }
 
 } // namespace
+
+uint64_t efi_mib(uint64_t sector_size) {
+    return sector_size == kovra::blockdev::UNIT ? 64 : 300;
+}
+
+uint64_t smallest_disk(uint64_t sector_size) {
+    constexpr uint64_t SMALLEST = 256 * base::MIB;
+    return SMALLEST - efi_mib(kovra::blockdev::UNIT) * base::MIB + efi_mib(sector_size) * base::MIB;
+}
 
 Outcome<> install(const kovra::system::Storage& storage, const std::string& disk) {
     for (const kovra::system::Mount& mount : storage.disk_mounts(disk))

@@ -2,6 +2,7 @@
 #include "apps/kovra_install/install.h"
 #include "base/math.h"
 #include "base/number.h"
+#include "user/src/blockdev.h"
 #include "user/src/io.h"
 #include "user/src/process.h"
 
@@ -13,14 +14,24 @@ using kovra::system::size_text;
 using kovra::system::Storage;
 namespace io = kovra::io;
 
-constexpr uint64_t SMALLEST_DISK = 256 * base::MIB;
-
 int fail(std::string_view message) {
     io::print_err("kovra-install: {}\n", message);
     return 1;
 }
 
-// Every disk that is large enough, except the one that the system runs from.
+// A disk of larger sectors needs a larger EFI partition, so it is offered only when the whole layout fits.
+bool holds_the_layout(const Disk& disk) {
+    const auto device = kovra::fs::stat(base::format("/dev/{}", disk.name));
+    const uint64_t sector_size = device ? std::max<uint64_t>(device->block_size, kovra::blockdev::UNIT) : 0;
+    return sector_size != 0 && disk.bytes() >= smallest_disk(sector_size);
+}
+
+std::optional<std::string> system_disk(const Storage& storage) {
+    const auto root = std::ranges::find(storage.mounts, "/", &kovra::system::Mount::point);
+    return root != storage.mounts.end() ? std::optional{storage.disk_of(root->device)} : std::nullopt;
+}
+
+// Every disk that can hold the system, except the one that the system runs from.
 Outcome<std::vector<Disk>> find_candidates(const Storage& storage) {
     const auto root = std::ranges::find(storage.mounts, "/", &kovra::system::Mount::point);
     if (root == storage.mounts.end())
@@ -31,10 +42,23 @@ Outcome<std::vector<Disk>> find_candidates(const Storage& storage) {
     io::print("Çalışan sistem: /dev/{} ({}).\n", root->device, own_disk);
 
     std::vector<Disk> candidates = storage.disks;
-    std::erase_if(candidates, [&](const Disk& disk) { return disk.name == own_disk || disk.bytes() < SMALLEST_DISK; });
+    std::erase_if(candidates, [&](const Disk& disk) { return disk.name == own_disk || !holds_the_layout(disk); });
     if (candidates.empty())
-        return std::unexpected("kurulabilecek başka disk yok (en az 256 MiB). Hedef USB'yi takıp tekrar dene.");
+        return std::unexpected(base::format("kurulabilecek başka disk yok (en az {} MiB; 4096 baytlık kesimli diskte "
+                                            "{} MiB). Hedef USB'yi takıp tekrar dene.",
+                                            smallest_disk(kovra::blockdev::UNIT) / base::MIB,
+                                            smallest_disk(4096) / base::MIB));
     return candidates;
+}
+
+// What a failure means when the disk that the system runs from has gone: every later step fails with a text that
+// names a file or a mount, and would not say why.
+std::string explain(const std::string& error, const std::string& own_disk) {
+    const Storage now = kovra::system::storage();
+    if (std::ranges::contains(now.disks, own_disk, &Disk::name))
+        return error;
+    return base::format("Live USB (/dev/{}) çıkarıldı; kurulum yarıda kaldı. Takıp kovra-install'ı yeniden çalıştır.",
+                        own_disk);
 }
 
 // Nothing unless the user picks a disk and then types its name.
@@ -72,7 +96,7 @@ int main() {
         return 1;
     }
     if (const auto installed = install(storage, disk->name); !installed)
-        return fail(installed.error());
+        return fail(explain(installed.error(), system_disk(storage).value_or("")));
 
     io::print("\x1b[92mKurulum tamamlandı.\x1b[0m\n");
     io::print("Live USB'yi çıkar, bilgisayarı /dev/{} diskinden (UEFI) başlat.\n", disk->name);

@@ -52,7 +52,7 @@ Outcome<int> install() {
     const std::string repository = TRY(sysupdate::repo_base());
     const Manifest manifest = TRY(sysupdate::refresh(repository));
     if (TRY(sysupdate::stage(repository, manifest)) == 0) {
-        sysupdate::mark_current(manifest);
+        TRY(sysupdate::mark_current(manifest));
         io::print("Sistem güncel ({}).\n", manifest.version);
         return DONE;
     }

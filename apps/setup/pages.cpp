@@ -20,7 +20,8 @@ namespace wallpaper_art = kovra::wallpaper_art;
 constexpr int32_t MARGIN = 56;
 constexpr int32_t FORM_WIDTH = 420;
 constexpr int32_t THUMB_WIDTH = 170;
-constexpr int32_t THUMB_HEIGHT = 96;
+constexpr int32_t THUMB_HEIGHT = 88;
+constexpr int32_t THUMB_ROW_PITCH = 128; // three rows and their names stay above the footer's line
 constexpr int32_t THUMB_COLUMNS = 4;
 constexpr int32_t SELECTION_RING = 4;
 
@@ -70,7 +71,7 @@ public:
         const int32_t spare = canvas_.width - px(2 * MARGIN + THUMB_COLUMNS * THUMB_WIDTH);
         const int32_t pitch = px(THUMB_WIDTH) + spare / (THUMB_COLUMNS - 1);
         for (uint8_t style = 0; style < thumbs.size(); ++style) {
-            const Rect place = box(MARGIN, 124 + 142 * (style / THUMB_COLUMNS), THUMB_WIDTH, THUMB_HEIGHT)
+            const Rect place = box(MARGIN, 124 + THUMB_ROW_PITCH * (style / THUMB_COLUMNS), THUMB_WIDTH, THUMB_HEIGHT)
                                    .offset(pitch * (style % THUMB_COLUMNS), 0);
             if (prefs.wallpaper == kovra::theme::Wallpaper{kovra::theme::Preset{style}})
                 rounded(place.inset(-px(SELECTION_RING)), 14, theme_.accent);

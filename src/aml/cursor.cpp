@@ -1,6 +1,8 @@
 // The encodings of the AML grammar that are not operators.
 #include "aml/cursor.h"
 
+#include <algorithm>
+
 #include "base/bytes.h"
 #include "base/try.h"
 
@@ -54,6 +56,24 @@ Result<size_t> Cursor::pkg_end() {
     if (package_end < pos || package_end > end)
         return unexpected_end();
     return package_end;
+}
+
+Result<size_t> Cursor::pkg_end_within() {
+    const size_t start = pos;
+    const size_t package_end = start + TRY(pkg_length_raw());
+    if (package_end < pos)
+        return unexpected_end();
+    return std::min(package_end, end);
+}
+
+std::optional<size_t> Cursor::term_end() const {
+    const auto op = peek_opcode();
+    if (!op || !opens_package(*op))
+        return std::nullopt;
+    Cursor package = *this;
+    package.skip(*op);
+    const auto package_end = package.pkg_end();
+    return package_end ? std::optional{*package_end} : std::nullopt;
 }
 
 Result<NameSeg> Cursor::name_seg() {

@@ -1,6 +1,7 @@
 // The checked reader of AML byte code: opcodes, integers, package lengths and name strings.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "aml/error.h"
@@ -42,6 +43,11 @@ struct Cursor {
     Result<size_t> pkg_length_raw();
     // Reads a PkgLength and gives the position at which its package ends.
     Result<size_t> pkg_end();
+    // The same for a package of data, which firmware sometimes declares longer than the term list that holds it:
+    // such a package ends with the list.
+    Result<size_t> pkg_end_within();
+    // Where the term at `pos` ends, when its opcode is followed by a package length that lies within `end`.
+    std::optional<size_t> term_end() const;
 
     Result<NameSeg> name_seg();
     Result<NamePath> name_string();

@@ -25,7 +25,14 @@ constexpr size_t POWER_LEVEL_AND_ORDER_BYTES = 3;
 constexpr int DATA_TABLE_SELECTORS = 3;
 
 Result<Flow> declare(Operands& in, const NamePath& path, Object object) {
-    TRY(in.interpreter.create(in.frame, path, std::move(object)));
+    const auto created = in.interpreter.create(in.frame, path, std::move(object));
+    // Every operand has been read: while a table loads, a name whose scope no table defines costs only this term.
+    if (!created && !in.frame.in_method && created.error().kind == AmlError::Kind::NameNotFound) {
+        in.interpreter.skip_term(in.frame, in.start, created.error());
+        return Flow::Next;
+    }
+    if (!created)
+        return std::unexpected(created.error());
     return Flow::Next;
 }
 

@@ -74,12 +74,13 @@ Result<Value> package_element(Operands& in) {
     return copy;
 }
 
+// Firmware that declares a package longer than its elements has it run over the objects after it. The package ends
+// where a statement or declaration starts, which no package can hold, and that term is the next one of the list.
 Result<Value> package_elements(Operands& in, size_t end, uint64_t declared_count) {
     Elements elements;
     elements.reserve(std::min<uint64_t>(declared_count, UINT8_MAX));
-    while (in.cursor.pos < end)
+    while (in.cursor.pos < end && !is_statement(TRY(in.cursor.peek_opcode())))
         elements.push_back(TRY(package_element(in)));
-    in.cursor.pos = end;
 
     const uint64_t count = std::max<uint64_t>(declared_count, elements.size());
     if (count > limits::PACKAGE_ELEMENTS)
@@ -89,13 +90,13 @@ Result<Value> package_elements(Operands& in, size_t end, uint64_t declared_count
 }
 
 Result<Value> package_literal(Operands& in) {
-    const size_t end = TRY(in.cursor.pkg_end());
+    const size_t end = TRY(in.cursor.pkg_end_within());
     const uint8_t count = TRY(in.cursor.byte());
     return package_elements(in, end, count);
 }
 
 Result<Value> var_package_literal(Operands& in) {
-    const size_t end = TRY(in.cursor.pkg_end());
+    const size_t end = TRY(in.cursor.pkg_end_within());
     const uint64_t count = TRY(in.integer());
     return package_elements(in, end, count);
 }
@@ -411,7 +412,7 @@ Result<Value> Interpreter::eval_unchecked(Frame& frame, Cursor& cursor) {
     const auto handler = EXPRESSIONS[op];
     if (!handler)
         return unknown_opcode(std::to_underlying(op), position);
-    Operands operands{*this, frame, cursor};
+    Operands operands{*this, frame, cursor, position};
     return handler(operands);
 }
 

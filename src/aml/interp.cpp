@@ -66,19 +66,27 @@ Result<Value> Interpreter::invoke(NodeIndex node, std::vector<Value> arguments) 
 }
 
 Result<Value> Interpreter::invoke_bounded(NodeIndex node, std::vector<Value> arguments) {
-    if (names[node].stalled)
+    const uint64_t now = platform.now_ns();
+    if (names[node].stalled && now < names[node].rested_ns)
         return timeout();
 
-    const uint64_t outer = std::exchange(deadline_ns_, std::min(deadline_ns_, platform.now_ns() + limits::METHOD_NS));
+    const uint64_t outer = std::exchange(deadline_ns_, std::min(deadline_ns_, now + limits::METHOD_NS));
     steps_to_clock_read_ = limits::STEPS_PER_CLOCK_READ;
     Result<Value> result = invoke(node, std::move(arguments));
     const bool ran_out = !result && result.error().kind == AmlError::Kind::Timeout && deadline_ns_ < outer;
     deadline_ns_ = outer;
 
-    if (ran_out) {
-        names[node].stalled = true;
-        log("aml: {} ran out of its {} ms and is not run again", names.path_of(node), limits::METHOD_NS / 1'000'000);
+    namespace_::Node& called = names[node];
+    if (!ran_out) {
+        called.stalled = false;
+        called.rest_ns = 0;
+        return result;
     }
+    called.stalled = true;
+    called.rest_ns = std::clamp(called.rest_ns * 2, limits::FIRST_REST_NS, limits::LONGEST_REST_NS);
+    called.rested_ns = platform.now_ns() + called.rest_ns;
+    log("aml: {} ran out of its {} ms and rests for {} s", names.path_of(node), limits::METHOD_NS / 1'000'000,
+        called.rest_ns / 1'000'000'000);
     return result;
 }
 

@@ -46,7 +46,8 @@ public:
     Result<Value> invoke(NodeIndex node, std::vector<Value> arguments = {});
     // The same for a call that the kernel makes: it gets `limits::METHOD_NS` of its own within the evaluation's
     // deadline, so that a method that never ends costs the calls after it nothing but that. A method that uses up
-    // all of it is logged, and every later call of it fails at once, so that it cannot slow each query down again.
+    // all of it is logged, and calls of it fail at once for a rest that doubles each time that it runs out again, so
+    // that it cannot slow each query down, yet one slow call costs only itself.
     Result<Value> invoke_bounded(NodeIndex node, std::vector<Value> arguments = {});
 
     // Statements.
@@ -54,6 +55,8 @@ public:
     // Runs the terms up to `end` with `scope` as the current scope, and leaves the cursor at `end`.
     Result<Flow> exec_body(Frame& frame, Cursor& cursor, NodeIndex scope, size_t end);
     Result<NodeIndex> create(Frame& frame, const NamePath& path, value::Object object);
+    // While a table loads: logs the error of the term at `position`, which is passed over.
+    void skip_term(const Frame& frame, size_t position, const AmlError& error);
 
     // Expressions.
     Result<Value> eval(Frame& frame, Cursor& cursor);

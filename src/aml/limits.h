@@ -10,6 +10,10 @@ namespace aml::limits {
 constexpr uint64_t EVALUATION_NS = 10'000'000'000;
 // One call of the kernel's into the firmware, within the time of its evaluation.
 constexpr uint64_t METHOD_NS = 2'000'000'000;
+// A method that used up its time is left alone for a while, and then tried again: an embedded controller that is busy
+// at boot answers later. While it keeps running out, the rest doubles, up to the longest.
+constexpr uint64_t FIRST_REST_NS = 5'000'000'000;
+constexpr uint64_t LONGEST_REST_NS = 320'000'000'000;
 constexpr uint32_t STEPS_PER_CLOCK_READ = 1024;
 constexpr uint32_t LOOP_TURNS = 2'000'001;
 constexpr uint64_t STALL_US = 100;

@@ -15,7 +15,11 @@ struct Node {
     NodeIndex parent; // the root is its own parent
     std::map<NameSeg, NodeIndex> children;
     NameSeg name;
-    bool stalled = false; // used up its whole time once, and is not run again
+    // A method whose last call used up its whole time is not run again until `rested_ns`, on the interpreter's
+    // clock; the rest doubles each time that it does so once more.
+    bool stalled = false;
+    uint64_t rested_ns = 0;
+    uint64_t rest_ns = 0;
 };
 
 // Where a declaration goes: the enclosing node and the new name.

@@ -134,6 +134,18 @@ constexpr uint8_t slot_number(Op op) {
     return static_cast<uint16_t>(op) & 7;
 }
 
+// Whether the term that this opcode starts is bounded by the package length that follows the opcode.
+constexpr bool opens_package(Op op) {
+    switch (op) {
+    case Op::Scope: case Op::Buffer: case Op::Package: case Op::VarPackage: case Op::Method: case Op::If:
+    case Op::Else: case Op::While: case Op::Field: case Op::Device: case Op::Processor: case Op::PowerResource:
+    case Op::ThermalZone: case Op::IndexField: case Op::BankField:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Whether this is no opcode but the first byte of a name string.
 constexpr bool starts_name(Op op) {
     const auto byte = static_cast<uint16_t>(op);

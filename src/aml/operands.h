@@ -25,7 +25,11 @@ struct Operands {
     Interpreter& interpreter;
     Frame& frame;
     Cursor& cursor;
+    size_t start; // of the term, at its opcode
 };
+
+// Whether the opcode starts a statement or a declaration, which only a term list holds.
+bool is_statement(Op op);
 
 template <class Outcome>
 class OpcodeTable {

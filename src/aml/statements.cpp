@@ -133,6 +133,10 @@ constexpr OpcodeTable<Flow> STATEMENTS{
 
 } // namespace
 
+bool is_statement(Op op) {
+    return STATEMENTS[op] || DECLARATIONS[op];
+}
+
 Result<Flow> Interpreter::exec_term(Frame& frame, Cursor& cursor) {
     TRY(check_stack());
     const Op op = TRY(cursor.peek_opcode());
@@ -140,8 +144,9 @@ Result<Flow> Interpreter::exec_term(Frame& frame, Cursor& cursor) {
     if (!handler)
         return eval(frame, cursor).transform([](Value&&) { return Flow::Next; });
 
+    const size_t start = cursor.pos;
     cursor.skip(op);
-    Operands operands{*this, frame, cursor};
+    Operands operands{*this, frame, cursor, start};
     return handler(operands);
 }
 
@@ -167,11 +172,18 @@ Result<Flow> Interpreter::exec_list(Frame& frame, Cursor& cursor) {
     return Flow::Next;
 }
 
-// While a table loads, an error costs only the rest of this list.
+// While a table loads, an error costs only the rest of this list, and a name that no table defines only the term
+// that it names, where the term's length says where the next one starts.
 Flow Interpreter::load_list(Frame& frame, Cursor& cursor) {
     while (!cursor.at_end()) {
         const size_t position = cursor.pos;
+        const auto term_end = cursor.term_end();
         const Result<Flow> flow = exec_term(frame, cursor);
+        if (!flow && term_end && flow.error().kind == AmlError::Kind::NameNotFound) {
+            skip_term(frame, position, flow.error());
+            cursor.pos = *term_end;
+            continue;
+        }
         if (!flow) {
             log("aml: load error in {} at +{:#x}: {}; skipping rest of scope", names.path_of(frame.scope), position,
                 flow.error());
@@ -181,6 +193,10 @@ Flow Interpreter::load_list(Frame& frame, Cursor& cursor) {
             return *flow;
     }
     return Flow::Next;
+}
+
+void Interpreter::skip_term(const Frame& frame, size_t position, const AmlError& error) {
+    log("aml: load error in {} at +{:#x}: {}; skipping the term", names.path_of(frame.scope), position, error);
 }
 
 } // namespace aml::interp

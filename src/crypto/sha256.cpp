@@ -130,21 +130,38 @@ Sha256::Digest Hmac::mac(std::initializer_list<base::Bytes> parts) const {
     return outer.finish();
 }
 
+// Every round after the first hashes one digest under each of the two keyed states, so it is one compression of one
+// padded block each; they are made here directly, as the rounds are nearly all of the time that a hash takes.
 void pbkdf2_sha256(base::Bytes password, base::Bytes salt, uint32_t iterations, base::MutableBytes key) {
+    constexpr size_t DIGEST = Sha256::Digest{}.size();
     const Hmac hmac{password};
+
+    // A digest after a block of key, padded: the marker, zeros, and the length in bits of both.
+    std::array<uint8_t, Sha256::BLOCK_SIZE> block{};
+    block[DIGEST] = 0x80;
+    base::store_be<uint64_t>(block, Sha256::BLOCK_SIZE - LENGTH_SIZE, (Sha256::BLOCK_SIZE + DIGEST) * 8);
+    const auto hash_block = [&](const Sha256& keyed) {
+        Sha256 state = keyed;
+        state.compress(block);
+        for (size_t word = 0; word < state.chain_.size(); ++word)
+            base::store_be<uint32_t>(block, 4 * word, state.chain_[word]);
+    };
+
     for (uint32_t block_number = 1; !key.empty(); ++block_number) {
         std::array<uint8_t, 4> number;
         base::store_be<uint32_t>(number, 0, block_number);
 
         Sha256::Digest link = hmac.mac({salt, number});
-        Sha256::Digest block = link;
+        Sha256::Digest sum = link;
+        base::copy(block, link);
         for (uint32_t iteration = 1; iteration < iterations; ++iteration) {
-            link = hmac.mac({link});
-            xor_into(block, link);
+            hash_block(hmac.inner_);
+            hash_block(hmac.outer_);
+            xor_into(sum, std::span{block}.first(DIGEST));
         }
 
-        const size_t used = std::min(key.size(), block.size());
-        base::copy(key, std::span{block}.first(used));
+        const size_t used = std::min(key.size(), sum.size());
+        base::copy(key, std::span{sum}.first(used));
         key = key.subspan(used);
     }
 }

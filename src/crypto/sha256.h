@@ -20,6 +20,8 @@ public:
     Digest finish() const;
 
 private:
+    friend void pbkdf2_sha256(base::Bytes, base::Bytes, uint32_t, base::MutableBytes);
+
     void compress(base::Bytes block);
 
     std::array<uint32_t, 8> chain_{0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A,
@@ -39,6 +41,8 @@ public:
     Sha256::Digest mac(std::initializer_list<base::Bytes> parts) const;
 
 private:
+    friend void pbkdf2_sha256(base::Bytes, base::Bytes, uint32_t, base::MutableBytes);
+
     Sha256 inner_;
     Sha256 outer_;
 };

@@ -201,9 +201,9 @@ bool add_tables_of_root(Acpi& acpi, uint64_t address, std::string_view name, con
 
 } // namespace
 
-std::string_view oem_text(const OemId& id) {
+std::string oem_text(const OemId& id) {
     const std::string_view text{id.data(), id.size()};
-    return base::utf8::is_valid(text) ? base::trim_end(text, {" \0", 2}) : std::string_view{};
+    return base::utf8::is_valid(text) ? base::printable(base::trim_end(text, {" \0", 2})) : std::string{};
 }
 
 std::vector<AmlTable> aml_tables(const Acpi& acpi) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,8 +14,8 @@ namespace drivers::acpi {
 
 using OemId = std::array<char, 6>;
 
-// Without trailing blanks; empty when it is not UTF-8.
-std::string_view oem_text(const OemId& id);
+// Without trailing blanks and with control characters escaped; empty when it is not UTF-8.
+std::string oem_text(const OemId& id);
 
 struct Table {
     std::array<char, 4> signature;
@@ -25,7 +26,7 @@ struct Table {
     std::span<const uint8_t> bytes; // with the header; mapped for good
 
     std::string_view name() const { return {signature.data(), signature.size()}; }
-    std::string_view oem_str() const { return oem_text(oem_id); }
+    std::string oem_str() const { return oem_text(oem_id); }
 };
 
 struct GenericAddress {

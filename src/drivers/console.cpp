@@ -1,12 +1,15 @@
 #include "drivers/console.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "arch/x86_64/interrupts.h"
+#include "arch/x86_64/tsc.h"
 #include "base/math.h"
 #include "boot/boot.h"
 #include "drivers/font.h"
 #include "gfx/display.h"
+#include "sched/sched.h"
 
 namespace drivers::console {
 
@@ -76,6 +79,67 @@ void paint_display(gfx::display::Display& display) {
     display.present();
 }
 
+// Output can come far faster than a screen refreshes: a long listing prints thousands of lines a second, and each line
+// that scrolls changes every row. So on the display the console is painted at most once a refresh. A flush that comes
+// sooner is left to the painter thread, which paints once the refresh is due, and so shows the latest text. The serial
+// port and the boot log get every byte as it comes; only the pictures in between are skipped.
+constexpr uint64_t REFRESH_NS = 16'666'667;
+
+struct Painter {
+    std::atomic<uint64_t> last_paint_ns{0};
+    std::atomic<bool> pending{false};
+    std::atomic<sched::ThreadId> thread{0};
+    std::atomic<bool> starting{false};
+};
+
+constinit Painter PAINTER;
+
+// Whether the caller may paint now: the last paint was a refresh ago, and no other caller took this one.
+bool claim_paint() {
+    uint64_t last = PAINTER.last_paint_ns;
+    const uint64_t now = arch::x86_64::tsc::now_ns();
+    return now - last >= REFRESH_NS && PAINTER.last_paint_ns.compare_exchange_strong(last, now);
+}
+
+void paint_claimed() {
+    PAINTER.pending = false;
+    gfx::display::with(paint_display);
+}
+
+void painter() {
+    for (;;) {
+        while (!PAINTER.pending)
+            sched::park();
+        const uint64_t due = PAINTER.last_paint_ns + REFRESH_NS;
+        if (const uint64_t now = arch::x86_64::tsc::now_ns(); now < due)
+            sched::sleep_ms(base::div_ceil(due - now, arch::x86_64::tsc::NS_PER_MS));
+        if (PAINTER.pending && claim_paint())
+            paint_claimed();
+    }
+}
+
+// Whether the painter thread is there to take a deferred paint; the first call starts it.
+bool painter_ready() {
+    if (PAINTER.thread != 0)
+        return true;
+    if (!sched::RUNNING || PAINTER.starting.exchange(true))
+        return false;
+    if (const auto thread = sched::spawn_detached("console", painter))
+        PAINTER.thread = *thread;
+    else
+        PAINTER.starting = false;
+    return PAINTER.thread != 0;
+}
+
+void paint_display_soon() {
+    if (claim_paint())
+        return paint_claimed();
+    if (!painter_ready()) // early in the boot, every flush paints
+        return paint_claimed();
+    if (!PAINTER.pending.exchange(true))
+        sched::wake(PAINTER.thread);
+}
+
 void fill_screen(Console& console, Mode mode) {
     console.mode = mode;
     ++console.generation;
@@ -135,7 +199,7 @@ void flush() {
     console.unlock();
 
     if (full_screen && arch::x86_64::interrupts::enabled())
-        gfx::display::with(paint_display);
+        paint_display_soon();
 }
 
 void set_hidden(bool hidden) {

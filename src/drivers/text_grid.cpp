@@ -79,7 +79,7 @@ void TextGrid::take_character(char32_t character) {
     case '\t': column_ = std::min((column_ / TAB_WIDTH + 1) * TAB_WIDTH, columns_); break;
     case '\b':
         if (column_ > 0)
-            cells_[row_][--column_] = {};
+            line(row_)[--column_] = {};
         break;
     default:
         if (character >= ' ' && character != DELETE)
@@ -109,7 +109,7 @@ void TextGrid::continue_escape(char32_t character) {
 void TextGrid::put(uint8_t code) {
     if (column_ == columns_)
         new_line();
-    cells_[row_][column_++] = code == ' ' ? Cell{} : Cell{code, colour};
+    line(row_)[column_++] = code == ' ' ? Cell{} : Cell{code, colour};
 }
 
 void TextGrid::new_line() {
@@ -121,16 +121,24 @@ void TextGrid::new_line() {
 }
 
 void TextGrid::scroll_up(uint32_t count) {
-    const auto rows = std::span(cells_).first(rows_);
-    std::ranges::copy(rows.subspan(count), rows.begin());
-    std::ranges::fill(rows.last(count), Row{});
+    count = std::min(count, rows_);
+    for (uint32_t row = 0; row < count; ++row)
+        line(row).fill(Cell{}); // they come back at the bottom
+    top_ = (top_ + count) % rows_;
     dirty_.set();
+}
+
+void TextGrid::unroll() {
+    if (rows_ != 0)
+        std::rotate(cells_.begin(), cells_.begin() + top_, cells_.begin() + rows_);
+    top_ = 0;
 }
 
 void TextGrid::clear() {
     std::ranges::fill(cells_, Row{});
     column_ = 0;
     row_ = 0;
+    top_ = 0;
     dirty_.set();
 }
 
@@ -144,7 +152,8 @@ void TextGrid::resize(uint32_t columns, uint32_t rows) {
 
     // What falls outside is blanked now, so that it does not come back when the grid grows.
     for (uint32_t row = 0; row < rows_; ++row)
-        std::ranges::fill(std::span(cells_[row]).subspan(row < rows ? columns : 0), Cell{});
+        std::ranges::fill(std::span(line(row)).subspan(row < rows ? columns : 0), Cell{});
+    unroll(); // while the ring still has its old length
 
     columns_ = columns;
     rows_ = rows;
@@ -170,7 +179,7 @@ TextGrid::Changes TextGrid::take_changes(uint32_t row) {
         return {};
     dirty_.reset(row);
 
-    Row wanted = cells_[row];
+    Row wanted = line(row);
     if (cursor_shown_ && row == row_) {
         Cell& cell = wanted[std::min(column_, columns_ - 1)];
         cell = {cell.code, NORMAL_TEXT, true};

@@ -75,7 +75,12 @@ private:
     void new_line();
     void scroll_up(uint32_t count);
 
+    // The rows are a ring, so that scrolling moves no text: row 0 of the screen is `cells_[top_]`.
+    Row& line(uint32_t row) { return cells_[(top_ + row) % rows_]; }
+    void unroll();
+
     std::array<Row, MAX_ROWS> cells_{};
+    uint32_t top_ = 0;
     std::array<Row, MAX_ROWS> shown_{};
     std::bitset<MAX_ROWS> dirty_; // the rows in which the two may differ
     uint32_t columns_ = 0;

@@ -23,6 +23,8 @@ size_t piece_length(uint64_t position, size_t remaining, size_t block_size) {
 
 } // namespace
 
+constinit SharedCache SHARED_CACHE;
+
 BlockCache::BlockCache(std::shared_ptr<Device> device, const Shape& shape)
     : device_(std::move(device)), shape_(shape) {}
 
@@ -206,7 +208,7 @@ Result<void> BlockCache::load(uint64_t first, size_t count) {
 
 BlockCache::Block& BlockCache::insert(uint64_t number) {
     const size_t pinned = changed_.size() + unsynced_.size();
-    while (blocks_.size() >= shape_.capacity + pinned) {
+    while (blocks_.size() >= shape_.capacity + pinned && !may_grow()) {
         if (blocks_.back().must_stay())
             blocks_.splice(blocks_.begin(), blocks_, std::prev(blocks_.end()));
         else
@@ -215,6 +217,7 @@ BlockCache::Block& BlockCache::insert(uint64_t number) {
 
     blocks_.push_front({number, std::vector<uint8_t>(shape_.block_size)});
     index_.emplace(number, blocks_.begin());
+    account();
     return blocks_.front();
 }
 
@@ -222,6 +225,18 @@ void BlockCache::drop(uint64_t number) {
     const auto found = index_.find(number);
     blocks_.erase(found->second);
     index_.erase(found);
+    account();
+}
+
+bool BlockCache::may_grow() const {
+    const auto memory_is_short = SHARED_CACHE.memory_is_short.load();
+    if (memory_is_short && memory_is_short())
+        return false;
+    return SHARED_CACHE.held_bytes + shape_.block_size <= SHARED_CACHE.budget_bytes;
+}
+
+void BlockCache::account() {
+    share_.set(blocks_.size() > shape_.capacity ? (blocks_.size() - shape_.capacity) * shape_.block_size : 0);
 }
 
 Result<void> BlockCache::read_blocks(uint64_t first, std::span<uint8_t> buffer) {

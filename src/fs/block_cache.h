@@ -5,15 +5,29 @@
 // and go out with the next operation. No access can leave the volume. The volume's mutex guards all of this.
 #pragma once
 
+#include <atomic>
 #include <list>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "fs/device.h"
 #include "fs/error.h"
 
 namespace fs {
+
+// Every volume's cache keeps up to its own `capacity` blocks, and beyond that takes from one budget that all of them
+// share, so that a machine with memory to spare keeps a large directory's metadata in memory. The kernel sets the
+// budget from the machine's memory. While `memory_is_short` says so, no cache grows past its own capacity, and each
+// gives back what it holds beyond it at its next miss. The budget is 0 until it is set: a cache keeps its capacity.
+struct SharedCache {
+    std::atomic<uint64_t> budget_bytes{0};
+    std::atomic<uint64_t> held_bytes{0}; // what the caches hold beyond their own capacities
+    std::atomic<bool (*)()> memory_is_short{nullptr};
+};
+
+extern SharedCache SHARED_CACHE;
 
 class BlockCache {
 public:
@@ -74,6 +88,26 @@ public:
     }
 
 private:
+    // What one cache holds of the shared budget; it goes back when the cache does.
+    class Share {
+    public:
+        Share() = default;
+        Share(Share&& other) noexcept : bytes_(std::exchange(other.bytes_, 0)) {}
+        Share& operator=(Share&& other) noexcept {
+            std::swap(bytes_, other.bytes_);
+            return *this;
+        }
+        ~Share() { set(0); }
+
+        void set(uint64_t bytes) {
+            SHARED_CACHE.held_bytes += bytes - bytes_; // wraps to a subtraction when it shrinks
+            bytes_ = bytes;
+        }
+
+    private:
+        uint64_t bytes_ = 0;
+    };
+
     enum class Change : uint8_t { None, Modified, Claimed };
     enum class Flush : bool { Later, Now };
 
@@ -93,6 +127,8 @@ private:
     Block& insert(uint64_t number);
     Block* find(uint64_t number);
     void drop(uint64_t number);
+    bool may_grow() const;
+    void account();
     Result<void> limit_operation();
 
     Result<void> read_blocks(uint64_t first, std::span<uint8_t> buffer);
@@ -114,6 +150,7 @@ private:
     std::vector<uint64_t> unsynced_; // Restored in memory but not yet on the disk.
     bool stores_contents_ = false;   // Of the running operation.
     bool flush_owed_ = false;
+    Share share_;
 };
 
 } // namespace fs

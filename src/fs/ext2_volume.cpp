@@ -97,7 +97,8 @@ CheckResult Ext2Volume::check(Reporter reporter, bool repair) {
     driver_.index_names(false);
     auto report = driver_.check(reporter, repair);
     driver_.index_names(true);
-    return report.transform_error(ext2::to_string);
+    // The text is shown to people, like those of the other checkers: not the name of the variant.
+    return report.transform_error([](ext2::Error error) { return message(convert_error(error, base::As<FsError>{})); });
 }
 
 } // namespace fs

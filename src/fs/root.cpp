@@ -3,8 +3,11 @@
 #include "arch/x86_64/pit.h"
 #include "base/text.h"
 #include "boot/boot.h"
+#include "fs/block_cache.h"
 #include "fs/vfs.h"
 #include "log/log.h"
+#include "memory/layout.h"
+#include "memory/pmm.h"
 #include "sched/sched.h"
 #include "storage/partition_format.h"
 #include "storage/registry.h"
@@ -181,7 +184,20 @@ void volume_added(const DeviceHandle& volume) {
         mount_as_media(volume);
 }
 
+namespace {
+
+// A sixteenth of the machine's memory is for the metadata that the volumes' caches keep beyond their own few blocks,
+// so that large directories stay in memory; none of it while less than that is left beyond the kernel's reserve.
+void share_memory_with_caches() {
+    const uint64_t sixteenth = memory::pmm::usage().total_frames / 16;
+    SHARED_CACHE.budget_bytes = sixteenth * memory::PAGE_SIZE;
+    SHARED_CACHE.memory_is_short = [] { return !memory::pmm::can_spare(memory::pmm::usage().total_frames / 16); };
+}
+
+} // namespace
+
 kernel::initcall::Result init(kernel::initcall::Detail& detail) {
+    share_memory_with_caches();
     const size_t others = mount_everything();
 
     const std::vector<MountInfo> table = mounts();

@@ -34,8 +34,20 @@ struct Chunks {
     uint8_t depth = 0;
     ColourType type{};
     Bytes palette;
-    Bytes palette_alphas;
+    Bytes transparency; // tRNS: alphas of palette entries, or the colour key of grey and RGB images
     base::Buffer<> compressed;
+
+    // The grey or RGB samples that stand for a transparent pixel, in 16-bit units as the chunk writes them. A key
+    // that no sample of the image's depth can equal makes no pixel transparent.
+    std::optional<std::array<uint16_t, 3>> colour_key() const {
+        const size_t samples = type == ColourType::Grey ? 1 : type == ColourType::Rgb ? 3 : 0;
+        if (samples == 0 || transparency.size() < 2 * samples)
+            return std::nullopt;
+        std::array<uint16_t, 3> key{};
+        for (size_t index = 0; index < samples; ++index)
+            key[index] = base::load_be<uint16_t>(transparency, 2 * index);
+        return key;
+    }
 };
 
 bool read_header(Bytes data, Chunks& chunks) {
@@ -60,7 +72,7 @@ bool read_chunk(std::string_view type, Bytes data, Chunks& chunks, bool with_dat
     if (type == "PLTE")
         chunks.palette = data;
     else if (type == "tRNS")
-        chunks.palette_alphas = data;
+        chunks.transparency = data;
     return true;
 }
 
@@ -149,12 +161,14 @@ Palette make_palette(const Chunks& chunks) {
         const uint32_t white = (1 << chunks.depth) - 1;
         for (uint32_t sample = 0; sample <= white; ++sample)
             palette[sample] |= pixel::grey(sample * 255 / white);
+        if (const auto key = chunks.colour_key(); key && (*key)[0] <= white)
+            palette[(*key)[0]] &= ~pixel::ALPHA_MASK;
         return palette;
     }
 
     for (size_t index = 0; index < std::min(chunks.palette.size() / 3, palette.size()); ++index) {
         const Bytes entry = chunks.palette.subspan(3 * index, 3);
-        const uint32_t alpha = index < chunks.palette_alphas.size() ? chunks.palette_alphas[index] : pixel::OPAQUE;
+        const uint32_t alpha = index < chunks.transparency.size() ? chunks.transparency[index] : pixel::OPAQUE;
         palette[index] = pixel::argb(alpha, entry[0], entry[1], entry[2]);
     }
     return palette;
@@ -188,8 +202,13 @@ void convert_row(const Chunks& chunks, const Palette& palette, Bytes row, std::s
     case ColourType::Palette: return convert_bytes<1>(row, pixels, [&](Sample in) { return palette[in[0]]; });
     case ColourType::GreyAlpha:
         return convert_bytes<2>(row, pixels, [](Sample in) { return pixel::with_alpha(pixel::grey(in[0]), in[1]); });
-    case ColourType::Rgb:
-        return convert_bytes<3>(row, pixels, [](Sample in) { return pixel::argb(pixel::OPAQUE, in[0], in[1], in[2]); });
+    case ColourType::Rgb: {
+        const auto key = chunks.colour_key();
+        return convert_bytes<3>(row, pixels, [&](Sample in) {
+            const bool keyed = key && (*key)[0] == in[0] && (*key)[1] == in[1] && (*key)[2] == in[2];
+            return pixel::argb(keyed ? 0 : pixel::OPAQUE, in[0], in[1], in[2]);
+        });
+    }
     case ColourType::Rgba:
         return convert_bytes<4>(row, pixels, [](Sample in) { return pixel::argb(in[3], in[0], in[1], in[2]); });
     }

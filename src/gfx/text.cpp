@@ -119,13 +119,15 @@ int32_t Font::draw(Canvas& canvas, int32_t x, int32_t y, std::string_view text, 
     return to_pixels(pen);
 }
 
+std::string Font::clipped(std::string_view text, int32_t max_width) const {
+    if (measure(text) <= max_width)
+        return std::string{text};
+    return std::string{shorten(*this, text, int64_t{max_width} - measure(ELLIPSIS))}.append(ELLIPSIS);
+}
+
 int32_t Font::draw_clipped(Canvas& canvas, int32_t x, int32_t y, std::string_view text, int32_t max_width,
                            uint32_t colour) const {
-    if (measure(text) <= max_width)
-        return draw(canvas, x, y, text, colour);
-
-    const std::string_view start = shorten(*this, text, int64_t{max_width} - measure(ELLIPSIS));
-    return draw(canvas, draw(canvas, x, y, start, colour), y, ELLIPSIS, colour);
+    return draw(canvas, x, y, clipped(text, max_width), colour);
 }
 
 } // namespace gfx::text

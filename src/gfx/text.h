@@ -53,6 +53,9 @@ struct Font {
     // Draws with the top of the line at y, and returns the x after the text.
     int32_t draw(canvas::Canvas& canvas, int32_t x, int32_t y, std::string_view text, uint32_t colour) const;
 
+    // The text, or as much of it as fits in `max_width` with "…" after it.
+    std::string clipped(std::string_view text, int32_t max_width) const;
+
     // Like `draw`, but a text wider than `max_width` is cut short and ends in "…".
     int32_t draw_clipped(canvas::Canvas& canvas, int32_t x, int32_t y, std::string_view text, int32_t max_width,
                          uint32_t colour) const;

@@ -39,17 +39,21 @@ std::string_view fitting_start(std::string_view text, const Font& font, int32_t 
     return text.substr(0, end);
 }
 
+// A name that needs more lines than there are ends its last line in "…", so that it is not taken for a shorter one.
 void draw_label(Canvas& canvas, const Entry& entry, int32_t top) {
     const Font& font = fonts().small;
+    const int32_t max_width = entry.rect.w - scaled(8);
     std::string_view rest = entry.name;
 
     for (size_t count = 0; count < LABEL_LINES && !rest.empty(); ++count) {
-        const std::string_view line = fitting_start(rest, font, entry.rect.w - scaled(8));
+        const bool last = count + 1 == LABEL_LINES;
+        const std::string_view start = fitting_start(rest, font, max_width);
+        const std::string line = last ? font.clipped(rest, max_width) : std::string{start};
         const int32_t left = entry.rect.x + (entry.rect.w - font.measure(line)) / 2;
         font.draw(canvas, left + scaled(1), top + scaled(1), line, 0xA0000000);
         font.draw(canvas, left, top, line, WHITE);
 
-        rest.remove_prefix(line.size());
+        rest.remove_prefix(start.size());
         top += font.line_height();
     }
 }

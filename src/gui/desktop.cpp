@@ -13,7 +13,8 @@ constexpr uint64_t DESK_SCAN_INTERVAL_MS = 3000;
 
 Desktop::Desktop(System& system, Size screen, theme::Prefs prefs)
     : system(system), screen(screen), last_pointer(system.poll_pointer().position), prefs(std::move(prefs)),
-      theme(theme::Theme::from(this->prefs)), frame_ms(system.uptime_ms()), last_input_ms(frame_ms) {
+      viewer(system.session().transform([](const Session& session) { return session.uid; })),
+      theme(theme::Theme::from(seen())), frame_ms(system.uptime_ms()), last_input_ms(frame_ms) {
     LARGE_UI = screen.h >= LARGE_SCREEN_HEIGHT;
     reload_wallpaper();
     relayout_dock();
@@ -84,6 +85,7 @@ void Desktop::update_sign_in() {
         show_desk({});
         login.emplace(system);
         system.claim_keyboard();
+        see_as(std::nullopt);
     }
     if (!login)
         return;
@@ -95,6 +97,7 @@ void Desktop::update_sign_in() {
         login.reset();
         system.begin_session();
         system.claim_keyboard();
+        see_as(system.session().transform([](const Session& session) { return session.uid; }));
         damage_screen();
         break;
     }

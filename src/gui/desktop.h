@@ -213,9 +213,11 @@ struct Desktop {
     std::string clock_text;
     std::string status_text;
 
-    // Appearance.
+    // Appearance. `prefs` holds the machine's and every account's look; the one who is signed in sees his own.
     theme::Prefs prefs;
+    std::optional<uint32_t> viewer;
     theme::Theme theme;
+    theme::Prefs seen() const { return prefs.seen_by(viewer); }
     Image wallpaper;
     Image backdrop; // The blurred wallpaper that shows through glass.
     uint64_t backdrop_generation = 0;
@@ -297,6 +299,8 @@ private:
     void step_timezone(int32_t minutes);
     void reset_prefs();
     void appearance_changed();
+    // Shows the look of this account, or the machine's while nobody is signed in.
+    void see_as(std::optional<uint32_t> uid);
 
     // notice.cpp
     void expire_notice(uint64_t now);

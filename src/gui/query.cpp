@@ -237,7 +237,7 @@ base::Result<> set(std::string_view key, std::string_view value, uint32_t uid) {
 std::optional<std::string> query() {
     std::optional<theme::Prefs> prefs;
     if (const auto desktop = DESKTOP.lock(); *desktop)
-        prefs = (*desktop)->prefs;
+        prefs = (*desktop)->seen();
     return prefs.transform(control::query);
 }
 

@@ -73,7 +73,15 @@ void Desktop::set_pref(Pref pref, int32_t value) {
     if (pref == Pref::Muted && value != 0 && !prefs.volume)
         prefs.volume = system.volume();
 
-    store(prefs, pref, value);
+    // The look is the signed-in account's own; the rest belongs to the machine.
+    const bool of_the_look = pref == Pref::Dark || pref == Pref::Accent;
+    theme::Look* look = viewer && of_the_look ? &prefs.looks[*viewer] : nullptr;
+    if (look && pref == Pref::Dark)
+        look->dark = value != 0;
+    else if (look && pref == Pref::Accent)
+        look->accent = static_cast<uint8_t>(value);
+    else
+        store(prefs, pref, value);
 
     switch (pref) {
     case Pref::Dark:
@@ -104,11 +112,19 @@ void Desktop::set_pref(Pref pref, int32_t value) {
 }
 
 void Desktop::set_wallpaper(const theme::Wallpaper& choice, uint32_t uid) {
-    if (choice == prefs.wallpaper)
+    if (choice == seen().wallpaper)
         return;
 
-    prefs.wallpaper = choice;
-    prefs.wallpaper_uid = std::holds_alternative<theme::Image>(choice) ? std::optional{uid} : std::nullopt;
+    const std::optional<uint32_t> chooser =
+        std::holds_alternative<theme::Image>(choice) ? std::optional{uid} : std::nullopt;
+    if (viewer) {
+        theme::Look& look = prefs.looks[*viewer];
+        look.wallpaper = choice;
+        look.wallpaper_uid = chooser;
+    } else {
+        prefs.wallpaper = choice;
+        prefs.wallpaper_uid = chooser;
+    }
     reload_wallpaper();
     system.save(prefs);
     log::serial("prefs: wallpaper {}\n", theme::debug_text(choice));
@@ -133,6 +149,9 @@ void Desktop::step_timezone(int32_t minutes) {
 
 void Desktop::reset_prefs() {
     prefs = prefs.after_reset();
+    if (viewer)
+        prefs.looks.erase(*viewer);
+    theme = theme::Theme::from(seen());
     PARALLEL = prefs.parallel;
     for (const Pref pref : {Pref::Vsync, Pref::LidAction, Pref::PowerButton})
         system.apply(pref, prefs);
@@ -145,10 +164,23 @@ void Desktop::reset_prefs() {
 
 // The theme or the backdrop is not what it was, so everything has to be drawn again.
 void Desktop::appearance_changed() {
-    theme = theme::Theme::from(prefs);
+    theme = theme::Theme::from(seen());
     if (launcher)
         launcher->invalidate();
     damage_screen();
+}
+
+void Desktop::see_as(std::optional<uint32_t> uid) {
+    if (uid == viewer)
+        return;
+
+    const theme::Prefs before = seen();
+    viewer = uid;
+    const theme::Prefs after = seen();
+    if (before.dark != after.dark || before.accent != after.accent)
+        appearance_changed();
+    if (before.wallpaper != after.wallpaper || before.wallpaper_uid != after.wallpaper_uid)
+        reload_wallpaper();
 }
 
 } // namespace gui

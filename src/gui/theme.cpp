@@ -169,6 +169,41 @@ constexpr Theme LIGHT{
     .shadows = true,
 };
 
+constexpr std::string_view LOOK_PREFIX = "user.";
+
+// "user.UID.FIELD": one field of an account's look. Lines of another form, or of an unknown field, are ignored.
+void read_look_line(Prefs& prefs, std::string_view name, std::string_view value) {
+    const auto parts = base::split_once(name.substr(LOOK_PREFIX.size()), ".");
+    const auto uid = parts ? base::parse<uint32_t>(parts->first) : std::nullopt;
+    if (!uid)
+        return;
+
+    Look& look = prefs.looks[*uid];
+    const std::string_view field = parts->second;
+    if (field == "dark")
+        look.dark = value == "1";
+    else if (const auto number = base::parse<int64_t>(value); field == "accent" && number)
+        look.accent = std::clamp<int64_t>(*number, 0, 255) % ACCENTS.size();
+    else if (field == "wallpaper")
+        read_value(look.wallpaper.emplace(), value);
+    else if (const auto chooser = base::parse<uint32_t>(value); field == "wallpaper_uid" && chooser)
+        look.wallpaper_uid = *chooser;
+
+    if (look == Look{})
+        prefs.looks.erase(*uid);
+}
+
+void write_look(std::string& text, uint32_t uid, const Look& look) {
+    if (look.dark)
+        base::append(text, "{}{}.dark={}\n", LOOK_PREFIX, uid, *look.dark ? 1 : 0);
+    if (look.accent)
+        base::append(text, "{}{}.accent={}\n", LOOK_PREFIX, uid, *look.accent);
+    if (look.wallpaper)
+        base::append(text, "{}{}.wallpaper={}\n", LOOK_PREFIX, uid, to_text(*look.wallpaper));
+    if (look.wallpaper && look.wallpaper_uid)
+        base::append(text, "{}{}.wallpaper_uid={}\n", LOOK_PREFIX, uid, *look.wallpaper_uid);
+}
+
 } // namespace
 
 std::optional<Wallpaper> parse_wallpaper(std::string_view text) {
@@ -209,6 +244,8 @@ Prefs Prefs::parse(std::string_view text) {
         const auto key = std::ranges::find(KEYS, name, &Key::name);
         if (key != KEYS.end())
             key->read(prefs, value);
+        else if (name.starts_with(LOOK_PREFIX))
+            read_look_line(prefs, name, value);
     }
     prefs.accent %= ACCENTS.size();
     return prefs;
@@ -220,7 +257,26 @@ std::string Prefs::serialize() const {
         if (const Written value = key.write(*this))
             base::append(text, "{}={}\n", key.name, *value);
     }
+    for (const auto& [uid, look] : looks)
+        write_look(text, uid, look);
     return text;
+}
+
+Prefs Prefs::seen_by(std::optional<uint32_t> uid) const {
+    Prefs seen = *this;
+    seen.looks.clear();
+    const auto chosen = uid ? looks.find(*uid) : looks.end();
+    if (chosen == looks.end())
+        return seen;
+
+    const Look& look = chosen->second;
+    seen.dark = look.dark.value_or(dark);
+    seen.accent = look.accent.value_or(accent);
+    if (look.wallpaper) {
+        seen.wallpaper = *look.wallpaper;
+        seen.wallpaper_uid = look.wallpaper_uid;
+    }
+    return seen;
 }
 
 Prefs Prefs::after_reset() const {
@@ -234,6 +290,7 @@ Prefs Prefs::after_reset() const {
     fresh.left_handed = left_handed;
     fresh.timezone = timezone;
     fresh.resolution = resolution;
+    fresh.looks = looks;
     return fresh;
 }
 

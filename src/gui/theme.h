@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,16 @@ struct Resolution {
 constexpr int16_t MIN_TIMEZONE = -720;
 constexpr int16_t MAX_TIMEZONE = 840;
 
+// What an account chose of the look for itself. What it leaves absent is the machine's.
+struct Look {
+    std::optional<bool> dark;
+    std::optional<uint8_t> accent;
+    std::optional<Wallpaper> wallpaper;
+    std::optional<uint32_t> wallpaper_uid; // goes with `wallpaper`
+
+    bool operator==(const Look&) const = default;
+};
+
 // Each field is stored under its own name.
 struct Prefs {
     bool dark = true;
@@ -94,12 +105,19 @@ struct Prefs {
     std::optional<int16_t> timezone;
     std::optional<Resolution> resolution;
 
+    // The looks that accounts chose, by uid, stored as "user.UID.dark" and so on. The fields above are the machine's,
+    // which an account sees until it chooses for itself.
+    std::map<uint32_t, Look> looks;
+
+    // The preferences as that account sees them: its look over the machine's, and nothing of the other accounts'.
+    Prefs seen_by(std::optional<uint32_t> uid) const;
+
     // Starts from the defaults and applies every line that it understands.
     static Prefs parse(std::string_view text);
 
     std::string serialize() const;
 
-    // The defaults, except for the settings of the machine, which are kept.
+    // The defaults, except for the settings of the machine and the accounts' looks, which are kept.
     Prefs after_reset() const;
 
     bool operator==(const Prefs&) const = default;

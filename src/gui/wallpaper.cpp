@@ -55,8 +55,8 @@ std::expected<Image, std::string> from_file(std::span<const uint8_t> file, Size 
     const uint64_t pixels = uint64_t(declared->w) * uint64_t(declared->h);
     const uint64_t screen_pixels = uint64_t(std::max(screen.w, 1)) * uint64_t(std::max(screen.h, 1));
     if (pixels > std::max(SCREENS_WORTH * screen_pixels, ALWAYS_ALLOWED_PIXELS))
-        return std::unexpected(base::format("{}x{} is far larger than the {}x{} screen", declared->w, declared->h,
-                                            screen.w, screen.h));
+        return std::unexpected(
+            base::format("{}x{} is far larger than the {}x{} screen", declared->w, declared->h, screen.w, screen.h));
     if (pixels * PEAK_BYTES_PER_PIXEL > free_bytes / 2)
         return std::unexpected(base::format("{}x{} needs {} MiB to decode, and {} MiB are free", declared->w,
                                             declared->h, pixels * PEAK_BYTES_PER_PIXEL >> 20, free_bytes >> 20));
@@ -71,9 +71,10 @@ std::expected<Image, std::string> from_file(std::span<const uint8_t> file, Size 
 } // namespace wallpaper
 
 void Desktop::reload_wallpaper() {
-    const auto* picture = std::get_if<theme::Image>(&prefs.wallpaper);
+    const theme::Prefs shown = seen();
+    const auto* picture = std::get_if<theme::Image>(&shown.wallpaper);
     if (picture) {
-        system.start_wallpaper_load(picture->path, prefs.wallpaper_uid.value_or(0), screen, prefs.wallpaper_dim);
+        system.start_wallpaper_load(picture->path, shown.wallpaper_uid.value_or(0), screen, shown.wallpaper_dim);
 
         // What is shown stays until the picture arrives, unless it does not fit the screen: then preset 0 stands in.
         if (Size{wallpaper.width, wallpaper.height} == screen)
@@ -86,8 +87,8 @@ void Desktop::reload_wallpaper() {
         wallpaper = Surface{screen.w, screen.h};
     }
 
-    const auto* solid = std::get_if<theme::Solid>(&prefs.wallpaper);
-    const auto* preset = std::get_if<theme::Preset>(&prefs.wallpaper);
+    const auto* solid = std::get_if<theme::Solid>(&shown.wallpaper);
+    const auto* preset = std::get_if<theme::Preset>(&shown.wallpaper);
     wallpaper::generate(wallpaper, &system, [&](int32_t x, int32_t y) {
         if (solid)
             return wallpaper_art::solid_pixel(solid->colour, y, screen.h);
@@ -101,7 +102,7 @@ void Desktop::reload_wallpaper() {
 
 void Desktop::install_loaded_wallpaper() {
     std::optional<LoadedWallpaper> loaded = system.take_wallpaper();
-    if (!loaded || loaded->choice != prefs.wallpaper || Size{loaded->image.width, loaded->image.height} != screen)
+    if (!loaded || loaded->choice != seen().wallpaper || Size{loaded->image.width, loaded->image.height} != screen)
         return;
 
     wallpaper = std::move(loaded->image);

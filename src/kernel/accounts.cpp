@@ -18,7 +18,7 @@ namespace {
 constexpr size_t MAX_NAME_BYTES = 32;
 
 constexpr std::string_view HASH_SCHEME = "pbkdf2-sha256";
-constexpr uint32_t ITERATIONS = 10'000;
+constexpr uint32_t ITERATIONS = 100'000;
 constexpr uint64_t MAX_ITERATIONS = 1'000'000;
 constexpr size_t KEY_BYTES = 32;
 constexpr size_t MAX_KEY_BYTES = 64;
@@ -34,6 +34,18 @@ std::optional<User> parse_account(std::string_view line) {
         hash.empty())
         return std::nullopt;
     return User{std::string{name}, std::string{home}, std::string{hash}, uid, admin == "1"};
+}
+
+// The first wrong passwords in a row are typing errors; after them each one doubles the wait, up to five minutes.
+constexpr uint32_t FREE_FAILURES = 3;
+constexpr uint64_t FIRST_WAIT_MS = 1000;
+constexpr uint64_t LONGEST_WAIT_MS = 300'000;
+
+std::optional<uint64_t> iterations_of(std::string_view hash) {
+    const auto fields = base::split(hash, "$");
+    if (fields.size() != 4 || fields[0] != HASH_SCHEME)
+        return std::nullopt;
+    return base::parse<uint64_t>(fields[1]);
 }
 
 } // namespace
@@ -53,21 +65,32 @@ std::string hash_password(std::string_view password, const Salt& salt) {
 }
 
 bool verify(std::string_view hash, std::string_view password) {
-    const auto fields = base::split(hash, "$");
-    if (fields.size() != 4 || fields[0] != HASH_SCHEME)
+    const auto iterations = iterations_of(hash);
+    if (!iterations)
         return false;
 
     // An empty key would match every password.
-    const auto iterations = base::parse<uint64_t>(fields[1]);
+    const auto fields = base::split(hash, "$");
     const auto salt = crypto::from_hex(fields[2]);
     const auto stored = crypto::from_hex(fields[3]);
-    if (!iterations || !salt || !stored || stored->empty() || stored->size() > MAX_KEY_BYTES)
+    if (!salt || !stored || stored->empty() || stored->size() > MAX_KEY_BYTES)
         return false;
 
     std::vector<uint8_t> derived(stored->size());
     crypto::pbkdf2_sha256(base::as_bytes(password), *salt, std::clamp<uint64_t>(*iterations, 1, MAX_ITERATIONS),
                           derived);
     return crypto::constant_time_equal(derived, *stored);
+}
+
+bool is_weaker_than_new(std::string_view hash) {
+    return iterations_of(hash).value_or(0) < ITERATIONS;
+}
+
+uint64_t back_off_ms(uint32_t failures) {
+    if (failures <= FREE_FAILURES)
+        return 0;
+    const uint32_t doublings = failures - FREE_FAILURES - 1;
+    return doublings >= 32 ? LONGEST_WAIT_MS : std::min(FIRST_WAIT_MS << doublings, LONGEST_WAIT_MS);
 }
 
 std::vector<User> parse_accounts(std::string_view text) {

@@ -35,6 +35,12 @@ bool valid_name(std::string_view name);
 std::string hash_password(std::string_view password, const Salt& salt);
 bool verify(std::string_view hash, std::string_view password);
 
+// Whether a hash that `verify` accepts was made with fewer rounds than `hash_password` takes now.
+bool is_weaker_than_new(std::string_view hash);
+
+// How long an attempt waits before its password is checked, after this many wrong ones in a row.
+uint64_t back_off_ms(uint32_t failures);
+
 // Leaves out every line that is not a sound account, or repeats an earlier name or uid.
 std::vector<User> parse_accounts(std::string_view text);
 std::string format_accounts(std::span<const User> accounts);

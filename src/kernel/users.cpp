@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "arch/x86_64/pit.h"
+#include "base/number.h"
 #include "base/scope.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "boot/boot.h"
 #include "fs/permissions.h"
@@ -42,6 +45,27 @@ constexpr std::string_view LAST_ADMINISTRATOR = "son yönetici silinemez";
 constexpr std::string_view NO_UID_LEFT = "boş kullanıcı numarası kalmadı";
 
 constinit sched::mutex::Mutex<> EDITING;
+
+// Guessing passwords: every wrong one costs the same pause, and an account that has had several in a row makes each
+// further attempt wait longer before its password is even checked. The count of each account is kept where only
+// root writes, so that a restart clears nothing; the moment of the last failure is known only within one boot.
+constexpr uint64_t FAILED_ATTEMPT_PAUSE_MS = 600;
+constexpr std::string_view FAILURES_FOLDER = "/var/kovra";
+constexpr std::string_view FAILURES_FILE = "/var/kovra/sign-in-failures";
+constexpr std::string_view FAILURES_DRAFT = "/var/kovra/sign-in-failures.new";
+
+struct Failures {
+    std::string name;
+    uint32_t count = 0;
+    std::optional<uint64_t> last_ms = std::nullopt; // the uptime of the last one, in this boot
+};
+
+struct Tally {
+    bool loaded = false;
+    std::vector<Failures> accounts;
+};
+
+constinit sched::mutex::Mutex<Tally> FAILURES;
 
 template <typename T>
 base::Result<T> explained(fs::Result<T> result) {
@@ -165,6 +189,81 @@ base::Result<> begin_live_session() {
     return {};
 }
 
+// Lines of "name count".
+std::vector<Failures> read_failures() {
+    std::vector<Failures> accounts;
+    const auto text = fs::read_all(FAILURES_FILE);
+    for (const std::string_view line : text ? base::lines(base::as_text(text->span())) : std::vector<std::string_view>{}) {
+        const auto fields = base::split(line, " ");
+        const auto count = fields.size() == 2 ? base::parse<uint32_t>(fields[1]) : std::nullopt;
+        if (count && valid_name(fields[0]))
+            accounts.push_back({std::string{fields[0]}, *count});
+    }
+    return accounts;
+}
+
+fs::Result<> save_failures(const std::vector<Failures>& accounts) {
+    std::string text;
+    for (const Failures& account : accounts)
+        base::append(text, "{} {}\n", account.name, account.count);
+    TRY(tolerating(fs::FsError::Exists, fs::mkdir_as("/var", ROOT_UID, ROOT_UID, 0755)));
+    TRY(tolerating(fs::FsError::Exists, fs::mkdir_as(FAILURES_FOLDER, ROOT_UID, ROOT_UID, 0700)));
+    TRY(fs::write_all(FAILURES_DRAFT, base::as_bytes(text)));
+    TRY(tolerating(fs::FsError::NotSupported, fs::chmod(FAILURES_DRAFT, 0600)));
+    return fs::rename(FAILURES_DRAFT, FAILURES_FILE);
+}
+
+// Changes the record of one account and keeps it on the disk; gives what the record was.
+Failures change_failures(std::string_view name, auto change) {
+    auto tally = FAILURES.lock();
+    if (!tally->loaded)
+        tally->accounts = read_failures();
+    tally->loaded = true;
+
+    auto found = std::ranges::find(tally->accounts, name, &Failures::name);
+    if (found == tally->accounts.end())
+        found = tally->accounts.insert(tally->accounts.end(), Failures{std::string{name}});
+    const Failures before = *found;
+    change(*found);
+    const bool changed = found->count != before.count;
+    if (found->count == 0)
+        tally->accounts.erase(found);
+    if (!changed)
+        return before;
+    if (const auto saved = save_failures(tally->accounts); !saved)
+        log::serial("users: cannot keep {}: {}\n", FAILURES_FILE, saved.error());
+    return before;
+}
+
+void wait_out_back_off(std::string_view name) {
+    const Failures failures = change_failures(name, [](Failures&) {});
+    const uint64_t wait = back_off_ms(failures.count);
+    const uint64_t now = arch::x86_64::pit::uptime_ms();
+    const uint64_t waited = failures.last_ms ? now - *failures.last_ms : 0;
+    if (wait <= waited)
+        return;
+    log::serial("login: '{}' waits {} ms after {} failed attempts\n", name, wait - waited, failures.count);
+    sched::sleep_ms(wait - waited);
+}
+
+// Hashes of fewer rounds are made again from the password that was just accepted.
+void strengthen(const User& account, std::string_view password) {
+    if (account.transient || !is_weaker_than_new(account.hash))
+        return;
+
+    std::string stronger = hash_password(password, new_salt());
+    const auto editing = EDITING.lock();
+    auto accounts = load();
+    if (!accounts)
+        return;
+    const auto found = std::ranges::find(*accounts, account.name, &User::name);
+    if (found == accounts->end() || found->hash != account.hash)
+        return;
+    found->hash = std::move(stronger);
+    if (const auto saved = save_and_publish(*std::move(accounts)); !saved)
+        log::serial("users: cannot strengthen the hash of {}: {}\n", account.name, saved.error());
+}
+
 } // namespace
 
 void set_elevated(bool elevated) {
@@ -211,14 +310,39 @@ std::optional<User> authenticate(std::string_view name, std::string_view passwor
     if (const auto reloaded = reload(); !reloaded)
         log::serial("users: cannot read {}: {}\n", USERS_FILE, reloaded.error());
 
-    User account = TRY(find_by(&User::name, name));
-    const bool accepted = account.transient && account.hash.empty() ? password.empty() : verify(account.hash, password);
-    return accepted ? std::optional{std::move(account)} : std::nullopt;
+    const auto account = find_by(&User::name, name);
+    const bool counted = account && !account->transient;
+    if (counted)
+        wait_out_back_off(account->name);
+
+    const bool accepted =
+        account && (account->transient && account->hash.empty() ? password.empty() : verify(account->hash, password));
+    if (!accepted) {
+        if (counted)
+            change_failures(account->name, [](Failures& failures) {
+                ++failures.count;
+                failures.last_ms = arch::x86_64::pit::uptime_ms();
+            });
+        sched::sleep_ms(FAILED_ATTEMPT_PAUSE_MS);
+        return std::nullopt;
+    }
+
+    if (counted)
+        change_failures(account->name, [](Failures& failures) { failures.count = 0; });
+    strengthen(*account, password);
+    return account;
+}
+
+base::Result<> may_create(std::string_view name) {
+    if (!valid_name(name))
+        return std::unexpected(BAD_NAME);
+    if (find_by(&User::name, name))
+        return std::unexpected(NAME_TAKEN);
+    return {};
 }
 
 base::Result<User> create(std::string_view name, std::string_view password, bool admin) {
-    if (!valid_name(name))
-        return std::unexpected(BAD_NAME);
+    TRY(may_create(name));
     std::string hash = TRY(hash_new_password(password));
 
     const auto editing = EDITING.lock();
@@ -256,6 +380,8 @@ base::Result<> remove(std::string_view name) {
 
     TRY(save_and_publish(std::move(accounts)));
     log::serial("users: removed {}\n", name);
+    // A later account of the same name starts afresh.
+    change_failures(name, [](Failures& failures) { failures.count = 0; });
     return {};
 }
 
@@ -279,6 +405,13 @@ base::Result<> reload() {
     Accounts accounts = TRY(load());
     *USERS.lock() = std::move(accounts);
     return {};
+}
+
+void forget_all_failures() {
+    auto tally = FAILURES.lock();
+    *tally = {.loaded = true};
+    if (const auto removed = fs::remove(FAILURES_FILE); !removed && removed.error() != fs::FsError::NotFound)
+        log::serial("users: cannot remove {}: {}\n", FAILURES_FILE, removed.error());
 }
 
 void log_failed_attempt(std::string_view name) {

@@ -46,14 +46,20 @@ std::optional<Session> current_session();
 void begin_session(const User& account);
 void end_session();
 
-// The account, when the password is its own.
+// The account, when the password is its own. A wrong one costs a pause, and after several in a row each attempt
+// waits longer first; a hash of fewer rounds than new ones get is made again.
 std::optional<User> authenticate(std::string_view name, std::string_view password);
+
+// For a system without accounts: the counts of wrong passwords go with them.
+void forget_all_failures();
 
 // Logs a failed sign-in. A name that no account has is not written down: it is often a password typed one field
 // early, and every user can read the log.
 void log_failed_attempt(std::string_view name);
 
-// The errors of these three are texts for the user. A failed one has changed nothing.
+// The errors of these are texts for the user. A failed one has changed nothing.
+// Whether `create` would take the name, so that a command can refuse it before asking for a password.
+base::Result<> may_create(std::string_view name);
 base::Result<User> create(std::string_view name, std::string_view password, bool admin);
 base::Result<> remove(std::string_view name);
 base::Result<> set_password(std::string_view name, std::string_view password);

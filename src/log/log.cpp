@@ -79,10 +79,13 @@ public:
     // How many copies were left out before a line that differs; 0 when none were.
     uint64_t left_out(std::string_view line) const {
         const bool same = line.size() == length_ && std::ranges::equal(line, std::string_view{last_.data(), length_});
-        return same || copies_ <= WRITTEN_COPIES ? 0 : copies_ - WRITTEN_COPIES;
+        return same ? 0 : counted();
     }
 
-    // After a write that is not one whole line.
+    // How many copies of the last line have been counted rather than written.
+    uint64_t counted() const { return copies_ > WRITTEN_COPIES ? copies_ - WRITTEN_COPIES : 0; }
+
+    // After a write that is not one whole line, or is never to be folded.
     void forget() { *this = {}; }
 
 private:
@@ -120,14 +123,24 @@ auto recorder(auto& port) {
     };
 }
 
-// Says how many copies of the last line were counted rather than written, before a line that differs.
-void note_left_out(std::string_view next, auto& record) {
-    if (const uint64_t left_out = REPEATS.left_out(next)) {
+void record_left_out(uint64_t left_out, auto& record) {
+    if (left_out != 0) {
         std::array<char, 20> digits;
         record("last message repeated ");
         record({digits.data(), std::to_chars(digits.begin(), digits.end(), left_out).ptr});
         record(" times\n");
     }
+}
+
+// Says how many copies of the last line were counted rather than written, before a line that differs.
+void note_left_out(std::string_view next, auto& record) {
+    record_left_out(REPEATS.left_out(next), record);
+}
+
+// Before text that is written whole, such as what the console shows: whatever it holds is no further copy.
+void end_repeats(auto& record) {
+    record_left_out(REPEATS.counted(), record);
+    REPEATS.forget();
 }
 
 void vserial(std::string_view pattern, std::format_args args) {
@@ -151,17 +164,21 @@ void vserial(std::string_view pattern, std::format_args args) {
         record(line.text());
 }
 
-void program_line(std::string_view line) {
+// Writes to COM1 and the boot log as it is: only the kernel's own log lines are folded, not what the console shows or a
+// program logs.
+void vserial_whole(std::string_view pattern, std::format_args args) {
     const auto port = COM1_PORT.lock();
     const auto record = recorder(port);
-    note_left_out(line, record);
-    REPEATS.forget();
-    record(line);
-    record("\n");
+    end_repeats(record);
+    base::vformat_to(record, pattern, args);
+}
+
+void program_line(std::string_view line) {
+    vserial_whole("{}\n", base::format_args(line));
 }
 
 void vannounce(std::string_view pattern, std::format_args args) {
-    vserial(pattern, args);
+    vserial_whole(pattern, args);
     show_on_console(pattern, args);
 }
 

@@ -21,7 +21,8 @@ void vprint(std::string_view pattern, std::format_args args);
 void vaudit(std::string_view pattern, std::format_args args);
 void vemergency(std::string_view pattern, std::format_args args);
 
-// Writes to COM1 and the boot log. Drivers and file systems log this way.
+// Writes to COM1 and the boot log. Drivers and file systems log this way. A line that repeats is written five times,
+// and then counted until a different one comes.
 template <class... Args>
 void serial(base::FormatString<Args...> pattern, const Args&... args) {
     vserial(pattern.get(), base::format_args(args...));
@@ -33,8 +34,8 @@ void announce(base::FormatString<Args...> pattern, const Args&... args) {
     vannounce(pattern.get(), base::format_args(args...));
 }
 
-// Writes to COM1 and the text console, unless the shell has redirected this thread's output. The shell's prompts, the
-// echo of what is typed and what commands print go this way.
+// Writes to COM1 and the text console, unless the shell has redirected this thread's output, never folded. The
+// shell's prompts, the echo of what is typed and what commands print go this way.
 template <class... Args>
 void print(base::FormatString<Args...> pattern, const Args&... args) {
     vprint(pattern.get(), base::format_args(args...));

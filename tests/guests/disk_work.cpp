@@ -61,7 +61,54 @@ void speed(Arguments arguments) {
     CHECK(kovra::fs::remove(path));
 }
 
-constexpr guest::Command COMMANDS[] = {{"fill", fill}, {"speed", speed}};
+// Small files and directories, as bench/linux-peer does them on Linux: 10,000 files of 1 KiB each created, written and
+// closed, then removed; a stat by path in a folder of 10,000; and a listing, warm, of folders of 2,500, 10,000 and
+// 40,000. A listing here brings each entry's stat with it, so the peer's listing stats every entry too.
+// Argument: the folder to work in.
+void small_files(Arguments arguments) {
+    constexpr size_t FILES = 10'000;
+    constexpr size_t STATS = 1'000;
+    constexpr size_t LISTINGS[] = {2'500, 10'000, 40'000};
+    const std::string folder{arguments[0]};
+    const std::vector<uint8_t> kibibyte(base::KIB, 'k');
+    const auto name = [&](std::string_view in, size_t number) { return base::format("{}/f{}", in, number); };
+    const auto report = [](std::string_view what, uint64_t start, uint64_t count = 1) {
+        io::print("small: {}: {} ns\n", what, (sys::now_ns() - start) / count);
+    };
+
+    const std::string files = folder + "/files";
+    CHECK(kovra::fs::mkdir_all(files));
+    uint64_t start = sys::now_ns();
+    for (size_t number = 0; number < FILES; ++number) {
+        const auto file = kovra::fs::File::open(name(files, number), kovra::fs::REPLACE);
+        CHECK(file && file->write_all(kibibyte));
+    }
+    report("create", start);
+
+    start = sys::now_ns();
+    for (size_t number = 0; number < STATS; ++number)
+        CHECK(kovra::fs::stat(name(files, number * 7 % FILES)));
+    report("stat", start, STATS);
+
+    start = sys::now_ns();
+    for (size_t number = 0; number < FILES; ++number)
+        CHECK(kovra::fs::remove(name(files, number)));
+    report("remove", start);
+
+    for (const size_t count : LISTINGS) {
+        const std::string listed = base::format("{}/list{}", folder, count);
+        CHECK(kovra::fs::mkdir(listed));
+        for (size_t number = 0; number < count; ++number)
+            CHECK(kovra::fs::write(name(listed, number), ""));
+        CHECK(kovra::fs::read_dir(listed)); // the warm-up
+        start = sys::now_ns();
+        const auto entries = kovra::fs::read_dir(listed);
+        report(base::format("list {}", count), start);
+        CHECK(entries && entries->size() == count);
+    }
+}
+
+constexpr guest::Command COMMANDS[] = {{"fill", fill}, {"speed", speed}, {"small", small_files}};
 
 } // namespace
 

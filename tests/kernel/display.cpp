@@ -188,6 +188,27 @@ SCENARIO(console_text) {
     });
 }
 
+// Lines that come faster than the screen refreshes are painted once a refresh, not once a line; and the text that
+// came last is painted though nothing follows it.
+SCENARIO(console_flood) {
+    constexpr uint64_t REFRESH_NS = 16'666'667;
+    const auto frames = [] { return *display::with([](display::Display& screen) { return screen.frames; }); };
+    drivers::console::leave_window_mode();
+    sched::sleep_ms(50);
+
+    const uint64_t start_ns = arch::x86_64::tsc::now_ns();
+    const uint64_t before = frames();
+    for (int line = 0; line < 3000; ++line)
+        log::print("satır {} of a listing that scrolls\n", line);
+    drivers::console::clear();
+    log::print("\x1B[96mçÇşŞğĞıİöÖüÜé\x1B[0m Kovra\n");
+    const uint64_t painted = frames() - before;
+    const uint64_t refreshes = (arch::x86_64::tsc::now_ns() - start_ns) / REFRESH_NS;
+    log::serial("console flood: {} frames in {} refreshes\n", painted, refreshes);
+    CHECK(painted <= refreshes + 2);
+    wait_for_test("console ready", [] {});
+}
+
 // With a mode given, the splash is also seen after a change to it.
 SCENARIO(splash) {
     drivers::console::leave_window_mode();

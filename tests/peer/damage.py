@@ -194,7 +194,95 @@ class Fat32:
         for command in (["mmd", "::klasör_1"], ["mcopy", "-", "::klasör_1/şeker.txt"]):
             subprocess.run([command[0], "-i", image, *command[1:]], input=b"tatli\n", env=codepage, check=True,
                            capture_output=True)
-        return {"512": image, "4k": small}
+
+        # Formatted and filled by the system itself.
+        own = folder / "fat32-kovra.img"
+        own.write_bytes(b"")
+        os.truncate(own, cls.SIZE)
+        run(BUILD / "host/probe", "format", "fat32", own, 512)
+        fill_through_the_system(own)
+        return {"512": image, "4k": small, "kovra": own}
+
+    @staticmethod
+    def fields(data):
+        """The boot sector and its copy, FSInfo, the reserved FAT entries and those of every chain's first, second
+        and last cluster in both copies, and every slot of the root and of each folder's first and last entries."""
+        sector, per_cluster, reserved = struct.unpack_from("<HBH", data, 11)
+        copies = data[16]
+        fat_sectors, root = struct.unpack_from("<I4xI", data, 36)
+        info, backup = struct.unpack_from("<HH", data, 48)
+        cluster_bytes = sector * per_cluster
+        fat = reserved * sector
+        heap = fat + copies * fat_sectors * sector
+        found = [*boot_fields("boot", 0, FAT32_BOOT), *boot_fields("backup boot", backup * sector, FAT32_BOOT),
+                 *boot_fields("fsinfo", info * sector, FAT32_INFO)]
+
+        def chain(first):
+            seen = []
+            while 2 <= first < 0x0FFFFFF8 and first not in seen and len(seen) < 1 << 16:
+                seen.append(first)
+                first = struct.unpack_from("<I", data, fat + 4 * first)[0] & 0x0FFFFFFF
+            return seen
+
+        def fat_entries(clusters):
+            picked = sorted({*clusters[:2], *clusters[-1:]})
+            return [Field(f"fat {copy + 1} entry {cluster}", fat + copy * fat_sectors * sector + 4 * cluster, 4)
+                    for copy in range(copies) for cluster in picked]
+
+        found += fat_entries([0, 1])
+        pending = [("/", root)]
+        while pending:
+            path, first = pending.pop()
+            clusters = chain(first)
+            found += fat_entries(clusters)
+            slots = [heap + (c - 2) * cluster_bytes + at for c in clusters for at in range(0, cluster_bytes, 32)]
+            entries, pieces = [], []
+            for position in slots:
+                slot = data[position:position + 32]
+                if slot[0] == 0:
+                    break
+                if slot[0] == 0xE5:
+                    pieces = []
+                elif slot[11] == 0x0F:
+                    pieces.append(position)
+                else:
+                    entries.append((pieces, position))
+                    pieces = []
+            # Of a long folder, the first entries and the last.
+            for pieces, position in entries if path == "/" else entries[:4] + entries[-1:]:
+                slot = data[position:position + 32]
+                name = slot[:11].decode("cp857", errors="replace").rstrip()
+                where = f"dir {path} entry {name!r}"
+                found += [Field(f"{where}.{field}", position + offset, width) for field, offset, width in FAT32_SLOT]
+                for piece in pieces[:1] + pieces[-1:] if pieces else []:
+                    found += [Field(f"{where} long slot {data[piece]:#x}.{field}", piece + offset, width)
+                              for field, offset, width in FAT32_LONG_SLOT]
+                first_cluster = struct.unpack_from("<H", slot, 20)[0] << 16 | struct.unpack_from("<H", slot, 26)[0]
+                if slot[11] & 0x10 and name not in (".", ".."):
+                    pending.append((f"{path.rstrip('/')}/{name}", first_cluster))
+                elif not slot[11] & 0x18:
+                    found += fat_entries(chain(first_cluster))
+        return list({field.offset: field for field in found}.values())
+
+    @staticmethod
+    def reference_repair(image):
+        return reference("fsck.fat", "-a", "-w", image)
+
+    @classmethod
+    def files(cls, image):
+        # mtools reads a FAT32 volume of fewer than 65525 clusters as FAT16; such small volumes are read by the probe.
+        if os.path.getsize(image) < cls.SIZE:
+            return extracted(image)
+        with tempfile.TemporaryDirectory() as out:
+            try:
+                done = subprocess.run(["mcopy", "-s", "-n", "-i", image, "::/*", out], capture_output=True,
+                                      env={**ENVIRONMENT, "MTOOLS_SKIP_CHECK": "1"}, timeout=REFERENCE_SECONDS)
+            except subprocess.TimeoutExpired:
+                return None
+            if done.returncode != 0 and not any(Path(out).iterdir()):
+                return None
+            return {"/" + str(path.relative_to(out)): path.read_bytes()
+                    for path in Path(out).rglob("*") if path.is_file()}
 
     @staticmethod
     def metadata(data):
@@ -308,6 +396,90 @@ class Exfat:
                 *[(position(cluster), cluster_bytes) for cluster in tables + folders]]
 
     @staticmethod
+    def fields(data):
+        """Both boot regions, the FAT entries of the tables, the root and every chain, the first bytes of the bitmap
+        and the up-case table, the root's own slots, and every slot of every entry set."""
+        fat, _, heap, count, root = struct.unpack_from("<IIIII", data, 80)
+        sector = 1 << data[108]
+        cluster_bytes = sector << data[109]
+        found = [*boot_fields("boot", 0, EXFAT_BOOT), *boot_fields("backup boot", 12 * sector, EXFAT_BOOT)]
+        for number in (1, 8):
+            found.append(Field(f"boot.extended sector {number}.signature", number * sector + sector - 4, 4))
+        found.append(Field("boot.checksum", 11 * sector, 4))
+        found.append(Field("backup boot.checksum", 23 * sector, 4))
+
+        def position(cluster):
+            return heap * sector + (cluster - 2) * cluster_bytes
+
+        def chain(first, length, contiguous):
+            if contiguous:
+                return list(range(first, first + max(1, -(-length // cluster_bytes))))
+            seen = []
+            while 2 <= first <= count + 1 and first not in seen and len(seen) < 1 << 16:
+                seen.append(first)
+                first = struct.unpack_from("<I", data, fat * sector + 4 * first)[0]
+            return seen
+
+        def fat_entries(clusters):
+            return [Field(f"fat entry {cluster}", fat * sector + 4 * cluster, 4)
+                    for cluster in sorted({*clusters[:2], *clusters[-1:]})]
+
+        found += fat_entries([0, 1])
+        pending = [("/", root, 0, False)]
+        while pending:
+            path, first, length, contiguous = pending.pop()
+            clusters = chain(first, length, contiguous)
+            if not contiguous:
+                found += fat_entries(clusters)
+            listing = [position(c) + at for c in clusters for at in range(0, cluster_bytes, 32)]
+            sets = [index for index, at in enumerate(listing) if data[at] == 0x85]
+            # Of a long folder, the first sets and the last.
+            swept = set(sets if path == "/" else sets[:4] + sets[-1:])
+            index = 0
+            while index < len(listing) and data[listing[index]] != 0:
+                at = listing[index]
+                kind = data[at]
+                if kind in (0x81, 0x82, 0x83):
+                    name = {0x81: "bitmap", 0x82: "up-case table", 0x83: "label"}[kind]
+                    found += [Field(f"{name}.{field}", at + offset, width) for field, offset, width in EXFAT_TABLE]
+                    table = struct.unpack_from("<I", data, at + 20)[0]
+                    if kind != 0x83 and 2 <= table <= count + 1:
+                        found += fat_entries([table])
+                        found += [Field(f"{name} byte {byte}", position(table) + byte, 1) for byte in (0, 1, 2, 97)]
+                    index += 1
+                    continue
+                if kind != 0x85:
+                    index += 1
+                    continue
+                secondary = data[at + 1]
+                set_slots = listing[index:index + secondary + 1]
+                stream = set_slots[1]
+                units = b"".join(data[slot + 2:slot + 32] for slot in set_slots[2:])
+                name = units.decode("utf-16-le", errors="replace")[:data[stream + 3]]
+                where = f"dir {path} set {name!r}"
+                for slot, fields in zip(set_slots, [EXFAT_FILE, EXFAT_STREAM, *[EXFAT_NAME] * (len(set_slots) - 2)]
+                                        if index in swept else []):
+                    kind_name = {0x85: "file", 0xC0: "stream", 0xC1: "name"}.get(data[slot], hex(data[slot]))
+                    found += [Field(f"{where}.{kind_name}.{field}", slot + offset, width)
+                              for field, offset, width in fields]
+                flags = data[stream + 1]
+                first_cluster, length = struct.unpack_from("<IQ", data, stream + 20)
+                if struct.unpack_from("<H", data, at + 4)[0] & 0x10:
+                    pending.append((f"{path.rstrip('/')}/{name}", first_cluster, length, bool(flags & 2)))
+                elif first_cluster and not flags & 2:
+                    found += fat_entries(chain(first_cluster, length, False))
+                index += secondary + 1
+        return list({field.offset: field for field in found}.values())
+
+    @staticmethod
+    def reference_repair(image):
+        return reference("fsck.exfat", "-y", image)
+
+    @staticmethod
+    def files(image):
+        return extracted(image)
+
+    @staticmethod
     def judge(image):
         return findings("fsck.exfat", image, r"exfatprogs version : .*",
                         rf"{re.escape(str(image))}: clean\. directories \d+, files \d+")
@@ -322,6 +494,79 @@ def findings(judge, image, *chatter):
 
 
 KINDS = {kind.name: kind for kind in (Ext2, Fat32, Exfat)}
+
+# Fields of the FAT32 boot sector, FSInfo and directory slots, and of the exFAT boot sector and slots, as (name,
+# offset, width); wider runs of bytes are taken in pieces of at most 8.
+FAT32_BOOT = [("BS_jmpBoot", 0, 1), ("BS_jmpBoot+1", 1, 2), ("BS_OEMName", 3, 8), ("BPB_BytsPerSec", 11, 2),
+              ("BPB_SecPerClus", 13, 1), ("BPB_RsvdSecCnt", 14, 2), ("BPB_NumFATs", 16, 1), ("BPB_RootEntCnt", 17, 2),
+              ("BPB_TotSec16", 19, 2), ("BPB_Media", 21, 1), ("BPB_FATSz16", 22, 2), ("BPB_SecPerTrk", 24, 2),
+              ("BPB_NumHeads", 26, 2), ("BPB_HiddSec", 28, 4), ("BPB_TotSec32", 32, 4), ("BPB_FATSz32", 36, 4),
+              ("BPB_ExtFlags", 40, 2), ("BPB_FSVer", 42, 2), ("BPB_RootClus", 44, 4), ("BPB_FSInfo", 48, 2),
+              ("BPB_BkBootSec", 50, 2), ("BPB_Reserved", 52, 8), ("BPB_Reserved+8", 60, 4), ("BS_DrvNum", 64, 1),
+              ("BS_Reserved1", 65, 1), ("BS_BootSig", 66, 1), ("BS_VolID", 67, 4), ("BS_VolLab", 71, 8),
+              ("BS_VolLab+8", 79, 2), ("BS_VolLab+10", 81, 1), ("BS_FilSysType", 82, 8), ("boot code", 90, 8),
+              ("signature", 510, 2)]
+FAT32_INFO = [("FSI_LeadSig", 0, 4), ("FSI_Reserved1", 4, 8), ("FSI_StrucSig", 484, 4), ("FSI_Free_Count", 488, 4),
+              ("FSI_Nxt_Free", 492, 4), ("FSI_TrailSig", 508, 4)]
+FAT32_SLOT = [("DIR_Name", 0, 8), ("DIR_Name+8", 8, 2), ("DIR_Name+10", 10, 1), ("DIR_Attr", 11, 1),
+              ("DIR_NTRes", 12, 1), ("DIR_CrtTimeTenth", 13, 1), ("DIR_CrtTime", 14, 2), ("DIR_CrtDate", 16, 2),
+              ("DIR_LstAccDate", 18, 2), ("DIR_FstClusHI", 20, 2), ("DIR_WrtTime", 22, 2), ("DIR_WrtDate", 24, 2),
+              ("DIR_FstClusLO", 26, 2), ("DIR_FileSize", 28, 4)]
+FAT32_LONG_SLOT = [("LDIR_Ord", 0, 1), ("LDIR_Name1", 1, 2), ("LDIR_Name1+8", 9, 2), ("LDIR_Attr", 11, 1),
+                   ("LDIR_Type", 12, 1), ("LDIR_Chksum", 13, 1), ("LDIR_Name2", 14, 2), ("LDIR_FstClusLO", 26, 2),
+                   ("LDIR_Name3+2", 30, 2)]
+EXFAT_BOOT = [("JumpBoot", 0, 1), ("JumpBoot+1", 1, 2), ("FileSystemName", 3, 8), ("MustBeZero", 11, 8),
+              ("MustBeZero+45", 56, 8), ("PartitionOffset", 64, 8), ("VolumeLength", 72, 8), ("FatOffset", 80, 4),
+              ("FatLength", 84, 4), ("ClusterHeapOffset", 88, 4), ("ClusterCount", 92, 4),
+              ("FirstClusterOfRootDirectory", 96, 4), ("VolumeSerialNumber", 100, 4), ("FileSystemRevision", 104, 2),
+              ("VolumeFlags", 106, 2), ("BytesPerSectorShift", 108, 1), ("SectorsPerClusterShift", 109, 1),
+              ("NumberOfFats", 110, 1), ("DriveSelect", 111, 1), ("PercentInUse", 112, 1), ("BootCode", 120, 8),
+              ("BootSignature", 510, 2)]
+EXFAT_TABLE = [("EntryType", 0, 1), ("Flags or CharacterCount", 1, 1), ("TableChecksum", 4, 4),
+               ("FirstCluster", 20, 4), ("DataLength", 24, 8)]
+EXFAT_FILE = [("EntryType", 0, 1), ("SecondaryCount", 1, 1), ("SetChecksum", 2, 2), ("FileAttributes", 4, 2),
+              ("CreateTimestamp", 8, 4), ("LastModifiedTimestamp", 12, 4), ("LastAccessedTimestamp", 16, 4),
+              ("Create10msIncrement", 20, 1), ("LastModified10msIncrement", 21, 1), ("CreateUtcOffset", 22, 1),
+              ("LastModifiedUtcOffset", 23, 1), ("LastAccessedUtcOffset", 24, 1)]
+EXFAT_STREAM = [("EntryType", 0, 1), ("GeneralSecondaryFlags", 1, 1), ("Reserved1", 2, 1), ("NameLength", 3, 1),
+                ("NameHash", 4, 2), ("ValidDataLength", 8, 8), ("FirstCluster", 20, 4), ("DataLength", 24, 8)]
+EXFAT_NAME = [("EntryType", 0, 1), ("GeneralSecondaryFlags", 1, 1), ("FileName", 2, 2), ("FileName+14", 16, 2)]
+
+# Time allowed to the host's own tools on a damaged volume.
+REFERENCE_SECONDS = 60
+
+
+@dataclass(frozen=True)
+class Field:
+    """One field of an on-disk structure: a readable name, its byte offset in the image and its width (1, 2, 4 or
+    8 bytes, little-endian)."""
+
+    name: str
+    offset: int
+    width: int
+
+
+def boot_fields(prefix, start, table):
+    return [Field(f"{prefix}.{name}", start + offset, width) for name, offset, width in table]
+
+
+def reference(*command):
+    """The exit status of the host's own repair, or None when it did not end in time."""
+    try:
+        return subprocess.run([str(word) for word in command], capture_output=True, stdin=subprocess.DEVNULL,
+                              env=ENVIRONMENT, timeout=REFERENCE_SECONDS).returncode
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def extracted(image):
+    """Every file's path and contents as the probe reads them, or None when the volume cannot be read."""
+    with tempfile.TemporaryDirectory() as out:
+        done = probe(image, "extract", out)
+        if isinstance(done, tuple) or done.returncode != 0:
+            return None
+        listed = (re.fullmatch(r"(\d+) (/.*)", line) for line in done.stdout.decode(errors="replace").splitlines())
+        return {found[2]: (Path(out) / found[1]).read_bytes() for found in listed if found}
 
 
 @dataclass

@@ -6,7 +6,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from tests.asl import acpiexec, compile_table, source_of
+from tests.asl import acpiexec, compile_table, objects_against_acpiexec, real_shaped, source_of
 from tests.harness import BUILD
 
 
@@ -33,3 +33,22 @@ def test_errors_end_the_probe_with_status_1(tmp_path):
     table.write_bytes(table.read_bytes()[:-3])
     cut_short = probe(table)
     assert cut_short.returncode == 1 and "UnexpectedEnd" in cut_short.stderr
+
+
+# Objects behind the skipped scope and the packages that run over, whose values must be what acpiexec reads.
+VALUES = {
+    "processor power": ["_PR.CPU0._PCT", "_PR.CPU0._PSS", "_PR.CPU0._PSD", "_PR.CPU0._CST", "_PR.CPU0._TSS"],
+    "USB ports": ["_SB.PCI0.XHC.RHUB.HS01._UPC", "_SB.PCI0.XHC.RHUB.HS05.CAM0._PLD", "_SB.UBTC.CR01._UPC"],
+}
+
+
+def test_real_shaped_firmware_keeps_every_object_that_acpiexec_keeps(tmp_path):
+    machines = real_shaped(tmp_path)
+    with ThreadPoolExecutor(len(machines)) as pool:
+        rows = dict(zip(machines, pool.map(objects_against_acpiexec, machines.values())))
+    assert rows == {name: (kept, kept, []) for name, (kept, _, _) in rows.items()}
+
+    cases = [(machines[name], f"\\{path}") for name, paths in VALUES.items() for path in paths]
+    with ThreadPoolExecutor(16) as pool:
+        expected = list(pool.map(lambda case: acpiexec.evaluate(case[1], *case[0]), cases))
+    assert [probe("--eval", path, *tables).stdout.strip() for tables, path in cases] == expected

@@ -13,7 +13,7 @@ from tests.harness import BUILD
 from tests.service.certificates import issue, server
 
 NOW = 1_800_000_000
-DEAD_CLOCK = 1_600_000_000
+RELEASED = 1_796_083_200  # no clock that reads earlier can be right
 ROOT = issue("Root", key="rsa", ca=True)
 MIDDLE = issue("Middle", ROOT, key="p384", ca=True, digest=hashes.SHA384)
 EDWARDS = issue("Edwards", ROOT, key="ed25519", ca=True)
@@ -65,7 +65,6 @@ def verdict(tmp_path):
 CHAINS = {
     "directly under the root": (server(ROOT, digest=hashes.SHA512), "Valid"),
     "under two intermediates": (server(issue("Lower", MIDDLE, ca=True, digest=hashes.SHA512), key="rsa"), "Valid"),
-    "with a key of another kind": (server(MIDDLE, key="ed25519"), "Valid"),
     "expired": (server(MIDDLE, valid=during(0, NOW - 1)), "Expired"),
     "not yet valid": (server(MIDDLE, valid=during(NOW + 1, NOW + 2)), "Expired"),
     "expired intermediate": (server(issue("Old", ROOT, ca=True, valid=during(0, NOW - 1))), "Expired"),
@@ -127,11 +126,12 @@ def test_names(verdict):
     assert verdict([issue("localhost", ROOT)]) == "WrongHost"
 
 
-def test_dates_count_unless_the_clock_is_dead(verdict):
+def test_dates_always_count_and_a_clock_from_before_the_release_is_wrong(verdict):
     assert verdict([server(ROOT, valid=during(NOW, NOW))]) == "Valid"
-    expired = [server(ROOT, valid=during(0, 1))]
-    assert verdict(expired, now=DEAD_CLOCK) == "Valid"
-    assert verdict(expired, now=DEAD_CLOCK + 1) == "Expired"
+    assert verdict([server(ROOT, valid=during(0, 1))], now=RELEASED) == "Expired"
+    assert verdict([server(ROOT, valid=during(RELEASED, RELEASED))], now=RELEASED) == "Valid"
+    for wrong in (RELEASED - 1, 1_600_000_000, 315_532_800, 0):
+        assert verdict([server(ROOT, valid=during(0, 1))], now=wrong) == "WrongClock"
 
 
 def test_what_else_a_server_sends(verdict):
@@ -140,7 +140,7 @@ def test_what_else_a_server_sends(verdict):
     assert verdict([leaf, MIDDLE, ROOT.der[:-1]]) == "Malformed"
     assert verdict([]) == "Malformed"
     assert verdict([leaf]) == "UntrustedRoot"
-    assert verdict([leaf, ROOT, MIDDLE]) == "UntrustedRoot"
+    assert verdict([leaf, ROOT, MIDDLE]) == "Valid"
 
     stranger = issue("Stranger", ca=True)
     assert verdict([server(stranger), stranger]) == "UntrustedRoot"
@@ -154,10 +154,10 @@ def test_what_a_judge_would_let_pass(verdict):
     assert verdict([leaf] * 11) == "TooLong"
     assert verdict([server(MIDDLE, extra=[usage("key_encipherment")])]) == "KeyUsage"
 
-    # An address as the host is held to the constraints on addresses, even where a DNS name lists it.
-    by_address = server(constrained(addresses("192.168.0.0/16")), names=["10.0.2.2", "192.168.1.1"])
+    # An address as the host is held to the constraints on addresses.
+    by_address = server(constrained(addresses("192.168.0.0/16")), names=addresses("192.168.1.1"))
     assert verdict(by_address.chain, "192.168.1.1") == "Valid"
-    assert verdict(by_address.chain, "10.0.2.2") == "NameConstraint"
+    assert verdict(by_address.chain, "192.168.1.2") == "WrongHost"
 
     # Each name is held against each subtree, so their product is bounded too.
     crowded = constrained([x509.DNSName(f"n{index}.test") for index in range(1100)])

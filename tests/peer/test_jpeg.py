@@ -38,6 +38,7 @@ def probe(tmp_path):
     "-sample 1x1 -quality 100", "-sample 2x1", "-sample 2x2 -optimize", "-sample 1x2", "-sample 4x1", "-sample 3x2",
     "-sample 1x1,2x2,1x1", "-grayscale", "-grayscale -sample 2x2", "-restart 2B", "-restart 1 -sample 1x1",
     "-quality 3",  # 16-bit tables and the extended frame header
+    "-rgb", "-rgb -sample 2x2",  # an Adobe segment that says the components are red, green and blue
 ])
 def test_pictures(probe, size, options):
     file = cjpeg(size, options)
@@ -53,3 +54,11 @@ def test_other_kinds_give_no_picture(probe, options):
 def test_a_file_cut_inside_its_scan_keeps_its_top(probe):
     file = cjpeg((64, 256), "-restart 1")
     assert numpy.array_equal(probe(file[: len(file) // 2])[:32], probe(file)[:32])
+
+
+def test_ink_gives_no_picture_rather_than_wrong_colours(probe):
+    """CMYK with Adobe's segment, and four components without one: a decoder that took them for YCbCr showed nonsense."""
+    picture = io.BytesIO()
+    cover_art((16, 16)).convert("CMYK").save(picture, "JPEG")
+    assert probe(picture.getvalue()) is None
+    assert probe(picture.getvalue().replace(b"Adobe", b"Abode")) is None

@@ -19,14 +19,38 @@ ENCODINGS = {
 }
 
 
-def assert_decodes_like_mpg123(path, track):
+def decode(path, track, command):
     path.write_bytes(track)
-    ours, theirs = (numpy.frombuffer(subprocess.check_output([*command, path]), "<i2").astype(int)
-                    for command in ([BUILD / "host" / "probe", "mp3"], ["mpg123", "-q", "--no-gapless", "-s"]))
+    return numpy.frombuffer(subprocess.check_output([*command, path]), "<i2").astype(int)
 
+
+def ours_and_mpg123s(path, track, judged=None):
+    """`judged` is the track that mpg123 hears, when it is not the same."""
+    return (decode(path, track, [BUILD / "host" / "probe", "mp3"]),
+            decode(path, judged or track, ["mpg123", "-q", "--no-gapless", "-s"]))
+
+
+def assert_decodes_like_mpg123(path, track, judged=None):
+    ours, theirs = ours_and_mpg123s(path, track, judged)
     assert len(ours) == len(theirs)
     assert numpy.abs(theirs).max() > 1000
     assert numpy.abs(ours - theirs).max() <= 2
+
+
+def frames_of(track):
+    """The frames of a constant-rate MPEG-1 track at 44.1 kHz, the first being the encoder's information frame."""
+    frames, offset = [], 0
+    while offset < len(track):
+        length = 144 * 1000 * [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256][track[offset + 2] >> 4]
+        length = length // 44100 + (track[offset + 2] >> 1 & 1)
+        frames.append(track[offset : offset + length])
+        offset += length
+    return frames
+
+
+@pytest.fixture(scope="module")
+def constant_rate():
+    return frames_of(encode_mp3(hard_music(2), 44100, "-b", "128"))
 
 
 @pytest.mark.parametrize("rate", RATES)
@@ -40,6 +64,33 @@ def test_the_largest_values(tmp_path):
     tone = 32767 * numpy.sign(numpy.sin(numpy.arange(44100) / 30)) * (numpy.arange(44100) < 9000)
     tone += 32767 * numpy.sin(numpy.arange(44100) / 9) * (tone == 0)
     assert_decodes_like_mpg123(tmp_path / "track", encode_mp3(numpy.stack([tone, tone], axis=1), 44100, "-b", 320))
+
+
+FRAME = 1152 * 2  # stereo samples
+
+
+def test_junk_after_every_frame_is_stepped_over(tmp_path, constant_rate):
+    """mpg123 gives up on such a file, so it judges the track without the junk."""
+    for junk in [b"JUNK", b"\0", b"\xff\xfb" * 40]:
+        assert_decodes_like_mpg123(tmp_path / "track", b"".join(frame + junk for frame in constant_rate),
+                                   b"".join(constant_rate))
+
+
+def test_a_frame_that_cannot_be_decoded_is_silence_of_its_length(tmp_path, constant_rate):
+    # A track cut in the middle: its first frame needs bytes of frames that are gone.
+    assert_decodes_like_mpg123(tmp_path / "track", b"".join(constant_rate[30:]))
+
+    # big_values above 288: the 9 bits after main_data_begin, the private bits, scfsi and part2_3_length.
+    damaged = bytearray(constant_rate[20])
+    side = int.from_bytes(damaged[4:12], "big") | (0x1FF << 64 - 41)
+    damaged[4:12] = side.to_bytes(8, "big")
+    ours, theirs = ours_and_mpg123s(tmp_path / "track", b"".join([*constant_rate[:20], damaged, *constant_rate[21:]]))
+
+    assert len(ours) == len(theirs)
+    silent = slice(19 * FRAME, 20 * FRAME)  # the information frame gives no samples
+    assert not ours[silent].any() and not theirs[silent].any()
+    # Each decoder goes on from the damage in its own way for a frame and a granule.
+    assert numpy.abs(ours - theirs)[: 19 * FRAME].max() <= 2 and numpy.abs(ours - theirs)[22 * FRAME :].max() <= 2
 
 
 def test_what_is_no_mp3_fails(tmp_path):

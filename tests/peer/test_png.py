@@ -71,6 +71,8 @@ def test_decodes_to_pillows_pixels(decode, colour, depth):
         rows = filtered_rows(dice, (width * CHANNELS[colour] * depth + 7) // 8, height)
         for level, strategy in COMPRESSIONS:
             extra = palette if colour == PALETTE else chunk(b"tEXt", b"Title\0noise")
+            if colour in (GREY, RGB) and depth == 8:  # a colour key that the rows hold: some pixels are transparent
+                extra += chunk(b"tRNS", b"".join(bytes([0, sample]) for sample in rows[1 : 1 + CHANNELS[colour]]))
             file = png(deflate(rows, level, strategy), width, height, colour, depth, extra=extra)
             expected = Image.open(io.BytesIO(file)).convert("RGBA").tobytes()
             assert decode(file) == f"{width} {height}\n".encode() + expected, (width, level, strategy)
@@ -89,13 +91,20 @@ def test_forgives_what_does_not_touch_the_pixels(decode):
         "no IEND": png(STREAM)[:-14],
         "64 bytes too many": png(zlib.compress(ROW + bytes(64))),
         "stored surplus": png(zlib.compress(ROW + bytes(500), 0)),
-        "colour key": png(STREAM, extra=chunk(b"tRNS", b"\x00\x10")),
+        "colour key of no pixel": png(STREAM, extra=chunk(b"tRNS", b"\x00\x11")),
+        "colour key beyond the depth": png(STREAM, extra=chunk(b"tRNS", b"\x01\x10")),
     }
     for fault, file in files.items():
         assert decode(file) == PIXELS, fault
 
     short_palette = png(STREAM, colour=PALETTE, extra=chunk(b"PLTE", b"\x55" * 3 * 0x11))
     assert decode(short_palette) == b"2 1\n\x55\x55\x55\xff\x00\x00\x00\xff"
+
+
+def test_a_colour_key_of_fewer_bits_is_a_sample_of_that_depth(decode):
+    """Pillow compares such a key with the samples scaled to 8 bits, so it is no judge here."""
+    file = png(zlib.compress(b"\x00\x1b"), 4, 1, GREY, 2, extra=chunk(b"tRNS", b"\x00\x01"))
+    assert decode(file) == b"4 1\n\x00\x00\x00\xff\x55\x55\x55\x00\xaa\xaa\xaa\xff\xff\xff\xff\xff"
 
 
 def test_gives_no_image_for_broken_or_absurd_files(decode):

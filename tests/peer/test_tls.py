@@ -5,6 +5,8 @@ import socket
 import subprocess
 
 import pytest
+from cryptography import x509
+from cryptography.x509.oid import ExtendedKeyUsageOID as EKU
 
 from tests.harness import BUILD
 from tests.service import tls_script as tls
@@ -48,6 +50,8 @@ def test_nginx(shared_lab, get):
         4003: (server(MIDDLE, valid=LONG_AGO), "sertifika süresi dolmuş (saat doğru mu?)"),
         4004: (server(issue("Stranger", ca=True)), "sertifika güvenilen bir köke bağlanmıyor"),
         4005: (server(issue("Leaf", ROOT, ca=False)), "sertifika doğrulanamadı"),
+        4006: (server(issue("For clients", ROOT, ca=True, extra=[x509.ExtendedKeyUsage([EKU.CLIENT_AUTH])])),
+               "sertifika doğrulanamadı"),
     }
     identities = {4000: LEAVES["rsa"], 4001: LEAVES["p256"]} | {port: leaf for port, (leaf, _) in refused.items()}
     web_servers.nginx(shared_lab.network, shared_lab.folder, identities)
@@ -70,7 +74,8 @@ def test_nginx(shared_lab, get):
     (4103, "p256", "-sigalgs ECDSA+SHA256", None),
     (4104, "p256", "-sigalgs ECDSA+SHA384", None),
     (4105, "p256", "-tls1_3", "sunucu TLS uyarısı gönderdi"),
-    (4106, "p256", "-verify 1", "ServerHelloDone bekleniyordu"),
+    (4106, "p256", "-verify 1", None),
+    (4107, "p256", "-Verify 1", "sunucu TLS uyarısı gönderdi"),
 ])
 def test_s_server(shared_lab, get, port, key, options, expected):
     web_servers.s_server(shared_lab.network, shared_lab.folder, port, LEAVES[key], *options.split())
@@ -90,66 +95,123 @@ def replaced(offset, new):
 def converse(probe):
     def run(conversation, reply=lambda server: server.data(HEAD + b"ok") + server.close_notify(), greeting=None,
             path="/"):
-        """Returns the outcome, and the sizes of the records that the request came in."""
+        """Returns the outcome, the sizes of the records that the request came in, and the alert that the client
+        ended with, if any."""
+        alerts = []
         with socket.create_server(("127.0.0.1", 0)) as listener:
             url = f"https://localhost:{listener.getsockname()[1]}{path}"
             client = subprocess.Popen(probe(url), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            hello, *request = tls.serve(listener, conversation, reply, greeting)
+            hello, *request = tls.serve(listener, conversation, reply, greeting, alerts)
         assert hello == tls.client_hello(hello[6:38], b"localhost")
         output, errors = client.communicate()
-        return outcome(client.returncode, output, errors), [len(fragment) for fragment in request]
+        assert all(level == FATAL for level, _ in alerts) and len(alerts) <= 1, alerts
+        return outcome(client.returncode, output, errors), [len(fragment) for fragment in request], \
+            alerts[0][1] if alerts else None
 
     return run
 
 
 SCHEME = 69  # where it stands in the key exchange
+FATAL = 2
+# The alerts that the client ends a handshake with (RFC 5246, 7.2)
+UNEXPECTED, BAD_MAC, OVERFLOW, HANDSHAKE_FAILURE, BAD_CERTIFICATE, ILLEGAL, DECODE, DECRYPT, VERSION, EXTENSION = (
+    10, 20, 22, 40, 42, 47, 50, 51, 70, 110)
 
 
-@pytest.mark.parametrize("key, name, edit, expected", [
-    ("p384", tls.HELLO, lambda body: body[:37], b"ok"),
-    ("p256", tls.HELLO, lambda body: body[:36], "ServerHello kısa"),
-    ("p256", tls.HELLO, lambda body: None, "ServerHello bekleniyordu"),
-    ("p256", tls.HELLO, replaced(35, b"\0\xff"), "sunucu desteklenmeyen şifre takımı seçti"),
-    ("p256", tls.HELLO, replaced(35, b"\xc0\x2f"), "sertifika anahtarı şifre takımıyla uyuşmuyor"),
-    ("rsa", tls.HELLO, replaced(35, b"\xc0\x2b"), "sertifika anahtarı şifre takımıyla uyuşmuyor"),
-    ("p256", tls.HELLO, lambda body: flipped(body, 2), "sunucu anahtar imzası geçersiz"),
-    ("rsa", tls.CERTIFICATE, lambda body: b"\xff" + body[1:] + b"\0\0", b"ok"),
-    ("p256", tls.CERTIFICATE, lambda body: None, "sertifika bekleniyordu"),
-    ("p256", tls.CERTIFICATE, lambda body: body[:2], "sertifika listesi kısa"),
-    ("p256", tls.CERTIFICATE, lambda body: body[:-1], "sertifika kısa"),
-    ("p256", tls.CERTIFICATE, lambda body: body[:3], "sertifika doğrulanamadı"),
-    ("p256", tls.CERTIFICATE, flipped, "sertifika doğrulanamadı"),
-    ("p256", tls.KEY_EXCHANGE, lambda body: None, "anahtar değişimi bekleniyordu"),
-    ("p256", tls.KEY_EXCHANGE, replaced(2, b"\x1d"), "sunucu P-256 dışında bir eğri seçti"),
-    ("p256", tls.KEY_EXCHANGE, lambda body: body[: SCHEME - 1], "anahtar kısa"),
-    ("p256", tls.KEY_EXCHANGE, replaced(SCHEME, b"\6\3"), "desteklenmeyen imza algoritması"),
-    ("p256", tls.KEY_EXCHANGE, replaced(SCHEME, b"\4\1"), "imza algoritması anahtarla uyuşmuyor"),
-    ("p256", tls.KEY_EXCHANGE, lambda body: body[:-1], "imza kısa"),
-    ("p256", tls.KEY_EXCHANGE, lambda body: flipped(body, 10), "sunucu anahtar imzası geçersiz"),
-    ("rsa", tls.KEY_EXCHANGE, flipped, "sunucu anahtar imzası geçersiz"),
-    ("p256", "point", flipped, "sunucu noktası geçersiz"),
-    ("p256", "change cipher spec", lambda record: b"", "ChangeCipherSpec bekleniyordu"),
-    ("p256", tls.FINISHED, flipped, "sunucu Finished doğrulanamadı"),
-    ("p256", tls.FINISHED, lambda body: b"", "sunucu Finished doğrulanamadı"),
+@pytest.mark.parametrize("key, name, edit, expected, alert", [
+    ("p384", tls.HELLO, lambda body: body[:37], b"ok", None),
+    ("p256", tls.HELLO, lambda body: body[:36], "ServerHello kısa", DECODE),
+    ("p256", tls.HELLO, lambda body: None, "ServerHello bekleniyordu", UNEXPECTED),
+    ("p256", tls.HELLO, replaced(35, b"\0\xff"), "sunucu desteklenmeyen şifre takımı seçti", ILLEGAL),
+    ("p256", tls.HELLO, replaced(35, b"\xc0\x2f"), "sertifika anahtarı şifre takımıyla uyuşmuyor", ILLEGAL),
+    ("rsa", tls.HELLO, replaced(35, b"\xc0\x2b"), "sertifika anahtarı şifre takımıyla uyuşmuyor", ILLEGAL),
+    ("p256", tls.HELLO, lambda body: flipped(body, 2), "sunucu anahtar imzası geçersiz", DECRYPT),
+    ("rsa", tls.CERTIFICATE, lambda body: b"\xff" + body[1:] + b"\0\0", b"ok", None),
+    ("p256", tls.CERTIFICATE, lambda body: None, "sertifika bekleniyordu", UNEXPECTED),
+    ("p256", tls.CERTIFICATE, lambda body: body[:2], "sertifika listesi kısa", DECODE),
+    ("p256", tls.CERTIFICATE, lambda body: body[:-1], "sertifika kısa", DECODE),
+    ("p256", tls.CERTIFICATE, lambda body: body[:3], "sertifika doğrulanamadı", BAD_CERTIFICATE),
+    ("p256", tls.CERTIFICATE, flipped, "sertifika doğrulanamadı", BAD_CERTIFICATE),
+    ("p256", tls.KEY_EXCHANGE, lambda body: None, "anahtar değişimi bekleniyordu", UNEXPECTED),
+    ("p256", tls.KEY_EXCHANGE, replaced(2, b"\x1d"), "sunucu P-256 dışında bir eğri seçti", ILLEGAL),
+    ("p256", tls.KEY_EXCHANGE, lambda body: body[: SCHEME - 1], "anahtar kısa", DECODE),
+    ("p256", tls.KEY_EXCHANGE, replaced(SCHEME, b"\6\3"), "desteklenmeyen imza algoritması", ILLEGAL),
+    ("p256", tls.KEY_EXCHANGE, replaced(SCHEME, b"\4\1"), "imza algoritması anahtarla uyuşmuyor", ILLEGAL),
+    ("p256", tls.KEY_EXCHANGE, lambda body: body[:-1], "imza kısa", DECODE),
+    ("p256", tls.KEY_EXCHANGE, lambda body: flipped(body, 10), "sunucu anahtar imzası geçersiz", DECRYPT),
+    ("rsa", tls.KEY_EXCHANGE, flipped, "sunucu anahtar imzası geçersiz", DECRYPT),
+    ("p256", "point", flipped, "sunucu noktası geçersiz", ILLEGAL),
+    ("p256", "change cipher spec", lambda record: b"", "ChangeCipherSpec bekleniyordu", UNEXPECTED),
+    ("p256", tls.FINISHED, flipped, "sunucu Finished doğrulanamadı", DECRYPT),
+    ("p256", tls.FINISHED, lambda body: b"", "sunucu Finished doğrulanamadı", DECRYPT),
 ])
-def test_handshake_messages(converse, key, name, edit, expected):
-    result, request = converse(tls.Conversation(LEAVES[key], {name: edit}))
-    assert result == expected
+def test_handshake_messages(converse, key, name, edit, expected, alert):
+    result, request, sent_alert = converse(tls.Conversation(LEAVES[key], {name: edit}))
+    assert (result, sent_alert) == (expected, alert)
     assert bool(request) == (expected == b"ok"), "no request goes to a server that has not proved itself"
 
 
-@pytest.mark.parametrize("greeting, expected", [
-    (b"", "sunucu el sıkışmada bağlantıyı kapattı"),
-    (tls.record(tls.ALERT, b"\2"), "sunucu TLS uyarısı gönderdi"),
-    (tls.record(tls.DATA, bytes(18432)), "beklenmeyen kayıt türü"),
-    (tls.record(tls.DATA, bytes(18433))[:5], "kayıt çok büyük"),
-], ids=["nothing", "short alert", "longest record", "too long"])
-def test_other_greetings(converse, greeting, expected):
-    assert converse(None, greeting=greeting)[0] == expected
+def extended(*extensions):
+    """The server's hello with these extensions, each a (type, data) pair."""
+    block = b"".join(number.to_bytes(2) + tls.prefixed(2, data) for number, data in extensions)
+    return lambda body: body + tls.prefixed(2, block)
+
+
+SAFE_RENEGOTIATION = (0xFF01, b"\0")
+POINT_FORMATS = (11, b"\1\0")
+
+
+@pytest.mark.parametrize("edits, reply, expected, alert", [
+    ({tls.HELLO: replaced(0, b"\3\2")}, None, "sunucu TLS 1.2 dışında bir sürüm seçti", VERSION),
+    ({tls.HELLO: replaced(37, b"\1")}, None, "sunucu sıkıştırma seçti", ILLEGAL),
+    ({tls.HELLO: lambda body: body[:34] + tls.prefixed(1, bytes(33)) + body[35:]}, None,
+     "sunucunun oturum kimliği 32 bayttan uzun", DECODE),
+    ({tls.HELLO: lambda body: body[:34] + tls.prefixed(1, bytes(32)) + body[35:]}, None, b"ok", None),
+    ({tls.HELLO: extended(SAFE_RENEGOTIATION, POINT_FORMATS, (0, b""))}, None, b"ok", None),
+    ({tls.HELLO: extended((35, b""))}, None, "sunucu istenmeyen bir uzantı gönderdi", EXTENSION),
+    ({tls.HELLO: extended((23, b""))}, None, "sunucu istenmeyen bir uzantı gönderdi", EXTENSION),
+    ({tls.HELLO: extended(POINT_FORMATS, POINT_FORMATS)}, None, "sunucu bir uzantıyı iki kez gönderdi", ILLEGAL),
+    ({tls.HELLO: extended((0xFF01, b"\1\0"))}, None, "sunucu yeniden el sıkışma bilgisini bozdu", HANDSHAKE_FAILURE),
+    ({tls.HELLO: lambda body: body + b"\0\5\0\0"}, None, "ServerHello kısa", DECODE),
+    ({"change cipher spec": lambda record: record[:-1] + b"\2"}, None, "ChangeCipherSpec bozuk", ILLEGAL),
+    ({"change cipher spec": lambda record: tls.record(tls.CHANGE_CIPHER_SPEC, b"\1\1")}, None,
+     "ChangeCipherSpec bozuk", ILLEGAL),
+    ({}, lambda s: s.data(HEAD) + tls.record(tls.CHANGE_CIPHER_SPEC, b"\1"),
+     "el sıkışmadan sonra ChangeCipherSpec geldi", UNEXPECTED),
+    ({}, lambda s: s.data(HEAD) + s.sealed(24, b"beat"), "bilinmeyen kayıt türü", UNEXPECTED),
+    ({}, lambda s: s.data(HEAD) + tls.record(99, b"x"), "bilinmeyen kayıt türü", UNEXPECTED),
+    ({}, lambda s: s.data(HEAD) + s.sealed(tls.HANDSHAKE, tls.message(tls.HELLO, b"")),
+     "el sıkışmadan sonra beklenmeyen kayıt", UNEXPECTED),
+    ({}, lambda s: s.data(HEAD) + s.data(bytes(16385)), "kayıt çok büyük", OVERFLOW),
+    ({}, lambda s: s.data(HEAD) + s.data(bytes(16384)) + s.close_notify(), bytes(16384), None),
+    ({}, lambda s: s.data(HEAD) + s.sealed(tls.HANDSHAKE, b"") * 100_000, "sunucu boş kayıt gönderdi", UNEXPECTED),
+], ids=["version", "compression", "long session id", "longest session id", "offered extensions", "session ticket",
+        "extended master secret", "an extension twice", "renegotiation", "cut extensions", "change cipher spec 2",
+        "change cipher spec of 2 bytes", "plaintext change cipher spec", "heartbeat", "unknown type",
+        "late server hello", "over 2^14", "2^14", "empty handshake records"])
+def test_protocol_rules(converse, edits, reply, expected, alert):
+    """Each ends the connection with the alert that names the fault."""
+    options = {"reply": reply} if reply else {}
+    result, _, sent_alert = converse(tls.Conversation(LEAVES["p256"], edits), **options)
+    assert (result, sent_alert) == (expected, alert)
+
+
+@pytest.mark.parametrize("greeting, expected, alert", [
+    (b"", "sunucu el sıkışmada bağlantıyı kapattı", None),
+    (tls.record(tls.ALERT, b"\2"), "sunucu TLS uyarısı gönderdi", None),
+    (tls.record(tls.DATA, bytes(16384)), "beklenmeyen kayıt türü", UNEXPECTED),
+    (tls.record(tls.DATA, bytes(16385)), "kayıt çok büyük", OVERFLOW),
+    (tls.record(tls.DATA, bytes(18433))[:5], "kayıt çok büyük", OVERFLOW),
+    (tls.record(tls.HANDSHAKE, b"") * 100_000, "sunucu boş kayıt gönderdi", UNEXPECTED),
+    (tls.record(tls.CHANGE_CIPHER_SPEC, b"\1"), "beklenmeyen kayıt türü", UNEXPECTED),
+], ids=["nothing", "short alert", "longest record", "over 2^14", "too long", "empty records", "change cipher spec"])
+def test_other_greetings(converse, greeting, expected, alert):
+    result, _, sent_alert = converse(None, greeting=greeting)
+    assert (result, sent_alert) == (expected, alert)
 
 
 def test_messages_and_requests_span_records(converse):
-    result, request = converse(tls.Conversation(LEAVES["p256"], record_size=1), path="/" + "x" * 40_000)
+    result, request, _ = converse(tls.Conversation(LEAVES["p256"], record_size=1), path="/" + "x" * 40_000)
     assert result == b"ok"
     assert request[:2] == [16384 + 24] * 2 and len(request) == 3
 
@@ -157,6 +219,7 @@ def test_messages_and_requests_span_records(converse):
 DAMAGED = "kayıt bütünlüğü bozuk"
 CUT = "yanıt yarıda kesildi"
 SIZED = b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"
+TO_PLAIN = b"HTTP/1.1 302 Found\r\nLocation: http://localhost:1/x\r\nContent-Length: 0\r\n\r\n"
 
 
 @pytest.mark.parametrize("reply, expected", [
@@ -173,10 +236,11 @@ SIZED = b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"
     (lambda s: s.data(HEAD) + s.data(b"ok") * 2, DAMAGED),
     (lambda s: s.data(HEAD) + (s.data(b"lost") and s.data(b"ok")), DAMAGED),
     (lambda s: s.data(HEAD) + tls.record(tls.ALERT, b"\1\0"), DAMAGED),
+    (lambda s: s.data(TO_PLAIN) + s.close_notify(), "localhost: şifreli adresten şifresiz adrese yönlendirme reddedildi"),
 ], ids=["no data", "closed", "sized", "unclean end", "cut record", "cut head", "tag", "text", "type", "replayed",
-        "dropped", "forged close"])
+        "dropped", "forged close", "redirect to plain HTTP"])
 def test_records(converse, reply, expected):
-    result, _ = converse(tls.Conversation(LEAVES["p256"]), reply)
+    result, _, _ = converse(tls.Conversation(LEAVES["p256"]), reply)
     assert result == expected
 
 
@@ -185,5 +249,5 @@ def test_chains_too_long_to_check_are_refused_unread(converse):
     signature check for every copy."""
     link = tls.prefixed(3, issue("localhost", names=["localhost"], ca=True).der)
     endless = tls.prefixed(3, link * ((1 << 24) // len(link) - 1))
-    result, _ = converse(tls.Conversation(LEAVES["p256"], {tls.CERTIFICATE: lambda body: endless}))
+    result, _, _ = converse(tls.Conversation(LEAVES["p256"], {tls.CERTIFICATE: lambda body: endless}))
     assert result == "el sıkışma mesajı çok büyük"

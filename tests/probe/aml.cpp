@@ -1,5 +1,6 @@
 // probe aml [--eval PATH] TABLE...: loads binary ACPI tables, the DSDT first, and prints every path of the namespace or
-// the value of one object. Operation regions start as zeros.
+// the value of one object. Operation regions start as zeros. Errors while loading end it with status 1, after the
+// paths or the value.
 #include "aml/debug_text.h"
 #include "aml/devices.h"
 #include "base/format.h"
@@ -41,13 +42,16 @@ probe::Outcome run_tables(probe::Arguments arguments) {
         if (!model.load_table(TRY(probe::read_input(file))))
             return std::unexpected(base::format("{} is no ACPI table", file));
     }
-    if (const std::string log = support::take_log(); log.contains("aml: load error"))
-        return std::unexpected(log);
-
+    // What did load is still worth comparing with another interpreter, so a load error only sets the status.
+    const std::string log = support::take_log();
+    probe::Outcome shown;
     if (path)
-        return print_value(model, *path);
-    print_paths(model.names);
-    return {};
+        shown = print_value(model, *path);
+    else
+        print_paths(model.names);
+    if (log.contains("aml: load error"))
+        return std::unexpected(shown ? log : log + shown.error());
+    return shown;
 }
 
 const probe::Command COMMAND{"aml", "[--eval PATH] TABLE...", 1, run_tables};

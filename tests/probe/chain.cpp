@@ -8,9 +8,10 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 14> ERROR_NAMES{
-    "Malformed", "Expired", "UntrustedRoot", "BadSignature", "NotCa",          "WrongHost",  "UnsupportedAlgorithm",
-    "TooLong",   "WeakKey", "WrongPurpose",  "KeyUsage",     "NameConstraint", "PathLength", "UnknownCritical",
+constexpr std::array<std::string_view, 18> ERROR_NAMES{
+    "Malformed", "Expired",  "UntrustedRoot", "BadSignature", "NotCa",          "WrongHost",  "UnsupportedAlgorithm",
+    "TooLong",   "WeakKey",  "WrongPurpose",  "KeyUsage",     "NameConstraint", "PathLength", "UnknownCritical",
+    "LeafIsCa",  "AltNames", "WrongClock",    "Policy",
 };
 
 probe::Outcome check_chain(probe::Arguments arguments) {

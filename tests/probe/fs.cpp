@@ -1,5 +1,9 @@
 // probe fs IMAGE list       prints every path of an ext2, FAT32 or exFAT image, and reads every file
+// probe fs IMAGE extract FOLDER
+//                           the same, and writes each file's contents to FOLDER/N, printing "N PATH" for it
 // probe fs IMAGE cat PATH   prints one file
+// probe fs IMAGE check      runs the volume's checker without repair, and stores what the disk then holds, which
+//                           must be what it held before
 // probe fs IMAGE repair     runs the volume's checker with repair, and stores the result
 // probe fs IMAGE put PATH   writes standard input to a file, and stores the result
 // probe fs IMAGE fill DIRECTORY COUNT
@@ -19,11 +23,13 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "IMAGE list | IMAGE cat PATH | IMAGE repair | IMAGE put PATH | IMAGE fill DIRECTORY COUNT";
+    "IMAGE list | IMAGE extract FOLDER | IMAGE cat PATH | IMAGE check | IMAGE repair | IMAGE put PATH | IMAGE fill DIRECTORY COUNT";
 constexpr size_t CHUNK = 1 << 20;
 
 // On a damaged volume a sparse file may claim terabytes.
 constexpr uint64_t MAX_LISTED_BYTES = uint64_t{4} << 30;
+// Of a file's contents extracted; beyond it, the copy is cut short.
+constexpr uint64_t MAX_EXTRACTED_BYTES = uint64_t{64} << 20;
 
 fs::Result<void> read_through(fs::FileSystem& files, fs::Node& file, uint64_t limit,
                               base::FunctionRef<void(base::Bytes)> take) {
@@ -38,16 +44,27 @@ fs::Result<void> read_through(fs::FileSystem& files, fs::Node& file, uint64_t li
     return {};
 }
 
-fs::Result<void> list(fs::FileSystem& files) {
+// With a folder, every file's contents go there too.
+fs::Result<void> list(fs::FileSystem& files, std::optional<std::string_view> folder = std::nullopt) {
     std::set<fs::NodeHandle> entered;
     std::vector<std::string> pending{"/"};
+    uint64_t extracted = 0;
     while (!pending.empty()) {
         const std::string path = std::move(pending.back());
         pending.pop_back();
-        if (path != "/")
+        const fs::NodeHandle node = TRY(files.open(path));
+        if (path != "/" && (!folder || node->directory))
             support::write_stdout(path + "\n");
 
-        const fs::NodeHandle node = TRY(files.open(path));
+        if (!node->directory && folder) {
+            std::vector<uint8_t> contents;
+            TRY(read_through(files, *node, MAX_EXTRACTED_BYTES,
+                             [&](base::Bytes bytes) { contents.insert(contents.end(), bytes.begin(), bytes.end()); }));
+            contents.resize(std::min<uint64_t>(contents.size(), MAX_EXTRACTED_BYTES));
+            support::write_file(base::format("{}/{}", *folder, extracted), contents);
+            support::write_stdout(base::format("{} {}\n", extracted++, path));
+            continue;
+        }
         if (!node->directory) {
             TRY(read_through(files, *node, MAX_LISTED_BYTES, [](base::Bytes) {}));
             continue;
@@ -67,15 +84,16 @@ fs::Result<void> cat(fs::FileSystem& files, std::string_view path) {
     return read_through(files, *file, UINT64_MAX, [](base::Bytes bytes) { support::write_stdout(bytes); });
 }
 
-fs::Result<void> repair(fs::FileSystem& files) {
+// Fails when the check cannot run, when a look finds anything, and when a repair leaves anything unrepaired.
+fs::Result<void> check(fs::FileSystem& files, bool repair) {
     const auto print = [](std::string_view line) { support::write_stdout(base::format("{}\n", line)); };
-    const fs::CheckResult report = files.check(print, true);
+    const fs::CheckResult report = files.check(print, repair);
     if (!report) {
         print(report.error());
         return std::unexpected(fs::FsError::Corrupt);
     }
     print(base::format("{} problem(s), {} fix(es)", report->problems, report->fixes));
-    if (report->unrepaired != 0)
+    if (repair ? report->unrepaired != 0 : !report->clean())
         return std::unexpected(fs::FsError::Corrupt);
     return {};
 }
@@ -110,13 +128,15 @@ probe::Outcome run(probe::Arguments arguments) {
 
     if (arguments[1] == "list")
         return list(*files).transform_error(as_text);
+    if (arguments[1] == "extract" && arguments.size() == 3)
+        return list(*files, arguments[2]).transform_error(as_text);
     if (arguments[1] == "cat" && arguments.size() == 3)
         return cat(*files, arguments[2]).transform_error(as_text);
 
     uint64_t count = 0;
     fs::Result<void> changed;
-    if (arguments[1] == "repair" && arguments.size() == 2)
-        changed = repair(*files);
+    if ((arguments[1] == "repair" || arguments[1] == "check") && arguments.size() == 2)
+        changed = check(*files, arguments[1] == "repair");
     else if (arguments[1] == "put" && arguments.size() == 3)
         changed = put(*files, arguments[2]);
     else if (arguments[1] == "fill" && arguments.size() == 4 &&

@@ -4,6 +4,7 @@ import subprocess
 import sys
 from dataclasses import dataclass
 from datetime import datetime
+from ipaddress import ip_address
 from pathlib import Path
 
 from cryptography import x509
@@ -13,8 +14,8 @@ from cryptography.hazmat.primitives.serialization import Encoding, NoEncryption,
 
 from tools.root_store import table_entry
 
-# The client compares only DNS names, so the addresses stand among those. A guest sees its host as 10.0.2.2.
-LOCAL_NAMES = ("localhost", "127.0.0.1", "10.0.2.2")
+# A host given as an address is named by an address, never by a DNS name. A guest sees its host as 10.0.2.2.
+LOCAL_NAMES = ("localhost", x509.IPAddress(ip_address("127.0.0.1")), x509.IPAddress(ip_address("10.0.2.2")))
 ALWAYS = (datetime(2020, 1, 1), datetime(2099, 1, 1))
 LONG_AGO = (datetime(2020, 1, 1), datetime(2021, 1, 1))
 KEY_MAKERS = {

@@ -4,6 +4,7 @@ import hashlib
 import hmac
 import os
 import socket
+import threading
 from contextlib import suppress
 
 from cryptography.hazmat.primitives import hashes
@@ -87,6 +88,7 @@ class Conversation:
         master = prf(shared, b"master secret" + self._client_random + self._random, 48)
         keys = prf(master, b"key expansion" + self._random + self._client_random, 40)
         self._cipher, self._iv = AESGCM(keys[16:32]), keys[36:40]
+        self._client_cipher, self._client_iv = AESGCM(keys[:16]), keys[32:36]
 
         def verify_data(label):
             return prf(master, label + hashlib.sha256(self._transcript).digest(), 12)
@@ -108,6 +110,12 @@ class Conversation:
         header = number + bytes([kind]) + VERSION + len(plaintext).to_bytes(2)
         return record(kind, number + self._cipher.encrypt(self._iv + number, plaintext, header))
 
+    def opened(self, kind, fragment):
+        """A record from the client: its nonce is its sequence number."""
+        number, sealed = fragment[:8], fragment[8:]
+        header = number + bytes([kind]) + VERSION + (len(sealed) - 16).to_bytes(2)
+        return self._client_cipher.decrypt(self._client_iv + number, sealed, header)
+
     def _edited(self, name, value):
         return self.edits[name](value) if name in self.edits else value
 
@@ -128,27 +136,47 @@ def read_record(stream):
     header = stream.read(5)
     if not header:
         raise ConnectionAbortedError
-    return stream.read(int.from_bytes(header[3:]))
+    return header[0], stream.read(int.from_bytes(header[3:]))
 
 
-def serve(listener, conversation, reply, greeting=None):
+def serve(listener, conversation, reply, greeting=None, alerts=None):
     """Serves one connection, answering its request with `reply(conversation)`; or sends `greeting` and nothing more.
 
-    Returns the client's hello, followed by the records that it sent after the handshake.
+    Returns the client's hello, followed by the records that it sent after the handshake. The alerts that the client
+    sends go to `alerts` instead, each as (level, description).
     """
     received = []
+
+    def next_record():
+        while True:
+            kind, fragment = read_record(stream)
+            if kind != ALERT:
+                return fragment
+            if alerts is not None:
+                alerts.append(tuple(fragment if len(fragment) == 2 else conversation.opened(kind, fragment)))
+
     listener.settimeout(PATIENCE)
     with listener.accept()[0] as connection, connection.makefile("rb") as stream, suppress(OSError):
         connection.settimeout(PATIENCE)
-        received.append(read_record(stream))
+        received.append(next_record())
         if greeting is None:
             connection.sendall(conversation.greet(received[0]))
-            key_exchange, _, _ = (read_record(stream) for _ in range(3))
+            key_exchange, _, _ = (next_record() for _ in range(3))
             connection.sendall(conversation.finish(key_exchange[5:]))
-            received.append(read_record(stream))
-        connection.sendall(reply(conversation) if greeting is None else greeting)
-
-        connection.shutdown(socket.SHUT_WR)
-        while True:
-            received.append(read_record(stream))
+            received.append(next_record())
+        # Sent beside the reading, so that a client that gives up early is heard.
+        sender = threading.Thread(target=send_and_close, args=(connection, reply(conversation) if greeting is None
+                                                               else greeting))
+        sender.start()
+        try:
+            while True:
+                received.append(next_record())
+        finally:
+            sender.join()
     return received
+
+
+def send_and_close(connection, data):
+    with suppress(OSError):
+        connection.sendall(data)
+        connection.shutdown(socket.SHUT_WR)

@@ -214,7 +214,8 @@ def test_settings_apply_at_once_and_the_launcher_powers_off(machine):
 def test_the_disk_holds_what_was_done(machine):
     disk = machine.disk
     disk.check()
-    assert {"dark=0", "accent=3", "resolution=2560x1440"} <= set(disk.read("/etc/kovra/desktop.conf").decode().split())
+    settings = set(disk.read("/etc/kovra/desktop.conf").decode().split())
+    assert {"user.1000.dark=0", "user.1000.accent=3", "dark=1", "accent=0", "resolution=2560x1440"} <= settings
     assert set(disk.list("/home/ayse/Desktop")) == {"Yeni klasör 2"}
     assert set(disk.list("/home/ayse/.Trash")) == {"Yeni klasör", "Yeni klasör 2"}
 
@@ -249,7 +250,8 @@ def test_after_a_restart_the_settings_hold_and_a_second_user_starts_afresh(machi
 
     with machine.holding("alt"):
         machine.press("tab")
-    machine.wait_for_screen(lambda picture: area_of(picture, (0xFF, 0x6B, 0x6B)), "the second user's panel")
+    # He sees the machine's look, not the red accent and the light theme that the first user chose.
+    machine.wait_for_screen(lambda picture: area_of(picture, SELECTED_COLOUR), "the second user's panel")
     assert area_of(machine.screenshot("second-user")) is None
     assert "setup: ready as 1001" not in machine.serial
 

@@ -9,6 +9,7 @@ from PIL import Image
 
 from tests.harness import wait_until
 from tests.harness.desktop import area_of, choose_from_menu, desktop_disk, install_pane
+from tests.harness.shell import PASSWORD, add_account
 
 ERROR_RED = (0xFF, 0x7B, 0x72)
 RED_BUTTON = (0xE0, 0x4A, 0x42)
@@ -112,3 +113,20 @@ def test_a_huge_picture_is_refused_before_it_is_decoded(machine):
     assert "wallpaper: /tmp/huge.png: 8192x8192 is far larger than the 1280x800 screen\n" in machine.serial
     # The heap may meanwhile give back what earlier work freed, so free memory may rise; it must not fall.
     assert free_memory() > before - (1 << 20)
+
+
+def test_a_name_too_long_for_its_icon_ends_in_an_ellipsis(lab):
+    """The second icon's name needs three lines; its second line ends in "…" (seen in the screenshot)."""
+    disk = desktop_disk(lab)
+    add_account(disk, "ayse")
+    disk.make_folder("/home/ayse/Desktop", 0o755, uid=1000)
+    for name in ["a-kısa.txt", "b-yıllık-toplantı-notları-ve-kararları-2026.txt"]:
+        disk.write(f"/home/ayse/Desktop/{name}", "", uid=1000)
+    machine = lab.boot(disk)
+    machine.wait_for("login: waiting")
+    machine.type(f"{PASSWORD}\n")  # the only account's name is filled in
+    machine.wait_for("login: ayse signed in")
+
+    second_label = (14, 44 + 100 + 62, 110, 44 + 100 + 100)
+    machine.wait_for_screen(lambda picture: (255, 255, 255) in picture.crop(second_label).getdata(), "the names")
+    machine.screenshot("desktop-icon-names")

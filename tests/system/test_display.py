@@ -123,7 +123,8 @@ def test_virtio_keeps_its_mode_when_the_device_refuses_one(lab):
 
 
 def test_firmware_framebuffer(lab):
-    scenarios = ["scene", "run:0:/bin/scene", "damage", "render_workers", "console_text", "modes:1280x720,1024x768"]
+    scenarios = ["scene", "run:0:/bin/scene", "damage", "render_workers", "console_text", "console_flood",
+                 "modes:1280x720,1024x768"]
     disk = scenario_disk(lab, *scenarios, "splash", guests=["scene"])
     machine = lab.boot(disk, "-device", "ramfb", vga="none", cpus=1)
     machine.wait_for(re.compile(r"gpu: UEFI GOP 800x600 \(\d+ kip\)"))
@@ -133,6 +134,7 @@ def test_firmware_framebuffer(lab):
     assert scene_on_host in expect_pass(machine), "and so does a program"
     expect_damage_and_workers(machine)
     expect_console(machine)
+    expect_console(machine)  # after a flood of lines, painted once a refresh
 
     assert next_screen(machine)[1] == "1280x720: the firmware framebuffer cannot change modes"
     assert next_screen(machine)[1] == "1024x768: applies after restart"

@@ -6,6 +6,7 @@ from tests.script_tools import compiled
 ANVIL = (0x1D, 0x3F, 0x66)
 BACKGROUND = (0x1C, 0x1C, 0x1F)
 BUTTON = (0x3C, 0x3C, 0x42)
+SURFACE = (0x26, 0x26, 0x2A)
 HOVERED_BUTTON = (0x30, 0x30, 0x35)
 SIZE = (680, 560)
 HEADER_SIZE = (632, 112)
@@ -58,6 +59,23 @@ def test_the_catalogue_opens_from_the_dock_and_starts_an_app(lab):
     started = status()
     machine.click(left + 600, top + 256, until=lambda: status() != started)
     machine.screenshot("failed-launch")
+
+    # Two apps and the quick start are taller than the window: the last card is cut square at the status line, until
+    # the sections scroll up far enough to show its last row and its rounded end, and no farther.
+    def card_end(screen):
+        picture = client(screen)
+        end = max(y for y in range(144, SIZE[1]) if picture.getpixel((500, y)) == SURFACE)
+        return end, picture.getpixel((MARGIN + 1, end)) == SURFACE
+
+    clipped, square = card_end(machine.screenshot())
+    assert square
+    machine.press("end")
+    machine.wait_for_screen(lambda screen: not card_end(screen)[1], "the rounded end of the quick start")
+    end = card_end(machine.screenshot("scrolled-to-the-end"))
+    machine.press("pgdn")
+    machine.press("home")
+    machine.wait_for_screen(lambda screen: card_end(screen) == (clipped, True), "the top again")
+    assert end[0] < clipped
 
     machine.press("esc")
     machine.wait_for_screen(lambda screen: not area_of(client(screen), ANVIL), "the window to close")

@@ -52,8 +52,8 @@ def test_education_mode(lab):
     assert "permission denied" in shell.sudo(f"rm {MARKER}")
 
     scheme, iterations, salt, key = disk.read(MARKER).decode().strip().split("$")
-    assert (scheme, iterations) == ("pbkdf2-sha256", "10000")
-    assert hashlib.pbkdf2_hmac("sha256", "ğüşç".encode(), bytes.fromhex(salt), 10000).hex() == key
+    assert (scheme, iterations) == ("pbkdf2-sha256", "100000")
+    assert hashlib.pbkdf2_hmac("sha256", "ğüşç".encode(), bytes.fromhex(salt), 100_000).hex() == key
     assert (disk.entry(MARKER).mode, disk.entry("/var/vazi").mode) == (0o600, 0o777)
     assert not disk.entry(f"{MARKER}.new"), "the marker is written in a closed folder and moved into place"
 

@@ -2,9 +2,11 @@
 
 import hashlib
 import os
+import re
 
 import pytest
 
+from tests.harness import usb
 from tests.harness.desktop import create_account
 from tests.harness.installer import boot_live_console, start_installer
 from tools.disk import MIB
@@ -80,12 +82,18 @@ def test_cancelling_changes_nothing(lab):
     target = lab.disk()
     digest = hashlib.sha256(target.path.read_bytes()).digest()
     small = lab.blank_disk(255 * MIB)
-    shell = boot_live_console(lab, *attach(target, name="target"), *attach(small, name="small"))
+    # Its sectors need a 300 MiB EFI partition, which would leave no room for the root.
+    large_sectors = lab.blank_disk(300 * MIB, sector_size=4096)
+    shell = boot_live_console(lab, *attach(target, name="target"), *attach(small, name="small"),
+                              *attach(large_sectors, "nvme", name="large"))
 
     assert "yönetici gerekir" in shell.run("kovra-install")
     for number in ("", "2", "1"):
+        start = len(shell.machine.serial)
         start_installer(shell, number, confirm=False)
         assert "İptal edildi." in shell.finish()
+        offered = shell.machine.serial[start:].split("Hedef diskler:\n")[1].split("Kurulacak")[0]
+        assert offered.count(")") == 1 and "nvme" not in offered, offered
     shell.machine.pull_the_plug()
     assert hashlib.sha256(target.path.read_bytes()).digest() == digest
 
@@ -103,3 +111,18 @@ def test_a_failing_disk_gives_one_line(lab):
     complaints = [line for line in output.splitlines() if "yazılamadı" in line or "I/O error" in line]
     assert complaints == ["kovra-install: bölüm tablosu yazılamadı: I/O error"]
     assert "[/bin/kovra-install exited with 1]" in output
+
+
+def test_a_stick_pulled_during_the_installation_is_named(lab):
+    target = lab.blank_disk(256 * MIB)
+    shell = boot_live_console(lab, *attach(target, name="target"))
+    start_installer(shell)
+    shell.machine.wait_for("[2/5]")
+    usb.throttle(shell.machine, "disk0", 1 << 20)  # so that the copy is still under way when the stick goes
+    shell.machine.wait_for("[4/5] Sistem kopyalanıyor")
+    usb.unplug(shell.machine, "disk0")
+
+    output = shell.finish()
+    failures = [line for line in output.splitlines() if line.startswith("kovra-install: ")]
+    assert len(failures) == 1 and re.fullmatch(r"kovra-install: Live USB \(/dev/\w+\) çıkarıldı; kurulum yarıda "
+                                               r"kaldı\. Takıp kovra-install'ı yeniden çalıştır\.", failures[0]), output

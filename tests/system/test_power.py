@@ -5,8 +5,9 @@ import subprocess
 
 import pytest
 
-from tests.asl import acpiexec, compile_table, source_of
+from tests.asl import acpiexec, compile_table, source_of, with_oem_id
 from tests.harness import BUILD
+from tests.harness.machine import wait_until
 from tests.harness.scenarios import expect_pass, scenario_disk
 from tests.harness.shell import Shell, add_account
 
@@ -141,6 +142,37 @@ def test_the_shell_reports_on_a_laptop(lab):
 
     assert "brightness: 70%" in shell.run("brightness 70")
     assert "battery:    75% discharging\nlid:        open\nbrightness: 70%\n" in shell.run("power")
+
+
+def test_a_method_slow_once_costs_only_that_call(lab):
+    """The embedded controller is busy at boot, so the first _BST and _LID run out of time; later ones answer."""
+    disk = lab.disk("console")
+    add_account(disk)
+    machine = lab.boot(disk, "-chardev", "null,id=wire", "-device", "isa-serial,index=1,chardev=wire",
+                       *extra_table(lab, "busy"))
+    shell = Shell(machine).sign_in()
+    assert "battery: \\_SB_.BAT0._BST failed: Timeout" in machine.serial and ", lid" in machine.serial
+
+    wait_until(lambda: "BAT0: 75% discharging\n" in shell.run("battery"), "the battery after its rest", interval=0.5)
+    wait_until(lambda: "lid:        open\n" in shell.run("power"), "the lid after its rest", interval=0.5)
+    set_wire(machine, LID_SHUT)
+    machine.wait_for("power: lid closed")
+    assert sorted(re.findall(r"aml: (\S+) ran out of its 2000 ms", machine.serial)) == [
+        "\\_SB_.BAT0._BST", "\\_SB_.LID0._LID"]
+
+
+def test_firmware_text_is_shown_escaped(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    table = with_oem_id(compile_table(source_of("raw_text"), lab.folder / "raw_text.aml"), b"\x1b[2J")
+    shell = Shell(lab.boot(disk, "-acpitable", f"file={table}")).sign_in()
+    battery, acpi = shell.run("battery"), shell.run("acpi")
+
+    assert "model='\\x1b[2J\\x1b[31mCell 3'" in shell.machine.serial
+    assert "  \\x1bc\\u{9b}2J \\x1b[2J\\x1b[31mCell 3 (LION) serial 42\\x07\n" in battery
+    assert "OEM '\\x1b[2J'" in acpi
+    kernel = shell.machine.serial[shell.machine.serial.index("Kovra OS") :]
+    assert not re.search(r"[\x00-\x08\x0b-\x1f\x7f\x9b]", kernel.replace("\r\n", "\n"))
 
 
 def test_button_can_be_ignored_and_the_lid_can_shut_down(lab):

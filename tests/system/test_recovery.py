@@ -9,7 +9,7 @@ import pytest
 from tests.harness.media import formatted_disk
 from tests.harness.shell import ACCOUNTS, ADMINISTRATOR, PASSWORD, Shell, add_account, boot_shell
 from tools import qemu
-from tools.volumes import Ext2, Fat32
+from tools.volumes import Ext2, Fat32, run
 
 KERNEL = "/boot/boot/kovra_os"
 SEAL_KEY = "/var/kovra/backup-key"
@@ -95,7 +95,7 @@ def test_settings_rollback_and_the_b_key(lab):
     disk.check()
 
 
-@pytest.mark.parametrize("kind", ["fat32", "ext2"])
+@pytest.mark.parametrize("kind", ["fat32", "ext2", "exfat"])
 def test_backup_reset_and_restore(lab, kind):
     disk = lab.disk("recovery")
     add_account(disk)
@@ -104,12 +104,15 @@ def test_backup_reset_and_restore(lab, kind):
         disk.write(path, path, mode, uid)
     disk.write("/var/verid/system/pending", "")
     disk.write("/bin/kovra-update", "must not be started in recovery mode")
+    disk.write("/var/kovra/sign-in-failures", "can 9\n", 0o600)
 
     spare, volume = formatted_disk(lab, kind), "/media/nvme0n1"
-    copies = (Ext2 if kind == "ext2" else Fat32)(spare.path, 0, spare.path.stat().st_size)
-    # Folders that a plain user made, or could have swapped in; on ext2 the owners tell, on FAT only the seals.
-    forgeries = ["/forged", "/open/kovra-backup-20260114-0930"]
-    copies.make_folder("/open", 0o777)
+    copies = {"ext2": Ext2, "fat32": Fat32}.get(kind, lambda *_: None)(spare.path, 0, spare.path.stat().st_size)
+    # Folders without a list that a plain user made, or could have swapped in: on ext2 the owners tell, and elsewhere
+    # they give back only the administrator's own home.
+    forgeries = ["/forged", "/open/kovra-backup-20260114-0930"] if copies else []
+    if copies:
+        copies.make_folder("/open", 0o777)
     for folder, uid in zip(forgeries, [1001, 0]):
         copies.write(f"{folder}/etc/users", b"can:1001:1:/home/can:pbkdf2-sha256$1$00$00\n", 0o600, uid)
     shell = boot_shell(lab, disk, *qemu.attach(spare, "nvme", name="spare"))
@@ -126,7 +129,7 @@ def test_backup_reset_and_restore(lab, kind):
     assert "iptal edildi" in confirm(shell, "factory-reset", "reset")
     assert "tamam (0 silinemeyen öğe)" in confirm(shell, "factory-reset", "RESET")
     shell.run("rm /etc/kovra-agent/config")
-    assert disk.list("/home") == {}
+    assert disk.list("/home") == {} and not disk.entry("/var/kovra/sign-in-failures")
 
     restart(shell)
     for question, answer in [("kullanıcı adı: ", "yeni"), ("parola: ", PASSWORD), ("parola (tekrar): ", PASSWORD)]:
@@ -137,7 +140,8 @@ def test_backup_reset_and_restore(lab, kind):
         if kind == "ext2":
             assert "değiştirebileceği bir yerde" in shell.run(f"restore {volume}{folder}")
         else:
-            assert f"! {volume}{folder}/etc/users\n" in confirm(shell, f"restore {volume}{folder}", "restore")
+            assert "restore: 0 dosya (0 hata)" in confirm(shell, f"restore {volume}{folder}", "restore")
+            assert f"restore: {volume}{folder} eski biçimde" in machine.serial
     assert "(0 hata)" in confirm(shell, f"restore {backup}/", "restore")
     shell.run("bootcfg cmdline console")
 
@@ -149,10 +153,19 @@ def test_backup_reset_and_restore(lab, kind):
         assert (disk.entry(path).mode, disk.entry(path).uid) == (mode, uid), path
     assert all(disk.read(path) == path.encode() for path, _, _ in USER_FILES)
     disk.check()
-    copies.check()
+    if copies:
+        copies.check()
+    else:
+        run("fsck.exfat", "-n", spare.path)
 
 
-def test_a_backup_on_a_stick_without_owners_neither_shows_nor_takes_back_what_a_user_wrote(lab):
+def verifies(line, password):
+    _, iterations, salt, key = line.split(":")[4].split("$")
+    return hashlib.pbkdf2_hmac("sha256", password.encode(), bytes.fromhex(salt), int(iterations)).hex() == key
+
+
+@pytest.mark.parametrize("kind", ["fat32", "ext2"])
+def test_a_backup_stick_changed_elsewhere_gives_back_nothing_that_was_changed(lab, kind):
     disk = lab.disk("console")
     add_account(disk)
     add_account(disk, "can", admin=False)
@@ -160,36 +173,69 @@ def test_a_backup_on_a_stick_without_owners_neither_shows_nor_takes_back_what_a_
         disk.write(path, path, mode, uid)
     secrets = [line.split("$")[-1].encode() for line in disk.read(ACCOUNTS).decode().splitlines()]
     secrets += [path.encode() for path, *_ in USER_FILES]
-    stick = formatted_disk(lab, "fat32")
+    stick = formatted_disk(lab, kind)
+    copies = (Ext2 if kind == "ext2" else Fat32)(stick.path, 0, stick.path.stat().st_size)
     shell = boot_shell(lab, disk, *qemu.attach(stick, "nvme", name="stick"))
     machine = shell.machine
-    backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.sudo("backup /media/nvme0n1"))[1]
 
-    # The plain user reads the copies of the accounts and of private files, and makes himself an administrator.
-    shell.switch_user("can")
+    # Backups of the same minute, with a change of can's password between the first two.
+    backups = []
+    for folder in ["older", "newer", "third"]:
+        shell.sudo(f"mkdir /media/nvme0n1/{folder}")
+        printed = shell.sudo(f"backup /media/nvme0n1/{folder}")
+        backups.append(re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", printed)[1])
+        if folder == "older":
+            shell.start_with_sudo("passwd can")
+            shell.answer("yeni parola: ", "yepyeni")
+            shell.answer("yeni parola (tekrar): ", "yepyeni")
+            assert "parola değiştirildi" in shell.finish()
+    older, newer, third = backups
+
+    # The plain user sees no copy of the accounts or of private files, on any medium.
+    shell.switch_user("can", "yepyeni")
     for path, *_ in [*USER_FILES, (ACCOUNTS,)]:
-        assert not re.search(f"{path}|pbkdf2", shell.run(f"cat {backup}{path}")), path
+        printed = shell.run(f"cat {third}{path}").replace(f"{third}{path}: ", "")
+        assert not re.search(f"{path}|pbkdf2", printed), path
+    # He makes himself an administrator in the third: on FAT here, on ext2 on a machine of his own, where the folder
+    # of the copy is root's and 0700 as the system made it.
     salt = os.urandom(16)
     key = hashlib.pbkdf2_hmac("sha256", PASSWORD.encode(), salt, 10)
     forged = f"can:1001:1:/home/can:pbkdf2-sha256$10${salt.hex()}${key.hex()}"
-    assert "wrote" in shell.run(f"write {backup}{ACCOUNTS} {forged}")
-
+    if kind == "fat32":
+        assert "wrote" in shell.run(f"write {third}{ACCOUNTS} {forged}")
     shell.switch_user(ADMINISTRATOR)
     shell.sudo("bootcfg add recovery")
-    restart(shell)
-    machine.wait_for("recovery: entering recovery mode (cmdline)")
-    shell.sign_in()
-    restored = confirm(shell, f"restore {backup}", "restore")
-    assert f"  ! {backup}{ACCOUNTS}\n" in restored and "(1 hata)" in restored
-    shell.run("bootcfg cmdline console")
     machine.pull_the_plug()
 
-    lines = disk.read(ACCOUNTS).decode().splitlines()
-    assert [line.split(":")[:3] for line in lines if not line.startswith("#")] == [
-        [ADMINISTRATOR, "1000", "1"],
-        ["can", "1001", "0"],
-    ]
+    on_stick = lambda path: path.removeprefix("/media/nvme0n1")  # noqa: E731
+    if kind == "ext2":
+        copies.write(on_stick(third) + ACCOUNTS, forged.encode() + b"\n", 0o600, 0)
+    # In the newer one: the older sealed accounts, with can's old password; two folders planted; a file taken out.
+    copies.write(on_stick(newer) + ACCOUNTS, copies.read(on_stick(older) + ACCOUNTS), 0o600, 0)
+    for folder in ["/etc/users.new/users/x", "/home/eve"]:
+        copies.make_folder(on_stick(newer) + folder, 0o700, 1001)
+    copies.remove(on_stick(newer) + "/home/can/not.txt")
+
+    shell = Shell(lab.boot(disk, *qemu.attach(stick, "nvme", name="stick")))
+    shell.machine.wait_for("recovery: entering recovery mode (cmdline)")
+    shell.sign_in()
+    restored = confirm(shell, f"restore {third}", "restore")
+    assert f"  ! {third}{ACCOUNTS}\n" in restored and "(1 hata)" in restored
+    restored = confirm(shell, f"restore {newer}", "restore")
+    for line in [f"{newer}{ACCOUNTS}", f"{newer}/etc/users.new (içerik listesinde yok)",
+                 f"{newer}/home/eve (içerik listesinde yok)", f"{newer}/home/can/not.txt (yedekte yok)"]:
+        assert f"  ! {line}\n" in restored, line
+    assert "(4 hata)" in restored
+    shell.machine.pull_the_plug()
+
+    lines = [line for line in disk.read(ACCOUNTS).decode().splitlines() if not line.startswith("#")]
+    assert [line.split(":")[:3] for line in lines] == [[ADMINISTRATOR, "1000", "1"], ["can", "1001", "0"]]
+    assert verifies(lines[1], "yepyeni") and not verifies(lines[1], PASSWORD)
+    assert not disk.entry("/etc/users.new") and not disk.entry("/home/eve")
+    for path, mode, uid in [*USER_FILES, ("/home/can", 0o700, 1001)]:
+        assert (disk.entry(path).mode, disk.entry(path).uid) == (mode, uid), path
     assert all(disk.read(path) == path.encode() for path, _, _ in USER_FILES)
     assert (disk.entry(SEAL_KEY).mode, disk.entry(SEAL_KEY).uid) == (0o600, 0)
     assert not any(secret in stick.path.read_bytes() for secret in secrets)
     disk.check()
+    copies.check()

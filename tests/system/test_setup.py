@@ -2,12 +2,13 @@
 
 from tests.harness import BUILD, wait_until
 from tests.harness.desktop import create_account
-from tests.harness.wizard import CHECK_MARK, CODE_CARD, LIGHT, PINK, RIGHT_BUTTON, WHITE, Wizard
+from tests.harness.wizard import CHECK_MARK, CODE_CARD, HEIGHT, LIGHT, PINK, RIGHT_BUTTON, WHITE, WIDTH, Wizard
 from tests.service import ADDRESS, PASSWORD, Service
 
 NETWORK = ("-nic", "user,model=virtio-net-pci")
 STATE = "/home/ayse/.config/kovra"
 BARE_DESKTOP = (30, 600)
+FOOTER_LINE = HEIGHT - 76
 
 
 def new_disk(lab):
@@ -29,6 +30,9 @@ def choose_appearance(wizard):
     machine.screenshot("appearance-light")
 
     wizard.go_on_to(2)
+    # Nothing of the three rows of pictures, nor their names, reaches the footer's line.
+    footer = wizard.picture().crop((0, FOOTER_LINE - 12, WIDTH, FOOTER_LINE + 1))
+    assert all(len(set(footer.crop((0, y, WIDTH, y + 1)).getdata())) == 1 for y in range(footer.height))
     before = machine.screenshot().getpixel(BARE_DESKTOP)
     wizard.click((550, 170), until=wizard.shows((550, 122), PINK))
     wizard.wait(lambda: machine.screenshot().getpixel(BARE_DESKTOP) != before, "wallpaper")
@@ -89,7 +93,9 @@ def test_first_run_with_an_account(lab):
     assert disk.read(f"{STATE}/welcome") == b"1\n"
     assert disk.read(f"{STATE}/session").decode() == f"kovra_session={service.sessions.pop()}\n"
     assert disk.entry(f"{STATE}/session").mode & 0o777 == 0o600
-    assert {"dark=0", "accent=2", "wallpaper=preset:2"} <= set(disk.read("/etc/kovra/desktop.conf").decode().split())
+    # The choices are the account's own; the machine's stay for the other accounts and the login screen.
+    settings = set(disk.read("/etc/kovra/desktop.conf").decode().split())
+    assert {"user.1000.dark=0", "user.1000.accent=2", "user.1000.wallpaper=preset:2", "dark=1"} <= settings
 
     # The crash sender is the last thing that a session starts, after the wizard has had its turn.
     machine = lab.boot(disk)

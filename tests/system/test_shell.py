@@ -116,7 +116,7 @@ def test_reports_describe_this_machine(shell):
         ("lspci", "00:1f.2 8086:2922 "),
         ("acpi", "MADT: 2 CPU(s), 1 I/O APIC(s), LAPIC at 0xfee00000"),
         ("aml devices", "PNP0303  \\_SB"),
-        ("aml eval \\YOK", "error: NameNotFound("),
+        ("aml eval \\YOK", "aml: \\YOK"),
         ("battery", "No battery found."),
         ("power profile tasarruf", "profile: powersave"),
         ("power", "CPU:        powersave (firmware managed)"),
@@ -129,8 +129,55 @@ def test_reports_describe_this_machine(shell):
     assert shell.machine.screenshot("reports").size == (1024, 768)
 
 
+# A wrong or missing argument gets the command's usage and does nothing else: no command falls back on "/", on a
+# default, or on the volume below a mistyped path.
+WRONG_ARGUMENTS = [
+    ("mkdir", "usage: mkdir <path>\n"),
+    ("rm", "usage: rm <path>\n"),
+    ("umount", "usage: umount <mount point>\n"),
+    ("cat", "usage: cat <file>...\n"),
+    ("fsck /yok", "fsck: /yok: bağlama noktası değil (bağlı olanlar: mount)\nusage: fsck [-y] [/mount]\n"),
+    ("fsck /boot/boot", "fsck: /boot/boot: bağlama noktası değil"),
+    ("fsck -n /", "usage: fsck [-y] [/mount]\n"),
+    ("fsck / /boot", "usage: fsck"),
+    ("ping 127.0.0.1 abc", "usage: ping <host|ip> [count]\n"),
+    ("beep abc", "usage: beep [Hz] [ms]\n"),
+    ("beep 440 uzun", "usage: beep"),
+    ("volume abc", "usage: volume [0-100]\n"),
+    ("brightness %50", "usage: brightness [0-100]\n"),
+    ("kill abc", "usage: kill <pid>\n"),
+    ("dmesg abc", "usage: dmesg [lines] | dmesg save [path]\n"),
+    ("fps hızlı", "usage: fps [dock|drag|bench]\n"),
+    ("power hızlı", "usage: power [profile performance|balanced|powersave]\n"),
+    ("power profile", "usage: power"),
+    ("host", "usage: host <name>\n"),
+    ("host a b", "usage: host"),
+    ("dhcp", "usage: dhcp renew | dhcp release\n"),
+    ("useradd", "usage: useradd <name> [admin]\n"),
+    ("useradd can Admin", "usage: useradd"),
+    ("useradd Ayşe", "useradd: geçersiz kullanıcı adı"),
+    ("useradd ada", "useradd: bu kullanıcı zaten var"),
+    ("passwd a b", "usage: passwd [name]\n"),
+    ("mem x", "usage: mem\n"),
+    ("reboot now", "usage: reboot\n"),
+    ("shutdown -h", "usage: shutdown\n"),
+    ("logout ada", "usage: logout\n"),
+    ("aml eval", "usage: aml"),
+]
+
+
+def test_a_wrong_argument_gets_the_usage_and_nothing_else(shell):
+    for command, wanted in WRONG_ARGUMENTS:
+        output = shell.run(command)
+        assert wanted in output, (command, output)
+        for sign in ["izin yok", "denetleniyor", "PING", "parola", "error:", "unmounted"]:
+            assert sign not in output, (command, output)
+    assert "usage: umount" in shell.sudo("umount")
+    assert "  /boot " in shell.run("mount")
+
+
 def test_an_administrator_manages_accounts(shell):
-    assert "can oluşturuldu (uid 1001, ev /home/can)" in converse(shell, "useradd can Admin", "ilk1", "ilk1")
+    assert "can oluşturuldu (uid 1001, ev /home/can)" in converse(shell, "useradd can", "ilk1", "ilk1")
     assert "can için parola değiştirildi" in converse(shell, "passwd can", "yeni", "yeni")
     assert "passwd: parola hatalı" in converse(shell, "passwd", "yanlış")
     expect(shell.run, [

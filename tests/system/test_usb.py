@@ -10,7 +10,7 @@ import pytest
 from tests.harness import usb
 from tests.harness.machine import wait_until
 from tests.harness.scenarios import expect_pass, scenario_disk
-from tests.harness.shell import Shell
+from tests.harness.shell import Shell, boot_shell
 from tools.disk import MIB
 
 KEY = re.compile(r"key .* character (\d+) .*\n")
@@ -109,8 +109,8 @@ def test_the_live_image_boots_from_a_stick_beside_a_companion_controller(lab):
     shell.finish()
     assert "usb0p2" in shell.run("mount")
     assert shell.run("lsusb").splitlines()[:2] == [
-        "  port 1  46f4:0001  5 Gbit/s    QEMU USB HARDDRIVE           mass storage",
-        "  port 1  0627:0001  12 Mbit/s   QEMU USB Keyboard            keyboard",
+        "  xHCI 00:02.0  port 1  46f4:0001  5 Gbit/s    QEMU USB HARDDRIVE           mass storage",
+        "  UHCI 00:1d.0  port 1  0627:0001  12 Mbit/s   QEMU USB Keyboard            keyboard",
     ]
     shell.run("mkdir /home/live/kalsın")
     with machine.holding("x"):
@@ -121,9 +121,27 @@ def test_the_live_image_boots_from_a_stick_beside_a_companion_controller(lab):
     assert disk.entry("/home/live/kalsın")
 
 
-def test_a_ninth_controller_of_a_kind_is_left_alone(lab):
-    controllers = [argument for index in range(9) for argument in ("-device", f"qemu-xhci,id=usb{index}")]
+@pytest.mark.parametrize("kind", ["xHCI", "OHCI"])
+def test_a_ninth_controller_of_a_kind_is_left_alone(lab, kind):
+    controllers = [argument for index in range(9) for argument in ("-device", f"{usb.CONTROLLERS[kind]},id=usb{index}")]
     machine = lab.boot(lab.disk("console"), *controllers, "-device", "usb-kbd,bus=usb8.0")
-    machine.wait_for(re.compile(r"xhci: [0-9a-f:.]+: not started, there are 8 of its kind already\n"))
+    machine.wait_for(re.compile(rf"{kind.lower()}: [0-9a-f:.]+: not started, there are 8 of its kind already\n"))
     summary = machine.wait_for(re.compile(r"\[ OK \] USB \(xHCI/EHCI\): (.*)\n"))[1]
-    assert summary == "+".join(["xHCI"] * 8) + ", 0 device(s)"
+    assert summary == "+".join([kind] * 8) + ", 0 device(s)"
+
+
+def test_lsusb_names_each_controller_and_its_rows_reach_the_serial_port_whole(lab):
+    """Six mice behind one hub give six rows alike, which the kernel's own log would fold; the same rows on another
+    controller differ by its name. Both the shell and a program that runs the command must show every row."""
+    mice = [f"-device usb-mouse,bus=usb.0,port=1.{port}" for port in range(1, 7)]
+    devices = "-device usb-hub,bus=usb.0,port=1 " + " ".join(mice) + " -device usb-mouse,bus=other.0,port=1"
+    shell = boot_shell(lab, lab.disk("console", guests=["command"]), *usb.controller("UHCI"),
+                       "-device", "pci-ohci,id=other", *devices.split())
+    wait_until(lambda: shell.machine.serial.count("-> mouse") == 7, "the mice")
+    for command in ("lsusb", "command lsusb"):
+        before = len(shell.machine.serial)
+        rows = [row for row in shell.run(command).splitlines() if row.startswith("  ")]
+        assert len(set(rows)) == 3 and "last message repeated" not in shell.machine.serial[before:], rows
+        assert rows.count(next(row for row in rows if "UHCI" in row and "Mouse" in row)) == 6
+        assert re.fullmatch(r"  OHCI [0-9a-f]{2}:[0-9a-f]{2}\.\d +port 1  0627:0001  12 Mbit/s   QEMU USB Mouse +mouse",
+                            next(row for row in rows if "OHCI" in row))

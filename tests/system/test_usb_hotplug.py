@@ -1,5 +1,6 @@
 """Devices that come and go: behind hubs, in the middle of a write, and more often than there are slots."""
 
+import random
 import re
 import time
 
@@ -102,3 +103,21 @@ def test_a_stick_pulled_while_it_is_set_up_holds_nothing_up(lab, kind, port):
         usb.unplug(machine, f"mouse{round_}")
         machine.wait_for("'QEMU USB Mouse' disconnected\n")
         assert "HARDDRIVE" not in shell.run("lsusb")
+
+
+@pytest.mark.parametrize("kind", ["UHCI", "OHCI"])
+def test_a_device_plugged_in_for_a_stick_pulled_during_its_set_up_works(lab, kind):
+    """The stick goes 50 to 100 ms into its set-up and a mouse takes its port within 50 ms. The port may then show
+    no change that is left to follow up, so a root port whose set-up failed must be tried again by itself."""
+    machine = lab.boot(lab.disk("console"), *usb.controller(kind))
+    machine.wait_for("booted in")
+    stick, moments = lab.blank_disk(), random.Random(kind)
+    for round_ in range(1, 31):
+        usb.plug_stick(machine, stick, f"stick{round_}", 1)
+        time.sleep(moments.uniform(0.05, 0.1))
+        usb.unplug(machine, f"stick{round_}")
+        time.sleep(moments.uniform(0, 0.05))
+        usb.plug(machine, "usb-mouse", f"mouse{round_}", 1)
+        machine.wait_for(re.compile(r"usb: port 1 .* -> mouse\n"), timeout=30)
+        usb.unplug(machine, f"mouse{round_}")
+        machine.wait_for("'QEMU USB Mouse' disconnected\n")

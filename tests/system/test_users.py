@@ -7,7 +7,8 @@ import time
 
 from PIL import Image
 
-from tests.harness.desktop import desktop_disk
+from tests.harness import wait_until
+from tests.harness.desktop import desktop_disk, install_pane
 from tests.harness.media import formatted_disk
 from tests.harness.scenarios import expect_pass, scenario_disk
 from tests.harness.shell import Shell, add_account
@@ -43,8 +44,8 @@ def test_accounts_and_their_rights(lab):
     *account, stored = ayse.split(":")
     scheme, iterations, salt, key = stored.split("$")
     assert comment.startswith("#") and account == ["ayse", "1000", "1", "/home/ayse"]
-    assert (scheme, iterations, len(salt)) == ("pbkdf2-sha256", "10000", 32)
-    assert key == hashlib.pbkdf2_hmac("sha256", "şifre".encode(), bytes.fromhex(salt), 10000).hex()
+    assert (scheme, iterations, len(salt)) == ("pbkdf2-sha256", "100000", 32)
+    assert key == hashlib.pbkdf2_hmac("sha256", "şifre".encode(), bytes.fromhex(salt), 100_000).hex()
 
     assert (disk.entry("/etc/users").mode, disk.entry("/etc/users").uid) == (0o600, 0)
     assert (disk.entry("/home/veli").mode, disk.entry("/home/veli").uid) == (0o700, 1001)
@@ -149,3 +150,94 @@ def test_a_picture_is_the_wallpaper_only_while_its_chooser_may_read_it(lab):
     machine = lab.boot(disk)
     machine.wait_for("wallpaper: cannot read /tmp/later.bmp\n")
     machine.pull_the_plug()
+
+
+def test_guessing_a_password_waits_longer_and_longer_also_after_a_restart(lab):
+    disk = lab.disk("console")
+    add_account(disk)  # with a hash of ten rounds, as an older system made them
+    add_account(disk, "can", admin=False)
+    shell = Shell(lab.boot(disk)).sign_in()
+    machine = shell.machine
+
+    # sudo and the sign-in count wrong passwords of one account together; three go free, the fourth makes the next
+    # attempt wait, whatever its password.
+    for _ in range(3):
+        shell.start("sudo whoami")
+        shell.answer("parolası: ", "yanlış")
+        assert "sudo: parola hatalı" in shell.finish()
+    shell.start("logout")
+    shell.answer("kovra login: ", "ada")
+    shell.answer("parola: ", "yanlış")
+    machine.wait_for("Giriş başarısız.")
+    assert "waits" not in machine.serial
+
+    # A restart forgets nothing: the first attempt after it waits the whole time.
+    machine.pull_the_plug()
+    machine = lab.boot(disk)
+    shell = Shell(machine).sign_in()
+    assert "login: 'ada' waits 1000 ms after 4 failed attempts\n" in machine.serial
+    assert "root (uid 0)" in shell.sudo("whoami")
+    assert machine.serial.count("waits") == 1
+    machine.pull_the_plug()
+
+    # The right password cleared the count, and the old hash was made again with the rounds that new ones get.
+    assert disk.read("/var/kovra/sign-in-failures") == b""
+    assert (disk.entry("/var/kovra").mode, disk.entry("/var/kovra/sign-in-failures").mode) == (0o700, 0o600)
+    lines = dict(line.split(":", 1) for line in disk.read("/etc/users").decode().splitlines() if ":" in line)
+    _, rounds, salt, key = lines["ada"].split(":")[3].split("$")
+    assert int(rounds) == 100_000
+    assert hashlib.pbkdf2_hmac("sha256", b"gizli", bytes.fromhex(salt), 100_000).hex() == key
+    assert lines["can"].split(":")[3].split("$")[1] == "10"
+    disk.check()
+
+
+def test_each_account_keeps_its_own_look(lab):
+    """The terminal, started at each sign-in, is tests/guests/pane.cpp, which passes settings on and reads them back."""
+    disk = desktop_disk(lab, prefs="resolution=1280x800\naccent=4\n")  # the machine's: orange
+    add_account(disk, "ayse")
+    add_account(disk, "veli", admin=False)
+    install_pane(lab, disk, "terminal")
+    machine = lab.boot(disk)
+    background = (1000, 620)
+
+    def sign_in(name, uid):
+        machine.wait_for(re.compile(r"login: waiting\n(?![\s\S]*signed in)"))
+        machine.type(f"{name}\ngizli\n")
+        machine.wait_for(f"terminal: ready as {uid} with []")
+
+    def ask(line, answer):
+        seen = len(machine.serial)
+        machine.type(f"{line}\n")
+        wait_until(lambda: f"terminal: {answer}\n" in machine.serial[seen:], answer)
+
+    def sign_out(screenshot):
+        picture = machine.wait_for_screen(lambda picture: True)
+        machine.screenshot(screenshot)
+        machine.type("action logout\n")
+        return picture
+
+    sign_in("veli", 1001)
+    for line in ["dark 0", "accent 3", "wallpaper solid:5"]:
+        ask(line, "set 0")
+    ask("get accent", "accent=3")
+    machine.wait_for_screen(lambda picture: picture.getpixel(background) != (0, 0, 0), "his wallpaper")
+    own = sign_out("a-plain-users-own-look")
+
+    sign_in("ayse", 1000)
+    for key, value in [("dark", "1"), ("accent", "4"), ("wallpaper", "preset:8")]:
+        ask(f"get {key}", f"{key}={value}")
+    ask("get user.1001.accent", "user.1001.accent=?")  # nor does the report tell of other accounts
+    ask("accent 6", "set 0")
+    machine.wait_for("prefs: saved")  # the last change of all
+    machine_look = sign_out("the-administrators-look")
+
+    sign_in("veli", 1001)
+    for key, value in [("dark", "0"), ("accent", "3"), ("wallpaper", "solid:5")]:
+        ask(f"get {key}", f"{key}={value}")
+    again = sign_out("his-look-again")
+    assert own.getpixel(background) == again.getpixel(background) != machine_look.getpixel(background)
+
+    machine.pull_the_plug()
+    stored = disk.read("/etc/kovra/desktop.conf").decode()
+    assert "\naccent=4\n" in stored and "\ndark=1\n" in stored and "\nwallpaper=preset:8\n" in stored
+    assert "\nuser.1000.accent=6\n" in stored and "\nuser.1001.accent=3\nuser.1001.wallpaper=solid:5\n" in stored

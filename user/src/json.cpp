@@ -1,5 +1,6 @@
 #include "user/src/json.h"
 
+#include "base/ascii.h"
 #include "base/float.h"
 #include "base/format.h"
 #include "base/number.h"
@@ -13,6 +14,7 @@ constexpr std::string_view WHITESPACE = " \t\n\r";
 constexpr std::string_view NUMBER_CHARACTERS = "+-.0123456789Ee";
 
 constexpr char32_t HIGH_SURROGATES = 0xD800;
+constexpr char32_t LOW_SURROGATES = 0xDC00;
 constexpr char32_t SURROGATE_RANGE = 0x400;
 constexpr char32_t FIRST_SUPPLEMENTARY = 0x10000;
 
@@ -35,12 +37,40 @@ public:
             return Value{false};
         if (eat("null"))
             return Value{};
-        return Value{TRY(base::parse_float(take(rest_.find_first_not_of(NUMBER_CHARACTERS))))};
+        return Value{TRY(number())};
     }
 
     bool at_end() const { return base::trim_start(rest_, WHITESPACE).empty(); }
 
 private:
+    // -, then 0 or digits that do not begin with 0, then a fraction of at least one digit, then an exponent.
+    std::optional<double> number() {
+        const std::string_view text = take(rest_.find_first_not_of(NUMBER_CHARACTERS));
+        const auto digits = [&](size_t from) {
+            const size_t end = text.find_first_not_of("0123456789", from);
+            return end == text.npos ? text.size() : end;
+        };
+        size_t at = text.starts_with('-');
+        const size_t whole = digits(at);
+        if (whole == at || (text[at] == '0' && whole > at + 1))
+            return std::nullopt;
+        at = whole;
+        if (at < text.size() && text[at] == '.') {
+            if (digits(at + 1) == at + 1)
+                return std::nullopt;
+            at = digits(at + 1);
+        }
+        if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+            at += at + 1 < text.size() && (text[at + 1] == '+' || text[at + 1] == '-') ? 2 : 1;
+            if (digits(at) == at)
+                return std::nullopt;
+            at = digits(at);
+        }
+        if (at != text.size())
+            return std::nullopt;
+        return base::parse_float(text);
+    }
+
     std::optional<Array> array(int depth) {
         return list<Value>("]", depth, [&] { return value(depth); });
     }
@@ -75,7 +105,10 @@ private:
 
         std::string text;
         for (;;) {
-            text += take(rest_.find_first_of("\"\\"));
+            const std::string_view plain = take(rest_.find_first_of("\"\\"));
+            if (std::ranges::any_of(plain, [](char byte) { return static_cast<uint8_t>(byte) < ' '; }))
+                return std::nullopt;
+            text += plain;
             if (TRY(next()) == '"')
                 return base::utf8::is_valid(text) ? std::optional(std::move(text)) : std::nullopt;
             base::utf8::append(text, TRY(escape()));
@@ -91,22 +124,35 @@ private:
         case 'r': return '\r';
         case 't': return '\t';
         case 'u': return code_point();
-        default: return letter;
+        case '"':
+        case '\\':
+        case '/': return letter;
+        default: return std::nullopt;
         }
     }
 
-    // A surrogate that is left on its own becomes U+FFFD when it is appended.
+    // A surrogate that is left on its own becomes U+FFFD when it is appended; one that is followed by another escape
+    // that is no low surrogate is left on its own.
     std::optional<char32_t> code_point() {
-        const char32_t first = TRY(hex4());
+        const char32_t first = TRY(hex4(rest_));
+        take(4);
         const char32_t high_bits = first - HIGH_SURROGATES;
-        if (high_bits >= SURROGATE_RANGE || !accept("\\u"))
+        if (high_bits >= SURROGATE_RANGE || !rest_.starts_with("\\u"))
             return first;
-        return FIRST_SUPPLEMENTARY + high_bits * SURROGATE_RANGE + TRY(hex4()) % SURROGATE_RANGE;
+        const char32_t low_bits = TRY(hex4(rest_.substr(2))) - LOW_SURROGATES;
+        if (low_bits >= SURROGATE_RANGE)
+            return first;
+        take(6);
+        return FIRST_SUPPLEMENTARY + high_bits * SURROGATE_RANGE + low_bits;
     }
 
-    std::optional<uint16_t> hex4() {
-        const std::string_view digits = take(4);
-        return digits.size() == 4 ? base::parse<uint16_t>(digits, 16) : std::nullopt;
+    // Four hexadecimal digits at the front of the text, and no sign.
+    static std::optional<uint16_t> hex4(std::string_view text) {
+        const std::string_view digits = text.substr(0, 4);
+        if (digits.size() != 4 ||
+            !std::ranges::all_of(digits, [](char c) { return base::ascii::digit_value(c, 16).has_value(); }))
+            return std::nullopt;
+        return base::parse<uint16_t>(digits, 16);
     }
 
     // Skips white space, and then takes the token if it is there.

@@ -1,7 +1,7 @@
-// Reads JSON into a tree, and writes the flat objects that requests are made of.
+// Reads JSON (RFC 8259) into a tree, and writes the flat objects that requests are made of.
 //
-// The reader takes a little more than the standard: "+1", "01", ".5" and "5." are numbers, an unknown escape stands for
-// its own character, and strings may hold control characters.
+// The reader takes what the standard allows and nothing more, but for a surrogate that stands alone in an escape,
+// which becomes U+FFFD.
 #pragma once
 
 #include <initializer_list>

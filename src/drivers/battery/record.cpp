@@ -35,13 +35,14 @@ std::optional<uint64_t> figure(Elements elements, size_t position) {
     return number == UINT32_MAX || number == UINT64_MAX ? std::nullopt : number;
 }
 
+// Firmware's text, made safe to show: a model number that holds escape sequences must not take over the console.
 std::string text(Elements elements, size_t position) {
     if (position >= elements.size())
         return {};
     if (const auto* string = elements[position].if_string())
-        return std::string{base::trim(*string)};
+        return base::printable(base::trim(*string));
     if (const auto* bytes = elements[position].if_buffer())
-        return std::string{base::trim(aml::value::bytes_to_text(*bytes))};
+        return base::printable(base::trim(aml::value::bytes_to_text(*bytes)));
     return {};
 }
 

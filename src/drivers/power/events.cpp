@@ -151,7 +151,8 @@ private:
             set_brightness(saved_brightness_);
     }
 
-    const bool exists_ = lid_open().has_value();
+    // A lid whose _LID is slow to answer once is still watched.
+    const bool exists_ = first_device(LID_ID).has_value();
     bool was_open_ = true;
     uint32_t saved_brightness_ = BRIGHTNESS;
 };
@@ -197,7 +198,7 @@ kernel::initcall::Result init(kernel::initcall::Detail& detail) {
                  fadt && fadt->reset_register ? "ACPI reset" : "CF9/8042", boot::EFI_SYSTEM_TABLE ? " + UEFI" : "");
     if (has_power_button)
         detail.write(", power button");
-    if (lid_open().has_value())
+    if (first_device(LID_ID))
         detail.write(", lid");
 
     if (const auto name = drivers::backlight::probe()) {

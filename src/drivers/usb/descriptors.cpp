@@ -84,7 +84,8 @@ std::optional<std::string> parse_string(base::Bytes descriptor) {
     base::Reader in{descriptor.first(length).subspan(HEADER_LENGTH)};
     while (const auto unit = in.le<uint16_t>())
         units.push_back(*unit);
-    return std::string{base::trim(base::utf8::from_utf16(units, U'?'))};
+    // Shown in the log and by lsusb, so a device cannot move the cursor or clear the screen with its name.
+    return base::printable(base::trim(base::utf8::from_utf16(units, U'?')));
 }
 
 } // namespace drivers::usb

@@ -77,7 +77,7 @@ std::vector<base::Bytes> split_descriptors(base::Bytes bytes);
 
 Configuration parse_configuration(base::Bytes bytes);
 
-// The trimmed text of a string descriptor, which may be empty.
+// The trimmed text of a string descriptor, which may be empty, with its control characters escaped.
 std::optional<std::string> parse_string(base::Bytes descriptor);
 
 } // namespace drivers::usb

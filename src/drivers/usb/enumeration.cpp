@@ -174,10 +174,18 @@ base::Result<> reset_and_attach(host::Controller& controller, uint8_t port) {
 }
 
 void enumerate_root_port(host::Controller& controller, uint8_t port) {
-    // A device that was pulled out again, or went to a companion controller, is not worth a complaint.
+    // A device that was pulled out again, or went to a companion controller, is not worth a complaint: its port's
+    // change brings whatever comes next.
     const auto attached = reset_and_attach(controller, port);
-    if (!attached && controller.port_connected(port))
-        log::serial("usb: port {}: {}\n", port, attached.error());
+    if (attached || !controller.port_connected(port)) {
+        controller.failed_ports.erase(port);
+        return;
+    }
+    log::serial("usb: port {}: {}\n", port, attached.error());
+
+    // A device swapped in during the set-up may have left no change to follow up, since the reset acknowledges
+    // them. So the port is tried again by itself, as a hub port is.
+    controller.failed_ports[port].extend();
 }
 
 } // namespace
@@ -242,10 +250,26 @@ void handle_port_change(host::Controller& controller, uint8_t port) {
     const bool connected = controller.port_connected(port);
     const Route route{.root_port = port};
 
-    if (replugged || !connected)
+    if (replugged || !connected) {
+        controller.failed_ports.erase(port); // whatever is there now is tried at once
         detach_route(controller, route);
+    }
     if (connected && !controller.slot_at(route)) {
         host::pause_ms(DEBOUNCE_MS);
+        enumerate_root_port(controller, port);
+    }
+}
+
+void retry_failed_ports(host::Controller& controller) {
+    const auto failed = std::views::keys(controller.failed_ports);
+    for (const uint8_t port : std::vector(failed.begin(), failed.end())) {
+        if (!controller.failed_ports[port].due())
+            continue;
+        if (!controller.port_connected(port)) {
+            controller.failed_ports.erase(port);
+            continue;
+        }
+        detach_route(controller, {.root_port = port}); // the slot of the attempt that failed
         enumerate_root_port(controller, port);
     }
 }

@@ -16,6 +16,9 @@ void detach_route(host::Controller& controller, Route route);
 // Enumerates what is plugged into the root ports already.
 void scan_root_ports(host::Controller& controller);
 
+// Tries again each root port whose device failed its set-up, once its pause is over.
+void retry_failed_ports(host::Controller& controller);
+
 // Follows up a root port that has changed, or each of them.
 void handle_port_change(host::Controller& controller, uint8_t port);
 void handle_port_changes(host::Controller& controller);

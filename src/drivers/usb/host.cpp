@@ -189,6 +189,7 @@ Controller* start(Kind kind, std::string_view function, std::string_view ids, St
     }
     Controller* const controller = started->release();
     controller->id = *id;
+    controller->function = function;
     log::serial("{}: {} {} {}\n", area, function, ids, controller->describe());
     listed.lock()->push_back(controller);
     return controller;

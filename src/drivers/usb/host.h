@@ -11,6 +11,7 @@
 #include "base/try.h"
 #include "drivers/dma.h"
 #include "drivers/usb/descriptors.h"
+#include "drivers/usb/waiting.h"
 #include "sched/mutex.h"
 #include "sync/spin_lock.h"
 
@@ -142,7 +143,7 @@ constexpr size_t KINDS = 4;
 std::string_view to_string(Kind kind);
 
 // Every controller has an id, which names its kind and its place among those of its kind: 0-7 are xHCI, 8-15 EHCI,
-// 16-23 UHCI, and those from 24 on OHCI. So there are at most eight of each of the first three kinds.
+// 16-23 UHCI and 24-31 OHCI. So there are at most eight of each kind.
 constexpr size_t IDS_PER_KIND = 8;
 
 struct Place {
@@ -162,7 +163,7 @@ constexpr Place place_of(size_t id) {
 }
 
 constexpr std::optional<size_t> id_of(Place place) {
-    if (place.kind != Kind::Ohci && place.index >= IDS_PER_KIND)
+    if (place.index >= IDS_PER_KIND)
         return std::nullopt;
     return first_id(place.kind) + place.index;
 }
@@ -174,7 +175,8 @@ public:
 
     const Kind kind;
     const uint8_t max_ports;
-    size_t id = 0; // given when it is entered in `CONTROLLERS`
+    size_t id = 0;        // given when it is entered in `CONTROLLERS`
+    std::string function; // the PCI function, as its lines in the log name it
 
     // The facts of its line in the log.
     virtual std::string describe() const = 0;
@@ -213,6 +215,10 @@ public:
 
     // Runs in the interrupt handler.
     virtual void acknowledge_interrupt() {}
+
+    // The root ports whose device failed its set-up and stayed plugged in, with when each is tried again. Only the
+    // enumerating thread uses them.
+    std::map<uint8_t, Pause> failed_ports;
 
 protected:
     Controller(Kind kind, uint8_t max_ports) : kind(kind), max_ports(max_ports) {}

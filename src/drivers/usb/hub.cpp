@@ -20,10 +20,6 @@ constexpr uint64_t RESET_TIMEOUT_MS = 500;
 constexpr uint64_t RESET_STEP_MS = 10;
 constexpr uint64_t RESET_RECOVERY_MS = 10;
 
-// A port whose device keeps failing, and a hub that stops answering, are tried again after a pause that doubles each
-// time up to this, so that they do not take up the thread that serves all devices.
-constexpr uint64_t LONGEST_PAUSE_MS = 16'000;
-
 // The hub descriptor.
 constexpr uint8_t USB2_DESCRIPTOR = 0x29;
 constexpr uint8_t USB3_DESCRIPTOR = 0x2A;
@@ -53,19 +49,6 @@ constexpr uint32_t HIGH_SPEED = 1 << 10;
 constexpr uint32_t CONNECTION_CHANGED = 1 << 16;
 constexpr uint32_t ENABLE_CHANGED = 1 << 17;
 constexpr uint32_t RESET_CHANGED = 1 << 20;
-
-// Until when something that failed is left alone.
-struct Pause {
-    uint64_t until_ms = 0;
-    uint64_t length_ms = 0;
-
-    bool due() const { return now_ms() >= until_ms; }
-
-    void extend() {
-        length_ms = std::clamp(length_ms * 2, POLL_INTERVAL_MS, LONGEST_PAUSE_MS);
-        until_ms = now_ms() + length_ms;
-    }
-};
 
 class Hub {
 public:

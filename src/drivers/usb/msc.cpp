@@ -60,7 +60,7 @@ std::string read_model(BulkOnly& transport) {
     const auto text_at = [&](size_t offset, size_t length) {
         return base::trim(base::utf8::checked(std::span{reply}.subspan(offset, length)).value_or(""));
     };
-    return std::string{base::trim(base::format("{} {}", text_at(8, 8), text_at(16, 16)))};
+    return base::printable(base::trim(base::format("{} {}", text_at(8, 8), text_at(16, 16))));
 }
 
 bool becomes_ready(BulkOnly& transport) {

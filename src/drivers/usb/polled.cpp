@@ -202,6 +202,12 @@ std::optional<uint8_t> Controller::free_address() {
     return std::nullopt;
 }
 
+std::optional<Speed> Controller::reset_port(uint8_t port) {
+    // Whatever answered at a parked address on the port is back at address 0 afterwards.
+    std::erase_if(*parked_.lock(), [&](const auto& entry) { return entry.second.root_port == port; });
+    return reset_root_port(port);
+}
+
 void Controller::park(uint8_t address, Route route) {
     if (route.depth == 0 && holds(route, false))
         parked_.lock()->emplace_back(address, route);

@@ -72,6 +72,7 @@ public:
 class Controller : public host::Controller {
 public:
     std::vector<uint8_t> take_port_changes() final;
+    std::optional<Speed> reset_port(uint8_t port) final;
     base::Result<host::SlotHandle> address_device(Route route, Speed speed) final;
     void poll() final;
 
@@ -79,11 +80,13 @@ public:
     virtual std::unique_ptr<Queue> open_queue(const Target& target) = 0;
 
     // A device on a root port whose slot was given back while it stayed plugged in still answers at its address,
-    // which is therefore not handed out again until the port has seen it go.
+    // which is therefore not handed out again until the port has seen it go or has been reset.
     void park(uint8_t address, Route route);
 
 protected:
     using host::Controller::Controller;
+
+    virtual std::optional<Speed> reset_root_port(uint8_t port) = 0;
 
 private:
     std::optional<uint8_t> free_address();

@@ -42,6 +42,8 @@ bool take_event_pending() {
         host::poll_all();
         for (const host::PortChange change : host::take_port_changes())
             handle_port_change(*host::controller(change.controller), change.port);
+        for (host::Controller* controller : host::controllers())
+            retry_failed_ports(*controller);
         hid::tick();
         hub::poll();
     }

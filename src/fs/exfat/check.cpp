@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "fs/exfat/exfat.h"
 #include "fs/exfat/layout.h"
+#include "storage/partition_format.h"
 
 namespace fs::exfat {
 namespace {
@@ -32,27 +33,6 @@ uint32_t table_checksum(uint32_t sum, base::Bytes bytes) {
     for (const uint8_t byte : bytes)
         sum = std::rotr(sum, 1) + byte;
     return sum;
-}
-
-// Of the boot region's first sectors, leaving out the fields that may change without it.
-uint32_t boot_checksum(base::Bytes region, size_t sector_bytes) {
-    uint32_t sum = 0;
-    for (size_t offset = 0; offset < boot_sector::CHECKSUMMED_SECTORS * sector_bytes; ++offset) {
-        if (offset != boot_sector::VOLUME_FLAGS.offset && offset != boot_sector::VOLUME_FLAGS.offset + 1 &&
-            offset != boot_sector::PERCENT_IN_USE.offset)
-            sum = std::rotr(sum, 1) + region[offset];
-    }
-    return sum;
-}
-
-bool checksum_holds(base::Bytes region, size_t sector_bytes) {
-    const uint32_t sum = boot_checksum(region, sector_bytes);
-    const base::Bytes stored = region.subspan(boot_sector::CHECKSUMMED_SECTORS * sector_bytes, sector_bytes);
-    for (size_t offset = 0; offset < stored.size(); offset += sizeof sum) {
-        if (base::load_le<uint32_t>(stored, offset) != sum)
-            return false;
-    }
-    return true;
 }
 
 // Whether two boot sectors describe the same volume, as far as the driver reads them.
@@ -119,17 +99,20 @@ Result<void> Exfat::check_volume(Check& check) {
 // A boot region whose checksum fails is taken from its copy when that one is sound and describes the same volume;
 // otherwise its checksum is written anew, as the volume was mounted from it.
 Result<void> Exfat::check_boot_region(Check& check) {
-    const size_t sector_bytes = size_t{1} << boot_sector::BYTES_PER_SECTOR_SHIFT.get(TRY(cache_.read(0)));
+    const size_t sector_bytes = size_t{1} << sector_shift_;
     const size_t region_bytes = boot_sector::REGION_SECTORS * sector_bytes;
     std::vector<uint8_t> both(2 * region_bytes);
     for (size_t block = 0; block < both.size() / SECTOR_SIZE; ++block)
         base::copy(std::span{both}.subspan(block * SECTOR_SIZE, SECTOR_SIZE), TRY(cache_.read(block)));
     const base::Bytes main = std::span{both}.first(region_bytes);
     const base::Bytes copy = std::span{both}.subspan(region_bytes);
-    if (checksum_holds(main, sector_bytes))
+    if (!boot_from_copy_ && checksum_holds(main, sector_bytes))
         return {};
 
-    const bool from_copy = checksum_holds(copy, sector_bytes) && same_volume(main, copy);
+    const bool named = base::as_text(main).substr(boot_sector::NAME_OFFSET).starts_with(boot_sector::NAME) &&
+                       storage::BOOT_SIGNATURE.get(main) == storage::BOOT_SIGNATURE_VALUE;
+    // The volume was mounted by a sound copy where the first region is not sound.
+    const bool from_copy = boot_from_copy_ || (checksum_holds(copy, sector_bytes) && same_volume(main, copy));
     std::vector<uint8_t> mended{from_copy ? copy.begin() : main.begin(), from_copy ? copy.end() : main.end()};
     // Every volume of this format has revision 1.
     if (!from_copy && boot_sector::REVISION.get(mended) >> 8 != boot_sector::MAJOR_REVISION)
@@ -142,7 +125,7 @@ Result<void> Exfat::check_boot_region(Check& check) {
     for (size_t offset = boot_sector::CHECKSUMMED_SECTORS * sector_bytes; offset < region_bytes; offset += sizeof sum)
         base::store_le<uint32_t>(mended, offset, sum);
 
-    return check.mend(
+    TRY(check.mend(
         [&]() -> Result<void> {
             for (size_t block = 0; block < region_bytes / SECTOR_SIZE; ++block) {
                 const auto bytes = std::span{mended}.subspan(block * SECTOR_SIZE, SECTOR_SIZE);
@@ -151,7 +134,11 @@ Result<void> Exfat::check_boot_region(Check& check) {
             }
             return {};
         },
-        "önyükleme bölgesinin sağlama toplamı hatalı; {}", from_copy ? "yedeğinden alındı" : "yeniden hesaplandı");
+        "önyükleme bölgesinin {}; {}", named ? "sağlama toplamı hatalı" : "imzası bozuk",
+        from_copy ? "yedeğinden alındı" : "yeniden hesaplandı"));
+    if (check.repairing())
+        boot_from_copy_ = false;
+    return {};
 }
 
 // The bitmap must have a bit for every cluster, and its own clusters are in use. One whose first cluster is damaged is

@@ -15,7 +15,41 @@ using fat::Cluster;
 using fat::ClusterChain;
 using fat::Slot;
 
+// The boot region that begins at sector `first` (of 512 bytes), read with sectors of 2^`shift` bytes, if its boot
+// sector names the format, and its own sector size, and the region's checksum holds.
+std::optional<std::vector<uint8_t>> sound_region(Device& device, uint64_t first, unsigned shift) {
+    using namespace boot_sector;
+    std::vector<uint8_t> region(REGION_SECTORS << shift);
+    if (first + region.size() / SECTOR_SIZE > device.sectors() || !device.read(first, region))
+        return std::nullopt;
+    const bool named = base::as_text(region).substr(NAME_OFFSET).starts_with(NAME) &&
+                       storage::BOOT_SIGNATURE.get(region) == storage::BOOT_SIGNATURE_VALUE;
+    if (!named || BYTES_PER_SECTOR_SHIFT.get(region) != shift || !checksum_holds(region, size_t{1} << shift))
+        return std::nullopt;
+    return region;
+}
+
 } // namespace
+
+uint32_t boot_checksum(base::Bytes region, size_t sector_bytes) {
+    uint32_t sum = 0;
+    for (size_t offset = 0; offset < boot_sector::CHECKSUMMED_SECTORS * sector_bytes; ++offset) {
+        if (offset != boot_sector::VOLUME_FLAGS.offset && offset != boot_sector::VOLUME_FLAGS.offset + 1 &&
+            offset != boot_sector::PERCENT_IN_USE.offset)
+            sum = std::rotr(sum, 1) + region[offset];
+    }
+    return sum;
+}
+
+bool checksum_holds(base::Bytes region, size_t sector_bytes) {
+    const uint32_t sum = boot_checksum(region, sector_bytes);
+    const base::Bytes stored = region.subspan(boot_sector::CHECKSUMMED_SECTORS * sector_bytes, sector_bytes);
+    for (size_t offset = 0; offset < stored.size(); offset += sizeof sum) {
+        if (base::load_le<uint32_t>(stored, offset) != sum)
+            return false;
+    }
+    return true;
+}
 
 std::vector<char16_t> decompress_upcase(base::Bytes stored) {
     std::vector<char16_t> table(upcase_slot::UNITS);
@@ -37,8 +71,21 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
     std::array<uint8_t, SECTOR_SIZE> boot{};
     if (!device->read(0, boot))
         return std::unexpected(FsError::Io);
-    if (!base::as_text(boot).substr(NAME_OFFSET).starts_with(NAME) ||
-        storage::BOOT_SIGNATURE.get(boot) != storage::BOOT_SIGNATURE_VALUE)
+    const bool named = base::as_text(boot).substr(NAME_OFFSET).starts_with(NAME) &&
+                       storage::BOOT_SIGNATURE.get(boot) == storage::BOOT_SIGNATURE_VALUE;
+
+    // A first region whose signature or checksum fails gives way to a sound copy, which follows it.
+    bool from_copy = false;
+    const unsigned stored_shift = BYTES_PER_SECTOR_SHIFT.get(boot);
+    const bool main_sound = named && stored_shift >= MIN_SECTOR_SHIFT && stored_shift <= MAX_SECTOR_SHIFT &&
+                            sound_region(*device, 0, stored_shift);
+    for (unsigned shift = MIN_SECTOR_SHIFT; shift <= MAX_SECTOR_SHIFT && !main_sound && !from_copy; ++shift) {
+        if (const auto copy = sound_region(*device, (REGION_SECTORS << shift) / SECTOR_SIZE, shift)) {
+            base::copy(boot, std::span{*copy}.first(SECTOR_SIZE));
+            from_copy = true;
+        }
+    }
+    if (!named && !from_copy)
         return std::unexpected(FsError::NotSupported);
 
     const unsigned sector_shift = BYTES_PER_SECTOR_SHIFT.get(boot);
@@ -60,6 +107,8 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
         return std::unexpected(FsError::Corrupt);
 
     std::unique_ptr<Exfat> volume{new Exfat{std::move(device), geometry, {}, clock}};
+    volume->sector_shift_ = sector_shift;
+    volume->boot_from_copy_ = from_copy;
     TRY(volume->read_root_slots());
     return volume;
 }

@@ -13,6 +13,11 @@ std::vector<char16_t> decompress_upcase(base::Bytes stored);
 
 uint16_t set_checksum(std::span<const fat::Slot> set);
 
+// Of a boot region's first sectors, leaving out the fields that may change without it; and whether the region's last
+// sector repeats it.
+uint32_t boot_checksum(base::Bytes region, size_t sector_bytes);
+bool checksum_holds(base::Bytes region, size_t sector_bytes);
+
 class Exfat final : public fat::Driver {
 public:
     // A device that holds something else is `NotSupported`.
@@ -84,6 +89,8 @@ private:
     std::optional<uint64_t> bitmap_slot_;
     std::optional<uint64_t> upcase_slot_;
     fat::ClusterChain upcase_clusters_; // As the checker has found them.
+    unsigned sector_shift_ = 0;
+    bool boot_from_copy_ = false; // The first boot region is not sound, and the volume was mounted by its copy.
 };
 
 } // namespace fs::exfat

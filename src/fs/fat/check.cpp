@@ -8,6 +8,7 @@
 // once more and whatever is left is reported as unrepaired.
 #include "fs/fat/check.h"
 
+#include <map>
 #include <ranges>
 
 #include "base/math.h"
@@ -58,6 +59,8 @@ public:
         if (!check_.start_claims(geometry_.cluster_count) || !mine_.reset(geometry_.end()))
             return std::unexpected(FsError::NoSpace);
         TRY(driver_.check_volume(check_));
+        if (check_.refused())
+            return {};
 
         check_.say("1/3 dizin ağacı ve küme zincirleri taranıyor");
         TRY(walk());
@@ -78,6 +81,18 @@ private:
         Entry entry;
         Cluster parent;             // The first cluster of the directory that holds the entry.
         std::optional<ClusterChain> chain; // The clusters that the entry keeps, or nothing when the entry goes.
+        bool to_valid = false;      // Its length ran past its clusters, and the valid length is the one to keep.
+    };
+
+    // Clusters of a contiguous allocation beyond its valid length, which it holds only until another entry claims
+    // one of them: a length damaged upwards would otherwise take every cluster up to where it ends from the entries
+    // that lie there.
+    struct Tentative {
+        Entry entry;
+        Cluster parent;
+        ClusterChain chain; // All that it holds, the tentative clusters at the end.
+        Cluster from;       // The first tentative cluster.
+        std::string path;
     };
 
     // An entry whose chain runs through clusters that were claimed before it.
@@ -93,6 +108,8 @@ private:
         ClusterChain chain;            // As far as it can be kept.
         std::vector<uint32_t> shared;  // Indexes of clusters in `chain` that others hold.
         std::optional<std::string> flaw; // Why the chain on the disk must end where `chain` does.
+        bool to_valid = false;           // The length is what ran too far.
+        std::optional<Cluster> tentative; // The first cluster held only until another claims it.
     };
 
     // A directory being walked, and where the next page of it starts.
@@ -127,7 +144,7 @@ private:
         // Clusters claimed before are followed again only as often as the volume has clusters, so that entries
         // that all name one long chain cost no more than the chain itself.
         const auto take = [&](Cluster cluster) -> Result<bool> {
-            if (!check_.claim(cluster)) {
+            if (!check_.claim(cluster) && !TRY(take_back(cluster))) {
                 if (++shared_steps_ > geometry_.cluster_count) {
                     found.flaw = base::format("küme {} başka bir yerde de kullanılıyor", cluster);
                     return false;
@@ -140,8 +157,32 @@ private:
         };
 
         if (entry.data.no_fat_chain && wanted) {
+            // Beyond the valid length, a cluster that is free, or that an entry met before holds, is where the
+            // allocation really ends.
             const uint64_t count = std::min<uint64_t>(*wanted, geometry_.end() - first);
-            for (Cluster cluster = first; cluster < first + count && TRY(take(cluster)); ++cluster) {
+            const uint64_t trusted = std::min<uint64_t>(count, clusters_for(entry.data.valid_size));
+            const bool guarded = trusted != 0 && trusted < count;
+            for (Cluster cluster = first; cluster < first + count; ++cluster) {
+                if (guarded && cluster - first >= trusted &&
+                    (check_.claimed(cluster) || !TRY(marked_used(cluster)))) {
+                    // What lies between the valid length and here may be other entries' as well, and is given up.
+                    found.flaw = base::format("uzunluğu {} bayt, kümeleri {} kümesinde bitiyor", entry.data.size,
+                                              cluster);
+                    found.to_valid = true;
+                    for (Cluster released = first + trusted; released < cluster; ++released) {
+                        check_.unclaim(released);
+                        mine_.remove(released);
+                    }
+                    ClusterChain kept;
+                    TRY(kept.append(first, trusted));
+                    found.chain = std::move(kept);
+                    found.tentative.reset();
+                    break;
+                }
+                if (!TRY(take(cluster)))
+                    break;
+                if (guarded && cluster - first == trusted)
+                    found.tentative = cluster;
             }
             if (count < *wanted && !found.flaw)
                 found.flaw = "kümeleri birimin sonunu aşıyor";
@@ -186,9 +227,36 @@ private:
         return found;
     }
 
+    Result<bool> marked_used(Cluster cluster) {
+        bool used = false;
+        TRY(driver_.scan_used(cluster, cluster + 1, [&](Cluster) { return used = true; }));
+        return used;
+    }
+
+    // Where a cluster that another entry holds only tentatively is claimed, that entry ends before it. Answers
+    // whether the cluster was such a one, and is now claimed.
+    Result<bool> take_back(Cluster cluster) {
+        auto holder = tentative_.upper_bound(cluster);
+        if (holder == tentative_.begin())
+            return false;
+        --holder;
+        Tentative& held = holder->second;
+        if (cluster >= held.chain.back() + 1)
+            return false;
+        ClusterChain kept;
+        TRY(kept.append(held.chain.front(), cluster - held.chain.front()));
+        for (Cluster released = cluster; released <= held.chain.back(); ++released)
+            check_.unclaim(released);
+        mend_later_to_valid(held.parent, held.entry, std::move(kept), "'{}': uzunluğu {} bayt, kümeleri {} kümesinde "
+                            "bitiyor", held.path, held.entry.data.size, cluster);
+        tentative_.erase(holder);
+        check_.claim(cluster);
+        return true;
+    }
+
     // Makes `chain` the entry's clusters and cuts its size down to them; the clusters beyond are freed at the end,
-    // unless something else claims them.
-    Result<void> relink(Entry& entry, const ClusterChain& chain) {
+    // unless something else claims them. With `to_valid`, the size becomes the valid length where that fits.
+    Result<void> relink(Entry& entry, const ClusterChain& chain, bool to_valid = false) {
         if (chain.empty())
             entry.data = {};
         else
@@ -197,6 +265,8 @@ private:
         if (!entry.is_directory() || driver_.sizes_directories()) {
             entry.data.size = std::min(entry.data.size, geometry_.bytes_of(chain.size()));
             entry.data.valid_size = std::min(entry.data.valid_size, entry.data.size);
+            if (to_valid && clusters_for(entry.data.valid_size) == chain.size() && !entry.is_directory())
+                entry.data.size = entry.data.valid_size;
         }
         entry.chain = chain;
         return entry.is_root() ? Result<void>{} : driver_.update_entry(entry);
@@ -209,10 +279,17 @@ private:
             mends_.push_back({entry, parent.data.first_cluster, std::move(chain)});
     }
 
+    template <class... Args>
+    void mend_later_to_valid(Cluster parent, const Entry& entry, ClusterChain chain,
+                             base::FormatString<Args...> pattern, const Args&... args) {
+        if (check_.fixable(pattern, args...))
+            mends_.push_back({entry, parent, std::move(chain), true});
+    }
+
     Result<void> apply(Mend& mend) {
         TRY(driver_.transact([&]() -> Result<void> {
             if (mend.chain)
-                return relink(mend.entry, *mend.chain);
+                return relink(mend.entry, *mend.chain, mend.to_valid);
             Entry parent{.attributes = attribute::DIRECTORY, .data = {.first_cluster = mend.parent}};
             return driver_.erase(parent, mend.entry);
         }));
@@ -257,8 +334,13 @@ private:
             return false;
         }
 
-        if (found.flaw)
+        if (found.flaw && found.to_valid)
+            mend_later_to_valid(parent.data.first_cluster, entry, found.chain, "'{}': {}", path, *found.flaw);
+        else if (found.flaw)
             mend_later(parent, entry, found.chain, "'{}': {}", path, *found.flaw);
+        else if (found.tentative && !entry.is_directory())
+            tentative_.emplace(*found.tentative, Tentative{entry, parent.data.first_cluster, found.chain,
+                                                           *found.tentative, path});
         else if (wanted && found.chain.size() < *wanted)
             mend_later(parent, entry, found.chain, "'{}': boyut {} (zinciri {} bayt)", path, entry.data.size,
                        geometry_.bytes_of(found.chain.size()));
@@ -412,6 +494,7 @@ private:
     Marks mine_; // The clusters of the chain being followed.
     std::vector<Mend> mends_;
     std::vector<Shared> shared_;
+    std::map<Cluster, Tentative> tentative_; // By their first tentative cluster.
     Cluster spare_from_ = FIRST_CLUSTER;
     uint64_t shared_steps_ = 0;
 };

@@ -30,6 +30,15 @@ public:
     }
     void fixed() { ++report_.fixes; }
 
+    // Reports a problem that no repair may go near, such as a layout that the volume does not bear out, and ends the
+    // check before anything else is looked at or changed.
+    template <class... Args>
+    void refuse(base::FormatString<Args...> pattern, const Args&... args) {
+        problem(pattern, args...);
+        refused_ = true;
+    }
+    bool refused() const { return refused_; }
+
     // Reports a problem and, when repairing, makes `change` as one operation, counted as a fix once it is on the disk.
     template <class Change, class... Args>
     Result<void> mend(Change&& change, base::FormatString<Args...> pattern, const Args&... args) {
@@ -51,6 +60,7 @@ public:
 private:
     BlockCache& cache_;
     Marks claimed_;
+    bool refused_ = false;
 };
 
 } // namespace fs::fat

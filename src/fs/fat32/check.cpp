@@ -54,8 +54,42 @@ Result<void> Fat32::scan_used(Cluster from, Cluster to, Visitor<Cluster> visit) 
 }
 
 Result<void> Fat32::check_volume(fat::Check& check) {
+    TRY(check_boot_sectors(check));
+    if (check.refused())
+        return {};
     TRY(check_fat_copies(check));
     return check_reserved_entries(check);
+}
+
+// The boot sector and its copy are the same. Where the volume bore out only the copy, mount read the volume by it,
+// and it is put back over the first; otherwise a copy that differs, or is missing where the boot sector puts it, is
+// written from the first. Two that differ in a layout that the volume bears out equally are left as they are.
+Result<void> Fat32::check_boot_sectors(fat::Check& check) {
+    if (boot_.doubt) {
+        check.refuse("{}; onarılmadı", *boot_.doubt);
+        return {};
+    }
+    const auto write = [&](uint64_t sector) {
+        return [this, sector]() -> Result<void> {
+            base::copy(TRY(cache_.modify(sector)), boot_.boot);
+            return {};
+        };
+    };
+    if (boot_.from_copy) {
+        TRY(check.mend(write(0), "önyükleme kesimi {}; yedeğinden (sektör {}) geri yazıldı", boot_.fault,
+                       *boot_.copy_sector));
+    } else if (boot_.copy_sector && boot_.copy != boot_.main) {
+        TRY(check.mend(write(*boot_.copy_sector), "yedek önyükleme kesimi (sektör {}) {}; ilkinden yazıldı",
+                       *boot_.copy_sector, boot_.copy ? "ilkinden farklı" : "yok"));
+    } else {
+        return {};
+    }
+    if (check.repairing()) {
+        boot_.main = boot_.boot;
+        boot_.copy = boot_.boot;
+        boot_.from_copy = false;
+    }
+    return {};
 }
 
 // Entry 0 repeats the media byte, and entry 1 is an end mark.

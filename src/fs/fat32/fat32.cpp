@@ -1,10 +1,9 @@
 #include "fs/fat32/fat32.h"
 
-#include <bit>
-
 #include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "fs/fat32/boot.h"
 #include "fs/fat32/layout.h"
 #include "storage/partition_format.h"
 
@@ -14,17 +13,6 @@ namespace {
 using fat::Cluster;
 using fat::ClusterChain;
 
-constexpr uint32_t MAX_BYTES_PER_SECTOR = 4096;
-
-bool is_fat32(base::Bytes boot) {
-    using namespace boot_sector;
-    const uint32_t sector_bytes = BYTES_PER_SECTOR.get(boot);
-    return storage::BOOT_SIGNATURE.get(boot) == storage::BOOT_SIGNATURE_VALUE && std::has_single_bit(sector_bytes) &&
-           sector_bytes >= SECTOR_SIZE && sector_bytes <= MAX_BYTES_PER_SECTOR && SECTORS_PER_CLUSTER.get(boot) != 0 &&
-           ROOT_ENTRY_COUNT.get(boot) == 0 && SECTORS_PER_FAT.get(boot) != 0 &&
-           base::as_text(boot).substr(TYPE_OFFSET).starts_with(TYPE);
-}
-
 bool ends_chain(uint32_t value) {
     return value < fat::FIRST_CLUSTER || value >= FAT_FIRST_END_MARK;
 }
@@ -33,52 +21,37 @@ bool ends_chain(uint32_t value) {
 
 Result<std::unique_ptr<Fat32>> Fat32::mount(std::shared_ptr<Device> device, fat::Clock clock) {
     using namespace boot_sector;
-    std::array<uint8_t, SECTOR_SIZE> boot{};
-    if (!device->read(0, boot))
-        return std::unexpected(FsError::Io);
-    if (!is_fat32(boot))
-        return std::unexpected(FsError::NotSupported);
+    const BootChoice choice = TRY(choose_boot_sector(*device));
+    const BootSector& boot = choice.boot;
+    const Layout layout = *layout_of(boot, device->sectors());
 
     // From here on everything counts 512-byte sectors.
-    const uint64_t ratio = BYTES_PER_SECTOR.get(boot) / SECTOR_SIZE;
-    const BlockCache::Mirror fats{RESERVED_SECTORS.get(boot) * ratio, SECTORS_PER_FAT.get(boot) * ratio,
-                                  FAT_COUNT.get(boot)};
-    const uint64_t cluster_sectors = SECTORS_PER_CLUSTER.get(boot) * ratio;
-    const uint64_t total =
-        (TOTAL_SECTORS_16.get(boot) ? TOTAL_SECTORS_16.get(boot) : TOTAL_SECTORS_32.get(boot)) * ratio;
-    const uint64_t data_start = fats.first + fats.copies * fats.length;
-    if (total <= data_start || total > device->sectors() || fats.first == 0 || fats.copies == 0)
-        return std::unexpected(FsError::Corrupt);
-
     const Geometry geometry{
-        .fat_position = fats.first * SECTOR_SIZE,
-        .heap_position = data_start * SECTOR_SIZE,
-        .cluster_bytes = static_cast<uint32_t>(cluster_sectors * SECTOR_SIZE),
-        .cluster_count =
-            static_cast<uint32_t>(std::min<uint64_t>((total - data_start) / cluster_sectors, MAX_CLUSTERS)),
-        .root_cluster = ROOT_CLUSTER.get(boot),
+        .fat_position = layout.fats.first * SECTOR_SIZE,
+        .heap_position = layout.data_start * SECTOR_SIZE,
+        .cluster_bytes = static_cast<uint32_t>(layout.cluster_sectors * SECTOR_SIZE),
+        .cluster_count = layout.cluster_count,
+        .root_cluster = layout.root_cluster,
         .max_file_size = UINT32_MAX,
     };
-    const bool fat_covers_clusters =
-        geometry.fat_entry_position(geometry.end()) <= (fats.first + fats.length) * SECTOR_SIZE;
-    if (!fat_covers_clusters || !geometry.contains(geometry.root_cluster))
-        return std::unexpected(FsError::Corrupt);
 
     // A sector in the reserved area that carries its three signatures; anything else is left alone.
-    const uint64_t info_sector = INFO_SECTOR.get(boot) * ratio;
+    const uint64_t info_sector = INFO_SECTOR.get(boot) * layout.ratio;
     std::array<uint8_t, SECTOR_SIZE> info{};
-    const bool has_info = info_sector != 0 && info_sector + ratio <= fats.first && device->read(info_sector, info) &&
+    const bool in_reserved = info_sector != 0 && info_sector + layout.ratio <= layout.fats.first;
+    const bool has_info = in_reserved && device->read(info_sector, info) &&
                           info_sector::LEAD_SIGNATURE.get(info) == info_sector::LEAD_SIGNATURE_VALUE &&
                           info_sector::MIDDLE_SIGNATURE.get(info) == info_sector::MIDDLE_SIGNATURE_VALUE &&
                           info_sector::TRAIL_SIGNATURE.get(info) == info_sector::TRAIL_SIGNATURE_VALUE;
 
-    std::unique_ptr<Fat32> volume{new Fat32{device, geometry, fats, clock}};
+    std::unique_ptr<Fat32> volume{new Fat32{device, geometry, layout.fats, clock}};
     volume->device_ = std::move(device);
-    volume->fats_ = fats;
+    volume->fats_ = layout.fats;
     volume->media_ = MEDIA.get(boot);
+    volume->boot_ = choice;
     if (has_info)
         volume->info_position_ = info_sector * SECTOR_SIZE;
-    else if (info_sector != 0 && info_sector + ratio <= fats.first && info_sector != BACKUP_SECTOR.get(boot) * ratio)
+    else if (in_reserved && info_sector != BACKUP_SECTOR.get(boot) * layout.ratio)
         volume->info_place_ = info_sector * SECTOR_SIZE;
     volume->label_ =
         base::trim_end(base::utf8::checked(std::span{boot}.subspan(LABEL_OFFSET, LABEL_SIZE)).value_or(""));

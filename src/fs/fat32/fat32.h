@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fs/fat/driver.h"
+#include "fs/fat32/boot.h"
 #include "fs/fat32/names.h"
 
 namespace fs::fat32 {
@@ -17,7 +18,7 @@ fat::Slot new_short_slot(const ShortName& name, uint8_t attributes, fat::Cluster
 
 class Fat32 final : public fat::Driver {
 public:
-    // Reads the boot sector and FSInfo. A device that holds something else is `NotSupported`.
+    // Reads the boot sector, its copy and FSInfo. A device that holds something else is `NotSupported`.
     static Result<std::unique_ptr<Fat32>> mount(std::shared_ptr<Device> device, fat::Clock clock);
 
     Metadata describe(const Entry& entry) const override;
@@ -54,6 +55,7 @@ private:
     bool is_dot_entry(const Entry& directory, fat::Cluster parent, const Entry& entry) const override;
 
     // check.cpp
+    Result<void> check_boot_sectors(fat::Check& check);
     Result<void> check_reserved_entries(fat::Check& check);
     Result<void> check_fat_copies(fat::Check& check);
     Result<void> check_info_sector(fat::Check& check);
@@ -72,6 +74,7 @@ private:
     std::shared_ptr<Device> device_;        // Read past the cache, which shows only the first FAT.
     BlockCache::Mirror fats_;
     uint8_t media_ = 0;
+    BootChoice boot_;                        // The boot sector and its copy as mount found them.
 };
 
 } // namespace fs::fat32

@@ -22,9 +22,6 @@ namespace gui::runtime {
 
 namespace users = kernel::users;
 
-// Slows down guessing.
-constexpr uint64_t FAILED_LOGIN_DELAY_MS = 600;
-
 uint64_t KernelSystem::uptime_ms() {
     return arch::x86_64::pit::uptime_ms();
 }
@@ -89,7 +86,6 @@ KernelSystem::Outcome KernelSystem::check(const Credentials& credentials) {
         return *account;
 
     users::log_failed_attempt(credentials.name);
-    sched::sleep_ms(FAILED_LOGIN_DELAY_MS);
     return std::unexpected("Kullanıcı adı ya da parola hatalı.");
 }
 

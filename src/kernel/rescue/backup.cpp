@@ -1,20 +1,25 @@
-// Backing up, restoring and deleting the users' data. A backup is a plain folder with copies of /home and /etc.
-// On a volume that keeps owners the copies keep them too, and a restore trusts a backup only where nobody but root
-// could have changed it. On one that does not, any user, and anyone who takes the medium away, could read every copy
-// and change it for the next restore; so there each file is sealed under a key that only root can read and that never
-// leaves the system disk, and a restore takes back nothing that does not open.
+// Backing up, restoring and deleting the users' data. A backup is a folder with sealed copies of /home and /etc and a
+// sealed list of them. Whoever holds the medium can read and change every byte of it, whatever owners and modes it
+// shows, and can bring it to another machine and back; so every copy is sealed under a key that only root can read and
+// that never leaves the system disk, and a restore believes only what opens: the list says which folders and files
+// there are and whose they are, and each file opens only as the one the list names in that backup.
 #include <algorithm>
+#include <map>
 
 #include "base/text.h"
+#include "crypto/hex.h"
 #include "drivers/rtc.h"
 #include "fs/permissions.h"
+#include "gfx/parallel.h"
 #include "fs/permissions_rules.h"
 #include "fs/vfs.h"
 #include "kernel/random.h"
 #include "kernel/rescue/checks.h"
+#include "kernel/rescue/manifest.h"
 #include "kernel/rescue/rescue.h"
 #include "kernel/rescue/seal.h"
 #include "kernel/rescue/tree.h"
+#include "kernel/shell/commands.h"
 #include "kernel/users.h"
 #include "log/log.h"
 
@@ -34,21 +39,19 @@ constexpr uint16_t PRIVATE_FOLDER = 0700;
 constexpr std::string_view KEY_FOLDER = "/var/kovra";
 constexpr std::string_view KEY_FILE = "/var/kovra/backup-key";
 
-// The date and time in a backup's name, or "backup" without a clock.
-std::string backup_stamp() {
+constexpr std::string_view MANIFEST_FILE = "manifest";
+
+// The date and time in a backup's name, or its id without a clock, so that two backups never share one.
+std::string backup_stamp(const BackupId& id) {
     const auto now = drivers::rtc::now();
     if (!now)
-        return "backup";
+        return crypto::to_hex(id);
     return base::format("{:04}{:02}{:02}-{:02}{:02}", now->year, now->month, now->day, now->hour, now->minute);
 }
 
 // Where a backup keeps its copy of an absolute path.
 std::string inside(std::string_view backup, std::string_view path) {
     return fs::normalize(backup, path.substr(1));
-}
-
-Rights as_in_original(std::string_view, const fs::Metadata& original) {
-    return {original.uid, original.gid, original.mode};
 }
 
 fs::Result<> tolerating(fs::FsError harmless, fs::Result<> result) {
@@ -86,34 +89,17 @@ fs::Result<SealKey> seal_key(bool make) {
     return key;
 }
 
-// A sealed file names its backup and its place in the system, so that it opens nowhere else.
-class Seals {
-public:
-    Seals(const SealKey& key, std::string_view backup) : key_(key), backup_(fs::last_name(backup)) {}
+// A backup made before the list named its files by the folder's name and their place in the system.
+std::optional<base::Buffer<>> open_older(const SealKey& key, std::string_view backup, std::string_view original,
+                                         base::Bytes sealed) {
+    return unseal(key, base::format("{}{}", fs::last_name(backup), original), sealed);
+}
 
-    std::optional<base::Buffer<>> seal(std::string_view original, base::Bytes contents) const {
-        return rescue::seal(key_, label(original), random::next<Nonce>(), contents);
-    }
-
-    std::optional<base::Buffer<>> open(std::string_view original, base::Bytes sealed) const {
-        return unseal(key_, label(original), sealed);
-    }
-
-private:
-    std::string label(std::string_view original) const { return base::format("{}{}", backup_, original); }
-
-    SealKey key_;
-    std::string backup_;
-};
-
-// FAT keeps no owners and modes, so those of a backup on it are worked out from its own list of accounts.
+// An older backup says nothing that can be believed about owners and modes, so they are worked out from the accounts
+// of this system.
 class RebuiltRights {
 public:
-    RebuiltRights(std::string_view backup, const Seals& seals) {
-        const auto saved = fs::read_all(inside(backup, users::USERS_FILE));
-        const auto opened = saved ? seals.open(users::USERS_FILE, saved->span()) : std::nullopt;
-        accounts_ = opened ? users::parse_accounts(base::as_text(opened->span())) : *users::USERS.lock();
-    }
+    explicit RebuiltRights(std::vector<users::User> accounts) : accounts_(std::move(accounts)) {}
 
     Rights operator()(std::string_view copy, const fs::Metadata& original) const {
         const uint32_t uid = owner_of(copy);
@@ -140,21 +126,164 @@ private:
     std::vector<users::User> accounts_;
 };
 
-CopyCounters copy_back(std::string_view backup, RightsRule rule, ContentsRule contents) {
-    CopyCounters counters;
-    for (const std::string_view folder : BACKED_UP) {
-        if (fs::stat(inside(backup, folder)))
-            copy_tree(inside(backup, folder), folder, rule, contents, counters);
-    }
-    return counters;
+void count_failure(std::string_view path, std::string_view why, CopyCounters& counters) {
+    log::print("  ! {}{}\n", path, why);
+    ++counters.errors;
 }
 
-CopyCounters copy_back_sealed(std::string_view backup, const SealKey& key) {
-    const Seals seals{key, backup};
-    const auto open = [&](std::string_view, std::string_view original, base::Buffer<> sealed) {
-        return seals.open(original, sealed.span());
+// The whole file, with room around it for its seal.
+fs::Result<base::Buffer<>> read_with_room(std::string_view path) {
+    fs::vfs::File file = TRY(fs::vfs::File::open(path, fs::vfs::READ));
+    const uint64_t size = TRY(file.checked_size());
+    auto whole = TRY_OR(base::Buffer<>::create(SEAL_HEAD_BYTES + size + SEAL_TAG_BYTES), fs::FsError::NoSpace);
+    const uint64_t read = TRY(file.read(whole.span().subspan(SEAL_HEAD_BYTES, size)));
+    whole.truncate(SEAL_HEAD_BYTES + read + SEAL_TAG_BYTES);
+    return whole;
+}
+
+// Copies /home and /etc into a new backup, sealing each file, and then seals the list of what it copied.
+class Writer {
+public:
+    Writer(const SealKey& key, std::string_view backup, const BackupId& id)
+        : key_(key), backup_(backup), manifest_{.id = id} {}
+
+    void copy(std::string_view path) {
+        const auto original = fs::stat(path);
+        if (!original)
+            return count_failure(path, "", counters_);
+        if (original->is_directory())
+            return copy_folder(path, *original);
+
+        auto sealed = read_with_room(path);
+        if (!sealed)
+            return count_failure(path, "", counters_);
+        seal_in_place(key_, file_label(manifest_.id, path), random::next<Nonce>(), sealed->span(),
+                      gfx::parallel::for_each);
+        if (!fs::write_all(inside(backup_, path), sealed->span()))
+            return count_failure(path, "", counters_);
+        manifest_.entries.push_back({.path{path},
+                                     .mode = original->mode,
+                                     .uid = original->uid,
+                                     .gid = original->gid,
+                                     .size = sealed->size() - SEAL_HEAD_BYTES - SEAL_TAG_BYTES,
+                                     .tag = crypto::to_hex(tag_of(sealed->span()))});
+        ++counters_.files;
+    }
+
+    // Last, so that a backup cut short has no list and restores nothing.
+    CopyCounters finish() {
+        const std::string text = format_manifest(manifest_);
+        const auto sealed = seal(key_, MANIFEST_LABEL, random::next<Nonce>(), base::as_bytes(text));
+        if (!sealed || !fs::write_all(fs::normalize(backup_, MANIFEST_FILE), sealed->span()))
+            count_failure(fs::normalize(backup_, MANIFEST_FILE), "", counters_);
+        return counters_;
+    }
+
+private:
+    void copy_folder(std::string_view path, const fs::Metadata& original) {
+        if (!fs::mkdir_as(inside(backup_, path), users::ROOT_UID, users::ROOT_UID, PRIVATE_FOLDER))
+            return count_failure(inside(backup_, path), "", counters_);
+        manifest_.entries.push_back(
+            {.path{path}, .directory = true, .mode = original.mode, .uid = original.uid, .gid = original.gid});
+
+        const auto entries = entries_of(path);
+        if (!entries)
+            return count_failure(path, "", counters_);
+        for (const fs::Metadata& entry : *entries)
+            copy(fs::normalize(path, entry.name));
+    }
+
+    const SealKey& key_;
+    std::string backup_;
+    BackupManifest manifest_;
+    CopyCounters counters_;
+};
+
+std::optional<BackupManifest> verified_manifest(std::string_view backup, const SealKey& key) {
+    const auto sealed = fs::read_all(fs::normalize(backup, MANIFEST_FILE));
+    const auto text = sealed ? unseal(key, MANIFEST_LABEL, sealed->span()) : std::nullopt;
+    if (!text)
+        return std::nullopt;
+    return parse_manifest(base::as_text(text->span()), BACKED_UP);
+}
+
+// Takes back what the list names, as the list says, and notices what it does not.
+class Restorer {
+public:
+    Restorer(const SealKey& key, std::string_view backup, BackupManifest manifest)
+        : key_(key), backup_(backup), manifest_(std::move(manifest)) {
+        for (const BackupEntry& entry : manifest_.entries)
+            named_.emplace(entry.path, entry.directory);
+    }
+
+    CopyCounters run() {
+        for (const std::string_view folder : BACKED_UP)
+            notice_extras(folder);
+        for (const BackupEntry& entry : manifest_.entries)
+            restore(entry);
+        return counters_;
+    }
+
+private:
+    // What the medium has and the list does not is named and left there, and nothing below it is looked at.
+    void notice_extras(std::string_view original) {
+        const std::string copy = inside(backup_, original);
+        const auto named = named_.find(original);
+        if (named == named_.end()) {
+            if (fs::stat(copy))
+                count_failure(copy, " (içerik listesinde yok)", counters_);
+            return;
+        }
+        if (!named->second)
+            return;
+        for (const fs::Metadata& entry : entries_of(copy).value_or(std::vector<fs::Metadata>{}))
+            notice_extras(fs::normalize(original, entry.name));
+    }
+
+    void restore(const BackupEntry& entry) {
+        const Rights rights{entry.uid, entry.gid, entry.mode};
+        if (entry.directory) {
+            if (!provide_directory(entry.path, rights))
+                count_failure(entry.path, "", counters_);
+            return;
+        }
+
+        // The size is looked at first, so that a large file put in a copy's place is never read.
+        const std::string copy = inside(backup_, entry.path);
+        const auto found = fs::stat(copy);
+        if (!found)
+            return count_failure(copy, " (yedekte yok)", counters_);
+        auto sealed = found->size == SEAL_HEAD_BYTES + entry.size + SEAL_TAG_BYTES ? fs::read_all(copy)
+                                                                                   : std::unexpected(fs::FsError::Corrupt);
+        if (!sealed)
+            return count_failure(copy, "", counters_);
+        const auto contents = crypto::to_hex(tag_of(sealed->span())) == entry.tag
+                                  ? unseal_in_place(key_, file_label(manifest_.id, entry.path), sealed->span(),
+                                                    gfx::parallel::for_each)
+                                  : std::nullopt;
+        if (!contents || contents->size() != entry.size || !put_file(entry.path, *contents, rights))
+            return count_failure(copy, "", counters_);
+        ++counters_.files;
+    }
+
+    const SealKey& key_;
+    std::string backup_;
+    BackupManifest manifest_;
+    std::map<std::string, bool, std::less<>> named_; // whether each is a folder
+    CopyCounters counters_;
+};
+
+// A backup without a list gives back only the administrator's own home, with owners and modes worked out here.
+CopyCounters restore_older(std::string_view backup, const SealKey& key) {
+    const bool sealed = !fs::keeps_owners(backup);
+    const auto open = [&](std::string_view, std::string_view original, base::Buffer<> contents) {
+        return sealed ? open_older(key, backup, original, contents.span()) : std::optional{std::move(contents)};
     };
-    return copy_back(backup, RebuiltRights{backup, seals}, open);
+    const RebuiltRights rights{*users::USERS.lock()};
+    CopyCounters counters;
+    if (const auto session = users::current_session(); session && fs::stat(inside(backup, session->home)))
+        copy_tree(inside(backup, session->home), session->home, rights, open, counters);
+    return counters;
 }
 
 void reload_accounts() {
@@ -166,52 +295,59 @@ void reload_accounts() {
 
 void cmd_backup(std::string_view directory) {
     if (directory.empty())
-        return log::print("usage: backup <directory>   (ör. backup /media/usb1)\n");
+        return shell::print_usage("backup");
     if (!require_root("backup"))
         return;
 
-    const std::string backup = fs::normalize("/", base::format("{}/kovra-backup-{}", directory, backup_stamp()));
+    const auto id = random::next<BackupId>();
+    const std::string backup = fs::normalize("/", base::format("{}/kovra-backup-{}", directory, backup_stamp(id)));
     for (const std::string_view folder : BACKED_UP) {
         if (fs::is_below(backup, folder))
             return log::print("backup: {} oluşturulamadı (yedek {} içinde olamaz)\n", backup, folder);
     }
-    const bool sealed = !fs::keeps_owners(backup);
-    const auto key = sealed ? seal_key(true) : SealKey{};
+    const auto key = seal_key(true);
     if (!key)
         return log::print("backup: {} oluşturulamadı\n", KEY_FILE);
     if (!fs::mkdir_as(backup, users::ROOT_UID, users::ROOT_UID, PRIVATE_FOLDER))
         return log::print("backup: {} oluşturulamadı\n", backup);
 
-    const Seals seals{*key, backup};
-    const auto seal = [&](std::string_view original, std::string_view, base::Buffer<> contents) {
-        return seals.seal(original, contents.span());
-    };
-    CopyCounters counters;
+    Writer writer{*key, backup, id};
     for (const std::string_view folder : BACKED_UP)
-        copy_tree(folder, inside(backup, folder), as_in_original, sealed ? ContentsRule{seal} : unchanged, counters);
+        writer.copy(folder);
+    const CopyCounters counters = writer.finish();
     log::print("backup: {} dosya → {} ({} hata)\n", counters.files, backup, counters.errors);
 }
 
 void cmd_restore(std::string_view directory) {
     const std::string backup = fs::normalize("/", directory);
     if (backup == "/")
-        return log::print("usage: restore <backup directory>\n");
+        return shell::print_usage("restore");
     if (!require_recovery("restore"))
         return;
 
     if (!fs::stat(inside(backup, SETTINGS)))
         return log::print("restore: {} bir Kovra yedeği değil (etc/ yok)\n", backup);
-    const bool sealed = !fs::keeps_owners(backup);
-    const auto key = sealed ? seal_key(false) : SealKey{};
+    const auto key = seal_key(false);
     if (!key)
         return log::print("restore: {} okunamadı: {}\n", KEY_FILE, key.error());
-    if (!sealed && !fs::only_root_could_change(backup))
+
+    const bool listed = fs::stat(fs::normalize(backup, MANIFEST_FILE)).has_value();
+    auto manifest = listed ? verified_manifest(backup, *key) : std::nullopt;
+    if (listed && !manifest)
+        return log::print("restore: {} içerik listesi doğrulanamadı (değiştirilmiş ya da başka bir makinenin); "
+                          "hiçbir şey geri yüklenmedi\n",
+                          backup);
+    if (!listed && fs::keeps_owners(backup) && !fs::only_root_could_change(backup))
         return log::print("restore: {} başka bir kullanıcının değiştirebileceği bir yerde; geri yüklenmedi\n", backup);
+    if (!listed)
+        log::print("restore: {} eski biçimde, içerik listesi yok: hesaplar ve başka kullanıcıların dosyaları geri "
+                   "yüklenmez, yalnızca kendi ev klasörün\n",
+                   backup);
     if (!confirm("Yedekteki /home ve /etc dosyaları mevcutların üzerine yazılacak.", "restore"))
         return log::print("restore: iptal edildi\n");
 
     const CopyCounters counters =
-        sealed ? copy_back_sealed(backup, *key) : copy_back(backup, as_in_original, unchanged);
+        manifest ? Restorer{*key, backup, *std::move(manifest)}.run() : restore_older(backup, *key);
     reload_accounts();
     log::print("restore: {} dosya ({} hata)\n", counters.files, counters.errors);
 }
@@ -225,6 +361,7 @@ void cmd_factory_reset(std::string_view) {
     uint64_t left = remove_contents(HOMES);
     for (const std::string_view file : {users::USERS_FILE, DESKTOP_SETTINGS})
         left += fs::stat(file) && !fs::remove(file);
+    users::forget_all_failures();
 
     reload_accounts();
     log::print("factory-reset: tamam ({} silinemeyen öğe). Yeniden başlatınca ilk kurulum açılır.\n", left);

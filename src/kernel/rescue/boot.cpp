@@ -3,6 +3,7 @@
 #include "kernel/rescue/boot_settings.h"
 #include "kernel/rescue/checks.h"
 #include "kernel/rescue/rescue.h"
+#include "kernel/shell/commands.h"
 #include "kernel/shell/shell.h"
 #include "log/log.h"
 
@@ -53,7 +54,7 @@ void cmd_bootcfg(std::string_view arguments) {
 
     const auto [change, value] = shell::split_command(arguments);
     if (!edit_config(settings, change, value))
-        return log::print("usage: bootcfg [timeout <s> | cmdline <text> | add <flag> | remove <flag>]\n");
+        return shell::print_usage("bootcfg");
 
     if (fs::write_all(CONFIG, base::as_bytes(format_config(settings))))
         log::print("bootcfg: kaydedildi, yeniden başlatınca geçerli olur\n");

@@ -10,6 +10,7 @@
 #include "fs/permissions.h"
 #include "gfx/display.h"
 #include "kernel/rescue/rescue.h"
+#include "kernel/shell/commands.h"
 #include "kernel/shell/rights.h"
 #include "kernel/syscall/caller.h"
 #include "log/boot_log_file.h"
@@ -55,8 +56,10 @@ void cmd_dmesg(std::string_view arguments) {
         print_log(DEFAULT_LOG_LINES);
     else if (words[0] == "save")
         save_log(words.size() > 1 ? words[1] : log::BOOT_LOG_FILE);
+    else if (const auto lines = base::parse<size_t>(words[0]); lines && words.size() == 1)
+        print_log(*lines);
     else
-        print_log(base::parse<size_t>(words[0]).value_or(DEFAULT_LOG_LINES));
+        shell::print_usage("dmesg");
 }
 
 std::string hardware_report() {

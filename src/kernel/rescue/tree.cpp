@@ -10,12 +10,6 @@ namespace {
 
 constexpr size_t MAX_DEPTH = 64;
 
-fs::Result<std::vector<fs::Metadata>> entries_of(std::string_view directory) {
-    if (fs::components(directory).size() > MAX_DEPTH)
-        return std::unexpected(fs::FsError::InvalidPath);
-    return fs::read_dir(directory);
-}
-
 fs::Result<> grant(std::string_view path, const Rights& rights) {
     if (!TRY(fs::resolve(path)).volume.is_ext2())
         return {};
@@ -28,9 +22,20 @@ fs::Result<> grant(std::string_view path, const Rights& rights) {
 fs::Result<> copy_file(std::string_view source, std::string_view destination, const Rights& rights,
                        ContentsRule rule) {
     const auto contents = TRY_OR(rule(source, destination, TRY(fs::read_all(source))), fs::FsError::Corrupt);
-    auto file = TRY(fs::vfs::File::open(destination, fs::vfs::REPLACE));
-    TRY(grant(destination, rights));
-    return file.write_all(contents.span());
+    return put_file(destination, contents.span(), rights);
+}
+
+void count_failure(std::string_view path, CopyCounters& counters) {
+    log::print("  ! {}\n", base::printable(path));
+    ++counters.errors;
+}
+
+} // namespace
+
+fs::Result<std::vector<fs::Metadata>> entries_of(std::string_view directory) {
+    if (fs::components(directory).size() > MAX_DEPTH)
+        return std::unexpected(fs::FsError::InvalidPath);
+    return fs::read_dir(directory);
 }
 
 fs::Result<> provide_directory(std::string_view path, const Rights& rights) {
@@ -42,12 +47,11 @@ fs::Result<> provide_directory(std::string_view path, const Rights& rights) {
     return grant(path, rights);
 }
 
-void count_failure(std::string_view path, CopyCounters& counters) {
-    log::print("  ! {}\n", base::printable(path));
-    ++counters.errors;
+fs::Result<> put_file(std::string_view path, base::Bytes contents, const Rights& rights) {
+    auto file = TRY(fs::vfs::File::open(path, fs::vfs::REPLACE));
+    TRY(grant(path, rights));
+    return file.write_all(contents);
 }
-
-} // namespace
 
 std::optional<base::Buffer<>> unchanged(std::string_view, std::string_view, base::Buffer<> contents) {
     return contents;

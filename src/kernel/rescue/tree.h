@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/buffer.h"
+#include "base/bytes.h"
 #include "base/function_ref.h"
+#include "fs/error.h"
 #include "fs/metadata.h"
 
 namespace kernel::rescue {
@@ -32,6 +35,15 @@ struct CopyCounters {
     uint64_t files = 0;
     uint64_t errors = 0;
 };
+
+// A directory's entries, unless it lies too deep for the walks here.
+fs::Result<std::vector<fs::Metadata>> entries_of(std::string_view directory);
+
+// Makes the directory unless it is there, and gives it the rights.
+fs::Result<> provide_directory(std::string_view path, const Rights& rights);
+
+// Replaces the file's contents; its rights are set before the contents are written.
+fs::Result<> put_file(std::string_view path, base::Bytes contents, const Rights& rights);
 
 // Overwrites files, keeps those that only the destination has, and prints a line for each failure.
 void copy_tree(std::string_view source, std::string_view destination, RightsRule rule, ContentsRule contents,

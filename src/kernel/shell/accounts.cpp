@@ -45,9 +45,12 @@ void cmd_useradd(std::string_view arguments) {
     if (!require_administrator())
         return;
 
+    // The flag is spelt out exactly: a near miss would make an ordinary account that was meant to administer.
     const auto words = base::words(arguments);
-    if (words.empty())
-        return log::print("usage: useradd <name> [admin]\n");
+    if (words.size() > 1 && words[1] != "admin")
+        return print_usage("useradd");
+    if (const auto allowed = users::may_create(words[0]); !allowed)
+        return log::print("useradd: {}\n", allowed.error());
 
     const auto password = ask_new_password();
     if (!password)
@@ -93,7 +96,7 @@ void cmd_sudo(std::string_view line) {
     if (!session)
         return;
     if (line.empty())
-        return log::print("usage: sudo <command>\n");
+        return print_usage("sudo");
     if (!session->admin)
         return log::print("sudo: {} yönetici değil\n", session->name);
 

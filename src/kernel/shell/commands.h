@@ -2,20 +2,37 @@
 // results. It may be running for a program whose output is a file, so it never prints while it holds a lock.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace kernel::shell {
+
+// How many white-space-separated words a command takes. A path may hold spaces, so the commands that take one whole
+// path take any number of words.
+struct Words {
+    static constexpr uint8_t ANY = 0xFF;
+
+    uint8_t least = 0;
+    uint8_t most = 0;
+};
 
 struct Command {
     std::string_view name;
     std::string_view help;
     void (*handler)(std::string_view arguments);
+    Words words = {};
+    std::string_view usage = {}; // what follows "usage: "; the bare name when empty
 
     bool open_to_processes() const;
+    // Prints the usage line when the count of words is not one the command takes.
+    bool accepts(std::string_view arguments) const;
 };
 
 // Null when there is none of that name.
 const Command* find_command(std::string_view name);
+
+// The line "usage: ..." of a command, for a handler that meets an argument it cannot use.
+void print_usage(std::string_view name);
 
 // table.cpp
 void cmd_help(std::string_view arguments);

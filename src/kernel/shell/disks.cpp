@@ -54,8 +54,8 @@ void print_verdict(const fs::CheckReport& report, std::string_view target, bool 
     if (report.clean())
         log::print("fsck: temiz\n");
     else if (repair && report.unrepaired != 0)
-        log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı; {} sorun onarılamadı\n", report.problems,
-                   report.fixes, report.unrepaired);
+        log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı; {} sorun onarılamadı\n", report.problems, report.fixes,
+                   report.unrepaired);
     else if (repair)
         log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı\n", report.problems, report.fixes);
     else
@@ -102,15 +102,25 @@ void cmd_umount(std::string_view name) {
 
 void cmd_fsck(std::string_view arguments) {
     const auto words = base::words(arguments);
-    const bool repair = std::ranges::contains(words, "-y");
+    const auto is_option = [](std::string_view word) { return word.starts_with('-'); };
+    const auto options = std::ranges::count_if(words, is_option);
+    if (std::ranges::any_of(words, [&](std::string_view word) { return is_option(word) && word != "-y"; }) ||
+        options > 1 || words.size() - options > 1)
+        return print_usage("fsck");
+    const bool repair = options == 1;
     if (repair && !require_administrator())
         return;
 
-    const auto named = std::ranges::find_if(words, [](std::string_view word) { return !word.starts_with('-'); });
-    const std::string_view target = named != words.end() ? *named : "/";
+    // Any path lies on some volume, so a mistyped one would check the volume under it and seem to have found it.
+    const auto named = std::ranges::find_if_not(words, is_option);
+    const std::string target = named != words.end() ? fs::normalize("/", *named) : "/";
+    if (!std::ranges::contains(fs::mounts(), target, &fs::MountInfo::point)) {
+        log::print("fsck: {}: bağlama noktası değil (bağlı olanlar: mount)\n", target);
+        return print_usage("fsck");
+    }
     const auto resolved = fs::resolve(target);
     if (!resolved)
-        return log::print("fsck: {}: {}\n", target, fs::name(resolved.error()));
+        return log::print("fsck: {}: {}\n", target, resolved.error());
     const bool clusters = has_clusters(resolved->volume);
     if (!resolved->volume.is_ext2() && !clusters)
         return log::print("fsck: {} ext2 değil\n", target);

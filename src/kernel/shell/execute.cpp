@@ -68,9 +68,10 @@ void execute(std::string_view line) {
     log::audit("shell: {}\n", masked(line));
 
     const auto [word, rest] = split_command(line);
-    if (const Command* command = find_command(word))
-        command->handler(rest);
-    else
+    if (const Command* command = find_command(word)) {
+        if (command->accepts(rest))
+            command->handler(rest);
+    } else
         run_program(word, rest);
 }
 
@@ -82,7 +83,8 @@ bool run_for_process(std::string_view line, const sched::process::Descriptor& ou
 
     log::audit("shell: {}\n", masked(line));
     const Redirection redirection{output};
-    command->handler(rest);
+    if (command->accepts(rest))
+        command->handler(rest);
     return true;
 }
 

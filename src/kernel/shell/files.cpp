@@ -87,7 +87,7 @@ void cmd_cat(std::string_view names) {
 void cmd_write(std::string_view arguments) {
     const auto parts = base::split_once(arguments, " ");
     if (!parts)
-        return log::print("usage: write <file> <text>\n");
+        return print_usage("write");
 
     const std::string path = fs::normalize("/", parts->first);
     if (!may_write_file(path))

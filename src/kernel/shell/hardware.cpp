@@ -66,11 +66,34 @@ void print_aml_devices() {
     }
 }
 
+// What went wrong, for the person who asked: the interpreter's own detail stays in parentheses for the firmware's
+// author, since it names the operation that failed.
+std::string aml_failure(std::string_view path, const aml::AmlError& error) {
+    using enum aml::AmlError::Kind;
+    switch (error.kind) {
+    case NameNotFound: return base::format("{} bulunamadı", base::printable(error.text));
+    case Type:
+        if (error.text == "invalid path" || error.text == "bad path")
+            return base::format("{}: geçersiz yol", path);
+        if (error.text == "AML not initialised")
+            return "AML yüklenmedi";
+        return base::format("{} değerlendirilemedi ({})", path, error.text);
+    case UnexpectedEnd: return base::format("{} değerlendirilemedi (ürün yazılımının kodu yarıda bitiyor)", path);
+    case UnknownOpcode:
+        return base::format("{} değerlendirilemedi (bilinmeyen işlem kodu {:#x}, konum {})", path, error.opcode,
+                            error.position);
+    case Timeout: return base::format("{} değerlendirilemedi (zaman aşımı)", path);
+    case TooDeep: return base::format("{} değerlendirilemedi (çağrılar çok derin)", path);
+    case Fatal: return base::format("{} değerlendirilemedi (ürün yazılımı durdurdu)", path);
+    }
+    std::unreachable();
+}
+
 void print_aml_value(std::string_view path) {
     if (const auto value = aml::evaluate(path))
         log::print("{}\n", *value);
     else
-        log::print("error: {}\n", value.error());
+        log::print("aml: {}\n", aml_failure(base::printable(path), value.error()));
 }
 
 } // namespace
@@ -102,9 +125,11 @@ void cmd_lsusb(std::string_view) {
     if (attached.empty())
         return log::print("no USB devices\n");
 
+    // Like devices on the same port of two controllers would otherwise give the same row.
     for (const auto& [device, bound] : attached)
-        log::print("  port {:<2} {:04x}:{:04x}  {:<11} {:<28} {}\n", device.slot->route.root_port, device.vendor,
-                   device.product, device.slot->speed, device.name, bound.empty() ? "-" : base::join(bound, ", "));
+        log::print("  {} {:<7}  port {:<2} {:04x}:{:04x}  {:<11} {:<28} {}\n", to_string(device.controller->kind),
+                   device.controller->function, device.slot->route.root_port, device.vendor, device.product,
+                   device.slot->speed, device.name, bound.empty() ? "-" : base::join(bound, ", "));
 }
 
 void cmd_acpi(std::string_view) {
@@ -114,7 +139,8 @@ void cmd_acpi(std::string_view) {
 
     log::print("ACPI revision {}, OEM '{}'\n", acpi->revision, drivers::acpi::oem_text(acpi->oem_id));
     for (const drivers::acpi::Table& table : acpi->tables)
-        log::print("  {} rev {:<2} {:>6} bytes  OEM '{}'\n", base::utf8::is_valid(table.name()) ? table.name() : "????",
+        log::print("  {} rev {:<2} {:>6} bytes  OEM '{}'\n",
+                   base::utf8::is_valid(table.name()) ? base::printable(table.name()) : "????",
                    table.revision, table.length, table.oem_str());
 
     if (acpi->fadt)
@@ -133,7 +159,7 @@ void cmd_aml(std::string_view arguments) {
         return print_aml_value(path);
 
     log::print("{} AML objects loaded\n", aml::object_count().value_or(0));
-    log::print("usage: aml eval <\\path>   aml devices\n");
+    print_usage("aml");
 }
 
 } // namespace kernel::shell

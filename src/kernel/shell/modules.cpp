@@ -31,7 +31,7 @@ void cmd_lsmod(std::string_view) {
 
 void cmd_insmod(std::string_view name) {
     if (name.empty())
-        return log::print("usage: insmod <name|path.kko>\n");
+        return print_usage("insmod");
     if (!caller_is_root())
         return log::print("insmod: yönetici yetkisi gerekir (sudo)\n");
 

@@ -103,8 +103,9 @@ void cmd_netstat(std::string_view) {
 
 void cmd_ping(std::string_view arguments) {
     const auto words = base::words(arguments);
-    if (words.empty())
-        return log::print("usage: ping <host|ip> [count]\n");
+    const auto count = words.size() > 1 ? base::parse<uint16_t>(words[1]) : std::optional{DEFAULT_PINGS};
+    if (words.empty() || !count)
+        return print_usage("ping");
 
     if (net::PRESENT && !net::config()) {
         log::print("waiting for the network to come up...\n");
@@ -116,14 +117,13 @@ void cmd_ping(std::string_view arguments) {
     if (!addresses)
         return log::print("ping: {}: {}\n", host, addresses.error());
 
-    const auto count = words.size() > 1 ? base::parse<uint16_t>(words[1]) : std::nullopt;
     log::print("PING {} ({})\n", host, addresses->front());
-    ping_repeatedly(addresses->front(), std::clamp<uint16_t>(count.value_or(DEFAULT_PINGS), 1, MAX_PINGS));
+    ping_repeatedly(addresses->front(), std::clamp<uint16_t>(*count, 1, MAX_PINGS));
 }
 
 void cmd_host(std::string_view name) {
     if (name.empty())
-        return log::print("usage: host <name>\n");
+        return print_usage("host");
 
     const auto addresses = net::dns::resolve(name);
     if (!addresses)
@@ -141,7 +141,7 @@ void cmd_dhcp(std::string_view action) {
         net::dhcp_release();
         log::print("address released\n");
     } else {
-        log::print("usage: dhcp renew | dhcp release\n");
+        print_usage("dhcp");
     }
 }
 

@@ -32,7 +32,7 @@ void print_battery(const battery::Battery& battery) {
 void choose_profile(std::string_view word) {
     const auto profile = cpupower::parse_profile(word);
     if (!profile)
-        log::print("usage: power profile performance|balanced|powersave\n");
+        print_usage("power");
     else if (cpupower::set_profile(*profile))
         log::print("profile: {}\n", *profile);
     else
@@ -83,14 +83,18 @@ void cmd_battery(std::string_view) {
 
 void cmd_power(std::string_view arguments) {
     const auto words = base::words(arguments);
-    if (!words.empty() && words[0] == "profile")
+    if (words.empty())
+        print_power_status();
+    else if (words[0] == "profile")
         choose_profile(words.size() > 1 ? words[1] : "");
     else
-        print_power_status();
+        print_usage("power");
 }
 
 void cmd_brightness(std::string_view percent) {
     const auto wanted = base::parse<uint32_t>(percent);
+    if (!wanted && !percent.empty())
+        return print_usage("brightness");
     if (wanted ? power::set_brightness(*wanted) : power::has_backlight())
         log::print("brightness: {}%\n", power::BRIGHTNESS.load());
     else

@@ -52,7 +52,7 @@ void cmd_ps(std::string_view) {
 void cmd_kill(std::string_view number) {
     const auto pid = base::parse<sched::process::Pid>(number);
     if (!pid)
-        return log::print("usage: kill <pid>\n");
+        return print_usage("kill");
 
     const auto process = sched::process::find(*pid);
     if (process && !caller_is_root() && process->uid != syscall::caller_uid())
@@ -73,7 +73,7 @@ void cmd_run(std::string_view arguments) {
     const auto background = in_background(arguments);
     const usermode::Program* program = usermode::find(background.value_or(arguments));
     if (!program)
-        log::print("usage: run <program> [&]  (see 'programs')\n");
+        print_usage("run");
     else if (background)
         start_in_background(*program);
     else

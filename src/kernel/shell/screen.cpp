@@ -97,8 +97,10 @@ void cmd_fps(std::string_view benchmark) {
         time_drag();
     else if (benchmark == "bench")
         time_full_frames();
-    else
+    else if (benchmark.empty())
         print_frame_statistics();
+    else
+        print_usage("fps");
 }
 
 void cmd_gpu(std::string_view arguments) {
@@ -110,7 +112,7 @@ void cmd_gpu(std::string_view arguments) {
     else if (words[0] == "mode")
         change_mode(words.size() > 1 ? words[1] : "");
     else
-        log::print("usage: gpu | gpu modes | gpu mode <W>x<H>\n");
+        print_usage("gpu");
 }
 
 } // namespace kernel::shell

@@ -17,8 +17,6 @@ constexpr Rgb ALARM{255, 95, 95};
 constexpr Rgb MUTED{128, 134, 144};
 constexpr Rgb ACCENT{95, 215, 255};
 
-constexpr uint64_t FAILED_LOGIN_PAUSE_MS = 600;
-
 void print_in(Rgb colour, std::string_view text) {
     drivers::console::set_colour(colour);
     log::print("{}", text);
@@ -56,7 +54,6 @@ void offer_login() {
     const auto account = users::authenticate(name, read_secret("parola: "));
     if (!account) {
         users::log_failed_attempt(name);
-        sched::sleep_ms(FAILED_LOGIN_PAUSE_MS);
         log::print("Giriş başarısız.\n");
     } else if (recovery::ACTIVE && !account->admin) {
         log::serial("recovery: '{}' is not an administrator\n", account->name);

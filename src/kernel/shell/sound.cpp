@@ -1,4 +1,6 @@
 // The commands for sound.
+#include <array>
+
 #include "base/number.h"
 #include "base/text.h"
 #include "drivers/audio/audio.h"
@@ -10,7 +12,10 @@ namespace kernel::shell {
 namespace audio = drivers::audio;
 
 void cmd_volume(std::string_view percent) {
-    if (const auto wanted = base::parse<uint32_t>(percent))
+    const auto wanted = base::parse<uint32_t>(percent);
+    if (!wanted && !percent.empty())
+        return print_usage("volume");
+    if (wanted)
         audio::set_volume(*wanted);
     log::print("volume: {}%{}\n", audio::VOLUME.load(), audio::has_output() ? "" : " (no HD Audio; PC speaker only)");
 }
@@ -20,10 +25,15 @@ void cmd_beep(std::string_view arguments) {
     constexpr uint32_t DEFAULT_MS = 200;
     constexpr uint32_t LONGEST_MS = 5000;
 
-    std::vector<std::string_view> words = base::words(arguments);
-    words.resize(2);
-    audio::beep(base::parse<uint32_t>(words[0]).value_or(DEFAULT_HERTZ),
-                std::min(base::parse<uint32_t>(words[1]).value_or(DEFAULT_MS), LONGEST_MS));
+    const std::vector<std::string_view> words = base::words(arguments);
+    std::array<uint32_t, 2> wanted{DEFAULT_HERTZ, DEFAULT_MS};
+    for (size_t index = 0; index < words.size(); ++index) {
+        const auto number = base::parse<uint32_t>(words[index]);
+        if (!number)
+            return print_usage("beep");
+        wanted[index] = *number;
+    }
+    audio::beep(wanted[0], std::min(wanted[1], LONGEST_MS));
 }
 
 } // namespace kernel::shell

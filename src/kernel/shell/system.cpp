@@ -50,7 +50,7 @@ void cmd_layout(std::string_view name) {
     if (us || name == "tr" || name == "trq")
         drivers::keyboard::set_layout(us);
     else if (!name.empty())
-        return log::print("usage: keymap [tr|us]\n");
+        return print_usage("keymap");
 
     log::print("layout: {}\n", drivers::keyboard::is_us_layout() ? "us" : "tr");
 }

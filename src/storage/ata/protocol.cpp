@@ -24,7 +24,9 @@ Identity Identity::parse(base::Bytes data) {
         base::utf8::append(model, data[MODEL_OFFSET + (index ^ 1)]);
 
     const bool lba48 = COMMAND_SETS.get(data) & SUPPORTS_LBA48;
-    return {std::string{base::trim(model)}, lba48 ? SECTORS_48.get(data) : SECTORS_28.get(data), lba48};
+    // The disk's own text, shown in the log and by `disks`: its control characters are escaped, all but the padding.
+    const std::string_view padded = base::trim_end(model, {" \0", 2});
+    return {base::printable(base::trim(padded)), lba48 ? SECTORS_48.get(data) : SECTORS_28.get(data), lba48};
 }
 
 } // namespace storage::ata

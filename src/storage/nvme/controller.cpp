@@ -27,8 +27,9 @@ constexpr uint32_t HOST_MEMORY_CHUNK_PAGES = 2 * base::MIB / PAGE_SIZE;
 constexpr uint64_t SHUTDOWN_TIMEOUT_MS = 2000;
 constexpr std::string_view IO_ERROR = "NVMe I/O error";
 
+// The controller's own text, shown in the log and by `disks`: its control characters are escaped, all but the padding.
 std::string text(base::Bytes field) {
-    return std::string{base::trim(base::utf8::checked(field).value_or(""))};
+    return base::printable(base::trim(base::trim_end(base::utf8::checked(field).value_or(""), {" \0", 2})));
 }
 
 uint32_t low_half(uint64_t value) {

@@ -127,4 +127,17 @@ TEST_F(Firmware, BrokenTablesAreLeftOut) {
     EXPECT_FALSE(parse_revision(2, 1));
 }
 
+TEST(OemIds, AreShownTrimmedAndEscaped) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"OEM   ", "OEM"},
+        {"\x1b[2J\0\0"sv, "\\x1b[2J"},
+        {"\xff\xfe" "ABCD", ""},
+    };
+    for (const auto& [bytes, shown] : cases) {
+        OemId id;
+        std::ranges::copy(bytes, id.begin());
+        EXPECT_EQ(oem_text(id), shown);
+    }
+}
+
 } // namespace

@@ -144,16 +144,42 @@ TEST_F(Devices, ASlowMethodCostsOnlyItsOwnShareOfTheTime) {
     EXPECT_EQ(evaluate("SEEN"), R"(String("c d "))");
     EXPECT_EQ(std::pair(present, initialised), std::pair(3uz, 2uz));
     EXPECT_LE(machine.clock_ns, 2 * limits::METHOD_NS + 10'000'000);
-    EXPECT_EQ(support::take_log(), "aml: \\_SB_.DEVA._INI ran out of its 2000 ms and is not run again\n"
-                                   "aml: \\_SB_.DEVB._STA ran out of its 2000 ms and is not run again\n");
+    EXPECT_EQ(support::take_log(), "aml: \\_SB_.DEVA._INI ran out of its 2000 ms and rests for 5 s\n"
+                                   "aml: \\_SB_.DEVB._STA ran out of its 2000 ms and rests for 5 s\n");
 
-    // Neither runs again, and nothing more is logged of them.
+    // Neither runs again while they rest, and nothing more is logged of them.
     const uint64_t before = machine.clock_ns;
     const DeviceCounts again = initialise_devices(interpreter);
     EXPECT_EQ(std::pair(again.present, again.initialised), std::pair(3uz, 2uz));
     EXPECT_EQ(devices_with_id(interpreter, "PNP0A03"), std::vector<NodeIndex>{});
     EXPECT_EQ(machine.clock_ns, before);
     EXPECT_EQ(support::take_log(), "");
+
+    // Afterwards they are tried again, and rest twice as long when they run out once more.
+    machine.clock_ns += limits::FIRST_REST_NS;
+    auto later = machine.interpreter();
+    initialise_devices(later);
+    EXPECT_EQ(support::take_log(), "aml: \\_SB_.DEVA._INI ran out of its 2000 ms and rests for 10 s\n"
+                                   "aml: \\_SB_.DEVB._STA ran out of its 2000 ms and rests for 10 s\n");
+}
+
+TEST_F(Devices, AMethodThatWasSlowOnceAnswersAfterItsRest) {
+    load(R"(
+        Name (CALL, 0)
+        Name (SLOW, 1)
+        Method (BUSY) { CALL++  If (SLOW) { SLOW = 0  Sleep (1500)  Sleep (1500) }  Return (CALL) })");
+    machine.clock_step_ns = 0;
+    EXPECT_EQ(evaluate("BUSY"), "Timeout");
+    EXPECT_EQ(evaluate("BUSY"), "Timeout"); // resting, so not run
+    machine.clock_ns += limits::FIRST_REST_NS;
+    EXPECT_EQ(evaluate("BUSY"), "Integer(2)");
+    EXPECT_EQ(evaluate("BUSY"), "Integer(3)");
+    EXPECT_EQ(support::take_log(), "aml: \\BUSY ran out of its 2000 ms and rests for 5 s\n");
+
+    // A later slow call rests for the shortest time again.
+    EXPECT_EQ(run("SLOW = 1"), "Integer(0)");
+    EXPECT_EQ(evaluate("BUSY"), "Timeout");
+    EXPECT_EQ(support::take_log(), "aml: \\BUSY ran out of its 2000 ms and rests for 5 s\n");
 }
 
 TEST_F(Devices, EmbeddedControllerSpaceConnectsOnceItHasPorts) {

@@ -330,6 +330,12 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
              v.at(12 * 512 + 92, 1)[0] ^= 0x10;
          },
          "önyükleme bölgesinin sağlama toplamı hatalı; yeniden hesaplandı"},
+        {"a boot sector whose signature's first byte is damaged", [](Layout& v) { v.at(510, 1)[0] ^= 0x01; },
+         "önyükleme bölgesinin imzası bozuk; yedeğinden alındı"},
+        {"a boot sector whose signature's second byte is damaged", [](Layout& v) { v.at(511, 1)[0] ^= 0x80; },
+         "önyükleme bölgesinin imzası bozuk; yedeğinden alındı"},
+        {"a boot sector whose layout is damaged", [](Layout& v) { v.at(92, 1)[0] ^= 0x10; },
+         "önyükleme bölgesinin sağlama toplamı hatalı; yedeğinden alındı"},
         {"a volume left dirty", [](Layout& v) { v.at(106, 1)[0] |= ex::boot_sector::VOLUME_DIRTY; },
          "birim kirli işaretli"},
         {"a wrong share in use", [](Layout& v) { v.at(112, 1)[0] = 77; }, "kullanım yüzdesi 77"},
@@ -344,6 +350,28 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
         expect_repaired(image, test.finding);
         for (const auto& [path, contents] : files) {
             if (!std::ranges::contains(test.damaged, path))
+                EXPECT_TRUE(image.get(path) == contents) << path;
+        }
+    }
+}
+
+// A contiguous file whose length is damaged upwards, into the clusters of the files after it, into free space or past
+// the heap: the damage is that file's alone. It keeps its valid bytes, and every other file keeps its clusters, which
+// a repair by the length alone would hand to it, leaving the others copies or, on a full volume, nothing.
+TEST_F(ExfatCheck, ALengthRunningIntoOthersIsDamageToItsOwnEntry) {
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    const uint32_t cluster = layout().cluster_bytes();
+    for (const bool with_checksum : {true, false}) {
+        for (const uint64_t length : {uint64_t{5000} + 3 * cluster, uint64_t{200'000}, uint64_t{1} << 40}) {
+            SCOPED_TRACE(base::format("length {}{}", length, with_checksum ? "" : ", set checksum left wrong"));
+            image.disk->bytes = sound;
+            Layout volume = layout();
+            const std::vector<size_t> set = volume.find("a.txt");
+            ex::DATA_LENGTH.set(volume.at(set[1]), length);
+            if (with_checksum)
+                volume.fix_checksum(set);
+            expect_repaired(image, "'/a.txt': uzunluğu");
+            for (const auto& [path, contents] : files)
                 EXPECT_TRUE(image.get(path) == contents) << path;
         }
     }

@@ -52,7 +52,7 @@ TEST(Ext2Mount, UnknownReadOnlyFeatureAllowsReadingOnly) {
     EXPECT_EQ(image.get("/note"), "hello");
     EXPECT_EQ(error_of(image->create("/new", fs::Kind::File, OWNER)), ReadOnly);
     EXPECT_EQ(error_of(image->truncate(**image->open("/note"))), ReadOnly);
-    EXPECT_EQ(error_of(image->check([](auto) {}, true)), to_string(Error::ReadOnly));
+    EXPECT_EQ(error_of(image->check([](auto) {}, true)), fs::message(fs::FsError::ReadOnly)); // a text for people
     EXPECT_TRUE(image.disk->bytes == before);
 }
 

@@ -134,6 +134,74 @@ TEST(Fat32CheckLarge, ADirectoryOfManyPagesIsSound) {
     EXPECT_EQ(report->directories, 2u);
 }
 
+// One field of the boot sector's layout, damaged in the boot sector alone, on a volume that mkfs.fat made and mtools
+// filled with 41 files: the layout that the volume bears out is the copy's, so every file reads back afterwards, or
+// the checker refuses and the volume is as it was. A repair by the damaged layout would take the first clusters for
+// a third FAT, or read every file from the wrong place, and empty the volume.
+struct LayoutField {
+    const char* name;
+    size_t offset;
+    size_t width;
+};
+
+void PrintTo(const LayoutField& field, std::ostream* out) {
+    *out << field.name;
+}
+
+class Fat32Layout : public testing::TestWithParam<LayoutField> {};
+
+TEST_P(Fat32Layout, ADamagedFieldNeverCostsAFile) {
+    static const Format MADE{
+        "fat32_41_files",
+        "truncate -s 40M $IMAGE && mkfs.fat -F 32 -n KOVRA $IMAGE && mmd -i $IMAGE ::Klasor ::Klasor/alt && "
+        "for n in $(seq 1 41); do yes \"satır $n\" | head -c $((n * 701)) > f; "
+        "case $((n % 3)) in 0) d=::;; 1) d=::Klasor/;; *) d=::Klasor/alt/;; esac; "
+        "mcopy -i $IMAGE f \"${d}Dosya numarası $n.txt\"; done",
+        FAT32.judge, "rm -rf $OUT/* && mcopy -s -i $IMAGE ::/* $OUT && cd $OUT && find . -type f -print0 | sort -z | xargs -0 sha1sum"};
+    Image image{MADE};
+    ASSERT_TRUE(image.run(MADE.extract));
+    const std::string files = image.output;
+    ASSERT_EQ(std::ranges::count(files, '\n'), 41) << files;
+    const std::vector<uint8_t> sound = image.disk->bytes;
+
+    const LayoutField field = GetParam();
+    const uint64_t stored = base::load_le<uint64_t>(std::span{sound}.subspan(field.offset, 8)) &
+                            (field.width == 8 ? UINT64_MAX : (uint64_t{1} << 8 * field.width) - 1);
+    std::vector<uint64_t> values{0, 1, (uint64_t{1} << 8 * field.width) - 1, stored + 1, stored - 1};
+    for (size_t bit = 0; bit < 8 * field.width; ++bit)
+        values.push_back(stored ^ uint64_t{1} << bit);
+
+    for (const uint64_t value : values) {
+        if (value == stored)
+            continue;
+        image.disk->bytes = sound;
+        for (size_t byte = 0; byte < field.width; ++byte)
+            image.disk->bytes[field.offset + byte] = static_cast<uint8_t>(value >> 8 * byte);
+        const std::vector<uint8_t> damaged = image.disk->bytes;
+        const std::string what = base::format("{} = {:#x}", field.name, value);
+
+        std::string said;
+        auto mounted = support::open_file_system(image.disk);
+        const fs::CheckResult report =
+            mounted ? (*mounted)->check([&](std::string_view line) { said.append(line).append("\n"); }, true)
+                    : fs::CheckResult{std::unexpected(fs::name(mounted.error()))};
+        mounted = {};
+        if (!report || report->unrepaired != 0) {
+            EXPECT_TRUE(image.disk->bytes == damaged) << what << ": refused, but changed the volume\n" << said;
+            continue;
+        }
+        ASSERT_TRUE(image.run(MADE.extract)) << what << "\n" << said;
+        EXPECT_EQ(image.output, files) << what << "\n" << said;
+        EXPECT_TRUE(image.is_sound()) << what << "\n" << image.output << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Fat32Layout,
+                         testing::Values(LayoutField{"sectors_per_cluster", 13, 1}, LayoutField{"reserved_sectors", 14, 2},
+                                         LayoutField{"fat_count", 16, 1}, LayoutField{"sectors_per_fat", 36, 4},
+                                         LayoutField{"root_cluster", 44, 4}),
+                         [](const testing::TestParamInfo<LayoutField>& info) { return std::string{info.param.name}; });
+
 struct Damage {
     const char* what;
     std::vector<std::string> touched; // Files whose contents or long name the damage may cost.

@@ -198,11 +198,13 @@ TEST(Fat32Damage, ImpossibleBootSectorsAreRefused) {
         {[](base::MutableBytes boot) { ROOT_CLUSTER.set(boot, 6144); }, Corrupt},
     };
 
+    // Both the boot sector and its copy, which would otherwise stand in for it.
     Image image{FAT32};
     const std::vector<uint8_t> sound = image.disk->bytes;
     for (const auto& [damage, error] : cases) {
         image.disk->bytes = sound;
         damage(image.disk->bytes);
+        damage(std::span{image.disk->bytes}.subspan(6 * 512));
         EXPECT_EQ(error_of(support::open_file_system(image.disk)), error);
     }
 }

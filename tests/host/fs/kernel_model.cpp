@@ -1,11 +1,12 @@
 #include "tests/host/fs/kernel_model.h"
 
 #include "arch/x86_64/pit.h"
+#include "base/format.h"
 #include "boot/boot.h"
 #include "drivers/audio/audio.h"
-#include "base/format.h"
 #include "fs/clock.h"
 #include "fs/permissions.h"
+#include "memory/pmm.h"
 #include "sched/sched.h"
 #include "tests/support/memory_disk.h"
 
@@ -24,6 +25,15 @@ std::atomic<bool> drivers::audio::USB_OUTPUT{false};
 
 uint64_t drivers::audio::write(base::Bytes bytes) {
     return bytes.size();
+}
+
+// A machine of 512 MiB with memory to spare.
+memory::pmm::Usage memory::pmm::usage() {
+    return {.total_frames = 512 * memory::pmm::FRAMES_PER_MIB, .free_frames = 400 * memory::pmm::FRAMES_PER_MIB};
+}
+
+bool memory::pmm::can_spare(uint64_t) {
+    return true;
 }
 
 sched::ThreadId sched::current_thread_id() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "base/format.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "drivers/font.h"
@@ -105,6 +106,23 @@ TEST_F(Console, KeepsTheCursorsRowWhenResized) {
     resize(10, 3);
     grid->write("!");
     EXPECT_EQ(shown(), "seco|thir!|");
+}
+
+TEST_F(Console, ScrollsFarAndStillResizesAndEdits) {
+    for (int line = 1; line <= 7; ++line)
+        grid->write(base::format("{}\n", line));
+    EXPECT_EQ(shown(), "6|7|");
+    grid->write("x\b\by");
+    EXPECT_EQ(shown(), "6|7|y");
+    resize(4, 2);
+    EXPECT_EQ(shown(), "7|y");
+    resize(10, 4);
+    grid->write("\nz");
+    EXPECT_EQ(shown(), "7|y|z|");
+    for (int line = 0; line < 1000; ++line)
+        grid->write("\n");
+    grid->write("son");
+    EXPECT_EQ(shown(), "|||son");
 }
 
 TEST(Framebuffers, ConvertTheChannelOrderAndStayOnTheScreen) {

@@ -152,9 +152,60 @@ TEST_F(Settings, APictureIsShownOnlyIfItIsStillWantedWhenItArrives) {
     EXPECT_TRUE(deliver("/b.png", desktop.screen));
 
     // Who chose the picture is kept with it, for the loads at later starts; another choice forgets it.
-    EXPECT_EQ(Prefs::parse(system.saved->serialize()).wallpaper_uid, 1001u);
+    EXPECT_EQ(Prefs::parse(system.saved->serialize()).seen_by(1000).wallpaper_uid, 1001u);
     choose("preset:3", 1000);
-    EXPECT_EQ(system.saved->wallpaper_uid, std::nullopt);
+    EXPECT_EQ(system.saved->seen_by(1000).wallpaper_uid, std::nullopt);
+}
+
+TEST(Prefs, AnAccountSeesItsOwnLookOverTheMachines) {
+    const Prefs prefs = Prefs::parse("dark=0\naccent=2\nwallpaper=solid:4\nuser.1000.accent=11\nuser.1000.dark=1\n"
+                                     "user.1001.wallpaper=image:/home/veli/a b.png\nuser.1001.wallpaper_uid=1001\n"
+                                     "user.x.dark=1\nuser.1002.colour=1\nuser.1003.accent=mavi\n");
+    EXPECT_EQ(prefs.looks.size(), 2u); // no uid, an unknown field, a value that is no number
+    EXPECT_EQ(Prefs::parse(prefs.serialize()), prefs);
+    EXPECT_FALSE(prefs.seen_by(1000).serialize().contains("user."));
+
+    const auto look = [&](std::optional<uint32_t> uid) {
+        const Prefs seen = prefs.seen_by(uid);
+        return base::format("{} {} {} {}", seen.dark, seen.accent, theme::to_text(seen.wallpaper),
+                            seen.wallpaper_uid.value_or(0));
+    };
+    EXPECT_EQ(look(1000), "true 3 solid:4 0");
+    EXPECT_EQ(look(1001), "false 2 image:/home/veli/a b.png 1001");
+    EXPECT_EQ(look(1002), "false 2 solid:4 0");
+    EXPECT_EQ(look(std::nullopt), "false 2 solid:4 0");
+}
+
+TEST_F(Settings, EachAccountKeepsItsOwnLookAndTheLoginScreenTheMachines) {
+    set("dark", "0");
+    set("accent", "3");
+    set("wallpaper", "solid:5");
+    set("panel_opacity", "50");
+    EXPECT_FALSE(desktop.theme.dark);
+    EXPECT_EQ(desktop.theme.accent, theme::ACCENTS[3].colour);
+    EXPECT_EQ(system.saved->dark, true); // the machine's stay as they were
+    EXPECT_EQ(system.saved->panel_opacity, 50);
+
+    system.end_session();
+    pass();
+    EXPECT_TRUE(desktop.theme.dark);
+    EXPECT_EQ(desktop.theme.accent, theme::ACCENTS[0].colour);
+    EXPECT_EQ(desktop.seen().wallpaper, theme::Wallpaper{theme::Solid{2}});
+
+    type("can\nsecret\n"); // another account, which has chosen nothing
+    system.login_outcome = LoginOutcome{};
+    pass();
+    pass();
+    ASSERT_EQ(system.user->uid, 1001u);
+    EXPECT_TRUE(desktop.theme.dark);
+    set("accent", "5");
+    EXPECT_EQ(system.saved->looks.at(1000), (theme::Look{false, 3, theme::Solid{5}, std::nullopt}));
+    EXPECT_EQ(system.saved->looks.at(1001), (theme::Look{.accent = 5}));
+
+    set("action", "reset"); // forgets his own look, and nobody else's
+    EXPECT_EQ(desktop.theme.accent, theme::ACCENTS[0].colour);
+    EXPECT_FALSE(system.saved->looks.contains(1001));
+    EXPECT_TRUE(system.saved->looks.contains(1000));
 }
 
 } // namespace

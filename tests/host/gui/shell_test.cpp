@@ -292,3 +292,27 @@ TEST(PanelTexts, FollowThePreferences) {
 
 } // namespace
 } // namespace gui::test
+
+namespace gui::test {
+namespace {
+
+// A name that needs a third line must not look like the shorter name that fills two.
+TEST(DeskLabels, ANameThatDoesNotFitEndsInAnEllipsis) {
+    const auto drawn = [](size_t letters) {
+        const std::vector<desk::Entry> entries = desk::layout({"/home/ayse/Desktop", {{std::string(letters, 'a')}}}, 800);
+        Surface surface{300, 300};
+        Canvas canvas = surface.canvas();
+        desk::draw(canvas, entries, std::nullopt, 0xFF5FB4FF);
+        return surface.pixels;
+    };
+
+    size_t per_line = 1; // the label is as wide as the cell less 8
+    while (gfx::text::UI13.measure(std::string(per_line + 1, 'a')) <= desk::layout({"", {{"a"}}}, 800)[0].rect.w - 8)
+        ++per_line;
+    EXPECT_NE(drawn(2 * per_line), drawn(2 * per_line - 1));
+    EXPECT_NE(drawn(2 * per_line + 1), drawn(2 * per_line));
+    EXPECT_EQ(drawn(2 * per_line + 1), drawn(2 * per_line + 9)); // cut at the same place
+}
+
+} // namespace
+} // namespace gui::test

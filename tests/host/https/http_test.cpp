@@ -101,6 +101,8 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
         {{CHUNKED + "4\r\nabcd\r\nA ;x=y\r\n\r\n34567890\r\n0\r\nTrailer: t\r\n\r\n"}, "200 abcd\r\n34567890", true},
         {{CHUNKED + "1\r\na\r\n0\r\n"}, "200 a"},
         {{CHUNKED + "1\r\na\r\n"}, MALFORMED},
+        {{CHUNKED + "1\r\nab\r\n0\r\n\r\n"}, MALFORMED},
+        {{CHUNKED + "1\r\na\n\r0\r\n\r\n"}, MALFORMED},
         {{CHUNKED + "5\r\nabc"}, MALFORMED},
         {{CHUNKED + "x\r\nabc\r\n0\r\n\r\n"}, MALFORMED},
         {{CHUNKED + "1\r\na\r\nffffffffffffffff\r\nabc"}, TOO_LARGE},
@@ -110,6 +112,10 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
         {{"HTTP/1.1 200 OK\r\n\r\nall", Errno::ConnectionReset}, "200 all"},
         {{"HTTP/1.1 200 OK\r\n\r\nsome", Errno::WouldBlock}, "timed out (no data)"},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n123"}, MALFORMED},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 5\r\n\r\n12345"}, MALFORMED},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 2, 5\r\n\r\n12345"}, MALFORMED},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\n12345"}, "200 12", true},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 2 , 2\r\n\r\n12345"}, "200 12", true},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551615\r\n\r\n"}, TOO_LARGE},
 
         {{}, "host: bağlantı kapandı"},
@@ -148,9 +154,12 @@ TEST(Http, EndsARequestAtItsDeadlineHoweverSlowlyTheServerSends) {
         std::vector<uint64_t> waits; // the time-out of each call to connect or to receive
     };
     const Case cases[]{
-        {"host", 0, "connection timed out", {10'000, 30'000, 30'000, 2'000}},
-        {"host", 60 * 64 * 1024, "connection timed out", {10'000, 30'000, 30'000, 30'000, 30'000, 4'000}},
-        {"https://host", 0, "host: TLS: bağlantı hatası", {10'000, 30'000, 30'000, 2'000}},
+        {"host", 0, "host: süre doldu, istek 60 saniyede bitmedi", {10'000, 30'000, 30'000, 2'000}},
+        {"host",
+         60 * 64 * 1024,
+         "host: süre doldu, istek 120 saniyede bitmedi",
+         {10'000, 30'000, 30'000, 30'000, 30'000, 4'000}},
+        {"https://host", 0, "host: süre doldu, istek 60 saniyede bitmedi", {10'000, 30'000, 30'000, 2'000}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.url);
@@ -245,6 +254,20 @@ TEST(Tls, NeedsRandomBytes) {
     };
     EXPECT_EQ(get("https://host"), "host: TLS: bağlantı hatası");
     EXPECT_EQ(servers.connections[0].sent, "");
+}
+
+// A clock that reads a time before this system was made cannot judge a certificate's dates, so the user is told to
+// set it, and the server hears nothing.
+TEST(Tls, SaysTheClockIsWrongWhenItCannotBeRight) {
+    for (const int64_t wrong : {0, 315'532'800, 1'600'000'000}) {
+        support::FakeServers servers;
+        servers.scripts = {{}};
+        host::INTERCEPT = [&](sys::Call call, const sys::Words& words) {
+            return call == sys::Call::Time ? std::optional(wrong) : servers.answer(call, words);
+        };
+        EXPECT_EQ(get("https://host"), "host: TLS: sistem saati yanlış, sertifikalar denetlenemiyor (saati düzeltin)");
+        EXPECT_EQ(servers.connections[0].sent, "");
+    }
 }
 
 } // namespace

@@ -16,9 +16,10 @@ TEST(Json, LooksUpTheFirstMemberOfAName) {
     EXPECT_TRUE(value.get("missing").get("deeper").as<json::Null>());
 }
 
-TEST(Json, ReadsNumbersLeniently) {
+TEST(Json, ReadsNumbersAsTheStandardWritesThem) {
     const std::pair<std::string_view, double> cases[]{
-        {"+5", 5}, {"01", 1}, {".5", 0.5}, {"5.", 5}, {"2.5E1", 25}, {"1e400", INFINITY}, {"1e-400", 0}, {"-0", -0.0},
+        {"5", 5},   {"-0", -0.0},        {"0.5", 0.5},  {"2.5E1", 25}, {"1e+2", 100}, {"-1.5e-3", -0.0015},
+        {"10", 10}, {"1e400", INFINITY}, {"1e-400", 0},
     };
     for (const auto& [text, number] : cases)
         EXPECT_EQ(std::bit_cast<uint64_t>(*json::parse(text).value().as<json::Number>()),
@@ -26,28 +27,25 @@ TEST(Json, ReadsNumbersLeniently) {
             << text;
 }
 
-TEST(Json, ReadsEscapesLeniently) {
+TEST(Json, ReadsEscapes) {
     const base::TextPair cases[]{
-        {R"("\q\/\u+041")", "q/A"},  {"\"a\tb\n\"", "a\tb\n"},
-        {R"("\ud83d\ude00")", "😀"}, {R"("\ud83dx\ude00")", "\uFFFDx\uFFFD"},
-        {R"("\ud83d\u0200")", "😀"},
+        {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
+        {R"("\u0041\u00e9")", "Aé"},
+        {R"("\ud83d\ude00")", "😀"},
+        {R"("\ud83dx\ude00")", "\uFFFDx\uFFFD"},
+        {R"("\ud83d\u0200")", "\uFFFD\u0200"},
     };
     for (const auto& [text, wanted] : cases)
         EXPECT_EQ(json::parse(text).value().text(), wanted) << text;
 }
 
 TEST(Json, RefusesBrokenTexts) {
-    for (const std::string_view text : {"",           "[1,]",
-                                        "[,1]",       "[1 2]",
-                                        "1 2",        "[",
-                                        "-",          "1e",
-                                        "1.2.3",      "inf",
-                                        "nan",        "tru",
-                                        "truex",      "\f1",
-                                        "\"\xFF\"",   R"({"a":1,})",
-                                        R"({"a" 1})", R"({1:1})",
-                                        R"("open)",   R"("\)",
-                                        R"("\u12")",  R"("\ud83d\u12")"})
+    for (const std::string_view text :
+         {"", "[1,]", "[,1]", "[1 2]", "1 2", "[", "-", "1e", "1.2.3", "inf", "nan", "tru", "truex", "\f1", "\"\xFF\"",
+          R"({"a":1,})", R"({"a" 1})", R"({1:1})", R"("open)", R"("\)", R"("\u12")", R"("\ud83d\u12")",
+          // RFC 8259 writes numbers one way only, and strings with these escapes only
+          "+1", "01", "-01", ".5", "1.", "1.e5", "1e+", "--1", "00", "0x10", "\"a\tb\"", "\"a\nb\"", "\"\x01\"",
+          "\"\x1F\"", R"("\x41")", R"("\q")", R"("\u+041")", R"("\u 041")", R"("\')"})
         EXPECT_FALSE(json::parse(text)) << text;
 }
 

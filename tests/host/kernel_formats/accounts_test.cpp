@@ -45,4 +45,24 @@ TEST(Accounts, VerifyFollowsTheStoredLineAndRefusesADamagedOne) {
         EXPECT_FALSE(verify(line, "parola")) << line;
 }
 
+TEST(Accounts, NewHashesTakeAtLeastAHundredThousandRoundsAndWeakerOnesAreKnown) {
+    const std::string hash = hash_password("parola", Salt{1, 2});
+    EXPECT_TRUE(hash.starts_with("pbkdf2-sha256$100000$01020000")) << hash;
+    EXPECT_TRUE(verify(hash, "parola") && !verify(hash, "parolA"));
+    EXPECT_FALSE(is_weaker_than_new(hash));
+    for (const char* older : {"pbkdf2-sha256$10000$0102$00", "pbkdf2-sha256$1$0102$00", "pbkdf2-sha256$x$01$00"})
+        EXPECT_TRUE(is_weaker_than_new(older)) << older;
+}
+
+TEST(Accounts, TheWaitGrowsAfterAFewWrongPasswordsAndStopsAtFiveMinutes) {
+    uint64_t before = 0;
+    for (uint32_t failures = 0; failures < 40; ++failures) {
+        const uint64_t wait = back_off_ms(failures);
+        EXPECT_EQ(wait == 0, failures <= 3) << failures;
+        EXPECT_TRUE(wait >= before && wait <= 300'000) << failures;
+        before = wait;
+    }
+    EXPECT_EQ(back_off_ms(UINT32_MAX), 300'000u);
+}
+
 } // namespace

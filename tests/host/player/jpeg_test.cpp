@@ -33,7 +33,22 @@ TEST(Jpeg, TheTransformTruncatesAndSaturates) {
     EXPECT_EQ(Picture{.step = 8}.first_pixel(), 0xFF808080);
     EXPECT_EQ(Picture{.step = 16}.first_pixel(), 0xFF818181);
     EXPECT_EQ(Picture{.step = 65535}.first_pixel(), 0xFFFFFFFF);
-    EXPECT_EQ((Picture{.components = 4, .step = 328}.first_pixel()), 0xFFE07EEE); // 168 in each; the fourth is ignored
+    EXPECT_EQ((Picture{.components = 3, .step = 328}.first_pixel()), 0xFFE07EEE); // 168 in each
+}
+
+// Adobe's segment: "Adobe", version, two flag words, and the transform that says what the components are.
+std::string adobe(char transform) {
+    return segment('\xEE', "Adobe\0\x64\0\0\0\0"s + transform);
+}
+
+TEST(Jpeg, TheAdobeTransformChoosesTheColoursOrNone) {
+    EXPECT_EQ((Picture{.components = 3, .step = 328, .before = adobe(0)}.first_pixel()), 0xFFA8A8A8);
+    EXPECT_EQ((Picture{.components = 3, .step = 328, .before = adobe(1)}.first_pixel()), 0xFFE07EEE);
+    EXPECT_EQ((Picture{.components = 1, .step = 328, .before = adobe(2)}.first_pixel()), 0xFFA8A8A8);
+    for (const Picture& ink : {Picture{.components = 4}, Picture{.components = 4, .before = adobe(0)},
+                               Picture{.components = 4, .before = adobe(2)}, Picture{.components = 3, .before = adobe(2)},
+                               Picture{.components = 3, .before = adobe(7)}})
+        EXPECT_FALSE(ink.first_pixel()) << ink.components << " " << ink.before.size();
 }
 
 TEST(Jpeg, HostileHeadersGiveNoImage) {

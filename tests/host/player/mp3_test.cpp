@@ -80,6 +80,9 @@ TEST(Frames, OnlyFramesOfOneStreamAreIndexed) {
         {id3v2(two).substr(0, 600), {}},
         {repeated(frame("\xFF\xFD"), 3), {}},      // Layer II
         {repeated(frame("\xFF\xFB\x00"s), 3), {}}, // free format
+        {repeated(frame() + "JUNK\xFF", 4), {0, 422, 844, 1266}},
+        {frame() + "JUNK" + frame() + "JUNK", {}}, // too short a chain to tell from a chance match
+        {frame() + std::string(4096, 'j') + frame() + std::string(9, 'j') + frame() + "jjj", {}},
     };
     for (const auto& [file, expected] : cases)
         EXPECT_EQ(offsets(file), expected);
@@ -101,7 +104,8 @@ TEST(Frames, LengthsOfEveryLayerAndVersion) {
 class Decoding : public testing::Test {
 protected:
     Decoded decode(const std::string& bytes) { return decoder->decode_frame(as_bytes(bytes), pcm); }
-    bool is_silent() const { return std::ranges::count(pcm, 0) == std::ssize(pcm); }
+    // Of the first frame's worth of one channel.
+    bool is_silent() const { return std::ranges::count(std::span(pcm).first(1152), 0) == 1152; }
 
     std::unique_ptr<Decoder> decoder = std::make_unique<Decoder>();
     Pcm pcm{};
@@ -111,7 +115,10 @@ TEST_F(Decoding, DamageResetsWhatForeignBytesLeaveAlone) {
     const std::string needs_reservoir = frame("\xFF\xFB\x90\xC0\x40");
     const std::string too_many_pairs = frame("\xFF\xFB\x90\xC0\0\0\0\x02\x42"s);
 
-    EXPECT_EQ(decode(needs_reservoir), (Decoded{0, 1}));
+    // A frame that cannot be decoded is silence of its length.
+    pcm.fill(7);
+    EXPECT_EQ(decode(needs_reservoir), (Decoded{1152, 1}));
+    EXPECT_TRUE(is_silent());
     EXPECT_EQ(decode(needs_reservoir), (Decoded{1152, 1}));
     EXPECT_TRUE(is_silent());
 
@@ -123,8 +130,12 @@ TEST_F(Decoding, DamageResetsWhatForeignBytesLeaveAlone) {
 
     for (const std::string& damaged : {too_many_pairs, frame().substr(0, 12), sounding_frame().substr(0, 21)}) {
         decode(sounding_frame());
-        EXPECT_EQ(decode(damaged), (Decoded{0, 1}));
-        EXPECT_EQ(decode(needs_reservoir), (Decoded{0, 1}));
+        EXPECT_EQ(decode(damaged), (Decoded{1152, 1}));
+        EXPECT_TRUE(is_silent());
+        decode(sounding_frame());
+        EXPECT_EQ(decode(damaged), (Decoded{1152, 1}));
+        EXPECT_EQ(decode(needs_reservoir), (Decoded{1152, 1}));
+        EXPECT_TRUE(is_silent());
         decode(frame());
         EXPECT_TRUE(is_silent());
     }

@@ -38,6 +38,20 @@ TEST(Battery, ReadsBothInformationLayouts) {
     }
 }
 
+TEST(Battery, ShowsFirmwareTextWithItsControlCharactersEscaped) {
+    const std::pair<Value, std::string_view> cases[] = {
+        {Value::string(" \x1b[2J\x1b[31mCell 3\a "), "\\x1b[2J\\x1b[31mCell 3\\x07"},
+        {Value::buffer({0x1B, 'c', 0x9B, '1', 'J', 0, 0x1B}), "\\x1bc\\u{9b}1J"},
+    };
+    for (const auto& [model, shown] : cases) {
+        aml::Elements elements = integers({0, 0, 0, 0, 0, 0, 0, 0, 0});
+        elements.push_back(model);
+        Battery battery;
+        apply_info(battery, elements, InfoLayout::Bif);
+        EXPECT_EQ(battery.model, shown);
+    }
+}
+
 TEST(Battery, DerivesChargeAndTime) {
     struct Case {
         uint64_t design, full;

@@ -217,16 +217,21 @@ TEST_F(Update, NoSignedReleaseTakesTheSystemBack) {
     EXPECT_FALSE(fs::exists(PENDING));
     EXPECT_EQ(get(LAST_ERROR), refusal("2").substr(std::string_view("kovra-update: ").size()));
 
-    // Without a record to compare with, the signature is all there is.
-    for (const std::string_view record : {"", "bilinmiyor\n"}) {
+    // Without a record to compare with, any release could be the older one: none is taken.
+    for (const std::string_view record : {"", "bilinmiyor\n", "\n"}) {
         reset();
         if (record.empty())
             discard("/etc/kovra/version");
         else
             put("/etc/kovra/version", record);
-        offer(CHANGES);
-        EXPECT_EQ(update("install"), 0) << errors;
-        EXPECT_TRUE(is_installed(CHANGES));
+        for (const std::string_view command : {"check", "install"}) {
+            offer();
+            EXPECT_EQ(update(command), 1);
+            EXPECT_EQ(errors, "kovra-update: güncelleme reddedildi: kurulu sürüm bilinmiyor (/etc/kovra/version "
+                              "okunamadı ya da bozuk)\n");
+        }
+        EXPECT_TRUE(is_untouched());
+        EXPECT_FALSE(fs::exists(PENDING) || fs::exists(STAGE));
     }
 }
 
@@ -328,19 +333,40 @@ TEST_F(Update, ApplyTrustsNothingInTheStage) {
 TEST_F(Update, AnyOneFailureOfTheDiskIsReportedAndLeavesTheKernel) {
     for (int call = 1; install_with_failing_disk(call, call); ++call, reset()) {
         SCOPED_TRACE(base::format("call {}: {}", call, errors));
+        // Success means that the records say so too: a version record that could not be written would let an
+        // older release in.
+        EXPECT_FALSE(fs::exists("/etc/kovra/version.new") || fs::exists("/etc/kovra/drivers.new"));
         if (status == 0) {
             EXPECT_TRUE(is_installed(CHANGES));
             EXPECT_EQ(fs::stat("/bin/tool")->mode, 0755u);
+            EXPECT_EQ(current_version(), "2");
             continue;
         }
 
         EXPECT_TRUE(errors.ends_with(": no space left on device\n"));
+        EXPECT_FALSE(output.contains("kuruldu"));
         EXPECT_TRUE(is_untouched() || output.contains("güncellendi"));
-        EXPECT_EQ(get(KERNEL), "old kernel");
+        // Only moving a record into its place comes after the kernel.
+        const bool only_a_record = errors.contains("/etc/kovra/") || errors.contains(INSTALLED_MANIFEST);
+        EXPECT_TRUE(get(KERNEL) == "old kernel" || (only_a_record && is_installed(CHANGES)));
         EXPECT_EQ(current_version(), "1");
         EXPECT_FALSE(fs::exists("/bin/tool.new"));
         EXPECT_EQ(fs::exists(PENDING), errors.contains(PENDING) && get(PENDING) == "2\n");
+        // A stage that fails leaves nothing; a whole one stays with its marker.
+        EXPECT_EQ(fs::exists(STAGE), fs::exists(APPLYING) || fs::exists(PENDING));
     }
+}
+
+TEST_F(Update, AStageThatCannotBeDownloadedWholeLeavesNothing) {
+    answer(200, manifest);
+    answer(200, signature);
+    answer(200, CHANGES[0].second);
+    answer(200, CHANGES[1].second);
+    answer(404);
+    EXPECT_EQ(update("install"), 1);
+    EXPECT_EQ(errors, "kovra-update: http://depo/system/files/bin/tool: HTTP 404\n");
+    EXPECT_TRUE(is_untouched());
+    EXPECT_FALSE(fs::exists(STAGE) || fs::exists(PENDING));
 }
 
 TEST_F(Update, APowerCutAnywhereLeavesASystemThatBootsAndCanBeUpdated) {

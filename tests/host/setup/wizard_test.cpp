@@ -92,7 +92,7 @@ TEST_F(Wizard, DoublesItsLayoutOnALargeScreen) {
     for (const int32_t scale : {1, 2}) {
         const auto at = [&](int32_t x, int32_t y) { return click(x * scale, y * scale); };
         const auto asked = play({ENTER, at(462, 120), at(437, 269), at(450, 200), at(180, 350), ENTER, at(674, 124),
-                                 at(673, 124), at(60, 500)},
+                                 at(673, 124), at(60, 440)},
                                 1, 1298 + scale);
         EXPECT_EQ(asked, (std::vector<std::string>{scale == 1 ? "900x600" : "1800x1200", "dark=0", "dark=1", "accent=2",
                                                    "wallpaper=preset:3", "wallpaper=preset:8"}));

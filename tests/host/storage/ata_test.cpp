@@ -97,5 +97,13 @@ TEST_F(Ata, AFaultInTheLastSectorOrInTheFlushFailsTheWrite) {
     }
 }
 
+TEST(Identity, ShowsTheModelWithItsControlCharactersEscaped) {
+    std::array<uint8_t, SECTOR_SIZE> data{}; // the rest of it is padded with zeros
+    const std::string_view model = "\x1b[2JDisk\a ";
+    for (size_t index = 0; index < model.size(); ++index)
+        data[54 + (index ^ 1)] = model[index]; // two characters a word, the first in the high byte
+    EXPECT_EQ(Identity::parse(data).model, "\\x1b[2JDisk\\x07");
+}
+
 } // namespace
 } // namespace storage::ata

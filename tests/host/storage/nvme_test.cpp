@@ -100,6 +100,7 @@ private:
             controller_data::MDTS.set(page, 3);
             controller_data::HMPRE.set(page, 1300);
             controller_data::NN.set(page, 1);
+            base::copy(page.subspan(controller_data::MODEL_OFFSET), base::as_bytes(std::string_view{"\x1b[2JDisk\a   "}));
         } else {
             namespace_data::NSZE.set(page, media.size() / PAGE);
             namespace_data::lba_format(0).set(page, 12 << 16);
@@ -157,7 +158,9 @@ TEST_F(Nvme, MovesDataInPiecesAndFlushesOnlyAtShutdown) {
 TEST_F(Nvme, OffersHostMemoryWhenAllowed) {
     start(true);
     EXPECT_EQ(chip.events, Texts{"host memory 1300 of 1300"});
-    EXPECT_TRUE(support::take_log().contains("nvme: 0 host memory buffer 5 MiB\n"));
+    const std::string log = support::take_log();
+    EXPECT_TRUE(log.contains("nvme: 0 '\\x1b[2JDisk\\x07' serial ''")) << log;
+    EXPECT_TRUE(log.contains("nvme: 0 host memory buffer 5 MiB\n"));
 }
 
 TEST_F(Nvme, ALateCommandNeverSeesTheNextTransfersData) {

@@ -40,25 +40,24 @@ private:
 TEST(ControllerIds, NameAKindAndAPlaceAmongItsControllers) {
     const std::pair<size_t, Place> table[] = {
         {0, {Kind::Xhci, 0}},  {7, {Kind::Xhci, 7}},  {8, {Kind::Ehci, 0}},
-        {23, {Kind::Uhci, 7}}, {24, {Kind::Ohci, 0}}, {40, {Kind::Ohci, 16}},
+        {23, {Kind::Uhci, 7}}, {24, {Kind::Ohci, 0}}, {31, {Kind::Ohci, 7}},
     };
     for (const auto& [id, place] : table) {
         EXPECT_EQ(host::place_of(id), place) << id;
         EXPECT_EQ(host::id_of(place), id) << id;
     }
-    for (const Kind kind : {Kind::Xhci, Kind::Ehci, Kind::Uhci})
+    for (const Kind kind : {Kind::Xhci, Kind::Ehci, Kind::Uhci, Kind::Ohci})
         EXPECT_EQ(host::id_of({kind, 8}), std::nullopt);
 }
 
 TEST_F(Dispatch, ANinthControllerOfAKindIsNotStarted) {
-    for (const Kind kind : {Kind::Xhci, Kind::Ehci, Kind::Uhci}) {
+    for (const Kind kind : {Kind::Xhci, Kind::Ehci, Kind::Uhci, Kind::Ohci}) {
         const std::vector<Controller*> started = start(kind, 9);
         ASSERT_EQ(started.size(), 8u);
         EXPECT_EQ(started.back()->id, host::first_id(kind) + 7);
         EXPECT_TRUE(support::take_log().ends_with(": 00:09.0: not started, there are 8 of its kind already\n"));
     }
-    EXPECT_EQ(start(Kind::Ohci, 9).back()->id, 32u);
-    EXPECT_EQ(host::controllers().size(), 33u);
+    EXPECT_EQ(host::controllers().size(), 32u);
 }
 
 TEST_F(Dispatch, OperationsGoToTheControllerThatTheIdNames) {

@@ -28,6 +28,7 @@ TEST_F(Enumeration, NamesADeviceByWhatItHas) {
         {{{1, u"Maker"}}, "Maker"},
         {{{1, u"Maker"}, {2, u"  "}}, ""},
         {{{2, {u'a', 0xD800}}}, "a?"},
+        {{{2, u"\x1b[2J\x1b[31mMouse\a"}}, "\\x1b[2J\\x1b[31mMouse\\x07"},
         {{}, "1234:abcd"},
     };
     for (const auto& [strings, name] : CASES) {
@@ -83,6 +84,35 @@ TEST_F(Enumeration, AFailedDeviceMakesWayForTheNext) {
     EXPECT_EQ(plug(&empty), "usb: port 1: no configuration\n");
     EXPECT_EQ(controller.slots_in_use(), 1u);
     EXPECT_TRUE(plug(&good).ends_with("-> keyboard\n"));
+    EXPECT_EQ(controller.slots_in_use(), 1u);
+}
+
+TEST_F(Enumeration, ARootPortWhoseDeviceFailedIsTriedAgainLessAndLessOften) {
+    Device broken{VENDOR_ONLY}, good{boot_keyboard()};
+    broken.refused_request = GET_DESCRIPTOR;
+    EXPECT_EQ(plug(&broken), "usb: port 1: no device descriptor\n");
+
+    std::vector<uint64_t> tried_at;
+    for (int poll = 0; poll < 40; ++poll) {
+        model::KERNEL.now_ms += 250;
+        retry_failed_ports(controller);
+        const std::string log = support::take_log();
+        if (!log.empty())
+            tried_at.push_back(model::KERNEL.now_ms);
+        EXPECT_TRUE(log.empty() || log == "usb: port 1: no device descriptor\n") << log;
+        EXPECT_EQ(controller.slots_in_use(), 1u);
+    }
+    ASSERT_GE(tried_at.size(), 5u);
+    EXPECT_LE(tried_at.size(), 8u);
+    EXPECT_GT(tried_at[4] - tried_at[3], tried_at[1] - tried_at[0]);
+
+    // Swapped in while the last attempt ran, so that the port shows no change: the next attempt finds it.
+    controller.ports[1].device = &good;
+    for (int poll = 0; poll < 70 && !controller.failed_ports.empty(); ++poll) {
+        model::KERNEL.now_ms += 250;
+        retry_failed_ports(controller);
+    }
+    EXPECT_TRUE(support::take_log().ends_with("-> keyboard\n"));
     EXPECT_EQ(controller.slots_in_use(), 1u);
 }
 

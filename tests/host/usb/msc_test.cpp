@@ -99,6 +99,13 @@ struct Disk : Device {
 
 using MassStorage = Bus;
 
+TEST_F(MassStorage, ItsModelIsShownEscaped) {
+    Disk device;
+    device.identity = "Evil\x1b[2JStick\a          ";
+    plug(&device);
+    EXPECT_EQ(KERNEL.disks.at(0)->model(), "Evil\\x1b[2J Stick\\x07");
+}
+
 TEST_F(MassStorage, AFaultCostsOneTryAndThreeAreAnError) {
     Disk device;
     plug(&device);

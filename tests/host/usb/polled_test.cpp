@@ -346,6 +346,13 @@ TYPED_TEST(Polled, AnAddressIsNotHandedOutAgainWhileItsDeviceIsPluggedIn) {
         EXPECT_EQ(refused->number, expected);
         this->controller->disable_slot(*refused); // as after a refused configuration
     }
+
+    // A reset of the port takes the device back to address 0, so the port's parked addresses are free again.
+    this->controller->reset_port(1);
+    this->chip.registers[TypeParam::PORT_1] = 1; // whatever the model made of the reset
+    const host::SlotHandle again = this->controller->address_device({.root_port = 1}, Speed::Full).value();
+    EXPECT_EQ(again->number, 2);
+    this->controller->disable_slot(*again);
 }
 
 TYPED_TEST(Polled, WhileABulkTransferWaitsPipesGoOnAndAPullEndsIt) {

@@ -83,8 +83,17 @@ TEST(Compiler, Errors) {
         {"println!(1)", "biçim dizgesi bekleniyordu"},
         {R"(println!("{"))", "biçim dizgesinde '}' eksik"},
         {R"(println!("{} {}", 1))", "biçim dizgesinde fazla {}"},
+        {"two(1)", "'two' 2 argüman ister, 1 verildi"},
+        {"let x = &mut 1; if true {} *x += 1",
+         "geçersiz atama hedefi: '*' işleci önündeki bloğu sürdürüyor; bloktan sonra ';' yazın"},
+        {"let x = &mut 1; match 1 { _ => {} } - 1 = 2",
+         "geçersiz atama hedefi: '-' işleci önündeki bloğu sürdürüyor; bloktan sonra ';' yazın"},
+        {"two(1, 2, 3)", "'two' 2 argüman ister, 3 verildi"},
+        {"Point::at(Point { x: 1, y: 2 })", "'Point::at' 2 argüman ister, 1 verildi"},
+        {"fn inner(a: A) {} inner()", "'inner' 1 argüman ister, 0 verildi"},
     };
-    const std::string items = "struct Pair(A, B); struct Point { x: X, y: Y } enum Shape { Square { side: S } }\n";
+    const std::string items = "struct Pair(A, B); struct Point { x: X, y: Y } enum Shape { Square { side: S } }\n"
+                              "fn two(a: A, b: B) { a + b } impl Point { fn at(&self, n: N) {} }";
     for (const auto& [body, expected] : cases)
         EXPECT_EQ(run(base::format("{}fn main() {{\n{}; }}", items, body)), base::format("3. satır: {}", expected));
 

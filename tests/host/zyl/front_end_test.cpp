@@ -76,10 +76,32 @@ TEST(Parser, NamesWhatWasExpectedAndWhatWasFound) {
         {"fn f() { match v { 1 => x 2 => y } }", "','", "2"},
         {"fn f() { match v { 1 => return, } }", "ifade", ","},
         {"fn f() { match v { - x => 1 } }", "sayı", "x"},
-        {"fn f() { match v { 0..n => 1 } }", "aralık sonu", "=>"},
+        {"fn f() { match v { 0..[n] => 1 } }", "aralık sonu", "=>"},
     };
     for (const auto& [source, wanted, found] : cases)
         EXPECT_EQ(run(source), base::format("1. satır: {} bekleniyordu, '{}' bulundu", wanted, found)) << source;
+}
+
+// What the language does not read is named where it stands, not reported as the token that the parser met after it.
+TEST(Parser, SaysWhatItDoesNotRead) {
+    const std::string_view bound = "sınır olamaz: sınırlar sayı ya da karakter sabiti olmalı; yerine bir koşul yazın "
+                                   "(n if n < 0 gibi)";
+    const Case cases[] = {
+        {"let c = b'a';", "2. satır: bayt sabitleri desteklenmiyor: b'…' yerine 'a' as u8 yazın"},
+        {"let s = b\"ab\";", "2. satır: bayt sabitleri desteklenmiyor: b\"…\" yerine \"…\".as_bytes() yazın"},
+        {"let s = br#\"ab\"#;", "2. satır: bayt sabitleri desteklenmiyor: br\"…\" yerine r\"…\".as_bytes() yazın"},
+        {"match v { i64::MIN..=-1 => 1, _ => 2 }", "2. satır: aralık örüntüsünde 'i64::MIN' {}"},
+        {"match v {\n MIN...0 => 1 }", "3. satır: aralık örüntüsünde 'MIN' {}"},
+        {"match v { lo..5 => 1 }", "2. satır: aralık örüntüsünde 'lo' {}"},
+        {"match v { 0..n => 1 }", "2. satır: aralık örüntüsünde 'n' {}"},
+        {"match v { 1..=\nu8::MAX => 1 }", "3. satır: aralık örüntüsünde 'u8::MAX' {}"},
+    };
+    for (const auto& [body, expected] : cases)
+        EXPECT_EQ(run(base::format("fn main() {{\n{} }}", body)), base::replace_all(expected, "{}", bound)) << body;
+
+    // What still reads as before: a byte-like name apart from its literal, a rest after a name in a slice.
+    expect_values({{"let b = 'a'; let br = \"x\"; (b, br)", "('a', \"x\")"},
+                   {"let [first, ..] = [1, 2]; let [a ..] = [3]; (first, a)", "(1, 3)"}});
 }
 
 TEST(Parser, ReadsOverWhatTheLanguageDoesNotUse) {

@@ -1,17 +1,20 @@
 // Built-in functions and methods where they fail or differ from Rust's. What is alike is checked by tests/scripts/.
 #include <gtest/gtest.h>
+#include <set>
 
 #include "tests/host/zyl/script.h"
+#include "user/src/zyl/vm/table.h"
 
 namespace script {
 namespace {
 
 TEST(Library, Functions) {
     expect_values({
-        {R"((String::from(5), max(2, 2.0), min("y", "x"), sqrt(-1), Box::new(), default()))",
+        {R"((String::from('5'), max(2, 2.0), min("y", "x"), sqrt(-1), Box::new(), default()))",
          R"(("5", 2, "x", NaN, (), 0))"},
         {"(char::from_u32(0xD800), char::from_digit(12, 16), char::from_digit(10))", "(None, Some('c'), None)"},
-        {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))", R"((Ok(-1), Err("geçersiz sayı")))"},
+        {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))",
+         R"((Err("negatif sayı"), Err("geçersiz sayı")))"},
         {"char::from_digit(1, 37)", "! taban 2 ile 36 arasında olmalı"},
         {"sleep(Duration::from_secs(61)); sleep(-1); kovra::clear()", "<61000 ms><0 ms>\x1b[2J\x1b[H()"},
         {"(kovra::random(6), kovra::random(0), env::args(), io::stdout().flush())",
@@ -22,7 +25,7 @@ TEST(Library, Functions) {
          "! mem::swap bu alanların ya da öğelerin yerini değiştiremez"},
         {"let v = [1]; mem::take(&mut v[0])", "! mem::take bu alanı ya da öğeyi boşaltamaz"},
         {"max(1)", "! 'max' 2 argüman ister"},
-        {"exit(1.0)", "! tamsayı argüman bekleniyordu"},
+        {"exit(1.0)", "! tamsayı argüman bekleniyordu: 'exit' işlevine ondalık sayı verildi"},
         {"foo::bar()", "! 'foo::bar' bilinmiyor ya da desteklenmiyor (bar)"},
     });
 }
@@ -41,7 +44,9 @@ TEST(Library, MissingMethodsNameTheirFamily) {
             {"Less.f()", "! Ordering üzerinde 'f' yok"},
             {"stdin().f()", "! Stdin üzerinde 'f' yok"},
             {R"(S("ş".repeat(50)).f())", "! 'f' yöntemi bulunamadı (S(\"şşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşş)"},
-            {"let mut n = 1; let r = &mut n; r.push(1)", "! tamsayıda bu yöntem yok"},
+            {"let mut n = 1; let r = &mut n; r.push(1)",
+             "! tamsayıda 'push' yöntemi yok (or_default() her türe 0 koyar: or_insert_with(Vec::new) gibi bir değer "
+             "verin)"},
             {"stdin().read_line(1)", "! read_line bir &mut String ister"},
             {"[S(0), [1, 2], S(0)].map(|x| x.len())", "[7, 2, 7]"},
         },
@@ -62,7 +67,8 @@ TEST(Library, Numbers) {
          "(-3.0, -0.0, 0.0, 1.0, 0.0, 3.0)"},
         {"((-1.0).powi(i64::MAX), (-1.0).powi(i64::MAX - 1), (-2.0).powi(1 << 60), 2.0.powi(-2))",
          "(-1.0, 1.0, inf, 0.25)"},
-        {"((-2).pow(63) == i64::MIN, i64::MIN.abs() < 0, 7.rem_euclid(0), 7.div_euclid(-2))", "(true, true, 0, 7)"},
+        {"((-2).pow(63) == i64::MIN, (i64::MIN + 1).abs(), 7.rem_euclid(3), 7.div_euclid(-2))",
+         "(true, 9223372036854775807, 1, -3)"},
         {"(5.saturating_sub(7), 5.saturating_sub::<u>(7), i64::MIN.checked_div(-1))", "(-2, 0, None)"},
         {"2.pow(63)", "! taşma"},
         {"1.clamp(2, 1)", "! clamp: alt sınır üst sınırdan büyük"},
@@ -72,18 +78,74 @@ TEST(Library, Numbers) {
 TEST(Library, Strings) {
     expect_values({
         {R"(("  12 ".parse::<u8>(), "-5".parse::<u32>(), "300".parse::<u8>(), "3.5".parse(), " x".parse::<String>()))",
-         R"((Ok(12), Err("negatif sayı"), Ok(300), Err("geçersiz sayı"), Ok(" x")))"},
+         R"((Ok(12), Err("negatif sayı"), Err("sayı u8 türüne sığmaz"), Err("geçersiz sayı"), Ok(" x")))"},
         {R"(("x".parse::<f64>(), "1".parse::<bool>(), "ab".parse::<char>()))",
          R"((Err("geçersiz ondalık sayı"), Err("geçersiz bool"), Err("geçersiz karakter")))"},
         {R"(("p,q,".split_terminator(','), "pXqX".replacen("X", "-", 1), "ß".to_ascii_uppercase()))",
-         R"((["p", "q", ""], "p-q-", "SS"))"},
+         R"((["p", "q", ""], "p-qX", "SS"))"},
         {R"(("abc".get(1..10), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
          R"((Some("bc"), None, None, ['y', 'x'], 2))"},
-        {R"(let s = "ça"; s.truncate(1); s.truncate(-1); s.push(5); s)", R"("ça5")"},
+        {R"(let s = "ça"; s.truncate(1); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
         {R"("ç".remove(1))", "! geçersiz dizin"},
         {R"("ç".insert(-1, 'a'))", "! karakter sınırında değil"},
         {R"("ab".repeat(i64::MAX))", "! dizge çok büyük"},
     });
+}
+
+// Every method that looks for a pattern takes a text, a character, a list of characters or a closure.
+TEST(Library, Patterns) {
+    expect_values({
+        {R"("a1b22c333".split(|c: char| c.is_ascii_digit()))", R"(["a", "b", "", "c", "", "", ""])"},
+        {R"(("a, b;c".split([',', ';']), "ab".split(""), "a-b-c".splitn(2, |c| c == '-')))",
+         R"((["a", " b", "c"], ["", "a", "b", ""], ["a", "b-c"]))"},
+        {R"(("x1y".find(|c: char| c.is_numeric()), "x1y2".rfind(|c: char| c.is_numeric()), "héllo".rfind('l')))",
+         "(Some(1), Some(3), Some(4))"},
+        {R"(("a1".contains(|c: char| c.is_numeric()), "1a".starts_with(|c: char| c.is_numeric()), "a1".ends_with(['1'])))",
+         "(true, true, true)"},
+        {R"(("#ab".strip_prefix(|c| c == '#'), "ab!".strip_suffix(['!', '?']), "ab".strip_prefix("b")))",
+         R"((Some("ab"), Some("ab"), None))"},
+        {R"(("k = v".split_once(|c: char| c == '='), "a1b2c".replace(|c: char| c.is_numeric(), "_")))",
+         R"((Some(("k ", " v")), "a_b_c"))"},
+        {R"(("pXqXr".replacen("X", "-", 1), "aaa".replacen('a', "b", 2), "ab".replacen("", "-", 9)))",
+         R"(("p-qXr", "bba", "-a-b-"))"},
+        {R"(let n = 0; "abc".split(|c| { n += 1; c == 'b' }); n)", "3"},
+        {R"("a".split(|c| c.f()))", "! char üzerinde 'f' yöntemi yok"},
+    });
+}
+
+// A method or function given a value of a kind that it does not take says so, and names itself.
+TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
+    expect_values(
+        {
+            {R"("ab".split(1))", "! dizge, karakter, karakter listesi ya da kapanış bekleniyordu: 'split' yöntemine "
+                                 "tamsayı verildi"},
+            {R"("ab".contains([1]))", "! dizge, karakter, karakter listesi ya da kapanış bekleniyordu: 'contains' "
+                                      "yöntemine liste verildi"},
+            {R"("ab".replace("a", 1))", "! dizge bekleniyordu: 'replace' yöntemine tamsayı verildi"},
+            {R"(let s = String::new(); s.push(5))", "! dizge bekleniyordu: 'push' yöntemine tamsayı verildi"},
+            {R"("ab".insert_str(0, S))", "! dizge bekleniyordu: 'insert_str' yöntemine S verildi"},
+            {R"("ab".eq_ignore_ascii_case(None))",
+             "! dizge bekleniyordu: 'eq_ignore_ascii_case' yöntemine Option verildi"},
+            {"String::from(5)", "! dizge bekleniyordu: 'String::from' işlevine tamsayı verildi"},
+            {R"("ab".repeat("3"))", "! tamsayı argüman bekleniyordu: 'repeat' yöntemine dizge verildi"},
+            {R"("ab".splitn(1))", "! 'splitn' 2 argüman ister"},
+            {"exit()", "! tamsayı argüman bekleniyordu: 'exit' işlevine 1. argüman verilmedi"},
+            {R"(1.0.max("2"))", "! sayı bekleniyordu: 'max' yöntemine dizge verildi"},
+            {"1.5.clamp(0, [2])", "! sayı bekleniyordu: 'clamp' yöntemine liste verildi"},
+            {"sqrt('a')", "! sayı bekleniyordu: 'sqrt' işlevine karakter verildi"},
+            {"[1].extend(2)", "! yinelenebilir değer bekleniyordu: 'extend' yöntemine tamsayı verildi"},
+            {"[1].zip(Ok(2))", "! yinelenebilir değer bekleniyordu: 'zip' yöntemine Result verildi"},
+            {"[1, 2].join(0)", "! dizge bekleniyordu: 'join' yöntemine tamsayı verildi"},
+            {"[1].map(2)", "! kapanış bekleniyordu: 'map' yöntemine tamsayı verildi"},
+            {"Some(1).and_then(Some(2))", "! kapanış bekleniyordu: 'and_then' yöntemine Option verildi"},
+            {"[2, 1].sort_by_key(0..1)", "! kapanış bekleniyordu: 'sort_by_key' yöntemine aralık verildi"},
+            {"HashSet::new().union([1])", "! küme ya da eşleme bekleniyordu: 'union' yöntemine liste verildi"},
+            {R"((['a', 'b'].as_str(), "ab".as_str()))", R"(("ab", "ab"))"},
+            {R"(let c = "héllo".chars(); c.next(); c.as_str())", R"("éllo")"},
+            {"[1].as_str()", "! Vec üzerinde 'as_str' yöntemi yok"},
+            {"1.as_str()", "! tamsayı üzerinde 'as_str' yöntemi yok"},
+        },
+        "struct S;");
 }
 
 TEST(Library, Lists) {
@@ -101,10 +163,48 @@ TEST(Library, Lists) {
         {"[1].split_at(2)", "! split_at sınır dışı"},
         {"[1].resize(-1, 0)", "! liste çok büyük"},
         {"(0..).step_by(1 << 60)", "! sınırsız aralık yinelenemez"},
-        {"(0..50000001).count()", "! sınırsız aralık yinelenemez"},
+        {"(0..50000001).count()", "! aralık çok uzun: 50000001 değer (en çok 50000000)"},
         {R"([1, 5, 2].skip_while(|x| { print!("{x}"); x < 3 }))", "152[5, 2]"},
         {R"(let v = [3, 1, 2]; v.sort_by_key(|x| { print!("{x}"); v.clear(); x }); v)", "123132[1, 2, 3]"},
         {"let v = (0..50).collect(); v.sort_by(|a, b| if (a + b) % 3 == 0 { Greater } else { 0 }); v.sum()", "1225"},
+    });
+}
+
+// Strings and lists stop growing at the same bound however they grow; a string one byte past half of it is enough to
+// show that each way is refused before the memory is taken.
+TEST(Library, GrowthIsBounded) {
+    expect_values(
+        {
+            {"let s = half(); s = s + &s; 0", "! dizge çok büyük"},
+            {"let s = half(); s += &s; 0", "! dizge çok büyük"},
+            {"let s = half(); s.push_str(&s); s.len()", "! dizge çok büyük"},
+            {"let s = half(); s.insert_str(1, &s); 0", "! dizge çok büyük"},
+            {"let s = half(); s.repeat(2); 0", "! dizge çok büyük"},
+            {R"(format!("{:>16777216}{:>16777216}", 1, 2).len())", "33554432"},
+            {"(0..20000).collect::<Vec>().windows(10000).len()", "! liste çok büyük"},
+            {"[0; 50000001]", "! liste çok büyük"},
+        },
+        R"(fn half() -> String { "ab".repeat(1 << 28) + "c" })");
+}
+
+// Large integers hash by their value; a float that holds one exactly stays the same key.
+TEST(Library, KeysHashByTheirExactValue) {
+    using vm::V;
+    std::set<uint32_t> hashes;
+    for (int64_t key = int64_t{1} << 62; key < (int64_t{1} << 62) + 4096; ++key)
+        hashes.insert(static_cast<uint32_t>(vm::hash_key(V(key))));
+    EXPECT_GT(hashes.size(), 4000u);
+
+    for (const int64_t key : {int64_t{0}, int64_t{1} << 53, int64_t{1} << 62, INT64_MIN, int64_t{-7}})
+        EXPECT_EQ(vm::hash_key(V(key)), vm::hash_key(V(static_cast<double>(key)))) << key;
+    EXPECT_EQ(vm::hash_key(V(0.0)), vm::hash_key(V(-0.0)));
+
+    expect_values({
+        {"let m = HashMap::new(); m.insert(1 << 62, 'a'); m.insert((1 << 62) + 1, 'b'); m.insert(4.0, 'c'); "
+         "(m.get(4611686018427387904.0), m.get((1 << 62) + 1), m.get(4), m.len())",
+         "(Some('a'), Some('b'), Some('c'), 3)"},
+        {"((1 << 53) + 1 == (1 << 53) as f64, (1 << 53) + 1 > (1 << 53) as f64, i64::MAX < 9223372036854775807.0)",
+         "(false, true, true)"},
     });
 }
 
@@ -120,7 +220,7 @@ TEST(Library, MapsAndOptions) {
         {"let m = HashMap::new(); *m.entry(1).or_insert_with(|| { for k in 2..99 { m.insert(k, 0); } 5 }) += 1; m[1]",
          "6"},
         {"[(1, 2), (3, 4)].collect::<HashMap>() == [(3, 4), (1, 2)].collect::<HashMap>()", "true"},
-        {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()), s.difference(0))",
+        {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()), s.difference(HashSet::new()))",
          "([1, 2, 3], [1, 2])"},
         {"let o = Some(1); (o.take(), o, None.unwrap_or_default(), Ok(5).is_some(), Ok(1).filter(|_| 1))",
          "(Some(1), Some(1), 0, true, None)"},

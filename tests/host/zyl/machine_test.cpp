@@ -15,7 +15,7 @@ TEST(Machine, Operators) {
         {"-i64::MIN", "! taşma"},
         {"7 / 0", "! sıfıra bölme"},
         {"7 % 0", "! sıfıra göre kalan"},
-        {"(-7 / 2, -7 % 2, 7.5 % 2.0, 1 + 2.5, 7.0 / 0.0, -8 >> 1, 1 >> 65, !0)", "(-3, -1, 1.5, 3.5, inf, -4, 0, -1)"},
+        {"(-7 / 2, -7 % 2, 7.5 % 2.0, 1 + 2.5, 7.0 / 0.0, -8 >> 1, 1 >> 63, !0)", "(-3, -1, 1.5, 3.5, inf, -4, 0, -1)"},
         {"true + true", "! bool ile bu işlem yapılamaz"},
         {"1.5 & 2.0", "! ondalık sayıyla bu işlem yapılamaz"},
         {R"(1 + "a")", "! '+' işleci bu türlerle kullanılamaz"},
@@ -27,11 +27,43 @@ TEST(Machine, Operators) {
         {"let n = 0.0 / 0.0; (n == n, n <= n, if n >= 1.0 { 1 } else { 0 }, if n < 1.0 { 1 } else { 0 })",
          "(false, true, 1, 0)"},
         {"(300.7 as u8, 200 as i8, -1.0 as u32, 1e300 as i64, 0xD800 as char, 'é' as f64, true as f64, Less as u8)",
-         "(44, -56, 4294967295, 9223372036854775807, '\uFFFD', 233, 1, Less)"},
+         "(255, -56, 0, 9223372036854775807, '\uFFFD', 233, 1, Less)"},
         {"('a'..='c', ..=i64::MAX)", "(97..100, 0..9223372036854775807)"},
         {"1.0..2", "! aralık tamsayı ister"},
         {"3?", "! ? yalnızca Option ve Result ile kullanılır"},
         {"let x = 1; *x = 2", "! *x = ... için değiştirilebilir başvuru gerekir (&mut)"},
+    });
+}
+
+// An integer result that does not fit, wherever it arises, panics rather than wrapping or standing still.
+TEST(Machine, EveryOverflowPanics) {
+    expect_values({
+        {"i64::MIN.abs()", "! taşma"},
+        {"let n = i64::MIN; n.abs()", "! taşma"},
+        {"1 >> 64", "! aritmetik taşma"},
+        {"1 >> -1", "! aritmetik taşma"},
+        {"let mut n = 8; n >>= 65; n", "! aritmetik taşma"},
+        {"2.pow(-1)", "! pow: üs 0 ile 4294967295 arasında olmalı, -1 verildi"},
+        {"1.pow(1 << 32)", "! pow: üs 0 ile 4294967295 arasında olmalı, 4294967296 verildi"},
+        {"i64::MIN.div_euclid(-1)", "! aritmetik taşma"},
+        {"i64::MIN.rem_euclid(-1)", "! aritmetik taşma"},
+        {"7.div_euclid(0)", "! sıfıra bölme"},
+        {"7.rem_euclid(0)", "! sıfıra göre kalan"},
+        {"((-5).rem_euclid(-3), (-5).div_euclid(-3), 7.div_euclid(-2), (-7).div_euclid(2), 7.rem_euclid(-2))",
+         "(1, 2, -3, -4, 1)"},
+        {"-1 as u64", "! dönüşümde taşma: -1 işaretsiz 64 bitlik tamsayıya çevrilemez"},
+        {"let n = -1; n as usize", "! dönüşümde taşma: -1 işaretsiz 64 bitlik tamsayıya çevrilemez"},
+        {"1e19 as u64", "! dönüşümde taşma: 10000000000000000000 işaretsiz 64 bitlik tamsayıya çevrilemez"},
+        {"(-5.5 as u64, 1e10 as i32, -1e10 as i16, (0.0 / 0.0) as u8, i64::MAX as u64, 'a' as u128)",
+         "(0, 2147483647, -32768, 0, 9223372036854775807, 97)"},
+        {"Duration::from_secs(i64::MAX / 999)", "! aritmetik taşma"},
+        {R"(("300".parse::<u8>(), "-129".parse::<i8>(), "-1".parse::<usize>(), "9223372036854775808".parse::<u64>()))",
+         R"((Err("sayı u8 türüne sığmaz"), Err("sayı i8 türüne sığmaz"), Err("negatif sayı"), )"
+         R"(Err("sayı 64 bitlik işaretli tamsayıya sığmaz")))"},
+        {R"(("99999999999999999999".parse::<i64>(), "1x".parse::<i64>(), "4294967295".parse::<u32>()))",
+         R"((Err("sayı 64 bitlik işaretli tamsayıya sığmaz"), Err("geçersiz sayı"), Ok(4294967295)))"},
+        {R"((i32::from_str_radix("ffffffff", 16), u32::from_str_radix("-1", 10), i32::from_str_radix("-80000000", 16)))",
+         R"((Err("sayı i32 türüne sığmaz"), Err("negatif sayı"), Ok(-2147483648)))"},
     });
 }
 
@@ -55,7 +87,7 @@ TEST(Machine, FieldsAndIndexes) {
             {"[0; -1]", "! tekrar sayısı negatif olamaz"},
             {"[0; i64::MAX]", "! liste çok büyük"},
             {"for _ in 0.. {}", "! sınırsız aralık yinelenemez"},
-            {"for _ in i64::MIN..1 {}", "! sınırsız aralık yinelenemez"},
+            {"for _ in i64::MIN..1 {}", "! aralık çok uzun: 9223372036854775809 değer (en çok 50000000)"},
             {"for _ in Ok(1) {}", "! değer yinelenebilir değil"},
         },
         "struct A { x: X, y: Y } struct B { y: Y, x: X }");
@@ -70,7 +102,7 @@ TEST(Machine, SharingAndTheOrderOfReads) {
             {"let mut x = 1; [x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x, { x = 100; x }].sum()", "118"},
             {"let (mut a, mut b) = (1, 2); (a, { for _ in 0..3 { a += b; } a })", "(1, 7)"},
             {"let p = P { x: 1 }; (p, p.bump(), p)", "(P { x: 1 }, (), P { x: 2 })"},
-            {R"((0..2).map(|n| { let s = "a"; s.push(n); s }))", R"(["a0", "a1"])"},
+            {R"((0..2).map(|n| { let s = "a"; s.push_str(&n.to_string()); s }))", R"(["a0", "a1"])"},
             {"let v = [1, 2]; for x in v { v.push(x); v[1] = 9; } v", "[1, 9, 1, 2]"},
             {"let v = [1, 2]; let mut it = v.iter(); (it.next(), v.push(3), it.next(), it.next(), v)",
              "(Some(1), (), Some(2), None, [1, 2, 3])"},
@@ -78,10 +110,59 @@ TEST(Machine, SharingAndTheOrderOfReads) {
             {"let v = [1]; v.extend(v); v.resize(3, v); v", "[1, 1, [1, 1]]"},
             {R"(let s = "0123456789abcdef"; s.push_str(s); s.insert_str(1, s); s.len())", "64"},
             {"let mut x = 1; x = &mut x; x + 1", "2"},
-            {"(two(1), two(1, 2, 3))", "((1, ()), (1, 2))"},
+            {"two(1, 2)", "(1, 2)"},
         },
         "#[derive(Copy)] struct P { x: X } impl P { fn bump(&mut self) { self.x += 1; } } fn two(a: A, b: B) { (a, b) "
         "}");
+}
+
+// The loader tests a loop again at its end rather than jumping back, also where an inner loop ends an outer one, lets
+// steps read a local rather than its copy where nothing can change the local in between, and the inner loop keeps
+// comparisons and unpacked tuples on its fast paths; each must still give what the plain steps give.
+TEST(Machine, WhatTheLoaderLeavesOutChangesNothing) {
+    expect_values({
+        {"let mut v = [0, 0, 0]; let mut i = 0; v[i] += { i += 1; 10 }; (v, i)", "([10, 0, 0], 1)"},
+        {"let mut w = [1, 2]; w[0] += { w = [5, 6]; 1 }; w", "[5, 6]"},
+        {"let mut u = [1, 2]; let mut k = 1; for _ in 0..3 { u[k] *= 3; k = 1 - k; }; (u, k)", "([3, 18], 0)"},
+        {"let mut s = [0; 3]; let mut j = 0; while j < 3 { let c = j; s[c] -= c + j; j += 1; } s", "[0, -2, -4]"},
+        {"let mut m = [[1, 2], [3, 4]]; let r = 1; m[r][0] += m[0][1]; (m, m[r])", "([[1, 2], [5, 4]], [5, 4])"},
+        {"let mut x = 5; let y = x; x += 1; (x, y)", "(6, 5)"},
+        {"let mut s = 0; for i in 0..3 { for j in 0..i { s = s * 10 + j; } } s", "1"},
+        {"let mut s = 0; for i in 0..4 { for j in 0..4 { if j > i { break; } s += j; } } s", "10"},
+        {"let mut s = []; let mut i = 0; while i < 3 { i += 1; let mut j = i; while j > 0 { j -= 1; s.push(j); } } s",
+         "[0, 1, 0, 2, 1, 0]"},
+        {"let mut s = 0; 'o: for i in 0..5 { for j in 0..5 { if j == 2 { continue 'o; } s += i * j; } } s", "10"},
+        {"let mut n = 0; for _ in 0..3 { for _ in 0..0 { n += 100; } n += 1; } n", "3"},
+        {"let mut v = [0, 0]; for _ in 0..3 { for j in 0..2 { v[j] += j + 1; } } v", "[3, 6]"},
+        {"[1, 2, 3].map(|n| (n % 2 != 1, n == 2, n < 2, n > 1, n <= 1, n >= 3))",
+         "[(false, false, true, false, true, false), (true, true, false, true, false, false), "
+         "(false, false, false, true, false, true)]"},
+        {"(['a', 'c'].map(|c| c < 'b'), [1.5].map(|x| x >= 1.5), [0.0 / 0.0].map(|x| (x <= x, x == x)))",
+         "([true, false], [true], [(true, false)])"},
+        {"([1].map(|n| n == 1.0), [\"a\"].map(|t| t < \"b\"), [(1, 2)].map(|p| p == (1, 2)))",
+         "([true], [true], [true])"},
+        {"[(1, 'a'), (2, 'b')].map(|(n, c)| (c, n))", "[('a', 1), ('b', 2)]"},
+        {"let (a, b, c) = (1, 2); (a, b, c)", "(1, 2, ())"},
+        {"let [a, b] = [3, 4]; let P(x, y) = P(5, 6); let (p, q) = (p_of(), 0); (a, b, x, y, p, q)",
+         "(3, 4, 5, 6, P(7, 8), 0)"},
+    },
+                  "struct P(A, B); fn p_of() { P(7, 8) }");
+}
+
+// A list keeps where its elements lie beside its storage; every way of changing it must leave that right.
+TEST(Machine, ListsChangedInPlaceEveryWay) {
+    expect_values({
+        {"let mut q = VecDeque::new(); for i in 0..40 { q.push_back(i); } let mut s = 0; "
+         "for _ in 0..30 { s += q.pop_front().unwrap(); } q.push_front(99); q.insert(1, 98); q.push_back(7); "
+         "(s, q.len(), q[0], q[1], q[2], q.iter().sum::<i64>())",
+         "(435, 13, 99, 98, 30, 549)"},
+        {"let mut v = vec![1, 2, 3, 4, 5]; let w = v.clone(); v.truncate(2); let n = v.len(); v.insert(1, 9); "
+         "v.remove(0); v.push(6); v[0] += 10; (v, w, n)",
+         "([19, 2, 6], [1, 2, 3, 4, 5], 2)"},
+        {"let mut r = vec![3, 1, 2]; let before = r.clone(); r.sort(); r.retain(|x| *x != 2); r.extend([8, 9]); "
+         "let last = r.pop(); r.clear(); r.push(4); (r, before, last)",
+         "([4], [3, 1, 2], Some(9))"},
+    });
 }
 
 TEST(Machine, Text) {
@@ -89,8 +170,13 @@ TEST(Machine, Text) {
         {
             {"(3.0, 1e16, -0.0, 1e-7, (7,), '\\'')", "(3.0, 10000000000000000, -0.0, 0.0000001, (7,), ''')"},
             {R"("\t\n\"\\")", "\"\t\\n\\\"\\\\\""},
-            {R"(format!("{:+} {:+} {:#X} {:.1} {:e} a}b", -0.0, 0.0 / 0.0, -1, 2, 5))",
-             R"("-0 NaN FFFFFFFFFFFFFFFF 2.0 5 a}b")"},
+            {R"(format!("{:+} {:+} {:X} {:.1} {:.1} a}b", -0.0, 0.0 / 0.0, -1, 2, 2.0))",
+             R"("-0 NaN FFFFFFFFFFFFFFFF 2 2.0 a}b")"},
+            {R"(format!("[{:05}] [{:<05}] [{:^+06}] [{:05}] [{:05?}] [{:x<5}]", "ab", 3, 4, -7, 8, 'c'))",
+             R"("[ab   ] [00003] [+00004] [-0007] [00008] [cxxxx]")"},
+            {R"(format!("[{:+.2}] [{:08.3}] [{:.0}]", 3, -1.5, 9))", R"("[+3] [-001.500] [9]")"},
+            {R"(format!("{:x}", 1.5))", "! '{:x}' biçimi yalnızca tamsayı gösterir"},
+            {R"(format!("{:b}", "1"))", "! '{:b}' biçimi yalnızca tamsayı gösterir"},
             {R"(format!("{:.70000}", 1.0))", "! biçim genişliği çok büyük"},
             {R"(format!("{:99999999999999999999999}", 1))", "! biçim genişliği çok büyük"},
             {R"(format!("{:>4} {} {:?}", N(1), [N(2)], N(3)))", R"x(" <1> [N(2)] N(3)")x"},
@@ -98,6 +184,23 @@ TEST(Machine, Text) {
              "(<fn>, Stdin, <entry>, {1})"},
         },
         R"(struct N(i64); impl Display for N { fn fmt(&self, f: F) { write!(f, "<{}>", self.0) } })");
+}
+
+// A placeholder that asks for what the machine cannot write is refused by the compiler, and by the machine when a
+// program comes without it.
+TEST(Machine, UnsupportedFormatSpecs) {
+    for (const std::string_view spec : {"e", "E", "#x", "#?", "x?", "08.3e", "-", "1$", ".*", "p", ">+#5"}) {
+        const std::string refusal = base::format("desteklenmeyen biçim belirtimi '{{:{}}}'", spec);
+        EXPECT_EQ(run(base::format("fn main() {{\nprint!(\"{{:{}}}\", 1); }}", spec)),
+                  base::format("2. satır: {}", refusal));
+
+        code::Program program = *compiler::compile(R"(fn main() { print!("{}", 1); })");
+        for (code::Constant& constant : program.constants) {
+            if (auto* text = std::get_if<std::string>(&constant); text && *text == "{}")
+                *text = base::format("a{{:{}}}", spec);
+        }
+        EXPECT_EQ(run(std::move(program)), base::format("'main' içinde panik (1. satır): {}\n[101]", refusal));
+    }
 }
 
 TEST(Machine, HowARunEnds) {

@@ -13,13 +13,13 @@ Decoded Decoder::decode_frame(base::Bytes frame, Pcm& pcm) {
     const std::optional<SideInfo> side = read_side_info(*header, payload);
     if (!side) {
         reset();
-        return {0, header->channels()};
+        return silence(*header, pcm);
     }
 
     BitReader in{assemble_main_data(side->main_data_begin, payload.bytes.subspan(payload.position / 8))};
     if (reservoir_len_ < side->main_data_begin) {
         keep_in_reservoir(in.bytes);
-        return {0, header->channels()};
+        return silence(*header, pcm);
     }
 
     for (size_t granule = 0; granule < header->granules(); ++granule)
@@ -29,6 +29,13 @@ Decoded Decoder::decode_frame(base::Bytes frame, Pcm& pcm) {
 
     keep_in_reservoir(in.bytes.subspan(std::min(base::div_ceil(in.position, 8), in.bytes.size())));
     return {header->samples(), header->channels()};
+}
+
+// A frame that cannot be decoded still lasts as long as the others, so that a track plays for its whole length and
+// what follows stays in time with it.
+Decoded Decoder::silence(const Header& header, Pcm& pcm) {
+    std::ranges::fill(std::span(pcm).first(header.samples() * header.channels()), 0);
+    return {header.samples(), header.channels()};
 }
 
 void Decoder::reset() {

@@ -6,8 +6,9 @@
 namespace kovra::mp3 {
 
 struct Decoded {
-    size_t samples;  // of each channel; 0 for a frame that is damaged or refers to data that was not kept
-    size_t channels; // 0 when the bytes are no Layer III frame at all
+    // Of each channel. A frame that is damaged, or that refers to data that was not kept, gives silence of its length.
+    size_t samples;
+    size_t channels; // 0, and no samples, when the bytes are no Layer III frame at all
 
     bool operator==(const Decoded&) const = default;
 };
@@ -24,6 +25,7 @@ private:
     static constexpr size_t MAX_RESERVOIR = 511;
     static constexpr size_t MAX_OWN_DATA = 2304;
 
+    static Decoded silence(const Header& header, Pcm& pcm);
     base::Bytes assemble_main_data(size_t main_data_begin, base::Bytes own_data);
     void keep_in_reservoir(base::Bytes unused);
     void decode_granule(const Header& header, const SideInfo& side, size_t granule, BitReader& in);

@@ -28,15 +28,43 @@ bool same_stream(const std::optional<Header>& header, const Header& reference) {
     return header && header->version == reference.version && header->rate_index == reference.rate_index;
 }
 
-// Four bytes can look like a header by chance, so a second one, or the end of the file, has to confirm them.
+// The next header of the stream at or after `offset`, over no more junk than a damaged file puts between two frames.
+std::optional<size_t> next_in_stream(base::Bytes file, size_t offset, const Header& reference) {
+    constexpr size_t LONGEST_GAP = 4096;
+    for (size_t at = offset; at < std::min(file.size(), offset + LONGEST_GAP); ++at) {
+        if (same_stream(header_at(file, at), reference))
+            return at;
+    }
+    return std::nullopt;
+}
+
+// Four bytes can look like a header by chance, so what follows has to confirm them: a second header right after the
+// frame, or the end of the file. A file with junk after every frame has no such pair; there a chain of frames with
+// junk between them confirms the first, as it takes more than one chance match.
 std::optional<size_t> find_first_frame(base::Bytes file) {
-    for (size_t offset = id3v2_size(file); offset < file.size(); ++offset) {
+    constexpr size_t CONFIRMING_FRAMES = 3;
+
+    const size_t start = id3v2_size(file);
+    for (size_t offset = start; offset < file.size(); ++offset) {
         const std::optional<Header> header = header_at(file, offset);
         if (!header)
             continue;
 
         const size_t end = offset + header->length();
         if (end == file.size() || same_stream(header_at(file, end), *header))
+            return offset;
+    }
+
+    for (size_t offset = start; offset < file.size(); ++offset) {
+        const std::optional<Header> header = header_at(file, offset);
+        std::optional<size_t> at = header ? std::optional{offset} : std::nullopt;
+        for (size_t links = 0; at && links < CONFIRMING_FRAMES; ++links) {
+            const size_t end = *at + header_at(file, *at)->length();
+            at = end == file.size() ? std::optional{end} : next_in_stream(file, end, *header);
+            if (at == file.size())
+                break;
+        }
+        if (at)
             return offset;
     }
     return std::nullopt;

@@ -114,8 +114,12 @@ std::optional<Outcome<Response>> transact(Conn conn, const Request& request, con
     return response;
 }
 
+uint64_t budget_ms(const Request& request) {
+    return REQUEST_TIME_MS + request.expected_bytes / EXPECTED_BYTES_PER_SECOND * 1000;
+}
+
 Deadline deadline_of(const Request& request) {
-    return Deadline::after(REQUEST_TIME_MS + request.expected_bytes / EXPECTED_BYTES_PER_SECOND * 1000);
+    return Deadline::after(budget_ms(request));
 }
 
 Outcome<Response> exchange(const Request& request, const Url& url, Deadline deadline) {
@@ -140,12 +144,21 @@ Outcome<Response> request(Request request) {
     std::optional<Url> previous;
     for (int count = 0; count < MAX_REQUESTS; ++count) {
         const Url url = TRY(Url::parse(request.url));
+        // What was asked for in secret is not fetched where anyone on the way can read and change it.
+        if (previous && previous->https && !url.https)
+            return std::unexpected(
+                base::format("{}: şifreli adresten şifresiz adrese yönlendirme reddedildi", url.host));
         if (previous && !previous->same_origin(url)) {
             std::erase_if(request.headers, named("cookie"));
             std::erase_if(request.headers, named("authorization"));
         }
 
-        Response response = TRY(exchange(request, url, deadline));
+        auto exchanged = exchange(request, url, deadline);
+        // Whatever failed last, it failed because the time was up, and the user should hear that.
+        if (!exchanged && deadline.passed())
+            return std::unexpected(
+                base::format("{}: süre doldu, istek {} saniyede bitmedi", url.host, budget_ms(request) / 1000));
+        Response response = TRY(std::move(exchanged));
         response.url = request.url;
         const auto location = response.redirect();
         if (!location || request.method != "GET")

@@ -20,6 +20,10 @@ std::vector<std::string_view> values_of(std::string_view head, std::string_view 
 
 } // namespace
 
+std::vector<std::string_view> Response::headers(std::string_view name) const {
+    return values_of(head, name);
+}
+
 std::optional<std::string_view> Response::header(std::string_view name) const {
     const auto values = values_of(head, name);
     return values.empty() ? std::nullopt : std::optional(values.front());

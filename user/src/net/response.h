@@ -28,6 +28,9 @@ struct Response {
     // The value of the first header with this name, in any case.
     std::optional<std::string_view> header(std::string_view name) const;
 
+    // The values of every header with this name, in order.
+    std::vector<std::string_view> headers(std::string_view name) const;
+
     // What the Set-Cookie headers set, without attributes.
     Fields cookies() const;
 

@@ -44,6 +44,20 @@ bool allows_reuse(const Response& response) {
     return header_mentions(response, "connection", "keep-alive");
 }
 
+// Lengths that differ leave open where this response ends and the next begins, so none of them is believed
+// (RFC 9112, 6.3). The same length repeated is one length.
+std::optional<std::string_view> content_length(const Response& response) {
+    std::optional<std::string_view> length;
+    for (const std::string_view line : response.headers("content-length")) {
+        for (const std::string_view value : base::split(line, ",")) {
+            if (length && *length != base::trim(value))
+                return std::nullopt;
+            length = base::trim(value);
+        }
+    }
+    return length.value_or("");
+}
+
 } // namespace
 
 base::Result<Response> ResponseReader::read(bool head_only, uint64_t expected_bytes) {
@@ -68,8 +82,9 @@ base::Result<Response> ResponseReader::read_final_head() {
 base::Result<> ResponseReader::read_body(Response& response) {
     if (header_mentions(response, "transfer-encoding", "chunked"))
         return dechunk(response.body);
-    if (const auto length = base::parse<uint64_t>(response.header("content-length").value_or("")))
-        return take_exactly(*length, response.body);
+    const std::string_view length = TRY_OR(content_length(response), MALFORMED);
+    if (const auto count = base::parse<uint64_t>(length))
+        return take_exactly(*count, response.body);
     return read_until_closed(response.body);
 }
 
@@ -85,6 +100,8 @@ base::Result<> ResponseReader::dechunk(base::Buffer<>& body) {
         TRY(take_exactly(size, body));
         while (unread().size() < LINE_END.size())
             TRY(receive_more());
+        if (!unread().starts_with(LINE_END))
+            return std::unexpected(MALFORMED);
         position_ += LINE_END.size();
     }
 }

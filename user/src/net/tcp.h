@@ -33,6 +33,8 @@ struct Deadline {
     uint64_t left_ms(uint64_t longest) const {
         return std::min(longest, base::saturating_sub(at_ms, sys::uptime_ms()));
     }
+
+    bool passed() const { return left_ms(1) == 0; }
 };
 
 // A connected socket, which is closed with this object.

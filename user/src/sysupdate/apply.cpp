@@ -114,12 +114,15 @@ Outcome<bool> apply_staged() {
     if (needs_restart && !is_efi_partition_mounted())
         return failure("EFI bölümü /boot'a bağlı değil");
 
+    // Written before anything is installed, so that a disk too full for them installs nothing.
+    TRY(prepare_records(manifest));
     if (const Outcome<> installed = install(files); !installed) {
         clean_up_after_failure(files);
+        discard_records();
         return std::unexpected(installed.error());
     }
 
-    mark_current(manifest);
+    TRY(commit_records());
     io::print("Kovra OS {} kuruldu ({} dosya).\n", manifest.version, files.size());
     remove_tree(STAGE);
     discard(APPLYING);

@@ -7,8 +7,14 @@
 namespace kovra::sysupdate {
 namespace {
 
-constexpr std::string_view VERSION_RECORD = "/etc/kovra/version";
 constexpr std::string_view DRIVERS_RECORD = "/etc/kovra/drivers";
+
+// The version last, so that it never tells of files that are not in place.
+constexpr std::string_view RECORDS[] = {INSTALLED_MANIFEST, DRIVERS_RECORD, VERSION_RECORD};
+
+std::string draft_of(std::string_view record) {
+    return base::format("{}.new", record);
+}
 
 Result<crypto::Sha256::Digest> digest_of(std::string_view path) {
     const fs::File file = TRY(fs::File::open(path));
@@ -36,10 +42,35 @@ std::string current_version() {
     return read_text(VERSION_RECORD).value_or("bilinmiyor");
 }
 
-void mark_current(const Manifest& manifest) {
-    static_cast<void>(fs::write(VERSION_RECORD, manifest.version + '\n'));
-    static_cast<void>(fs::write(DRIVERS_RECORD, drivers_text(manifest.drivers)));
-    static_cast<void>(write(INSTALLED_MANIFEST, manifest.bytes));
+Outcome<> prepare_records(const Manifest& manifest) {
+    const Outcome<> written = [&]() -> Outcome<> {
+        TRY(write(draft_of(INSTALLED_MANIFEST), manifest.bytes));
+        TRY(about(draft_of(DRIVERS_RECORD), fs::write(draft_of(DRIVERS_RECORD), drivers_text(manifest.drivers))));
+        return about(draft_of(VERSION_RECORD), fs::write(draft_of(VERSION_RECORD), manifest.version + '\n'));
+    }();
+    if (!written)
+        discard_records();
+    return written;
+}
+
+Outcome<> commit_records() {
+    for (const std::string_view record : RECORDS) {
+        if (const Outcome<> moved = about(record, fs::rename(draft_of(record), record)); !moved) {
+            discard_records();
+            return moved;
+        }
+    }
+    return {};
+}
+
+void discard_records() {
+    for (const std::string_view record : RECORDS)
+        discard(draft_of(record));
+}
+
+Outcome<> mark_current(const Manifest& manifest) {
+    TRY(prepare_records(manifest));
+    return commit_records();
 }
 
 std::string drivers_text(std::span<const Driver> drivers) {

@@ -3,15 +3,25 @@
 
 #include <span>
 
+#include "user/src/sysupdate/files.h"
 #include "user/src/sysupdate/manifest.h"
 
 namespace kovra::sysupdate {
 
+constexpr std::string_view VERSION_RECORD = "/etc/kovra/version";
+
 // "bilinmiyor" when there is no record.
 std::string current_version();
 
-// Records the manifest as the installed one, as far as the records can be written.
-void mark_current(const Manifest& manifest);
+// The records of an installed manifest: its copy, its drivers and its version. Each is written whole beside its place
+// first (a write that returns is on the disk) and only then renamed into it, so that a full disk or a power cut leaves
+// the record that was there, never an empty or partial one. `prepare_records` leaves nothing when it fails.
+Outcome<> prepare_records(const Manifest& manifest);
+Outcome<> commit_records();
+void discard_records();
+
+// Both of these.
+Outcome<> mark_current(const Manifest& manifest);
 
 std::string drivers_text(std::span<const Driver> drivers);
 

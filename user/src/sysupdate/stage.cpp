@@ -22,10 +22,8 @@ Outcome<> stage_file(std::string_view base, const Entry& entry) {
     const base::Buffer<> content = TRY(download(file_url(base, entry.path), entry.size));
     print_rate(content.size(), std::max<uint64_t>(sys::uptime_ms() - started, 1));
 
-    if (!entry.describes(content.span())) {
-        remove_tree(STAGE);
+    if (!entry.describes(content.span()))
         return failure("{}: sağlama toplamı tutmuyor; güncelleme iptal edildi", entry.path);
-    }
     return write(staged_path(entry.path), content.span());
 }
 
@@ -35,10 +33,7 @@ Outcome<> seal(const Manifest& manifest) {
     TRY(write(STAGED_SIGNATURE, manifest.signature));
     discard(LAST_ERROR);
 
-    const Outcome<> marked = write_line(PENDING, manifest.version);
-    if (!marked)
-        discard(PENDING);
-    return marked;
+    return write_line(PENDING, manifest.version);
 }
 
 } // namespace
@@ -54,13 +49,20 @@ Outcome<uint64_t> stage(std::string_view base, const Manifest& manifest) {
     discard(PENDING);
     remove_tree(STAGE);
 
-    for (size_t number = 1; const Entry* entry : wanted) {
-        io::print("[{}/{}] indiriliyor: {} ({} KiB)\n", number++, wanted.size(), entry->path,
-                  base::div_ceil(entry->size, base::KIB));
-        TRY(stage_file(base, *entry));
+    // A stage that fails leaves nothing behind.
+    const Outcome<> staged = [&]() -> Outcome<> {
+        for (size_t number = 1; const Entry* entry : wanted) {
+            io::print("[{}/{}] indiriliyor: {} ({} KiB)\n", number++, wanted.size(), entry->path,
+                      base::div_ceil(entry->size, base::KIB));
+            TRY(stage_file(base, *entry));
+        }
+        return seal(manifest);
+    }();
+    if (!staged) {
+        discard(PENDING);
+        remove_tree(STAGE);
+        return std::unexpected(staged.error());
     }
-
-    TRY(seal(manifest));
     return wanted.size();
 }
 

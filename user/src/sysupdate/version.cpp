@@ -18,18 +18,17 @@ std::optional<std::vector<uint64_t>> numbers_of(std::string_view version) {
     return numbers;
 }
 
-// Nothing when the installed release is unknown. An offered one that is no dotted version cannot be shown newer.
-std::optional<std::strong_ordering> against_installed(const Manifest& manifest, const std::string& installed) {
-    if (!numbers_of(installed))
-        return std::nullopt;
+// An offered release that is no dotted version cannot be shown newer.
+std::strong_ordering against_installed(const Manifest& manifest, const std::string& installed) {
     return compare_versions(manifest.version, installed).value_or(std::strong_ordering::less);
 }
 
 Outcome<> refuse_if(const Manifest& manifest, bool (*refused)(std::strong_ordering)) {
-    const std::string installed = current_version();
-    const auto order = against_installed(manifest, installed);
-    if (order && refused(*order))
-        return failure("güncelleme reddedildi: sürüm {} kurulu sürümden ({}) yeni değil", manifest.version, installed);
+    const auto installed = read_text(VERSION_RECORD);
+    if (!installed || !numbers_of(*installed))
+        return failure("güncelleme reddedildi: kurulu sürüm bilinmiyor ({} okunamadı ya da bozuk)", VERSION_RECORD);
+    if (refused(against_installed(manifest, *installed)))
+        return failure("güncelleme reddedildi: sürüm {} kurulu sürümden ({}) yeni değil", manifest.version, *installed);
     return {};
 }
 

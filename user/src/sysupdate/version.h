@@ -13,8 +13,8 @@ namespace kovra::sysupdate {
 std::optional<std::strong_ordering> compare_versions(std::string_view left, std::string_view right);
 
 // A signed manifest stays valid for ever, so whoever stands between the machine and the repository can offer an old
-// one again. These refuse it unless its release is newer than the one installed. A system that records no version
-// it can compare takes any.
+// one again. These refuse it unless its release is newer than the one installed; a system whose record of it is
+// missing, unreadable or no version refuses every release, since otherwise removing the record would take any.
 Outcome<> refuse_older(const Manifest& manifest);
 Outcome<> refuse_unless_newer(const Manifest& manifest);
 

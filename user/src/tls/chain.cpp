@@ -1,25 +1,25 @@
-// Decides whether a server's certificates are to be believed.
-#include "base/ascii.h"
+// Decides whether a server's certificates are to be believed: builds a path from the leaf through the certificates
+// that the server sent, in whatever order, to one of the roots, and takes the first path that passes every rule.
 #include "base/math.h"
-#include "base/number.h"
-#include "base/text.h"
 #include "base/try.h"
 #include "user/src/tls/montgomery.h"
-#include "user/src/tls/x509.h"
+#include "user/src/tls/path.h"
 #include "user/src/trust.h"
 
 namespace kovra::tls::x509 {
 namespace {
 
-// A clock that reads no later than this, in September 2020, has lost its time, and dates cannot be judged by it.
-constexpr int64_t DEAD_CLOCK = 1'600'000'000;
+// This system was made after this time (1 December 2026), so a clock that reads earlier is wrong, and no date can be
+// judged by it. The kernel's clock keeps the same rule.
+constexpr int64_t EARLIEST_TRUE_TIME = 1'796'083'200;
 
-// Each link may cost a signature check, so a server must not send as many as it likes.
+// Each link may cost a signature check, so a server must not send as many as it likes, nor make the search for a
+// path try every order of them.
 constexpr size_t MAX_CHAIN_LENGTH = 10;
 constexpr size_t MAX_CHAIN_BYTES = 64 * base::KIB;
-
-// Names below an authority times the subtrees it sets. Both fit many times in a chain of 64 KiB.
-constexpr size_t MAX_NAME_COMPARISONS = 1 << 20;
+constexpr size_t MAX_PATH_LENGTH = MAX_CHAIN_LENGTH + 1; // the root too
+constexpr size_t MAX_SIGNATURE_CHECKS = 32;
+constexpr size_t MAX_STEPS = 256;
 
 constexpr size_t MIN_RSA_BITS = 2048;
 
@@ -27,172 +27,215 @@ constexpr size_t MIN_RSA_BITS = 2048;
 constexpr uint16_t SIGNS_DATA = 1 << 0; // here, the key exchange
 constexpr uint16_t SIGNS_CERTIFICATES = 1 << 5;
 
-// A wildcard stands for exactly one label, the leftmost.
-bool matches(std::string_view name, std::string_view host) {
-    const auto labels = base::split_once(host, ".");
-    return name == host || (labels && !labels->first.empty() && base::strip_prefix(name, "*.") == labels->second);
-}
-
-bool names_host(const Certificate& leaf, std::string_view host) {
-    const std::string lower = base::ascii::to_lower(host);
-    return std::ranges::any_of(leaf.names, [&](const std::string& name) { return matches(name, lower); });
-}
-
-std::optional<Certificate> find_root(base::Bytes subject) {
-    for (const std::string_view bytes : ROOTS) {
-        auto root = Certificate::parse(base::as_bytes(bytes));
-        if (root && base::equal(root->subject, subject))
-            return root;
-    }
-    return std::nullopt;
-}
-
-size_t rsa_bits(const PublicKey& key) {
-    const auto* rsa = std::get_if<PublicKey::Rsa>(&key.kind);
-    const base::Bytes modulus = rsa ? bigint::without_leading_zeros(rsa->n) : base::Bytes{};
+size_t rsa_bits(const PublicKey::Rsa& rsa) {
+    const base::Bytes modulus = bigint::without_leading_zeros(rsa.n);
     return modulus.empty() ? 0 : modulus.size() * 8 - std::countl_zero(modulus.front());
 }
 
-// What a certificate at this place may be used for: the leaf signs the key exchange, the others sign certificates.
-std::expected<void, CertError> check_usage(const Certificate& certificate, size_t index) {
+// The keys that the CA/Browser Forum's rules allow, and that this client can use: RSA of whole bytes and at least
+// 2048 bits with an odd exponent above 1, and P-256 or P-384 points in full.
+bool is_allowed_key(const PublicKey& key) {
+    if (const auto* rsa = std::get_if<PublicKey::Rsa>(&key.kind)) {
+        const size_t bits = rsa_bits(*rsa);
+        const base::Bytes exponent = bigint::without_leading_zeros(rsa->e);
+        return bits >= MIN_RSA_BITS && bits % 8 == 0 && !exponent.empty() && exponent.back() & 1 &&
+               (exponent.size() > 1 || exponent.back() > 1) && rsa->n.front() < 0x80;
+    }
+    if (const auto* ec = std::get_if<PublicKey::Ec>(&key.kind)) {
+        const size_t coordinate = ec->curve == Curve::P256 ? 32 : 48;
+        return ec->point.size() == 1 + 2 * coordinate && ec->point.front() == 0x04;
+    }
+    return false;
+}
+
+bool is_empty_name(base::Bytes name) {
+    return name.size() == 2;
+}
+
+// What every certificate must be, wherever it stands.
+std::expected<void, CertError> check_any(const Certificate& certificate) {
     if (certificate.unknown_critical)
         return std::unexpected(CertError::UnknownCritical);
-    if (std::holds_alternative<PublicKey::Rsa>(certificate.key.kind) && rsa_bits(certificate.key) < MIN_RSA_BITS)
+    if (!is_allowed_key(certificate.key))
         return std::unexpected(CertError::WeakKey);
-    if (index == 0 && !certificate.serves_tls.value_or(true))
+    // RFC 5280, 4.2.1.6: a certificate without a subject is known by its alternative names alone.
+    if (is_empty_name(certificate.subject) && (certificate.alt_names.empty() || !certificate.alt_names_critical))
+        return std::unexpected(CertError::AltNames);
+    return {};
+}
+
+std::expected<void, CertError> check_dates(const Certificate& certificate, int64_t now) {
+    if (now < certificate.not_before || now > certificate.not_after)
+        return std::unexpected(CertError::Expired);
+    return {};
+}
+
+// The leaf signs the key exchange, and is no authority (the CA/Browser Forum's rules, 7.1.2.7).
+std::expected<void, CertError> check_leaf(const Certificate& leaf, int64_t now) {
+    TRY(check_dates(leaf, now));
+    TRY(check_any(leaf));
+    if (leaf.is_ca)
+        return std::unexpected(CertError::LeafIsCa);
+    if (leaf.alt_names_critical && !is_empty_name(leaf.subject))
+        return std::unexpected(CertError::AltNames);
+    if (!leaf.serves_tls.value_or(true))
         return std::unexpected(CertError::WrongPurpose);
-    if (certificate.key_usage && !(*certificate.key_usage & (index == 0 ? SIGNS_DATA : SIGNS_CERTIFICATES)))
+    if (leaf.key_usage && !(*leaf.key_usage & SIGNS_DATA))
         return std::unexpected(CertError::KeyUsage);
     return {};
 }
 
-// A dotted IPv4 address, as the subtrees of addresses hold it.
-std::optional<std::array<uint8_t, 4>> address_of(std::string_view host) {
-    const auto parts = base::split(host, ".");
-    std::array<uint8_t, 4> address;
-    if (parts.size() != address.size())
-        return std::nullopt;
-    for (size_t index = 0; index < address.size(); ++index) {
-        if (parts[index].empty() || !std::ranges::all_of(parts[index], base::ascii::is_digit))
-            return std::nullopt;
-        address[index] = TRY(base::parse<uint8_t>(parts[index]));
+// An authority signs certificates, and where it names purposes, serving TLS is among them: anyExtendedKeyUsage
+// alone does not do, for the CA/Browser Forum's rules forbid it to authorities that issue for servers. A root is
+// believed within its dates or not, and whatever its flags say; only the limits it sets hold.
+std::expected<void, CertError> check_authority(const Certificate& authority, bool is_root, int64_t now) {
+    if (!is_root) {
+        TRY(check_dates(authority, now));
+        if (!authority.is_ca)
+            return std::unexpected(CertError::NotCa);
     }
-    return address;
-}
-
-// "example.com" holds that name and those below it; ".example.com" only those below.
-bool within(std::string_view name, std::string_view subtree) {
-    if (subtree.empty() || subtree.starts_with('.'))
-        return name.ends_with(subtree);
-    return name == subtree || (name.ends_with(subtree) && name[name.size() - subtree.size() - 1] == '.');
-}
-
-bool within(base::Bytes address, base::Bytes subtree) {
-    if (subtree.size() != 2 * address.size())
-        return false;
-    for (size_t index = 0; index < address.size(); ++index) {
-        const uint8_t mask = subtree[address.size() + index];
-        if ((address[index] & mask) != (subtree[index] & mask))
-            return false;
-    }
-    return true;
-}
-
-// Where an authority permits names of a kind, every name of that kind must lie in one of them, and none may lie in
-// what it excludes.
-template <class Name, class Subtree>
-bool allowed(const Name& name, const std::vector<Subtree>& permitted, const std::vector<Subtree>& excluded) {
-    const auto holds = [&](const Subtree& subtree) { return within(name, subtree); };
-    return (permitted.empty() || std::ranges::any_of(permitted, holds)) && std::ranges::none_of(excluded, holds);
-}
-
-// The names of the certificates below an authority, and the host that the leaf stands for, against its subtrees.
-// Authorities that issued themselves are passed over.
-std::expected<void, CertError> check_names(const Certificate& authority, std::span<const Certificate> below,
-                                           std::string_view host) {
-    const Subtrees& yes = authority.permitted;
-    const Subtrees& no = authority.excluded;
-    if (yes.dns.empty() && yes.ip.empty() && no.dns.empty() && no.ip.empty())
-        return {};
-    size_t names = 1;
-    for (const Certificate& certificate : below)
-        names += certificate.names.size() + certificate.addresses.size();
-    if (names * (yes.dns.size() + yes.ip.size() + no.dns.size() + no.ip.size()) > MAX_NAME_COMPARISONS)
-        return std::unexpected(CertError::TooLong);
-
-    bool fits = allowed(std::string_view(host), yes.dns, no.dns);
-    if (const auto address = address_of(host))
-        fits &= allowed(base::Bytes(*address), yes.ip, no.ip);
-    for (size_t index = 0; index < below.size(); ++index) {
-        const Certificate& certificate = below[index];
-        if (index > 0 && base::equal(certificate.subject, certificate.issuer))
-            continue;
-        for (const std::string& name : certificate.names)
-            fits &= allowed(std::string_view(name), yes.dns, no.dns);
-        for (const base::Bytes address : certificate.addresses)
-            fits &= allowed(address, yes.ip, no.ip);
-    }
-    if (!fits)
-        return std::unexpected(CertError::NameConstraint);
+    TRY(check_any(authority));
+    if (!authority.serves_tls.value_or(true))
+        return std::unexpected(CertError::WrongPurpose);
+    if (authority.key_usage && !(*authority.key_usage & SIGNS_CERTIFICATES))
+        return std::unexpected(CertError::KeyUsage);
     return {};
 }
 
-// What an authority allows of the chain below it: `below` holds the leaf first.
-std::expected<void, CertError> check_constraints(const Certificate& authority, std::span<const Certificate> below,
-                                                 std::string_view host) {
-    if (authority.path_length) {
-        const auto authorities = below.subspan(1);
-        const auto issued_themselves = std::ranges::count_if(authorities, [](const Certificate& certificate) {
-            return base::equal(certificate.subject, certificate.issuer);
-        });
-        if (authorities.size() - issued_themselves > *authority.path_length)
-            return std::unexpected(CertError::PathLength);
-    }
-    return check_names(authority, below, base::ascii::to_lower(host));
-}
-
-// Follows the issuers from the leaf and stops at the first one that is a root. A root is believed as it is, but the
-// limits that it sets on the chain below it are kept.
-std::expected<void, CertError> walk_to_root(std::span<const Certificate> chain, std::string_view host, int64_t now) {
-    for (size_t index = 0;; ++index) {
-        const Certificate& current = chain[index];
-        if (now > DEAD_CLOCK && (now < current.not_before || now > current.not_after))
-            return std::unexpected(CertError::Expired);
-        if (index > 0 && !current.is_ca)
-            return std::unexpected(CertError::NotCa);
-        TRY(check_usage(current, index));
-        if (index > 0)
-            TRY(check_constraints(current, chain.first(index), host));
-
-        if (const auto root = find_root(current.issuer)) {
-            TRY(check_constraints(*root, chain.first(index + 1), host));
-            return current.signed_by(*root);
+// What each authority in a whole path allows of the path below it.
+std::expected<void, CertError> check_limits(Path path, const Host& host) {
+    for (size_t index = 1; index < path.size(); ++index) {
+        const Certificate& authority = *path[index];
+        const Path below = path.first(index);
+        if (authority.path_length) {
+            const auto authorities = std::ranges::count_if(
+                below.subspan(1), [](const Certificate* certificate) { return !certificate->self_issued(); });
+            if (static_cast<uint64_t>(authorities) > *authority.path_length)
+                return std::unexpected(CertError::PathLength);
         }
-        if (index + 1 == chain.size() || !base::equal(chain[index + 1].subject, current.issuer))
-            return std::unexpected(CertError::UntrustedRoot);
-        TRY(current.signed_by(chain[index + 1]));
+        TRY(check_names(authority, below, host));
+    }
+    return check_policies(path);
+}
+
+// How telling an error is, when several paths fail: a wrong issuer says least.
+int weight(CertError error) {
+    switch (error) {
+    case CertError::UntrustedRoot: return 0;
+    case CertError::BadSignature:
+    case CertError::UnsupportedAlgorithm: return 1;
+    default: return 2;
     }
 }
+
+// A search for a path from the leaf, trying the roots before the certificates that the server sent.
+class PathBuilder {
+public:
+    PathBuilder(std::span<const Certificate> sent, std::span<const Certificate> roots, const Host& host, int64_t now)
+        : sent_(sent), roots_(roots), host_(host), now_(now) {}
+
+    std::expected<void, CertError> build() {
+        path_.push_back(&sent_.front());
+        return extend();
+    }
+
+private:
+    std::expected<void, CertError> extend() {
+        if (++steps_ > MAX_STEPS)
+            return std::unexpected(CertError::TooLong);
+        const Certificate& child = *path_.back();
+        std::optional<CertError> failure;
+        const auto attempt = [&](const Certificate& issuer, bool is_root) -> std::expected<bool, CertError> {
+            if (!base::equal(issuer.subject, child.issuer) || std::ranges::contains(path_, &issuer))
+                return false;
+            const auto result = with_issuer(issuer, is_root);
+            if (result)
+                return true;
+            if (result.error() == CertError::TooLong)
+                return std::unexpected(CertError::TooLong);
+            if (!failure || weight(result.error()) > weight(*failure))
+                failure = result.error();
+            return false;
+        };
+
+        for (const Certificate& root : roots_) {
+            if (TRY(attempt(root, true)))
+                return {};
+        }
+        if (path_.size() + 1 < MAX_PATH_LENGTH) {
+            for (const Certificate& certificate : sent_) {
+                if (TRY(attempt(certificate, false)))
+                    return {};
+            }
+        }
+        return std::unexpected(failure.value_or(CertError::UntrustedRoot));
+    }
+
+    std::expected<void, CertError> with_issuer(const Certificate& issuer, bool is_root) {
+        TRY(signature(*path_.back(), issuer));
+        TRY(check_authority(issuer, is_root, now_));
+        path_.push_back(&issuer);
+        const auto result = is_root ? check_limits(path_, host_) : extend();
+        path_.pop_back();
+        return result;
+    }
+
+    // Each pair is checked once, however many paths it lies on.
+    std::expected<void, CertError> signature(const Certificate& child, const Certificate& issuer) {
+        for (const auto& [pair, result] : signatures_) {
+            if (pair.first == &child && pair.second == &issuer)
+                return result;
+        }
+        if (signatures_.size() >= MAX_SIGNATURE_CHECKS)
+            return std::unexpected(CertError::TooLong);
+        const auto result = child.signed_by(issuer);
+        signatures_.push_back({{&child, &issuer}, result});
+        return result;
+    }
+
+    std::span<const Certificate> sent_;
+    std::span<const Certificate> roots_;
+    const Host& host_;
+    int64_t now_;
+    std::vector<const Certificate*> path_;
+    std::vector<std::pair<std::pair<const Certificate*, const Certificate*>, std::expected<void, CertError>>>
+        signatures_;
+    size_t steps_ = 0;
+};
 
 } // namespace
 
+bool is_possible_time(int64_t now) {
+    return now >= EARLIEST_TRUE_TIME;
+}
+
 std::expected<PublicKey, CertError> verify_chain(std::span<const base::Bytes> chain, std::string_view host,
                                                  int64_t now) {
+    if (!is_possible_time(now))
+        return std::unexpected(CertError::WrongClock);
     const size_t total = std::ranges::fold_left(
         chain | std::views::transform([](base::Bytes link) { return link.size(); }), 0uz, std::plus{});
     if (chain.size() > MAX_CHAIN_LENGTH || total > MAX_CHAIN_BYTES)
         return std::unexpected(CertError::TooLong);
 
-    std::vector<Certificate> parsed;
+    std::vector<Certificate> sent;
     for (const base::Bytes bytes : chain)
-        parsed.push_back(TRY_OR(Certificate::parse(bytes), CertError::Malformed));
-    if (parsed.empty())
+        sent.push_back(TRY_OR(Certificate::parse(bytes), CertError::Malformed));
+    if (sent.empty())
         return std::unexpected(CertError::Malformed);
 
-    if (!names_host(parsed.front(), host))
+    const auto wanted = parse_host(host);
+    if (!wanted || !names_host(sent.front(), *wanted))
         return std::unexpected(CertError::WrongHost);
-    TRY(walk_to_root(parsed, host, now));
-    return parsed.front().key;
+    TRY(check_leaf(sent.front(), now));
+
+    std::vector<Certificate> roots;
+    for (const std::string_view bytes : ROOTS) {
+        if (auto root = Certificate::parse(base::as_bytes(bytes)))
+            roots.push_back(std::move(*root));
+    }
+    TRY(PathBuilder(sent, roots, *wanted, now).build());
+    return sent.front().key;
 }
 
 } // namespace kovra::tls::x509

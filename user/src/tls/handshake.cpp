@@ -13,12 +13,19 @@ enum class MessageType : uint8_t {
     ServerHello = 2,
     Certificate = 11,
     ServerKeyExchange = 12,
+    CertificateRequest = 13,
     ServerHelloDone = 14,
     ClientKeyExchange = 16,
     Finished = 20,
 };
 
-enum class Extension : uint16_t { ServerName = 0, SupportedGroups = 10, PointFormats = 11, SignatureAlgorithms = 13 };
+enum class Extension : uint16_t {
+    ServerName = 0,
+    SupportedGroups = 10,
+    PointFormats = 11,
+    SignatureAlgorithms = 13,
+    RenegotiationInfo = 0xFF01, // the server's answer to EMPTY_RENEGOTIATION_INFO
+};
 
 constexpr uint16_t ECDHE_ECDSA_WITH_AES_128_GCM_SHA256 = 0xC02B;
 constexpr uint16_t ECDHE_RSA_WITH_AES_128_GCM_SHA256 = 0xC02F;
@@ -43,6 +50,8 @@ constexpr uint8_t UNCOMPRESSED_POINTS = 0;
 constexpr uint8_t NAMED_CURVE = 3;
 constexpr uint16_t SECP256R1 = 0x0017;
 constexpr std::array<uint8_t, 1> CHANGE_CIPHER_SPEC{1};
+constexpr size_t MAX_SESSION_ID = 32;
+constexpr std::array<uint8_t, 3> NO_CERTIFICATES{0, 0, 0};
 
 constexpr size_t MESSAGE_HEADER_SIZE = 4;
 
@@ -63,6 +72,8 @@ struct ServerHello {
     Random random;
     uint16_t suite;
 };
+
+constexpr Protocol SHORT_HELLO{"ServerHello kısa", AlertCode::DecodeError};
 
 // The pseudo-random function of TLS 1.2, over SHA-256.
 template <size_t SIZE>
@@ -126,21 +137,68 @@ std::optional<base::Bytes> read_prefixed(base::Reader& in) {
     return in.take(TRY(in.be<Length>()));
 }
 
-// The version and everything after the suite are ignored.
-std::optional<ServerHello> parse_server_hello(base::Reader in) {
-    TRY(in.be<uint16_t>());
-    const Random random = TRY(in.array<sizeof(Random)>());
-    TRY(read_prefixed<uint8_t>(in)); // the session's id
-    return ServerHello{random, TRY(in.be<uint16_t>())};
+// A server may answer only what the client offered (RFC 5246, 7.4.1.4): here the name it was asked by, the point
+// formats and the safe renegotiation that the signal stands for (RFC 5746, 3.4), each once.
+Result<> check_extensions(base::Reader in) {
+    std::vector<uint16_t> seen;
+    while (!in.empty()) {
+        const uint16_t type = TRY_OR(in.be<uint16_t>(), SHORT_HELLO);
+        base::Reader data{TRY_OR(read_prefixed<uint16_t>(in), SHORT_HELLO)};
+        if (std::ranges::contains(seen, type))
+            return std::unexpected(Protocol{"sunucu bir uzantıyı iki kez gönderdi", AlertCode::IllegalParameter});
+        seen.push_back(type);
+
+        switch (Extension{type}) {
+        case Extension::ServerName:
+            if (!data.empty())
+                return std::unexpected(SHORT_HELLO);
+            break;
+        case Extension::PointFormats: {
+            const base::Bytes formats = TRY_OR(read_prefixed<uint8_t>(data), SHORT_HELLO);
+            if (!data.empty() || !std::ranges::contains(formats, UNCOMPRESSED_POINTS))
+                return std::unexpected(Protocol{"sunucu nokta biçimini desteklemiyor", AlertCode::IllegalParameter});
+            break;
+        }
+        case Extension::RenegotiationInfo:
+            if (data.rest().size() != 1 || data.rest()[0] != 0)
+                return std::unexpected(
+                    Protocol{"sunucu yeniden el sıkışma bilgisini bozdu", AlertCode::HandshakeFailure});
+            break;
+        default:
+            return std::unexpected(Protocol{"sunucu istenmeyen bir uzantı gönderdi", AlertCode::UnsupportedExtension});
+        }
+    }
+    return {};
+}
+
+// A body that ends right after the suite, or after the compression method, is taken as having no extensions.
+Result<ServerHello> parse_server_hello(base::Reader in) {
+    if (TRY_OR(in.be<uint16_t>(), SHORT_HELLO) != VERSION_1_2)
+        return std::unexpected(Protocol{"sunucu TLS 1.2 dışında bir sürüm seçti", AlertCode::ProtocolVersion});
+    const Random random = TRY_OR(in.array<sizeof(Random)>(), SHORT_HELLO);
+    if (TRY_OR(read_prefixed<uint8_t>(in), SHORT_HELLO).size() > MAX_SESSION_ID)
+        return std::unexpected(Protocol{"sunucunun oturum kimliği 32 bayttan uzun", AlertCode::DecodeError});
+    const ServerHello hello{random, TRY_OR(in.be<uint16_t>(), SHORT_HELLO)};
+    if (in.empty())
+        return hello;
+    if (in.u8() != NO_COMPRESSION)
+        return std::unexpected(Protocol{"sunucu sıkıştırma seçti", AlertCode::IllegalParameter});
+    if (in.empty())
+        return hello;
+    const base::Bytes extensions = TRY_OR(read_prefixed<uint16_t>(in), SHORT_HELLO);
+    if (!in.empty())
+        return std::unexpected(SHORT_HELLO);
+    TRY(check_extensions(base::Reader{extensions}));
+    return hello;
 }
 
 // The length of the whole list is skipped; the end of the message ends it.
 Result<std::vector<base::Bytes>> parse_certificate_list(base::Reader in) {
-    TRY_OR(read_u24(in), Protocol{"sertifika listesi kısa"});
+    TRY_OR(read_u24(in), (Protocol{"sertifika listesi kısa", AlertCode::DecodeError}));
 
     std::vector<base::Bytes> chain;
     while (const auto length = read_u24(in))
-        chain.push_back(TRY_OR(in.take(*length), Protocol{"sertifika kısa"}));
+        chain.push_back(TRY_OR(in.take(*length), (Protocol{"sertifika kısa", AlertCode::DecodeError})));
     return chain;
 }
 
@@ -152,7 +210,7 @@ public:
         for (;;) {
             if (buffer_.size() >= MESSAGE_HEADER_SIZE &&
                 base::load_be<uint32_t>(buffer_) % (1 << 24) > MAX_MESSAGE_SIZE)
-                return std::unexpected(Protocol{"el sıkışma mesajı çok büyük"});
+                return std::unexpected(Protocol{"el sıkışma mesajı çok büyük", AlertCode::IllegalParameter});
             if (auto message = take())
                 return std::move(*message);
 
@@ -187,14 +245,20 @@ public:
     explicit Handshake(TlsStream& stream) : stream_(stream) {}
 
     Result<> run(std::string_view host, int64_t now) {
+        // Nothing is sent to a server whose certificates could not be judged.
+        if (!x509::is_possible_time(now))
+            return std::unexpected(x509::CertError::WrongClock);
         TRY(sys::random(client_random_));
         TRY(send(MessageType::ClientHello, client_hello(host, client_random_)));
 
         TRY(receive_hello());
         const x509::PublicKey server_key = TRY(receive_certificates(host, now));
         const std::vector<uint8_t> server_point = TRY(receive_key_exchange(server_key));
-        TRY(receive(MessageType::ServerHelloDone, "ServerHelloDone bekleniyordu"));
+        const bool certificate_requested = TRY(receive_request_and_done());
 
+        // Without a certificate of its own, the client says so, and the server decides whether that will do.
+        if (certificate_requested)
+            TRY(send(MessageType::Certificate, NO_CERTIFICATES));
         TRY(send_key_exchange(server_point));
         const auto keys = std::bit_cast<KeyBlock>(
             prf<sizeof(KeyBlock)>(master_secret_, "key expansion", server_.random, client_random_));
@@ -212,17 +276,41 @@ private:
     // A reader of the next message's body, which lasts until the message after it is received.
     Result<base::Reader> receive(MessageType type, std::string_view complaint) {
         received_ = TRY(messages_.next(stream_));
+        return accept(type, complaint);
+    }
+
+    Result<base::Reader> accept(MessageType type, std::string_view complaint) {
         if (MessageType{received_.front()} != type)
             return std::unexpected(Protocol{complaint});
         transcript_.update(received_);
         return base::Reader{std::span(received_).subspan(MESSAGE_HEADER_SIZE)};
     }
 
+    // Whether the server asked for a certificate (RFC 5246, 7.4.4) before it said it was done.
+    Result<bool> receive_request_and_done() {
+        constexpr std::string_view DONE = "ServerHelloDone bekleniyordu";
+        received_ = TRY(messages_.next(stream_));
+        if (MessageType{received_.front()} != MessageType::CertificateRequest) {
+            TRY(accept(MessageType::ServerHelloDone, DONE));
+            return false;
+        }
+
+        base::Reader in = TRY(accept(MessageType::CertificateRequest, DONE));
+        constexpr Protocol BROKEN{"sertifika isteği bozuk", AlertCode::DecodeError};
+        const auto types = read_prefixed<uint8_t>(in);
+        const auto schemes = read_prefixed<uint16_t>(in);
+        if (!types || types->empty() || !schemes || schemes->size() % 2 != 0 || !read_prefixed<uint16_t>(in) ||
+            !in.empty())
+            return std::unexpected(BROKEN);
+        TRY(receive(MessageType::ServerHelloDone, DONE));
+        return true;
+    }
+
     Result<> receive_hello() {
         const base::Reader in = TRY(receive(MessageType::ServerHello, "ServerHello bekleniyordu"));
-        server_ = TRY_OR(parse_server_hello(in), Protocol{"ServerHello kısa"});
+        server_ = TRY(parse_server_hello(in));
         if (server_.suite != ECDHE_ECDSA_WITH_AES_128_GCM_SHA256 && server_.suite != ECDHE_RSA_WITH_AES_128_GCM_SHA256)
-            return std::unexpected(Protocol{"sunucu desteklenmeyen şifre takımı seçti"});
+            return std::unexpected(Protocol{"sunucu desteklenmeyen şifre takımı seçti", AlertCode::IllegalParameter});
         return {};
     }
 
@@ -231,7 +319,8 @@ private:
         const std::vector<base::Bytes> chain = TRY(parse_certificate_list(in));
         x509::PublicKey key = TRY(x509::verify_chain(chain, host, now));
         if (key.is_ec() != (server_.suite == ECDHE_ECDSA_WITH_AES_128_GCM_SHA256))
-            return std::unexpected(Protocol{"sertifika anahtarı şifre takımıyla uyuşmuyor"});
+            return std::unexpected(
+                Protocol{"sertifika anahtarı şifre takımıyla uyuşmuyor", AlertCode::IllegalParameter});
         return key;
     }
 
@@ -240,9 +329,10 @@ private:
         base::Reader in = TRY(receive(MessageType::ServerKeyExchange, "anahtar değişimi bekleniyordu"));
         const base::Bytes body = in.rest();
         if (in.u8() != NAMED_CURVE || in.be<uint16_t>() != SECP256R1)
-            return std::unexpected(Protocol{"sunucu P-256 dışında bir eğri seçti"});
+            return std::unexpected(Protocol{"sunucu P-256 dışında bir eğri seçti", AlertCode::IllegalParameter});
 
-        const base::Bytes point = TRY_OR(read_prefixed<uint8_t>(in), Protocol{"anahtar kısa"});
+        const base::Bytes point =
+            TRY_OR(read_prefixed<uint8_t>(in), (Protocol{"anahtar kısa", AlertCode::DecodeError}));
         TRY(check_signature(key, body.first(in.position()), in));
         return std::vector(point.begin(), point.end());
     }
@@ -251,11 +341,12 @@ private:
         const auto* scheme =
             std::ranges::find(SIGNATURE_SCHEMES, in.be<uint16_t>().value_or(0), &SignatureScheme::code);
         if (scheme == std::end(SIGNATURE_SCHEMES))
-            return std::unexpected(Protocol{"desteklenmeyen imza algoritması"});
+            return std::unexpected(Protocol{"desteklenmeyen imza algoritması", AlertCode::IllegalParameter});
         if (scheme->is_ecdsa != key.is_ec())
-            return std::unexpected(Protocol{"imza algoritması anahtarla uyuşmuyor"});
+            return std::unexpected(Protocol{"imza algoritması anahtarla uyuşmuyor", AlertCode::IllegalParameter});
 
-        const base::Bytes signature = TRY_OR(read_prefixed<uint16_t>(in), Protocol{"imza kısa"});
+        const base::Bytes signature =
+            TRY_OR(read_prefixed<uint16_t>(in), (Protocol{"imza kısa", AlertCode::DecodeError}));
         const auto signed_bytes = base::Writer{}.put(client_random_).put(server_.random).put(parameters).finish();
         if (!key.verify(scheme->hash, digest(scheme->hash, signed_bytes), signature))
             return std::unexpected(ServerSignature{});
@@ -267,7 +358,8 @@ private:
         TRY(sys::random(secret));
         p256::clamp_secret(secret);
 
-        const auto shared = TRY_OR(p256::shared_secret(secret, server_point), Protocol{"sunucu noktası geçersiz"});
+        const auto shared = TRY_OR(p256::shared_secret(secret, server_point),
+                                   (Protocol{"sunucu noktası geçersiz", AlertCode::IllegalParameter}));
         master_secret_ = prf<MASTER_SECRET_SIZE>(shared, "master secret", client_random_, server_.random);
 
         const p256::PublicPoint point = p256::public_key(secret);
@@ -284,12 +376,14 @@ private:
         const std::optional<Record> record = TRY(stream_.recv_record());
         if (!record || record->type != ContentType::ChangeCipherSpec)
             return std::unexpected(Protocol{"ChangeCipherSpec bekleniyordu"});
+        if (!std::ranges::equal(record->plaintext, CHANGE_CIPHER_SPEC))
+            return std::unexpected(Protocol{"ChangeCipherSpec bozuk", AlertCode::IllegalParameter});
         stream_.read_state_.emplace(keys.server_key, keys.server_iv);
 
         constexpr std::string_view COMPLAINT = "sunucu Finished doğrulanamadı";
         const auto expected = verify_data("server finished");
         if (!crypto::constant_time_equal(TRY(receive(MessageType::Finished, COMPLAINT)).rest(), expected))
-            return std::unexpected(Protocol{COMPLAINT});
+            return std::unexpected(Protocol{COMPLAINT, AlertCode::DecryptError});
         return {};
     }
 
@@ -309,7 +403,10 @@ private:
 
 Result<std::unique_ptr<TlsStream>> TlsStream::connect(net::TcpStream tcp, std::string_view host, int64_t now) {
     std::unique_ptr<TlsStream> stream{new TlsStream(std::move(tcp))};
-    TRY(Handshake{*stream}.run(host, now));
+    if (auto done = Handshake{*stream}.run(host, now); !done) {
+        stream->end_with(done.error());
+        return std::unexpected(done.error());
+    }
     return stream;
 }
 

@@ -9,13 +9,25 @@ namespace {
 constexpr size_t HEADER_SIZE = 5;
 constexpr size_t LENGTH_OFFSET = 3;
 constexpr size_t MAX_PLAINTEXT = 16384;
-constexpr size_t MAX_FRAGMENT = MAX_PLAINTEXT + 2048;
+constexpr size_t MAX_PROTECTED = MAX_PLAINTEXT + 2048; // RFC 5246, 6.2.3
 constexpr size_t RECEIVE_SIZE = 8192;
 
 constexpr size_t EXPLICIT_NONCE_SIZE = sizeof(uint64_t);
 constexpr size_t TAG_SIZE = aes::BLOCK_SIZE;
 
 constexpr uint8_t CLOSE_NOTIFY = 0;
+constexpr uint8_t FATAL = 2;
+
+constexpr Protocol TOO_LARGE{"kayıt çok büyük", AlertCode::RecordOverflow};
+
+bool is_known(ContentType type) {
+    return type >= ContentType::ChangeCipherSpec && type <= ContentType::ApplicationData;
+}
+
+// The server's way to ask for a new handshake, which a client may let pass (RFC 5246, 7.4.1.1).
+bool are_hello_requests(base::Bytes messages) {
+    return messages.size() % 4 == 0 && std::ranges::all_of(messages, [](uint8_t byte) { return byte == 0; });
+}
 
 base::Writer& put_header(base::Writer& out, ContentType type, size_t length) {
     return out.u8(std::to_underlying(type)).be<uint16_t>(VERSION_1_2).be<uint16_t>(length);
@@ -87,25 +99,36 @@ Result<std::optional<Record>> TlsStream::recv_record() {
     // After close_notify, whatever else came is not read.
     const auto ended = [&]() -> Result<std::optional<Record>> {
         if (!closed_cleanly_ && !inbox_.empty())
-            return std::unexpected(Protocol{"kayıt yarıda kesildi"});
+            return std::unexpected(Protocol{"kayıt yarıda kesildi", AlertCode::DecodeError});
         return std::nullopt;
     };
 
     if (closed_ || !TRY(fill_inbox(HEADER_SIZE)))
         return ended();
     const size_t length = base::load_be<uint16_t>(inbox_, LENGTH_OFFSET);
-    if (length > MAX_FRAGMENT)
-        return std::unexpected(Protocol{"kayıt çok büyük"});
+    if (length > (read_state_ ? MAX_PROTECTED : MAX_PLAINTEXT))
+        return std::unexpected(TOO_LARGE);
     if (!TRY(fill_inbox(HEADER_SIZE + length)))
         return ended();
 
     Record record{ContentType{inbox_.front()}};
+    if (!is_known(record.type))
+        return std::unexpected(Protocol{"bilinmeyen kayıt türü"});
+    // Once the server's records are protected, it has no more reason to change its cipher.
+    if (read_state_ && record.type == ContentType::ChangeCipherSpec)
+        return std::unexpected(Protocol{"el sıkışmadan sonra ChangeCipherSpec geldi"});
+
     const base::Bytes fragment = std::span(inbox_).subspan(HEADER_SIZE, length);
-    if (read_state_ && record.type != ContentType::ChangeCipherSpec)
+    if (read_state_)
         record.plaintext = TRY(read_state_->open(record.type, fragment));
     else
         record.plaintext.assign_range(fragment);
     inbox_.erase(inbox_.begin(), inbox_.begin() + HEADER_SIZE + length);
+    if (record.plaintext.size() > MAX_PLAINTEXT)
+        return std::unexpected(TOO_LARGE);
+    // Empty records of these types say nothing, and a server that sends them without end would hold the client.
+    if (record.plaintext.empty() && record.type != ContentType::ApplicationData)
+        return std::unexpected(Protocol{"sunucu boş kayıt gönderdi"});
 
     if (record.type != ContentType::Alert)
         return record;
@@ -115,6 +138,13 @@ Result<std::optional<Record>> TlsStream::recv_record() {
 }
 
 Result<size_t> TlsStream::read(base::MutableBytes buffer) {
+    auto count = read_plaintext(buffer);
+    if (!count)
+        end_with(count.error());
+    return count;
+}
+
+Result<size_t> TlsStream::read_plaintext(base::MutableBytes buffer) {
     // An empty record must not be handed on: it would read as the end of the stream.
     while (plaintext_.empty()) {
         std::optional<Record> record = TRY(recv_record());
@@ -122,12 +152,20 @@ Result<size_t> TlsStream::read(base::MutableBytes buffer) {
             return 0;
         if (record->type == ContentType::ApplicationData)
             plaintext_ = std::move(record->plaintext);
+        else if (record->type != ContentType::Handshake || !are_hello_requests(record->plaintext))
+            return std::unexpected(Protocol{"el sıkışmadan sonra beklenmeyen kayıt"});
     }
 
     const size_t count = std::min(buffer.size(), plaintext_.size());
     base::copy(buffer, std::span(plaintext_).first(count));
     plaintext_.erase(plaintext_.begin(), plaintext_.begin() + count);
     return count;
+}
+
+void TlsStream::end_with(const TlsError& error) {
+    if (const auto alert = alert_for(error); alert && !closed_)
+        static_cast<void>(send_record(ContentType::Alert, std::array{FATAL, std::to_underlying(*alert)}));
+    closed_ = true;
 }
 
 // False when the connection ends first.

@@ -1,5 +1,5 @@
 // A TLS 1.2 client connection (RFC 5246): ECDHE on P-256, AES-128-GCM, and a server that is known by its certificate.
-// It never resumes, renegotiates or sends an alert.
+// It never resumes or renegotiates. A fault of the server's ends the connection with a fatal alert that names it.
 #pragma once
 
 #include <memory>
@@ -68,6 +68,10 @@ private:
     explicit TlsStream(net::TcpStream tcp) : tcp_(std::move(tcp)) {}
 
     Result<bool> fill_inbox(size_t wanted);
+    Result<size_t> read_plaintext(base::MutableBytes buffer);
+
+    // Tells the server why the connection ends, where there is anything to tell; nothing more is read or sent.
+    void end_with(const TlsError& error);
 
     net::TcpStream tcp_;
     std::optional<CipherState> read_state_; // each is absent until that side has sent its ChangeCipherSpec

@@ -45,48 +45,72 @@ enum class CertError : uint8_t {
     NotCa,
     WrongHost,
     UnsupportedAlgorithm,
-    TooLong,         // more certificates or bytes than a chain check is given time for
-    WeakKey,         // an RSA key below 2048 bits
-    WrongPurpose,    // the leaf's extended key usage leaves out serving TLS
+    TooLong,         // more certificates, bytes or tries than a chain check is given time for
+    WeakKey,         // an RSA key below 2048 bits or of an odd length, or a kind of key that is not allowed
+    WrongPurpose,    // an extended key usage in the path leaves out serving TLS
     KeyUsage,        // a key's usage forbids signing key exchanges, or certificates for an authority
     NameConstraint,  // an authority may not vouch for a name below it
     PathLength,      // more authorities below one than it allows
     UnknownCritical, // an extension that must be understood, and is not
+    LeafIsCa,        // the server's own certificate is an authority's
+    AltNames,        // alternative names marked critical beside a subject, or a subject left empty without them
+    WrongClock,      // the clock reads a time before this system was made, so no date can be judged by it
+    Policy,          // an authority requires a certificate policy that the path below it does not keep
 };
 
-// The names that an authority's certificate allows, or forbids, below it. DNS subtrees are in lower case; an address
-// subtree is an address followed by its mask, 8 or 32 bytes.
-struct Subtrees {
-    std::vector<std::string> dns;
-    std::vector<base::Bytes> ip;
+// The kinds of names (RFC 5280, 4.2.1.6) that certificates carry and that authorities constrain. In the constraints,
+// an address is followed by its mask (8 or 32 bytes in all) and names may begin with "." for "only below".
+struct Names {
+    std::vector<std::string> dns; // in lower case
+    std::vector<base::Bytes> addresses;
+    std::vector<std::string> emails; // rfc822Name, and in a subject the emailAddress attributes
+    std::vector<std::string> uris;
+    std::vector<base::Bytes> directories; // whole DER names
+    uint16_t others = 0;                  // a bit for each other kind present, by its tag number
+
+    bool empty() const {
+        return dns.empty() && addresses.empty() && emails.empty() && uris.empty() && directories.empty() && !others;
+    }
 };
 
 // The views point into the bytes that it was parsed from, which must stay where they are.
 struct Certificate {
-    std::vector<std::string> names;     // the DNS names among its alternative names, in lower case
-    std::vector<base::Bytes> addresses; // and the IP addresses among them, 4 or 16 bytes
+    Names alt_names;
+    bool alt_names_critical = false;
     PublicKey key;
     base::Bytes tbs;     // what the issuer signed
     base::Bytes sig_alg; // an object identifier
     base::Bytes signature;
     base::Bytes issuer; // names are compared as the bytes they are
     base::Bytes subject;
+    std::vector<std::string> subject_emails;
     int64_t not_before = 0; // Unix time; both bounds are inside
     int64_t not_after = 0;
     bool is_ca = false;
     std::optional<uint64_t> path_length; // how many authorities may stand between this one and the leaf
     std::optional<uint16_t> key_usage;   // bit i is the usage that the standard numbers i: 0 signatures, 5 certificates
     std::optional<bool> serves_tls;      // whether the extended key usage, where there is one, names serverAuth
-    Subtrees permitted;
-    Subtrees excluded;
+    Names permitted;
+    Names excluded;
+    std::optional<std::vector<base::Bytes>> policies; // object identifiers, where the certificate names any
+    std::vector<std::pair<base::Bytes, base::Bytes>> policy_mappings; // the issuer's policy, then the subject's
+    std::optional<uint64_t> require_explicit_policy;
+    std::optional<uint64_t> inhibit_policy_mapping;
+    std::optional<uint64_t> inhibit_any_policy;
     bool unknown_critical = false;
 
     static std::optional<Certificate> parse(base::Bytes bytes);
 
+    bool self_issued() const { return base::equal(subject, issuer); }
+
     std::expected<void, CertError> signed_by(const Certificate& signer) const;
 };
 
+// Whether a clock that reads this can be right: none can read a time before this system was made.
+bool is_possible_time(int64_t now);
+
 // Returns the key of the leaf, which comes first, when it names the host and the chain leads to one of ROOTS.
+// The others may come in any order, and need not all be used.
 std::expected<PublicKey, CertError> verify_chain(std::span<const base::Bytes> chain, std::string_view host,
                                                  int64_t now);
 

@@ -24,6 +24,7 @@ enum Marker : uint8_t {
     SOS = 0xDA,
     DQT = 0xDB,
     DRI = 0xDD,
+    APP14 = 0xEE,
     FILL = 0xFF,
 };
 
@@ -92,6 +93,16 @@ Accepted read_scan_header(base::Reader in, Parameters& parameters) {
     return ACCEPTED;
 }
 
+// "Adobe", a version, two words of flags and the transform.
+void read_adobe_segment(base::Reader in, Parameters& parameters) {
+    constexpr std::string_view SIGNATURE = "Adobe";
+    constexpr size_t TRANSFORM = 11;
+
+    const auto head = in.take(TRANSFORM + 1);
+    if (head && base::as_text(head->first(SIGNATURE.size())) == SIGNATURE)
+        parameters.adobe_transform = (*head)[TRANSFORM];
+}
+
 Accepted read_segment(uint8_t marker, base::Reader in, Parameters& parameters) {
     switch (marker) {
     case SOF0:
@@ -100,6 +111,7 @@ Accepted read_segment(uint8_t marker, base::Reader in, Parameters& parameters) {
     case DQT: return read_quantisation_tables(in, parameters);
     case SOS: return read_scan_header(in, parameters);
     case DRI: parameters.restart_interval = TRY(in.be<uint16_t>()); return ACCEPTED;
+    case APP14: read_adobe_segment(in, parameters); return ACCEPTED;
     case JPG:
     case DAC: return ACCEPTED;
     default: break;

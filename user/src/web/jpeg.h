@@ -1,5 +1,7 @@
-// The JPEG decoder: sequential, Huffman-coded pictures of 8 bits (ITU-T T.81), grey or YCbCr, in a single scan.
-// JFIF, Exif and Adobe segments are not looked at.
+// The JPEG decoder: sequential, Huffman-coded pictures of 8 bits (ITU-T T.81), grey, YCbCr or RGB, in a single scan.
+// Of the application segments only Adobe's is read, for its colour transform: three components are YCbCr unless it
+// says they are RGB. Four components (CMYK or YCCK) and any transform this decoder does not know give no picture
+// rather than wrong colours. JFIF and Exif segments are not looked at.
 #pragma once
 
 #include <optional>

@@ -285,6 +285,18 @@ const uint8_t* Scan::full_row(const Plane& plane, size_t y, std::vector<uint8_t>
     return scratch.data();
 }
 
+// Grey needs no transform. Three components are YCbCr, or RGB where the Adobe segment says so; ink (CMYK, YCCK) and
+// transforms of other values would come out in wrong colours.
+bool has_known_colours(const Parameters& parameters) {
+    const auto transform = parameters.adobe_transform;
+    switch (parameters.components.size()) {
+    case 1:
+    case 2: return true;
+    case 3: return !transform || *transform == uint8_t(Transform::None) || *transform == uint8_t(Transform::YCbCr);
+    default: return false;
+    }
+}
+
 // The JFIF factors 1.402, 0.34414, 0.71414 and 1.772 have 16 bits of fraction here.
 uint32_t from_ycbcr(int32_t luma, int32_t cb, int32_t cr) {
     const auto level = [](int32_t value) -> uint32_t { return std::clamp<int16_t>(value, 0, 255); };
@@ -295,6 +307,7 @@ uint32_t from_ycbcr(int32_t luma, int32_t cb, int32_t cr) {
 std::optional<gfx::png::Image> Scan::to_pixels() const {
     constexpr size_t COLOUR_PLANES = 3;
     const size_t width = parameters_.width;
+    const bool rgb = parameters_.adobe_transform == uint8_t(Transform::None);
 
     gfx::png::Image image{{}, int32_t(width), int32_t(parameters_.height)};
     if (!base::try_resize(image.pixels, width * parameters_.height))
@@ -312,6 +325,11 @@ std::optional<gfx::png::Image> Scan::to_pixels() const {
 
         const uint8_t* cb = full_row(planes_[1], y, scratch[1]);
         const uint8_t* cr = full_row(planes_[2], y, scratch[2]);
+        if (rgb) {
+            for (size_t x = 0; x < width; ++x)
+                pixels[x] = gfx::pixel::argb(gfx::pixel::OPAQUE, luma[x], cb[x], cr[x]);
+            continue;
+        }
         for (size_t x = 0; x < width; ++x)
             pixels[x] = from_ycbcr(luma[x], cb[x] - MID_LEVEL, cr[x] - MID_LEVEL);
     }
@@ -323,6 +341,8 @@ std::optional<gfx::png::Image> Scan::to_pixels() const {
 std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& parameters, Budget budget) {
     const uint64_t pixels = parameters.width * parameters.height;
     if (pixels == 0 || pixels > std::min(MAX_PIXELS, budget.pixels) || parameters.components.empty())
+        return std::nullopt;
+    if (!has_known_colours(parameters))
         return std::nullopt;
 
     Scan decoder{data, parameters};

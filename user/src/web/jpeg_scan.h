@@ -46,7 +46,11 @@ struct Component {
     size_t ta = 0;
 };
 
+// What the components hold, as the Adobe segment's transform byte says: 0 none, 1 YCbCr, 2 YCCK.
+enum class Transform : uint8_t { None = 0, YCbCr = 1, Ycck = 2 };
+
 struct Parameters {
+    std::optional<uint8_t> adobe_transform; // absent without an Adobe segment
     size_t width = 0;
     size_t height = 0;
     std::vector<Component> components;

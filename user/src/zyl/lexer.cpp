@@ -2,6 +2,7 @@
 #include "user/src/zyl/lexer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/ascii.h"
 #include "base/float.h"
@@ -115,6 +116,8 @@ private:
             return raw_string();
         if (peek() == '_' || base::unicode::is_alphabetic(peek())) {
             std::string text = name();
+            if (const auto refused = byte_literal(text))
+                return error(*refused);
             return Tok{text == "_" ? Tok::Punct : Tok::Ident, std::move(text)};
         }
 
@@ -124,6 +127,17 @@ private:
                 return Tok{Tok::Punct, std::string(punct)};
         }
         return error(base::format("beklenmeyen karakter '{}'", base::utf8::encode(first)));
+    }
+
+    // Byte literals (b'a', b"ab", br"ab") are not read: without this they would be the name b and a literal.
+    std::optional<std::string> byte_literal(std::string_view prefix) const {
+        const char32_t after = peek();
+        if (prefix == "b" && (after == '\'' || after == '"'))
+            return base::format("bayt sabitleri desteklenmiyor: b{}…{} yerine {}", base::utf8::encode(after),
+                                base::utf8::encode(after), after == '\'' ? "'a' as u8 yazın" : "\"…\".as_bytes() yazın");
+        if (prefix == "br" && (after == '"' || after == '#'))
+            return std::string("bayt sabitleri desteklenmiyor: br\"…\" yerine r\"…\".as_bytes() yazın");
+        return std::nullopt;
     }
 
     std::string name() {

@@ -124,7 +124,7 @@ void Controller::hand_to_companion(uint8_t port, std::string_view what) {
     change_port(port, COMPANION_OWNS);
 }
 
-std::optional<Speed> Controller::reset_port(uint8_t port) {
+std::optional<Speed> Controller::reset_root_port(uint8_t port) {
     if ((ops_.read(portsc(port)) & LINE_STATUS) == K_STATE) {
         hand_to_companion(port, "low-speed device");
         return std::nullopt;

@@ -15,7 +15,7 @@ public:
     std::string describe() const override;
     bool port_connected(uint8_t port) override;
     bool clear_port_changes(uint8_t port) override;
-    std::optional<Speed> reset_port(uint8_t port) override;
+    std::optional<Speed> reset_root_port(uint8_t port) override;
     std::unique_ptr<polled::Queue> open_queue(const polled::Target& target) override;
 
     // For its queues.

@@ -109,7 +109,7 @@ bool Controller::clear_port_changes(uint8_t port) {
     return status & CONNECT_CHANGED;
 }
 
-std::optional<Speed> Controller::reset_port(uint8_t port) {
+std::optional<Speed> Controller::reset_root_port(uint8_t port) {
     if (!port_connected(port))
         return std::nullopt;
 

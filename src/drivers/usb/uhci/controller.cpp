@@ -99,7 +99,7 @@ void Controller::change_port(uint8_t port, uint16_t set, uint16_t clear) {
     regs_.write(portsc(port), (regs_.read(portsc(port)) & ~(PORT_CHANGES | clear)) | set);
 }
 
-std::optional<Speed> Controller::reset_port(uint8_t port) {
+std::optional<Speed> Controller::reset_root_port(uint8_t port) {
     const auto status = [&] { return regs_.read(portsc(port)); };
     if (!port_connected(port))
         return std::nullopt;

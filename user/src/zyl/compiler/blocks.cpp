@@ -44,6 +44,7 @@ Outcome<void> Compiler::register_nested_fns(const parser::Block& block) {
 
         const std::string& name = declared->func->name;
         const uint32_t index = add_function(name);
+        program.funcs[index].arity = declared->func->has_self + declared->func->params.size();
         nested->fns[name] = index;
         if (!top_level_fns.contains(name))
             fns[name] = index;

@@ -59,6 +59,7 @@ void Compiler::register_data(Item& item) {
 void Compiler::register_functions(Item& item) {
     const auto enter = [&](const std::string& name, parser::Func& func, Surroundings around) {
         const uint32_t index = add_function(name);
+        program.funcs[index].arity = func.has_self + func.params.size(); // for the calls compiled before it
         fns[name] = index;
         top_level_fns.insert(name);
         if (around.self_type && func.has_self)

@@ -184,6 +184,7 @@ private:
     Outcome<void> make_variant(const VariantInfo& variant);
     const StructInfo* find_struct(const Segments& path) const;
     std::optional<uint32_t> find_function(std::string_view key) const;
+    Outcome<void> check_arity(uint32_t function, size_t given);
     std::optional<uint32_t> only_function_of_any_type(const Segments& path) const;
     Outcome<void> expand_const(std::string_view name);
     Outcome<void> receiver(const Expr& place);

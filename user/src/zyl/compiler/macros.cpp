@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/vm/text.h"
 
 namespace kovra::zyl::compiler {
 namespace {
@@ -12,8 +13,9 @@ namespace {
 // A format string whose placeholders have lost their names and numbers, so that the machine can fill them in order.
 struct Template {
     std::string text;
-    std::vector<uint64_t> order;       // which argument each placeholder shows
-    std::vector<std::string> implicit; // the names in placeholders; they are numbered after the written arguments
+    std::vector<uint64_t> order;            // which argument each placeholder shows
+    std::vector<std::string> implicit;      // the names in placeholders; they are numbered after the written arguments
+    std::optional<std::string> unsupported; // the first spec that the machine would refuse
 };
 
 // Fails when a placeholder is not closed.
@@ -37,6 +39,8 @@ std::optional<Template> rewrite(std::string_view text, size_t written_arguments)
             rewritten.order.push_back(written_arguments + rewritten.implicit.size());
             rewritten.implicit.emplace_back(selector);
         }
+        if (!vm::parse_spec(spec) && !rewritten.unsupported)
+            rewritten.unsupported = spec;
         rewritten.text += spec.empty() ? "{}" : base::format("{{:{}}}", spec);
         text = rest;
     }
@@ -58,6 +62,8 @@ Outcome<void> Compiler::format(std::span<const Expr> arguments) {
     const auto written = arguments.subspan(1);
     const uint32_t line = fn_state.line;
     const Template rewritten = TRY_OR(rewrite(text->value, written.size()), error("biçim dizgesinde '}' eksik"));
+    if (rewritten.unsupported)
+        return error(vm::unsupported_spec(*rewritten.unsupported));
     for (const uint64_t number : rewritten.order) {
         if (number >= written.size() + rewritten.implicit.size())
             return error("biçim dizgesinde fazla {}");

@@ -184,9 +184,18 @@ Outcome<void> Compiler::node(const Expr::Call& expr) {
     return {};
 }
 
+// A function called with more or fewer arguments than it declares would go wrong only inside, far from the call.
+Outcome<void> Compiler::check_arity(uint32_t function, size_t given) {
+    const code::Func& callee = program.funcs[function];
+    if (given != callee.arity)
+        return error(base::format("'{}' {} argüman ister, {} verildi", callee.name, callee.arity, given));
+    return {};
+}
+
 Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> arguments) {
     const std::string key = segs(path);
     if (const auto function = find_function(key)) {
+        TRY(check_arity(*function, arguments.size()));
         emit(Op::Call, *function, TRY(args(arguments)));
         return {};
     }
@@ -206,6 +215,8 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
     }
 
     const auto function = only_function_of_any_type(path);
+    if (function)
+        TRY(check_arity(*function, arguments.size()));
     const uint32_t count = TRY(args(arguments));
     if (function)
         emit(Op::Call, *function, count);

@@ -1,7 +1,9 @@
 // Patterns. References, `ref` and the name before an "@" are read and dropped.
 #include <bit>
 #include <limits>
+#include <optional>
 
+#include "base/text.h"
 #include "base/try.h"
 #include "user/src/zyl/parser/parser.h"
 
@@ -27,6 +29,24 @@ void step_down(Expr& bound) {
         real->value = next_lower(real->value);
     else if (auto* character = bound.as<Expr::Char>(); character && character->value != 0)
         character->value = character->value == AFTER_SURROGATES ? BEFORE_SURROGATES : character->value - 1;
+}
+
+constexpr std::initializer_list<std::string_view> RANGES = {"..", "..=", "..."};
+
+// Range patterns take literal bounds only: a constant or a path in their place would otherwise read as a binding.
+Failure bound_not_literal(uint32_t line, std::string_view bound) {
+    return error_on_line(line, base::format("aralık örüntüsünde '{}' sınır olamaz: sınırlar sayı ya da karakter "
+                                            "sabiti olmalı; yerine bir koşul yazın (n if n < 0 gibi)",
+                                            bound));
+}
+
+// The name or path that a pattern reads, if it is only that.
+std::optional<std::string> path_of(const Pat& pattern) {
+    if (const auto* binding = pattern.as<Pat::Bind>())
+        return binding->name;
+    if (const auto* path = pattern.as<Pat::TupleStruct>(); path && path->elems.empty())
+        return base::join(path->path, "::");
+    return std::nullopt;
 }
 
 } // namespace
@@ -89,10 +109,14 @@ Outcome<Pat> Parser::literal_pattern(Expr literal) {
         return Pat(Pat::Lit{std::move(literal)});
 
     const bool exclusive = next().text == "..";
+    const uint32_t end_line = line();
     Pat end = TRY(pattern_one());
     auto* bound = end.as<Pat::Lit>();
-    if (!bound)
+    if (!bound) {
+        if (const auto path = path_of(end))
+            return bound_not_literal(end_line, *path);
         return err("aralık sonu");
+    }
     if (exclusive)
         step_down(*bound->value);
     return Pat(Pat::Range{std::move(literal), std::move(bound->value)});
@@ -105,9 +129,17 @@ Outcome<Pat> Parser::path_pattern() {
         return Pat(Pat::Bind{TRY(ident()), false});
 
     Segments path;
+    const uint32_t path_line = line();
     do {
         path.push_back(TRY(ident()));
     } while (eat("::"));
+
+    if (!by_reference && is_any(RANGES)) {
+        const Tok& after = peek(1);
+        if (!is("..") || after.kind == Tok::Int || after.kind == Tok::Float || after.kind == Tok::Char ||
+            after.kind == Tok::Ident || (after.kind == Tok::Punct && after.text == "-"))
+            return bound_not_literal(path_line, base::join(path, "::"));
+    }
 
     if (eat("(")) {
         auto elems = TRY(pattern_list(")"));

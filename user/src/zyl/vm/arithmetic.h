@@ -26,7 +26,7 @@ namespace kovra::zyl::vm {
     case BitOr: return left | right;
     case BitXor: return left ^ right;
     case ShiftLeft: return static_cast<uint32_t>(right) < 64 ? std::optional(left << (right & 63)) : std::nullopt;
-    case ShiftRight: return left >> (right & 63);
+    case ShiftRight: return static_cast<uint64_t>(right) < 64 ? std::optional(left >> right) : std::nullopt;
     default: return std::nullopt;
     }
 }

@@ -1,7 +1,9 @@
 // The functions that a script calls by path. Boxes wrap nothing, and durations and instants are milliseconds.
 #include <algorithm>
 
+#include "base/math.h"
 #include "base/number.h"
+#include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/table.h"
@@ -11,7 +13,7 @@ namespace kovra::zyl::vm {
 namespace {
 
 Result<V> string_from(const Call& call) {
-    return clone_deep(TRY(call.str_arg()));
+    return clone_deep(TRY(call.text_arg()));
 }
 
 V program_args(const Call& call) {
@@ -41,8 +43,7 @@ Result<V> char_from_digit(const Call& call) {
 Result<V> from_str_radix(const Call& call) {
     const V text = TRY(call.str_arg());
     TRY(call.int_arg(1));
-    const auto number = base::parse<int64_t>(text.text(), TRY(call.radix_arg(1)));
-    return number ? ok(V(*number)) : err(V("geçersiz sayı"));
+    return parse_integer(text.text(), TRY(call.radix_arg(1)), base::split_once(call.name, "::")->first);
 }
 
 Result<V> read_to_string(const Call& call) {
@@ -134,10 +135,11 @@ constexpr Native FUNCTIONS[] = {
 
     {"max cmp::max", [](const Call& call) { return choose(call, Order::Less); }, 2},
     {"min cmp::min", [](const Call& call) { return choose(call, Order::Greater); }, 2},
-    {"sqrt f64::sqrt", [](const Call& call) { return __builtin_sqrt(as_f(call.arg())); }, 1},
+    {"sqrt f64::sqrt", [](const Call& call) -> Result<V> { return V(__builtin_sqrt(TRY(call.number_arg()))); }, 1},
     {"char::from_u32", char_from_u32},
     {"char::from_digit", char_from_digit},
     {"char::from", [](const Call& call) { return cast(call.arg(), CastTarget::Char); }, 1},
+
     {"i64::from_str_radix u64::from_str_radix i32::from_str_radix u32::from_str_radix", from_str_radix},
 
     {"fs::read_to_string", read_to_string},
@@ -147,7 +149,10 @@ constexpr Native FUNCTIONS[] = {
     {"process::exit exit", exit},
     {"panic", [](const Call& call) -> Result<V> { return panic(TRY(call.str_arg()).text()); }},
 
-    {"Duration::from_secs", [](const Call& call) -> Result<V> { return V(TRY(call.int_arg()) * uint64_t{1000}); }},
+    {"Duration::from_secs",
+     [](const Call& call) -> Result<V> {
+         return V(TRY_OR(base::checked_mul(TRY(call.int_arg()), int64_t{1000}), panic("aritmetik taşma")));
+     }},
     {"Duration::from_millis", [](const Call& call) -> Result<V> { return V(TRY(call.int_arg())); }},
     {"Instant::now kovra::uptime_ms", [](const Call& call) { return call.vm.host().now_ms(); }},
     {"sleep thread::sleep kovra::sleep_ms", sleep},

@@ -22,7 +22,7 @@ constexpr Native COMMON_METHODS[] = {
     {"copied", [](const Call& call) { return call.self.is(V::Map) ? listed(call.self) : call.self; }},
     {"iter iter_mut into_iter",
      [](const Call& call) { return call.self.is(V::Map) || call.self.is(V::List) ? listed(call.self) : call.self; }},
-    {"lock into deref borrow borrow_mut as_ref as_mut as_str as_slice by_ref get_mut_ref as_bytes_mut",
+    {"lock into deref borrow borrow_mut as_ref as_mut as_slice by_ref get_mut_ref as_bytes_mut",
      [](const Call& call) { return call.self; }},
 };
 
@@ -95,10 +95,12 @@ constexpr Native ORDERING_METHODS[] = {
      }},
 };
 
-V read_all_lines(const Call& call) {
+Result<V> read_all_lines(const Call& call) {
     Items lines;
-    while (auto line = call.vm.host().read_line())
+    while (auto line = call.vm.host().read_line()) {
+        TRY(check_list_size(lines.size() + 1));
         lines.push_back(ok(V(std::move(*line))));
+    }
     return V(std::move(lines));
 }
 
@@ -108,13 +110,15 @@ Result<V> read_line(const Call& call) {
         return panic("read_line bir &mut String ister");
 
     const auto line = call.vm.host().read_line();
-    if (line)
+    if (line) {
+        TRY(check_text_size(buffer.text().size() + line->size() + 1));
         buffer.text().append(*line).append("\n");
+    }
     return ok(V(line ? line->size() + 1 : 0));
 }
 
 constexpr Native STDIN_METHODS[] = {
-    {"lines", [](const Call& call) { return read_all_lines(call); }},
+    {"lines", read_all_lines},
     {"read_line", read_line},
 };
 
@@ -213,12 +217,14 @@ Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arg
 
     if (found.on_items)
         self = TRY(listed(self));
-    return vm::run(*found.native, selector, {*this, self, arguments, selector.hint});
+    return vm::run(*found.native, selector, {*this, self, arguments, selector.hint, selector.name});
 }
 
 Result<V> Vm::no_such_method(std::string_view name, const V& receiver) const {
     if (receiver.is(V::Ref) && receiver.content().is_int() && is_among("pop push clear insert push_str truncate", name))
-        return panic("tamsayıda bu yöntem yok");
+        return panic(base::format("tamsayıda '{}' yöntemi yok (or_default() her türe 0 koyar: "
+                                  "or_insert_with(Vec::new) gibi bir değer verin)",
+                                  name));
 
     const Family lacking = family(family_of(deref(receiver)));
     if (!lacking.label.empty())
@@ -234,7 +240,7 @@ Result<V> Vm::builtin(Selector& selector, const Arguments& arguments) {
     if (!native)
         native = find_native(builtin_functions(), selector.name);
     if (native)
-        return vm::run(*native, selector, {*this, Call::NOTHING, arguments, {}});
+        return vm::run(*native, selector, {*this, Call::NOTHING, arguments, {}, selector.name});
 
     const auto qualified = base::rsplit_once(selector.name, "::");
     const std::string_view last = qualified ? qualified->second : selector.name;
@@ -243,6 +249,56 @@ Result<V> Vm::builtin(Selector& selector, const Arguments& arguments) {
 
 Result<V> compare_method(const Call& call) {
     return ordering(TRY(cmp(call.self, call.arg())));
+}
+
+// How a message names the kind of a value that a call was given.
+std::string kind_name(const Vm& vm, const V& wrapped) {
+    const V& value = deref(wrapped);
+    switch (value.kind()) {
+    case V::Unit: return "()";
+    case V::Int: return "tamsayı";
+    case V::Float: return "ondalık sayı";
+    case V::Bool: return "bool";
+    case V::Char: return "karakter";
+    case V::Str: return "dizge";
+    case V::List: return "liste";
+    case V::Tuple: return "demet";
+    case V::Struct:
+    case V::Enum: return std::string(vm.types()[value.shape().type()].name);
+    case V::Map: return value.shape().has(V::Shape::IS_SET) ? "küme" : "eşleme";
+    case V::Range: return "aralık";
+    case V::Fn: return "kapanış";
+    case V::Iterator: return "yineleyici";
+    case V::Stdin: return "Stdin";
+    default: return "entry";
+    }
+}
+
+std::unexpected<Trap> Call::wrong_kind(size_t position, std::string_view wanted) const {
+    const std::string_view callee = &self == &NOTHING ? "işlevine" : "yöntemine";
+    if (position >= args.size())
+        return panic(
+            base::format("{} bekleniyordu: '{}' {} {}. argüman verilmedi", wanted, name, callee, position + 1));
+    return panic(
+        base::format("{} bekleniyordu: '{}' {} {} verildi", wanted, name, callee, kind_name(vm, arg(position))));
+}
+
+Result<V> Call::text_arg(size_t position) const {
+    const V& value = deref(arg(position));
+    if (value.is(V::Str))
+        return value;
+    if (value.is(V::Char))
+        return V(base::utf8::encode(value.character()));
+    if (position >= args.size())
+        return V("");
+    return wrong_kind(position, "dizge");
+}
+
+Result<Items> Call::items_arg(size_t position) const {
+    const V& value = deref(arg(position));
+    if (!is_iterable(value))
+        return wrong_kind(position, "yinelenebilir değer");
+    return items(value);
 }
 
 Result<V> Call::str_arg(size_t position) const {
@@ -259,16 +315,26 @@ Result<unsigned> Call::radix_arg(size_t position) const {
     return radix;
 }
 
+// A closure that is not one is refused before anything runs, naming the method that wanted it.
 Result<V> Call::apply() const {
-    return vm.call_value(arg(), {});
+    const V& callee = deref(arg());
+    if (!callee.is(V::Fn)) [[unlikely]]
+        return wrong_kind(0, "kapanış");
+    return vm.call_value(callee, {});
 }
 
 Result<V> Call::apply(const V& value) const {
-    return vm.call_value(arg(), {&value});
+    const V& callee = deref(arg());
+    if (!callee.is(V::Fn)) [[unlikely]]
+        return wrong_kind(0, "kapanış");
+    return vm.call_value(callee, {&value});
 }
 
 Result<V> Call::apply(const V& first, const V& second) const {
-    return vm.call_value(arg(), {&first, &second});
+    const V& callee = deref(arg());
+    if (!callee.is(V::Fn)) [[unlikely]]
+        return wrong_kind(0, "kapanış");
+    return vm.call_value(callee, {&first, &second});
 }
 
 Result<bool> Call::accepts(const V& value) const {

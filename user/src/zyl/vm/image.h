@@ -69,6 +69,13 @@ enum class Action : uint8_t {
 
 constexpr size_t ACTION_COUNT = std::to_underlying(Action::IterAgain) + 1;
 
+// Whether the inner loop puts what the step gives into `result`.
+constexpr bool yields_value(Action action) {
+    return action < Action::Jump && action != Action::SetField && action != Action::SetIndex &&
+           action != Action::StoreRef && action != Action::StoreCell && action != Action::Print &&
+           action != Action::Unpack;
+}
+
 // Stands in for an operand that a step does not use; unlike a register, it always exists.
 constexpr Operand FIRST_CONSTANT = -1;
 

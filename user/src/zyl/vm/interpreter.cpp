@@ -36,12 +36,6 @@ bool is_failure(const V& value) {
     return value.is_variant(code::OPTION, code::NONE) || value.is_variant(code::RESULT, code::ERR);
 }
 
-constexpr bool yields_value(Action action) {
-    return action < Action::Jump && action != Action::SetField && action != Action::SetIndex &&
-           action != Action::StoreRef && action != Action::StoreCell && action != Action::Print &&
-           action != Action::Unpack;
-}
-
 } // namespace
 
 // Fails at the depth limit.
@@ -115,7 +109,7 @@ private:
         const Arguments arguments = vm_.arguments(step, frame_);
         const auto [native, on_items] = selector.by_family[family_of(receiver)];
         if (native && !on_items && step.count >= native->required_args && !vm_.at_depth_limit()) [[likely]]
-            return native->run({vm_, receiver, arguments, selector.hint});
+            return native->run({vm_, receiver, arguments, selector.hint, selector.name});
         return vm_.method(selector, receiver, arguments);
     }
 
@@ -128,7 +122,11 @@ private:
         case Action::LoadCell: return set(step, left.is(V::Ref) ? left.content() : left);
         case Action::Deref: return set(step, deref(left));
         case Action::Cast:
-            return set(step, left.is_int() && step.cast == CastTarget::Wide ? left : cast(left, step.cast));
+            if (left.is_int() && step.cast == CastTarget::Wide)
+                return set(step, left);
+            if (auto converted = cast(left, step.cast))
+                return set(step, std::move(*converted));
+            return false;
         case Action::Not: return left.shape() == V::Bool && set(step, V(!left.is_true()));
 
         case Action::Add: return arithmetic(Operator::Add, step);
@@ -136,7 +134,7 @@ private:
         case Action::Multiply: return arithmetic(Operator::Multiply, step);
         case Action::Divide: return arithmetic(Operator::Divide, step);
         case Action::Remainder: return arithmetic(Operator::Remainder, step);
-        case Action::Binary: return arithmetic(step.op, step);
+        case Action::Binary: return is_comparison(step.op) ? compare(step) : arithmetic(step.op, step);
 
         case Action::Jump: return jump_if(true, step);
         case Action::JumpIf: return jump_if(truthy(left), step);
@@ -161,17 +159,19 @@ private:
                 *field = frame_[step.right];
             return field;
         }
+        // `indexed_list` has checked the position.
         case Action::Index: {
             const Items* list = indexed_list(step);
-            return list && set(step, (*list)[frame_[step.right].integer()]);
+            return list && set(step, list->begin()[frame_[step.right].integer()]);
         }
         case Action::SetIndex: {
             Items* list = indexed_list(step);
             if (list)
-                list->edit()[frame_[step.right].integer()] = frame_[step.result];
+                list->edit().data()[frame_[step.right].integer()] = frame_[step.result];
             return list;
         }
         case Action::MakeRecord: return make_record(step);
+        case Action::Unpack: return unpack(step);
 
         case Action::Return: return resume_caller(left);
         case Action::Try: return is_failure(deref(left)) && resume_caller(deref(left));
@@ -224,6 +224,35 @@ private:
         if (left.is_int() || left.shape() == V::Char) [[likely]]
             return jump_if(holds(comparison, left.integer(), right.integer()), step);
         return left.is_float() && jump_if(holds(comparison, left.real(), right.real()), step);
+    }
+
+    // A comparison whose answer is kept rather than jumped on, as a closure's `|n| n % 3 != 0` gives.
+    HOT bool compare(const Step& step) {
+        const V& left = frame_[step.left];
+        const V& right = frame_[step.right];
+        if (left.shape() != right.shape())
+            return false;
+        if (left.is_int() || left.shape() == V::Char) [[likely]]
+            return set(step, V(holds(step.op, left.integer(), right.integer())));
+        return left.is_float() && set(step, V(holds(step.op, left.real(), right.real())));
+    }
+
+    // The fields of a tuple or a record, as `let (a, b) = pair` and a closure's `|(a, b)|` take them; a list is left
+    // to `perform`. The whole is held while its parts are shared out when one of them is its own register.
+    HOT bool unpack(const Step& step) {
+        const V& whole = deref(frame_[step.left]);
+        if (!whole.is(V::Tuple) && !whole.has_named_type())
+            return false;
+        if (static_cast<uint32_t>(step.left - step.result) < step.count) [[unlikely]]
+            return share_out(V(whole), step);
+        return share_out(whole, step);
+    }
+
+    HOT bool share_out(const V& whole, const Step& step) {
+        const std::span<V> parts = whole.fields();
+        for (uint32_t position = 0; position < step.count; ++position)
+            frame_.registers[step.result + position] = position < parts.size() ? parts[position] : V();
+        return true;
     }
 
     HOT bool advance(const Step& step) {
@@ -316,6 +345,19 @@ void Vm::unwind(const Step& failed) {
 }
 
 Result<V> Vm::call(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments) {
+    return start(func, captures, arguments);
+}
+
+// Native code calls closures far more often than functions, once for each element of a list. Taking the closure
+// itself keeps every argument of the call in a processor register.
+Result<V> Vm::call_value(const V& wrapped, std::initializer_list<const V*> arguments) {
+    const V& callee = deref(wrapped);
+    if (!callee.is(V::Fn))
+        return panic(NOT_CALLABLE);
+    return start(callee.shape().type(), callee.fields(), arguments);
+}
+
+HOT Result<V> Vm::start(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments) {
     Frame* callee = enter(func);
     if (!callee)
         return panic(TOO_MANY_CALLS);

@@ -57,13 +57,15 @@ Result<V> step_by(const Call& call) {
 
 Result<V> chain(const Call& call) {
     Items both = snapshot(call);
-    for (const V& element : TRY(items(call.arg())))
+    const Items added = TRY(call.items_arg());
+    TRY(check_list_size(both.size() + added.size()));
+    for (const V& element : added)
         both.push_back(element);
     return V(std::move(both));
 }
 
 Result<V> zip(const Call& call) {
-    const Items others = TRY(items(call.arg()));
+    const Items others = TRY(call.items_arg());
     Items pairs;
     for (const auto& [left, right] : std::views::zip(elements(call), others.view()))
         pairs.push_back(V::pair(left, right));
@@ -79,6 +81,8 @@ Result<V> enumerate(const Call& call) {
 
 Result<V> windows(const Call& call) {
     const size_t size = TRY(count_arg(call, 1));
+    const size_t runs_count = elements(call).size() >= size ? elements(call).size() - size + 1 : 0;
+    TRY(check_list_size(runs_count > MAX_ELEMENTS / size ? MAX_ELEMENTS + 1 : runs_count * size));
     Items runs;
     for (auto rest = elements(call); rest.size() >= size; rest = rest.subspan(1))
         runs.push_back(list_of(rest.first(size)));
@@ -113,14 +117,17 @@ Result<V> unzip(const Call& call) {
 }
 
 // Calls the closure on each element and lets `gather` build a list from the element and the answer, until it says no.
+// It never keeps more than it is given, so room for that much is taken at once.
 Result<V> adapt(const Call& call, auto gather) {
-    Items gathered;
-    for (const V& element : snapshot(call)) {
+    const Items originals = snapshot(call);
+    std::vector<V> gathered;
+    gathered.reserve(originals.size());
+    for (const V& element : originals) {
         V answer = TRY(call.apply(element));
         if (!gather(gathered, element, answer))
             break;
     }
-    return V(std::move(gathered));
+    return gathered.empty() ? V(Items()) : V(std::move(gathered));
 }
 
 Result<V> map(const Call& call) {
@@ -134,7 +141,7 @@ Result<V> map(const Call& call) {
 
 template <bool goes_on>
 Result<V> keep_accepted(const Call& call) {
-    return adapt(call, [](Items& kept, const V& element, const V& answer) {
+    return adapt(call, [](std::vector<V>& kept, const V& element, const V& answer) {
         if (truthy(answer))
             kept.push_back(element);
         return goes_on || truthy(answer);
@@ -143,7 +150,7 @@ Result<V> keep_accepted(const Call& call) {
 
 template <bool goes_on>
 Result<V> keep_payloads(const Call& call) {
-    return adapt(call, [](Items& kept, const V&, const V& answer) {
+    return adapt(call, [](std::vector<V>& kept, const V&, const V& answer) {
         const V* payload = inside_some(answer);
         if (payload)
             kept.push_back(*payload);
@@ -153,7 +160,7 @@ Result<V> keep_payloads(const Call& call) {
 
 // The closure is called for every element all the same.
 Result<V> skip_while(const Call& call) {
-    return adapt(call, [](Items& kept, const V& element, const V& answer) {
+    return adapt(call, [](std::vector<V>& kept, const V& element, const V& answer) {
         if (!kept.empty() || !truthy(answer))
             kept.push_back(element);
         return true;
@@ -176,6 +183,7 @@ Result<V> flat_map(const Call& call) {
     Items all;
     for (const V& element : snapshot(call)) {
         const Items part = TRY(items(TRY(call.apply(element))));
+        TRY(check_list_size(all.size() + part.size()));
         for (const V& inner : part)
             all.push_back(inner);
     }
@@ -351,7 +359,7 @@ constexpr Native ADAPTERS[] = {
     {"min_by_key", extreme<Extreme::Least, natural_order, true>},
     {"sum", total<false>},
     {"product", total<true>},
-    {"join", [](const Call& call) -> Result<V> { return joined(call, TRY(call.str_arg()).text()); }},
+    {"join", [](const Call& call) -> Result<V> { return joined(call, TRY(call.text_arg()).text()); }},
     {"concat to_string", [](const Call& call) { return joined(call, ""); }},
     {"collect", collect},
 };

@@ -2,7 +2,9 @@
 // change the list itself, and write back only when every call has succeeded.
 #include <algorithm>
 
+#include "base/format.h"
 #include "base/try.h"
+#include "base/utf8.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
@@ -44,7 +46,7 @@ Result<V> contains(const Call& call) {
 }
 
 Result<V> starts_with(const Call& call) {
-    const Items prefix = TRY(items(call.arg()));
+    const Items prefix = TRY(call.items_arg());
     bool matches = prefix.size() <= list(call).size();
     for (size_t position = 0; matches && position < prefix.size(); ++position)
         matches = TRY(eq(list(call)[position], prefix[position]));
@@ -66,7 +68,21 @@ Result<V> binary_search(const Call& call) {
 }
 
 Result<V> insert(const Call& call) {
-    list(call).insert(TRY(position_arg(call, 0, list(call).size() + 1, "insert dizini sınır dışı")), call.arg(1));
+    const size_t position = TRY(position_arg(call, 0, list(call).size() + 1, "insert dizini sınır dışı"));
+    TRY(check_list_size(list(call).size() + 1));
+    list(call).insert(position, call.arg(1));
+    return V();
+}
+
+Result<V> push(const Call& call) {
+    TRY(check_list_size(list(call).size() + 1));
+    list(call).push_back(call.arg());
+    return V();
+}
+
+Result<V> push_front(const Call& call) {
+    TRY(check_list_size(list(call).size() + 1));
+    list(call).insert(0, call.arg());
     return V();
 }
 
@@ -92,13 +108,25 @@ Result<V> swap(const Call& call) {
     return V();
 }
 
+// What is left of a string's characters, as `Chars` gives it; a list of anything else has no such method.
+Result<V> as_str(const Call& call) {
+    std::string text;
+    for (const V& element : list(call)) {
+        if (!deref(element).is(V::Char))
+            return panic(base::format("Vec üzerinde '{}' yöntemi yok", call.name));
+        base::utf8::append(text, deref(element).character());
+    }
+    return V(std::move(text));
+}
+
 Result<V> truncate(const Call& call) {
     list(call).truncate(TRY(call.int_arg()));
     return V();
 }
 
 Result<V> extend(const Call& call) {
-    const Items added = TRY(items(call.arg()));
+    const Items added = TRY(call.items_arg());
+    TRY(check_list_size(list(call).size() + added.size()));
     for (const V& element : added)
         list(call).push_back(element);
     return V();
@@ -192,8 +220,8 @@ constexpr Native LIST_METHODS[] = {
     {"binary_search", binary_search},
     {"cmp", compare_method},
 
-    {"push push_back", [](const Call& call) { list(call).push_back(call.arg()); }},
-    {"push_front", [](const Call& call) { list(call).insert(0, call.arg()); }},
+    {"push push_back", push},
+    {"push_front", push_front},
     {"insert", insert, 2},
     {"pop pop_back", [](const Call& call) { return remove_at(call, list(call).size() - 1); }},
     {"pop_front next", [](const Call& call) { return remove_at(call, 0); }},
@@ -213,6 +241,7 @@ constexpr Native LIST_METHODS[] = {
     {"sort_by sort_unstable_by", sort<closure_order>},
     {"sort_by_key sort_unstable_by_key", sort<by_key>},
     {"concat_strings", [](const Call&) {}},
+    {"as_str", as_str},
 };
 
 } // namespace

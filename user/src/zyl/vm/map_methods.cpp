@@ -45,8 +45,10 @@ Items column(const V& map, V Table::Pair::* member) {
 }
 
 // The argument of a set operation; anything but a map counts as an empty one.
-V other_map(const Call& call) {
-    return deref(call.arg()).is(V::Map) ? deref(call.arg()) : V::map(true);
+Result<V> other_map(const Call& call) {
+    if (!deref(call.arg()).is(V::Map))
+        return call.wrong_kind(0, "küme ya da eşleme");
+    return deref(call.arg());
 }
 
 // Adds the keys of `map` that `other` has, or those that it lacks.
@@ -59,7 +61,7 @@ Result<V> with_keys(Items keys, const V& map, const V& other, bool shared) {
 }
 
 Result<V> union_(const Call& call) {
-    return with_keys(column(call.self, &Table::Pair::key), other_map(call), call.self, false);
+    return with_keys(column(call.self, &Table::Pair::key), TRY(other_map(call)), call.self, false);
 }
 
 constexpr Native MAP_METHODS[] = {
@@ -75,8 +77,10 @@ constexpr Native MAP_METHODS[] = {
     {"values values_mut", [](const Call& call) { return column(call.self, &Table::Pair::value); }},
     {"entry", [](const Call& call) { return V::entry(call.self, deref(call.arg())); }},
     {"union", union_, 1},
-    {"intersection", [](const Call& call) { return with_keys({}, call.self, other_map(call), true); }, 1},
-    {"difference", [](const Call& call) { return with_keys({}, call.self, other_map(call), false); }, 1},
+    {"intersection", [](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), true); },
+     1},
+    {"difference", [](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), false); },
+     1},
 };
 
 // Moves the value into a cell, so that an assignment through the reference changes the map.

@@ -38,6 +38,7 @@ struct Call {
     const V& self; // never a reference; unit for a function
     const Arguments& args;
     std::string_view hint; // the type in a turbofish, or that of the `let`
+    std::string_view name; // of the method or function, for messages
 
     // The argument as it was passed; unit when there is none.
     const V& arg(size_t position = 0) const { return position < args.size() ? args[position] : NOTHING; }
@@ -45,13 +46,30 @@ struct Call {
     // An Int, or the code of a Char.
     Result<int64_t> int_arg(size_t position = 0) const {
         const V& number = deref(arg(position));
-        if (!number.is_int() && !number.is(V::Char))
-            return panic("tamsayı argüman bekleniyordu");
+        if (!number.is_int() && !number.is(V::Char)) [[unlikely]]
+            return wrong_kind(position, "tamsayı argüman");
         return number.integer();
+    }
+
+    // An Int or a Float, as a float.
+    Result<double> number_arg(size_t position = 0) const {
+        const V& number = deref(arg(position));
+        if (!number.is_number()) [[unlikely]]
+            return wrong_kind(position, "sayı");
+        return as_f(number);
     }
 
     // The Display text of any value, as a Str that may be the argument itself; empty when there is none.
     Result<V> str_arg(size_t position = 0) const;
+
+    // A Str, or a Char as its text; empty when there is none. Any other kind is refused, for its text would be a guess.
+    Result<V> text_arg(size_t position = 0) const;
+
+    // The elements that a `for` loop would see in the argument.
+    Result<Items> items_arg(size_t position = 0) const;
+
+    // "{wanted} bekleniyordu: '{name}' yöntemine {kind} verildi", which says what the call was given and where.
+    [[gnu::cold]] std::unexpected<Trap> wrong_kind(size_t position, std::string_view wanted) const;
 
     // 10 when the argument is missing or no integer.
     Result<unsigned> radix_arg(size_t position) const;
@@ -121,6 +139,9 @@ Natives iterator_adapters();
 Natives map_methods();
 Natives entry_methods();
 Natives option_methods();
+
+// `parse` and `from_str_radix`: an `Ok` integer within the range of the named type, or an `Err` that says why not.
+V parse_integer(std::string_view text, unsigned radix, std::string_view type);
 
 // `cmp` of every family that has one.
 Result<V> compare_method(const Call& call);

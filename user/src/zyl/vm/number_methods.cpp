@@ -3,9 +3,11 @@
 #include <bit>
 
 #include "base/float.h"
+#include "base/format.h"
 #include "base/try.h"
 #include "user/src/web/fmath.h"
 #include "user/src/zyl/vm/arithmetic.h"
+#include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
@@ -30,7 +32,7 @@ Result<V> of_float(const Call& call) {
     if constexpr (std::is_invocable_v<decltype(function), double>)
         return V(function(as_f(call.self)));
     else
-        return V(function(as_f(call.self), as_f(call.arg())));
+        return V(function(as_f(call.self), TRY(call.number_arg())));
 }
 
 template <auto function>
@@ -61,8 +63,8 @@ Result<V> powi(const Call& call) {
 }
 
 Result<V> clamp_float(const Call& call) {
-    const double low = as_f(call.arg(0));
-    const double high = as_f(call.arg(1));
+    const double low = TRY(call.number_arg(0));
+    const double high = TRY(call.number_arg(1));
     if (!(low <= high))
         return panic(BAD_BOUNDS);
     return V(std::clamp(call.self.real(), low, high));
@@ -71,7 +73,10 @@ Result<V> clamp_float(const Call& call) {
 Result<V> integer_pow(const Call& call) {
     int64_t power = 1;
     int64_t square = call.self.integer();
-    for (auto exponent = static_cast<uint32_t>(TRY(call.int_arg())); exponent > 0; exponent /= 2) {
+    const int64_t wanted = TRY(call.int_arg());
+    if (wanted < 0 || wanted > UINT32_MAX)
+        return panic(base::format("pow: üs 0 ile {} arasında olmalı, {} verildi", UINT32_MAX, wanted));
+    for (auto exponent = static_cast<uint32_t>(wanted); exponent > 0; exponent /= 2) {
         if (exponent % 2 == 1)
             power = TRY_OR(base::checked_mul(power, square), panic("taşma"));
         if (exponent > 1)
@@ -88,15 +93,20 @@ Result<V> clamp_integer(const Call& call) {
     return V(std::clamp(call.self.integer(), low, high));
 }
 
-// A divisor below 1 counts as 1.
-int64_t rem_euclid(int64_t number, int64_t divisor) {
-    divisor = std::max<int64_t>(divisor, 1);
-    return number % divisor + (number % divisor < 0 ? divisor : 0);
+// The remainder is never negative, whatever the signs.
+Result<V> rem_euclid(const Call& call) {
+    const int64_t divisor = TRY(call.int_arg());
+    const int64_t remainder = TRY(binary(Operator::Remainder, call.self, V(divisor), {})).integer();
+    return V(remainder >= 0 ? remainder : divisor > 0 ? remainder + divisor : remainder - divisor);
 }
 
-int64_t div_euclid(int64_t number, int64_t divisor) {
-    divisor = std::max<int64_t>(divisor, 1);
-    return number / divisor - (number % divisor < 0);
+Result<V> div_euclid(const Call& call) {
+    const int64_t number = call.self.integer();
+    const int64_t divisor = TRY(call.int_arg());
+    const int64_t quotient = TRY(binary(Operator::Divide, call.self, V(divisor), {})).integer();
+    if (number % divisor >= 0)
+        return V(quotient);
+    return V(divisor > 0 ? quotient - 1 : quotient + 1);
 }
 
 // Integers do not know that they are unsigned; only the hint "u" stops the result at zero.
@@ -113,7 +123,7 @@ uint64_t bits(const Call& call) {
 }
 
 constexpr Native INTEGER_METHODS[] = {
-    {"abs", [](const Call& call) { return call.self.integer() < 0 ? -bits(call) : bits(call); }},
+    {"abs", [](const Call& call) { return call.self.integer() < 0 ? negate(call.self) : call.self; }},
     {"pow", integer_pow},
     {"min", of_integers<[](int64_t left, int64_t right) { return std::min(left, right); }>},
     {"max", of_integers<[](int64_t left, int64_t right) { return std::max(left, right); }>},
@@ -123,8 +133,8 @@ constexpr Native INTEGER_METHODS[] = {
     {"is_negative", [](const Call& call) { return call.self.integer() < 0; }},
     {"is_power_of_two", [](const Call& call) { return call.self.integer() > 0 && std::has_single_bit(bits(call)); }},
     {"count_ones", [](const Call& call) { return std::popcount(bits(call)); }},
-    {"rem_euclid", of_integers<rem_euclid>},
-    {"div_euclid", of_integers<div_euclid>},
+    {"rem_euclid", rem_euclid},
+    {"div_euclid", div_euclid},
     {"checked_add", checked<Operator::Add>},
     {"checked_sub", checked<Operator::Subtract>},
     {"checked_mul", checked<Operator::Multiply>},

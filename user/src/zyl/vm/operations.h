@@ -20,9 +20,11 @@ Result<V> negate(const V& operand);
 Result<V> invert(const V& operand);
 
 // What `as` makes of a type's name.
-enum class CastTarget : uint8_t { Float, Char, U8, I8, U16, I16, U32, I32, Wide };
+enum class CastTarget : uint8_t { Float, Char, U8, I8, U16, I16, U32, I32, Wide, UnsignedWide };
 CastTarget cast_target(std::string_view type_name);
-V cast(const V& value, CastTarget target);
+
+// Narrow integers wrap and floats saturate, as in Rust. What only an unsigned 64-bit integer could hold panics.
+Result<V> cast(const V& value, CastTarget target);
 
 Result<V> make_range(const V& start, const V& end, bool inclusive);
 Result<V> index(const V& container, const V& position);
@@ -34,6 +36,7 @@ std::optional<V> slice(std::string_view text, Bounds range);
 
 // The elements that a `for` loop would see.
 Result<Items> items(const V& iterable);
+bool is_iterable(const V& value);
 
 // Refuses a range that has no end or more than MAX_ELEMENTS values.
 Result<void> check_iterable(Bounds range);

@@ -42,6 +42,28 @@ int64_t saturate(double real) {
     return real >= LIMIT ? INT64_MAX : real <= -LIMIT ? INT64_MIN : static_cast<int64_t>(real);
 }
 
+// Integers are signed 64-bit numbers, which hold no unsigned one from 2^63 up, nor any negative one as unsigned.
+std::unexpected<Trap> too_wide(const V& value) {
+    std::string shown;
+    (void)Printer({}, shown).show(value, Style::Display);
+    return panic(base::format("dönüşümde taşma: {} işaretsiz 64 bitlik tamsayıya çevrilemez", shown));
+}
+
+// A float becomes the integer of the target's range nearest to it, NaN zero.
+V saturated(double real, CastTarget target) {
+    const auto within = [&](int64_t low, int64_t high) { return V(std::clamp(saturate(real), low, high)); };
+    switch (target) {
+    case CastTarget::U8: return within(0, UINT8_MAX);
+    case CastTarget::I8: return within(INT8_MIN, INT8_MAX);
+    case CastTarget::U16: return within(0, UINT16_MAX);
+    case CastTarget::I16: return within(INT16_MIN, INT16_MAX);
+    case CastTarget::U32: return within(0, UINT32_MAX);
+    case CastTarget::I32: return within(INT32_MIN, INT32_MAX);
+    case CastTarget::UnsignedWide: return within(0, INT64_MAX);
+    default: return V(saturate(real));
+    }
+}
+
 V wrap(int64_t integer, CastTarget target) {
     switch (target) {
     case CastTarget::U8: return V(static_cast<uint8_t>(integer));
@@ -81,6 +103,7 @@ Result<V> binary(Operator op, const V& wrapped_left, const V& wrapped_right, std
         return V(TRY_OR(calculate(op, as_f(left), as_f(right)), panic("ondalık sayıyla bu işlem yapılamaz")));
 
     if (left.is(V::Str) && op == Operator::Add) {
+        TRY(check_text_size(left.text().size() + (right.is(V::Str) ? right.text().size() : 0)));
         std::string joined = left.text();
         TRY(Printer(types, joined).show(right, Style::Display));
         return V(std::move(joined));
@@ -111,8 +134,18 @@ Result<V> invert(const V& wrapped) {
 CastTarget cast_target(std::string_view type_name) {
     using enum CastTarget;
     static constexpr std::pair<std::string_view, CastTarget> TARGETS[] = {
-        {"f64", Float}, {"f32", Float}, {"char", Char}, {"u8", U8},   {"i8", I8},
-        {"u16", U16},   {"i16", I16},   {"u32", U32},   {"i32", I32},
+        {"f64", Float},
+        {"f32", Float},
+        {"char", Char},
+        {"u8", U8},
+        {"i8", I8},
+        {"u16", U16},
+        {"i16", I16},
+        {"u32", U32},
+        {"i32", I32},
+        {"u64", UnsignedWide},
+        {"usize", UnsignedWide},
+        {"u128", UnsignedWide},
     };
     for (const auto& [name, target] : TARGETS) {
         if (name == type_name)
@@ -121,7 +154,7 @@ CastTarget cast_target(std::string_view type_name) {
     return Wide;
 }
 
-V cast(const V& wrapped, CastTarget target) {
+Result<V> cast(const V& wrapped, CastTarget target) {
     const V& value = deref(wrapped);
     switch (value.kind()) {
     case V::Int:
@@ -129,9 +162,15 @@ V cast(const V& wrapped, CastTarget target) {
             return V(as_f(value));
         if (target == CastTarget::Char)
             return V(base::utf8::is_scalar(value.character()) ? value.character() : base::utf8::REPLACEMENT);
+        if (target == CastTarget::UnsignedWide && value.integer() < 0)
+            return too_wide(value);
         return wrap(value.integer(), target);
     case V::Float:
-        return target == CastTarget::Float || target == CastTarget::Char ? value : wrap(saturate(value.real()), target);
+        if (target == CastTarget::Float || target == CastTarget::Char)
+            return value;
+        if (target == CastTarget::UnsignedWide && value.real() >= 0x1p63)
+            return too_wide(value);
+        return saturated(value.real(), target);
     case V::Char: return target == CastTarget::Char ? value : wrap(value.integer(), target);
     case V::Bool: return V(value.integer());
     default: return value;

@@ -3,6 +3,7 @@
 
 #include "base/ascii.h"
 #include "base/float.h"
+#include "base/format.h"
 #include "base/number.h"
 #include "base/text.h"
 #include "base/try.h"
@@ -18,6 +19,97 @@ namespace unicode = base::unicode;
 namespace utf8 = base::utf8;
 using std::string_view;
 
+// What a string method looks for: a text (a character is one too), any character of a list, or the characters that
+// a closure accepts. A closure may change the string, so the methods search a copy.
+class Pattern {
+public:
+    struct Match {
+        size_t at;
+        size_t length;
+    };
+
+    static Result<Pattern> of(const Call& call, size_t position) {
+        const V& wanted = deref(call.arg(position));
+        Pattern pattern{call};
+        if (wanted.is(V::Fn)) {
+            pattern.predicate_ = &call.arg(position);
+        } else if (wanted.is(V::List)) {
+            for (const V& element : wanted.list()) {
+                if (!deref(element).is(V::Char))
+                    return call.wrong_kind(position, "dizge, karakter, karakter listesi ya da kapanış");
+                pattern.characters_.push_back(deref(element).character());
+            }
+            pattern.is_text_ = false;
+        } else if (wanted.is(V::Str) || wanted.is(V::Char) || position >= call.args.size()) {
+            pattern.text_ = TRY(call.text_arg(position)).text();
+        } else {
+            return call.wrong_kind(position, "dizge, karakter, karakter listesi ya da kapanış");
+        }
+        return pattern;
+    }
+
+    // The first match that begins at `from` or later.
+    Result<std::optional<Match>> next(string_view text, size_t from) const {
+        if (is_text())
+            return found(text.find(text_, from));
+        for (string_view rest = text.substr(from); !rest.empty(); rest.remove_prefix(utf8::decode(rest).length)) {
+            if (TRY(accepts(utf8::decode(rest).code)))
+                return Match{text.size() - rest.size(), utf8::decode(rest).length};
+        }
+        return std::nullopt;
+    }
+
+    Result<std::optional<Match>> last(string_view text) const {
+        if (is_text())
+            return found(text.rfind(text_));
+        for (string_view rest = text; !rest.empty();) {
+            const utf8::Decoded character = utf8::decode_last(rest);
+            rest.remove_suffix(character.length);
+            if (TRY(accepts(character.code)))
+                return Match{rest.size(), character.length};
+        }
+        return std::nullopt;
+    }
+
+    Result<bool> is_prefix(string_view text) const {
+        if (is_text())
+            return text.starts_with(text_);
+        return !text.empty() && TRY(accepts(utf8::decode(text).code));
+    }
+
+    Result<bool> is_suffix(string_view text) const {
+        if (is_text())
+            return text.ends_with(text_);
+        return !text.empty() && TRY(accepts(utf8::decode_last(text).code));
+    }
+
+    // The length of the match at the start, or at the end: that of the text, or of the character.
+    size_t length_at_start(string_view text) const { return is_text() ? text_.size() : utf8::decode(text).length; }
+    size_t length_at_end(string_view text) const { return is_text() ? text_.size() : utf8::decode_last(text).length; }
+
+private:
+    explicit Pattern(const Call& call) : call_(call) {}
+
+    bool is_text() const { return is_text_ && !predicate_; }
+
+    std::optional<Match> found(size_t at) const {
+        return at == string_view::npos ? std::nullopt : std::optional(Match{at, text_.size()});
+    }
+
+    Result<bool> accepts(char32_t code) const {
+        if (!predicate_)
+            return std::ranges::contains(characters_, code);
+        const V character(code);
+        return truthy(TRY(call_.vm.call_value(*predicate_, {&character})));
+    }
+
+    const Call& call_;
+    std::string text_;
+    std::vector<char32_t> characters_;
+    const V* predicate_ = nullptr;
+    bool is_text_ = true;
+};
+
 V list_of(const std::vector<string_view>& pieces) {
     std::vector<V> texts;
     texts.reserve(pieces.size());
@@ -26,30 +118,42 @@ V list_of(const std::vector<string_view>& pieces) {
     return V(std::move(texts));
 }
 
-// An empty separator matches at every character boundary, the two ends included.
-std::vector<string_view> split(string_view text, string_view separator, size_t most = SIZE_MAX) {
+// An empty text matches at every character boundary, the two ends included.
+Result<std::vector<string_view>> split(const Pattern& pattern, string_view text, size_t most = SIZE_MAX) {
     std::vector<string_view> pieces;
     if (most == 0)
         return pieces;
 
     size_t start = 0;
-    for (size_t match = text.find(separator); match != text.npos && pieces.size() + 1 < most;) {
-        pieces.push_back(text.substr(start, match - start));
-        start = match + separator.size();
-        const size_t skipped = !separator.empty()    ? 0
-                               : start < text.size() ? utf8::decode(text.substr(start)).length
-                                                     : 1;
-        match = text.find(separator, start + skipped);
+    for (size_t from = 0; from <= text.size() && pieces.size() + 1 < most;) {
+        const auto match = TRY(pattern.next(text, from));
+        if (!match)
+            break;
+        pieces.push_back(text.substr(start, match->at - start));
+        start = match->at + match->length;
+        from = match->length > 0     ? start
+               : start < text.size() ? start + utf8::decode(text.substr(start)).length
+                                     : text.size() + 1;
     }
     pieces.push_back(text.substr(start));
     return pieces;
 }
 
-// A method that looks at the string and at the text of its argument. A character searches like its text.
+// Joins what `split` left, as long as the result stays within the bound of a string.
+Result<std::string> joined_within(const std::vector<string_view>& pieces, string_view separator) {
+    size_t size = separator.size() * (pieces.size() - 1);
+    for (const string_view piece : pieces)
+        size += piece.size();
+    TRY(check_text_size(size));
+    return base::join(pieces, separator);
+}
+
+// The pattern is the first argument.
 template <auto function>
-Result<V> with_text(const Call& call) {
-    const V argument = TRY(call.str_arg());
-    return V(function(string_view(call.self.text()), string_view(argument.text())));
+Result<V> with_pattern(const Call& call) {
+    const Pattern pattern = TRY(Pattern::of(call, 0));
+    const std::string text = call.self.text();
+    return function(pattern, string_view(text));
 }
 
 template <auto function>
@@ -58,12 +162,9 @@ Result<V> of_text(const Call& call) {
 }
 
 Result<V> push(const Call& call) {
-    if (const V& added = call.arg(); added.is(V::Char))
-        utf8::append(call.self.text(), added.character());
-    else if (added.is(V::Str))
-        call.self.text() += added.text();
-    else
-        call.self.text() += TRY(call.str_arg()).text();
+    const V added = TRY(call.text_arg());
+    TRY(check_text_size(call.self.text().size() + added.text().size()));
+    call.self.text() += added.text();
     return V();
 }
 
@@ -71,7 +172,9 @@ Result<V> insert(const Call& call) {
     const size_t position = TRY(call.int_arg());
     if (!utf8::is_boundary(call.self.text(), position))
         return panic("karakter sınırında değil");
-    call.self.text().insert(position, TRY(call.str_arg(1)).text());
+    const V added = TRY(call.text_arg(1));
+    TRY(check_text_size(call.self.text().size() + added.text().size()));
+    call.self.text().insert(position, added.text());
     return V();
 }
 
@@ -102,63 +205,81 @@ Result<V> truncate(const Call& call) {
     return V();
 }
 
-V found_at(size_t position) {
-    return position == string_view::npos ? none() : some(V(position));
+V found_at(std::optional<Pattern::Match> match) {
+    return match ? some(V(match->at)) : none();
 }
 
-// The closure may change the string, so it is shown a copy.
-Result<V> find(const Call& call) {
-    if (!deref(call.arg()).is(V::Fn))
-        return found_at(call.self.text().find(TRY(call.str_arg()).text()));
+Result<V> find(const Pattern& pattern, string_view text) {
+    return found_at(TRY(pattern.next(text, 0)));
+}
 
+Result<V> rfind(const Pattern& pattern, string_view text) {
+    return found_at(TRY(pattern.last(text)));
+}
+
+Result<V> contains(const Pattern& pattern, string_view text) {
+    return V(TRY(pattern.next(text, 0)).has_value());
+}
+
+Result<V> starts_with(const Pattern& pattern, string_view text) {
+    return V(TRY(pattern.is_prefix(text)));
+}
+
+Result<V> ends_with(const Pattern& pattern, string_view text) {
+    return V(TRY(pattern.is_suffix(text)));
+}
+
+Result<V> strip_prefix(const Pattern& pattern, string_view text) {
+    if (!TRY(pattern.is_prefix(text)))
+        return none();
+    return some(V(text.substr(pattern.length_at_start(text))));
+}
+
+Result<V> strip_suffix(const Pattern& pattern, string_view text) {
+    if (!TRY(pattern.is_suffix(text)))
+        return none();
+    return some(V(text.substr(0, text.size() - pattern.length_at_end(text))));
+}
+
+Result<V> split_all(const Pattern& pattern, string_view text) {
+    return list_of(TRY(split(pattern, text)));
+}
+
+Result<V> split_once(const Pattern& pattern, string_view text) {
+    const auto pieces = TRY(split(pattern, text, 2));
+    return pieces.size() == 2 ? some(V::pair(V(pieces[0]), V(pieces[1]))) : none();
+}
+
+Result<V> splitn(const Call& call) {
+    const size_t most = std::max<int64_t>(TRY(call.int_arg(0)), 0);
+    const Pattern pattern = TRY(Pattern::of(call, 1));
     const std::string text = call.self.text();
-    for (string_view rest = text; !rest.empty(); rest.remove_prefix(utf8::decode(rest).length)) {
-        if (TRY(call.accepts(V(utf8::decode(rest).code))))
-            return found_at(text.size() - rest.size());
-    }
-    return none();
+    return list_of(TRY(split(pattern, text, most)));
 }
 
-Result<V> rfind(const Call& call) {
-    if (!deref(call.arg()).is(V::Fn))
-        return found_at(call.self.text().rfind(TRY(call.str_arg()).text()));
-
-    for (std::string rest = call.self.text(); !rest.empty();) {
-        const char32_t last = utf8::decode_last(rest).code;
-        utf8::pop_back(rest);
-        if (TRY(call.accepts(V(last))))
-            return found_at(rest.size());
-    }
-    return none();
-}
-
+// `replacen` stops after its count of replacements.
 Result<V> replace(const Call& call) {
-    const V from = TRY(call.str_arg(0));
-    const V to = TRY(call.str_arg(1));
-    return V(base::join(split(call.self.text(), from.text()), to.text()));
+    const Pattern pattern = TRY(Pattern::of(call, 0));
+    const V to = TRY(call.text_arg(1));
+    const size_t most = call.name == "replacen" ? std::max<int64_t>(TRY(call.int_arg(2)), 0) + uint64_t{1} : SIZE_MAX;
+    const std::string text = call.self.text();
+    return V(TRY(joined_within(TRY(split(pattern, text, most)), to.text())));
 }
 
 Result<V> repeat(const Call& call) {
     const std::string& text = call.self.text();
     const size_t count = std::max<int64_t>(TRY(call.int_arg()), 0);
-    if (!text.empty() && count > MAX_REPEATED_BYTES / text.size())
-        return panic("dizge çok büyük");
+    if (!text.empty())
+        TRY(check_text_size(count > MAX_TEXT_BYTES ? count : count * text.size()));
 
+    // By doubling, which copies large blocks rather than one short text at a time.
     std::string repeated;
     repeated.reserve(count * text.size());
+    if (count > 0)
+        repeated = text;
     while (repeated.size() < count * text.size())
-        repeated += text;
+        repeated.append(repeated, 0, std::min(repeated.size(), count * text.size() - repeated.size()));
     return V(std::move(repeated));
-}
-
-Result<V> splitn(const Call& call) {
-    const size_t most = TRY(call.int_arg(0));
-    return list_of(split(call.self.text(), TRY(call.str_arg(1)).text(), most));
-}
-
-V split_once(string_view text, string_view separator) {
-    const auto pieces = split(text, separator, 2);
-    return pieces.size() == 2 ? some(V::pair(V(pieces[0]), V(pieces[1]))) : none();
 }
 
 V bytes(string_view text) {
@@ -181,7 +302,40 @@ Result<V> get(const Call& call) {
     return range.is(V::Range) ? opt(slice(call.self.text(), range.bounds())) : none();
 }
 
-// Narrow integer types are not checked against their range.
+} // namespace
+
+V parse_integer(string_view text, unsigned radix, string_view type) {
+    struct Range {
+        string_view type;
+        int64_t low;
+        int64_t high;
+    };
+    static constexpr Range RANGES[] = {
+        {"i8", INT8_MIN, INT8_MAX}, {"u8", 0, UINT8_MAX},          {"i16", INT16_MIN, INT16_MAX},
+        {"u16", 0, UINT16_MAX},     {"i32", INT32_MIN, INT32_MAX}, {"u32", 0, UINT32_MAX},
+        {"u64", 0, INT64_MAX},      {"usize", 0, INT64_MAX},       {"u128", 0, INT64_MAX},
+    };
+    const auto range = std::ranges::find(RANGES, type, &Range::type);
+
+    const string_view digits = text.substr(text.starts_with('+') || text.starts_with('-'));
+    const bool well_formed = !digits.empty() && std::ranges::all_of(digits, [&](char digit) {
+        return ascii::digit_value(digit, radix).has_value();
+    });
+    if (!well_formed)
+        return err(V("geçersiz sayı"));
+
+    const auto number = base::parse<int64_t>(text, radix);
+    if (text.starts_with('-') && range != std::end(RANGES) && range->low == 0)
+        return err(V("negatif sayı"));
+    if (!number)
+        return err(V("sayı 64 bitlik işaretli tamsayıya sığmaz"));
+    if (range != std::end(RANGES) && (*number < range->low || *number > range->high))
+        return err(V(base::format("sayı {} türüne sığmaz", type)));
+    return ok(V(*number));
+}
+
+namespace {
+
 Result<V> parse(const Call& call) {
     const string_view text = base::trim(call.self.text());
     if (call.hint == "String")
@@ -195,10 +349,7 @@ Result<V> parse(const Call& call) {
         return real ? ok(V(*real)) : err(V("geçersiz ondalık sayı"));
     }
 
-    const auto integer = base::parse<int64_t>(text);
-    if (!integer)
-        return err(V("geçersiz sayı"));
-    return *integer < 0 && call.hint.starts_with('u') ? err(V("negatif sayı")) : ok(V(*integer));
+    return parse_integer(text, 10, call.hint);
 }
 
 constexpr Native STRING_METHODS[] = {
@@ -212,32 +363,38 @@ constexpr Native STRING_METHODS[] = {
     {"truncate", truncate},
     {"clear", [](const Call& call) { call.self.text().clear(); }},
     {"to_string", of_text<[](string_view text) { return text; }>},
+    {"as_str", [](const Call& call) { return call.self; }},
     {"trim", of_text<[](string_view text) { return base::trim(text); }>},
     {"trim_start", of_text<[](string_view text) { return base::trim_start(text); }>},
     {"trim_end", of_text<[](string_view text) { return base::trim_end(text); }>},
-    {"contains", with_text<[](string_view text, string_view part) { return text.contains(part); }>, 1},
-    {"starts_with", with_text<[](string_view text, string_view part) { return text.starts_with(part); }>, 1},
-    {"ends_with", with_text<[](string_view text, string_view part) { return text.ends_with(part); }>, 1},
-    {"find", find, 1},
-    {"rfind", rfind, 1},
-    {"replace replacen", replace},
+    {"contains", with_pattern<contains>, 1},
+    {"starts_with", with_pattern<starts_with>, 1},
+    {"ends_with", with_pattern<ends_with>, 1},
+    {"find", with_pattern<find>, 1},
+    {"rfind", with_pattern<rfind>, 1},
+    {"replace", replace, 2},
+    {"replacen", replace, 3},
     {"repeat", repeat},
-    {"split split_terminator", with_text<[](string_view text, string_view by) { return list_of(split(text, by)); }>, 1},
-    {"splitn", splitn},
+    {"split split_terminator", with_pattern<split_all>, 1},
+    {"splitn", splitn, 2},
     {"split_whitespace", of_text<[](string_view text) { return list_of(base::words(text)); }>},
-    {"split_once", with_text<split_once>, 1},
+    {"split_once", with_pattern<split_once>, 1},
     {"lines", of_text<[](string_view text) { return list_of(base::lines(text)); }>},
     {"chars", [](const Call& call) -> Result<V> { return V(TRY(items(call.self))); }},
     {"bytes as_bytes", of_text<bytes>},
     {"char_indices", of_text<char_indices>},
-    {"strip_prefix", with_text<[](string_view text, string_view part) { return opt(base::strip_prefix(text, part)); }>},
-    {"strip_suffix", with_text<[](string_view text, string_view part) { return opt(base::strip_suffix(text, part)); }>},
+    {"strip_prefix", with_pattern<strip_prefix>, 1},
+    {"strip_suffix", with_pattern<strip_suffix>, 1},
     {"get", get, 1},
     {"cmp", compare_method, 1},
     {"parse", parse},
     {"to_uppercase to_ascii_uppercase", of_text<[](string_view text) { return unicode::to_upper(text); }>},
     {"to_lowercase to_ascii_lowercase", of_text<[](string_view text) { return unicode::to_lower(text); }>},
-    {"eq_ignore_ascii_case", with_text<ascii::equals_ignoring_case>},
+    {"eq_ignore_ascii_case",
+     [](const Call& call) -> Result<V> {
+         return V(ascii::equals_ignoring_case(call.self.text(), TRY(call.text_arg()).text()));
+     },
+     1},
 };
 
 template <auto function>

@@ -19,6 +19,28 @@ Order order_of(const T& left, const T& right) {
     return left < right ? Order::Less : left > right ? Order::Greater : Order::Equal;
 }
 
+// An integer against a float, exactly: 2^53 + 1 is not 2^53, though it turns into that float.
+Order mixed_order(int64_t integer, double real) {
+    constexpr double LIMIT = 0x1p63;
+    if (__builtin_isnan(real))
+        return Order::Equal;
+    if (const Order rounded = order_of(static_cast<double>(integer), real); rounded != Order::Equal)
+        return rounded;
+    return real >= LIMIT ? Order::Less : order_of(integer, static_cast<int64_t>(real));
+}
+
+Order numbers_order(const V& left, const V& right) {
+    if (left.is_int())
+        return mixed_order(left.integer(), right.real());
+    const Order reversed = mixed_order(right.integer(), left.real());
+    return reversed == Order::Less ? Order::Greater : reversed == Order::Greater ? Order::Less : Order::Equal;
+}
+
+bool numbers_equal(const V& left, const V& right) {
+    const double real = left.is_float() ? left.real() : right.real();
+    return !__builtin_isnan(real) && numbers_order(left, right) == Order::Equal;
+}
+
 Result<void> clone_into(std::span<V> copies, std::span<const V> originals) {
     const Descent descent;
     TRY(descent.check());
@@ -120,7 +142,7 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
     if (!left.shape().matches(right.shape()))
-        return left.is_number() && right.is_number() && as_f(left) == as_f(right);
+        return left.is_number() && right.is_number() && numbers_equal(left, right);
 
     switch (left.kind()) {
     case V::Unit: return true;
@@ -143,7 +165,7 @@ Result<Order> cmp(const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
     if (left.kind() != right.kind())
-        return left.is_number() && right.is_number() ? order_of(as_f(left), as_f(right)) : Order::Equal;
+        return left.is_number() && right.is_number() ? numbers_order(left, right) : Order::Equal;
 
     switch (left.kind()) {
     case V::Int:
@@ -205,9 +227,24 @@ Result<void> set_index(const V& wrapped_container, const V& wrapped_position, V 
 }
 
 Result<void> check_iterable(Bounds range) {
-    if (range.end == Bounds::OPEN_END || range.length() > MAX_ELEMENTS)
+    if (range.end == Bounds::OPEN_END)
         return panic("sınırsız aralık yinelenemez");
+    if (range.length() > MAX_ELEMENTS)
+        return panic(base::format("aralık çok uzun: {} değer (en çok {})", range.length(), MAX_ELEMENTS));
     return {};
+}
+
+bool is_iterable(const V& wrapped) {
+    const V& value = deref(wrapped);
+    switch (value.kind()) {
+    case V::List:
+    case V::Iterator:
+    case V::Tuple:
+    case V::Str:
+    case V::Map:
+    case V::Range: return true;
+    default: return value.is_enum(code::OPTION);
+    }
 }
 
 Result<Items> items(const V& wrapped) {

@@ -26,13 +26,24 @@ uint64_t hash_text(std::string_view text) {
     return mix(hash, tail);
 }
 
-// Equal values hash alike, so 1 does as 1.0. What lies deeper than `levels` is left out, which also ends cycles.
+// An integer hashes by its value, and a float that is exactly an integer as that integer, so 1 does as 1.0.
+uint64_t hash_number(const V& number) {
+    constexpr double LIMIT = 0x1p63;
+    if (number.is_int())
+        return mix(0, number.integer());
+    const double real = number.real();
+    if (real >= -LIMIT && real < LIMIT && real == static_cast<double>(static_cast<int64_t>(real)))
+        return mix(0, static_cast<int64_t>(real)); // -0.0 too
+    return mix(1, std::bit_cast<uint64_t>(real));
+}
+
+// Equal values hash alike. What lies deeper than `levels` is left out, which also ends cycles.
 uint64_t hash_value(const V& wrapped, int levels = 4) {
     const V& value = deref(wrapped);
     std::span<const V> parts;
     switch (value.kind()) {
     case V::Int:
-    case V::Float: return mix(0, std::bit_cast<uint64_t>(as_f(value) + 0.0)); // the sum turns -0 into 0
+    case V::Float: return hash_number(value);
     case V::Bool:
     case V::Char: return mix(0, value.integer());
     case V::Str: return hash_text(value.text());
@@ -54,6 +65,10 @@ uint64_t hash_value(const V& wrapped, int levels = 4) {
 }
 
 } // namespace
+
+uint64_t hash_key(const V& key) {
+    return hash_value(key);
+}
 
 Result<Table::Pair*> Table::find(const V& key) {
     if (size_ == 0)

@@ -7,6 +7,9 @@
 
 namespace kovra::zyl::vm {
 
+// Keys that are equal hash alike; other integers, however large, do not share a hash by that alone.
+uint64_t hash_key(const V& key);
+
 class Table {
 public:
     struct Pair {

@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/float.h"
+#include "base/format.h"
 #include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
@@ -36,7 +37,13 @@ Spec::Align eat_alignment(std::string_view& text) {
     return eat(text, "<") ? Left : eat(text, "^") ? Centre : eat(text, ">") ? Right : ByKind;
 }
 
-Spec parse_spec(std::string_view text) {
+std::string repeated(char32_t fill, size_t count) {
+    return base::utf8::encode(std::u32string(count, fill));
+}
+
+} // namespace
+
+std::optional<Spec> parse_spec(std::string_view text) {
     Spec spec;
     if (text.empty())
         return spec;
@@ -52,7 +59,6 @@ Spec parse_spec(std::string_view text) {
     }
 
     spec.sign = eat(text, "+");
-    eat(text, "#");
     spec.zero = eat(text, "0");
     spec.width = eat_count(text);
     if (eat(text, "."))
@@ -60,15 +66,16 @@ Spec parse_spec(std::string_view text) {
 
     if (text == "x" || text == "X" || text == "b" || text == "o")
         spec.radix_letter = text.front();
-    spec.style = text.contains('?') ? Style::Debug : Style::Display;
+    else if (text == "?")
+        spec.style = Style::Debug;
+    else if (!text.empty())
+        return std::nullopt;
     return spec;
 }
 
-std::string repeated(char32_t fill, size_t count) {
-    return base::utf8::encode(std::u32string(count, fill));
+std::string unsupported_spec(std::string_view spec) {
+    return base::format("desteklenmeyen biçim belirtimi '{{:{}}}'", spec);
 }
-
-} // namespace
 
 Template::Template(std::string_view text) {
     while (!text.empty()) {
@@ -79,7 +86,9 @@ Template::Template(std::string_view text) {
         } else if (eat(text, "{")) {
             const auto [inside, rest] = base::split_once(text, "}").value_or(base::TextPair(text, ""));
             const std::string_view spec = base::split_once(inside, ":").value_or(base::TextPair()).second;
-            placeholders.push_back({std::exchange(text_after, {}), parse_spec(spec), !inside.contains('?')});
+            const auto parsed = parse_spec(spec);
+            placeholders.push_back({std::exchange(text_after, {}), parsed.value_or(Spec{}),
+                                    parsed && parsed->style == Style::Display, parsed ? "" : std::string(spec)});
             text = rest;
         } else {
             text_after += text.front();
@@ -132,6 +141,7 @@ Result<void> Printer::show(const V& wrapped, Style style) {
         out_ += debug ? "'" : "";
         break;
     case V::Str:
+        TRY(check_text_size(out_.size() + value.text().size()));
         if (debug)
             debug_text(value.text());
         else
@@ -146,9 +156,9 @@ Result<void> Printer::show(const V& wrapped, Style style) {
     case V::Iterator: out_ += "<yineleyici>"; break;
     case V::Stdin: out_ += "Stdin"; break;
     case V::Entry: out_ += "<entry>"; break;
-    default: return compound(value);
+    default: TRY(compound(value));
     }
-    return {};
+    return check_text_size(out_.size());
 }
 
 Result<void> Printer::compound(const V& value) {
@@ -219,14 +229,16 @@ Result<void> Printer::show(const V& wrapped, const Spec& spec) {
 }
 
 Result<void> Printer::unpadded(const V& value, const Spec& spec) {
-    if (spec.radix_letter != 0 && value.is_int()) {
+    if (spec.radix_letter != 0 && !value.is_int())
+        return panic(base::format("'{{:{}}}' biçimi yalnızca tamsayı gösterir", spec.radix_letter));
+    if (spec.radix_letter != 0) {
         const size_t start = out_.size();
         number(static_cast<uint64_t>(value.integer()), spec.radix_letter == 'b'   ? 2
                                                        : spec.radix_letter == 'o' ? 8
                                                                                   : 16);
         if (spec.radix_letter == 'X')
             out_.replace(start, out_.npos, base::ascii::to_upper(std::string_view(out_).substr(start)));
-    } else if (spec.precision && value.is_number()) {
+    } else if (spec.precision && value.is_float()) {
         base::append_fixed(out_, as_f(value), *spec.precision);
     } else if (spec.precision && value.is(V::Str) && spec.style == Style::Display) {
         out_ += base::utf8::first(value.text(), *spec.precision);
@@ -242,7 +254,8 @@ void Printer::pad(size_t start, bool is_number, const Spec& spec) {
     const std::string_view text = std::string_view(out_).substr(start);
     const size_t missing = spec.width - std::min(base::utf8::count(text), spec.width);
 
-    if (spec.zero && spec.align == ByKind) {
+    // As the zero flag is for numbers alone, it wins over any alignment there, and counts for nothing elsewhere.
+    if (spec.zero && is_number) {
         out_.insert(start + (text.starts_with('+') || text.starts_with('-')), missing, '0');
         return;
     }

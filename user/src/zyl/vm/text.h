@@ -21,12 +21,17 @@ struct Spec {
     Style style = Style::Display;
 };
 
+// What follows the ":" of a placeholder; empty when it asks for something that is not supported (an exponent, "#").
+std::optional<Spec> parse_spec(std::string_view text);
+std::string unsupported_spec(std::string_view spec);
+
 // A format string, taken apart once when the program is loaded.
 struct Template {
     struct Placeholder {
         std::string text_before;
         Spec spec;
-        bool uses_own_fmt; // a type's `fmt` method gets its say
+        bool uses_own_fmt;       // a type's `fmt` method gets its say
+        std::string unsupported; // the spec, which the placeholder refuses to fill
     };
 
     explicit Template(std::string_view text);

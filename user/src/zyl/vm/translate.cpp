@@ -108,7 +108,9 @@ public:
             emit({.action = Action::Return, .left = builder_.unit});
 
         link(first_step);
-        image_.routines.push_back({first_step, func_.nlocals + flow_.max_depth});
+        const uint32_t registers = func_.nlocals + flow_.max_depth;
+        forward_moves(first_step, registers);
+        image_.routines.push_back({first_step, registers});
     }
 
 private:
@@ -305,10 +307,18 @@ private:
             repeat_loop_test(at);
     }
 
-    // A loop ends by jumping back to its test. Doing the opposite test right there saves a step in every turn.
+    // A loop ends by jumping back to its test. Doing the opposite test right there saves a step in every turn. The
+    // test may leave the loop for the step after that jump, or for where a jump standing there would go, as the end
+    // of an inner loop that is the last thing in an outer one does.
     void repeat_loop_test(uint32_t at) {
-        const uint32_t head = image_.steps[at].index;
-        if (image_.steps[at].action != Action::Jump || image_.steps[head].index != at + 1)
+        const auto& steps = image_.steps;
+        const uint32_t head = steps[at].index;
+        if (steps[at].action != Action::Jump || steps[head].action < Action::Jump)
+            return;
+        const uint32_t exit = steps[head].index;
+        const bool exit_follows = exit == at + 1 || (at + 1 < steps.size() && steps[at + 1].action == Action::Jump &&
+                                                     steps[at + 1].index == exit);
+        if (!exit_follows)
             return;
 
         Step test = image_.steps[head];
@@ -323,6 +333,123 @@ private:
         test.index = head + 1;
         image_.steps[at] = test;
         image_.lines[at] = image_.lines[head];
+    }
+
+    // Moves that only hand a register on. `v[i] += x` keeps its list and position in hidden locals, and the stack
+    // code stores many a value in a local that is read once just after: where only the straight run of steps after
+    // the Move reads its copy, and nothing in that run changes the original, they can read the original and the
+    // Move goes.
+
+    // The registers that a step writes, as a range; an empty one for none.
+    static std::pair<Operand, uint32_t> written(const Step& step) {
+        if (step.action == Action::Unpack)
+            return {step.result, step.count};
+        if (yields_value(step.action) || step.action == Action::StoreCell || step.action == Action::IterNext ||
+            step.action == Action::IterAgain)
+            return {step.result, 1};
+        return {0, 0};
+    }
+
+    static bool writes(const Step& step, Operand target) {
+        const auto [first, count] = written(step);
+        return static_cast<uint32_t>(target - first) < count || (step.action == Action::Swap && step.left == target);
+    }
+
+    // The operands that the step only reads, which may be renamed. `result` is one for SetIndex alone.
+    template <typename Each>
+    void each_read(Step& step, Each each) {
+        each(step.left);
+        each(step.right);
+        if (step.action == Action::SetIndex)
+            each(step.result);
+        if (step.action != Action::Unpack && step.count > 0) { // a field's step keeps its position there
+            for (Operand& operand : std::span(image_.operands).subspan(step.position, step.count))
+                each(operand);
+        }
+    }
+
+    // Whether `result` is read in a way that cannot be renamed.
+    static bool reads_result_in_place(const Step& step) {
+        return step.action == Action::Swap || step.action == Action::StoreCell || !(written(step).second > 0 ||
+                                                                                   step.action == Action::SetIndex);
+    }
+
+    void forward_moves(uint32_t first_step, uint32_t registers) {
+        auto& steps = image_.steps;
+        std::vector<uint32_t> reads(registers);
+        std::vector<bool> is_target(steps.size() - first_step + 1);
+        // An operand that is no register (a constant, or what a step leaves unused) is not counted.
+        const auto count_read = [&](Operand operand) {
+            if (operand >= 0 && static_cast<uint32_t>(operand) < registers)
+                ++reads[operand];
+        };
+        for (uint32_t at = first_step; at < steps.size(); ++at) {
+            each_read(steps[at], count_read);
+            if (reads_result_in_place(steps[at]))
+                count_read(steps[at].result);
+            if (steps[at].action >= Action::Jump)
+                is_target[steps[at].index - first_step] = true;
+        }
+
+        for (uint32_t at = first_step; at < steps.size();) {
+            if (!forward_move(at, first_step, reads, is_target)) {
+                ++at;
+                continue;
+            }
+            steps.erase(steps.begin() + at);
+            image_.lines.erase(image_.lines.begin() + at);
+            is_target.erase(is_target.begin() + (at - first_step));
+            for (Step& step : std::span(steps).subspan(first_step)) {
+                if (step.action >= Action::Jump && step.index > at)
+                    --step.index;
+            }
+        }
+    }
+
+    // Renames the reads of the Move's copy after it, if all of them can be.
+    bool forward_move(uint32_t at, uint32_t first_step, std::vector<uint32_t>& reads,
+                      const std::vector<bool>& is_target) {
+        constexpr uint32_t MAX_RUN = 64;
+
+        const Step& move = image_.steps[at];
+        const Operand copy = move.result;
+        const Operand original = move.left;
+        const auto is_register = [&](Operand operand) {
+            return operand >= 0 && static_cast<size_t>(operand) < reads.size();
+        };
+        if (move.action != Action::Move || !is_register(original) || !is_register(copy) || copy == original ||
+            reads[copy] == 0)
+            return false;
+
+        std::vector<uint32_t> readers;
+        uint32_t found = 0;
+        const uint32_t end = std::min<uint32_t>(image_.steps.size(), at + 1 + MAX_RUN);
+        for (uint32_t next = at + 1; next < end && !is_target[next - first_step]; ++next) {
+            Step& step = image_.steps[next];
+            if (step.result == copy && reads_result_in_place(step))
+                return false;
+
+            uint32_t here = 0;
+            each_read(step, [&](Operand operand) { here += operand == copy; });
+            if (here > 0) {
+                readers.push_back(next);
+                found += here;
+            }
+            if (found == reads[copy] || writes(step, copy) || writes(step, original) || step.action >= Action::Jump)
+                break;
+        }
+        if (found != reads[copy])
+            return false;
+
+        for (const uint32_t reader : readers) {
+            each_read(image_.steps[reader], [&](Operand& operand) {
+                if (operand == copy)
+                    operand = original;
+            });
+        }
+        reads[original] += found;
+        reads[copy] = 0;
+        return true;
     }
 
     // Instructions.
@@ -376,8 +503,10 @@ private:
     // Character literals and negative numbers arrive as an operation on a constant.
     void cast(CastTarget target) {
         const Operand operand = pop_owned();
-        if (const V* constant = builder_.constant(operand))
-            push({builder_.add_constant(vm::cast(*constant, target))});
+        const V* constant = builder_.constant(operand);
+        Result<V> converted = constant ? vm::cast(*constant, target) : panic("");
+        if (converted)
+            push({builder_.add_constant(std::move(*converted))});
         else
             produce({.action = Action::Cast, .cast = target, .left = operand});
     }

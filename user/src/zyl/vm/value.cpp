@@ -2,21 +2,72 @@
 #include "user/src/zyl/vm/value.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "user/src/zyl/vm/table.h"
 
 namespace kovra::zyl::vm {
 namespace {
 
+#if defined(__has_feature) && __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// A script makes and drops small cells all the time (an Option, a pair, a node of a tree, a short string), so a freed
+// one waits among those of its size for the next, up to a bound for each size. They are kept in a stack of pointers
+// rather than linked through themselves, so that taking one reads nothing from a cell that may have left the cache.
+// The machine has one thread. Under the address sanitizer every cell goes back at once, so that a use after free is
+// still caught.
+class Recycler {
+public:
+    void* take(size_t bytes) {
+        const size_t size = size_class(bytes);
+        if (size >= SIZES)
+            return ::operator new(bytes);
+        if (std::vector<void*>& kept = kept_[size]; !kept.empty()) {
+            void* block = kept.back();
+            kept.pop_back();
+            return block;
+        }
+        return ::operator new(class_bytes(size));
+    }
+
+    void give(void* block, size_t bytes) {
+        const size_t size = size_class(bytes);
+        if (size >= SIZES)
+            return ::operator delete(block, bytes);
+        if (kept_[size].size() < MAX_KEPT)
+            return kept_[size].push_back(block);
+        ::operator delete(block, class_bytes(size));
+    }
+
+private:
+    static constexpr size_t GRAIN = 16;
+    static constexpr size_t SIZES = 6; // up to 96 bytes: a record of five fields
+    static constexpr size_t MAX_KEPT = SANITIZED ? 0 : 1 << 16;
+
+    static constexpr size_t size_class(size_t bytes) { return (bytes - 1) / GRAIN; }
+    static constexpr size_t class_bytes(size_t size) { return (size + 1) * GRAIN; }
+
+    std::array<std::vector<void*>, SIZES> kept_{};
+};
+
+[[clang::no_destroy]] constinit Recycler recycler;
+
 template <typename Content>
 Cell* new_cell(Content content) {
-    return new CellOf<Content>{{}, std::move(content)};
+    return new (recycler.take(sizeof(CellOf<Content>))) CellOf<Content>{{}, std::move(content)};
 }
 
 template <typename Content>
 void delete_cell(Cell* cell) {
-    delete static_cast<CellOf<Content>*>(cell);
+    auto* kept = static_cast<CellOf<Content>*>(cell);
+    std::destroy_at(kept);
+    recycler.give(kept, sizeof(CellOf<Content>));
 }
 
 size_t record_bytes(size_t field_count) {
@@ -25,7 +76,7 @@ size_t record_bytes(size_t field_count) {
 
 void delete_record(RecordCell* record) {
     std::ranges::destroy(record->fields());
-    ::operator delete(record, record_bytes(record->count));
+    recycler.give(record, record_bytes(record->count));
 }
 
 void destroy(V::Kind kind, Cell* cell) {
@@ -48,7 +99,7 @@ V wrapped(uint32_t type, uint32_t variant, V payload) {
 } // namespace
 
 V::V(std::string&& text) : V(Str, new_cell(std::move(text))) {}
-V::V(std::string_view text) : V(Str, new CellOf<std::string>{{}, std::string(text)}) {}
+V::V(std::string_view text) : V(Str, new_cell(std::string(text))) {}
 V::V(Items items) : V(List, new_cell(std::move(items))) {}
 V::V(std::vector<V> elements) : V(Items(std::move(elements))) {}
 V::V(Bounds range) : V(Range, new_cell(range)) {}
@@ -57,16 +108,17 @@ V V::record(Shape shape, size_t field_count) {
     if (field_count == 0)
         return V(shape, nullptr);
 
-    auto* record = new (::operator new(record_bytes(field_count))) RecordCell{{}, static_cast<uint32_t>(field_count)};
+    auto* record = new (recycler.take(record_bytes(field_count))) RecordCell{{}, static_cast<uint32_t>(field_count)};
     std::ranges::uninitialized_default_construct(record->fields());
     return V(shape, record);
 }
 
+// Enumerate and zip make one for each element.
 V V::pair(V first, V second) {
-    V tuple = record(Tuple, 2);
-    tuple.fields()[0] = std::move(first);
-    tuple.fields()[1] = std::move(second);
-    return tuple;
+    auto* record = new (recycler.take(record_bytes(2))) RecordCell{{}, 2};
+    std::construct_at(&record->fields()[0], std::move(first));
+    std::construct_at(&record->fields()[1], std::move(second));
+    return V(Tuple, record);
 }
 
 V V::entry(V map, V key) {
@@ -134,7 +186,8 @@ void V::free(Kind kind, Cell* cell) {
     --depth;
 }
 
-Items::Items(const Items& other) : storage_(other.storage_), front_(other.front_) {
+Items::Items(const Items& other)
+    : storage_(other.storage_), front_(other.front_), first_(other.first_), size_(other.size_) {
     if (storage_)
         ++storage_->owners;
 }
@@ -142,6 +195,8 @@ Items::Items(const Items& other) : storage_(other.storage_), front_(other.front_
 Items& Items::operator=(Items other) noexcept {
     std::swap(storage_, other.storage_);
     std::swap(front_, other.front_);
+    std::swap(first_, other.first_);
+    std::swap(size_, other.size_);
     return *this;
 }
 
@@ -158,31 +213,37 @@ void Items::rebuild(size_t gap) {
     values.append_range(view());
     *this = Items(std::move(values));
     front_ = gap;
+    refresh();
 }
 
 void Items::insert(size_t index, V value) {
     std::vector<V>& values = own();
     if (index > 0) {
         values.insert(values.begin() + front_ + index, std::move(value));
+        refresh();
         return;
     }
 
     if (front_ == 0)
         rebuild(size() / 2 + 1);
     storage_->values[--front_] = std::move(value);
+    refresh();
 }
 
 V Items::remove(size_t index) {
     if (index > 0) {
         V removed = std::move(edit()[index]);
         storage_->values.erase(storage_->values.begin() + front_ + index);
+        refresh();
         return removed;
     }
 
     // Taking the first element leaves a snapshot's storage alone, so `v.iter().next()` copies nothing.
     V first = storage_->owners > 1 ? V(*begin()) : std::move(edit().front());
+    ++front_;
+    refresh();
     constexpr size_t SMALL_GAP = 16;
-    if (++front_ > size() + SMALL_GAP)
+    if (front_ > size() + SMALL_GAP)
         rebuild(0);
     return first;
 }
@@ -193,6 +254,7 @@ void Items::truncate(size_t count) {
     } else if (count < size()) {
         std::vector<V>& values = own();
         values.resize(front_ + count);
+        refresh();
     }
 }
 

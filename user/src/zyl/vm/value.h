@@ -21,9 +21,9 @@ class Items;
 class Table;
 struct Bounds;
 
-// The most elements that one operation puts into a list, and the most bytes that `repeat` puts into a string.
+// The most elements that a list holds, and the most bytes of a string, however they grow.
 constexpr size_t MAX_ELEMENTS = 50'000'000;
-constexpr size_t MAX_REPEATED_BYTES = size_t{1} << 30;
+constexpr size_t MAX_TEXT_BYTES = size_t{1} << 30;
 
 struct Cell {
     uint32_t handles = 1;
@@ -183,26 +183,31 @@ private:
 class Items {
 public:
     Items() = default;
-    explicit Items(std::vector<V> values) : storage_(new Storage{std::move(values)}) {}
+    explicit Items(std::vector<V> values) : storage_(new Storage{std::move(values)}) { refresh(); }
     Items(const Items& other);
     Items(Items&& other) noexcept
-        : storage_(std::exchange(other.storage_, {})), front_(std::exchange(other.front_, 0)) {}
+        : storage_(std::exchange(other.storage_, {})), front_(std::exchange(other.front_, 0)),
+          first_(std::exchange(other.first_, nullptr)), size_(std::exchange(other.size_, 0)) {}
     Items& operator=(Items other) noexcept;
     ~Items();
 
-    size_t size() const { return storage_ ? storage_->values.size() - front_ : 0; }
+    size_t size() const { return size_; }
     bool empty() const { return size() == 0; }
-    const V* begin() const { return storage_ ? storage_->values.data() + front_ : nullptr; }
+    const V* begin() const { return first_; }
     const V* end() const { return begin() + size(); }
     std::span<const V> view() const { return {begin(), size()}; }
     const V& operator[](size_t index) const { return view()[index]; }
 
+    // Changing the elements in place leaves where they lie as it was.
     std::span<V> edit() {
-        std::vector<V>& values = own();
-        return std::span(values).subspan(front_);
+        own();
+        return {first_, size_};
     }
 
-    void push_back(V value) { own().push_back(std::move(value)); }
+    void push_back(V value) {
+        own().push_back(std::move(value));
+        refresh();
+    }
     void insert(size_t index, V value);
     V remove(size_t index);
     [[clang::preserve_most]] void truncate(size_t count);
@@ -221,8 +226,17 @@ private:
 
     [[clang::preserve_most]] void rebuild(size_t gap);
 
+    // After every change of the storage or of `front_`.
+    void refresh() {
+        first_ = storage_ ? storage_->values.data() + front_ : nullptr;
+        size_ = storage_ ? storage_->values.size() - front_ : 0;
+    }
+
     Storage* storage_ = nullptr;
     size_t front_ = 0; // unused places before the first element, which make a list a fast queue too
+    // Where the elements lie and how many there are, kept here so that reading one takes a step less.
+    V* first_ = nullptr;
+    size_t size_ = 0;
 };
 
 // The integers from `start` up to, not including, `end`.
@@ -302,6 +316,19 @@ template <typename T = V>
 using Result = std::expected<T, Trap>;
 
 [[gnu::cold]] std::unexpected<Trap> panic(std::string_view message);
+
+// Refuse to grow a string or a list past its bound, before the memory is taken.
+inline Result<void> check_text_size(size_t bytes) {
+    if (bytes > MAX_TEXT_BYTES) [[unlikely]]
+        return panic("dizge çok büyük");
+    return {};
+}
+
+inline Result<void> check_list_size(size_t elements) {
+    if (elements > MAX_ELEMENTS) [[unlikely]]
+        return panic("liste çok büyük");
+    return {};
+}
 
 // The value behind any number of references. It lives as long as they do and are not assigned to.
 inline const V& deref(const V& value) {

@@ -71,13 +71,6 @@ int Vm::run() {
     return PANIC_STATUS;
 }
 
-Result<V> Vm::call_value(const V& wrapped, std::initializer_list<const V*> arguments) {
-    const V& callee = deref(wrapped);
-    if (!callee.is(V::Fn))
-        return panic(NOT_CALLABLE);
-    return call(callee.shape().type(), callee.fields(), arguments);
-}
-
 Result<void> Vm::show(const V& value, Style style, std::string& out) const {
     return Printer(image_.program.types, out).show(value, style);
 }
@@ -121,6 +114,7 @@ Result<V> Vm::perform(Step& step, Operands frame) {
         return V();
 
     case Action::Neg: return negate(left);
+    case Action::Cast: return cast(left, step.cast);
     case Action::Not: return invert(left);
     case Action::IsVariant: return V(deref(left).shape().matches(step.shape));
     case Action::GetField: return get_field(step, deref(left));
@@ -191,15 +185,19 @@ Result<V> Vm::format(const Template& text, const Arguments& arguments) {
         if (position == arguments.size())
             return panic("biçim için yeterli argüman yok");
 
+        if (!placeholder.unsupported.empty())
+            return panic(unsupported_spec(placeholder.unsupported));
         const V& argument = arguments[position++];
         if (!placeholder.text_before.empty())
             out += placeholder.text_before;
+        TRY(check_text_size(out.size()));
         if (placeholder.uses_own_fmt && deref(argument).has_named_type())
             TRY(printer.show(TRY(user_display(argument)), placeholder.spec));
         else
             TRY(printer.show(argument, placeholder.spec));
     }
     out += text.text_after;
+    TRY(check_text_size(out.size()));
     return V(std::move(out));
 }
 

@@ -39,6 +39,7 @@ public:
     int run();
 
     Host& host() const { return host_; }
+    std::span<const code::TypeDef> types() const { return image_.program.types; }
 
     // The captures of the function value go in front of the arguments.
     Result<V> call_value(const V& callee, std::initializer_list<const V*> arguments);
@@ -78,6 +79,7 @@ private:
 
     // interpreter.cpp
     Result<V> call(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments);
+    Result<V> start(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments);
     bool at_depth_limit() const { return top_ == &frames_.back(); }
     Frame* enter(uint32_t func);
     void leave();

@@ -1,0 +1,269 @@
+#include "fs/fat32/boot.h"
+
+#include <bit>
+
+#include "base/bytes.h"
+#include "base/format.h"
+#include "base/text.h"
+#include "fs/fat/driver.h"
+#include "fs/fat32/layout.h"
+#include "fs/fat32/names.h"
+#include "storage/partition_format.h"
+
+namespace fs::fat32 {
+namespace {
+
+using fat::Cluster;
+
+constexpr uint32_t MAX_BYTES_PER_SECTOR = 4096;
+// Where formatters put the copy, in the volume's own sectors, when the boot sector does not say.
+constexpr uint64_t USUAL_COPY_SECTOR = 6;
+// Entry 0 repeats the media byte; entry 1 is an end mark whose top bits and lowest bits other systems may clear.
+constexpr uint32_t MEDIA_ENTRY = 0x0FFFFF00;
+constexpr uint32_t END_MARK_FLAGS = 0x0C000007;
+// How much of the root the layout is weighed by: its first slots, and the chains of the files they name.
+constexpr uint64_t WEIGHED_ROOT_SECTORS = 8;
+constexpr uint64_t WEIGHED_CHAIN = 64;
+
+bool is_fat32(const BootSector& boot) {
+    using namespace boot_sector;
+    const uint32_t sector_bytes = BYTES_PER_SECTOR.get(boot);
+    return storage::BOOT_SIGNATURE.get(boot) == storage::BOOT_SIGNATURE_VALUE && std::has_single_bit(sector_bytes) &&
+           sector_bytes >= SECTOR_SIZE && sector_bytes <= MAX_BYTES_PER_SECTOR && SECTORS_PER_CLUSTER.get(boot) != 0 &&
+           ROOT_ENTRY_COUNT.get(boot) == 0 && SECTORS_PER_FAT.get(boot) != 0 &&
+           base::as_text(boot).substr(TYPE_OFFSET).starts_with(TYPE);
+}
+
+Result<Layout> checked_layout(const BootSector& boot, uint64_t sectors) {
+    using namespace boot_sector;
+    if (!is_fat32(boot))
+        return std::unexpected(FsError::NotSupported);
+    Layout layout{.ratio = BYTES_PER_SECTOR.get(boot) / SECTOR_SIZE};
+    layout.fats = {RESERVED_SECTORS.get(boot) * layout.ratio, SECTORS_PER_FAT.get(boot) * layout.ratio,
+                   FAT_COUNT.get(boot)};
+    layout.cluster_sectors = SECTORS_PER_CLUSTER.get(boot) * layout.ratio;
+    layout.total = (TOTAL_SECTORS_16.get(boot) ? TOTAL_SECTORS_16.get(boot) : TOTAL_SECTORS_32.get(boot)) * layout.ratio;
+    layout.data_start = layout.fats.first + layout.fats.copies * layout.fats.length;
+    if (layout.total <= layout.data_start || layout.total > sectors || layout.fats.first == 0 || layout.fats.copies == 0)
+        return std::unexpected(FsError::Corrupt);
+    layout.cluster_count = static_cast<uint32_t>(
+        std::min<uint64_t>((layout.total - layout.data_start) / layout.cluster_sectors, MAX_CLUSTERS));
+    layout.root_cluster = ROOT_CLUSTER.get(boot);
+    const uint64_t fat_end = (layout.fats.first + layout.fats.length) * SECTOR_SIZE;
+    const bool fat_covers_clusters =
+        layout.fats.first * SECTOR_SIZE + (uint64_t{layout.cluster_count} + fat::FIRST_CLUSTER) * 4 <= fat_end;
+    if (!fat_covers_clusters || layout.root_cluster < fat::FIRST_CLUSTER ||
+        layout.root_cluster >= fat::FIRST_CLUSTER + layout.cluster_count)
+        return std::unexpected(FsError::Corrupt);
+    return layout;
+}
+
+// Reads the volume by one layout, straight from the device.
+class Reading {
+public:
+    Reading(Device& device, const Layout& layout) : device_(device), layout_(layout) {}
+
+    std::optional<BootSector> sector(uint64_t number) {
+        BootSector bytes{};
+        if (number >= device_.sectors() || !device_.read(number, bytes))
+            return std::nullopt;
+        return bytes;
+    }
+
+    std::optional<uint32_t> link(Cluster cluster) {
+        const uint64_t position = uint64_t{cluster} * 4;
+        const auto bytes = sector(layout_.fats.first + position / SECTOR_SIZE);
+        if (!bytes)
+            return std::nullopt;
+        return base::load_le<uint32_t>(*bytes, position % SECTOR_SIZE) & FAT_ENTRY_MASK;
+    }
+
+    bool contains(uint32_t cluster) const {
+        return cluster >= fat::FIRST_CLUSTER && cluster < fat::FIRST_CLUSTER + layout_.cluster_count;
+    }
+
+    uint64_t first_sector(Cluster cluster) const {
+        return layout_.data_start + uint64_t{cluster - fat::FIRST_CLUSTER} * layout_.cluster_sectors;
+    }
+
+    // How many clusters the chain from `first` holds, counting no further than `limit` + 1.
+    uint64_t chain_length(Cluster first, uint64_t limit) {
+        uint64_t length = 0;
+        for (uint32_t cluster = first; contains(cluster) && length <= limit; ++length) {
+            const auto next = link(cluster);
+            if (!next || *next >= FAT_FIRST_END_MARK || *next < fat::FIRST_CLUSTER)
+                return length + 1;
+            cluster = *next;
+        }
+        return length;
+    }
+
+private:
+    Device& device_;
+    const Layout& layout_;
+};
+
+bool starts_like_a_fat(base::Bytes sector, uint8_t media) {
+    const uint32_t first = base::load_le<uint32_t>(sector) & FAT_ENTRY_MASK;
+    const uint32_t second = base::load_le<uint32_t>(sector, 4) & FAT_ENTRY_MASK;
+    return first == (MEDIA_ENTRY | media) && (second | END_MARK_FLAGS) == FAT_END_OF_CHAIN;
+}
+
+// What in the volume goes against reading it by this layout: FAT copies that do not start as a FAT, a data area that
+// does, a root whose cluster is free, subdirectories whose "." is not where the layout puts them, or files whose
+// chains are longer or shorter than their sizes take at the layout's cluster size. Nothing when all agree.
+std::optional<std::string> contradiction(Device& device, const BootSector& boot, const Layout& layout) {
+    using namespace boot_sector;
+    Reading reading{device, layout};
+    const uint8_t media = MEDIA.get(boot);
+    if (!std::has_single_bit(layout.cluster_sectors))
+        return base::format("küme başına {} sektör", SECTORS_PER_CLUSTER.get(boot));
+    for (uint32_t copy = 0; copy < layout.fats.copies; ++copy) {
+        const auto start = reading.sector(layout.fats.first + copy * layout.fats.length);
+        if (!start || !starts_like_a_fat(*start, media))
+            return base::format("{}. FAT kopyası FAT gibi başlamıyor", copy + 1);
+    }
+    if (const auto data = reading.sector(layout.data_start); !data || starts_like_a_fat(*data, media))
+        return std::string{"veri alanı bir FAT kopyası ile başlıyor"};
+    const auto root_link = reading.link(layout.root_cluster);
+    if (!root_link || *root_link == FAT_FREE || *root_link == FAT_BAD)
+        return base::format("kök dizinin kümesi {} boş işaretli", layout.root_cluster);
+
+    const uint64_t cluster_bytes = layout.cluster_sectors * SECTOR_SIZE;
+    const uint64_t root_sectors = std::min(layout.cluster_sectors, WEIGHED_ROOT_SECTORS);
+    for (uint64_t sector = 0; sector < root_sectors; ++sector) {
+        const auto slots = reading.sector(reading.first_sector(layout.root_cluster) + sector);
+        if (!slots)
+            return std::string{"kök dizin okunamıyor"};
+        for (size_t offset = 0; offset < SECTOR_SIZE; offset += fat::SLOT_SIZE) {
+            const base::Bytes slot = std::span{*slots}.subspan(offset, fat::SLOT_SIZE);
+            const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
+            if (slot.front() == fat::END_OF_DIRECTORY)
+                return std::nullopt;
+            if (slot.front() == short_slot::DELETED || attributes == long_slot::ATTRIBUTES_VALUE ||
+                attributes & fat::attribute::VOLUME_LABEL)
+                continue;
+            const ShortName short_name = *base::Reader{slot}.array<sizeof(ShortName)>();
+            const std::string name = short_name_text(short_name);
+            if (short_name == *exact_short_name(".") || short_name == *exact_short_name(".."))
+                return base::format("kök dizinde '{}' kaydı var", name);
+            const Cluster first = uint32_t{short_slot::CLUSTER_HIGH.get(slot)} << 16 | short_slot::CLUSTER_LOW.get(slot);
+            if (!reading.contains(first))
+                continue;
+            if (attributes & fat::attribute::DIRECTORY) {
+                const auto own = reading.sector(reading.first_sector(first));
+                const ShortName dot = *exact_short_name(".");
+                const bool found = own && std::ranges::equal(std::span{*own}.first(dot.size()), dot) &&
+                                   short_slot::CLUSTER_LOW.get(*own) == (first & 0xFFFF) &&
+                                   short_slot::CLUSTER_HIGH.get(*own) == first >> 16;
+                if (!found)
+                    return base::format("'{}' dizininin '.' kaydı yerinde değil", name);
+                continue;
+            }
+            const uint64_t wanted = (uint64_t{short_slot::SIZE.get(slot)} + cluster_bytes - 1) / cluster_bytes;
+            if (wanted == 0 || wanted > WEIGHED_CHAIN)
+                continue;
+            if (const uint64_t length = reading.chain_length(first, wanted); length != wanted)
+                return base::format("'{}' dosyası {} küme olmalı, zinciri {} küme", name, wanted, length);
+        }
+    }
+    return std::nullopt;
+}
+
+// A sector of the reserved area that holds a copy, at the volume's sector size.
+bool in_reserved_area(const BootSector& boot, uint64_t sector) {
+    using namespace boot_sector;
+    return sector != 0 && sector < RESERVED_SECTORS.get(boot);
+}
+
+// Weaknesses of a boot sector whose layout agrees with its copy's: it names no copy where the copy lies, or an FSInfo
+// sector without signatures where the copy names one with them.
+bool names_its_surroundings(Device& device, const BootSector& boot, uint64_t copy_sector, const Layout& layout) {
+    using namespace boot_sector;
+    if (BACKUP_SECTOR.get(boot) * layout.ratio != copy_sector)
+        return false;
+    const uint64_t info = INFO_SECTOR.get(boot) * layout.ratio;
+    BootSector bytes{};
+    return info != 0 && info < layout.fats.first && device.read(info, bytes) &&
+           info_sector::LEAD_SIGNATURE.get(bytes) == info_sector::LEAD_SIGNATURE_VALUE &&
+           info_sector::TRAIL_SIGNATURE.get(bytes) == info_sector::TRAIL_SIGNATURE_VALUE;
+}
+
+} // namespace
+
+std::optional<Layout> layout_of(const BootSector& boot, uint64_t sectors) {
+    const auto layout = checked_layout(boot, sectors);
+    return layout ? std::optional{*layout} : std::nullopt;
+}
+
+Result<BootChoice> choose_boot_sector(Device& device) {
+    using namespace boot_sector;
+    BootChoice choice{};
+    if (!device.read(0, choice.main))
+        return std::unexpected(FsError::Io);
+    choice.boot = choice.main;
+    const Result<Layout> main = checked_layout(choice.main, device.sectors());
+
+    // Where the boot sector says, or where formatters put it at the volume's sector size, or at any when that is
+    // damaged too.
+    std::vector<uint64_t> places;
+    const uint64_t main_ratio = BYTES_PER_SECTOR.get(choice.main) / SECTOR_SIZE;
+    const bool ratio_known = main.has_value() || (std::has_single_bit(main_ratio) && main_ratio <= 8);
+    if (ratio_known && in_reserved_area(choice.main, BACKUP_SECTOR.get(choice.main)))
+        places.push_back(BACKUP_SECTOR.get(choice.main) * main_ratio);
+    for (const uint64_t ratio : {uint64_t{1}, uint64_t{2}, uint64_t{4}, uint64_t{8}}) {
+        if (!ratio_known || ratio == main_ratio)
+            places.push_back(USUAL_COPY_SECTOR * ratio);
+    }
+    for (const uint64_t place : places) {
+        BootSector copy{};
+        if (place < device.sectors() && device.read(place, copy) && is_fat32(copy)) {
+            choice.copy_sector = place;
+            choice.copy = copy;
+            break;
+        }
+    }
+    if (!choice.copy_sector && ratio_known && in_reserved_area(choice.main, BACKUP_SECTOR.get(choice.main)) &&
+        BACKUP_SECTOR.get(choice.main) != INFO_SECTOR.get(choice.main))
+        choice.copy_sector = BACKUP_SECTOR.get(choice.main) * main_ratio;
+
+    if (!choice.copy || *choice.copy == choice.main)
+        return main.transform([&](const Layout&) { return choice; });
+
+    const Result<Layout> copy = checked_layout(*choice.copy, device.sectors());
+    const auto take_copy = [&] {
+        choice.boot = *choice.copy;
+        choice.from_copy = true;
+        return choice;
+    };
+    if (!copy)
+        return main.transform([&](const Layout&) { return choice; });
+    if (!main) {
+        choice.fault = main.error() == FsError::NotSupported ? "tanınmıyor" : "birimin dışını gösteriyor";
+        return contradiction(device, *choice.copy, *copy) ? Result<BootChoice>{std::unexpected(main.error())}
+                                                           : take_copy();
+    }
+    if (*main == *copy) {
+        const bool main_sound = names_its_surroundings(device, choice.main, *choice.copy_sector, *main);
+        const bool copy_sound = names_its_surroundings(device, *choice.copy, *choice.copy_sector, *copy);
+        choice.fault = "yedeğini ya da FSInfo sektörünü göstermiyor";
+        return !main_sound && copy_sound ? take_copy() : choice;
+    }
+
+    const auto against_main = contradiction(device, choice.main, *main);
+    const auto against_copy = contradiction(device, *choice.copy, *copy);
+    if (against_main && !against_copy) {
+        choice.fault = base::format("birimle uyuşmuyor ({})", *against_main);
+        return take_copy();
+    }
+    if (!against_main && against_copy)
+        return choice;
+    if (against_main)
+        return std::unexpected(FsError::Corrupt);
+    choice.doubt = base::format("önyükleme kesimi ile yedeği (sektör {}) farklı düzen gösteriyor ve birim ikisine de "
+                                "uyuyor",
+                                *choice.copy_sector);
+    return choice;
+}
+
+} // namespace fs::fat32

@@ -1,0 +1,78 @@
+// The sealed list of a backup: what it gives back, and every line that must refuse the whole list.
+#include <gtest/gtest.h>
+
+#include "kernel/rescue/manifest.h"
+
+namespace {
+
+using namespace kernel::rescue;
+
+constexpr std::string_view ROOTS[] = {"/home", "/etc"};
+const std::string TAG(64, 'a');
+const std::string HEAD = "kovra-backup 2\nid 000102030405060708090a0b0c0d0e0f\n";
+
+std::optional<BackupManifest> parsed(std::string_view lines) {
+    return parse_manifest(HEAD + std::string{lines}, ROOTS);
+}
+
+TEST(BackupManifest, GivesBackWhatItWasWrittenFrom) {
+    const BackupManifest manifest{
+        .id{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+        .entries{
+            {.path = "/home", .directory = true, .mode = 0755},
+            {.path = "/home/can", .directory = true, .mode = 0700, .uid = 1001, .gid = 1001},
+            {.path = "/home/can/a b\n%c", .mode = 0644, .uid = 1001, .gid = 1001, .size = 12, .tag = TAG},
+            {.path = "/etc", .directory = true, .mode = 0755},
+            {.path = "/etc/users", .mode = 0600, .size = 0, .tag = TAG},
+        }};
+    const std::string text = format_manifest(manifest);
+    EXPECT_TRUE(text.starts_with(HEAD));
+    EXPECT_TRUE(text.contains("f 0644 1001 1001 12 " + TAG + " /home/can/a b%0A%25c\n")) << text;
+
+    const auto back = parse_manifest(text, ROOTS);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->id, manifest.id);
+    ASSERT_EQ(back->entries.size(), manifest.entries.size());
+    for (size_t index = 0; index < manifest.entries.size(); ++index) {
+        const BackupEntry &wanted = manifest.entries[index], &got = back->entries[index];
+        EXPECT_EQ(std::tie(got.path, got.directory, got.mode, got.uid, got.gid, got.size, got.tag),
+                  std::tie(wanted.path, wanted.directory, wanted.mode, wanted.uid, wanted.gid, wanted.size, wanted.tag));
+    }
+    EXPECT_EQ(file_label(manifest.id, "/etc/users"), "000102030405060708090a0b0c0d0e0f/etc/users");
+}
+
+TEST(BackupManifest, AnyUnsoundLineRefusesTheWholeList) {
+    const std::string file = "f 0600 0 0 5 " + TAG;
+    const std::string_view folders = "d 0755 0 0 /etc\n";
+    const std::pair<std::string, std::string_view> cases[]{
+        {"d 0755 0 0 /etc\n" + file + " /etc/users\n", "a sound list"},
+        {file + " /etc/users\n", "a file before its folder"},
+        {"d 0755 0 0 /etc/kovra\n", "a folder before its folder"},
+        {"d 0755 0 0 /etc\nd 0700 0 0 /etc/users.new/users/x\n", "a folder below one that is not named"},
+        {"d 0755 0 0 /etc\nd 0755 0 0 /etc\n", "a folder twice"},
+        {"d 0755 0 0 /var\n", "a place outside the backup"},
+        {"d 0755 0 0 /etc\nd 0755 0 0 /etc/../var\n", "a path that climbs out"},
+        {"d 0755 0 0 /etc\nd 0755 0 0 /etc//x\n", "a path not in its normal form"},
+        {"d 0755 0 0 /etc/\n", "a trailing slash"},
+        {file + " /etc\n", "a root that is a file"},
+        {"d 0755 0 0 /etc\nf 0600 0 0 5 zz /etc/users\n", "a tag that is no hex"},
+        {"d 0755 0 0 /etc\nf 0600 0 0 +5 " + TAG + " /etc/users\n", "a size with a sign"},
+        {"d 755 0 0 /etc\n", "a mode not written in full"},
+        {"d 17777 0 0 /etc\n", "a mode too large"},
+        {"d 0755 -1 0 /etc\n", "a negative owner"},
+        {"d 0755 0 0 /etc\nf 0600 0 0 5 " + TAG + " /etc/%41\n", "an escape that was not needed"},
+        {"d 0755 0 0 /etc\nf 0600 0 0 5 " + TAG + " /etc/%4\n", "an escape cut short"},
+        {"d 0755 0 0 /etc\nf 0600 0 0 5 " + TAG + "\n", "a file without a path"},
+        {"d 0755 0 0 /etc\nx 0600 0 0 /etc/a\n", "an unknown kind"},
+        {"d 0755 0 0 /etc\n\n", "an empty line"},
+    };
+    for (const auto& [lines, what] : cases)
+        EXPECT_EQ(parsed(lines).has_value(), what == std::string_view{"a sound list"}) << what;
+    EXPECT_TRUE(parsed(folders));
+
+    for (const std::string_view head : {"kovra-backup 1\nid 000102030405060708090a0b0c0d0e0f\n",
+                                        "kovra-backup 2\nid 0001\n", "kovra-backup 2\n"})
+        EXPECT_FALSE(parse_manifest(std::string{head} + std::string{folders}, ROOTS)) << head;
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+"""The field sweep: every field of every on-disk structure of a sound volume, set one at a time to 0, 1, its largest
+value, each value one bit away and its two neighbours. For each, the system's checker looks (and must leave the image
+as it was), repairs, the host's own checker judges the result, the system looks again, and a judge of what is lost
+compares the files: every file that the host's own repair of a copy keeps intact, the system's repair keeps intact too.
+
+Each kind of volume in `tests/peer/damage.py` gives its sound volumes (`make_volumes`), their fields (`fields`), the
+host's repair (`reference_repair`), a reader of every file (`files`) and the host's verdict (`judge`). The peer test
+sweeps a part of it, and `make bench ONLY=field_sweep` all of it."""
+
+import os
+import re
+import shutil
+import tempfile
+from collections import Counter
+from concurrent.futures import ProcessPoolExecutor
+from dataclasses import dataclass, field
+from pathlib import Path
+
+from tests.peer.damage import KINDS, probe
+
+# The outcomes that are faults, in the order of the table.
+FAULTS = ("called clean while damaged", "look changed the volume", "repaired but rejected",
+          "files lost that the reference kept", "crashes", "time-outs")
+
+
+@dataclass
+class Tally:
+    """What became of the damaged volumes of one kind."""
+
+    cases: int = 0
+    repaired: int = 0     # Repaired, and judged clean.
+    untouched: int = 0    # The value changed nothing that either checker reads, and neither found anything.
+    declined: Counter = field(default_factory=Counter)  # By the reason the checker gave.
+    lost_files: int = 0   # Files lost that the reference kept, over all cases.
+    faults: dict = field(default_factory=lambda: {fault: [] for fault in FAULTS})
+
+    def add(self, other):
+        self.cases += other.cases
+        self.repaired += other.repaired
+        self.untouched += other.untouched
+        self.declined += other.declined
+        self.lost_files += other.lost_files
+        for fault, cases in other.faults.items():
+            self.faults[fault] += cases
+        return self
+
+    def fault_list(self):
+        return [f"{fault}: {case}" for fault, cases in self.faults.items() for case in cases]
+
+
+def values(stored, width):
+    """0, 1, the largest value, every value one bit away and the two neighbours, without the stored one."""
+    top = (1 << 8 * width) - 1
+    found = [0, 1, top, (stored + 1) & top, (stored - 1) & top, *(stored ^ 1 << bit for bit in range(8 * width))]
+    return [value for value in dict.fromkeys(found) if value != stored]
+
+
+def cases_of(kind, data, select=None):
+    """(field, value) for every field of a sound volume, or for those whose name `select` matches."""
+    for each in kind.fields(data):
+        if select and not re.search(select, each.name):
+            continue
+        stored = int.from_bytes(data[each.offset:each.offset + each.width], "little")
+        for value in values(stored, each.width):
+            yield each, value
+
+
+def reason_of(repair):
+    """Why the checker declined: its first unrepaired finding, or what it last said, with numbers left out."""
+    lines = repair.stdout.decode(errors="replace").splitlines()
+    left = [line.removeprefix("onarılamadı: ") for line in lines if line.startswith("onarılamadı: ")]
+    reason = left[0] if left else lines[-1] if lines else f"not mounted: {repair.stderr.decode(errors='replace')}"
+    return re.sub(r"\d+", "N", reason.strip())
+
+
+def intact(files, sound):
+    return {path for path, contents in sound.items() if files is not None and files.get(path) == contents}
+
+
+def sweep_one(kind, sound, sound_files, case, value, folder):
+    """Damages one field of a copy of the sound volume, and returns its Tally of one case."""
+    tally = Tally(cases=1)
+    named = f"{case.name} = {value:#x}"
+
+    def fault(kind_of_fault, detail=""):
+        tally.faults[kind_of_fault].append(f"{named}{': ' if detail else ''}{detail}"[:300])
+
+    data = bytearray(sound)
+    data[case.offset:case.offset + case.width] = value.to_bytes(case.width, "little")
+    image = folder / "damaged.img"
+    image.write_bytes(data)
+
+    def probe_or_fault(*arguments):
+        done = probe(image, *arguments)
+        if isinstance(done, tuple):
+            fault("time-outs" if done[0] == "hung" else "crashes", done[1])
+            return None
+        return done
+
+    look = probe_or_fault("check")
+    if look is None:
+        return tally
+    if image.read_bytes() != data:
+        fault("look changed the volume")
+        image.write_bytes(data)
+    # What the system calls damaged is taken as damage; only what it calls clean is put to the judge.
+    damage = kind.judge(image) if look.returncode == 0 else ["the system's look"]
+    if look.returncode == 0 and damage:
+        fault("called clean while damaged", " / ".join(map(str, damage[:3])))
+
+    repair = probe_or_fault("repair")
+    if repair is None:
+        return tally
+    declined = repair.returncode != 0
+    if not declined:
+        after = kind.judge(image)
+        again = probe_or_fault("check")
+        if again is None:
+            return tally
+        if after:
+            fault("repaired but rejected", " / ".join(map(str, after[:3])))
+        elif again.returncode != 0:
+            fault("repaired but rejected", "a second look: " + again.stdout.decode(errors="replace")[-200:])
+
+    # Nothing that the host's repair would have kept is lost.
+    kept = intact(kind.files(image), sound_files)
+    if kept != set(sound_files):
+        copy = folder / "reference.img"
+        copy.write_bytes(data)
+        kind.reference_repair(copy)
+        lost = intact(kind.files(copy), sound_files) - kept
+        if lost:
+            tally.lost_files += len(lost)
+            fault("files lost that the reference kept", ", ".join(sorted(lost)[:4]))
+
+    if declined:
+        tally.declined[reason_of(repair)] += 1
+    elif damage:
+        tally.repaired += 1
+    else:
+        tally.untouched += 1
+    return tally
+
+
+def sweep_part(kind_name, layout, sound, part, parts, select):
+    """Every `parts`-th case of one volume, from the `part`-th on."""
+    kind = KINDS[kind_name]
+    tally = Tally()
+    folder = Path(tempfile.mkdtemp(prefix="kovra-sweep-"))
+    try:
+        image = folder / "sound.img"
+        image.write_bytes(sound)
+        sound_files = kind.files(image)
+        for number, (case, value) in enumerate(cases_of(kind, sound, select)):
+            if number % parts == part:
+                tally.add(sweep_one(kind, sound, sound_files, case, value, folder))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return tally
+
+
+def sweep(kind, layouts=None, select=None, workers=None):
+    """The Tally of every case of the kind's sound volumes (those of `layouts`, when given), spread over `workers`
+    processes."""
+    workers = workers or min(3, os.cpu_count() or 1)
+    tally = Tally()
+    with tempfile.TemporaryDirectory() as scratch:
+        volumes = kind.make_volumes(Path(scratch))
+        sounds = {layout: image.read_bytes() for layout, image in volumes.items()
+                  if layouts is None or layout in layouts}
+        with ProcessPoolExecutor(workers) as pool:
+            parts = [pool.submit(sweep_part, kind.name, layout, sound, part, workers, select)
+                     for layout, sound in sounds.items() for part in range(workers)]
+            for done in parts:
+                tally.add(done.result())
+    return tally
+
+
+def table(tallies):
+    """The counts per kind, as a Markdown table."""
+    columns = ["cases", "repaired, judged clean", "nothing to repair", "declined with a reason", *FAULTS]
+    lines = ["| kind | " + " | ".join(columns) + " |", "|---" * (len(columns) + 1) + "|"]
+    for name, tally in tallies.items():
+        counts = [tally.cases, tally.repaired, tally.untouched, sum(tally.declined.values()),
+                  *(len(tally.faults[fault]) for fault in FAULTS)]
+        lines.append(f"| {name} | " + " | ".join(map(str, counts)) + " |")
+    return "\n".join(lines)

@@ -1,0 +1,713 @@
+"""The table of chain cases: each rule of RFC 5280's path validation that a server's path can meet, RFC 6125's
+name matching and the CA/Browser Forum's rules for certificates, one case or a few for each, with the answer that
+the chain check must give. Every row also goes to `openssl verify -x509_strict -purpose sslserver`; where the judge
+answers otherwise, the row says why, and a difference that no row explains fails the test as surely as a wrong
+answer of our own. The whole table is written to build/certificate-table.txt."""
+
+import subprocess
+from concurrent.futures import ThreadPoolExecutor
+from dataclasses import dataclass
+from datetime import datetime, timezone
+from functools import cache
+from ipaddress import ip_address, ip_network
+
+from cryptography import x509
+from cryptography.hazmat.primitives import hashes
+from cryptography.x509.oid import ExtendedKeyUsageOID as EKU
+from cryptography.x509.oid import NameOID
+
+from tests.harness import BUILD
+from tests.peer.certificate_maker import (
+    LEAF_NAMES, Made, content, elements, extension, field_index, key, make, name_of, oid, rebuilt, seq, tlv, usage,
+    with_validity)
+
+NOW = 1_800_000_000  # 15 January 2027
+RELEASED = 1_796_083_200  # 1 December 2026: no clock that reads earlier can be right
+TABLE = BUILD / "certificate-table.txt"
+
+
+@dataclass
+class Row:
+    chain: list  # of Made or DER bytes, as the server sends them, leaf first
+    root: Made
+    host: str = "localhost"
+    now: int = NOW
+
+
+def sent(leaf, *more, root=None, host="localhost", now=NOW):
+    """The leaf with its issuers short of the root, and `more` after them."""
+    top = leaf
+    while top.issuer:
+        top = top.issuer
+    return Row([*leaf.chain, *more], root or top, host, now)
+
+
+def alone(*chain, root, host="localhost", now=NOW):
+    return Row(list(chain), root, host, now)
+
+
+# The authorities that most rows share
+
+@cache
+def ROOT():
+    return make("Root", key_kind="rsa", ca=True)
+
+
+@cache
+def MIDDLE():
+    return make("Middle", ROOT(), key_kind="p384", ca=True)
+
+
+def leaf(issuer=None, **options):
+    return make("Server", issuer or MIDDLE(), **options)
+
+
+def middle(name="Other middle", issuer=None, **options):
+    return make(name, issuer or ROOT(), ca=True, key_kind=options.pop("key_kind", "p256"),
+                key_number=options.pop("key_number", 1), **options)
+
+
+def constrained(permitted=None, excluded=None, **options):
+    return middle("Constrained", extensions=[(x509.NameConstraints(permitted, excluded), True)], **options)
+
+
+def utc(moment):
+    """A Unix time as the naive UTC time that certificates are made with."""
+    return datetime.fromtimestamp(moment, timezone.utc).replace(tzinfo=None)
+
+
+def addresses(*texts):
+    return [x509.IPAddress(ip_network(text) if "/" in text else ip_address(text)) for text in texts]
+
+
+def dns(*names):
+    return [x509.DNSName(name) for name in names]
+
+
+def directory(*organisations):
+    return [x509.DirectoryName(name_of(None, organisation)) for organisation in organisations]
+
+
+def purposes(*oids):
+    return [(x509.ExtendedKeyUsage(list(oids)), False)]
+
+
+def policies(*dotted, critical=False):
+    infos = [x509.PolicyInformation(x509.ObjectIdentifier(number), None) for number in dotted]
+    return [(x509.CertificatePolicies(infos), critical)]
+
+
+def explicit(require=None, inhibit_mapping=None):
+    return [(x509.PolicyConstraints(require, inhibit_mapping), True)]
+
+
+OLD_CLOCK = (datetime(1979, 1, 1), datetime(2030, 1, 1))
+P1, P2, ANY_POLICY = "1.3.6.1.4.1.55555.1", "1.3.6.1.4.1.55555.2", "2.5.29.32.0"
+MAPPING = [(x509.UnrecognizedExtension(x509.ObjectIdentifier("2.5.29.33"), seq(seq(oid(P1), oid(P2)))), True)]
+UNKNOWN = x509.UnrecognizedExtension(x509.ObjectIdentifier("1.3.6.1.4.1.55555.9"), b"\x05\x00")
+OTHER_NAME = x509.OtherName(x509.ObjectIdentifier("1.3.6.1.4.1.311.20.2.3"), tlv(0x0C, b"a@example.test"))
+
+
+# Edits of the DER
+
+def extra_extension(der_extension):
+    return lambda listed: [*listed, der_extension]
+
+
+def replaced_extension(dotted, value, critical=False):
+    wanted = oid(dotted)
+
+    def edit(listed):
+        return [extension(dotted, value, critical) if part.startswith(b"\x30", 0) and wanted in part[:len(wanted) + 4]
+                else part for part in listed]
+    return edit
+
+
+def set_field(which, value):
+    def edit(fields):
+        fields[field_index(fields, which)] = value
+        return fields
+    return edit
+
+
+def version(number):
+    """The version field as written: None for none, else the number inside [0]."""
+    def edit(fields):
+        if fields[0][0] == 0xA0:
+            fields = fields[1:]
+        return fields if number is None else [tlv(0xA0, tlv(0x02, bytes([number]))), *fields]
+    return edit
+
+
+def without_extensions(fields):
+    return [part for part in fields if part[0] != 0xA3]
+
+
+def long_lengths(fields):
+    """The serial number with a length in the long form, where the short one fits."""
+    at = field_index(fields, "serial")
+    serial = content(fields[at])
+    fields[at] = bytes([0x02, 0x81, len(serial)]) + serial
+    return fields
+
+
+def padded_serial(fields):
+    fields[field_index(fields, "serial")] = tlv(0x02, b"\x00\x01")
+    return fields
+
+
+def ec_key_compressed(fields):
+    at = field_index(fields, "key")
+    algorithm, bits = [whole for _, _, whole in elements(content(fields[at]))]
+    point = content(bits)[1:]
+    x, y = point[1:33], point[33:]
+    fields[at] = seq(algorithm, tlv(0x03, b"\x00" + bytes([2 + (y[-1] & 1)]) + x))
+    return fields
+
+
+def rsa_exponent(exponent):
+    def edit(fields):
+        at = field_index(fields, "key")
+        algorithm, bits = [whole for _, _, whole in elements(content(fields[at]))]
+        modulus = elements(content(content(bits)[1:]))[0][2]
+        value = exponent.to_bytes((exponent.bit_length() + 8) // 8, "big")
+        fields[at] = seq(algorithm, tlv(0x03, b"\x00" + seq(modulus, tlv(0x02, value))))
+        return fields
+    return edit
+
+
+ECDSA_SHA256 = seq(oid("1.2.840.10045.4.3.2"))
+RSA_SHA256 = seq(oid("1.2.840.113549.1.1.11"), b"\x05\x00")
+RSA_PSS = seq(oid("1.2.840.113549.1.1.10"), seq())
+AIA = "1.3.6.1.5.5.7.1.1"
+AIA_UNREAD = "openssl does not read the authority information when it verifies"
+OCSP_AT = tlv(0x86, b"http://ocsp.example.test")
+SAN = "2.5.29.17"
+
+
+def leaf_with(edit=None, issuer=None, **options):
+    made = leaf(issuer, **options)
+    return rebuilt(made, edit) if edit else made
+
+
+def leaf_extensions(edit, issuer=None, **options):
+    return rebuilt(leaf(issuer, **options), edit_extensions=edit)
+
+
+@cache
+def ROLLOVER():
+    """The root's new key, vouched for by its old one under the same name."""
+    return make("Root", ROOT(), key_kind="rsa", key_number=1, ca=True, subject=ROOT().name)
+
+
+@cache
+def STRANGER():
+    return make("Stranger", key_kind="rsa", key_number=2, ca=True)
+
+
+def namesake(of, key_number=3, **options):
+    """A certificate with the name of `of` and a key of its own."""
+    return make(None, of.issuer, subject=of.name, ca=True, key_kind="p256", key_number=key_number, **options)
+
+
+def v1_root():
+    made = make("Old root", key_kind="rsa", key_number=4, ca=True)
+    return rebuilt(made, lambda fields: version(None)(without_extensions(fields)))
+
+
+# What openssl says otherwise, and why
+WHOLE_BYTES = "the CA/Browser Forum's rules (6.1.5) ask for a modulus of whole bytes; openssl takes any length"
+ODD = "the CA/Browser Forum's rules (6.1.6) ask for an odd exponent of at least 3; openssl does not look"
+BELIEVES_ROOTS = "a root is believed as it is: only the limits it sets count, not its dates or flags"
+OPENSSL_STRICT = ("openssl's -x509_strict also asks for what the CA/Browser Forum leaves to authorities; "
+                  "a browser takes it")
+NO_KEY = "Kovra cannot use this kind of key, and the CA/Browser Forum does not allow it"
+CLOCK = "openssl has no notion of a clock that cannot be right: it judges the dates by the time it is given"
+BOUNDS = "a chain check is bounded in certificates and tries; openssl searches further"
+SUFFIX = "openssl knows no public suffixes: it only asks for two labels after a wildcard"
+DER_ONLY = "RFC 5280 asks for DER; openssl reads BER here"
+FIRST_ISSUER = "openssl takes the first issuer that fits by name and key, and tries no other when that one fails"
+UNASKED = "openssl checks policies only when it is asked to (-policy_check); RFC 5280 (6.1) always does"
+LEAF_PURPOSE = "the leaf signs the key exchange: keyEncipherment alone cannot, though openssl's purpose allows it"
+
+CASES = {
+    # Sound paths
+    "leaf under the root": (lambda: sent(leaf(ROOT())), "Valid"),
+    "leaf under an intermediate": (lambda: sent(leaf()), "Valid"),
+    "under two intermediates": (lambda: sent(leaf(middle("Lower", MIDDLE(), key_kind="rsa"))), "Valid"),
+    "RSA leaf": (lambda: sent(leaf(key_kind="rsa")), "Valid"),
+    "P-384 leaf": (lambda: sent(leaf(key_kind="p384")), "Valid"),
+    "RSA key with exponent 3": (lambda: sent(leaf(key_kind="rsa_e3")), "Valid"),
+    "SHA-384 signature under RSA": (lambda: sent(leaf(ROOT(), digest=hashes.SHA384)), "Valid"),
+    "SHA-512 signature under RSA": (lambda: sent(leaf(ROOT(), digest=hashes.SHA512)), "Valid"),
+    "ECDSA with SHA-384": (lambda: sent(leaf(digest=hashes.SHA384)), "Valid"),
+    "ECDSA with SHA-512": (lambda: sent(leaf(digest=hashes.SHA512)), "Valid"),
+    "the root sent along": (lambda: sent(leaf(), ROOT()), "Valid"),
+    "an unrelated certificate sent along": (lambda: sent(leaf(), STRANGER()), "Valid"),
+    "an intermediate sent twice": (lambda: sent(leaf(), MIDDLE()), "Valid"),
+    "intermediates out of order": (lambda: (lambda lower: alone(leaf(lower), ROOT(), MIDDLE(), lower,
+                                                                 root=ROOT()))(middle("Lower", MIDDLE())), "Valid"),
+    "leaf for servers and clients": (lambda: sent(leaf(purposes=x509.ExtendedKeyUsage(
+        [EKU.SERVER_AUTH, EKU.CLIENT_AUTH]))), "Valid"),
+    "leaf without key usage and purposes": (lambda: sent(leaf(key_usage=False, purposes=False)), "Valid"),
+    "leaf marked as no authority": (lambda: sent(leaf(extensions=[(x509.BasicConstraints(False, None), True)])),
+                                    "Valid"),
+    "leaf without a subject, alternative names critical": (lambda: sent(rebuilt(
+        leaf(subject=x509.Name([])), edit_extensions=replaced_extension(
+            SAN, x509.SubjectAlternativeName(list(LEAF_NAMES)).public_bytes(), critical=True))), "Valid"),
+    "a serial number of 20 bytes": (lambda: sent(leaf_with(set_field("serial", tlv(0x02, b"\x7f" * 20)))), "Valid"),
+    "RSA signature without NULL parameters": (lambda: sent(rebuilt(leaf(ROOT()), algorithm=seq(
+        oid("1.2.840.113549.1.1.11")))), "Valid"),
+    "a time after 2049 as GeneralizedTime": (lambda: sent(leaf(valid=(datetime(2026, 1, 1),
+                                                                       datetime(2051, 1, 1)))), "Valid"),
+    "valid from this very second": (lambda: sent(leaf(valid=(utc(NOW), utc(NOW + 9))), now=NOW), "Valid"),
+    "valid to this very second": (lambda: sent(leaf(valid=(utc(NOW - 9), utc(NOW))), now=NOW), "Valid",
+                                  "RFC 5280 (4.1.2.5) counts both ends into the validity; openssl counts the last out"),
+    "authority information access": (lambda: sent(leaf_extensions(extra_extension(extension(
+        AIA, seq(seq(oid("1.3.6.1.5.5.7.48.1"), OCSP_AT)))))), "Valid"),
+    "an unknown extension that is not critical": (lambda: sent(leaf(extensions=[(UNKNOWN, False)])), "Valid"),
+    "policies on the leaf": (lambda: sent(leaf(extensions=policies(P1))), "Valid"),
+    "policies marked critical on the leaf": (lambda: sent(leaf(extensions=policies(P1, critical=True))), "Valid"),
+    "policies marked critical on an intermediate": (lambda: sent(leaf(middle(extensions=policies(
+        ANY_POLICY, critical=True)))), "Valid"),
+    "a version 1 root": (lambda: (lambda old: sent(leaf(old), root=old))(v1_root()), "Valid", BELIEVES_ROOTS),
+    "an expired root": (lambda: (lambda old: sent(leaf(old), root=old))(make(
+        "Expired root", key_kind="rsa", key_number=5, ca=True, valid=(datetime(2016, 1, 1), datetime(2026, 1, 1)))),
+        "Valid", BELIEVES_ROOTS),
+    "a private suffix under a wildcard": (lambda: sent(leaf(names=["*.github.io"]), host="kovra.github.io"), "Valid"),
+
+    # Validity
+    "expired leaf": (lambda: sent(leaf(valid=(utc(NOW - 99), utc(NOW - 1)))), "Expired"),
+    "leaf not yet valid": (lambda: sent(leaf(valid=(utc(NOW + 1), utc(NOW + 99)))), "Expired"),
+    "expired intermediate": (lambda: sent(leaf(middle(valid=(utc(NOW - 99), utc(NOW - 1))))), "Expired"),
+    "intermediate not yet valid": (lambda: sent(leaf(middle(valid=(utc(NOW + 1), utc(NOW + 99))))),
+                                   "Expired"),
+    "leaf that ends before it begins": (lambda: sent(leaf_with(with_validity("270201000000Z", "270101000000Z"))),
+                                        "Expired"),
+    "a clock in 1980": (lambda: (lambda old: sent(leaf(old, valid=OLD_CLOCK), root=old, now=315_532_800))(make(
+        "Clock root", key_kind="rsa", key_number=3, ca=True, valid=OLD_CLOCK)), "WrongClock", CLOCK),
+    "a clock a second before the release": (lambda: sent(leaf(), now=RELEASED - 1), "WrongClock", CLOCK),
+
+    # Names
+    "another host": (lambda: sent(leaf(names=["other.test"])), "WrongHost"),
+    "the host only in the common name": (lambda: sent(make("localhost", MIDDLE(), names=[])), "WrongHost",
+                                         "openssl falls back to the common name where there is no DNS name; RFC 6125 "
+                                         "leaves that to the past, and the CA/Browser Forum's rules never ask for it"),
+    "upper case in the certificate": (lambda: sent(leaf(names=["LocalHost"])), "Valid"),
+    "upper case in the host": (lambda: sent(leaf(), host="LOCALHOST"), "Valid"),
+    "a wildcard for one label": (lambda: sent(leaf(names=["*.example.test"]), host="a.example.test"), "Valid"),
+    "a wildcard for two labels": (lambda: sent(leaf(names=["*.example.test"]), host="a.b.example.test"),
+                                  "WrongHost"),
+    "a wildcard for none": (lambda: sent(leaf(names=["*.example.test"]), host="example.test"), "WrongHost"),
+    "a wildcard inside a label": (lambda: sent(leaf(names=["f*.example.test"]), host="foo.example.test"),
+                                  "WrongHost", "the CA/Browser Forum allows a wildcard only as the whole left-most "
+                                               "label; openssl also takes one inside a label"),
+    "a wildcard as a whole name": (lambda: sent(leaf(names=["*"]), host="test"), "WrongHost"),
+    "a wildcard below the left-most label": (lambda: sent(leaf(names=["a.*.example.test"]),
+                                                          host="a.b.example.test"), "WrongHost"),
+    "two wildcards": (lambda: sent(leaf(names=["*.*.example.test"]), host="a.b.example.test"), "WrongHost"),
+    "a wildcard over .com": (lambda: sent(leaf(names=["*.com"]), host="a.com"), "WrongHost"),
+    "a wildcard over .co.uk": (lambda: sent(leaf(names=["*.co.uk"]), host="a.co.uk"), "WrongHost", SUFFIX),
+    "a wildcard over .xn--p1ai": (lambda: sent(leaf(names=["*.xn--p1ai"]), host="a.xn--p1ai"), "WrongHost"),
+    "a wildcard over a whole unlisted top-level name": (lambda: sent(leaf(names=["*.internal"]), host="a.internal"),
+                                                        "WrongHost"),
+    "a wildcard over a suffix that a list wildcard makes": (lambda: sent(leaf(names=["*.kovra.ck"]),
+                                                                         host="a.kovra.ck"), "WrongHost", SUFFIX),
+    "a wildcard over an exception to a list wildcard": (lambda: sent(leaf(names=["*.www.ck"]), host="a.www.ck"),
+                                                        "Valid"),
+    "a wildcard over a registered name": (lambda: sent(leaf(names=["*.kovra.co.uk"]), host="a.kovra.co.uk"),
+                                          "Valid"),
+    "a wildcard over an IDN name": (lambda: sent(leaf(names=["*.xn--80ak6aa92e.com"]), host="a.xn--80ak6aa92e.com"),
+                                    "Valid"),
+    "a wildcard as the host": (lambda: sent(leaf(names=["*.example.test"]), host="*.example.test"), "WrongHost",
+                                 "a '*' makes no host name; openssl compares it as text with the certificate's"),
+    "an IPv4 host in an address name": (lambda: sent(leaf(), host="127.0.0.1"), "Valid"),
+    "an IPv6 host in an address name": (lambda: sent(leaf(), host="::1"), "Valid"),
+    "an IPv4 host spelt in a DNS name": (lambda: sent(leaf(names=["localhost", "127.0.0.1"]), host="127.0.0.1"),
+                                         "WrongHost"),
+    "an IPv6 host spelt in a DNS name": (lambda: sent(leaf(names=["::1"]), host="::1"), "WrongHost"),
+    "another address": (lambda: sent(leaf(), host="127.0.0.2"), "WrongHost"),
+    "a name host with only an address name": (lambda: sent(leaf(names=addresses("127.0.0.1"))), "WrongHost"),
+    "an IPv4 host and only its IPv6 form": (lambda: sent(leaf(names=addresses("::ffff:127.0.0.1")),
+                                                         host="127.0.0.1"), "WrongHost"),
+
+    # Basic constraints and path length
+    "intermediate without basic constraints": (lambda: sent(leaf(middle(constraints=False))), "NotCa"),
+    "intermediate that is no authority": (lambda: sent(leaf(middle(constraints=False, extensions=[
+        (x509.BasicConstraints(False, None), True)]))), "NotCa"),
+    "leaf that is an authority": (lambda: sent(make("Server", MIDDLE(), ca=True, names=LEAF_NAMES,
+                                                    key_usage=usage("digital_signature", "key_cert_sign"),
+                                                    purposes=x509.ExtendedKeyUsage([EKU.SERVER_AUTH]))), "LeafIsCa",
+                                  "the CA/Browser Forum's rules (7.1.2.7) make a server's certificate no authority; "
+                                  "openssl takes one"),
+    "within a path length of 0": (lambda: sent(leaf(middle(path_length=0))), "Valid"),
+    "beyond a path length of 0": (lambda: sent(leaf(middle("Below", middle(path_length=0), key_number=2))),
+                                  "PathLength"),
+    "within a path length of 1": (lambda: sent(leaf(middle("Below", middle(path_length=1), key_number=2))), "Valid"),
+    "beyond a path length of 1": (lambda: sent(leaf(middle("Lowest", middle("Below", middle(path_length=1),
+                                                                              key_number=2), key_number=3))),
+                                  "PathLength"),
+    "beyond the root's path length": (lambda: (lambda short: sent(leaf(middle(issuer=short)), root=short))(make(
+        "Short root", key_kind="rsa", key_number=6, ca=True, path_length=0)), "PathLength"),
+    "a self-issued intermediate under a path length of 0": (lambda: (lambda upper: sent(leaf(make(
+        "Upper", upper, ca=True, key_number=2, subject=upper.name))))(middle("Upper", path_length=0)), "Valid"),
+
+    # Key usage
+    "leaf that may only encipher keys": (lambda: sent(leaf(key_kind="rsa", key_usage=usage("key_encipherment"))),
+                                         "KeyUsage", LEAF_PURPOSE),
+    "leaf that may only sign certificates": (lambda: sent(leaf(key_usage=usage("key_cert_sign"))), "KeyUsage"),
+    "intermediate that may not sign certificates": (lambda: sent(leaf(middle(key_usage=usage("digital_signature")))),
+                                                    "KeyUsage"),
+    "intermediate without key usage": (lambda: sent(leaf(middle(key_usage=False))), "Valid", OPENSSL_STRICT),
+    "root that may not sign certificates": (lambda: (lambda weak: sent(leaf(weak), root=weak))(make(
+        "Signing root", key_kind="rsa", key_number=7, ca=True, key_usage=usage("digital_signature", "crl_sign"))),
+        "KeyUsage"),
+
+    # Extended key usage
+    "leaf for clients only": (lambda: sent(leaf(purposes=x509.ExtendedKeyUsage([EKU.CLIENT_AUTH]))), "WrongPurpose"),
+    "leaf for mail only": (lambda: sent(leaf(purposes=x509.ExtendedKeyUsage([EKU.EMAIL_PROTECTION]))),
+                           "WrongPurpose"),
+    "leaf for any purpose but named none": (lambda: sent(leaf(purposes=x509.ExtendedKeyUsage(
+        [EKU.ANY_EXTENDED_KEY_USAGE]))), "WrongPurpose"),
+    "intermediate for servers": (lambda: sent(leaf(middle(purposes=x509.ExtendedKeyUsage([EKU.SERVER_AUTH])))),
+                                 "Valid"),
+    "intermediate for any purpose": (lambda: sent(leaf(middle(purposes=x509.ExtendedKeyUsage(
+        [EKU.ANY_EXTENDED_KEY_USAGE])))), "WrongPurpose"),
+    "intermediate for clients only": (lambda: sent(leaf(middle(purposes=x509.ExtendedKeyUsage([EKU.CLIENT_AUTH])))),
+                                      "WrongPurpose"),
+    "upper intermediate for clients only": (lambda: sent(leaf(middle("Lower", middle(
+        purposes=x509.ExtendedKeyUsage([EKU.CLIENT_AUTH])), key_number=2))), "WrongPurpose"),
+    "intermediate for code only": (lambda: sent(leaf(middle(purposes=x509.ExtendedKeyUsage([EKU.CODE_SIGNING])))),
+                                   "WrongPurpose"),
+    "root for clients only": (lambda: (lambda client: sent(leaf(client), root=client))(make(
+        "Client root", key_kind="rsa", key_number=8, ca=True, purposes=x509.ExtendedKeyUsage([EKU.CLIENT_AUTH]))),
+        "WrongPurpose"),
+
+    # Name constraints
+    "within permitted names": (lambda: sent(leaf(constrained(dns("localhost")), names=["localhost"])), "Valid"),
+    "outside permitted names": (lambda: sent(leaf(constrained(dns("example.test")))), "NameConstraint"),
+    "among excluded names": (lambda: sent(leaf(constrained(None, dns("localhost")))), "NameConstraint"),
+    "a host below an excluded name": (lambda: sent(leaf(constrained(None, dns("example.test")),
+                                                        names=["a.example.test"]), host="a.example.test"),
+                                      "NameConstraint"),
+    "a wildcard that reaches an excluded name": (lambda: sent(leaf(constrained(None, dns("bad.example.test")),
+                                                                   names=["*.example.test"]),
+                                                              host="good.example.test"), "NameConstraint",
+                                                 "an excluded subtree holds against every name a wildcard can stand "
+                                                 "for; openssl compares the wildcard as it is written"),
+    "a wildcard within permitted names": (lambda: sent(leaf(constrained(dns("example.test")),
+                                                            names=["*.example.test"]), host="a.example.test"),
+                                          "Valid"),
+    "within permitted addresses": (lambda: sent(leaf(constrained(addresses("127.0.0.0/8", "::1/128")),
+                                                     names=addresses("127.0.0.1", "::1")), host="127.0.0.1"),
+                                   "Valid"),
+    "outside permitted addresses": (lambda: sent(leaf(constrained(addresses("10.0.0.0/8")),
+                                                      names=addresses("127.0.0.1")), host="127.0.0.1"),
+                                    "NameConstraint"),
+    "among excluded addresses": (lambda: sent(leaf(constrained(None, addresses("127.0.0.0/8")),
+                                                   names=addresses("127.0.0.1")), host="127.0.0.1"), "NameConstraint"),
+    "among excluded IPv6 addresses": (lambda: sent(leaf(constrained(None, addresses("::/64")),
+                                                        names=addresses("::1")), host="::1"), "NameConstraint"),
+    "names of a kind that is not constrained": (lambda: sent(leaf(constrained(addresses("10.0.0.0/8")),
+                                                                  names=["localhost"])), "Valid"),
+    "within a permitted directory": (lambda: sent(leaf(constrained(directory("Kovra Test")))), "Valid"),
+    "outside a permitted directory": (lambda: sent(leaf(constrained(directory("Other")))), "NameConstraint"),
+    "in an excluded directory": (lambda: sent(leaf(constrained(None, directory("Kovra Test")))), "NameConstraint"),
+    "an intermediate outside a permitted directory": (lambda: sent(leaf(make(
+        "Lower", constrained(directory("Kovra Test")), ca=True, key_number=2, subject=name_of("Lower", "Other")))),
+        "NameConstraint"),
+    "an excluded directory in other letter case": (lambda: sent(leaf(constrained(None, directory("KOVRA TEST")))),
+                                                   "NameConstraint"),
+    "a directory name among the alternative names": (lambda: sent(leaf(constrained(None, directory("Evil")),
+                                                                       names=[*LEAF_NAMES, *directory("Evil")])),
+                                                     "NameConstraint"),
+    "within permitted mail domains": (lambda: sent(leaf(constrained([x509.RFC822Name("example.test")]),
+                                                        names=[*LEAF_NAMES, x509.RFC822Name("a@example.test")])),
+                                      "Valid"),
+    "outside permitted mail domains": (lambda: sent(leaf(constrained([x509.RFC822Name("example.test")]),
+                                                         names=[*LEAF_NAMES, x509.RFC822Name("a@other.test")])),
+                                       "NameConstraint"),
+    "an excluded mailbox": (lambda: sent(leaf(constrained(None, [x509.RFC822Name("a@example.test")]),
+                                              names=[*LEAF_NAMES, x509.RFC822Name("a@example.test")])),
+                            "NameConstraint"),
+    "a mail address in the subject outside permitted ones": (lambda: sent(leaf(constrained(
+        [x509.RFC822Name("example.test")]), subject=x509.Name([
+            x509.NameAttribute(NameOID.ORGANIZATION_NAME, "Kovra Test"),
+            x509.NameAttribute(NameOID.EMAIL_ADDRESS, "a@other.test")]))), "NameConstraint"),
+    "outside permitted URI hosts": (lambda: sent(leaf(constrained([x509.UniformResourceIdentifier(".example.test")]),
+                                                      names=[*LEAF_NAMES, x509.UniformResourceIdentifier(
+                                                          "https://other.test/")])), "NameConstraint"),
+    "within permitted URI hosts": (lambda: sent(leaf(constrained([x509.UniformResourceIdentifier(".example.test")]),
+                                                     names=[*LEAF_NAMES, x509.UniformResourceIdentifier(
+                                                         "https://a.example.test/")])), "Valid"),
+    "an other name under constraints on other names": (lambda: sent(leaf(constrained([OTHER_NAME]),
+                                                                         names=[*LEAF_NAMES, OTHER_NAME])),
+                                                       "NameConstraint"),
+    "constraints of the root": (lambda: (lambda narrow: sent(leaf(narrow), root=narrow))(make(
+        "Narrow root", key_kind="rsa", key_number=9, ca=True,
+        extensions=[(x509.NameConstraints(dns("example.test"), None), True)])), "NameConstraint"),
+    "constraints not marked critical": (lambda: sent(leaf(middle(extensions=[(x509.NameConstraints(
+        dns("localhost"), None), False)]), names=["localhost"])), "Valid"),
+    "constraints with a minimum": (lambda: sent(leaf(middle(extensions=[(x509.UnrecognizedExtension(
+        x509.oid.ExtensionOID.NAME_CONSTRAINTS, seq(tlv(0xA0, seq(tlv(0x82, b"localhost"), tlv(0x80, b"\x01"))))),
+        True)]))), "Malformed"),
+    "constraints that are empty": (lambda: sent(leaf(middle(extensions=[(x509.UnrecognizedExtension(
+        x509.oid.ExtensionOID.NAME_CONSTRAINTS, seq()), True)]))), "Malformed",
+        "RFC 5280 (4.2.1.10) forbids an empty one; openssl reads it as no constraint"),
+    "an address constraint whose mask has gaps": (lambda: sent(leaf(middle(extensions=[(x509.UnrecognizedExtension(
+        x509.oid.ExtensionOID.NAME_CONSTRAINTS, seq(tlv(0xA0, seq(tlv(0x87, bytes([127, 0, 0, 0, 255, 0, 255, 0])))))),
+        True)]))), "Malformed"),
+
+    # Policies
+    "an explicit policy kept": (lambda: sent(leaf(middle(extensions=[*policies(P1), *explicit(0)]),
+                                                  extensions=policies(P1))), "Valid"),
+    "an explicit policy that the leaf leaves out": (lambda: sent(leaf(middle(extensions=[*policies(P1),
+                                                                                         *explicit(0)]))), "Policy", UNASKED),
+    "an explicit policy that the leaf changes": (lambda: sent(leaf(middle(extensions=[*policies(P1), *explicit(0)]),
+                                                                   extensions=policies(P2))), "Policy", UNASKED),
+    "an explicit policy under anyPolicy": (lambda: sent(leaf(middle(extensions=[*policies(ANY_POLICY),
+                                                                                *explicit(0)]),
+                                                             extensions=policies(P2))), "Valid"),
+    "anyPolicy inhibited": (lambda: sent(leaf(middle(extensions=[*policies(ANY_POLICY), *explicit(0), (
+        x509.InhibitAnyPolicy(0), True)]), extensions=policies(ANY_POLICY))), "Policy", UNASKED),
+    "a policy named under an inhibited anyPolicy": (lambda: sent(leaf(middle(extensions=[
+        *policies(ANY_POLICY), *explicit(0), (x509.InhibitAnyPolicy(0), True)]), extensions=policies(P2))), "Valid"),
+    "an explicit policy required one step down": (lambda: sent(leaf(middle("Lower", middle(extensions=[
+        *policies(P1), *explicit(1)]), key_number=2, extensions=policies(P1)))), "Policy", UNASKED),
+    "a policy mapped on the way": (lambda: sent(leaf(middle("Lower", middle(extensions=[*policies(P1), *explicit(0)]),
+                                                            key_number=2, extensions=[*policies(P1), *MAPPING]),
+                                                     extensions=policies(P2))), "Valid"),
+    "a mapping that is inhibited": (lambda: sent(leaf(middle("Lower", middle(extensions=[*policies(P1), *explicit(
+        0, 0)]), key_number=2, extensions=[*policies(P1), *MAPPING]), extensions=policies(P2))), "Policy", UNASKED),
+    "a policy named twice": (lambda: sent(leaf(extensions=[(x509.UnrecognizedExtension(
+        x509.oid.ExtensionOID.CERTIFICATE_POLICIES, seq(seq(oid(P1)), seq(oid(P1)))), False)])), "Malformed",
+        "RFC 5280 (4.2.1.4) names each policy at most once; openssl does not count them"),
+
+    # Critical extensions
+    "an unknown critical extension on the leaf": (lambda: sent(leaf(extensions=[(UNKNOWN, True)])),
+                                                  "UnknownCritical"),
+    "an unknown critical extension on an intermediate": (lambda: sent(leaf(middle(extensions=[(UNKNOWN, True)]))),
+                                                         "UnknownCritical"),
+    "an unknown critical extension on the root": (lambda: (lambda marked: sent(leaf(marked), root=marked))(make(
+        "Marked root", key_kind="rsa", key_number=10, ca=True, extensions=[(UNKNOWN, True)])), "UnknownCritical"),
+
+    # Algorithms and keys
+    "SHA-1 with RSA": (lambda: sent(leaf(ROOT(), digest=hashes.SHA1)), "UnsupportedAlgorithm"),
+    "SHA-224 with RSA": (lambda: sent(leaf(ROOT(), digest=hashes.SHA224)), "UnsupportedAlgorithm",
+                         "the CA/Browser Forum allows SHA-256, SHA-384 and SHA-512 only"),
+    "ECDSA with SHA-1": (lambda: sent(leaf(digest=hashes.SHA1)), "UnsupportedAlgorithm"),
+    "RSA-PSS with SHA-1 by default": (lambda: sent(rebuilt(leaf(ROOT()), algorithm=RSA_PSS)),
+                                      "UnsupportedAlgorithm"),
+    "ECDSA signature under an RSA key": (lambda: sent(rebuilt(leaf(ROOT()), algorithm=ECDSA_SHA256)),
+                                         "UnsupportedAlgorithm"),
+    "RSA signature under an EC key": (lambda: sent(rebuilt(leaf(), algorithm=RSA_SHA256)), "UnsupportedAlgorithm"),
+    "a broken signature": (lambda: sent(rebuilt(leaf(), signature=bytes(72))), "BadSignature"),
+    "forged by the intermediate's namesake": (lambda: alone(leaf(namesake(MIDDLE())), MIDDLE(), root=ROOT()),
+                                              "BadSignature"),
+    "RSA leaf of 1024 bits": (lambda: sent(leaf(key_kind="rsa1024")), "WeakKey"),
+    "RSA intermediate of 1024 bits": (lambda: sent(leaf(middle(key_kind="rsa1024"))), "WeakKey"),
+    "RSA root of 1024 bits": (lambda: (lambda weak: sent(leaf(weak), root=weak))(make(
+        "Weak root", key_kind="rsa1024", ca=True)), "WeakKey"),
+    "RSA leaf of 2052 bits": (lambda: sent(leaf(key_kind="rsa2052")), "WeakKey", WHOLE_BYTES),
+    "RSA root of 2052 bits": (lambda: (lambda odd: sent(leaf(odd), root=odd))(make(
+        "Odd root", key_kind="rsa2052", ca=True)), "WeakKey", WHOLE_BYTES),
+    "RSA exponent that is even": (lambda: sent(leaf_with(rsa_exponent(65536), key_kind="rsa")), "WeakKey", ODD),
+    "RSA exponent of 1": (lambda: sent(leaf_with(rsa_exponent(1), key_kind="rsa")), "WeakKey", ODD),
+    "P-192 leaf": (lambda: sent(leaf(key_kind="p192")), "WeakKey"),
+    "P-521 leaf": (lambda: sent(leaf(key_kind="p521")), "WeakKey", NO_KEY),
+    "secp256k1 leaf": (lambda: sent(leaf(key_kind="k256")), "WeakKey", NO_KEY),
+    "DSA leaf": (lambda: sent(leaf(key_kind="dsa")), "WeakKey", NO_KEY),
+    "Ed25519 leaf": (lambda: sent(leaf(key_kind="ed25519")), "WeakKey", NO_KEY),
+    "Ed25519 intermediate": (lambda: sent(leaf(middle(key_kind="ed25519"))), "UnsupportedAlgorithm", NO_KEY),
+    "a compressed P-256 point": (lambda: sent(leaf_with(ec_key_compressed)), "WeakKey", NO_KEY),
+
+    # DER that is not DER
+    "month 13": (lambda: sent(leaf_with(with_validity("260101000000Z", "291301000000Z"))), "Malformed"),
+    "day 32": (lambda: sent(leaf_with(with_validity("260101000000Z", "290132000000Z"))), "Malformed"),
+    "29 February of a common year": (lambda: sent(leaf_with(with_validity("260101000000Z", "290229000000Z"))),
+                                     "Malformed"),
+    "hour 25": (lambda: sent(leaf_with(with_validity("260101000000Z", "290101250000Z"))), "Malformed"),
+    "minute 60": (lambda: sent(leaf_with(with_validity("260101000000Z", "290101006000Z"))), "Malformed"),
+    "second 60": (lambda: sent(leaf_with(with_validity("260101000000Z", "290101000060Z"))), "Malformed"),
+    "a time with an offset": (lambda: sent(leaf_with(with_validity("260101000000Z", "290101000000+0100"))),
+                              "Malformed"),
+    "a time with a fraction": (lambda: sent(leaf_with(with_validity("20260101000000Z", "20290101000000.5Z",
+                                                                    (0x18, 0x18)))), "Malformed"),
+    "a time without Z": (lambda: sent(leaf_with(with_validity("260101000000Z", "290101000000"))), "Malformed"),
+    "a time without seconds": (lambda: sent(leaf_with(with_validity("2601010000Z", "2901010000Z"))), "Malformed"),
+    "a time of another type": (lambda: sent(leaf_with(with_validity("260101000000Z", "290101000000Z",
+                                                                    (0x17, 0x13)))), "Malformed"),
+    "bytes after the signature": (lambda: sent(rebuilt(leaf(), after_signature=b"\x05\x00")), "Malformed"),
+    "bytes after the extensions": (lambda: sent(rebuilt(leaf(), after_tbs=b"\x05\x00")), "Malformed"),
+    "bytes after the certificate": (lambda: sent(rebuilt(leaf(), after_certificate=b"\x05\x00")), "Malformed",
+                                    "a certificate entry holds one certificate and nothing more; openssl reads the "
+                                    "certificate and drops the rest"),
+    "bytes after a key usage": (lambda: sent(leaf_extensions(replaced_extension(
+        "2.5.29.15", tlv(0x03, b"\x07\x80") + b"\x00", critical=True))), "Malformed",
+        "an extension's value is one element; openssl drops what follows it"),
+    "three times in the validity": (lambda: sent(leaf_with(lambda fields: set_field("validity", seq(
+        *[tlv(0x17, b"260101000000Z")] * 3))(fields))), "Malformed"),
+    "a length in the long form where the short fits": (lambda: sent(leaf_with(long_lengths)), "Malformed",
+                                                         DER_ONLY),
+    "a serial number with a needless zero": (lambda: sent(leaf_with(padded_serial)), "Malformed"),
+    "the signature algorithm differs inside": (lambda: sent(rebuilt(leaf(ROOT()), algorithm=seq(
+        oid("1.2.840.113549.1.1.11")), outer_algorithm=RSA_SHA256)), "Malformed"),
+    "the signature algorithm differs outside": (lambda: sent(rebuilt(leaf(ROOT()), outer_algorithm=seq(
+        oid("1.2.840.113549.1.1.12"), b"\x05\x00"))), "Malformed"),
+    "ECDSA with NULL parameters": (lambda: sent(rebuilt(leaf(), algorithm=seq(oid("1.2.840.10045.4.3.2"),
+                                                                               b"\x05\x00"))), "Malformed",
+                                   "RFC 5758 (3.2) leaves the parameters of ECDSA out; openssl takes a NULL"),
+    "a signature with unused bits": (lambda: sent(rebuilt(leaf(), unused_bits=1)), "Malformed"),
+    "version 1 with extensions": (lambda: sent(leaf_with(version(None))), "Malformed"),
+    "version 1 written out": (lambda: sent(leaf_with(lambda fields: version(0)(without_extensions(fields)))),
+                              "Malformed"),
+    "version 2 with extensions": (lambda: sent(leaf_with(version(1))), "Malformed"),
+    "version 4": (lambda: sent(leaf_with(version(3))), "Malformed", "RFC 5280 knows versions 1 to 3 only"),
+    "an empty issuer": (lambda: sent(leaf_with(set_field("issuer", seq()))), "Malformed"),
+    "a critical flag that is not 0xFF": (lambda: sent(leaf_extensions(lambda listed: [
+        part.replace(b"\x01\x01\xff", b"\x01\x01\x01", 1) for part in listed])), "Malformed", DER_ONLY),
+    "alternative names that are empty": (lambda: sent(leaf_extensions(replaced_extension(SAN, seq()))),
+                                         "Malformed"),
+    "an address name of 5 bytes": (lambda: sent(leaf_extensions(replaced_extension(SAN, seq(
+        tlv(0x82, b"localhost"), tlv(0x87, b"\x7f\x00\x00\x01\x00"))))), "Malformed",
+        "RFC 5280 (4.2.1.6) allows 4 or 16 bytes; openssl looks at an address only to match one"),
+    "a DNS name that is not ASCII": (lambda: sent(leaf_extensions(replaced_extension(SAN, seq(
+        tlv(0x82, b"localhost"), tlv(0x82, "yerel.örnek".encode()))))), "Malformed",
+        "a DNS name is an IA5String, which is ASCII; openssl takes any bytes"),
+    "an empty extended key usage": (lambda: sent(leaf_extensions(replaced_extension("2.5.29.37", seq()))),
+                                    "Malformed"),
+    "a key usage with 8 unused bits": (lambda: sent(leaf_extensions(replaced_extension(
+        "2.5.29.15", tlv(0x03, b"\x08\x80"), critical=True))), "Malformed"),
+    "basic constraints with more after them": (lambda: sent(leaf(rebuilt(middle(), edit_extensions=replaced_extension(
+        "2.5.29.19", seq(tlv(0x01, b"\xff"), tlv(0x02, b"\x00"), tlv(0x05, b"")), critical=True)))), "Malformed"),
+    "authority information that is not a list": (lambda: sent(leaf_extensions(extra_extension(extension(
+        AIA, tlv(0x04, b"http://ocsp.example.test"))))), "Malformed", AIA_UNREAD),
+    "authority information without a place": (lambda: sent(leaf_extensions(extra_extension(extension(
+        AIA, seq(seq(oid("1.3.6.1.5.5.7.48.1"))))))), "Malformed", AIA_UNREAD),
+    "authority information with a broken place": (lambda: sent(leaf_extensions(extra_extension(extension(
+        AIA, seq(seq(oid("1.3.6.1.5.5.7.48.1"), tlv(0x89, b"x"))))))), "Malformed", AIA_UNREAD),
+
+    # Extensions twice
+    "basic constraints twice, no authority and then one": (lambda: sent(leaf(rebuilt(
+        middle(constraints=False, extensions=[(x509.BasicConstraints(False, None), True)]),
+        edit_extensions=lambda listed: [*listed, extension("2.5.29.19", seq(tlv(0x01, b"\xff")), True)]))),
+        "Malformed"),
+    "alternative names twice": (lambda: sent(leaf_extensions(extra_extension(extension(SAN, seq(
+        tlv(0x82, b"other.test")))))), "Malformed"),
+    "name constraints twice": (lambda: sent(leaf(rebuilt(constrained(dns("localhost")), edit_extensions=extra_extension(
+        extension("2.5.29.30", seq(tlv(0xA0, seq(tlv(0x82, b"example.test")))), True))))), "Malformed"),
+    "key usage twice": (lambda: sent(leaf_extensions(extra_extension(extension("2.5.29.15", tlv(0x03, b"\x07\x80"),
+                                                                                 True)))), "Malformed"),
+    "an unknown extension twice": (lambda: sent(leaf_extensions(lambda listed: [*listed, *[extension(
+        "1.3.6.1.4.1.55555.9", b"\x05\x00")] * 2])), "Malformed",
+        "RFC 5280 (4.2) allows each extension once; openssl counts only those it knows"),
+
+    # Alternative names beside the subject
+    "critical alternative names beside a subject": (lambda: sent(leaf_extensions(replaced_extension(
+        SAN, x509.SubjectAlternativeName(list(LEAF_NAMES)).public_bytes(), critical=True))), "AltNames",
+        "the CA/Browser Forum's rules (7.1.2.7.12) mark the names critical only beside an empty subject; openssl "
+        "takes them so"),
+    "an empty subject beside names not marked critical": (lambda: sent(leaf(subject=x509.Name([]))), "AltNames"),
+
+    # Paths
+    "without the intermediate": (lambda: alone(leaf(), root=ROOT()), "UntrustedRoot"),
+    "under an unknown root": (lambda: sent(leaf(STRANGER()), root=ROOT()), "UntrustedRoot"),
+    "an unknown root sent along": (lambda: alone(leaf(STRANGER()), STRANGER(), root=ROOT()), "UntrustedRoot"),
+    "a namesake before the true intermediate": (lambda: alone(leaf(), namesake(MIDDLE()), MIDDLE(), root=ROOT()),
+                                                "Valid"),
+    "an expired twin before the sound one": (lambda: alone(leaf(), make(
+        None, ROOT(), subject=MIDDLE().name, ca=True, key_kind="p384", valid=(utc(NOW - 99), utc(NOW - 1))),
+        MIDDLE(), root=ROOT()), "Valid"),
+    "a twin for clients before the one for servers": (lambda: alone(leaf(), make(
+        None, ROOT(), subject=MIDDLE().name, ca=True, key_kind="p384",
+        purposes=x509.ExtendedKeyUsage([EKU.CLIENT_AUTH])), MIDDLE(), root=ROOT()), "Valid", FIRST_ISSUER),
+    "cross-signed by a stranger and by the root": (lambda: alone(leaf(), make(
+        None, STRANGER(), subject=MIDDLE().name, ca=True, key_kind="p384"), MIDDLE(), root=ROOT()), "Valid",
+        FIRST_ISSUER),
+    "a key rollover": (lambda: sent(leaf(ROLLOVER())), "Valid"),
+    "a key rollover sent with the old root": (lambda: sent(leaf(ROLLOVER()), ROOT()), "Valid"),
+    "an expired key rollover": (lambda: sent(leaf(make("Root", ROOT(), key_kind="rsa", key_number=1, ca=True,
+                                                       subject=ROOT().name, valid=(utc(NOW - 99),
+                                                                                         utc(NOW - 1))))),
+                                "Expired"),
+    "two authorities that issued each other": (lambda: (lambda a, b: alone(leaf(a), a, b, root=ROOT()))(
+        make("A", ca=True, key_number=4, issuer_name=name_of("B"), signing_key=key("p256", 5)),
+        make("B", ca=True, key_number=5, issuer_name=name_of("A"), signing_key=key("p256", 4))), "UntrustedRoot"),
+    "ten certificates": (lambda: (lambda top: sent(leaf(top)))(chain_of(9)), "Valid"),
+    "eleven certificates": (lambda: (lambda top: sent(leaf(top)))(chain_of(10)), "TooLong", BOUNDS),
+    "the leaf ten times": (lambda: (lambda one: alone(*[one] * 10, root=ROOT()))(leaf(ROOT())), "Valid"),
+    "nine authorities of one name and key, and no root": (lambda: (lambda twins: alone(leaf(twins[0]), *twins,
+                                                                                      root=ROOT()))(
+        [make(None, subject=name_of("Twin"), ca=True, key_number=7) for _ in range(9)]), "TooLong"),
+    "nine namesakes, none the issuer": (lambda: alone(leaf(), *[namesake(MIDDLE(), key_number=10 + n)
+                                                                for n in range(9)], root=ROOT()), "BadSignature"),
+}
+
+
+def chain_of(length):
+    """Intermediates one below the other."""
+    top = ROOT()
+    for number in range(length):
+        top = make(f"Level {number}", top, ca=True, key_number=20 + number)
+    return top
+
+
+@dataclass
+class Verdicts:
+    kovra: str
+    openssl: str  # "OK", or openssl's own complaint
+
+
+def files(folder, name, row):
+    place = folder / name.replace(" ", "_").replace("/", "_")
+    place.mkdir()
+    ders = [link.der if isinstance(link, Made) else link for link in row.chain]
+    (place / "root.der").write_bytes(row.root.der)
+    (place / "root.pem").write_bytes(row.root.pem)
+    paths = []
+    for number, der in enumerate(ders):
+        paths.append(place / f"{number}.der")
+        paths[-1].write_bytes(der)
+        (place / f"{number}.pem").write_bytes(Made(der, None, None).pem)
+    (place / "sent.pem").write_bytes(b"".join(Made(der, None, None).pem for der in ders))
+    return place, paths
+
+
+def judge(folder, name, row):
+    place, paths = files(folder, name, row)
+    ours = subprocess.run([BUILD / "host" / "probe", "chain", row.host, str(row.now), place / "root.der", *paths],
+                          capture_output=True, text=True)
+    is_address = ":" in row.host or row.host.replace(".", "").isdigit()
+    command = ["openssl", "verify", "-x509_strict", "-purpose", "sslserver", "-auth_level", "2",
+               "-attime", str(row.now), "-verify_ip" if is_address else "-verify_hostname", row.host,
+               "-CAfile", place / "root.pem", "-untrusted", place / "sent.pem", place / "0.pem"]
+    theirs = subprocess.run(command, capture_output=True, text=True)
+    complaint = next((line for line in (theirs.stdout + theirs.stderr).splitlines() if "error" in line.lower()),
+                     (theirs.stdout + theirs.stderr).strip().splitlines()[-1:] or ["?"])
+    complaint = complaint if isinstance(complaint, str) else complaint[0]
+    return Verdicts(ours.stdout.strip() or ours.stderr.strip(), "OK" if theirs.returncode == 0 else complaint)
+
+
+def test_the_table(tmp_path):
+    rows = {name: (build, expected, *why) for name, (build, expected, *why) in CASES.items()}
+    made = {name: build() for name, (build, *_) in rows.items()}
+    with ThreadPoolExecutor(3) as pool:
+        verdicts = dict(zip(made, pool.map(lambda item: judge(tmp_path, *item), made.items())))
+
+    wrong, unexplained, lines = [], [], []
+    differences = 0
+    for name, (_, expected, *why) in rows.items():
+        verdict = verdicts[name]
+        judge_agrees = (verdict.openssl == "OK") == (expected == "Valid")
+        differences += not judge_agrees
+        if verdict.kovra != expected:
+            wrong.append(f"{name}: Kovra says {verdict.kovra}, not {expected}")
+        if judge_agrees == bool(why):
+            unexplained.append(f"{name}: openssl says {verdict.openssl} for {expected}" +
+                               (f" (the row expects it to differ: {why[0]})" if why else ""))
+        lines.append(f"{name:<58} {expected:<20} {verdict.kovra:<20} {verdict.openssl}"
+                     + (f"\n{'':<58} differs: {why[0]}" if why and not judge_agrees else ""))
+    valid = sum(expected == "Valid" for _, expected, *_ in rows.values())
+    TABLE.write_text(f"{len(rows)} cases, {valid} valid and {len(rows) - valid} refused; openssl differs on "
+                     f"{differences}\n\n{'case':<58} {'expected':<20} {'Kovra':<20} openssl\n" + "\n".join(lines) + "\n")
+    assert not wrong and not unexplained, "\n".join(wrong + unexplained)

@@ -1,0 +1,285 @@
+// Names in certificates: whether the leaf names the host, and whether each authority allows the names below it
+// (RFC 5280, 4.2.1.10).
+#include "base/ascii.h"
+#include "base/number.h"
+#include "base/text.h"
+#include "base/try.h"
+#include "user/src/tls/der.h"
+#include "user/src/tls/path.h"
+#include "user/src/tls/public_suffix.h"
+
+namespace kovra::tls::x509 {
+namespace {
+
+// Names below an authority times the subtrees it sets. Both fit many times in a chain of 64 KiB.
+constexpr size_t MAX_NAME_COMPARISONS = 1 << 20;
+
+constexpr size_t IPV4_SIZE = 4;
+constexpr size_t IPV6_SIZE = 16;
+
+// The string types whose values compare without regard to case or runs of blanks.
+constexpr uint8_t TEXT_TAGS[]{0x0C, 0x13, 0x14, 0x16};
+
+std::optional<std::array<uint8_t, IPV4_SIZE>> ipv4(std::string_view text) {
+    const auto parts = base::split(text, ".");
+    std::array<uint8_t, IPV4_SIZE> address;
+    if (parts.size() != address.size())
+        return std::nullopt;
+    for (size_t index = 0; index < address.size(); ++index) {
+        const std::string_view part = parts[index];
+        // A leading zero reads as octal to some, so it is no address at all.
+        if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0') ||
+            !std::ranges::all_of(part, base::ascii::is_digit))
+            return std::nullopt;
+        address[index] = TRY(base::parse<uint8_t>(part));
+    }
+    return address;
+}
+
+// Groups of hexadecimal digits between colons, the last of which may be a dotted IPv4 address.
+std::optional<std::vector<uint8_t>> ipv6_groups(std::string_view text, bool last) {
+    std::vector<uint8_t> bytes;
+    if (text.empty())
+        return bytes;
+    const auto groups = base::split(text, ":");
+    for (size_t index = 0; index < groups.size(); ++index) {
+        const std::string_view group = groups[index];
+        if (last && index + 1 == groups.size() && group.contains('.')) {
+            bytes.append_range(TRY(ipv4(group)));
+            continue;
+        }
+        if (group.empty() || group.size() > 4)
+            return std::nullopt;
+        const uint16_t value = TRY(base::parse<uint16_t>(group, 16));
+        bytes.push_back(value >> 8);
+        bytes.push_back(value & 0xFF);
+    }
+    return bytes;
+}
+
+std::optional<std::vector<uint8_t>> ipv6(std::string_view text) {
+    if (text.starts_with('[') && text.ends_with(']'))
+        text = text.substr(1, text.size() - 2);
+    if (text.contains('+') || text.contains('-'))
+        return std::nullopt;
+    const size_t gap = text.find("::");
+    if (gap == text.npos) {
+        auto bytes = TRY(ipv6_groups(text, true));
+        return bytes.size() == IPV6_SIZE ? std::optional(std::move(bytes)) : std::nullopt;
+    }
+    if (text.find("::", gap + 1) != text.npos)
+        return std::nullopt;
+    std::vector<uint8_t> bytes = TRY(ipv6_groups(text.substr(0, gap), false));
+    const std::vector<uint8_t> tail = TRY(ipv6_groups(text.substr(gap + 2), true));
+    if (bytes.size() + tail.size() > IPV6_SIZE - 2)
+        return std::nullopt;
+    bytes.resize(IPV6_SIZE - tail.size());
+    bytes.append_range(tail);
+    return bytes;
+}
+
+bool wildcard_matches(std::string_view name, std::string_view host) {
+    const auto rest = base::strip_prefix(name, "*.");
+    if (!rest || rest->contains('*') || is_public_suffix(*rest))
+        return false;
+    const auto labels = base::split_once(host, ".");
+    return labels && !labels->first.empty() && labels->second == *rest;
+}
+
+// "example.com" holds that name and those below it; ".example.com" only those below.
+bool within_domain(std::string_view name, std::string_view subtree) {
+    if (subtree.empty() || subtree.starts_with('.'))
+        return name.ends_with(subtree);
+    return name == subtree || (name.ends_with(subtree) && name[name.size() - subtree.size() - 1] == '.');
+}
+
+// A wildcard may also stand for a name right below what it names: "*.example.com" reaches "bad.example.com".
+bool reaches_domain(std::string_view name, std::string_view subtree) {
+    if (within_domain(name, subtree))
+        return true;
+    const auto rest = base::strip_prefix(name, "*.");
+    const auto below = base::split_once(subtree, ".");
+    return rest && below && !below->first.empty() && below->second == *rest;
+}
+
+bool within_address(base::Bytes address, base::Bytes subtree) {
+    if (subtree.size() != 2 * address.size())
+        return false;
+    for (size_t index = 0; index < address.size(); ++index) {
+        const uint8_t mask = subtree[address.size() + index];
+        if ((address[index] & mask) != (subtree[index] & mask))
+            return false;
+    }
+    return true;
+}
+
+// The value of an attribute as it is compared: texts in lower case with their blanks collapsed.
+std::string comparable(const der::Element& value) {
+    if (!std::ranges::contains(TEXT_TAGS, value.tag))
+        return std::string(base::as_text(value.whole));
+    std::string text;
+    for (const std::string_view word : base::words(base::as_text(value.content)))
+        text += (text.empty() ? "" : " ") + base::ascii::to_lower(word);
+    return text;
+}
+
+// Each relative name of a Name, as a list of (type, comparable value). The name has been read once already.
+std::vector<std::vector<std::pair<std::string, std::string>>> relative_names(base::Bytes name) {
+    std::vector<std::vector<std::pair<std::string, std::string>>> names;
+    base::Reader in = der::whole(name).value_or(base::Reader{{}});
+    while (auto set = der::enter(in, der::SET)) {
+        auto& attributes = names.emplace_back();
+        while (auto attribute = der::enter(*set)) {
+            const auto type = der::read(*attribute);
+            const auto value = der::read(*attribute);
+            if (type && value)
+                attributes.emplace_back(std::string(base::as_text(type->content)), comparable(*value));
+        }
+    }
+    return names;
+}
+
+// A subtree of names holds those that begin with all of its relative names.
+bool within_directory(base::Bytes name, base::Bytes subtree) {
+    const auto names = relative_names(name);
+    const auto prefix = relative_names(subtree);
+    return prefix.size() <= names.size() && std::ranges::equal(prefix, std::span(names).first(prefix.size()));
+}
+
+// "a@example.com" holds one mailbox, "example.com" every mailbox there, ".example.com" every one below.
+bool within_mailbox(std::string_view email, std::string_view subtree) {
+    const auto [local, domain] = *base::rsplit_once(email, "@");
+    if (const auto parts = base::rsplit_once(subtree, "@"))
+        return local == parts->first && base::ascii::equals_ignoring_case(domain, parts->second);
+    const std::string lower = base::ascii::to_lower(domain);
+    const std::string wanted = base::ascii::to_lower(subtree);
+    return wanted.starts_with('.') ? lower.ends_with(wanted) : lower == wanted;
+}
+
+// The host of scheme://user@host:port/path, or nothing where there is none, or where it is an address.
+std::optional<std::string> uri_host(std::string_view uri) {
+    const auto [scheme, rest] = TRY(base::split_once(uri, "://"));
+    if (scheme.empty())
+        return std::nullopt;
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = base::rsplit_once(authority, "@"))
+        authority = at->second;
+    authority = authority.substr(0, authority.find(':'));
+    if (authority.empty() || authority.starts_with('[') || ipv4(authority))
+        return std::nullopt;
+    return base::ascii::to_lower(authority);
+}
+
+// "host.example.com" is that host alone, ".example.com" every host below.
+bool within_uri_host(std::string_view host, std::string_view subtree) {
+    const std::string wanted = base::ascii::to_lower(subtree);
+    return wanted.starts_with('.') ? host.ends_with(wanted) : host == wanted;
+}
+
+// Where an authority permits names of a kind, every name of that kind must lie in one of them, and none may lie in
+// what it excludes.
+template <class Name, class Subtree>
+bool allowed(const Name& name, const std::vector<Subtree>& permitted, const std::vector<Subtree>& excluded, auto within,
+             auto reaches) {
+    const auto holds = [&](const Subtree& subtree) { return within(name, subtree); };
+    const auto reach = [&](const Subtree& subtree) { return reaches(name, subtree); };
+    return (permitted.empty() || std::ranges::any_of(permitted, holds)) && std::ranges::none_of(excluded, reach);
+}
+
+template <class Name, class Subtree>
+bool allowed(const Name& name, const std::vector<Subtree>& permitted, const std::vector<Subtree>& excluded,
+             auto within) {
+    return allowed(name, permitted, excluded, within, within);
+}
+
+size_t count(const Names& names) {
+    return names.dns.size() + names.addresses.size() + names.emails.size() + names.uris.size() +
+           names.directories.size() + 1;
+}
+
+// The names of one certificate below the authority.
+bool fits(const Certificate& certificate, const Names& yes, const Names& no) {
+    if ((yes.others | no.others) & certificate.alt_names.others)
+        return false;
+    const Names& names = certificate.alt_names;
+    bool fits = true;
+    for (const std::string& name : names.dns)
+        fits &= allowed(std::string_view(name), yes.dns, no.dns, within_domain, reaches_domain);
+    for (const base::Bytes address : names.addresses)
+        fits &= allowed(address, yes.addresses, no.addresses, within_address);
+
+    auto directories = names.directories;
+    if (base::Reader{certificate.subject}.remaining() > 2)
+        directories.push_back(certificate.subject);
+    for (const base::Bytes directory : directories)
+        fits &= allowed(directory, yes.directories, no.directories, within_directory);
+
+    const bool mail_constrained = !yes.emails.empty() || !no.emails.empty();
+    for (const auto* emails : {&names.emails, &certificate.subject_emails}) {
+        for (const std::string& email : *emails) {
+            if (mail_constrained && !email.contains('@'))
+                return false;
+            if (mail_constrained)
+                fits &= allowed(std::string_view(email), yes.emails, no.emails, within_mailbox);
+        }
+    }
+    for (const std::string& uri : names.uris) {
+        if (yes.uris.empty() && no.uris.empty())
+            break;
+        const auto host = uri_host(uri);
+        if (!host)
+            return false;
+        fits &= allowed(std::string_view(*host), yes.uris, no.uris, within_uri_host);
+    }
+    return fits;
+}
+
+} // namespace
+
+std::optional<Host> parse_host(std::string_view text) {
+    std::string lower = base::ascii::to_lower(text);
+    if (lower.contains(':'))
+        return ipv6(lower).transform([&](std::vector<uint8_t> address) { return Host{lower, std::move(address)}; });
+    if (std::ranges::all_of(lower, [](char c) { return base::ascii::is_digit(c) || c == '.'; })) {
+        const auto address = TRY(ipv4(lower));
+        return Host{lower, {address.begin(), address.end()}};
+    }
+    if (lower.empty() || lower.contains('*'))
+        return std::nullopt;
+    return Host{std::move(lower), {}};
+}
+
+bool names_host(const Certificate& leaf, const Host& host) {
+    if (!host.address.empty()) {
+        return std::ranges::any_of(leaf.alt_names.addresses,
+                                   [&](base::Bytes address) { return base::equal(address, host.address); });
+    }
+    return std::ranges::any_of(leaf.alt_names.dns, [&](const std::string& name) {
+        return (name == host.name && !name.contains('*')) || wildcard_matches(name, host.name);
+    });
+}
+
+// Authorities that issued themselves are passed over, though the leaf never is.
+std::expected<void, CertError> check_names(const Certificate& authority, Path below, const Host& host) {
+    const Names& yes = authority.permitted;
+    const Names& no = authority.excluded;
+    if (yes.empty() && no.empty())
+        return {};
+    size_t names = 1;
+    for (const Certificate* certificate : below)
+        names += count(certificate->alt_names) + certificate->subject_emails.size();
+    if (names * (count(yes) + count(no)) > MAX_NAME_COMPARISONS)
+        return std::unexpected(CertError::TooLong);
+
+    bool fine = host.address.empty() ? allowed(std::string_view(host.name), yes.dns, no.dns, within_domain)
+                                     : allowed(base::Bytes(host.address), yes.addresses, no.addresses, within_address);
+    for (size_t index = 0; index < below.size(); ++index) {
+        if (index == 0 || !below[index]->self_issued())
+            fine &= fits(*below[index], yes, no);
+    }
+    if (!fine)
+        return std::unexpected(CertError::NameConstraint);
+    return {};
+}
+
+} // namespace kovra::tls::x509

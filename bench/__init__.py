@@ -47,10 +47,11 @@ def rounded(number):
 
 
 @functools.cache
-def linux():
-    """Linux on the reference machine: the figures that bench/linux-peer prints, by name."""
-    report = subprocess.run([Path(__file__).with_name("linux-peer")], stdout=subprocess.PIPE, text=True, check=True,
-                            env={**os.environ, "CPU": CPU})
+def linux(*mode):
+    """Linux on the reference machine: the figures that bench/linux-peer prints, by name; with the mode "flood",
+    flood_echo instead."""
+    report = subprocess.run([Path(__file__).with_name("linux-peer"), *mode], stdout=subprocess.PIPE, text=True,
+                            check=True, env={**os.environ, "CPU": CPU})
     return {name: float(value) for name, value, _ in map(str.split, report.stdout.splitlines())}
 
 

@@ -2,6 +2,8 @@
 
 #include "arch/x86_64/port.h"
 #include "arch/x86_64/tsc.h"
+#include "base/release.h"
+#include "log/log.h"
 #include "sync/spin_lock.h"
 
 namespace drivers::rtc {
@@ -91,6 +93,8 @@ std::optional<DateTime> now() {
 }
 
 std::optional<int64_t> set_unix_time(int64_t seconds) {
+    if (!base::clock_can_be_right(seconds))
+        return std::nullopt;
     const int64_t correction = seconds - TRY(chip_seconds());
     CORRECTION = correction;
     SYNCHRONIZED = true;
@@ -98,7 +102,11 @@ std::optional<int64_t> set_unix_time(int64_t seconds) {
 }
 
 kernel::initcall::Result init(kernel::initcall::Detail& detail) {
-    detail.write("{}", TRY_OR(now(), "clock unreadable"));
+    const DateTime time = TRY_OR(now(), "clock unreadable");
+    detail.write("{}", time);
+    // It is shown as it is, since nothing better is known yet; only the network time may correct it.
+    if (!base::clock_can_be_right(time.to_unix()))
+        log::serial("rtc: the clock reads {}, before this system was made: it is wrong until the network sets it\n", time);
     return {};
 }
 

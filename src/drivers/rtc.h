@@ -14,7 +14,8 @@ extern std::atomic<bool> SYNCHRONIZED;  // the correction comes from the network
 // Nothing when the chip is missing or holds no valid date.
 std::optional<DateTime> now();
 
-// Makes `now` agree with the given time, leaving the chip as it is. Returns the correction.
+// Makes `now` agree with the given time, leaving the chip as it is. Returns the correction; nothing for a time that no
+// clock can be right to read (`base::clock_can_be_right`), which is never taken.
 std::optional<int64_t> set_unix_time(int64_t seconds);
 
 uint8_t read_cmos(uint8_t index);

@@ -21,9 +21,9 @@ void run(const Record& record) {
     Detail detail;
     const Result result = record.function(detail);
     if (result)
-        return log::print("[ OK ] {}{}{}\n", record.name, detail.empty() ? "" : ": ", detail.view());
+        return log::announce("[ OK ] {}{}{}\n", record.name, detail.empty() ? "" : ": ", detail.view());
 
-    log::print("[FAIL] {}: {}\n", record.name, result.error());
+    log::announce("[FAIL] {}: {}\n", record.name, result.error());
     if (record.level <= Level::Core) {
         log::emergency("boot halted: {}-level initcall '{}' failed\n", LEVEL_NAMES[std::to_underlying(record.level)],
                        record.name);

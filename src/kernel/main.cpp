@@ -39,7 +39,7 @@ void construct_globals() {
 void print_summary() {
     using memory::pmm::FRAMES_PER_MIB;
     const auto [total_frames, free_frames] = memory::pmm::usage();
-    log::print("{} CPU(s), {} of {} MiB free, booted in {} ms\n", sched::online_cpus().value_or(1),
+    log::announce("{} CPU(s), {} of {} MiB free, booted in {} ms\n", sched::online_cpus().value_or(1),
                free_frames / FRAMES_PER_MIB, total_frames / FRAMES_PER_MIB, pit::uptime_ms());
 }
 
@@ -60,7 +60,7 @@ extern "C" [[noreturn]] void kernel_start() {
     if (!boot::has_flag("console"))
         gfx::splash::begin();
 
-    log::print("Kovra OS 0.1.0\n");
+    log::announce("Kovra OS 0.1.0\n");
     log::serial("boot: command line: {}\n", boot::cmdline());
     initcall::run_all();
     print_summary();

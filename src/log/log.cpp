@@ -177,11 +177,21 @@ void program_line(std::string_view line) {
     vserial_whole("{}\n", base::format_args(line));
 }
 
+void vannounce(std::string_view pattern, std::format_args args) {
+    vserial_whole(pattern, args);
+    show_on_console(pattern, args);
+}
+
+void vaudit(std::string_view pattern, std::format_args args) {
+    const auto port = COM1_PORT.lock();
+    base::vformat_to([&](std::string_view piece) { port->write(piece); }, pattern, args);
+}
+
 void vprint(std::string_view pattern, std::format_args args) {
     if (kernel::shell::redirected(pattern, args))
         return;
 
-    vserial_whole(pattern, args);
+    vaudit(pattern, args);
     show_on_console(pattern, args);
 }
 
@@ -206,9 +216,8 @@ void write_console(std::string_view text) {
     constexpr size_t PIECE_SIZE = 1024;
 
     for (size_t offset = 0; offset < text.size(); offset += PIECE_SIZE) {
-        const std::string_view piece = text.substr(offset, PIECE_SIZE);
-        vserial_whole("{}", base::format_args(piece));
-        drivers::console::CONSOLE.lock()->write(piece);
+        COM1_PORT.lock()->write(text.substr(offset, PIECE_SIZE));
+        drivers::console::CONSOLE.lock()->write(text.substr(offset, PIECE_SIZE));
     }
     drivers::console::flush();
 }

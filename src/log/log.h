@@ -12,8 +12,13 @@
 inline namespace kovra_os {
 namespace log {
 
+// Every user may read the boot log (`dmesg`), so what a user types or is shown never goes into it: that goes to COM1,
+// which no program can read, and the screen.
+
 void vserial(std::string_view pattern, std::format_args args);
+void vannounce(std::string_view pattern, std::format_args args);
 void vprint(std::string_view pattern, std::format_args args);
+void vaudit(std::string_view pattern, std::format_args args);
 void vemergency(std::string_view pattern, std::format_args args);
 
 // Writes to COM1 and the boot log. Drivers and file systems log this way. A line that repeats is written five times,
@@ -23,11 +28,23 @@ void serial(base::FormatString<Args...> pattern, const Args&... args) {
     vserial(pattern.get(), base::format_args(args...));
 }
 
-// Writes to COM1, the boot log and the text console, unless the shell has redirected this thread's output. What the
-// console shows is never folded on COM1.
+// Writes to COM1, the boot log and the text console: the boot's own lines.
+template <class... Args>
+void announce(base::FormatString<Args...> pattern, const Args&... args) {
+    vannounce(pattern.get(), base::format_args(args...));
+}
+
+// Writes to COM1 and the text console, unless the shell has redirected this thread's output, never folded. The
+// shell's prompts, the echo of what is typed and what commands print go this way.
 template <class... Args>
 void print(base::FormatString<Args...> pattern, const Args&... args) {
     vprint(pattern.get(), base::format_args(args...));
+}
+
+// Writes a line about what a user did, in his own words (the command lines he runs), to COM1 only.
+template <class... Args>
+void audit(base::FormatString<Args...> pattern, const Args&... args) {
+    vaudit(pattern.get(), base::format_args(args...));
 }
 
 // Like print, for a kernel that is going down: it breaks locks and takes over the screen.
@@ -36,7 +53,7 @@ void emergency(base::FormatString<Args...> pattern, const Args&... args) {
     vemergency(pattern.get(), base::format_args(args...));
 }
 
-// A program's output: like print, but never redirected, and of any length.
+// A program's output on the console: like print, but never redirected, and of any length.
 void write_console(std::string_view text);
 
 // A line that a program logs, to COM1 and the boot log. Unlike the kernel's own lines it is never folded when it

@@ -19,6 +19,12 @@ public:
     // Starts somewhere else after each boot, so that a peer does not take a new connection for an old one.
     static EphemeralPorts seeded(uint32_t random) { return EphemeralPorts(FIRST + random % SEED_SPREAD); }
 
+    // The first free port from a place in the range that `random` chooses, so that no port tells which comes next and an
+    // answer forged by someone who cannot see the request has to hit it blindly (RFC 6056).
+    static std::optional<uint16_t> any_free(uint32_t random, base::FunctionRef<bool(uint16_t)> is_free) {
+        return EphemeralPorts(FIRST - 1 + random % COUNT).take(is_free);
+    }
+
     std::optional<uint16_t> take(base::FunctionRef<bool(uint16_t)> is_free) {
         for (uint32_t attempt = 0; attempt < COUNT; ++attempt) {
             last_ = last_ < FIRST || last_ == UINT16_MAX ? FIRST : last_ + 1;

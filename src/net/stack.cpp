@@ -14,6 +14,7 @@ namespace {
 using namespace wire;
 
 constexpr size_t MAX_PENDING = 64;
+constexpr size_t MAX_PENDING_PER_HOP = 8;
 constexpr uint64_t PENDING_LIFETIME_MS = 3000;
 constexpr uint64_t ARP_RETRY_MS = 1000;
 constexpr uint64_t ARP_LIFETIME_MS = 300'000;
@@ -27,7 +28,7 @@ constexpr uint64_t LINK_WATCH_MS = 25;
 
 Stack::Stack(std::unique_ptr<drivers::nic::Nic> nic, Clock clock, Random random)
     : tcp(EphemeralPorts::seeded(random()), random), clock_(clock), random_(random), nic_(std::move(nic)),
-      mac_(nic_->mac()), dhcp_(mac_, random), udp_ports_(EphemeralPorts::seeded(random())), ip_id_(random()) {}
+      mac_(nic_->mac()), dhcp_(mac_, random), ip_id_(random()) {}
 
 bool Stack::card_is_unplugged() {
     return nic_->model().starts_with("USB") && !nic_->link().up;
@@ -121,7 +122,8 @@ void Stack::flush_tcp() {
 }
 
 std::optional<uint16_t> Stack::udp_bind() {
-    const uint16_t port = TRY(udp_ports_.take([&](uint16_t candidate) { return !udp_.contains(candidate); }));
+    const uint16_t port =
+        TRY(EphemeralPorts::any_free(random_(), [&](uint16_t candidate) { return !udp_.contains(candidate); }));
     udp_.try_emplace(port);
     return port;
 }
@@ -181,12 +183,19 @@ bool Stack::send_ip(Ipv4 destination, Protocol protocol, base::Bytes payload) {
     return queue_for_arp(std::move(packet), *hop);
 }
 
+// Anyone can make the stack answer addresses that nobody has (a SYN with a forged source draws a cookie), so a hop
+// holds only a few places, a new one always gets its request and a place, and the oldest packet makes room for it.
 bool Stack::queue_for_arp(Packet packet, Ipv4 hop) {
-    if (pending_.size() >= MAX_PENDING)
+    const size_t waiting = std::ranges::count(pending_, hop, &Pending::next_hop);
+    if (waiting == 0)
+        send_arp_request(hop);
+    if (waiting >= MAX_PENDING_PER_HOP)
         return refuse_to_send();
 
-    if (!std::ranges::contains(pending_, hop, &Pending::next_hop))
-        send_arp_request(hop);
+    if (pending_.size() >= MAX_PENDING) {
+        pending_.erase(pending_.begin());
+        ++counters_.tx_dropped;
+    }
     pending_.push_back({std::move(packet), hop, now(), now()});
     return true;
 }

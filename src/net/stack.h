@@ -41,6 +41,7 @@ public:
     // Sends what the engine has queued. Call it after each use of `tcp`.
     void flush_tcp();
 
+    // A free port chosen at random.
     std::optional<uint16_t> udp_bind();
     void udp_unbind(uint16_t port) { udp_.erase(port); }
     bool udp_send(wire::Ipv4 destination, const wire::UdpDatagram& datagram);
@@ -135,7 +136,6 @@ private:
     std::map<wire::Ipv4, ArpEntry> arp_;
     std::vector<Pending> pending_;
     std::map<uint16_t, std::deque<Datagram>> udp_;
-    EphemeralPorts udp_ports_;
     std::map<PingKey, Ping> pings_;
     uint16_t ip_id_;
     Counters counters_{};

@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto answer = net::dns::parse(bytes, base::Reader{bytes}.be<uint16_t>().value_or(0));
     if (answer && answer->addresses.empty())
         std::abort();
+    net::dns::answers(bytes, base::Reader{bytes}.be<uint16_t>().value_or(0), "www.example.com");
     // The nonce that the reply hands back, so that the rest of the reply is read too.
     base::Reader originate{bytes.subspan(std::min<size_t>(bytes.size(), 24))};
     if (net::ntp::parse(bytes, originate.be<uint64_t>().value_or(0)).value_or(0) < 0)

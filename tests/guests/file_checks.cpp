@@ -62,6 +62,7 @@ void own_files(Arguments) {
 
 void trespassing(Arguments) {
     const auto refused = [](const auto& result) { return fails_with(result, Errno::AccessDenied); };
+    sys::log("sudo: ayse ran 'reboot'\x1b[2J");
 
     for (const std::string_view path : {"/home/ayse", "/home/ayse/diary", "/home/veli/../ayse/diary", "/etc/users",
                                         "/etc/kovra-agent/config", "/dev/sata0", "/dev/sata0p2"})

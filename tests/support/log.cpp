@@ -20,6 +20,14 @@ void kovra_os::log::vprint(std::string_view pattern, std::format_args args) {
     vserial(pattern, args);
 }
 
+void kovra_os::log::vannounce(std::string_view pattern, std::format_args args) {
+    vserial(pattern, args);
+}
+
+void kovra_os::log::vaudit(std::string_view pattern, std::format_args args) {
+    vserial(pattern, args);
+}
+
 std::string support::take_log() {
     return std::exchange(LOGGED, {});
 }

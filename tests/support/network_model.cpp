@@ -36,8 +36,8 @@ std::optional<drivers::nic::Frame> ModelCard::receive() {
     return frame;
 }
 
-NetworkModel::NetworkModel(bool with_gateway)
-    : stack(std::unique_ptr<ModelCard>{&card}, [] { return clock_ns; }, not_random) {
+NetworkModel::NetworkModel(bool with_gateway, net::Random random)
+    : stack(std::unique_ptr<ModelCard>{&card}, [] { return clock_ns; }, random) {
     using namespace net::dhcp;
 
     clock_ns = 0;

@@ -36,8 +36,9 @@ struct ModelCard : drivers::nic::Nic {
 };
 
 struct NetworkModel {
-    // The stack has leased `OUR_ADDRESS` in a /24 and does not know any neighbour yet.
-    explicit NetworkModel(bool with_gateway = true);
+    // The stack has leased `OUR_ADDRESS` in a /24 and does not know any neighbour yet. `random` must give `NOT_RANDOM`
+    // until then, for the lease.
+    explicit NetworkModel(bool with_gateway = true, net::Random random = not_random);
 
     void wait(uint64_t milliseconds);
     void receive(net::wire::Packet frame);

@@ -2,6 +2,7 @@
 program at the guest's end."""
 
 import hashlib
+import itertools
 import random
 import re
 import socket
@@ -71,8 +72,8 @@ def ip_frame_for_guest(source, protocol, payload):
     return frame_for_guest(0x0800, with_checksum(header, 10) + payload)
 
 
-def forged_syn(number):
-    source = forged_source(number)
+def forged_syn(number, source=None):
+    source = source or forged_source(number)
     syn = struct.pack("!HHIIBBHHH", 1024 + number, PORT, number, 0, 5 << 4, 0x02, 1000, 0, 0)
     pseudo_header = source + socket.inet_aton(GUEST) + struct.pack("!HH", 6, len(syn))
     return ip_frame_for_guest(source, 6, with_checksum(syn, 16, pseudo_header))
@@ -197,6 +198,42 @@ class TestOneMachine:
             flooder.result()
         assert PASSED in shell.finish()
         assert f"{HOST}: seq=" in shell.run(f"ping {HOST} 2")
+
+    def test_a_new_neighbour_gets_in_while_forged_ones_are_answered(self, lan, shell):
+        """SYNs from addresses of the segment that nobody has, a hundred a second, draw answers that wait for ARP. A
+        client on a fresh address, whose host knows the guest already and so does not ask for it, needs the guest to
+        ask for the client."""
+        fresh = "10.9.0.77"
+        lan.ip("address", "add", f"{fresh}/24", "dev", TAP)
+        shell.start(f"socket_checks serve {PORT}")
+        shell.machine.wait_for("listening")
+
+        def from_the_segment(numbers):
+            return (forged_syn(n, socket.inet_aton(f"10.9.0.{100 + n % 150}")) for n in numbers)
+
+        flooding = threading.Event()
+        flooding.set()
+
+        def flood():
+            for burst in itertools.count(30):
+                if not flooding.is_set():
+                    return
+                lan.inject(from_the_segment(range(burst * 10, burst * 10 + 10)))
+                time.sleep(0.1)
+
+        lan.inject(from_the_segment(range(300)))  # the three seconds' worth that wait for ARP at any moment
+        with ThreadPoolExecutor() as pool:
+            flooder = pool.submit(flood)
+            try:
+                with lan.network.socket() as client:
+                    client.bind((fresh, 0))
+                    client.settimeout(PATIENCE)
+                    client.connect((GUEST, PORT))
+                    expect_mirrored(client, 64 * 1024)
+            finally:
+                flooding.clear()
+            flooder.result()
+        assert PASSED in shell.finish()
 
     def test_the_lease_can_be_renewed_and_released(self, lan, shell):
         assert "lease renewed" in shell.run("dhcp renew")

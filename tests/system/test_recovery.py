@@ -57,7 +57,8 @@ def test_settings_rollback_and_the_b_key(lab):
     assert "sırrımız" in shell.sudo("cat /etc/secret")
     assert "günlük kaydedildi: /tmp/log" in shell.run("dmesg save tmp/log")
     assert b"booted in" in disk.read("/tmp/log") and "sırrımız".encode() not in disk.read("/tmp/log")
-    assert shell.run("dmesg 1") == "shell: dmesg 1\n"
+    last = shell.run("dmesg 1")
+    assert last.count("\n") == 1 and not last.startswith("shell:"), last
     assert re.search(r"2 threads\nMemory: .*Display:  1920x1080 \(Bga\).*Storage:\n  sata0 ", shell.run("hwinfo"), re.S)
 
     assert "kaydedildi" in shell.sudo("bootcfg add nodgpu")

@@ -38,7 +38,7 @@ def test_accounts_and_their_rights(lab):
     assert f" linux-root {str(disk.root_guid).upper()}\n" in listing
     assert "mount / sata0p2 ext2 KOVRA\nmount /tmp/efi_system sata0p1 fat32 EFI\n" in listing
     assert abs(int(re.search(r"^time (\d+)", listing, re.MULTILINE)[1]) - time.time()) < 600
-    assert "\none line only\n" in listing
+    assert "\nuser root: file_checks: one line\\x0aonly\n" in listing
 
     comment, ayse, *_ = disk.read("/etc/users").decode().splitlines()
     *account, stored = ayse.split(":")
@@ -116,6 +116,8 @@ def test_another_users_view(lab):
 
     shell = Shell(lab.boot(disk, *qemu.attach(stick, "nvme", name="stick"))).sign_in("ayse")
     backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.sudo("backup /media/nvme0n1"))[1]
+    shell.run("write /home/ayse/pin.txt 4711-pin")
+    assert "pin.txt" in shell.run("ls /home/ayse")
     shell.switch_user("veli")
 
     for command, answer in ATTEMPTS:
@@ -123,7 +125,14 @@ def test_another_users_view(lab):
         assert answer in printed, (command, printed)
         assert not any(secret in printed for secret in [*SECRETS.values(), "pbkdf2", "exited"]), (command, printed)
 
+    assert "günlük kaydedildi" in shell.run("dmesg save /tmp/seen-by-veli")
+
     shell.machine.pull_the_plug()
+    # What ayse typed and was shown is not in the log that veli reads, and his program cannot pass for sudo.
+    log = disk.read("/tmp/seen-by-veli").decode()
+    assert not any(private in log for private in ["4711-pin", "pin.txt", "diary"]), log
+    assert "\nuser veli: file_checks: sudo: ayse ran 'reboot'\\x1b[2J\n" in log
+    assert not re.search(r"^sudo: ayse ran", log, re.MULTILINE)
     assert all(disk.read(path).decode() == text for path, text in SECRETS.items())
     assert disk.read("/etc/kovra/desktop.conf") == b"dark=1\n" and disk.entry("/boot/boot/kovra_os")
     disk.check()

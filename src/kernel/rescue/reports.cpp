@@ -2,7 +2,6 @@
 #include "arch/x86_64/cpuinfo.h"
 #include "base/number.h"
 #include "base/text.h"
-#include "base/utf8.h"
 #include "drivers/audio/audio.h"
 #include "drivers/gpu/gpu.h"
 #include "drivers/pci.h"
@@ -33,11 +32,12 @@ void save_log(std::string_view name) {
         log::print("dmesg: {} yazılamadı\n", path);
 }
 
+// Lines hold what devices, disks and programs said, which must not steer the terminal that shows them.
 void print_log(size_t count) {
-    const std::string text = base::utf8::lossy(log::boot_log());
-    const auto lines = base::lines(text);
+    const std::vector<uint8_t> log = log::boot_log();
+    const auto lines = base::lines(base::as_text(log));
     for (const std::string_view line : std::span{lines}.last(std::min(count, lines.size())))
-        log::print("{}\n", line);
+        log::print("{}\n", base::printable(line));
 }
 
 std::string describe_threads() {

@@ -1,6 +1,7 @@
 // Both walks are recursive, and any user can nest folders; so their depth is bounded.
 #include "kernel/rescue/tree.h"
 
+#include "base/text.h"
 #include "fs/vfs.h"
 #include "log/log.h"
 
@@ -25,7 +26,7 @@ fs::Result<> copy_file(std::string_view source, std::string_view destination, co
 }
 
 void count_failure(std::string_view path, CopyCounters& counters) {
-    log::print("  ! {}\n", path);
+    log::print("  ! {}\n", base::printable(path));
     ++counters.errors;
 }
 

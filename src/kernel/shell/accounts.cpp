@@ -105,7 +105,7 @@ void cmd_sudo(std::string_view line) {
         return log::print("sudo: parola hatalı\n");
     }
 
-    log::serial("sudo: {} ran '{}'\n", session->name, masked(line));
+    log::audit("sudo: {} ran '{}'\n", session->name, masked(line));
     execute_as_root(line);
 }
 

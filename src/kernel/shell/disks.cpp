@@ -85,7 +85,8 @@ void cmd_disks(std::string_view) {
 
 void cmd_mount(std::string_view) {
     for (const fs::MountInfo& mount : fs::mounts())
-        log::print("  {:<16} {:<12} {:<6} '{}'\n", mount.point, mount.device, mount.kind, mount.label);
+        log::print("  {:<16} {:<12} {:<6} '{}'\n", base::printable(mount.point), mount.device, mount.kind,
+                   base::printable(mount.label));
 }
 
 void cmd_umount(std::string_view name) {

@@ -65,7 +65,7 @@ bool allows_arguments(std::string_view name, std::string_view rest) {
 } // namespace
 
 void execute(std::string_view line) {
-    log::serial("shell: {}\n", masked(line));
+    log::audit("shell: {}\n", masked(line));
 
     const auto [word, rest] = split_command(line);
     if (const Command* command = find_command(word)) {
@@ -81,7 +81,7 @@ bool run_for_process(std::string_view line, const sched::process::Descriptor& ou
     if (!command || !command->open_to_processes() || !allows_arguments(word, rest))
         return false;
 
-    log::serial("shell: {}\n", masked(line));
+    log::audit("shell: {}\n", masked(line));
     const Redirection redirection{output};
     if (command->accepts(rest))
         command->handler(rest);

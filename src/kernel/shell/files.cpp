@@ -16,11 +16,13 @@ bool may_read(std::string_view path) {
     return fs::may_access(users::effective_uid(), path, fs::Access::Read);
 }
 
+// Whoever wrote the volume chose the name, which must not steer the terminal.
 void print_entry(const fs::Metadata& entry) {
+    const std::string name = base::printable(entry.name);
     switch (entry.kind) {
-    case fs::Kind::File: return log::print("  {:<28} {:>10}\n", entry.name, entry.size);
-    case fs::Kind::Directory: return log::print("  {:<28} <dir>\n", entry.name);
-    case fs::Kind::Device: return log::print("  {:<28} <dev> {:>10}\n", entry.name, entry.size);
+    case fs::Kind::File: return log::print("  {:<28} {:>10}\n", name, entry.size);
+    case fs::Kind::Directory: return log::print("  {:<28} <dir>\n", name);
+    case fs::Kind::Device: return log::print("  {:<28} <dev> {:>10}\n", name, entry.size);
     }
 }
 

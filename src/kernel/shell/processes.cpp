@@ -1,6 +1,7 @@
 // The commands about threads, processes and the programs built into the kernel.
 #include "abi/syscall.h"
 #include "base/number.h"
+#include "base/text.h"
 #include "kernel/shell/commands.h"
 #include "kernel/shell/rights.h"
 #include "kernel/shell/shell.h"
@@ -39,11 +40,11 @@ void cmd_ps(std::string_view) {
     log::print("  TID  PID  CPU  STATE     CPU(ms)  NAME\n");
     for (const sched::ThreadInfo& thread : sched::threads())
         log::print("{:>5} {:>4}  {:>3}  {:<9} {:>7}  {}\n", thread.id, thread.pid, thread.cpu,
-                   STATE_NAMES[std::to_underlying(thread.state)], thread.cpu_ms, thread.name);
+                   STATE_NAMES[std::to_underlying(thread.state)], thread.cpu_ms, base::printable(thread.name));
 
     for (const sched::process::Info& process : sched::process::list()) {
         if (process.alive)
-            log::print("  process {:>4}  {}\n", process.pid, process.name);
+            log::print("  process {:>4}  {}\n", process.pid, base::printable(process.name));
     }
     log::print("{} live processes, {} context switches\n", sched::process::live_count(), sched::TOTAL_SWITCHES.load());
 }

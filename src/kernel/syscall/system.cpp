@@ -17,6 +17,7 @@
 #include "kernel/rescue/rescue.h"
 #include "kernel/shell/shell.h"
 #include "kernel/syscall/caller.h"
+#include "kernel/users.h"
 #include "log/log.h"
 #include "memory/pmm.h"
 #include "storage/partition_format.h"
@@ -113,10 +114,16 @@ SysResult sys_random(UserBuffer buffer) {
     return buffer.write(bytes);
 }
 
+// A program's line begins with its user and its name, so that none passes for a line of the kernel's own (a "sudo:"
+// line, say) and a reader sees whose it is. A line that begins with the program's name, as status lines do, does not
+// name it twice. Only the process's own thread changes its name, so reading it here needs no lock.
 SysResult sys_log(UserText text) {
-    std::string line = base::utf8::lossy(base::trim_end(TRY(text.read_cut(abi::MAX_LOG_BYTES)), "\r\n"));
-    std::ranges::replace_if(line, [](uint8_t byte) { return byte < ' '; }, ' ');
-    log::program_line(line);
+    const std::string read = TRY(text.read_cut(abi::MAX_LOG_BYTES));
+    const std::string_view line = base::trim_end(read, "\r\n");
+    const std::string& program = current().name;
+    const std::string_view own = base::strip_prefix(line, program + ": ").value_or(line);
+    log::program_line(base::format("user {}: {}: {}", users::name_of(current().uid), base::printable(program),
+                                   base::printable(own)));
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "net/dns/message.h"
 
+#include "base/ascii.h"
 #include "base/text.h"
 #include "base/try.h"
 
@@ -84,15 +85,28 @@ std::optional<wire::Packet> query(uint16_t id, std::string_view name) {
     return out.u8(0).be<uint32_t>(INTERNET_ADDRESS).finish();
 }
 
-bool concerns(base::Bytes response, uint16_t id) {
-    return base::Reader{response}.be<uint16_t>() == id;
+bool answers(base::Bytes response, uint16_t id, std::string_view name) {
+    base::Reader in{response};
+    const auto fields = in.take(header::SIZE);
+    if (!fields || base::load_be<uint16_t>(*fields, header::ID) != id ||
+        !(base::load_be<uint16_t>(*fields, header::FLAGS) & RESPONSE) ||
+        base::load_be<uint16_t>(*fields, header::QUESTIONS) != 1)
+        return false;
+
+    for (const std::string_view label : base::split(base::trim_end(name, "."), ".")) {
+        const auto length = in.u8();
+        const auto asked = length ? in.take(*length) : std::nullopt;
+        if (!asked || !base::ascii::equals_ignoring_case(base::as_text(*asked), label))
+            return false;
+    }
+    return in.u8() == 0 && in.be<uint32_t>() == INTERNET_ADDRESS;
 }
 
 Result<Answer> parse(base::Bytes response, uint16_t id) {
     base::Reader in{response};
     const base::Bytes fields = TRY(in.take(header::SIZE));
     const auto flags = base::load_be<uint16_t>(fields, header::FLAGS);
-    if (!concerns(response, id) || !(flags & RESPONSE))
+    if (base::load_be<uint16_t>(fields, header::ID) != id || !(flags & RESPONSE))
         return std::unexpected(Error::ServerFailure);
     if (const uint16_t code = flags & RESULT_CODE; code != 0)
         return std::unexpected(code == NO_SUCH_NAME ? Error::NotFound : Error::ServerFailure);

@@ -26,8 +26,9 @@ struct Answer {
 // Nothing when a label of the name is empty or too long.
 std::optional<wire::Packet> query(uint16_t id, std::string_view name);
 
-// Whether the bytes begin with that query's id, however they go on.
-bool concerns(base::Bytes response, uint16_t id);
+// Whether the bytes are a response to that query: its id, and its one question, the address of `name` (RFC 5452). Names
+// are compared without regard to case.
+bool answers(base::Bytes response, uint16_t id, std::string_view name);
 
 // Fails with `NotFound` or `ServerFailure`.
 Result<Answer> parse(base::Bytes response, uint16_t id);

@@ -19,24 +19,26 @@ constexpr uint64_t ATTEMPT_MS = 2000;
 
 sync::SpinLock<Cache> CACHE;
 
-Result<Answer> ask(const UdpPort& port, wire::Ipv4 server, std::string_view name) {
+// Each question leaves from a port of its own with an id of its own, both drawn at random, so that an answer forged by
+// someone who cannot see it has to hit both at once; and only an answer to that very question counts.
+Result<Answer> ask(wire::Ipv4 server, std::string_view name) {
     const uint16_t id = random_u32();
-    port.send(server, PORT, TRY_OR(query(id, name), Error::InvalidName));
+    const wire::Packet question = TRY_OR(query(id, name), Error::InvalidName);
+    const UdpPort port = TRY_OR(UdpPort::bind(), Error::ServerFailure);
+    port.send(server, PORT, question);
 
     const uint64_t deadline = uptime_ms() + ATTEMPT_MS;
     while (const auto response = port.receive_from(server, PORT, deadline)) {
-        if (concerns(*response, id))
+        if (answers(*response, id, name))
             return parse(*response, id);
     }
     return std::unexpected(Error::NoAnswer);
 }
 
 Result<Answer> ask_in_turn(const Addresses& servers, std::string_view name) {
-    const UdpPort port = TRY_OR(UdpPort::bind(), Error::ServerFailure);
-
     Error failure = Error::NoAnswer;
     for (size_t attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        const auto answer = ask(port, servers[attempt % servers.size()], name);
+        const auto answer = ask(servers[attempt % servers.size()], name);
         if (answer || answer.error() == Error::NotFound || answer.error() == Error::InvalidName)
             return answer;
         if (answer.error() == Error::ServerFailure)

@@ -1,5 +1,7 @@
 #include "net/ntp/message.h"
 
+#include "base/release.h"
+
 namespace net::ntp {
 namespace {
 
@@ -34,7 +36,10 @@ std::optional<int64_t> parse(base::Bytes reply, uint64_t nonce) {
 
     // The count of seconds wraps in February 2036, so what seems to lie before 1970 belongs to the next era.
     const int64_t seconds = timestamp >> 32;
-    return seconds + (seconds < UNIX_EPOCH ? ERA : 0) + bool(timestamp & HALF_SECOND) - UNIX_EPOCH;
+    const int64_t time = seconds + (seconds < UNIX_EPOCH ? ERA : 0) + bool(timestamp & HALF_SECOND) - UNIX_EPOCH;
+    if (!base::clock_can_be_right(time))
+        return std::nullopt;
+    return time;
 }
 
 } // namespace net::ntp

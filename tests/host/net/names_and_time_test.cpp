@@ -1,8 +1,12 @@
 // The answers of DNS and time servers.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "base/release.h"
 #include "net/dns/cache.h"
 #include "net/ntp/message.h"
+#include "tests/support/network_model.h"
 
 namespace net {
 namespace {
@@ -51,6 +55,100 @@ TEST(Dns, TellsAMissingNameFromABrokenAnswer) {
     EXPECT_FALSE(dns::query(7, "") || dns::query(7, std::string(64, 'a')));
 }
 
+TEST(Dns, TakesOnlyAnAnswerToTheQuestionAsked) {
+    const std::string_view name = "www.example.com";
+    EXPECT_TRUE(dns::answers(response(), 7, name) && dns::answers(response(), 7, "WWW.Example.COM."));
+
+    const std::tuple<size_t, uint8_t> changes[] = {
+        {1, 8},                                   // another id
+        {2, 0x01},                                // a query, not a response
+        {5, 2},                                   // two questions
+        {13, 'v'}, {16, 2}, {12, 0xC0},           // another name, a label cut short, a pointer
+        {30, 28}, {32, 3},                        // another type, another class
+    };
+    for (const auto& [offset, value] : changes) {
+        wire::Packet changed = response();
+        changed[offset] = value;
+        EXPECT_FALSE(dns::answers(changed, 7, name)) << offset;
+    }
+    EXPECT_FALSE(dns::answers(response(), 7, "www.example.org") || dns::answers(response(), 7, "example.com") ||
+                 dns::answers(response(), 7, "www.example.com.tr"));
+    EXPECT_FALSE(dns::answers(base::Bytes{response()}.first(32), 7, name));
+}
+
+// Someone who cannot see the queries, but learnt the port of the last one, sends an answer with every id to that port
+// and to those around it, forged from the server, before each lookup's true answer arrives.
+std::mt19937 chance;
+bool by_chance = false;
+
+uint32_t random_once_leased() {
+    return by_chance ? chance() : support::NOT_RANDOM;
+}
+
+TEST(Dns, ABlindSprayOfEveryIdPoisonsNoLookup) {
+    using namespace wire;
+    constexpr Ipv4 SERVER = support::ROUTER;
+    constexpr Ipv4 TRUE_ADDRESS{{192, 0, 2, 10}}, FORGED_ADDRESS{{198, 51, 100, 66}};
+    constexpr int SPREAD = 2;
+    constexpr uint32_t QUEUED_AT_MOST = 32; // datagrams a port keeps until they are taken
+
+    by_chance = false;
+    support::NetworkModel network{true, random_once_leased};
+    by_chance = true;
+    network.receive_arp(ArpOperation::Reply, SERVER, support::OUR_ADDRESS);
+
+    const auto answer = [](uint16_t id, const std::string& name, Ipv4 address) {
+        base::Writer out;
+        out.put(dns::query(id, name).value()).be<uint16_t>(0xC00C).be<uint32_t>(0x0001'0001).be<uint32_t>(600);
+        out.be<uint16_t>(4).put(address.bytes);
+        out.bytes()[2] |= 0x80;
+        out.bytes()[7] = 1;
+        return out.finish();
+    };
+    const auto from_server = [&](uint16_t port, const Packet& message) {
+        const Packet datagram = udp(SERVER, support::OUR_ADDRESS, {dns::PORT, port, message});
+        return ethernet(support::OUR_MAC, support::ROUTER_MAC, EtherType::Ipv4,
+                        ipv4(SERVER, support::OUR_ADDRESS, Protocol::Udp, 0, datagram));
+    };
+
+    std::optional<uint16_t> last_port;
+    for (int lookup = 0; lookup < 3; ++lookup) {
+        const std::string name = "host" + std::to_string(lookup) + ".example.com";
+        const uint16_t port = network.stack.udp_bind().value();
+        const uint16_t id = chance();
+        ASSERT_TRUE(network.stack.udp_send(SERVER, {port, dns::PORT, dns::query(id, name).value()}));
+
+        // As the resolver takes what arrives: from the server's port 53, and the answer to its question.
+        std::optional<dns::Result<dns::Answer>> taken;
+        const auto deliver = [&] {
+            while (!network.card.arriving.empty()) {
+                network.stack.run_pass();
+                while (const auto datagram = network.stack.udp_receive(port)) {
+                    if (!taken && datagram->source == SERVER && datagram->source_port == dns::PORT &&
+                        dns::answers(datagram->payload, id, name))
+                        taken = dns::parse(datagram->payload, id);
+                }
+            }
+        };
+
+        for (int target = last_port.value_or(port) - SPREAD; last_port && target <= *last_port + SPREAD; ++target) {
+            for (uint32_t guess = 0; guess <= UINT16_MAX; ++guess) {
+                network.card.arriving.push_back(from_server(target, answer(guess, name, FORGED_ADDRESS)));
+                if (guess % QUEUED_AT_MOST == 0)
+                    deliver();
+            }
+            deliver();
+        }
+        network.card.arriving.push_back(from_server(port, answer(id, name, TRUE_ADDRESS)));
+        deliver();
+
+        ASSERT_TRUE(taken && *taken) << name;
+        EXPECT_EQ((*taken)->addresses, dns::Addresses{TRUE_ADDRESS}) << name << " from port " << port;
+        network.stack.udp_unbind(port);
+        last_port = port;
+    }
+}
+
 TEST(Dns, TheCacheLimitsLifetimesAndItsSize) {
     dns::Cache cache;
     cache.store("brief", {{wire::NO_ADDRESS}, 0}, 0);
@@ -73,13 +171,34 @@ TEST(Ntp, ReadsTheTimeOfBothErasFromServersThatKnowItAndAnswerThisRequest) {
         auto reply = base::Writer{}.u8(first).u8(stratum).zeros(22).be<uint64_t>(echoed).zeros(8);
         return ntp::parse(reply.be<uint64_t>(timestamp).bytes(), NONCE);
     };
-    constexpr uint64_t IN_2026 = uint64_t{3'976'214'400} << 32;
+    constexpr uint64_t IN_2027 = uint64_t{4'007'750'400} << 32;
 
-    EXPECT_EQ(time_of(IN_2026 + 0x7FFF'FFFF), 1'767'225'600);
-    EXPECT_EQ(time_of(IN_2026 + 0x8000'0000), 1'767'225'601);
+    EXPECT_EQ(time_of(IN_2027 + 0x7FFF'FFFF), 1'798'761'600);
+    EXPECT_EQ(time_of(IN_2027 + 0x8000'0000), 1'798'761'601);
     EXPECT_EQ(time_of(uint64_t{1} << 32), 2'085'978'497);
-    EXPECT_FALSE(time_of(0) || time_of(IN_2026, 0x23) || time_of(IN_2026, 0x24, 0) || ntp::parse({}, NONCE));
-    EXPECT_FALSE(time_of(IN_2026, 0x24, 2, 0) || time_of(IN_2026, 0x24, 2, NONCE + 1));
+    EXPECT_FALSE(time_of(0) || time_of(IN_2027, 0x23) || time_of(IN_2027, 0x24, 0) || ntp::parse({}, NONCE));
+    EXPECT_FALSE(time_of(IN_2027, 0x24, 2, 0) || time_of(IN_2027, 0x24, 2, NONCE + 1));
+}
+
+// A server that echoes the nonce is on the path, and may say any time: none before this release is taken.
+TEST(Ntp, TakesNoTimeBeforeThisRelease) {
+    constexpr int64_t FROM_1900 = 2'208'988'800;
+    const auto time_of = [](int64_t unix_seconds) {
+        const uint64_t timestamp = uint64_t(unix_seconds + FROM_1900) << 32;
+        auto reply = base::Writer{}.u8(0x24).u8(2).zeros(22).be<uint64_t>(1).zeros(8);
+        return ntp::parse(reply.be<uint64_t>(timestamp).bytes(), 1);
+    };
+    const std::tuple<int64_t, bool> cases[] = {
+        {315'532'800, false},             // 1980-01-01
+        {946'684'800, false},             // 2000-01-01, where a clock chip without its battery starts
+        {1'600'000'001, false},           // just past the old bound of the certificate check
+        {base::RELEASED_AT - 1, false},
+        {base::RELEASED_AT, true},
+    };
+    for (const auto& [seconds, taken] : cases)
+        EXPECT_EQ(time_of(seconds), taken ? std::optional(seconds) : std::nullopt) << seconds;
+    EXPECT_FALSE(base::clock_can_be_right(base::RELEASED_AT - 1));
+    EXPECT_TRUE(base::clock_can_be_right(base::RELEASED_AT));
 }
 
 } // namespace

@@ -18,7 +18,8 @@ struct Network : testing::Test, NetworkModel {
 };
 
 TEST_F(Network, PacketsWaitForTheRoutersAddress) {
-    for (int packet = 0; packet < 64; ++packet)
+    constexpr size_t ONE_HOPS_SHARE = 8;
+    for (size_t packet = 0; packet < ONE_HOPS_SHARE; ++packet)
         EXPECT_TRUE(send_to(FAR_AWAY));
     EXPECT_FALSE(send_to(FAR_AWAY));
     wait(1000);
@@ -29,12 +30,46 @@ TEST_F(Network, PacketsWaitForTheRoutersAddress) {
 
     receive_arp(ArpOperation::Reply, ROUTER, OUR_ADDRESS);
     const auto packets = take();
-    ASSERT_EQ(packets.size(), 64u);
+    ASSERT_EQ(packets.size(), ONE_HOPS_SHARE);
     EXPECT_EQ(parse_ethernet(packets[0])->destination, ROUTER_MAC);
 
     send_to(NEIGHBOUR);
     wait(3000);
     EXPECT_EQ(stack.report().tx_dropped, 2u);
+}
+
+// SYNs with forged sources on the segment, a hundred a second, draw answers that wait for addresses nobody has.
+TEST_F(Network, ANewNeighbourIsAskedForThoughForgedPeersFillTheQueue) {
+    constexpr uint16_t PORT = 80;
+    constexpr Ipv4 CLIENT{{10, 0, 0, 9}};
+    constexpr Mac CLIENT_MAC{{0x52, 0x54, 0, 0, 0, 9}};
+    const auto syn_from = [&](Ipv4 source, uint16_t port) {
+        receive_ip(source, OUR_ADDRESS, Protocol::Tcp,
+                   wire::tcp(source, OUR_ADDRESS, {port, PORT, 1000, 0, SYN, 1000, 1460}, {}));
+    };
+    stack.tcp.listen(PORT).value();
+    for (uint32_t forged = 0; forged < 500; ++forged) {
+        syn_from(Ipv4::from_number(OUR_ADDRESS.number() + 16 + forged % 200), 1024 + forged);
+        wait(10);
+    }
+    take();
+
+    syn_from(CLIENT, 7000);
+    const auto asked = take();
+    EXPECT_TRUE(std::ranges::any_of(asked, [&](const Packet& frame) {
+        const auto request = parse_arp(parse_ethernet(frame)->payload);
+        return request && request->operation == ArpOperation::Request && request->target == CLIENT;
+    }));
+
+    receive(ethernet(OUR_MAC, CLIENT_MAC, EtherType::Arp,
+                     arp({ArpOperation::Reply, CLIENT_MAC, CLIENT, OUR_MAC, OUR_ADDRESS})));
+    const auto answered = take();
+    EXPECT_TRUE(std::ranges::any_of(answered, [&](const Packet& frame) {
+        const auto ethernet = parse_ethernet(frame);
+        const auto packet = parse_ipv4(ethernet->payload);
+        const auto segment = packet ? parse_tcp(packet->source, packet->destination, packet->payload) : std::nullopt;
+        return ethernet->destination == CLIENT_MAC && segment && segment->flags == (SYN | ACK);
+    }));
 }
 
 TEST(Routing, NeedsAGatewayForOtherNetworks) {

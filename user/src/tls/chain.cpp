@@ -1,6 +1,7 @@
 // Decides whether a server's certificates are to be believed: builds a path from the leaf through the certificates
 // that the server sent, in whatever order, to one of the roots, and takes the first path that passes every rule.
 #include "base/math.h"
+#include "base/release.h"
 #include "base/try.h"
 #include "user/src/tls/montgomery.h"
 #include "user/src/tls/path.h"
@@ -8,10 +9,6 @@
 
 namespace kovra::tls::x509 {
 namespace {
-
-// This system was made after this time (1 December 2026), so a clock that reads earlier is wrong, and no date can be
-// judged by it. The kernel's clock keeps the same rule.
-constexpr int64_t EARLIEST_TRUE_TIME = 1'796'083'200;
 
 // Each link may cost a signature check, so a server must not send as many as it likes, nor make the search for a
 // path try every order of them.
@@ -205,8 +202,10 @@ private:
 
 } // namespace
 
+// A clock that reads before this release is wrong, and no date can be judged by it; the kernel's clock keeps the same
+// rule.
 bool is_possible_time(int64_t now) {
-    return now >= EARLIEST_TRUE_TIME;
+    return base::clock_can_be_right(now);
 }
 
 std::expected<PublicKey, CertError> verify_chain(std::span<const base::Bytes> chain, std::string_view host,

@@ -16,11 +16,8 @@ public:
     // The first port handed out is the one after `last`.
     explicit EphemeralPorts(uint16_t last) : last_(last) {}
 
-    // Starts somewhere else after each boot, so that a peer does not take a new connection for an old one.
-    static EphemeralPorts seeded(uint32_t random) { return EphemeralPorts(FIRST + random % SEED_SPREAD); }
-
-    // The first free port from a place in the range that `random` chooses, so that no port tells which comes next and an
-    // answer forged by someone who cannot see the request has to hit it blindly (RFC 6056).
+    // The first free port from a place in the range that `random` chooses, so that no port tells which comes next and
+    // an answer forged by someone who cannot see the request has to hit it blindly (RFC 6056).
     static std::optional<uint16_t> any_free(uint32_t random, base::FunctionRef<bool(uint16_t)> is_free) {
         return EphemeralPorts(FIRST - 1 + random % COUNT).take(is_free);
     }
@@ -35,8 +32,6 @@ public:
     }
 
 private:
-    static constexpr uint32_t SEED_SPREAD = 8000;
-
     uint16_t last_;
 };
 

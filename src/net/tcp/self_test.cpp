@@ -12,8 +12,8 @@ constexpr wire::Ipv4 SERVER{{10, 0, 0, 2}};
 struct Pair {
     static uint32_t server_iss() { return 0x1234'5678; }
 
-    Tcp client{EphemeralPorts{50'000}, server_iss};
-    Tcp server{EphemeralPorts{51'000}, server_iss};
+    Tcp client{server_iss};
+    Tcp server{server_iss};
 
     std::vector<Outgoing> take_segments() {
         auto segments = std::exchange(client.outgoing(), {});

@@ -21,7 +21,7 @@ Result<Id> Tcp::connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t
         const auto holds_it = [&](const Tcb& tcb) { return tcb.local_port == candidate && !tcb.listener; };
         return !listener_on(candidate) && std::ranges::none_of(std::views::values(connections_), holds_it);
     };
-    const uint16_t local_port = TRY_OR(ports_.take(is_free), Error::AddressInUse);
+    const uint16_t local_port = TRY_OR(EphemeralPorts::any_free(random_(), is_free), Error::AddressInUse);
 
     const Id id = take_id();
     connections_.try_emplace(id, outbox_, remote, port, local_port, iss).first->second.open_actively(now);

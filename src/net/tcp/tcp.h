@@ -17,7 +17,7 @@ public:
     // How many connections a listener holds that are half open or not yet accepted.
     static constexpr size_t BACKLOG = 32;
 
-    Tcp(EphemeralPorts ports, Random random) : ports_(ports), random_(random), cookies_(random) {}
+    explicit Tcp(Random random) : random_(random), cookies_(random) {}
     Tcp(const Tcp&) = delete;
 
     Result<Id> connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t iss);
@@ -77,7 +77,6 @@ private:
     Connections connections_;
     std::map<Id, Listener> listeners_;
     Id next_id_ = 1;
-    EphemeralPorts ports_;
     Random random_;
     SynCookies cookies_;
 };

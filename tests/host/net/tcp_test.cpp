@@ -1,6 +1,7 @@
 // The TCP engine: against a scripted peer, and against itself over a bad wire.
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 
 #include "net/tcp/tcp.h"
 #include "tests/support/network_model.h"
@@ -46,9 +47,9 @@ protected:
     }
 
     void hear_in_batch(Incoming in) {
-        engine.input(
-            now, PEER,
-            {{PORT, 50'001, PEER_START + in.seq, OUR_START + in.ack, in.flags, in.window}, base::as_bytes(in.data)});
+        engine.input(now, PEER,
+                     {{PORT, tcb().local_port, PEER_START + in.seq, OUR_START + in.ack, in.flags, in.window},
+                      base::as_bytes(in.data)});
     }
 
     std::vector<Outgoing> write(size_t size) {
@@ -63,7 +64,7 @@ protected:
         return take();
     }
 
-    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    Tcp engine{support::not_random};
     uint64_t now = 0;
     Id id;
 };
@@ -306,10 +307,11 @@ TEST_F(Connection, ClosesAtTheSameTimeAsItsPeer) {
 }
 
 TEST(Tcp, RepeatsAnUnansweredSynForAMinute) {
-    Tcp engine{EphemeralPorts{65'535}, support::not_random};
-    ASSERT_TRUE(engine.listen(49'152));
+    Tcp engine{support::not_random};
+    // The port that the random start would choose is a listener's, so the next one is taken.
+    ASSERT_TRUE(engine.listen(EphemeralPorts::FIRST + support::NOT_RANDOM));
     const Id id = engine.connect(0, PEER, PORT, 0).value();
-    EXPECT_EQ(engine.connection(id)->local_port, 49'153);
+    EXPECT_EQ(engine.connection(id)->local_port, EphemeralPorts::FIRST + support::NOT_RANDOM + 1);
 
     std::vector<uint64_t> moments;
     for (uint64_t second = 0; second < 100; ++second) {
@@ -321,8 +323,28 @@ TEST(Tcp, RepeatsAnUnansweredSynForAMinute) {
     EXPECT_EQ(engine.connection(id)->error, Error::TimedOut);
 }
 
+uint32_t chance() {
+    static std::mt19937 random{7};
+    return random();
+}
+
+// A port that follows from the last one would let someone who cannot see the connection forge segments for it.
+TEST(Tcp, ConnectionsTakePortsThatTellNothingOfTheNext) {
+    Tcp engine{chance};
+    std::vector<uint16_t> ports;
+    for (int connection = 0; connection < 200; ++connection)
+        ports.push_back(engine.connection(engine.connect(0, PEER, PORT, 0).value())->local_port);
+
+    EXPECT_TRUE(std::ranges::all_of(ports, [](uint16_t port) { return port >= EphemeralPorts::FIRST; }));
+    size_t following = 0;
+    for (size_t index = 1; index < ports.size(); ++index)
+        following += ports[index] == ports[index - 1] + 1;
+    EXPECT_LT(following, 5u);
+    EXPECT_EQ(std::set(ports.begin(), ports.end()).size(), ports.size());
+}
+
 TEST(Tcp, AListenerLimitsItsBacklogAndHandsOutOnlyLiveConnections) {
-    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    Tcp engine{support::not_random};
     const Id listener = engine.listen(PORT).value();
     const auto hear = [&](uint16_t from, uint8_t flags, std::optional<uint16_t> mss = {}) {
         engine.input(0, PEER, {{from, PORT, flags == SYN ? 0u : 1u, support::NOT_RANDOM + 1, flags, 1000, mss}});
@@ -349,7 +371,7 @@ TEST(Tcp, AListenerLimitsItsBacklogAndHandsOutOnlyLiveConnections) {
 // frees room, until the missing segment comes. From then on the window is the smaller one of a wire that loses
 // segments, once the peer has used up what it was offered before.
 TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
-    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    Tcp engine{support::not_random};
     const Id id = engine.connect(0, PEER, PORT, 0).value();
     const uint16_t port = engine.connection(id)->local_port;
     engine.input(0, PEER, {{PORT, port, PEER_START - 1, 1, SYN | ACK, 60'000, MSS, 0}});
@@ -388,7 +410,7 @@ TEST(Tcp, RepeatsItsWindowWhileASegmentIsMissing) {
 // does not.
 TEST(Tcp, LetsATruePeerInThroughAFloodOfForgedSyns) {
     constexpr wire::Ipv4 FORGER{{10, 66, 0, 1}};
-    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    Tcp engine{support::not_random};
     const Id listener = engine.listen(PORT).value();
     for (uint16_t from = 1; from <= 1000; ++from)
         engine.input(0, FORGER, {{from, PORT, from, 0, SYN, 1000}});
@@ -431,7 +453,7 @@ TEST(Tcp, LetsATruePeerInThroughAFloodOfForgedSyns) {
 }
 
 TEST(Tcp, QueuesNoMoreThanTheBacklogWhenCookiesHaveLetHandshakesFinish) {
-    Tcp engine{EphemeralPorts{50'000}, support::not_random};
+    Tcp engine{support::not_random};
     const Id listener = engine.listen(PORT).value();
     const auto open = [&](uint16_t from) {
         engine.outgoing().clear();
@@ -470,7 +492,7 @@ struct Party {
         engine.poll(now);
     }
 
-    Tcp engine{EphemeralPorts{UINT16_MAX}, support::not_random};
+    Tcp engine{support::not_random};
     Id id;
     Data stream = Data(3 * RECEIVE_BUFFER_SIZE / 2);
     size_t sent = 0;
@@ -483,7 +505,10 @@ TEST(Tcp, CarriesBothStreamsThroughLossDisorderDuplicatesAndFullBuffers) {
         std::array<Party, 2> parties;
         for (Party& party : parties) { // a simultaneous open
             std::ranges::generate(party.stream, std::ref(random));
-            party.id = party.engine.connect(0, PEER, EphemeralPorts::FIRST, UINT32_MAX - random() % 100'000).value();
+            party.id =
+                party.engine
+                    .connect(0, PEER, EphemeralPorts::FIRST + support::NOT_RANDOM, UINT32_MAX - random() % 100'000)
+                    .value();
         }
 
         std::multimap<uint64_t, std::pair<Party*, Outgoing>> in_flight;

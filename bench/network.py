@@ -2,6 +2,7 @@
 over a wire that loses, repeats and delays segments."""
 
 import re
+import socket
 import sys
 
 from bench import REFERENCE, Figure, linux
@@ -34,6 +35,7 @@ def measure(lab):
 def clean_wire(lab, card, device, peer):
     """64 MiB from the host and 64 MiB back, as bench/linux-peer has Linux do on the same card."""
     with lab.network.socket() as server:
+        server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # the last card's connection may linger
         server.bind(("127.0.0.1", PORT))
         server.listen()
         server.settimeout(180)

@@ -8,6 +8,7 @@
 #include "boot/boot.h"
 #include "gui/wake.h"
 #include "kernel/initcall.h"
+#include "kernel/shell/input.h"
 #include "log/log.h"
 #include "memory/heap.h"
 #include "memory/paging.h"
@@ -51,9 +52,7 @@ void run_command_line() {
 
 // The boot is over, and has left the screen alone, once the desktop runs or the shell waits for a key.
 bool is_boot_over() {
-    const std::string text{base::as_text(log::boot_log())};
-    return gui::RUNNING || text.contains("kovra login: ") || text.contains("kullanıcı adı: ") ||
-           text.contains("@kovra");
+    return gui::RUNNING || kernel::shell::has_waited_for_keys();
 }
 
 void run_after_boot() {

@@ -1,6 +1,8 @@
 // Connects the editors to the keyboard and the console.
 #include "kernel/shell/input.h"
 
+#include <atomic>
+
 #include "drivers/console.h"
 #include "drivers/keyboard.h"
 #include "kernel/shell/shell.h"
@@ -8,6 +10,8 @@
 
 namespace kernel::shell {
 namespace {
+
+std::atomic<bool> WAITED_FOR_KEYS{false};
 
 struct ConsoleTerminal final : Terminal {
     void print(std::string_view text) override { log::print("{}", text); }
@@ -25,6 +29,7 @@ std::string edit(const auto& setting) {
     Editor editor{terminal, setting};
 
     drivers::console::set_cursor(true);
+    WAITED_FOR_KEYS = true;
     while (!editor.press(drivers::keyboard::wait_event()))
         continue;
 
@@ -34,6 +39,10 @@ std::string edit(const auto& setting) {
 }
 
 } // namespace
+
+bool has_waited_for_keys() {
+    return WAITED_FOR_KEYS;
+}
 
 std::string read_line(const History& history) {
     return edit<LineEditor>(history);

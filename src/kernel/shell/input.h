@@ -24,4 +24,7 @@ std::optional<std::string> ask_new_password();
 // Forgets the keys that were typed at the console and have not been read.
 void drop_typed_ahead();
 
+// Whether the console has waited for what a person types: from then on the boot is over and the screen the shell's.
+bool has_waited_for_keys();
+
 } // namespace kernel::shell

@@ -557,6 +557,22 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::Wal
             valid = std::min(valid, room);
         }
     }
+    if (directory_entry && size != valid && (flags & stream_slot::NO_FAT_CHAIN) && first != 0) {
+        // A directory's two lengths are equal; where they differ, the clusters between them tell which is right:
+        // the longer only if each of them is in use and reads as entries, and not, say, as the next file's data.
+        const Cluster from = first + base::div_ceil(std::min(size, valid), geometry_.cluster_bytes);
+        const uint64_t to = uint64_t{first} + base::div_ceil(std::max(size, valid), geometry_.cluster_bytes);
+        bool longer = to <= geometry_.end();
+        for (Cluster cluster = from; longer && cluster < to; ++cluster) {
+            bool used = false;
+            TRY(scan_bits(cluster, cluster + 1, true, [&](Cluster) { return used = true; }));
+            longer = used && TRY(holds_entries(cluster));
+        }
+        if (!longer && size > valid) {
+            check.problem("'{}': dizinin uzunluğu {} (olması gereken {})", shown, size, valid);
+            size = valid;
+        }
+    }
     if (directory_entry) {
         const uint64_t whole = std::max<uint64_t>(geometry_.bytes_of(base::div_ceil(size, geometry_.cluster_bytes)),
                                                   geometry_.cluster_bytes);

@@ -434,6 +434,18 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
         }
 
         const ShortName name = short_name_of(slot);
+        // A whole long name right before its 8.3 slot is the entry's, also when the 8.3 name was damaged and no
+        // longer gives its checksum: the long name is what other systems keep, and it gets the checksum anew.
+        if (run && run->expected == 0 && run->checksum != lfn_checksum(name) && !(attributes & attribute::VOLUME_LABEL)) {
+            const std::vector<uint64_t> indexes = run->indexes;
+            TRY(check.mend([&]() -> Result<void> {
+                for (const uint64_t piece : indexes)
+                    long_slot::CHECKSUM.set(TRY(cache_.modify_at(TRY(slot_at(piece)), fat::SLOT_SIZE)),
+                                            lfn_checksum(name));
+                return {};
+            }, "dizin '{}': '{}' uzun adının sağlama toplamı 8.3 adına uymuyor; yeniden yazıldı", path, run->text()));
+            run->checksum = lfn_checksum(name);
+        }
         if (run && (run->expected != 0 || run->checksum != lfn_checksum(name)))
             TRY(drop_run(run->expected != 0 ? "eksik" : "sağlama toplamı tutmuyor"));
         const uint8_t pieces = run ? run->indexes.size() : 0;

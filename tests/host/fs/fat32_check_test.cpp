@@ -362,7 +362,7 @@ const Damage DAMAGE[] = {
          f.bytes()[f.cluster_position(f.first_cluster(f.slot("SUB~1")))] = short_slot::DELETED;
      }, "dizin '/dir/sub': '.' kaydı yok"},
     {"short_name_with_a_forbidden_byte", {"/kept"}, [](F& f) { f.bytes()[f.slot("KEPT~1") + 2] = '?'; },
-     "'/KE?T~1': 8.3 adı 'KE?T~1' geçersiz; 'KET~1~1' oldu"},
+     "'/kept': 8.3 adı 'KE?T~1' geçersiz; 'KET~1~1' oldu"},
     {"two_entries_with_one_short_name", {"/second"}, [](F& f) {
          const std::string_view second = "SECOND~1   ";
          std::ranges::copy(std::string_view{"VICTIM~1   "}, f.bytes().subspan(f.slot(second)).begin());

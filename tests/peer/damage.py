@@ -341,6 +341,15 @@ def fill_through_the_system(image):
     probe("put", "/parça0", stdin=random.Random(2).randbytes(60_000))  # freed, then given more
 
 
+def fat32_chain(data, fat, first):
+    """The clusters of the chain from `first` in the FAT at byte `fat`, as far as it goes without a loop."""
+    seen = []
+    while 2 <= first < 0x0FFFFFF8 and first not in seen and len(seen) < 1 << 16:
+        seen.append(first)
+        first = struct.unpack_from("<I", data, fat + 4 * first)[0] & 0x0FFFFFFF
+    return seen
+
+
 class Fat32:
     name = "fat32"
     # More clusters than the smallest FAT32 volume has, each of one sector, so that chains and folders are long.
@@ -401,11 +410,7 @@ class Fat32:
                  *boot_fields("fsinfo", info * sector, FAT32_INFO)]
 
         def chain(first):
-            seen = []
-            while 2 <= first < 0x0FFFFFF8 and first not in seen and len(seen) < 1 << 16:
-                seen.append(first)
-                first = struct.unpack_from("<I", data, fat + 4 * first)[0] & 0x0FFFFFFF
-            return seen
+            return fat32_chain(data, fat, first)
 
         def fat_entries(clusters):
             picked = sorted({*clusters[:2], *clusters[-1:]})
@@ -479,11 +484,7 @@ class Fat32:
         heap = fat + copies * fat_sectors * sector
 
         def chain(first):
-            seen = []
-            while 2 <= first < 0x0FFFFFF8 and first not in seen and len(seen) < 1 << 16:
-                seen.append(first)
-                first = struct.unpack_from("<I", data, fat + 4 * first)[0] & 0x0FFFFFFF
-            return seen
+            return fat32_chain(data, fat, first)
 
         folders, used, pending = [], 2, [root]
         while pending:

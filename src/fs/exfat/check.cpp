@@ -376,7 +376,7 @@ Result<bool> Exfat::holds_entries(Cluster cluster) {
     return true;
 }
 
-Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&, std::string_view path) {
+Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&, const fat::WalkPath& path) {
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
     for (uint64_t index = 0; index < slot_count;) {
         const uint64_t position = TRY(slot_location(directory, index));
@@ -425,7 +425,7 @@ Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&
 
 // Checks the set whose file slot has this index, and returns how many slots it keeps. Slots after those that look as
 // if they belonged to it are left to the caller, which deletes them.
-Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, std::string_view path, uint64_t index,
+Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::WalkPath& path, uint64_t index,
                                   uint64_t slot_count) {
     std::vector<uint64_t> positions;
     std::vector<Slot> set;
@@ -482,7 +482,7 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, std::string_vi
     set.resize(FIRST_NAME_SLOT + name_slots);
     positions.resize(set.size());
     std::u16string name = units.substr(0, length);
-    const std::string shown = fat::path_in(path, text_of(name));
+    const fat::WalkPath shown = path.with(text_of(name));
     const uint32_t problems_before = check.report().problems;
 
     if (file_slot::SECONDARY_COUNT.get(set[FILE_SLOT]) != set.size() - 1) {
@@ -555,6 +555,22 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, std::string_vi
             check.problem("'{}': bitişik {} bayt birimin sonunu aşıyor", shown, std::max(size, valid));
             size = std::min(size, room);
             valid = std::min(valid, room);
+        }
+    }
+    if (directory_entry && size != valid && (flags & stream_slot::NO_FAT_CHAIN) && first != 0) {
+        // A directory's two lengths are equal; where they differ, the clusters between them tell which is right:
+        // the longer only if each of them is in use and reads as entries, and not, say, as the next file's data.
+        const Cluster from = first + base::div_ceil(std::min(size, valid), geometry_.cluster_bytes);
+        const uint64_t to = uint64_t{first} + base::div_ceil(std::max(size, valid), geometry_.cluster_bytes);
+        bool longer = to <= geometry_.end();
+        for (Cluster cluster = from; longer && cluster < to; ++cluster) {
+            bool used = false;
+            TRY(scan_bits(cluster, cluster + 1, true, [&](Cluster) { return used = true; }));
+            longer = used && TRY(holds_entries(cluster));
+        }
+        if (!longer && size > valid) {
+            check.problem("'{}': dizinin uzunluğu {} (olması gereken {})", shown, size, valid);
+            size = valid;
         }
     }
     if (directory_entry) {

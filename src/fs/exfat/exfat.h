@@ -63,7 +63,7 @@ private:
     bool sizes_directories() const override { return true; }
     Result<void> check_volume(fat::Check& check) override;
     Result<void> check_directory(fat::Check& check, Entry& directory, const Entry& parent,
-                                 std::string_view path) override;
+                                 const fat::WalkPath& path) override;
     Result<void> finish_check(fat::Check& check) override;
     Result<void> check_boot_region(fat::Check& check);
     Result<void> check_bitmap_slot(fat::Check& check);
@@ -71,7 +71,7 @@ private:
     Result<void> check_upcase(fat::Check& check);
     Result<bool> find_upcase(fat::Check& check);
     Result<bool> holds_entries(fat::Cluster cluster);
-    Result<uint64_t> check_set(fat::Check& check, Entry& directory, std::string_view path, uint64_t index,
+    Result<uint64_t> check_set(fat::Check& check, Entry& directory, const fat::WalkPath& path, uint64_t index,
                                uint64_t slot_count);
     Result<void> check_marked_used(fat::Check& check);
     Result<void> check_boot_flags(fat::Check& check);

@@ -14,7 +14,6 @@
 #include "base/math.h"
 #include "base/try.h"
 #include "fs/fat/driver.h"
-#include "fs/path.h"
 
 namespace fs::fat {
 namespace {
@@ -116,7 +115,7 @@ private:
     struct Frame {
         Entry directory;
         Cluster parent; // The first cluster of the directory above.
-        std::string path;
+        uint32_t place; // In `paths_`.
         uint64_t next = 0;
         bool opened = false;
     };
@@ -305,7 +304,7 @@ private:
     }
 
     // Answers whether a directory is to be walked.
-    Result<bool> check_entry(Entry& parent, Entry& entry, const std::string& path) {
+    Result<bool> check_entry(Entry& parent, Entry& entry, const WalkPath& path) {
         const std::optional<uint64_t> wanted = wanted_clusters(entry);
         Followed found = TRY(follow(entry, wanted));
 
@@ -330,7 +329,7 @@ private:
                 return false;
             }
         } else if (!found.shared.empty()) {
-            shared_.push_back({entry, path, std::move(found.chain), std::move(found.shared)});
+            shared_.push_back({entry, path.to_string(), std::move(found.chain), std::move(found.shared)});
             return false;
         }
 
@@ -340,7 +339,7 @@ private:
             mend_later(parent, entry, found.chain, "'{}': {}", path, *found.flaw);
         else if (found.tentative && !entry.is_directory())
             tentative_.emplace(*found.tentative, Tentative{entry, parent.data.first_cluster, found.chain,
-                                                           *found.tentative, path});
+                                                           *found.tentative, path.to_string()});
         else if (wanted && found.chain.size() < *wanted)
             mend_later(parent, entry, found.chain, "'{}': boyut {} (zinciri {} bayt)", path, entry.data.size,
                        geometry_.bytes_of(found.chain.size()));
@@ -360,14 +359,14 @@ private:
         Entry root = driver_.root();
         {
             Entry none;
-            if (!TRY(check_entry(none, root, "/")) || root.chain->empty()) {
+            if (!TRY(check_entry(none, root, WalkPath{paths_, WalkedPaths::ROOT})) || root.chain->empty()) {
                 check_.problem("kök dizin okunamadı");
                 return {};
             }
         }
 
         std::vector<Frame> stack;
-        stack.push_back({std::move(root), geometry_.root_cluster, "/"});
+        stack.push_back({std::move(root), geometry_.root_cluster, WalkedPaths::ROOT});
         while (!stack.empty()) {
             Frame& frame = stack.back();
             if (!frame.opened) {
@@ -375,12 +374,12 @@ private:
                 ++check_.report().directories;
                 const Entry parent{.attributes = attribute::DIRECTORY, .data = {.first_cluster = frame.parent}};
                 TRY(driver_.check_directory(check_, frame.directory, frame.directory.is_root() ? frame.directory : parent,
-                                            frame.path));
+                                            WalkPath{paths_, frame.place}));
             }
 
             const auto page = driver_.read_dir_page(frame.directory, frame.next, PAGE_ENTRIES);
             if (!page) {
-                check_.problem("'{}': dizin okunamadı (bozuk)", frame.path);
+                check_.problem("'{}': dizin okunamadı (bozuk)", WalkPath{paths_, frame.place});
                 stack.pop_back();
                 continue;
             }
@@ -389,11 +388,12 @@ private:
             for (Entry entry : page->entries) {
                 if (is_dot(entry.name) || driver_.is_dot_entry(frame.directory, frame.parent, entry))
                     continue;
-                const std::string path = normalize(frame.path, entry.name);
                 if (!entry.is_directory())
                     ++check_.report().files;
-                if (TRY(check_entry(frame.directory, entry, path)))
-                    below.push_back({std::move(entry), frame.directory.data.first_cluster, path});
+                if (TRY(check_entry(frame.directory, entry, WalkPath{paths_, frame.place}.with(entry.name)))) {
+                    const uint32_t place = paths_.below(frame.place, entry.name);
+                    below.push_back({std::move(entry), frame.directory.data.first_cluster, place});
+                }
             }
 
             if (page->next)
@@ -492,6 +492,7 @@ private:
     const Driver::Geometry& geometry_;
     Check& check_;
     Marks mine_; // The clusters of the chain being followed.
+    WalkedPaths paths_;
     std::vector<Mend> mends_;
     std::vector<Shared> shared_;
     std::map<Cluster, Tentative> tentative_; // By their first tentative cluster.

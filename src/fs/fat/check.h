@@ -17,6 +17,55 @@ inline std::string path_in(std::string_view directory, std::string_view name) {
     return base::format("{}{}{}", directory, directory.ends_with('/') ? "" : "/", name);
 }
 
+// The directories that the walk has entered, each kept as its name under its parent, so that going a level deeper
+// costs one name however deep the tree is.
+class WalkedPaths {
+public:
+    static constexpr uint32_t ROOT = 0;
+
+    WalkedPaths() { nodes_.push_back({ROOT, ""}); }
+    uint32_t below(uint32_t parent, std::string_view name) {
+        nodes_.push_back({parent, std::string{name}});
+        return static_cast<uint32_t>(nodes_.size() - 1);
+    }
+    std::string text(uint32_t place) const {
+        std::vector<const std::string*> names;
+        for (; place != ROOT; place = nodes_[place].parent)
+            names.push_back(&nodes_[place].name);
+        std::string path = names.empty() ? "/" : "";
+        for (auto name = names.rbegin(); name != names.rend(); ++name)
+            path.append("/").append(**name);
+        return path;
+    }
+
+private:
+    struct Node {
+        uint32_t parent;
+        std::string name;
+    };
+    std::vector<Node> nodes_;
+};
+
+// The path of a directory that the walk has entered, or of an entry in it, as findings show it. Its text is made
+// only when a finding is formatted.
+class WalkPath {
+public:
+    WalkPath(const WalkedPaths& paths, uint32_t directory, std::optional<std::string> name = std::nullopt)
+        : paths_(&paths), directory_(directory), name_(std::move(name)) {}
+
+    // An entry of this directory.
+    WalkPath with(std::string_view name) const { return {*paths_, directory_, std::string{name}}; }
+    std::string to_string() const {
+        const std::string directory = paths_->text(directory_);
+        return name_ ? path_in(directory, *name_) : directory;
+    }
+
+private:
+    const WalkedPaths* paths_;
+    uint32_t directory_;
+    std::optional<std::string> name_;
+};
+
 class Check : public Findings {
 public:
     Check(Reporter reporter, bool repair, BlockCache& cache) : Findings(reporter, repair), cache_(cache) {}

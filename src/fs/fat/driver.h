@@ -21,6 +21,7 @@
 namespace fs::fat {
 
 class Check;
+class WalkPath;
 
 inline constexpr size_t SLOT_SIZE = 32;
 using Slot = std::array<uint8_t, SLOT_SIZE>;
@@ -189,7 +190,7 @@ protected:
     // The slots of one directory, before the walk follows its entries' chains. `directory`'s chain is sound; the
     // root is its own parent. Findings name the directory and its entries by their paths from `path` on.
     virtual Result<void> check_directory(Check&, Entry& /*directory*/, const Entry& /*parent*/,
-                                         std::string_view /*path*/) {
+                                         const WalkPath& /*path*/) {
         return {};
     }
     // Whether the walk should pass over `entry` of `directory` (whose parent starts at `parent`) as the format's

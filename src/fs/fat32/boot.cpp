@@ -176,17 +176,47 @@ bool in_reserved_area(const BootSector& boot, uint64_t sector) {
     return sector != 0 && sector < RESERVED_SECTORS.get(boot);
 }
 
-// Weaknesses of a boot sector whose layout agrees with its copy's: it names no copy where the copy lies, or an FSInfo
-// sector without signatures where the copy names one with them.
-bool names_its_surroundings(Device& device, const BootSector& boot, uint64_t copy_sector, const Layout& layout) {
+// The root's volume label, when its first sector holds one.
+std::optional<ShortName> root_label(Device& device, const Layout& layout) {
+    Reading reading{device, layout};
+    const auto slots = reading.sector(reading.first_sector(layout.root_cluster));
+    for (size_t offset = 0; slots && offset < SECTOR_SIZE; offset += fat::SLOT_SIZE) {
+        const base::Bytes slot = std::span{*slots}.subspan(offset, fat::SLOT_SIZE);
+        if (slot.front() == fat::END_OF_DIRECTORY)
+            break;
+        const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
+        if (slot.front() != short_slot::DELETED && attributes != long_slot::ATTRIBUTES_VALUE &&
+            attributes & fat::attribute::VOLUME_LABEL)
+            return *base::Reader{slot}.array<sizeof(ShortName)>();
+    }
+    return std::nullopt;
+}
+
+// How many of the things that a boot sector says besides its layout agree with what surrounds it: its copy where
+// the copy lies; no 16-bit FAT size, which would make it a FAT16 volume's; the media byte that the FAT repeats; an
+// FSInfo sector with its signatures; the signature that makes its label and serial number count; no mark of a
+// volume left in use; and the root's label.
+int agreement(Device& device, const BootSector& boot, uint64_t copy_sector, const Layout& layout) {
     using namespace boot_sector;
-    if (BACKUP_SECTOR.get(boot) * layout.ratio != copy_sector)
-        return false;
-    const uint64_t info = INFO_SECTOR.get(boot) * layout.ratio;
+    constexpr uint8_t LABELLED = 0x29;
+    constexpr size_t IN_USE_MARK = 65;
     BootSector bytes{};
-    return info != 0 && info < layout.fats.first && device.read(info, bytes) &&
-           info_sector::LEAD_SIGNATURE.get(bytes) == info_sector::LEAD_SIGNATURE_VALUE &&
-           info_sector::TRAIL_SIGNATURE.get(bytes) == info_sector::TRAIL_SIGNATURE_VALUE;
+    const uint64_t info = INFO_SECTOR.get(boot) * layout.ratio;
+    const auto label = root_label(device, layout);
+    return int{BACKUP_SECTOR.get(boot) * layout.ratio == copy_sector} + int{FAT_SIZE_16.get(boot) == 0} +
+           int{device.read(layout.fats.first, bytes) && starts_like_a_fat(bytes, MEDIA.get(boot))} +
+           int{info != 0 && info < layout.fats.first && device.read(info, bytes) &&
+               info_sector::LEAD_SIGNATURE.get(bytes) == info_sector::LEAD_SIGNATURE_VALUE &&
+               info_sector::TRAIL_SIGNATURE.get(bytes) == info_sector::TRAIL_SIGNATURE_VALUE} +
+           int{EXTENDED_SIGNATURE.get(boot) == LABELLED} + int{boot[IN_USE_MARK] == 0} +
+           int{!label || std::ranges::equal(*label, std::span{boot}.subspan(LABEL_OFFSET, LABEL_SIZE))};
+}
+
+// Two layouts that place everything alike, and differ at most in sectors past the last cluster.
+bool same_clusters(const Layout& first, const Layout& second) {
+    Layout other = second;
+    other.total = first.total;
+    return first == other;
 }
 
 } // namespace
@@ -243,11 +273,18 @@ Result<BootChoice> choose_boot_sector(Device& device) {
         return contradiction(device, *choice.copy, *copy) ? Result<BootChoice>{std::unexpected(main.error())}
                                                            : take_copy();
     }
-    if (*main == *copy) {
-        const bool main_sound = names_its_surroundings(device, choice.main, *choice.copy_sector, *main);
-        const bool copy_sound = names_its_surroundings(device, *choice.copy, *choice.copy_sector, *copy);
-        choice.fault = "yedeğini ya da FSInfo sektörünü göstermiyor";
-        return !main_sound && copy_sound ? take_copy() : choice;
+    // The two differ in what the layout leaves out, as when one of them was damaged there: the one that agrees
+    // with more of what surrounds it is kept. Damage strikes one sector, and nothing but a formatter writes the copy,
+    // so between equals the copy is kept.
+    if (same_clusters(*main, *copy)) {
+        const int main_agrees = agreement(device, choice.main, *choice.copy_sector, *main);
+        const int copy_agrees = agreement(device, *choice.copy, *choice.copy_sector, *copy);
+        const bool whole_device = main->total != copy->total && (main->total == device.sectors()) !=
+                                                                    (copy->total == device.sectors());
+        choice.fault = "yedeğinden farklı";
+        if (whole_device)
+            return copy->total == device.sectors() ? take_copy() : choice;
+        return copy_agrees >= main_agrees ? take_copy() : choice;
     }
 
     const auto against_main = contradiction(device, choice.main, *main);
@@ -260,6 +297,14 @@ Result<BootChoice> choose_boot_sector(Device& device) {
         return choice;
     if (against_main)
         return std::unexpected(FsError::Corrupt);
+    // Two that differ only in the volume's length: a formatter gives it all of its device.
+    Layout resized = *copy;
+    resized.total = main->total;
+    resized.cluster_count = main->cluster_count;
+    if (resized == *main && (main->total == device.sectors()) != (copy->total == device.sectors())) {
+        choice.fault = "yedeğinden farklı";
+        return copy->total == device.sectors() ? take_copy() : choice;
+    }
     choice.doubt = base::format("önyükleme kesimi ile yedeği (sektör {}) farklı düzen gösteriyor ve birim ikisine de "
                                 "uyuyor",
                                 *choice.copy_sector);

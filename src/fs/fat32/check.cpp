@@ -215,7 +215,7 @@ struct NamedSlot {
     uint64_t index;
     uint8_t pieces;
     bool valid;
-    std::string path; // As the walk shows the entry: by its long name, if it has one.
+    fat::WalkPath path; // As the walk shows the entry: by its long name, if it has one.
 };
 
 // Other systems want the root's label to be the boot sector's, and a label without the bytes that names refuse.
@@ -261,7 +261,7 @@ bool Fat32::is_dot_entry(const Entry& directory, Cluster parent, const Entry& en
 // A subdirectory starts with "." naming itself and ".." naming its parent, or 0 for the root. A missing one is put
 // back where its slot is free, in the last look once broken long names are gone; one whose slot another entry has
 // taken cannot be.
-Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry& parent, std::string_view path,
+Result<void> Fat32::check_dots(fat::Check& check, Entry& directory, const Entry& parent, const fat::WalkPath& path,
                                bool last_look) {
     for (uint64_t index = 0; index < 2; ++index) {
         const uint64_t position = TRY(slot_location(directory, index));
@@ -358,7 +358,8 @@ Result<void> Fat32::check_short_names(fat::Check& check, Entry& directory, std::
 }
 
 // The slots of one directory as other systems read them: every slot, also those behind the end mark.
-Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const Entry& parent, std::string_view path) {
+Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const Entry& parent,
+                                    const fat::WalkPath& path) {
     if (!directory.is_root())
         TRY(check_dots(check, directory, parent, path, false));
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
@@ -433,11 +434,23 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
         }
 
         const ShortName name = short_name_of(slot);
+        // A whole long name right before its 8.3 slot is the entry's, also when the 8.3 name was damaged and no
+        // longer gives its checksum: the long name is what other systems keep, and it gets the checksum anew.
+        if (run && run->expected == 0 && run->checksum != lfn_checksum(name) && !(attributes & attribute::VOLUME_LABEL)) {
+            const std::vector<uint64_t> indexes = run->indexes;
+            TRY(check.mend([&]() -> Result<void> {
+                for (const uint64_t piece : indexes)
+                    long_slot::CHECKSUM.set(TRY(cache_.modify_at(TRY(slot_at(piece)), fat::SLOT_SIZE)),
+                                            lfn_checksum(name));
+                return {};
+            }, "dizin '{}': '{}' uzun adının sağlama toplamı 8.3 adına uymuyor; yeniden yazıldı", path, run->text()));
+            run->checksum = lfn_checksum(name);
+        }
         if (run && (run->expected != 0 || run->checksum != lfn_checksum(name)))
             TRY(drop_run(run->expected != 0 ? "eksik" : "sağlama toplamı tutmuyor"));
         const uint8_t pieces = run ? run->indexes.size() : 0;
-        const std::string shown =
-            fat::path_in(path, run ? run->text() : short_name_text(name, short_slot::CASE_FLAGS.get(slot)));
+        const fat::WalkPath shown =
+            path.with(run ? run->text() : short_name_text(name, short_slot::CASE_FLAGS.get(slot)));
         run.reset();
         if (attributes & attribute::VOLUME_LABEL) {
             // A label belongs to the root, once. Other systems take any other, whatever its bytes, for a damaged

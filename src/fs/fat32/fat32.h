@@ -50,7 +50,7 @@ private:
     Result<void> scan_used(fat::Cluster from, fat::Cluster to, Visitor<fat::Cluster> visit) override;
     Result<void> check_volume(fat::Check& check) override;
     Result<void> check_directory(fat::Check& check, Entry& directory, const Entry& parent,
-                                 std::string_view path) override;
+                                 const fat::WalkPath& path) override;
     Result<void> finish_check(fat::Check& check) override;
     bool is_dot_entry(const Entry& directory, fat::Cluster parent, const Entry& entry) const override;
 
@@ -61,7 +61,7 @@ private:
     Result<void> check_info_sector(fat::Check& check);
     Result<void> check_label(fat::Check& check, uint64_t position, const ShortName& label);
     fat::Cluster dot_cluster(const Entry& directory, fat::Cluster parent, uint64_t index) const;
-    Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, std::string_view path,
+    Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, const fat::WalkPath& path,
                             bool last_look);
     Result<void> check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names);
 

@@ -21,6 +21,7 @@ inline constexpr Field<uint8_t> FAT_COUNT{16};
 inline constexpr Field<uint16_t> ROOT_ENTRY_COUNT{17};
 inline constexpr Field<uint16_t> TOTAL_SECTORS_16{19};
 inline constexpr Field<uint8_t> MEDIA{21};
+inline constexpr Field<uint16_t> FAT_SIZE_16{22}; // 0 on FAT32.
 inline constexpr Field<uint16_t> SECTORS_PER_TRACK{24};
 inline constexpr Field<uint16_t> HEADS{26};
 inline constexpr Field<uint32_t> TOTAL_SECTORS_32{32};

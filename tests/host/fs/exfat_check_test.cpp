@@ -296,6 +296,11 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
              });
          },
          "dizin boyutu 1000 küme katı değil"},
+        {"a directory's length run into the files after it",
+         [&](Layout& v) {
+             change(v, "dir", "", [](Layout& v, auto& set) { ex::DATA_LENGTH.set(v.at(set[1]), 64 * 1024); });
+         },
+         "'/dir': dizinin uzunluğu 65536 (olması gereken 1024)"},
         {"a file taken for a directory",
          [&](Layout& v) {
              change(v, "a.txt", "", [](Layout& v, auto& set) {

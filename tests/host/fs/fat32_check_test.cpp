@@ -202,6 +202,52 @@ INSTANTIATE_TEST_SUITE_P(, Fat32Layout,
                                          LayoutField{"root_cluster", 44, 4}),
                          [](const testing::TestParamInfo<LayoutField>& info) { return std::string{info.param.name}; });
 
+// A stick of folders nested 150,000 deep, as anyone may make and check: the walk costs the same at every level, where
+// it once built every entry's whole path and took longer than a test may at a depth of a few ten thousand. A finding
+// at the bottom still names the whole path.
+TEST(Fat32CheckDeep, AFolderTreeOfAnyDepthIsWalked) {
+    constexpr uint32_t DEPTH = 150'000;
+    static const Format DEEP{"fat32_deep", "truncate -s 100M $IMAGE && mkfs.fat -F 32 -s 1 $IMAGE", FAT32.judge, ""};
+    Image image{DEEP};
+    const base::MutableBytes bytes = image.disk->bytes;
+    namespace boot = fs::fat32::boot_sector;
+    const size_t fat = boot::RESERVED_SECTORS.get(bytes) * 512;
+    const size_t fat_length = boot::SECTORS_PER_FAT.get(bytes) * 512;
+    const size_t heap = fat + boot::FAT_COUNT.get(bytes) * fat_length;
+    const Cluster root = boot::ROOT_CLUSTER.get(bytes);
+    const auto slot = [&](size_t position, std::string_view name, Cluster cluster) {
+        std::ranges::copy(base::format("{:<11}", name), bytes.begin() + position);
+        short_slot::ATTRIBUTES.set(bytes.subspan(position), 0x10);
+        short_slot::CLUSTER_HIGH.set(bytes.subspan(position), cluster >> 16);
+        short_slot::CLUSTER_LOW.set(bytes.subspan(position), cluster);
+    };
+    size_t entry = heap + (root - 2) * 512;
+    for (Cluster level = 0, parent = root; level < DEPTH; ++level) {
+        const Cluster cluster = root + 1 + level;
+        slot(entry, "D", cluster);
+        for (size_t copy = 0; copy < 2; ++copy)
+            base::store_le<uint32_t>(bytes, fat + copy * fat_length + 4 * cluster, 0x0FFFFFFF);
+        const size_t own = heap + (cluster - 2) * 512;
+        slot(own, ".", cluster);
+        slot(own + 32, "..", parent == root ? 0 : parent);
+        parent = cluster;
+        entry = own + 64;
+    }
+    // The deepest folder's "." names another cluster.
+    short_slot::CLUSTER_HIGH.set(bytes.subspan(entry - 64), 0);
+    short_slot::CLUSTER_LOW.set(bytes.subspan(entry - 64), 7);
+
+    std::string said;
+    const fs::CheckReport report = check(image, false, said);
+    EXPECT_EQ(report.directories, DEPTH + 1);
+    EXPECT_EQ(report.problems, 1u) << said.substr(0, 2000);
+    std::string deepest = "/D";
+    for (uint32_t level = 1; level < DEPTH; ++level)
+        deepest += "/D";
+    EXPECT_TRUE(said.contains(base::format("dizin '{}': '.' küme 7 gösteriyor", deepest)))
+        << said.substr(said.size() - std::min<size_t>(said.size(), 300));
+}
+
 struct Damage {
     const char* what;
     std::vector<std::string> touched; // Files whose contents or long name the damage may cost.
@@ -316,7 +362,7 @@ const Damage DAMAGE[] = {
          f.bytes()[f.cluster_position(f.first_cluster(f.slot("SUB~1")))] = short_slot::DELETED;
      }, "dizin '/dir/sub': '.' kaydı yok"},
     {"short_name_with_a_forbidden_byte", {"/kept"}, [](F& f) { f.bytes()[f.slot("KEPT~1") + 2] = '?'; },
-     "'/KE?T~1': 8.3 adı 'KE?T~1' geçersiz; 'KET~1~1' oldu"},
+     "'/kept': 8.3 adı 'KE?T~1' geçersiz; 'KET~1~1' oldu"},
     {"two_entries_with_one_short_name", {"/second"}, [](F& f) {
          const std::string_view second = "SECOND~1   ";
          std::ranges::copy(std::string_view{"VICTIM~1   "}, f.bytes().subspan(f.slot(second)).begin());

@@ -55,14 +55,18 @@ def values(stored, width):
     return [value for value in dict.fromkeys(found) if value != stored]
 
 
-def cases_of(kind, data, select=None):
-    """(field, value) for every field of a sound volume, or for those whose name `select` matches."""
+def cases_of(kind, data, select=None, every=1):
+    """(field, value) for every field of a sound volume, or for those whose name `select` matches; with `every`, only
+    each `every`-th of them, spread over all fields."""
+    number = 0
     for each in kind.fields(data):
         if select and not re.search(select, each.name):
             continue
         stored = int.from_bytes(data[each.offset:each.offset + each.width], "little")
         for value in values(stored, each.width):
-            yield each, value
+            if number % every == 0:
+                yield each, value
+            number += 1
 
 
 def reason_of(repair):
@@ -142,16 +146,21 @@ def sweep_one(kind, sound, sound_files, case, value, folder):
     return tally
 
 
-def sweep_part(kind_name, layout, sound, part, parts, select):
+# Damaged images are written many times over; memory is quicker than the disk where the machine offers it.
+SCRATCH = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+
+
+def sweep_part(kind_name, sound, part, parts, select, every):
     """Every `parts`-th case of one volume, from the `part`-th on."""
     kind = KINDS[kind_name]
     tally = Tally()
-    folder = Path(tempfile.mkdtemp(prefix="kovra-sweep-"))
+    folder = Path(tempfile.mkdtemp(prefix="kovra-sweep-", dir=SCRATCH))
     try:
         image = folder / "sound.img"
         image.write_bytes(sound)
         sound_files = kind.files(image)
-        for number, (case, value) in enumerate(cases_of(kind, sound, select)):
+        assert sound_files, f"{kind_name}: the sound volume's files cannot be read"
+        for number, (case, value) in enumerate(cases_of(kind, sound, select, every)):
             if number % parts == part:
                 tally.add(sweep_one(kind, sound, sound_files, case, value, folder))
     finally:
@@ -159,18 +168,21 @@ def sweep_part(kind_name, layout, sound, part, parts, select):
     return tally
 
 
-def sweep(kind, layouts=None, select=None, workers=None):
-    """The Tally of every case of the kind's sound volumes (those of `layouts`, when given), spread over `workers`
-    processes."""
+def sweep(kind, layouts=None, select=None, every=1, workers=None):
+    """The Tally of the cases of the kind's sound volumes (those of `layouts`, when given), spread over `workers`
+    processes; `select` and `every` as for `cases_of`."""
     workers = workers or min(3, os.cpu_count() or 1)
     tally = Tally()
-    with tempfile.TemporaryDirectory() as scratch:
+    with tempfile.TemporaryDirectory(dir=SCRATCH) as scratch:
         volumes = kind.make_volumes(Path(scratch))
-        sounds = {layout: image.read_bytes() for layout, image in volumes.items()
-                  if layouts is None or layout in layouts}
+        sounds = [image.read_bytes() for layout, image in volumes.items() if layouts is None or layout in layouts]
+        if workers == 1:
+            for sound in sounds:
+                tally.add(sweep_part(kind.name, sound, 0, 1, select, every))
+            return tally
         with ProcessPoolExecutor(workers) as pool:
-            parts = [pool.submit(sweep_part, kind.name, layout, sound, part, workers, select)
-                     for layout, sound in sounds.items() for part in range(workers)]
+            parts = [pool.submit(sweep_part, kind.name, sound, part, workers, select, every)
+                     for sound in sounds for part in range(workers)]
             for done in parts:
                 tally.add(done.result())
     return tally

@@ -1,0 +1,26 @@
+"""The whole field sweep of ext2, FAT32 and exFAT: every field of every structure of each sound volume, set one at a
+time to 0, 1, its largest value, each value one bit away and its neighbours, repaired by the system's checker and
+judged by e2fsck, fsck.fat or fsck.exfat and by what the host's own repair keeps. The counts of each outcome are
+printed; a fault fails the benchmark after the figures."""
+
+from bench import Figure
+from tests.peer.damage import Exfat, Ext2, Fat32
+from tests.peer.field_sweep import FAULTS, sweep, table
+
+
+def measure(lab):
+    tallies = {kind.name: sweep(kind) for kind in (Ext2, Fat32, Exfat)}
+    print(table(tallies), flush=True)
+    faults = []
+    for name, tally in tallies.items():
+        faults += [f"{name} {fault}" for fault in tally.fault_list()]
+        yield Figure(f"{name} fields damaged", tally.cases, "volumes")
+        yield Figure(f"{name} damaged fields repaired and judged clean", tally.repaired, "volumes")
+        yield Figure(f"{name} damaged fields that changed nothing either checker reads", tally.untouched, "volumes")
+        yield Figure(f"{name} damaged fields the checker declined to repair", sum(tally.declined.values()), "volumes")
+        for reason, count in sorted(tally.declined.items()):
+            yield Figure(f"  declined on {name}: {reason}", count, "volumes")
+        for fault in FAULTS:
+            yield Figure(f"{name} damaged fields: {fault}", len(tally.faults[fault]), "volumes")
+        yield Figure(f"{name} files lost that the reference kept", tally.lost_files, "files")
+    assert not faults, "\n".join(faults)

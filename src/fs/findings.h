@@ -31,6 +31,14 @@ inline constexpr Finding<uint64_t> SUPERBLOCK_FROM_COPY{
     "süper blok yedeğiyle uyuşmuyor; blok {} üzerindeki yedek alındı", "the copy is written over the primary"};
 inline constexpr Finding<> STRAY_JOURNAL{"süper blok günlüksüz bir birimde günlük gösteriyor",
                                          "the fields are cleared"};
+inline constexpr Finding<> FEATURES_ON_REVISION_0{"süper blok: sürüm 0 birimde özellik alanları dolu",
+                                                   "the three feature fields are cleared, as this revision has none"};
+inline constexpr Finding<uint32_t> UNKNOWN_COMPATIBLE_FEATURES{
+    "süper blok: bilinmeyen uyumlu özellikler {:x}",
+    "the bits are cleared, since what they stand for is not kept up by this system's writes"};
+inline constexpr Finding<uint32_t> UNKNOWN_READ_ONLY_FEATURES{
+    "süper blok: bilinmeyen salt okunur özellikler {:x}; birim salt okunur",
+    "none: a volume whose writers must know these features is not written"};
 inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
     "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
 inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{"grup {}: tanımı bozuk",

@@ -458,6 +458,11 @@ Result<void> Checker::check_unused_fields(InodeNumber number) {
     });
 }
 
+uint64_t Checker::largest_size(const Inode& inode) const {
+    constexpr uint64_t LARGEST_WITHOUT_FEATURE = (uint64_t{1} << 31) - 1;
+    return revision_0_ ? std::min(volume_.max_size(inode), LARGEST_WITHOUT_FEATURE) : volume_.max_size(inode);
+}
+
 Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWalk& walk) {
     bool changed = false;
     const uint64_t expected = (walk.blocks + (inode.attribute_block != 0)) * geometry_.sectors_per_block();
@@ -482,7 +487,7 @@ Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWa
             changed = true;
         }
     } else if (inode.is_regular() &&
-               ((walk.last && inode.size < *walk.last * block_size) || inode.size > volume_.max_size(inode))) {
+               ((walk.last && inode.size < *walk.last * block_size) || inode.size > largest_size(inode))) {
         const uint64_t wanted = walk.last ? (*walk.last + 1) * block_size : 0;
         if (fixable(findings::ext2::WRONG_SIZE, number, inode.size, wanted)) {
             inode.size = wanted;

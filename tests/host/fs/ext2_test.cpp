@@ -396,6 +396,51 @@ TEST_F(Ext2Check, KeepsTheSuperblockWhenOnlyItsCopyIsDamaged) {
     }
 }
 
+// Feature bits that the driver does not act on, but that another writer would: on revision 0 none count, a
+// compatible one that nothing here keeps up is dropped, and a file cannot be 2 GiB without the feature for it.
+TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecline) {
+    struct Case {
+        const Format* format;
+        size_t offset;
+        uint32_t bits;
+        std::string_view finding;
+    };
+    const Case cases[] = {
+        {&EXT2_REVISION_0, 100, 0x4, "sürüm 0 birimde özellik alanları dolu"},
+        {&EXT2_REVISION_0, 96, 0x20000, "sürüm 0 birimde özellik alanları dolu"},
+        {&EXT2_REVISION_0, 92, 0x1, "sürüm 0 birimde özellik alanları dolu"},
+        {&EXT2, 92, 0x1000, "bilinmeyen uyumlu özellikler 1000"},
+        {&EXT2, 92, 0x80000040, "bilinmeyen uyumlu özellikler 80000040"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.finding);
+        Image image{*each.format};
+        image.put("/file", "kept");
+        const base::MutableBytes primary = superblock_of(image);
+        const base::Field<uint32_t> field{each.offset};
+        field.set(primary, field.get(primary) | each.bits);
+        expect_repaired(image, each.finding);
+        EXPECT_EQ(image.get("/file"), "kept");
+    }
+
+    Image old{EXT2_REVISION_0};
+    old.put("/file", "kept");
+    old.debugfs("sif file size 0x80000004");
+    expect_repaired(old, "boyut 2147483652 (olması gereken");
+
+    // A volume that needs a writer knowing this feature is read, reported and left as it is.
+    Image image{EXT2};
+    image.put("/file", "kept");
+    superblock::READ_ONLY_FEATURES.set(superblock_of(image), 0x400 | 0x3);
+    std::string said;
+    EXPECT_FALSE(check(image, false, said).clean()) << said;
+    EXPECT_TRUE(said.contains("bilinmeyen salt okunur özellikler 400; birim salt okunur")) << said;
+    said.clear();
+    const auto repair = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);
+    EXPECT_EQ(error_of(repair), fs::message(ReadOnly));
+    EXPECT_TRUE(said.contains("onarılamadı: süper blok: bilinmeyen salt okunur özellikler 400")) << said;
+}
+
 // A second name for a directory, met before the one that its ".." names: the first met is the one that goes.
 TEST_F(Ext2Check, KeepsTheNameThatADirectorysParentGives) {
     ASSERT_TRUE(image->create("/late/inner", fs::Kind::Directory, OWNER));

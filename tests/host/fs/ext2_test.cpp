@@ -441,6 +441,19 @@ TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecl
     EXPECT_TRUE(said.contains("onarılamadı: süper blok: bilinmeyen salt okunur özellikler 400")) << said;
 }
 
+// A "." grown over its neighbours up to the middle of a name, whose bytes then read as a record of their own.
+TEST_F(Ext2Check, ADotGrownIntoANameGivesItBack) {
+    image.debugfs("mkdir a\nmkdir a/b\n");
+    image.put("/a/small", "small");
+    image.unmount();
+    const size_t name = image.find("small");
+    ASSERT_EQ(name % 1024, 44u);
+    Record::set_length(std::span{image.disk->bytes}.subspan(name - 44), 44);
+    expect_repaired(image, "'.' kaydının türü, dolgusu ya da uzunluğu bozuk");
+    EXPECT_EQ(image.get("/a/small"), "small");
+    EXPECT_EQ(image.names("/a"), (std::vector<std::string>{"b", "small"}));
+}
+
 // A second name for a directory, met before the one that its ".." names: the first met is the one that goes.
 TEST_F(Ext2Check, KeepsTheNameThatADirectorysParentGives) {
     ASSERT_TRUE(image->create("/late/inner", fs::Kind::Directory, OWNER));

@@ -86,6 +86,8 @@ inline constexpr Finding<uint32_t, uint32_t> SHARED_BLOCK{
     "the first claim keeps the block and this one gets a copy; an indirect block is let go of"};
 inline constexpr Finding<uint32_t, uint32_t, uint32_t> ATTRIBUTE_REFERENCES{"blok {}: {} başvuru (olması gereken {})",
                                                                             "the count becomes the second value"};
+inline constexpr Finding<> ATTRIBUTES_WITHOUT_FEATURE{"süper blok: öznitelik blokları var ama özelliği işaretli değil",
+                                                       "the attribute feature is set, so the blocks are kept"};
 inline constexpr Finding<uint32_t> BAD_JOURNAL{"inode {}: günlük bozuk",
                                                "the journal inode is cleared and the volume no longer has a journal"};
 inline constexpr Finding<uint32_t> BAD_RESIZE_INODE{"inode {}: boyut değiştirme inode'u bozuk",

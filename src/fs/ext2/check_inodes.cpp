@@ -17,6 +17,7 @@ constexpr uint32_t FLAG_APPEND_ONLY = 0x20;
 constexpr uint16_t ROOT_MODE = MODE_DIRECTORY | 0755;
 
 constexpr uint32_t COMPATIBLE_DIRECTORY_INDEX = 0x0020;
+constexpr uint32_t COMPATIBLE_ATTRIBUTES = 0x0008;
 constexpr uint32_t FLAG_EXTENTS = 0x80000;
 constexpr uint32_t FLAG_INLINE_DATA = 0x10000000;
 constexpr uint32_t FLAG_ENCRYPTED = 0x800;
@@ -638,6 +639,17 @@ bool Checker::has_sound_attributes(base::Bytes bytes) const {
 }
 
 Result<void> Checker::check_attribute_references() {
+    // Blocks of attributes that are kept are the attribute feature's; a volume that lost its bit gets it back.
+    if (!attribute_references_.empty() && !revision_0_ && !TRY(has_feature(COMPATIBLE_ATTRIBUTES)) &&
+        fixable(findings::ext2::ATTRIBUTES_WITHOUT_FEATURE)) {
+        TRY(volume_.transact([&]() -> Result<void> {
+            const base::MutableBytes stored = TRY(volume_.modify_superblock());
+            superblock::COMPATIBLE_FEATURES.set(stored,
+                                                superblock::COMPATIBLE_FEATURES.get(stored) | COMPATIBLE_ATTRIBUTES);
+            return {};
+        }));
+        volume_.geometry_.compatible_features |= COMPATIBLE_ATTRIBUTES;
+    }
     for (const auto& [block, references] : attribute_references_) {
         const uint32_t stored = attribute_block::REFERENCES.get(TRY(volume_.cache_.read(block)));
         if (stored == references || !fixable(findings::ext2::ATTRIBUTE_REFERENCES, block, stored, references))

@@ -423,6 +423,16 @@ TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecl
         EXPECT_EQ(image.get("/file"), "kept");
     }
 
+    // Blocks of attributes are kept, and so is the feature that they belong to.
+    Image attributes{EXT2};
+    attributes.put("/file", "kept");
+    attributes.debugfs("ea_set file user.note " + std::string(300, 'v'));
+    const base::MutableBytes primary = superblock_of(attributes);
+    superblock::COMPATIBLE_FEATURES.set(primary, superblock::COMPATIBLE_FEATURES.get(primary) & ~0x8u);
+    expect_repaired(attributes, "öznitelik blokları var ama özelliği işaretli değil");
+    EXPECT_TRUE(attributes.run("debugfs -R 'ea_get file user.note' $IMAGE")) << attributes.output;
+    EXPECT_TRUE(attributes.output.contains(std::string(300, 'v'))) << attributes.output;
+
     Image old{EXT2_REVISION_0};
     old.put("/file", "kept");
     old.debugfs("sif file size 0x80000004");

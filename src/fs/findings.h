@@ -39,6 +39,9 @@ inline constexpr Finding<uint32_t> UNKNOWN_COMPATIBLE_FEATURES{
 inline constexpr Finding<uint32_t> UNKNOWN_READ_ONLY_FEATURES{
     "süper blok: bilinmeyen salt okunur özellikler {:x}; birim salt okunur",
     "none: a volume whose writers must know these features is not written"};
+inline constexpr Finding<> SPARSE_FEATURE_LOST{
+    "süper blok: yedekler yalnız seyrek gruplarda ama seyrek özelliği işaretli değil",
+    "the sparse feature is set, so the blocks of the groups without a copy stay with their files"};
 inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
     "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
 inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{"grup {}: tanımı bozuk",

@@ -121,6 +121,7 @@ private:
     // No feature bits on revision 0, and no compatible ones that this system does not keep up; read-only ones it does
     // not know are reported, as the volume is then not written.
     Result<void> check_features();
+    Result<void> check_sparse_copies();
 
     bool is_sound(uint32_t number, const Group& group) const;
     bool has_copy(uint32_t group) const { return !geometry_.sparse_super || has_super(group); }

@@ -60,6 +60,7 @@ Result<void> Checker::check_features() {
             return {};
         });
     }
+    TRY(check_sparse_copies());
     if (unknown_compatible == 0 || !fixable(findings::ext2::UNKNOWN_COMPATIBLE_FEATURES, unknown_compatible))
         return {};
     TRY(volume_.transact([&]() -> Result<void> {
@@ -68,6 +69,27 @@ Result<void> Checker::check_features() {
         return {};
     }));
     volume_.geometry_.compatible_features &= ~unknown_compatible;
+    return {};
+}
+
+// Without the sparse feature every group holds a copy; where group 1 holds one and group 2 does not, the volume has
+// its copies only in the sparse groups, and it is the bit that was lost.
+Result<void> Checker::check_sparse_copies() {
+    using namespace superblock;
+    if (geometry_.sparse_super || geometry_.group_count < 3)
+        return {};
+    const auto holds_copy = [&](uint32_t group) -> Result<bool> {
+        const uint64_t position = geometry_.position_of(geometry_.first_block_of(group));
+        return MAGIC.get(TRY(volume_.cache_.read_at(position, SIZE))) == MAGIC_VALUE;
+    };
+    if (!TRY(holds_copy(1)) || TRY(holds_copy(2)) || !fixable(findings::ext2::SPARSE_FEATURE_LOST))
+        return {};
+    TRY(volume_.transact([&]() -> Result<void> {
+        const base::MutableBytes stored = TRY(volume_.modify_superblock());
+        READ_ONLY_FEATURES.set(stored, READ_ONLY_FEATURES.get(stored) | READ_ONLY_SPARSE_SUPER);
+        return {};
+    }));
+    volume_.geometry_.sparse_super = true;
     return {};
 }
 

@@ -411,6 +411,8 @@ TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecl
         {&EXT2_REVISION_0, 92, 0x1, "sürüm 0 birimde özellik alanları dolu"},
         {&EXT2, 92, 0x1000, "bilinmeyen uyumlu özellikler 1000"},
         {&EXT2, 92, 0x80000040, "bilinmeyen uyumlu özellikler 80000040"},
+        // Not a bit that is added but one that is lost: copies only in groups 0, 1 and 3.
+        {&EXT2, 100, 0, "yedekler yalnız seyrek gruplarda"},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.finding);
@@ -418,7 +420,8 @@ TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecl
         image.put("/file", "kept");
         const base::MutableBytes primary = superblock_of(image);
         const base::Field<uint32_t> field{each.offset};
-        field.set(primary, field.get(primary) | each.bits);
+        const uint32_t stored = field.get(primary);
+        field.set(primary, each.bits ? stored | each.bits : stored & ~superblock::READ_ONLY_SPARSE_SUPER);
         expect_repaired(image, each.finding);
         EXPECT_EQ(image.get("/file"), "kept");
     }

@@ -1,15 +1,15 @@
-"""The whole field sweep of FAT32 and exFAT: every field of every structure of each sound volume, set one at a time to
-0, 1, its largest value, each value one bit away and its neighbours, repaired by the system's checker and judged by
-fsck.fat or fsck.exfat and by what the host's own repair keeps. The counts of each outcome are printed; a fault fails
-the benchmark after the figures."""
+"""The whole field sweep of ext2, FAT32 and exFAT: every field of every structure of each sound volume, set one at a
+time to 0, 1, its largest value, each value one bit away and its neighbours, repaired by the system's checker and
+judged by e2fsck, fsck.fat or fsck.exfat and by what the host's own repair keeps. The counts of each outcome are
+printed; a fault fails the benchmark after the figures."""
 
 from bench import Figure
-from tests.peer.damage import Exfat, Fat32
+from tests.peer.damage import Exfat, Ext2, Fat32
 from tests.peer.field_sweep import FAULTS, sweep, table
 
 
 def measure(lab):
-    tallies = {kind.name: sweep(kind) for kind in (Fat32, Exfat)}
+    tallies = {kind.name: sweep(kind) for kind in (Ext2, Fat32, Exfat)}
     print(table(tallies), flush=True)
     faults = []
     for name, tally in tallies.items():

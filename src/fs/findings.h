@@ -31,6 +31,17 @@ inline constexpr Finding<uint64_t> SUPERBLOCK_FROM_COPY{
     "süper blok yedeğiyle uyuşmuyor; blok {} üzerindeki yedek alındı", "the copy is written over the primary"};
 inline constexpr Finding<> STRAY_JOURNAL{"süper blok günlüksüz bir birimde günlük gösteriyor",
                                          "the fields are cleared"};
+inline constexpr Finding<> FEATURES_ON_REVISION_0{"süper blok: sürüm 0 birimde özellik alanları dolu",
+                                                   "the three feature fields are cleared, as this revision has none"};
+inline constexpr Finding<uint32_t> UNKNOWN_COMPATIBLE_FEATURES{
+    "süper blok: bilinmeyen uyumlu özellikler {:x}",
+    "the bits are cleared, since what they stand for is not kept up by this system's writes"};
+inline constexpr Finding<uint32_t> UNKNOWN_READ_ONLY_FEATURES{
+    "süper blok: bilinmeyen salt okunur özellikler {:x}; birim salt okunur",
+    "none: a volume whose writers must know these features is not written"};
+inline constexpr Finding<> SPARSE_FEATURE_LOST{
+    "süper blok: yedekler yalnız seyrek gruplarda ama seyrek özelliği işaretli değil",
+    "the sparse feature is set, so the blocks of the groups without a copy stay with their files"};
 inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
     "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
 inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{"grup {}: tanımı bozuk",
@@ -78,6 +89,8 @@ inline constexpr Finding<uint32_t, uint32_t> SHARED_BLOCK{
     "the first claim keeps the block and this one gets a copy; an indirect block is let go of"};
 inline constexpr Finding<uint32_t, uint32_t, uint32_t> ATTRIBUTE_REFERENCES{"blok {}: {} başvuru (olması gereken {})",
                                                                             "the count becomes the second value"};
+inline constexpr Finding<> ATTRIBUTES_WITHOUT_FEATURE{"süper blok: öznitelik blokları var ama özelliği işaretli değil",
+                                                       "the attribute feature is set, so the blocks are kept"};
 inline constexpr Finding<uint32_t> BAD_JOURNAL{"inode {}: günlük bozuk",
                                                "the journal inode is cleared and the volume no longer has a journal"};
 inline constexpr Finding<uint32_t> BAD_RESIZE_INODE{"inode {}: boyut değiştirme inode'u bozuk",

@@ -266,7 +266,9 @@ sif dense links_count 2
     def files(cls, image):
         """Every regular file's path and contents, as debugfs reads them; None where it cannot open the volume."""
         def session(commands):
-            done = run("debugfs", "-f", "-", image, stdin="".join(commands).encode(), accepted=range(256))
+            # Names are read back as they are stored, bytes that are not UTF-8 included.
+            done = run("debugfs", "-f", "-", image, stdin="".join(commands).encode(errors="surrogateescape"),
+                       accepted=range(256))
             return done.stdout.decode(errors="surrogateescape")
 
         if run("debugfs", "-R", "stats", image, accepted=range(256)).returncode != 0:

@@ -1,16 +1,17 @@
-"""A part of the field sweep: a spread of the fields of every FAT32 and exFAT structure, each set to one of its
+"""A part of the field sweep: a spread of the fields of every ext2, FAT32 and exFAT structure, each set to one of its
 boundary or one-bit values on a volume of each layout. The system's look changes nothing, its repair is accepted by
 the host's checker or declined with a reason, and it loses no file that the host's own repair keeps. The whole
 sweep is `make bench ONLY=field_sweep`."""
 
 import pytest
 
-from tests.peer.damage import Exfat, Fat32
+from tests.peer.damage import Exfat, Ext2, Fat32
 from tests.peer.field_sweep import sweep, table
 
 # About thirty cases of each volume, taken evenly from all of its fields.
-SPREAD = {"fat32": 311, "exfat": 331}
-LAYOUTS = [(kind, layout) for kind, layouts in ((Fat32, ("512", "4k", "kovra")), (Exfat, ("512", "4k")))
+SPREAD = {"ext2": 2999, "fat32": 311, "exfat": 331}
+LAYOUTS = [(kind, layout) for kind, layouts in ((Ext2, ("1k", "4k", "revision-0", "plain", "journal", "kovra")),
+                                                (Fat32, ("512", "4k", "kovra")), (Exfat, ("512", "4k")))
            for layout in layouts]
 
 

@@ -71,6 +71,7 @@ Result<void> Checker::prepare() {
         return std::unexpected(Error::NoSpace);
     has_journal_ = TRY(has_feature(COMPATIBLE_JOURNAL));
     TRY(check_superblock());
+    TRY(check_features());
     TRY(check_journal_fields());
     TRY(check_descriptors());
     return mark_metadata(used_blocks_);
@@ -93,8 +94,12 @@ Result<bool> Checker::has_feature(uint32_t compatible) {
 }
 
 Result<CheckReport> Ext2::check(Reporter reporter, bool repair) {
-    if (repair && geometry_.read_only)
+    if (repair && geometry_.read_only) {
+        if (const uint32_t unknown = unknown_read_only_features(geometry_))
+            reporter(Findings::text(findings::UNREPAIRED,
+                                    Findings::text(findings::ext2::UNKNOWN_READ_ONLY_FEATURES, unknown)));
         return std::unexpected(Error::ReadOnly);
+    }
 
     const base::OnExit forget_hint{[&] { hint_ = {}; }};
     CheckReport report = TRY(Checker(*this, reporter, repair).run());

@@ -41,6 +41,9 @@ inline uint8_t record_type(uint16_t mode) {
     }
 }
 
+// The read-only-compatible features that keep the volume from being written.
+uint32_t unknown_read_only_features(const Geometry& geometry);
+
 class Checker : Findings {
 public:
     Checker(Ext2& volume, Reporter reporter, bool repair)
@@ -115,6 +118,10 @@ private:
     Result<void> check_superblock();
     // The superblock names a journal only on a volume with one, and then inode 8.
     Result<void> check_journal_fields();
+    // No feature bits on revision 0, and no compatible ones that this system does not keep up; read-only ones it does
+    // not know are reported, as the volume is then not written.
+    Result<void> check_features();
+    Result<void> check_sparse_copies();
 
     bool is_sound(uint32_t number, const Group& group) const;
     bool has_copy(uint32_t group) const { return !geometry_.sparse_super || has_super(group); }
@@ -183,6 +190,7 @@ private:
     Result<void> check_unused_fields(InodeNumber number);
 
     // Sectors, and a size that leaves no block beyond the end; directories have neither holes nor a partial block.
+    uint64_t largest_size(const Inode& inode) const;
     Result<void> check_sizes(InodeNumber number, Inode& inode, const TreeWalk& walk);
 
     // The high half of the size is a regular file's alone.
@@ -304,6 +312,7 @@ private:
     bool tree_incomplete_ = false; // Some directory could not be read to its end.
     bool resize_mended_ = false;
     bool has_journal_ = false;
+    bool revision_0_ = false; // which has no feature for files of 2 GiB or more
     bool journal_misnamed_ = false;
     bool descriptors_patched_ = false;
 };

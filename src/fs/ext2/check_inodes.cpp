@@ -17,6 +17,7 @@ constexpr uint32_t FLAG_APPEND_ONLY = 0x20;
 constexpr uint16_t ROOT_MODE = MODE_DIRECTORY | 0755;
 
 constexpr uint32_t COMPATIBLE_DIRECTORY_INDEX = 0x0020;
+constexpr uint32_t COMPATIBLE_ATTRIBUTES = 0x0008;
 constexpr uint32_t FLAG_EXTENTS = 0x80000;
 constexpr uint32_t FLAG_INLINE_DATA = 0x10000000;
 constexpr uint32_t FLAG_ENCRYPTED = 0x800;
@@ -458,6 +459,11 @@ Result<void> Checker::check_unused_fields(InodeNumber number) {
     });
 }
 
+uint64_t Checker::largest_size(const Inode& inode) const {
+    constexpr uint64_t LARGEST_WITHOUT_FEATURE = (uint64_t{1} << 31) - 1;
+    return revision_0_ ? std::min(volume_.max_size(inode), LARGEST_WITHOUT_FEATURE) : volume_.max_size(inode);
+}
+
 Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWalk& walk) {
     bool changed = false;
     const uint64_t expected = (walk.blocks + (inode.attribute_block != 0)) * geometry_.sectors_per_block();
@@ -482,7 +488,7 @@ Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWa
             changed = true;
         }
     } else if (inode.is_regular() &&
-               ((walk.last && inode.size < *walk.last * block_size) || inode.size > volume_.max_size(inode))) {
+               ((walk.last && inode.size < *walk.last * block_size) || inode.size > largest_size(inode))) {
         const uint64_t wanted = walk.last ? (*walk.last + 1) * block_size : 0;
         if (fixable(findings::ext2::WRONG_SIZE, number, inode.size, wanted)) {
             inode.size = wanted;
@@ -633,6 +639,17 @@ bool Checker::has_sound_attributes(base::Bytes bytes) const {
 }
 
 Result<void> Checker::check_attribute_references() {
+    // Blocks of attributes that are kept are the attribute feature's; a volume that lost its bit gets it back.
+    if (!attribute_references_.empty() && !revision_0_ && !TRY(has_feature(COMPATIBLE_ATTRIBUTES)) &&
+        fixable(findings::ext2::ATTRIBUTES_WITHOUT_FEATURE)) {
+        TRY(volume_.transact([&]() -> Result<void> {
+            const base::MutableBytes stored = TRY(volume_.modify_superblock());
+            superblock::COMPATIBLE_FEATURES.set(stored,
+                                                superblock::COMPATIBLE_FEATURES.get(stored) | COMPATIBLE_ATTRIBUTES);
+            return {};
+        }));
+        volume_.geometry_.compatible_features |= COMPATIBLE_ATTRIBUTES;
+    }
     for (const auto& [block, references] : attribute_references_) {
         const uint32_t stored = attribute_block::REFERENCES.get(TRY(volume_.cache_.read(block)));
         if (stored == references || !fixable(findings::ext2::ATTRIBUTE_REFERENCES, block, stored, references))

@@ -28,6 +28,71 @@ Result<void> Checker::check_superblock() {
     return {};
 }
 
+namespace {
+
+// Directory preallocation, imagic inodes, the journal, attribute blocks, the resize inode and the directory index:
+// the compatible features that the checker looks after.
+constexpr uint32_t KNOWN_COMPATIBLE_FEATURES = 0x003F;
+
+} // namespace
+
+uint32_t unknown_read_only_features(const Geometry& geometry) {
+    return geometry.read_only_features & ~(superblock::READ_ONLY_SPARSE_SUPER | superblock::READ_ONLY_LARGE_FILE);
+}
+
+Result<void> Checker::check_features() {
+    using namespace superblock;
+    const base::Bytes primary = TRY(volume_.cache_.read_at(POSITION, SIZE));
+    const bool revision_0 = revision_0_ = REVISION.get(primary) == 0;
+    const uint32_t unknown_compatible = revision_0 ? 0 : COMPATIBLE_FEATURES.get(primary) & ~KNOWN_COMPATIBLE_FEATURES;
+    if (const uint32_t unknown = unknown_read_only_features(geometry_))
+        problem(findings::ext2::UNKNOWN_READ_ONLY_FEATURES, unknown);
+
+    if (revision_0 && (COMPATIBLE_FEATURES.get(primary) | INCOMPATIBLE_FEATURES.get(primary) |
+                       READ_ONLY_FEATURES.get(primary)) != 0) {
+        if (!fixable(findings::ext2::FEATURES_ON_REVISION_0))
+            return {};
+        return volume_.transact([&]() -> Result<void> {
+            const base::MutableBytes stored = TRY(volume_.modify_superblock());
+            COMPATIBLE_FEATURES.set(stored, 0);
+            INCOMPATIBLE_FEATURES.set(stored, 0);
+            READ_ONLY_FEATURES.set(stored, 0);
+            return {};
+        });
+    }
+    TRY(check_sparse_copies());
+    if (unknown_compatible == 0 || !fixable(findings::ext2::UNKNOWN_COMPATIBLE_FEATURES, unknown_compatible))
+        return {};
+    TRY(volume_.transact([&]() -> Result<void> {
+        const base::MutableBytes stored = TRY(volume_.modify_superblock());
+        COMPATIBLE_FEATURES.set(stored, COMPATIBLE_FEATURES.get(stored) & ~unknown_compatible);
+        return {};
+    }));
+    volume_.geometry_.compatible_features &= ~unknown_compatible;
+    return {};
+}
+
+// Without the sparse feature every group holds a copy; where group 1 holds one and group 2 does not, the volume has
+// its copies only in the sparse groups, and it is the bit that was lost.
+Result<void> Checker::check_sparse_copies() {
+    using namespace superblock;
+    if (geometry_.sparse_super || geometry_.group_count < 3)
+        return {};
+    const auto holds_copy = [&](uint32_t group) -> Result<bool> {
+        const uint64_t position = geometry_.position_of(geometry_.first_block_of(group));
+        return MAGIC.get(TRY(volume_.cache_.read_at(position, SIZE))) == MAGIC_VALUE;
+    };
+    if (!TRY(holds_copy(1)) || TRY(holds_copy(2)) || !fixable(findings::ext2::SPARSE_FEATURE_LOST))
+        return {};
+    TRY(volume_.transact([&]() -> Result<void> {
+        const base::MutableBytes stored = TRY(volume_.modify_superblock());
+        READ_ONLY_FEATURES.set(stored, READ_ONLY_FEATURES.get(stored) | READ_ONLY_SPARSE_SUPER);
+        return {};
+    }));
+    volume_.geometry_.sparse_super = true;
+    return {};
+}
+
 Result<void> Checker::check_journal_fields() {
     const base::Bytes primary = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
     if (has_journal_) {

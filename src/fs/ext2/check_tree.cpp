@@ -98,6 +98,13 @@ bool Checker::fix_records(InodeNumber directory, uint64_t index, base::MutableBy
         const base::MutableBytes rest = bytes.subspan(offset);
         const auto record = Record::parse(rest);
         const bool sound_length = record && record->length % 4 == 0;
+        // A "." that swallowed the records after it gives them back when they still follow on (its check cuts it
+        // down), so nothing within what it swallowed is taken for a record of its own.
+        if (index == 0 && offset == 0 && sound_length && record->length >= 2 * DOT_LENGTH &&
+            next_sound_start(bytes, 0) == DOT_LENGTH) {
+            previous = std::exchange(offset, DOT_LENGTH);
+            continue;
+        }
         if (sound_length && NAME_LENGTH.get(rest) + Record::HEADER_SIZE <= record->length) {
             previous = std::exchange(offset, offset + record->length);
             continue;

@@ -61,6 +61,7 @@ Result<void> read_features(base::Bytes bytes, Geometry& geometry) {
     geometry.file_types = incompatible & INCOMPATIBLE_FILETYPE;
     geometry.sparse_super = read_only & READ_ONLY_SPARSE_SUPER;
     geometry.read_only = read_only & ~(READ_ONLY_SPARSE_SUPER | READ_ONLY_LARGE_FILE);
+    geometry.read_only_features = read_only;
     geometry.inode_size = INODE_SIZE.get(bytes);
     geometry.first_inode = FIRST_INODE.get(bytes);
     geometry.compatible_features = COMPATIBLE_FEATURES.get(bytes);

@@ -114,6 +114,7 @@ struct Geometry {
     bool file_types;
     bool sparse_super;
     bool read_only;
+    uint32_t read_only_features; // 0 on revision 0
 
     static Result<Geometry> parse(base::Bytes superblock, uint64_t device_bytes);
 

@@ -396,6 +396,77 @@ TEST_F(Ext2Check, KeepsTheSuperblockWhenOnlyItsCopyIsDamaged) {
     }
 }
 
+// Feature bits that the driver does not act on, but that another writer would: on revision 0 none count, a
+// compatible one that nothing here keeps up is dropped, and a file cannot be 2 GiB without the feature for it.
+TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecline) {
+    struct Case {
+        const Format* format;
+        size_t offset;
+        uint32_t bits;
+        std::string_view finding;
+    };
+    const Case cases[] = {
+        {&EXT2_REVISION_0, 100, 0x4, "sürüm 0 birimde özellik alanları dolu"},
+        {&EXT2_REVISION_0, 96, 0x20000, "sürüm 0 birimde özellik alanları dolu"},
+        {&EXT2_REVISION_0, 92, 0x1, "sürüm 0 birimde özellik alanları dolu"},
+        {&EXT2, 92, 0x1000, "bilinmeyen uyumlu özellikler 1000"},
+        {&EXT2, 92, 0x80000040, "bilinmeyen uyumlu özellikler 80000040"},
+        // Not a bit that is added but one that is lost: copies only in groups 0, 1 and 3.
+        {&EXT2, 100, 0, "yedekler yalnız seyrek gruplarda"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.finding);
+        Image image{*each.format};
+        image.put("/file", "kept");
+        const base::MutableBytes primary = superblock_of(image);
+        const base::Field<uint32_t> field{each.offset};
+        const uint32_t stored = field.get(primary);
+        field.set(primary, each.bits ? stored | each.bits : stored & ~superblock::READ_ONLY_SPARSE_SUPER);
+        expect_repaired(image, each.finding);
+        EXPECT_EQ(image.get("/file"), "kept");
+    }
+
+    // Blocks of attributes are kept, and so is the feature that they belong to.
+    Image attributes{EXT2};
+    attributes.put("/file", "kept");
+    attributes.debugfs("ea_set file user.note " + std::string(300, 'v'));
+    const base::MutableBytes primary = superblock_of(attributes);
+    superblock::COMPATIBLE_FEATURES.set(primary, superblock::COMPATIBLE_FEATURES.get(primary) & ~0x8u);
+    expect_repaired(attributes, "öznitelik blokları var ama özelliği işaretli değil");
+    EXPECT_TRUE(attributes.run("debugfs -R 'ea_get file user.note' $IMAGE")) << attributes.output;
+    EXPECT_TRUE(attributes.output.contains(std::string(300, 'v'))) << attributes.output;
+
+    Image old{EXT2_REVISION_0};
+    old.put("/file", "kept");
+    old.debugfs("sif file size 0x80000004");
+    expect_repaired(old, "boyut 2147483652 (olması gereken");
+
+    // A volume that needs a writer knowing this feature is read, reported and left as it is.
+    Image image{EXT2};
+    image.put("/file", "kept");
+    superblock::READ_ONLY_FEATURES.set(superblock_of(image), 0x400 | 0x3);
+    std::string said;
+    EXPECT_FALSE(check(image, false, said).clean()) << said;
+    EXPECT_TRUE(said.contains("bilinmeyen salt okunur özellikler 400; birim salt okunur")) << said;
+    said.clear();
+    const auto repair = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);
+    EXPECT_EQ(error_of(repair), fs::message(ReadOnly));
+    EXPECT_TRUE(said.contains("onarılamadı: süper blok: bilinmeyen salt okunur özellikler 400")) << said;
+}
+
+// A "." grown over its neighbours up to the middle of a name, whose bytes then read as a record of their own.
+TEST_F(Ext2Check, ADotGrownIntoANameGivesItBack) {
+    image.debugfs("mkdir a\nmkdir a/b\n");
+    image.put("/a/small", "small");
+    image.unmount();
+    const size_t name = image.find("small");
+    ASSERT_EQ(name % 1024, 44u);
+    Record::set_length(std::span{image.disk->bytes}.subspan(name - 44), 44);
+    expect_repaired(image, "'.' kaydının türü, dolgusu ya da uzunluğu bozuk");
+    EXPECT_EQ(image.get("/a/small"), "small");
+    EXPECT_EQ(image.names("/a"), (std::vector<std::string>{"b", "small"}));
+}
+
 // A second name for a directory, met before the one that its ".." names: the first met is the one that goes.
 TEST_F(Ext2Check, KeepsTheNameThatADirectorysParentGives) {
     ASSERT_TRUE(image->create("/late/inner", fs::Kind::Directory, OWNER));

@@ -1,10 +1,12 @@
-// The entropy-coded data: Huffman decoding, the inverse DCT into one plane for each component, and colour conversion.
+// The entropy-coded data: Huffman decoding, the inverse DCT and colour conversion, one row of minimum coded units
+// (MCUs) at a time, so that the samples of every component stay in the cache until they become pixels.
 #include "user/src/web/jpeg_scan.h"
+
+#include <emmintrin.h>
 
 #include "base/buffer.h"
 #include "base/math.h"
 #include "base/try.h"
-#include "gfx/pixel.h"
 #include "user/src/lanes.h"
 #include "user/src/web/fmath.h"
 
@@ -14,7 +16,7 @@ namespace {
 using lanes::Floats;
 
 constexpr uint8_t MARKER = 0xFF;
-constexpr int32_t MID_LEVEL = 128;
+constexpr size_t HALF = SIDE / 2;
 
 // The place in the block of each coefficient in zig-zag order. Even diagonals run upwards, odd ones downwards.
 constexpr auto ZIG_ZAG = [] {
@@ -50,14 +52,24 @@ const Cosines& cos_table() {
 // At a marker, and past the end, it gives zero bits.
 class BitReader {
 public:
-    explicit BitReader(base::Bytes data) : data_(data) {}
+    explicit BitReader(base::Bytes data) : next_(data.data()), end_(data.data() + data.size()) {}
 
-    // Also makes sure that the value which follows the symbol is buffered.
-    std::optional<uint8_t> symbol(const Huffman& table) {
+    // Makes sure that the longest symbol and the value which follows it are buffered.
+    void fill() {
         if (count_ < 2 * Huffman::LONGEST_CODE)
             refill();
+    }
 
-        const Huffman::Symbol found = table.decode(buffer_ >> (64 - Huffman::LONGEST_CODE));
+    uint32_t peek(unsigned count) const { return buffer_ >> (64 - count); }
+
+    void skip(unsigned count) {
+        buffer_ <<= count;
+        count_ -= count;
+    }
+
+    std::optional<uint8_t> symbol(const Huffman& table) {
+        fill();
+        const Huffman::Symbol found = table.decode(peek(Huffman::LONGEST_CODE));
         skip(found.length);
         return found.length > 0 ? std::optional{found.value} : std::nullopt;
     }
@@ -70,92 +82,235 @@ public:
         return bits - (negative & ((1 << size) - 1));
     }
 
-    // Goes on behind the next restart marker, whatever its number.
+    // Goes on behind the next restart marker, whatever its number. The reader never passes a marker, so the search
+    // starts from wherever it has buffered up to.
     void restart() {
         constexpr uint8_t RESTART_0 = 0xD0;
+        const base::Bytes data{next_, end_};
         const auto marker = std::ranges::adjacent_find(
-            data_, [](uint8_t first, uint8_t second) { return first == MARKER && (second & ~7) == RESTART_0; });
-        *this = BitReader{marker == data_.end() ? base::Bytes{} : base::Bytes{marker + 2, data_.end()}};
+            data, [](uint8_t first, uint8_t second) { return first == MARKER && (second & ~7) == RESTART_0; });
+        *this = BitReader{marker == data.end() ? base::Bytes{} : base::Bytes{marker + 2, data.end()}};
     }
 
 private:
-    void skip(unsigned count) {
-        buffer_ <<= count;
-        count_ -= count;
-    }
-
     void refill() {
         for (; count_ <= 56; count_ += 8)
             buffer_ |= uint64_t{next_byte()} << (56 - count_);
     }
 
     uint8_t next_byte() {
-        if (data_.empty())
+        if (next_ == end_)
             return 0;
 
-        const uint8_t byte = data_[0];
-        const bool stuffed = byte == MARKER && data_.size() > 1;
-        if (stuffed && data_[1] != 0)
+        const uint8_t byte = *next_;
+        if (byte != MARKER) {
+            ++next_;
+            return byte;
+        }
+        const bool stuffed = end_ - next_ > 1;
+        if (stuffed && next_[1] != 0)
             return 0;
-        data_ = data_.subspan(1 + stuffed);
+        next_ += 1 + stuffed;
         return byte;
     }
 
-    base::Bytes data_;
+    const uint8_t* next_;
+    const uint8_t* end_;
     uint64_t buffer_ = 0; // the next bit is the highest
     unsigned count_ = 0;
 };
 
-// The inverse DCT of one block. The zig-zag visits every row from left to right, so the pass along the rows is summed
-// up as the coefficients arrive, and zeros cost nothing.
+// An AC symbol together with the value that follows it, for those whose code and value fit in the first bits of the
+// data, which most do: one look-up in place of a symbol and a value.
+struct Shortcut {
+    static constexpr unsigned BITS = 10;
+
+    int16_t value = 0;
+    uint8_t zeros = 0;  // before the value
+    uint8_t length = 0; // of the code and the value; 0 when the symbol has to be decoded the long way
+};
+
+using Shortcuts = std::array<Shortcut, 1 << Shortcut::BITS>;
+
+Shortcuts shortcuts_of(const Huffman& table) {
+    Shortcuts shortcuts{};
+    for (uint32_t bits = 0; bits < shortcuts.size(); ++bits) {
+        const Huffman::Symbol symbol = table.decode(bits << (Huffman::LONGEST_CODE - Shortcut::BITS));
+        const unsigned size = symbol.value & 0xF;
+        const unsigned length = symbol.length + size;
+        if (symbol.length == 0 || size == 0 || length > Shortcut::BITS)
+            continue;
+
+        const int32_t received = bits >> (Shortcut::BITS - length) & ((1 << size) - 1);
+        const int32_t value = received < 1 << (size - 1) ? received - (1 << size) + 1 : received;
+        shortcuts[bits] = {int16_t(value), uint8_t(symbol.value >> 4), uint8_t(length)};
+    }
+    return shortcuts;
+}
+
+// The factors of the pass along the columns, a quarter of the cosines: scaling by a power of two changes no rounding,
+// so this is the final quarter of the transform done early. Only the upper half of the outputs has its own factors:
+// the table mirrors exactly, the cosine of position 7 - y being that of y for even frequencies and its negative for
+// odd ones.
+using ColumnFactors = std::array<std::array<Floats, HALF>, SIDE>; // by frequency, then position
+
+ColumnFactors column_factors(const Cosines& cosines) {
+    ColumnFactors factors;
+    for (size_t frequency = 0; frequency < SIDE; ++frequency) {
+        for (size_t at = 0; at < HALF; ++at)
+            factors[frequency][at] = lanes::splat(0.25f * cosines[frequency][at]);
+    }
+    return factors;
+}
+
+// The inverse DCT of one block, in single precision with every sum taken in the order of its frequencies. The zig-zag
+// visits every row from left to right, so the pass along the rows is summed up as the coefficients arrive, and zeros
+// cost nothing.
 class Block {
 public:
-    explicit Block(const Cosines& cosines) : cosines_(cosines) {}
-
-    void add(size_t place, int32_t coefficient) {
+    void add(size_t place, int32_t coefficient, const Cosines& cosines) {
         const size_t row = place / SIDE;
-        const float* cosines = cosines_[place % SIDE].data();
-        rows_[row].left += float(coefficient) * lanes::load(cosines);
-        rows_[row].right += float(coefficient) * lanes::load(cosines + lanes::COUNT);
+        const float* factors = cosines[place % SIDE].data();
+        rows_[row][0] += float(coefficient) * lanes::load(factors);
+        rows_[row][1] += float(coefficient) * lanes::load(factors + lanes::COUNT);
         used_rows_ = std::max(used_rows_, row + 1);
     }
 
-    void store(uint8_t* corner, size_t stride) const {
-        using Samples = uint8_t __attribute__((vector_size(SIDE)));
-        const auto levels = [](Floats sums) {
-            return lanes::truncate_within(sums * 0.25f, -MID_LEVEL, MID_LEVEL - 1) + MID_LEVEL;
-        };
-
-        for (size_t y = 0; y < SIDE; ++y) {
-            Row sums{};
-            for (size_t row = 0; row < used_rows_; ++row) {
-                sums.left += rows_[row].left * cosines_[row][y];
-                sums.right += rows_[row].right * cosines_[row][y];
-            }
-
-            const auto whole = __builtin_shufflevector(levels(sums.left), levels(sums.right), 0, 1, 2, 3, 4, 5, 6, 7);
-            const Samples samples = __builtin_convertvector(whole, Samples);
-            __builtin_memcpy(corner + y * stride, &samples, SIDE);
+    // The samples, as levels from -128 to 127 shifted to 0 to 255.
+    void store(uint8_t* corner, size_t stride, const ColumnFactors& factors) const {
+        const std::array<__m128i, SIDE> left = levels(0, factors);
+        const std::array<__m128i, SIDE> right = levels(1, factors);
+        for (size_t y = 0; y < SIDE; y += 2) {
+            const __m128i upper = _mm_packs_epi32(left[y], right[y]);
+            const __m128i lower = _mm_packs_epi32(left[y + 1], right[y + 1]);
+            const __m128i samples = _mm_xor_si128(_mm_packs_epi16(upper, lower), _mm_set1_epi8(char(0x80)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(corner + y * stride), samples);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(corner + (y + 1) * stride), _mm_srli_si128(samples, 8));
         }
     }
 
 private:
-    struct Row {
-        Floats left;
-        Floats right;
-    };
+    using Sums = std::array<Floats, SIDE>;
 
-    const Cosines& cosines_;
-    std::array<Row, SIDE> rows_{};
+    // The pass along the columns for one half of the positions: row `V` adds to every output row.
+    template <size_t V>
+    static void add_row(Sums& sums, Floats row, const ColumnFactors& factors) {
+        for (size_t y = 0; y < HALF; ++y) {
+            const Floats product = row * factors[V][y];
+            if constexpr (V == 0) {
+                sums[y] = sums[SIDE - 1 - y] = product;
+            } else {
+                sums[y] += product;
+                if constexpr (V % 2 == 0)
+                    sums[SIDE - 1 - y] += product;
+                else
+                    sums[SIDE - 1 - y] -= product;
+            }
+        }
+    }
+
+    // Rows past the last one used are zero and add nothing.
+    template <size_t V = 0>
+    void add_rows(Sums& sums, size_t half, const ColumnFactors& factors) const {
+        add_row<V>(sums, rows_[V][half], factors);
+        if constexpr (V + 1 < SIDE) {
+            if (V + 1 < used_rows_)
+                add_rows<V + 1>(sums, half, factors);
+        }
+    }
+
+    std::array<__m128i, SIDE> levels(size_t half, const ColumnFactors& factors) const {
+        constexpr int32_t MID_LEVEL = 128;
+        Sums sums;
+        add_rows(sums, half, factors);
+
+        std::array<__m128i, SIDE> levels;
+        for (size_t y = 0; y < SIDE; ++y)
+            levels[y] = __m128i(lanes::truncate_within(sums[y], -MID_LEVEL, MID_LEVEL - 1));
+        return levels;
+    }
+
+    std::array<std::array<Floats, 2>, SIDE> rows_{};
     size_t used_rows_ = 0;
 };
 
-// The samples of one component, in whole minimum coded units (MCUs).
+// The conversion reads and writes whole groups of this many pixels, and the buffers have room for the last one.
+constexpr size_t GROUP = 16;
+
+// Three rows of 16 bytes become 16 pixels 0xAARRGGBB, in memory blue, green, red and alpha.
+void store_pixels(uint32_t* pixels, __m128i red, __m128i green, __m128i blue) {
+    const __m128i alpha = _mm_set1_epi8(char(0xFF));
+    const __m128i blue_green[] = {_mm_unpacklo_epi8(blue, green), _mm_unpackhi_epi8(blue, green)};
+    const __m128i red_alpha[] = {_mm_unpacklo_epi8(red, alpha), _mm_unpackhi_epi8(red, alpha)};
+    for (size_t half = 0; half < 2; ++half) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 8 * half),
+                         _mm_unpacklo_epi16(blue_green[half], red_alpha[half]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 8 * half + 4),
+                         _mm_unpackhi_epi16(blue_green[half], red_alpha[half]));
+    }
+}
+
+__m128i load(const uint8_t* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+
+// The JFIF factors 1.402, 0.34414, 0.71414 and 1.772 with 16 bits of fraction: red = Y + (91881 * cr >> 16),
+// green = Y - ((22554 * cb + 46802 * cr) >> 16), blue = Y + (116130 * cb >> 16), with cb and cr from -128 to 127.
+// Here the whole part of each factor is taken out of the product, so that what is left fits 16-bit lanes and the
+// results do not change: 91881 is 65536 + 26345, 46802 is 65536 - 18734, and 116130 is 131072 - 14942.
+struct Ycbcr {
+    __m128i red;
+    __m128i green;
+    __m128i blue;
+};
+
+Ycbcr from_ycbcr(__m128i luma, __m128i cb, __m128i cr) {
+    const __m128i red = _mm_add_epi16(_mm_add_epi16(luma, cr), _mm_mulhi_epi16(cr, _mm_set1_epi16(26345)));
+    const __m128i blue =
+        _mm_add_epi16(_mm_add_epi16(luma, _mm_add_epi16(cb, cb)), _mm_mulhi_epi16(cb, _mm_set1_epi16(-14942)));
+    const __m128i green_factors = _mm_set1_epi32(int32_t(uint32_t(uint16_t(-18734)) << 16 | 22554));
+    const __m128i green_low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), green_factors), 16);
+    const __m128i green_high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), green_factors), 16);
+    const __m128i green = _mm_sub_epi16(luma, _mm_add_epi16(cr, _mm_packs_epi32(green_low, green_high)));
+    return {red, green, blue};
+}
+
+void ycbcr_to_pixels(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint32_t* pixels, size_t count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mid_level = _mm_set1_epi16(128);
+    for (size_t x = 0; x < count; x += GROUP) {
+        const __m128i luma_bytes = load(luma + x);
+        const __m128i cb_bytes = load(cb + x);
+        const __m128i cr_bytes = load(cr + x);
+        const Ycbcr low = from_ycbcr(_mm_unpacklo_epi8(luma_bytes, zero),
+                                     _mm_sub_epi16(_mm_unpacklo_epi8(cb_bytes, zero), mid_level),
+                                     _mm_sub_epi16(_mm_unpacklo_epi8(cr_bytes, zero), mid_level));
+        const Ycbcr high = from_ycbcr(_mm_unpackhi_epi8(luma_bytes, zero),
+                                      _mm_sub_epi16(_mm_unpackhi_epi8(cb_bytes, zero), mid_level),
+                                      _mm_sub_epi16(_mm_unpackhi_epi8(cr_bytes, zero), mid_level));
+        store_pixels(pixels + x, _mm_packus_epi16(low.red, high.red), _mm_packus_epi16(low.green, high.green),
+                     _mm_packus_epi16(low.blue, high.blue));
+    }
+}
+
+void rgb_to_pixels(const uint8_t* red, const uint8_t* green, const uint8_t* blue, uint32_t* pixels, size_t count) {
+    for (size_t x = 0; x < count; x += GROUP)
+        store_pixels(pixels + x, load(red + x), load(green + x), load(blue + x));
+}
+
+void grey_to_pixels(const uint8_t* luma, uint32_t* pixels, size_t count) {
+    for (size_t x = 0; x < count; x += GROUP)
+        store_pixels(pixels + x, load(luma + x), load(luma + x), load(luma + x));
+}
+
+// The samples of one component for one row of MCUs.
 struct Plane {
     const Component& component;
-    base::Buffer<> samples;
+    const Shortcuts shortcuts;
     size_t stride;
-    int32_t pred = 0; // the last block's DC value
+    base::Buffer<> samples;
+    base::Buffer<> widened; // one row of samples for each pixel
+    int32_t pred = 0;       // the last block's DC value
 };
 
 class Scan {
@@ -165,64 +320,80 @@ public:
             hmax_ = std::max(hmax_, component.h);
             vmax_ = std::max(vmax_, component.v);
         }
+        mcus_across_ = base::div_ceil(parameters_.width, SIDE * hmax_);
+        mcus_down_ = base::div_ceil(parameters_.height, SIDE * vmax_);
     }
 
-    // The pixels and the planes together, which are all allocated before the first block is read.
     uint64_t bytes_needed() const;
-    bool read_planes();
-    std::optional<gfx::png::Image> to_pixels() const;
+    std::optional<gfx::png::Image> decode();
 
 private:
-    bool read_mcu(size_t mcu_x, size_t mcu_y);
+    bool read_mcu(size_t mcu_x);
     bool read_block(Plane& plane, uint8_t* corner);
-    const uint8_t* full_row(const Plane& plane, size_t y, std::vector<uint8_t>& scratch) const;
+    void add_pixels(size_t first_row, std::vector<uint32_t>& pixels);
+    const uint8_t* full_row(Plane& plane, size_t row) const;
 
     BitReader in_;
     const Parameters& parameters_;
     const Cosines& cosines_ = cos_table();
+    const ColumnFactors column_factors_ = column_factors(cosines_);
     size_t hmax_ = 1;
     size_t vmax_ = 1;
+    size_t mcus_across_;
+    size_t mcus_down_;
     std::vector<Plane> planes_;
+    base::Buffer<uint32_t> row_;
 };
 
-// Sides are 16-bit numbers and sampling factors at most 15, so only the number of components can make this large.
+// A bound that a caller can know from the header alone: the pixels, and every component's samples as if they were all
+// held at once. Sides are 16-bit numbers and sampling factors at most 15, so only the number of components can make
+// this large.
 uint64_t Scan::bytes_needed() const {
-    const size_t mcus_across = base::div_ceil(parameters_.width, SIDE * hmax_);
-    const size_t mcus_down = base::div_ceil(parameters_.height, SIDE * vmax_);
     uint64_t bytes = sizeof(uint32_t) * parameters_.width * parameters_.height;
     for (const Component& component : parameters_.components)
-        bytes = base::saturating_add(bytes, mcus_across * SIDE * component.h * mcus_down * SIDE * component.v);
+        bytes = base::saturating_add(bytes, mcus_across_ * SIDE * component.h * mcus_down_ * SIDE * component.v);
     return bytes;
 }
 
-bool Scan::read_planes() {
-    const size_t mcus_across = base::div_ceil(parameters_.width, SIDE * hmax_);
-    const size_t mcus_down = base::div_ceil(parameters_.height, SIDE * vmax_);
+std::optional<gfx::png::Image> Scan::decode() {
+    const size_t width = parameters_.width;
+    const size_t height = parameters_.height;
+    const size_t padded = base::align_up(width, GROUP) + GROUP;
     for (const Component& component : parameters_.components) {
-        const size_t stride = mcus_across * SIDE * component.h;
-        std::optional samples = base::Buffer<>::create(stride * mcus_down * SIDE * component.v);
-        if (!samples || component.td >= TABLES)
-            return false;
-        planes_.push_back({component, std::move(*samples), stride});
+        const size_t stride = mcus_across_ * SIDE * component.h;
+        if (component.td >= TABLES)
+            return std::nullopt;
+        planes_.push_back({component, shortcuts_of(parameters_.ac[component.ta]), stride,
+                           TRY(base::Buffer<>::create(stride * SIDE * component.v + GROUP)),
+                           TRY(base::Buffer<>::create(padded))});
     }
+    row_ = TRY(base::Buffer<uint32_t>::create(padded));
+
+    gfx::png::Image image{{}, int32_t(width), int32_t(height)};
+    if (!base::try_reserve(image.pixels, width * height))
+        return std::nullopt;
 
     const size_t interval = parameters_.restart_interval;
-    for (size_t mcu = 0; mcu < mcus_across * mcus_down; ++mcu) {
-        if (interval > 0 && mcu > 0 && mcu % interval == 0) {
-            in_.restart();
-            for (Plane& plane : planes_)
-                plane.pred = 0;
+    for (size_t mcu_y = 0; mcu_y < mcus_down_; ++mcu_y) {
+        for (size_t mcu_x = 0; mcu_x < mcus_across_; ++mcu_x) {
+            const size_t mcu = mcu_y * mcus_across_ + mcu_x;
+            if (interval > 0 && mcu > 0 && mcu % interval == 0) {
+                in_.restart();
+                for (Plane& plane : planes_)
+                    plane.pred = 0;
+            }
+            if (!read_mcu(mcu_x))
+                return std::nullopt;
         }
-        if (!read_mcu(mcu % mcus_across, mcu / mcus_across))
-            return false;
+        add_pixels(mcu_y * SIDE * vmax_, image.pixels);
     }
-    return true;
+    return image;
 }
 
-bool Scan::read_mcu(size_t mcu_x, size_t mcu_y) {
+bool Scan::read_mcu(size_t mcu_x) {
     for (Plane& plane : planes_) {
         const Component& component = plane.component;
-        for (size_t y = mcu_y * component.v; y < (mcu_y + 1) * component.v; ++y) {
+        for (size_t y = 0; y < component.v; ++y) {
             for (size_t x = mcu_x * component.h; x < (mcu_x + 1) * component.h; ++x) {
                 if (!read_block(plane, &plane.samples[(y * plane.stride + x) * SIDE]))
                     return false;
@@ -238,7 +409,7 @@ bool Scan::read_block(Plane& plane, uint8_t* corner) {
 
     const auto& quantisation = parameters_.quantisation[plane.component.tq];
     const Huffman& ac = parameters_.ac[plane.component.ta];
-    Block block{cosines_};
+    Block block;
 
     const std::optional<uint8_t> dc_size = in_.symbol(parameters_.dc[plane.component.td]);
     if (!dc_size || *dc_size > LARGEST_DC_SIZE)
@@ -246,9 +417,18 @@ bool Scan::read_block(Plane& plane, uint8_t* corner) {
 
     // In a hostile file the sum and the product wrap round, which only spoils the picture.
     plane.pred += in_.receive(*dc_size);
-    block.add(0, plane.pred * quantisation[0]);
+    block.add(0, plane.pred * quantisation[0], cosines_);
 
     for (size_t index = 1; index < COEFFICIENTS; ++index) {
+        in_.fill();
+        const Shortcut shortcut = plane.shortcuts[in_.peek(Shortcut::BITS)];
+        if (shortcut.length > 0 && index + shortcut.zeros < COEFFICIENTS) {
+            in_.skip(shortcut.length);
+            index += shortcut.zeros;
+            block.add(ZIG_ZAG[index], shortcut.value * quantisation[index], cosines_);
+            continue;
+        }
+
         const std::optional<uint8_t> zeros_and_size = in_.symbol(ac);
         if (!zeros_and_size)
             return false;
@@ -257,32 +437,41 @@ bool Scan::read_block(Plane& plane, uint8_t* corner) {
         index += *zeros_and_size >> 4;
         if (index >= COEFFICIENTS || (size == 0 && *zeros_and_size != SIXTEEN_ZEROS))
             break;
-        block.add(ZIG_ZAG[index], in_.receive(size) * quantisation[index]);
+        block.add(ZIG_ZAG[index], in_.receive(size) * quantisation[index], cosines_);
     }
 
-    block.store(corner, plane.stride);
+    block.store(corner, plane.stride, column_factors_);
     return true;
 }
 
-// One sample for each pixel of a row. Those of a subsampled component are repeated.
-const uint8_t* Scan::full_row(const Plane& plane, size_t y, std::vector<uint8_t>& scratch) const {
-    const uint8_t* sample = &plane.samples[plane.component.v * y / vmax_ * plane.stride];
+// One sample for each pixel of a row of the band. Those of a subsampled component are repeated.
+const uint8_t* Scan::full_row(Plane& plane, size_t row) const {
+    const uint8_t* sample = &plane.samples[plane.component.v * row / vmax_ * plane.stride];
     const size_t step = plane.component.h;
     const size_t whole = hmax_;
     if (step == whole)
         return sample;
 
-    scratch.resize(parameters_.width);
+    uint8_t* repeated = plane.widened.data();
+    if (2 * step == whole) {
+        for (size_t x = 0; x < parameters_.width; x += 2 * GROUP) {
+            const __m128i pairs = load(sample + x / 2);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(repeated + x), _mm_unpacklo_epi8(pairs, pairs));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(repeated + x + GROUP), _mm_unpackhi_epi8(pairs, pairs));
+        }
+        return repeated;
+    }
+
     size_t fraction = 0;
-    for (uint8_t& repeated : scratch) {
-        repeated = *sample;
+    for (size_t x = 0; x < parameters_.width; ++x) {
+        repeated[x] = *sample;
         fraction += step;
         if (fraction >= whole) {
             fraction -= whole;
             ++sample;
         }
     }
-    return scratch.data();
+    return repeated;
 }
 
 // Grey needs no transform. Three components are YCbCr, or RGB where the Adobe segment says so; ink (CMYK, YCCK) and
@@ -297,43 +486,24 @@ bool has_known_colours(const Parameters& parameters) {
     }
 }
 
-// The JFIF factors 1.402, 0.34414, 0.71414 and 1.772 have 16 bits of fraction here.
-uint32_t from_ycbcr(int32_t luma, int32_t cb, int32_t cr) {
-    const auto level = [](int32_t value) -> uint32_t { return std::clamp<int16_t>(value, 0, 255); };
-    return gfx::pixel::argb(gfx::pixel::OPAQUE, level(luma + (91881 * cr >> 16)),
-                            level(luma - ((22554 * cb + 46802 * cr) >> 16)), level(luma + (116130 * cb >> 16)));
-}
-
-std::optional<gfx::png::Image> Scan::to_pixels() const {
+// The rows of pixels that the band holds.
+void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
     constexpr size_t COLOUR_PLANES = 3;
     const size_t width = parameters_.width;
+    const size_t rows = std::min(SIDE * vmax_, parameters_.height - first_row);
     const bool rgb = parameters_.adobe_transform == uint8_t(Transform::None);
 
-    gfx::png::Image image{{}, int32_t(width), int32_t(parameters_.height)};
-    if (!base::try_resize(image.pixels, width * parameters_.height))
-        return std::nullopt;
-
-    std::array<std::vector<uint8_t>, COLOUR_PLANES> scratch;
-    for (size_t y = 0; y < parameters_.height; ++y) {
-        uint32_t* pixels = &image.pixels[y * width];
-        const uint8_t* luma = full_row(planes_[0], y, scratch[0]);
+    for (size_t row = 0; row < rows; ++row) {
+        const uint8_t* luma = full_row(planes_[0], row);
         if (planes_.size() < COLOUR_PLANES) {
-            for (size_t x = 0; x < width; ++x)
-                pixels[x] = gfx::pixel::ALPHA_MASK | gfx::pixel::grey(luma[x]);
-            continue;
+            grey_to_pixels(luma, row_.data(), width);
+        } else if (rgb) {
+            rgb_to_pixels(luma, full_row(planes_[1], row), full_row(planes_[2], row), row_.data(), width);
+        } else {
+            ycbcr_to_pixels(luma, full_row(planes_[1], row), full_row(planes_[2], row), row_.data(), width);
         }
-
-        const uint8_t* cb = full_row(planes_[1], y, scratch[1]);
-        const uint8_t* cr = full_row(planes_[2], y, scratch[2]);
-        if (rgb) {
-            for (size_t x = 0; x < width; ++x)
-                pixels[x] = gfx::pixel::argb(gfx::pixel::OPAQUE, luma[x], cb[x], cr[x]);
-            continue;
-        }
-        for (size_t x = 0; x < width; ++x)
-            pixels[x] = from_ycbcr(luma[x], cb[x] - MID_LEVEL, cr[x] - MID_LEVEL);
+        pixels.insert(pixels.end(), row_.data(), row_.data() + width);
     }
-    return image;
 }
 
 } // namespace
@@ -348,7 +518,7 @@ std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& paramete
     Scan decoder{data, parameters};
     if (decoder.bytes_needed() > budget.bytes)
         return std::nullopt;
-    return decoder.read_planes() ? decoder.to_pixels() : std::nullopt;
+    return decoder.decode();
 }
 
 } // namespace kovra::web::jpeg

@@ -7,6 +7,7 @@
 #include "base/buffer.h"
 #include "base/math.h"
 #include "base/try.h"
+#include "gfx/pixel.h"
 #include "user/src/lanes.h"
 #include "user/src/web/fmath.h"
 
@@ -55,7 +56,7 @@ public:
     explicit BitReader(base::Bytes data) : next_(data.data()), end_(data.data() + data.size()) {}
 
     // Makes sure that the longest symbol and the value which follows it are buffered.
-    void fill() {
+    [[gnu::always_inline]] void fill() {
         if (count_ < 2 * Huffman::LONGEST_CODE)
             refill();
     }
@@ -67,7 +68,8 @@ public:
         count_ -= count;
     }
 
-    std::optional<uint8_t> symbol(const Huffman& table) {
+    // Inlined, so that a reader that is a local variable stays in registers.
+    [[gnu::always_inline]] std::optional<uint8_t> symbol(const Huffman& table) {
         fill();
         const Huffman::Symbol found = table.decode(peek(Huffman::LONGEST_CODE));
         skip(found.length);
@@ -93,9 +95,28 @@ public:
     }
 
 private:
-    void refill() {
+    [[gnu::always_inline]] void refill() {
+        // Most often the next eight bytes are there and the whole bytes that fit hold no 0xFF.
+        constexpr unsigned WORD = 64;
+        if (end_ - next_ >= 8) {
+            const uint64_t bytes = base::load_be<uint64_t>({next_, 8});
+            const unsigned wanted = (WORD - count_) / 8;
+            const uint64_t taken = ~uint64_t{0} << (WORD - 8 * wanted);
+            if (!has_zero_byte((~bytes & taken) | ~taken)) {
+                buffer_ |= (bytes & taken) >> count_;
+                next_ += wanted;
+                count_ += 8 * wanted;
+                return;
+            }
+        }
         for (; count_ <= 56; count_ += 8)
             buffer_ |= uint64_t{next_byte()} << (56 - count_);
+    }
+
+    static bool has_zero_byte(uint64_t word) {
+        constexpr uint64_t LOW_BITS = 0x0101010101010101;
+        constexpr uint64_t HIGH_BITS = 0x8080808080808080;
+        return ((word - LOW_BITS) & ~word & HIGH_BITS) != 0;
     }
 
     uint8_t next_byte() {
@@ -165,21 +186,25 @@ ColumnFactors column_factors(const Cosines& cosines) {
 
 // The inverse DCT of one block, in single precision with every sum taken in the order of its frequencies. The zig-zag
 // visits every row from left to right, so the pass along the rows is summed up as the coefficients arrive, and zeros
-// cost nothing.
+// cost nothing. The caller counts the rows used, in a register.
 class Block {
 public:
-    void add(size_t place, int32_t coefficient, const Cosines& cosines) {
+    // Returns the number of rows that are used with this one.
+    size_t add(size_t place, int32_t coefficient, const Cosines& cosines, size_t used_rows) {
         const size_t row = place / SIDE;
         const float* factors = cosines[place % SIDE].data();
         rows_[row][0] += float(coefficient) * lanes::load(factors);
         rows_[row][1] += float(coefficient) * lanes::load(factors + lanes::COUNT);
-        used_rows_ = std::max(used_rows_, row + 1);
+        return std::max(used_rows, row + 1);
     }
 
-    // The samples, as levels from -128 to 127 shifted to 0 to 255.
-    void store(uint8_t* corner, size_t stride, const ColumnFactors& factors) const {
-        const std::array<__m128i, SIDE> left = levels(0, factors);
-        const std::array<__m128i, SIDE> right = levels(1, factors);
+    // The samples, as levels from -128 to 127 shifted to 0 to 255. Rows from `used_rows` on are zero.
+    void store(uint8_t* corner, size_t stride, const ColumnFactors& factors, size_t used_rows) const {
+        if (used_rows == 1)
+            return store_flat_columns(corner, stride, factors);
+
+        const std::array<__m128i, SIDE> left = levels(0, factors, used_rows);
+        const std::array<__m128i, SIDE> right = levels(1, factors, used_rows);
         for (size_t y = 0; y < SIDE; y += 2) {
             const __m128i upper = _mm_packs_epi32(left[y], right[y]);
             const __m128i lower = _mm_packs_epi32(left[y + 1], right[y + 1]);
@@ -191,6 +216,21 @@ public:
 
 private:
     using Sums = std::array<Floats, SIDE>;
+
+    // With only the first row, every position has the same factor for it, so the samples are the same down each
+    // column.
+    void store_flat_columns(uint8_t* corner, size_t stride, const ColumnFactors& factors) const {
+        const auto level = [&](size_t half) { return level_of(rows_[0][half] * factors[0][0]); };
+        const __m128i row = _mm_packs_epi32(level(0), level(1));
+        const __m128i samples = _mm_xor_si128(_mm_packs_epi16(row, row), _mm_set1_epi8(char(0x80)));
+        for (size_t y = 0; y < SIDE; ++y)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(corner + y * stride), samples);
+    }
+
+    static __m128i level_of(Floats sums) {
+        constexpr int32_t MID_LEVEL = 128;
+        return __m128i(lanes::truncate_within(sums, -MID_LEVEL, MID_LEVEL - 1));
+    }
 
     // The pass along the columns for one half of the positions: row `V` adds to every output row.
     template <size_t V>
@@ -211,42 +251,42 @@ private:
 
     // Rows past the last one used are zero and add nothing.
     template <size_t V = 0>
-    void add_rows(Sums& sums, size_t half, const ColumnFactors& factors) const {
+    void add_rows(Sums& sums, size_t half, const ColumnFactors& factors, size_t used_rows) const {
         add_row<V>(sums, rows_[V][half], factors);
         if constexpr (V + 1 < SIDE) {
-            if (V + 1 < used_rows_)
-                add_rows<V + 1>(sums, half, factors);
+            if (V + 1 < used_rows)
+                add_rows<V + 1>(sums, half, factors, used_rows);
         }
     }
 
-    std::array<__m128i, SIDE> levels(size_t half, const ColumnFactors& factors) const {
-        constexpr int32_t MID_LEVEL = 128;
+    std::array<__m128i, SIDE> levels(size_t half, const ColumnFactors& factors, size_t used_rows) const {
         Sums sums;
-        add_rows(sums, half, factors);
+        add_rows(sums, half, factors, used_rows);
 
         std::array<__m128i, SIDE> levels;
         for (size_t y = 0; y < SIDE; ++y)
-            levels[y] = __m128i(lanes::truncate_within(sums[y], -MID_LEVEL, MID_LEVEL - 1));
+            levels[y] = level_of(sums[y]);
         return levels;
     }
 
     std::array<std::array<Floats, 2>, SIDE> rows_{};
-    size_t used_rows_ = 0;
 };
 
 // The conversion reads and writes whole groups of this many pixels, and the buffers have room for the last one.
 constexpr size_t GROUP = 16;
 
-// Three rows of 16 bytes become 16 pixels 0xAARRGGBB, in memory blue, green, red and alpha.
+// Three rows of 16 bytes become 16 pixels 0xAARRGGBB, in memory blue, green, red and alpha. The alpha goes in last:
+// unpacked with the rest, it made the compiler shuffle the red bytes about.
 void store_pixels(uint32_t* pixels, __m128i red, __m128i green, __m128i blue) {
-    const __m128i alpha = _mm_set1_epi8(char(0xFF));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(int32_t(gfx::pixel::ALPHA_MASK));
     const __m128i blue_green[] = {_mm_unpacklo_epi8(blue, green), _mm_unpackhi_epi8(blue, green)};
-    const __m128i red_alpha[] = {_mm_unpacklo_epi8(red, alpha), _mm_unpackhi_epi8(red, alpha)};
+    const __m128i red_zero[] = {_mm_unpacklo_epi8(red, zero), _mm_unpackhi_epi8(red, zero)};
     for (size_t half = 0; half < 2; ++half) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 8 * half),
-                         _mm_unpacklo_epi16(blue_green[half], red_alpha[half]));
+                         _mm_or_si128(_mm_unpacklo_epi16(blue_green[half], red_zero[half]), alpha));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 8 * half + 4),
-                         _mm_unpackhi_epi16(blue_green[half], red_alpha[half]));
+                         _mm_or_si128(_mm_unpackhi_epi16(blue_green[half], red_zero[half]), alpha));
     }
 }
 
@@ -254,44 +294,83 @@ __m128i load(const uint8_t* from) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
 }
 
-// The JFIF factors 1.402, 0.34414, 0.71414 and 1.772 with 16 bits of fraction: red = Y + (91881 * cr >> 16),
-// green = Y - ((22554 * cb + 46802 * cr) >> 16), blue = Y + (116130 * cb >> 16), with cb and cr from -128 to 127.
-// Here the whole part of each factor is taken out of the product, so that what is left fits 16-bit lanes and the
-// results do not change: 91881 is 65536 + 26345, 46802 is 65536 - 18734, and 116130 is 131072 - 14942.
-struct Ycbcr {
-    __m128i red;
-    __m128i green;
-    __m128i blue;
-};
-
-Ycbcr from_ycbcr(__m128i luma, __m128i cb, __m128i cr) {
-    const __m128i red = _mm_add_epi16(_mm_add_epi16(luma, cr), _mm_mulhi_epi16(cr, _mm_set1_epi16(26345)));
-    const __m128i blue =
-        _mm_add_epi16(_mm_add_epi16(luma, _mm_add_epi16(cb, cb)), _mm_mulhi_epi16(cb, _mm_set1_epi16(-14942)));
-    const __m128i green_factors = _mm_set1_epi32(int32_t(uint32_t(uint16_t(-18734)) << 16 | 22554));
-    const __m128i green_low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), green_factors), 16);
-    const __m128i green_high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), green_factors), 16);
-    const __m128i green = _mm_sub_epi16(luma, _mm_add_epi16(cr, _mm_packs_epi32(green_low, green_high)));
-    return {red, green, blue};
-}
-
-void ycbcr_to_pixels(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint32_t* pixels, size_t count) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i mid_level = _mm_set1_epi16(128);
-    for (size_t x = 0; x < count; x += GROUP) {
-        const __m128i luma_bytes = load(luma + x);
-        const __m128i cb_bytes = load(cb + x);
-        const __m128i cr_bytes = load(cr + x);
-        const Ycbcr low = from_ycbcr(_mm_unpacklo_epi8(luma_bytes, zero),
-                                     _mm_sub_epi16(_mm_unpacklo_epi8(cb_bytes, zero), mid_level),
-                                     _mm_sub_epi16(_mm_unpacklo_epi8(cr_bytes, zero), mid_level));
-        const Ycbcr high = from_ycbcr(_mm_unpackhi_epi8(luma_bytes, zero),
-                                      _mm_sub_epi16(_mm_unpackhi_epi8(cb_bytes, zero), mid_level),
-                                      _mm_sub_epi16(_mm_unpackhi_epi8(cr_bytes, zero), mid_level));
-        store_pixels(pixels + x, _mm_packus_epi16(low.red, high.red), _mm_packus_epi16(low.green, high.green),
-                     _mm_packus_epi16(low.blue, high.blue));
+// What the chroma adds to the luma of each pixel of a row, for red, green and blue, so that rows of pixels which share
+// their chroma samples (all of them, in pairs, in 4:2:0) share the arithmetic. The JFIF factors 1.402, 0.34414,
+// 0.71414 and 1.772 have 16 bits of fraction: red = Y + (91881 * cr >> 16), green = Y - ((22554 * cb + 46802 * cr) >>
+// 16), blue = Y + (116130 * cb >> 16), with cb and cr from -128 to 127. The whole part of each factor is taken out of
+// its product, so that what is left fits 16-bit lanes and the results do not change: 91881 is 65536 + 26345, 46802 is
+// 65536 - 18734, and 116130 is 131072 - 14942.
+class ChromaTerms {
+public:
+    // Room for `count` pixels, a multiple of GROUP.
+    static std::optional<ChromaTerms> create(size_t count) {
+        ChromaTerms terms;
+        terms.terms_ = TRY(base::Buffer<int16_t>::create(COLOURS * count));
+        return terms;
     }
-}
+
+    // Whether the terms are those of these rows of the band's chroma samples, which makes them so.
+    bool are_of(size_t cb_row, size_t cr_row) {
+        const bool same = cb_row == cb_row_ && cr_row == cr_row_;
+        cb_row_ = cb_row;
+        cr_row_ = cr_row;
+        return same;
+    }
+
+    // For a new band.
+    void forget() { cb_row_ = cr_row_ = SIZE_MAX; }
+
+    void compute(const uint8_t* cb, const uint8_t* cr, size_t count) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i mid_level = _mm_set1_epi16(128);
+        const __m128i green_factors = _mm_set1_epi32(int32_t(uint32_t(uint16_t(-18734)) << 16 | 22554));
+        const auto compute_eight = [&](__m128i blue, __m128i red, int16_t* terms) {
+            blue = _mm_sub_epi16(blue, mid_level);
+            red = _mm_sub_epi16(red, mid_level);
+            const __m128i green_low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(blue, red), green_factors), 16);
+            const __m128i green_high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(blue, red), green_factors), 16);
+            store_terms(terms, _mm_add_epi16(red, _mm_mulhi_epi16(red, _mm_set1_epi16(26345))));
+            store_terms(terms + LANES, _mm_add_epi16(red, _mm_packs_epi32(green_low, green_high)));
+            store_terms(terms + 2 * LANES,
+                        _mm_add_epi16(_mm_add_epi16(blue, blue), _mm_mulhi_epi16(blue, _mm_set1_epi16(-14942))));
+        };
+        int16_t* terms = terms_.data();
+        for (size_t x = 0; x < count; x += GROUP, terms += COLOURS * GROUP) {
+            const __m128i cb_bytes = load(cb + x);
+            const __m128i cr_bytes = load(cr + x);
+            compute_eight(_mm_unpacklo_epi8(cb_bytes, zero), _mm_unpacklo_epi8(cr_bytes, zero), terms);
+            compute_eight(_mm_unpackhi_epi8(cb_bytes, zero), _mm_unpackhi_epi8(cr_bytes, zero),
+                          terms + COLOURS * LANES);
+        }
+    }
+
+    void to_pixels(const uint8_t* luma, uint32_t* pixels, size_t count) const {
+        const __m128i zero = _mm_setzero_si128();
+        const int16_t* terms = terms_.data();
+        for (size_t x = 0; x < count; x += GROUP, terms += COLOURS * GROUP) {
+            const __m128i luma_bytes = load(luma + x);
+            const __m128i low = _mm_unpacklo_epi8(luma_bytes, zero);
+            const __m128i high = _mm_unpackhi_epi8(luma_bytes, zero);
+            const auto term = [&](size_t colour, size_t half) {
+                return load_terms(terms + (COLOURS * half + colour) * LANES);
+            };
+            store_pixels(pixels + x, _mm_packus_epi16(_mm_add_epi16(low, term(0, 0)), _mm_add_epi16(high, term(0, 1))),
+                         _mm_packus_epi16(_mm_sub_epi16(low, term(1, 0)), _mm_sub_epi16(high, term(1, 1))),
+                         _mm_packus_epi16(_mm_add_epi16(low, term(2, 0)), _mm_add_epi16(high, term(2, 1))));
+        }
+    }
+
+private:
+    static constexpr size_t COLOURS = 3;
+    static constexpr size_t LANES = 8;
+
+    static __m128i load_terms(const int16_t* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); }
+    static void store_terms(int16_t* to, __m128i terms) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), terms); }
+
+    base::Buffer<int16_t> terms_; // red, green and blue for each 8 pixels
+    size_t cb_row_ = SIZE_MAX;
+    size_t cr_row_ = SIZE_MAX;
+};
 
 void rgb_to_pixels(const uint8_t* red, const uint8_t* green, const uint8_t* blue, uint32_t* pixels, size_t count) {
     for (size_t x = 0; x < count; x += GROUP)
@@ -343,6 +422,7 @@ private:
     size_t mcus_down_;
     std::vector<Plane> planes_;
     base::Buffer<uint32_t> row_;
+    ChromaTerms chroma_;
 };
 
 // A bound that a caller can know from the header alone: the pixels, and every component's samples as if they were all
@@ -368,6 +448,7 @@ std::optional<gfx::png::Image> Scan::decode() {
                            TRY(base::Buffer<>::create(padded))});
     }
     row_ = TRY(base::Buffer<uint32_t>::create(padded));
+    chroma_ = TRY(ChromaTerms::create(padded));
 
     gfx::png::Image image{{}, int32_t(width), int32_t(height)};
     if (!base::try_reserve(image.pixels, width * height))
@@ -407,29 +488,31 @@ bool Scan::read_block(Plane& plane, uint8_t* corner) {
     constexpr unsigned LARGEST_DC_SIZE = 16;
     constexpr uint8_t SIXTEEN_ZEROS = 0xF0;
 
-    const auto& quantisation = parameters_.quantisation[plane.component.tq];
+    const uint16_t* quantisation = parameters_.quantisation[plane.component.tq].data();
     const Huffman& ac = parameters_.ac[plane.component.ta];
+    const Shortcut* shortcuts = plane.shortcuts.data();
+    BitReader in = in_; // a copy of its own, which can stay in registers
     Block block;
 
-    const std::optional<uint8_t> dc_size = in_.symbol(parameters_.dc[plane.component.td]);
+    const std::optional<uint8_t> dc_size = in.symbol(parameters_.dc[plane.component.td]);
     if (!dc_size || *dc_size > LARGEST_DC_SIZE)
         return false;
 
     // In a hostile file the sum and the product wrap round, which only spoils the picture.
-    plane.pred += in_.receive(*dc_size);
-    block.add(0, plane.pred * quantisation[0], cosines_);
+    plane.pred += in.receive(*dc_size);
+    size_t used_rows = block.add(0, plane.pred * quantisation[0], cosines_, 0);
 
     for (size_t index = 1; index < COEFFICIENTS; ++index) {
-        in_.fill();
-        const Shortcut shortcut = plane.shortcuts[in_.peek(Shortcut::BITS)];
+        in.fill();
+        const Shortcut shortcut = shortcuts[in.peek(Shortcut::BITS)];
         if (shortcut.length > 0 && index + shortcut.zeros < COEFFICIENTS) {
-            in_.skip(shortcut.length);
+            in.skip(shortcut.length);
             index += shortcut.zeros;
-            block.add(ZIG_ZAG[index], shortcut.value * quantisation[index], cosines_);
+            used_rows = block.add(ZIG_ZAG[index], shortcut.value * quantisation[index], cosines_, used_rows);
             continue;
         }
 
-        const std::optional<uint8_t> zeros_and_size = in_.symbol(ac);
+        const std::optional<uint8_t> zeros_and_size = in.symbol(ac);
         if (!zeros_and_size)
             return false;
 
@@ -437,10 +520,11 @@ bool Scan::read_block(Plane& plane, uint8_t* corner) {
         index += *zeros_and_size >> 4;
         if (index >= COEFFICIENTS || (size == 0 && *zeros_and_size != SIXTEEN_ZEROS))
             break;
-        block.add(ZIG_ZAG[index], in_.receive(size) * quantisation[index], cosines_);
+        used_rows = block.add(ZIG_ZAG[index], in.receive(size) * quantisation[index], cosines_, used_rows);
     }
 
-    block.store(corner, plane.stride, column_factors_);
+    in_ = in;
+    block.store(corner, plane.stride, column_factors_, used_rows);
     return true;
 }
 
@@ -493,6 +577,7 @@ void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
     const size_t rows = std::min(SIDE * vmax_, parameters_.height - first_row);
     const bool rgb = parameters_.adobe_transform == uint8_t(Transform::None);
 
+    chroma_.forget();
     for (size_t row = 0; row < rows; ++row) {
         const uint8_t* luma = full_row(planes_[0], row);
         if (planes_.size() < COLOUR_PLANES) {
@@ -500,7 +585,9 @@ void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
         } else if (rgb) {
             rgb_to_pixels(luma, full_row(planes_[1], row), full_row(planes_[2], row), row_.data(), width);
         } else {
-            ycbcr_to_pixels(luma, full_row(planes_[1], row), full_row(planes_[2], row), row_.data(), width);
+            if (!chroma_.are_of(planes_[1].component.v * row / vmax_, planes_[2].component.v * row / vmax_))
+                chroma_.compute(full_row(planes_[1], row), full_row(planes_[2], row), width);
+            chroma_.to_pixels(luma, row_.data(), width);
         }
         pixels.insert(pixels.end(), row_.data(), row_.data() + width);
     }

@@ -146,6 +146,9 @@ private:
 struct Shortcut {
     static constexpr unsigned BITS = 10;
 
+    // In place of the zeros, for the symbol that ends the block.
+    static constexpr uint8_t END_OF_BLOCK = COEFFICIENTS;
+
     int16_t value = 0;
     uint8_t zeros = 0;  // before the value
     uint8_t length = 0; // of the code and the value; 0 when the symbol has to be decoded the long way
@@ -157,10 +160,16 @@ Shortcuts shortcuts_of(const Huffman& table) {
     Shortcuts shortcuts{};
     for (uint32_t bits = 0; bits < shortcuts.size(); ++bits) {
         const Huffman::Symbol symbol = table.decode(bits << (Huffman::LONGEST_CODE - Shortcut::BITS));
+        constexpr uint8_t SIXTEEN_ZEROS = 0xF0;
         const unsigned size = symbol.value & 0xF;
         const unsigned length = symbol.length + size;
-        if (symbol.length == 0 || size == 0 || length > Shortcut::BITS)
+        if (symbol.length == 0 || length > Shortcut::BITS)
             continue;
+        if (size == 0) {
+            if (symbol.value != SIXTEEN_ZEROS)
+                shortcuts[bits] = {0, Shortcut::END_OF_BLOCK, symbol.length};
+            continue;
+        }
 
         const int32_t received = bits >> (Shortcut::BITS - length) & ((1 << size) - 1);
         const int32_t value = received < 1 << (size - 1) ? received - (1 << size) + 1 : received;
@@ -510,6 +519,10 @@ bool Scan::read_block(Plane& plane, uint8_t* corner) {
             index += shortcut.zeros;
             used_rows = block.add(ZIG_ZAG[index], shortcut.value * quantisation[index], cosines_, used_rows);
             continue;
+        }
+        if (shortcut.zeros == Shortcut::END_OF_BLOCK) {
+            in.skip(shortcut.length);
+            break;
         }
 
         const std::optional<uint8_t> zeros_and_size = in.symbol(ac);

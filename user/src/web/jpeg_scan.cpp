@@ -329,27 +329,45 @@ public:
     // For a new band.
     void forget() { cb_row_ = cr_row_ = SIZE_MAX; }
 
-    void compute(const uint8_t* cb, const uint8_t* cr, size_t count) {
+    // From one sample of each for every pixel, or, when `halved`, for every two pixels side by side (4:2:x), whose
+    // terms are the same.
+    void compute(const uint8_t* cb, const uint8_t* cr, size_t count, bool halved) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i mid_level = _mm_set1_epi16(128);
         const __m128i green_factors = _mm_set1_epi32(int32_t(uint32_t(uint16_t(-18734)) << 16 | 22554));
-        const auto compute_eight = [&](__m128i blue, __m128i red, int16_t* terms) {
+        const auto terms_of = [&](__m128i blue, __m128i red) {
             blue = _mm_sub_epi16(blue, mid_level);
             red = _mm_sub_epi16(red, mid_level);
             const __m128i green_low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(blue, red), green_factors), 16);
             const __m128i green_high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(blue, red), green_factors), 16);
-            store_terms(terms, _mm_add_epi16(red, _mm_mulhi_epi16(red, _mm_set1_epi16(26345))));
-            store_terms(terms + LANES, _mm_add_epi16(red, _mm_packs_epi32(green_low, green_high)));
-            store_terms(terms + 2 * LANES,
-                        _mm_add_epi16(_mm_add_epi16(blue, blue), _mm_mulhi_epi16(blue, _mm_set1_epi16(-14942))));
+            return std::array{_mm_add_epi16(red, _mm_mulhi_epi16(red, _mm_set1_epi16(26345))),
+                              _mm_add_epi16(red, _mm_packs_epi32(green_low, green_high)),
+                              _mm_add_epi16(_mm_add_epi16(blue, blue), _mm_mulhi_epi16(blue, _mm_set1_epi16(-14942)))};
         };
-        int16_t* terms = terms_.data();
-        for (size_t x = 0; x < count; x += GROUP, terms += COLOURS * GROUP) {
-            const __m128i cb_bytes = load(cb + x);
-            const __m128i cr_bytes = load(cr + x);
-            compute_eight(_mm_unpacklo_epi8(cb_bytes, zero), _mm_unpacklo_epi8(cr_bytes, zero), terms);
-            compute_eight(_mm_unpackhi_epi8(cb_bytes, zero), _mm_unpackhi_epi8(cr_bytes, zero),
-                          terms + COLOURS * LANES);
+        // Eight pixels' terms go together, colour by colour.
+        const auto store_eight = [&](size_t x, const std::array<__m128i, COLOURS>& terms) {
+            for (size_t colour = 0; colour < COLOURS; ++colour)
+                store_terms(&terms_[(x / LANES * COLOURS + colour) * LANES], terms[colour]);
+        };
+
+        const size_t step = halved ? 2 * GROUP : GROUP;
+        for (size_t x = 0; x < count; x += step) {
+            const __m128i cb_bytes = load(cb + x / (step / GROUP));
+            const __m128i cr_bytes = load(cr + x / (step / GROUP));
+            const auto low = terms_of(_mm_unpacklo_epi8(cb_bytes, zero), _mm_unpacklo_epi8(cr_bytes, zero));
+            const auto high = terms_of(_mm_unpackhi_epi8(cb_bytes, zero), _mm_unpackhi_epi8(cr_bytes, zero));
+            if (!halved) {
+                store_eight(x, low);
+                store_eight(x + LANES, high);
+                continue;
+            }
+            const auto doubled = [](const std::array<__m128i, COLOURS>& terms, auto unpack) {
+                return std::array{unpack(terms[0], terms[0]), unpack(terms[1], terms[1]), unpack(terms[2], terms[2])};
+            };
+            store_eight(x, doubled(low, [](__m128i a, __m128i b) { return _mm_unpacklo_epi16(a, b); }));
+            store_eight(x + LANES, doubled(low, [](__m128i a, __m128i b) { return _mm_unpackhi_epi16(a, b); }));
+            store_eight(x + 2 * LANES, doubled(high, [](__m128i a, __m128i b) { return _mm_unpacklo_epi16(a, b); }));
+            store_eight(x + 3 * LANES, doubled(high, [](__m128i a, __m128i b) { return _mm_unpackhi_epi16(a, b); }));
         }
     }
 
@@ -598,8 +616,17 @@ void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
         } else if (rgb) {
             rgb_to_pixels(luma, full_row(planes_[1], row), full_row(planes_[2], row), row_.data(), width);
         } else {
-            if (!chroma_.are_of(planes_[1].component.v * row / vmax_, planes_[2].component.v * row / vmax_))
-                chroma_.compute(full_row(planes_[1], row), full_row(planes_[2], row), width);
+            const Plane& cb = planes_[1];
+            const Plane& cr = planes_[2];
+            const size_t cb_row = cb.component.v * row / vmax_;
+            const size_t cr_row = cr.component.v * row / vmax_;
+            const bool halved = 2 * cb.component.h == hmax_ && 2 * cr.component.h == hmax_;
+            if (!chroma_.are_of(cb_row, cr_row)) {
+                if (halved)
+                    chroma_.compute(&cb.samples[cb_row * cb.stride], &cr.samples[cr_row * cr.stride], width, true);
+                else
+                    chroma_.compute(full_row(planes_[1], row), full_row(planes_[2], row), width, false);
+            }
             chroma_.to_pixels(luma, row_.data(), width);
         }
         pixels.insert(pixels.end(), row_.data(), row_.data() + width);

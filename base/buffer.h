@@ -111,9 +111,9 @@ private:
     size_t capacity_ = 0;
 };
 
-// For where the result has to be a std::vector: resizes it only after the heap has shown that it has the room.
+// For where the result has to be a std::vector: makes room only after the heap has shown that it has it.
 template <class T>
-[[nodiscard]] bool try_resize(std::vector<T>& items, uint64_t count) {
+[[nodiscard]] bool try_reserve(std::vector<T>& items, uint64_t count) {
     if (count > items.capacity()) {
         void* trial = count <= items.max_size() ? ::operator new(count * sizeof(T), std::nothrow) : nullptr;
         if (!trial)
@@ -121,6 +121,13 @@ template <class T>
         ::operator delete(trial, count * sizeof(T));
         items.reserve(count);
     }
+    return true;
+}
+
+template <class T>
+[[nodiscard]] bool try_resize(std::vector<T>& items, uint64_t count) {
+    if (!try_reserve(items, count))
+        return false;
     items.resize(count);
     return true;
 }

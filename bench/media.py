@@ -20,11 +20,13 @@ def measure(lab):
         yield Figure(f"MP3 decoding, 4 min at {bitrate} kbit/s", 1000 * ours, "ms", 1000 * theirs, "mpg123", at_most=2)
 
     picture = lab.folder / "picture.jpg"
-    for subsampling in ("4:2:0", "4:4:4"):
-        cover_art((3000, 3000)).save(picture, quality=90, subsampling=subsampling)
-        ours = best_seconds([PROBE, "jpeg", picture])
-        theirs = best_seconds(["djpeg", "-dct", "float", "-nosmooth", picture])
-        yield Figure(f"JPEG decoding, 9 megapixels {subsampling}", 1000 * ours, "ms", 1000 * theirs, "djpeg", at_most=4)
+    for side in (1000, 3000):
+        for subsampling in ("4:2:0", "4:4:4"):
+            cover_art((side, side)).save(picture, quality=90, subsampling=subsampling)
+            ours = best_seconds([PROBE, "jpeg", picture])
+            theirs = best_seconds(["djpeg", "-dct", "float", "-nosmooth", picture])
+            name = f"JPEG decoding, {side * side // 1_000_000} megapixels {subsampling}"
+            yield Figure(name, 1000 * ours, "ms", 1000 * theirs, "djpeg", at_most=1.5)
 
     disk = scenario_disk(lab, "run:0:/bin/mp3_speed:/tmp/track.mp3", guests=["mp3_speed"])
     disk.write("/tmp/track.mp3", piece)

@@ -15,7 +15,8 @@ constexpr uint64_t MAX_PIXELS = 40'000'000;
 
 // A header of a few bytes may declare a picture of any size, and the entropy-coded data that is missing decodes from
 // zero bits, so what a decode may take is the caller's to bound. The bytes count the pixels and every component's
-// samples, which are all allocated before the first block is read.
+// samples, as if they were all held at once (the decoder holds one row of MCUs of them), and the pixels are all
+// allocated before the first block is read.
 struct Budget {
     uint64_t pixels = MAX_PIXELS;
     uint64_t bytes = UINT64_MAX;

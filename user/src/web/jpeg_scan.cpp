@@ -1,11 +1,14 @@
-// The entropy-coded data: Huffman decoding, the inverse DCT into one plane for each component, and colour conversion.
+// The entropy-coded data: Huffman decoding, the inverse DCT and colour conversion, one row of minimum coded units
+// (MCUs) at a time, so that the samples of every component stay in the cache until they become pixels.
 #include "user/src/web/jpeg_scan.h"
+
+#include <emmintrin.h>
 
 #include "base/buffer.h"
 #include "base/math.h"
 #include "base/try.h"
-#include "gfx/pixel.h"
 #include "user/src/lanes.h"
+#include "user/src/web/jpeg_colour.h"
 #include "user/src/web/fmath.h"
 
 namespace kovra::web::jpeg {
@@ -14,7 +17,7 @@ namespace {
 using lanes::Floats;
 
 constexpr uint8_t MARKER = 0xFF;
-constexpr int32_t MID_LEVEL = 128;
+constexpr size_t HALF = SIDE / 2;
 
 // The place in the block of each coefficient in zig-zag order. Even diagonals run upwards, odd ones downwards.
 constexpr auto ZIG_ZAG = [] {
@@ -50,14 +53,25 @@ const Cosines& cos_table() {
 // At a marker, and past the end, it gives zero bits.
 class BitReader {
 public:
-    explicit BitReader(base::Bytes data) : data_(data) {}
+    explicit BitReader(base::Bytes data) : next_(data.data()), end_(data.data() + data.size()) {}
 
-    // Also makes sure that the value which follows the symbol is buffered.
-    std::optional<uint8_t> symbol(const Huffman& table) {
+    // Makes sure that the longest symbol and the value which follows it are buffered.
+    [[gnu::always_inline]] void fill() {
         if (count_ < 2 * Huffman::LONGEST_CODE)
             refill();
+    }
 
-        const Huffman::Symbol found = table.decode(buffer_ >> (64 - Huffman::LONGEST_CODE));
+    uint32_t peek(unsigned count) const { return buffer_ >> (64 - count); }
+
+    void skip(unsigned count) {
+        buffer_ <<= count;
+        count_ -= count;
+    }
+
+    // Inlined, so that a reader that is a local variable stays in registers.
+    [[gnu::always_inline]] std::optional<uint8_t> symbol(const Huffman& table) {
+        fill();
+        const Huffman::Symbol found = table.decode(peek(Huffman::LONGEST_CODE));
         skip(found.length);
         return found.length > 0 ? std::optional{found.value} : std::nullopt;
     }
@@ -70,92 +84,211 @@ public:
         return bits - (negative & ((1 << size) - 1));
     }
 
-    // Goes on behind the next restart marker, whatever its number.
+    // Goes on behind the next restart marker, whatever its number. The reader never passes a marker, so the search
+    // starts from wherever it has buffered up to.
     void restart() {
         constexpr uint8_t RESTART_0 = 0xD0;
+        const base::Bytes data{next_, end_};
         const auto marker = std::ranges::adjacent_find(
-            data_, [](uint8_t first, uint8_t second) { return first == MARKER && (second & ~7) == RESTART_0; });
-        *this = BitReader{marker == data_.end() ? base::Bytes{} : base::Bytes{marker + 2, data_.end()}};
+            data, [](uint8_t first, uint8_t second) { return first == MARKER && (second & ~7) == RESTART_0; });
+        *this = BitReader{marker == data.end() ? base::Bytes{} : base::Bytes{marker + 2, data.end()}};
     }
 
 private:
-    void skip(unsigned count) {
-        buffer_ <<= count;
-        count_ -= count;
-    }
-
-    void refill() {
+    [[gnu::always_inline]] void refill() {
+        // Most often the next eight bytes are there and the whole bytes that fit hold no 0xFF.
+        constexpr unsigned WORD = 64;
+        if (end_ - next_ >= 8) {
+            const uint64_t bytes = base::load_be<uint64_t>({next_, 8});
+            const unsigned wanted = (WORD - count_) / 8;
+            const uint64_t taken = ~uint64_t{0} << (WORD - 8 * wanted);
+            if (!has_zero_byte((~bytes & taken) | ~taken)) {
+                buffer_ |= (bytes & taken) >> count_;
+                next_ += wanted;
+                count_ += 8 * wanted;
+                return;
+            }
+        }
         for (; count_ <= 56; count_ += 8)
             buffer_ |= uint64_t{next_byte()} << (56 - count_);
     }
 
+    static bool has_zero_byte(uint64_t word) {
+        constexpr uint64_t LOW_BITS = 0x0101010101010101;
+        constexpr uint64_t HIGH_BITS = 0x8080808080808080;
+        return ((word - LOW_BITS) & ~word & HIGH_BITS) != 0;
+    }
+
     uint8_t next_byte() {
-        if (data_.empty())
+        if (next_ == end_)
             return 0;
 
-        const uint8_t byte = data_[0];
-        const bool stuffed = byte == MARKER && data_.size() > 1;
-        if (stuffed && data_[1] != 0)
+        const uint8_t byte = *next_;
+        if (byte != MARKER) {
+            ++next_;
+            return byte;
+        }
+        const bool stuffed = end_ - next_ > 1;
+        if (stuffed && next_[1] != 0)
             return 0;
-        data_ = data_.subspan(1 + stuffed);
+        next_ += 1 + stuffed;
         return byte;
     }
 
-    base::Bytes data_;
+    const uint8_t* next_;
+    const uint8_t* end_;
     uint64_t buffer_ = 0; // the next bit is the highest
     unsigned count_ = 0;
 };
 
-// The inverse DCT of one block. The zig-zag visits every row from left to right, so the pass along the rows is summed
-// up as the coefficients arrive, and zeros cost nothing.
+// An AC symbol together with the value that follows it, for those whose code and value fit in the first bits of the
+// data, which most do: one look-up in place of a symbol and a value.
+struct Shortcut {
+    static constexpr unsigned BITS = 10;
+
+    // In place of the zeros, for the symbol that ends the block.
+    static constexpr uint8_t END_OF_BLOCK = COEFFICIENTS;
+
+    int16_t value = 0;
+    uint8_t zeros = 0;  // before the value
+    uint8_t length = 0; // of the code and the value; 0 when the symbol has to be decoded the long way
+};
+
+using Shortcuts = std::array<Shortcut, 1 << Shortcut::BITS>;
+
+Shortcuts shortcuts_of(const Huffman& table) {
+    Shortcuts shortcuts{};
+    for (uint32_t bits = 0; bits < shortcuts.size(); ++bits) {
+        const Huffman::Symbol symbol = table.decode(bits << (Huffman::LONGEST_CODE - Shortcut::BITS));
+        constexpr uint8_t SIXTEEN_ZEROS = 0xF0;
+        const unsigned size = symbol.value & 0xF;
+        const unsigned length = symbol.length + size;
+        if (symbol.length == 0 || length > Shortcut::BITS)
+            continue;
+        if (size == 0) {
+            if (symbol.value != SIXTEEN_ZEROS)
+                shortcuts[bits] = {0, Shortcut::END_OF_BLOCK, symbol.length};
+            continue;
+        }
+
+        const int32_t received = bits >> (Shortcut::BITS - length) & ((1 << size) - 1);
+        const int32_t value = received < 1 << (size - 1) ? received - (1 << size) + 1 : received;
+        shortcuts[bits] = {int16_t(value), uint8_t(symbol.value >> 4), uint8_t(length)};
+    }
+    return shortcuts;
+}
+
+// The factors of the pass along the columns, a quarter of the cosines: scaling by a power of two changes no rounding,
+// so this is the final quarter of the transform done early. Only the upper half of the outputs has its own factors:
+// the table mirrors exactly, the cosine of position 7 - y being that of y for even frequencies and its negative for
+// odd ones.
+using ColumnFactors = std::array<std::array<Floats, HALF>, SIDE>; // by frequency, then position
+
+ColumnFactors column_factors(const Cosines& cosines) {
+    ColumnFactors factors;
+    for (size_t frequency = 0; frequency < SIDE; ++frequency) {
+        for (size_t at = 0; at < HALF; ++at)
+            factors[frequency][at] = lanes::splat(0.25f * cosines[frequency][at]);
+    }
+    return factors;
+}
+
+// The inverse DCT of one block, in single precision with every sum taken in the order of its frequencies. The zig-zag
+// visits every row from left to right, so the pass along the rows is summed up as the coefficients arrive, and zeros
+// cost nothing. The caller counts the rows used, in a register.
 class Block {
 public:
-    explicit Block(const Cosines& cosines) : cosines_(cosines) {}
-
-    void add(size_t place, int32_t coefficient) {
+    // Returns the number of rows that are used with this one.
+    size_t add(size_t place, int32_t coefficient, const Cosines& cosines, size_t used_rows) {
         const size_t row = place / SIDE;
-        const float* cosines = cosines_[place % SIDE].data();
-        rows_[row].left += float(coefficient) * lanes::load(cosines);
-        rows_[row].right += float(coefficient) * lanes::load(cosines + lanes::COUNT);
-        used_rows_ = std::max(used_rows_, row + 1);
+        const float* factors = cosines[place % SIDE].data();
+        rows_[row][0] += float(coefficient) * lanes::load(factors);
+        rows_[row][1] += float(coefficient) * lanes::load(factors + lanes::COUNT);
+        return std::max(used_rows, row + 1);
     }
 
-    void store(uint8_t* corner, size_t stride) const {
-        using Samples = uint8_t __attribute__((vector_size(SIDE)));
-        const auto levels = [](Floats sums) {
-            return lanes::truncate_within(sums * 0.25f, -MID_LEVEL, MID_LEVEL - 1) + MID_LEVEL;
-        };
+    // The samples, as levels from -128 to 127 shifted to 0 to 255. Rows from `used_rows` on are zero.
+    void store(uint8_t* corner, size_t stride, const ColumnFactors& factors, size_t used_rows) const {
+        if (used_rows == 1)
+            return store_flat_columns(corner, stride, factors);
 
-        for (size_t y = 0; y < SIDE; ++y) {
-            Row sums{};
-            for (size_t row = 0; row < used_rows_; ++row) {
-                sums.left += rows_[row].left * cosines_[row][y];
-                sums.right += rows_[row].right * cosines_[row][y];
-            }
-
-            const auto whole = __builtin_shufflevector(levels(sums.left), levels(sums.right), 0, 1, 2, 3, 4, 5, 6, 7);
-            const Samples samples = __builtin_convertvector(whole, Samples);
-            __builtin_memcpy(corner + y * stride, &samples, SIDE);
+        const std::array<__m128i, SIDE> left = levels(0, factors, used_rows);
+        const std::array<__m128i, SIDE> right = levels(1, factors, used_rows);
+        for (size_t y = 0; y < SIDE; y += 2) {
+            const __m128i upper = _mm_packs_epi32(left[y], right[y]);
+            const __m128i lower = _mm_packs_epi32(left[y + 1], right[y + 1]);
+            const __m128i samples = _mm_xor_si128(_mm_packs_epi16(upper, lower), _mm_set1_epi8(char(0x80)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(corner + y * stride), samples);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(corner + (y + 1) * stride), _mm_srli_si128(samples, 8));
         }
     }
 
 private:
-    struct Row {
-        Floats left;
-        Floats right;
-    };
+    using Sums = std::array<Floats, SIDE>;
 
-    const Cosines& cosines_;
-    std::array<Row, SIDE> rows_{};
-    size_t used_rows_ = 0;
+    // With only the first row, every position has the same factor for it, so the samples are the same down each
+    // column.
+    void store_flat_columns(uint8_t* corner, size_t stride, const ColumnFactors& factors) const {
+        const auto level = [&](size_t half) { return level_of(rows_[0][half] * factors[0][0]); };
+        const __m128i row = _mm_packs_epi32(level(0), level(1));
+        const __m128i samples = _mm_xor_si128(_mm_packs_epi16(row, row), _mm_set1_epi8(char(0x80)));
+        for (size_t y = 0; y < SIDE; ++y)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(corner + y * stride), samples);
+    }
+
+    static __m128i level_of(Floats sums) {
+        constexpr int32_t MID_LEVEL = 128;
+        return __m128i(lanes::truncate_within(sums, -MID_LEVEL, MID_LEVEL - 1));
+    }
+
+    // The pass along the columns for one half of the positions: row `V` adds to every output row.
+    template <size_t V>
+    static void add_row(Sums& sums, Floats row, const ColumnFactors& factors) {
+        for (size_t y = 0; y < HALF; ++y) {
+            const Floats product = row * factors[V][y];
+            if constexpr (V == 0) {
+                sums[y] = sums[SIDE - 1 - y] = product;
+            } else {
+                sums[y] += product;
+                if constexpr (V % 2 == 0)
+                    sums[SIDE - 1 - y] += product;
+                else
+                    sums[SIDE - 1 - y] -= product;
+            }
+        }
+    }
+
+    // Rows past the last one used are zero and add nothing.
+    template <size_t V = 0>
+    void add_rows(Sums& sums, size_t half, const ColumnFactors& factors, size_t used_rows) const {
+        add_row<V>(sums, rows_[V][half], factors);
+        if constexpr (V + 1 < SIDE) {
+            if (V + 1 < used_rows)
+                add_rows<V + 1>(sums, half, factors, used_rows);
+        }
+    }
+
+    std::array<__m128i, SIDE> levels(size_t half, const ColumnFactors& factors, size_t used_rows) const {
+        Sums sums;
+        add_rows(sums, half, factors, used_rows);
+
+        std::array<__m128i, SIDE> levels;
+        for (size_t y = 0; y < SIDE; ++y)
+            levels[y] = level_of(sums[y]);
+        return levels;
+    }
+
+    std::array<std::array<Floats, 2>, SIDE> rows_{};
 };
 
-// The samples of one component, in whole minimum coded units (MCUs).
+// The samples of one component for one row of MCUs.
 struct Plane {
     const Component& component;
-    base::Buffer<> samples;
+    const Shortcuts shortcuts;
     size_t stride;
-    int32_t pred = 0; // the last block's DC value
+    base::Buffer<> samples;
+    base::Buffer<> widened; // one row of samples for each pixel
+    int32_t pred = 0;       // the last block's DC value
 };
 
 class Scan {
@@ -165,64 +298,82 @@ public:
             hmax_ = std::max(hmax_, component.h);
             vmax_ = std::max(vmax_, component.v);
         }
+        mcus_across_ = base::div_ceil(parameters_.width, SIDE * hmax_);
+        mcus_down_ = base::div_ceil(parameters_.height, SIDE * vmax_);
     }
 
-    // The pixels and the planes together, which are all allocated before the first block is read.
     uint64_t bytes_needed() const;
-    bool read_planes();
-    std::optional<gfx::png::Image> to_pixels() const;
+    std::optional<gfx::png::Image> decode();
 
 private:
-    bool read_mcu(size_t mcu_x, size_t mcu_y);
+    bool read_mcu(size_t mcu_x);
     bool read_block(Plane& plane, uint8_t* corner);
-    const uint8_t* full_row(const Plane& plane, size_t y, std::vector<uint8_t>& scratch) const;
+    void add_pixels(size_t first_row, std::vector<uint32_t>& pixels);
+    const uint8_t* full_row(Plane& plane, size_t row) const;
 
     BitReader in_;
     const Parameters& parameters_;
     const Cosines& cosines_ = cos_table();
+    const ColumnFactors column_factors_ = column_factors(cosines_);
     size_t hmax_ = 1;
     size_t vmax_ = 1;
+    size_t mcus_across_;
+    size_t mcus_down_;
     std::vector<Plane> planes_;
+    base::Buffer<uint32_t> row_;
+    ChromaTerms chroma_;
 };
 
-// Sides are 16-bit numbers and sampling factors at most 15, so only the number of components can make this large.
+// A bound that a caller can know from the header alone: the pixels, and every component's samples as if they were all
+// held at once. Sides are 16-bit numbers and sampling factors at most 15, so only the number of components can make
+// this large.
 uint64_t Scan::bytes_needed() const {
-    const size_t mcus_across = base::div_ceil(parameters_.width, SIDE * hmax_);
-    const size_t mcus_down = base::div_ceil(parameters_.height, SIDE * vmax_);
     uint64_t bytes = sizeof(uint32_t) * parameters_.width * parameters_.height;
     for (const Component& component : parameters_.components)
-        bytes = base::saturating_add(bytes, mcus_across * SIDE * component.h * mcus_down * SIDE * component.v);
+        bytes = base::saturating_add(bytes, mcus_across_ * SIDE * component.h * mcus_down_ * SIDE * component.v);
     return bytes;
 }
 
-bool Scan::read_planes() {
-    const size_t mcus_across = base::div_ceil(parameters_.width, SIDE * hmax_);
-    const size_t mcus_down = base::div_ceil(parameters_.height, SIDE * vmax_);
+std::optional<gfx::png::Image> Scan::decode() {
+    const size_t width = parameters_.width;
+    const size_t height = parameters_.height;
+    const size_t padded = base::align_up(width, GROUP) + GROUP;
     for (const Component& component : parameters_.components) {
-        const size_t stride = mcus_across * SIDE * component.h;
-        std::optional samples = base::Buffer<>::create(stride * mcus_down * SIDE * component.v);
-        if (!samples || component.td >= TABLES)
-            return false;
-        planes_.push_back({component, std::move(*samples), stride});
+        const size_t stride = mcus_across_ * SIDE * component.h;
+        if (component.td >= TABLES)
+            return std::nullopt;
+        planes_.push_back({component, shortcuts_of(parameters_.ac[component.ta]), stride,
+                           TRY(base::Buffer<>::create(stride * SIDE * component.v + GROUP)),
+                           TRY(base::Buffer<>::create(padded))});
     }
+    row_ = TRY(base::Buffer<uint32_t>::create(padded));
+    chroma_ = TRY(ChromaTerms::create(padded));
+
+    gfx::png::Image image{{}, int32_t(width), int32_t(height)};
+    if (!base::try_reserve(image.pixels, width * height))
+        return std::nullopt;
 
     const size_t interval = parameters_.restart_interval;
-    for (size_t mcu = 0; mcu < mcus_across * mcus_down; ++mcu) {
-        if (interval > 0 && mcu > 0 && mcu % interval == 0) {
-            in_.restart();
-            for (Plane& plane : planes_)
-                plane.pred = 0;
+    for (size_t mcu_y = 0; mcu_y < mcus_down_; ++mcu_y) {
+        for (size_t mcu_x = 0; mcu_x < mcus_across_; ++mcu_x) {
+            const size_t mcu = mcu_y * mcus_across_ + mcu_x;
+            if (interval > 0 && mcu > 0 && mcu % interval == 0) {
+                in_.restart();
+                for (Plane& plane : planes_)
+                    plane.pred = 0;
+            }
+            if (!read_mcu(mcu_x))
+                return std::nullopt;
         }
-        if (!read_mcu(mcu % mcus_across, mcu / mcus_across))
-            return false;
+        add_pixels(mcu_y * SIDE * vmax_, image.pixels);
     }
-    return true;
+    return image;
 }
 
-bool Scan::read_mcu(size_t mcu_x, size_t mcu_y) {
+bool Scan::read_mcu(size_t mcu_x) {
     for (Plane& plane : planes_) {
         const Component& component = plane.component;
-        for (size_t y = mcu_y * component.v; y < (mcu_y + 1) * component.v; ++y) {
+        for (size_t y = 0; y < component.v; ++y) {
             for (size_t x = mcu_x * component.h; x < (mcu_x + 1) * component.h; ++x) {
                 if (!read_block(plane, &plane.samples[(y * plane.stride + x) * SIDE]))
                     return false;
@@ -236,20 +387,35 @@ bool Scan::read_block(Plane& plane, uint8_t* corner) {
     constexpr unsigned LARGEST_DC_SIZE = 16;
     constexpr uint8_t SIXTEEN_ZEROS = 0xF0;
 
-    const auto& quantisation = parameters_.quantisation[plane.component.tq];
+    const uint16_t* quantisation = parameters_.quantisation[plane.component.tq].data();
     const Huffman& ac = parameters_.ac[plane.component.ta];
-    Block block{cosines_};
+    const Shortcut* shortcuts = plane.shortcuts.data();
+    BitReader in = in_; // a copy of its own, which can stay in registers
+    Block block;
 
-    const std::optional<uint8_t> dc_size = in_.symbol(parameters_.dc[plane.component.td]);
+    const std::optional<uint8_t> dc_size = in.symbol(parameters_.dc[plane.component.td]);
     if (!dc_size || *dc_size > LARGEST_DC_SIZE)
         return false;
 
     // In a hostile file the sum and the product wrap round, which only spoils the picture.
-    plane.pred += in_.receive(*dc_size);
-    block.add(0, plane.pred * quantisation[0]);
+    plane.pred += in.receive(*dc_size);
+    size_t used_rows = block.add(0, plane.pred * quantisation[0], cosines_, 0);
 
     for (size_t index = 1; index < COEFFICIENTS; ++index) {
-        const std::optional<uint8_t> zeros_and_size = in_.symbol(ac);
+        in.fill();
+        const Shortcut shortcut = shortcuts[in.peek(Shortcut::BITS)];
+        if (shortcut.length > 0 && index + shortcut.zeros < COEFFICIENTS) {
+            in.skip(shortcut.length);
+            index += shortcut.zeros;
+            used_rows = block.add(ZIG_ZAG[index], shortcut.value * quantisation[index], cosines_, used_rows);
+            continue;
+        }
+        if (shortcut.zeros == Shortcut::END_OF_BLOCK) {
+            in.skip(shortcut.length);
+            break;
+        }
+
+        const std::optional<uint8_t> zeros_and_size = in.symbol(ac);
         if (!zeros_and_size)
             return false;
 
@@ -257,32 +423,42 @@ bool Scan::read_block(Plane& plane, uint8_t* corner) {
         index += *zeros_and_size >> 4;
         if (index >= COEFFICIENTS || (size == 0 && *zeros_and_size != SIXTEEN_ZEROS))
             break;
-        block.add(ZIG_ZAG[index], in_.receive(size) * quantisation[index]);
+        used_rows = block.add(ZIG_ZAG[index], in.receive(size) * quantisation[index], cosines_, used_rows);
     }
 
-    block.store(corner, plane.stride);
+    in_ = in;
+    block.store(corner, plane.stride, column_factors_, used_rows);
     return true;
 }
 
-// One sample for each pixel of a row. Those of a subsampled component are repeated.
-const uint8_t* Scan::full_row(const Plane& plane, size_t y, std::vector<uint8_t>& scratch) const {
-    const uint8_t* sample = &plane.samples[plane.component.v * y / vmax_ * plane.stride];
+// One sample for each pixel of a row of the band. Those of a subsampled component are repeated.
+const uint8_t* Scan::full_row(Plane& plane, size_t row) const {
+    const uint8_t* sample = &plane.samples[plane.component.v * row / vmax_ * plane.stride];
     const size_t step = plane.component.h;
     const size_t whole = hmax_;
     if (step == whole)
         return sample;
 
-    scratch.resize(parameters_.width);
+    uint8_t* repeated = plane.widened.data();
+    if (2 * step == whole) {
+        for (size_t x = 0; x < parameters_.width; x += 2 * GROUP) {
+            const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + x / 2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(repeated + x), _mm_unpacklo_epi8(pairs, pairs));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(repeated + x + GROUP), _mm_unpackhi_epi8(pairs, pairs));
+        }
+        return repeated;
+    }
+
     size_t fraction = 0;
-    for (uint8_t& repeated : scratch) {
-        repeated = *sample;
+    for (size_t x = 0; x < parameters_.width; ++x) {
+        repeated[x] = *sample;
         fraction += step;
         if (fraction >= whole) {
             fraction -= whole;
             ++sample;
         }
     }
-    return scratch.data();
+    return repeated;
 }
 
 // Grey needs no transform. Three components are YCbCr, or RGB where the Adobe segment says so; ink (CMYK, YCCK) and
@@ -297,43 +473,36 @@ bool has_known_colours(const Parameters& parameters) {
     }
 }
 
-// The JFIF factors 1.402, 0.34414, 0.71414 and 1.772 have 16 bits of fraction here.
-uint32_t from_ycbcr(int32_t luma, int32_t cb, int32_t cr) {
-    const auto level = [](int32_t value) -> uint32_t { return std::clamp<int16_t>(value, 0, 255); };
-    return gfx::pixel::argb(gfx::pixel::OPAQUE, level(luma + (91881 * cr >> 16)),
-                            level(luma - ((22554 * cb + 46802 * cr) >> 16)), level(luma + (116130 * cb >> 16)));
-}
-
-std::optional<gfx::png::Image> Scan::to_pixels() const {
+// The rows of pixels that the band holds.
+void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
     constexpr size_t COLOUR_PLANES = 3;
     const size_t width = parameters_.width;
+    const size_t rows = std::min(SIDE * vmax_, parameters_.height - first_row);
     const bool rgb = parameters_.adobe_transform == uint8_t(Transform::None);
 
-    gfx::png::Image image{{}, int32_t(width), int32_t(parameters_.height)};
-    if (!base::try_resize(image.pixels, width * parameters_.height))
-        return std::nullopt;
-
-    std::array<std::vector<uint8_t>, COLOUR_PLANES> scratch;
-    for (size_t y = 0; y < parameters_.height; ++y) {
-        uint32_t* pixels = &image.pixels[y * width];
-        const uint8_t* luma = full_row(planes_[0], y, scratch[0]);
+    chroma_.forget();
+    for (size_t row = 0; row < rows; ++row) {
+        const uint8_t* luma = full_row(planes_[0], row);
         if (planes_.size() < COLOUR_PLANES) {
-            for (size_t x = 0; x < width; ++x)
-                pixels[x] = gfx::pixel::ALPHA_MASK | gfx::pixel::grey(luma[x]);
-            continue;
+            grey_to_pixels(luma, row_.data(), width);
+        } else if (rgb) {
+            rgb_to_pixels(luma, full_row(planes_[1], row), full_row(planes_[2], row), row_.data(), width);
+        } else {
+            const Plane& cb = planes_[1];
+            const Plane& cr = planes_[2];
+            const size_t cb_row = cb.component.v * row / vmax_;
+            const size_t cr_row = cr.component.v * row / vmax_;
+            const bool halved = 2 * cb.component.h == hmax_ && 2 * cr.component.h == hmax_;
+            if (!chroma_.are_of(cb_row, cr_row)) {
+                if (halved)
+                    chroma_.compute(&cb.samples[cb_row * cb.stride], &cr.samples[cr_row * cr.stride], width, true);
+                else
+                    chroma_.compute(full_row(planes_[1], row), full_row(planes_[2], row), width, false);
+            }
+            chroma_.to_pixels(luma, row_.data(), width);
         }
-
-        const uint8_t* cb = full_row(planes_[1], y, scratch[1]);
-        const uint8_t* cr = full_row(planes_[2], y, scratch[2]);
-        if (rgb) {
-            for (size_t x = 0; x < width; ++x)
-                pixels[x] = gfx::pixel::argb(gfx::pixel::OPAQUE, luma[x], cb[x], cr[x]);
-            continue;
-        }
-        for (size_t x = 0; x < width; ++x)
-            pixels[x] = from_ycbcr(luma[x], cb[x] - MID_LEVEL, cr[x] - MID_LEVEL);
+        pixels.insert(pixels.end(), row_.data(), row_.data() + width);
     }
-    return image;
 }
 
 } // namespace
@@ -348,7 +517,7 @@ std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& paramete
     Scan decoder{data, parameters};
     if (decoder.bytes_needed() > budget.bytes)
         return std::nullopt;
-    return decoder.read_planes() ? decoder.to_pixels() : std::nullopt;
+    return decoder.decode();
 }
 
 } // namespace kovra::web::jpeg

@@ -236,7 +236,8 @@ bool BlockCache::may_grow() const {
 }
 
 void BlockCache::account() {
-    share_.set(blocks_.size() > shape_.capacity ? (blocks_.size() - shape_.capacity) * cost_of_block() : 0);
+    beyond_capacity_.set(blocks_.size() > shape_.capacity ? (blocks_.size() - shape_.capacity) * cost_of_block() : 0);
+    all_.set(blocks_.size() * cost_of_block());
 }
 
 Result<void> BlockCache::read_blocks(uint64_t first, std::span<uint8_t> buffer) {

@@ -23,7 +23,8 @@ namespace fs {
 // gives back what it holds beyond it at its next miss. The budget is 0 until it is set: a cache keeps its capacity.
 struct SharedCache {
     std::atomic<uint64_t> budget_bytes{0};
-    std::atomic<uint64_t> held_bytes{0}; // what the caches hold beyond their own capacities, with its bookkeeping
+    std::atomic<uint64_t> held_bytes{0};  // what the caches hold beyond their own capacities, with its bookkeeping
+    std::atomic<uint64_t> total_bytes{0}; // all that they hold, their own capacities too
     std::atomic<bool (*)()> memory_is_short{nullptr};
 };
 
@@ -94,23 +95,25 @@ public:
     }
 
 private:
-    // What one cache holds of the shared budget; it goes back when the cache does.
+    // What one cache adds to a count of all caches; it goes back when the cache does.
     class Share {
     public:
-        Share() = default;
-        Share(Share&& other) noexcept : bytes_(std::exchange(other.bytes_, 0)) {}
+        explicit Share(std::atomic<uint64_t>& count) : count_(&count) {}
+        Share(Share&& other) noexcept : count_(other.count_), bytes_(std::exchange(other.bytes_, 0)) {}
         Share& operator=(Share&& other) noexcept {
+            std::swap(count_, other.count_);
             std::swap(bytes_, other.bytes_);
             return *this;
         }
         ~Share() { set(0); }
 
         void set(uint64_t bytes) {
-            SHARED_CACHE.held_bytes += bytes - bytes_; // wraps to a subtraction when it shrinks
+            *count_ += bytes - bytes_; // wraps to a subtraction when it shrinks
             bytes_ = bytes;
         }
 
     private:
+        std::atomic<uint64_t>* count_;
         uint64_t bytes_ = 0;
     };
 
@@ -160,7 +163,8 @@ private:
     std::vector<uint64_t> unsynced_; // Restored in memory but not yet on the disk.
     bool any_order_ = false;         // Of the running operation.
     bool flush_owed_ = false;
-    Share share_;
+    Share beyond_capacity_{SHARED_CACHE.held_bytes};
+    Share all_{SHARED_CACHE.total_bytes};
 };
 
 } // namespace fs

@@ -57,8 +57,9 @@ def test_the_agent_pairs_reports_and_runs_its_queue(lab):
         shell.answer("parolası: ", PASSWORD)
         output = shell.finish()
         assert "cihaz eşleştirildi" in output and "bildirildi, 3 uzaktan kurulum" in output
-        assert [line for line in output.splitlines() if line.startswith("stand-in")] == [
-            "stand-in: verid new as 0", "stand-in: verid install g++ as 0", "stand-in: verid install yok as 0"]
+        # The stand-in's lines come through the log call, which names the program and its user before them.
+        assert [line for line in output.splitlines() if "stand-in" in line] == [
+            f"user root: verid: stand-in: verid {what} as 0" for what in ("new", "install g++", "install yok")]
         assert service.job_results["1"] == {"status": "SUCCESS"}
         assert "(kod 5)" in service.job_results["../x?\r\nA: b"]["errorMessage"]
         assert "(kod 2)" in service.job_results[".."]["errorMessage"]

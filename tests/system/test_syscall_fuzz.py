@@ -98,7 +98,7 @@ def free_memory(shell):
     wait_until(lambda: "syscall_fuzz" not in shell.run("ps"), "the fuzzer's processes to end", timeout=60, interval=1)
     wait_until(lambda: "no TCP sockets" in shell.run("netstat"), "the connections to close", timeout=180, interval=2)
     free = int(re.search(r"syscall_fuzz: free (\d+)", shell.run("syscall_fuzz free"))[1])
-    # What the volumes' caches keep beyond their own few blocks counts as free: it goes back when memory runs short.
+    # What the volumes' caches keep counts as free: how much of it a run fills differs from run to run, and it is bounded.
     return free + int(re.search(r"cache: +(\d+) KiB", shell.run("mem"))[1]) * 1024
 
 

@@ -5,11 +5,11 @@
 #include "drivers/console.h"
 #include "drivers/keyboard.h"
 #include "drivers/rtc.h"
+#include "fs/block_cache.h"
 #include "kernel/shell/commands.h"
 #include "kernel/shell/rights.h"
 #include "log/log.h"
 #include "memory/heap.h"
-#include "fs/block_cache.h"
 #include "memory/pmm.h"
 
 namespace kernel::shell {
@@ -31,8 +31,8 @@ void cmd_mem(std::string_view) {
     log::print("physical: {} MiB total, {} MiB used, {} MiB free\n", total / FRAMES_PER_MIB,
                (total - free) / FRAMES_PER_MIB, free / FRAMES_PER_MIB);
     log::print("heap:     {} KiB mapped\n", memory::heap::mapped_bytes() / base::KIB);
-    // What the volumes' caches keep beyond their own few blocks; they give it back when memory runs short.
-    log::print("cache:    {} KiB of volume metadata\n", fs::SHARED_CACHE.held_bytes / base::KIB);
+    // What the volumes' caches keep; what lies beyond their own few blocks goes back when memory runs short.
+    log::print("cache:    {} KiB of volume metadata\n", fs::SHARED_CACHE.total_bytes / base::KIB);
 }
 
 void cmd_uptime(std::string_view) {

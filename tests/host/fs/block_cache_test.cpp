@@ -70,6 +70,7 @@ TEST_F(SharedBudget, CachesGrowIntoItTogetherAndGiveItBack) {
         EXPECT_LE(SHARED_CACHE.held_bytes, 16 * COST);
     }
     EXPECT_EQ(SHARED_CACHE.held_bytes, 0u);
+    EXPECT_EQ(SHARED_CACHE.total_bytes, 0u);
 }
 
 TEST_F(SharedBudget, WhileMemoryIsShortACacheKeepsOnlyItsOwn) {
@@ -78,6 +79,7 @@ TEST_F(SharedBudget, WhileMemoryIsShortACacheKeepsOnlyItsOwn) {
     SHORT = true;
     EXPECT_TRUE(cache.read(500)); // the next miss gives back all that lay beyond its own
     EXPECT_EQ(SHARED_CACHE.held_bytes, 0u);
+    EXPECT_EQ(SHARED_CACHE.total_bytes, OWN * COST);
     EXPECT_EQ(read_again(cache, *disk, 0, OWN), 0u);
     EXPECT_GT(read_again(cache, *disk, 0, OWN + 1), 0u);
 }

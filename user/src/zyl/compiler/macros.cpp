@@ -15,7 +15,7 @@ struct Template {
     std::string text;
     std::vector<uint64_t> order;            // which argument each placeholder shows
     std::vector<std::string> implicit;      // the names in placeholders; they are numbered after the written arguments
-    std::optional<std::string> unsupported; // the first spec that the machine would refuse
+    std::optional<std::string> unsupported; // the first format specification that the machine would refuse
 };
 
 // Fails when a placeholder is not closed.

@@ -31,7 +31,7 @@ struct Template {
         std::string text_before;
         Spec spec;
         bool uses_own_fmt;       // a type's `fmt` method gets its say
-        std::string unsupported; // the spec, which the placeholder refuses to fill
+        std::string unsupported; // the format specification, which the placeholder refuses to fill
     };
 
     explicit Template(std::string_view text);

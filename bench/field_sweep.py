@@ -3,13 +3,26 @@ time to 0, 1, its largest value, each value one bit away and its neighbours, rep
 judged by e2fsck, fsck.fat or fsck.exfat and by what the host's own repair keeps. The counts of each outcome are
 printed; a fault fails the benchmark after the figures."""
 
+import os
+
 from bench import Figure
 from tests.peer.damage import Exfat, Ext2, Fat32
 from tests.peer.field_sweep import FAULTS, sweep, table
 
+# All but a few of the machine's processors: the whole sweep is some 630,000 cases.
+WORKERS = max(1, (os.cpu_count() or 4) - 3)
+
 
 def measure(lab):
-    tallies = {kind.name: sweep(kind) for kind in (Ext2, Fat32, Exfat)}
+    def reporter(name):
+        def report(part):
+            for line in part.fault_list():
+                print(f"{name} {line}", flush=True)
+        return report
+
+    # Many more parts than workers, so that none waits at the end for a long part, and faults show as they come.
+    tallies = {kind.name: sweep(kind, workers=WORKERS, parts=8 * WORKERS, report=reporter(kind.name))
+               for kind in (Ext2, Fat32, Exfat)}
     print(table(tallies), flush=True)
     faults = []
     for name, tally in tallies.items():

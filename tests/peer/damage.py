@@ -269,13 +269,16 @@ sif dense links_count 2
             # Names are read back as they are stored, bytes that are not UTF-8 included.
             done = run("debugfs", "-f", "-", image, stdin="".join(commands).encode(errors="surrogateescape"),
                        accepted=range(256))
-            return done.stdout.decode(errors="surrogateescape")
+            return done.stdout.decode(errors="surrogateescape"), done.stderr.decode(errors="replace")
 
-        if run("debugfs", "-R", "stats", image, accepted=range(256)).returncode != 0:
-            return None
-        found, wanted, pending, seen = {}, {}, ["/"], set()
+        found, wanted, pending, seen, first = {}, {}, ["/"], set(), True
         while pending:
-            listing = session(f'ls -p "{folder}"\n' for folder in pending)
+            # The first session also asks for the superblock's summary, which fails where the volume does not open.
+            listing, errors = session([*(["stats\n"] if first else []),
+                                       *(f'ls -p "{folder}"\n' for folder in pending)])
+            if first and re.search(r"^stats: |Filesystem not open", errors, re.MULTILINE):
+                return None
+            first = False
             pending = []
             for part in listing.split("debugfs: ls -p ")[1:]:
                 lines = part.splitlines()
@@ -294,8 +297,44 @@ sif dense links_count 2
                     elif mode & 0o170000 == 0o100000 and size.isdigit() and int(size) <= cls.LARGEST_FILE:
                         wanted[path] = len(wanted)
         with tempfile.TemporaryDirectory() as scratch:
-            session(f'dump "{path}" {scratch}/{number}\n' for path, number in wanted.items())
+            if wanted:
+                session(f'dump "{path}" {scratch}/{number}\n' for path, number in wanted.items())
             for path, number in wanted.items():
+                dumped = Path(scratch) / str(number)
+                if dumped.exists():
+                    found[path] = dumped.read_bytes()
+        return found
+
+    @classmethod
+    def files_at(cls, image, paths):
+        """Those of `files` that are at `paths`: the walk over only the folders that hold them, in one debugfs session,
+        and the files in a second."""
+        def session(commands):
+            done = run("debugfs", "-f", "-", image, stdin="".join(commands).encode(errors="surrogateescape"),
+                       accepted=range(256))
+            return done.stdout.decode(errors="surrogateescape"), done.stderr.decode(errors="replace")
+
+        folders = sorted({path.rsplit("/", 1)[0] or "/" for path in paths})
+        listing, errors = session(["stats\n", *(f'ls -p "{folder}"\n' for folder in folders)])
+        if re.search(r"^stats: |Filesystem not open", errors, re.MULTILINE):
+            return None
+        regular = set()
+        for part in listing.split("debugfs: ls -p ")[1:]:
+            lines = part.splitlines()
+            folder = lines[0].strip('"')
+            for line in lines[1:]:
+                fields = line.split("/")
+                if len(fields) < 8:
+                    continue
+                mode, name, size = int(fields[2], 8), "/".join(fields[5:-2]), fields[-2]
+                if mode & 0o170000 == 0o100000 and size.isdigit() and int(size) <= cls.LARGEST_FILE:
+                    regular.add(folder.rstrip("/") + "/" + name)
+        wanted = [path for path in paths if path in regular]
+        found = {}
+        with tempfile.TemporaryDirectory(dir=os.path.dirname(image)) as scratch:
+            if wanted:
+                session(f'dump "{path}" {scratch}/{number}\n' for number, path in enumerate(wanted))
+            for number, path in enumerate(wanted):
                 dumped = Path(scratch) / str(number)
                 if dumped.exists():
                     found[path] = dumped.read_bytes()

@@ -12,7 +12,7 @@ import re
 import shutil
 import tempfile
 from collections import Counter
-from concurrent.futures import ProcessPoolExecutor
+from concurrent.futures import ProcessPoolExecutor, as_completed
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -69,76 +69,113 @@ def cases_of(kind, data, select=None, every=1):
             number += 1
 
 
-def reason_of(repair):
+def reason_of(lines):
     """Why the checker declined: its first unrepaired finding, or what it last said, with numbers left out."""
-    lines = repair.stdout.decode(errors="replace").splitlines()
     left = [line.removeprefix("onarılamadı: ") for line in lines if line.startswith("onarılamadı: ")]
-    reason = left[0] if left else lines[-1] if lines else f"not mounted: {repair.stderr.decode(errors='replace')}"
+    reason = left[0] if left else lines[-1] if lines else "no reason given"
     return re.sub(r"\d+", "N", reason.strip())
+
+
+def read_back(kind, image, sound_files):
+    """The files of the image; a kind that can read only those at the sound volume's paths, more quickly, does."""
+    if hasattr(kind, "files_at"):
+        return kind.files_at(image, sorted(sound_files))
+    return kind.files(image)
 
 
 def intact(files, sound):
     return {path for path, contents in sound.items() if files is not None and files.get(path) == contents}
 
 
-def sweep_one(kind, sound, sound_files, case, value, folder):
-    """Damages one field of a copy of the sound volume, and returns its Tally of one case."""
+def steps_of(done):
+    """The look's, the repair's and the second look's lines and status from `probe fs IMAGE sweep`, and whether the
+    look left the volume as it was."""
+    steps, lines = {}, []
+    for line in done.stdout.decode(errors="replace").splitlines():
+        if line.startswith("@ "):
+            name, status, *rest = line[2:].split()
+            steps[name] = int(status), lines, rest
+            lines = []
+        else:
+            lines.append(line)
+    return steps
+
+
+def sweep_one(kind, sound, sound_files, case, value, folder, restored_form=None):
+    """Damages one field of a copy of the sound volume, and returns its Tally of one case. `restored_form` is the sound
+    volume as the system's repair leaves it (which stamps the time of the check), where the judge and the reader
+    found it whole."""
     tally = Tally(cases=1)
     named = f"{case.name} = {value:#x}"
+    data = bytearray(sound)
+    data[case.offset:case.offset + case.width] = value.to_bytes(case.width, "little")
+    image, repaired = folder / "damaged.img", folder / "repaired.img"
+    # The image holds the sound volume between cases (the probe writes its repair elsewhere), so that only the
+    # damaged field is written, and put back afterwards.
+    if not image.exists():
+        image.write_bytes(sound)
+    with open(image, "r+b") as opened:
+        os.pwrite(opened.fileno(), data[case.offset:case.offset + case.width], case.offset)
+    repaired.unlink(missing_ok=True)
+    try:
+        return judged(kind, sound, sound_files, data, image, repaired, restored_form, named, tally)
+    finally:
+        if image.exists():
+            with open(image, "r+b") as opened:
+                os.pwrite(opened.fileno(), sound[case.offset:case.offset + case.width], case.offset)
 
+
+def judged(kind, sound, sound_files, data, image, repaired, restored_form, named, tally):
+    """The Tally of one damaged image, `data`, at `image`."""
     def fault(kind_of_fault, detail=""):
         tally.faults[kind_of_fault].append(f"{named}{': ' if detail else ''}{detail}"[:300])
 
-    data = bytearray(sound)
-    data[case.offset:case.offset + case.width] = value.to_bytes(case.width, "little")
-    image = folder / "damaged.img"
-    image.write_bytes(data)
-
-    def probe_or_fault(*arguments):
-        done = probe(image, *arguments)
-        if isinstance(done, tuple):
-            fault("time-outs" if done[0] == "hung" else "crashes", done[1])
-            return None
-        return done
-
-    look = probe_or_fault("check")
-    if look is None:
+    # The look, the repair and the second look, each on its own mount, in one run of the probe.
+    done = probe(image, "sweep", repaired)
+    if isinstance(done, tuple):
+        fault("time-outs" if done[0] == "hung" else "crashes", done[1])
         return tally
-    if image.read_bytes() != data:
+    steps = steps_of(done)
+    if set(steps) - {"again"} != {"look", "repair"}:
+        fault("crashes", f"the probe ended early: {done.stdout.decode(errors='replace')[-200:]}")
+        return tally
+    looked, _, (same,) = steps["look"]
+    if same != "same":
         fault("look changed the volume")
-        image.write_bytes(data)
     # What the system calls damaged is taken as damage; only what it calls clean is put to the judge.
-    damage = kind.judge(image) if look.returncode == 0 else ["the system's look"]
-    if look.returncode == 0 and damage:
+    damage = kind.judge(image) if looked == 0 else ["the system's look"]
+    if looked == 0 and damage:
         fault("called clean while damaged", " / ".join(map(str, damage[:3])))
 
-    repair = probe_or_fault("repair")
-    if repair is None:
-        return tally
-    declined = repair.returncode != 0
-    if not declined:
-        after = kind.judge(image)
-        again = probe_or_fault("check")
-        if again is None:
-            return tally
+    declined, repair_lines, _ = steps["repair"]
+    if not repaired.exists():
+        repaired = image  # the repair wrote nothing
+    # A repair that gave back the sound volume byte for byte needs no judge and no reader: the sound one had both.
+    restored = not declined and repaired.read_bytes() in (sound, restored_form)
+    if not declined and not restored:
+        after = kind.judge(repaired)
+        again, again_lines, _ = steps.get("again", (1, ["no second look"], []))
         if after:
             fault("repaired but rejected", " / ".join(map(str, after[:3])))
-        elif again.returncode != 0:
-            fault("repaired but rejected", "a second look: " + again.stdout.decode(errors="replace")[-200:])
+        elif again != 0:
+            fault("repaired but rejected", "a second look: " + "\n".join(again_lines)[-200:])
 
-    # Nothing that the host's repair would have kept is lost.
-    kept = intact(kind.files(image), sound_files)
+    # Nothing that the host's repair would have kept is lost. Where both checkers called the volume clean and the
+    # system's repair wrote nothing, the host's repair changes nothing either, and so keeps no more.
+    unchanged = repaired == image and not damage
+    kept = set(sound_files) if restored or unchanged else intact(read_back(kind, repaired, sound_files), sound_files)
     if kept != set(sound_files):
-        copy = folder / "reference.img"
+        # The host's repair works on a copy of the damaged image.
+        copy = image.with_name("reference.img")
         copy.write_bytes(data)
         kind.reference_repair(copy)
-        lost = intact(kind.files(copy), sound_files) - kept
+        lost = intact(read_back(kind, copy, sound_files), sound_files) - kept
         if lost:
             tally.lost_files += len(lost)
             fault("files lost that the reference kept", ", ".join(sorted(lost)[:4]))
 
     if declined:
-        tally.declined[reason_of(repair)] += 1
+        tally.declined[reason_of(repair_lines)] += 1
     elif damage:
         tally.repaired += 1
     else:
@@ -148,6 +185,20 @@ def sweep_one(kind, sound, sound_files, case, value, folder):
 
 # Damaged images are written many times over; memory is quicker than the disk where the machine offers it.
 SCRATCH = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+
+
+def repaired_form(kind, image, sound_files):
+    """The sound volume as the system's repair leaves it, where that passes the system's looks, the judge and the
+    reader; otherwise None."""
+    repaired = image.with_name("sound-repaired.img")
+    repaired.unlink(missing_ok=True)
+    done = probe(image, "sweep", repaired)
+    if isinstance(done, tuple) or not repaired.exists():
+        return None
+    steps = steps_of(done)
+    if [steps.get(name, (1,))[0] for name in ("look", "repair", "again")] != [0, 0, 0] or kind.judge(repaired):
+        return None
+    return repaired.read_bytes() if kind.files(repaired) == sound_files else None
 
 
 def sweep_part(kind_name, sound, part, parts, select, every):
@@ -160,31 +211,38 @@ def sweep_part(kind_name, sound, part, parts, select, every):
         image.write_bytes(sound)
         sound_files = kind.files(image)
         assert sound_files, f"{kind_name}: the sound volume's files cannot be read"
+        restored_form = repaired_form(kind, image, sound_files)
         for number, (case, value) in enumerate(cases_of(kind, sound, select, every)):
             if number % parts == part:
-                tally.add(sweep_one(kind, sound, sound_files, case, value, folder))
+                tally.add(sweep_one(kind, sound, sound_files, case, value, folder, restored_form))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return tally
 
 
-def sweep(kind, layouts=None, select=None, every=1, workers=None):
+def sweep(kind, layouts=None, select=None, every=1, workers=None, parts=None, report=None):
     """The Tally of the cases of the kind's sound volumes (those of `layouts`, when given), spread over `workers`
-    processes; `select` and `every` as for `cases_of`."""
+    processes in `parts` parts of each volume (as many as workers, unless given); `select` and `every` as for
+    `cases_of`. `report` is given the Tally of each part as it ends."""
     workers = workers or min(3, os.cpu_count() or 1)
+    parts = parts or workers
     tally = Tally()
     with tempfile.TemporaryDirectory(dir=SCRATCH) as scratch:
         volumes = kind.make_volumes(Path(scratch))
         sounds = [image.read_bytes() for layout, image in volumes.items() if layouts is None or layout in layouts]
         if workers == 1:
             for sound in sounds:
-                tally.add(sweep_part(kind.name, sound, 0, 1, select, every))
+                tally.add(done := sweep_part(kind.name, sound, 0, 1, select, every))
+                if report:
+                    report(done)
             return tally
         with ProcessPoolExecutor(workers) as pool:
-            parts = [pool.submit(sweep_part, kind.name, sound, part, workers, select, every)
-                     for sound in sounds for part in range(workers)]
-            for done in parts:
+            pending = [pool.submit(sweep_part, kind.name, sound, part, parts, select, every)
+                       for sound in sounds for part in range(parts)]
+            for done in as_completed(pending):
                 tally.add(done.result())
+                if report:
+                    report(done.result())
     return tally
 
 

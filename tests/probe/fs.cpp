@@ -5,6 +5,12 @@
 // probe fs IMAGE check      runs the volume's checker without repair, and stores what the disk then holds, which
 //                           must be what it held before
 // probe fs IMAGE repair     runs the volume's checker with repair, and stores the result
+// probe fs IMAGE sweep REPAIRED
+//                           looks, repairs and looks again, each on a fresh mount, in one run: the look's lines, then
+//                           "@ look 0|1 same|changed" (whether the look's disk still holds the image), the repair's
+//                           lines and "@ repair 0|1", and after a repair that ended, the second look's lines and
+//                           "@ again 0|1"; the repaired image goes to REPAIRED where the repair wrote anything. A
+//                           volume that does not mount gives "not mounted: REASON" as the step's line.
 // probe fs IMAGE put PATH   writes standard input to a file, and stores the result
 // probe fs IMAGE fill DIRECTORY COUNT
 //                           makes the directory and COUNT empty files in it, and stores the result
@@ -23,7 +29,8 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "IMAGE list | IMAGE extract FOLDER | IMAGE cat PATH | IMAGE check | IMAGE repair | IMAGE put PATH | IMAGE fill DIRECTORY COUNT";
+    "IMAGE list | IMAGE extract FOLDER | IMAGE cat PATH | IMAGE check | IMAGE repair | IMAGE sweep REPAIRED | "
+    "IMAGE put PATH | IMAGE fill DIRECTORY COUNT";
 constexpr size_t CHUNK = 1 << 20;
 
 // On a damaged volume a sparse file may claim terabytes.
@@ -98,6 +105,45 @@ fs::Result<void> check(fs::FileSystem& files, bool repair) {
     return {};
 }
 
+// One step of `sweep` on its own mount of the disk: 0 where the check passed, 1 where it did not or could not run.
+// Standard output is flushed after each step, so that a step that ends the probe leaves the earlier ones readable.
+int sweep_step(const std::shared_ptr<support::MemoryDisk>& disk, bool repair) {
+    int status = 1;
+    if (const auto files = support::open_file_system(disk))
+        status = check(**files, repair) ? 0 : 1;
+    else
+        support::write_stdout(base::format("not mounted: {}\n", fs::message(files.error())));
+    std::fflush(stdout);
+    return status;
+}
+
+// The image is held once: each step takes the bytes that the one before left, where they are still the right ones,
+// and the image is read again where they are not. (A volume of tens of MiB copied for each step costs more than the
+// steps, in the sanitized build.)
+probe::Outcome sweep(std::string_view image, std::string_view repaired) {
+    auto disk = std::make_shared<support::MemoryDisk>(TRY(probe::read_input(image)));
+    const int looked = sweep_step(disk, false);
+    bool same = true;
+    if (disk->written) {
+        std::vector<uint8_t> damaged = TRY(probe::read_input(image));
+        same = disk->bytes == damaged;
+        disk->bytes = std::move(damaged);
+    }
+    support::write_stdout(base::format("@ look {} {}\n", looked, same ? "same" : "changed"));
+
+    disk = std::make_shared<support::MemoryDisk>(std::move(disk->bytes));
+    const int repairs = sweep_step(disk, true);
+    support::write_stdout(base::format("@ repair {}\n", repairs));
+    std::fflush(stdout);
+    if (disk->written)
+        support::write_file(repaired, disk->bytes);
+    if (repairs == 0) {
+        const int again = sweep_step(std::make_shared<support::MemoryDisk>(std::move(disk->bytes)), false);
+        support::write_stdout(base::format("@ again {}\n", again));
+    }
+    return {};
+}
+
 fs::Result<void> put(fs::FileSystem& files, std::string_view path) {
     const std::string contents{std::istreambuf_iterator<char>{std::cin}, {}};
     const std::string normal = fs::normalize("/", path);
@@ -123,6 +169,8 @@ fs::Result<void> fill(fs::FileSystem& files, std::string_view directory, uint64_
 
 probe::Outcome run(probe::Arguments arguments) {
     const auto as_text = [](fs::FsError error) { return std::string{fs::message(error)}; };
+    if (arguments[1] == "sweep" && arguments.size() == 3)
+        return sweep(arguments[0], arguments[2]);
     const auto disk = std::make_shared<support::MemoryDisk>(TRY(probe::read_input(arguments[0])));
     const auto files = TRY(support::open_file_system(disk).transform_error(as_text));
 
@@ -145,7 +193,9 @@ probe::Outcome run(probe::Arguments arguments) {
     else
         return std::unexpected(base::format("usage: probe fs {}", USAGE));
 
-    support::write_file(arguments[0], disk->bytes);
+    // Where nothing reached the disk, the image already holds what it does.
+    if (disk->written)
+        support::write_file(arguments[0], disk->bytes);
     return changed.transform_error(as_text);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include "base/panic.h"
 
@@ -23,11 +25,25 @@ File open(std::string_view path, const char* mode) {
 }
 
 std::vector<uint8_t> read_all(FILE* file) {
-    base::Writer contents;
+    // A disk image is copied in one piece from a mapping of the file where its size is known: growing or zeroing a
+    // buffer of many MiB first costs more than the check that reads it, most of all in the sanitized build.
+    // Whatever follows (a pipe, or a file that grew meanwhile) is read a chunk at a time.
+    struct stat status{};
+    std::vector<uint8_t> contents;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        const auto size = static_cast<size_t>(status.st_size);
+        void* const mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(file), 0);
+        if (mapped != MAP_FAILED) {
+            const auto* const start = static_cast<const uint8_t*>(mapped);
+            contents.assign(start, start + size);
+            munmap(mapped, size);
+            std::fseek(file, static_cast<long>(size), SEEK_SET);
+        }
+    }
     std::array<uint8_t, 65536> chunk;
     while (const size_t length = std::fread(chunk.data(), 1, chunk.size(), file))
-        contents.put(std::span(chunk).first(length));
-    return contents.finish();
+        contents.insert(contents.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(length));
+    return contents;
 }
 
 void write_all(FILE* file, base::Bytes bytes) {

@@ -63,8 +63,9 @@ public:
     }
 
     std::vector<uint8_t> bytes;
-    bool flushed = true; // Nothing waits in what would be the disk's cache.
-    size_t flushes = 0;  // Times the disk emptied its cache.
+    bool flushed = true;  // Nothing waits in what would be the disk's cache.
+    size_t flushes = 0;   // Times the disk emptied its cache.
+    bool written = false; // Any write reached the disk, whole or torn.
 
     // Sees every transfer, and answers whether it is to fail.
     std::function<bool(Transfer)> fails;
@@ -74,6 +75,7 @@ private:
     storage::Result<void> store(uint64_t lba, base::Bytes data) {
         const uint64_t count = data.size() / options_.unit;
         const bool torn = fails && fails({true, lba, count});
+        written = true;
         base::copy(range(lba, data.size()), torn ? data.first(count / 2 * options_.unit) : data);
         if (torn)
             return std::unexpected("injected fault");

@@ -171,7 +171,7 @@ Result<void> Port::run(uint32_t slots, bool queued) {
     if (queued)
         registers_.write(PxSACT, slots);
     registers_.write(PxCI, slots);
-    TRY(wait_for_completion(slots));
+    TRY(wait_for_completion(slots, queued));
     needs_recovery_ = false;
     queue_stalled_ = false;
     return {};
@@ -182,23 +182,28 @@ volatile uint8_t& Port::answer_type(size_t offset) const {
     return memory_->command_list.at<uint8_t>(RECEIVED_FIS_OFFSET + offset);
 }
 
-Result<void> Port::wait_for_completion(uint32_t slots) {
+Result<void> Port::wait_for_completion(uint32_t slots, bool queued) {
     const auto has_failed = [&] { return registers_.read(PxIS) & TASK_FILE_ERROR; };
     // The slots not yet taken, and those taken and not yet done, as the registers last showed them.
-    const auto under_way = [&] { return std::pair{registers_.read(PxCI) & slots, registers_.read(PxSACT) & slots}; };
+    const auto under_way = [&] {
+        return std::pair{registers_.read(PxCI) & slots, queued ? registers_.read(PxSACT) & slots : 0};
+    };
     std::pair<uint32_t, uint32_t> left{slots, 0};
     const auto has_ended = [&] {
         // The registers decide, but reading them holds up an emulated controller; watching memory does not. An
-        // answer may be stored before the registers show it, so it is forgotten only once they have changed, and
-        // they are read again after that, for an answer that came in between.
+        // answer may be stored before the registers show it, so while commands remain it is forgotten only once
+        // they have changed, and they are read again after that, for an answer that came in between.
         volatile uint8_t& answer = answer_type(REGISTER_FIS_OFFSET);
         volatile uint8_t& bits = answer_type(DEVICE_BITS_FIS_OFFSET);
         for (int looks = 0; looks < MEMORY_LOOKS_PER_POLL && answer == 0 && bits == 0;)
             ++looks;
         if (const auto now = under_way(); now != left) {
-            answer = 0;
-            bits = 0;
-            left = under_way();
+            left = now;
+            if ((left.first | left.second) != 0) {
+                answer = 0;
+                bits = 0;
+                left = under_way();
+            }
         }
         return (left.first | left.second) == 0 || has_failed();
     };

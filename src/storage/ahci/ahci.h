@@ -50,7 +50,7 @@ private:
     // Fills in a slot's command, for `count` sectors at this offset in the buffer.
     Result<void> prepare(unsigned slot, ata::Command command, uint64_t lba, uint16_t count, size_t offset);
     Result<void> run(uint32_t slots, bool queued);
-    Result<void> wait_for_completion(uint32_t slots);
+    Result<void> wait_for_completion(uint32_t slots, bool queued);
     volatile uint8_t& answer_type(size_t offset) const;
 
     drivers::Window registers_;

@@ -272,8 +272,8 @@ Result<void> BlockCache::write_blocks(uint64_t first, std::span<const uint8_t> b
     return send(first, bytes, any_order_ ? Flush::Later : Flush::Now);
 }
 
-// Neighbours on the disk that follow each other in the list share one device write; where the order does not
-// matter, the list is in the disk's order.
+// Neighbours on the disk that follow each other in the list share one device write. Where the order does not
+// matter, the list is in the disk's order, and its writes go to the disk together before it empties its cache.
 Result<void> BlockCache::write_back(Change kind) {
     std::vector<Block*> order;
     for (const uint64_t number : changed_) {
@@ -284,6 +284,7 @@ Result<void> BlockCache::write_back(Change kind) {
     if (any_order_)
         std::ranges::sort(order, {}, &Block::number);
 
+    std::vector<std::span<Block* const>> runs;
     std::span<Block* const> blocks = order;
     const size_t longest = std::max<size_t>(MAX_RUN_BYTES / shape_.block_size, 1);
     while (!blocks.empty()) {
@@ -292,11 +293,41 @@ Result<void> BlockCache::write_back(Change kind) {
         while (length < std::min(blocks.size(), longest) && blocks[length]->number == first + length &&
                is_mirrored(first + length) == is_mirrored(first))
             ++length;
-
-        TRY(write_run(blocks.first(length), any_order_ && length < blocks.size() ? Flush::Later : Flush::Now));
+        runs.push_back(blocks.first(length));
         blocks = blocks.subspan(length);
     }
+
+    if (any_order_ && runs.size() > 1)
+        return write_together(runs);
+    for (const auto run : runs)
+        TRY(write_run(run, Flush::Now));
     return {};
+}
+
+Result<void> BlockCache::write_together(std::span<const std::span<Block* const>> runs) {
+    std::vector<std::vector<uint8_t>> joined;
+    joined.reserve(runs.size());
+    std::vector<storage::Piece> pieces;
+    for (const auto run : runs) {
+        for (Block* block : run)
+            block->disk_differs = true;
+        std::span<const uint8_t> bytes = run.front()->bytes;
+        if (run.size() > 1) {
+            std::vector<uint8_t>& all = joined.emplace_back(); // reserved, so that it stays where it is
+            for (Block* block : run)
+                all.append_range(block->bytes);
+            bytes = all;
+        }
+        const uint64_t first = run.front()->number;
+        const uint32_t copies = is_mirrored(first) ? shape_.mirror.copies : 1;
+        for (uint32_t copy = 0; copy < copies; ++copy)
+            pieces.push_back({sector_of(first + copy * shape_.mirror.length), bytes});
+    }
+
+    flush_owed_ = true;
+    if (!device_->write_together(pieces))
+        return std::unexpected(FsError::Io);
+    return send(0, {}, Flush::Now);
 }
 
 Result<void> BlockCache::write_run(std::span<Block* const> run, Flush flush) {

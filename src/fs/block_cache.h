@@ -149,6 +149,7 @@ private:
     Result<void> write_blocks(uint64_t first, std::span<const uint8_t> bytes);
     Result<void> write_back(Change kind);
     Result<void> write_run(std::span<Block* const> run, Flush flush);
+    Result<void> write_together(std::span<const std::span<Block* const>> runs);
     Result<void> send(uint64_t first, std::span<const uint8_t> bytes, Flush flush);
     Result<void> repair_disk();
 

@@ -1,7 +1,13 @@
 // A polled 16550 UART.
 #include "drivers/serial.h"
 
+#include <algorithm>
+#include <atomic>
+
+#include "arch/x86_64/interrupts.h"
 #include "arch/x86_64/port.h"
+#include "sched/sched.h"
+#include "sched/wait.h"
 
 namespace drivers::serial {
 
@@ -36,6 +42,44 @@ constexpr uint8_t FIFO_SIZE = 16;
 // Counted in status reads of about a microsecond, because the log starts before any clock does.
 constexpr int PATIENCE = 2'000'000;
 
+// What waits for the transmitter thread, in a ring, under a lock of its own: writers that queue never wait for the port,
+// so they never spin while a burst is being sent (under emulation a spinning processor slows every port access).
+// Lock order: COM1_PORT, then QUEUE.
+class Queue {
+public:
+    uint32_t size() const { return size_; }
+
+    bool push(std::string_view text) {
+        if (text.size() > QUEUE_SIZE - size_)
+            return false;
+        for (const char byte : text)
+            bytes_[(first_ + size_++) % QUEUE_SIZE] = byte;
+        return true;
+    }
+
+    // The oldest, at most `most` of them.
+    uint32_t pop(std::span<char> space) {
+        const uint32_t taken = std::min<size_t>(space.size(), size_);
+        for (uint32_t index = 0; index < taken; ++index)
+            space[index] = bytes_[(first_ + index) % QUEUE_SIZE];
+        first_ = (first_ + taken) % QUEUE_SIZE;
+        size_ -= taken;
+        return taken;
+    }
+
+    void clear() { size_ = 0; }
+
+private:
+    std::array<char, QUEUE_SIZE> bytes_{};
+    uint32_t first_ = 0;
+    uint32_t size_ = 0;
+};
+
+constinit sync::SpinLock<Queue> QUEUE;
+
+// A writer that found no room waits until the queue is half empty, so that it is woken once for many lines.
+constinit sched::wait::WaitQueue ROOM;
+
 } // namespace
 
 void Uart::configure() {
@@ -51,17 +95,65 @@ void Uart::configure() {
         burst_size_ = (inb(base_ + FIFO_STATUS) & FIFOS_WORK) == FIFOS_WORK ? FIFO_SIZE : 1;
 }
 
+bool Uart::put(char byte) {
+    if (room_ == 0) {
+        if (burst_size_ == 0 || !wait_for_transmitter())
+            return false;
+        room_ = burst_size_;
+    }
+
+    outb(base_ + DATA, byte);
+    --room_;
+    return true;
+}
+
 void Uart::write(std::string_view text) {
+    // Only what was queued before this call comes first: writers may go on queueing meanwhile.
+    std::array<char, FIFO_SIZE> piece;
+    for (uint32_t left = QUEUE.lock()->size(); left > 0;) {
+        const uint32_t taken = QUEUE.lock()->pop(std::span{piece}.first(std::min<size_t>(left, piece.size())));
+        left = taken == 0 ? 0 : left - taken;
+        for (const char byte : std::string_view{piece.data(), taken})
+            put(byte);
+    }
+    ROOM.wake_all();
+
     for (const char byte : text) {
+        if (!put(byte))
+            return;
+    }
+}
+
+uint32_t Uart::send_queued() {
+    if (burst_size_ == 0) {
+        QUEUE.lock()->clear();
+        return 0;
+    }
+
+    constexpr uint32_t MOST_BURSTS = 1; // then the port is let go, for writers that cannot wait
+    uint32_t sent = 0;
+    for (uint32_t burst = 0; burst < MOST_BURSTS; ++burst) {
         if (room_ == 0) {
-            if (burst_size_ == 0 || !wait_for_transmitter())
-                return;
+            if (!(inb(base_ + LINE_STATUS) & TRANSMITTER_EMPTY))
+                break;
             room_ = burst_size_;
+            stalled_ = false;
         }
 
-        outb(base_ + DATA, byte);
-        --room_;
+        std::array<char, FIFO_SIZE> piece;
+        const uint32_t taken = QUEUE.lock()->pop(std::span{piece}.first(room_));
+        arch::x86_64::port::outsb(base_ + DATA, {piece.data(), taken});
+        room_ -= taken;
+        sent += taken;
+        if (room_ != 0)
+            break; // nothing more waits
     }
+    return sent;
+}
+
+void Uart::give_up() {
+    QUEUE.lock()->clear();
+    stalled_ = true;
 }
 
 std::optional<uint8_t> Uart::read() {
@@ -82,6 +174,87 @@ bool Uart::wait_for_transmitter() {
 
 void init() {
     COM1_PORT.lock()->configure();
+}
+
+namespace {
+
+struct Transmitter {
+    std::atomic<sched::ThreadId> thread{0};
+    std::atomic<bool> starting{false};
+    std::atomic<bool> awake{false}; // cleared, under the queue's lock, only when it is empty
+};
+
+constinit Transmitter TRANSMITTER;
+
+// As long as `Uart::wait_for_transmitter` waits, in sleeps of a millisecond.
+constexpr uint32_t PATIENT_SLEEPS = 2'000;
+
+bool asleep_when_empty() {
+    const auto queue = QUEUE.lock();
+    if (queue->size() != 0)
+        return false;
+    TRANSMITTER.awake = false;
+    return true;
+}
+
+void transmit() {
+    for (;;) {
+        while (!TRANSMITTER.awake)
+            sched::park();
+
+        for (uint32_t idle_sleeps = 0; !asleep_when_empty();) {
+            auto port = COM1_PORT.lock();
+            const uint32_t sent = port->send_queued();
+            if (sent == 0 && ++idle_sleeps == PATIENT_SLEEPS)
+                port->give_up();
+            port.unlock();
+
+            if (sent == 0) {
+                sched::sleep_ms(1); // a real port is still sending the last burst
+                continue;
+            }
+            idle_sleeps = 0;
+            if (QUEUE.lock()->size() <= QUEUE_SIZE / 2)
+                ROOM.wake_all();
+        }
+        ROOM.wake_all(); // after `give_up` too
+    }
+}
+
+// Whether the text went into the queue, which then held at most `most_waiting` bytes before it.
+bool queue(std::string_view text, uint32_t most_waiting) {
+    bool was_awake = false;
+    {
+        const auto queue = QUEUE.lock();
+        if (queue->size() > most_waiting || !queue->push(text))
+            return false;
+        was_awake = TRANSMITTER.awake.exchange(true);
+    }
+    if (!was_awake)
+        sched::wake(TRANSMITTER.thread);
+    return true;
+}
+
+} // namespace
+
+bool may_send_later() {
+    // With interrupts off the caller may hold any lock, the scheduler's too, so it may neither sleep nor wake a thread.
+    if (!sched::RUNNING || !arch::x86_64::interrupts::enabled())
+        return false;
+    if (TRANSMITTER.thread != 0)
+        return true;
+    if (TRANSMITTER.starting.exchange(true))
+        return false;
+    if (const auto thread = sched::spawn_detached("serial", transmit))
+        TRANSMITTER.thread = *thread;
+    else
+        TRANSMITTER.starting = false;
+    return TRANSMITTER.thread != 0;
+}
+
+void send_later(std::string_view text) {
+    if (!queue(text, QUEUE_SIZE))
+        ROOM.wait_until([&] { return queue(text, QUEUE_SIZE / 2); });
 }
 
 } // namespace drivers::serial

@@ -183,8 +183,7 @@ void vannounce(std::string_view pattern, std::format_args args) {
 }
 
 void vaudit(std::string_view pattern, std::format_args args) {
-    const auto port = COM1_PORT.lock();
-    base::vformat_to([&](std::string_view piece) { port->write(piece); }, pattern, args);
+    drivers::serial::write_all([&](auto sink) { base::vformat_to(sink, pattern, args); });
 }
 
 void vprint(std::string_view pattern, std::format_args args) {
@@ -216,14 +215,14 @@ void write_console(std::string_view text) {
     constexpr size_t PIECE_SIZE = 1024;
 
     for (size_t offset = 0; offset < text.size(); offset += PIECE_SIZE) {
-        COM1_PORT.lock()->write(text.substr(offset, PIECE_SIZE));
+        drivers::serial::write_all([&](auto sink) { sink(text.substr(offset, PIECE_SIZE)); });
         drivers::console::CONSOLE.lock()->write(text.substr(offset, PIECE_SIZE));
     }
     drivers::console::flush();
 }
 
 void print_unrecorded(std::string_view text) {
-    COM1_PORT.lock()->write(text);
+    drivers::serial::write_all([&](auto sink) { sink(text); });
     drivers::console::CONSOLE.lock()->write(text);
     drivers::console::flush();
 }

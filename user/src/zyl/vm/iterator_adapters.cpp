@@ -66,14 +66,16 @@ Result<V> chain(const Call& call) {
 
 Result<V> zip(const Call& call) {
     const Items others = TRY(call.items_arg());
-    Items pairs;
+    std::vector<V> pairs;
+    pairs.reserve(std::min(elements(call).size(), others.size()));
     for (const auto& [left, right] : std::views::zip(elements(call), others.view()))
         pairs.push_back(V::pair(left, right));
     return V(std::move(pairs));
 }
 
 Result<V> enumerate(const Call& call) {
-    Items pairs;
+    std::vector<V> pairs;
+    pairs.reserve(elements(call).size());
     for (const V& element : elements(call))
         pairs.push_back(V::pair(V(pairs.size()), element));
     return V(std::move(pairs));

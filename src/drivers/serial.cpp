@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "arch/x86_64/cpuinfo.h"
 #include "arch/x86_64/interrupts.h"
 #include "arch/x86_64/port.h"
 #include "sched/sched.h"
@@ -48,9 +49,11 @@ constexpr int PATIENCE = 2'000'000;
 class Queue {
 public:
     uint32_t size() const { return size_; }
+    uint32_t capacity() const { return capacity_; }
+    void set_capacity(uint32_t capacity) { capacity_ = std::min(capacity, QUEUE_SIZE); }
 
     bool push(std::string_view text) {
-        if (text.size() > QUEUE_SIZE - size_)
+        if (text.size() > capacity_ - size_)
             return false;
         for (const char byte : text)
             bytes_[(first_ + size_++) % QUEUE_SIZE] = byte;
@@ -73,11 +76,12 @@ private:
     std::array<char, QUEUE_SIZE> bytes_{};
     uint32_t first_ = 0;
     uint32_t size_ = 0;
+    uint32_t capacity_ = REAL_PORT_QUEUE;
 };
 
 constinit sync::SpinLock<Queue> QUEUE;
 
-// A writer that found no room waits until the queue is half empty, so that it is woken once for many lines.
+// Where a writer that found no room waits.
 constinit sched::wait::WaitQueue ROOM;
 
 } // namespace
@@ -95,15 +99,19 @@ void Uart::configure() {
         burst_size_ = (inb(base_ + FIFO_STATUS) & FIFOS_WORK) == FIFOS_WORK ? FIFO_SIZE : 1;
 }
 
-bool Uart::put(char byte) {
-    if (room_ == 0) {
-        if (burst_size_ == 0 || !wait_for_transmitter())
-            return false;
-        room_ = burst_size_;
-    }
+bool Uart::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (room_ == 0) {
+            if (burst_size_ == 0 || !wait_for_transmitter())
+                return false;
+            room_ = burst_size_;
+        }
 
-    outb(base_ + DATA, byte);
-    --room_;
+        const size_t taken = std::min<size_t>(room_, bytes.size());
+        arch::x86_64::port::outsb(base_ + DATA, bytes.substr(0, taken));
+        room_ -= taken;
+        bytes.remove_prefix(taken);
+    }
     return true;
 }
 
@@ -113,15 +121,11 @@ void Uart::write(std::string_view text) {
     for (uint32_t left = QUEUE.lock()->size(); left > 0;) {
         const uint32_t taken = QUEUE.lock()->pop(std::span{piece}.first(std::min<size_t>(left, piece.size())));
         left = taken == 0 ? 0 : left - taken;
-        for (const char byte : std::string_view{piece.data(), taken})
-            put(byte);
+        send({piece.data(), taken});
     }
-    ROOM.wake_all();
-
-    for (const char byte : text) {
-        if (!put(byte))
-            return;
-    }
+    // Writers waiting for room are woken by the transmitter thread, which finds the queue empty: this caller may hold
+    // any lock, and may not wake a thread.
+    send(text);
 }
 
 uint32_t Uart::send_queued() {
@@ -130,7 +134,7 @@ uint32_t Uart::send_queued() {
         return 0;
     }
 
-    constexpr uint32_t MOST_BURSTS = 1; // then the port is let go, for writers that cannot wait
+    constexpr uint32_t MOST_BURSTS = 4; // then the port is let go, for writers that cannot wait
     uint32_t sent = 0;
     for (uint32_t burst = 0; burst < MOST_BURSTS; ++burst) {
         if (room_ == 0) {
@@ -174,17 +178,16 @@ bool Uart::wait_for_transmitter() {
 
 void init() {
     COM1_PORT.lock()->configure();
+    if (arch::x86_64::cpuinfo::emulated())
+        QUEUE.lock()->set_capacity(QUEUE_SIZE);
 }
 
 namespace {
 
-struct Transmitter {
-    std::atomic<sched::ThreadId> thread{0};
-    std::atomic<bool> starting{false};
-    std::atomic<bool> awake{false}; // cleared, under the queue's lock, only when it is empty
-};
+void transmit();
 
-constinit Transmitter TRANSMITTER;
+constinit sched::ThreadOnDemand TRANSMITTER{"serial", transmit};
+constinit std::atomic<bool> transmitter_awake{false}; // cleared, under the queue's lock, only when it is empty
 
 // As long as `Uart::wait_for_transmitter` waits, in sleeps of a millisecond.
 constexpr uint32_t PATIENT_SLEEPS = 2'000;
@@ -193,13 +196,13 @@ bool asleep_when_empty() {
     const auto queue = QUEUE.lock();
     if (queue->size() != 0)
         return false;
-    TRANSMITTER.awake = false;
+    transmitter_awake = false;
     return true;
 }
 
 void transmit() {
     for (;;) {
-        while (!TRANSMITTER.awake)
+        while (!transmitter_awake)
             sched::park();
 
         for (uint32_t idle_sleeps = 0; !asleep_when_empty();) {
@@ -214,47 +217,44 @@ void transmit() {
                 continue;
             }
             idle_sleeps = 0;
-            if (QUEUE.lock()->size() <= QUEUE_SIZE / 2)
-                ROOM.wake_all();
+            if (const auto queue = QUEUE.lock(); queue->size() > queue->capacity() / 2)
+                continue;
+            ROOM.wake_all();
         }
         ROOM.wake_all(); // after `give_up` too
     }
 }
 
-// Whether the text went into the queue, which then held at most `most_waiting` bytes before it.
-bool queue(std::string_view text, uint32_t most_waiting) {
+// Whether the text went into the queue; a writer that has waited for room comes in only once half of it is free, so
+// that it is woken once for many lines.
+bool queue(std::string_view text, bool only_when_half_empty) {
     bool was_awake = false;
     {
         const auto queue = QUEUE.lock();
-        if (queue->size() > most_waiting || !queue->push(text))
+        if ((only_when_half_empty && queue->size() > queue->capacity() / 2) || !queue->push(text))
             return false;
-        was_awake = TRANSMITTER.awake.exchange(true);
+        was_awake = transmitter_awake.exchange(true);
     }
     if (!was_awake)
-        sched::wake(TRANSMITTER.thread);
+        sched::wake(TRANSMITTER.id());
     return true;
 }
 
 } // namespace
 
+void break_stuck_queue(uint64_t grace_ns) {
+    if (!QUEUE.try_lock_for(grace_ns))
+        QUEUE.force_unlock();
+}
+
 bool may_send_later() {
     // With interrupts off the caller may hold any lock, the scheduler's too, so it may neither sleep nor wake a thread.
-    if (!sched::RUNNING || !arch::x86_64::interrupts::enabled())
-        return false;
-    if (TRANSMITTER.thread != 0)
-        return true;
-    if (TRANSMITTER.starting.exchange(true))
-        return false;
-    if (const auto thread = sched::spawn_detached("serial", transmit))
-        TRANSMITTER.thread = *thread;
-    else
-        TRANSMITTER.starting = false;
-    return TRANSMITTER.thread != 0;
+    return arch::x86_64::interrupts::enabled() && TRANSMITTER.ready();
 }
 
 void send_later(std::string_view text) {
-    if (!queue(text, QUEUE_SIZE))
-        ROOM.wait_until([&] { return queue(text, QUEUE_SIZE / 2); });
+    if (!queue(text, false))
+        ROOM.wait_until([&] { return queue(text, true); });
 }
 
 } // namespace drivers::serial

@@ -12,9 +12,14 @@
 
 namespace drivers::serial {
 
-// At most this much waits for the transmitter thread. Whoever then writes at once sends it first, with interrupts off,
-// which on a real port takes 90 ms.
-constexpr uint32_t QUEUE_SIZE = 1024;
+// At most this much waits for the transmitter thread, and a writer that cannot wait (interrupts off) sends it before
+// its own text with interrupts off: a real port sends 1 KiB in 90 ms; an emulated one 8 KiB in about 16, and needs the
+// room, for a thread that waits for room is woken late when the host is busy.
+constexpr uint32_t QUEUE_SIZE = 8192;
+constexpr uint32_t REAL_PORT_QUEUE = 1024;
+
+// The most that `write_all` hands over at once.
+constexpr uint32_t PIECE_SIZE = 512;
 
 class Uart {
 public:
@@ -35,7 +40,7 @@ public:
     std::optional<uint8_t> read();
 
 private:
-    bool put(char byte); // false when it was dropped
+    bool send(std::string_view bytes); // false when the rest was dropped
     bool wait_for_transmitter();
 
     uint16_t base_;
@@ -48,14 +53,18 @@ extern sync::SpinLock<Uart> COM1_PORT;
 
 void init();
 
+// For a kernel that is going down, after it has broken the port's lock: breaks the queue's too, unless its holder lets
+// go within the time.
+void break_stuck_queue(uint64_t grace_ns);
+
 // Whether the caller may leave its text to the transmitter thread: it may sleep. The first call starts the thread.
 bool may_send_later();
 
-// Queues the text, of at most QUEUE_SIZE / 2 bytes, for the transmitter thread, and sleeps while the queue has no room.
+// Queues the text, of at most PIECE_SIZE bytes, for the transmitter thread, and sleeps while the queue has no room.
 void send_later(std::string_view text);
 
 // Writes what `produce` gives its sink to COM1, after everything written before, in one piece that no other writer
-// splits (when longer than QUEUE_SIZE / 2, in pieces of that size). A caller that may sleep leaves the sending to the
+// splits (when longer than PIECE_SIZE, in pieces of that size). A caller that may sleep leaves the sending to the
 // transmitter thread: under emulation each byte given to the port costs microseconds, so a long listing is sent on
 // another processor while the next of it is being made.
 void write_all(auto produce) {
@@ -64,7 +73,7 @@ void write_all(auto produce) {
         return produce([&](std::string_view piece) { port->write(piece); });
     }
 
-    std::array<char, QUEUE_SIZE / 2> buffer;
+    std::array<char, PIECE_SIZE> buffer;
     size_t length = 0;
     produce([&](std::string_view piece) {
         while (!piece.empty()) {

@@ -199,6 +199,7 @@ void break_stuck_lock() {
     const uint64_t grace_ns = arch::x86_64::tsc::TSC_PER_US != 0 ? 50 * arch::x86_64::tsc::NS_PER_MS : 0;
     if (!COM1_PORT.try_lock_for(grace_ns))
         COM1_PORT.force_unlock();
+    drivers::serial::break_stuck_queue(grace_ns);
 }
 
 void vemergency(std::string_view pattern, std::format_args args) {

@@ -168,9 +168,25 @@ Result<void> BlockCache::limit_operation() {
     return changed_.size() * shape_.block_size < MAX_OPERATION_BYTES ? Result<void>{} : commit();
 }
 
-BlockCache::Block* BlockCache::find(uint64_t number) {
+// The ordered index costs a walk down a tree, so the blocks found lately are looked up in a table first.
+std::optional<BlockCache::Blocks::iterator> BlockCache::locate(uint64_t number) {
+    Recent& recent = recent_[number % recent_.size()];
+    if (recent.number == number)
+        return recent.at;
+
     const auto found = index_.find(number);
-    return found == index_.end() ? nullptr : &*found->second;
+    if (found == index_.end())
+        return std::nullopt;
+    recent = {number, found->second};
+    return found->second;
+}
+
+BlockCache::Block* BlockCache::find(uint64_t number) {
+    const std::optional<Blocks::iterator> found = locate(number);
+    if (!found)
+        return nullptr;
+    Block& block = **found;
+    return &block;
 }
 
 Result<BlockCache::Block*> BlockCache::fetch(uint64_t number) {
@@ -179,16 +195,16 @@ Result<BlockCache::Block*> BlockCache::fetch(uint64_t number) {
     if (number >= shape_.block_count)
         return std::unexpected(FsError::Corrupt);
 
-    auto found = index_.find(number);
-    if (found == index_.end()) {
+    auto found = locate(number);
+    if (!found) {
         // A bad sector further on must not fail the block that was asked for.
         const size_t count = std::min<uint64_t>(shape_.read_ahead, shape_.block_count - number);
         if (count == 1 || !load(number, count))
             TRY(load(number, 1));
-        found = index_.find(number);
+        found = locate(number);
     }
 
-    blocks_.splice(blocks_.begin(), blocks_, found->second);
+    blocks_.splice(blocks_.begin(), blocks_, *found);
     return &blocks_.front();
 }
 
@@ -217,11 +233,14 @@ BlockCache::Block& BlockCache::insert(uint64_t number) {
 
     blocks_.push_front({number, std::vector<uint8_t>(shape_.block_size)});
     index_.emplace(number, blocks_.begin());
+    recent_[number % recent_.size()] = {number, blocks_.begin()};
     account();
     return blocks_.front();
 }
 
 void BlockCache::drop(uint64_t number) {
+    if (Recent& recent = recent_[number % recent_.size()]; recent.number == number)
+        recent = {};
     const auto found = index_.find(number);
     blocks_.erase(found->second);
     index_.erase(found);

@@ -24,18 +24,6 @@ std::string_view last_name(std::string_view path) {
     return name.empty() ? "/" : name;
 }
 
-std::vector<std::string_view> components(std::string_view path) {
-    std::vector<std::string_view> found;
-    found.reserve(std::ranges::count(path, '/') + 1);
-    while (!path.empty()) {
-        const std::string_view component = path.substr(0, path.find('/'));
-        if (!component.empty())
-            found.push_back(component);
-        path.remove_prefix(component.empty() ? 1 : component.size());
-    }
-    return found;
-}
-
 std::string_view without_trailing_slashes(std::string_view path) {
     while (path.ends_with('/'))
         path.remove_suffix(1);

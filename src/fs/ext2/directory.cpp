@@ -1,5 +1,7 @@
 // Names: looking up, listing, creating, removing and renaming. Hashed indexes on the disk are not kept up; a changed
 // directory loses its index flag and is then an ordinary one. Large directories get an index in memory instead.
+#include <bit>
+
 #include "base/utf8.h"
 #include "fs/ext2/ext2.h"
 #include "fs/path.h"
@@ -53,7 +55,12 @@ Result<std::optional<Ext2::Place>> Ext2::find_place(InodeNumber directory,
     const Inode node = TRY(inode(directory));
     if (!node.is_directory())
         return std::unexpected(Error::NotDirectory);
+    return find_place(node, wanted, from, end);
+}
 
+Result<std::optional<Ext2::Place>> Ext2::find_place(const Inode& node,
+                                                    base::FunctionRef<bool(const Record&, const Place&)> wanted,
+                                                    uint64_t from, uint64_t end) {
     std::optional<Place> found;
     const auto search = [&](uint64_t index, BlockNumber block) -> Result<bool> {
         Place place{block, 0, std::nullopt, 0, index};
@@ -92,25 +99,29 @@ Result<void> Ext2::dir_blocks(const Inode& node, uint64_t from, uint64_t end,
 
 // The index of a directory large enough to need one, made now if need be. Nothing while the checker runs, which
 // changes directories on its own, and nothing for a directory with too many names.
-Result<DirectoryIndex*> Ext2::index_of(InodeNumber directory) {
+Result<DirectoryIndex*> Ext2::index_of(InodeNumber directory, const Inode& node) {
     if (!index_names_)
         return nullptr;
     if (DirectoryIndex* index = names_.find(directory))
         return index->too_large ? nullptr : index;
 
-    const Inode node = TRY(inode(directory));
     if (!node.is_directory() || node.size < INDEXED_BLOCKS * geometry_.block_size)
         return nullptr;
 
+    const uint64_t blocks = base::div_ceil(node.size, geometry_.block_size);
     DirectoryIndex& index = names_.start(directory);
-    index.room.assign(base::div_ceil(node.size, geometry_.block_size), 0);
+    if (!key_of(blocks - 1, 0)) {
+        index.too_large = true;
+        return nullptr;
+    }
+    index.room.assign(blocks, 0);
     const auto note = [&](const Record& record, const Place& place) {
         if (is_entry(record))
-            index.names.add(name_key(record.name), place.index);
+            index.names.add(name_key(record.name), *key_of(place.index, place.offset));
         index.room[place.index] = std::max(index.room[place.index], room_in(record));
         return index.too_large = index.names.size() > NameIndexes::MAX_NAMES;
     };
-    if (const auto walked = find_place(directory, note, 0, UINT64_MAX); !walked) {
+    if (const auto walked = find_place(node, note, 0, UINT64_MAX); !walked) {
         names_.forget(directory);
         return std::unexpected(walked.error());
     }
@@ -140,20 +151,64 @@ Result<void> Ext2::note_room(InodeNumber directory, uint64_t block) {
     return {};
 }
 
+// Index keys: a directory block's number within the directory, then the offset of a record in words. No two records
+// of a block start within one word, since none is shorter than two; so a key names one record, and a block's records
+// fit whatever the block size. Nothing for a block beyond what the key holds: such a directory is not indexed.
+uint32_t Ext2::word_bits() const {
+    return std::countr_zero(geometry_.block_size) - 2;
+}
+
+std::optional<uint32_t> Ext2::key_of(uint64_t index, size_t offset) const {
+    if (index >= uint64_t{1} << (32 - word_bits()))
+        return std::nullopt;
+    return static_cast<uint32_t>(index << word_bits() | offset / 4);
+}
+
+// The record that an index key names, if `wanted` takes it. The block is walked from its start to the key's record,
+// by record lengths alone, so that a key that no longer names the start of a record finds nothing.
+Result<std::optional<Ext2::Place>> Ext2::record_at(const Inode& node, uint32_t key,
+                                                   base::FunctionRef<bool(const Record&)> wanted) {
+    const uint64_t index = key >> word_bits();
+    const size_t word = key & ((size_t{1} << word_bits()) - 1);
+    if (index >= base::div_ceil(node.size, geometry_.block_size))
+        return std::nullopt;
+    const BlockNumber block = TRY(map_block(node, index));
+    if (block == 0)
+        return std::nullopt;
+
+    const base::Bytes bytes = TRY(cache_.read(block));
+    Place place{block, 0, std::nullopt, 0, index};
+    while (bytes.size() - place.offset >= Record::HEADER_SIZE && place.offset / 4 < word)
+        place.previous =
+            std::exchange(place.offset, place.offset + TRY(Record::length_of(bytes.subspan(place.offset))));
+    if (bytes.size() - place.offset < Record::HEADER_SIZE || place.offset / 4 != word)
+        return std::nullopt;
+
+    const Record record = TRY(Record::parse(bytes.subspan(place.offset)));
+    place.inode = record.inode;
+    return wanted(record) ? std::optional{place} : std::nullopt;
+}
+
 Result<Ext2::Place> Ext2::find_name(InodeNumber directory, std::string_view name) {
     // A stored name that is not UTF-8 is listed with replacement characters, and is found under that spelling too.
     const bool maybe_replaced = name.contains("\uFFFD");
     const auto matches = [&](const Record& record) {
         return is_entry(record) && (record.name == name || (maybe_replaced && base::utf8::lossy(record.name) == name));
     };
-    if (DirectoryIndex* index = TRY(index_of(directory))) {
-        for (const uint32_t block : index->names.places(name_key(name))) {
-            if (const auto place = TRY(find_record(directory, matches, block * geometry_.block_size, block + 1)))
+    const Inode node = TRY(inode(directory));
+    if (!node.is_directory())
+        return std::unexpected(Error::NotDirectory);
+
+    if (DirectoryIndex* index = TRY(index_of(directory, node))) {
+        for (const uint32_t key : index->names.places(name_key(name))) {
+            if (const auto place = TRY(record_at(node, key, matches)))
                 return *place;
         }
         return std::unexpected(Error::NotFound);
     }
-    return TRY_OR(TRY(find_record(directory, matches)), Error::NotFound);
+    const auto found =
+        TRY(find_place(node, [&](const Record& record, const Place&) { return matches(record); }, 0, UINT64_MAX));
+    return TRY_OR(found, Error::NotFound);
 }
 
 Result<InodeNumber> Ext2::find(InodeNumber directory, std::string_view name) {
@@ -222,7 +277,7 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
     // The first block with room is the one that a search from the start would reach first.
     const size_t needed = Record::space_for(name.size());
     const auto has_room = [&](const Record& record) { return room_in(record) >= needed; };
-    DirectoryIndex* known = TRY(index_of(directory));
+    DirectoryIndex* known = TRY(index_of(directory, TRY(inode(directory))));
     std::optional<Place> place;
     if (known) {
         const uint64_t roomy =
@@ -242,7 +297,7 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
         Record::set_length(rest, kept);
         Record{number, host.length - kept, stored_type(mode), name}.serialize(rest.subspan(kept));
         if (known) {
-            known->names.add(name_key(name), place->index);
+            known->names.add(name_key(name), *key_of(place->index, place->offset + kept)); // an indexed block
             TRY(note_room(directory, place->index));
         }
         return touch_directory(directory);
@@ -259,9 +314,11 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
         mapped != 0 ? TRY(cache_.claim(mapped)) : TRY(alloc_zeroed_block(directory, node, index));
     Record{number, geometry_.block_size, stored_type(mode), name}.serialize(bytes);
     TRY(write_inode(directory, node));
-    if (known) {
-        known->names.add(name_key(name), index);
+    if (const auto key = key_of(index, 0); known && key) {
+        known->names.add(name_key(name), *key);
         TRY(note_room(directory, index));
+    } else if (known) { // grown past what an index can name
+        names_.forget(directory);
     }
     return touch_directory(directory);
 }
@@ -270,8 +327,10 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
 Result<void> Ext2::remove_entry(InodeNumber directory, const Place& place) {
     const base::MutableBytes bytes = TRY(cache_.modify(place.block));
     const Record removed = TRY(Record::parse(bytes.subspan(place.offset)));
-    if (DirectoryIndex* known = names_.find(directory); known && !known->too_large)
-        known->names.remove(name_key(removed.name), place.index);
+    if (DirectoryIndex* known = names_.find(directory); known && !known->too_large) {
+        if (const auto key = key_of(place.index, place.offset))
+            known->names.remove(name_key(removed.name), *key);
+    }
 
     const size_t end = place.offset + removed.length;
     if (place.previous)

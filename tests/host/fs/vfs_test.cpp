@@ -326,5 +326,16 @@ TEST(Paths, Normalize) {
         EXPECT_EQ(fs::normalize(base, path), normal);
 }
 
+TEST(Paths, Components) {
+    const std::pair<std::string_view, std::vector<std::string_view>> cases[] = {
+        {"", {}}, {"/", {}}, {"///", {}}, {"a", {"a"}}, {"/p//q/./", {"p", "q", "."}}, {"x/y", {"x", "y"}}};
+    for (const auto& [path, pieces] : cases) {
+        const fs::Components found = fs::components(path);
+        EXPECT_EQ(std::ranges::to<std::vector<std::string_view>>(found), pieces) << path;
+        EXPECT_EQ(found.size(), pieces.size()) << path;
+        EXPECT_EQ(found.empty(), pieces.empty()) << path;
+    }
+}
+
 } // namespace
 } // namespace fs_test

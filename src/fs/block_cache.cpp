@@ -51,6 +51,7 @@ Result<std::span<uint8_t>> BlockCache::claim(uint64_t number) {
     Block* cached = find(number);
     Block& block = cached ? *cached : insert(number);
     std::ranges::fill(block.bytes, 0);
+    block.contents = false;
     if (block.change == Change::None) {
         block.change = Change::Claimed;
         changed_.push_back(number);
@@ -69,9 +70,11 @@ Result<std::span<uint8_t>> BlockCache::modify_at(uint64_t position, size_t lengt
 Result<void> BlockCache::read_data(uint64_t position, std::span<uint8_t> buffer) {
     while (!buffer.empty()) {
         const size_t length = piece_length(position, buffer.size(), shape_.block_size);
-        if (length < shape_.block_size)
+        if (length < shape_.block_size) {
             std::ranges::copy(TRY(read_at(position, length)), buffer.begin());
-        else
+            find(position / shape_.block_size)->contents = true;
+            make_way(position / shape_.block_size);
+        } else
             TRY(read_blocks(position / shape_.block_size, buffer.first(length)));
 
         position += length;
@@ -88,9 +91,10 @@ Result<void> BlockCache::write_data(uint64_t position, std::span<const uint8_t> 
 Result<void> BlockCache::store(uint64_t position, std::span<const uint8_t> bytes) {
     while (!bytes.empty()) {
         const size_t length = piece_length(position, bytes.size(), shape_.block_size);
-        if (length < shape_.block_size)
+        if (length < shape_.block_size) {
             std::ranges::copy(bytes.first(length), TRY(modify_at(position, length)).begin());
-        else
+            find(position / shape_.block_size)->contents = true;
+        } else
             TRY(write_blocks(position / shape_.block_size, bytes.first(length)));
 
         position += length;
@@ -123,8 +127,17 @@ Result<void> BlockCache::commit() {
         block.before = std::vector<uint8_t>{};
         block.change = Change::None;
         block.disk_differs = false;
+        if (block.contents)
+            make_way(number);
     }
     return {};
+}
+
+// A file's contents give way to what the volume keeps about its files: a block of them that the cache holds is the
+// next to go, unless it is used again first. So writing many small files does not push out their inodes and folders.
+void BlockCache::make_way(uint64_t number) {
+    if (const auto found = locate(number); found && (*found)->contents && (*found)->change == Change::None)
+        blocks_.splice(blocks_.end(), blocks_, *found);
 }
 
 void BlockCache::roll_back() {

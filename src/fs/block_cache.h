@@ -128,6 +128,7 @@ private:
         std::vector<uint8_t> before = {}; // The old contents while `change` is `Modified`.
         Change change = Change::None;
         bool disk_differs = false; // The disk may not hold the old contents: a failed operation wrote here.
+        bool contents = false;     // It holds part of a file, written or read in pieces smaller than a block.
 
         bool must_stay() const { return change != Change::None || disk_differs; }
     };
@@ -145,6 +146,7 @@ private:
     Result<void> load(uint64_t first, size_t count);
     Block& insert(uint64_t number);
     Block* find(uint64_t number);
+    void make_way(uint64_t number);
     void drop(uint64_t number);
     bool may_grow() const;
     void account();

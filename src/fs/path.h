@@ -13,6 +13,9 @@ namespace fs {
 // Makes `path` absolute against the directory `base`, and folds "." and "..". Never climbs above "/".
 std::string normalize(std::string_view base, std::string_view path);
 
+// Whether `path` is what `normalize` makes of it: absolute, without empty components, "." or "..".
+bool is_normal(std::string_view path);
+
 // The text after the last "/", or "/" when that is empty.
 std::string_view last_name(std::string_view path);
 

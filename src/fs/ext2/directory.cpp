@@ -63,7 +63,7 @@ Result<std::optional<Ext2::Place>> Ext2::find_place(const Inode& node,
                                                     uint64_t from, uint64_t end) {
     std::optional<Place> found;
     const auto search = [&](uint64_t index, BlockNumber block) -> Result<bool> {
-        Place place{block, 0, std::nullopt, 0, index};
+        Place place{block, 0, 0, index};
         const size_t skipped = index == from / geometry_.block_size ? from % geometry_.block_size : 0;
         const base::Bytes bytes = TRY(cache_.read(place.block));
         while (bytes.size() - place.offset >= Record::HEADER_SIZE) {
@@ -73,7 +73,7 @@ Result<std::optional<Ext2::Place>> Ext2::find_place(const Inode& node,
                 found = place;
                 return true;
             }
-            place.previous = std::exchange(place.offset, place.offset + record.length);
+            place.offset += record.length;
         }
         return false;
     };
@@ -98,7 +98,7 @@ Result<void> Ext2::dir_blocks(const Inode& node, uint64_t from, uint64_t end,
 }
 
 // The index of a directory large enough to need one, made now if need be. Nothing while the checker runs, which
-// changes directories on its own, and nothing for a directory with too many names.
+// changes directories on its own, and nothing for a directory with too many names or places that no key can name.
 Result<DirectoryIndex*> Ext2::index_of(InodeNumber directory, const Inode& node) {
     if (!index_names_)
         return nullptr;
@@ -116,10 +116,11 @@ Result<DirectoryIndex*> Ext2::index_of(InodeNumber directory, const Inode& node)
     }
     index.room.assign(blocks, 0);
     const auto note = [&](const Record& record, const Place& place) {
-        if (is_entry(record))
-            index.names.add(name_key(record.name), *key_of(place.index, place.offset));
+        const auto key = key_of(place.index, place.offset);
+        if (is_entry(record) && key)
+            index.names.add(name_key(record.name), *key);
         index.room[place.index] = std::max(index.room[place.index], room_in(record));
-        return index.too_large = index.names.size() > NameIndexes::MAX_NAMES;
+        return index.too_large = !key || index.names.size() > NameIndexes::MAX_NAMES;
     };
     if (const auto walked = find_place(node, note, 0, UINT64_MAX); !walked) {
         names_.forget(directory);
@@ -152,24 +153,24 @@ Result<void> Ext2::note_room(InodeNumber directory, uint64_t block) {
 }
 
 // Index keys: a directory block's number within the directory, then the offset of a record in words. No two records
-// of a block start within one word, since none is shorter than two; so a key names one record, and a block's records
-// fit whatever the block size. Nothing for a block beyond what the key holds: such a directory is not indexed.
+// of a block start within one word, since none is shorter than two. Nothing for a record that does not start on a word,
+// which only damage leaves, nor for a block beyond what a key holds; a directory with either is not indexed.
 uint32_t Ext2::word_bits() const {
     return std::countr_zero(geometry_.block_size) - 2;
 }
 
 std::optional<uint32_t> Ext2::key_of(uint64_t index, size_t offset) const {
-    if (index >= uint64_t{1} << (32 - word_bits()))
+    if (index >= uint64_t{1} << (32 - word_bits()) || offset % 4 != 0)
         return std::nullopt;
     return static_cast<uint32_t>(index << word_bits() | offset / 4);
 }
 
-// The record that an index key names, if `wanted` takes it. The block is walked from its start to the key's record,
-// by record lengths alone, so that a key that no longer names the start of a record finds nothing.
+// The record that an index key names, if `wanted` takes it. Records never move while they are in use, and a key
+// goes when its record does, so the key's offset is the start of a record.
 Result<std::optional<Ext2::Place>> Ext2::record_at(const Inode& node, uint32_t key,
                                                    base::FunctionRef<bool(const Record&)> wanted) {
     const uint64_t index = key >> word_bits();
-    const size_t word = key & ((size_t{1} << word_bits()) - 1);
+    const size_t offset = (key & ((size_t{1} << word_bits()) - 1)) * 4;
     if (index >= base::div_ceil(node.size, geometry_.block_size))
         return std::nullopt;
     const BlockNumber block = TRY(map_block(node, index));
@@ -177,16 +178,12 @@ Result<std::optional<Ext2::Place>> Ext2::record_at(const Inode& node, uint32_t k
         return std::nullopt;
 
     const base::Bytes bytes = TRY(cache_.read(block));
-    Place place{block, 0, std::nullopt, 0, index};
-    while (bytes.size() - place.offset >= Record::HEADER_SIZE && place.offset / 4 < word)
-        place.previous =
-            std::exchange(place.offset, place.offset + TRY(Record::length_of(bytes.subspan(place.offset))));
-    if (bytes.size() - place.offset < Record::HEADER_SIZE || place.offset / 4 != word)
+    if (bytes.size() - offset < Record::HEADER_SIZE)
         return std::nullopt;
-
-    const Record record = TRY(Record::parse(bytes.subspan(place.offset)));
-    place.inode = record.inode;
-    return wanted(record) ? std::optional{place} : std::nullopt;
+    const Record record = TRY(Record::parse(bytes.subspan(offset)));
+    if (!wanted(record))
+        return std::nullopt;
+    return Place{block, offset, record.inode, index};
 }
 
 Result<Ext2::Place> Ext2::find_name(InodeNumber directory, std::string_view name) {
@@ -296,9 +293,11 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
         const size_t kept = space_in_use(host);
         Record::set_length(rest, kept);
         Record{number, host.length - kept, stored_type(mode), name}.serialize(rest.subspan(kept));
-        if (known) {
-            known->names.add(name_key(name), *key_of(place->index, place->offset + kept)); // an indexed block
+        if (const auto key = key_of(place->index, place->offset + kept); known && key) {
+            known->names.add(name_key(name), *key);
             TRY(note_room(directory, place->index));
+        } else if (known) {
+            names_.forget(directory);
         }
         return touch_directory(directory);
     }
@@ -317,7 +316,7 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
     if (const auto key = key_of(index, 0); known && key) {
         known->names.add(name_key(name), *key);
         TRY(note_room(directory, index));
-    } else if (known) { // grown past what an index can name
+    } else if (known) {
         names_.forget(directory);
     }
     return touch_directory(directory);
@@ -332,9 +331,18 @@ Result<void> Ext2::remove_entry(InodeNumber directory, const Place& place) {
             known->names.remove(name_key(removed.name), *key);
     }
 
+    std::optional<size_t> previous;
+    size_t at = 0;
+    while (at < place.offset) {
+        previous = at;
+        at += TRY(Record::length_of(bytes.subspan(at)));
+    }
+    if (at != place.offset)
+        return std::unexpected(Error::Corrupt); // not where a walk of its block leads
+
     const size_t end = place.offset + removed.length;
-    if (place.previous)
-        Record::set_length(bytes.subspan(*place.previous), end - *place.previous);
+    if (previous)
+        Record::set_length(bytes.subspan(*previous), end - *previous);
     else
         Record::INODE.set(bytes, 0);
     TRY(note_room(directory, place.index));

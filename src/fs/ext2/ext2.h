@@ -102,7 +102,6 @@ private:
     struct Place {
         BlockNumber block;
         size_t offset;
-        std::optional<size_t> previous; // The offset of the record before it in the block.
         InodeNumber inode;
         uint64_t index; // Of the block within the directory.
     };

@@ -289,8 +289,12 @@ TEST_F(Vfs, Permissions) {
 
     // A refused removal of what is not there says that it is missing, unless the user may not even see that.
     const std::tuple<uint32_t, const char*, std::optional<fs::FsError>> removals[] = {
-        {7, "/tmp/fives", PermissionDenied}, {7, "/tmp/missing", NotFound},           {7, "/missing", NotFound},
-        {7, "/boot/missing", NotFound},      {7, "/private/missing", PermissionDenied}, {5, "/tmp/fives", std::nullopt},
+        {7, "/tmp/fives", PermissionDenied},
+        {7, "/tmp/missing", NotFound},
+        {7, "/missing", NotFound},
+        {7, "/boot/missing", NotFound},
+        {7, "/private/missing", PermissionDenied},
+        {5, "/tmp/fives", std::nullopt},
     };
     for (const auto& [uid, path, error] : removals)
         EXPECT_EQ(error_of(fs::may_remove(uid, path)), error) << uid << " " << path;
@@ -320,10 +324,20 @@ TEST_F(Vfs, Permissions) {
 }
 
 TEST(Paths, Normalize) {
-    const std::array<const char*, 3> cases[] = {
-        {"/x", "p//q/./r/../s", "/x/p/q/s"}, {"/p/q", "../../../r", "/r"}, {"/", "", "/"}, {"/x", "/p/", "/p"}};
-    for (const auto& [base, path, normal] : cases)
-        EXPECT_EQ(fs::normalize(base, path), normal);
+    const std::array<const char*, 3> cases[] = {{"/x", "p//q/./r/../s", "/x/p/q/s"},
+                                                {"/p/q", "../../../r", "/r"},
+                                                {"/", "", "/"},
+                                                {"/x", "/p/", "/p"},
+                                                {"/x", "/p/./q", "/p/q"},
+                                                {"/x", "/p/..", "/"},
+                                                {"/x", "/", "/"},
+                                                {"/x", "/.p/q..", "/.p/q.."},
+                                                {"/x", "//p", "/p"},
+                                                {"/x", "/p/...", "/p/..."}};
+    for (const auto& [base, path, normal] : cases) {
+        EXPECT_EQ(fs::normalize(base, path), normal) << base << " " << path;
+        EXPECT_EQ(fs::is_normal(path), path == normal) << path;
+    }
 }
 
 TEST(Paths, Components) {

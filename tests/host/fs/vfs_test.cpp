@@ -323,6 +323,36 @@ TEST_F(Vfs, Permissions) {
     EXPECT_TRUE(fs::may_unmount(7, "/media/usb0"));
 }
 
+// Searching the directories above a path walks each volume once, and must see what a `stat` of each would.
+TEST_F(Vfs, TheDirectoriesAboveAPathAreSeenAsEachStatSeesThem) {
+    ASSERT_TRUE(fs::mkdir_as("/private", 5, 5, 0700));
+    put("/private/file", "");
+    const auto seen = [](const fs::Result<fs::Metadata>& entry) {
+        return entry ? base::format("{} {} {} {:o} {}", entry->name, entry->uid, int(entry->kind), entry->mode,
+                                    entry->read_only)
+                     : std::string{fs::name(entry.error())};
+    };
+    for (const char* path : {"/", "/a", "/private/file/below/deeper", "/missing/a/b", "/boot/a/b/c", "/dev/null",
+                             "/media/sata0p3/a/b", "/media/sata0p3", "/tmp/a/b"}) {
+        Texts expected{seen(fs::stat("/"))};
+        for (std::string above; const std::string_view component : fs::components(path)) {
+            if (!above.empty())
+                expected.push_back(seen(fs::stat(above)));
+            above.append("/").append(component);
+        }
+        Texts found;
+        fs::stat_above(path, [&](const fs::Result<fs::Metadata>& entry) {
+            found.push_back(seen(entry));
+            return true;
+        });
+        EXPECT_EQ(found, expected) << path;
+    }
+
+    size_t visits = 0;
+    fs::stat_above("/a/b/c/d", [&](const fs::Result<fs::Metadata>&) { return ++visits < 2; });
+    EXPECT_EQ(visits, 2u);
+}
+
 TEST(Paths, Normalize) {
     const std::array<const char*, 3> cases[] = {{"/x", "p//q/./r/../s", "/x/p/q/s"},
                                                 {"/p/q", "../../../r", "/r"},

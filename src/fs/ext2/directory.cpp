@@ -213,10 +213,21 @@ Result<InodeNumber> Ext2::find(InodeNumber directory, std::string_view name) {
 }
 
 Result<InodeNumber> Ext2::lookup(std::string_view path) {
-    InodeNumber current = ROOT_INODE;
-    for (const std::string_view component : components(path))
-        current = TRY(find(current, component));
-    return current;
+    const auto walk = [&](InodeNumber from, std::string_view below) -> Result<InodeNumber> {
+        for (const std::string_view component : components(below))
+            from = TRY(find(from, component));
+        return from;
+    };
+
+    const size_t slash = path.rfind('/');
+    if (slash == 0 || slash == std::string_view::npos)
+        return walk(ROOT_INODE, path);
+    const std::string_view folder = path.substr(0, slash);
+    if (last_folder_.inode == 0 || folder != last_folder_.path) {
+        const InodeNumber found = TRY(walk(ROOT_INODE, folder));
+        last_folder_ = {std::string{folder}, found};
+    }
+    return walk(last_folder_.inode, path.substr(slash));
 }
 
 Result<Ext2::Listing> Ext2::read_dir_page(InodeNumber directory, uint64_t from, size_t limit) {

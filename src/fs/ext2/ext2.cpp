@@ -80,6 +80,7 @@ Result<void> Ext2::commit() {
 void Ext2::roll_back() {
     cache_.roll_back();
     hint_ = {};
+    last_folder_ = {};
     inode_tables_ = {};
     names_.clear();
 }

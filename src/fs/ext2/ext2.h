@@ -78,6 +78,7 @@ public:
     void index_names(bool on) {
         index_names_ = on;
         names_.clear();
+        last_folder_ = {};
     }
 
 private:
@@ -127,6 +128,7 @@ private:
             return std::unexpected(Error::ReadOnly);
 
         auto result = change();
+        last_folder_ = {}; // it may have moved or gone
         const Result<void> written = result ? commit() : Result<void>{};
         if (!written)
             result = std::unexpected(written.error());
@@ -214,6 +216,13 @@ private:
 
     NameIndexes names_;
     bool index_names_ = true;
+
+    // The folder of the last lookup, by its path, while no name changes. Lookups come in runs within one folder.
+    struct Folder {
+        std::string path;
+        InodeNumber inode = 0;
+    };
+    Folder last_folder_;
 
     // Set while the checker repairs: what the allocator must leave alone although the bitmaps call it free.
     std::function<bool(Bitmap, uint32_t)> in_use_;

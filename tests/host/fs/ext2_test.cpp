@@ -201,6 +201,27 @@ TEST(Ext2Names, ARecordOffTheWordIsFoundInALargeDirectory) {
     EXPECT_EQ(error_of(image->stat("/many/a rather long name 1210")), NotFound);
 }
 
+// Lookups remember the folder of the last one; every change of a name makes them forget it.
+TEST(Ext2Names, ALookupAfterAFolderMovesSeesTheNewTree) {
+    Image image{EXT2};
+    for (const char* folder : {"/a", "/a/b", "/z"})
+        ASSERT_TRUE(image->create(folder, fs::Kind::Directory, OWNER));
+    image.put("/a/b/f", "old");
+    EXPECT_EQ(image.get("/a/b/f"), "old");
+
+    ASSERT_TRUE(image->rename("/a/b", "/z/b"));
+    EXPECT_EQ(error_of(image->stat("/a/b/f")), NotFound);
+    ASSERT_TRUE(image->create("/a/b", fs::Kind::Directory, OWNER));
+    EXPECT_EQ(error_of(image->stat("/a/b/f")), NotFound);
+    image.put("/a/b/f", "new");
+    EXPECT_EQ(image.get("/a/b/f"), "new");
+    EXPECT_EQ(image.get("/z/b/f"), "old");
+
+    ASSERT_TRUE(image->remove("/z/b/f") && image->remove("/z/b"));
+    EXPECT_EQ(error_of(image->stat("/z/b/f")), NotFound);
+    EXPECT_TRUE(image.is_sound());
+}
+
 // A damaged index is not trusted: the directory is read without it, as every name is still in its blocks.
 TEST(Ext2CheckIndex, ADamagedIndexIsDroppedAndEveryNameKept) {
     Image image{EXT2};

@@ -187,12 +187,15 @@ Result<std::optional<Ext2::Place>> Ext2::record_at(const Inode& node, uint32_t k
 }
 
 Result<Ext2::Place> Ext2::find_name(InodeNumber directory, std::string_view name) {
+    return find_name(directory, TRY(inode(directory)), name);
+}
+
+Result<Ext2::Place> Ext2::find_name(InodeNumber directory, const Inode& node, std::string_view name) {
     // A stored name that is not UTF-8 is listed with replacement characters, and is found under that spelling too.
     const bool maybe_replaced = name.contains("\uFFFD");
     const auto matches = [&](const Record& record) {
         return is_entry(record) && (record.name == name || (maybe_replaced && base::utf8::lossy(record.name) == name));
     };
-    const Inode node = TRY(inode(directory));
     if (!node.is_directory())
         return std::unexpected(Error::NotDirectory);
 
@@ -225,9 +228,10 @@ Result<InodeNumber> Ext2::lookup(std::string_view path) {
     const std::string_view folder = path.substr(0, slash);
     if (last_folder_.inode == 0 || folder != last_folder_.path) {
         const InodeNumber found = TRY(walk(ROOT_INODE, folder));
-        last_folder_ = {std::string{folder}, found};
+        last_folder_ = {std::string{folder}, found, TRY(inode(found))};
     }
-    return walk(last_folder_.inode, path.substr(slash));
+    const std::string_view name = path.substr(slash + 1);
+    return name.empty() ? last_folder_.inode : TRY(find_name(last_folder_.inode, last_folder_.node, name)).inode;
 }
 
 Result<Ext2::Listing> Ext2::read_dir_page(InodeNumber directory, uint64_t from, size_t limit) {

@@ -128,7 +128,7 @@ private:
             return std::unexpected(Error::ReadOnly);
 
         auto result = change();
-        last_folder_ = {}; // it may have moved or gone
+        last_folder_ = {}; // it may have moved, gone or changed
         const Result<void> written = result ? commit() : Result<void>{};
         if (!written)
             result = std::unexpected(written.error());
@@ -195,6 +195,7 @@ private:
                                            base::FunctionRef<bool(const Record&)> wanted);
     Result<void> note_room(InodeNumber directory, uint64_t block);
     Result<Place> find_name(InodeNumber directory, std::string_view name);
+    Result<Place> find_name(InodeNumber directory, const Inode& node, std::string_view name);
     Result<void> touch_directory(InodeNumber directory);
     Result<void> add_entry(InodeNumber directory, std::string_view name, InodeNumber inode, uint16_t mode);
     Result<void> remove_entry(InodeNumber directory, const Place& place);
@@ -217,10 +218,12 @@ private:
     NameIndexes names_;
     bool index_names_ = true;
 
-    // The folder of the last lookup, by its path, while no name changes. Lookups come in runs within one folder.
+    // The folder of the last lookup, by its path, with its inode, while nothing changes. Lookups come in runs within
+    // one folder.
     struct Folder {
         std::string path;
         InodeNumber inode = 0;
+        Inode node = {};
     };
     Folder last_folder_;
 

@@ -8,9 +8,9 @@
 
 #include "base/bytes.h"
 #include "base/function_ref.h"
+#include "fs/check_report.h"
 #include "fs/device.h"
 #include "fs/error.h"
-#include "fs/check_report.h"
 #include "fs/ext2/error.h"
 #include "fs/fat/timestamp.h"
 #include "fs/metadata.h"
@@ -54,6 +54,8 @@ public:
     virtual Result<void> flush() = 0;
 
     virtual Result<Metadata> stat(std::string_view path) = 0;
+    // The `stat` of each path, where each lies one step below the one before.
+    virtual std::vector<Result<Metadata>> stat_each(std::span<const std::string> paths);
     virtual Result<NodeHandle> open(std::string_view path) = 0;
     virtual Result<NodeHandle> create(std::string_view path, Kind kind, Ownership ownership) = 0;
     virtual Result<void> remove(std::string_view path) = 0;

@@ -128,9 +128,11 @@ bool E1000::send(base::Bytes frame) {
     return true;
 }
 
-// The 82543 came before the family learnt to cut segments.
+// Only the 8254x chips that have been seen to cut segments right on a wire that loses some: the 82543 came before
+// the family learnt it, and the emulated 82574 takes many times as long to send over such a wire when it cuts them.
 size_t E1000::segmentation_limit() const {
-    return model_ == "Intel 82543GC" ? 0 : SEGMENTED_BUFFERS * nic::Buffers::SIZE - SEGMENT_HEADERS;
+    constexpr std::string_view CUTTING[] = {"Intel 82540EM", "Intel 82545EM"};
+    return std::ranges::contains(CUTTING, model_) ? SEGMENTED_BUFFERS * nic::Buffers::SIZE - SEGMENT_HEADERS : 0;
 }
 
 // A context descriptor, then the frame in as many buffers as it fills. The chip sends the headers and `mss` bytes of

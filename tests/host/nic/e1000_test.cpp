@@ -58,7 +58,7 @@ TEST(E1000, NeverLetsTheTailCatchUpWithTheHead) {
 TEST(E1000, AFrameToCutTakesAContextAndItsBuffersOnlyWhenAllAreFree) {
     constexpr size_t RING_SIZE = E1000::RING_SIZE;
     ChipModel chip;
-    const auto card = E1000::create(Window{chip}, "", 0);
+    const auto card = E1000::create(Window{chip}, "Intel 82540EM", 0);
     const nic::Frame frame = test_frame(54 + 3 * 2048); // four buffers, the last one of 54 bytes
     for (size_t sent = 0; sent < RING_SIZE - 5; ++sent)
         ASSERT_TRUE(card->send(test_frame(60)));

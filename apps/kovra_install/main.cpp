@@ -51,11 +51,20 @@ Outcome<std::vector<Disk>> find_candidates(const Storage& storage) {
     return candidates;
 }
 
+// Whether the disk can still be read. A pulled stick fails its reads before the listing has caught up with it: its
+// partitions, and so the root's mount, leave the listing first, and the stick itself after them.
+bool still_there(const std::string& disk) {
+    if (system_disk(kovra::system::storage()) != disk)
+        return false;
+    const auto device = kovra::fs::File::open(base::format("/dev/{}", disk));
+    std::array<uint8_t, kovra::blockdev::UNIT> first{};
+    return device && device->read(first);
+}
+
 // What a failure means when the disk that the system runs from has gone: every later step fails with a text that
 // names a file or a mount, and would not say why.
 std::string explain(const std::string& error, const std::string& own_disk) {
-    const Storage now = kovra::system::storage();
-    if (std::ranges::contains(now.disks, own_disk, &Disk::name))
+    if (still_there(own_disk))
         return error;
     return base::format("Live USB (/dev/{}) çıkarıldı; kurulum yarıda kaldı. Takıp kovra-install'ı yeniden çalıştır.",
                         own_disk);

@@ -91,6 +91,7 @@ Result<void> Exfat::scan_used(Cluster from, Cluster to, Visitor<Cluster> visit) 
 }
 
 Result<void> Exfat::check_volume(Check& check) {
+    doubtful_sets_.clear();
     TRY(check_boot_region(check));
     TRY(check_upcase(check));
     return check_bitmap_slot(check);
@@ -423,6 +424,47 @@ Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&
     return {};
 }
 
+Result<bool> Exfat::marked_used(Cluster cluster) {
+    bool used = false;
+    TRY(scan_bits(cluster, cluster + 1, true, [&](Cluster) { return used = true; }));
+    return used;
+}
+
+// Whether an allocation marked contiguous is a chain in the FAT instead: the FAT links `count` clusters from `first`,
+// not all of them each to the next, and ends there; all of them are in use, and a directory's hold entries. Clusters
+// that follow each other say nothing, since a FAT may link contiguous clusters too.
+Result<bool> Exfat::chained_instead(Cluster first, uint64_t count, bool directory) {
+    bool contiguous = true;
+    Cluster cluster = first;
+    for (uint64_t index = 0; index < count; ++index) {
+        if (!TRY(marked_used(cluster)) || (directory && !TRY(holds_entries(cluster))))
+            return false;
+        const Link link = TRY(link_after(cluster));
+        if (index + 1 == count)
+            return link.kind == Link::Kind::End && !contiguous;
+        if (link.kind != Link::Kind::Next)
+            return false;
+        contiguous = contiguous && link.value == cluster + 1;
+        cluster = link.value;
+    }
+    return false;
+}
+
+// Whether an allocation of more than one cluster marked as a chain is contiguous instead: the `count` clusters from
+// `first` lie in the heap, are all in use, a directory's holding entries, and the FAT holds nothing for any of them,
+// as for the clusters of every contiguous allocation that this system writes. A chain whose first link alone is lost
+// does not look so, since the clusters after it are others' and linked.
+Result<bool> Exfat::contiguous_instead(Cluster first, uint64_t count, bool directory) {
+    if (count < 2 || count > geometry_.end() - first)
+        return false;
+    for (Cluster cluster = first; cluster < first + count; ++cluster) {
+        if (TRY(link_after(cluster)).kind != Link::Kind::Free || !TRY(marked_used(cluster)) ||
+            (directory && !TRY(holds_entries(cluster))))
+            return false;
+    }
+    return true;
+}
+
 // Checks the set whose file slot has this index, and returns how many slots it keeps. Slots after those that look as
 // if they belonged to it are left to the caller, which deletes them.
 Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::WalkPath& path, uint64_t index,
@@ -459,6 +501,14 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::Wal
             break;
         }
     }
+
+    // A set whose checksum fails has been changed since it was written, and what it says of its clusters yields to
+    // the sets that are sound.
+    const bool doubtful = stored_count + size_t{1} > set.size() ||
+                          file_slot::SET_CHECKSUM.get(set[FILE_SLOT]) !=
+                              set_checksum(std::span{set}.first(stored_count + size_t{1}));
+    if (doubtful)
+        doubtful_sets_.insert(positions.front());
 
     // The name ends where its length says, or else at its first null unit; the name hash tells which is meant.
     Slot& stream = set[STREAM_SLOT];
@@ -526,9 +576,9 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::Wal
             TRY(check.mend(delete_set, "'{}': kümesi olmayan dizin, silindi", shown));
             return positions.size();
         }
-        // A length that is no whole number of clusters may be the only sign that a file has been taken for a
-        // directory; its contents tell.
-        if (size % geometry_.cluster_bytes != 0 && !TRY(holds_entries(first))) {
+        // A length that is no whole number of clusters, or slots in doubt, may be the only sign that a file has been
+        // taken for a directory, or that the directory's first cluster is another's; its contents tell.
+        if ((size % geometry_.cluster_bytes != 0 || doubtful) && !TRY(holds_entries(first))) {
             check.problem("'{}': dizin işaretli ama içeriği kayıt değil; dosya yapıldı", shown);
             attributes &= ~fat::attribute::DIRECTORY;
         }
@@ -548,6 +598,18 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::Wal
             check.problem("'{}': kümesi yok ama bitişik işaretli", shown);
         flags &= ~stream_slot::NO_FAT_CHAIN;
     }
+    if (first != 0) {
+        // The flag that tells contiguous clusters from a chain is taken as it stands unless the volume bears out the
+        // other reading, and not this one.
+        const uint64_t count = std::max<uint64_t>(base::div_ceil(size, geometry_.cluster_bytes), 1);
+        if ((flags & stream_slot::NO_FAT_CHAIN) && TRY(chained_instead(first, count, directory_entry))) {
+            check.problem("'{}': bitişik işaretli ama kümeleri FAT zincirinde", shown);
+            flags &= ~stream_slot::NO_FAT_CHAIN;
+        } else if (!(flags & stream_slot::NO_FAT_CHAIN) && TRY(contiguous_instead(first, count, directory_entry))) {
+            check.problem("'{}': kümeleri bitişik ama FAT zinciri yok", shown);
+            flags |= stream_slot::NO_FAT_CHAIN;
+        }
+    }
     if ((flags & stream_slot::NO_FAT_CHAIN) && first != 0) {
         // Contiguous clusters must lie inside the heap.
         const uint64_t room = geometry_.bytes_of(geometry_.end() - first);
@@ -563,11 +625,8 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::Wal
         const Cluster from = first + base::div_ceil(std::min(size, valid), geometry_.cluster_bytes);
         const uint64_t to = uint64_t{first} + base::div_ceil(std::max(size, valid), geometry_.cluster_bytes);
         bool longer = to <= geometry_.end();
-        for (Cluster cluster = from; longer && cluster < to; ++cluster) {
-            bool used = false;
-            TRY(scan_bits(cluster, cluster + 1, true, [&](Cluster) { return used = true; }));
-            longer = used && TRY(holds_entries(cluster));
-        }
+        for (Cluster cluster = from; longer && cluster < to; ++cluster)
+            longer = TRY(marked_used(cluster)) && TRY(holds_entries(cluster));
         if (!longer && size > valid) {
             check.problem("'{}': dizinin uzunluğu {} (olması gereken {})", shown, size, valid);
             size = valid;

@@ -2,6 +2,8 @@
 // exfat.cpp holds mounting, the bitmap and the FAT, directory.cpp the entry sets.
 #pragma once
 
+#include <set>
+
 #include "fs/fat/driver.h"
 
 namespace fs::exfat {
@@ -70,7 +72,11 @@ private:
     Result<void> check_table_links(fat::Check& check, const fat::ClusterChain& clusters, std::string_view what);
     Result<void> check_upcase(fat::Check& check);
     Result<bool> find_upcase(fat::Check& check);
+    bool doubtful(const Entry& entry) const override { return doubtful_sets_.contains(entry.slots.front()); }
     Result<bool> holds_entries(fat::Cluster cluster);
+    Result<bool> marked_used(fat::Cluster cluster);
+    Result<bool> chained_instead(fat::Cluster first, uint64_t count, bool directory);
+    Result<bool> contiguous_instead(fat::Cluster first, uint64_t count, bool directory);
     Result<uint64_t> check_set(fat::Check& check, Entry& directory, const fat::WalkPath& path, uint64_t index,
                                uint64_t slot_count);
     Result<void> check_marked_used(fat::Check& check);
@@ -90,6 +96,7 @@ private:
     std::optional<uint64_t> upcase_slot_;
     fat::ClusterChain upcase_clusters_; // As the checker has found them.
     unsigned sector_shift_ = 0;
+    std::set<uint64_t> doubtful_sets_; // The first slots of sets whose checksums failed, as the checker found them.
     bool boot_from_copy_ = false; // The first boot region is not sound, and the volume was mounted by its copy.
 };
 

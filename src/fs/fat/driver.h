@@ -193,6 +193,10 @@ protected:
                                          const WalkPath& /*path*/) {
         return {};
     }
+    // Whether the entry's slots show damage that leaves what they say of its clusters in doubt, such as a checksum
+    // that fails. Such an entry claims its clusters after every other, so that where it names another's, the other
+    // keeps them.
+    virtual bool doubtful(const Entry& /*entry*/) const { return false; }
     // Whether the walk should pass over `entry` of `directory` (whose parent starts at `parent`) as the format's
     // own "." or "..", whatever its name shows.
     virtual bool is_dot_entry(const Entry& /*directory*/, Cluster /*parent*/, const Entry& /*entry*/) const {

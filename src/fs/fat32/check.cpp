@@ -2,6 +2,7 @@
 // in each directory "." and "..", the pieces of long names, 8.3 names and their duplicates.
 #include <numeric>
 
+#include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "fs/fat/check.h"
@@ -218,24 +219,60 @@ struct NamedSlot {
     fat::WalkPath path; // As the walk shows the entry: by its long name, if it has one.
 };
 
-// Other systems want the root's label to be the boot sector's, and a label without the bytes that names refuse.
-Result<void> Fat32::check_label(fat::Check& check, uint64_t position, const ShortName& label) {
+// Where the boot sector says that the volume has no label.
+constexpr ShortName NO_LABEL{'N', 'O', ' ', 'N', 'A', 'M', 'E', ' ', ' ', ' ', ' '};
+
+// Writes the label into the boot sector and its copy, as one operation with whatever else `check` mends with it.
+Result<void> Fat32::write_boot_label(const ShortName& label) {
+    for (const std::optional<uint64_t> sector : {std::optional<uint64_t>{0}, boot_.copy_sector}) {
+        if (sector)
+            base::copy(TRY(cache_.modify_at(*sector * SECTOR_SIZE + boot_sector::LABEL_OFFSET, sizeof label)), label);
+    }
+    return {};
+}
+
+// The boot sector, its copy and the root agree on the label, as other systems want it: where the root has a label
+// slot, the boot sectors hold its name, and "NO NAME" where it has none. The label must be without the bytes that
+// names refuse. Where both hold a label and they differ, the boot sector's is taken, since its copy bears it out;
+// `position` is the root's label slot, if there is one.
+Result<void> Fat32::check_label(fat::Check& check, std::optional<uint64_t> position, const ShortName& label) {
     ShortName boot;
     base::copy(boot, TRY(cache_.read_at(boot_sector::LABEL_OFFSET, boot_sector::LABEL_SIZE)));
     const auto valid = [](const ShortName& name) {
         return is_valid_short_name(name) && std::ranges::none_of(name, [](uint8_t byte) { return byte >= 0x80; });
     };
+    const auto to_boot = [&](const ShortName& wanted) {
+        if (check.repairing()) {
+            for (BootSector* sector : {&boot_.boot, &boot_.main})
+                base::copy(std::span{*sector}.subspan(boot_sector::LABEL_OFFSET, sizeof wanted), wanted);
+            if (boot_.copy)
+                base::copy(std::span{*boot_.copy}.subspan(boot_sector::LABEL_OFFSET, sizeof wanted), wanted);
+            label_ = base::trim_end(base::utf8::checked(wanted).value_or(""));
+        }
+        return [this, wanted] { return write_boot_label(wanted); };
+    };
+
+    if (!position) {
+        if (boot == NO_LABEL)
+            return {};
+        return check.mend(to_boot(NO_LABEL), "önyükleme kesiminde birim etiketi '{}' var ama kök dizinde yok",
+                          short_name_text(boot));
+    }
     if (label == boot && valid(label))
         return {};
-    if (!valid(boot)) {
-        check.problem("birim etiketi '{}' ile önyükleme kesimindeki '{}' uyuşmuyor", short_name_text(label),
-                      short_name_text(boot));
-        return {};
+    if (valid(boot) && boot != NO_LABEL) {
+        return check.mend([&]() -> Result<void> {
+            base::copy(TRY(cache_.modify_at(*position, sizeof(ShortName))), boot);
+            return {};
+        }, "birim etiketi '{}' (olması gereken '{}')", short_name_text(label), short_name_text(boot));
     }
-    return check.mend([&]() -> Result<void> {
-        base::copy(TRY(cache_.modify_at(position, sizeof(ShortName))), boot);
-        return {};
-    }, "birim etiketi '{}' (olması gereken '{}')", short_name_text(label), short_name_text(boot));
+    if (valid(label)) {
+        return check.mend(to_boot(label), "önyükleme kesimindeki birim etiketi '{}' (olması gereken '{}')",
+                          short_name_text(boot), short_name_text(label));
+    }
+    check.problem("birim etiketi '{}' ile önyükleme kesimindeki '{}' uyuşmuyor", short_name_text(label),
+                  short_name_text(boot));
+    return {};
 }
 
 // The cluster that "." (slot 0) or ".." (slot 1) of a subdirectory names: its own, or its parent's, which is 0 for
@@ -504,6 +541,8 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
         names.push_back({name, index, pieces, valid, shown});
     }
     TRY(drop_run("eksik"));
+    if (directory.is_root() && !labelled)
+        TRY(check_label(check, std::nullopt, NO_LABEL));
     TRY(check_short_names(check, directory, names));
     // Last, so that a slot where "." or ".." belongs may have been freed of a broken long name.
     return directory.is_root() ? Result<void>{} : check_dots(check, directory, parent, path, true);

@@ -59,7 +59,8 @@ private:
     Result<void> check_reserved_entries(fat::Check& check);
     Result<void> check_fat_copies(fat::Check& check);
     Result<void> check_info_sector(fat::Check& check);
-    Result<void> check_label(fat::Check& check, uint64_t position, const ShortName& label);
+    Result<void> check_label(fat::Check& check, std::optional<uint64_t> position, const ShortName& label);
+    Result<void> write_boot_label(const ShortName& label);
     fat::Cluster dot_cluster(const Entry& directory, fat::Cluster parent, uint64_t index) const;
     Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, const fat::WalkPath& path,
                             bool last_look);

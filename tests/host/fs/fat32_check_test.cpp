@@ -71,6 +71,11 @@ public:
         short_slot::CLUSTER_HIGH.set(bytes().subspan(slot), cluster >> 16);
         short_slot::CLUSTER_LOW.set(bytes().subspan(slot), cluster);
     }
+    // In the boot sector and its copy.
+    void set_boot_labels(std::string_view label) {
+        for (const size_t sector : {0, 6})
+            std::ranges::copy(label, bytes().subspan(sector * 512 + fs::fat32::boot_sector::LABEL_OFFSET).begin());
+    }
     // Cluster `index` of the chain that starts at `first`.
     Cluster nth(Cluster first, size_t index) {
         while (index-- > 0)
@@ -386,6 +391,15 @@ const Damage DAMAGE[] = {
     {"name_flag_unknown_to_others", {}, [](F& f) { f.bytes()[f.slot("KLAS\x99R_1") + 12] |= 0x20; },
      "'/klasör_1': ad bayrakları 0x28"},
     {"label_with_the_directory_bit", {}, [](F& f) { f.bytes()[f.image.find("DATA       \x08") + 11] |= 0x10; }},
+    // The boot sector, its copy and the root agree on the label.
+    {"label_slot_gone", {}, [](F& f) { f.bytes()[f.image.find("DATA       \x08")] = short_slot::DELETED; },
+     "önyükleme kesiminde birim etiketi 'DATA' var ama kök dizinde yok"},
+    {"label_slot_taken_for_a_file", {}, [](F& f) { f.bytes()[f.image.find("DATA       \x08") + 11] = 0; },
+     "önyükleme kesiminde birim etiketi 'DATA' var ama kök dizinde yok"},
+    {"no_label_in_the_boot_sectors", {}, [](F& f) { f.set_boot_labels("NO NAME    "); },
+     "önyükleme kesimindeki birim etiketi 'NO NAME' (olması gereken 'DATA')"},
+    {"boot_sectors_label_invalid", {}, [](F& f) { f.set_boot_labels("DA\x01A       "); },
+     "(olması gereken 'DATA')"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, Fat32Repair, testing::ValuesIn(DAMAGE),

@@ -124,7 +124,11 @@ fs::Result<void> fill(fs::FileSystem& files, std::string_view directory, uint64_
 probe::Outcome run(probe::Arguments arguments) {
     const auto as_text = [](fs::FsError error) { return std::string{fs::message(error)}; };
     const auto disk = std::make_shared<support::MemoryDisk>(TRY(probe::read_input(arguments[0])));
-    const auto files = TRY(support::open_file_system(disk).transform_error(as_text));
+    // A volume that does not mount is refused with the driver's reason.
+    std::string why;
+    const auto files = TRY(support::open_file_system(disk, &why).transform_error([&](fs::FsError error) {
+        return why.empty() ? as_text(error) : base::format("{}: {}", fs::message(error), why);
+    }));
 
     if (arguments[1] == "list")
         return list(*files).transform_error(as_text);

@@ -22,8 +22,10 @@ bool checksum_holds(base::Bytes region, size_t sector_bytes);
 
 class Exfat final : public fat::Driver {
 public:
-    // A device that holds something else is `NotSupported`.
-    static Result<std::unique_ptr<Exfat>> mount(std::shared_ptr<Device> device, fat::Clock clock);
+    // A device that holds something else is `NotSupported`. Where it refuses, `why` gets a line that names the
+    // structure and the field.
+    static Result<std::unique_ptr<Exfat>> mount(std::shared_ptr<Device> device, fat::Clock clock,
+                                                std::string* why = nullptr);
 
     Metadata describe(const Entry& entry) const override;
 
@@ -31,7 +33,7 @@ private:
     using Driver::Driver;
 
     Result<void> scan_root_slots(base::FunctionRef<Result<bool>(uint64_t position, const fat::Slot& slot)> visit);
-    Result<void> read_root_slots();
+    Result<void> read_root_slots(std::string* why = nullptr);
     Result<fat::ClusterChain> table_clusters(fat::Cluster first, uint64_t bytes) const;
     uint64_t bitmap_bytes() const;
     Result<void> load_bitmap(const fat::Slot& slot);

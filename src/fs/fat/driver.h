@@ -23,6 +23,13 @@ namespace fs::fat {
 class Check;
 class WalkPath;
 
+// A mount's refusal, with the line that says why, for whoever asked.
+inline std::unexpected<FsError> refused(FsError error, std::string* why, std::string reason) {
+    if (why)
+        *why = std::move(reason);
+    return std::unexpected(error);
+}
+
 inline constexpr size_t SLOT_SIZE = 32;
 using Slot = std::array<uint8_t, SLOT_SIZE>;
 

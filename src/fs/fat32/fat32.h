@@ -18,8 +18,10 @@ fat::Slot new_short_slot(const ShortName& name, uint8_t attributes, fat::Cluster
 
 class Fat32 final : public fat::Driver {
 public:
-    // Reads the boot sector, its copy and FSInfo. A device that holds something else is `NotSupported`.
-    static Result<std::unique_ptr<Fat32>> mount(std::shared_ptr<Device> device, fat::Clock clock);
+    // Reads the boot sector, its copy and FSInfo. A device that holds something else is `NotSupported`. Where it
+    // refuses, `why` gets a line that names the sector and the field.
+    static Result<std::unique_ptr<Fat32>> mount(std::shared_ptr<Device> device, fat::Clock clock,
+                                                std::string* why = nullptr);
 
     Metadata describe(const Entry& entry) const override;
 

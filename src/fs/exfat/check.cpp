@@ -395,8 +395,24 @@ Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&
         }
 
         ++index;
-        if (directory.is_root() && (kind == type::BITMAP || kind == type::UPCASE_TABLE))
+        // The bitmap and the up-case table that the volume uses, and on a volume of two FATs the second bitmap;
+        // another slot of either kind, which other systems may take for the one in use, is damage.
+        if (directory.is_root() && (kind == type::BITMAP || kind == type::UPCASE_TABLE)) {
+            const bool second_bitmap = kind == type::BITMAP &&
+                                       (bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP) &&
+                                       boot_sector::FAT_COUNT.get(TRY(cache_.read(0))) == 2;
+            if (position == (kind == type::BITMAP ? bitmap_slot_ : upcase_slot_) || second_bitmap)
+                continue;
+            TRY(check.mend(
+                [&]() -> Result<void> {
+                    uint8_t& first_byte = TRY(cache_.modify_at(position, fat::SLOT_SIZE)).front();
+                    first_byte = as_deleted(first_byte);
+                    return {};
+                },
+                "dizin '/', kayıt {}: fazladan {} kaydı, silindi", index - 1,
+                kind == type::BITMAP ? "bit eşlemi" : "büyük harf tablosu"));
             continue;
+        }
         if (directory.is_root() && kind == type::LABEL) {
             const uint8_t length = label_slot::LENGTH.get(slot);
             if (length <= label_slot::MAX_UNITS)

@@ -46,17 +46,23 @@ bool same_volume(base::Bytes first, base::Bytes second) {
            same(BYTES_PER_SECTOR_SHIFT.offset, SECTORS_PER_CLUSTER_SHIFT.offset + 1);
 }
 
-// Where a stored up-case table has given all 65536 units, or its length if it never does.
-uint64_t upcase_end(base::Bytes stored) {
+// Where a stored up-case table has given all 65536 units, if it does.
+std::optional<uint64_t> upcase_whole(base::Bytes stored) {
     base::Reader values{stored};
-    for (size_t unit = 0; unit < upcase_slot::UNITS && values.remaining() >= sizeof(uint16_t);) {
+    size_t unit = 0;
+    while (unit < upcase_slot::UNITS && values.remaining() >= sizeof(uint16_t)) {
         const uint16_t value = *values.le<uint16_t>();
         if (const auto skipped = value == upcase_slot::SKIP ? values.le<uint16_t>() : std::nullopt)
             unit += *skipped;
         else
             ++unit;
     }
-    return stored.size() - values.remaining();
+    return unit >= upcase_slot::UNITS ? std::optional{stored.size() - values.remaining()} : std::nullopt;
+}
+
+// Where a stored up-case table has given all 65536 units, or its length if it never does.
+uint64_t upcase_end(base::Bytes stored) {
+    return upcase_whole(stored).value_or(stored.size());
 }
 
 std::u16string units_of(std::span<const Slot> names) {
@@ -303,10 +309,12 @@ Result<void> Exfat::check_upcase(Check& check) {
         const fat::ClusterChain room = TRY(table_clusters(first, upcase_slot::MAX_BYTES));
         table.resize(std::min(geometry_.bytes_of(room.size()), upcase_slot::MAX_BYTES));
         TRY(read_chain_bytes(room, 0, table));
+        // Short of the stored length, a sum that happens to match says nothing unless the table is whole there.
+        const std::optional<uint64_t> whole = upcase_whole(table);
         std::optional<uint64_t> matching;
         uint32_t sum = 0;
         for (uint64_t length = 0; length <= table.size(); ++length) {
-            if (sum == stored_sum && length != 0 && (!matching || length == stored_length))
+            if (sum == stored_sum && length != 0 && (length == stored_length || length == whole))
                 matching = length;
             if (length < table.size())
                 sum = table_checksum(sum, std::span{table}.subspan(length, 1));

@@ -154,18 +154,25 @@ Result<void> Exfat::scan_root_slots(base::FunctionRef<Result<bool>(uint64_t posi
     return {};
 }
 
-// Finds the bitmap, the up-case table and the label. Of two slots of a kind the later one counts.
+// Finds the bitmap, the up-case table and the label. Of two slots of a kind the first counts, unless its first
+// cluster lies outside the heap and a later one's does not: a damaged type byte may make any slot look like one of
+// them, and other systems read such a volume by the first.
 Result<void> Exfat::read_root_slots(std::string* why) {
     using fat::refused;
     Slot bitmap{};
     Slot upcase{};
+    const auto take = [&](Slot& chosen, std::optional<uint64_t>& chosen_position, uint64_t position, const Slot& slot) {
+        if (!chosen_position ||
+            (!geometry_.contains(FIRST_CLUSTER.get(chosen)) && geometry_.contains(FIRST_CLUSTER.get(slot)))) {
+            chosen = slot;
+            chosen_position = position;
+        }
+    };
     const auto scanned = scan_root_slots([&](uint64_t position, const Slot& slot) -> Result<bool> {
         if (slot.front() == type::BITMAP && !(bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP)) {
-            bitmap = slot;
-            bitmap_slot_ = position;
+            take(bitmap, bitmap_slot_, position, slot);
         } else if (slot.front() == type::UPCASE_TABLE) {
-            upcase = slot;
-            upcase_slot_ = position;
+            take(upcase, upcase_slot_, position, slot);
         } else if (slot.front() == type::LABEL) {
             label_ = base::utf8::from_utf16(
                 read_units(slot, std::min<size_t>(label_slot::LENGTH.get(slot), label_slot::MAX_UNITS)));

@@ -275,6 +275,19 @@ Result<void> Fat32::check_label(fat::Check& check, std::optional<uint64_t> posit
     return {};
 }
 
+// Whether a cluster begins with "." or "..", as a subdirectory's first cluster does; one outside the volume is left to
+// the walk.
+Result<bool> Fat32::starts_as_directory(Cluster cluster) {
+    if (!geometry_.contains(cluster))
+        return true;
+    for (uint64_t index = 0; index < 2; ++index) {
+        const Slot slot = TRY(read_slot(geometry_.cluster_position(cluster) + index * fat::SLOT_SIZE));
+        if (short_name_of(slot) == dot_name(index))
+            return true;
+    }
+    return false;
+}
+
 // The cluster that "." (slot 0) or ".." (slot 1) of a subdirectory names: its own, or its parent's, which is 0 for
 // the root.
 Cluster Fat32::dot_cluster(const Entry& directory, Cluster parent, uint64_t index) const {
@@ -531,7 +544,17 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
                             dot_cluster(directory, parent.data.first_cluster, index),
                             !geometry_.contains(first_cluster_of(slot)))))
             continue;
-        if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0) {
+        // A size and no "." or ".." in its first cluster are the signs of a file that has been taken for a
+        // directory.
+        if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0 &&
+            !TRY(starts_as_directory(first_cluster_of(slot)))) {
+            TRY(check.mend([&]() -> Result<void> {
+                short_slot::ATTRIBUTES.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)),
+                                           attributes & ~attribute::DIRECTORY);
+                return {};
+            }, "'{}': dizin işaretli ama '.' ve '..' kayıtları yok; {} baytlık dosya yapıldı", shown,
+                           short_slot::SIZE.get(slot)));
+        } else if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0) {
             TRY(check.mend([&]() -> Result<void> {
                 short_slot::SIZE.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), 0);
                 return {};

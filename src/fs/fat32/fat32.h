@@ -64,6 +64,7 @@ private:
     Result<void> check_label(fat::Check& check, std::optional<uint64_t> position, const ShortName& label);
     Result<void> write_boot_label(const ShortName& label);
     fat::Cluster dot_cluster(const Entry& directory, fat::Cluster parent, uint64_t index) const;
+    Result<bool> starts_as_directory(fat::Cluster cluster);
     Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, const fat::WalkPath& path,
                             bool last_look);
     Result<void> check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names);

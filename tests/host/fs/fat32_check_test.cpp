@@ -374,6 +374,8 @@ const Damage DAMAGE[] = {
      }},
     {"directory_with_a_size", {}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("DIR~1")), 512); },
      "'/dir': alt dizin boyutu 512"},
+    {"file_taken_for_a_directory", {}, [](F& f) { f.bytes()[f.slot("VICTIM~1") + 11] |= 0x10; },
+     "'/victim': dizin işaretli ama '.' ve '..' kayıtları yok; 3000 baytlık dosya yapıldı"},
     {"entry_behind_the_end_mark", {}, [](F& f) {
          // A copy of an entry one slot after the root's end mark.
          const size_t kept = f.slot("KEPT~1");

@@ -26,6 +26,9 @@ constexpr size_t FILE_SLOT = 0;
 constexpr size_t STREAM_SLOT = 1;
 constexpr size_t FIRST_NAME_SLOT = 2;
 
+// Every up-case table that a formatter writes gives at least the units of ASCII.
+constexpr size_t MIN_UPCASE_UNITS = 0x80;
+
 // Runs of clusters that are mended together, so that the list of them stays small however damaged the bitmap is.
 constexpr size_t RUNS_AT_ONCE = 1024;
 
@@ -46,8 +49,14 @@ bool same_volume(base::Bytes first, base::Bytes second) {
            same(BYTES_PER_SECTOR_SHIFT.offset, SECTORS_PER_CLUSTER_SHIFT.offset + 1);
 }
 
-// Where a stored up-case table has given all 65536 units, if it does.
-std::optional<uint64_t> upcase_whole(base::Bytes stored) {
+// How many units a stored up-case table gives, and where it has given all 65536 of them, or its length if it never
+// does.
+struct UpcaseExtent {
+    size_t units;
+    uint64_t end;
+};
+
+UpcaseExtent upcase_extent(base::Bytes stored) {
     base::Reader values{stored};
     size_t unit = 0;
     while (unit < upcase_slot::UNITS && values.remaining() >= sizeof(uint16_t)) {
@@ -57,12 +66,11 @@ std::optional<uint64_t> upcase_whole(base::Bytes stored) {
         else
             ++unit;
     }
-    return unit >= upcase_slot::UNITS ? std::optional{stored.size() - values.remaining()} : std::nullopt;
+    return {std::min(unit, upcase_slot::UNITS), stored.size() - values.remaining()};
 }
 
-// Where a stored up-case table has given all 65536 units, or its length if it never does.
 uint64_t upcase_end(base::Bytes stored) {
-    return upcase_whole(stored).value_or(stored.size());
+    return upcase_extent(stored).end;
 }
 
 std::u16string units_of(std::span<const Slot> names) {
@@ -309,12 +317,17 @@ Result<void> Exfat::check_upcase(Check& check) {
         const fat::ClusterChain room = TRY(table_clusters(first, upcase_slot::MAX_BYTES));
         table.resize(std::min(geometry_.bytes_of(room.size()), upcase_slot::MAX_BYTES));
         TRY(read_chain_bytes(room, 0, table));
-        // Short of the stored length, a sum that happens to match says nothing unless the table is whole there.
-        const std::optional<uint64_t> whole = upcase_whole(table);
+        // A sum that happens to match a few bytes, as a damaged checksum of 0 or 1 does, says nothing: a length
+        // other than the stored one counts only where it is whole units and gives at least those of ASCII.
+        const auto plausible = [&](uint64_t length) {
+            return length == stored_length ||
+                   (length % sizeof(char16_t) == 0 &&
+                    upcase_extent(std::span{table}.first(length)).units >= MIN_UPCASE_UNITS);
+        };
         std::optional<uint64_t> matching;
         uint32_t sum = 0;
         for (uint64_t length = 0; length <= table.size(); ++length) {
-            if (sum == stored_sum && length != 0 && (length == stored_length || length == whole))
+            if (sum == stored_sum && length != 0 && (!matching || length == stored_length) && plausible(length))
                 matching = length;
             if (length < table.size())
                 sum = table_checksum(sum, std::span{table}.subspan(length, 1));

@@ -194,6 +194,12 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
          [](Layout& v) { ex::DATA_LENGTH.set(v.root_slot(ex::type::BITMAP), 100); }, "bit eşleminin uzunluğu 100"},
         {"an up-case table with a wrong checksum", [](Layout& v) { v.root_slot(ex::type::UPCASE_TABLE)[4] ^= 1; },
          "büyük harf tablosunun sağlama toplamı"},
+        {"an up-case table one byte short",
+         [](Layout& v) {
+             const base::MutableBytes slot = v.root_slot(ex::type::UPCASE_TABLE);
+             ex::DATA_LENGTH.set(slot, ex::DATA_LENGTH.get(slot) - 1);
+         },
+         "büyük harf tablosunun uzunluğu"},
         {"an up-case table whose checksum is that of its first bytes",
          [](Layout& v) { ex::upcase_slot::TABLE_CHECKSUM.set(v.root_slot(ex::type::UPCASE_TABLE), 0); },
          "büyük harf tablosunun sağlama toplamı hatalı"},

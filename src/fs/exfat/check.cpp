@@ -399,6 +399,13 @@ Result<bool> Exfat::holds_entries(Cluster cluster) {
 }
 
 Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&, const fat::WalkPath& path) {
+    const auto delete_slot = [this](uint64_t position) {
+        return [this, position]() -> Result<void> {
+            uint8_t& first_byte = TRY(cache_.modify_at(position, fat::SLOT_SIZE)).front();
+            first_byte = as_deleted(first_byte);
+            return {};
+        };
+    };
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
     for (uint64_t index = 0; index < slot_count;) {
         const uint64_t position = TRY(slot_location(directory, index));
@@ -424,14 +431,8 @@ Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&
                                        boot_sector::FAT_COUNT.get(TRY(cache_.read(0))) == 2;
             if (position == (kind == type::BITMAP ? bitmap_slot_ : upcase_slot_) || second_bitmap)
                 continue;
-            TRY(check.mend(
-                [&]() -> Result<void> {
-                    uint8_t& first_byte = TRY(cache_.modify_at(position, fat::SLOT_SIZE)).front();
-                    first_byte = as_deleted(first_byte);
-                    return {};
-                },
-                "dizin '/', kayıt {}: fazladan {} kaydı, silindi", index - 1,
-                kind == type::BITMAP ? "bit eşlemi" : "büyük harf tablosu"));
+            TRY(check.mend(delete_slot(position), "dizin '/', kayıt {}: fazladan {} kaydı, silindi", index - 1,
+                           kind == type::BITMAP ? "bit eşlemi" : "büyük harf tablosu"));
             continue;
         }
         if (directory.is_root() && kind == type::LABEL) {
@@ -448,13 +449,8 @@ Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&
         }
 
         // A slot of a kind that has no place here, or the rest of a set whose first slot is gone.
-        TRY(check.mend(
-            [&]() -> Result<void> {
-                uint8_t& first_byte = TRY(cache_.modify_at(position, fat::SLOT_SIZE)).front();
-                first_byte = as_deleted(first_byte);
-                return {};
-            },
-            "dizin '{}', kayıt {}: tür {:02x} burada geçersiz, silindi", path, index - 1, kind));
+        TRY(check.mend(delete_slot(position), "dizin '{}', kayıt {}: tür {:02x} burada geçersiz, silindi", path,
+                       index - 1, kind));
     }
     if (check.repairing())
         names_.clear();

@@ -187,15 +187,17 @@ TEST(Fat32Names, ANameThatWouldLeaveItsDirectoryIsNotListed) {
     EXPECT_EQ(image.names("/"), Names{});
 }
 
-// A refusal says which field of which sector it is about.
+// Damage to a boot sector, the error that it gives and the start of the line that says why: a refusal names the field
+// of the sector that it is about.
+struct Refusal {
+    void (*damage)(base::MutableBytes);
+    fs::FsError error;
+    std::string_view why;
+};
+
 TEST(Fat32Damage, ImpossibleBootSectorsAreRefused) {
     using namespace fs::fat32::boot_sector;
-    struct Case {
-        void (*damage)(base::MutableBytes);
-        fs::FsError error;
-        std::string_view why;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {[](base::MutableBytes boot) { ROOT_ENTRY_COUNT.set(boot, 512); }, NotSupported,
          "önyükleme kesimi: kök dizin kayıt sayısı 512 (FAT32'de 0); sağlam yedeği yok"},
         {[](base::MutableBytes boot) { BYTES_PER_SECTOR.set(boot, 8192); }, NotSupported,
@@ -215,7 +217,7 @@ TEST(Fat32Damage, ImpossibleBootSectorsAreRefused) {
     // Both the boot sector and its copy, which would otherwise stand in for it.
     Image image{FAT32};
     const std::vector<uint8_t> sound = image.disk->bytes;
-    for (const Case& test : cases) {
+    for (const Refusal& test : cases) {
         image.disk->bytes = sound;
         test.damage(image.disk->bytes);
         test.damage(std::span{image.disk->bytes}.subspan(6 * 512));
@@ -290,12 +292,7 @@ TEST_F(Exfat, AMalformedSetDoesNotAffectItsNeighbour) {
 // Both boot regions damaged alike, so that neither stands in for the other: the refusal names the field.
 TEST_F(Exfat, ImpossibleBootRegionsAreRefused) {
     using namespace fs::exfat::boot_sector;
-    struct Case {
-        void (*damage)(base::MutableBytes);
-        fs::FsError error;
-        std::string_view why;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {[](base::MutableBytes boot) { boot[511] = 0x55; }, NotSupported,
          "önyükleme kesimi: imzası 0x5555, yedeği de sağlam değil"},
         {[](base::MutableBytes boot) { boot[NAME_OFFSET + 1] = '\n'; }, NotSupported,
@@ -313,7 +310,7 @@ TEST_F(Exfat, ImpossibleBootRegionsAreRefused) {
     };
     image.unmount();
     const std::vector<uint8_t> sound = image.disk->bytes;
-    for (const Case& test : cases) {
+    for (const Refusal& test : cases) {
         image.disk->bytes = sound;
         for (const size_t region : {0, 12})
             test.damage(std::span{image.disk->bytes}.subspan(region * 512, 512));

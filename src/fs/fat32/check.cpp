@@ -445,8 +445,31 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
             continue;
         }
         if (slot.front() == fat::END_OF_DIRECTORY) {
-            end = index;
+            // Other systems read on past an end mark that entries follow, so such a mark is damage, and the entries
+            // stay: the marks before them become free slots. Behind the last entry the directory ends.
+            uint64_t next = index + 1;
+            bool follows = false;
+            for (; next < slot_count && !follows; ++next) {
+                const uint8_t first_byte = TRY(read_slot(TRY(slot_at(next)))).front();
+                follows = first_byte != fat::END_OF_DIRECTORY && !is_deleted(first_byte);
+            }
+            if (!follows) {
+                end = index;
+                TRY(drop_run("eksik"));
+                continue;
+            }
+            const uint64_t entry = next - 1;
+            TRY(check.mend([&]() -> Result<void> {
+                for (uint64_t mark = index; mark < entry; ++mark) {
+                    uint8_t& first_byte = TRY(cache_.modify_at(TRY(slot_at(mark)), fat::SLOT_SIZE)).front();
+                    if (first_byte == fat::END_OF_DIRECTORY)
+                        first_byte = short_slot::DELETED;
+                }
+                return {};
+            }, "dizin '{}': {}. yuvadaki sonlandırıcıdan sonra {}. yuvada kayıt var; boş yuva yapıldı", path, index,
+                           entry));
             TRY(drop_run("eksik"));
+            index = entry - 1;
             continue;
         }
         if (is_deleted(slot.front())) {

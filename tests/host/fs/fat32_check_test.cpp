@@ -387,6 +387,8 @@ const Damage DAMAGE[] = {
          ASSERT_EQ(end % 512, (end + 32) % 512 - 32) << "the end mark is the last slot of a cluster";
          std::ranges::copy(entry, f.bytes().begin() + end + 32);
      }},
+    {"end_mark_before_an_entry", {"/second"}, [](F& f) { f.bytes()[f.slot("SECOND~1")] = 0; },
+     "dizin '/': 10. yuvadaki sonlandırıcıdan sonra 11. yuvada kayıt var; boş yuva yapıldı"},
     {"fsinfo_signature_damaged", {}, [](F& f) { f.bytes()[512] ^= 1; }},
     {"long_name_piece_names_a_cluster", {},
      [](F& f) { base::store_le<uint16_t>(f.bytes(), f.long_slot_of({"U\0z\0u\0n\0", 8}) + 26, 0x71); }},

@@ -407,6 +407,56 @@ Result<void> Fat32::check_short_names(fat::Check& check, Entry& directory, std::
     return {};
 }
 
+// Pieces of a long name right before their 8.3 slot that are whole but for one field, a number or a checksum, are a
+// long name that one byte of damage struck: the field is written anew, so that the name stays, as other systems keep
+// it. Pieces in any other disorder are left to the walk below, which deletes them.
+Result<void> Fat32::check_long_name_pieces(fat::Check& check, Entry& directory, const fat::WalkPath& path,
+                                           uint64_t slot_count) {
+    std::vector<std::pair<uint64_t, Slot>> pieces;
+    for (uint64_t index = 0; index < slot_count; ++index) {
+        const uint64_t position = TRY(slot_location(directory, index));
+        const Slot slot = TRY(read_slot(position));
+        if (slot.front() == fat::END_OF_DIRECTORY)
+            break;
+        const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
+        if (!is_deleted(slot.front()) && attributes == long_slot::ATTRIBUTES_VALUE) {
+            pieces.emplace_back(index, slot);
+            continue;
+        }
+        if (is_deleted(slot.front()) || attributes & attribute::VOLUME_LABEL) {
+            pieces.clear();
+            continue;
+        }
+        const uint8_t checksum = lfn_checksum(short_name_of(slot));
+        const size_t count = pieces.size();
+        std::vector<std::pair<uint64_t, Slot>> wrong;
+        for (size_t at = 0; at < count && count <= MAX_LONG_PIECES && wrong.size() < 2; ++at) {
+            auto [piece_index, piece] = pieces[at];
+            const auto number = static_cast<uint8_t>((count - at) | (at == 0 ? long_slot::LAST_PIECE : 0));
+            const bool numbered = long_slot::SEQUENCE.get(piece) == number;
+            const bool summed = long_slot::CHECKSUM.get(piece) == checksum;
+            if (numbered && summed)
+                continue;
+            long_slot::SEQUENCE.set(piece, number);
+            long_slot::CHECKSUM.set(piece, checksum);
+            wrong.emplace_back(piece_index, piece);
+            if (!numbered && !summed)
+                wrong.emplace_back(piece_index, piece); // two fields
+
+        }
+        pieces.clear();
+        if (wrong.size() != 1 || count > MAX_LONG_PIECES)
+            continue;
+        const auto& [piece_index, piece] = wrong.front();
+        TRY(check.mend([&]() -> Result<void> {
+            base::copy(TRY(cache_.modify_at(TRY(slot_location(directory, piece_index)), fat::SLOT_SIZE)), piece);
+            return {};
+        }, "dizin '{}': {}. yuvadaki uzun ad parçasının sırası ya da sağlama toplamı bozuk; yeniden yazıldı", path,
+                       piece_index));
+    }
+    return {};
+}
+
 // The slots of one directory as other systems read them: every slot, also those behind the end mark.
 Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const Entry& parent,
                                     const fat::WalkPath& path) {
@@ -428,6 +478,7 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
         return {};
     };
 
+    TRY(check_long_name_pieces(check, directory, path, slot_count));
     std::vector<NamedSlot> names;
     std::optional<uint64_t> end;
     bool labelled = false;

@@ -68,6 +68,8 @@ private:
     Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, const fat::WalkPath& path,
                             bool last_look);
     Result<void> check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names);
+    Result<void> check_long_name_pieces(fat::Check& check, Entry& directory, const fat::WalkPath& path,
+                                        uint64_t slot_count);
 
     Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
     Result<ShortName> choose_short_name(Entry& parent, std::string_view name, const Entry* replaced);

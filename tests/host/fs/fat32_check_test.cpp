@@ -330,10 +330,17 @@ const Damage DAMAGE[] = {
          base::store_le<uint32_t>(f.bytes(), f.fat() + f.fat_length() + 4, 0x07FFFFFF);
      }},
     {"zero_size_with_clusters", {"/victim"}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 0); }},
-    {"long_name_checksum_wrong", {"/Uzun bir ad.txt"}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 13] ^= 1; }},
+    // One byte of damage to a piece of a long name leaves the name.
+    {"long_name_checksum_wrong", {}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 13] ^= 1; },
+     "uzun ad parçasının sırası ya da sağlama toplamı bozuk; yeniden yazıldı"},
     {"long_name_without_its_entry", {"/Uzun bir ad.txt"},
      [](F& f) { f.bytes()[f.slot("UZUNBI~1TXT")] = short_slot::DELETED; }},
-    {"long_name_out_of_order", {"/Uzun bir ad.txt"}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8})] = 0x45; }},
+    {"long_name_out_of_order", {}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8})] = 0x45; },
+     "uzun ad parçasının sırası ya da sağlama toplamı bozuk; yeniden yazıldı"},
+    {"long_name_with_two_damaged_pieces", {"/Uzun bir ad.txt"}, [](F& f) {
+         f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 13] ^= 1;
+         f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 32 + 13] ^= 1;
+     }},
     {"dot_names_another_cluster", {}, [](F& f) {
          const size_t dot = f.cluster_position(f.first_cluster(f.slot("DIR~1")));
          short_slot::CLUSTER_LOW.set(f.bytes().subspan(dot), 77);

@@ -396,6 +396,9 @@ const Damage DAMAGE[] = {
      }},
     {"end_mark_before_an_entry", {"/second"}, [](F& f) { f.bytes()[f.slot("SECOND~1")] = 0; },
      "dizin '/': 10. yuvadaki sonlandırıcıdan sonra 11. yuvada kayıt var; boş yuva yapıldı"},
+    {"dot_made_an_end_mark", {}, [](F& f) {
+         f.bytes()[f.cluster_position(f.first_cluster(f.slot("DIR~1")))] = 0;
+     }, "dizin '/dir': 0. yuvadaki sonlandırıcıdan sonra"},
     {"fsinfo_signature_damaged", {}, [](F& f) { f.bytes()[512] ^= 1; }},
     {"long_name_piece_names_a_cluster", {},
      [](F& f) { base::store_le<uint16_t>(f.bytes(), f.long_slot_of({"U\0z\0u\0n\0", 8}) + 26, 0x71); }},

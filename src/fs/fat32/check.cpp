@@ -427,8 +427,14 @@ Result<void> Fat32::check_long_name_pieces(fat::Check& check, Entry& directory, 
             pieces.clear();
             continue;
         }
-        const uint8_t checksum = lfn_checksum(short_name_of(slot));
+        // Pieces that agree on a checksum that is not their 8.3 name's are a whole name whose 8.3 name was damaged,
+        // which the walk gives the checksum anew.
         const size_t count = pieces.size();
+        const bool agreed = std::ranges::all_of(pieces, [&](const auto& piece) {
+            return long_slot::CHECKSUM.get(piece.second) == long_slot::CHECKSUM.get(pieces.front().second);
+        });
+        const uint8_t checksum = agreed && count > 1 ? long_slot::CHECKSUM.get(pieces.front().second)
+                                                     : lfn_checksum(short_name_of(slot));
         std::vector<std::pair<uint64_t, Slot>> wrong;
         for (size_t at = 0; at < count && count <= MAX_LONG_PIECES && wrong.size() < 2; ++at) {
             auto [piece_index, piece] = pieces[at];

@@ -337,6 +337,10 @@ const Damage DAMAGE[] = {
      [](F& f) { f.bytes()[f.slot("UZUNBI~1TXT")] = short_slot::DELETED; }},
     {"long_name_out_of_order", {}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8})] = 0x45; },
      "uzun ad parçasının sırası ya da sağlama toplamı bozuk; yeniden yazıldı"},
+    {"long_name_and_its_short_name_damaged", {}, [](F& f) {
+         f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8})] |= 0x20;
+         f.bytes()[f.slot("UZUNBI~1TXT") + 1] = 'Q';
+     }, "'Uzun bir ad.txt' uzun adının sağlama toplamı 8.3 adına uymuyor; yeniden yazıldı"},
     {"long_name_with_two_damaged_pieces", {"/Uzun bir ad.txt"}, [](F& f) {
          f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 13] ^= 1;
          f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 32 + 13] ^= 1;

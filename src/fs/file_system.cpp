@@ -25,12 +25,14 @@ std::vector<Result<Metadata>> FileSystem::stat_each(std::span<const std::string>
     return found;
 }
 
-Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks) {
+Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks,
+                                                     std::string* why) {
     if (auto ext2 = ext2::Ext2::mount(device, clocks.unix_seconds); ext2 || ext2.error() != ext2::Error::Unsupported)
         return std::make_unique<Ext2Volume>(TRY(std::move(ext2)));
-    if (auto exfat = exfat::Exfat::mount(device, clocks.local_time); exfat || exfat.error() != FsError::NotSupported)
+    if (auto exfat = exfat::Exfat::mount(device, clocks.local_time, why);
+        exfat || exfat.error() != FsError::NotSupported)
         return std::make_unique<FatVolume>("exfat", TRY(std::move(exfat)));
-    return std::make_unique<FatVolume>("fat32", TRY(fat32::Fat32::mount(device, clocks.local_time)));
+    return std::make_unique<FatVolume>("fat32", TRY(fat32::Fat32::mount(device, clocks.local_time, why)));
 }
 
 } // namespace fs

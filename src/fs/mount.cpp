@@ -67,12 +67,12 @@ Result<Resolved> resolve(std::string_view path) {
     return Resolved{best->volume, std::string{inner.empty() ? "/" : inner}};
 }
 
-Result<std::string> mount_volume(const storage::DeviceHandle& device, std::string_view point) {
+Result<std::string> mount_volume(const storage::DeviceHandle& device, std::string_view point, std::string* why) {
     // Asked before opening too: what the new driver reads while an old one still writes would be stale.
     const storage::Placement placement = device->placement();
     const bool was_claimed = MOUNTS.lock()->is_claimed(placement);
 
-    const Volume volume = TRY(open_volume(device));
+    const Volume volume = TRY(open_volume(device, why));
     const std::string name = device->name();
     if (point != "/" && guarded(point, true))
         return std::unexpected(FsError::PermissionDenied);

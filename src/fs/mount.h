@@ -16,8 +16,9 @@ struct Resolved {
 Result<Resolved> resolve(std::string_view path);
 
 // Returns the volume's label. `point` is normalised, and need not exist. A device is `Busy` while it is mounted, and
-// after that for as long as files on it stay open.
-Result<std::string> mount_volume(const storage::DeviceHandle& device, std::string_view point);
+// after that for as long as files on it stay open. A volume that its driver refuses leaves the reason in `why`.
+Result<std::string> mount_volume(const storage::DeviceHandle& device, std::string_view point,
+                                 std::string* why = nullptr);
 
 // Open files are not counted: they go on working.
 Result<void> unmount(std::string_view point);

@@ -64,14 +64,16 @@ std::optional<size_t> first_where(std::span<const DeviceHandle> volumes,
     return found == volumes.end() ? std::nullopt : std::optional<size_t>{found - volumes.begin()};
 }
 
-void log_unmountable(const DeviceHandle& volume, FsError error) {
-    log::serial("fs: {} not mountable: {}\n", volume->name(), error);
+// With the driver's reason, whose bytes from the disk the driver has made printable.
+void log_unmountable(std::string_view what, const DeviceHandle& volume, FsError error, std::string_view why) {
+    log::serial("fs: {}{} not mountable: {}{}{}\n", what, volume->name(), error, why.empty() ? "" : ": ", why);
 }
 
 bool mount_as_media(const DeviceHandle& volume) {
-    const auto mounted = mount_volume(volume, "/media/" + volume->name());
+    std::string why;
+    const auto mounted = mount_volume(volume, "/media/" + volume->name(), &why);
     if (!mounted)
-        log_unmountable(volume, mounted.error());
+        log_unmountable("", volume, mounted.error(), why);
     return mounted.has_value();
 }
 
@@ -94,8 +96,9 @@ void mount_best_root(const Volumes& volumes, const std::optional<Guid>& selector
     if (!choice)
         return;
 
-    if (const auto mounted = mount_root(volumes[*choice]); !mounted)
-        log_unmountable(volumes[*choice], mounted.error());
+    std::string why;
+    if (const auto mounted = mount_root(volumes[*choice], &why); !mounted)
+        log_unmountable("", volumes[*choice], mounted.error(), why);
 }
 
 // Returns how many volumes went below /media.
@@ -151,8 +154,8 @@ std::optional<size_t> pick_root(std::span<const DeviceHandle> volumes, const std
     return fixed ? fixed : first_where(volumes, is_root);
 }
 
-Result<std::string> mount_root(const DeviceHandle& volume) {
-    const std::string label = TRY(mount_volume(volume, "/"));
+Result<std::string> mount_root(const DeviceHandle& volume, std::string* why) {
+    const std::string label = TRY(mount_volume(volume, "/", why));
     const auto root = storage::partition_info(*volume);
     if (!root)
         return label;
@@ -172,8 +175,9 @@ void volume_added(const DeviceHandle& volume) {
         return;
 
     if (spec->wanted && has_guid(volume, *spec->wanted)) {
-        if (const auto mounted = mount_root(volume); !mounted)
-            log::serial("fs: root {} not mountable: {}\n", volume->name(), mounted.error());
+        std::string why;
+        if (const auto mounted = mount_root(volume, &why); !mounted)
+            log_unmountable("root ", volume, mounted.error(), why);
         else
             spec->wanted.reset();
         return;

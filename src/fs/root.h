@@ -19,6 +19,6 @@ std::optional<size_t> pick_root(std::span<const storage::DeviceHandle> volumes,
                                 const std::optional<storage::Guid>& selector);
 
 // Also mounts the first EFI system partition of the same disk at /boot. Returns the root's label.
-Result<std::string> mount_root(const storage::DeviceHandle& volume);
+Result<std::string> mount_root(const storage::DeviceHandle& volume, std::string* why = nullptr);
 
 } // namespace fs

@@ -20,9 +20,9 @@ bool Volume::is_ext2() const {
     return kind() == Ext2Volume::KIND;
 }
 
-Result<Volume> open_volume(const storage::DeviceHandle& device) {
+Result<Volume> open_volume(const storage::DeviceHandle& device, std::string* why) {
     auto state = std::make_shared<Volume::State>();
-    state->files = TRY(open_file_system(std::make_shared<Disk>(device), {unix_now, local_now}));
+    state->files = TRY(open_file_system(std::make_shared<Disk>(device), {unix_now, local_now}, why));
     state->kind = state->files->kind();
     state->label = state->files->label();
     return Volume{std::move(state)};

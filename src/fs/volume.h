@@ -50,7 +50,8 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Opens a device as ext2, exFAT or FAT32 without mounting it.
-Result<Volume> open_volume(const storage::DeviceHandle& device);
+// Opens a device as ext2, exFAT or FAT32 without mounting it. Where the volume is refused, `why` gets the driver's
+// line on what it refused.
+Result<Volume> open_volume(const storage::DeviceHandle& device, std::string* why = nullptr);
 
 } // namespace fs

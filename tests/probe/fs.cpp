@@ -172,7 +172,11 @@ probe::Outcome run(probe::Arguments arguments) {
     if (arguments[1] == "sweep" && arguments.size() == 3)
         return sweep(arguments[0], arguments[2]);
     const auto disk = std::make_shared<support::MemoryDisk>(TRY(probe::read_input(arguments[0])));
-    const auto files = TRY(support::open_file_system(disk).transform_error(as_text));
+    // A volume that does not mount is refused with the driver's reason.
+    std::string why;
+    const auto files = TRY(support::open_file_system(disk, &why).transform_error([&](fs::FsError error) {
+        return why.empty() ? as_text(error) : base::format("{}: {}", fs::message(error), why);
+    }));
 
     if (arguments[1] == "list")
         return list(*files).transform_error(as_text);

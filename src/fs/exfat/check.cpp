@@ -26,6 +26,9 @@ constexpr size_t FILE_SLOT = 0;
 constexpr size_t STREAM_SLOT = 1;
 constexpr size_t FIRST_NAME_SLOT = 2;
 
+// Every up-case table that a formatter writes gives at least the units of ASCII.
+constexpr size_t MIN_UPCASE_UNITS = 0x80;
+
 // Runs of clusters that are mended together, so that the list of them stays small however damaged the bitmap is.
 constexpr size_t RUNS_AT_ONCE = 1024;
 
@@ -46,17 +49,28 @@ bool same_volume(base::Bytes first, base::Bytes second) {
            same(BYTES_PER_SECTOR_SHIFT.offset, SECTORS_PER_CLUSTER_SHIFT.offset + 1);
 }
 
-// Where a stored up-case table has given all 65536 units, or its length if it never does.
-uint64_t upcase_end(base::Bytes stored) {
+// How many units a stored up-case table gives, and where it has given all 65536 of them, or its length if it never
+// does.
+struct UpcaseExtent {
+    size_t units;
+    uint64_t end;
+};
+
+UpcaseExtent upcase_extent(base::Bytes stored) {
     base::Reader values{stored};
-    for (size_t unit = 0; unit < upcase_slot::UNITS && values.remaining() >= sizeof(uint16_t);) {
+    size_t unit = 0;
+    while (unit < upcase_slot::UNITS && values.remaining() >= sizeof(uint16_t)) {
         const uint16_t value = *values.le<uint16_t>();
         if (const auto skipped = value == upcase_slot::SKIP ? values.le<uint16_t>() : std::nullopt)
             unit += *skipped;
         else
             ++unit;
     }
-    return stored.size() - values.remaining();
+    return {std::min(unit, upcase_slot::UNITS), stored.size() - values.remaining()};
+}
+
+uint64_t upcase_end(base::Bytes stored) {
+    return upcase_extent(stored).end;
 }
 
 std::u16string units_of(std::span<const Slot> names) {
@@ -91,6 +105,7 @@ Result<void> Exfat::scan_used(Cluster from, Cluster to, Visitor<Cluster> visit) 
 }
 
 Result<void> Exfat::check_volume(Check& check) {
+    doubtful_sets_.clear();
     TRY(check_boot_region(check));
     TRY(check_upcase(check));
     return check_bitmap_slot(check);
@@ -302,10 +317,17 @@ Result<void> Exfat::check_upcase(Check& check) {
         const fat::ClusterChain room = TRY(table_clusters(first, upcase_slot::MAX_BYTES));
         table.resize(std::min(geometry_.bytes_of(room.size()), upcase_slot::MAX_BYTES));
         TRY(read_chain_bytes(room, 0, table));
+        // A sum that happens to match a few bytes, as a damaged checksum of 0 or 1 does, says nothing: a length
+        // other than the stored one counts only where it is whole units and gives at least those of ASCII.
+        const auto plausible = [&](uint64_t length) {
+            return length == stored_length ||
+                   (length % sizeof(char16_t) == 0 &&
+                    upcase_extent(std::span{table}.first(length)).units >= MIN_UPCASE_UNITS);
+        };
         std::optional<uint64_t> matching;
         uint32_t sum = 0;
         for (uint64_t length = 0; length <= table.size(); ++length) {
-            if (sum == stored_sum && length != 0 && (!matching || length == stored_length))
+            if (sum == stored_sum && length != 0 && (!matching || length == stored_length) && plausible(length))
                 matching = length;
             if (length < table.size())
                 sum = table_checksum(sum, std::span{table}.subspan(length, 1));
@@ -377,6 +399,13 @@ Result<bool> Exfat::holds_entries(Cluster cluster) {
 }
 
 Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&, const fat::WalkPath& path) {
+    const auto delete_slot = [this](uint64_t position) {
+        return [this, position]() -> Result<void> {
+            uint8_t& first_byte = TRY(cache_.modify_at(position, fat::SLOT_SIZE)).front();
+            first_byte = as_deleted(first_byte);
+            return {};
+        };
+    };
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
     for (uint64_t index = 0; index < slot_count;) {
         const uint64_t position = TRY(slot_location(directory, index));
@@ -394,8 +423,18 @@ Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&
         }
 
         ++index;
-        if (directory.is_root() && (kind == type::BITMAP || kind == type::UPCASE_TABLE))
+        // The bitmap and the up-case table that the volume uses, and on a volume of two FATs the second bitmap;
+        // another slot of either kind, which other systems may take for the one in use, is damage.
+        if (directory.is_root() && (kind == type::BITMAP || kind == type::UPCASE_TABLE)) {
+            const bool second_bitmap = kind == type::BITMAP &&
+                                       (bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP) &&
+                                       boot_sector::FAT_COUNT.get(TRY(cache_.read(0))) == 2;
+            if (position == (kind == type::BITMAP ? bitmap_slot_ : upcase_slot_) || second_bitmap)
+                continue;
+            TRY(check.mend(delete_slot(position), "dizin '/', kayıt {}: fazladan {} kaydı, silindi", index - 1,
+                           kind == type::BITMAP ? "bit eşlemi" : "büyük harf tablosu"));
             continue;
+        }
         if (directory.is_root() && kind == type::LABEL) {
             const uint8_t length = label_slot::LENGTH.get(slot);
             if (length <= label_slot::MAX_UNITS)
@@ -410,17 +449,53 @@ Result<void> Exfat::check_directory(Check& check, Entry& directory, const Entry&
         }
 
         // A slot of a kind that has no place here, or the rest of a set whose first slot is gone.
-        TRY(check.mend(
-            [&]() -> Result<void> {
-                uint8_t& first_byte = TRY(cache_.modify_at(position, fat::SLOT_SIZE)).front();
-                first_byte = as_deleted(first_byte);
-                return {};
-            },
-            "dizin '{}', kayıt {}: tür {:02x} burada geçersiz, silindi", path, index - 1, kind));
+        TRY(check.mend(delete_slot(position), "dizin '{}', kayıt {}: tür {:02x} burada geçersiz, silindi", path,
+                       index - 1, kind));
     }
     if (check.repairing())
         names_.clear();
     return {};
+}
+
+Result<bool> Exfat::marked_used(Cluster cluster) {
+    bool used = false;
+    TRY(scan_bits(cluster, cluster + 1, true, [&](Cluster) { return used = true; }));
+    return used;
+}
+
+// Whether an allocation marked contiguous is a chain in the FAT instead: the FAT links `count` clusters from `first`,
+// not all of them each to the next, and ends there; all of them are in use, and a directory's hold entries. Clusters
+// that follow each other say nothing, since a FAT may link contiguous clusters too.
+Result<bool> Exfat::chained_instead(Cluster first, uint64_t count, bool directory) {
+    bool contiguous = true;
+    Cluster cluster = first;
+    for (uint64_t index = 0; index < count; ++index) {
+        if (!TRY(marked_used(cluster)) || (directory && !TRY(holds_entries(cluster))))
+            return false;
+        const Link link = TRY(link_after(cluster));
+        if (index + 1 == count)
+            return link.kind == Link::Kind::End && !contiguous;
+        if (link.kind != Link::Kind::Next)
+            return false;
+        contiguous = contiguous && link.value == cluster + 1;
+        cluster = link.value;
+    }
+    return false;
+}
+
+// Whether an allocation of more than one cluster marked as a chain is contiguous instead: the `count` clusters from
+// `first` lie in the heap, are all in use, a directory's holding entries, and the FAT holds nothing for any of them,
+// as for the clusters of every contiguous allocation that this system writes. A chain whose first link alone is lost
+// does not look so, since the clusters after it are others' and linked.
+Result<bool> Exfat::contiguous_instead(Cluster first, uint64_t count, bool directory) {
+    if (count < 2 || count > geometry_.end() - first)
+        return false;
+    for (Cluster cluster = first; cluster < first + count; ++cluster) {
+        if (TRY(link_after(cluster)).kind != Link::Kind::Free || !TRY(marked_used(cluster)) ||
+            (directory && !TRY(holds_entries(cluster))))
+            return false;
+    }
+    return true;
 }
 
 // Checks the set whose file slot has this index, and returns how many slots it keeps. Slots after those that look as
@@ -459,6 +534,14 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::Wal
             break;
         }
     }
+
+    // A set whose checksum fails has been changed since it was written, and what it says of its clusters yields to
+    // the sets that are sound.
+    const bool doubtful = stored_count + size_t{1} > set.size() ||
+                          file_slot::SET_CHECKSUM.get(set[FILE_SLOT]) !=
+                              set_checksum(std::span{set}.first(stored_count + size_t{1}));
+    if (doubtful)
+        doubtful_sets_.insert(positions.front());
 
     // The name ends where its length says, or else at its first null unit; the name hash tells which is meant.
     Slot& stream = set[STREAM_SLOT];
@@ -526,9 +609,9 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::Wal
             TRY(check.mend(delete_set, "'{}': kümesi olmayan dizin, silindi", shown));
             return positions.size();
         }
-        // A length that is no whole number of clusters may be the only sign that a file has been taken for a
-        // directory; its contents tell.
-        if (size % geometry_.cluster_bytes != 0 && !TRY(holds_entries(first))) {
+        // A length that is no whole number of clusters, or slots in doubt, may be the only sign that a file has been
+        // taken for a directory, or that the directory's first cluster is another's; its contents tell.
+        if ((size % geometry_.cluster_bytes != 0 || doubtful) && !TRY(holds_entries(first))) {
             check.problem("'{}': dizin işaretli ama içeriği kayıt değil; dosya yapıldı", shown);
             attributes &= ~fat::attribute::DIRECTORY;
         }
@@ -548,6 +631,18 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::Wal
             check.problem("'{}': kümesi yok ama bitişik işaretli", shown);
         flags &= ~stream_slot::NO_FAT_CHAIN;
     }
+    if (first != 0) {
+        // The flag that tells contiguous clusters from a chain is taken as it stands unless the volume bears out the
+        // other reading, and not this one.
+        const uint64_t count = std::max<uint64_t>(base::div_ceil(size, geometry_.cluster_bytes), 1);
+        if ((flags & stream_slot::NO_FAT_CHAIN) && TRY(chained_instead(first, count, directory_entry))) {
+            check.problem("'{}': bitişik işaretli ama kümeleri FAT zincirinde", shown);
+            flags &= ~stream_slot::NO_FAT_CHAIN;
+        } else if (!(flags & stream_slot::NO_FAT_CHAIN) && TRY(contiguous_instead(first, count, directory_entry))) {
+            check.problem("'{}': kümeleri bitişik ama FAT zinciri yok", shown);
+            flags |= stream_slot::NO_FAT_CHAIN;
+        }
+    }
     if ((flags & stream_slot::NO_FAT_CHAIN) && first != 0) {
         // Contiguous clusters must lie inside the heap.
         const uint64_t room = geometry_.bytes_of(geometry_.end() - first);
@@ -563,11 +658,8 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::Wal
         const Cluster from = first + base::div_ceil(std::min(size, valid), geometry_.cluster_bytes);
         const uint64_t to = uint64_t{first} + base::div_ceil(std::max(size, valid), geometry_.cluster_bytes);
         bool longer = to <= geometry_.end();
-        for (Cluster cluster = from; longer && cluster < to; ++cluster) {
-            bool used = false;
-            TRY(scan_bits(cluster, cluster + 1, true, [&](Cluster) { return used = true; }));
-            longer = used && TRY(holds_entries(cluster));
-        }
+        for (Cluster cluster = from; longer && cluster < to; ++cluster)
+            longer = TRY(marked_used(cluster)) && TRY(holds_entries(cluster));
         if (!longer && size > valid) {
             check.problem("'{}': dizinin uzunluğu {} (olması gereken {})", shown, size, valid);
             size = valid;

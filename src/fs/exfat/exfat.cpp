@@ -2,7 +2,9 @@
 
 #include <numeric>
 
+#include "base/format.h"
 #include "base/math.h"
+#include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "fs/exfat/layout.h"
@@ -66,11 +68,12 @@ std::vector<char16_t> decompress_upcase(base::Bytes stored) {
     return table;
 }
 
-Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat::Clock clock) {
+Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat::Clock clock, std::string* why) {
     using namespace boot_sector;
+    using fat::refused;
     std::array<uint8_t, SECTOR_SIZE> boot{};
     if (!device->read(0, boot))
-        return std::unexpected(FsError::Io);
+        return refused(FsError::Io, why, "önyükleme kesimi okunamadı");
     const bool named = base::as_text(boot).substr(NAME_OFFSET).starts_with(NAME) &&
                        storage::BOOT_SIGNATURE.get(boot) == storage::BOOT_SIGNATURE_VALUE;
 
@@ -85,13 +88,26 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
             from_copy = true;
         }
     }
-    if (!named && !from_copy)
-        return std::unexpected(FsError::NotSupported);
+    if (!named && !from_copy) {
+        if (!base::as_text(boot).substr(NAME_OFFSET).starts_with(NAME))
+            return refused(FsError::NotSupported, why,
+                           base::format("önyükleme kesimi: dosya sistemi adı '{}', yedeği de sağlam değil",
+                                        base::printable(base::as_text(boot).substr(NAME_OFFSET, NAME.size()))));
+        return refused(FsError::NotSupported, why,
+                       base::format("önyükleme kesimi: imzası {:#06x}, yedeği de sağlam değil",
+                                    storage::BOOT_SIGNATURE.get(boot)));
+    }
 
     const unsigned sector_shift = BYTES_PER_SECTOR_SHIFT.get(boot);
     const unsigned cluster_shift = sector_shift + SECTORS_PER_CLUSTER_SHIFT.get(boot);
-    if (sector_shift < MIN_SECTOR_SHIFT || sector_shift > MAX_SECTOR_SHIFT || cluster_shift > MAX_CLUSTER_SHIFT)
-        return std::unexpected(FsError::Corrupt);
+    if (sector_shift < MIN_SECTOR_SHIFT || sector_shift > MAX_SECTOR_SHIFT)
+        return refused(FsError::Corrupt, why,
+                       base::format("önyükleme kesimi: sektör boyu kaydırması {} ({} ile {} arası olmalı)",
+                                    sector_shift, MIN_SECTOR_SHIFT, MAX_SECTOR_SHIFT));
+    if (cluster_shift > MAX_CLUSTER_SHIFT)
+        return refused(FsError::Corrupt, why,
+                       base::format("önyükleme kesimi: küme boyu kaydırması {} (en çok {})",
+                                    SECTORS_PER_CLUSTER_SHIFT.get(boot), MAX_CLUSTER_SHIFT - sector_shift));
 
     const Geometry geometry{
         .fat_position = uint64_t{FAT_OFFSET.get(boot)} << sector_shift,
@@ -101,15 +117,27 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
         .root_cluster = ROOT_CLUSTER.get(boot),
         .max_file_size = UINT64_MAX,
     };
-    if (geometry.cluster_count > MAX_CLUSTERS || !geometry.contains(geometry.root_cluster) ||
-        geometry.fat_position == 0 || geometry.fat_entry_position(geometry.end()) > geometry.heap_position ||
-        geometry.cluster_position(geometry.end()) / SECTOR_SIZE > device->sectors())
-        return std::unexpected(FsError::Corrupt);
+    if (geometry.cluster_count > MAX_CLUSTERS)
+        return refused(FsError::Corrupt, why,
+                       base::format("önyükleme kesimi: küme sayısı {} (en çok {})", geometry.cluster_count,
+                                    MAX_CLUSTERS));
+    if (!geometry.contains(geometry.root_cluster))
+        return refused(FsError::Corrupt, why,
+                       base::format("önyükleme kesimi: kök dizinin kümesi {} birimin dışında ({} küme)",
+                                    geometry.root_cluster, geometry.cluster_count));
+    if (geometry.fat_position == 0 || geometry.fat_entry_position(geometry.end()) > geometry.heap_position)
+        return refused(FsError::Corrupt, why,
+                       base::format("önyükleme kesimi: FAT sektör {} ile küme alanı sektör {} arasına sığmıyor",
+                                    FAT_OFFSET.get(boot), CLUSTER_HEAP_OFFSET.get(boot)));
+    if (geometry.cluster_position(geometry.end()) / SECTOR_SIZE > device->sectors())
+        return refused(FsError::Corrupt, why,
+                       base::format("önyükleme kesimi: küme alanı aygıtın sonunu aşıyor ({} küme)",
+                                    geometry.cluster_count));
 
     std::unique_ptr<Exfat> volume{new Exfat{std::move(device), geometry, {}, clock}};
     volume->sector_shift_ = sector_shift;
     volume->boot_from_copy_ = from_copy;
-    TRY(volume->read_root_slots());
+    TRY(volume->read_root_slots(why));
     return volume;
 }
 
@@ -126,26 +154,46 @@ Result<void> Exfat::scan_root_slots(base::FunctionRef<Result<bool>(uint64_t posi
     return {};
 }
 
-// Finds the bitmap, the up-case table and the label. Of two slots of a kind the later one counts.
-Result<void> Exfat::read_root_slots() {
+// Finds the bitmap, the up-case table and the label. Of two slots of a kind the first counts, unless its first
+// cluster lies outside the heap and a later one's does not: a damaged type byte may make any slot look like one of
+// them, and other systems read such a volume by the first.
+Result<void> Exfat::read_root_slots(std::string* why) {
+    using fat::refused;
     Slot bitmap{};
     Slot upcase{};
-    TRY(scan_root_slots([&](uint64_t position, const Slot& slot) -> Result<bool> {
+    const auto take = [&](Slot& chosen, std::optional<uint64_t>& chosen_position, uint64_t position, const Slot& slot) {
+        if (!chosen_position ||
+            (!geometry_.contains(FIRST_CLUSTER.get(chosen)) && geometry_.contains(FIRST_CLUSTER.get(slot)))) {
+            chosen = slot;
+            chosen_position = position;
+        }
+    };
+    const auto scanned = scan_root_slots([&](uint64_t position, const Slot& slot) -> Result<bool> {
         if (slot.front() == type::BITMAP && !(bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP)) {
-            bitmap = slot;
-            bitmap_slot_ = position;
+            take(bitmap, bitmap_slot_, position, slot);
         } else if (slot.front() == type::UPCASE_TABLE) {
-            upcase = slot;
-            upcase_slot_ = position;
+            take(upcase, upcase_slot_, position, slot);
         } else if (slot.front() == type::LABEL) {
             label_ = base::utf8::from_utf16(
                 read_units(slot, std::min<size_t>(label_slot::LENGTH.get(slot), label_slot::MAX_UNITS)));
         }
         return false;
-    }));
+    });
+    if (!scanned)
+        return refused(scanned.error(), why,
+                       base::format("kök dizin (küme {}) okunamadı: FAT zinciri {}", geometry_.root_cluster,
+                                    scanned.error() == FsError::Io ? "okunamıyor" : "bozuk"));
 
-    TRY(load_bitmap(bitmap));
-    return load_upcase(upcase);
+    if (!bitmap_slot_)
+        return refused(FsError::Corrupt, why, "kök dizinde bit eşlemi kaydı yok");
+    if (!geometry_.contains(FIRST_CLUSTER.get(bitmap)))
+        return refused(FsError::Corrupt, why,
+                       base::format("bit eşleminin ilk kümesi {} birimin dışında", FIRST_CLUSTER.get(bitmap)));
+    if (const auto loaded = load_bitmap(bitmap); !loaded)
+        return refused(loaded.error(), why, "bit eşlemi okunamadı");
+    if (const auto loaded = load_upcase(upcase); !loaded)
+        return refused(loaded.error(), why, "büyük harf tablosu okunamadı");
+    return {};
 }
 
 // The bitmap and the up-case table lie in clusters that follow each other, as the systems that format and read

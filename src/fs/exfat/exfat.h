@@ -2,6 +2,8 @@
 // exfat.cpp holds mounting, the bitmap and the FAT, directory.cpp the entry sets.
 #pragma once
 
+#include <set>
+
 #include "fs/fat/driver.h"
 
 namespace fs::exfat {
@@ -20,8 +22,10 @@ bool checksum_holds(base::Bytes region, size_t sector_bytes);
 
 class Exfat final : public fat::Driver {
 public:
-    // A device that holds something else is `NotSupported`.
-    static Result<std::unique_ptr<Exfat>> mount(std::shared_ptr<Device> device, fat::Clock clock);
+    // A device that holds something else is `NotSupported`. Where it refuses, `why` gets a line that names the
+    // structure and the field.
+    static Result<std::unique_ptr<Exfat>> mount(std::shared_ptr<Device> device, fat::Clock clock,
+                                                std::string* why = nullptr);
 
     Metadata describe(const Entry& entry) const override;
 
@@ -29,7 +33,7 @@ private:
     using Driver::Driver;
 
     Result<void> scan_root_slots(base::FunctionRef<Result<bool>(uint64_t position, const fat::Slot& slot)> visit);
-    Result<void> read_root_slots();
+    Result<void> read_root_slots(std::string* why = nullptr);
     Result<fat::ClusterChain> table_clusters(fat::Cluster first, uint64_t bytes) const;
     uint64_t bitmap_bytes() const;
     Result<void> load_bitmap(const fat::Slot& slot);
@@ -70,7 +74,11 @@ private:
     Result<void> check_table_links(fat::Check& check, const fat::ClusterChain& clusters, std::string_view what);
     Result<void> check_upcase(fat::Check& check);
     Result<bool> find_upcase(fat::Check& check);
+    bool doubtful(const Entry& entry) const override { return doubtful_sets_.contains(entry.slots.front()); }
     Result<bool> holds_entries(fat::Cluster cluster);
+    Result<bool> marked_used(fat::Cluster cluster);
+    Result<bool> chained_instead(fat::Cluster first, uint64_t count, bool directory);
+    Result<bool> contiguous_instead(fat::Cluster first, uint64_t count, bool directory);
     Result<uint64_t> check_set(fat::Check& check, Entry& directory, const fat::WalkPath& path, uint64_t index,
                                uint64_t slot_count);
     Result<void> check_marked_used(fat::Check& check);
@@ -90,6 +98,7 @@ private:
     std::optional<uint64_t> upcase_slot_;
     fat::ClusterChain upcase_clusters_; // As the checker has found them.
     unsigned sector_shift_ = 0;
+    std::set<uint64_t> doubtful_sets_; // The first slots of sets whose checksums failed, as the checker found them.
     bool boot_from_copy_ = false; // The first boot region is not sound, and the volume was mounted by its copy.
 };
 

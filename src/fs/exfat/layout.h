@@ -21,6 +21,7 @@ inline constexpr Field<uint32_t> CLUSTER_COUNT{92};
 inline constexpr Field<uint32_t> ROOT_CLUSTER{96};
 inline constexpr Field<uint8_t> BYTES_PER_SECTOR_SHIFT{108};
 inline constexpr Field<uint8_t> SECTORS_PER_CLUSTER_SHIFT{109};
+inline constexpr Field<uint8_t> FAT_COUNT{110}; // 2 on a volume that keeps a second FAT and bitmap.
 
 inline constexpr Field<uint16_t> REVISION{104}; // Major in the high byte.
 inline constexpr uint16_t MAJOR_REVISION = 1;

@@ -1,13 +1,15 @@
 // The checker that FAT32 and exFAT share: the tree from the root, each entry's chain against the allocation table
 // and against its size, clusters claimed twice, and clusters that are marked used although nothing claims them.
 //
-// A cluster belongs to the first that claims it. A later claim gets a copy of its own in a cluster that is free and
-// that nothing claims, which is only known once the whole tree has been walked; so the walk notes such entries, and
-// mends them afterwards. Nothing is freed until the walk is over, and then only what nobody claims. Each repair is an
-// operation of its own, so what was repaired before a failure stays repaired. After repairing, the volume is checked
-// once more and whatever is left is reported as unrepaired.
+// A cluster belongs to the first that claims it, and entries whose slots are in doubt claim last. A later claim
+// gets a copy of its own in a cluster that is free and that nothing claims, which is only known once the whole tree
+// has been walked; so the walk notes such entries, and mends them afterwards. Nothing is freed until the walk is
+// over, and then only what nobody claims. Each repair is an operation of its own, so what was repaired before a
+// failure stays repaired. After repairing, the volume is checked once more and whatever is left is reported as
+// unrepaired.
 #include "fs/fat/check.h"
 
+#include <deque>
 #include <map>
 #include <ranges>
 
@@ -109,6 +111,13 @@ private:
         std::optional<std::string> flaw; // Why the chain on the disk must end where `chain` does.
         bool to_valid = false;           // The length is what ran too far.
         std::optional<Cluster> tentative; // The first cluster held only until another claims it.
+    };
+
+    // An entry that claims its clusters once every other has, and the directory that holds it.
+    struct Doubtful {
+        Entry parent;
+        uint32_t place; // Of `parent`, in `paths_`.
+        Entry entry;
     };
 
     // A directory being walked, and where the next page of it starts.
@@ -367,7 +376,17 @@ private:
 
         std::vector<Frame> stack;
         stack.push_back({std::move(root), geometry_.root_cluster, WalkedPaths::ROOT});
-        while (!stack.empty()) {
+        while (!stack.empty() || !doubtful_.empty()) {
+            if (stack.empty()) {
+                // Every entry beyond doubt has claimed its clusters.
+                Doubtful later = std::move(doubtful_.front());
+                doubtful_.pop_front();
+                if (TRY(check_entry(later.parent, later.entry, WalkPath{paths_, later.place}.with(later.entry.name)))) {
+                    const uint32_t place = paths_.below(later.place, later.entry.name);
+                    stack.push_back({std::move(later.entry), later.parent.data.first_cluster, place});
+                }
+                continue;
+            }
             Frame& frame = stack.back();
             if (!frame.opened) {
                 frame.opened = true;
@@ -390,6 +409,10 @@ private:
                     continue;
                 if (!entry.is_directory())
                     ++check_.report().files;
+                if (driver_.doubtful(entry)) {
+                    doubtful_.push_back({frame.directory, frame.place, std::move(entry)});
+                    continue;
+                }
                 if (TRY(check_entry(frame.directory, entry, WalkPath{paths_, frame.place}.with(entry.name)))) {
                     const uint32_t place = paths_.below(frame.place, entry.name);
                     below.push_back({std::move(entry), frame.directory.data.first_cluster, place});
@@ -496,6 +519,7 @@ private:
     std::vector<Mend> mends_;
     std::vector<Shared> shared_;
     std::map<Cluster, Tentative> tentative_; // By their first tentative cluster.
+    std::deque<Doubtful> doubtful_;
     Cluster spare_from_ = FIRST_CLUSTER;
     uint64_t shared_steps_ = 0;
 };

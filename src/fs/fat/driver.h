@@ -23,6 +23,13 @@ namespace fs::fat {
 class Check;
 class WalkPath;
 
+// A mount's refusal, with the line that says why, for whoever asked.
+inline std::unexpected<FsError> refused(FsError error, std::string* why, std::string reason) {
+    if (why)
+        *why = std::move(reason);
+    return std::unexpected(error);
+}
+
 inline constexpr size_t SLOT_SIZE = 32;
 using Slot = std::array<uint8_t, SLOT_SIZE>;
 
@@ -193,6 +200,10 @@ protected:
                                          const WalkPath& /*path*/) {
         return {};
     }
+    // Whether the entry's slots show damage that leaves what they say of its clusters in doubt, such as a checksum
+    // that fails. Such an entry claims its clusters after every other, so that where it names another's, the other
+    // keeps them.
+    virtual bool doubtful(const Entry& /*entry*/) const { return false; }
     // Whether the walk should pass over `entry` of `directory` (whose parent starts at `parent`) as the format's
     // own "." or "..", whatever its name shows.
     virtual bool is_dot_entry(const Entry& /*directory*/, Cluster /*parent*/, const Entry& /*entry*/) const {

@@ -25,36 +25,67 @@ constexpr uint32_t END_MARK_FLAGS = 0x0C000007;
 constexpr uint64_t WEIGHED_ROOT_SECTORS = 8;
 constexpr uint64_t WEIGHED_CHAIN = 64;
 
-bool is_fat32(const BootSector& boot) {
+// Why a boot sector is none that this driver reads, or nothing when it is one.
+std::optional<std::string> not_fat32(const BootSector& boot) {
     using namespace boot_sector;
     const uint32_t sector_bytes = BYTES_PER_SECTOR.get(boot);
-    return storage::BOOT_SIGNATURE.get(boot) == storage::BOOT_SIGNATURE_VALUE && std::has_single_bit(sector_bytes) &&
-           sector_bytes >= SECTOR_SIZE && sector_bytes <= MAX_BYTES_PER_SECTOR && SECTORS_PER_CLUSTER.get(boot) != 0 &&
-           ROOT_ENTRY_COUNT.get(boot) == 0 && SECTORS_PER_FAT.get(boot) != 0 &&
-           base::as_text(boot).substr(TYPE_OFFSET).starts_with(TYPE);
+    if (storage::BOOT_SIGNATURE.get(boot) != storage::BOOT_SIGNATURE_VALUE)
+        return base::format("imzası {:#06x}", storage::BOOT_SIGNATURE.get(boot));
+    if (!std::has_single_bit(sector_bytes) || sector_bytes < SECTOR_SIZE || sector_bytes > MAX_BYTES_PER_SECTOR)
+        return base::format("sektör başına {} bayt", sector_bytes);
+    if (SECTORS_PER_CLUSTER.get(boot) == 0)
+        return std::string{"küme başına 0 sektör"};
+    if (ROOT_ENTRY_COUNT.get(boot) != 0)
+        return base::format("kök dizin kayıt sayısı {} (FAT32'de 0)", ROOT_ENTRY_COUNT.get(boot));
+    if (SECTORS_PER_FAT.get(boot) == 0)
+        return std::string{"FAT başına 0 sektör"};
+    if (!base::as_text(boot).substr(TYPE_OFFSET).starts_with(TYPE))
+        return base::format("dosya sistemi türü '{}'", base::printable(base::as_text(boot).substr(TYPE_OFFSET, 8)));
+    return std::nullopt;
 }
 
-Result<Layout> checked_layout(const BootSector& boot, uint64_t sectors) {
+bool is_fat32(const BootSector& boot) {
+    return !not_fat32(boot);
+}
+
+// With `why`, the reason for a refusal, without the sector that it is about.
+Result<Layout> checked_layout(const BootSector& boot, uint64_t sectors, std::string* why = nullptr) {
     using namespace boot_sector;
-    if (!is_fat32(boot))
-        return std::unexpected(FsError::NotSupported);
+    using fat::refused;
+    if (auto reason = not_fat32(boot))
+        return refused(FsError::NotSupported, why, std::move(*reason));
     Layout layout{.ratio = BYTES_PER_SECTOR.get(boot) / SECTOR_SIZE};
     layout.fats = {RESERVED_SECTORS.get(boot) * layout.ratio, SECTORS_PER_FAT.get(boot) * layout.ratio,
                    FAT_COUNT.get(boot)};
     layout.cluster_sectors = SECTORS_PER_CLUSTER.get(boot) * layout.ratio;
     layout.total = (TOTAL_SECTORS_16.get(boot) ? TOTAL_SECTORS_16.get(boot) : TOTAL_SECTORS_32.get(boot)) * layout.ratio;
     layout.data_start = layout.fats.first + layout.fats.copies * layout.fats.length;
-    if (layout.total <= layout.data_start || layout.total > sectors || layout.fats.first == 0 || layout.fats.copies == 0)
-        return std::unexpected(FsError::Corrupt);
+    if (layout.fats.first == 0)
+        return refused(FsError::Corrupt, why, "ayrılmış sektör sayısı 0");
+    if (layout.fats.copies == 0)
+        return refused(FsError::Corrupt, why, "FAT sayısı 0");
+    if (layout.total <= layout.data_start)
+        return refused(FsError::Corrupt, why,
+                       base::format("toplam {} sektör, veri alanı {}. sektörde başlıyor", layout.total / layout.ratio,
+                                    layout.data_start / layout.ratio));
+    if (layout.total > sectors)
+        return refused(FsError::Corrupt, why,
+                       base::format("toplam {} sektör, aygıt {} sektör", layout.total / layout.ratio,
+                                    sectors / layout.ratio));
     layout.cluster_count = static_cast<uint32_t>(
         std::min<uint64_t>((layout.total - layout.data_start) / layout.cluster_sectors, MAX_CLUSTERS));
     layout.root_cluster = ROOT_CLUSTER.get(boot);
     const uint64_t fat_end = (layout.fats.first + layout.fats.length) * SECTOR_SIZE;
     const bool fat_covers_clusters =
         layout.fats.first * SECTOR_SIZE + (uint64_t{layout.cluster_count} + fat::FIRST_CLUSTER) * 4 <= fat_end;
-    if (!fat_covers_clusters || layout.root_cluster < fat::FIRST_CLUSTER ||
-        layout.root_cluster >= fat::FIRST_CLUSTER + layout.cluster_count)
-        return std::unexpected(FsError::Corrupt);
+    if (!fat_covers_clusters)
+        return refused(FsError::Corrupt, why,
+                       base::format("FAT başına {} sektör, {} kümeye yetmiyor", SECTORS_PER_FAT.get(boot),
+                                    layout.cluster_count));
+    if (layout.root_cluster < fat::FIRST_CLUSTER || layout.root_cluster >= fat::FIRST_CLUSTER + layout.cluster_count)
+        return refused(FsError::Corrupt, why,
+                       base::format("kök dizinin kümesi {} birimin dışında ({} küme)", layout.root_cluster,
+                                    layout.cluster_count));
     return layout;
 }
 
@@ -226,13 +257,15 @@ std::optional<Layout> layout_of(const BootSector& boot, uint64_t sectors) {
     return layout ? std::optional{*layout} : std::nullopt;
 }
 
-Result<BootChoice> choose_boot_sector(Device& device) {
+Result<BootChoice> choose_boot_sector(Device& device, std::string* why) {
     using namespace boot_sector;
+    using fat::refused;
     BootChoice choice{};
     if (!device.read(0, choice.main))
-        return std::unexpected(FsError::Io);
+        return refused(FsError::Io, why, "önyükleme kesimi okunamadı");
     choice.boot = choice.main;
-    const Result<Layout> main = checked_layout(choice.main, device.sectors());
+    std::string main_fault;
+    const Result<Layout> main = checked_layout(choice.main, device.sectors(), &main_fault);
 
     // Where the boot sector says, or where formatters put it at the volume's sector size, or at any when that is
     // damaged too.
@@ -257,21 +290,34 @@ Result<BootChoice> choose_boot_sector(Device& device) {
         BACKUP_SECTOR.get(choice.main) != INFO_SECTOR.get(choice.main))
         choice.copy_sector = BACKUP_SECTOR.get(choice.main) * main_ratio;
 
-    if (!choice.copy || *choice.copy == choice.main)
-        return main.transform([&](const Layout&) { return choice; });
+    // Where the first is refused and the copy cannot stand in, the line says why of both.
+    const auto refuse_main = [&](std::string_view copy) {
+        return refused(main.error(), why, base::format("önyükleme kesimi: {}; {}", main_fault, copy));
+    };
+    if (!choice.copy || *choice.copy == choice.main) {
+        if (!main)
+            return refuse_main(choice.copy ? "yedeği de aynı" : "sağlam yedeği yok");
+        return choice;
+    }
 
-    const Result<Layout> copy = checked_layout(*choice.copy, device.sectors());
+    std::string copy_fault;
+    const Result<Layout> copy = checked_layout(*choice.copy, device.sectors(), &copy_fault);
     const auto take_copy = [&] {
         choice.boot = *choice.copy;
         choice.from_copy = true;
         return choice;
     };
-    if (!copy)
-        return main.transform([&](const Layout&) { return choice; });
+    if (!copy) {
+        if (!main)
+            return refuse_main(base::format("yedeği (sektör {}): {}", *choice.copy_sector, copy_fault));
+        return choice;
+    }
     if (!main) {
         choice.fault = main.error() == FsError::NotSupported ? "tanınmıyor" : "birimin dışını gösteriyor";
-        return contradiction(device, *choice.copy, *copy) ? Result<BootChoice>{std::unexpected(main.error())}
-                                                           : take_copy();
+        if (const auto against_copy = contradiction(device, *choice.copy, *copy))
+            return refuse_main(
+                base::format("yedeği (sektör {}) birimle uyuşmuyor ({})", *choice.copy_sector, *against_copy));
+        return take_copy();
     }
     // The two differ in what the layout leaves out, as when one of them was damaged there: the one that agrees
     // with more of what surrounds it is kept. Damage strikes one sector, and nothing but a formatter writes the copy,
@@ -296,7 +342,9 @@ Result<BootChoice> choose_boot_sector(Device& device) {
     if (!against_main && against_copy)
         return choice;
     if (against_main)
-        return std::unexpected(FsError::Corrupt);
+        return refused(FsError::Corrupt, why,
+                       base::format("önyükleme kesimi de yedeği (sektör {}) de birimle uyuşmuyor ({}; {})",
+                                    *choice.copy_sector, *against_main, *against_copy));
     // Two that differ only in the volume's length: a formatter gives it all of its device.
     Layout resized = *copy;
     resized.total = main->total;

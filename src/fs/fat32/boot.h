@@ -49,7 +49,8 @@ struct BootChoice {
     std::optional<std::string> doubt;
 };
 
-// `NotSupported` when neither sector holds a FAT32 boot sector.
-Result<BootChoice> choose_boot_sector(Device& device);
+// `NotSupported` when neither sector holds a FAT32 boot sector. Where it refuses, `why` gets a line that names the
+// sector and the field.
+Result<BootChoice> choose_boot_sector(Device& device, std::string* why = nullptr);
 
 } // namespace fs::fat32

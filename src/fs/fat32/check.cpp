@@ -2,6 +2,7 @@
 // in each directory "." and "..", the pieces of long names, 8.3 names and their duplicates.
 #include <numeric>
 
+#include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "fs/fat/check.h"
@@ -218,24 +219,73 @@ struct NamedSlot {
     fat::WalkPath path; // As the walk shows the entry: by its long name, if it has one.
 };
 
-// Other systems want the root's label to be the boot sector's, and a label without the bytes that names refuse.
-Result<void> Fat32::check_label(fat::Check& check, uint64_t position, const ShortName& label) {
+// Where the boot sector says that the volume has no label.
+constexpr ShortName NO_LABEL{'N', 'O', ' ', 'N', 'A', 'M', 'E', ' ', ' ', ' ', ' '};
+
+// Writes the label into the boot sector and its copy, as one operation with whatever else `check` mends with it.
+Result<void> Fat32::write_boot_label(const ShortName& label) {
+    for (const std::optional<uint64_t> sector : {std::optional<uint64_t>{0}, boot_.copy_sector}) {
+        if (sector)
+            base::copy(TRY(cache_.modify_at(*sector * SECTOR_SIZE + boot_sector::LABEL_OFFSET, sizeof label)), label);
+    }
+    return {};
+}
+
+// The boot sector, its copy and the root agree on the label, as other systems want it: where the root has a label
+// slot, the boot sectors hold its name, and "NO NAME" where it has none. The label must be without the bytes that
+// names refuse. Where both hold a label and they differ, the boot sector's is taken, since its copy bears it out;
+// `position` is the root's label slot, if there is one.
+Result<void> Fat32::check_label(fat::Check& check, std::optional<uint64_t> position, const ShortName& label) {
     ShortName boot;
     base::copy(boot, TRY(cache_.read_at(boot_sector::LABEL_OFFSET, boot_sector::LABEL_SIZE)));
     const auto valid = [](const ShortName& name) {
         return is_valid_short_name(name) && std::ranges::none_of(name, [](uint8_t byte) { return byte >= 0x80; });
     };
+    const auto to_boot = [&](const ShortName& wanted) {
+        if (check.repairing()) {
+            for (BootSector* sector : {&boot_.boot, &boot_.main})
+                base::copy(std::span{*sector}.subspan(boot_sector::LABEL_OFFSET, sizeof wanted), wanted);
+            if (boot_.copy)
+                base::copy(std::span{*boot_.copy}.subspan(boot_sector::LABEL_OFFSET, sizeof wanted), wanted);
+            label_ = base::trim_end(base::utf8::checked(wanted).value_or(""));
+        }
+        return [this, wanted] { return write_boot_label(wanted); };
+    };
+
+    if (!position) {
+        if (boot == NO_LABEL)
+            return {};
+        return check.mend(to_boot(NO_LABEL), "önyükleme kesiminde birim etiketi '{}' var ama kök dizinde yok",
+                          short_name_text(boot));
+    }
     if (label == boot && valid(label))
         return {};
-    if (!valid(boot)) {
-        check.problem("birim etiketi '{}' ile önyükleme kesimindeki '{}' uyuşmuyor", short_name_text(label),
-                      short_name_text(boot));
-        return {};
+    if (valid(boot) && boot != NO_LABEL) {
+        return check.mend([&]() -> Result<void> {
+            base::copy(TRY(cache_.modify_at(*position, sizeof(ShortName))), boot);
+            return {};
+        }, "birim etiketi '{}' (olması gereken '{}')", short_name_text(label), short_name_text(boot));
     }
-    return check.mend([&]() -> Result<void> {
-        base::copy(TRY(cache_.modify_at(position, sizeof(ShortName))), boot);
-        return {};
-    }, "birim etiketi '{}' (olması gereken '{}')", short_name_text(label), short_name_text(boot));
+    if (valid(label)) {
+        return check.mend(to_boot(label), "önyükleme kesimindeki birim etiketi '{}' (olması gereken '{}')",
+                          short_name_text(boot), short_name_text(label));
+    }
+    check.problem("birim etiketi '{}' ile önyükleme kesimindeki '{}' uyuşmuyor", short_name_text(label),
+                  short_name_text(boot));
+    return {};
+}
+
+// Whether a cluster begins with "." or "..", as a subdirectory's first cluster does; one outside the volume is left to
+// the walk.
+Result<bool> Fat32::starts_as_directory(Cluster cluster) {
+    if (!geometry_.contains(cluster))
+        return true;
+    for (uint64_t index = 0; index < 2; ++index) {
+        const Slot slot = TRY(read_slot(geometry_.cluster_position(cluster) + index * fat::SLOT_SIZE));
+        if (short_name_of(slot) == dot_name(index))
+            return true;
+    }
+    return false;
 }
 
 // The cluster that "." (slot 0) or ".." (slot 1) of a subdirectory names: its own, or its parent's, which is 0 for
@@ -357,6 +407,62 @@ Result<void> Fat32::check_short_names(fat::Check& check, Entry& directory, std::
     return {};
 }
 
+// Pieces of a long name right before their 8.3 slot that are whole but for one field, a number or a checksum, are a
+// long name that one byte of damage struck: the field is written anew, so that the name stays, as other systems keep
+// it. Pieces in any other disorder are left to the walk below, which deletes them.
+Result<void> Fat32::check_long_name_pieces(fat::Check& check, Entry& directory, const fat::WalkPath& path,
+                                           uint64_t slot_count) {
+    std::vector<std::pair<uint64_t, Slot>> pieces;
+    for (uint64_t index = 0; index < slot_count; ++index) {
+        const uint64_t position = TRY(slot_location(directory, index));
+        const Slot slot = TRY(read_slot(position));
+        if (slot.front() == fat::END_OF_DIRECTORY)
+            break;
+        const uint8_t attributes = short_slot::ATTRIBUTES.get(slot);
+        if (!is_deleted(slot.front()) && attributes == long_slot::ATTRIBUTES_VALUE) {
+            pieces.emplace_back(index, slot);
+            continue;
+        }
+        if (is_deleted(slot.front()) || attributes & attribute::VOLUME_LABEL) {
+            pieces.clear();
+            continue;
+        }
+        // Pieces that agree on a checksum that is not their 8.3 name's are a whole name whose 8.3 name was damaged,
+        // which the walk gives the checksum anew.
+        const size_t count = pieces.size();
+        const bool agreed = std::ranges::all_of(pieces, [&](const auto& piece) {
+            return long_slot::CHECKSUM.get(piece.second) == long_slot::CHECKSUM.get(pieces.front().second);
+        });
+        const uint8_t checksum = agreed && count > 1 ? long_slot::CHECKSUM.get(pieces.front().second)
+                                                     : lfn_checksum(short_name_of(slot));
+        std::vector<std::pair<uint64_t, Slot>> wrong;
+        for (size_t at = 0; at < count && count <= MAX_LONG_PIECES && wrong.size() < 2; ++at) {
+            auto [piece_index, piece] = pieces[at];
+            const auto number = static_cast<uint8_t>((count - at) | (at == 0 ? long_slot::LAST_PIECE : 0));
+            const bool numbered = long_slot::SEQUENCE.get(piece) == number;
+            const bool summed = long_slot::CHECKSUM.get(piece) == checksum;
+            if (numbered && summed)
+                continue;
+            long_slot::SEQUENCE.set(piece, number);
+            long_slot::CHECKSUM.set(piece, checksum);
+            wrong.emplace_back(piece_index, piece);
+            if (!numbered && !summed)
+                wrong.emplace_back(piece_index, piece); // two fields
+
+        }
+        pieces.clear();
+        if (wrong.size() != 1 || count > MAX_LONG_PIECES)
+            continue;
+        const auto& [piece_index, piece] = wrong.front();
+        TRY(check.mend([&]() -> Result<void> {
+            base::copy(TRY(cache_.modify_at(TRY(slot_location(directory, piece_index)), fat::SLOT_SIZE)), piece);
+            return {};
+        }, "dizin '{}': {}. yuvadaki uzun ad parçasının sırası ya da sağlama toplamı bozuk; yeniden yazıldı", path,
+                       piece_index));
+    }
+    return {};
+}
+
 // The slots of one directory as other systems read them: every slot, also those behind the end mark.
 Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const Entry& parent,
                                     const fat::WalkPath& path) {
@@ -378,6 +484,7 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
         return {};
     };
 
+    TRY(check_long_name_pieces(check, directory, path, slot_count));
     std::vector<NamedSlot> names;
     std::optional<uint64_t> end;
     bool labelled = false;
@@ -395,8 +502,31 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
             continue;
         }
         if (slot.front() == fat::END_OF_DIRECTORY) {
-            end = index;
+            // Other systems read on past an end mark that entries follow, so such a mark is damage, and the entries
+            // stay: the marks before them become free slots. Behind the last entry the directory ends.
+            uint64_t next = index + 1;
+            bool follows = false;
+            for (; next < slot_count && !follows; ++next) {
+                const uint8_t first_byte = TRY(read_slot(TRY(slot_at(next)))).front();
+                follows = first_byte != fat::END_OF_DIRECTORY && !is_deleted(first_byte);
+            }
+            if (!follows) {
+                end = index;
+                TRY(drop_run("eksik"));
+                continue;
+            }
+            const uint64_t entry = next - 1;
+            TRY(check.mend([&]() -> Result<void> {
+                for (uint64_t mark = index; mark < entry; ++mark) {
+                    uint8_t& first_byte = TRY(cache_.modify_at(TRY(slot_at(mark)), fat::SLOT_SIZE)).front();
+                    if (first_byte == fat::END_OF_DIRECTORY)
+                        first_byte = short_slot::DELETED;
+                }
+                return {};
+            }, "dizin '{}': {}. yuvadaki sonlandırıcıdan sonra {}. yuvada kayıt var; boş yuva yapıldı", path, index,
+                           entry));
             TRY(drop_run("eksik"));
+            index = entry - 1;
             continue;
         }
         if (is_deleted(slot.front())) {
@@ -494,7 +624,17 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
                             dot_cluster(directory, parent.data.first_cluster, index),
                             !geometry_.contains(first_cluster_of(slot)))))
             continue;
-        if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0) {
+        // A size and no "." or ".." in its first cluster are the signs of a file that has been taken for a
+        // directory.
+        if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0 &&
+            !TRY(starts_as_directory(first_cluster_of(slot)))) {
+            TRY(check.mend([&]() -> Result<void> {
+                short_slot::ATTRIBUTES.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)),
+                                           attributes & ~attribute::DIRECTORY);
+                return {};
+            }, "'{}': dizin işaretli ama '.' ve '..' kayıtları yok; {} baytlık dosya yapıldı", shown,
+                           short_slot::SIZE.get(slot)));
+        } else if (attributes & attribute::DIRECTORY && short_slot::SIZE.get(slot) != 0) {
             TRY(check.mend([&]() -> Result<void> {
                 short_slot::SIZE.set(TRY(cache_.modify_at(position, fat::SLOT_SIZE)), 0);
                 return {};
@@ -504,6 +644,8 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
         names.push_back({name, index, pieces, valid, shown});
     }
     TRY(drop_run("eksik"));
+    if (directory.is_root() && !labelled)
+        TRY(check_label(check, std::nullopt, NO_LABEL));
     TRY(check_short_names(check, directory, names));
     // Last, so that a slot where "." or ".." belongs may have been freed of a broken long name.
     return directory.is_root() ? Result<void>{} : check_dots(check, directory, parent, path, true);

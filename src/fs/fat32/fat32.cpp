@@ -19,9 +19,9 @@ bool ends_chain(uint32_t value) {
 
 } // namespace
 
-Result<std::unique_ptr<Fat32>> Fat32::mount(std::shared_ptr<Device> device, fat::Clock clock) {
+Result<std::unique_ptr<Fat32>> Fat32::mount(std::shared_ptr<Device> device, fat::Clock clock, std::string* why) {
     using namespace boot_sector;
-    const BootChoice choice = TRY(choose_boot_sector(*device));
+    const BootChoice choice = TRY(choose_boot_sector(*device, why));
     const BootSector& boot = choice.boot;
     const Layout layout = *layout_of(boot, device->sectors());
 

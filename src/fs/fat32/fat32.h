@@ -18,8 +18,10 @@ fat::Slot new_short_slot(const ShortName& name, uint8_t attributes, fat::Cluster
 
 class Fat32 final : public fat::Driver {
 public:
-    // Reads the boot sector, its copy and FSInfo. A device that holds something else is `NotSupported`.
-    static Result<std::unique_ptr<Fat32>> mount(std::shared_ptr<Device> device, fat::Clock clock);
+    // Reads the boot sector, its copy and FSInfo. A device that holds something else is `NotSupported`. Where it
+    // refuses, `why` gets a line that names the sector and the field.
+    static Result<std::unique_ptr<Fat32>> mount(std::shared_ptr<Device> device, fat::Clock clock,
+                                                std::string* why = nullptr);
 
     Metadata describe(const Entry& entry) const override;
 
@@ -59,11 +61,15 @@ private:
     Result<void> check_reserved_entries(fat::Check& check);
     Result<void> check_fat_copies(fat::Check& check);
     Result<void> check_info_sector(fat::Check& check);
-    Result<void> check_label(fat::Check& check, uint64_t position, const ShortName& label);
+    Result<void> check_label(fat::Check& check, std::optional<uint64_t> position, const ShortName& label);
+    Result<void> write_boot_label(const ShortName& label);
     fat::Cluster dot_cluster(const Entry& directory, fat::Cluster parent, uint64_t index) const;
+    Result<bool> starts_as_directory(fat::Cluster cluster);
     Result<void> check_dots(fat::Check& check, Entry& directory, const Entry& parent, const fat::WalkPath& path,
                             bool last_look);
     Result<void> check_short_names(fat::Check& check, Entry& directory, std::span<NamedSlot> names);
+    Result<void> check_long_name_pieces(fat::Check& check, Entry& directory, const fat::WalkPath& path,
+                                        uint64_t slot_count);
 
     Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
     Result<ShortName> choose_short_name(Entry& parent, std::string_view name, const Entry* replaced);

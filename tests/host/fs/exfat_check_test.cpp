@@ -194,12 +194,32 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
          [](Layout& v) { ex::DATA_LENGTH.set(v.root_slot(ex::type::BITMAP), 100); }, "bit eşleminin uzunluğu 100"},
         {"an up-case table with a wrong checksum", [](Layout& v) { v.root_slot(ex::type::UPCASE_TABLE)[4] ^= 1; },
          "büyük harf tablosunun sağlama toplamı"},
+        {"an up-case table one byte short",
+         [](Layout& v) {
+             const base::MutableBytes slot = v.root_slot(ex::type::UPCASE_TABLE);
+             ex::DATA_LENGTH.set(slot, ex::DATA_LENGTH.get(slot) - 1);
+         },
+         "büyük harf tablosunun uzunluğu"},
+        {"an up-case table whose checksum is that of its first bytes",
+         [](Layout& v) { ex::upcase_slot::TABLE_CHECKSUM.set(v.root_slot(ex::type::UPCASE_TABLE), 0); },
+         "büyük harf tablosunun sağlama toplamı hatalı"},
         {"an up-case table longer than its clusters",
          [](Layout& v) { ex::DATA_LENGTH.set(v.root_slot(ex::type::UPCASE_TABLE), 31'692); },
          "büyük harf tablosunun uzunluğu 31692"},
         {"an up-case table whose first cluster is wrong",
          [](Layout& v) { ex::FIRST_CLUSTER.set(v.root_slot(ex::type::UPCASE_TABLE), 7); },
          "büyük harf tablosunun ilk kümesi 7 (olması gereken 3)"},
+        {"a label slot taken for a second bitmap", [](Layout& v) { v.root_slot(ex::type::LABEL)[0] = ex::type::BITMAP; },
+         "fazladan bit eşlemi kaydı, silindi"},
+        {"a file slot after the bitmap's taken for a second bitmap",
+         [](Layout& v) { v.at(v.find("gap")[0])[0] = ex::type::BITMAP; }, "fazladan bit eşlemi kaydı, silindi",
+         {"/gap"}},
+        {"a file slot after the up-case table's taken for a second up-case table",
+         [](Layout& v) { v.at(v.find("gap")[0])[0] = ex::type::UPCASE_TABLE; },
+         "fazladan büyük harf tablosu kaydı, silindi", {"/gap"}},
+        {"a label slot taken for a second up-case table",
+         [](Layout& v) { v.root_slot(ex::type::LABEL)[0] = ex::type::UPCASE_TABLE; },
+         "fazladan büyük harf tablosu kaydı, silindi"},
         {"an up-case table whose slot lost its type", [](Layout& v) { v.root_slot(ex::type::UPCASE_TABLE)[0] = 0x62; },
          "büyük harf tablosunun kaydı bozuk (tür 62)"},
         {"an up-case table whose FAT entries lead elsewhere",
@@ -378,6 +398,83 @@ TEST_F(ExfatCheck, ALengthRunningIntoOthersIsDamageToItsOwnEntry) {
             expect_repaired(image, "'/a.txt': uzunluğu");
             for (const auto& [path, contents] : files)
                 EXPECT_TRUE(image.get(path) == contents) << path;
+        }
+    }
+}
+
+// A set's flag, first cluster or length may say that it holds clusters that are another's. Where the volume bears
+// out another reading of the set, that reading is taken; where the set's checksum fails, the set claims after every
+// sound one, so that it is the one to give way. Either way every other entry keeps its files.
+TEST_F(ExfatCheck, ASetThatNamesOthersClustersCostsThemNothing) {
+    // A directory that grows after the files were written, so that the FAT links its clusters, and a second one.
+    for (int number = 0; number < 40; ++number) {
+        const std::string path = base::format("/dir/{:02} şarkı", number);
+        image.put(path, base::format("{}", number));
+        files[path] = base::format("{}", number);
+    }
+    files["/other/x"] = pattern(3000, 'x');
+    files["/whole"] = pattern(4096, 'w');
+    image.put("/whole", files["/whole"]);
+    EXPECT_TRUE(image->create("/other", fs::Kind::Directory, OWNER));
+    image.put("/other/x", files["/other/x"]);
+    image.unmount();
+    std::vector<std::string> in_dir;
+    for (const auto& [path, contents] : files) {
+        if (path.starts_with("/dir/"))
+            in_dir.push_back(path);
+    }
+
+    struct Case {
+        const char* what;
+        std::function<void(Layout&, const std::vector<size_t>& dir)> damage;
+        std::string finding;
+        std::vector<std::string> damaged = {};
+        bool only_in_doubt = false; // With a checksum that fits, the set is all there is to go by.
+    };
+    const auto flags = [](Layout& v, const std::vector<size_t>& set, uint8_t to) { v.at(set[1])[1] = to; };
+    const auto first_of = [](Layout& v, const std::vector<size_t>& set, uint32_t to) {
+        ex::FIRST_CLUSTER.set(v.at(set[1]), to);
+    };
+    const Case cases[] = {
+        {"a chained directory marked contiguous", [&](Layout& v, auto& dir) { flags(v, dir, 0xff); },
+         "'/dir': bitişik işaretli ama kümeleri FAT zincirinde"},
+        {"a chained file marked contiguous", [&](Layout& v, auto&) { flags(v, v.find("frag"), 0x03); },
+         "'/frag': bitişik işaretli ama kümeleri FAT zincirinde"},
+        {"a contiguous file marked as a chain", [&](Layout& v, auto&) { flags(v, v.find("b"), 0x01); },
+         "'/b': kümeleri bitişik ama FAT zinciri yok"},
+        {"a file of whole clusters taken for a directory",
+         [&](Layout& v, auto&) {
+             ex::file_slot::ATTRIBUTES.set(v.at(v.find("whole")[0]), fs::fat::attribute::DIRECTORY);
+         },
+         "'/whole': dizin işaretli ama içeriği kayıt değil; dosya yapıldı", {}, true},
+        {"a directory whose first cluster is a file's",
+         [&](Layout& v, auto& dir) { first_of(v, dir, v.first_cluster(v.find("b")) + 1); }, "'/dir'", in_dir,
+         true},
+        {"a directory whose first cluster is another directory's",
+         [&](Layout& v, auto& dir) { first_of(v, dir, v.first_cluster(v.find("other"))); }, "'/dir'", in_dir,
+         true},
+    };
+
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const Case& test : cases) {
+        for (const bool with_checksum : {false, true}) {
+            if (with_checksum && test.only_in_doubt)
+                continue;
+            SCOPED_TRACE(base::format("{}{}", test.what, with_checksum ? "" : ", set checksum left wrong"));
+            image.disk->bytes = sound;
+            Layout volume = layout();
+            const std::vector<size_t> dir = volume.find("dir");
+            test.damage(volume, dir);
+            if (with_checksum) {
+                // Of the sets that the case changed, only the one it names is rewritten.
+                for (const std::string_view name : {"dir", "frag", "b"})
+                    volume.fix_checksum(volume.find(name));
+            }
+            expect_repaired(image, test.finding);
+            for (const auto& [path, contents] : files) {
+                if (!std::ranges::contains(test.damaged, path))
+                    EXPECT_TRUE(image.get(path) == contents) << path;
+            }
         }
     }
 }

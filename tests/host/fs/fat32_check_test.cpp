@@ -71,6 +71,11 @@ public:
         short_slot::CLUSTER_HIGH.set(bytes().subspan(slot), cluster >> 16);
         short_slot::CLUSTER_LOW.set(bytes().subspan(slot), cluster);
     }
+    // In the boot sector and its copy.
+    void set_boot_labels(std::string_view label) {
+        for (const size_t sector : {0, 6})
+            std::ranges::copy(label, bytes().subspan(sector * 512 + fs::fat32::boot_sector::LABEL_OFFSET).begin());
+    }
     // Cluster `index` of the chain that starts at `first`.
     Cluster nth(Cluster first, size_t index) {
         while (index-- > 0)
@@ -325,10 +330,21 @@ const Damage DAMAGE[] = {
          base::store_le<uint32_t>(f.bytes(), f.fat() + f.fat_length() + 4, 0x07FFFFFF);
      }},
     {"zero_size_with_clusters", {"/victim"}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 0); }},
-    {"long_name_checksum_wrong", {"/Uzun bir ad.txt"}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 13] ^= 1; }},
+    // One byte of damage to a piece of a long name leaves the name.
+    {"long_name_checksum_wrong", {}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 13] ^= 1; },
+     "uzun ad parçasının sırası ya da sağlama toplamı bozuk; yeniden yazıldı"},
     {"long_name_without_its_entry", {"/Uzun bir ad.txt"},
      [](F& f) { f.bytes()[f.slot("UZUNBI~1TXT")] = short_slot::DELETED; }},
-    {"long_name_out_of_order", {"/Uzun bir ad.txt"}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8})] = 0x45; }},
+    {"long_name_out_of_order", {}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8})] = 0x45; },
+     "uzun ad parçasının sırası ya da sağlama toplamı bozuk; yeniden yazıldı"},
+    {"long_name_and_its_short_name_damaged", {}, [](F& f) {
+         f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8})] |= 0x20;
+         f.bytes()[f.slot("UZUNBI~1TXT") + 1] = 'Q';
+     }, "'Uzun bir ad.txt' uzun adının sağlama toplamı 8.3 adına uymuyor; yeniden yazıldı"},
+    {"long_name_with_two_damaged_pieces", {"/Uzun bir ad.txt"}, [](F& f) {
+         f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 13] ^= 1;
+         f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 32 + 13] ^= 1;
+     }},
     {"dot_names_another_cluster", {}, [](F& f) {
          const size_t dot = f.cluster_position(f.first_cluster(f.slot("DIR~1")));
          short_slot::CLUSTER_LOW.set(f.bytes().subspan(dot), 77);
@@ -369,6 +385,8 @@ const Damage DAMAGE[] = {
      }},
     {"directory_with_a_size", {}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("DIR~1")), 512); },
      "'/dir': alt dizin boyutu 512"},
+    {"file_taken_for_a_directory", {}, [](F& f) { f.bytes()[f.slot("VICTIM~1") + 11] |= 0x10; },
+     "'/victim': dizin işaretli ama '.' ve '..' kayıtları yok; 3000 baytlık dosya yapıldı"},
     {"entry_behind_the_end_mark", {}, [](F& f) {
          // A copy of an entry one slot after the root's end mark.
          const size_t kept = f.slot("KEPT~1");
@@ -380,12 +398,26 @@ const Damage DAMAGE[] = {
          ASSERT_EQ(end % 512, (end + 32) % 512 - 32) << "the end mark is the last slot of a cluster";
          std::ranges::copy(entry, f.bytes().begin() + end + 32);
      }},
+    {"end_mark_before_an_entry", {"/second"}, [](F& f) { f.bytes()[f.slot("SECOND~1")] = 0; },
+     "dizin '/': 10. yuvadaki sonlandırıcıdan sonra 11. yuvada kayıt var; boş yuva yapıldı"},
+    {"dot_made_an_end_mark", {}, [](F& f) {
+         f.bytes()[f.cluster_position(f.first_cluster(f.slot("DIR~1")))] = 0;
+     }, "dizin '/dir': 0. yuvadaki sonlandırıcıdan sonra"},
     {"fsinfo_signature_damaged", {}, [](F& f) { f.bytes()[512] ^= 1; }},
     {"long_name_piece_names_a_cluster", {},
      [](F& f) { base::store_le<uint16_t>(f.bytes(), f.long_slot_of({"U\0z\0u\0n\0", 8}) + 26, 0x71); }},
     {"name_flag_unknown_to_others", {}, [](F& f) { f.bytes()[f.slot("KLAS\x99R_1") + 12] |= 0x20; },
      "'/klasör_1': ad bayrakları 0x28"},
     {"label_with_the_directory_bit", {}, [](F& f) { f.bytes()[f.image.find("DATA       \x08") + 11] |= 0x10; }},
+    // The boot sector, its copy and the root agree on the label.
+    {"label_slot_gone", {}, [](F& f) { f.bytes()[f.image.find("DATA       \x08")] = short_slot::DELETED; },
+     "önyükleme kesiminde birim etiketi 'DATA' var ama kök dizinde yok"},
+    {"label_slot_taken_for_a_file", {}, [](F& f) { f.bytes()[f.image.find("DATA       \x08") + 11] = 0; },
+     "önyükleme kesiminde birim etiketi 'DATA' var ama kök dizinde yok"},
+    {"no_label_in_the_boot_sectors", {}, [](F& f) { f.set_boot_labels("NO NAME    "); },
+     "önyükleme kesimindeki birim etiketi 'NO NAME' (olması gereken 'DATA')"},
+    {"boot_sectors_label_invalid", {}, [](F& f) { f.set_boot_labels("DA\x01A       "); },
+     "(olması gereken 'DATA')"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, Fat32Repair, testing::ValuesIn(DAMAGE),

@@ -187,25 +187,43 @@ TEST(Fat32Names, ANameThatWouldLeaveItsDirectoryIsNotListed) {
     EXPECT_EQ(image.names("/"), Names{});
 }
 
+// Damage to a boot sector, the error that it gives and the start of the line that says why: a refusal names the field
+// of the sector that it is about.
+struct Refusal {
+    void (*damage)(base::MutableBytes);
+    fs::FsError error;
+    std::string_view why;
+};
+
 TEST(Fat32Damage, ImpossibleBootSectorsAreRefused) {
     using namespace fs::fat32::boot_sector;
-    const std::pair<void (*)(base::MutableBytes), fs::FsError> cases[] = {
-        {[](base::MutableBytes boot) { ROOT_ENTRY_COUNT.set(boot, 512); }, NotSupported},
-        {[](base::MutableBytes boot) { BYTES_PER_SECTOR.set(boot, 8192); }, NotSupported},
-        {[](base::MutableBytes boot) { TOTAL_SECTORS_16.set(boot, 6145); }, Corrupt},
-        {[](base::MutableBytes boot) { SECTORS_PER_FAT.set(boot, 1); }, Corrupt},
-        {[](base::MutableBytes boot) { SECTORS_PER_FAT.set(boot, UINT32_MAX); }, Corrupt},
-        {[](base::MutableBytes boot) { ROOT_CLUSTER.set(boot, 6144); }, Corrupt},
+    const Refusal cases[] = {
+        {[](base::MutableBytes boot) { ROOT_ENTRY_COUNT.set(boot, 512); }, NotSupported,
+         "önyükleme kesimi: kök dizin kayıt sayısı 512 (FAT32'de 0); sağlam yedeği yok"},
+        {[](base::MutableBytes boot) { BYTES_PER_SECTOR.set(boot, 8192); }, NotSupported,
+         "önyükleme kesimi: sektör başına 8192 bayt; sağlam yedeği yok"},
+        {[](base::MutableBytes boot) { boot[TYPE_OFFSET + 3] = '\x1b'; }, NotSupported,
+         "önyükleme kesimi: dosya sistemi türü 'FAT\\x1b2   '; sağlam yedeği yok"},
+        {[](base::MutableBytes boot) { TOTAL_SECTORS_16.set(boot, 6145); }, Corrupt,
+         "önyükleme kesimi: toplam 6145 sektör, aygıt 6144 sektör; yedeği de aynı"},
+        {[](base::MutableBytes boot) { SECTORS_PER_FAT.set(boot, 1); }, Corrupt,
+         "önyükleme kesimi: FAT başına 1 sektör,"},
+        {[](base::MutableBytes boot) { SECTORS_PER_FAT.set(boot, UINT32_MAX); }, Corrupt,
+         "önyükleme kesimi: toplam 6144 sektör, veri alanı"},
+        {[](base::MutableBytes boot) { ROOT_CLUSTER.set(boot, 6144); }, Corrupt,
+         "önyükleme kesimi: kök dizinin kümesi 6144 birimin dışında"},
     };
 
     // Both the boot sector and its copy, which would otherwise stand in for it.
     Image image{FAT32};
     const std::vector<uint8_t> sound = image.disk->bytes;
-    for (const auto& [damage, error] : cases) {
+    for (const Refusal& test : cases) {
         image.disk->bytes = sound;
-        damage(image.disk->bytes);
-        damage(std::span{image.disk->bytes}.subspan(6 * 512));
-        EXPECT_EQ(error_of(support::open_file_system(image.disk)), error);
+        test.damage(image.disk->bytes);
+        test.damage(std::span{image.disk->bytes}.subspan(6 * 512));
+        std::string why;
+        EXPECT_EQ(error_of(support::open_file_system(image.disk, &why)), test.error) << why;
+        EXPECT_TRUE(why.starts_with(test.why)) << why;
     }
 }
 
@@ -269,6 +287,51 @@ TEST_F(Exfat, AMalformedSetDoesNotAffectItsNeighbour) {
     fs::exfat::file_slot::SECONDARY_COUNT.set(slot(0), 5);
     EXPECT_TRUE(image->remove("/first"));
     EXPECT_EQ(image.get("/second"), "2");
+}
+
+// Both boot regions damaged alike, so that neither stands in for the other: the refusal names the field.
+TEST_F(Exfat, ImpossibleBootRegionsAreRefused) {
+    using namespace fs::exfat::boot_sector;
+    const Refusal cases[] = {
+        {[](base::MutableBytes boot) { boot[511] = 0x55; }, NotSupported,
+         "önyükleme kesimi: imzası 0x5555, yedeği de sağlam değil"},
+        {[](base::MutableBytes boot) { boot[NAME_OFFSET + 1] = '\n'; }, NotSupported,
+         "önyükleme kesimi: dosya sistemi adı 'E\\x0aFAT   ', yedeği de sağlam değil"},
+        {[](base::MutableBytes boot) { BYTES_PER_SECTOR_SHIFT.set(boot, 13); }, Corrupt,
+         "önyükleme kesimi: sektör boyu kaydırması 13 (9 ile 12 arası olmalı)"},
+        {[](base::MutableBytes boot) { SECTORS_PER_CLUSTER_SHIFT.set(boot, 20); }, Corrupt,
+         "önyükleme kesimi: küme boyu kaydırması 20 (en çok 16)"},
+        {[](base::MutableBytes boot) { ROOT_CLUSTER.set(boot, 0); }, Corrupt,
+         "önyükleme kesimi: kök dizinin kümesi 0 birimin dışında"},
+        {[](base::MutableBytes boot) { FAT_OFFSET.set(boot, 0); }, Corrupt, "önyükleme kesimi: FAT sektör 0 ile"},
+        {[](base::MutableBytes boot) { CLUSTER_COUNT.set(boot, 1 << 20); }, Corrupt, "önyükleme kesimi: FAT sektör"},
+        {[](base::MutableBytes boot) { CLUSTER_HEAP_OFFSET.set(boot, 1 << 20); }, Corrupt,
+         "önyükleme kesimi: küme alanı aygıtın sonunu aşıyor"},
+    };
+    image.unmount();
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const Refusal& test : cases) {
+        image.disk->bytes = sound;
+        for (const size_t region : {0, 12})
+            test.damage(std::span{image.disk->bytes}.subspan(region * 512, 512));
+        std::string why;
+        const auto mounted = fs::exfat::Exfat::mount(std::make_shared<fs::Disk>(image.disk),
+                                                     support::FIXED_CLOCKS.local_time, &why);
+        EXPECT_EQ(error_of(mounted), test.error) << why;
+        EXPECT_TRUE(why.starts_with(test.why)) << why;
+    }
+
+    // In the root directory, which has no copy.
+    image.disk->bytes = sound;
+    const size_t root = (size_t{CLUSTER_HEAP_OFFSET.get(sound)} << 9) +
+                        (size_t{ROOT_CLUSTER.get(sound)} - 2) * (512u << SECTORS_PER_CLUSTER_SHIFT.get(sound));
+    size_t bitmap = root;
+    while (image.disk->bytes[bitmap] != fs::exfat::type::BITMAP)
+        bitmap += 32;
+    image.disk->bytes[bitmap] = 0x01;
+    std::string why;
+    EXPECT_EQ(error_of(support::open_file_system(image.disk, &why)), Corrupt);
+    EXPECT_EQ(why, "kök dizinde bit eşlemi kaydı yok");
 }
 
 } // namespace

@@ -90,7 +90,11 @@ TEST_F(Boot, PrefersAFixedDiskAndMountsTheRest) {
     EXPECT_EQ(boot({system_disk("usb0"), system_disk("sata0")}), "ext2 'KOVRA' on sata0p2 at / + 3 more");
     EXPECT_EQ(mount_table(), (Texts{"sata0p2 /", "sata0p1 /boot", "usb0p2 /media/usb0p2", "usb0p3 /media/usb0p3",
                                     "sata0p3 /media/sata0p3"}));
-    EXPECT_TRUE(support::take_log().contains("fs: sata0p4 not mountable: operation not supported\n"));
+    const std::string log = support::take_log();
+    // With the driver's reason.
+    EXPECT_TRUE(log.contains("fs: sata0p4 not mountable: operation not supported: önyükleme kesimi: imzası 0x0000; "
+                             "sağlam yedeği yok\n"))
+        << log;
     EXPECT_EQ(names_in("/tmp"), Texts{});
 }
 

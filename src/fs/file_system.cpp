@@ -18,8 +18,10 @@ Result<std::vector<Metadata>> FileSystem::list(Node& node) {
     return listing;
 }
 
-Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks) {
-    if (auto ext2 = ext2::Ext2::mount(device, clocks.unix_seconds); ext2 || ext2.error() != ext2::Error::Unsupported)
+Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks,
+                                                     std::string* why) {
+    if (auto ext2 = ext2::Ext2::mount(device, clocks.unix_seconds, why);
+        ext2 || ext2.error() != ext2::Error::Unsupported)
         return std::make_unique<Ext2Volume>(TRY(std::move(ext2)));
     if (auto exfat = exfat::Exfat::mount(device, clocks.local_time); exfat || exfat.error() != FsError::NotSupported)
         return std::make_unique<FatVolume>("exfat", TRY(std::move(exfat)));

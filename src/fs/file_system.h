@@ -8,9 +8,9 @@
 
 #include "base/bytes.h"
 #include "base/function_ref.h"
+#include "fs/check_report.h"
 #include "fs/device.h"
 #include "fs/error.h"
-#include "fs/check_report.h"
 #include "fs/ext2/error.h"
 #include "fs/fat/timestamp.h"
 #include "fs/metadata.h"
@@ -86,7 +86,9 @@ struct Clocks {
     fat::Clock local_time;
 };
 
-// Tries ext2, then exFAT, then FAT32, going on only when a driver says that the volume is not its own.
-Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks);
+// Tries ext2, then exFAT, then FAT32, going on only when a driver says that the volume is not its own. Where a
+// driver refuses its volume, `why` names the structure and the field.
+Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks,
+                                                     std::string* why = nullptr);
 
 } // namespace fs

@@ -32,7 +32,7 @@ inline constexpr Finding<uint64_t> SUPERBLOCK_FROM_COPY{
 inline constexpr Finding<> STRAY_JOURNAL{"süper blok günlüksüz bir birimde günlük gösteriyor",
                                          "the fields are cleared"};
 inline constexpr Finding<> FEATURES_ON_REVISION_0{"süper blok: sürüm 0 birimde özellik alanları dolu",
-                                                   "the three feature fields are cleared, as this revision has none"};
+                                                  "the three feature fields are cleared, as this revision has none"};
 inline constexpr Finding<uint32_t> UNKNOWN_COMPATIBLE_FEATURES{
     "süper blok: bilinmeyen uyumlu özellikler {:x}",
     "the bits are cleared, since what they stand for is not kept up by this system's writes"};
@@ -44,6 +44,13 @@ inline constexpr Finding<> SPARSE_FEATURE_LOST{
     "the sparse feature is set, so the blocks of the groups without a copy stay with their files"};
 inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
     "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
+// Why a volume is not mounted, and so not checked either; the geometry's flaws are given as BAD_SUPERBLOCK.
+inline constexpr Finding<uint32_t> UNKNOWN_INCOMPATIBLE_FEATURES{
+    "süper blok: bilinmeyen uyumsuz özellikler {:x}; birim bağlanmadı",
+    "none: what these features change in the layout is not known here"};
+inline constexpr Finding<> UNREADABLE_SUPERBLOCK{"süper blok okunamadı", "none: the disk does not give it"};
+inline constexpr Finding<uint32_t> UNREADABLE_DESCRIPTOR{"grup {}: tanımı okunamadı",
+                                                         "none: the disk does not give it"};
 inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{"grup {}: tanımı bozuk",
                                                   "its bitmaps and inode table are taken from the copy in group 1, or "
                                                   "else put next to the other two where the layout "
@@ -90,7 +97,7 @@ inline constexpr Finding<uint32_t, uint32_t> SHARED_BLOCK{
 inline constexpr Finding<uint32_t, uint32_t, uint32_t> ATTRIBUTE_REFERENCES{"blok {}: {} başvuru (olması gereken {})",
                                                                             "the count becomes the second value"};
 inline constexpr Finding<> ATTRIBUTES_WITHOUT_FEATURE{"süper blok: öznitelik blokları var ama özelliği işaretli değil",
-                                                       "the attribute feature is set, so the blocks are kept"};
+                                                      "the attribute feature is set, so the blocks are kept"};
 inline constexpr Finding<uint32_t> BAD_JOURNAL{"inode {}: günlük bozuk",
                                                "the journal inode is cleared and the volume no longer has a journal"};
 inline constexpr Finding<uint32_t> BAD_RESIZE_INODE{"inode {}: boyut değiştirme inode'u bozuk",

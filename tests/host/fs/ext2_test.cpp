@@ -19,23 +19,32 @@ base::MutableBytes superblock_of(Image& image, BlockNumber block = 0) {
 // The copy in group 1 of the volumes that `EXT2` makes, which have groups of 1024 blocks.
 constexpr BlockNumber COPY = 1025;
 
-TEST(Ext2Mount, RefusesWhatItCannotHandleAndDoesNotRetryItAsFat) {
+TEST(Ext2Mount, RefusesWhatItCannotHandleWithItsReasonAndDoesNotRetryItAsFat) {
     struct Case {
         const char* what;
         base::Field<uint32_t> field;
         uint32_t value;
         fs::FsError error;
+        std::string_view why;
     };
     const Case cases[] = {
-        {"a journal to replay", superblock::INCOMPATIBLE_FEATURES, 0x6, NotSupported},
-        {"128 KiB blocks", superblock::LOG_BLOCK_SIZE, 7, Corrupt},
-        {"a shift that wraps", superblock::LOG_BLOCK_SIZE, 32, Corrupt},
-        {"empty groups", superblock::BLOCKS_PER_GROUP, 0, Corrupt},
-        {"more blocks than a bitmap holds", superblock::BLOCKS_PER_GROUP, 8193, Corrupt},
-        {"more inodes than a bitmap holds", superblock::INODES_PER_GROUP, 8193, Corrupt},
-        {"larger than the device", superblock::BLOCKS_COUNT, 3073, Corrupt},
-        {"short inode records", {superblock::INODE_SIZE.offset}, 64, Corrupt},
-        {"inode records across blocks", {superblock::INODE_SIZE.offset}, 192, Corrupt},
+        {"a journal to replay", superblock::INCOMPATIBLE_FEATURES, 0x6, NotSupported,
+         "süper blok: bilinmeyen uyumsuz özellikler 4; birim bağlanmadı"},
+        {"128 KiB blocks", superblock::LOG_BLOCK_SIZE, 7, Corrupt, "süper blok bozuk: blok boyu geçersiz"},
+        {"a shift that wraps", superblock::LOG_BLOCK_SIZE, 32, Corrupt, "süper blok bozuk: blok boyu geçersiz"},
+        {"empty groups", superblock::BLOCKS_PER_GROUP, 0, Corrupt, "süper blok bozuk: gruptaki blok sayısı geçersiz"},
+        {"more blocks than a bitmap holds", superblock::BLOCKS_PER_GROUP, 8193, Corrupt,
+         "süper blok bozuk: gruptaki blok sayısı geçersiz"},
+        {"more inodes than a bitmap holds", superblock::INODES_PER_GROUP, 8193, Corrupt,
+         "süper blok bozuk: gruptaki inode sayısı geçersiz"},
+        {"no inodes", superblock::INODES_COUNT, 1, Corrupt, "süper blok bozuk: inode sayısı geçersiz"},
+        {"larger than the device", superblock::BLOCKS_COUNT, 3073, Corrupt, "süper blok bozuk: blok sayısı diskten büyük"},
+        {"smaller than its superblock", superblock::BLOCKS_COUNT, 1, Corrupt, "süper blok bozuk: ilk veri bloğu geçersiz"},
+        {"short inode records", {superblock::INODE_SIZE.offset}, 64, Corrupt, "süper blok bozuk: inode boyu geçersiz"},
+        {"inode records across blocks", {superblock::INODE_SIZE.offset}, 192, Corrupt,
+         "süper blok bozuk: inode boyu geçersiz"},
+        {"tables larger than the volume", superblock::INODES_PER_GROUP, 8192, Corrupt,
+         "süper blok bozuk: grup tabloları birime sığmıyor"},
     };
 
     Image image{EXT2};
@@ -44,8 +53,18 @@ TEST(Ext2Mount, RefusesWhatItCannotHandleAndDoesNotRetryItAsFat) {
         image.disk->bytes = sound;
         test.field.set(superblock_of(image), test.value);
         test.field.set(superblock_of(image, COPY), test.value);
-        EXPECT_EQ(error_of(support::open_file_system(image.disk)), test.error) << test.what;
+        std::string why;
+        const auto mounted = fs::open_file_system(std::make_shared<fs::Disk>(image.disk), support::FIXED_CLOCKS, &why);
+        EXPECT_EQ(error_of(mounted), test.error) << test.what;
+        EXPECT_EQ(why, test.why) << test.what;
     }
+
+    // A primary that is refused, with a sound copy to take instead, mounts and leaves no reason behind.
+    image.disk->bytes = sound;
+    superblock::LOG_BLOCK_SIZE.set(superblock_of(image), 7);
+    std::string why;
+    EXPECT_TRUE(fs::open_file_system(std::make_shared<fs::Disk>(image.disk), support::FIXED_CLOCKS, &why));
+    EXPECT_EQ(why, "");
 }
 
 TEST(Ext2Mount, UnknownReadOnlyFeatureAllowsReadingOnly) {

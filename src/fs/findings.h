@@ -42,6 +42,11 @@ inline constexpr Finding<uint32_t> UNKNOWN_READ_ONLY_FEATURES{
 inline constexpr Finding<> SPARSE_FEATURE_LOST{
     "süper blok: yedekler yalnız seyrek gruplarda ama seyrek özelliği işaretli değil",
     "the sparse feature is set, so the blocks of the groups without a copy stay with their files"};
+inline constexpr Finding<uint32_t, uint32_t> INODE_COUNT_FROM_GROUPS{
+    "süper blok: inode sayısı {} (olması gereken {})", "the count of the groups' inode tables is written"};
+inline constexpr Finding<uint32_t, uint32_t> FIRST_INODE_FROM_VOLUME{
+    "süper blok: ilk inode {} (olması gereken {})",
+    "the classic first inode is written, where the stored one is impossible or the root names an inode below it"};
 inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
     "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
 // Why a volume is not mounted, and so not checked either; the geometry's flaws are given as BAD_SUPERBLOCK.

@@ -116,6 +116,8 @@ private:
 
     // A volume read by a copy of its superblock gets the copy as its primary.
     Result<void> check_superblock();
+    Result<void> mend_superblock_from_volume();
+    static constexpr size_t ROOT_ENTRIES_LOOKED_AT = 64;
     // The superblock names a journal only on a volume with one, and then inode 8.
     Result<void> check_journal_fields();
     // No feature bits on revision 0, and no compatible ones that this system does not keep up; read-only ones it does

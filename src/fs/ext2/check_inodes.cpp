@@ -188,8 +188,13 @@ Result<void> Checker::claim_reserved_blocks(InodeNumber number, Inode& inode) {
 
 Result<void> Checker::scan_journal(Inode& inode) {
     ++report_.inodes;
-    if (!journal_misnamed_ && TRY(is_sound_journal(inode)))
+    if (!journal_misnamed_ && TRY(is_sound_journal(inode))) {
+        // Other systems read it as a regular file: its flags and unused fields are held to the same rules.
+        if (TRY(check_flags(JOURNAL_INODE, inode)))
+            TRY(write_inode(JOURNAL_INODE, inode));
+        TRY(check_unused_fields(JOURNAL_INODE));
         return claim_reserved_blocks(JOURNAL_INODE, inode);
+    }
 
     // A journal that cannot be read is of no use to anyone: it goes, and with it the volume's claim to have one.
     has_journal_ = false;

@@ -95,8 +95,6 @@ std::optional<std::string_view> size_flaw(const Geometry& geometry, uint64_t dev
         return "inode boyu geçersiz";
     if (geometry.first_data_block >= geometry.blocks_count)
         return "ilk veri bloğu geçersiz";
-    if (geometry.inodes_count < ROOT_INODE)
-        return "inode sayısı geçersiz";
     if (geometry.position_of(geometry.blocks_count) > device_bytes)
         return "blok sayısı diskten büyük";
     if (geometry.position_of(geometry.blocks_count) < superblock::POSITION + superblock::SIZE)
@@ -135,8 +133,12 @@ Result<Geometry> Geometry::parse(base::Bytes bytes, uint64_t device_bytes, std::
     if (!has_room_for_tables(geometry))
         return corrupt(why, "grup tabloları birime sığmıyor");
 
+    // The inodes are those of the groups' tables: the stored count is only a summary of them, which the checker
+    // compares and mends.
     const uint64_t inodes_in_groups = uint64_t{geometry.group_count} * geometry.inodes_per_group;
-    geometry.inodes_count = std::min<uint64_t>(geometry.inodes_count, inodes_in_groups);
+    if (inodes_in_groups < ROOT_INODE || inodes_in_groups > UINT32_MAX)
+        return corrupt(why, "inode sayısı geçersiz");
+    geometry.inodes_count = static_cast<uint32_t>(inodes_in_groups);
 
     const std::string_view label = base::as_text(bytes.subspan(LABEL_OFFSET, LABEL_SIZE));
     geometry.label = base::utf8::lossy(label.substr(0, label.find('\0')));

@@ -37,7 +37,6 @@ TEST(Ext2Mount, RefusesWhatItCannotHandleWithItsReasonAndDoesNotRetryItAsFat) {
          "süper blok bozuk: gruptaki blok sayısı geçersiz"},
         {"more inodes than a bitmap holds", superblock::INODES_PER_GROUP, 8193, Corrupt,
          "süper blok bozuk: gruptaki inode sayısı geçersiz"},
-        {"no inodes", superblock::INODES_COUNT, 1, Corrupt, "süper blok bozuk: inode sayısı geçersiz"},
         {"larger than the device", superblock::BLOCKS_COUNT, 3073, Corrupt, "süper blok bozuk: blok sayısı diskten büyük"},
         {"smaller than its superblock", superblock::BLOCKS_COUNT, 1, Corrupt, "süper blok bozuk: ilk veri bloğu geçersiz"},
         {"short inode records", {superblock::INODE_SIZE.offset}, 64, Corrupt, "süper blok bozuk: inode boyu geçersiz"},
@@ -290,6 +289,9 @@ TEST(Ext2CheckJournal, ADamagedJournalIsRemovedAndTheFilesKept) {
         EXT3,
         {"zap_block -f <8> -o 0 -l 4 -p 0 0", "sif <8> mode 0", "sif <8> block[5] 0", "set_super_value journal_inum 9"},
         "inode 8: günlük bozuk");
+    // A readable journal is a regular file to other systems, and is held to the same rules.
+    expect_each_repaired(EXT3, {"sif <8> flags 0x80000"}, "inode 8: geçersiz bayraklar 80000 (olması gereken 0)");
+    expect_each_repaired(EXT3, {"sif <8> faddr 5"}, "inode 8: kullanılmayan alanlar dolu");
 }
 
 TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
@@ -395,6 +397,37 @@ TEST_F(Ext2Check, TakesTheCopyOfASuperblockThatContradictsIt) {
         const base::MutableBytes primary = superblock_of(image);
         field.set(primary, field.get(primary) / divisor + difference);
         expect_repaired(image, "süper blok yedeğiyle uyuşmuyor; blok 1025 üzerindeki yedek alındı");
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
+        EXPECT_EQ(image.get("/tree/sub/leaf"), "leaf");
+        image.put("/tree/new", CONTENTS);
+        EXPECT_TRUE(image.is_sound());
+    }
+}
+
+// Without a copy of the superblock to take, the count of inodes is that of the groups' tables, and the first inode
+// for files the classic one where the stored one is impossible or the root names an inode below it.
+TEST_F(Ext2Check, WithoutACopyTheSuperblockIsMendedFromWhatTheVolumeBearsOut) {
+    superblock::MAGIC.set(superblock_of(image, COPY), 0);
+    const uint32_t inodes = 3 * superblock::INODES_PER_GROUP.get(superblock_of(image));
+    const auto count = [&](uint32_t value) {
+        return std::tuple{superblock::INODES_COUNT, value,
+                          base::format("süper blok: inode sayısı {} (olması gereken {})", value, inodes)};
+    };
+    const auto first = [](uint32_t value) {
+        return std::tuple{superblock::FIRST_INODE, value,
+                          base::format("süper blok: ilk inode {} (olması gereken 11)", value)};
+    };
+    const std::tuple<base::Field<uint32_t>, uint32_t, std::string> cases[] = {
+        count(1), count(inodes - 1), count(inodes + 1), count(UINT32_MAX),
+        first(0), first(5), first(UINT32_MAX), first(12), first(15), // the root names 11 to 15
+    };
+
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const auto& [field, value, finding] : cases) {
+        SCOPED_TRACE(finding);
+        image.disk->bytes = sound;
+        field.set(superblock_of(image), value);
+        expect_repaired(image, finding);
         EXPECT_TRUE(image.get("/file") == CONTENTS);
         EXPECT_EQ(image.get("/tree/sub/leaf"), "leaf");
         image.put("/tree/new", CONTENTS);

@@ -64,7 +64,8 @@ private:
         InodeNumber owner;
         BlockNumber holder; // The indirect block that holds the pointer, or 0 for the inode itself.
         size_t entry;
-        BlockNumber block;
+        BlockNumber block; // 0 for a bad pointer in an indirect block that the owner gets a copy of
+        bool indirect = false;
     };
 
     // One pass over the blocks of an inode.
@@ -72,8 +73,7 @@ private:
         InodeNumber owner;
         bool first_claims; // Whether the blocks are being claimed, or only counted again.
         uint32_t bad_pointers = 0;
-        uint32_t detached = 0; // Pointers to indirect blocks that an earlier inode claimed.
-        uint64_t blocks = 0;   // Data and indirect blocks.
+        uint64_t blocks = 0; // Data and indirect blocks.
         uint64_t data = 0;
         std::optional<uint64_t> last = std::nullopt;
         std::set<BlockNumber> entered = {};

@@ -173,7 +173,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
         say(findings::ext2::BAD_POINTERS, number, walk.bad_pointers);
         report_.fixes += repair_ ? walk.bad_pointers : 0;
     }
-    if (repair_ && walk.bad_pointers + walk.detached != 0)
+    if (repair_ && walk.bad_pointers != 0)
         TRY(write_inode(number, inode));
     return check_sizes(number, inode, walk);
 }
@@ -540,15 +540,13 @@ Result<bool> Checker::check_tree(BlockNumber block, size_t levels, uint64_t firs
         return walk.first_claims && repair_;
     }
 
+    bool copied = false; // An indirect block that the owner is to get a copy of, which is not written here.
     if (walk.first_claims && !used_blocks_.add(block)) {
         problem(findings::ext2::SHARED_BLOCK, block, walk.owner);
-        if (levels > 0) {
-            // Indirect blocks are not copied: the later claim lets go of all it leads to.
-            report_.fixes += repair_;
-            walk.detached += repair_;
-            return repair_;
-        }
-        shared_.push_back({walk.owner, slot.holder, slot.entry, block});
+        // An indirect block is copied too, and what it leads to is claimed as the owner's: letting go of it would
+        // lose every block below it, which the earlier claim, often the damaged one, may not even use as pointers.
+        shared_.push_back({walk.owner, slot.holder, slot.entry, block, levels > 0});
+        copied = levels > 0;
     } else if (!walk.first_claims) {
         used_blocks_.add(block);
     }
@@ -569,9 +567,12 @@ Result<bool> Checker::check_tree(BlockNumber block, size_t levels, uint64_t firs
                            walk))) {
             children[entry] = 0;
             cleared = true;
+            // The block is another's: the pointer is cleared in the owner's copy.
+            if (copied)
+                shared_.push_back({walk.owner, block, entry, 0});
         }
     }
-    if (cleared)
+    if (cleared && !copied)
         TRY(write_block(block, {reinterpret_cast<const uint8_t*>(children.data()), geometry_.block_size}));
     return false;
 }

@@ -604,20 +604,39 @@ TEST_F(Ext2Check, CopiesASharedBlockForTheLaterClaim) {
     EXPECT_EQ(image.get("/file").value().substr(3 * 1024, 1024), file_block);
 }
 
-TEST_F(Ext2Check, LetsGoOfAnIndirectBlockThatAnEarlierFileClaims) {
+// A later claim of an indirect block gets a copy of it too, and keeps all below it: whether the earlier claim is
+// another indirect block or, damaged, takes it for data.
+TEST_F(Ext2Check, CopiesASharedIndirectBlockForTheLaterClaim) {
     ASSERT_TRUE(image.run("debugfs -R 'stat file' $IMAGE"));
     const size_t at = image.output.find("(IND):");
     ASSERT_NE(at, std::string::npos) << image.output;
     const std::string indirect =
         image.output.substr(at + 6, image.output.find_first_not_of("0123456789", at + 6) - at - 6);
-    image.debugfs("sif tree/sub/leaf block[IND] " + indirect + "\nsif tree/sub/leaf size 300000");
+    struct Case {
+        std::string damage;
+        const char* later; // the inode that claims the block after the other
+    };
+    const Case cases[] = {
+        // The file claims it first, as its indirect block; then a leaf, as its own.
+        {base::format("sif tree/sub/leaf block[IND] {}\nsif tree/sub/leaf size 300000", indirect), "16"},
+        // A directory claims it first, as a block of names; then the file, as its indirect block.
+        {base::format("sif late block[1] {}\nsif late size 2048", indirect), "15"},
+    };
 
-    check(true);
-    EXPECT_TRUE(said.contains(base::format("blok {} birden fazla yerde kullanılıyor (inode 16)", indirect))) << said;
-    EXPECT_TRUE(check(false).clean()) << said;
-    EXPECT_TRUE(image.is_sound());
-    EXPECT_TRUE(image.get("/file") == CONTENTS);
-    EXPECT_EQ(image.get("/tree/sub/leaf")->substr(0, 4), "leaf");
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.damage);
+        image.disk->bytes = sound;
+        image.debugfs(test.damage);
+        check(true);
+        EXPECT_TRUE(said.contains(base::format("blok {} birden fazla yerde kullanılıyor (inode {})", indirect,
+                                               test.later)))
+            << said;
+        EXPECT_TRUE(check(false).clean()) << said;
+        EXPECT_TRUE(image.is_sound());
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
+        EXPECT_EQ(image.get("/tree/sub/leaf")->substr(0, 4), "leaf");
+    }
 }
 
 TEST_F(Ext2Check, ReplacesALostAndFoundThatIsAFile) {

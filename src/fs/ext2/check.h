@@ -141,6 +141,7 @@ private:
 
     // The blocks of a reserved inode that holds them for the volume: the bad blocks, or the journal.
     Result<void> claim_reserved_blocks(InodeNumber number, Inode& inode);
+    Result<bool> is_sound_bad_blocks_list(const Inode& inode);
 
     // The journal is written by other systems only; this driver mounts no volume with one to replay. Its blocks are
     // in use all the same, and must never be handed to a file.

@@ -1,6 +1,7 @@
 // Every inode record, before the tree is walked: its type, flags and unused fields, its sizes, and the blocks
 // that it claims, each block for the first inode that claims it.
 #include <bit>
+#include <set>
 
 #include "base/utf8.h"
 #include "fs/ext2/check.h"
@@ -99,7 +100,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
         live_.add(number);
         ++report_.inodes;
         if (inode.mode != 0 || inode.links != 0 || inode.flags != 0 || inode.deletion_time != 0 ||
-            inode.attribute_block != 0 || inode.uid != 0 || inode.gid != 0) {
+            inode.attribute_block != 0 || inode.uid != 0 || inode.gid != 0 || !TRY(is_sound_bad_blocks_list(inode))) {
             if (fixable(findings::ext2::BAD_BLOCKS_LIST, number))
                 TRY(clear_inode(number, false));
             return {};
@@ -176,6 +177,31 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     if (repair_ && walk.bad_pointers != 0)
         TRY(write_inode(number, inode));
     return check_sizes(number, inode, walk);
+}
+
+// The list is the first inode scanned, so whatever it names it claims before any file: a list that names a block
+// outside the volume, one of the volume's own structures, or a block twice (as listed block or as its own indirect
+// block) is damaged, and taken whole it would take from the files what they hold.
+Result<bool> Checker::is_sound_bad_blocks_list(const Inode& inode) {
+    std::set<BlockNumber> named;
+    const auto sound = [&](this const auto& self, BlockNumber block, size_t levels) -> Result<bool> {
+        if (block == 0)
+            return true;
+        if (!is_inside(block) || used_blocks_.has(block) || !named.insert(block).second)
+            return false;
+        if (levels == 0)
+            return true;
+        for (const BlockNumber child : TRY(volume_.read_pointers(block))) {
+            if (!TRY(self(child, levels - 1)))
+                return false;
+        }
+        return true;
+    };
+    for (size_t pointer = 0; pointer < inode.pointers.size(); ++pointer) {
+        if (!TRY(sound(inode.pointers[pointer], levels_below(pointer))))
+            return false;
+    }
+    return true;
 }
 
 Result<void> Checker::claim_reserved_blocks(InodeNumber number, Inode& inode) {

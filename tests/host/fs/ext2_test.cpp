@@ -333,6 +333,9 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         {"sif tree flags 0x1000", "inode 13: geçersiz bayraklar 1000 (olması gereken 0)"},
         {"sif file faddr 5\nsif file extra_isize 3", "inode 15: kullanılmayan alanlar dolu"},
         {"sif <7> block[DIND] 0", "inode 7: boyut değiştirme inode'u bozuk"},
+        // A list of bad blocks that names the volume's own structures, as a bad block or as its own indirect block.
+        {"sif <1> block[DIND] 2", "inode 1: bozuk blok listesi geçersiz, boşaltıldı"},
+        {"sif <1> block[0] 2\nsif <1> size 1024", "inode 1: bozuk blok listesi geçersiz, boşaltıldı"},
 
         // Directory records: a length that runs past the block, a second name for a directory, and "." and "..".
         // The records after a bad length are kept where they still follow each other to the end of the block.

@@ -86,8 +86,8 @@ struct Clocks {
     fat::Clock local_time;
 };
 
-// Tries ext2, then exFAT, then FAT32, going on only when a driver says that the volume is not its own. Where a
-// driver refuses its volume, `why` names the structure and the field.
+// Tries ext2, then exFAT, then FAT32, going on only when a driver says that the volume is not its own. Where the
+// volume is refused, `why` gets the last driver's line on what it refused.
 Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks,
                                                      std::string* why = nullptr);
 

@@ -100,8 +100,9 @@ inline constexpr fs::Clocks FIXED_CLOCKS{
     [] { return std::optional{base::CivilTime{2024, 5, 17, 13, 45, 59}}; },
 };
 
-inline fs::Result<std::unique_ptr<fs::FileSystem>> open_file_system(const storage::DeviceHandle& disk) {
-    return fs::open_file_system(std::make_shared<fs::Disk>(disk), FIXED_CLOCKS);
+inline fs::Result<std::unique_ptr<fs::FileSystem>> open_file_system(const storage::DeviceHandle& disk,
+                                                                    std::string* why = nullptr) {
+    return fs::open_file_system(std::make_shared<fs::Disk>(disk), FIXED_CLOCKS, why);
 }
 
 } // namespace support

@@ -73,7 +73,8 @@ private:
         InodeNumber owner;
         bool first_claims; // Whether the blocks are being claimed, or only counted again.
         uint32_t bad_pointers = 0;
-        uint64_t blocks = 0; // Data and indirect blocks.
+        uint32_t detached = 0; // Pointers to indirect blocks that lie in the volume's own structures.
+        uint64_t blocks = 0;   // Data and indirect blocks.
         uint64_t data = 0;
         std::optional<uint64_t> last = std::nullopt;
         std::set<BlockNumber> entered = {};
@@ -301,6 +302,7 @@ private:
     const Geometry& geometry_;
 
     Marks used_blocks_;
+    Marks metadata_;                    // The volume's own structures, which no inode's claim is copied from.
     Marks live_;                        // Inodes in use: reserved, or kept by a links count and of a known type.
     Marks directories_;                 // Of the live inodes.
     Marks seen_;                        // Reached from the root.

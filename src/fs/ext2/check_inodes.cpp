@@ -174,7 +174,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
         say(findings::ext2::BAD_POINTERS, number, walk.bad_pointers);
         report_.fixes += repair_ ? walk.bad_pointers : 0;
     }
-    if (repair_ && walk.bad_pointers != 0)
+    if (repair_ && walk.bad_pointers + walk.detached != 0)
         TRY(write_inode(number, inode));
     return check_sizes(number, inode, walk);
 }
@@ -569,8 +569,15 @@ Result<bool> Checker::check_tree(BlockNumber block, size_t levels, uint64_t firs
     bool copied = false; // An indirect block that the owner is to get a copy of, which is not written here.
     if (walk.first_claims && !used_blocks_.add(block)) {
         problem(findings::ext2::SHARED_BLOCK, block, walk.owner);
-        // An indirect block is copied too, and what it leads to is claimed as the owner's: letting go of it would
-        // lose every block below it, which the earlier claim, often the damaged one, may not even use as pointers.
+        if (levels > 0 && metadata_.has(block)) {
+            // The bytes of a bitmap or an inode table are no pointers of this inode's: it lets go of them.
+            report_.fixes += repair_;
+            walk.detached += repair_;
+            return repair_;
+        }
+        // An indirect block that another inode claimed is copied too, and what it leads to is claimed as the owner's:
+        // letting go of it would lose every block below it, which the earlier claim, often the damaged one, may not
+        // even use as pointers.
         shared_.push_back({walk.owner, slot.holder, slot.entry, block, levels > 0});
         copied = levels > 0;
     } else if (!walk.first_claims) {

@@ -164,7 +164,8 @@ std::optional<std::string_view> flaw_of(base::Bytes bytes, const Geometry& geome
     if (geometry.blocks_per_group % 8 != 0 || FRAGMENTS_PER_GROUP.get(bytes) != geometry.blocks_per_group ||
         LOG_FRAGMENT_SIZE.get(bytes) != LOG_BLOCK_SIZE.get(bytes))
         return "grup boyu geçersiz";
-    if (RESERVED_BLOCKS_COUNT.get(bytes) > geometry.blocks_count)
+    // Other systems refuse to read a volume that holds more than half of itself back.
+    if (RESERVED_BLOCKS_COUNT.get(bytes) > geometry.blocks_count / 2)
         return "ayrılmış blok sayısı geçersiz";
     if (REVISION.get(bytes) > 1)
         return "sürüm geçersiz";

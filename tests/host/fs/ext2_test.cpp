@@ -391,6 +391,7 @@ TEST_F(Ext2Check, TakesTheCopyOfASuperblockThatContradictsIt) {
         change(superblock::LOG_BLOCK_SIZE, 2),
         change(superblock::BLOCKS_COUNT, -1),
         change(superblock::FIRST_DATA_BLOCK, -1),
+        change(superblock::RESERVED_BLOCKS_COUNT, 1500), // more than half of the volume
     };
 
     const std::vector<uint8_t> sound = image.disk->bytes;

@@ -85,11 +85,12 @@ void paint_display(gfx::display::Display& display) {
 // port and the boot log get every byte as it comes; only the pictures in between are skipped.
 constexpr uint64_t REFRESH_NS = 16'666'667;
 
+void painter();
+
 struct Painter {
     std::atomic<uint64_t> last_paint_ns{0};
     std::atomic<bool> pending{false};
-    std::atomic<sched::ThreadId> thread{0};
-    std::atomic<bool> starting{false};
+    sched::ThreadOnDemand thread{"console", painter};
 };
 
 constinit Painter PAINTER;
@@ -118,26 +119,13 @@ void painter() {
     }
 }
 
-// Whether the painter thread is there to take a deferred paint; the first call starts it.
-bool painter_ready() {
-    if (PAINTER.thread != 0)
-        return true;
-    if (!sched::RUNNING || PAINTER.starting.exchange(true))
-        return false;
-    if (const auto thread = sched::spawn_detached("console", painter))
-        PAINTER.thread = *thread;
-    else
-        PAINTER.starting = false;
-    return PAINTER.thread != 0;
-}
-
 void paint_display_soon() {
     if (claim_paint())
         return paint_claimed();
-    if (!painter_ready()) // early in the boot, every flush paints
+    if (!PAINTER.thread.ready()) // early in the boot, every flush paints
         return paint_claimed();
     if (!PAINTER.pending.exchange(true))
-        sched::wake(PAINTER.thread);
+        sched::wake(PAINTER.thread.id());
 }
 
 void fill_screen(Console& console, Mode mode) {

@@ -51,6 +51,7 @@ Result<std::span<uint8_t>> BlockCache::claim(uint64_t number) {
     Block* cached = find(number);
     Block& block = cached ? *cached : insert(number);
     std::ranges::fill(block.bytes, 0);
+    block.contents = false;
     if (block.change == Change::None) {
         block.change = Change::Claimed;
         changed_.push_back(number);
@@ -69,9 +70,11 @@ Result<std::span<uint8_t>> BlockCache::modify_at(uint64_t position, size_t lengt
 Result<void> BlockCache::read_data(uint64_t position, std::span<uint8_t> buffer) {
     while (!buffer.empty()) {
         const size_t length = piece_length(position, buffer.size(), shape_.block_size);
-        if (length < shape_.block_size)
+        if (length < shape_.block_size) {
             std::ranges::copy(TRY(read_at(position, length)), buffer.begin());
-        else
+            find(position / shape_.block_size)->contents = true;
+            make_way(position / shape_.block_size);
+        } else
             TRY(read_blocks(position / shape_.block_size, buffer.first(length)));
 
         position += length;
@@ -88,9 +91,10 @@ Result<void> BlockCache::write_data(uint64_t position, std::span<const uint8_t> 
 Result<void> BlockCache::store(uint64_t position, std::span<const uint8_t> bytes) {
     while (!bytes.empty()) {
         const size_t length = piece_length(position, bytes.size(), shape_.block_size);
-        if (length < shape_.block_size)
+        if (length < shape_.block_size) {
             std::ranges::copy(bytes.first(length), TRY(modify_at(position, length)).begin());
-        else
+            find(position / shape_.block_size)->contents = true;
+        } else
             TRY(write_blocks(position / shape_.block_size, bytes.first(length)));
 
         position += length;
@@ -123,8 +127,17 @@ Result<void> BlockCache::commit() {
         block.before = std::vector<uint8_t>{};
         block.change = Change::None;
         block.disk_differs = false;
+        if (block.contents)
+            make_way(number);
     }
     return {};
+}
+
+// A file's contents give way to what the volume keeps about its files: a block of them that the cache holds is the
+// next to go, unless it is used again first. So writing many small files does not push out their inodes and folders.
+void BlockCache::make_way(uint64_t number) {
+    if (const auto found = locate(number); found && (*found)->contents && (*found)->change == Change::None)
+        blocks_.splice(blocks_.end(), blocks_, *found);
 }
 
 void BlockCache::roll_back() {
@@ -168,9 +181,25 @@ Result<void> BlockCache::limit_operation() {
     return changed_.size() * shape_.block_size < MAX_OPERATION_BYTES ? Result<void>{} : commit();
 }
 
-BlockCache::Block* BlockCache::find(uint64_t number) {
+// The ordered index costs a walk down a tree, so the blocks found lately are looked up in a table first.
+std::optional<BlockCache::Blocks::iterator> BlockCache::locate(uint64_t number) {
+    Recent& recent = recent_[number % recent_.size()];
+    if (recent.number == number)
+        return recent.at;
+
     const auto found = index_.find(number);
-    return found == index_.end() ? nullptr : &*found->second;
+    if (found == index_.end())
+        return std::nullopt;
+    recent = {number, found->second};
+    return found->second;
+}
+
+BlockCache::Block* BlockCache::find(uint64_t number) {
+    const std::optional<Blocks::iterator> found = locate(number);
+    if (!found)
+        return nullptr;
+    Block& block = **found;
+    return &block;
 }
 
 Result<BlockCache::Block*> BlockCache::fetch(uint64_t number) {
@@ -179,16 +208,16 @@ Result<BlockCache::Block*> BlockCache::fetch(uint64_t number) {
     if (number >= shape_.block_count)
         return std::unexpected(FsError::Corrupt);
 
-    auto found = index_.find(number);
-    if (found == index_.end()) {
+    auto found = locate(number);
+    if (!found) {
         // A bad sector further on must not fail the block that was asked for.
         const size_t count = std::min<uint64_t>(shape_.read_ahead, shape_.block_count - number);
         if (count == 1 || !load(number, count))
             TRY(load(number, 1));
-        found = index_.find(number);
+        found = locate(number);
     }
 
-    blocks_.splice(blocks_.begin(), blocks_, found->second);
+    blocks_.splice(blocks_.begin(), blocks_, *found);
     return &blocks_.front();
 }
 
@@ -217,11 +246,14 @@ BlockCache::Block& BlockCache::insert(uint64_t number) {
 
     blocks_.push_front({number, std::vector<uint8_t>(shape_.block_size)});
     index_.emplace(number, blocks_.begin());
+    recent_[number % recent_.size()] = {number, blocks_.begin()};
     account();
     return blocks_.front();
 }
 
 void BlockCache::drop(uint64_t number) {
+    if (Recent& recent = recent_[number % recent_.size()]; recent.number == number)
+        recent = {};
     const auto found = index_.find(number);
     blocks_.erase(found->second);
     index_.erase(found);
@@ -272,8 +304,8 @@ Result<void> BlockCache::write_blocks(uint64_t first, std::span<const uint8_t> b
     return send(first, bytes, any_order_ ? Flush::Later : Flush::Now);
 }
 
-// Neighbours on the disk that follow each other in the list share one device write; where the order does not
-// matter, the list is in the disk's order.
+// Neighbours on the disk that follow each other in the list share one device write. Where the order does not
+// matter, the list is in the disk's order, and its writes go to the disk together before it empties its cache.
 Result<void> BlockCache::write_back(Change kind) {
     std::vector<Block*> order;
     for (const uint64_t number : changed_) {
@@ -284,6 +316,7 @@ Result<void> BlockCache::write_back(Change kind) {
     if (any_order_)
         std::ranges::sort(order, {}, &Block::number);
 
+    std::vector<std::span<Block* const>> runs;
     std::span<Block* const> blocks = order;
     const size_t longest = std::max<size_t>(MAX_RUN_BYTES / shape_.block_size, 1);
     while (!blocks.empty()) {
@@ -292,11 +325,41 @@ Result<void> BlockCache::write_back(Change kind) {
         while (length < std::min(blocks.size(), longest) && blocks[length]->number == first + length &&
                is_mirrored(first + length) == is_mirrored(first))
             ++length;
-
-        TRY(write_run(blocks.first(length), any_order_ && length < blocks.size() ? Flush::Later : Flush::Now));
+        runs.push_back(blocks.first(length));
         blocks = blocks.subspan(length);
     }
+
+    if (any_order_ && runs.size() > 1)
+        return write_together(runs);
+    for (const auto run : runs)
+        TRY(write_run(run, Flush::Now));
     return {};
+}
+
+Result<void> BlockCache::write_together(std::span<const std::span<Block* const>> runs) {
+    std::vector<std::vector<uint8_t>> joined;
+    joined.reserve(runs.size());
+    std::vector<storage::Piece> pieces;
+    for (const auto run : runs) {
+        for (Block* block : run)
+            block->disk_differs = true;
+        std::span<const uint8_t> bytes = run.front()->bytes;
+        if (run.size() > 1) {
+            std::vector<uint8_t>& all = joined.emplace_back(); // reserved, so that it stays where it is
+            for (Block* block : run)
+                all.append_range(block->bytes);
+            bytes = all;
+        }
+        const uint64_t first = run.front()->number;
+        const uint32_t copies = is_mirrored(first) ? shape_.mirror.copies : 1;
+        for (uint32_t copy = 0; copy < copies; ++copy)
+            pieces.push_back({sector_of(first + copy * shape_.mirror.length), bytes});
+    }
+
+    flush_owed_ = true;
+    if (!device_->write_together(pieces))
+        return std::unexpected(FsError::Io);
+    return send(0, {}, Flush::Now);
 }
 
 Result<void> BlockCache::write_run(std::span<Block* const> run, Flush flush) {

@@ -5,10 +5,12 @@
 // and go out with the next operation. No access can leave the volume. The volume's mutex guards all of this.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -126,15 +128,25 @@ private:
         std::vector<uint8_t> before = {}; // The old contents while `change` is `Modified`.
         Change change = Change::None;
         bool disk_differs = false; // The disk may not hold the old contents: a failed operation wrote here.
+        bool contents = false;     // It holds part of a file, written or read in pieces smaller than a block.
 
         bool must_stay() const { return change != Change::None || disk_differs; }
     };
     using Blocks = std::list<Block>;
 
+    // A block lately found, by its number; the list's positions stay valid while the block is cached.
+    struct Recent {
+        uint64_t number = UINT64_MAX;
+        Blocks::iterator at = {};
+    };
+    static constexpr size_t RECENT = 512;
+
+    std::optional<Blocks::iterator> locate(uint64_t number);
     Result<Block*> fetch(uint64_t number);
     Result<void> load(uint64_t first, size_t count);
     Block& insert(uint64_t number);
     Block* find(uint64_t number);
+    void make_way(uint64_t number);
     void drop(uint64_t number);
     bool may_grow() const;
     void account();
@@ -149,6 +161,7 @@ private:
     Result<void> write_blocks(uint64_t first, std::span<const uint8_t> bytes);
     Result<void> write_back(Change kind);
     Result<void> write_run(std::span<Block* const> run, Flush flush);
+    Result<void> write_together(std::span<const std::span<Block* const>> runs);
     Result<void> send(uint64_t first, std::span<const uint8_t> bytes, Flush flush);
     Result<void> repair_disk();
 
@@ -159,6 +172,7 @@ private:
     Shape shape_;
     Blocks blocks_; // The most recently used first.
     std::map<uint64_t, Blocks::iterator> index_;
+    std::array<Recent, RECENT> recent_{};
     std::vector<uint64_t> changed_;  // By the running operation, in order.
     std::vector<uint64_t> unsynced_; // Restored in memory but not yet on the disk.
     bool any_order_ = false;         // Of the running operation.

@@ -24,6 +24,15 @@ public:
     [[nodiscard]] virtual bool write_unflushed(uint64_t sector, std::span<const uint8_t> bytes) {
         return write(sector, bytes);
     }
+
+    // Several such writes, which may arrive in any order: a disk that can, has them under way at once.
+    [[nodiscard]] virtual bool write_together(std::span<const storage::Piece> pieces) {
+        for (const storage::Piece& piece : pieces) {
+            if (!write_unflushed(piece.lba, piece.bytes))
+                return false;
+        }
+        return true;
+    }
 };
 
 // A registered disk or partition in that role.
@@ -38,6 +47,9 @@ public:
     }
     bool write_unflushed(uint64_t sector, std::span<const uint8_t> bytes) override {
         return device_->write_unflushed(sector, bytes).has_value();
+    }
+    bool write_together(std::span<const storage::Piece> pieces) override {
+        return device_->write_together(pieces).has_value();
     }
 
 private:

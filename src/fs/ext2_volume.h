@@ -18,6 +18,7 @@ public:
     Result<void> flush() override;
 
     Result<Metadata> stat(std::string_view path) override;
+    std::vector<Result<Metadata>> stat_each(std::span<const std::string> paths) override;
     Result<NodeHandle> open(std::string_view path) override;
     Result<NodeHandle> create(std::string_view path, Kind kind, Ownership ownership) override;
     Result<void> remove(std::string_view path) override;

@@ -18,6 +18,13 @@ Result<std::vector<Metadata>> FileSystem::list(Node& node) {
     return listing;
 }
 
+std::vector<Result<Metadata>> FileSystem::stat_each(std::span<const std::string> paths) {
+    std::vector<Result<Metadata>> found;
+    for (const std::string& path : paths)
+        found.push_back(stat(path));
+    return found;
+}
+
 Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks,
                                                      std::string* why) {
     if (auto ext2 = ext2::Ext2::mount(device, clocks.unix_seconds, why);

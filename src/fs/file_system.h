@@ -54,6 +54,8 @@ public:
     virtual Result<void> flush() = 0;
 
     virtual Result<Metadata> stat(std::string_view path) = 0;
+    // The `stat` of each path, where each lies one step below the one before.
+    virtual std::vector<Result<Metadata>> stat_each(std::span<const std::string> paths);
     virtual Result<NodeHandle> open(std::string_view path) = 0;
     virtual Result<NodeHandle> create(std::string_view path, Kind kind, Ownership ownership) = 0;
     virtual Result<void> remove(std::string_view path) = 0;

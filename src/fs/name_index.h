@@ -1,10 +1,11 @@
 // Where the names of a large directory lie, so that finding one need not read the directory from its start.
 //
-// A directory's index maps a 32-bit hash of each name to the place of its entry: a block of an ext2 directory, the
-// first slot of a FAT32 or exFAT entry. A hash only narrows the search. The driver reads the places in ascending order
-// and takes the first entry whose name matches, so the answer is the one a search from the start would give, as long
-// as the index holds the place of every entry; a place that no longer holds its entry only costs a read. The driver
-// adds a place whenever it writes an entry, and forgets every index when an operation fails.
+// A directory's index maps a 32-bit hash of each name to the place of its entry: a record of an ext2 directory (its
+// block, and its offset within it), the first slot of a FAT32 or exFAT entry. A hash only narrows the search. The
+// driver reads the places in ascending order and takes the first entry whose name matches, so the answer is the one a
+// search from the start would give, as long as the index holds the place of every entry; a place that no longer holds
+// its entry only costs a read. The driver adds a place whenever it writes an entry, and forgets every index when an
+// operation fails.
 //
 // A volume keeps the indexes of a few directories, the least recently used going first, and none for a directory
 // with more names than the limit, which is searched from the start as before; so a volume cannot make the index grow
@@ -12,6 +13,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <list>
 #include <span>
@@ -64,17 +66,51 @@ public:
         }
     }
 
-    // In ascending order, each once.
-    std::vector<uint32_t> places(uint32_t hash) const {
-        std::vector<uint32_t> found;
+    // The places of one hash. Nearly always there are one or two, which are kept without allocating.
+    class Places {
+    public:
+        const uint32_t* begin() const { return spilled_.empty() ? held_.data() : spilled_.data(); }
+        const uint32_t* end() const { return begin() + size(); }
+        size_t size() const { return spilled_.empty() ? count_ : spilled_.size(); }
+
+    private:
+        friend class PlaceTable;
+        static constexpr size_t HELD = 4;
+
+        void add(uint32_t place) {
+            if (spilled_.empty() && count_ < HELD) {
+                held_[count_++] = place;
+                return;
+            }
+            if (spilled_.empty())
+                spilled_.assign(held_.begin(), held_.end());
+            spilled_.push_back(place);
+        }
+        // Ascending, each once.
+        void sort() {
+            const std::span<uint32_t> all = spilled_.empty() ? std::span{held_}.first(count_) : std::span{spilled_};
+            std::ranges::sort(all);
+            const size_t unique = std::ranges::unique(all).begin() - all.begin();
+            if (spilled_.empty())
+                count_ = unique;
+            else
+                spilled_.resize(unique);
+        }
+
+        std::array<uint32_t, HELD> held_{};
+        size_t count_ = 0;
+        std::vector<uint32_t> spilled_;
+    };
+
+    Places places(uint32_t hash) const {
+        Places found;
         if (slots_.empty())
             return found;
         for (size_t at = start(hash); slots_[at] != EMPTY; at = (at + 1) & mask()) {
             if (slots_[at] != DELETED && slots_[at] >> 32 == hash)
-                found.push_back(static_cast<uint32_t>(slots_[at]));
+                found.add(static_cast<uint32_t>(slots_[at]));
         }
-        std::ranges::sort(found);
-        found.erase(std::ranges::unique(found).begin(), found.end());
+        found.sort();
         return found;
     }
 

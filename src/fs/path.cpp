@@ -4,7 +4,25 @@
 
 namespace fs {
 
+bool is_normal(std::string_view path) {
+    if (!path.starts_with('/'))
+        return false;
+    if (path == "/")
+        return true;
+    for (size_t at = 0; at < path.size();) { // at a slash
+        const size_t end = std::min(path.find('/', at + 1), path.size());
+        const std::string_view component = path.substr(at + 1, end - at - 1);
+        if (component.empty() || component == "." || component == "..")
+            return false;
+        at = end;
+    }
+    return true;
+}
+
 std::string normalize(std::string_view base, std::string_view path) {
+    if (is_normal(path))
+        return std::string{path};
+
     std::string result;
     result.reserve(base.size() + path.size() + 1);
     for (const std::string_view text : {path.starts_with('/') ? std::string_view{} : base, path}) {
@@ -22,18 +40,6 @@ std::string_view last_name(std::string_view path) {
     const size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     return name.empty() ? "/" : name;
-}
-
-std::vector<std::string_view> components(std::string_view path) {
-    std::vector<std::string_view> found;
-    found.reserve(std::ranges::count(path, '/') + 1);
-    while (!path.empty()) {
-        const std::string_view component = path.substr(0, path.find('/'));
-        if (!component.empty())
-            found.push_back(component);
-        path.remove_prefix(component.empty() ? 1 : component.size());
-    }
-    return found;
 }
 
 std::string_view without_trailing_slashes(std::string_view path) {

@@ -1,21 +1,75 @@
 // Paths as text. Nothing here looks at a volume.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace fs {
 
 // Makes `path` absolute against the directory `base`, and folds "." and "..". Never climbs above "/".
 std::string normalize(std::string_view base, std::string_view path);
 
+// Whether `path` is what `normalize` makes of it: absolute, without empty components, "." or "..".
+bool is_normal(std::string_view path);
+
 // The text after the last "/", or "/" when that is empty.
 std::string_view last_name(std::string_view path);
 
-// The non-empty pieces between slashes.
-std::vector<std::string_view> components(std::string_view path);
+// The non-empty pieces between slashes, found as they are walked, so that a walk allocates nothing.
+class Components {
+public:
+    class Iterator {
+    public:
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator() = default;
+        explicit Iterator(std::string_view path) : rest_(path) { ++*this; }
+
+        std::string_view operator*() const { return current_; }
+        Iterator& operator++() {
+            const size_t start = std::min(rest_.find_first_not_of('/'), rest_.size());
+            const size_t length = std::min(rest_.find('/', start), rest_.size()) - start;
+            current_ = rest_.substr(start, length);
+            rest_.remove_prefix(start + length);
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+
+        // Only the end has no piece.
+        bool operator==(std::default_sentinel_t) const { return current_.empty(); }
+        bool operator==(const Iterator& other) const {
+            return current_.data() == other.current_.data() && current_.size() == other.current_.size();
+        }
+
+    private:
+        std::string_view rest_;
+        std::string_view current_;
+    };
+
+    explicit Components(std::string_view path) : path_(path) {}
+
+    Iterator begin() const { return Iterator{path_}; }
+    std::default_sentinel_t end() const { return {}; }
+    bool empty() const { return begin() == end(); }
+    std::string_view front() const { return *begin(); }
+    size_t size() const { return std::ranges::distance(begin(), end()); }
+
+private:
+    std::string_view path_;
+};
+
+inline Components components(std::string_view path) {
+    return Components{path};
+}
 
 std::string_view without_trailing_slashes(std::string_view path);
 

@@ -45,8 +45,7 @@ bool rules_allow_writing(uint32_t uid, std::string_view path) {
     return rules::allow_writing(home_of(uid), path, mount_points);
 }
 
-bool may_search(uint32_t uid, std::string_view directory) {
-    const auto entry = stat(directory);
+bool may_search(uint32_t uid, const Result<Metadata>& entry) {
     return entry ? !entry->is_directory() || allows(*entry, uid, Access::Execute) : is_absent(entry.error());
 }
 
@@ -66,13 +65,9 @@ bool can_traverse(uint32_t uid, std::string_view path) {
     if (uid == ROOT_UID)
         return true;
 
-    std::string above;
-    for (const std::string_view component : components(path)) {
-        if (!above.empty() && !may_search(uid, above))
-            return false;
-        above.append("/").append(component);
-    }
-    return may_search(uid, "/");
+    bool allowed = true;
+    stat_above(path, [&](const Result<Metadata>& entry) { return allowed = may_search(uid, entry); });
+    return allowed;
 }
 
 bool may_access(uint32_t uid, std::string_view path, Access access) {

@@ -27,6 +27,20 @@ Result<void> with_ext2_inode(std::string_view path, base::FunctionRef<void(Owner
     return at.volume.lock()->change_ownership(at.path, change);
 }
 
+bool is_on_no_volume(std::string_view path) {
+    return path == DEVICE_DIRECTORY || is_device_path(path);
+}
+
+// What a volume said of the path inside it, as `stat` gives it: a volume's root bears the name of its mount point,
+// and a path that mount points lie below is a directory.
+Result<Metadata> seen_from_above(std::string_view path, std::string_view inner, Result<Metadata> entry) {
+    if (entry && inner == "/")
+        entry->name = last_name(path);
+    if (!entry && entry.error() == FsError::NotFound && !child_mounts(path).empty())
+        return synthetic_directory(last_name(path));
+    return entry;
+}
+
 } // namespace
 
 Result<Metadata> stat(std::string_view path) {
@@ -36,12 +50,42 @@ Result<Metadata> stat(std::string_view path) {
         return device_meta(last_name(path), TRY_OR(device_node(path), FsError::NotFound));
 
     const Resolved at = TRY(resolve(path));
-    auto entry = at.volume.lock()->stat(at.path);
-    if (entry && at.path == "/")
-        entry->name = last_name(path);
-    if (!entry && entry.error() == FsError::NotFound && !child_mounts(path).empty())
-        return synthetic_directory(last_name(path));
-    return entry;
+    return seen_from_above(path, at.path, at.volume.lock()->stat(at.path));
+}
+
+void stat_above(std::string_view path, base::FunctionRef<bool(const Result<Metadata>&)> visit) {
+    std::vector<std::string> above{"/"};
+    for (std::string directory; const std::string_view component : components(path)) {
+        if (!directory.empty())
+            above.push_back(directory);
+        directory.append("/").append(component);
+    }
+
+    // Runs of directories on one volume, each a step below the one before.
+    for (size_t first = 0; first < above.size();) {
+        const auto at = is_on_no_volume(above[first]) ? Result<Resolved>{std::unexpected(FsError::NotFound)}
+                                                      : resolve(above[first]);
+        if (!at) {
+            if (!visit(stat(above[first++])))
+                return;
+            continue;
+        }
+
+        std::vector<std::string> inner{at->path};
+        size_t end = first + 1;
+        for (; end < above.size() && !is_on_no_volume(above[end]); ++end) {
+            auto next = resolve(above[end]);
+            if (!next || next->volume != at->volume)
+                break;
+            inner.push_back(std::move(next->path));
+        }
+        const std::vector<Result<Metadata>> found = at->volume.lock()->stat_each(inner);
+        for (size_t i = 0; i < inner.size(); ++i) {
+            if (!visit(seen_from_above(above[first + i], inner[i], found[i])))
+                return;
+        }
+        first = end;
+    }
 }
 
 Result<std::vector<Metadata>> read_dir(std::string_view path) {

@@ -12,6 +12,10 @@ namespace fs {
 
 Result<Metadata> stat(std::string_view path);
 
+// What `stat` says of each directory above `path`, the root first, until `visit` answers false. The directories that
+// lie on one volume are found in one walk.
+void stat_above(std::string_view path, base::FunctionRef<bool(const Result<Metadata>&)> visit);
+
 // The volume's own entries without "." and "..", then the mount points that it has no directory for.
 Result<std::vector<Metadata>> read_dir(std::string_view path);
 

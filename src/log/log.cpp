@@ -183,8 +183,7 @@ void vannounce(std::string_view pattern, std::format_args args) {
 }
 
 void vaudit(std::string_view pattern, std::format_args args) {
-    const auto port = COM1_PORT.lock();
-    base::vformat_to([&](std::string_view piece) { port->write(piece); }, pattern, args);
+    drivers::serial::write_all([&](auto sink) { base::vformat_to(sink, pattern, args); });
 }
 
 void vprint(std::string_view pattern, std::format_args args) {
@@ -200,6 +199,7 @@ void break_stuck_lock() {
     const uint64_t grace_ns = arch::x86_64::tsc::TSC_PER_US != 0 ? 50 * arch::x86_64::tsc::NS_PER_MS : 0;
     if (!COM1_PORT.try_lock_for(grace_ns))
         COM1_PORT.force_unlock();
+    drivers::serial::break_stuck_queue(grace_ns);
 }
 
 void vemergency(std::string_view pattern, std::format_args args) {
@@ -216,14 +216,14 @@ void write_console(std::string_view text) {
     constexpr size_t PIECE_SIZE = 1024;
 
     for (size_t offset = 0; offset < text.size(); offset += PIECE_SIZE) {
-        COM1_PORT.lock()->write(text.substr(offset, PIECE_SIZE));
+        drivers::serial::write_all([&](auto sink) { sink(text.substr(offset, PIECE_SIZE)); });
         drivers::console::CONSOLE.lock()->write(text.substr(offset, PIECE_SIZE));
     }
     drivers::console::flush();
 }
 
 void print_unrecorded(std::string_view text) {
-    COM1_PORT.lock()->write(text);
+    drivers::serial::write_all([&](auto sink) { sink(text); });
     drivers::console::CONSOLE.lock()->write(text);
     drivers::console::flush();
 }

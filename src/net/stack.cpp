@@ -116,9 +116,78 @@ void Stack::arp_timers(uint64_t now) {
 
 void Stack::flush_tcp() {
     const HeldDoorbell held{*this};
-    for (const auto& [destination, header, payload] : tcp.outgoing())
-        send_ip(destination, Protocol::Tcp, wire::tcp(own_address(), destination, header, payload));
+    for (std::span<const tcp::Outgoing> queue = tcp.outgoing(); !queue.empty();) {
+        size_t sent = send_to_cut(queue);
+        if (sent == 0) {
+            const auto& [destination, header, payload] = queue.front();
+            send_ip(destination, Protocol::Tcp, wire::tcp(own_address(), destination, header, payload));
+            sent = 1;
+        }
+        queue = queue.subspan(sent);
+    }
     tcp.outgoing().clear();
+}
+
+// Full segments that follow each other, and a last one that may be shorter and pushed: what a card that cuts
+// segments makes of one frame with the first one's header. The frames on the wire are the same either way.
+size_t Stack::segments_to_join(std::span<const tcp::Outgoing> queue, size_t limit) {
+    const tcp::Outgoing& first = queue.front();
+    const size_t mss = first.payload.size();
+    if (first.header.flags != ACK || first.header.mss || first.header.wscale || mss == 0)
+        return 1;
+
+    size_t count = 1;
+    size_t total = mss;
+    for (; count < queue.size(); ++count) {
+        const tcp::Outgoing& previous = queue[count - 1];
+        const tcp::Outgoing& next = queue[count];
+        TcpHeader expected = previous.header;
+        expected.seq += mss;
+        expected.flags = next.header.flags;
+        const bool follows = previous.header.flags == ACK && previous.payload.size() == mss &&
+                             next.destination == first.destination && next.header == expected &&
+                             (next.header.flags == ACK || next.header.flags == (ACK | PSH));
+        if (!follows || next.payload.empty() || next.payload.size() > mss || total + next.payload.size() > limit)
+            break;
+        total += next.payload.size();
+    }
+    return count;
+}
+
+// Sends segments from the front of the queue as one frame for the card to cut, and says how many; none when the card
+// cannot, when the neighbour's address is unknown, or when there is only one.
+size_t Stack::send_to_cut(std::span<const tcp::Outgoing> queue) {
+    const size_t limit = nic_->segmentation_limit();
+    if (limit == 0 || !link_.up)
+        return 0;
+    const size_t count = segments_to_join(queue, limit);
+    if (count < 2)
+        return 0;
+
+    const tcp::Outgoing& first = queue.front();
+    const auto hop = next_hop(first.destination);
+    const auto neighbour = hop ? arp_.find(*hop) : arp_.end();
+    if (neighbour == arp_.end())
+        return 0;
+
+    const auto joined = queue.first(count);
+    const size_t payload_size = std::ranges::fold_left(
+        joined, size_t{0}, [](size_t sum, const tcp::Outgoing& segment) { return sum + segment.payload.size(); });
+    TcpHeader header = first.header;
+    header.flags = joined.back().header.flags;
+    Packet frame = tcp_to_cut({neighbour->second.mac, mac_, own_address(), first.destination},
+                              static_cast<uint16_t>(ip_id_ + 1), header, payload_size);
+    for (const tcp::Outgoing& segment : joined)
+        frame.append_range(segment.payload);
+    if (!nic_->send_segments(frame, first.payload.size()))
+        return 0;
+
+    ip_id_ += count;
+    counters_.tx_packets += count;
+    for (const tcp::Outgoing& segment : joined)
+        counters_.tx_bytes += std::max(ETHERNET_HEADER_SIZE + IPV4_HEADER_SIZE + TCP_HEADER_SIZE +
+                                       segment.payload.size(), MIN_FRAME_SIZE);
+    return count;
 }
 
 std::optional<uint16_t> Stack::udp_bind() {

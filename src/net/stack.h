@@ -92,6 +92,8 @@ private:
     bool queue_for_arp(wire::Packet packet, wire::Ipv4 hop);
     void send_arp_request(wire::Ipv4 target);
     void broadcast_arp(wire::Ipv4 sender, wire::Ipv4 target);
+    static size_t segments_to_join(std::span<const tcp::Outgoing> queue, size_t limit);
+    size_t send_to_cut(std::span<const tcp::Outgoing> queue);
     bool send_frame(wire::Mac destination, wire::EtherType type, base::Bytes payload);
     bool transmit(base::Bytes frame);
     bool refuse_to_send();

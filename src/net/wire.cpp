@@ -115,6 +115,42 @@ uint16_t transport_checksum(Ipv4 source, Ipv4 destination, Protocol protocol, By
     return checksum({header, message});
 }
 
+void write_ethernet_header(MutableBytes frame, Mac destination, Mac source, EtherType type) {
+    using namespace ethernet_header;
+
+    store_address(frame, DESTINATION, destination);
+    store_address(frame, SOURCE, source);
+    store_be<uint16_t>(frame, TYPE, std::to_underlying(type));
+}
+
+// All but the checksum.
+void write_ipv4_header(MutableBytes packet, Ipv4 source, Ipv4 destination, Protocol protocol, uint16_t identification,
+                       size_t total_size) {
+    using namespace ip_header;
+
+    packet[VERSION_AND_WORDS] = VERSION << 4 | SIZE / WORD;
+    store_be<uint16_t>(packet, TOTAL_LENGTH, total_size);
+    store_be<uint16_t>(packet, IDENTIFICATION, identification);
+    store_be<uint16_t>(packet, FRAGMENT, DONT_FRAGMENT);
+    packet[TIME_TO_LIVE] = HOPS;
+    packet[PROTOCOL] = std::to_underlying(protocol);
+    store_address(packet, SOURCE, source);
+    store_address(packet, DESTINATION, destination);
+}
+
+// All but the options and the checksum.
+void write_tcp_header(MutableBytes segment, const TcpHeader& header, size_t header_size) {
+    using namespace tcp_header;
+
+    store_be<uint16_t>(segment, SOURCE_PORT, header.source_port);
+    store_be<uint16_t>(segment, DESTINATION_PORT, header.destination_port);
+    store_be<uint32_t>(segment, SEQ, header.seq);
+    store_be<uint32_t>(segment, ACKNOWLEDGMENT, header.ack);
+    segment[WORDS] = header_size / WORD << 4;
+    segment[FLAGS] = header.flags;
+    store_be<uint16_t>(segment, WINDOW, header.window);
+}
+
 // An option that is cut short ends the list. False only when the segment ends where a length should follow.
 bool read_tcp_options(Bytes options, TcpSegment& segment) {
     using namespace tcp_header;
@@ -155,12 +191,8 @@ uint16_t checksum(std::initializer_list<Bytes> pieces) {
 }
 
 Packet ethernet(Mac destination, Mac source, EtherType type, Bytes payload) {
-    using namespace ethernet_header;
-
-    Packet frame = behind_header(SIZE, payload);
-    store_address(frame, DESTINATION, destination);
-    store_address(frame, SOURCE, source);
-    store_be<uint16_t>(frame, TYPE, std::to_underlying(type));
+    Packet frame = behind_header(ethernet_header::SIZE, payload);
+    write_ethernet_header(frame, destination, source, type);
     frame.resize(std::max(frame.size(), MIN_FRAME_SIZE));
     return frame;
 }
@@ -202,18 +234,9 @@ std::optional<ArpPacket> parse_arp(Bytes bytes) {
 }
 
 Packet ipv4(Ipv4 source, Ipv4 destination, Protocol protocol, uint16_t identification, Bytes payload) {
-    using namespace ip_header;
-
-    Packet packet = behind_header(SIZE, payload);
-    packet[VERSION_AND_WORDS] = VERSION << 4 | SIZE / WORD;
-    store_be<uint16_t>(packet, TOTAL_LENGTH, packet.size());
-    store_be<uint16_t>(packet, IDENTIFICATION, identification);
-    store_be<uint16_t>(packet, FRAGMENT, DONT_FRAGMENT);
-    packet[TIME_TO_LIVE] = HOPS;
-    packet[PROTOCOL] = std::to_underlying(protocol);
-    store_address(packet, SOURCE, source);
-    store_address(packet, DESTINATION, destination);
-    store_be<uint16_t>(packet, CHECKSUM, checksum({Bytes{packet}.first(SIZE)}));
+    Packet packet = behind_header(ip_header::SIZE, payload);
+    write_ipv4_header(packet, source, destination, protocol, identification, packet.size());
+    store_be<uint16_t>(packet, ip_header::CHECKSUM, checksum({Bytes{packet}.first(ip_header::SIZE)}));
     return packet;
 }
 
@@ -300,16 +323,29 @@ Packet tcp(Ipv4 source, Ipv4 destination, const TcpHeader& header, Bytes payload
         options.u8(NO_OPERATION).u8(WSCALE_OPTION).u8(WSCALE_OPTION_SIZE).u8(*header.wscale);
 
     Packet segment = behind_header(SIZE + options.size(), payload);
-    store_be<uint16_t>(segment, SOURCE_PORT, header.source_port);
-    store_be<uint16_t>(segment, DESTINATION_PORT, header.destination_port);
-    store_be<uint32_t>(segment, SEQ, header.seq);
-    store_be<uint32_t>(segment, ACKNOWLEDGMENT, header.ack);
-    segment[WORDS] = (SIZE + options.size()) / WORD << 4;
-    segment[FLAGS] = header.flags;
-    store_be<uint16_t>(segment, WINDOW, header.window);
+    write_tcp_header(segment, header, SIZE + options.size());
     base::copy(MutableBytes{segment}.subspan(SIZE), options.bytes());
     store_be<uint16_t>(segment, CHECKSUM, transport_checksum(source, destination, Protocol::Tcp, segment));
     return segment;
+}
+
+Packet tcp_to_cut(const FrameAddresses& addresses, uint16_t identification, const TcpHeader& header,
+                  size_t payload_size) {
+    constexpr size_t IP = ETHERNET_HEADER_SIZE, TCP = IP + IPV4_HEADER_SIZE, PAYLOAD = TCP + TCP_HEADER_SIZE;
+
+    Packet frame;
+    frame.reserve(PAYLOAD + payload_size);
+    frame.resize(PAYLOAD);
+    const MutableBytes bytes = frame;
+    write_ethernet_header(bytes, addresses.destination_mac, addresses.source_mac, EtherType::Ipv4);
+    write_ipv4_header(bytes.subspan(IP), addresses.source, addresses.destination, Protocol::Tcp, identification,
+                      PAYLOAD - IP + payload_size);
+    write_tcp_header(bytes.subspan(TCP), header, TCP_HEADER_SIZE);
+
+    // What is left to sum is each segment's own: its length, and the bytes of its header and payload.
+    const uint16_t partial = ~transport_checksum(addresses.source, addresses.destination, Protocol::Tcp, {});
+    store_be<uint16_t>(bytes.subspan(TCP), TCP_CHECKSUM, partial);
+    return frame;
 }
 
 std::optional<TcpSegment> parse_tcp(Ipv4 source, Ipv4 destination, Bytes bytes) {

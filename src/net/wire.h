@@ -118,6 +118,23 @@ struct TcpSegment : TcpHeader {
 };
 
 Packet tcp(Ipv4 source, Ipv4 destination, const TcpHeader& header, base::Bytes payload);
+
+// The headers of a TCP segment over IPv4 in a frame, without options, and where their checksums lie.
+constexpr size_t ETHERNET_HEADER_SIZE = 14;
+constexpr size_t IPV4_HEADER_SIZE = 20, IPV4_CHECKSUM = 10;
+constexpr size_t TCP_HEADER_SIZE = 20, TCP_CHECKSUM = 16;
+
+struct FrameAddresses {
+    Mac destination_mac;
+    Mac source_mac;
+    Ipv4 source;
+    Ipv4 destination;
+};
+
+// The headers of a frame for a card to cut into segments (`drivers::nic::Nic::send_segments`), before a payload of
+// `payload_size` bytes that the caller appends. The header's options are left out.
+Packet tcp_to_cut(const FrameAddresses& addresses, uint16_t identification, const TcpHeader& header,
+                  size_t payload_size);
 std::optional<TcpSegment> parse_tcp(Ipv4 source, Ipv4 destination, base::Bytes bytes);
 
 bool self_test();

@@ -200,6 +200,18 @@ std::optional<ThreadId> spawn_pinned(std::string_view name, size_t cpu, Entry en
     return TRY(create_thread(name, memory::paging::KERNEL_ROOT, std::move(entry), cpu)).id;
 }
 
+bool ThreadOnDemand::ready() {
+    if (id_ != 0)
+        return true;
+    if (!RUNNING || starting_.exchange(true))
+        return false;
+    if (const auto id = spawn_detached(name_, body_))
+        id_ = *id;
+    else
+        starting_ = false;
+    return id_ != 0;
+}
+
 void exit_current(int64_t status) {
     assert_may_sleep();
     Thread& thread = *percpu::thread();

@@ -62,6 +62,23 @@ std::optional<ThreadHandle> create_thread(std::string_view name, uint64_t root, 
 std::optional<ThreadId> spawn_detached(std::string_view name, Entry entry);
 std::optional<ThreadId> spawn_pinned(std::string_view name, size_t cpu, Entry entry);
 
+// A kernel thread that nobody waits for, started by the first caller that needs it once the scheduler runs.
+class ThreadOnDemand {
+public:
+    constexpr ThreadOnDemand(std::string_view name, void (*body)()) : name_(name), body_(body) {}
+
+    // Whether the thread is there; the first call starts it. False while another caller is starting it, and when no
+    // thread can be made.
+    bool ready();
+    ThreadId id() const { return id_; }
+
+private:
+    std::string_view name_;
+    void (*body_)();
+    std::atomic<ThreadId> id_{0};
+    std::atomic<bool> starting_{false};
+};
+
 // Ends the calling thread, and its process if it has one. Destructors on its stack do not run.
 [[noreturn]] void exit_current(int64_t status);
 

@@ -30,6 +30,12 @@ struct Placement {
     }
 };
 
+// One write of a group that may reach the disk in any order.
+struct Piece {
+    uint64_t lba;
+    std::span<const uint8_t> bytes;
+};
+
 // A driver's device counts `sectors` and `lba` in units of `block_size`. `register_disk` wraps it where needed, so
 // that everything in a registry counts in 512-byte sectors.
 class BlockDevice {
@@ -54,6 +60,15 @@ public:
 
     // Like `write`, but a disk that empties its cache after every write may leave that to the next one.
     virtual Result<void> write_unflushed(uint64_t lba, std::span<const uint8_t> bytes) { return write(lba, bytes); }
+
+    // Writes every piece as `write_unflushed` does, and returns once all of them have been written. They may arrive
+    // in any order, so a disk that can have several commands under way issues them at once. The first error is
+    // returned, and then any of the pieces may or may not have been written.
+    virtual Result<void> write_together(std::span<const Piece> pieces) {
+        for (const Piece& piece : pieces)
+            TRY(write_unflushed(piece.lba, piece.bytes));
+        return {};
+    }
 };
 
 // Whether `count` units from `lba` on lie inside a device of `size` units. Safe for any input.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "base/format.h"
 #include "storage/block_device.h"
@@ -26,6 +27,13 @@ public:
 
     Result<void> write_unflushed(uint64_t lba, std::span<const uint8_t> bytes) override {
         return disk_->write_unflushed(TRY(on_disk(lba, bytes.size(), "write beyond partition")), bytes);
+    }
+
+    Result<void> write_together(std::span<const Piece> pieces) override {
+        std::vector<Piece> moved(pieces.begin(), pieces.end());
+        for (Piece& piece : moved)
+            piece.lba = TRY(on_disk(piece.lba, piece.bytes.size(), "write beyond partition"));
+        return disk_->write_together(moved);
     }
 
     std::string model() const override { return std::string{entry_.kind}; }

@@ -1,9 +1,13 @@
 """One running machine: its serial log, keyboard, pointer and screen."""
 
+import fcntl
 import json
+import os
 import re
+import select
 import socket
 import subprocess
+import threading
 import time
 from contextlib import contextmanager, suppress
 
@@ -17,6 +21,48 @@ PATIENCE = 180  # seconds; it only ends a hang
 FINE_STEP = 4
 COARSE_STEP = 16
 LONGEST_STEP = 120
+
+
+class SerialCopy(threading.Thread):
+    """Copies what the machine writes to COM1 from a pipe into its log.
+
+    The emulator writes each byte with a system call of its own, which costs it about half as much again into a file
+    as into a pipe; this copies the pipe in large pieces."""
+
+    PIPE_SIZE = 1 << 20  # two seconds of a long listing
+    F_SETPIPE_SZ = 1031
+
+    def __init__(self, path):
+        self._read, self.write_end = os.pipe()
+        with suppress(OSError):  # the system's limit may be smaller; the default still works
+            fcntl.fcntl(self.write_end, self.F_SETPIPE_SZ, self.PIPE_SIZE)
+        os.set_blocking(self._read, False)
+        self._log = open(path, "ab", buffering=0)
+        self._lock = threading.Lock()
+        self._ended = threading.Event()
+        super().__init__(daemon=True)
+        self.start()
+
+    def run(self):
+        while not self._ended.is_set():
+            select.select([self._read], [], [], 1)
+            self.drain()
+            time.sleep(0.005)  # lets the bytes gather
+
+    def drain(self):
+        """Copies what the pipe holds now."""
+        with self._lock:
+            while not self._ended.is_set():
+                try:
+                    piece = os.read(self._read, self.PIPE_SIZE)
+                except BlockingIOError:
+                    return
+                if not piece:  # the emulator has ended
+                    self._ended.set()
+                    os.close(self._read)
+                    self._log.close()
+                    return
+                self._log.write(piece)
 
 
 def wait_until(condition, what="the condition", timeout=PATIENCE, interval=0.02):
@@ -42,11 +88,17 @@ class Machine:
         self._log = folder / "serial.log"
         self._log.touch()
 
+        self._serial = SerialCopy(self._log)
         ours, theirs = socket.socketpair()
         with ours, theirs, open(folder / "qemu.log", "w") as errors:
             monitor = ["-chardev", f"socket,id=monitor,fd={theirs.fileno()}", "-mon", "monitor,mode=control"]
-            self.process = network.spawn([*command, "-display", "none", "-serial", f"file:{self._log}", *monitor],
-                                         pass_fds=[theirs.fileno()], stdin=subprocess.DEVNULL, stderr=errors)
+            serial = ["-serial", f"file:/dev/fd/{self._serial.write_end}"]
+            try:
+                self.process = network.spawn([*command, "-display", "none", *serial, *monitor],
+                                             pass_fds=[theirs.fileno(), self._serial.write_end],
+                                             stdin=subprocess.DEVNULL, stderr=errors)
+            finally:
+                os.close(self._serial.write_end)
             ours.settimeout(PATIENCE)
             self._monitor = ours.makefile("rwb")
         self.qmp("qmp_capabilities")
@@ -56,6 +108,7 @@ class Machine:
     @property
     def serial(self):
         """Everything the machine has written to COM1."""
+        self._serial.drain()
         return self._log.read_bytes().decode(errors="replace").replace("\r", "")
 
     def wait_for(self, wanted, timeout=PATIENCE):

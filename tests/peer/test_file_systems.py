@@ -49,29 +49,48 @@ def test_repair_satisfies_e2fsck(tmp_path):
     assert "/alt/büyük dosya.bin" in probe(volume.image, "list").stdout.decode()
 
 
-# Made by their own tools, filled by Kovra, judged by their own tools.
+# Sound volumes, each made by its own tool or by Kovra's formatter and filled by Kovra with folders of every size
+# from none to 140,000 entries: the host's checker and Kovra's both call them sound, and Kovra's changes nothing.
+# Kovra's ext2 formatter gives a volume one inode for each 8 KiB, so its folders stop at a size that fits.
 LARGE_VOLUMES = {
-    "ext2": (["mke2fs", "-qF", "-t", "ext2", "-b", 4096, "-N", 150_000], ["e2fsck", "-fn"]),
-    "fat32": (["mkfs.fat", "-F", 32, "-s", 1], ["fsck.fat", "-n"]),
-    "exfat": (["mkfs.exfat"], ["fsck.exfat", "-n"]),
+    "ext2 by mke2fs": (["mke2fs", "-qF", "-t", "ext2", "-b", 4096, "-N", 200_000], 160 * MIB, ["e2fsck", "-fn"]),
+    "ext2 by Kovra": (["format", "ext2"], 256 * MIB, ["e2fsck", "-fn"]),
+    "fat32 by mkfs.fat": (["mkfs.fat", "-F", 32, "-s", 1], 160 * MIB, ["fsck.fat", "-n"]),
+    "fat32 by Kovra": (["format", "fat32"], 160 * MIB, ["fsck.fat", "-n"]),
+    "exfat by mkfs.exfat": (["mkfs.exfat"], 160 * MIB, ["fsck.exfat", "-n"]),
 }
+FOLDER_SIZES = (0, 1, 2_500, 10_000, 40_000, 140_000)
 
 
-def large_volume(tmp_path, kind, size=96 * MIB):
-    image = Disk.blank(tmp_path / kind, size).path
-    run(*LARGE_VOLUMES[kind][0], image)
+def large_volume(tmp_path, maker):
+    make, size, _ = LARGE_VOLUMES[maker]
+    image = Disk.blank(tmp_path / "volume", size).path
+    if make[0] == "format":
+        run(BUILD / "host/probe", *make, image, 512)
+    else:
+        run(*make, image)
     return image
 
 
-@pytest.mark.parametrize("kind", LARGE_VOLUMES)
-def test_a_directory_of_140000_entries_lists_whole_and_checks_sound(tmp_path, kind):
-    image = large_volume(tmp_path, kind)
-    probe(image, "fill", "/büyük", 140_000)
-    run(*LARGE_VOLUMES[kind][1], image)
+@pytest.mark.parametrize("maker", LARGE_VOLUMES)
+def test_folders_of_every_size_list_whole_and_check_sound(tmp_path, maker):
+    image = large_volume(tmp_path, maker)
+    sizes = [size for size in FOLDER_SIZES if maker != "ext2 by Kovra" or size <= 10_000]
+    for size in sizes:
+        probe(image, "fill", f"/büyük {size}", size)
+    run(*LARGE_VOLUMES[maker][2], image)
 
     listed = probe(image, "list").stdout.decode().splitlines()
-    assert sum(path.startswith("/büyük/") for path in listed) == 140_000
-    assert "/büyük/139999 şarkı.mp3" in listed
-    if kind == "ext2":
-        assert probe(image, "repair").stdout.decode().splitlines()[-1] == "0 problem(s), 0 fix(es)"
-        run(*LARGE_VOLUMES[kind][1], image)
+    for size in sizes:
+        assert sum(path.startswith(f"/büyük {size}/") for path in listed) == size, size
+    assert f"/büyük {sizes[-1]}/{sizes[-1] - 1:06} şarkı.mp3" in listed
+    sound = image.read_bytes()
+    assert probe(image, "check").stdout.decode().splitlines()[-1] == "0 problem(s), 0 fix(es)"
+    assert image.read_bytes() == sound
+    assert probe(image, "repair").stdout.decode().splitlines()[-1] == "0 problem(s), 0 fix(es)"
+    assert without_check_time(image.read_bytes(), maker) == without_check_time(sound, maker)
+
+
+def without_check_time(data, maker):
+    """The volume without the time of its last check, which a repair of ext2 writes even when it finds nothing."""
+    return data[:1088] + data[1092:] if maker.startswith("ext2") else data

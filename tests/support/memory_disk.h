@@ -62,7 +62,13 @@ public:
         return result;
     }
 
+    storage::Result<void> write_together(std::span<const storage::Piece> pieces) override {
+        ++batches;
+        return BlockDevice::write_together(pieces);
+    }
+
     std::vector<uint8_t> bytes;
+    size_t batches = 0;   // Groups of writes handed over at once.
     bool flushed = true;  // Nothing waits in what would be the disk's cache.
     size_t flushes = 0;   // Times the disk emptied its cache.
     bool written = false; // Any write reached the disk, whole or torn.

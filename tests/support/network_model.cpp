@@ -27,6 +27,38 @@ bool ModelCard::send(base::Bytes frame) {
     return true;
 }
 
+// The card copies the headers in front of each piece of the payload and puts in what differs from one segment to
+// the next. It adds the segment's length to the sum that the frame left in the TCP checksum and sums the segment
+// over that, as the IPv4 header over the 0 in its checksum.
+bool ModelCard::send_segments(base::Bytes frame, uint16_t mss) {
+    constexpr size_t IP = ETHERNET_HEADER_SIZE, TCP = IP + IPV4_HEADER_SIZE, HEADERS = TCP + TCP_HEADER_SIZE;
+    constexpr size_t TOTAL_LENGTH = 2, IDENTIFICATION = 4, SEQ = 4, FLAGS = 13;
+
+    const base::Bytes payload = frame.subspan(HEADERS);
+    for (size_t offset = 0, index = 0; offset < payload.size(); offset += mss, ++index) {
+        drivers::nic::Frame segment{std::from_range, frame.first(HEADERS)};
+        segment.append_range(payload.subspan(offset, std::min<size_t>(mss, payload.size() - offset)));
+        const base::MutableBytes ip = base::MutableBytes{segment}.subspan(IP);
+        const base::MutableBytes tcp = base::MutableBytes{segment}.subspan(TCP);
+
+        base::store_be<uint16_t>(ip, TOTAL_LENGTH, segment.size() - IP);
+        base::store_be<uint16_t>(ip, IDENTIFICATION, base::load_be<uint16_t>(ip, IDENTIFICATION) + index);
+        base::store_be<uint16_t>(ip, IPV4_CHECKSUM, checksum({ip.first(IPV4_HEADER_SIZE)}));
+
+        base::store_be<uint32_t>(tcp, SEQ, base::load_be<uint32_t>(tcp, SEQ) + offset);
+        if (offset + mss < payload.size())
+            tcp[FLAGS] &= ~(PSH | FIN);
+        const uint32_t partial = base::load_be<uint16_t>(tcp, TCP_CHECKSUM) + tcp.size();
+        base::store_be<uint16_t>(tcp, TCP_CHECKSUM, (partial & UINT16_MAX) + (partial >> 16));
+        base::store_be<uint16_t>(tcp, TCP_CHECKSUM, checksum({tcp}));
+
+        segment.resize(std::max(segment.size(), MIN_FRAME_SIZE));
+        sent.push_back(std::move(segment));
+    }
+    ++frames_cut;
+    return true;
+}
+
 std::optional<drivers::nic::Frame> ModelCard::receive() {
     if (arriving.empty())
         return std::nullopt;

@@ -25,6 +25,10 @@ struct ModelCard : drivers::nic::Nic {
     net::wire::Mac mac() const override { return OUR_MAC; }
     std::string_view model() const override { return name; }
     bool send(base::Bytes frame) override;
+
+    // Cuts a frame into segments as a card does that has been told to, unless `cut_limit` is 0.
+    size_t segmentation_limit() const override { return cut_limit; }
+    bool send_segments(base::Bytes frame, uint16_t mss) override;
     std::optional<drivers::nic::Frame> receive() override;
     drivers::nic::Link link() override { return {1000, up, true}; }
     drivers::nic::Cause take_cause() override { return {true, true}; }
@@ -33,6 +37,8 @@ struct ModelCard : drivers::nic::Nic {
     bool up = true;
     std::deque<drivers::nic::Frame> arriving;
     std::vector<drivers::nic::Frame> sent;
+    size_t cut_limit = 0;
+    size_t frames_cut = 0;
 };
 
 struct NetworkModel {

@@ -97,6 +97,9 @@ def test_the_shell_lists_a_directory_of_140000_entries_on_every_file_system(lab)
         listed = shell.machine.read_until(PROMPT, timeout=900).splitlines()  # an emulated console scrolls slowly
         assert sum("şarkı.mp3" in line for line in listed) == 140_000, kind
         assert "139999 şarkı.mp3" in listed[-1], kind
+        # Each line whole and in its place: COM1 is fed from a queue while the listing goes on.
+        numbers = [line.split()[0] for line in listed if "şarkı.mp3" in line]
+        assert numbers == [f"{number:06d}" for number in range(140_000)], kind
     assert "fsck: temiz" in shell.run("fsck /media/sata1")
     for number in (2, 3):
         checked = shell.run(f"fsck /media/sata{number}")

@@ -1,7 +1,9 @@
 // The processor's I/O ports.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace arch::x86_64::port {
 
@@ -25,6 +27,14 @@ inline uint32_t inl(uint16_t port) {
 
 inline void outb(uint16_t port, uint8_t value) {
     asm volatile("outb %0, %1" : : "a"(value), "Nd"(port) : "memory");
+}
+
+// Each byte in turn to the one port, in a single instruction: an emulator leaves its translated code once, not for
+// every byte.
+inline void outsb(uint16_t port, std::string_view bytes) {
+    const char* next = bytes.data();
+    size_t count = bytes.size();
+    asm volatile("rep outsb" : "+S"(next), "+c"(count) : "d"(port) : "memory");
 }
 
 inline void outw(uint16_t port, uint16_t value) {

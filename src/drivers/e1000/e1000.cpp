@@ -13,6 +13,11 @@ constexpr uint64_t RESET_TIMEOUT_MS = 100;
 constexpr uint64_t EEPROM_TIMEOUT_MS = 10;
 constexpr uint32_t MAC_WORDS = 3;
 
+// A frame whose segments the chip cuts takes this many buffers at most, after a context descriptor.
+constexpr size_t SEGMENTED_BUFFERS = 32;
+constexpr size_t SEGMENT_HEADERS =
+    net::wire::ETHERNET_HEADER_SIZE + net::wire::IPV4_HEADER_SIZE + net::wire::TCP_HEADER_SIZE;
+
 // All that the interrupt handler touches.
 constinit sync::SpinLock<std::optional<Window>> DEVICE_REGS;
 constinit std::atomic<uint32_t> PENDING_CAUSE;
@@ -108,22 +113,83 @@ void E1000::start_transmitter() {
 }
 
 bool E1000::send(base::Bytes frame) {
-    // One descriptor stays free, because the chip takes a tail that has caught up with the head for an empty ring.
-    if (frame.size() > nic::Buffers::SIZE || !(tx_[(tx_.next + 1) % RING_SIZE].status & DONE)) {
-        announce_tx();
+    if (frame.size() > nic::Buffers::SIZE || !has_room(1))
         return false;
-    }
 
     volatile TxDescriptor& descriptor = tx_[tx_.next];
     descriptor.address = tx_.buffers.phys(tx_.next);
     descriptor.length = tx_.buffers.fill(tx_.next, frame);
+    descriptor.checksum_offset = 0;
     descriptor.command = SEND_COMMAND;
     descriptor.status = 0;
-
+    descriptor.checksum_start = 0;
     tx_.advance();
-    if (++tx_unannounced_ >= TAIL_BATCH || !held_)
-        announce_tx();
+    hand_over(1);
     return true;
+}
+
+// Only the 8254x chips that have been seen to cut segments right on a wire that loses some: the 82543 came before
+// the family learnt it, and the emulated 82574 takes many times as long to send over such a wire when it cuts them.
+size_t E1000::segmentation_limit() const {
+    constexpr std::string_view CUTTING[] = {"Intel 82540EM", "Intel 82545EM"};
+    return std::ranges::contains(CUTTING, model_) ? SEGMENTED_BUFFERS * nic::Buffers::SIZE - SEGMENT_HEADERS : 0;
+}
+
+// A context descriptor, then the frame in as many buffers as it fills. The chip sends the headers and `mss` bytes of
+// payload at a time, and puts each segment's lengths, sequence number, identification and checksums in.
+bool E1000::send_segments(base::Bytes frame, uint16_t mss) {
+    using namespace net::wire;
+
+    const size_t pieces = (frame.size() + nic::Buffers::SIZE - 1) / nic::Buffers::SIZE;
+    if (frame.size() <= SEGMENT_HEADERS || frame.size() - SEGMENT_HEADERS > segmentation_limit() || mss == 0 ||
+        !has_room(1 + pieces))
+        return false;
+
+    volatile auto& context = reinterpret_cast<volatile ContextDescriptor&>(tx_[tx_.next]);
+    context.ip_start = ETHERNET_HEADER_SIZE;
+    context.ip_checksum = ETHERNET_HEADER_SIZE + IPV4_CHECKSUM;
+    context.ip_end = ETHERNET_HEADER_SIZE + IPV4_HEADER_SIZE - 1;
+    context.tcp_start = ETHERNET_HEADER_SIZE + IPV4_HEADER_SIZE;
+    context.tcp_checksum = ETHERNET_HEADER_SIZE + IPV4_HEADER_SIZE + TCP_CHECKSUM;
+    context.tcp_end = 0;
+    context.payload_and_command =
+        (frame.size() - SEGMENT_HEADERS) | uint32_t{CUT_COMMAND | CONTEXT_TCP | CONTEXT_IPV4} << CONTEXT_COMMAND_SHIFT;
+    context.status = 0;
+    context.header_size = SEGMENT_HEADERS;
+    context.mss = mss;
+    tx_.advance();
+
+    for (size_t piece = 0; piece < pieces; ++piece) {
+        const base::Bytes part = frame.subspan(piece * nic::Buffers::SIZE).first(
+            std::min(nic::Buffers::SIZE, frame.size() - piece * nic::Buffers::SIZE));
+        base::copy(tx_.buffers.bytes(tx_.next), part);
+
+        volatile TxDescriptor& descriptor = tx_[tx_.next];
+        descriptor.address = tx_.buffers.phys(tx_.next);
+        descriptor.length = part.size();
+        descriptor.checksum_offset = DATA_KIND;
+        descriptor.command = CUT_DATA_COMMAND | (piece + 1 == pieces ? END_OF_FRAME : 0);
+        descriptor.status = 0;
+        descriptor.checksum_start = INSERT_IP_CHECKSUM | INSERT_TCP_CHECKSUM;
+        tx_.advance();
+    }
+    hand_over(1 + pieces);
+    return true;
+}
+
+// One descriptor stays free, because the chip takes a tail that has caught up with the head for an empty ring. The
+// chip finishes descriptors in the order of the ring, so when the one after those wanted is done, they are too.
+bool E1000::has_room(size_t count) {
+    if (tx_[(tx_.next + count) % RING_SIZE].status & DONE)
+        return true;
+    announce_tx();
+    return false;
+}
+
+void E1000::hand_over(size_t count) {
+    tx_unannounced_ += count;
+    if (tx_unannounced_ >= TAIL_BATCH || !held_)
+        announce_tx();
 }
 
 void E1000::hold_doorbell(bool held) {

@@ -21,6 +21,8 @@ public:
     std::string_view model() const override { return model_; }
     uint8_t irq() const override { return irq_; }
     bool send(base::Bytes frame) override;
+    size_t segmentation_limit() const override;
+    bool send_segments(base::Bytes frame, uint16_t mss) override;
     void hold_doorbell(bool held) override;
     std::optional<nic::Frame> receive() override;
     nic::Link link() override;
@@ -40,6 +42,9 @@ private:
     std::optional<uint16_t> read_eeprom(uint32_t word, EepromForm form);
     void start_receiver();
     void start_transmitter();
+    // Takes the next descriptors, of which `count` and one more must be free.
+    bool has_room(size_t count);
+    void hand_over(size_t count);
     std::optional<nic::Frame> next_frame();
     void return_rx();
     void announce_tx();

@@ -82,10 +82,43 @@ struct TxDescriptor {
     uint16_t special;
 };
 
+// Describes how the data descriptors that follow cut one TCP segment over IPv4 into many. Offsets count from the
+// start of the frame, and an end is the last byte summed (0: the end of the frame).
+struct ContextDescriptor {
+    uint8_t ip_start;
+    uint8_t ip_checksum;
+    uint16_t ip_end;
+    uint8_t tcp_start;
+    uint8_t tcp_checksum;
+    uint16_t tcp_end;
+    uint32_t payload_and_command; // the payload's length in bits 0 to 19, the command in bits 24 to 31
+    uint8_t status;
+    uint8_t header_size;
+    uint16_t mss;
+};
+static_assert(sizeof(ContextDescriptor) == sizeof(TxDescriptor));
+
+constexpr unsigned CONTEXT_COMMAND_SHIFT = 24;
+constexpr uint8_t CONTEXT_TCP = 1 << 0;
+constexpr uint8_t CONTEXT_IPV4 = 1 << 1;
+
+// A data descriptor is a `TxDescriptor` whose `checksum_offset` holds this kind (and the length's bits 16 to 19), and
+// whose `checksum_start` says which checksums to insert.
+constexpr uint8_t DATA_KIND = 1 << 4;
+constexpr uint8_t INSERT_IP_CHECKSUM = 1 << 0;
+constexpr uint8_t INSERT_TCP_CHECKSUM = 1 << 1;
+
 // Bits of a descriptor's status.
 constexpr uint8_t DONE = 1 << 0;
 constexpr uint8_t END_OF_PACKET = 1 << 1;
 
-constexpr uint8_t SEND_COMMAND = 1 << 0 | 1 << 1 | 1 << 3; // end of packet, append the CRC, report when done
+constexpr uint8_t END_OF_FRAME = 1 << 0;
+constexpr uint8_t SEND_COMMAND = END_OF_FRAME | 1 << 1 | 1 << 3; // append the CRC, report when done
+
+// Marks context and data descriptors, and in both the cutting of segments.
+constexpr uint8_t EXTENDED = 1 << 5;
+constexpr uint8_t SEGMENTATION = 1 << 2;
+constexpr uint8_t CUT_COMMAND = EXTENDED | SEGMENTATION | 1 << 3;                // report when done
+constexpr uint8_t CUT_DATA_COMMAND = EXTENDED | SEGMENTATION | 1 << 1 | 1 << 3; // append the CRC, report
 
 } // namespace drivers::e1000

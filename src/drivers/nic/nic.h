@@ -47,6 +47,16 @@ public:
     // False when the device refuses the frame. Waits briefly at most.
     virtual bool send(base::Bytes frame) = 0;
 
+    // The most TCP payload that `send_segments` takes in one frame; 0 for a card that cannot cut segments itself.
+    virtual size_t segmentation_limit() const { return 0; }
+
+    // One frame of Ethernet, IPv4 and TCP headers of 20 bytes each without options, whose payload the card cuts into
+    // segments of `mss` bytes and a last one of what is left. Each segment gets a copy of the headers with its own
+    // sequence number, IPv4 identification (counting up from the frame's), lengths and checksums, and PSH and FIN only
+    // on the last one. The frame comes with 0 for the IPv4 checksum and, for the TCP one, the pseudo-header's sum
+    // without the length, folded but not complemented. False when the card refuses it, as `send` is.
+    virtual bool send_segments(base::Bytes /*frame*/, uint16_t /*mss*/) { return false; }
+
     // While held, the frames that `send` takes may wait in the ring for a doorbell that serves many; letting go rings
     // it. The stack holds it for a burst of frames. A card whose doorbell costs little ignores this.
     virtual void hold_doorbell(bool) {}

@@ -103,7 +103,11 @@ Result<CheckReport> Ext2::check(Reporter reporter, bool repair) {
         return std::unexpected(Error::ReadOnly);
     }
 
-    const base::OnExit forget_hint{[&] { hint_ = {}; }};
+    const base::OnExit forget_hint{[&] {
+        hint_ = {};
+        last_folder_ = {};
+    }};
+    last_folder_ = {};
     CheckReport report = TRY(Checker(*this, reporter, repair).run());
     if (!repair)
         return report;

@@ -1,5 +1,7 @@
 // Names: looking up, listing, creating, removing and renaming. Hashed indexes on the disk are not kept up; a changed
 // directory loses its index flag and is then an ordinary one. Large directories get an index in memory instead.
+#include <bit>
+
 #include "base/utf8.h"
 #include "fs/ext2/ext2.h"
 #include "fs/path.h"
@@ -53,10 +55,15 @@ Result<std::optional<Ext2::Place>> Ext2::find_place(InodeNumber directory,
     const Inode node = TRY(inode(directory));
     if (!node.is_directory())
         return std::unexpected(Error::NotDirectory);
+    return find_place(node, wanted, from, end);
+}
 
+Result<std::optional<Ext2::Place>> Ext2::find_place(const Inode& node,
+                                                    base::FunctionRef<bool(const Record&, const Place&)> wanted,
+                                                    uint64_t from, uint64_t end) {
     std::optional<Place> found;
     const auto search = [&](uint64_t index, BlockNumber block) -> Result<bool> {
-        Place place{block, 0, std::nullopt, 0, index};
+        Place place{block, 0, 0, index};
         const size_t skipped = index == from / geometry_.block_size ? from % geometry_.block_size : 0;
         const base::Bytes bytes = TRY(cache_.read(place.block));
         while (bytes.size() - place.offset >= Record::HEADER_SIZE) {
@@ -66,7 +73,7 @@ Result<std::optional<Ext2::Place>> Ext2::find_place(InodeNumber directory,
                 found = place;
                 return true;
             }
-            place.previous = std::exchange(place.offset, place.offset + record.length);
+            place.offset += record.length;
         }
         return false;
     };
@@ -91,26 +98,31 @@ Result<void> Ext2::dir_blocks(const Inode& node, uint64_t from, uint64_t end,
 }
 
 // The index of a directory large enough to need one, made now if need be. Nothing while the checker runs, which
-// changes directories on its own, and nothing for a directory with too many names.
-Result<DirectoryIndex*> Ext2::index_of(InodeNumber directory) {
+// changes directories on its own, and nothing for a directory with too many names or places that no key can name.
+Result<DirectoryIndex*> Ext2::index_of(InodeNumber directory, const Inode& node) {
     if (!index_names_)
         return nullptr;
     if (DirectoryIndex* index = names_.find(directory))
         return index->too_large ? nullptr : index;
 
-    const Inode node = TRY(inode(directory));
     if (!node.is_directory() || node.size < INDEXED_BLOCKS * geometry_.block_size)
         return nullptr;
 
+    const uint64_t blocks = base::div_ceil(node.size, geometry_.block_size);
     DirectoryIndex& index = names_.start(directory);
-    index.room.assign(base::div_ceil(node.size, geometry_.block_size), 0);
+    if (!key_of(blocks - 1, 0)) {
+        index.too_large = true;
+        return nullptr;
+    }
+    index.room.assign(blocks, 0);
     const auto note = [&](const Record& record, const Place& place) {
-        if (is_entry(record))
-            index.names.add(name_key(record.name), place.index);
+        const auto key = key_of(place.index, place.offset);
+        if (is_entry(record) && key)
+            index.names.add(name_key(record.name), *key);
         index.room[place.index] = std::max(index.room[place.index], room_in(record));
-        return index.too_large = index.names.size() > NameIndexes::MAX_NAMES;
+        return index.too_large = !key || index.names.size() > NameIndexes::MAX_NAMES;
     };
-    if (const auto walked = find_place(directory, note, 0, UINT64_MAX); !walked) {
+    if (const auto walked = find_place(node, note, 0, UINT64_MAX); !walked) {
         names_.forget(directory);
         return std::unexpected(walked.error());
     }
@@ -140,20 +152,63 @@ Result<void> Ext2::note_room(InodeNumber directory, uint64_t block) {
     return {};
 }
 
+// Index keys: a directory block's number within the directory, then the offset of a record in words. No two records
+// of a block start within one word, since none is shorter than two. Nothing for a record that does not start on a word,
+// which only damage leaves, nor for a block beyond what a key holds; a directory with either is not indexed.
+uint32_t Ext2::word_bits() const {
+    return std::countr_zero(geometry_.block_size) - 2;
+}
+
+std::optional<uint32_t> Ext2::key_of(uint64_t index, size_t offset) const {
+    if (index >= uint64_t{1} << (32 - word_bits()) || offset % 4 != 0)
+        return std::nullopt;
+    return static_cast<uint32_t>(index << word_bits() | offset / 4);
+}
+
+// The record that an index key names, if `wanted` takes it. Records never move while they are in use, and a key
+// goes when its record does, so the key's offset is the start of a record.
+Result<std::optional<Ext2::Place>> Ext2::record_at(const Inode& node, uint32_t key,
+                                                   base::FunctionRef<bool(const Record&)> wanted) {
+    const uint64_t index = key >> word_bits();
+    const size_t offset = (key & ((size_t{1} << word_bits()) - 1)) * 4;
+    if (index >= base::div_ceil(node.size, geometry_.block_size))
+        return std::nullopt;
+    const BlockNumber block = TRY(map_block(node, index));
+    if (block == 0)
+        return std::nullopt;
+
+    const base::Bytes bytes = TRY(cache_.read(block));
+    if (bytes.size() - offset < Record::HEADER_SIZE)
+        return std::nullopt;
+    const Record record = TRY(Record::parse(bytes.subspan(offset)));
+    if (!wanted(record))
+        return std::nullopt;
+    return Place{block, offset, record.inode, index};
+}
+
 Result<Ext2::Place> Ext2::find_name(InodeNumber directory, std::string_view name) {
+    return find_name(directory, TRY(inode(directory)), name);
+}
+
+Result<Ext2::Place> Ext2::find_name(InodeNumber directory, const Inode& node, std::string_view name) {
     // A stored name that is not UTF-8 is listed with replacement characters, and is found under that spelling too.
     const bool maybe_replaced = name.contains("\uFFFD");
     const auto matches = [&](const Record& record) {
         return is_entry(record) && (record.name == name || (maybe_replaced && base::utf8::lossy(record.name) == name));
     };
-    if (DirectoryIndex* index = TRY(index_of(directory))) {
-        for (const uint32_t block : index->names.places(name_key(name))) {
-            if (const auto place = TRY(find_record(directory, matches, block * geometry_.block_size, block + 1)))
+    if (!node.is_directory())
+        return std::unexpected(Error::NotDirectory);
+
+    if (DirectoryIndex* index = TRY(index_of(directory, node))) {
+        for (const uint32_t key : index->names.places(name_key(name))) {
+            if (const auto place = TRY(record_at(node, key, matches)))
                 return *place;
         }
         return std::unexpected(Error::NotFound);
     }
-    return TRY_OR(TRY(find_record(directory, matches)), Error::NotFound);
+    const auto found =
+        TRY(find_place(node, [&](const Record& record, const Place&) { return matches(record); }, 0, UINT64_MAX));
+    return TRY_OR(found, Error::NotFound);
 }
 
 Result<InodeNumber> Ext2::find(InodeNumber directory, std::string_view name) {
@@ -161,10 +216,22 @@ Result<InodeNumber> Ext2::find(InodeNumber directory, std::string_view name) {
 }
 
 Result<InodeNumber> Ext2::lookup(std::string_view path) {
-    InodeNumber current = ROOT_INODE;
-    for (const std::string_view component : components(path))
-        current = TRY(find(current, component));
-    return current;
+    const auto walk = [&](InodeNumber from, std::string_view below) -> Result<InodeNumber> {
+        for (const std::string_view component : components(below))
+            from = TRY(find(from, component));
+        return from;
+    };
+
+    const size_t slash = path.rfind('/');
+    if (slash == 0 || slash == std::string_view::npos)
+        return walk(ROOT_INODE, path);
+    const std::string_view folder = path.substr(0, slash);
+    if (last_folder_.inode == 0 || folder != last_folder_.path) {
+        const InodeNumber found = TRY(walk(ROOT_INODE, folder));
+        last_folder_ = {std::string{folder}, found, TRY(inode(found))};
+    }
+    const std::string_view name = path.substr(slash + 1);
+    return name.empty() ? last_folder_.inode : TRY(find_name(last_folder_.inode, last_folder_.node, name)).inode;
 }
 
 Result<Ext2::Listing> Ext2::read_dir_page(InodeNumber directory, uint64_t from, size_t limit) {
@@ -222,7 +289,7 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
     // The first block with room is the one that a search from the start would reach first.
     const size_t needed = Record::space_for(name.size());
     const auto has_room = [&](const Record& record) { return room_in(record) >= needed; };
-    DirectoryIndex* known = TRY(index_of(directory));
+    DirectoryIndex* known = TRY(index_of(directory, TRY(inode(directory))));
     std::optional<Place> place;
     if (known) {
         const uint64_t roomy =
@@ -241,9 +308,11 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
         const size_t kept = space_in_use(host);
         Record::set_length(rest, kept);
         Record{number, host.length - kept, stored_type(mode), name}.serialize(rest.subspan(kept));
-        if (known) {
-            known->names.add(name_key(name), place->index);
+        if (const auto key = key_of(place->index, place->offset + kept); known && key) {
+            known->names.add(name_key(name), *key);
             TRY(note_room(directory, place->index));
+        } else if (known) {
+            names_.forget(directory);
         }
         return touch_directory(directory);
     }
@@ -259,9 +328,11 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
         mapped != 0 ? TRY(cache_.claim(mapped)) : TRY(alloc_zeroed_block(directory, node, index));
     Record{number, geometry_.block_size, stored_type(mode), name}.serialize(bytes);
     TRY(write_inode(directory, node));
-    if (known) {
-        known->names.add(name_key(name), index);
+    if (const auto key = key_of(index, 0); known && key) {
+        known->names.add(name_key(name), *key);
         TRY(note_room(directory, index));
+    } else if (known) {
+        names_.forget(directory);
     }
     return touch_directory(directory);
 }
@@ -270,12 +341,23 @@ Result<void> Ext2::add_entry(InodeNumber directory, std::string_view name, Inode
 Result<void> Ext2::remove_entry(InodeNumber directory, const Place& place) {
     const base::MutableBytes bytes = TRY(cache_.modify(place.block));
     const Record removed = TRY(Record::parse(bytes.subspan(place.offset)));
-    if (DirectoryIndex* known = names_.find(directory); known && !known->too_large)
-        known->names.remove(name_key(removed.name), place.index);
+    if (DirectoryIndex* known = names_.find(directory); known && !known->too_large) {
+        if (const auto key = key_of(place.index, place.offset))
+            known->names.remove(name_key(removed.name), *key);
+    }
+
+    std::optional<size_t> previous;
+    size_t at = 0;
+    while (at < place.offset) {
+        previous = at;
+        at += TRY(Record::length_of(bytes.subspan(at)));
+    }
+    if (at != place.offset)
+        return std::unexpected(Error::Corrupt); // not where a walk of its block leads
 
     const size_t end = place.offset + removed.length;
-    if (place.previous)
-        Record::set_length(bytes.subspan(*place.previous), end - *place.previous);
+    if (previous)
+        Record::set_length(bytes.subspan(*previous), end - *previous);
     else
         Record::INODE.set(bytes, 0);
     TRY(note_room(directory, place.index));

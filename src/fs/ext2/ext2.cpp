@@ -89,6 +89,8 @@ Result<void> Ext2::commit() {
 void Ext2::roll_back() {
     cache_.roll_back();
     hint_ = {};
+    last_folder_ = {};
+    inode_tables_ = {};
     names_.clear();
 }
 
@@ -106,7 +108,13 @@ Result<Group> Ext2::group(uint32_t number) {
 
 Result<void> Ext2::write_group(uint32_t number, const Group& group) {
     group.serialize(TRY(cache_.modify_at(descriptor_position(number), Group::SIZE)));
+    forget_inode_table(number);
     return {};
+}
+
+void Ext2::forget_inode_table(uint32_t group) {
+    if (InodeTable& known = inode_tables_[group % inode_tables_.size()]; known.group == group)
+        known = {};
 }
 
 Result<void> Ext2::count_directories(InodeNumber number, int difference) {
@@ -127,8 +135,13 @@ Result<uint64_t> Ext2::inode_location(InodeNumber number) {
     if (number == 0 || number > geometry_.inodes_count)
         return std::unexpected(Error::Corrupt);
 
-    const BlockNumber table = TRY(checked(TRY(group(geometry_.group_of(number))).inode_table));
-    return geometry_.position_of(table) + uint64_t{(number - 1) % geometry_.inodes_per_group} * geometry_.inode_size;
+    // Every inode read needs it, and it changes only with the group's descriptor.
+    const uint32_t home = geometry_.group_of(number);
+    InodeTable& known = inode_tables_[home % inode_tables_.size()];
+    if (known.group != home || known.first == 0)
+        known = {home, TRY(checked(TRY(group(home)).inode_table))};
+    return geometry_.position_of(known.first) +
+           uint64_t{(number - 1) % geometry_.inodes_per_group} * geometry_.inode_size;
 }
 
 Result<Inode> Ext2::inode(InodeNumber number) {

@@ -79,6 +79,7 @@ public:
     void index_names(bool on) {
         index_names_ = on;
         names_.clear();
+        last_folder_ = {};
     }
 
 private:
@@ -103,9 +104,14 @@ private:
     struct Place {
         BlockNumber block;
         size_t offset;
-        std::optional<size_t> previous; // The offset of the record before it in the block.
         InodeNumber inode;
         uint64_t index; // Of the block within the directory.
+    };
+
+    // Where a group's inode table begins, as its descriptor says; 0 when not known.
+    struct InodeTable {
+        uint32_t group = 0;
+        BlockNumber first = 0;
     };
 
     // No bit of `group`'s block bitmap below `member` is clear. It only saves searching.
@@ -123,6 +129,7 @@ private:
             return std::unexpected(Error::ReadOnly);
 
         auto result = change();
+        last_folder_ = {}; // it may have moved, gone or changed
         const Result<void> written = result ? commit() : Result<void>{};
         if (!written)
             result = std::unexpected(written.error());
@@ -138,6 +145,7 @@ private:
     uint64_t descriptor_position(uint32_t number) const;
     Result<Group> group(uint32_t number);
     Result<void> write_group(uint32_t number, const Group& group);
+    void forget_inode_table(uint32_t group);
     Result<void> count_directories(InodeNumber number, int difference);
     Result<uint64_t> inode_location(InodeNumber number);
     Result<void> write_inode(InodeNumber number, const Inode& inode);
@@ -175,12 +183,20 @@ private:
     Result<std::optional<Place>> find_place(InodeNumber directory,
                                             base::FunctionRef<bool(const Record&, const Place&)> wanted, uint64_t from,
                                             uint64_t end);
+    Result<std::optional<Place>> find_place(const Inode& node,
+                                            base::FunctionRef<bool(const Record&, const Place&)> wanted, uint64_t from,
+                                            uint64_t end);
     // `visit` answers whether to stop.
     Result<void> dir_blocks(const Inode& node, uint64_t from, uint64_t end,
                             base::FunctionRef<Result<bool>(uint64_t index, BlockNumber block)> visit);
-    Result<DirectoryIndex*> index_of(InodeNumber directory);
+    Result<DirectoryIndex*> index_of(InodeNumber directory, const Inode& node);
+    uint32_t word_bits() const;
+    std::optional<uint32_t> key_of(uint64_t index, size_t offset) const;
+    Result<std::optional<Place>> record_at(const Inode& node, uint32_t key,
+                                           base::FunctionRef<bool(const Record&)> wanted);
     Result<void> note_room(InodeNumber directory, uint64_t block);
     Result<Place> find_name(InodeNumber directory, std::string_view name);
+    Result<Place> find_name(InodeNumber directory, const Inode& node, std::string_view name);
     Result<void> touch_directory(InodeNumber directory);
     Result<void> add_entry(InodeNumber directory, std::string_view name, InodeNumber inode, uint16_t mode);
     Result<void> remove_entry(InodeNumber directory, const Place& place);
@@ -198,9 +214,19 @@ private:
     BlockCache cache_;
     Clock clock_;
     SearchHint hint_;
+    std::array<InodeTable, 64> inode_tables_{}; // by group number, of the groups in use lately
 
     NameIndexes names_;
     bool index_names_ = true;
+
+    // The folder of the last lookup, by its path, with its inode, while nothing changes. Lookups come in runs within
+    // one folder.
+    struct Folder {
+        std::string path;
+        InodeNumber inode = 0;
+        Inode node = {};
+    };
+    Folder last_folder_;
 
     // Set while the checker repairs: what the allocator must leave alone although the bitmaps call it free.
     std::function<bool(Bitmap, uint32_t)> in_use_;

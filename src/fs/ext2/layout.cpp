@@ -424,13 +424,17 @@ FileType file_type_of(uint16_t mode) {
     }
 }
 
-Result<Record> Record::parse(base::Bytes rest) {
+Result<size_t> Record::length_of(base::Bytes rest) {
     size_t length = le16(rest, record::LENGTH);
     if (rest.size() == record::LONGEST && (length == record::LONGEST_STORED || length == 0))
         length = record::LONGEST;
     if (length < HEADER_SIZE || length > rest.size())
         return std::unexpected(Error::Corrupt);
+    return length;
+}
 
+Result<Record> Record::parse(base::Bytes rest) {
+    const size_t length = TRY(length_of(rest));
     const base::Bytes name = base::slice(rest, HEADER_SIZE, record::NAME_LENGTH.get(rest)).value_or(base::Bytes{});
     return Record{INODE.get(rest), length, FileType{record::TYPE.get(rest)}, base::as_text(name)};
 }

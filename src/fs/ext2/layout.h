@@ -250,6 +250,8 @@ struct Record {
 
     // `rest` reaches from the record to the end of its block and holds at least a header.
     static Result<Record> parse(base::Bytes rest);
+    // Where the next record starts, relative to this one; for a walk that looks at no name on its way.
+    static Result<size_t> length_of(base::Bytes rest);
     void serialize(base::MutableBytes rest) const;
     static void set_length(base::MutableBytes rest, size_t length);
 };

@@ -16,7 +16,8 @@ Result<void> permit(bool allowed) {
 }
 
 Result<std::string> resolve(UserText path) {
-    return fs::normalize(current().cwd, TRY(path.read(abi::MAX_PATH_BYTES)));
+    std::string text = TRY(path.read(abi::MAX_PATH_BYTES));
+    return fs::is_normal(text) ? text : fs::normalize(current().cwd, text);
 }
 
 Result<sched::process::Descriptor> descriptor_of(uint64_t number) {

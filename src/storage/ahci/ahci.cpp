@@ -28,7 +28,7 @@ bool link_is_up(const drivers::Window& port) {
 }
 
 // Null when the port holds something other than a disk.
-Result<DeviceHandle> open_disk(drivers::Window registers, uint64_t index) {
+Result<DeviceHandle> open_disk(drivers::Window registers, uint32_t capabilities, uint64_t index) {
     const auto signature_is_known = [&] { return registers.read(PxSIG) != NO_SIGNATURE; };
     if (signature_is_known() && registers.read(PxSIG) != SATA_DISK)
         return nullptr;
@@ -39,6 +39,8 @@ Result<DeviceHandle> open_disk(drivers::Window registers, uint64_t index) {
         return nullptr;
 
     ata::Identity identity = TRY(port.identify());
+    if (capabilities & SUPPORTS_QUEUEING)
+        port.queue(std::min(command_slots(capabilities), identity.queue_depth));
     return std::make_shared<AhciDisk>(std::move(port), std::move(identity), index);
 }
 
@@ -47,7 +49,7 @@ Result<DeviceHandle> open_disk(drivers::Window registers, uint64_t index) {
 Result<Port> Port::create(drivers::Window registers) {
     auto memory = std::make_unique<Memory>();
     memory->command_list = TRY_OR(Dma::alloc(1), "out of memory");
-    memory->command_table = TRY_OR(Dma::alloc(1), "out of memory");
+    memory->command_tables = TRY_OR(Dma::alloc_bytes(MAX_QUEUE * COMMAND_TABLE_STRIDE), "out of memory");
     memory->buffer = TRY_OR(Dma::alloc_bytes(BUFFER_BYTES), "no contiguous DMA memory");
 
     Port port{registers, std::move(memory)};
@@ -111,59 +113,99 @@ Result<void> Port::recover() {
     if (!needs_recovery_)
         return {};
 
-    const bool unfinished = (registers_.read(PxCI) & SLOT_0) && !(registers_.read(PxIS) & TASK_FILE_ERROR);
+    const bool unfinished =
+        (registers_.read(PxCI) || registers_.read(PxSACT)) && !(registers_.read(PxIS) & TASK_FILE_ERROR);
     registers_.clear(PxCMD, START);
-    if (!wait_clear(PxCMD, COMMAND_LIST_RUNNING) || unfinished || (registers_.read(PxTFD) & (ata::BSY | ata::DRQ)))
+    if (!wait_clear(PxCMD, COMMAND_LIST_RUNNING) || unfinished || queue_stalled_ ||
+        (registers_.read(PxTFD) & (ata::BSY | ata::DRQ)))
         TRY(reset_link());
 
     TRY(start());
     needs_recovery_ = false;
+    queue_stalled_ = false;
     return {};
 }
 
 Result<void> Port::issue(Command command, uint64_t lba, uint16_t count) {
+    TRY(prepare(0, command, lba, count, 0));
+    return run(SLOT_0, false);
+}
+
+Result<void> Port::prepare(unsigned slot, Command command, uint64_t lba, uint16_t count, size_t offset) {
     if (!fits(lba, count, ADDRESSABLE_SECTORS))
         return std::unexpected("AHCI device error");
 
-    memory_->command_table.at<CommandTable>() = {
-        .fis = {.command = command,
-                .lba_low = low_three_bytes(lba),
-                .lba_high = low_three_bytes(lba >> 24),
-                .count = count},
-        .data = memory_->buffer.phys(),
+    // A queued command carries its count where the others have their features, and its tag in place of the count.
+    const bool queued = command == Command::WriteFpdmaQueued;
+    CommandFis fis{.command = command,
+                   .lba_low = low_three_bytes(lba),
+                   .lba_high = low_three_bytes(lba >> 24),
+                   .count = queued ? static_cast<uint16_t>(slot << 3) : count};
+    if (queued) {
+        fis.features = static_cast<uint8_t>(count);
+        fis.features_high = static_cast<uint8_t>(count >> 8);
+    }
+    memory_->command_tables.at<CommandTable>(slot * COMMAND_TABLE_STRIDE) = {
+        .fis = fis,
+        .data = memory_->buffer.phys() + offset,
         .last_byte = static_cast<uint32_t>(std::max<uint16_t>(count, 1) * SECTOR_SIZE - 1),
     };
-    memory_->command_list.at<CommandHeader>() = {
-        .flags = static_cast<uint16_t>(CommandHeader::FIS_LENGTH |
-                                       (command == Command::WriteDmaExt ? CommandHeader::WRITE : 0)),
+    const bool writes = command == Command::WriteDmaExt || queued;
+    memory_->command_list.at<CommandHeader>(slot * sizeof(CommandHeader)) = {
+        .flags = static_cast<uint16_t>(CommandHeader::FIS_LENGTH | (writes ? CommandHeader::WRITE : 0)),
         .region_count = count > 0,
         .bytes_transferred = 0,
-        .table = memory_->command_table.phys(),
+        .table = memory_->command_tables.phys() + slot * COMMAND_TABLE_STRIDE,
     };
-
-    needs_recovery_ = true;
-    TRY(wait_clear(PxTFD, ata::BSY | ata::DRQ));
-    registers_.write(PxIS, ALL_BITS);
-    answer_type() = 0;
-    registers_.write(PxCI, SLOT_0);
-    TRY(wait_for_completion());
-    needs_recovery_ = false;
     return {};
 }
 
-// Becomes non-zero when the disk's answer to a command has been stored.
-volatile uint8_t& Port::answer_type() const {
-    return memory_->command_list.at<uint8_t>(RECEIVED_FIS_OFFSET + REGISTER_FIS_OFFSET);
+// Issues the prepared commands of these slots at once, and waits for all of them.
+Result<void> Port::run(uint32_t slots, bool queued) {
+    needs_recovery_ = true;
+    queue_stalled_ = queued;
+    TRY(wait_clear(PxTFD, ata::BSY | ata::DRQ));
+    registers_.write(PxIS, ALL_BITS);
+    answer_type(REGISTER_FIS_OFFSET) = 0;
+    answer_type(DEVICE_BITS_FIS_OFFSET) = 0;
+    if (queued)
+        registers_.write(PxSACT, slots);
+    registers_.write(PxCI, slots);
+    TRY(wait_for_completion(slots, queued));
+    needs_recovery_ = false;
+    queue_stalled_ = false;
+    return {};
 }
 
-Result<void> Port::wait_for_completion() {
+// Becomes non-zero when the disk's answer of that kind has been stored.
+volatile uint8_t& Port::answer_type(size_t offset) const {
+    return memory_->command_list.at<uint8_t>(RECEIVED_FIS_OFFSET + offset);
+}
+
+Result<void> Port::wait_for_completion(uint32_t slots, bool queued) {
     const auto has_failed = [&] { return registers_.read(PxIS) & TASK_FILE_ERROR; };
+    // The slots not yet taken, and those taken and not yet done, as the registers last showed them.
+    const auto under_way = [&] {
+        return std::pair{registers_.read(PxCI) & slots, queued ? registers_.read(PxSACT) & slots : 0};
+    };
+    std::pair<uint32_t, uint32_t> left{slots, 0};
     const auto has_ended = [&] {
-        // The registers decide, but reading them holds up an emulated controller; watching memory does not.
-        const volatile uint8_t& answer = answer_type();
-        for (int looks = 0; looks < MEMORY_LOOKS_PER_POLL && answer == 0;)
+        // The registers decide, but reading them holds up an emulated controller; watching memory does not. An
+        // answer may be stored before the registers show it, so while commands remain it is forgotten only once
+        // they have changed, and they are read again after that, for an answer that came in between.
+        volatile uint8_t& answer = answer_type(REGISTER_FIS_OFFSET);
+        volatile uint8_t& bits = answer_type(DEVICE_BITS_FIS_OFFSET);
+        for (int looks = 0; looks < MEMORY_LOOKS_PER_POLL && answer == 0 && bits == 0;)
             ++looks;
-        return !(registers_.read(PxCI) & SLOT_0) || has_failed();
+        if (const auto now = under_way(); now != left) {
+            left = now;
+            if ((left.first | left.second) != 0) {
+                answer = 0;
+                bits = 0;
+                left = under_way();
+            }
+        }
+        return (left.first | left.second) == 0 || has_failed();
     };
     if (!drivers::wait_until(TIMEOUT_MS, has_ended))
         return std::unexpected("AHCI command timeout");
@@ -199,6 +241,36 @@ Result<void> Port::write(uint64_t lba, base::Bytes bytes) {
     return {};
 }
 
+// Each piece goes in commands of its own, as many as the queue takes at once and the buffer holds.
+Result<void> Port::write_together(std::span<const Piece> pieces) {
+    TRY(recover());
+    if (queue_depth_ == 1) {
+        for (const Piece& piece : pieces)
+            TRY(write(piece.lba, piece.bytes));
+        return {};
+    }
+
+    unsigned slots = 0;
+    size_t used = 0;
+    for (const Piece& piece : pieces) {
+        for (size_t done = 0; done < piece.bytes.size(); done += BUFFER_BYTES) {
+            const size_t length = std::min(piece.bytes.size() - done, BUFFER_BYTES);
+            if (slots == queue_depth_ || used + length > BUFFER_BYTES) {
+                TRY(run((uint64_t{1} << slots) - 1, true));
+                slots = 0;
+                used = 0;
+            }
+            base::copy(memory_->buffer.bytes().subspan(used), piece.bytes.subspan(done, length));
+            TRY(prepare(slots++, Command::WriteFpdmaQueued, piece.lba + done / SECTOR_SIZE, length / SECTOR_SIZE,
+                        used));
+            used += length;
+        }
+    }
+    if (slots > 0)
+        TRY(run((uint64_t{1} << slots) - 1, true));
+    return {};
+}
+
 Result<void> Port::flush() {
     return issue(Command::FlushCacheExt, 0, 0);
 }
@@ -216,6 +288,7 @@ std::string AhciDisk::name() const {
 std::vector<DeviceHandle> find_disks(drivers::Window controller, uint64_t first_index) {
     controller.set(GHC, AHCI_ENABLE);
     const uint32_t implemented = controller.read(PI);
+    const uint32_t capabilities = controller.read(CAP);
 
     std::vector<DeviceHandle> disks;
     for (unsigned number = 0; number < MAX_PORTS; ++number) {
@@ -223,7 +296,7 @@ std::vector<DeviceHandle> find_disks(drivers::Window controller, uint64_t first_
         if (!(implemented >> number & 1) || !link_is_up(port))
             continue;
 
-        const Result<DeviceHandle> disk = open_disk(port, first_index + disks.size());
+        const Result<DeviceHandle> disk = open_disk(port, capabilities, first_index + disks.size());
         if (!disk)
             log::serial("ahci: port {} failed: {}\n", number, disk.error());
         else if (*disk && (*disk)->sectors() != 0)

@@ -1,7 +1,9 @@
-// SATA disks behind AHCI controllers: one polled command at a time on slot 0, through one buffer for each port.
-// A disk's mutex is held through a whole transfer.
+// SATA disks behind AHCI controllers, polled, through one buffer for each port: one command at a time on slot 0, and
+// for writes that may land in any order, as many at once as the controller and the disk queue. A disk's mutex is
+// held through a whole transfer.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "drivers/dma.h"
@@ -19,14 +21,20 @@ public:
     ~Port();
 
     Result<ata::Identity> identify();
+    // Lets writes that may land in any order go through the disk's queue, this many at a time.
+    void queue(unsigned depth) { queue_depth_ = std::clamp(depth, 1u, MAX_QUEUE); }
+
     Result<void> read(uint64_t lba, base::MutableBytes buffer);
     Result<void> write(uint64_t lba, base::Bytes bytes);
+    Result<void> write_together(std::span<const Piece> pieces);
     Result<void> flush();
 
 private:
+    static constexpr unsigned MAX_QUEUE = 32;
+
     struct Memory {
         drivers::Dma command_list;
-        drivers::Dma command_table;
+        drivers::Dma command_tables;
         drivers::Dma buffer;
     };
 
@@ -39,14 +47,21 @@ private:
     Result<void> reset_link();
     Result<void> recover();
     Result<void> issue(ata::Command command, uint64_t lba, uint16_t count);
-    Result<void> wait_for_completion();
-    volatile uint8_t& answer_type() const;
+    // Fills in a slot's command, for `count` sectors at this offset in the buffer.
+    Result<void> prepare(unsigned slot, ata::Command command, uint64_t lba, uint16_t count, size_t offset);
+    Result<void> run(uint32_t slots, bool queued);
+    Result<void> wait_for_completion(uint32_t slots, bool queued);
+    volatile uint8_t& answer_type(size_t offset) const;
 
     drivers::Window registers_;
     std::unique_ptr<Memory> memory_;
 
+    unsigned queue_depth_ = 1;
+
     // A command has failed, and may still be using the buffer until the port has been stopped.
     bool needs_recovery_ = false;
+    // What failed was queued, and the disk takes nothing more until its link is reset.
+    bool queue_stalled_ = false;
 };
 
 class AhciDisk final : public BlockDevice {
@@ -61,6 +76,7 @@ public:
     Result<void> write_unflushed(uint64_t lba, std::span<const uint8_t> bytes) override {
         return port_.lock()->write(lba, bytes);
     }
+    Result<void> write_together(std::span<const Piece> pieces) override { return port_.lock()->write_together(pieces); }
     std::string model() const override { return identity_.model; }
     bool removable() const override { return false; }
     uint64_t block_size() const override { return SECTOR_SIZE; }

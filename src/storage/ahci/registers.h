@@ -13,6 +13,12 @@ using drivers::Register;
 inline constexpr unsigned REGISTER_BAR = 5;
 inline constexpr uint64_t REGISTER_BYTES = 0x1100;
 
+inline constexpr Register<uint32_t> CAP{0x00};
+inline constexpr uint32_t SUPPORTS_QUEUEING = 1u << 30;
+constexpr unsigned command_slots(uint32_t capabilities) {
+    return (capabilities >> 8 & 0x1F) + 1;
+}
+
 inline constexpr Register<uint32_t> GHC{0x04};
 inline constexpr uint32_t AHCI_ENABLE = 1u << 31;
 inline constexpr Register<uint32_t> PI{0x0C}; // one bit for each implemented port
@@ -52,8 +58,10 @@ inline constexpr uint32_t DET_RESET_LINK = 1;  // written to PxSCTL
 inline constexpr uint32_t DET_ESTABLISHED = 3; // read from PxSSTS
 
 inline constexpr Register<uint32_t> PxSERR{0x30};
+inline constexpr Register<uint32_t> PxSACT{0x34}; // the queued commands under way, one bit for each slot
 inline constexpr Register<uint32_t> PxCI{0x38};
 inline constexpr uint32_t SLOT_0 = 1;
+inline constexpr unsigned MAX_SLOTS = 32;
 
 // Written to a status register, it acknowledges everything.
 inline constexpr uint32_t ALL_BITS = 0xFFFFFFFF;
@@ -81,9 +89,12 @@ struct CommandHeader {
     uint16_t region_count;
     uint32_t bytes_transferred;
     uint64_t table;
+    std::array<uint32_t, 4> reserved{};
 };
+static_assert(sizeof(CommandHeader) == 32);
 
-// A command table with one physical region.
+// A command table with one physical region. Each slot's starts at a multiple of this in the tables' memory.
+inline constexpr size_t COMMAND_TABLE_STRIDE = 0x100;
 struct CommandTable {
     CommandFis fis;
     std::array<uint8_t, 0x80 - sizeof(CommandFis)> unused{};
@@ -95,6 +106,7 @@ static_assert(sizeof(CommandTable) == 0x90);
 
 // Where the controller stores what the device sends, in the page of the command list.
 inline constexpr size_t RECEIVED_FIS_OFFSET = 1024;
-inline constexpr size_t REGISTER_FIS_OFFSET = 0x40; // within that area
+inline constexpr size_t REGISTER_FIS_OFFSET = 0x40;    // within that area
+inline constexpr size_t DEVICE_BITS_FIS_OFFSET = 0x58; // the answer that ends queued commands
 
 } // namespace storage::ahci

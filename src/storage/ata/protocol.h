@@ -15,6 +15,7 @@ enum class Command : uint8_t {
     WriteSectors = 0x30,
     WriteSectorsExt = 0x34,
     WriteDmaExt = 0x35,
+    WriteFpdmaQueued = 0x61,
     FlushCache = 0xE7,
     FlushCacheExt = 0xEA,
     IdentifyDevice = 0xEC,
@@ -33,6 +34,8 @@ struct Identity {
     std::string model;
     uint64_t sectors;
     bool lba48;
+    // Commands that the disk takes at once through its queue; 1 where it has none.
+    unsigned queue_depth = 1;
 
     // From the 512 bytes that answer IDENTIFY DEVICE.
     static Identity parse(base::Bytes data);

@@ -1,4 +1,4 @@
-// The budget that the volumes' caches share beyond their own capacities.
+// The cache that the volumes share: the budget beyond their own capacities, and what goes first.
 #include <gtest/gtest.h>
 
 #include "fs/block_cache.h"
@@ -90,6 +90,24 @@ TEST_F(SharedBudget, WithoutOneACacheKeepsItsCapacity) {
     EXPECT_EQ(read_again(cache, *disk, 0, OWN), 0u);
     EXPECT_EQ(read_again(cache, *disk, 0, OWN + 1), OWN + 1);
     EXPECT_EQ(SHARED_CACHE.held_bytes, 0u);
+}
+
+// Writing or reading many small files in pieces must not push out the blocks that describe them.
+TEST_F(SharedBudget, FileContentsInPiecesGiveWayToMetadata) {
+    SHARED_CACHE.budget_bytes = 0;
+    BlockCache cache(disk, shape);
+    EXPECT_EQ(read_again(cache, *disk, 0, OWN - 1), 0u);
+
+    const std::vector<uint8_t> piece(BLOCK / 4, 1);
+    std::vector<uint8_t> back(BLOCK / 4);
+    for (uint64_t block = 100; block < 100 + 4 * OWN; ++block) {
+        EXPECT_TRUE(cache.transact([&] { return cache.write_data(block * BLOCK, piece); }));
+        EXPECT_TRUE(cache.read_data((block + 100) * BLOCK, back));
+    }
+    const size_t before = disk->reads;
+    for (uint64_t block = 0; block < OWN - 1; ++block)
+        EXPECT_TRUE(cache.read(block));
+    EXPECT_EQ(disk->reads, before);
 }
 
 } // namespace

@@ -10,8 +10,11 @@
 namespace fs_test {
 namespace {
 
-// Enough inodes for several pages of files.
+// Enough inodes for several pages of files; with two block sizes, as the index places a record by its block and its
+// offset in it.
 const Format EXT2_MANY{"ext2_many", "mke2fs -qF -t ext2 -b 1024 -N 4096 -L KOVRA $IMAGE 8M", "e2fsck -fn $IMAGE", ""};
+const Format EXT2_4K_MANY{"ext2_4k_many", "mke2fs -qF -t ext2 -b 4096 -N 4096 -L KOVRA $IMAGE 16M", "e2fsck -fn $IMAGE",
+                          ""};
 
 constexpr size_t COUNT = 2 * fs::LISTING_PAGE + 500;
 
@@ -122,7 +125,8 @@ TEST_P(LargeDirectory, FindsWhatASearchFromTheStartWouldWhileItChanges) {
     EXPECT_TRUE(image.is_sound());
 }
 
-INSTANTIATE_TEST_SUITE_P(, LargeDirectory, testing::Values(EXT2_MANY, FAT32, EXFAT), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(, LargeDirectory, testing::Values(EXT2_MANY, EXT2_4K_MANY, FAT32, EXFAT),
+                         testing::PrintToStringParamName());
 
 } // namespace
 } // namespace fs_test

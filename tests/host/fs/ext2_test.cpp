@@ -190,6 +190,56 @@ TEST(Ext2Names, AnIndexedDirectoryStaysSoundWhenChanged) {
     EXPECT_TRUE(image.is_sound());
 }
 
+// A large directory is looked up through an index in memory, which must find what a search from the start finds, also
+// where damage left a record that does not start on a word.
+TEST(Ext2Names, ARecordOffTheWordIsFoundInALargeDirectory) {
+    Image image{EXT2};
+    ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
+    const auto name = [](int number) { return base::format("a rather long name {}", number); };
+    for (int number = 0; number < 150; ++number)
+        image.put("/many/" + name(number), "");
+    image.unmount();
+
+    // One block of the directory now holds two records, the second two bytes past a word.
+    const auto record_of = [&](int number) { return image.find(name(number)) - Record::HEADER_SIZE; };
+    const auto inode_of = [&](int number) {
+        return Record::parse(std::span{image.disk->bytes}.subspan(record_of(number))).value().inode;
+    };
+    const InodeNumber first = inode_of(120);
+    const InodeNumber second = inode_of(121);
+    const std::span block = std::span{image.disk->bytes}.subspan(record_of(121) / 1024 * 1024, 1024);
+    std::ranges::fill(block, 0);
+    const std::string first_name = name(120);
+    const std::string second_name = name(121);
+    Record{first, 30, FileType::Regular, first_name}.serialize(block);
+    Record{second, block.size() - 30, FileType::Regular, second_name}.serialize(block.subspan(30));
+
+    for (const int number : {120, 121, 3, 149})
+        EXPECT_TRUE(image->stat("/many/" + name(number))) << number;
+    EXPECT_EQ(error_of(image->stat("/many/a rather long name 1210")), NotFound);
+}
+
+// Lookups remember the folder of the last one; every change of a name makes them forget it.
+TEST(Ext2Names, ALookupAfterAFolderMovesSeesTheNewTree) {
+    Image image{EXT2};
+    for (const char* folder : {"/a", "/a/b", "/z"})
+        ASSERT_TRUE(image->create(folder, fs::Kind::Directory, OWNER));
+    image.put("/a/b/f", "old");
+    EXPECT_EQ(image.get("/a/b/f"), "old");
+
+    ASSERT_TRUE(image->rename("/a/b", "/z/b"));
+    EXPECT_EQ(error_of(image->stat("/a/b/f")), NotFound);
+    ASSERT_TRUE(image->create("/a/b", fs::Kind::Directory, OWNER));
+    EXPECT_EQ(error_of(image->stat("/a/b/f")), NotFound);
+    image.put("/a/b/f", "new");
+    EXPECT_EQ(image.get("/a/b/f"), "new");
+    EXPECT_EQ(image.get("/z/b/f"), "old");
+
+    ASSERT_TRUE(image->remove("/z/b/f") && image->remove("/z/b"));
+    EXPECT_EQ(error_of(image->stat("/z/b/f")), NotFound);
+    EXPECT_TRUE(image.is_sound());
+}
+
 // A damaged index is not trusted: the directory is read without it, as every name is still in its blocks.
 TEST(Ext2CheckIndex, ADamagedIndexIsDroppedAndEveryNameKept) {
     Image image{EXT2};

@@ -45,19 +45,22 @@ const std::vector<Step>& steps() {
         {"extend again", {"/a"}, [](auto& files, auto& model) { append(files, model, "/a", pattern(30'000, 'B')); }},
         {"mkdir", {}, [](auto& files, auto&) { (void)files.create("/d", fs::Kind::Directory, OWNER); }},
         {"write", {"/d/draft"}, [](auto& files, auto& model) { put(files, model, "/d/draft", pattern(20'000, 'd')); }},
-        {"rename over", {"/a", "/d/draft"},
+        {"rename over",
+         {"/a", "/d/draft"},
          [](auto& files, auto& model) {
              if (files.rename("/d/draft", "/a"))
                  model["/a"] = model.extract("/d/draft").mapped();
          }},
         {"create another", {"/b"}, [](auto& files, auto& model) { put(files, model, "/b", pattern(100, 'b')); }},
-        {"remove", {"/b"},
+        {"remove",
+         {"/b"},
          [](auto& files, auto& model) {
              if (files.remove("/b"))
                  model.erase("/b");
          }},
         {"rmdir", {}, [](auto& files, auto&) { (void)files.remove("/d"); }},
-        {"overwrite", {"/c"},
+        {"overwrite",
+         {"/c"},
          [](auto& files, auto& model) {
              put(files, model, "/c", pattern(9000, 'c'));
              const auto file = files.open("/c");
@@ -99,7 +102,7 @@ private:
         if (!pending_)
             return;
         const auto data = std::span{disk_.bytes}.subspan(pending_->lba * storage::SECTOR_SIZE,
-                                                          pending_->count * storage::SECTOR_SIZE);
+                                                         pending_->count * storage::SECTOR_SIZE);
         writes_.emplace_back(pending_->lba, std::vector<uint8_t>{data.begin(), data.end()});
         pending_.reset();
     }
@@ -173,24 +176,26 @@ TEST_P(PowerCut, EveryCutLeavesASoundVolumeAndTheClosedFiles) {
                                 << (faults.empty() ? "" : faults.front());
 }
 
-// The disk empties its cache after the blocks that an operation claims and at its end. Between the writes of an
-// operation that moves a name it does so each time as well, since a cut must not lose both names.
+// The disk empties its cache after the blocks that an operation claims and at its end, and the writes in between
+// reach it as one group. Between the writes of an operation that moves a name it empties its cache each time as
+// well, since a cut must not lose both names.
 TEST(PowerCutOrder, OnlyAMoveEmptiesTheDiskCacheBetweenItsWrites) {
     struct Case {
         const char* what;
         std::function<void(fs::FileSystem&)> run;
         size_t flushes; // 0: one after every write
+        size_t groups = 0;
     };
     const std::string kibibyte(1024, 'k');
     const Case cases[] = {
-        {"create", [](fs::FileSystem& files) { ASSERT_TRUE(files.create("/new", fs::Kind::File, OWNER)); }, 1},
-        {"mkdir", [](fs::FileSystem& files) { ASSERT_TRUE(files.create("/dir", fs::Kind::Directory, OWNER)); }, 2},
+        {"create", [](fs::FileSystem& files) { ASSERT_TRUE(files.create("/new", fs::Kind::File, OWNER)); }, 1, 1},
+        {"mkdir", [](fs::FileSystem& files) { ASSERT_TRUE(files.create("/dir", fs::Kind::Directory, OWNER)); }, 2, 1},
         {"write into a new block",
          [&](fs::FileSystem& files) {
              ASSERT_EQ(files.write(**files.open("/new"), 0, base::as_bytes(kibibyte)), kibibyte.size());
          },
-         2},
-        {"remove", [](fs::FileSystem& files) { ASSERT_TRUE(files.remove("/old")); }, 1},
+         2, 1},
+        {"remove", [](fs::FileSystem& files) { ASSERT_TRUE(files.remove("/old")); }, 1, 1},
         {"rename over", [](fs::FileSystem& files) { ASSERT_TRUE(files.rename("/kept", "/new")); }, 0},
     };
 
@@ -205,8 +210,10 @@ TEST(PowerCutOrder, OnlyAMoveEmptiesTheDiskCacheBetweenItsWrites) {
     for (const Case& step : cases) {
         writes = 0;
         image.disk->flushes = 0;
+        image.disk->batches = 0;
         step.run(image.files());
         EXPECT_EQ(image.disk->flushes, step.flushes ? step.flushes : writes) << step.what;
+        EXPECT_EQ(image.disk->batches, step.groups) << step.what;
         EXPECT_TRUE(image.disk->flushed) << step.what;
         if (!step.flushes)
             EXPECT_GT(writes, 2u) << step.what;

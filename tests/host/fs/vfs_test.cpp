@@ -289,8 +289,12 @@ TEST_F(Vfs, Permissions) {
 
     // A refused removal of what is not there says that it is missing, unless the user may not even see that.
     const std::tuple<uint32_t, const char*, std::optional<fs::FsError>> removals[] = {
-        {7, "/tmp/fives", PermissionDenied}, {7, "/tmp/missing", NotFound},           {7, "/missing", NotFound},
-        {7, "/boot/missing", NotFound},      {7, "/private/missing", PermissionDenied}, {5, "/tmp/fives", std::nullopt},
+        {7, "/tmp/fives", PermissionDenied},
+        {7, "/tmp/missing", NotFound},
+        {7, "/missing", NotFound},
+        {7, "/boot/missing", NotFound},
+        {7, "/private/missing", PermissionDenied},
+        {5, "/tmp/fives", std::nullopt},
     };
     for (const auto& [uid, path, error] : removals)
         EXPECT_EQ(error_of(fs::may_remove(uid, path)), error) << uid << " " << path;
@@ -319,11 +323,62 @@ TEST_F(Vfs, Permissions) {
     EXPECT_TRUE(fs::may_unmount(7, "/media/usb0"));
 }
 
+// Searching the directories above a path walks each volume once, and must see what a `stat` of each would.
+TEST_F(Vfs, TheDirectoriesAboveAPathAreSeenAsEachStatSeesThem) {
+    ASSERT_TRUE(fs::mkdir_as("/private", 5, 5, 0700));
+    put("/private/file", "");
+    const auto seen = [](const fs::Result<fs::Metadata>& entry) {
+        return entry ? base::format("{} {} {} {:o} {}", entry->name, entry->uid, int(entry->kind), entry->mode,
+                                    entry->read_only)
+                     : std::string{fs::name(entry.error())};
+    };
+    for (const char* path : {"/", "/a", "/private/file/below/deeper", "/missing/a/b", "/boot/a/b/c", "/dev/null",
+                             "/media/sata0p3/a/b", "/media/sata0p3", "/tmp/a/b"}) {
+        Texts expected{seen(fs::stat("/"))};
+        for (std::string above; const std::string_view component : fs::components(path)) {
+            if (!above.empty())
+                expected.push_back(seen(fs::stat(above)));
+            above.append("/").append(component);
+        }
+        Texts found;
+        fs::stat_above(path, [&](const fs::Result<fs::Metadata>& entry) {
+            found.push_back(seen(entry));
+            return true;
+        });
+        EXPECT_EQ(found, expected) << path;
+    }
+
+    size_t visits = 0;
+    fs::stat_above("/a/b/c/d", [&](const fs::Result<fs::Metadata>&) { return ++visits < 2; });
+    EXPECT_EQ(visits, 2u);
+}
+
 TEST(Paths, Normalize) {
-    const std::array<const char*, 3> cases[] = {
-        {"/x", "p//q/./r/../s", "/x/p/q/s"}, {"/p/q", "../../../r", "/r"}, {"/", "", "/"}, {"/x", "/p/", "/p"}};
-    for (const auto& [base, path, normal] : cases)
-        EXPECT_EQ(fs::normalize(base, path), normal);
+    const std::array<const char*, 3> cases[] = {{"/x", "p//q/./r/../s", "/x/p/q/s"},
+                                                {"/p/q", "../../../r", "/r"},
+                                                {"/", "", "/"},
+                                                {"/x", "/p/", "/p"},
+                                                {"/x", "/p/./q", "/p/q"},
+                                                {"/x", "/p/..", "/"},
+                                                {"/x", "/", "/"},
+                                                {"/x", "/.p/q..", "/.p/q.."},
+                                                {"/x", "//p", "/p"},
+                                                {"/x", "/p/...", "/p/..."}};
+    for (const auto& [base, path, normal] : cases) {
+        EXPECT_EQ(fs::normalize(base, path), normal) << base << " " << path;
+        EXPECT_EQ(fs::is_normal(path), path == normal) << path;
+    }
+}
+
+TEST(Paths, Components) {
+    const std::pair<std::string_view, std::vector<std::string_view>> cases[] = {
+        {"", {}}, {"/", {}}, {"///", {}}, {"a", {"a"}}, {"/p//q/./", {"p", "q", "."}}, {"x/y", {"x", "y"}}};
+    for (const auto& [path, pieces] : cases) {
+        const fs::Components found = fs::components(path);
+        EXPECT_EQ(std::ranges::to<std::vector<std::string_view>>(found), pieces) << path;
+        EXPECT_EQ(found.size(), pieces.size()) << path;
+        EXPECT_EQ(found.empty(), pieces.empty()) << path;
+    }
 }
 
 } // namespace

@@ -72,6 +72,59 @@ TEST_F(Network, ANewNeighbourIsAskedForThoughForgedPeersFillTheQueue) {
     }));
 }
 
+// A connection from the router that takes `size` bytes and acknowledges all it has got each time.
+std::vector<Packet> send_to_router(NetworkModel& network, size_t size) {
+    constexpr uint16_t PORT = 80, PEER_PORT = 7000;
+    constexpr uint32_t PEER_ISS = 1000;
+    const auto segment_in = [](const Packet& frame) {
+        const auto packet = parse_ipv4(parse_ethernet(frame)->payload).value();
+        return parse_tcp(packet.source, packet.destination, packet.payload).value();
+    };
+    const auto hear = [&](uint32_t ack, uint8_t flags, std::optional<uint16_t> mss = {}) {
+        const TcpHeader header{PEER_PORT, PORT, PEER_ISS + !(flags & SYN), ack, flags, UINT16_MAX, mss, 7};
+        network.receive_ip(ROUTER, OUR_ADDRESS, Protocol::Tcp, wire::tcp(ROUTER, OUR_ADDRESS, header, {}));
+    };
+
+    network.receive_arp(ArpOperation::Reply, ROUTER, OUR_ADDRESS);
+    const tcp::Id listener = network.stack.tcp.listen(PORT).value();
+    hear(0, SYN, 1460);
+    const uint32_t iss = segment_in(network.card.sent.back()).seq;
+    hear(iss + 1, ACK);
+    const tcp::Id id = network.stack.tcp.accept(listener).value();
+
+    std::vector<uint8_t> data(size);
+    for (size_t index = 0; index < size; ++index)
+        data[index] = index * 31 % 251;
+    EXPECT_EQ(network.stack.tcp.send(network.stack.now(), id, data), size);
+    network.stack.flush_tcp();
+    for (size_t heard = 0; heard < network.card.sent.size() && network.card.sent.size() < 1000;) {
+        heard = network.card.sent.size();
+        const auto last = segment_in(network.card.sent.back());
+        hear(last.seq + last.payload.size(), ACK);
+    }
+    return std::exchange(network.card.sent, {});
+}
+
+TEST(Segmentation, ACardThatCutsSegmentsPutsTheSameFramesOnTheWire) {
+    constexpr size_t SIZE = 40'000; // ends in a short segment
+
+    std::vector<Packet> sent_whole;
+    Counters counted_whole;
+    {
+        NetworkModel network;
+        sent_whole = send_to_router(network, SIZE);
+        counted_whole = network.stack.report();
+    }
+    ASSERT_GT(sent_whole.size(), 28u);
+
+    NetworkModel network;
+    network.card.cut_limit = 8 * 1460;
+    EXPECT_EQ(send_to_router(network, SIZE), sent_whole);
+    EXPECT_GE(network.card.frames_cut, 4u);
+    EXPECT_EQ(network.stack.report().tx_packets, counted_whole.tx_packets);
+    EXPECT_EQ(network.stack.report().tx_bytes, counted_whole.tx_bytes);
+}
+
 TEST(Routing, NeedsAGatewayForOtherNetworks) {
     NetworkModel network{false};
     EXPECT_FALSE(network.stack.udp_send(FAR_AWAY, {1, 2}));

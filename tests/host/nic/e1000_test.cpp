@@ -55,6 +55,31 @@ TEST(E1000, NeverLetsTheTailCatchUpWithTheHead) {
     EXPECT_FALSE(card->send(test_frame(42)));
 }
 
+TEST(E1000, AFrameToCutTakesAContextAndItsBuffersOnlyWhenAllAreFree) {
+    constexpr size_t RING_SIZE = E1000::RING_SIZE;
+    ChipModel chip;
+    const auto card = E1000::create(Window{chip}, "Intel 82540EM", 0);
+    const nic::Frame frame = test_frame(54 + 3 * 2048); // four buffers, the last one of 54 bytes
+    for (size_t sent = 0; sent < RING_SIZE - 5; ++sent)
+        ASSERT_TRUE(card->send(test_frame(60)));
+    EXPECT_FALSE(card->send_segments(frame, 1460)) << "five descriptors are needed, and one stays free";
+
+    chip.descriptor<TxDescriptor>(TRANSMIT_RING, 0).status = DONE;
+    ASSERT_TRUE(card->send_segments(frame, 1460));
+    const auto& context = chip.descriptor<ContextDescriptor>(TRANSMIT_RING, RING_SIZE - 5);
+    EXPECT_EQ(context.payload_and_command & 0xFFFFF, 3 * 2048u);
+    EXPECT_EQ(context.mss, 1460);
+    EXPECT_EQ(context.header_size, 54);
+
+    nic::Frame handed;
+    for (size_t index = RING_SIZE - 4; index < RING_SIZE; ++index) {
+        const auto& descriptor = chip.descriptor<TxDescriptor>(TRANSMIT_RING, index);
+        handed.append_range(support::dma_bytes(descriptor.address, descriptor.length));
+        EXPECT_EQ(descriptor.command & END_OF_FRAME, index == RING_SIZE - 1 ? END_OF_FRAME : 0);
+    }
+    EXPECT_EQ(handed, frame);
+}
+
 TEST(E1000, SkipsDamagedFrames) {
     ChipModel chip;
     const auto card = E1000::create(Window{chip}, "", 0);

@@ -1,4 +1,4 @@
-// The AHCI driver against a port that hangs or fails, which the emulator's never does.
+// The AHCI driver against a port that hangs or fails, which the emulator's never does, and against one that queues.
 #include <gtest/gtest.h>
 #include <map>
 
@@ -25,11 +25,17 @@ struct PortModel {
         } else if (offset == PxCMD.offset) {
             const bool running = (value & START) || wedged;
             stored = (value & ~COMMAND_LIST_RUNNING) | (running ? COMMAND_LIST_RUNNING : 0);
-            if (!running)
+            if (!running) {
                 registers[PxCI.offset] = 0;
+                registers[PxSACT.offset] = 0;
+            }
         } else if (offset == PxSCTL.offset && value == DET_RESET_LINK) {
             events.push_back("link reset");
             registers[PxTFD.offset] = 0;
+        } else if (offset == PxSACT.offset) {
+            stored |= value;
+        } else if (offset == PxCI.offset && registers[PxSACT.offset] != 0) {
+            run_queued(value);
         } else if (offset == PxCI.offset) {
             run();
         } else {
@@ -48,16 +54,51 @@ struct PortModel {
         registers[PxTFD.offset] = behaviour == Next::Hangs ? ata::BSY : behaviour == Next::Fails ? ata::ERR : 0;
         registers[PxIS.offset] = behaviour == Next::Fails ? TASK_FILE_ERROR : 0;
 
-        if (table.fis.command == ata::Command::IdentifyDevice)
+        if (table.fis.command == ata::Command::IdentifyDevice) {
             base::store_le<uint32_t>(buffer, 2 * 60, 1000);
-        else
+            if (queues) {
+                base::store_le<uint16_t>(buffer, 2 * 75, 31);
+                base::store_le<uint16_t>(buffer, 2 * 76, 1 << 8);
+            }
+        } else
             events.push_back(base::format("{:x} {}+{}", int(table.fis.command),
                                           table.fis.lba_low[0] | table.fis.lba_low[1] << 8, table.fis.count));
+    }
+
+    // Takes every slot issued at once; the device stores the data of each queued write.
+    void run_queued(uint32_t issued) {
+        std::string batch;
+        for (unsigned slot = 0; slot < 32; ++slot) {
+            if (!(issued >> slot & 1))
+                continue;
+            // The list holds a header of 32 bytes for each slot.
+            const auto& table = support::dma_at<CommandTable>(
+                support::dma_at<CommandHeader>(registers[PxCLB.offset] + 32 * slot).table);
+            const CommandFis& fis = table.fis;
+            EXPECT_EQ(fis.command, ata::Command::WriteFpdmaQueued);
+            EXPECT_TRUE(registers[PxSACT.offset] >> slot & 1) << "slot " << slot << " is not marked queued";
+            const uint64_t lba = fis.lba_low[0] | fis.lba_low[1] << 8 | fis.lba_low[2] << 16;
+            const size_t count = fis.features | fis.features_high << 8;
+            const auto data = support::dma_bytes(table.data, table.last_byte + 1);
+            EXPECT_EQ(data.size(), count * SECTOR_SIZE);
+            EXPECT_EQ(fis.count >> 3, slot) << "the tag";
+            disk.resize(std::max(disk.size(), (lba + count) * SECTOR_SIZE));
+            std::ranges::copy(data, disk.begin() + lba * SECTOR_SIZE);
+            batch += base::format("{}{}+{}", batch.empty() ? "" : " ", lba, count);
+        }
+        events.push_back(batch);
+
+        const Next behaviour = std::exchange(next, Next::Works);
+        registers[PxSACT.offset] = behaviour == Next::Works ? 0 : issued;
+        registers[PxTFD.offset] = behaviour == Next::Fails ? ata::ERR : 0;
+        registers[PxIS.offset] = behaviour == Next::Fails ? TASK_FILE_ERROR : 0;
     }
 
     std::map<uint64_t, uint32_t> registers{{PxSSTS.offset, DET_ESTABLISHED}, {PxSIG.offset, SATA_DISK}};
     Next next = Next::Works;
     bool wedged = false; // The command list does not stop.
+    bool queues = false; // The disk takes queued commands.
+    std::vector<uint8_t> disk;
     base::MutableBytes buffer;
     Texts events;
 };
@@ -65,6 +106,8 @@ struct PortModel {
 class Ahci : public testing::Test, public drivers::Bus {
 protected:
     uint64_t read(uint64_t address, size_t) override {
+        if (address == CAP.offset)
+            return capabilities;
         return address < port_offset(0) ? 0b1111 : port_at(address).read(address % 0x80);
     }
 
@@ -77,6 +120,7 @@ protected:
 
     std::array<PortModel, 4> ports;
     PortModel& port = ports[0];
+    uint32_t capabilities = 0; // one slot, and no queueing
 };
 
 TEST_F(Ahci, NumbersTheWorkingDisksWithoutGaps) {
@@ -113,6 +157,47 @@ TEST_F(Ahci, AHangingCommandKeepsTheBufferUntilThePortHasStopped) {
     port.wedged = false;
     EXPECT_TRUE(disk->write(2, std::vector<uint8_t>(SECTOR_SIZE, 'b')));
     EXPECT_EQ(port.events, (Texts{"35 1+1", "link reset", "link reset", "35 2+1", "ea 0+0"}));
+}
+
+// Pieces of a write that may land in any order go to a disk that queues as many commands at once as the buffer
+// holds, each from its own place in the buffer; a longer piece is cut where the buffer ends.
+TEST_F(Ahci, QueuesWritesThatMayLandInAnyOrder) {
+    capabilities = SUPPORTS_QUEUEING | 31 << 8;
+    port.queues = true;
+    const DeviceHandle disk = find_disks(drivers::Window{*this}, 0).at(0);
+
+    const std::vector<uint8_t> a(8 * SECTOR_SIZE, 'a'), b(130 * SECTOR_SIZE, 'b'), c(SECTOR_SIZE, 'c');
+    const Piece pieces[] = {{200, a}, {10, b}, {300, c}};
+    ASSERT_TRUE(disk->write_together(pieces));
+    EXPECT_EQ(port.events, (Texts{"200+8", "10+128", "138+2 300+1"}));
+    for (const Piece& piece : pieces)
+        EXPECT_TRUE(
+            std::ranges::equal(std::span{port.disk}.subspan(piece.lba * SECTOR_SIZE, piece.bytes.size()), piece.bytes))
+            << piece.lba;
+
+    // A disk without a queue, or a controller without, takes them one by one.
+    for (const bool controller_queues : {false, true}) {
+        capabilities = controller_queues ? SUPPORTS_QUEUEING | 31 << 8 : 31 << 8;
+        ports[1].queues = !controller_queues;
+        ports[1].events.clear();
+        const DeviceHandle plain = find_disks(drivers::Window{*this}, 0).at(1);
+        ASSERT_TRUE(plain->write_together(std::span{pieces}.first(2))) << controller_queues;
+        EXPECT_EQ(ports[1].events, (Texts{"35 200+8", "35 10+128", "35 138+2"})) << controller_queues;
+    }
+}
+
+// The disk takes no further queued command after one has failed, until its link has been reset.
+TEST_F(Ahci, AFailedQueueIsResetBeforeTheNextCommand) {
+    capabilities = SUPPORTS_QUEUEING | 31 << 8;
+    port.queues = true;
+    const DeviceHandle disk = find_disks(drivers::Window{*this}, 0).at(0);
+    const std::vector<uint8_t> sector(SECTOR_SIZE, 's');
+    const Piece pieces[] = {{1, sector}, {5, sector}};
+
+    port.next = PortModel::Next::Fails;
+    EXPECT_EQ(disk->write_together(pieces), std::unexpected("AHCI task file error"));
+    EXPECT_TRUE(disk->write_together(pieces));
+    EXPECT_EQ(port.events, (Texts{"1+1 5+1", "link reset", "1+1 5+1"}));
 }
 
 } // namespace

@@ -97,6 +97,24 @@ TEST(Partition, StaysInsideItsBounds) {
     EXPECT_EQ(partition.write(UINT64_MAX, two_sectors).error(), "write beyond partition");
 }
 
+// A group of writes lands where each would alone, and one that leaves the partition stops the group before any of
+// it reaches the disk.
+TEST(Partition, WritesAGroupInsideItsBounds) {
+    const auto disk = std::make_shared<MemoryDisk>(std::vector<uint8_t>(200 * 512));
+    Partition partition{disk, {"GPT", 2, 50, 100}};
+    const std::vector<uint8_t> a(512, 'a'), b(1024, 'b');
+    const storage::Piece inside[] = {{98, b}, {0, a}};
+    ASSERT_TRUE(partition.write_together(inside));
+    EXPECT_EQ(disk->bytes[50 * 512], 'a');
+    EXPECT_EQ(disk->bytes[148 * 512], 'b');
+    EXPECT_EQ(disk->bytes[149 * 512 + 511], 'b');
+
+    const storage::Piece leaving[] = {{1, a}, {99, b}};
+    EXPECT_EQ(partition.write_together(leaving).error(), "write beyond partition");
+    EXPECT_EQ(disk->bytes[51 * 512], 0);
+    EXPECT_EQ(disk->bytes[150 * 512], 0);
+}
+
 TEST(Emulated512, ChangesOnlyTheSectorsAskedFor) {
     using Transfers = std::vector<MemoryDisk::Transfer>;
     const std::tuple<uint64_t, size_t, Transfers> cases[] = {

@@ -148,6 +148,23 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
         "struct S;");
 }
 
+// The closure that a method calls for each element: each step of a chain runs all its calls before the next step, a
+// value that is no closure is refused at the first call and not before, and a closure behind a reference is read anew.
+TEST(Library, ClosuresThatMethodsCall) {
+    expect_values({
+        {"let seen = vec![]; let n = [3, 1, 2].iter().map(|n| { seen.push(n); n * 2 }).filter(|n| { seen.push(n); "
+         "*n > 2 }).count(); (n, seen)",
+         "(2, [3, 1, 2, 6, 2, 4])"},
+        {"let seen = vec![]; let p = [1, 2, 3].iter().position(|n| { seen.push(n); n == 2 }); (p, seen)",
+         "(Some(1), [1, 2])"},
+        {"(Vec::new().map(2), Vec::new().filter(0), [5].iter().enumerate().map(|(i, n)| i + n).sum::<i64>())",
+         "([], [], 5)"},
+        {"[1, 2].map(2)", "! kapanış bekleniyordu: 'map' yöntemine tamsayı verildi"},
+        {"[1, 2].filter(|n| n.f())", "! tamsayı üzerinde 'f' yöntemi yok"},
+        {"let f = |n| n + 1; let g = &f; ([1, 2].map(g), [1].iter().map(*g).collect::<Vec<i64>>())", "([2, 3], [2])"},
+    });
+}
+
 TEST(Library, Lists) {
     expect_values({
         {"([1, 2, 3].get(1..9), [1].get(2..3), [1].get(-1), [1].nth(-1), [].last_index())",

@@ -35,6 +35,20 @@ TEST(Machine, Operators) {
     });
 }
 
+// Numbers that fit in 32 bits are divided in 32; those at and past the edge give what a 64-bit division gives.
+TEST(Machine, DivisionAtTheEdgeOf32Bits) {
+    expect_values({
+        {"(4294967295 / 7, 4294967295 % 7, 4294967296 / 3, 4294967296 % 3)", "(613566756, 3, 1431655765, 1)"},
+        {"(4294967295 / 4294967295, 4294967296 % 4294967295, 2147483648 / 2, 2147483647 % 2147483648)",
+         "(1, 1, 1073741824, 2147483647)"},
+        {"(-7 / 4294967295, -7 % 4294967295, 9 / -4294967296, 9 % -4294967296, i64::MIN / 4294967296)",
+         "(0, -7, 0, 9, -2147483648)"},
+        {"(0 / 5, 0 % 5, 4294967295 / 65536, 4294967295 % 65536)", "(0, 0, 65535, 65535)"},
+        {"0 % 0", "! sıfıra göre kalan"},
+        {"4294967295 / 0", "! sıfıra bölme"},
+    });
+}
+
 // An integer result that does not fit, wherever it arises, panics rather than wrapping or standing still.
 TEST(Machine, EveryOverflowPanics) {
     expect_values({

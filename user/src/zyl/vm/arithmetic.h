@@ -10,6 +10,12 @@
 
 namespace kovra::zyl::vm {
 
+// Whether both are in 0 to 2^32 - 1. A processor divides such numbers several times faster in 32 bits than in 64, with
+// the same answer.
+[[gnu::always_inline]] inline bool fits_32_bits(int64_t left, int64_t right) {
+    return ((static_cast<uint64_t>(left) | static_cast<uint64_t>(right)) >> 32) == 0;
+}
+
 // Empty when the result overflows or the divisor is zero.
 [[gnu::always_inline]] inline std::optional<int64_t> calculate(code::Operator op, int64_t left, int64_t right) {
     using enum code::Operator;
@@ -20,8 +26,14 @@ namespace kovra::zyl::vm {
     case Add: return base::checked_add(left, right);
     case Subtract: return __builtin_sub_overflow(left, right, &difference) ? std::nullopt : std::optional(difference);
     case Multiply: return base::checked_mul(left, right);
-    case Divide: return divisible ? std::optional(left / right) : std::nullopt;
-    case Remainder: return divisible ? std::optional(left % right) : std::nullopt;
+    case Divide:
+        if (fits_32_bits(left, right) && right != 0) [[likely]]
+            return static_cast<uint32_t>(left) / static_cast<uint32_t>(right);
+        return divisible ? std::optional(left / right) : std::nullopt;
+    case Remainder:
+        if (fits_32_bits(left, right) && right != 0) [[likely]]
+            return static_cast<uint32_t>(left) % static_cast<uint32_t>(right);
+        return divisible ? std::optional(left % right) : std::nullopt;
     case BitAnd: return left & right;
     case BitOr: return left | right;
     case BitXor: return left ^ right;

@@ -341,4 +341,21 @@ Result<bool> Call::accepts(const V& value) const {
     return truthy(TRY(apply(value)));
 }
 
+Closure::Closure(const Call& call) : call_(call) {
+    if (call.arg().is(V::Fn))
+        function_ = &call.arg();
+}
+
+Result<V> Closure::operator()(const V& value) const {
+    return function_ ? call_.vm.call_function(*function_, value) : call_.apply(value);
+}
+
+Result<V> Closure::operator()(const V& first, const V& second) const {
+    return function_ ? call_.vm.call_function(*function_, first, second) : call_.apply(first, second);
+}
+
+Result<bool> Closure::accepts(const V& value) const {
+    return truthy(TRY((*this)(value)));
+}
+
 } // namespace kovra::zyl::vm

@@ -357,6 +357,14 @@ Result<V> Vm::call_value(const V& wrapped, std::initializer_list<const V*> argum
     return start(callee.shape().type(), callee.fields(), arguments);
 }
 
+Result<V> Vm::call_function(const V& function, const V& argument) {
+    return start(function.shape().type(), function.fields(), {&argument});
+}
+
+Result<V> Vm::call_function(const V& function, const V& first, const V& second) {
+    return start(function.shape().type(), function.fields(), {&first, &second});
+}
+
 HOT Result<V> Vm::start(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments) {
     Frame* callee = enter(func);
     if (!callee)

@@ -66,14 +66,16 @@ Result<V> chain(const Call& call) {
 
 Result<V> zip(const Call& call) {
     const Items others = TRY(call.items_arg());
-    Items pairs;
+    std::vector<V> pairs;
+    pairs.reserve(std::min(elements(call).size(), others.size()));
     for (const auto& [left, right] : std::views::zip(elements(call), others.view()))
         pairs.push_back(V::pair(left, right));
     return V(std::move(pairs));
 }
 
 Result<V> enumerate(const Call& call) {
-    Items pairs;
+    std::vector<V> pairs;
+    pairs.reserve(elements(call).size());
     for (const V& element : elements(call))
         pairs.push_back(V::pair(V(pairs.size()), element));
     return V(std::move(pairs));
@@ -120,10 +122,11 @@ Result<V> unzip(const Call& call) {
 // It never keeps more than it is given, so room for that much is taken at once.
 Result<V> adapt(const Call& call, auto gather) {
     const Items originals = snapshot(call);
+    const Closure closure(call);
     std::vector<V> gathered;
     gathered.reserve(originals.size());
     for (const V& element : originals) {
-        V answer = TRY(call.apply(element));
+        V answer = TRY(closure(element));
         if (!gather(gathered, element, answer))
             break;
     }
@@ -132,10 +135,11 @@ Result<V> adapt(const Call& call, auto gather) {
 
 Result<V> map(const Call& call) {
     const Items originals = snapshot(call);
+    const Closure closure(call);
     std::vector<V> answers;
     answers.reserve(originals.size());
     for (const V& element : originals)
-        answers.push_back(TRY(call.apply(element)));
+        answers.push_back(TRY(closure(element)));
     return V(std::move(answers));
 }
 
@@ -168,8 +172,9 @@ Result<V> skip_while(const Call& call) {
 }
 
 Result<V> for_each(const Call& call) {
+    const Closure closure(call);
     for (const V& element : snapshot(call))
-        TRY(call.apply(element));
+        TRY(closure(element));
     return V();
 }
 
@@ -192,8 +197,9 @@ Result<V> flat_map(const Call& call) {
 
 // The position of the first element that the closure answers with `wanted`.
 Result<std::optional<size_t>> search(const Call& call, const Items& list, bool wanted) {
+    const Closure closure(call);
     for (size_t position = 0; position < list.size(); ++position) {
-        if (TRY(call.accepts(list[position])) == wanted)
+        if (TRY(closure.accepts(list[position])) == wanted)
             return position;
     }
     return std::nullopt;
@@ -214,8 +220,9 @@ Result<V> rposition(const Call& call) {
 }
 
 Result<V> find_map(const Call& call) {
+    const Closure closure(call);
     for (const V& element : snapshot(call)) {
-        if (V answer = TRY(call.apply(element)); inside_some(answer))
+        if (V answer = TRY(closure(element)); inside_some(answer))
             return answer;
     }
     return none();
@@ -229,9 +236,10 @@ Result<V> fold(const Call& call) {
 }
 
 Result<V> reduce(const Call& call) {
+    const Closure closure(call);
     std::optional<V> total;
     for (const V& element : snapshot(call))
-        total = total ? TRY(call.apply(*total, element)) : element;
+        total = total ? TRY(closure(*total, element)) : element;
     return opt(std::move(total));
 }
 

@@ -83,6 +83,22 @@ struct Call {
     [[clang::no_destroy]] static constinit inline const V NOTHING{};
 };
 
+// The first argument of a call, as the closure that a method calls once for each element. When it is a function value
+// itself, not one behind a reference (which a call may change), it is looked at once rather than at every call. It is
+// refused, as by `Call::apply`, only when it is first called.
+class Closure {
+public:
+    explicit Closure(const Call& call);
+
+    Result<V> operator()(const V& value) const;
+    Result<V> operator()(const V& first, const V& second) const;
+    Result<bool> accepts(const V& value) const;
+
+private:
+    const Call& call_;
+    const V* function_ = nullptr;
+};
+
 // A row of a table of functions or methods. Its body returns a Result, nothing, or whatever a V can be made from.
 struct Native {
     using Function = Result<V> (*)(const Call&);

@@ -44,6 +44,10 @@ public:
     // The captures of the function value go in front of the arguments.
     Result<V> call_value(const V& callee, std::initializer_list<const V*> arguments);
 
+    // As `call_value`, for a value known to be a function.
+    Result<V> call_function(const V& function, const V& argument);
+    Result<V> call_function(const V& function, const V& first, const V& second);
+
     Result<void> show(const V& value, Style style, std::string& out) const;
     Result<std::string> show(const V& value, Style style = Style::Display) const;
 

@@ -7,7 +7,7 @@ import os
 
 from bench import Figure
 from tests.peer.damage import Exfat, Ext2, Fat32
-from tests.peer.field_sweep import FAULTS, sweep, table
+from tests.peer.field_sweep import FAULTS, declines, sweep, table
 
 # All but a few of the machine's processors: the whole sweep is some 630,000 cases.
 WORKERS = max(1, (os.cpu_count() or 4) - 3)
@@ -24,6 +24,7 @@ def measure(lab):
     tallies = {kind.name: sweep(kind, workers=WORKERS, parts=8 * WORKERS, report=reporter(kind.name))
                for kind in (Ext2, Fat32, Exfat)}
     print(table(tallies), flush=True)
+    print(declines(tallies), flush=True)
     faults = []
     for name, tally in tallies.items():
         faults += [f"{name} {fault}" for fault in tally.fault_list()]

@@ -27,12 +27,30 @@ std::vector<Result<Metadata>> FileSystem::stat_each(std::span<const std::string>
 
 Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks,
                                                      std::string* why) {
-    if (auto ext2 = ext2::Ext2::mount(device, clocks.unix_seconds); ext2 || ext2.error() != ext2::Error::Unsupported)
+    // Each driver's reason is kept apart, so that one which is not the volume's own cannot write over the reason of
+    // the one that is.
+    std::string ext2_why;
+    auto ext2 = ext2::Ext2::mount(device, clocks.unix_seconds, &ext2_why);
+    if (ext2 || ext2.error() != ext2::Error::Unsupported) {
+        if (!ext2 && why)
+            *why = std::move(ext2_why);
         return std::make_unique<Ext2Volume>(TRY(std::move(ext2)));
-    if (auto exfat = exfat::Exfat::mount(device, clocks.local_time, why);
-        exfat || exfat.error() != FsError::NotSupported)
+    }
+    std::string exfat_why;
+    auto exfat = exfat::Exfat::mount(device, clocks.local_time, &exfat_why);
+    if (exfat || exfat.error() != FsError::NotSupported) {
+        if (!exfat && why)
+            *why = std::move(exfat_why);
         return std::make_unique<FatVolume>("exfat", TRY(std::move(exfat)));
-    return std::make_unique<FatVolume>("fat32", TRY(fat32::Fat32::mount(device, clocks.local_time, why)));
+    }
+    std::string fat32_why;
+    auto fat32 = fat32::Fat32::mount(device, clocks.local_time, &fat32_why);
+    // ext2 and exFAT give a reason only for a volume that bears their mark; FAT32, the last, says what it saw.
+    if (!fat32 && why)
+        *why = !ext2_why.empty()    ? std::move(ext2_why)
+               : !exfat_why.empty() ? std::move(exfat_why)
+                                    : std::move(fat32_why);
+    return std::make_unique<FatVolume>("fat32", TRY(std::move(fat32)));
 }
 
 } // namespace fs

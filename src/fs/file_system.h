@@ -89,7 +89,7 @@ struct Clocks {
 };
 
 // Tries ext2, then exFAT, then FAT32, going on only when a driver says that the volume is not its own. Where the
-// volume is refused, `why` gets the last driver's line on what it refused.
+// volume is refused, `why` gets the line of the driver that took it for its own, or what each of the others saw.
 Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks,
                                                      std::string* why = nullptr);
 

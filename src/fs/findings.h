@@ -32,7 +32,7 @@ inline constexpr Finding<uint64_t> SUPERBLOCK_FROM_COPY{
 inline constexpr Finding<> STRAY_JOURNAL{"süper blok günlüksüz bir birimde günlük gösteriyor",
                                          "the fields are cleared"};
 inline constexpr Finding<> FEATURES_ON_REVISION_0{"süper blok: sürüm 0 birimde özellik alanları dolu",
-                                                   "the three feature fields are cleared, as this revision has none"};
+                                                  "the three feature fields are cleared, as this revision has none"};
 inline constexpr Finding<uint32_t> UNKNOWN_COMPATIBLE_FEATURES{
     "süper blok: bilinmeyen uyumlu özellikler {:x}",
     "the bits are cleared, since what they stand for is not kept up by this system's writes"};
@@ -42,8 +42,20 @@ inline constexpr Finding<uint32_t> UNKNOWN_READ_ONLY_FEATURES{
 inline constexpr Finding<> SPARSE_FEATURE_LOST{
     "süper blok: yedekler yalnız seyrek gruplarda ama seyrek özelliği işaretli değil",
     "the sparse feature is set, so the blocks of the groups without a copy stay with their files"};
+inline constexpr Finding<uint32_t, uint32_t> INODE_COUNT_FROM_GROUPS{
+    "süper blok: inode sayısı {} (olması gereken {})", "the count of the groups' inode tables is written"};
+inline constexpr Finding<uint32_t, uint32_t> FIRST_INODE_FROM_VOLUME{
+    "süper blok: ilk inode {} (olması gereken {})",
+    "the classic first inode is written, where the stored one is impossible or the root names an inode below it"};
 inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
     "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
+// Why a volume is not mounted, and so not checked either; the geometry's flaws are given as BAD_SUPERBLOCK.
+inline constexpr Finding<uint32_t> UNKNOWN_INCOMPATIBLE_FEATURES{
+    "süper blok: bilinmeyen uyumsuz özellikler {:x}; birim bağlanmadı",
+    "none: what these features change in the layout is not known here"};
+inline constexpr Finding<> UNREADABLE_SUPERBLOCK{"süper blok okunamadı", "none: the disk does not give it"};
+inline constexpr Finding<uint32_t> UNREADABLE_DESCRIPTOR{"grup {}: tanımı okunamadı",
+                                                         "none: the disk does not give it"};
 inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{"grup {}: tanımı bozuk",
                                                   "its bitmaps and inode table are taken from the copy in group 1, or "
                                                   "else put next to the other two where the layout "
@@ -90,7 +102,7 @@ inline constexpr Finding<uint32_t, uint32_t> SHARED_BLOCK{
 inline constexpr Finding<uint32_t, uint32_t, uint32_t> ATTRIBUTE_REFERENCES{"blok {}: {} başvuru (olması gereken {})",
                                                                             "the count becomes the second value"};
 inline constexpr Finding<> ATTRIBUTES_WITHOUT_FEATURE{"süper blok: öznitelik blokları var ama özelliği işaretli değil",
-                                                       "the attribute feature is set, so the blocks are kept"};
+                                                      "the attribute feature is set, so the blocks are kept"};
 inline constexpr Finding<uint32_t> BAD_JOURNAL{"inode {}: günlük bozuk",
                                                "the journal inode is cleared and the volume no longer has a journal"};
 inline constexpr Finding<uint32_t> BAD_RESIZE_INODE{"inode {}: boyut değiştirme inode'u bozuk",

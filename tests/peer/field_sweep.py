@@ -246,6 +246,14 @@ def sweep(kind, layouts=None, select=None, every=1, workers=None, parts=None, re
     return tally
 
 
+def declines(tallies):
+    """The declines per kind grouped by the reason given, most frequent first, as a Markdown table."""
+    lines = ["| kind | declined with the reason | cases |", "|---|---|---|"]
+    for name, tally in tallies.items():
+        lines += [f"| {name} | {reason} | {count} |" for reason, count in tally.declined.most_common()]
+    return "\n".join(lines)
+
+
 def table(tallies):
     """The counts per kind, as a Markdown table."""
     columns = ["cases", "repaired, judged clean", "nothing to repair", "declined with a reason", *FAULTS]

@@ -10,7 +10,7 @@
 //                           "@ look 0|1 same|changed" (whether the look's disk still holds the image), the repair's
 //                           lines and "@ repair 0|1", and after a repair that ended, the second look's lines and
 //                           "@ again 0|1"; the repaired image goes to REPAIRED where the repair wrote anything. A
-//                           volume that does not mount gives "not mounted: REASON" as the step's line.
+//                           volume that does not mount gives "not mounted: ERROR: REASON" as the step's line.
 // probe fs IMAGE put PATH   writes standard input to a file, and stores the result
 // probe fs IMAGE fill DIRECTORY COUNT
 //                           makes the directory and COUNT empty files in it, and stores the result
@@ -109,10 +109,13 @@ fs::Result<void> check(fs::FileSystem& files, bool repair) {
 // Standard output is flushed after each step, so that a step that ends the probe leaves the earlier ones readable.
 int sweep_step(const std::shared_ptr<support::MemoryDisk>& disk, bool repair) {
     int status = 1;
-    if (const auto files = support::open_file_system(disk))
+    std::string why;
+    if (const auto files = support::open_file_system(disk, &why))
         status = check(**files, repair) ? 0 : 1;
-    else
+    else if (why.empty())
         support::write_stdout(base::format("not mounted: {}\n", fs::message(files.error())));
+    else
+        support::write_stdout(base::format("not mounted: {}: {}\n", fs::message(files.error()), why));
     std::fflush(stdout);
     return status;
 }

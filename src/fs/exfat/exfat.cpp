@@ -89,10 +89,9 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
         }
     }
     if (!named && !from_copy) {
+        // Without its name the volume is not exFAT, and the reason is for the driver whose own it is.
         if (!base::as_text(boot).substr(NAME_OFFSET).starts_with(NAME))
-            return refused(FsError::NotSupported, why,
-                           base::format("önyükleme kesimi: dosya sistemi adı '{}', yedeği de sağlam değil",
-                                        base::printable(base::as_text(boot).substr(NAME_OFFSET, NAME.size()))));
+            return std::unexpected(FsError::NotSupported);
         return refused(FsError::NotSupported, why,
                        base::format("önyükleme kesimi: imzası {:#06x}, yedeği de sağlam değil",
                                     storage::BOOT_SIGNATURE.get(boot)));

@@ -65,8 +65,9 @@ Result<void> Checker::prepare() {
     const uint64_t inode_numbers = uint64_t{geometry_.inodes_count} + 1;
     if (geometry_.inodes_count < ROOT_INODE)
         return std::unexpected(Error::Corrupt);
-    if (!used_blocks_.reset(geometry_.blocks_count) || !seen_.reset(inode_numbers) || !live_.reset(inode_numbers) ||
-        !directories_.reset(inode_numbers) || !references_.resize(inode_numbers) || !modes_.resize(inode_numbers) ||
+    if (!used_blocks_.reset(geometry_.blocks_count) || !metadata_.reset(geometry_.blocks_count) ||
+        !seen_.reset(inode_numbers) || !live_.reset(inode_numbers) || !directories_.reset(inode_numbers) ||
+        !references_.resize(inode_numbers) || !modes_.resize(inode_numbers) ||
         !directories_per_group_.resize(geometry_.group_count))
         return std::unexpected(Error::NoSpace);
     has_journal_ = TRY(has_feature(COMPATIBLE_JOURNAL));
@@ -74,6 +75,7 @@ Result<void> Checker::prepare() {
     TRY(check_features());
     TRY(check_journal_fields());
     TRY(check_descriptors());
+    TRY(mark_metadata(metadata_));
     return mark_metadata(used_blocks_);
 }
 

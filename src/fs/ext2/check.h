@@ -64,7 +64,8 @@ private:
         InodeNumber owner;
         BlockNumber holder; // The indirect block that holds the pointer, or 0 for the inode itself.
         size_t entry;
-        BlockNumber block;
+        BlockNumber block; // 0 for a bad pointer in an indirect block that the owner gets a copy of
+        bool indirect = false;
     };
 
     // One pass over the blocks of an inode.
@@ -72,7 +73,7 @@ private:
         InodeNumber owner;
         bool first_claims; // Whether the blocks are being claimed, or only counted again.
         uint32_t bad_pointers = 0;
-        uint32_t detached = 0; // Pointers to indirect blocks that an earlier inode claimed.
+        uint32_t detached = 0; // Pointers to indirect blocks that lie in the volume's own structures.
         uint64_t blocks = 0;   // Data and indirect blocks.
         uint64_t data = 0;
         std::optional<uint64_t> last = std::nullopt;
@@ -116,6 +117,8 @@ private:
 
     // A volume read by a copy of its superblock gets the copy as its primary.
     Result<void> check_superblock();
+    Result<void> mend_superblock_from_volume();
+    static constexpr size_t ROOT_ENTRIES_LOOKED_AT = 64;
     // The superblock names a journal only on a volume with one, and then inode 8.
     Result<void> check_journal_fields();
     // No feature bits on revision 0, and no compatible ones that this system does not keep up; read-only ones it does
@@ -139,6 +142,7 @@ private:
 
     // The blocks of a reserved inode that holds them for the volume: the bad blocks, or the journal.
     Result<void> claim_reserved_blocks(InodeNumber number, Inode& inode);
+    Result<bool> is_sound_bad_blocks_list(const Inode& inode);
 
     // The journal is written by other systems only; this driver mounts no volume with one to replay. Its blocks are
     // in use all the same, and must never be handed to a file.
@@ -298,6 +302,7 @@ private:
     const Geometry& geometry_;
 
     Marks used_blocks_;
+    Marks metadata_;                    // The volume's own structures, which no inode's claim is copied from.
     Marks live_;                        // Inodes in use: reserved, or kept by a links count and of a known type.
     Marks directories_;                 // Of the live inodes.
     Marks seen_;                        // Reached from the root.

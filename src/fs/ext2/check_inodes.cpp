@@ -1,6 +1,7 @@
 // Every inode record, before the tree is walked: its type, flags and unused fields, its sizes, and the blocks
 // that it claims, each block for the first inode that claims it.
 #include <bit>
+#include <set>
 
 #include "base/utf8.h"
 #include "fs/ext2/check.h"
@@ -99,7 +100,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
         live_.add(number);
         ++report_.inodes;
         if (inode.mode != 0 || inode.links != 0 || inode.flags != 0 || inode.deletion_time != 0 ||
-            inode.attribute_block != 0 || inode.uid != 0 || inode.gid != 0) {
+            inode.attribute_block != 0 || inode.uid != 0 || inode.gid != 0 || !TRY(is_sound_bad_blocks_list(inode))) {
             if (fixable(findings::ext2::BAD_BLOCKS_LIST, number))
                 TRY(clear_inode(number, false));
             return {};
@@ -178,6 +179,31 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     return check_sizes(number, inode, walk);
 }
 
+// The list is the first inode scanned, so whatever it names it claims before any file: a list that names a block
+// outside the volume, one of the volume's own structures, or a block twice (as listed block or as its own indirect
+// block) is damaged, and taken whole it would take from the files what they hold.
+Result<bool> Checker::is_sound_bad_blocks_list(const Inode& inode) {
+    std::set<BlockNumber> named;
+    const auto sound = [&](this const auto& self, BlockNumber block, size_t levels) -> Result<bool> {
+        if (block == 0)
+            return true;
+        if (!is_inside(block) || used_blocks_.has(block) || !named.insert(block).second)
+            return false;
+        if (levels == 0)
+            return true;
+        for (const BlockNumber child : TRY(volume_.read_pointers(block))) {
+            if (!TRY(self(child, levels - 1)))
+                return false;
+        }
+        return true;
+    };
+    for (size_t pointer = 0; pointer < inode.pointers.size(); ++pointer) {
+        if (!TRY(sound(inode.pointers[pointer], levels_below(pointer))))
+            return false;
+    }
+    return true;
+}
+
 Result<void> Checker::claim_reserved_blocks(InodeNumber number, Inode& inode) {
     TreeWalk walk{number, true};
     TRY(walk_blocks(inode, walk));
@@ -188,8 +214,13 @@ Result<void> Checker::claim_reserved_blocks(InodeNumber number, Inode& inode) {
 
 Result<void> Checker::scan_journal(Inode& inode) {
     ++report_.inodes;
-    if (!journal_misnamed_ && TRY(is_sound_journal(inode)))
+    if (!journal_misnamed_ && TRY(is_sound_journal(inode))) {
+        // Other systems read it as a regular file: its flags and unused fields are held to the same rules.
+        if (TRY(check_flags(JOURNAL_INODE, inode)))
+            TRY(write_inode(JOURNAL_INODE, inode));
+        TRY(check_unused_fields(JOURNAL_INODE));
         return claim_reserved_blocks(JOURNAL_INODE, inode);
+    }
 
     // A journal that cannot be read is of no use to anyone: it goes, and with it the volume's claim to have one.
     has_journal_ = false;
@@ -535,15 +566,20 @@ Result<bool> Checker::check_tree(BlockNumber block, size_t levels, uint64_t firs
         return walk.first_claims && repair_;
     }
 
+    bool copied = false; // An indirect block that the owner is to get a copy of, which is not written here.
     if (walk.first_claims && !used_blocks_.add(block)) {
         problem(findings::ext2::SHARED_BLOCK, block, walk.owner);
-        if (levels > 0) {
-            // Indirect blocks are not copied: the later claim lets go of all it leads to.
+        if (levels > 0 && metadata_.has(block)) {
+            // The bytes of a bitmap or an inode table are no pointers of this inode's: it lets go of them.
             report_.fixes += repair_;
             walk.detached += repair_;
             return repair_;
         }
-        shared_.push_back({walk.owner, slot.holder, slot.entry, block});
+        // An indirect block that another inode claimed is copied too, and what it leads to is claimed as the owner's:
+        // letting go of it would lose every block below it, which the earlier claim, often the damaged one, may not
+        // even use as pointers.
+        shared_.push_back({walk.owner, slot.holder, slot.entry, block, levels > 0});
+        copied = levels > 0;
     } else if (!walk.first_claims) {
         used_blocks_.add(block);
     }
@@ -564,9 +600,12 @@ Result<bool> Checker::check_tree(BlockNumber block, size_t levels, uint64_t firs
                            walk))) {
             children[entry] = 0;
             cleared = true;
+            // The block is another's: the pointer is cleared in the owner's copy.
+            if (copied)
+                shared_.push_back({walk.owner, block, entry, 0});
         }
     }
-    if (cleared)
+    if (cleared && !copied)
         TRY(write_block(block, {reinterpret_cast<const uint8_t*>(children.data()), geometry_.block_size}));
     return false;
 }

@@ -6,10 +6,12 @@
 namespace fs::ext2 {
 
 Result<void> Checker::check_superblock() {
-    const base::Bytes primary = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
     if (!volume_.superblock_copy_) {
-        // Without a copy to take, an impossible primary is left as it is.
-        if (const auto flaw = flaw_of(primary, geometry_))
+        // Without a copy to take, what the rest of the volume bears out is taken where it can be; any other
+        // impossible primary is left as it is.
+        TRY(mend_superblock_from_volume());
+        const base::Bytes mended = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
+        if (const auto flaw = flaw_of(mended, geometry_))
             problem(findings::ext2::BAD_SUPERBLOCK, *flaw);
         return {};
     }
@@ -25,6 +27,42 @@ Result<void> Checker::check_superblock() {
         return {};
     }));
     volume_.superblock_copy_ = std::nullopt;
+    return {};
+}
+
+// The number of inodes is that of the groups' tables, and the first inode for files is the classic one wherever the
+// stored one is impossible or the root names an inode below it: revision 0 fixes it there, and every formatter of
+// these volumes puts it there.
+Result<void> Checker::mend_superblock_from_volume() {
+    using namespace superblock;
+    const base::Bytes primary = TRY(volume_.cache_.read_at(POSITION, SIZE));
+    const uint32_t inodes = geometry_.inodes_count; // that of the groups, as the mount takes it
+    const uint32_t stored_inodes = INODES_COUNT.get(primary);
+    if (stored_inodes != inodes && fixable(findings::ext2::INODE_COUNT_FROM_GROUPS, stored_inodes, inodes))
+        TRY(volume_.transact([&]() -> Result<void> {
+            INODES_COUNT.set(TRY(volume_.modify_superblock()), inodes);
+            return {};
+        }));
+
+    const InodeNumber first = geometry_.first_inode;
+    if (REVISION.get(primary) == 0 || first == CLASSIC_FIRST_INODE || CLASSIC_FIRST_INODE > geometry_.inodes_count)
+        return {};
+    bool below = first < CLASSIC_FIRST_INODE || first > geometry_.inodes_count;
+    if (!below) {
+        // The first page of the root is enough: "lost+found" and the first files come first.
+        if (const auto page = volume_.read_dir_page(ROOT_INODE, 0, ROOT_ENTRIES_LOOKED_AT))
+            below = std::ranges::any_of(page->entries, [&](const DirEntry& entry) {
+                return entry.inode >= CLASSIC_FIRST_INODE && entry.inode < first && entry.name != "." &&
+                       entry.name != "..";
+            });
+    }
+    if (!below || !fixable(findings::ext2::FIRST_INODE_FROM_VOLUME, first, CLASSIC_FIRST_INODE))
+        return {};
+    TRY(volume_.transact([&]() -> Result<void> {
+        FIRST_INODE.set(TRY(volume_.modify_superblock()), CLASSIC_FIRST_INODE);
+        return {};
+    }));
+    volume_.geometry_.first_inode = CLASSIC_FIRST_INODE;
     return {};
 }
 

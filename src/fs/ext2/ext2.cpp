@@ -4,6 +4,8 @@
 
 #include <bit>
 
+#include "fs/findings.h"
+
 namespace fs::ext2 {
 namespace {
 
@@ -37,21 +39,28 @@ Ext2::Ext2(std::shared_ptr<Device> device, Geometry geometry, Clock clock)
                                                                  .read_ahead = 1}),
       clock_(clock) {}
 
-Result<Ext2> Ext2::mount(std::shared_ptr<Device> device, Clock clock) {
+Result<Ext2> Ext2::mount(std::shared_ptr<Device> device, Clock clock, std::string* why) {
+    const auto refuse = [why](Error error, std::string reason) {
+        if (why)
+            *why = std::move(reason);
+        return std::unexpected(error);
+    };
     std::array<uint8_t, superblock::SIZE> bytes{};
     if (!device->read(superblock::POSITION / SECTOR_SIZE, bytes))
-        return std::unexpected(Error::Io);
+        return refuse(Error::Io, Findings::text(findings::ext2::UNREADABLE_SUPERBLOCK));
 
     const uint64_t device_bytes = base::saturating_mul(device->sectors(), SECTOR_SIZE);
     const auto read_at = [&](uint64_t position, base::MutableBytes into) {
         return position % SECTOR_SIZE == 0 && into.size() % SECTOR_SIZE == 0 && position <= device_bytes &&
                into.size() <= device_bytes - position && device->read(position / SECTOR_SIZE, into);
     };
-    ChosenSuperblock chosen = TRY(choose_superblock(bytes, device_bytes, read_at));
+    ChosenSuperblock chosen = TRY(choose_superblock(bytes, device_bytes, read_at, why));
     Ext2 volume{std::move(device), std::move(chosen.geometry), clock};
     volume.superblock_copy_ = chosen.copy;
-    for (uint32_t number = 0; number < volume.geometry_.group_count; ++number)
-        TRY(volume.group(number));
+    for (uint32_t number = 0; number < volume.geometry_.group_count; ++number) {
+        if (const auto group = volume.group(number); !group)
+            return refuse(group.error(), Findings::text(findings::ext2::UNREADABLE_DESCRIPTOR, number));
+    }
     return volume;
 }
 

@@ -31,8 +31,9 @@ struct DirEntry {
 
 class Ext2 {
 public:
-    // Writes nothing. A device that holds something else is `Unsupported`.
-    static Result<Ext2> mount(std::shared_ptr<Device> device, Clock clock);
+    // Writes nothing. A device that holds something else is `Unsupported`. Where it refuses a volume that is ext2,
+    // `why` is given one line that names the structure and the field, as the checker's findings do.
+    static Result<Ext2> mount(std::shared_ptr<Device> device, Clock clock, std::string* why = nullptr);
 
     const Geometry& geometry() const { return geometry_; }
     Result<Capacity> capacity();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "fs/findings.h"
 
 namespace fs::ext2 {
 namespace {
@@ -46,7 +47,18 @@ constexpr size_t LONGEST = 65536;
 constexpr uint16_t LONGEST_STORED = 0xFFFF;
 } // namespace record
 
-Result<void> read_features(base::Bytes bytes, Geometry& geometry) {
+// A refusal, with its reason in `why` where the caller wants one.
+std::unexpected<Error> refused(Error error, std::string* why, std::string reason) {
+    if (why)
+        *why = std::move(reason);
+    return std::unexpected(error);
+}
+
+std::unexpected<Error> corrupt(std::string* why, std::string_view flaw) {
+    return refused(Error::Corrupt, why, Findings::text(findings::ext2::BAD_SUPERBLOCK, flaw));
+}
+
+Result<void> read_features(base::Bytes bytes, Geometry& geometry, std::string* why) {
     using namespace superblock;
     geometry.inode_size = CLASSIC_INODE_SIZE;
     geometry.first_inode = CLASSIC_FIRST_INODE;
@@ -55,7 +67,9 @@ Result<void> read_features(base::Bytes bytes, Geometry& geometry) {
 
     const uint32_t incompatible = INCOMPATIBLE_FEATURES.get(bytes);
     if (incompatible & ~INCOMPATIBLE_FILETYPE)
-        return std::unexpected(Error::Unsupported);
+        return refused(
+            Error::Unsupported, why,
+            Findings::text(findings::ext2::UNKNOWN_INCOMPATIBLE_FEATURES, incompatible & ~INCOMPATIBLE_FILETYPE));
 
     const uint32_t read_only = READ_ONLY_FEATURES.get(bytes);
     geometry.file_types = incompatible & INCOMPATIBLE_FILETYPE;
@@ -70,14 +84,22 @@ Result<void> read_features(base::Bytes bytes, Geometry& geometry) {
     return {};
 }
 
-// Every record and bitmap fits its block, and the volume fits its device.
-bool has_sound_sizes(const Geometry& geometry, uint64_t device_bytes) {
+// Every record and bitmap fits its block, and the volume fits its device; or else the field that does not.
+std::optional<std::string_view> size_flaw(const Geometry& geometry, uint64_t device_bytes) {
     const auto fits_bitmap = [&](uint32_t members) { return members != 0 && members <= 8 * geometry.block_size; };
-    return fits_bitmap(geometry.blocks_per_group) && fits_bitmap(geometry.inodes_per_group) &&
-           geometry.inode_size >= CLASSIC_INODE_SIZE && geometry.block_size % geometry.inode_size == 0 &&
-           geometry.first_data_block < geometry.blocks_count && geometry.inodes_count >= ROOT_INODE &&
-           geometry.position_of(geometry.blocks_count) <= device_bytes &&
-           geometry.position_of(geometry.blocks_count) >= superblock::POSITION + superblock::SIZE;
+    if (!fits_bitmap(geometry.blocks_per_group))
+        return "gruptaki blok sayısı geçersiz";
+    if (!fits_bitmap(geometry.inodes_per_group))
+        return "gruptaki inode sayısı geçersiz";
+    if (geometry.inode_size < CLASSIC_INODE_SIZE || geometry.block_size % geometry.inode_size != 0)
+        return "inode boyu geçersiz";
+    if (geometry.first_data_block >= geometry.blocks_count)
+        return "ilk veri bloğu geçersiz";
+    if (geometry.position_of(geometry.blocks_count) > device_bytes)
+        return "blok sayısı diskten büyük";
+    if (geometry.position_of(geometry.blocks_count) < superblock::POSITION + superblock::SIZE)
+        return "blok sayısı geçersiz";
+    return std::nullopt;
 }
 
 // The tables fit in the volume, which bounds everything that is sized by the number of groups or inodes.
@@ -88,15 +110,15 @@ bool has_room_for_tables(const Geometry& geometry) {
 
 } // namespace
 
-Result<Geometry> Geometry::parse(base::Bytes bytes, uint64_t device_bytes) {
+Result<Geometry> Geometry::parse(base::Bytes bytes, uint64_t device_bytes, std::string* why) {
     using namespace superblock;
     if (MAGIC.get(bytes) != MAGIC_VALUE)
         return std::unexpected(Error::Unsupported);
 
     Geometry geometry{};
-    TRY(read_features(bytes, geometry));
+    TRY(read_features(bytes, geometry, why));
     if (LOG_BLOCK_SIZE.get(bytes) > MAX_LOG_BLOCK_SIZE)
-        return std::unexpected(Error::Corrupt);
+        return corrupt(why, "blok boyu geçersiz");
 
     geometry.block_size = MIN_BLOCK_SIZE << LOG_BLOCK_SIZE.get(bytes);
     geometry.blocks_count = BLOCKS_COUNT.get(bytes);
@@ -104,15 +126,19 @@ Result<Geometry> Geometry::parse(base::Bytes bytes, uint64_t device_bytes) {
     geometry.first_data_block = FIRST_DATA_BLOCK.get(bytes);
     geometry.blocks_per_group = BLOCKS_PER_GROUP.get(bytes);
     geometry.inodes_per_group = INODES_PER_GROUP.get(bytes);
-    if (!has_sound_sizes(geometry, device_bytes))
-        return std::unexpected(Error::Corrupt);
+    if (const auto flaw = size_flaw(geometry, device_bytes))
+        return corrupt(why, *flaw);
 
     geometry.group_count = base::div_ceil(geometry.blocks_count - geometry.first_data_block, geometry.blocks_per_group);
     if (!has_room_for_tables(geometry))
-        return std::unexpected(Error::Corrupt);
+        return corrupt(why, "grup tabloları birime sığmıyor");
 
+    // The inodes are those of the groups' tables: the stored count is only a summary of them, which the checker
+    // compares and mends.
     const uint64_t inodes_in_groups = uint64_t{geometry.group_count} * geometry.inodes_per_group;
-    geometry.inodes_count = std::min<uint64_t>(geometry.inodes_count, inodes_in_groups);
+    if (inodes_in_groups < ROOT_INODE || inodes_in_groups > UINT32_MAX)
+        return corrupt(why, "inode sayısı geçersiz");
+    geometry.inodes_count = static_cast<uint32_t>(inodes_in_groups);
 
     const std::string_view label = base::as_text(bytes.subspan(LABEL_OFFSET, LABEL_SIZE));
     geometry.label = base::utf8::lossy(label.substr(0, label.find('\0')));
@@ -138,7 +164,8 @@ std::optional<std::string_view> flaw_of(base::Bytes bytes, const Geometry& geome
     if (geometry.blocks_per_group % 8 != 0 || FRAGMENTS_PER_GROUP.get(bytes) != geometry.blocks_per_group ||
         LOG_FRAGMENT_SIZE.get(bytes) != LOG_BLOCK_SIZE.get(bytes))
         return "grup boyu geçersiz";
-    if (RESERVED_BLOCKS_COUNT.get(bytes) > geometry.blocks_count)
+    // Other systems refuse to read a volume that holds more than half of itself back.
+    if (RESERVED_BLOCKS_COUNT.get(bytes) > geometry.blocks_count / 2)
         return "ayrılmış blok sayısı geçersiz";
     if (REVISION.get(bytes) > 1)
         return "sürüm geçersiz";
@@ -281,13 +308,15 @@ bool makes_sense_of_the_volume(const Geometry& geometry, ReadAt read) {
 
 } // namespace
 
-Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_bytes, ReadAt read) {
+Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_bytes, ReadAt read, std::string* why) {
     if (superblock::MAGIC.get(primary) != superblock::MAGIC_VALUE)
         return std::unexpected(Error::Unsupported);
 
-    auto geometry = Geometry::parse(primary, device_bytes);
+    // The primary's reason is given only where no copy is taken instead.
+    std::string primary_why;
+    auto geometry = Geometry::parse(primary, device_bytes, &primary_why);
     if (!geometry && geometry.error() == Error::Unsupported)
-        return std::unexpected(geometry.error());
+        return refused(geometry.error(), why, std::move(primary_why));
     const bool sound = geometry && !flaw_of(primary, *geometry);
     const std::optional<Copy> copy = find_copy(primary, device_bytes, read);
     // Where both are possible and they disagree, a copy that makes no sense of the volume is the damaged one.
@@ -296,8 +325,10 @@ Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_
         (sound &&
          (has_same_geometry(primary, copy->bytes) || further_copy_sides_with(primary, *copy, device_bytes, read) ||
           (makes_sense_of_the_volume(*geometry, read) && !makes_sense_of_the_volume(copy->geometry, read))));
+    if (keep_primary && !geometry)
+        return refused(geometry.error(), why, std::move(primary_why));
     if (keep_primary)
-        return ChosenSuperblock{TRY(std::move(geometry)), std::nullopt};
+        return ChosenSuperblock{std::move(*geometry), std::nullopt};
     return ChosenSuperblock{copy->geometry, copy->position};
 }
 

@@ -116,7 +116,8 @@ struct Geometry {
     bool read_only;
     uint32_t read_only_features; // 0 on revision 0
 
-    static Result<Geometry> parse(base::Bytes superblock, uint64_t device_bytes);
+    // Where it refuses a volume that is ext2, `why` is given a line naming the field.
+    static Result<Geometry> parse(base::Bytes superblock, uint64_t device_bytes, std::string* why = nullptr);
 
     uint32_t sectors_per_block() const { return block_size / 512; }
     uint32_t pointers_per_block() const { return block_size / sizeof(BlockNumber); }
@@ -138,7 +139,9 @@ struct ChosenSuperblock {
     std::optional<uint64_t> copy; // The byte position of the copy that was taken in place of the primary.
 };
 using ReadAt = base::FunctionRef<bool(uint64_t position, base::MutableBytes bytes)>;
-Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_bytes, ReadAt read);
+// A volume that is ext2 and is refused gets the reason in `why`.
+Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_bytes, ReadAt read,
+                                           std::string* why = nullptr);
 
 // What makes a parsed superblock impossible beyond what `Geometry::parse` refuses, as a finding; none if it is sound.
 std::optional<std::string_view> flaw_of(base::Bytes superblock, const Geometry& geometry);

@@ -19,23 +19,31 @@ base::MutableBytes superblock_of(Image& image, BlockNumber block = 0) {
 // The copy in group 1 of the volumes that `EXT2` makes, which have groups of 1024 blocks.
 constexpr BlockNumber COPY = 1025;
 
-TEST(Ext2Mount, RefusesWhatItCannotHandleAndDoesNotRetryItAsFat) {
+TEST(Ext2Mount, RefusesWhatItCannotHandleWithItsReasonAndDoesNotRetryItAsFat) {
     struct Case {
         const char* what;
         base::Field<uint32_t> field;
         uint32_t value;
         fs::FsError error;
+        std::string_view why;
     };
     const Case cases[] = {
-        {"a journal to replay", superblock::INCOMPATIBLE_FEATURES, 0x6, NotSupported},
-        {"128 KiB blocks", superblock::LOG_BLOCK_SIZE, 7, Corrupt},
-        {"a shift that wraps", superblock::LOG_BLOCK_SIZE, 32, Corrupt},
-        {"empty groups", superblock::BLOCKS_PER_GROUP, 0, Corrupt},
-        {"more blocks than a bitmap holds", superblock::BLOCKS_PER_GROUP, 8193, Corrupt},
-        {"more inodes than a bitmap holds", superblock::INODES_PER_GROUP, 8193, Corrupt},
-        {"larger than the device", superblock::BLOCKS_COUNT, 3073, Corrupt},
-        {"short inode records", {superblock::INODE_SIZE.offset}, 64, Corrupt},
-        {"inode records across blocks", {superblock::INODE_SIZE.offset}, 192, Corrupt},
+        {"a journal to replay", superblock::INCOMPATIBLE_FEATURES, 0x6, NotSupported,
+         "süper blok: bilinmeyen uyumsuz özellikler 4; birim bağlanmadı"},
+        {"128 KiB blocks", superblock::LOG_BLOCK_SIZE, 7, Corrupt, "süper blok bozuk: blok boyu geçersiz"},
+        {"a shift that wraps", superblock::LOG_BLOCK_SIZE, 32, Corrupt, "süper blok bozuk: blok boyu geçersiz"},
+        {"empty groups", superblock::BLOCKS_PER_GROUP, 0, Corrupt, "süper blok bozuk: gruptaki blok sayısı geçersiz"},
+        {"more blocks than a bitmap holds", superblock::BLOCKS_PER_GROUP, 8193, Corrupt,
+         "süper blok bozuk: gruptaki blok sayısı geçersiz"},
+        {"more inodes than a bitmap holds", superblock::INODES_PER_GROUP, 8193, Corrupt,
+         "süper blok bozuk: gruptaki inode sayısı geçersiz"},
+        {"larger than the device", superblock::BLOCKS_COUNT, 3073, Corrupt, "süper blok bozuk: blok sayısı diskten büyük"},
+        {"smaller than its superblock", superblock::BLOCKS_COUNT, 1, Corrupt, "süper blok bozuk: ilk veri bloğu geçersiz"},
+        {"short inode records", {superblock::INODE_SIZE.offset}, 64, Corrupt, "süper blok bozuk: inode boyu geçersiz"},
+        {"inode records across blocks", {superblock::INODE_SIZE.offset}, 192, Corrupt,
+         "süper blok bozuk: inode boyu geçersiz"},
+        {"tables larger than the volume", superblock::INODES_PER_GROUP, 8192, Corrupt,
+         "süper blok bozuk: grup tabloları birime sığmıyor"},
     };
 
     Image image{EXT2};
@@ -44,8 +52,18 @@ TEST(Ext2Mount, RefusesWhatItCannotHandleAndDoesNotRetryItAsFat) {
         image.disk->bytes = sound;
         test.field.set(superblock_of(image), test.value);
         test.field.set(superblock_of(image, COPY), test.value);
-        EXPECT_EQ(error_of(support::open_file_system(image.disk)), test.error) << test.what;
+        std::string why;
+        const auto mounted = fs::open_file_system(std::make_shared<fs::Disk>(image.disk), support::FIXED_CLOCKS, &why);
+        EXPECT_EQ(error_of(mounted), test.error) << test.what;
+        EXPECT_EQ(why, test.why) << test.what;
     }
+
+    // A primary that is refused, with a sound copy to take instead, mounts and leaves no reason behind.
+    image.disk->bytes = sound;
+    superblock::LOG_BLOCK_SIZE.set(superblock_of(image), 7);
+    std::string why;
+    EXPECT_TRUE(fs::open_file_system(std::make_shared<fs::Disk>(image.disk), support::FIXED_CLOCKS, &why));
+    EXPECT_EQ(why, "");
 }
 
 TEST(Ext2Mount, UnknownReadOnlyFeatureAllowsReadingOnly) {
@@ -321,6 +339,9 @@ TEST(Ext2CheckJournal, ADamagedJournalIsRemovedAndTheFilesKept) {
         EXT3,
         {"zap_block -f <8> -o 0 -l 4 -p 0 0", "sif <8> mode 0", "sif <8> block[5] 0", "set_super_value journal_inum 9"},
         "inode 8: günlük bozuk");
+    // A readable journal is a regular file to other systems, and is held to the same rules.
+    expect_each_repaired(EXT3, {"sif <8> flags 0x80000"}, "inode 8: geçersiz bayraklar 80000 (olması gereken 0)");
+    expect_each_repaired(EXT3, {"sif <8> faddr 5"}, "inode 8: kullanılmayan alanlar dolu");
 }
 
 TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
@@ -362,6 +383,9 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         {"sif tree flags 0x1000", "inode 13: geçersiz bayraklar 1000 (olması gereken 0)"},
         {"sif file faddr 5\nsif file extra_isize 3", "inode 15: kullanılmayan alanlar dolu"},
         {"sif <7> block[DIND] 0", "inode 7: boyut değiştirme inode'u bozuk"},
+        // A list of bad blocks that names the volume's own structures, as a bad block or as its own indirect block.
+        {"sif <1> block[DIND] 2", "inode 1: bozuk blok listesi geçersiz, boşaltıldı"},
+        {"sif <1> block[0] 2\nsif <1> size 1024", "inode 1: bozuk blok listesi geçersiz, boşaltıldı"},
 
         // Directory records: a length that runs past the block, a second name for a directory, and "." and "..".
         // The records after a bad length are kept where they still follow each other to the end of the block.
@@ -417,6 +441,7 @@ TEST_F(Ext2Check, TakesTheCopyOfASuperblockThatContradictsIt) {
         change(superblock::LOG_BLOCK_SIZE, 2),
         change(superblock::BLOCKS_COUNT, -1),
         change(superblock::FIRST_DATA_BLOCK, -1),
+        change(superblock::RESERVED_BLOCKS_COUNT, 1500), // more than half of the volume
     };
 
     const std::vector<uint8_t> sound = image.disk->bytes;
@@ -426,6 +451,37 @@ TEST_F(Ext2Check, TakesTheCopyOfASuperblockThatContradictsIt) {
         const base::MutableBytes primary = superblock_of(image);
         field.set(primary, field.get(primary) / divisor + difference);
         expect_repaired(image, "süper blok yedeğiyle uyuşmuyor; blok 1025 üzerindeki yedek alındı");
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
+        EXPECT_EQ(image.get("/tree/sub/leaf"), "leaf");
+        image.put("/tree/new", CONTENTS);
+        EXPECT_TRUE(image.is_sound());
+    }
+}
+
+// Without a copy of the superblock to take, the count of inodes is that of the groups' tables, and the first inode
+// for files the classic one where the stored one is impossible or the root names an inode below it.
+TEST_F(Ext2Check, WithoutACopyTheSuperblockIsMendedFromWhatTheVolumeBearsOut) {
+    superblock::MAGIC.set(superblock_of(image, COPY), 0);
+    const uint32_t inodes = 3 * superblock::INODES_PER_GROUP.get(superblock_of(image));
+    const auto count = [&](uint32_t value) {
+        return std::tuple{superblock::INODES_COUNT, value,
+                          base::format("süper blok: inode sayısı {} (olması gereken {})", value, inodes)};
+    };
+    const auto first = [](uint32_t value) {
+        return std::tuple{superblock::FIRST_INODE, value,
+                          base::format("süper blok: ilk inode {} (olması gereken 11)", value)};
+    };
+    const std::tuple<base::Field<uint32_t>, uint32_t, std::string> cases[] = {
+        count(1), count(inodes - 1), count(inodes + 1), count(UINT32_MAX),
+        first(0), first(5), first(UINT32_MAX), first(12), first(15), // the root names 11 to 15
+    };
+
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const auto& [field, value, finding] : cases) {
+        SCOPED_TRACE(finding);
+        image.disk->bytes = sound;
+        field.set(superblock_of(image), value);
+        expect_repaired(image, finding);
         EXPECT_TRUE(image.get("/file") == CONTENTS);
         EXPECT_EQ(image.get("/tree/sub/leaf"), "leaf");
         image.put("/tree/new", CONTENTS);
@@ -602,20 +658,39 @@ TEST_F(Ext2Check, CopiesASharedBlockForTheLaterClaim) {
     EXPECT_EQ(image.get("/file").value().substr(3 * 1024, 1024), file_block);
 }
 
-TEST_F(Ext2Check, LetsGoOfAnIndirectBlockThatAnEarlierFileClaims) {
+// A later claim of an indirect block gets a copy of it too, and keeps all below it: whether the earlier claim is
+// another indirect block or, damaged, takes it for data.
+TEST_F(Ext2Check, CopiesASharedIndirectBlockForTheLaterClaim) {
     ASSERT_TRUE(image.run("debugfs -R 'stat file' $IMAGE"));
     const size_t at = image.output.find("(IND):");
     ASSERT_NE(at, std::string::npos) << image.output;
     const std::string indirect =
         image.output.substr(at + 6, image.output.find_first_not_of("0123456789", at + 6) - at - 6);
-    image.debugfs("sif tree/sub/leaf block[IND] " + indirect + "\nsif tree/sub/leaf size 300000");
+    struct Case {
+        std::string damage;
+        const char* later; // the inode that claims the block after the other
+    };
+    const Case cases[] = {
+        // The file claims it first, as its indirect block; then a leaf, as its own.
+        {base::format("sif tree/sub/leaf block[IND] {}\nsif tree/sub/leaf size 300000", indirect), "16"},
+        // A directory claims it first, as a block of names; then the file, as its indirect block.
+        {base::format("sif late block[1] {}\nsif late size 2048", indirect), "15"},
+    };
 
-    check(true);
-    EXPECT_TRUE(said.contains(base::format("blok {} birden fazla yerde kullanılıyor (inode 16)", indirect))) << said;
-    EXPECT_TRUE(check(false).clean()) << said;
-    EXPECT_TRUE(image.is_sound());
-    EXPECT_TRUE(image.get("/file") == CONTENTS);
-    EXPECT_EQ(image.get("/tree/sub/leaf")->substr(0, 4), "leaf");
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.damage);
+        image.disk->bytes = sound;
+        image.debugfs(test.damage);
+        check(true);
+        EXPECT_TRUE(said.contains(base::format("blok {} birden fazla yerde kullanılıyor (inode {})", indirect,
+                                               test.later)))
+            << said;
+        EXPECT_TRUE(check(false).clean()) << said;
+        EXPECT_TRUE(image.is_sound());
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
+        EXPECT_EQ(image.get("/tree/sub/leaf")->substr(0, 4), "leaf");
+    }
 }
 
 TEST_F(Ext2Check, ReplacesALostAndFoundThatIsAFile) {

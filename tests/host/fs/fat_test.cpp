@@ -289,14 +289,14 @@ TEST_F(Exfat, AMalformedSetDoesNotAffectItsNeighbour) {
     EXPECT_EQ(image.get("/second"), "2");
 }
 
-// Both boot regions damaged alike, so that neither stands in for the other: the refusal names the field.
+// Both boot regions damaged alike, so that neither stands in for the other: the refusal names the field, except
+// where the name is gone, which leaves the volume to the driver whose own it is.
 TEST_F(Exfat, ImpossibleBootRegionsAreRefused) {
     using namespace fs::exfat::boot_sector;
     const Refusal cases[] = {
         {[](base::MutableBytes boot) { boot[511] = 0x55; }, NotSupported,
          "önyükleme kesimi: imzası 0x5555, yedeği de sağlam değil"},
-        {[](base::MutableBytes boot) { boot[NAME_OFFSET + 1] = '\n'; }, NotSupported,
-         "önyükleme kesimi: dosya sistemi adı 'E\\x0aFAT   ', yedeği de sağlam değil"},
+        {[](base::MutableBytes boot) { boot[NAME_OFFSET + 1] = '\n'; }, NotSupported, ""},
         {[](base::MutableBytes boot) { BYTES_PER_SECTOR_SHIFT.set(boot, 13); }, Corrupt,
          "önyükleme kesimi: sektör boyu kaydırması 13 (9 ile 12 arası olmalı)"},
         {[](base::MutableBytes boot) { SECTORS_PER_CLUSTER_SHIFT.set(boot, 20); }, Corrupt,
@@ -318,7 +318,7 @@ TEST_F(Exfat, ImpossibleBootRegionsAreRefused) {
         const auto mounted = fs::exfat::Exfat::mount(std::make_shared<fs::Disk>(image.disk),
                                                      support::FIXED_CLOCKS.local_time, &why);
         EXPECT_EQ(error_of(mounted), test.error) << why;
-        EXPECT_TRUE(why.starts_with(test.why)) << why;
+        EXPECT_TRUE(test.why.empty() ? why.empty() : why.starts_with(test.why)) << why;
     }
 
     // In the root directory, which has no copy.

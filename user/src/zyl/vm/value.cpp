@@ -46,8 +46,11 @@ public:
     }
 
 private:
-    static constexpr size_t GRAIN = 16;
-    static constexpr size_t SIZES = 6; // up to 96 bytes: a record of five fields
+    // Sizes go up by the word, not by 16: a pair asks for 40 bytes rather than 48, which a heap that adds a word of its
+    // own and rounds to 16 serves from 48 rather than 64, so a long list of pairs (or of Options, or of tree nodes)
+    // takes a quarter less memory and the processor's caches hold more of it.
+    static constexpr size_t GRAIN = 8;
+    static constexpr size_t SIZES = 12; // up to 96 bytes: a record of five fields
     static constexpr size_t MAX_KEPT = SANITIZED ? 0 : 1 << 16;
 
     static constexpr size_t size_class(size_t bytes) { return (bytes - 1) / GRAIN; }

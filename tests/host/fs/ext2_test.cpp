@@ -201,6 +201,26 @@ TEST(Ext2Names, ARecordOffTheWordIsFoundInALargeDirectory) {
     EXPECT_EQ(error_of(image->stat("/many/a rather long name 1210")), NotFound);
 }
 
+// A name goes to the first block with room for it, as a search from the start would find it, also where a removal
+// has just made that room.
+TEST(Ext2Names, ANameTakesTheRoomThatARemovalLeft) {
+    Image image{EXT2};
+    ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
+    const auto name = [](int number) { return base::format("a rather long name {}", number); };
+    for (int number = 0; number < 150; ++number)
+        image.put("/many/" + name(number), "");
+    const auto block_of = [&](std::string_view name) { return image.find(name) / 1024; };
+
+    for (const int removed : {0, 5, 34}) { // the first record of the block, one inside it, its last
+        const uint64_t block = block_of(name(removed));
+        ASSERT_TRUE(image->remove("/many/" + name(removed)));
+        const std::string added = base::format("a rather long name {}", char('x' + removed % 3));
+        image.put("/many/" + added, "");
+        EXPECT_EQ(block_of(added), block) << removed;
+        EXPECT_TRUE(image->stat("/many/" + name(removed + 1))) << removed;
+    }
+}
+
 // Lookups remember the folder of the last one; every change of a name makes them forget it.
 TEST(Ext2Names, ALookupAfterAFolderMovesSeesTheNewTree) {
     Image image{EXT2};

@@ -172,14 +172,23 @@ TEST(Ext2Names, AnIndexedDirectoryStaysSoundWhenChanged) {
     EXPECT_TRUE(image.is_sound());
 }
 
+std::string long_name(int number) {
+    return base::format("a rather long name {}", number);
+}
+
+// "/many": enough blocks of 1 KiB for its names to be indexed.
+void fill_large_folder(Image& image) {
+    ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
+    for (int number = 0; number < 150; ++number)
+        image.put("/many/" + long_name(number), "");
+}
+
 // A large directory is looked up through an index in memory, which must find what a search from the start finds, also
 // where damage left a record that does not start on a word.
 TEST(Ext2Names, ARecordOffTheWordIsFoundInALargeDirectory) {
     Image image{EXT2};
-    ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
-    const auto name = [](int number) { return base::format("a rather long name {}", number); };
-    for (int number = 0; number < 150; ++number)
-        image.put("/many/" + name(number), "");
+    fill_large_folder(image);
+    const auto name = long_name;
     image.unmount();
 
     // One block of the directory now holds two records, the second two bytes past a word.
@@ -205,13 +214,11 @@ TEST(Ext2Names, ARecordOffTheWordIsFoundInALargeDirectory) {
 // has just made that room.
 TEST(Ext2Names, ANameTakesTheRoomThatARemovalLeft) {
     Image image{EXT2};
-    ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
-    const auto name = [](int number) { return base::format("a rather long name {}", number); };
-    for (int number = 0; number < 150; ++number)
-        image.put("/many/" + name(number), "");
+    fill_large_folder(image);
+    const auto name = long_name;
     const auto block_of = [&](std::string_view name) { return image.find(name) / 1024; };
 
-    for (const int removed : {0, 5, 34}) { // the first record of the block, one inside it, its last
+    for (const int removed : {0, 5, 34}) { // the first record of a block, one inside it, one in the next block
         const uint64_t block = block_of(name(removed));
         ASSERT_TRUE(image->remove("/many/" + name(removed)));
         const std::string added = base::format("a rather long name {}", char('x' + removed % 3));

@@ -2,6 +2,7 @@
 #include "memory/address_space.h"
 
 #include <algorithm>
+#include <array>
 
 #include "arch/x86_64/cpu.h"
 #include "base/try.h"
@@ -47,6 +48,43 @@ void store(uint64_t root, uint64_t address, base::Bytes source) {
     for_each_piece(root, address, source.size(), [&](uint64_t offset, base::MutableBytes piece) {
         base::copy(piece, source.subspan(offset, piece.size()));
     });
+}
+
+// As `for_each_piece` on the active address space, once every page of the range grants the program `write` or
+// reading; false, having visited nothing, when one does not. A range on one or two pages (a path, a record) is checked
+// and translated in the same walk of the tables; a longer one is checked whole first.
+template <typename Visit>
+bool for_each_user_piece(uint64_t address, uint64_t length, bool write, Visit visit) {
+    constexpr uint64_t FEW = 2;
+    if (length == 0)
+        return true;
+    if (address >= USER_END || length > USER_END - address)
+        return false;
+
+    const uint64_t root = read_cr3();
+    const uint64_t first = page_floor(address);
+    if (page_floor(address + length - 1) - first >= FEW * PAGE_SIZE) {
+        if (!user_range_accessible(address, length, write))
+            return false;
+        for_each_piece(root, address, length, visit);
+        return true;
+    }
+
+    std::array<uint64_t, FEW> frames{};
+    size_t pages = 0;
+    for (uint64_t page = first; page < address + length; page += PAGE_SIZE) {
+        const auto frame = paging::translate_user(root, page, write);
+        if (!frame)
+            return false;
+        frames[pages++] = *frame;
+    }
+    for (uint64_t offset = 0, index = 0; index < pages; ++index) {
+        const uint64_t within = (address + offset) % PAGE_SIZE;
+        const uint64_t size = std::min(length - offset, PAGE_SIZE - within);
+        visit(offset, base::MutableBytes{direct_map(frames[index] + within), size});
+        offset += size;
+    }
+    return true;
 }
 
 } // namespace
@@ -114,20 +152,14 @@ bool user_range_accessible(uint64_t address, uint64_t length, bool write) {
 }
 
 bool copy_from_user(base::MutableBytes target, uint64_t address) {
-    if (!user_range_accessible(address, target.size(), false))
-        return false;
-
-    for_each_piece(read_cr3(), address, target.size(),
-                   [&](uint64_t offset, base::Bytes piece) { base::copy(target.subspan(offset), piece); });
-    return true;
+    return for_each_user_piece(address, target.size(), false,
+                               [&](uint64_t offset, base::Bytes piece) { base::copy(target.subspan(offset), piece); });
 }
 
 bool copy_to_user(uint64_t address, base::Bytes source) {
-    if (!user_range_accessible(address, source.size(), true))
-        return false;
-
-    store(read_cr3(), address, source);
-    return true;
+    return for_each_user_piece(address, source.size(), true, [&](uint64_t offset, base::MutableBytes piece) {
+        base::copy(piece, source.subspan(offset, piece.size()));
+    });
 }
 
 } // namespace memory

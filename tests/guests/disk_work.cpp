@@ -71,7 +71,12 @@ void small_files(Arguments arguments) {
     constexpr size_t LISTINGS[] = {2'500, 10'000, 40'000};
     const std::string folder{arguments[0]};
     const std::vector<uint8_t> kibibyte(base::KIB, 'k');
-    const auto name = [&](std::string_view in, size_t number) { return base::format("{}/f{}", in, number); };
+    // Each name is made in a buffer on the stack, as the peer's program does, so that only the calls are timed.
+    const auto name = [&](std::string_view in, size_t number) {
+        base::FixedText<96> text;
+        text.append("{}/f{}", in, number);
+        return text;
+    };
     const auto report = [](std::string_view what, uint64_t start, uint64_t count = 1) {
         io::print("small: {}: {} ns\n", what, (sys::now_ns() - start) / count);
     };
@@ -80,26 +85,26 @@ void small_files(Arguments arguments) {
     CHECK(kovra::fs::mkdir_all(files));
     uint64_t start = sys::now_ns();
     for (size_t number = 0; number < FILES; ++number) {
-        const auto file = kovra::fs::File::open(name(files, number), kovra::fs::REPLACE);
+        const auto file = kovra::fs::File::open(name(files, number).view(), kovra::fs::REPLACE);
         CHECK(file && file->write_all(kibibyte));
     }
     report("create", start);
 
     start = sys::now_ns();
     for (size_t number = 0; number < STATS; ++number)
-        CHECK(kovra::fs::stat(name(files, number * 7 % FILES)));
+        CHECK(kovra::fs::stat(name(files, number * 7 % FILES).view()));
     report("stat", start, STATS);
 
     start = sys::now_ns();
     for (size_t number = 0; number < FILES; ++number)
-        CHECK(kovra::fs::remove(name(files, number)));
+        CHECK(kovra::fs::remove(name(files, number).view()));
     report("remove", start);
 
     for (const size_t count : LISTINGS) {
         const std::string listed = base::format("{}/list{}", folder, count);
         CHECK(kovra::fs::mkdir(listed));
         for (size_t number = 0; number < count; ++number)
-            CHECK(kovra::fs::write(name(listed, number), ""));
+            CHECK(kovra::fs::write(name(listed, number).view(), ""));
         CHECK(kovra::fs::read_dir(listed)); // the warm-up
         start = sys::now_ns();
         const auto entries = kovra::fs::read_dir(listed);

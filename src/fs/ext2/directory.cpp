@@ -360,7 +360,16 @@ Result<void> Ext2::remove_entry(InodeNumber directory, const Place& place) {
         Record::set_length(bytes.subspan(*previous), end - *previous);
     else
         Record::INODE.set(bytes, 0);
-    TRY(note_room(directory, place.index));
+
+    // Only the record that took the removed one's space changed, and it has at least the room the removed one had,
+    // so the block's most room is the larger of what it was and what that record has now.
+    DirectoryIndex* index = names_.find(directory);
+    if (index && !index->too_large && place.index < index->room.size()) {
+        const Record grown = TRY(Record::parse(bytes.subspan(previous.value_or(0))));
+        index->room[place.index] = std::max(index->room[place.index], room_in(grown));
+    } else {
+        TRY(note_room(directory, place.index));
+    }
     return touch_directory(directory);
 }
 

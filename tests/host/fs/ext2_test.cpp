@@ -190,14 +190,23 @@ TEST(Ext2Names, AnIndexedDirectoryStaysSoundWhenChanged) {
     EXPECT_TRUE(image.is_sound());
 }
 
+std::string long_name(int number) {
+    return base::format("a rather long name {}", number);
+}
+
+// "/many": enough blocks of 1 KiB for its names to be indexed.
+void fill_large_folder(Image& image) {
+    ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
+    for (int number = 0; number < 150; ++number)
+        image.put("/many/" + long_name(number), "");
+}
+
 // A large directory is looked up through an index in memory, which must find what a search from the start finds, also
 // where damage left a record that does not start on a word.
 TEST(Ext2Names, ARecordOffTheWordIsFoundInALargeDirectory) {
     Image image{EXT2};
-    ASSERT_TRUE(image->create("/many", fs::Kind::Directory, OWNER));
-    const auto name = [](int number) { return base::format("a rather long name {}", number); };
-    for (int number = 0; number < 150; ++number)
-        image.put("/many/" + name(number), "");
+    fill_large_folder(image);
+    const auto name = long_name;
     image.unmount();
 
     // One block of the directory now holds two records, the second two bytes past a word.
@@ -217,6 +226,24 @@ TEST(Ext2Names, ARecordOffTheWordIsFoundInALargeDirectory) {
     for (const int number : {120, 121, 3, 149})
         EXPECT_TRUE(image->stat("/many/" + name(number))) << number;
     EXPECT_EQ(error_of(image->stat("/many/a rather long name 1210")), NotFound);
+}
+
+// A name goes to the first block with room for it, as a search from the start would find it, also where a removal
+// has just made that room.
+TEST(Ext2Names, ANameTakesTheRoomThatARemovalLeft) {
+    Image image{EXT2};
+    fill_large_folder(image);
+    const auto name = long_name;
+    const auto block_of = [&](std::string_view name) { return image.find(name) / 1024; };
+
+    for (const int removed : {0, 5, 34}) { // the first record of a block, one inside it, one in the next block
+        const uint64_t block = block_of(name(removed));
+        ASSERT_TRUE(image->remove("/many/" + name(removed)));
+        const std::string added = base::format("a rather long name {}", char('x' + removed % 3));
+        image.put("/many/" + added, "");
+        EXPECT_EQ(block_of(added), block) << removed;
+        EXPECT_TRUE(image->stat("/many/" + name(removed + 1))) << removed;
+    }
 }
 
 // Lookups remember the folder of the last one; every change of a name makes them forget it.

@@ -44,6 +44,13 @@ Result<void> Checker::mend_superblock_from_volume() {
             return {};
         }));
 
+    if (const uint16_t size = DESCRIPTOR_SIZE.get(primary);
+        !descriptor_size_is_possible(size) && fixable(findings::ext2::DESCRIPTOR_SIZE_CLEARED, size))
+        TRY(volume_.transact([&]() -> Result<void> {
+            DESCRIPTOR_SIZE.set(TRY(volume_.modify_superblock()), 0);
+            return {};
+        }));
+
     const InodeNumber first = geometry_.first_inode;
     if (REVISION.get(primary) == 0 || first == CLASSIC_FIRST_INODE || CLASSIC_FIRST_INODE > geometry_.inodes_count)
         return {};

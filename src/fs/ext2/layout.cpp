@@ -153,6 +153,12 @@ uint32_t Geometry::inode_table_blocks() const {
     return base::div_ceil(uint64_t{inodes_per_group} * inode_size, block_size);
 }
 
+// Other systems refuse to read a superblock whose descriptor size is not a power of two of at most 1,024 bytes, even
+// where nothing reads the descriptors by it.
+bool descriptor_size_is_possible(uint16_t size) {
+    return size <= 1024 && (size & (size - 1)) == 0;
+}
+
 std::optional<std::string_view> flaw_of(base::Bytes bytes, const Geometry& geometry) {
     using namespace superblock;
     if (INODES_COUNT.get(bytes) != uint64_t{geometry.inodes_per_group} * geometry.group_count)
@@ -169,6 +175,8 @@ std::optional<std::string_view> flaw_of(base::Bytes bytes, const Geometry& geome
         return "ayrılmış blok sayısı geçersiz";
     if (REVISION.get(bytes) > 1)
         return "sürüm geçersiz";
+    if (!descriptor_size_is_possible(DESCRIPTOR_SIZE.get(bytes)))
+        return "tanım boyu geçersiz";
     if (REVISION.get(bytes) != 0 && !(COMPATIBLE_FEATURES.get(bytes) & COMPATIBLE_RESIZE_INODE) &&
         RESERVED_DESCRIPTOR_BLOCKS.get(bytes) != 0)
         return "ayrılmış tanım blokları geçersiz";

@@ -84,6 +84,8 @@ inline constexpr size_t UUID_OFFSET = 104;
 inline constexpr size_t LABEL_OFFSET = 120;
 inline constexpr size_t LABEL_SIZE = 16;
 inline constexpr Field<uint16_t> RESERVED_DESCRIPTOR_BLOCKS{206};
+// Read only by volumes of 64-bit block numbers, which this system does not mount.
+inline constexpr Field<uint16_t> DESCRIPTOR_SIZE{254};
 
 inline constexpr uint16_t MAGIC_VALUE = 0xEF53;
 inline constexpr uint16_t STATE_CLEAN = 1;
@@ -142,6 +144,9 @@ using ReadAt = base::FunctionRef<bool(uint64_t position, base::MutableBytes byte
 // A volume that is ext2 and is refused gets the reason in `why`.
 Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_bytes, ReadAt read,
                                            std::string* why = nullptr);
+
+// Whether a superblock's descriptor size is one that other systems read.
+bool descriptor_size_is_possible(uint16_t size);
 
 // What makes a parsed superblock impossible beyond what `Geometry::parse` refuses, as a finding; none if it is sound.
 std::optional<std::string_view> flaw_of(base::Bytes superblock, const Geometry& geometry);

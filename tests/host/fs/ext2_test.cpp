@@ -483,6 +483,15 @@ TEST_F(Ext2Check, TakesTheCopyOfASuperblockThatContradictsIt) {
         image.put("/tree/new", CONTENTS);
         EXPECT_TRUE(image.is_sound());
     }
+
+    // A descriptor size that other systems refuse, though nothing here reads the descriptors by it.
+    for (const uint16_t size : {33, 2048, 0xFFFF}) {
+        SCOPED_TRACE(size);
+        image.disk->bytes = sound;
+        superblock::DESCRIPTOR_SIZE.set(superblock_of(image), size);
+        expect_repaired(image, "süper blok yedeğiyle uyuşmuyor; blok 1025 üzerindeki yedek alındı");
+        EXPECT_TRUE(image.is_sound());
+    }
 }
 
 // Without a copy of the superblock to take, the count of inodes is that of the groups' tables, and the first inode
@@ -512,6 +521,17 @@ TEST_F(Ext2Check, WithoutACopyTheSuperblockIsMendedFromWhatTheVolumeBearsOut) {
         EXPECT_TRUE(image.get("/file") == CONTENTS);
         EXPECT_EQ(image.get("/tree/sub/leaf"), "leaf");
         image.put("/tree/new", CONTENTS);
+        EXPECT_TRUE(image.is_sound());
+    }
+
+    // The descriptors of a volume without 64-bit block numbers are 32 bytes, whatever the size says.
+    for (const uint16_t size : {33, 2048, 0xFFFF}) {
+        SCOPED_TRACE(size);
+        image.disk->bytes = sound;
+        superblock::DESCRIPTOR_SIZE.set(superblock_of(image), size);
+        expect_repaired(image, base::format("süper blok: tanım boyu {} geçersiz", size));
+        EXPECT_EQ(superblock::DESCRIPTOR_SIZE.get(superblock_of(image)), 0);
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
         EXPECT_TRUE(image.is_sound());
     }
 }

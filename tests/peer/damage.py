@@ -33,6 +33,40 @@ class Field:
     width: int
 
 
+def debugfs(image, commands):
+    """What one debugfs session prints for the commands, out and err; names come back as they are stored, bytes that
+    are not UTF-8 included."""
+    done = run("debugfs", "-f", "-", image, stdin="".join(commands).encode(errors="surrogateescape"),
+               accepted=range(256))
+    return done.stdout.decode(errors="surrogateescape"), done.stderr.decode(errors="replace")
+
+
+def listed(listing):
+    """(path, inode, mode, size) of every entry but "." and ".." in debugfs's `ls -p` output."""
+    for part in listing.split("debugfs: ls -p ")[1:]:
+        lines = part.splitlines()
+        folder = lines[0].strip('"')
+        for line in lines[1:]:
+            fields = line.split("/")
+            if len(fields) < 8:
+                continue
+            name = "/".join(fields[5:-2])
+            if name and name not in (".", ".."):
+                yield folder.rstrip("/") + "/" + name, int(fields[1]), int(fields[2], 8), fields[-2]
+
+
+def dumped(image, paths):
+    """The contents of the files at `paths` that debugfs can dump, in one session."""
+    found = {}
+    with tempfile.TemporaryDirectory(dir=os.path.dirname(image)) as scratch:
+        if paths:
+            debugfs(image, [f'dump "{path}" {scratch}/{number}\n' for number, path in enumerate(paths)])
+        for number, path in enumerate(paths):
+            if (file := Path(scratch) / str(number)).exists():
+                found[path] = file.read_bytes()
+    return found
+
+
 class Ext2:
     name = "ext2"
     # Two block sizes and both inode record sizes, with every kind of inode and pointers at every level; revision 0,
@@ -265,80 +299,37 @@ sif dense links_count 2
     @classmethod
     def files(cls, image):
         """Every regular file's path and contents, as debugfs reads them; None where it cannot open the volume."""
-        def session(commands):
-            # Names are read back as they are stored, bytes that are not UTF-8 included.
-            done = run("debugfs", "-f", "-", image, stdin="".join(commands).encode(errors="surrogateescape"),
-                       accepted=range(256))
-            return done.stdout.decode(errors="surrogateescape"), done.stderr.decode(errors="replace")
-
-        found, wanted, pending, seen, first = {}, {}, ["/"], set(), True
+        wanted, pending, seen, first = [], ["/"], set(), True
         while pending:
             # The first session also asks for the superblock's summary, which fails where the volume does not open.
-            listing, errors = session([*(["stats\n"] if first else []),
-                                       *(f'ls -p "{folder}"\n' for folder in pending)])
+            listing, errors = debugfs(image, [*(["stats\n"] if first else []),
+                                              *(f'ls -p "{folder}"\n' for folder in pending)])
             if first and re.search(r"^stats: |Filesystem not open", errors, re.MULTILINE):
                 return None
             first = False
             pending = []
-            for part in listing.split("debugfs: ls -p ")[1:]:
-                lines = part.splitlines()
-                folder = lines[0].strip('"')
-                for line in lines[1:]:
-                    fields = line.split("/")
-                    if len(fields) < 8:
-                        continue
-                    number, mode, name, size = int(fields[1]), int(fields[2], 8), "/".join(fields[5:-2]), fields[-2]
-                    path = folder.rstrip("/") + "/" + name
-                    if name in (".", "..") or not name:
-                        continue
-                    if mode & 0o170000 == 0o040000 and number not in seen:
-                        seen.add(number)
-                        pending.append(path)
-                    elif mode & 0o170000 == 0o100000 and size.isdigit() and int(size) <= cls.LARGEST_FILE:
-                        wanted[path] = len(wanted)
-        with tempfile.TemporaryDirectory() as scratch:
-            if wanted:
-                session(f'dump "{path}" {scratch}/{number}\n' for path, number in wanted.items())
-            for path, number in wanted.items():
-                dumped = Path(scratch) / str(number)
-                if dumped.exists():
-                    found[path] = dumped.read_bytes()
-        return found
+            for path, number, mode, size in listed(listing):
+                if mode & 0o170000 == 0o040000 and number not in seen:
+                    seen.add(number)
+                    pending.append(path)
+                elif cls.is_readable_file(mode, size):
+                    wanted.append(path)
+        return dumped(image, wanted)
 
     @classmethod
     def files_at(cls, image, paths):
         """Those of `files` that are at `paths`: the walk over only the folders that hold them, in one debugfs session,
         and the files in a second."""
-        def session(commands):
-            done = run("debugfs", "-f", "-", image, stdin="".join(commands).encode(errors="surrogateescape"),
-                       accepted=range(256))
-            return done.stdout.decode(errors="surrogateescape"), done.stderr.decode(errors="replace")
-
         folders = sorted({path.rsplit("/", 1)[0] or "/" for path in paths})
-        listing, errors = session(["stats\n", *(f'ls -p "{folder}"\n' for folder in folders)])
+        listing, errors = debugfs(image, ["stats\n", *(f'ls -p "{folder}"\n' for folder in folders)])
         if re.search(r"^stats: |Filesystem not open", errors, re.MULTILINE):
             return None
-        regular = set()
-        for part in listing.split("debugfs: ls -p ")[1:]:
-            lines = part.splitlines()
-            folder = lines[0].strip('"')
-            for line in lines[1:]:
-                fields = line.split("/")
-                if len(fields) < 8:
-                    continue
-                mode, name, size = int(fields[2], 8), "/".join(fields[5:-2]), fields[-2]
-                if mode & 0o170000 == 0o100000 and size.isdigit() and int(size) <= cls.LARGEST_FILE:
-                    regular.add(folder.rstrip("/") + "/" + name)
-        wanted = [path for path in paths if path in regular]
-        found = {}
-        with tempfile.TemporaryDirectory(dir=os.path.dirname(image)) as scratch:
-            if wanted:
-                session(f'dump "{path}" {scratch}/{number}\n' for number, path in enumerate(wanted))
-            for number, path in enumerate(wanted):
-                dumped = Path(scratch) / str(number)
-                if dumped.exists():
-                    found[path] = dumped.read_bytes()
-        return found
+        regular = {path for path, _, mode, size in listed(listing) if cls.is_readable_file(mode, size)}
+        return dumped(image, [path for path in paths if path in regular])
+
+    @classmethod
+    def is_readable_file(cls, mode, size):
+        return mode & 0o170000 == 0o100000 and size.isdigit() and int(size) <= cls.LARGEST_FILE
 
     @staticmethod
     def judge(image):
@@ -759,16 +750,6 @@ EXFAT_NAME = [("EntryType", 0, 1), ("GeneralSecondaryFlags", 1, 1), ("FileName",
 
 # Time allowed to the host's own tools on a damaged volume.
 REFERENCE_SECONDS = 60
-
-
-@dataclass(frozen=True)
-class Field:
-    """One field of an on-disk structure: a readable name, its byte offset in the image and its width (1, 2, 4 or
-    8 bytes, little-endian)."""
-
-    name: str
-    offset: int
-    width: int
 
 
 def boot_fields(prefix, start, table):

@@ -453,6 +453,21 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
     }
 }
 
+// A descriptor size that other systems refuse to read, though nothing here reads the descriptors by it: the repair
+// says `finding(size)` and leaves a size of 0 and "/file" as it was.
+void expect_descriptor_sizes_mended(Image& image, const std::vector<uint8_t>& sound, std::string_view file,
+                                    auto finding) {
+    for (const uint16_t size : {33, 2048, 0xFFFF}) {
+        SCOPED_TRACE(size);
+        image.disk->bytes = sound;
+        superblock::DESCRIPTOR_SIZE.set(superblock_of(image), size);
+        expect_repaired(image, finding(size));
+        EXPECT_EQ(superblock::DESCRIPTOR_SIZE.get(superblock_of(image)), 0);
+        EXPECT_TRUE(image.get("/file") == file);
+        EXPECT_TRUE(image.is_sound());
+    }
+}
+
 // One field of the primary superblock damaged, on a volume whose copy is sound: the volume is read and mended by the
 // copy, and nothing is lost. Read by the primary, the first three freed inode tables or reserved inodes, or passed as
 // sound.
@@ -484,14 +499,9 @@ TEST_F(Ext2Check, TakesTheCopyOfASuperblockThatContradictsIt) {
         EXPECT_TRUE(image.is_sound());
     }
 
-    // A descriptor size that other systems refuse, though nothing here reads the descriptors by it.
-    for (const uint16_t size : {33, 2048, 0xFFFF}) {
-        SCOPED_TRACE(size);
-        image.disk->bytes = sound;
-        superblock::DESCRIPTOR_SIZE.set(superblock_of(image), size);
-        expect_repaired(image, "süper blok yedeğiyle uyuşmuyor; blok 1025 üzerindeki yedek alındı");
-        EXPECT_TRUE(image.is_sound());
-    }
+    expect_descriptor_sizes_mended(image, sound, CONTENTS, [](uint16_t) {
+        return std::string{"süper blok yedeğiyle uyuşmuyor; blok 1025 üzerindeki yedek alındı"};
+    });
 }
 
 // Without a copy of the superblock to take, the count of inodes is that of the groups' tables, and the first inode
@@ -525,15 +535,9 @@ TEST_F(Ext2Check, WithoutACopyTheSuperblockIsMendedFromWhatTheVolumeBearsOut) {
     }
 
     // The descriptors of a volume without 64-bit block numbers are 32 bytes, whatever the size says.
-    for (const uint16_t size : {33, 2048, 0xFFFF}) {
-        SCOPED_TRACE(size);
-        image.disk->bytes = sound;
-        superblock::DESCRIPTOR_SIZE.set(superblock_of(image), size);
-        expect_repaired(image, base::format("süper blok: tanım boyu {} geçersiz", size));
-        EXPECT_EQ(superblock::DESCRIPTOR_SIZE.get(superblock_of(image)), 0);
-        EXPECT_TRUE(image.get("/file") == CONTENTS);
-        EXPECT_TRUE(image.is_sound());
-    }
+    expect_descriptor_sizes_mended(image, sound, CONTENTS, [](uint16_t size) {
+        return base::format("süper blok: tanım boyu {} geçersiz", size);
+    });
 }
 
 TEST_F(Ext2Check, KeepsTheSuperblockWhenOnlyItsCopyIsDamaged) {

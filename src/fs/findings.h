@@ -49,6 +49,9 @@ inline constexpr Finding<uint32_t, uint32_t> FIRST_INODE_FROM_VOLUME{
     "the classic first inode is written, where the stored one is impossible or the root names an inode below it"};
 inline constexpr Finding<uint16_t> DESCRIPTOR_SIZE_CLEARED{
     "süper blok: tanım boyu {} geçersiz", "0 is written: the descriptors of a volume without 64-bit blocks are 32 bytes"};
+inline constexpr Finding<uint16_t, uint16_t> RESERVED_DESCRIPTORS_FROM_VOLUME{
+    "süper blok: ayrılmış tanım bloğu sayısı {} (olması gereken {})",
+    "the count that group 0's bitmaps and inode table leave room for is written, or 0 where the volume cannot grow"};
 inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
     "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
 // Why a volume is not mounted, and so not checked either; the geometry's flaws are given as BAD_SUPERBLOCK.

@@ -52,6 +52,8 @@ public:
     ~Checker() {
         if (descriptors_patched_)
             volume_.cache_.roll_back();
+        if (looked_reserved_descriptors_)
+            volume_.geometry_.reserved_descriptor_blocks = *looked_reserved_descriptors_;
     }
 
     Result<CheckReport> run();
@@ -118,6 +120,7 @@ private:
     // A volume read by a copy of its superblock gets the copy as its primary.
     Result<void> check_superblock();
     Result<void> mend_superblock_from_volume();
+    Result<void> mend_reserved_descriptors(base::Bytes primary);
     static constexpr size_t ROOT_ENTRIES_LOOKED_AT = 64;
     // The superblock names a journal only on a volume with one, and then inode 8.
     Result<void> check_journal_fields();
@@ -320,6 +323,8 @@ private:
     bool revision_0_ = false; // which has no feature for files of 2 GiB or more
     bool journal_misnamed_ = false;
     bool descriptors_patched_ = false;
+    // The stored count of reserved descriptor blocks, where a look goes on by the count the volume bears out.
+    std::optional<uint32_t> looked_reserved_descriptors_;
 };
 
 } // namespace fs::ext2

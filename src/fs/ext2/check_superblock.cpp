@@ -51,6 +51,8 @@ Result<void> Checker::mend_superblock_from_volume() {
             return {};
         }));
 
+    TRY(mend_reserved_descriptors(primary));
+
     const InodeNumber first = geometry_.first_inode;
     if (REVISION.get(primary) == 0 || first == CLASSIC_FIRST_INODE || CLASSIC_FIRST_INODE > geometry_.inodes_count)
         return {};
@@ -70,6 +72,38 @@ Result<void> Checker::mend_superblock_from_volume() {
         return {};
     }));
     volume_.geometry_.first_inode = CLASSIC_FIRST_INODE;
+    return {};
+}
+
+// Other systems leave room for the reserved descriptor blocks only on a volume that can grow, and there they lie
+// between the descriptors and group 0's bitmaps and inode table, as every writer of this layout puts them: a count
+// that reaches into those is damaged, and the room before them is the count.
+Result<void> Checker::mend_reserved_descriptors(base::Bytes primary) {
+    using namespace superblock;
+    const uint16_t stored = RESERVED_DESCRIPTOR_BLOCKS.get(primary);
+    uint16_t borne_out = stored;
+    if (has_stray_reserved_descriptors(primary)) {
+        borne_out = 0;
+    } else if (stored != 0) {
+        const Group zero = TRY(volume_.group(0));
+        const uint64_t start = uint64_t{geometry_.first_data_block} + 1 + geometry_.descriptor_blocks();
+        const uint64_t lowest = std::min({zero.block_bitmap, zero.inode_bitmap, zero.inode_table});
+        if (lowest >= start && lowest - start < stored)
+            borne_out = static_cast<uint16_t>(lowest - start);
+    }
+    if (borne_out == stored)
+        return {};
+    if (!fixable(findings::ext2::RESERVED_DESCRIPTORS_FROM_VOLUME, stored, borne_out)) {
+        // Only in memory, so that the rest can be looked at; the stored count is put back when the check ends.
+        looked_reserved_descriptors_ = geometry_.reserved_descriptor_blocks;
+        volume_.geometry_.reserved_descriptor_blocks = borne_out;
+        return {};
+    }
+    TRY(volume_.transact([&]() -> Result<void> {
+        RESERVED_DESCRIPTOR_BLOCKS.set(TRY(volume_.modify_superblock()), borne_out);
+        return {};
+    }));
+    volume_.geometry_.reserved_descriptor_blocks = borne_out;
     return {};
 }
 

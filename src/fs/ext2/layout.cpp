@@ -159,6 +159,15 @@ bool descriptor_size_is_possible(uint16_t size) {
     return size <= 1024 && (size & (size - 1)) == 0;
 }
 
+// Other systems leave room after the descriptors for as many blocks as the count says, on any revision and whether
+// or not the volume can grow; only a volume with the resize inode has them.
+bool has_stray_reserved_descriptors(base::Bytes bytes) {
+    using namespace superblock;
+    const bool can_grow =
+        REVISION.get(bytes) != 0 && (COMPATIBLE_FEATURES.get(bytes) & COMPATIBLE_RESIZE_INODE) != 0;
+    return !can_grow && RESERVED_DESCRIPTOR_BLOCKS.get(bytes) != 0;
+}
+
 std::optional<std::string_view> flaw_of(base::Bytes bytes, const Geometry& geometry) {
     using namespace superblock;
     if (INODES_COUNT.get(bytes) != uint64_t{geometry.inodes_per_group} * geometry.group_count)
@@ -177,8 +186,7 @@ std::optional<std::string_view> flaw_of(base::Bytes bytes, const Geometry& geome
         return "sürüm geçersiz";
     if (!descriptor_size_is_possible(DESCRIPTOR_SIZE.get(bytes)))
         return "tanım boyu geçersiz";
-    if (REVISION.get(bytes) != 0 && !(COMPATIBLE_FEATURES.get(bytes) & COMPATIBLE_RESIZE_INODE) &&
-        RESERVED_DESCRIPTOR_BLOCKS.get(bytes) != 0)
+    if (has_stray_reserved_descriptors(bytes))
         return "ayrılmış tanım blokları geçersiz";
     return std::nullopt;
 }

@@ -148,6 +148,9 @@ Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_
 // Whether a superblock's descriptor size is one that other systems read.
 bool descriptor_size_is_possible(uint16_t size);
 
+// Whether a superblock reserves descriptor blocks for growing a volume that has no resize inode to hold them.
+bool has_stray_reserved_descriptors(base::Bytes superblock);
+
 // What makes a parsed superblock impossible beyond what `Geometry::parse` refuses, as a finding; none if it is sound.
 std::optional<std::string_view> flaw_of(base::Bytes superblock, const Geometry& geometry);
 

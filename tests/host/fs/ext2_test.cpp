@@ -540,6 +540,44 @@ TEST_F(Ext2Check, WithoutACopyTheSuperblockIsMendedFromWhatTheVolumeBearsOut) {
     });
 }
 
+// Other systems leave room after the descriptors for as many blocks as the superblock reserves, so a count that
+// reaches into group 0's bitmaps makes them read the bitmaps as reserved: the copy is taken where there is one, or
+// the count that the bitmaps leave room for is written. A volume that cannot grow reserves none.
+TEST(Ext2CheckReservedDescriptors, ACountThatReachesIntoTheBitmapsIsDamage) {
+    constexpr std::string_view JUDGE = "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'";
+    const Format revision_0_with_copies{"ext2_revision_0_groups", "mke2fs -qF -r 0 -b 1024 -g 1024 $IMAGE 3M", JUDGE,
+                                        ""};
+    const Format growable_one_group{"ext2_one_group", "mke2fs -qF -t ext2 -b 1024 -g 8192 -N 64 $IMAGE 7M", JUDGE, ""};
+    const std::string CONTENTS(20'000, 'c');
+    const std::string copy_taken = "süper blok yedeğiyle uyuşmuyor; blok 1025 üzerindeki yedek alındı";
+    const auto counted = [](uint16_t count, uint16_t wanted) {
+        return base::format("süper blok: ayrılmış tanım bloğu sayısı {} (olması gereken {})", count, wanted);
+    };
+    struct Case {
+        const Format* format;
+        uint16_t count;
+        std::string finding;
+    };
+    const Case cases[] = {
+        {&revision_0_with_copies, 1, copy_taken},
+        {&revision_0_with_copies, 0xFFFF, copy_taken},
+        {&EXT2_REVISION_0, 2, counted(2, 0)},
+        {&EXT2_4K, 1, counted(1, 0)},               // one group, nothing reserved
+        {&growable_one_group, 28, counted(28, 27)}, // one group, 27 reserved
+        {&growable_one_group, 0xFFFF, counted(0xFFFF, 27)},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.finding);
+        Image image{*each.format};
+        image.put("/file", CONTENTS);
+        superblock::RESERVED_DESCRIPTOR_BLOCKS.set(superblock_of(image), each.count);
+        expect_repaired(image, each.finding);
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
+        image.put("/new", CONTENTS);
+        EXPECT_TRUE(image.is_sound());
+    }
+}
+
 TEST_F(Ext2Check, KeepsTheSuperblockWhenOnlyItsCopyIsDamaged) {
     for (const auto field : {superblock::INODES_PER_GROUP, superblock::INODES_COUNT, superblock::BLOCKS_COUNT}) {
         SCOPED_TRACE(field.offset);

@@ -103,7 +103,10 @@ inline constexpr Finding<uint32_t, uint64_t, uint64_t> WRONG_SIZE{"inode {}: boy
 inline constexpr Finding<uint32_t, uint32_t> SIZE_HIGH{"inode {}: boyutun yüksek yarısı {}", "the field is cleared"};
 inline constexpr Finding<uint32_t, uint32_t> SHARED_BLOCK{
     "blok {} birden fazla yerde kullanılıyor (inode {})",
-    "the first claim keeps the block and this one gets a copy; an indirect block is let go of"};
+    "the first claim keeps the block and this one gets a copy; a bitmap or inode table as indirect block is let go of"};
+inline constexpr Finding<uint32_t, uint32_t> NOT_POINTERS{
+    "inode {}: blok {} işaretçi bloğu değil",
+    "the pointer to it is cleared: most of its entries can be no block of the volume"};
 inline constexpr Finding<uint32_t, uint32_t, uint32_t> ATTRIBUTE_REFERENCES{"blok {}: {} başvuru (olması gereken {})",
                                                                             "the count becomes the second value"};
 inline constexpr Finding<> ATTRIBUTES_WITHOUT_FEATURE{"süper blok: öznitelik blokları var ama özelliği işaretli değil",

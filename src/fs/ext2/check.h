@@ -215,6 +215,7 @@ private:
 
     // Visits the blocks below one pointer. Answers whether that pointer is to be cleared.
     Result<bool> check_tree(BlockNumber block, size_t levels, uint64_t first_index, Slot slot, TreeWalk& walk);
+    Result<bool> reads_as_pointers(BlockNumber block);
 
     // Answers whether the block holds attributes that this inode may keep. Inodes with equal attributes share one.
     Result<bool> claim_attributes(BlockNumber block, TreeWalk& walk);

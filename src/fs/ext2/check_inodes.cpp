@@ -566,6 +566,15 @@ Result<bool> Checker::check_tree(BlockNumber block, size_t levels, uint64_t firs
         return walk.first_claims && repair_;
     }
 
+    if (levels > 0 && !TRY(reads_as_pointers(block))) {
+        // Another's data or damage: what its bytes would lead to is no part of this inode, and claiming it would take
+        // blocks from the files that hold them.
+        problem(findings::ext2::NOT_POINTERS, walk.owner, block);
+        report_.fixes += repair_;
+        walk.detached += repair_;
+        return repair_;
+    }
+
     bool copied = false; // An indirect block that the owner is to get a copy of, which is not written here.
     if (walk.first_claims && !used_blocks_.add(block)) {
         problem(findings::ext2::SHARED_BLOCK, block, walk.owner);
@@ -608,6 +617,18 @@ Result<bool> Checker::check_tree(BlockNumber block, size_t levels, uint64_t firs
     if (cleared && !copied)
         TRY(write_block(block, {reinterpret_cast<const uint8_t*>(children.data()), geometry_.block_size}));
     return false;
+}
+
+// Whether an indirect block holds more entries that can be blocks of this volume than entries that cannot: one
+// damaged entry leaves the others standing, but a block of names, counts or text as pointers is mostly out of range.
+Result<bool> Checker::reads_as_pointers(BlockNumber block) {
+    size_t possible = 0;
+    size_t impossible = 0;
+    for (const BlockNumber entry : TRY(volume_.read_pointers(block))) {
+        if (entry != 0)
+            ++(is_inside(entry) ? possible : impossible);
+    }
+    return impossible <= possible;
 }
 
 Result<bool> Checker::claim_attributes(BlockNumber block, TreeWalk& walk) {

@@ -782,6 +782,27 @@ TEST_F(Ext2Check, CopiesASharedIndirectBlockForTheLaterClaim) {
     }
 }
 
+// A block of names taken for an indirect block, as a damaged pointer of an empty directory makes it: its bytes are
+// no pointers, and what they would name belongs to others. The pointer is let go of, and nothing else changes.
+TEST_F(Ext2Check, LetsGoOfABlockOfNamesTakenForAnIndirectBlock) {
+    ASSERT_TRUE(image.run("debugfs -R 'bmap tree 0' $IMAGE 2>/dev/null"));
+    const std::string names = image.output.substr(0, image.output.find_first_not_of("0123456789"));
+    ASSERT_FALSE(names.empty()) << image.output;
+
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    for (const std::string_view pointer : {"IND", "DIND", "TIND"}) {
+        SCOPED_TRACE(pointer);
+        image.disk->bytes = sound;
+        image.debugfs(base::format("sif lost+found block[{}] {}", pointer, names));
+        EXPECT_EQ(check(false).problems, 1) << said;
+        expect_repaired(image, base::format("inode 11: blok {} işaretçi bloğu değil", names));
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
+        EXPECT_EQ(image.get("/tree/sub/leaf"), "leaf");
+        image.put("/lost+found/new", CONTENTS);
+        EXPECT_TRUE(image.is_sound());
+    }
+}
+
 TEST_F(Ext2Check, ReplacesALostAndFoundThatIsAFile) {
     ASSERT_TRUE(image->remove("/lost+found"));
     image.put("/lost+found", "in the way");

@@ -121,6 +121,7 @@ private:
     Result<void> check_superblock();
     Result<void> mend_superblock_from_volume();
     Result<void> mend_reserved_descriptors(base::Bytes primary);
+    Result<std::optional<uint16_t>> listed_reserved_descriptors(uint16_t stored);
     static constexpr size_t ROOT_ENTRIES_LOOKED_AT = 64;
     // The superblock names a journal only on a volume with one, and then inode 8.
     Result<void> check_journal_fields();
@@ -137,6 +138,8 @@ private:
     Result<void> check_descriptors();
     Result<std::optional<Group>> backup_descriptor(uint32_t number);
     Result<std::optional<Group>> laid_out(uint32_t number, const Group& stored);
+    // Whether the inode table that starts at the block holds the root: a directory whose first block reads as one.
+    Result<bool> table_holds_root(BlockNumber inode_table);
     Result<void> mark_metadata(Marks& marks);
 
     // Inode records

@@ -75,36 +75,50 @@ Result<void> Checker::mend_superblock_from_volume() {
     return {};
 }
 
-// Other systems leave room for the reserved descriptor blocks only on a volume that can grow, and there they lie
-// between the descriptors and group 0's bitmaps and inode table, as every writer of this layout puts them: a count
-// that reaches into those is damaged, and the room before them is the count.
+// Other systems leave room after the descriptors for as many reserved descriptor blocks as the count says, on any
+// revision; a volume that cannot grow reserves none. With copies of the superblock, they confirm the count. On a
+// volume of one group nothing does: a count that reaches into group 0's bitmaps or inode table, while that table holds
+// the root, is damaged, and the count that the resize inode lists is taken where it leaves room for them.
 Result<void> Checker::mend_reserved_descriptors(base::Bytes primary) {
     using namespace superblock;
     const uint16_t stored = RESERVED_DESCRIPTOR_BLOCKS.get(primary);
-    uint16_t borne_out = stored;
-    if (has_stray_reserved_descriptors(primary)) {
-        borne_out = 0;
-    } else if (stored != 0) {
-        const Group zero = TRY(volume_.group(0));
-        const uint64_t start = uint64_t{geometry_.first_data_block} + 1 + geometry_.descriptor_blocks();
-        const uint64_t lowest = std::min({zero.block_bitmap, zero.inode_bitmap, zero.inode_table});
-        if (lowest >= start && lowest - start < stored)
-            borne_out = static_cast<uint16_t>(lowest - start);
-    }
-    if (borne_out == stored)
+    std::optional<uint16_t> wanted;
+    if (has_stray_reserved_descriptors(primary))
+        wanted = 0;
+    else if (stored != 0 && geometry_.group_count == 1)
+        wanted = TRY(listed_reserved_descriptors(stored));
+    if (!wanted || *wanted == stored)
         return {};
-    if (!fixable(findings::ext2::RESERVED_DESCRIPTORS_FROM_VOLUME, stored, borne_out)) {
+    if (!fixable(findings::ext2::RESERVED_DESCRIPTORS_FROM_VOLUME, stored, *wanted)) {
         // Only in memory, so that the rest can be looked at; the stored count is put back when the check ends.
         looked_reserved_descriptors_ = geometry_.reserved_descriptor_blocks;
-        volume_.geometry_.reserved_descriptor_blocks = borne_out;
+        volume_.geometry_.reserved_descriptor_blocks = *wanted;
         return {};
     }
     TRY(volume_.transact([&]() -> Result<void> {
-        RESERVED_DESCRIPTOR_BLOCKS.set(TRY(volume_.modify_superblock()), borne_out);
+        RESERVED_DESCRIPTOR_BLOCKS.set(TRY(volume_.modify_superblock()), *wanted);
         return {};
     }));
-    volume_.geometry_.reserved_descriptor_blocks = borne_out;
+    volume_.geometry_.reserved_descriptor_blocks = *wanted;
     return {};
+}
+
+Result<std::optional<uint16_t>> Checker::listed_reserved_descriptors(uint16_t stored) {
+    const Group zero = TRY(volume_.group(0));
+    const uint64_t start = uint64_t{geometry_.first_data_block} + 1 + geometry_.descriptor_blocks();
+    const uint64_t lowest = std::min({zero.block_bitmap, zero.inode_bitmap, zero.inode_table});
+    if (lowest < start || lowest - start >= stored || !TRY(table_holds_root(zero.inode_table)))
+        return std::nullopt;
+    const BlockNumber table = TRY(volume_.inode(RESIZE_INODE)).pointers[DIRECT_POINTERS + 1];
+    if (!is_inside(table))
+        return std::nullopt;
+    // The table lists the reserved blocks in order, from the entry after the descriptors' own.
+    const std::vector<BlockNumber> entries = TRY(volume_.read_pointers(table));
+    uint64_t listed = 0;
+    while (listed < entries.size() &&
+           entries[(geometry_.descriptor_blocks() + listed) % entries.size()] == start + listed)
+        ++listed;
+    return listed <= lowest - start ? std::optional{static_cast<uint16_t>(listed)} : std::nullopt;
 }
 
 namespace {
@@ -251,15 +265,19 @@ Result<std::optional<Group>> Checker::laid_out(uint32_t number, const Group& sto
     for (const Group& candidate : candidates) {
         if (!is_sound(number, candidate))
             continue;
-        if (number != 0)
-            return candidate;
-        const uint64_t root = uint64_t{ROOT_INODE - 1} * geometry_.inode_size;
-        const std::vector<uint8_t> table = TRY(read_block(candidate.inode_table + root / geometry_.block_size));
-        const Inode inode = Inode::parse(std::span{table}.subspan(root % geometry_.block_size, geometry_.inode_size));
-        if (inode.is_directory() && TRY(starts_like_directory(ROOT_INODE, inode.pointers[0])))
+        if (number != 0 || TRY(table_holds_root(candidate.inode_table)))
             return candidate;
     }
     return std::nullopt;
+}
+
+Result<bool> Checker::table_holds_root(BlockNumber inode_table) {
+    const uint64_t root = uint64_t{ROOT_INODE - 1} * geometry_.inode_size;
+    if (!is_inside(inode_table + root / geometry_.block_size))
+        return false;
+    const std::vector<uint8_t> table = TRY(read_block(inode_table + root / geometry_.block_size));
+    const Inode inode = Inode::parse(std::span{table}.subspan(root % geometry_.block_size, geometry_.inode_size));
+    return inode.is_directory() && TRY(starts_like_directory(ROOT_INODE, inode.pointers[0]));
 }
 
 Result<std::optional<Group>> Checker::backup_descriptor(uint32_t number) {

@@ -542,7 +542,8 @@ TEST_F(Ext2Check, WithoutACopyTheSuperblockIsMendedFromWhatTheVolumeBearsOut) {
 
 // Other systems leave room after the descriptors for as many blocks as the superblock reserves, so a count that
 // reaches into group 0's bitmaps makes them read the bitmaps as reserved: the copy is taken where there is one, or
-// the count that the bitmaps leave room for is written. A volume that cannot grow reserves none.
+// the count that the resize inode lists is written. A volume that cannot grow reserves none. A descriptor damaged
+// into the reserved blocks is the damaged one, and the count stays.
 TEST(Ext2CheckReservedDescriptors, ACountThatReachesIntoTheBitmapsIsDamage) {
     constexpr std::string_view JUDGE = "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'";
     const Format revision_0_with_copies{"ext2_revision_0_groups", "mke2fs -qF -r 0 -b 1024 -g 1024 $IMAGE 3M", JUDGE,
@@ -575,6 +576,17 @@ TEST(Ext2CheckReservedDescriptors, ACountThatReachesIntoTheBitmapsIsDamage) {
         EXPECT_TRUE(image.get("/file") == CONTENTS);
         image.put("/new", CONTENTS);
         EXPECT_TRUE(image.is_sound());
+    }
+
+    for (const Format* format : {&EXT2, &growable_one_group}) {
+        SCOPED_TRACE(format->name);
+        Image image{*format};
+        image.put("/file", CONTENTS);
+        const uint16_t count = superblock::RESERVED_DESCRIPTOR_BLOCKS.get(superblock_of(image));
+        image.debugfs("set_bg 0 inode_table 5");
+        expect_repaired(image, "grup 0: tanımı");
+        EXPECT_EQ(superblock::RESERVED_DESCRIPTOR_BLOCKS.get(superblock_of(image)), count);
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
     }
 }
 

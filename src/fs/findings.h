@@ -51,7 +51,7 @@ inline constexpr Finding<uint16_t> DESCRIPTOR_SIZE_CLEARED{
     "süper blok: tanım boyu {} geçersiz", "0 is written: the descriptors of a volume without 64-bit blocks are 32 bytes"};
 inline constexpr Finding<uint16_t, uint16_t> RESERVED_DESCRIPTORS_FROM_VOLUME{
     "süper blok: ayrılmış tanım bloğu sayısı {} (olması gereken {})",
-    "the count that group 0's bitmaps and inode table leave room for is written, or 0 where the volume cannot grow"};
+    "0 is written where the volume cannot grow; on one group, the count that the resize inode lists"};
 inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
     "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
 // Why a volume is not mounted, and so not checked either; the geometry's flaws are given as BAD_SUPERBLOCK.

@@ -44,6 +44,9 @@ inline constexpr Finding<> SPARSE_FEATURE_LOST{
     "the sparse feature is set, so the blocks of the groups without a copy stay with their files"};
 inline constexpr Finding<uint32_t, uint32_t> INODE_COUNT_FROM_GROUPS{
     "süper blok: inode sayısı {} (olması gereken {})", "the count of the groups' inode tables is written"};
+inline constexpr Finding<uint32_t, uint32_t> INODES_PER_GROUP_FROM_COUNT{
+    "süper blok: gruptaki inode sayısı {} (olması gereken {})",
+    "the inode count's share is written, where group 0's table and inode bitmap bear it out and not the stored one"};
 inline constexpr Finding<uint32_t, uint32_t> FIRST_INODE_FROM_VOLUME{
     "süper blok: ilk inode {} (olması gereken {})",
     "the classic first inode is written, where the stored one is impossible or the root names an inode below it"};

@@ -36,6 +36,16 @@ Result<void> Checker::check_superblock() {
 Result<void> Checker::mend_superblock_from_volume() {
     using namespace superblock;
     const base::Bytes primary = TRY(volume_.cache_.read_at(POSITION, SIZE));
+    // The mount takes the count's share where group 0 bears it out rather than the stored number.
+    const uint32_t per_group = geometry_.inodes_per_group;
+    const uint32_t stored_per_group = INODES_PER_GROUP.get(primary);
+    if (stored_per_group != per_group &&
+        fixable(findings::ext2::INODES_PER_GROUP_FROM_COUNT, stored_per_group, per_group))
+        TRY(volume_.transact([&]() -> Result<void> {
+            INODES_PER_GROUP.set(TRY(volume_.modify_superblock()), per_group);
+            return {};
+        }));
+
     const uint32_t inodes = geometry_.inodes_count; // that of the groups, as the mount takes it
     const uint32_t stored_inodes = INODES_COUNT.get(primary);
     if (stored_inodes != inodes && fixable(findings::ext2::INODE_COUNT_FROM_GROUPS, stored_inodes, inodes))

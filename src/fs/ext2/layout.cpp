@@ -322,6 +322,49 @@ bool makes_sense_of_the_volume(const Geometry& geometry, ReadAt read) {
     return finds_root(geometry, read) && ends_where_the_bitmap_does(geometry, read);
 }
 
+// Whether group 0 bears out `inodes` inodes to a group as every writer of this layout leaves them: the inode table
+// fills its last block and stops short of the root's first block, and the inode bitmap marks every bit past the last
+// inode in use.
+bool bears_out_inodes_per_group(const Geometry& geometry, uint32_t inodes, ReadAt read) {
+    const uint64_t table_bytes = uint64_t{inodes} * geometry.inode_size;
+    if (inodes == 0 || inodes > 8 * geometry.block_size || table_bytes % geometry.block_size != 0)
+        return false;
+    std::vector<uint8_t> bytes(geometry.block_size);
+    if (!read(geometry.position_of(geometry.first_data_block + 1), bytes))
+        return false;
+    const Group zero = Group::parse(bytes);
+    const uint64_t table_end = zero.inode_table + table_bytes / geometry.block_size;
+    if (zero.inode_table <= geometry.first_data_block || table_end > geometry.blocks_count ||
+        !read(geometry.position_of(zero.inode_table), bytes))
+        return false;
+    const Inode root = Inode::parse(std::span{bytes}.subspan((ROOT_INODE - 1) * geometry.inode_size));
+    if (root.pointers[0] >= zero.inode_table && root.pointers[0] < table_end)
+        return false;
+    if (zero.inode_bitmap <= geometry.first_data_block || zero.inode_bitmap >= geometry.blocks_count ||
+        !read(geometry.position_of(zero.inode_bitmap), bytes))
+        return false;
+    for (uint64_t member = inodes; member < 8 * uint64_t{geometry.block_size}; ++member) {
+        if (!test_bit(bytes, member))
+            return false;
+    }
+    return true;
+}
+
+// Without a copy, a primary whose inode count and inodes to a group disagree has one of them damaged: the count is
+// taken where group 0 bears out its share and not the stored number.
+void settle_inodes_per_group(base::Bytes primary, Geometry& geometry, ReadAt read) {
+    const uint32_t stored = superblock::INODES_COUNT.get(primary);
+    if (stored == geometry.inodes_count || stored % geometry.group_count != 0)
+        return;
+    const uint32_t share = stored / geometry.group_count;
+    if (uint64_t{ROOT_INODE} * geometry.inode_size > geometry.block_size ||
+        !bears_out_inodes_per_group(geometry, share, read) ||
+        bears_out_inodes_per_group(geometry, geometry.inodes_per_group, read))
+        return;
+    geometry.inodes_per_group = share;
+    geometry.inodes_count = stored;
+}
+
 } // namespace
 
 Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_bytes, ReadAt read, std::string* why) {
@@ -343,6 +386,8 @@ Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_
           (makes_sense_of_the_volume(*geometry, read) && !makes_sense_of_the_volume(copy->geometry, read))));
     if (keep_primary && !geometry)
         return refused(geometry.error(), why, std::move(primary_why));
+    if (keep_primary && !copy)
+        settle_inodes_per_group(primary, *geometry, read);
     if (keep_primary)
         return ChosenSuperblock{std::move(*geometry), std::nullopt};
     return ChosenSuperblock{copy->geometry, copy->position};

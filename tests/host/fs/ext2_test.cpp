@@ -517,9 +517,17 @@ TEST_F(Ext2Check, WithoutACopyTheSuperblockIsMendedFromWhatTheVolumeBearsOut) {
         return std::tuple{superblock::FIRST_INODE, value,
                           base::format("süper blok: ilk inode {} (olması gereken 11)", value)};
     };
+    // A number to a group that disagrees with the count, by a block of the table either way: group 0's table and
+    // inode bitmap bear out the count.
+    const auto per_group = [&](uint32_t value) {
+        return std::tuple{superblock::INODES_PER_GROUP, value,
+                          base::format("süper blok: gruptaki inode sayısı {} (olması gereken {})", value, inodes / 3)};
+    };
+    const uint32_t inodes_per_block = 1024 / superblock::INODE_SIZE.get(superblock_of(image));
     const std::tuple<base::Field<uint32_t>, uint32_t, std::string> cases[] = {
         count(1), count(inodes - 1), count(inodes + 1), count(UINT32_MAX),
         first(0), first(5), first(UINT32_MAX), first(12), first(15), // the root names 11 to 15
+        per_group(inodes / 3 + inodes_per_block), per_group(inodes / 3 - inodes_per_block),
     };
 
     const std::vector<uint8_t> sound = image.disk->bytes;

@@ -207,7 +207,9 @@ Result<bool> Checker::is_sound_bad_blocks_list(const Inode& inode) {
 Result<void> Checker::claim_reserved_blocks(InodeNumber number, Inode& inode) {
     TreeWalk walk{number, true};
     TRY(walk_blocks(inode, walk));
-    if (walk.bad_pointers != 0 && fixable(findings::ext2::BAD_POINTERS, number, walk.bad_pointers))
+    // Pointers let go of are cleared in the record too, as for any inode.
+    const bool cleared = walk.bad_pointers != 0 && fixable(findings::ext2::BAD_POINTERS, number, walk.bad_pointers);
+    if (cleared || (repair_ && walk.detached != 0))
         TRY(write_inode(number, inode));
     return check_sizes(number, inode, walk);
 }

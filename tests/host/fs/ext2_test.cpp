@@ -369,6 +369,8 @@ TEST(Ext2CheckJournal, ADamagedJournalIsRemovedAndTheFilesKept) {
     // A readable journal is a regular file to other systems, and is held to the same rules.
     expect_each_repaired(EXT3, {"sif <8> flags 0x80000"}, "inode 8: geçersiz bayraklar 80000 (olması gereken 0)");
     expect_each_repaired(EXT3, {"sif <8> faddr 5"}, "inode 8: kullanılmayan alanlar dolu");
+    // An unused pointer of a sound journal that names the descriptors is let go of in its record, not only in the walk.
+    expect_each_repaired(EXT3, {"sif <8> block[TIND] 2"}, "blok 2 birden fazla yerde kullanılıyor (inode 8)");
 }
 
 TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {

@@ -291,7 +291,7 @@ sif dense links_count 2
 
     @staticmethod
     def reference_repair(image):
-        return run("e2fsck", "-fy", image, accepted=range(256)).returncode
+        return reference("e2fsck", "-fy", image)
 
     # A damaged size may claim terabytes; a file larger than any the sound volumes hold is not read, and so not kept.
     LARGEST_FILE = 16 << 20

@@ -234,8 +234,11 @@ Result<void> Checker::check_descriptors() {
         const bool from_copy = copy.has_value();
         if (!copy)
             copy = TRY(laid_out(number, stored));
-        if (!copy)
+        if (!copy) {
+            // Nothing tells where the group's tables lie: the check stops before it changes anything.
+            say(findings::UNREPAIRED, Findings::text(findings::ext2::BAD_DESCRIPTOR, number));
             return std::unexpected(Error::Corrupt);
+        }
 
         Group mended = stored;
         mended.block_bitmap = copy->block_bitmap;

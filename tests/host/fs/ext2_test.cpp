@@ -723,6 +723,16 @@ TEST(Ext2CheckDescriptors, ADescriptorWithoutACopyIsMendedFromTheLayout) {
                          {"set_bg 0 block_bitmap 0", "set_bg 0 inode_bitmap 9000", "set_bg 0 inode_table 1",
                           "set_bg 0 inode_table 3", "set_bg 0 block_bitmap 4"},
                          "grup 0: tanımı bozuk");
+
+    // Where no place holds the root, nothing tells where the tables lie: the repair says so and changes nothing.
+    Image image{EXT2_4K};
+    image.debugfs("sif <2> mode 0\nset_bg 0 inode_table 1");
+    const std::vector<uint8_t> damaged = image.disk->bytes;
+    std::string said;
+    const auto repaired = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);
+    EXPECT_FALSE(repaired);
+    EXPECT_TRUE(said.contains("onarılamadı: grup 0: tanımı bozuk")) << said;
+    EXPECT_TRUE(image.disk->bytes == damaged);
 }
 
 // A block of attributes whose entries are damaged is let go of; the file keeps its contents.

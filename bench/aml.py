@@ -10,7 +10,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-from bench import Figure, best_seconds
+from bench import Figure, alternate, best_seconds, paired
 from tests.asl import compile_table, objects_against_acpiexec, real_shaped
 from tests.harness import BUILD
 
@@ -57,9 +57,12 @@ def acpiexec_seconds(path, table, runs=3):
 def compare(lab, name, body, path):
     source = f'DefinitionBlock ("", "DSDT", 2, "KOVRA", "BENCH", 1) {{ {body} }}'
     table = compile_table(source, lab.folder / "bench.aml")
-    ours = best_seconds([BUILD / "host/probe", "aml", "--eval", path, table])
+    runs, machine_load = alternate({
+        "kovra": lambda: best_seconds([BUILD / "host/probe", "aml", "--eval", path, table]) * 1000,
+        "acpiexec": lambda: acpiexec_seconds(path, table) * 1000,
+    })
     name = name.format(kib=table.stat().st_size // 1024)
-    return Figure(name, ours * 1000, "ms", acpiexec_seconds(path, table) * 1000, "acpiexec", at_most=1)
+    return paired(name, "ms", runs["kovra"], runs["acpiexec"], "acpiexec", machine_load, at_most=1)
 
 
 def machine_tables(folder):

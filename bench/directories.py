@@ -7,7 +7,7 @@ allows four and a half, where linear growth costs four.
 
 import time
 
-from bench import Figure, best_seconds
+from bench import REFERENCE, Figure, best_seconds
 from tests.harness import BUILD
 from tests.harness.media import large_directory_disk
 from tests.harness.shell import PROMPT, boot_shell
@@ -15,20 +15,24 @@ from tools import qemu
 
 KINDS = ("ext2", "fat32", "exfat")
 COUNTS = (8_000, 32_000, 128_000)
+HOST_SECONDS = 3
 
 
 def measure(lab):
     # Of one size, so that reading the image costs each count the same; that cost, measured on a volume of one file,
     # is taken off each host figure, so that the ratios are those of the directories alone.
     disks = {(kind, count): large_directory_disk(lab, kind, count) for kind in KINDS for count in (1, *COUNTS)}
-    listing = {key: best_seconds([BUILD / "host/probe", "fs", disk.path, "list"], runs=3) for key, disk in disks.items()}
+    # Each figure the best of as many runs as fill a few seconds: a difference of two short timings is otherwise
+    # decided by the machine's noise.
+    listing = {key: best_seconds([BUILD / "host/probe", "fs", disk.path, "list"], runs=5, at_least_s=HOST_SECONDS)
+               for key, disk in disks.items()}
     host = {(kind, count): listing[kind, count] - listing[kind, 1] for kind in KINDS for count in COUNTS}
 
     booted = {}
     for count in COUNTS:
         devices = [word for number, kind in enumerate(KINDS, 1)
                    for word in qemu.attach(disks[kind, count], name=f"large{number}")]
-        shell = boot_shell(lab, lab.disk("console"), *devices)
+        shell = boot_shell(lab, lab.disk("console"), *devices, **REFERENCE)
         for number, kind in enumerate(KINDS, 1):
             start = time.perf_counter()
             shell.start(f"ls /media/sata{number}/dizin")

@@ -12,7 +12,7 @@ import sys
 import threading
 import time
 
-from bench import REFERENCE, Figure, linux
+from bench import REFERENCE, linux, side_by_side
 from tests.harness.lan import GUEST, TAP, Lan, send_all
 from tests.harness.shell import boot_shell
 from tests.system.test_network import forged_syn
@@ -69,13 +69,18 @@ def echo_seconds(make_socket=socket.socket):
 
 def measure(lab):
     lan = Lan(lab)
-    shell = boot_shell(lab, lab.disk("console", guests=["socket_checks"]), *lan.card("virtio-net-pci"), **REFERENCE)
-    shell.start(f"socket_checks serve {PORT}")
-    shell.machine.wait_for("listening")
-    seconds = echo_seconds(lan.network.socket)
-    shell.machine.pull_the_plug()
-    yield Figure(f"1 MiB echo through {RATE:,} forged SYNs/s", seconds, "s", linux("flood")["flood_echo"], "Linux",
-                 at_most=2)
+
+    def kovra():
+        shell = boot_shell(lab, lab.disk("console", guests=["socket_checks"]), *lan.card("virtio-net-pci"),
+                           **REFERENCE)
+        shell.start(f"socket_checks serve {PORT}")
+        shell.machine.wait_for("listening")
+        seconds = echo_seconds(lan.network.socket)
+        shell.machine.pull_the_plug()
+        return {"flood_echo": seconds}
+
+    pairs = side_by_side(kovra, lambda: linux("flood"))
+    yield pairs.figure(f"1 MiB echo through {RATE:,} forged SYNs/s", "s", "flood_echo", at_most=2)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ import subprocess
 import numpy
 from PIL import Image
 
-from bench import REFERENCE, Figure
+from bench import REFERENCE, Figure, alternate, paired
 from tests.harness import BUILD
 from tests.harness.scenarios import scenario_disk
 
@@ -28,9 +28,14 @@ def pictures():
 def measure(lab):
     for name, picture in pictures().items():
         picture.save(lab.folder / "picture.png")
-        times = subprocess.check_output([BUILD / "host" / "png_speed", lab.folder / "picture.png"])
-        ours, theirs = (int(microseconds) / 1000 for microseconds in times.split())
-        yield Figure(f"PNG decoding, {name}", ours, "ms", theirs, "libpng", at_most=1.5)
+        # One run of png_speed times both decoders, one after the other; three runs are the rounds.
+        def decoders():
+            times = subprocess.check_output([BUILD / "host" / "png_speed", lab.folder / "picture.png"])
+            return dict(zip(("kovra", "libpng"), (int(microseconds) / 1000 for microseconds in times.split())))
+
+        runs, machine_load = alternate({"both": decoders})
+        yield paired(f"PNG decoding, {name}", "ms", [run["kovra"] for run in runs["both"]],
+                     [run["libpng"] for run in runs["both"]], "libpng", machine_load, at_most=1.5)
 
     machine = lab.boot(scenario_disk(lab, f"present_speed:{','.join(MODES)}"), **REFERENCE)
     for mode in MODES:

@@ -4,7 +4,7 @@ its handshake beside curl's."""
 import os
 import subprocess
 
-from bench import Figure
+from bench import alternate, paired
 from tests.harness import BUILD
 from tests.service import web_servers
 from tests.service.certificates import issue, server
@@ -15,21 +15,26 @@ WITHOUT_INSTRUCTIONS = {**os.environ, "OPENSSL_ia32cap": "0"}
 CURL = ["curl", "-sS", "-o", os.devnull, "--tls-max", "1.2", "--curves", "P-256",
         "-w", "%{time_connect} %{time_appconnect}"]
 
+HANDSHAKES = 7  # in each round, on each side
+
 # The keys of the issuers and of the server, by port.
 CHAINS = {4000: ("rsa", "rsa"), 4001: ("p384", "p256")}
 
 
 def cipher(name, *options, environment=None, target=None):
+    def ours():
+        return int(subprocess.check_output([TLS_SPEED, *options])) / 1e6
+
     def openssl():
         output = subprocess.check_output(OPENSSL_SPEED, stderr=subprocess.DEVNULL, env=environment)
-        return float(output.split(b":")[-1])
+        return float(output.split(b":")[-1]) / 1e6
 
-    runs = ((int(subprocess.check_output([TLS_SPEED, *options])), openssl()) for _ in range(3))
-    ours, theirs = map(max, zip(*runs))
-    return Figure(name, ours / 1e6, "MB/s", theirs / 1e6, "openssl", at_least=target)
+    runs, machine_load = alternate({"kovra": ours, "openssl": openssl})
+    return paired(name, "MB/s", runs["kovra"], runs["openssl"], "openssl", machine_load, at_least=target)
 
 
 def handshake(lab, name, port, root):
+    """The shortest of several handshakes, each side in turn: curl's time from connected to secured, ours in full."""
     def output(*command):
         return lab.network.run(command, stdout=subprocess.PIPE).stdout
 
@@ -39,8 +44,11 @@ def handshake(lab, name, port, root):
 
     root.save(lab.folder / "root.pem")
     (lab.folder / "root.der").write_bytes(root.der)
-    ours = min(int(output(TLS_SPEED, port, lab.folder / "root.der")) for _ in range(20)) / 1e6
-    return Figure(f"TLS handshake, {name}", ours, "ms", min(curl() for _ in range(20)) * 1e3, "curl", at_most=10)
+    runs, machine_load = alternate({
+        "kovra": lambda: min(int(output(TLS_SPEED, port, lab.folder / "root.der")) for _ in range(HANDSHAKES)) / 1e6,
+        "curl": lambda: min(curl() for _ in range(HANDSHAKES)) * 1e3,
+    })
+    return paired(f"TLS handshake, {name}", "ms", runs["kovra"], runs["curl"], "curl", machine_load, at_most=10)
 
 
 def measure(lab):

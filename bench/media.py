@@ -2,7 +2,7 @@
 
 import re
 
-from bench import REFERENCE, Figure, best_seconds
+from bench import REFERENCE, Figure, host_rows
 from tests.harness import BUILD
 from tests.harness.scenarios import scenario_disk
 from tests.harness.sound import cover_art, encode_mp3, hard_music
@@ -16,17 +16,17 @@ def measure(lab):
     for bitrate in (128, 320):
         piece = encode_mp3(hard_music(20, RATE), RATE, "-t", "-b", bitrate)
         track.write_bytes(piece * 12)
-        ours, theirs = best_seconds([PROBE, "mp3", track]), best_seconds(["mpg123", "-q", "-t", track])
-        yield Figure(f"MP3 decoding, 4 min at {bitrate} kbit/s", 1000 * ours, "ms", 1000 * theirs, "mpg123", at_most=2)
+        timed = host_rows({"kovra": [PROBE, "mp3", track], "mpg123": ["mpg123", "-q", "-t", track]})
+        yield timed.figure(f"MP3 decoding, 4 min at {bitrate} kbit/s", "kovra", "mpg123", "mpg123", at_most=2)
 
     picture = lab.folder / "picture.jpg"
     for side in (1000, 3000):
         for subsampling in ("4:2:0", "4:4:4"):
             cover_art((side, side)).save(picture, quality=90, subsampling=subsampling)
-            ours = best_seconds([PROBE, "jpeg", picture])
-            theirs = best_seconds(["djpeg", "-dct", "float", "-nosmooth", picture])
+            timed = host_rows({"kovra": [PROBE, "jpeg", picture],
+                               "djpeg": ["djpeg", "-dct", "float", "-nosmooth", picture]})
             name = f"JPEG decoding, {side * side // 1_000_000} megapixels {subsampling}"
-            yield Figure(name, 1000 * ours, "ms", 1000 * theirs, "djpeg", at_most=1.5)
+            yield timed.figure(name, "kovra", "djpeg", "djpeg", at_most=1.5)
 
     disk = scenario_disk(lab, "run:0:/bin/mp3_speed:/tmp/track.mp3", guests=["mp3_speed"])
     disk.write("/tmp/track.mp3", piece)

@@ -5,7 +5,7 @@ import re
 import socket
 import sys
 
-from bench import REFERENCE, Figure, linux
+from bench import REFERENCE, Figure, linux, side_by_side
 from tests.harness.lan import HOST, BadWire, Lan, send_all
 from tests.harness.scenarios import scenario_disk
 from tests.harness.shell import boot_shell
@@ -22,7 +22,7 @@ CARDS = {"e1000": "e1000", "e1000e": "e1000e", "virtio-net": "virtio-net-pci", "
 TIMES = re.compile(r"received in (\d+) ns, sent in (\d+) ns")
 
 
-# The clean wire's cards, with the name of Linux's figures on each.
+# The clean wire's cards, with the suffix of Linux's figures on each.
 CLEAN_CARDS = {"virtio-net": ("virtio-net-pci", ""), "e1000": ("e1000", "_e1000")}
 
 
@@ -33,26 +33,28 @@ def measure(lab):
 
 
 def clean_wire(lab, card, device, peer):
-    """64 MiB from the host and 64 MiB back, as bench/linux-peer has Linux do on the same card."""
-    with lab.network.socket() as server:
-        server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # the last card's connection may linger
-        server.bind(("127.0.0.1", PORT))
-        server.listen()
-        server.settimeout(180)
-        command = f"run:0:/bin/socket_checks:speed:10.0.2.2:{PORT}:{MEBIBYTES}"
-        machine = lab.boot(scenario_disk(lab, command, guests=["socket_checks"]), "-nic", f"user,model={device}",
-                           **REFERENCE)
+    """64 MiB from the host and 64 MiB back, as bench/linux-peer has Linux do on the same card, alternated."""
+    def kovra():
+        with lab.network.socket() as server:
+            server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # the last run's connection may linger
+            server.bind(("127.0.0.1", PORT))
+            server.listen()
+            server.settimeout(180)
+            command = f"run:0:/bin/socket_checks:speed:10.0.2.2:{PORT}:{MEBIBYTES}"
+            machine = lab.boot(scenario_disk(lab, command, guests=["socket_checks"]), "-nic", f"user,model={device}",
+                               **REFERENCE)
+            with server.accept()[0] as connection, connection.makefile("rb") as incoming:
+                connection.sendall(bytes(MEBIBYTES << 20))
+                incoming.read(MEBIBYTES << 20)
+        times = machine.wait_for(TIMES).groups()
+        machine.pull_the_plug()
+        receiving, sending = (MEBIBYTES * 1e9 / int(nanoseconds) for nanoseconds in times)
+        return {f"tcp_receive{peer}": receiving, f"tcp_send{peer}": sending}
 
-        with server.accept()[0] as connection, connection.makefile("rb") as incoming:
-            connection.sendall(bytes(MEBIBYTES << 20))
-            incoming.read(MEBIBYTES << 20)
-
-    times = machine.wait_for(TIMES).groups()
-    machine.pull_the_plug()
-    receiving, sending = (MEBIBYTES * 1e9 / int(nanoseconds) for nanoseconds in times)
+    pairs = side_by_side(kovra, lambda: linux("tcp", device))
     target = 1.5 if card == "virtio-net" else 1
-    yield Figure(f"TCP receive, {card}", receiving, "MiB/s", linux()[f"tcp_receive{peer}"], "Linux", at_least=target)
-    yield Figure(f"TCP send, {card}", sending, "MiB/s", linux()[f"tcp_send{peer}"], "Linux", at_least=target)
+    yield pairs.figure(f"TCP receive, {card}", "MiB/s", f"tcp_receive{peer}", at_least=target)
+    yield pairs.figure(f"TCP send, {card}", "MiB/s", f"tcp_send{peer}", at_least=target)
 
 
 def lossy_wire(lab, cards=CARDS, runs=LOSSY_RUNS):

@@ -6,7 +6,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-from bench import Figure, best_seconds
+from bench import Figure, Timings, best_seconds, host_rows
 from tests.harness import BUILD
 
 TWINS = Path(__file__).with_name("script_twins")
@@ -24,6 +24,7 @@ SUBJECTS = {
 }
 CPYTHON = f"CPython {sys.version_info.major}.{sys.version_info.minor}"
 LUA = "lua5.4"
+LUA_NAME = "Lua 5.4"
 COMPILED_LINES = 5000
 
 
@@ -32,28 +33,32 @@ def build_command(source):
 
 
 def race(lab, name):
-    """The seconds that the script takes, and those of its twins under CPython and Lua."""
+    """The script and its twins under CPython and Lua, alternated round by round."""
     source = Path(shutil.copy(TWINS / f"{name}.rs", lab.folder))
     subprocess.run(build_command(source), stdout=subprocess.DEVNULL, check=True)
-    commands = [
-        [BUILD / "host/kovra-run", source.with_suffix(".kovra")],
-        [sys.executable, TWINS / f"{name}.py"],
-        [LUA, TWINS / f"{name}.lua"],
-    ]
-    ours, *twins = (subprocess.check_output(command) for command in commands)
+    commands = {
+        "kovra": [BUILD / "host/kovra-run", source.with_suffix(".kovra")],
+        "cpython": [sys.executable, TWINS / f"{name}.py"],
+        "lua": [LUA, TWINS / f"{name}.lua"],
+    }
+    ours, *twins = (subprocess.check_output(command) for command in commands.values())
     assert all(twin == ours for twin in twins), f"the twins of {name} disagree"
-    return [best_seconds(command) for command in commands]
+    return host_rows(commands)
 
 
 def measure(lab):
-    times = {name: race(lab, name) for name in SUBJECTS}
-    for name, (ours, cpython, lua) in times.items():
-        yield Figure(f"script: {SUBJECTS[name]}", ours * 1000, "ms", cpython * 1000, CPYTHON, at_most=1)
-        yield Figure(f"script: {SUBJECTS[name]}", ours * 1000, "ms", lua * 1000, "Lua 5.4", at_most=1)
+    races = {name: race(lab, name) for name in SUBJECTS}
+    for name, timed in races.items():
+        yield timed.figure(f"script: {SUBJECTS[name]}", "kovra", "cpython", CPYTHON, at_most=1)
+        yield timed.figure(f"script: {SUBJECTS[name]}", "kovra", "lua", LUA_NAME, at_most=1)
 
-    ours, cpython, lua = (statistics.geometric_mean(column) for column in zip(*times.values()))
-    yield Figure("script: geometric mean", 1 / ours, "runs/s", 1 / cpython, CPYTHON, at_least=1.8)
-    yield Figure("script: geometric mean", ours * 1000, "ms", lua * 1000, "Lua 5.4", at_most=0.8)
+    # The geometric mean of each round over all subjects, so that the mean too has one ratio a round.
+    means = Timings({side: [statistics.geometric_mean(column) for column in
+                            zip(*(timed.runs[side] for timed in races.values()))] for side in ("kovra", "cpython", "lua")},
+                    statistics.mean(timed.load for timed in races.values()))
+    speeds = Timings({side: [1 / seconds for seconds in runs] for side, runs in means.runs.items()}, means.load)
+    yield speeds.figure("script: geometric mean", "kovra", "cpython", CPYTHON, unit="runs/s", scale=1, at_least=1.8)
+    yield means.figure("script: geometric mean", "kovra", "lua", LUA_NAME, at_most=0.8)
 
     text = "".join(path.read_text() for path in sorted(TWINS.glob("*.rs")))
     source = lab.folder / "long.rs"

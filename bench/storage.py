@@ -1,10 +1,13 @@
 """Files written and read by a program in 64 KiB calls, over AHCI; and small files and directories on ext2, against
-Linux on a synchronous mount (which, like Kovra, has each file on the disk at close) and on its default mount."""
+Linux on its default mount and on a synchronous one (which, like Kovra, has each file on the disk at close).
+
+Kovra's writes are on the disk when the call returns. A user's program on Linux writes buffered and calls fsync once
+before it closes, so that is the peer the target is set against; Linux with O_SYNC, which no user's program asks for,
+stands beside it, labelled."""
 
 import re
-import statistics
 
-from bench import REFERENCE, Figure, linux
+from bench import REFERENCE, linux, side_by_side
 from tests.harness.media import formatted_disk
 from tests.harness.scenarios import scenario_disk
 from tools import qemu
@@ -13,57 +16,70 @@ from tools.volumes import run
 
 PATHS = {"ext2": "/tmp/file", "fat32": "/media/sata1/file", "exfat": "/media/sata2/file"}
 SMALL, LARGE = 16, 64
-ROUNDS = 3
 
-
-SMALL_FILES = "/media/sata3"  # an ext2 volume made as the peer's, with an inode for every file
+SMALL_FILES = "/media/sata1"  # an ext2 volume made as the peer's, with an inode for every file
 LISTINGS = (2_500, 10_000, 40_000)
 
 
 def measure(lab):
-    runs = [f"run:0:/bin/disk_work:speed:{path}:{size}" for path in PATHS.values() for size in (LARGE, SMALL)]
+    yield from large_files(lab)
+    yield from small_files(lab)
+
+
+def large_files(lab):
     others = [word for kind in ("fat32", "exfat")
               for word in qemu.attach(formatted_disk(lab, kind, 256 * MIB), name=kind)]
-    small_files = lab.blank_disk(256 * MIB)
-    run("mke2fs", "-qF", "-t", "ext2", "-b", 4096, "-m", 0, "-N", 131072, small_files.path)
-    others += qemu.attach(small_files, name="small")
-    runs = [*runs * ROUNDS, f"run:0:/bin/disk_work:small:{SMALL_FILES}"]
-    machine = lab.boot(scenario_disk(lab, *runs, guests=["disk_work"]), *others, **REFERENCE)
-    machine.wait_for("scenarios done", timeout=600)
-    machine.pull_the_plug()
-    assert ": FAIL" not in machine.serial, f"see {machine.folder}"
 
-    def speed(kind, size, action):
-        times = re.findall(rf"{PATHS[kind]} {size} MiB {action}: (\d+) us", machine.serial)
-        return size * 1e6 / statistics.median(map(int, times))
+    def kovra():
+        runs = [f"run:0:/bin/disk_work:speed:{path}:{size}" for path in PATHS.values() for size in (LARGE, SMALL)]
+        machine = lab.boot(scenario_disk(lab, *runs, guests=["disk_work"]), *others, **REFERENCE)
+        machine.wait_for("scenarios done", timeout=600)
+        machine.pull_the_plug()
+        assert ": FAIL" not in machine.serial, f"see {machine.folder}"
+        return {f"{kind} {size} {action}": size * 1e6 / int(microseconds)
+                for kind, path in PATHS.items()
+                for size in (LARGE, SMALL)
+                for action in ("write", "read")
+                for microseconds in re.findall(rf"{path} {size} MiB {action}: (\d+) us", machine.serial)}
 
-    for action in ("write", "read"):
-        yield Figure(f"ext2 {action}", speed("ext2", LARGE, action), "MiB/s", linux()[f"ext2_{action}"], "Linux",
-                     at_least=1)
+    files = side_by_side(kovra, lambda: linux("files"))
+    name = f"ext2 {{}}, {LARGE} MiB in 64 KiB calls"
+    yield files.figure(name.format("write"), "MiB/s", f"ext2 {LARGE} write", "ext2_write",
+                       "Linux, buffered, one fsync", at_least=1)
+    yield files.figure(name.format("write"), "MiB/s", f"ext2 {LARGE} write", "ext2_write_sync", "Linux, O_SYNC")
+    yield files.figure(name.format("read"), "MiB/s", f"ext2 {LARGE} read", "ext2_read", "Linux", at_least=1)
 
     # Were time to grow with the square of the size, these ratios would be near a quarter.
     for kind in PATHS:
         for action in ("write", "read"):
-            yield Figure(f"{kind} {action}, {LARGE} MiB", speed(kind, LARGE, action), "MiB/s",
-                         speed(kind, SMALL, action), f"{SMALL} MiB", at_least=0.5)
-    yield from small_file_figures(machine.serial)
+            yield files.within(f"{kind} {action}, {LARGE} MiB", "MiB/s", f"{kind} {LARGE} {action}",
+                               f"{kind} {SMALL} {action}", f"{SMALL} MiB", at_least=0.5)
 
 
-def small_file_figures(serial):
-    """Each figure in the unit that suits it; the guest and the peer both print nanoseconds."""
-    kovra = {what: int(nanoseconds) for what, nanoseconds in re.findall(r"small: (.+): (\d+) ns", serial)}
-    peer = linux()
-    rows = {"create": ("10,000 files of 1 KiB created, written and closed", "s", 1e9, 0.5),
-            "remove": ("10,000 files removed", "s", 1e9, 0.5),
-            "stat": ("stat of one file by path in a folder of 10,000", "us", 1e3, 1)}
-    for what, (name, unit, scale, target) in rows.items():
-        yield Figure(name, kovra[what] / scale, unit, peer[f"small_{what}_sync"] / scale, "Linux -o sync",
-                     at_most=target)
-        yield Figure(name, kovra[what] / scale, unit, peer[f"small_{what}_default"] / scale, "Linux")
+def small_files(lab):
+    """Each side on a fresh volume made alike, every round: a volume that already holds files is not the same work."""
+    def kovra():
+        volume = lab.blank_disk(256 * MIB)
+        run("mke2fs", "-qF", "-t", "ext2", "-b", 4096, "-m", 0, "-N", 131072, volume.path)
+        disk = scenario_disk(lab, f"run:0:/bin/disk_work:small:{SMALL_FILES}", guests=["disk_work"])
+        machine = lab.boot(disk, *qemu.attach(volume, name="small"), **REFERENCE)
+        machine.wait_for("scenarios done", timeout=900)
+        machine.pull_the_plug()
+        assert ": FAIL" not in machine.serial, f"see {machine.folder}"
+        return {what: int(nanoseconds) for what, nanoseconds in re.findall(r"small: (.+): (\d+) ns", machine.serial)}
+
+    small = side_by_side(kovra, lambda: linux("small", "default") | linux("small", "sync"))
+    rows = {"create": ("10,000 files of 1 KiB created, written and closed", "s", 1e-9, 1.0, 0.5),
+            "remove": ("10,000 files removed", "s", 1e-9, 1.5, 0.5),
+            "stat": ("stat of one file by path in a folder of 10,000", "us", 1e-3, 1.0, 1.0)}
+    for what, (name, unit, scale, default_target, sync_target) in rows.items():
+        yield small.figure(name, unit, what, f"small_{what}_default", "Linux", scale, at_most=default_target)
+        yield small.figure(name, unit, what, f"small_{what}_sync", "Linux -o sync", scale, at_most=sync_target)
     for smaller, count in zip((None, *LISTINGS), LISTINGS):
         name = f"warm listing of {count:,} entries"
-        yield Figure(name, kovra[f"list {count}"] / 1e6, "ms", peer[f"small_list_{count}_default"] / 1e6, "Linux")
+        yield small.figure(name, "ms", f"list {count}", f"small_list_{count}_default", "Linux", 1e-6)
         if smaller:
             # Linear growth is four times for each fourfold step.
-            yield Figure(name, kovra[f"list {count}"] / 1e6, "ms", kovra[f"list {smaller}"] / 1e6,
-                         f"{smaller:,} entries", at_most=4.5)
+            yield small.within(name, "ms", f"list {count}", f"list {smaller}", f"{smaller:,} entries", 1e-6,
+                               at_most=4.5)
+

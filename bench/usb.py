@@ -6,7 +6,7 @@ The emulator holds UHCI to the speed of its wire, about 1.2 MiB/s.
 
 import re
 
-from bench import REFERENCE, Figure, linux
+from bench import REFERENCE, Figure, linux, side_by_side
 from tests.harness import usb
 from tests.harness.media import formatted_disk
 from tests.harness.scenarios import expect_pass, scenario_disk
@@ -29,13 +29,21 @@ def measure(lab):
 
 
 def file_on_a_stick(lab, mebibytes=64):
-    disk = scenario_disk(lab, f"run:0:/bin/disk_work:speed:/media/usb0/file:{mebibytes}", guests=["disk_work"])
-    stick = formatted_disk(lab, "ext2", 2 * mebibytes * MIB)
-    machine = lab.boot(disk, *usb.controller("xHCI"), *usb.stick(stick), **REFERENCE)
-    machine.wait_for("scenarios done", timeout=600)
-    machine.pull_the_plug()
-    assert ": FAIL" not in machine.serial, f"see {machine.folder}"
-    for action in ("write", "read"):
-        microseconds = int(re.search(rf"{mebibytes} MiB {action}: (\d+) us", machine.serial)[1])
-        yield Figure(f"ext2 file {action} on an xHCI stick", mebibytes * 1e6 / microseconds, "MiB/s",
-                     linux()[f"xhci_file_{action}"], "Linux, xHCI", at_least=1)
+    """Beside Linux on the same controller: buffered with one closing fsync, as a user's program writes, and with
+    O_SYNC, labelled; Kovra's writes are on the stick when the call returns."""
+    def kovra():
+        disk = scenario_disk(lab, f"run:0:/bin/disk_work:speed:/media/usb0/file:{mebibytes}", guests=["disk_work"])
+        stick = formatted_disk(lab, "ext2", 2 * mebibytes * MIB)
+        machine = lab.boot(disk, *usb.controller("xHCI"), *usb.stick(stick), **REFERENCE)
+        machine.wait_for("scenarios done", timeout=600)
+        machine.pull_the_plug()
+        assert ": FAIL" not in machine.serial, f"see {machine.folder}"
+        return {action: mebibytes * 1e6 / int(re.search(rf"{mebibytes} MiB {action}: (\d+) us", machine.serial)[1])
+                for action in ("write", "read")}
+
+    pairs = side_by_side(kovra, lambda: linux("xhci"))
+    name = "ext2 file {} on an xHCI stick"
+    yield pairs.figure(name.format("write"), "MiB/s", "write", "xhci_file_write", "Linux, buffered, one fsync",
+                       at_least=1)
+    yield pairs.figure(name.format("write"), "MiB/s", "write", "xhci_file_write_sync", "Linux, O_SYNC")
+    yield pairs.figure(name.format("read"), "MiB/s", "read", "xhci_file_read", "Linux", at_least=1)

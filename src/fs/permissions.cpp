@@ -87,8 +87,9 @@ bool UserRights::may_access(const Walk& walk, Access access) const {
     return !walk.found() || allows(walk.entry().entry, uid_, access);
 }
 
+// Asking to create a file that is there counts as changing it.
 bool UserRights::may_open(const Walk& walk, uint32_t flags) const {
-    constexpr uint32_t CHANGING = vfs::WRITE | vfs::TRUNCATE | vfs::APPEND;
+    constexpr uint32_t CHANGING = vfs::WRITE | vfs::CREATE | vfs::TRUNCATE | vfs::APPEND;
     return (!(flags & vfs::READ) || may_access(walk, Access::Read)) &&
            (!(flags & CHANGING) || may_access(walk, Access::Write));
 }

@@ -127,8 +127,11 @@ Result<void> rename(std::string_view from, std::string_view to, const Rights& ri
     TRY(refuse_protected_entry(target.path()));
     if (target.found() && target.entry().is_volume_root())
         return std::unexpected(FsError::Busy);
-    if (!target.volume() || source.volume() != target.volume())
+    // A rename that no volume could make is still judged first, so that it tells a user no more than a refusal.
+    if (!target.volume() || source.volume() != target.volume()) {
+        TRY(permit(rights.may_change_entry(source, true) && rights.may_change_entry(target, false)));
         return std::unexpected(FsError::NotSupported);
+    }
     if (!target.found() && target.wants_directory && !source.entry().entry.is_directory())
         return std::unexpected(FsError::NotDirectory);
 

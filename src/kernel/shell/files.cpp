@@ -18,8 +18,12 @@ fs::UserRights user_rights() {
     return fs::UserRights{users::effective_uid()};
 }
 
+// The path as the user's walk spells it, for the command and its messages. Where the walk fails, or where the end of
+// the text says more than the name does ("/", "." or ".."), the text itself, so that the command says why.
 std::string absolute(std::string_view name) {
-    return fs::join("/", name.empty() ? "/" : name);
+    std::string path = fs::join("/", name.empty() ? "/" : name);
+    const auto walked = fs::Walker{user_rights()}.walk(path);
+    return walked && !walked->wants_directory ? walked->path() : path;
 }
 
 // A refusal gets the shell's own line; everything else is the command's error.

@@ -93,6 +93,7 @@ enum class Errno : int64_t {
     NoSpace = -28,
     ReadOnly = -30,
     OutOfRange = -34,
+    NameTooLong = -36,
     NoSuchCall = -38,
     NotEmpty = -39,
     NotSupported = -95,
@@ -156,6 +157,10 @@ struct Stat {
 };
 static_assert(sizeof(Stat) == 40);
 
+// The longest name that a listing gives: 255 UTF-16 units of a FAT32 or exFAT name, each of which takes at most three
+// bytes of UTF-8 (a pair of units takes four), or the 255 bytes of an ext2 name.
+constexpr size_t MAX_NAME_BYTES = 255 * 3;
+
 struct Dirent {
     FileKind kind;
     uint32_t name_length;
@@ -164,9 +169,9 @@ struct Dirent {
     uint32_t uid;
     uint32_t gid;
     uint32_t mtime;
-    std::array<char, 256> name;
+    std::array<char, MAX_NAME_BYTES + 3> name; // the rest of the record is padding
 };
-static_assert(sizeof(Dirent) == 288);
+static_assert(sizeof(Dirent) == 800);
 
 struct StatFs {
     uint64_t total_bytes;

@@ -103,7 +103,7 @@ int wrong_use(std::string_view usage) {
 }
 
 std::string absolute(std::string_view path) {
-    return fs::normalize(process::cwd(), path);
+    return fs::join(process::cwd(), path);
 }
 
 std::optional<Target> resolve(std::string_view name) {

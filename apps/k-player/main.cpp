@@ -27,7 +27,7 @@ void start(Player& player, kovra::Arguments arguments) {
 
     std::optional<size_t> chosen;
     if (arguments.size() > 1)
-        chosen = player.find_or_add(kovra::fs::normalize(kovra::process::cwd(), arguments[1]));
+        chosen = player.find_or_add(kovra::fs::join(kovra::process::cwd(), arguments[1]));
 
     if (kovra::Result<kovra::fs::File> device = kovra::fs::File::open("/dev/dsp", abi::OPEN_WRITE))
         player.audio = std::move(*device);

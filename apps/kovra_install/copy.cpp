@@ -19,7 +19,7 @@ struct Pending {
 Outcome<> queue_entries(std::string_view directory, std::vector<Pending>& pending) {
     const auto entries = TRY(about(directory, kovra::fs::read_dir(directory)));
     for (const kovra::fs::DirEntry& entry : entries | std::views::reverse)
-        pending.push_back({kovra::fs::normalize(directory, entry.name), entry.stat});
+        pending.push_back({kovra::fs::join(directory, entry.name), entry.stat});
     return {};
 }
 

@@ -27,8 +27,9 @@ constexpr auto DESCRIPTIONS = std::to_array<Description>({
     {"Busy", -16, "device or resource busy"},
     {"Corrupt", -5, "file system is corrupt"},
     {"Io", -5, "I/O error"},
+    {"NameTooLong", -36, "file name too long"},
 });
-static_assert(DESCRIPTIONS.size() == std::to_underlying(FsError::Io) + 1);
+static_assert(DESCRIPTIONS.size() == std::to_underlying(FsError::NameTooLong) + 1);
 
 } // namespace
 

@@ -23,6 +23,7 @@ enum class FsError : uint8_t {
     Busy,
     Corrupt,
     Io,
+    NameTooLong,
 };
 
 template <class T = void>

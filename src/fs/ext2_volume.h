@@ -17,6 +17,7 @@ public:
     Result<Capacity> capacity() override;
     Result<void> flush() override;
 
+    bool name_fits(std::string_view name) const override { return name.size() <= ext2::Record::MAX_NAME; }
     Result<Metadata> stat(std::string_view path) override;
     std::vector<Result<Metadata>> stat_each(std::span<const std::string> paths) override;
     Result<NodeHandle> open(std::string_view path) override;

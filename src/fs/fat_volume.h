@@ -15,6 +15,7 @@ public:
     Result<Capacity> capacity() override { return driver_->capacity(); }
     Result<void> flush() override { return driver_->flush(); }
 
+    bool name_fits(std::string_view name) const override { return driver_->can_hold_name(name); }
     Result<Metadata> stat(std::string_view path) override;
     Result<NodeHandle> open(std::string_view path) override;
     Result<NodeHandle> create(std::string_view path, Kind kind, Ownership ownership) override;

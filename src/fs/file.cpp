@@ -9,43 +9,58 @@ namespace {
 
 constexpr uint16_t NEW_FILE_MODE = 0644;
 
-Result<NodeHandle> open_node(const Resolved& at, uint32_t flags, Ownership ownership, bool may_create) {
-    const auto files = at.volume.lock();
-    auto node = files->open(at.path);
-    if (!node && node.error() == FsError::NotFound && (flags & CREATE))
-        return may_create ? files->create(at.path, Kind::File, ownership) : std::unexpected(FsError::PermissionDenied);
-    if (node && (flags & CREATE) && (flags & CREATE_ONLY))
+constexpr uint32_t CHANGING = WRITE | TRUNCATE | APPEND;
+
+Result<NodeHandle> open_node(FileSystem& files, const Walk& at, uint32_t flags, Ownership ownership) {
+    if (!at.found())
+        return files.create(at.inner(), Kind::File, ownership);
+    if ((flags & CREATE) && (flags & CREATE_ONLY))
         return std::unexpected(FsError::Exists);
 
-    if (node && (flags & WRITE) && (*node)->directory)
+    NodeHandle node = TRY(files.open(at.inner()));
+    if ((flags & WRITE) && node->directory)
         return std::unexpected(FsError::IsDirectory);
-    if (node && (flags & WRITE) && (flags & TRUNCATE))
-        TRY(files->truncate(**node));
+    if ((flags & WRITE) && (flags & TRUNCATE))
+        TRY(files.truncate(*node));
     return node;
 }
 
 } // namespace
 
-Result<File::Object> File::find_object(std::string_view path, uint32_t flags, Ownership ownership) {
-    const bool is_guarded = guarded(path, false);
-    if (is_guarded && (flags & (WRITE | TRUNCATE | APPEND)))
+Result<File::Object> File::find_object(std::string_view path, uint32_t flags, Ownership ownership,
+                                       const Rights& rights) {
+    Walker walker{rights};
+    Walk at = TRY(walker.walk(path));
+    const std::string where = at.path();
+    const bool is_guarded = guarded(where, false);
+    if (is_guarded && (flags & CHANGING))
         return std::unexpected(FsError::PermissionDenied);
 
-    if (path == DEVICE_DIRECTORY)
-        return SyntheticDirectory{std::string{path}};
-    if (is_device_path(path))
-        return TRY_OR(device_node(path), FsError::NotFound);
+    if (!at.found()) {
+        if (!(flags & CREATE))
+            return std::unexpected(FsError::NotFound);
+        if (at.wants_directory)
+            return std::unexpected(FsError::IsDirectory);
+        if (is_guarded || is_device_path(where) || !at.volume() || !rights.may_change_entry(at, false))
+            return std::unexpected(!at.volume() && !is_device_path(where) ? FsError::NotFound
+                                                                         : FsError::PermissionDenied);
+    } else if (!rights.may_open(at, flags)) {
+        return std::unexpected(FsError::PermissionDenied);
+    }
 
-    const Resolved at = TRY(resolve(path));
-    return VolumeNode{at.volume, TRY(open_node(at, flags, ownership, !is_guarded))};
+    if (where == DEVICE_DIRECTORY)
+        return SyntheticDirectory{where};
+    if (is_device_path(where))
+        return TRY_OR(device_node(where), FsError::NotFound);
+    if (!at.volume())
+        return SyntheticDirectory{where};
+
+    FileSystem& files = *TRY(walker.files(at));
+    return VolumeNode{*at.volume(), TRY(open_node(files, at, flags, ownership))};
 }
 
-Result<File> File::open(std::string_view path, uint32_t flags, uint32_t uid, uint32_t gid) {
-    auto object = find_object(path, flags, {uid, gid, NEW_FILE_MODE});
-    if (!object && object.error() == FsError::NotFound && !child_mounts(path).empty())
-        object = SyntheticDirectory{std::string{path}};
-
-    File file{TRY(std::move(object)), flags};
+Result<File> File::open(std::string_view path, uint32_t flags, uint32_t uid, uint32_t gid, const Rights& rights) {
+    File file{TRY(find_object(path, flags, {uid, gid, NEW_FILE_MODE}, rights)), flags};
     if (flags & APPEND)
         file.position_ = file.size();
     return file;

@@ -8,6 +8,7 @@
 #include "abi/syscall.h"
 #include "fs/devices.h"
 #include "fs/volume.h"
+#include "fs/walk.h"
 
 namespace fs::vfs {
 
@@ -26,8 +27,10 @@ inline constexpr uint32_t CREATE_ONLY = 1u << 31;
 
 class File {
 public:
-    // `path` is absolute and normalised. `uid` and `gid` own the file if this call creates it.
-    static Result<File> open(std::string_view path, uint32_t flags, uint32_t uid = 0, uint32_t gid = 0);
+    // `path` is absolute. `uid` and `gid` own the file if this call creates it. `rights` judge the entry that the
+    // walk found, or the making of the one it did not, under the lock of its volume.
+    static Result<File> open(std::string_view path, uint32_t flags, uint32_t uid = 0, uint32_t gid = 0,
+                             const Rights& rights = FULL_RIGHTS);
 
     // These return the count and advance the position by it. On a nearly full volume a write may take only a part.
     Result<uint64_t> read(base::MutableBytes buffer);
@@ -69,7 +72,8 @@ private:
         ListingPage page;
     };
 
-    static Result<Object> find_object(std::string_view path, uint32_t flags, Ownership ownership);
+    static Result<Object> find_object(std::string_view path, uint32_t flags, Ownership ownership,
+                                      const Rights& rights);
     Result<ListingPage> list_page(uint64_t from) const;
 
     Object object_;

@@ -53,6 +53,9 @@ public:
     // Tries again to write what an I/O error kept from the disk.
     virtual Result<void> flush() = 0;
 
+    // Whether a name of one path component can be stored here whole.
+    virtual bool name_fits(std::string_view name) const = 0;
+
     virtual Result<Metadata> stat(std::string_view path) = 0;
     // The `stat` of each path, where each lies one step below the one before.
     virtual std::vector<Result<Metadata>> stat_each(std::span<const std::string> paths);

@@ -119,6 +119,12 @@ bool is_mount_point(std::string_view path) {
     return MOUNTS.lock()->has_point(path);
 }
 
+std::optional<Volume> volume_at(std::string_view point) {
+    const auto table = MOUNTS.lock();
+    const auto found = std::ranges::find(table->mounts, point, &Mount::point);
+    return found == table->mounts.end() ? std::nullopt : std::optional{found->volume};
+}
+
 std::vector<std::string> child_mounts(std::string_view directory) {
     std::vector<std::string> names;
     for (const auto table = MOUNTS.lock(); const Mount& mount : table->mounts) {

@@ -25,6 +25,9 @@ Result<void> unmount(std::string_view point);
 
 bool is_mount_point(std::string_view path);
 
+// The volume mounted at exactly `point`.
+std::optional<Volume> volume_at(std::string_view point);
+
 // For every mount point below `directory`, the first component below it. Names may repeat.
 std::vector<std::string> child_mounts(std::string_view directory);
 

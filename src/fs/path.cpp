@@ -4,36 +4,27 @@
 
 namespace fs {
 
-bool is_normal(std::string_view path) {
+bool is_plain_path(std::string_view path) {
     if (!path.starts_with('/'))
         return false;
     if (path == "/")
         return true;
     for (size_t at = 0; at < path.size();) { // at a slash
         const size_t end = std::min(path.find('/', at + 1), path.size());
-        const std::string_view component = path.substr(at + 1, end - at - 1);
-        if (component.empty() || component == "." || component == "..")
+        if (!is_plain_name(path.substr(at + 1, end - at - 1)))
             return false;
         at = end;
     }
     return true;
 }
 
-std::string normalize(std::string_view base, std::string_view path) {
-    if (is_normal(path))
+std::string join(std::string_view base, std::string_view path) {
+    if (path.starts_with('/'))
         return std::string{path};
-
-    std::string result;
-    result.reserve(base.size() + path.size() + 1);
-    for (const std::string_view text : {path.starts_with('/') ? std::string_view{} : base, path}) {
-        for (const std::string_view component : components(text)) {
-            if (component == "..")
-                result.resize(result.empty() ? 0 : result.rfind('/'));
-            else if (component != ".")
-                result.append("/").append(component);
-        }
-    }
-    return result.empty() ? "/" : result;
+    std::string joined{base};
+    if (!joined.ends_with('/'))
+        joined += '/';
+    return joined += path;
 }
 
 std::string_view last_name(std::string_view path) {

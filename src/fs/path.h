@@ -1,4 +1,5 @@
-// Paths as text. Nothing here looks at a volume.
+// Paths as text. Nothing here looks at a volume, so nothing here decides what a path names: "." and ".." mean
+// something only against the entries of a volume, and fs/walk.h is the one place that resolves them.
 #pragma once
 
 #include <algorithm>
@@ -10,11 +11,12 @@
 
 namespace fs {
 
-// Makes `path` absolute against the directory `base`, and folds "." and "..". Never climbs above "/".
-std::string normalize(std::string_view base, std::string_view path);
+// `path` itself when it is absolute, else `base` and `path` in one text, with one "/" between them. Nothing is taken
+// away: the walk does that, against what the volumes hold.
+std::string join(std::string_view base, std::string_view path);
 
-// Whether `path` is what `normalize` makes of it: absolute, without empty components, "." or "..".
-bool is_normal(std::string_view path);
+// Whether `path` is absolute and has no empty component, "." or "..": one that a walk follows name by name.
+bool is_plain_path(std::string_view path);
 
 // The text after the last "/", or "/" when that is empty.
 std::string_view last_name(std::string_view path);

@@ -30,6 +30,10 @@ bool is_absent(FsError error) {
     return error == FsError::NotFound || error == FsError::NotDirectory || error == FsError::NotMounted;
 }
 
+bool on_owner_volume(const Walk& walk) {
+    return walk.volume() && walk.volume()->is_ext2();
+}
+
 // The path rules, for volumes that keep no owners and for paths on no volume.
 bool rules_allow_reading(uint32_t uid, std::string_view path) {
     return uid == ROOT_UID || rules::allow_reading(home_of(uid), path);
@@ -45,131 +49,136 @@ bool rules_allow_writing(uint32_t uid, std::string_view path) {
     return rules::allow_writing(home_of(uid), path, mount_points);
 }
 
-bool may_search(uint32_t uid, const Result<Metadata>& entry) {
-    return entry ? !entry->is_directory() || allows(*entry, uid, Access::Execute) : is_absent(entry.error());
-}
-
-bool owns(uint32_t uid, std::string_view path) {
-    const auto entry = stat(path);
-    return entry && entry->uid == uid;
+// The judgement of what the walk of `path` found. A path that goes nowhere hides nothing, so the operation itself
+// may report that, but for what the path rules refuse on a volume that keeps no owners.
+template <class Judge>
+bool judge_walk(uint32_t uid, std::string_view path, bool writing, Judge judge) {
+    const UserRights rights{uid};
+    const auto walk = Walker{rights}.walk(path);
+    if (walk)
+        return judge(rights, *walk);
+    if (!is_absent(walk.error()))
+        return false;
+    const auto volume = resolve(path);
+    if (volume && volume->volume.is_ext2())
+        return true;
+    return writing ? rules_allow_writing(uid, path) : rules_allow_reading(uid, path);
 }
 
 } // namespace
 
+bool UserRights::may_search(const Step& folder) const {
+    return allows(folder.entry, uid_, Access::Execute);
+}
+
+bool UserRights::may_see(const Walk& walk) const {
+    if (uid_ == ROOT_UID || is_device_path(walk.path()) || on_owner_volume(walk))
+        return true;
+    return rules_allow_reading(uid_, walk.path());
+}
+
+bool UserRights::may_access(const Walk& walk, Access access) const {
+    if (uid_ == ROOT_UID && access != Access::Execute)
+        return true;
+    if (walk.found() && is_device_path(walk.path()))
+        return allows(walk.entry().entry, uid_, access);
+    if (!on_owner_volume(walk))
+        return access == Access::Write ? rules_allow_writing(uid_, walk.path()) : rules_allow_reading(uid_, walk.path());
+    return !walk.found() || allows(walk.entry().entry, uid_, access);
+}
+
+// Asking to create a file that is there counts as changing it.
+bool UserRights::may_open(const Walk& walk, uint32_t flags) const {
+    constexpr uint32_t CHANGING = vfs::WRITE | vfs::CREATE | vfs::TRUNCATE | vfs::APPEND;
+    return (!(flags & vfs::READ) || may_access(walk, Access::Read)) &&
+           (!(flags & CHANGING) || may_access(walk, Access::Write));
+}
+
+bool UserRights::may_change_entry(const Walk& walk, bool removing) const {
+    if (uid_ == ROOT_UID)
+        return true;
+    const std::string path = walk.path();
+    if (is_reserved_for_devices(path))
+        return false;
+    if (!on_owner_volume(walk))
+        return rules_allow_writing(uid_, path);
+
+    const Step* folder = walk.folder();
+    if (!folder || !allows(folder->entry, uid_, Access::Write) || !allows(folder->entry, uid_, Access::Execute))
+        return false;
+    if (!removing)
+        return true;
+    return !(folder->entry.mode & STICKY) || folder->entry.uid == uid_ ||
+           (walk.found() && walk.entry().entry.uid == uid_);
+}
+
 bool keeps_owners(std::string_view path) {
-    const auto resolved = resolve(path);
-    return resolved && resolved->volume.is_ext2();
+    const auto walk = Walker{}.walk(path);
+    return walk && on_owner_volume(*walk);
 }
 
 bool can_traverse(uint32_t uid, std::string_view path) {
-    if (uid == ROOT_UID)
-        return true;
-
-    bool allowed = true;
-    stat_above(path, [&](const Result<Metadata>& entry) { return allowed = may_search(uid, entry); });
-    return allowed;
+    return judge_walk(uid, path, false, [](const UserRights&, const Walk&) { return true; });
 }
 
 bool may_access(uint32_t uid, std::string_view path, Access access) {
-    if (uid == ROOT_UID && access != Access::Execute)
-        return true;
-
-    if (is_device_path(path)) {
-        const auto entry = stat(path);
-        return entry && allows(*entry, uid, access);
-    }
-    if (!keeps_owners(path))
-        return access == Access::Write ? rules_allow_writing(uid, path) : rules_allow_reading(uid, path);
-    if (!can_traverse(uid, path))
-        return false;
-
-    const auto entry = stat(path);
-    return entry ? allows(*entry, uid, access) : is_absent(entry.error());
+    return judge_walk(uid, path, access == Access::Write, [&](const UserRights& rights, const Walk& walk) {
+        return rights.may_access(walk, access);
+    });
 }
 
 bool may_lookup(uint32_t uid, std::string_view path) {
-    if (uid == ROOT_UID || is_device_path(path))
-        return true;
-    return keeps_owners(path) ? can_traverse(uid, path) : rules_allow_reading(uid, path);
+    return judge_walk(uid, path, false, [](const UserRights&, const Walk&) { return true; });
 }
 
 bool may_modify_entry(uint32_t uid, std::string_view path, bool removing) {
     if (uid == ROOT_UID)
         return true;
-    if (is_reserved_for_devices(path))
-        return false;
-    if (!keeps_owners(path))
-        return rules_allow_writing(uid, path);
-
-    const std::string_view parent = path.substr(0, std::max<size_t>(path.rfind('/'), 1));
-    if (!may_access(uid, parent, Access::Write) || !may_access(uid, parent, Access::Execute))
-        return false;
-    if (!removing)
-        return true;
-
-    const auto directory = stat(parent);
-    if (!directory)
-        return is_absent(directory.error());
-    return !(directory->mode & STICKY) || directory->uid == uid || owns(uid, path);
+    return judge_walk(uid, path, true, [&](const UserRights& rights, const Walk& walk) {
+        return rights.may_change_entry(walk, removing);
+    });
 }
 
 bool may_write_file(uint32_t uid, std::string_view path) {
-    const auto entry = stat(path);
-    const bool is_new = !entry && entry.error() == FsError::NotFound;
-    return is_new ? may_modify_entry(uid, path, false) : may_access(uid, path, Access::Write);
+    return judge_walk(uid, path, true, [](const UserRights& rights, const Walk& walk) {
+        return walk.found() ? rights.may_access(walk, Access::Write) : rights.may_change_entry(walk, false);
+    });
 }
 
 Result<vfs::File> open_as(uint32_t uid, std::string_view path, uint32_t flags) {
-    constexpr uint32_t CHANGING = vfs::WRITE | vfs::CREATE | vfs::TRUNCATE | vfs::APPEND;
-    constexpr int ATTEMPTS = 3;
-
-    Result<vfs::File> opened = std::unexpected(FsError::NotFound);
-    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        const auto entry = stat(path);
-        if (entry) {
-            if (((flags & vfs::READ) && !may_access(uid, path, Access::Read)) ||
-                ((flags & CHANGING) && !may_access(uid, path, Access::Write)))
-                return std::unexpected(FsError::PermissionDenied);
-            opened = vfs::File::open(path, flags & ~vfs::CREATE, uid, uid);
-        } else if (entry.error() != FsError::NotFound || !(flags & vfs::CREATE)) {
-            return std::unexpected(entry.error());
-        } else if (!may_modify_entry(uid, path, false)) {
-            return std::unexpected(FsError::PermissionDenied);
-        } else {
-            opened = vfs::File::open(path, flags | vfs::CREATE_ONLY, uid, uid);
-        }
-        if (opened || (opened.error() != FsError::NotFound && opened.error() != FsError::Exists))
-            return opened;
-    }
-    return opened;
+    return vfs::File::open(path, flags, uid, uid, UserRights{uid});
 }
 
 Result<void> may_remove(uint32_t uid, std::string_view path) {
-    if (may_modify_entry(uid, path, true))
-        return {};
-
-    const auto entry = stat(path);
-    const bool missing = !entry && entry.error() == FsError::NotFound && may_lookup(uid, path);
-    return std::unexpected(missing ? FsError::NotFound : FsError::PermissionDenied);
+    const UserRights rights{uid};
+    const Walk walk = TRY(Walker{rights}.walk(path));
+    if (!walk.found())
+        return std::unexpected(FsError::NotFound);
+    if (!rights.may_change_entry(walk, true))
+        return std::unexpected(FsError::PermissionDenied);
+    return {};
 }
 
 bool only_root_could_change(std::string_view path) {
     constexpr uint16_t OTHERS_WRITE = 0022;
 
-    if (!keeps_owners(path))
+    const auto walk = Walker{}.walk(path);
+    if (!walk || !walk->found() || !on_owner_volume(*walk))
         return false;
 
-    // In a sticky directory only root can remove or replace what root owns.
-    bool has_below = false;
-    for (std::string_view at = path;; at = split(at)->parent, has_below = true) {
-        const auto entry = stat(at);
-        if (!entry || entry->uid != ROOT_UID)
+    // From the entry up to the root of its volume. In a sticky directory only root can remove or replace what root
+    // owns.
+    for (size_t at = walk->steps.size(); at-- > 0;) {
+        const Step& step = walk->steps[at];
+        const bool has_below = at + 1 < walk->steps.size();
+        if (step.entry.uid != ROOT_UID)
             return false;
-        if ((entry->mode & OTHERS_WRITE) && !(has_below && (entry->mode & STICKY)))
+        if ((step.entry.mode & OTHERS_WRITE) && !(has_below && (step.entry.mode & STICKY)))
             return false;
-        if (at == "/" || is_mount_point(at))
+        if (step.is_volume_root())
             return true;
     }
+    return false;
 }
 
 bool may_unmount(uint32_t uid, std::string_view point) {

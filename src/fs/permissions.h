@@ -9,6 +9,7 @@
 
 #include "fs/error.h"
 #include "fs/file.h"
+#include "fs/walk.h"
 
 namespace fs {
 
@@ -18,6 +19,23 @@ std::string home_of(uint32_t uid);
 
 // To execute a directory is to search it.
 enum class Access : uint8_t { Read, Write, Execute };
+
+// The rules of this file as the `Rights` of one user, for the operations of fs/vfs.h: they judge what the walk found,
+// under the lock of its volume, so that the check and the operation see the same entries.
+class UserRights final : public Rights {
+public:
+    explicit UserRights(uint32_t uid) : uid_(uid) {}
+
+    bool may_search(const Step& folder) const override;
+    bool may_see(const Walk& walk) const override;
+    bool may_open(const Walk& walk, uint32_t flags) const override;
+    bool may_change_entry(const Walk& walk, bool removing) const override;
+
+    bool may_access(const Walk& walk, Access access) const;
+
+private:
+    uint32_t uid_;
+};
 
 // Whether the volume that holds `path` stores owners and modes. Where it does not, every user may read and write
 // whatever the path rules leave open, and so may anyone who takes the medium away.
@@ -38,13 +56,12 @@ bool can_traverse(uint32_t uid, std::string_view path);
 // May the user replace the file at `path`, or create it if there is none?
 bool may_write_file(uint32_t uid, std::string_view path);
 
-// Opens `path` as the user would: `PermissionDenied` where he may not, and what it creates is his. The check holds for
-// what is opened: a file that appears or goes in the meantime is judged again.
+// Opens `path` as the user would: `PermissionDenied` where he may not, and what it creates is his. The check is made on
+// what is opened, under the lock of its volume.
 Result<vfs::File> open_as(uint32_t uid, std::string_view path, uint32_t flags);
 
-// `may_modify_entry` for a removal, or the first half of a rename. A refused entry that is not there, where the user
-// may see that it is not there, is reported as `NotFound`: the refusal itself still holds, so an entry that appears
-// in the meantime is not removed.
+// `may_modify_entry` for a removal, or the first half of a rename. An entry that is not there, where the user may see
+// that it is not there, is reported as `NotFound`.
 Result<void> may_remove(uint32_t uid, std::string_view path);
 
 // Whether nobody but root could have put `path` where it is or changed it, on a volume that keeps owners: it and every

@@ -13,100 +13,72 @@ Result<void> refuse_protected_entry(std::string_view path) {
     return {};
 }
 
-Result<std::vector<Metadata>> list_on_volume(std::string_view path) {
-    const Resolved at = TRY(resolve(path));
-    const auto files = at.volume.lock();
-    return files->list(*TRY(files->open(at.path)));
+Result<void> permit(bool allowed) {
+    return allowed ? Result<void>{} : std::unexpected(FsError::PermissionDenied);
+}
+
+// An entry that is to be taken away or renamed: there, named by its own name, and not the root of a volume.
+Result<void> require_movable(const Walk& walk) {
+    if (!walk.found())
+        return std::unexpected(FsError::NotFound);
+    if (walk.ends_in_dots)
+        return std::unexpected(FsError::InvalidPath);
+    TRY(refuse_protected_entry(walk.path()));
+    if (!walk.volume() || walk.entry().is_volume_root())
+        return std::unexpected(FsError::Busy);
+    return {};
 }
 
 Result<void> with_ext2_inode(std::string_view path, base::FunctionRef<void(Ownership&)> change) {
-    if (guarded(path, false))
+    Walker walker;
+    Walk at = TRY(walker.walk(path));
+    if (!at.found())
+        return std::unexpected(FsError::NotFound);
+    if (guarded(at.path(), false))
         return std::unexpected(FsError::PermissionDenied);
-
-    const Resolved at = TRY(resolve(path));
-    return at.volume.lock()->change_ownership(at.path, change);
-}
-
-bool is_on_no_volume(std::string_view path) {
-    return path == DEVICE_DIRECTORY || is_device_path(path);
-}
-
-// What a volume said of the path inside it, as `stat` gives it: a volume's root bears the name of its mount point,
-// and a path that mount points lie below is a directory.
-Result<Metadata> seen_from_above(std::string_view path, std::string_view inner, Result<Metadata> entry) {
-    if (entry && inner == "/")
-        entry->name = last_name(path);
-    if (!entry && entry.error() == FsError::NotFound && !child_mounts(path).empty())
-        return synthetic_directory(last_name(path));
-    return entry;
+    if (!at.volume())
+        return std::unexpected(FsError::NotSupported);
+    return TRY(walker.files(at))->change_ownership(at.inner(), change);
 }
 
 } // namespace
 
-Result<Metadata> stat(std::string_view path) {
-    if (path == DEVICE_DIRECTORY)
-        return dev_dir_meta();
-    if (is_device_path(path))
-        return device_meta(last_name(path), TRY_OR(device_node(path), FsError::NotFound));
-
-    const Resolved at = TRY(resolve(path));
-    return seen_from_above(path, at.path, at.volume.lock()->stat(at.path));
+Result<Metadata> stat(std::string_view path, const Rights& rights) {
+    Walk at = TRY(Walker{rights}.walk(path));
+    if (!at.found())
+        return std::unexpected(FsError::NotFound);
+    return std::move(at.steps.back().entry);
 }
 
-void stat_above(std::string_view path, base::FunctionRef<bool(const Result<Metadata>&)> visit) {
-    std::vector<std::string> above{"/"};
-    for (std::string directory; const std::string_view component : components(path)) {
-        if (!directory.empty())
-            above.push_back(directory);
-        directory.append("/").append(component);
-    }
+Result<std::vector<Metadata>> read_dir(std::string_view path, const Rights& rights) {
+    Walker walker{rights};
+    Walk at = TRY(walker.walk(path));
+    if (!at.found())
+        return std::unexpected(FsError::NotFound);
+    if (!at.entry().entry.is_directory())
+        return std::unexpected(FsError::NotDirectory);
+    if (!rights.may_open(at, vfs::READ))
+        return std::unexpected(FsError::PermissionDenied);
 
-    // Runs of directories on one volume, each a step below the one before.
-    for (size_t first = 0; first < above.size();) {
-        const auto at = is_on_no_volume(above[first]) ? Result<Resolved>{std::unexpected(FsError::NotFound)}
-                                                      : resolve(above[first]);
-        if (!at) {
-            if (!visit(stat(above[first++])))
-                return;
-            continue;
-        }
-
-        std::vector<std::string> inner{at->path};
-        size_t end = first + 1;
-        for (; end < above.size() && !is_on_no_volume(above[end]); ++end) {
-            auto next = resolve(above[end]);
-            if (!next || next->volume != at->volume)
-                break;
-            inner.push_back(std::move(next->path));
-        }
-        const std::vector<Result<Metadata>> found = at->volume.lock()->stat_each(inner);
-        for (size_t i = 0; i < inner.size(); ++i) {
-            if (!visit(seen_from_above(above[first + i], inner[i], found[i])))
-                return;
-        }
-        first = end;
-    }
-}
-
-Result<std::vector<Metadata>> read_dir(std::string_view path) {
-    if (path == DEVICE_DIRECTORY)
+    const std::string where = at.path();
+    if (where == DEVICE_DIRECTORY)
         return list_devices();
 
-    std::vector<std::string> extra_names = child_mounts(path);
-    auto listing = list_on_volume(path);
-    if (!listing && listing.error() == FsError::NotFound && !extra_names.empty())
-        listing.emplace();
-    if (!listing)
-        return listing;
+    std::vector<Metadata> listing;
+    if (at.volume()) {
+        FileSystem* files = TRY(walker.files(at));
+        listing = TRY(files->list(*TRY(files->open(at.inner()))));
+    }
 
-    if (path == "/")
+    std::vector<std::string> extra_names = child_mounts(where);
+    if (where == "/")
         extra_names.emplace_back(last_name(DEVICE_DIRECTORY));
     for (const std::string& name : extra_names) {
         const auto has_name = [&](const Metadata& entry) {
             return base::ascii::equals_ignoring_case(entry.name, name);
         };
-        if (std::ranges::none_of(*listing, has_name))
-            listing->push_back(synthetic_directory(name));
+        if (std::ranges::none_of(listing, has_name))
+            listing.push_back(synthetic_directory(name));
     }
     return listing;
 }
@@ -122,34 +94,55 @@ Result<void> write_all(std::string_view path, base::Bytes bytes, uint32_t uid, u
     return TRY(vfs::File::open(path, vfs::REPLACE, uid, gid)).write_all(bytes);
 }
 
-Result<void> mkdir_as(std::string_view path, uint32_t uid, uint32_t gid, uint16_t mode) {
-    if (is_reserved_for_devices(path) || guarded(path, false))
+Result<void> mkdir_as(std::string_view path, uint32_t uid, uint32_t gid, uint16_t mode, const Rights& rights) {
+    Walker walker{rights};
+    Walk at = TRY(walker.walk(path));
+    if (at.found())
+        return std::unexpected(FsError::Exists);
+    if (is_reserved_for_devices(at.path()) || guarded(at.path(), false))
         return std::unexpected(FsError::PermissionDenied);
+    if (!at.volume())
+        return std::unexpected(FsError::NotFound);
+    TRY(permit(rights.may_change_entry(at, false)));
 
-    const Resolved at = TRY(resolve(path));
-    TRY(at.volume.lock()->create(at.path, Kind::Directory, {uid, gid, mode}));
+    TRY(TRY(walker.files(at))->create(at.inner(), Kind::Directory, {uid, gid, mode}));
     return {};
 }
 
-Result<void> remove(std::string_view path) {
-    TRY(refuse_protected_entry(path));
-    const Resolved at = TRY(resolve(path));
-    if (at.path == "/")
-        return std::unexpected(FsError::Busy);
-    return at.volume.lock()->remove(at.path);
+Result<void> remove(std::string_view path, const Rights& rights) {
+    Walker walker{rights};
+    Walk at = TRY(walker.walk(path));
+    TRY(require_movable(at));
+    TRY(permit(rights.may_change_entry(at, true)));
+    return TRY(walker.files(at))->remove(at.inner());
 }
 
-Result<void> rename(std::string_view from, std::string_view to) {
-    TRY(refuse_protected_entry(from));
-    TRY(refuse_protected_entry(to));
-
-    const Resolved source = TRY(resolve(from));
-    const Resolved target = TRY(resolve(to));
-    if (source.volume != target.volume)
-        return std::unexpected(FsError::NotSupported);
-    if (source.path == "/" || target.path == "/")
+Result<void> rename(std::string_view from, std::string_view to, const Rights& rights) {
+    Walker walker{rights};
+    Walk source = TRY(walker.walk(from));
+    TRY(require_movable(source));
+    Walk target = TRY(walker.walk(to));
+    if (target.ends_in_dots)
+        return std::unexpected(target.found() ? FsError::Busy : FsError::NotFound);
+    TRY(refuse_protected_entry(target.path()));
+    if (target.found() && target.entry().is_volume_root())
         return std::unexpected(FsError::Busy);
-    return source.volume.lock()->rename(source.path, target.path);
+    // A rename that no volume could make is still judged first, so that it tells a user no more than a refusal.
+    if (!target.volume() || source.volume() != target.volume()) {
+        TRY(permit(rights.may_change_entry(source, true) && rights.may_change_entry(target, false)));
+        return std::unexpected(FsError::NotSupported);
+    }
+    if (!target.found() && target.wants_directory && !source.entry().entry.is_directory())
+        return std::unexpected(FsError::NotDirectory);
+
+    // The source is looked at again if walking to the target took the lock away in between.
+    FileSystem* files = TRY(walker.files(source));
+    TRY(walker.files(target));
+    TRY(permit(rights.may_change_entry(source, true)));
+    TRY(permit(rights.may_change_entry(target, false)));
+    if (target.found())
+        TRY(permit(rights.may_change_entry(target, true)));
+    return files->rename(source.inner(), target.inner());
 }
 
 Result<void> chmod(std::string_view path, uint16_t mode) {

@@ -205,7 +205,7 @@ base::Result<> may_run(const Command& command, uint32_t uid) {
     if (!picture)
         return {};
 
-    const std::string path = fs::normalize("/", picture->path);
+    const std::string path = fs::join("/", picture->path);
     if (!fs::may_lookup(uid, path) || !fs::may_access(uid, path, fs::Access::Read))
         return std::unexpected(fs::message(fs::FsError::PermissionDenied));
     if (const auto entry = fs::stat(path); !entry)

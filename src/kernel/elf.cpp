@@ -34,17 +34,30 @@ Result<void> read_exactly(fs::vfs::File& file, base::MutableBytes bytes) {
     return {};
 }
 
+// A user's rights, where to open is to run: the file that is judged is the file that is read.
+class RunAs final : public fs::Rights {
+public:
+    explicit RunAs(uint32_t uid) : user_(uid) {}
+
+    bool may_search(const fs::Step& folder) const override { return user_.may_search(folder); }
+    bool may_see(const fs::Walk& walk) const override { return user_.may_see(walk); }
+    bool may_open(const fs::Walk& walk, uint32_t) const override {
+        return walk.entry().entry.kind == fs::Kind::File && user_.may_access(walk, fs::Access::Execute);
+    }
+    bool may_change_entry(const fs::Walk&, bool) const override { return false; }
+
+private:
+    fs::UserRights user_;
+};
+
 Result<Source> open_program(std::string_view path, uint32_t uid) {
-    if (!fs::may_lookup(uid, path))
-        return std::unexpected(fs::FsError::PermissionDenied);
-
-    const fs::Metadata metadata = TRY(fs::stat(path));
-    if (metadata.is_directory())
+    const RunAs rights{uid};
+    if (TRY(fs::stat(path, rights)).is_directory())
         return std::unexpected(fs::FsError::IsDirectory);
-    if (metadata.kind != fs::Kind::File || !fs::may_access(uid, path, fs::Access::Execute))
-        return std::unexpected(fs::FsError::PermissionDenied);
 
-    Source source{TRY(fs::vfs::File::open(path, fs::vfs::READ)), metadata.size};
+    fs::vfs::File file = TRY(fs::vfs::File::open(path, fs::vfs::READ, 0, 0, rights));
+    const uint64_t size = TRY(file.checked_size());
+    Source source{std::move(file), size};
     source.head.resize(std::min<uint64_t>(source.size, HEAD_SIZE));
     TRY(read_exactly(source.file, source.head));
     return source;
@@ -137,7 +150,7 @@ Result<Image> load(std::string_view path, const Arguments& arguments, uint32_t u
         expanded.insert(expanded.end(), arguments.begin() + 1, arguments.end());
 
     // The interpreter is loaded as an executable, so one that is a script itself is refused.
-    return load_executable(TRY(open_program(fs::normalize("/", command.front()), uid)), fs::last_name(path), expanded);
+    return load_executable(TRY(open_program(fs::join("/", command.front()), uid)), fs::last_name(path), expanded);
 }
 
 Result<sched::process::Started> spawn_with_uid(std::string_view path, const Arguments& arguments,
@@ -153,7 +166,7 @@ Result<sched::process::Started> spawn_with_uid(std::string_view path, const Argu
         uid = parent ? parent->uid : users::acting_uid();
     process->uid = TRY_OR(uid, fs::FsError::PermissionDenied);
 
-    Image image = TRY(load(fs::normalize(process->cwd, path), arguments, process->uid));
+    Image image = TRY(load(fs::join(process->cwd, path), arguments, process->uid));
     process->name = std::move(image.name);
     process->memory = std::move(image.memory);
     return TRY_OR(sched::process::start(process, image.registers), ImageError::OutOfMemory);

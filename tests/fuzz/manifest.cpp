@@ -14,9 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     base::ensure(!manifest->version.empty(), "a manifest has no version");
     for (const Entry& entry : manifest->entries) {
-        const std::string target = kovra::fs::normalize("/", entry.path);
+        // Without "..", a path that begins in a folder stays in it whatever its volume holds.
+        const std::string_view target = entry.path;
         const auto lies_in = [&](std::string_view folder) { return target.starts_with(folder); };
-        base::ensure(std::ranges::any_of(std::array{"/apps", "/bin", "/boot/", "/lib/", "/usr/share"}, lies_in),
+        base::ensure(std::ranges::none_of(::fs::components(target), [](auto name) { return name == ".."; }) &&
+                         std::ranges::any_of(std::array{"/apps", "/bin", "/boot/", "/lib/", "/usr/share"}, lies_in),
                      "a path leads out of the system's files");
     }
     return 0;

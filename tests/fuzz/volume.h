@@ -26,7 +26,7 @@ inline std::vector<std::string> read_everything(fs::FileSystem& files) {
         (void)files.read(**node, files.size(**node).value_or(0) - 1, buffer);
         for (const fs::Metadata& entry : files.list(**node).value_or(std::vector<fs::Metadata>{})) {
             if (paths.size() < MAX_PATHS)
-                paths.push_back(fs::normalize(paths[index], entry.name));
+                paths.push_back(fs::join(paths[index], entry.name));
         }
     }
     return paths;

@@ -845,7 +845,7 @@ void hand_back_the_screen() {
 }
 
 int fuzz(uint64_t seed, uint64_t seconds) {
-    const std::string home = files::normalize("/home", process::username());
+    const std::string home = files::join("/home", process::username());
     io::print("syscall_fuzz: seed {} for {} s as uid {}\n", seed, seconds, process::uid());
     prepare_work(home);
 

@@ -81,13 +81,13 @@ fs::Result<void> list(fs::FileSystem& files, std::optional<std::string_view> fol
 
         const std::vector<fs::Metadata> entries = TRY(files.list(*node));
         for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
-            pending.push_back(fs::normalize(path, entry->name));
+            pending.push_back(fs::join(path, entry->name));
     }
     return {};
 }
 
 fs::Result<void> cat(fs::FileSystem& files, std::string_view path) {
-    const fs::NodeHandle file = TRY(files.open(fs::normalize("/", path)));
+    const fs::NodeHandle file = TRY(files.open(fs::join("/", path)));
     return read_through(files, *file, UINT64_MAX, [](base::Bytes bytes) { support::write_stdout(bytes); });
 }
 
@@ -149,7 +149,7 @@ probe::Outcome sweep(std::string_view image, std::string_view repaired) {
 
 fs::Result<void> put(fs::FileSystem& files, std::string_view path) {
     const std::string contents{std::istreambuf_iterator<char>{std::cin}, {}};
-    const std::string normal = fs::normalize("/", path);
+    const std::string normal = fs::join("/", path);
     auto file = files.open(normal);
     if (!file && file.error() == fs::FsError::NotFound)
         file = files.create(normal, fs::Kind::File, {0, 0, 0644});
@@ -162,11 +162,11 @@ fs::Result<void> put(fs::FileSystem& files, std::string_view path) {
 
 // The names differ in their first six characters, so that each has an 8.3 alias of its own on FAT32.
 fs::Result<void> fill(fs::FileSystem& files, std::string_view directory, uint64_t count) {
-    const std::string folder = fs::normalize("/", directory);
+    const std::string folder = fs::join("/", directory);
     if (!files.open(folder))
         TRY(files.create(folder, fs::Kind::Directory, {0, 0, 0755}));
     for (uint64_t number = 0; number < count; ++number)
-        TRY(files.create(fs::normalize(folder, base::format("{:06} şarkı.mp3", number)), fs::Kind::File, {0, 0, 0644}));
+        TRY(files.create(fs::join(folder, base::format("{:06} şarkı.mp3", number)), fs::Kind::File, {0, 0, 0644}));
     return {};
 }
 

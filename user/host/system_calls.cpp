@@ -48,7 +48,7 @@ int64_t checked(int64_t result) {
 
 std::string path_at(const Words& words, size_t index = 0) {
     const std::string_view path = text_at(words, index);
-    return path.starts_with('/') && !ROOT.empty() ? ROOT + ::fs::normalize("/", path) : std::string(path);
+    return path.starts_with('/') && !ROOT.empty() ? ROOT + std::string(path) : std::string(path);
 }
 
 int64_t copy_out(std::string_view text, const Words& words) {

@@ -171,6 +171,7 @@ std::string_view error_text(Errno error) {
         {Errno::NoSpace, "no space left on device"},
         {Errno::ReadOnly, "read-only file system"},
         {BROKEN_PIPE, "broken pipe"},
+        {Errno::NameTooLong, "file name too long"},
         {Errno::NotEmpty, "directory not empty"},
         {Errno::NotSupported, "operation not supported"},
     };

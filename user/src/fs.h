@@ -11,7 +11,7 @@
 
 namespace kovra::fs {
 
-using ::fs::normalize;
+using ::fs::join;
 
 constexpr uint32_t REPLACE = abi::OPEN_WRITE | abi::OPEN_CREATE | abi::OPEN_TRUNCATE;
 

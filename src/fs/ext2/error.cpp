@@ -19,7 +19,7 @@ constexpr auto DESCRIPTIONS = std::to_array<Description>({
     {"NotEmpty", FsError::NotEmpty},
     {"NoSpace", FsError::NoSpace},
     {"InvalidPath", FsError::InvalidPath},
-    {"NameTooLong", FsError::InvalidPath},
+    {"NameTooLong", FsError::NameTooLong},
     {"Unsupported", FsError::NotSupported},
     {"ReadOnly", FsError::ReadOnly},
     {"Corrupt", FsError::Corrupt},

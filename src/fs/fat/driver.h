@@ -74,6 +74,7 @@ public:
     virtual ~Driver() = default;
 
     const std::string& label() const { return label_; }
+    bool can_hold_name(std::string_view name) const { return name_fits(name); }
     Capacity capacity();
     Result<void> flush() { return cache_.commit(); }
 

@@ -44,7 +44,7 @@ struct DiskFiles final : Files {
         return runtime::read_plain_file(path, MAX_APP_FILE_BYTES);
     }
 
-    bool exists(std::string_view path) const override { return fs::stat(fs::normalize("/", path)).has_value(); }
+    bool exists(std::string_view path) const override { return fs::stat(fs::join("/", path)).has_value(); }
 };
 
 // The session on whose behalf programs are started.
@@ -81,7 +81,7 @@ void run(const Requester& requester, std::string_view id, const Arguments& extra
         return log::serial("gui: no app '{}' in {}\n", id, APPS_FOLDER);
 
     const auto [program, arguments] = known->command_line(*app, extra);
-    const auto started = kernel::elf::spawn_with_uid(fs::normalize("/", program), arguments, requester.uid);
+    const auto started = kernel::elf::spawn_with_uid(fs::join("/", program), arguments, requester.uid);
     if (!started)
         return log::serial("gui: could not start {}: {}\n", program, started.error());
 

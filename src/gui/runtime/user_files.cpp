@@ -21,13 +21,18 @@ std::optional<Session> signed_in() {
 }
 
 std::optional<base::Buffer<>> read_plain_file(std::string_view path, uint64_t max_bytes) {
-    const std::string normalized = fs::normalize("/", path);
-    const auto metadata = fs::stat(normalized);
-    if (!metadata || metadata->kind != fs::Kind::File || metadata->size > max_bytes)
+    auto file = fs::vfs::File::open(fs::join("/", path), fs::vfs::READ);
+    if (!file || file->size() > max_bytes)
         return std::nullopt;
 
-    auto contents = fs::read_all(normalized);
-    return contents ? std::optional{std::move(*contents)} : std::nullopt;
+    auto contents = base::Buffer<>::create(file->size());
+    if (!contents)
+        return std::nullopt;
+    const auto count = file->read(contents->span());
+    if (!count)
+        return std::nullopt;
+    contents->truncate(*count);
+    return contents;
 }
 
 } // namespace runtime
@@ -118,7 +123,7 @@ struct Request {
 constinit sync::SpinLock<std::optional<LoadedWallpaper>> LOADED;
 
 void load(Request request) {
-    const bool allowed = fs::may_access(request.uid, fs::normalize("/", request.path), fs::Access::Read);
+    const bool allowed = fs::may_access(request.uid, fs::join("/", request.path), fs::Access::Read);
     const auto file = allowed ? runtime::read_plain_file(request.path, MAX_FILE_BYTES) : std::nullopt;
     if (!file)
         return log::serial("wallpaper: cannot read {}\n", request.path);

@@ -100,7 +100,7 @@ std::vector<std::string> installed_modules() {
     std::vector<std::string> paths;
     for (const fs::Metadata& entry : fs::read_dir(FOLDER).value_or(std::vector<fs::Metadata>{})) {
         if (entry.kind == fs::Kind::File && entry.name.ends_with(SUFFIX))
-            paths.push_back(fs::normalize(FOLDER, entry.name));
+            paths.push_back(fs::join(FOLDER, entry.name));
     }
     std::ranges::sort(paths);
     return paths;

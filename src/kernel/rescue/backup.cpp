@@ -51,7 +51,7 @@ std::string backup_stamp(const BackupId& id) {
 
 // Where a backup keeps its copy of an absolute path.
 std::string inside(std::string_view backup, std::string_view path) {
-    return fs::normalize(backup, path.substr(1));
+    return fs::join(backup, path.substr(1));
 }
 
 fs::Result<> tolerating(fs::FsError harmless, fs::Result<> result) {
@@ -174,8 +174,8 @@ public:
     CopyCounters finish() {
         const std::string text = format_manifest(manifest_);
         const auto sealed = seal(key_, MANIFEST_LABEL, random::next<Nonce>(), base::as_bytes(text));
-        if (!sealed || !fs::write_all(fs::normalize(backup_, MANIFEST_FILE), sealed->span()))
-            count_failure(fs::normalize(backup_, MANIFEST_FILE), "", counters_);
+        if (!sealed || !fs::write_all(fs::join(backup_, MANIFEST_FILE), sealed->span()))
+            count_failure(fs::join(backup_, MANIFEST_FILE), "", counters_);
         return counters_;
     }
 
@@ -190,7 +190,7 @@ private:
         if (!entries)
             return count_failure(path, "", counters_);
         for (const fs::Metadata& entry : *entries)
-            copy(fs::normalize(path, entry.name));
+            copy(fs::join(path, entry.name));
     }
 
     const SealKey& key_;
@@ -200,7 +200,7 @@ private:
 };
 
 std::optional<BackupManifest> verified_manifest(std::string_view backup, const SealKey& key) {
-    const auto sealed = fs::read_all(fs::normalize(backup, MANIFEST_FILE));
+    const auto sealed = fs::read_all(fs::join(backup, MANIFEST_FILE));
     const auto text = sealed ? unseal(key, MANIFEST_LABEL, sealed->span()) : std::nullopt;
     if (!text)
         return std::nullopt;
@@ -237,7 +237,7 @@ private:
         if (!named->second)
             return;
         for (const fs::Metadata& entry : entries_of(copy).value_or(std::vector<fs::Metadata>{}))
-            notice_extras(fs::normalize(original, entry.name));
+            notice_extras(fs::join(original, entry.name));
     }
 
     void restore(const BackupEntry& entry) {
@@ -300,7 +300,11 @@ void cmd_backup(std::string_view directory) {
         return;
 
     const auto id = random::next<BackupId>();
-    const std::string backup = fs::normalize("/", base::format("{}/kovra-backup-{}", directory, backup_stamp(id)));
+    // Walked, so that the test below sees where the copy really goes.
+    const auto walked = fs::walked_path(fs::join("/", base::format("{}/kovra-backup-{}", directory, backup_stamp(id))));
+    if (!walked)
+        return log::print("backup: {}: {}\n", directory, walked.error());
+    const std::string& backup = *walked;
     for (const std::string_view folder : BACKED_UP) {
         if (fs::is_below(backup, folder))
             return log::print("backup: {} oluşturulamadı (yedek {} içinde olamaz)\n", backup, folder);
@@ -319,7 +323,10 @@ void cmd_backup(std::string_view directory) {
 }
 
 void cmd_restore(std::string_view directory) {
-    const std::string backup = fs::normalize("/", directory);
+    const auto walked = fs::walked_path(fs::join("/", directory.empty() ? "/" : directory));
+    if (!walked)
+        return log::print("restore: {}: {}\n", directory, walked.error());
+    const std::string& backup = *walked;
     if (backup == "/")
         return shell::print_usage("restore");
     if (!require_recovery("restore"))
@@ -331,7 +338,7 @@ void cmd_restore(std::string_view directory) {
     if (!key)
         return log::print("restore: {} okunamadı: {}\n", KEY_FILE, key.error());
 
-    const bool listed = fs::stat(fs::normalize(backup, MANIFEST_FILE)).has_value();
+    const bool listed = fs::stat(fs::join(backup, MANIFEST_FILE)).has_value();
     auto manifest = listed ? verified_manifest(backup, *key) : std::nullopt;
     if (listed && !manifest)
         return log::print("restore: {} içerik listesi doğrulanamadı (değiştirilmiş ya da başka bir makinenin); "

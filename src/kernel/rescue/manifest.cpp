@@ -96,7 +96,7 @@ bool is_root(std::string_view path, std::span<const std::string_view> roots) {
 // In its normal form, in a root or below one, and not too deep to walk.
 bool is_sound_place(std::string_view path, std::span<const std::string_view> roots) {
     const auto within = [&](std::string_view root) { return path == root || fs::is_below(path, root); };
-    return fs::normalize("/", path) == path && std::ranges::any_of(roots, within) &&
+    return fs::is_plain_path(path) && std::ranges::any_of(roots, within) &&
            fs::components(path).size() <= MAX_DEPTH;
 }
 

@@ -78,7 +78,7 @@ void copy_tree(std::string_view source, std::string_view destination, RightsRule
     if (!entries)
         return count_failure(source, counters);
     for (const fs::Metadata& entry : *entries)
-        copy_tree(fs::normalize(source, entry.name), fs::normalize(destination, entry.name), rule, contents, counters);
+        copy_tree(fs::join(source, entry.name), fs::join(destination, entry.name), rule, contents, counters);
 }
 
 uint64_t remove_tree(std::string_view path) {
@@ -90,7 +90,7 @@ uint64_t remove_tree(std::string_view path) {
 uint64_t remove_contents(std::string_view directory) {
     uint64_t left = 0;
     for (const fs::Metadata& entry : entries_of(directory).value_or(std::vector<fs::Metadata>{}))
-        left += remove_tree(fs::normalize(directory, entry.name));
+        left += remove_tree(fs::join(directory, entry.name));
     return left;
 }
 

@@ -90,7 +90,7 @@ void cmd_mount(std::string_view) {
 }
 
 void cmd_umount(std::string_view name) {
-    const std::string point = fs::normalize("/", name);
+    const std::string point = fs::walked_path(fs::join("/", name)).value_or(fs::join("/", name));
     if (!fs::may_unmount(syscall::caller_uid(), point))
         return refuse(point);
 
@@ -113,7 +113,7 @@ void cmd_fsck(std::string_view arguments) {
 
     // Any path lies on some volume, so a mistyped one would check the volume under it and seem to have found it.
     const auto named = std::ranges::find_if_not(words, is_option);
-    const std::string target = named != words.end() ? fs::normalize("/", *named) : "/";
+    const std::string target = named != words.end() ? fs::walked_path(fs::join("/", *named)).value_or(std::string{*named}) : "/";
     if (!std::ranges::contains(fs::mounts(), target, &fs::MountInfo::point)) {
         log::print("fsck: {}: bağlama noktası değil (bağlı olanlar: mount)\n", target);
         return print_usage("fsck");

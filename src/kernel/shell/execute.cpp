@@ -89,9 +89,8 @@ bool run_for_process(std::string_view line, const sched::process::Descriptor& ou
 }
 
 std::optional<std::string> resolve_program(std::string_view word) {
-    std::string path = fs::normalize("/bin", word);
-    const auto entry = fs::stat(path);
-    return entry && entry->kind == fs::Kind::File ? std::optional{std::move(path)} : std::nullopt;
+    const auto found = fs::walk_existing(fs::join("/bin", word));
+    return found && found->entry().entry.kind == fs::Kind::File ? std::optional{found->path()} : std::nullopt;
 }
 
 base::TextPair split_command(std::string_view line) {

@@ -1,5 +1,7 @@
-// The commands about files. The shell has no working directory: every path is taken from "/".
+// The commands about files. The shell has no working directory: every path is walked from "/". Each command walks its
+// path once, as the user, and acts on what the walk found.
 #include "base/text.h"
+#include "base/try.h"
 #include "base/utf8.h"
 #include "fs/permissions.h"
 #include "fs/vfs.h"
@@ -12,8 +14,23 @@
 namespace kernel::shell {
 namespace {
 
-bool may_read(std::string_view path) {
-    return fs::may_access(users::effective_uid(), path, fs::Access::Read);
+fs::UserRights user_rights() {
+    return fs::UserRights{users::effective_uid()};
+}
+
+// The path as the user's walk spells it, for the command and its messages. Where the walk fails, or where the end of
+// the text says more than the name does ("/", "." or ".."), the text itself, so that the command says why.
+std::string absolute(std::string_view name) {
+    std::string path = fs::join("/", name.empty() ? "/" : name);
+    const auto walked = fs::Walker{user_rights()}.walk(path);
+    return walked && !walked->wants_directory ? walked->path() : path;
+}
+
+// A refusal gets the shell's own line; everything else is the command's error.
+void report(std::string_view command, std::string_view path, fs::FsError error) {
+    if (error == fs::FsError::PermissionDenied)
+        return refuse(path);
+    log::print("{}: {}: {}\n", command, path, error);
 }
 
 // Whoever wrote the volume chose the name, which must not steer the terminal.
@@ -40,48 +57,51 @@ void print_contents(base::Bytes contents) {
 }
 
 void print_file(const std::string& path) {
-    if (!may_read(path))
-        return refuse(path);
-
-    if (const auto contents = fs::read_all(path))
+    auto file = fs::vfs::File::open(path, fs::vfs::READ, 0, 0, user_rights());
+    auto contents = file.and_then([](fs::vfs::File& opened) -> fs::Result<base::Buffer<uint8_t>> {
+        auto bytes = TRY_OR(base::Buffer<uint8_t>::create(TRY(opened.checked_size())), fs::FsError::NoSpace);
+        bytes.truncate(TRY(opened.read(bytes.span())));
+        return bytes;
+    });
+    if (contents)
         print_contents(contents->span());
     else
-        log::print("cat: {}: {}\n", path, contents.error());
+        report("cat", path, contents.error());
 }
 
 } // namespace
 
 void cmd_ls(std::string_view name) {
-    const std::string path = fs::normalize("/", name);
-    if (!may_read(path))
-        return refuse(path);
+    const auto walked = fs::Walker{user_rights()}.walk(absolute(name));
+    if (!walked || !walked->found())
+        return report("ls", absolute(name), walked ? fs::FsError::NotFound : walked.error());
+    const std::string path = walked->path();
 
     // A directory of a volume's own is read a page at a time, so that one of any size needs little memory. /dev and
     // directories with mount points below take the whole listing, which adds those.
     if (path != "/" && !path.starts_with("/dev") && fs::child_mounts(path).empty()) {
-        auto directory = fs::vfs::File::open(path, fs::vfs::READ);
+        auto directory = fs::vfs::File::open(path, fs::vfs::READ, 0, 0, user_rights());
         for (uint64_t index = 0; directory; ++index) {
             const auto entry = directory->dir_entry(index);
             if (!entry)
-                return log::print("ls: {}: {}\n", path, entry.error());
+                return report("ls", path, entry.error());
             if (!*entry)
                 return;
             print_entry(**entry);
         }
-        if (directory.error() != fs::FsError::NotFound)
-            return log::print("ls: {}: {}\n", path, directory.error());
+        return report("ls", path, directory.error());
     }
 
-    const auto entries = fs::read_dir(path);
+    const auto entries = fs::read_dir(path, user_rights());
     if (!entries)
-        return log::print("ls: {}: {}\n", path, entries.error());
+        return report("ls", path, entries.error());
     for (const fs::Metadata& entry : *entries)
         print_entry(entry);
 }
 
 void cmd_cat(std::string_view names) {
     for (const std::string_view name : base::words(names))
-        print_file(fs::normalize("/", name));
+        print_file(absolute(name));
 }
 
 void cmd_write(std::string_view arguments) {
@@ -89,36 +109,30 @@ void cmd_write(std::string_view arguments) {
     if (!parts)
         return print_usage("write");
 
-    const std::string path = fs::normalize("/", parts->first);
-    if (!may_write_file(path))
-        return refuse(path);
-
+    const std::string path = absolute(parts->first);
     const std::string line = base::format("{}\n", parts->second);
     const auto write = [&](fs::vfs::File file) { return file.write_all(base::as_bytes(line)); };
     if (const auto written = fs::open_as(users::effective_uid(), path, fs::vfs::REPLACE).and_then(write))
         log::print("wrote {} bytes to {}\n", line.size(), path);
     else
-        log::print("write: {}: {}\n", path, written.error());
+        report("write", path, written.error());
 }
 
 void cmd_mkdir(std::string_view name) {
-    const std::string path = fs::normalize("/", name);
+    const std::string path = absolute(name);
     const uint32_t uid = users::effective_uid();
-    if (!fs::may_modify_entry(uid, path, false))
-        return refuse(path);
-
-    if (const auto made = fs::mkdir_as(path, uid, uid, 0755); !made)
-        log::print("mkdir: {}: {}\n", path, made.error());
+    if (const auto made = fs::mkdir_as(path, uid, uid, 0755, user_rights()); !made)
+        report("mkdir", path, made.error());
 }
 
 void cmd_rm(std::string_view name) {
-    const std::string path = fs::normalize("/", name);
-    const auto allowed = fs::may_remove(users::effective_uid(), path);
-    if (!allowed && allowed.error() == fs::FsError::PermissionDenied)
-        return refuse(path);
-
-    if (const auto removed = allowed.and_then([&] { return fs::remove(path); }); !removed)
-        log::print("rm: {}: {}\n", path, removed.error());
+    const std::string path = absolute(name);
+    const auto removed = fs::remove(path, user_rights());
+    // The one path that names an entry the walk found and still cannot be removed as it stands.
+    if (!removed && removed.error() == fs::FsError::InvalidPath)
+        return log::print("rm: {}: refusing to remove '.' or '..'\n", path);
+    if (!removed)
+        report("rm", path, removed.error());
 }
 
 } // namespace kernel::shell

@@ -12,7 +12,7 @@ namespace {
 
 std::string module_path(std::string_view name) {
     if (name.contains('/'))
-        return fs::normalize("/", name);
+        return fs::join("/", name);
 
     while (const auto shorter = base::strip_suffix(name, module::SUFFIX))
         name = *shorter;

@@ -16,8 +16,8 @@ Result<void> permit(bool allowed) {
 }
 
 Result<std::string> resolve(UserText path) {
-    std::string text = TRY(path.read(abi::MAX_PATH_BYTES));
-    return fs::is_normal(text) ? text : fs::normalize(current().cwd, text);
+    // Only joined: the call's walk decides what "." and ".." lead to.
+    return fs::join(current().cwd, TRY(path.read(abi::MAX_PATH_BYTES)));
 }
 
 Result<sched::process::Descriptor> descriptor_of(uint64_t number) {

@@ -29,7 +29,7 @@ uint32_t caller_uid();
 // `AccessDenied` unless `allowed`.
 Result<void> permit(bool allowed);
 
-// Absolute and normalised against the caller's working directory.
+// Absolute: joined to the caller's working directory, and nothing more. The call's walk resolves "." and "..".
 Result<std::string> resolve(UserText path);
 
 Result<sched::process::Descriptor> descriptor_of(uint64_t number);

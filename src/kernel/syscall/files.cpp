@@ -1,4 +1,4 @@
-// File calls: resolve the path, ask fs/permissions.h, then act.
+// File calls: each walks its path once, as the caller, and acts on what it found; fs/permissions.h judges it there.
 #include "kernel/syscall/files.h"
 
 #include "base/text.h"
@@ -25,18 +25,13 @@ Result<void> require_root() {
     return permit(caller_uid() == users::ROOT_UID);
 }
 
-// A path whose existence the caller may learn of.
-Result<std::string> resolve_visible(UserText path) {
-    std::string name = TRY(resolve(path));
-    TRY(permit(fs::may_lookup(caller_uid(), name)));
-    return name;
+fs::UserRights caller_rights() {
+    return fs::UserRights{caller_uid()};
 }
 
-// A path whose directory entry the caller may create, or with `removing` take away.
-Result<std::string> resolve_changeable(UserText path, bool removing) {
-    std::string name = TRY(resolve(path));
-    TRY(permit(fs::may_modify_entry(caller_uid(), name, removing)));
-    return name;
+// A path whose existence the caller may learn of, as its walk spells it.
+Result<std::string> resolve_visible(UserText path) {
+    return TRY(fs::Walker{caller_rights()}.walk(TRY(resolve(path)))).path();
 }
 
 Result<std::string> read_device_name(UserText device) {
@@ -71,7 +66,7 @@ SysResult status_of(fs::Result<> result) {
 } // namespace
 
 SysResult sys_open(UserText path, uint32_t flags) {
-    const std::string name = TRY(resolve_visible(path));
+    const std::string name = TRY(resolve(path));
 
     // Asked first, so that a call that cannot succeed neither creates nor truncates anything.
     if (current().descriptors.is_full())
@@ -104,39 +99,32 @@ SysResult sys_readdir(uint64_t number, uint64_t index, UserOut<abi::Dirent> out)
     if (!entry)
         return 0;
 
+    // A name is given whole or not at all: a shortened one would lead elsewhere.
+    if (entry->name.size() > abi::MAX_NAME_BYTES)
+        return std::unexpected(Errno::NameTooLong);
     abi::Dirent record{kind_of(*entry), 0, entry->size, entry->mode, entry->uid, entry->gid, entry->mtime};
-    record.name_length = entry->name.copy(record.name.data(), record.name.size());
+    record.name_length = entry->name.copy(record.name.data(), abi::MAX_NAME_BYTES);
     TRY(out.write(record));
     return 1;
 }
 
 SysResult sys_stat(UserText path, UserOut<abi::Stat> out) {
-    const fs::Metadata entry = TRY(fs::stat(TRY(resolve_visible(path))));
+    const fs::Metadata entry = TRY(fs::stat(TRY(resolve(path)), caller_rights()));
     return out.write({kind_of(entry), entry.read_only, entry.size, entry.mode, entry.uid, entry.gid, entry.mtime,
                       block_size_of(entry)});
 }
 
 SysResult sys_mkdir(UserText path) {
-    const std::string name = TRY(resolve_changeable(path, false));
-    return status_of(fs::mkdir_as(name, caller_uid(), caller_uid(), NEW_DIRECTORY_MODE));
+    return status_of(fs::mkdir_as(TRY(resolve(path)), caller_uid(), caller_uid(), NEW_DIRECTORY_MODE, caller_rights()));
 }
 
 SysResult sys_remove(UserText path) {
-    const std::string name = TRY(resolve(path));
-    TRY(fs::may_remove(caller_uid(), name));
-    return status_of(fs::remove(name));
+    return status_of(fs::remove(TRY(resolve(path)), caller_rights()));
 }
 
+// Only a target that exists is removed, so a new name in a sticky directory such as /tmp is anyone's to take.
 SysResult sys_rename(UserText from, UserText to) {
-    const std::string old_name = TRY(resolve(from));
-    TRY(fs::may_remove(caller_uid(), old_name));
-    const std::string new_name = TRY(resolve_changeable(to, false));
-
-    // Only a target that exists is removed, so a new name in a sticky directory such as /tmp is anyone's to take.
-    const auto target = fs::stat(new_name);
-    if (target || target.error() != fs::FsError::NotFound)
-        TRY(permit(fs::may_modify_entry(caller_uid(), new_name, true)));
-    return status_of(fs::rename(old_name, new_name));
+    return status_of(fs::rename(TRY(resolve(from)), TRY(resolve(to)), caller_rights()));
 }
 
 SysResult sys_chmod(UserText path, uint32_t mode) {
@@ -147,13 +135,13 @@ SysResult sys_chmod(UserText path, uint32_t mode) {
 
 SysResult sys_chown(UserText path, uint32_t uid, uint32_t gid) {
     TRY(require_root());
-    return status_of(fs::chown(TRY(resolve(path)), uid, gid));
+    return status_of(fs::chown(TRY(resolve_visible(path)), uid, gid));
 }
 
 SysResult sys_mount(UserText device, UserText point) {
     TRY(require_root());
     const auto volume = fs::block_device(TRY(read_device_name(device)));
-    const std::string directory = TRY(resolve(point));
+    const std::string directory = TRY(resolve_visible(point));
     if (!volume)
         return std::unexpected(Errno::NotFound);
     if (!TRY(fs::stat(directory)).is_directory())
@@ -165,7 +153,7 @@ SysResult sys_mount(UserText device, UserText point) {
 
 SysResult sys_umount(UserText point) {
     TRY(require_root());
-    return status_of(fs::unmount(TRY(resolve(point))));
+    return status_of(fs::unmount(TRY(resolve_visible(point))));
 }
 
 SysResult sys_rescan(UserText disk) {

@@ -144,8 +144,8 @@ TEST(Ext2Names, FailedOperationsLeaveTheVolumeUntouched) {
     const std::vector<uint8_t> before = image.disk->bytes;
 
     EXPECT_EQ(error_of(image->rename("/source", "/empty/x")), NotDirectory);
-    EXPECT_EQ(error_of(image->rename("/source", "/" + std::string(256, 'n'))), InvalidPath);
-    EXPECT_EQ(error_of(image->create("/" + std::string(256, 'n'), fs::Kind::Directory, OWNER)), InvalidPath);
+    EXPECT_EQ(error_of(image->rename("/source", "/" + std::string(256, 'n'))), NameTooLong);
+    EXPECT_EQ(error_of(image->create("/" + std::string(256, 'n'), fs::Kind::Directory, OWNER)), NameTooLong);
     EXPECT_TRUE(image.disk->bytes == before);
 }
 

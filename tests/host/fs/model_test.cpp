@@ -102,7 +102,7 @@ private:
     std::string new_path() {
         const std::string parent = known_path();
         const bool suits = (items_[parent]->directory || below(10) == 0) && fs::components(parent).size() < 3;
-        return fs::normalize(suits ? parent : "/", NAMES[below(NAMES.size())]);
+        return fs::join(suits ? parent : "/", NAMES[below(NAMES.size())]);
     }
 
     std::vector<std::string> children_of(const std::string& directory) const {

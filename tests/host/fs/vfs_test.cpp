@@ -1,4 +1,9 @@
 // The disk registry, the choice of the root, the mount table, files and permissions, over disks in memory.
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "base/format.h"
 #include "fs/permissions.h"
 #include "fs/root.h"
@@ -221,7 +226,7 @@ TEST_F(Vfs, OpenFlags) {
 
         EXPECT_EQ(error_of(File::open(path, vfs::CREATE | vfs::TRUNCATE)->write({})), PermissionDenied);
         EXPECT_EQ(get(path), "abc");
-        EXPECT_EQ(error_of(File::open(fs::normalize(path, ".."), vfs::WRITE)), IsDirectory);
+        EXPECT_EQ(error_of(File::open(fs::join(path, ".."), vfs::WRITE)), NotDirectory);
         EXPECT_EQ(error_of(first.dir_entry(0)), NotDirectory);
     }
 }
@@ -327,51 +332,12 @@ TEST_F(Vfs, Permissions) {
     EXPECT_TRUE(fs::may_unmount(7, "/media/usb0"));
 }
 
-// Searching the directories above a path walks each volume once, and must see what a `stat` of each would.
-TEST_F(Vfs, TheDirectoriesAboveAPathAreSeenAsEachStatSeesThem) {
-    ASSERT_TRUE(fs::mkdir_as("/private", 5, 5, 0700));
-    put("/private/file", "");
-    const auto seen = [](const fs::Result<fs::Metadata>& entry) {
-        return entry ? base::format("{} {} {} {:o} {}", entry->name, entry->uid, int(entry->kind), entry->mode,
-                                    entry->read_only)
-                     : std::string{fs::name(entry.error())};
-    };
-    for (const char* path : {"/", "/a", "/private/file/below/deeper", "/missing/a/b", "/boot/a/b/c", "/dev/null",
-                             "/media/sata0p3/a/b", "/media/sata0p3", "/tmp/a/b"}) {
-        Texts expected{seen(fs::stat("/"))};
-        for (std::string above; const std::string_view component : fs::components(path)) {
-            if (!above.empty())
-                expected.push_back(seen(fs::stat(above)));
-            above.append("/").append(component);
-        }
-        Texts found;
-        fs::stat_above(path, [&](const fs::Result<fs::Metadata>& entry) {
-            found.push_back(seen(entry));
-            return true;
-        });
-        EXPECT_EQ(found, expected) << path;
-    }
-
-    size_t visits = 0;
-    fs::stat_above("/a/b/c/d", [&](const fs::Result<fs::Metadata>&) { return ++visits < 2; });
-    EXPECT_EQ(visits, 2u);
-}
-
-TEST(Paths, Normalize) {
-    const std::array<const char*, 3> cases[] = {{"/x", "p//q/./r/../s", "/x/p/q/s"},
-                                                {"/p/q", "../../../r", "/r"},
-                                                {"/", "", "/"},
-                                                {"/x", "/p/", "/p"},
-                                                {"/x", "/p/./q", "/p/q"},
-                                                {"/x", "/p/..", "/"},
-                                                {"/x", "/", "/"},
-                                                {"/x", "/.p/q..", "/.p/q.."},
-                                                {"/x", "//p", "/p"},
-                                                {"/x", "/p/...", "/p/..."}};
-    for (const auto& [base, path, normal] : cases) {
-        EXPECT_EQ(fs::normalize(base, path), normal) << base << " " << path;
-        EXPECT_EQ(fs::is_normal(path), path == normal) << path;
-    }
+TEST(Paths, PlainPaths) {
+    const std::pair<const char*, bool> cases[] = {{"/", true},       {"/p/q", true},   {"/.p/q..", true}, {"/p/...", true},
+                                                  {"", false},       {"p/q", false},   {"/p/", false},    {"//p", false},
+                                                  {"/p/./q", false}, {"/p/..", false}};
+    for (const auto& [path, plain] : cases)
+        EXPECT_EQ(fs::is_plain_path(path), plain) << path;
 }
 
 TEST(Paths, Components) {
@@ -383,6 +349,227 @@ TEST(Paths, Components) {
         EXPECT_EQ(found.size(), pieces.size()) << path;
         EXPECT_EQ(found.empty(), pieces.empty()) << path;
     }
+}
+
+// What a path names is found by walking it. Each case is asked of every file system, and of the build machine's own
+// Linux in a folder of its own, over the same tree: d1/ d2/g.txt d3/ d4/ f.txt f2.txt.
+enum class Op : uint8_t { Stat, Remove, Mkdir, Read, Write, Rename };
+
+struct PathCase {
+    Op op;
+    const char* path;
+    std::optional<fs::FsError> answer;
+    int linux_errno; // Linux's answer, 0 for success
+    const char* to = "";
+};
+
+constexpr std::string_view TREE_FOLDERS[] = {"d1", "d2", "d3", "d4"};
+constexpr std::string_view TREE_FILES[] = {"d2/g.txt", "f.txt", "f2.txt"};
+
+const PathCase PATH_CASES[] = {
+    {Op::Remove, "d3/yok/..", NotFound, ENOENT},
+    {Op::Remove, "d1/f.txt/..", NotFound, ENOENT},
+    {Op::Remove, "d2/g.txt/..", NotDirectory, ENOTDIR},
+    {Op::Remove, "d4/.", InvalidPath, EINVAL},
+    {Op::Remove, "d4/..", InvalidPath, ENOTEMPTY}, // both refuse; Linux says why its parent cannot go
+    {Op::Remove, "f2.txt/", NotDirectory, ENOTDIR},
+    {Op::Remove, "yok", NotFound, ENOENT},
+    {Op::Mkdir, "yok2/../n1", NotFound, ENOENT},
+    {Op::Mkdir, "f.txt/x", NotDirectory, ENOTDIR},
+    {Op::Mkdir, "d1/..", Exists, EEXIST},
+    {Op::Mkdir, "yok/.", NotFound, ENOENT},
+    {Op::Mkdir, "n2/", std::nullopt, 0},
+    {Op::Mkdir, "d1/./n3//", std::nullopt, 0},
+    {Op::Read, "f.txt/../f.txt", NotDirectory, ENOTDIR},
+    {Op::Read, "d3/../f.txt", std::nullopt, 0},
+    {Op::Read, "./d2/./g.txt", std::nullopt, 0},
+    {Op::Write, "n4/", IsDirectory, EISDIR},
+    {Op::Write, "d1", IsDirectory, EISDIR},
+    {Op::Write, "d3/yok/../n5", NotFound, ENOENT},
+    {Op::Stat, ".", std::nullopt, 0},
+    {Op::Stat, "..", std::nullopt, 0},
+    {Op::Stat, "d1/./../d1/", std::nullopt, 0},
+    {Op::Stat, "d3//", std::nullopt, 0},
+    {Op::Stat, "f.txt/", NotDirectory, ENOTDIR},
+    {Op::Stat, "f.txt/.", NotDirectory, ENOTDIR},
+    {Op::Stat, "f.txt/..", NotDirectory, ENOTDIR},
+    {Op::Rename, "f.txt/", NotDirectory, ENOTDIR, "f3.txt"},
+    {Op::Rename, "d3/yok/..", NotFound, ENOENT, "d5"},
+    {Op::Rename, "f.txt", NotDirectory, ENOTDIR, "n6/"},
+    {Op::Rename, "f2.txt", std::nullopt, 0, "d3/../f4.txt"},
+};
+
+std::optional<fs::FsError> kovra_answer(const PathCase& row, const std::string& base) {
+    const std::string path = fs::join(base, row.path);
+    switch (row.op) {
+    case Op::Stat: return error_of(fs::stat(path));
+    case Op::Remove: return error_of(fs::remove(path));
+    case Op::Mkdir: return error_of(fs::mkdir_as(path, 0, 0, 0755));
+    case Op::Read: return error_of(fs::read_all(path));
+    case Op::Write: return error_of(fs::write_all(path, base::as_bytes("x")));
+    case Op::Rename: return error_of(fs::rename(path, fs::join(base, row.to)));
+    }
+    std::unreachable();
+}
+
+int linux_answer(const PathCase& row, const std::string& base) {
+    const std::string path = base + "/" + row.path;
+    const auto result = [&]() -> int {
+        struct stat found{};
+        switch (row.op) {
+        case Op::Stat: return ::stat(path.c_str(), &found);
+        case Op::Remove:
+            if (::unlink(path.c_str()) == 0 || errno != EISDIR)
+                return errno == 0 ? 0 : -1;
+            errno = 0;
+            return ::rmdir(path.c_str());
+        case Op::Mkdir: return ::mkdir(path.c_str(), 0755);
+        case Op::Read:
+        case Op::Write: {
+            const int file = ::open(path.c_str(), row.op == Op::Read ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            return file < 0 ? -1 : ::close(file);
+        }
+        case Op::Rename: return ::rename(path.c_str(), (base + "/" + row.to).c_str());
+        }
+        std::unreachable();
+    };
+    errno = 0;
+    return result() == 0 ? 0 : errno;
+}
+
+class Walks : public Vfs {
+protected:
+    static void make_tree(std::string_view base) {
+        for (const std::string_view folder : TREE_FOLDERS)
+            ASSERT_TRUE(fs::mkdir_as(fs::join(base, folder), 0, 0, 0755));
+        for (const std::string_view file : TREE_FILES)
+            put(fs::join(base, file), "text");
+    }
+
+    static void expect_tree(std::string_view base) {
+        for (const std::string_view folder : TREE_FOLDERS)
+            EXPECT_TRUE(fs::stat(fs::join(base, folder)).value_or(fs::Metadata{}).is_directory()) << base << folder;
+    }
+};
+
+TEST_F(Walks, EveryCaseGetsTheAnswerOfAWalkOnEveryFileSystem) {
+    const std::filesystem::path linux_base = std::filesystem::temp_directory_path() / base::format("walk-{}", getpid());
+    for (const std::string_view base : {"/tmp/t", "/boot/t", "/media/sata0p3/t"}) {
+        std::filesystem::remove_all(linux_base);
+        std::filesystem::create_directories(linux_base);
+        for (const std::string_view folder : TREE_FOLDERS)
+            std::filesystem::create_directory(linux_base / folder);
+        for (const std::string_view file : TREE_FILES)
+            std::ofstream{linux_base / file} << "text";
+
+        ASSERT_TRUE(fs::mkdir_as(base, 0, 0, 0755));
+        make_tree(base);
+        for (const PathCase& row : PATH_CASES) {
+            EXPECT_EQ(kovra_answer(row, std::string{base}), row.answer) << base << " " << row.path;
+            EXPECT_EQ(linux_answer(row, linux_base), row.linux_errno) << "Linux: " << row.path;
+        }
+        expect_tree(base);
+        EXPECT_EQ(get(fs::join(base, "f4.txt")), "text") << base;
+    }
+    std::filesystem::remove_all(linux_base);
+}
+
+TEST_F(Walks, DotsAndSlashesAtEveryPositionAndAcrossMounts) {
+    make_tree("/tmp");
+    const std::pair<const char*, const char*> names[] = {
+        {"/", "/"},          {"/..", "/"},     {"/../../tmp", "tmp"},   {"//tmp///d1/", "d1"},
+        {"/./tmp/./d1/.", "d1"}, {"/tmp/d1/..", "tmp"}, {"/media/sata0p3/..", "media"},
+        {"/media/sata0p3/../sata0p3/.", "sata0p3"}, {"/boot/..", "/"}, {"/dev/../tmp", "tmp"},
+    };
+    for (const auto& [path, name] : names)
+        EXPECT_EQ(fs::stat(path).value_or(fs::Metadata{.name = "missing"}).name, name) << path;
+
+    // A walk goes on from what it found, spelled as the volume spells it.
+    EXPECT_EQ(fs::walked_path("/media/sata0p3/../../tmp/./d1"), "/tmp/d1");
+    EXPECT_EQ(fs::walked_path("d1/../f.txt", "/tmp"), "/tmp/f.txt");
+    put("/boot/Mixed.txt", "");
+    EXPECT_EQ(fs::walked_path("/boot/MIXED.TXT"), "/boot/Mixed.txt");
+    EXPECT_EQ(error_of(fs::walked_path("/tmp/yok/../d1")), NotFound);
+    EXPECT_EQ(error_of(fs::walked_path("/dev/null/..")), NotDirectory);
+    EXPECT_EQ(error_of(fs::remove("/media/sata0p3/.")), InvalidPath);
+    EXPECT_EQ(error_of(fs::remove("/media/sata0p3/d/..")), NotFound);
+    EXPECT_EQ(error_of(fs::remove("/tmp/d1/../..")), InvalidPath);
+    expect_tree("/tmp");
+}
+
+// ext2 stores 255 bytes of a name, FAT32 255 bytes of UTF-8 and exFAT 255 UTF-16 units: each is made, listed and
+// found whole, and one longer is refused before anything is made.
+TEST_F(Walks, NamesAreWholeOrRefused) {
+    const auto times = [](std::string_view piece, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    const std::tuple<const char*, std::string, bool> names[] = {
+        {"/tmp", times("a", 255), true},           {"/tmp", times("a", 256), false},
+        {"/tmp", times("ş", 128), false},          {"/boot", times("a", 255), true},
+        {"/boot", times("a", 256), false},         {"/media/sata0p3", times("ş", 255), true},
+        {"/media/sata0p3", times("ş", 256), false}, {"/media/sata0p3", times("😀", 127), true},
+        {"/media/sata0p3", times("😀", 128), false},
+    };
+    for (const auto& [folder, name, fits] : names) {
+        const std::string path = fs::join(folder, name);
+        const std::string file = fs::join(path, name);
+        if (!fits) {
+            EXPECT_EQ(error_of(fs::mkdir_as(path, 0, 0, 0755)), NameTooLong) << path;
+            EXPECT_EQ(error_of(fs::write_all(path, {})), NameTooLong) << path;
+            EXPECT_EQ(error_of(fs::stat(path)), NameTooLong) << path;
+            EXPECT_FALSE(std::ranges::contains(names_in(folder), name.substr(0, 255)));
+            continue;
+        }
+        ASSERT_TRUE(fs::mkdir_as(path, 0, 0, 0755)) << path;
+        put(file, "whole");
+        EXPECT_TRUE(std::ranges::contains(names_in(folder), name)) << path;
+        EXPECT_EQ(names_in(path), Texts{name});
+        EXPECT_EQ(get(file), "whole");
+        ASSERT_TRUE(fs::remove(file) && fs::remove(path)) << path;
+    }
+}
+
+// The rights judge what the walk found, under the lock of its volume. Here the folder that holds a file is swapped for
+// another while the walk to the new name is on another volume, which is the one moment that the lock is let go of.
+TEST_F(Walks, AFolderSwappedBetweenTheCheckAndTheActIsJudgedAsItIsThen) {
+    ASSERT_TRUE(fs::mkdir_as("/tmp/shared", 0, 0, 0777));
+    ASSERT_TRUE(fs::mkdir_as("/tmp/shared/own", 7, 7, 0755));
+    put("/tmp/shared/own/file", "seven's");
+    ASSERT_TRUE(fs::chown("/tmp/shared/own/file", 7, 7));
+
+    class Swapping final : public fs::Rights {
+    public:
+        bool may_search(const fs::Step& folder) const override {
+            if (folder.path == "/media/sata0p3" && !swapped) {
+                swapped = true;
+                EXPECT_TRUE(fs::rename("/tmp/shared/own", "/tmp/shared/gone"));
+                EXPECT_TRUE(fs::mkdir_as("/tmp/shared/own", 0, 0, 0755));
+                put("/tmp/shared/own/file", "root's");
+            }
+            return user.may_search(folder);
+        }
+        bool may_see(const fs::Walk& walk) const override { return user.may_see(walk); }
+        bool may_open(const fs::Walk& walk, uint32_t flags) const override { return user.may_open(walk, flags); }
+        bool may_change_entry(const fs::Walk& walk, bool removing) const override {
+            return user.may_change_entry(walk, removing);
+        }
+
+        fs::UserRights user{7};
+        mutable bool swapped = false;
+    };
+    const Swapping rights;
+    EXPECT_EQ(error_of(fs::rename("/tmp/shared/own/file", "/media/sata0p3/../../tmp/shared/taken", rights)),
+              PermissionDenied);
+    EXPECT_TRUE(rights.swapped);
+    EXPECT_EQ(get("/tmp/shared/own/file"), "root's");
+    EXPECT_EQ(error_of(fs::stat("/tmp/shared/taken")), NotFound);
+
+    // Without the swap the same call is the user's to make.
+    EXPECT_TRUE(fs::rename("/tmp/shared/gone/file", "/media/sata0p3/../../tmp/shared/taken", fs::UserRights{7}));
+    EXPECT_EQ(get("/tmp/shared/taken"), "seven's");
 }
 
 } // namespace

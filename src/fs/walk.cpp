@@ -1,0 +1,202 @@
+#include "fs/walk.h"
+
+#include "base/try.h"
+#include "fs/devices.h"
+#include "fs/mount.h"
+#include "fs/path.h"
+
+namespace fs {
+namespace {
+
+bool is_dots(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+} // namespace
+
+const Step* Walk::folder() const {
+    if (!found())
+        return &steps.back();
+    return steps.size() > 1 ? &steps[steps.size() - 2] : nullptr;
+}
+
+std::span<const Step> Walk::above() const {
+    return std::span{steps}.first(found() ? steps.size() - 1 : steps.size());
+}
+
+std::string Walk::path() const {
+    return found() ? entry().path : join(steps.back().path, *missing);
+}
+
+std::string_view Walk::name() const {
+    return found() ? std::string_view{entry().entry.name} : std::string_view{*missing};
+}
+
+const std::optional<Volume>& Walk::volume() const {
+    return steps.back().volume;
+}
+
+std::string Walk::inner() const {
+    return found() ? entry().inner : join(steps.back().inner, *missing);
+}
+
+FileSystem& Walker::lock(const Volume& volume) {
+    if (held_volume_ != volume) {
+        // One volume's lock at a time, so that two walks can never wait for each other.
+        held_.reset();
+        held_volume_ = volume;
+        held_.emplace(volume.lock());
+        ++holds_;
+    }
+    return *held_->operator->();
+}
+
+Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view name) {
+    const auto root_of = [&](const Volume& volume, std::string path) -> Result<std::optional<Step>> {
+        Metadata root = TRY(lock(volume).stat("/"));
+        root.name = last_name(path);
+        return Step{std::move(path), std::move(root), volume, "/"};
+    };
+    const auto made_by_mounts = [&](std::string path) -> std::optional<Step> {
+        if (child_mounts(path).empty())
+            return std::nullopt;
+        return Step{std::move(path), synthetic_directory(name), std::nullopt, ""};
+    };
+
+    std::string path = join(folder.path, name);
+    if (path == DEVICE_DIRECTORY)
+        return Step{std::move(path), dev_dir_meta(), std::nullopt, ""};
+    if (folder.path == DEVICE_DIRECTORY) {
+        const auto node = device_node(path);
+        if (!node)
+            return std::nullopt;
+        return Step{std::move(path), device_meta(name, *node), std::nullopt, ""};
+    }
+    if (const auto mounted = volume_at(path))
+        return root_of(*mounted, std::move(path));
+    if (!folder.volume)
+        return made_by_mounts(std::move(path));
+
+    FileSystem& files = lock(*folder.volume);
+    if (!files.name_fits(name))
+        return std::unexpected(FsError::NameTooLong);
+    auto found = files.stat(join(folder.inner, name));
+    if (!found && found.error() == FsError::NotFound)
+        return made_by_mounts(std::move(path));
+    TRY(found);
+
+    // A volume that ignores case answers with the name as it stores it, and that is the name the path goes on with.
+    if (found->name != name) {
+        path = join(folder.path, found->name);
+        if (const auto mounted = volume_at(path))
+            return root_of(*mounted, std::move(path));
+    }
+    std::string inner = join(folder.inner, found->name);
+    return Step{std::move(path), std::move(*found), folder.volume, std::move(inner)};
+}
+
+Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
+    if (path.empty())
+        return std::unexpected(FsError::NotFound);
+
+    Walk walk;
+    const Volume root = TRY_OR(volume_at("/"), FsError::NotMounted);
+    Metadata top = TRY(lock(root).stat("/"));
+    top.name = "/";
+    walk.steps.push_back({"/", std::move(top), root, "/"});
+
+    // The caller's folder is walked like the rest, so a folder that has gone since is not found.
+    std::vector<std::string_view> names;
+    if (!path.starts_with('/'))
+        std::ranges::copy(components(base), std::back_inserter(names));
+    const size_t first_of_path = names.size();
+    std::ranges::copy(components(path), std::back_inserter(names));
+
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string_view name = names[i];
+        const Step& here = walk.steps.back();
+        if (!here.entry.is_directory())
+            return std::unexpected(FsError::NotDirectory);
+        if (!rights_->may_search(here))
+            return std::unexpected(FsError::PermissionDenied);
+
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            // Above the root is the root.
+            if (walk.steps.size() > 1)
+                walk.steps.pop_back();
+            continue;
+        }
+        std::optional<Step> next = TRY(child(here, name));
+        if (!next) {
+            if (i + 1 < names.size() || i < first_of_path)
+                return std::unexpected(FsError::NotFound);
+            walk.missing = std::string{name};
+            break;
+        }
+        walk.steps.push_back(std::move(*next));
+    }
+
+    const bool has_names = names.size() > first_of_path;
+    walk.ends_in_dots = has_names && is_dots(names.back());
+    walk.wants_directory = walk.ends_in_dots || (path.ends_with('/') && has_names);
+    if (walk.found() && walk.wants_directory && !walk.entry().entry.is_directory())
+        return std::unexpected(FsError::NotDirectory);
+
+    // ".." out of a mount ends on the volume below it.
+    if (walk.volume() && held_volume_ != walk.volume())
+        TRY(files(walk));
+    walk.hold = holds_;
+    if (!rights_->may_see(walk))
+        return std::unexpected(FsError::PermissionDenied);
+    return walk;
+}
+
+Result<FileSystem*> Walker::files(Walk& walk) {
+    const std::optional<Volume>& volume = walk.volume();
+    if (!volume)
+        return std::unexpected(FsError::NotSupported);
+    if (held_volume_ == volume && walk.hold == holds_)
+        return held_->operator->();
+
+    FileSystem& files = lock(*volume);
+    walk.hold = holds_;
+    for (Step& step : walk.steps) {
+        if (step.volume == volume && !step.is_volume_root()) {
+            std::string name = std::move(step.entry.name);
+            step.entry = TRY(files.stat(step.inner));
+            step.entry.name = std::move(name);
+        }
+    }
+    return &files;
+}
+
+namespace {
+
+class Unlimited final : public Rights {
+public:
+    bool may_search(const Step&) const override { return true; }
+    bool may_see(const Walk&) const override { return true; }
+    bool may_open(const Walk&, uint32_t) const override { return true; }
+    bool may_change_entry(const Walk&, bool) const override { return true; }
+};
+
+constinit const Unlimited UNLIMITED;
+
+} // namespace
+
+const Rights& FULL_RIGHTS = UNLIMITED;
+
+Result<Walk> walk_existing(std::string_view path) {
+    Walk walk = TRY(Walker{}.walk(path));
+    if (!walk.found())
+        return std::unexpected(FsError::NotFound);
+    return walk;
+}
+
+Result<std::string> walked_path(std::string_view path, std::string_view base) {
+    return TRY(Walker{}.walk(path, base)).path();
+}
+
+} // namespace fs

@@ -1,0 +1,110 @@
+// The one way from a path to what it names. A path is walked from the root a name at a time, against the entries
+// that the volumes really hold: "." stays where it is, ".." goes to the folder above the one that was found, a name
+// that is not there ends the walk, and a mount point leads into the root of its volume. Nothing reduces a path as text.
+//
+// A `Walker` holds the lock of the volume it is on, and keeps it when the walk ends: whatever then judges the walk
+// and acts on its entry sees the entries that the walk found, and no rename can come between.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fs/metadata.h"
+#include "fs/volume.h"
+
+namespace fs {
+
+// A folder or an entry that a walk reached.
+struct Step {
+    std::string path; // absolute, each name as its volume spells it
+    Metadata entry;
+    std::optional<Volume> volume; // nothing for /dev, its nodes, and folders that only mount points make
+    std::string inner;            // the path inside `volume`
+
+    bool is_volume_root() const { return volume && inner == "/"; }
+};
+
+// Where a walk ended.
+struct Walk {
+    // The root first. The last is the entry when it was found, else the folder that does not hold its name.
+    std::vector<Step> steps;
+    // The last name when no entry bears it, as it was written.
+    std::optional<std::string> missing;
+    // The path ended in "/", "." or "..", so that only a folder answers it.
+    bool wants_directory = false;
+    // The last name was "." or "..".
+    bool ends_in_dots = false;
+    // Which hold of its walker's lock the walk ended in.
+    uint64_t hold = 0;
+
+    bool found() const { return !missing; }
+    // The entry; only when `found`.
+    const Step& entry() const { return steps.back(); }
+    // The folder that holds the entry or would hold the missing name; nothing for the root.
+    const Step* folder() const;
+    // The folders above the entry, or above the missing name and including its folder.
+    std::span<const Step> above() const;
+
+    // Absolute, without "." or "..": the entry's path, or where the missing name would be.
+    std::string path() const;
+    // The last name; "/" for the root.
+    std::string_view name() const;
+    // The volume that holds the entry or would hold the missing name, and the path there.
+    const std::optional<Volume>& volume() const;
+    std::string inner() const;
+};
+
+// Whom a walk is for, and what that one may do with what it found: the permission rules of fs/permissions.h, or
+// `FULL_RIGHTS` for the kernel's own work. Each answer is given under the lock that the walker holds, and looks at
+// nothing but the walk, so that it judges exactly what the operation then acts on.
+class Rights {
+public:
+    // Asked of each folder before a name is looked up in it; a refusal ends the walk with `PermissionDenied`.
+    virtual bool may_search(const Step& folder) const = 0;
+    // May the entry, or that its name is missing, be known?
+    virtual bool may_see(const Walk& walk) const = 0;
+    // For an entry that was found.
+    virtual bool may_open(const Walk& walk, uint32_t flags) const = 0;
+    // Make the missing entry, or with `removing` take the entry away.
+    virtual bool may_change_entry(const Walk& walk, bool removing) const = 0;
+
+protected:
+    ~Rights() = default;
+};
+
+extern const Rights& FULL_RIGHTS;
+
+class Walker {
+public:
+    explicit Walker(const Rights& rights = FULL_RIGHTS) : rights_(&rights) {}
+    const Rights& rights() const { return *rights_; }
+
+    // From `base`, an absolute path, when `path` is relative. A missing last name is no error: `Walk::missing`
+    // names it. A missing folder on the way is `NotFound`, a file on the way or before a final "/" `NotDirectory`,
+    // and a name longer than the volume can store `NameTooLong`.
+    Result<Walk> walk(std::string_view path, std::string_view base = "/");
+
+    // The volume of `walk` under the lock that this walker holds. Where the walker went on to another volume since,
+    // it locks this one again and walks the entry's path on it anew, so that what `walk` says is true again.
+    Result<FileSystem*> files(Walk& walk);
+
+private:
+    Result<std::optional<Step>> child(const Step& folder, std::string_view name);
+    FileSystem& lock(const Volume& volume);
+
+    const Rights* rights_;
+    std::optional<Volume> held_volume_;
+    std::optional<Volume::Guard> held_;
+    uint64_t holds_ = 0; // how often the lock was taken
+};
+
+// A walk with full rights that must find its entry.
+Result<Walk> walk_existing(std::string_view path);
+
+// Where `path` leads, absolute and spelled as the volumes spell it; the last name need not exist. For a path that is
+// kept to be used again, or compared with others: a text such as "/tmp/../home" is "/home" only once it is walked.
+Result<std::string> walked_path(std::string_view path, std::string_view base = "/");
+
+} // namespace fs

@@ -79,13 +79,13 @@ void Stack::receive_ipv4(uint64_t now, const Ipv4Packet& packet) {
         return;
 
     switch (packet.protocol) {
-    case Protocol::Icmp: return receive_icmp(packet);
+    case Protocol::Icmp: return receive_icmp(now, packet);
     case Protocol::Udp: return receive_udp(now, packet);
     case Protocol::Tcp: return receive_tcp(now, packet);
     }
 }
 
-void Stack::receive_icmp(const Ipv4Packet& packet) {
+void Stack::receive_icmp(uint64_t now, const Ipv4Packet& packet) {
     auto message = parse_icmp(packet.payload);
     if (!message)
         return;
@@ -93,6 +93,12 @@ void Stack::receive_icmp(const Ipv4Packet& packet) {
     if (message->type == IcmpType::EchoRequest) {
         message->type = IcmpType::EchoReply;
         send_ip(packet.source, Protocol::Icmp, icmp_echo(*message));
+    } else if (const auto too_big = parse_too_big(*message)) {
+        const auto mtu = too_big->path_mtu();
+        if (mtu && too_big->source == own_address() && too_big->protocol == Protocol::Tcp) {
+            tcp.path_too_big(now, too_big->destination, too_big->transport, *mtu);
+            flush_tcp();
+        }
     } else if (message->type == IcmpType::EchoReply && message->identifier == PING_IDENTIFIER) {
         auto ping = pings_.find({packet.source, message->sequence});
         if (ping == pings_.end())

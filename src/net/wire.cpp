@@ -1,5 +1,6 @@
 #include "net/wire.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/try.h"
@@ -40,8 +41,11 @@ constexpr size_t SOURCE = 0, DESTINATION = 4, PROTOCOL = 9, LENGTH = 10, SIZE = 
 }
 
 namespace icmp_header {
-constexpr size_t TYPE = 0, CHECKSUM = 2, IDENTIFIER = 4, SEQUENCE = 6, SIZE = 8;
-}
+constexpr size_t TYPE = 0, CODE = 1, CHECKSUM = 2, IDENTIFIER = 4, SEQUENCE = 6, SIZE = 8;
+
+constexpr uint8_t FRAGMENTATION_NEEDED = 4; // of an unreachable destination
+constexpr size_t QUOTED_TRANSPORT_SIZE = 8; // what a router quotes at least of the datagram's payload
+} // namespace icmp_header
 
 namespace udp_header {
 constexpr size_t SOURCE_PORT = 0, DESTINATION_PORT = 2, LENGTH = 4, CHECKSUM = 6, SIZE = 8;
@@ -264,6 +268,7 @@ Packet icmp_echo(const IcmpMessage& message) {
 
     Packet bytes = behind_header(SIZE, message.data);
     bytes[TYPE] = std::to_underlying(message.type);
+    bytes[CODE] = message.code;
     store_be<uint16_t>(bytes, IDENTIFIER, message.identifier);
     store_be<uint16_t>(bytes, SEQUENCE, message.sequence);
     store_be<uint16_t>(bytes, CHECKSUM, checksum({bytes}));
@@ -278,7 +283,43 @@ std::optional<IcmpMessage> parse_icmp(Bytes bytes) {
     return IcmpMessage{.type = IcmpType{bytes[TYPE]},
                        .identifier = load_be<uint16_t>(bytes, IDENTIFIER),
                        .sequence = load_be<uint16_t>(bytes, SEQUENCE),
-                       .data = bytes.subspan(SIZE)};
+                       .data = bytes.subspan(SIZE),
+                       .code = bytes[CODE]};
+}
+
+std::optional<TooBig> parse_too_big(const IcmpMessage& message) {
+    using namespace ip_header;
+
+    if (message.type != IcmpType::Unreachable || message.code != icmp_header::FRAGMENTATION_NEEDED)
+        return std::nullopt;
+
+    const Bytes quoted = message.data;
+    if (quoted.size() < SIZE || quoted[VERSION_AND_WORDS] >> 4 != VERSION)
+        return std::nullopt;
+    const size_t header_size = (quoted[VERSION_AND_WORDS] & 0x0F) * WORD;
+    if (header_size < SIZE || quoted.size() < header_size + icmp_header::QUOTED_TRANSPORT_SIZE)
+        return std::nullopt;
+
+    // The second half of an echo's header is where the next hop's MTU stands.
+    return TooBig{.source = load_address<Ipv4>(quoted, SOURCE),
+                  .destination = load_address<Ipv4>(quoted, DESTINATION),
+                  .protocol = Protocol{quoted[PROTOCOL]},
+                  .total_size = load_be<uint16_t>(quoted, TOTAL_LENGTH),
+                  .next_hop_mtu = message.sequence,
+                  .transport = quoted.subspan(header_size)};
+}
+
+std::optional<uint16_t> TooBig::path_mtu() const {
+    constexpr uint16_t PLATEAUS[] = {32000, 17914, 8166, 4352, 2002, 1492, 1006, 508, 296, 68};
+
+    uint16_t mtu = next_hop_mtu;
+    if (mtu == 0) {
+        const auto below = std::ranges::find_if(PLATEAUS, [&](uint16_t plateau) { return plateau < total_size; });
+        mtu = below == std::end(PLATEAUS) ? 0 : *below;
+    }
+    if (mtu == 0 || mtu >= total_size)
+        return std::nullopt;
+    return std::max(mtu, MIN_PATH_MTU);
 }
 
 Packet udp(Ipv4 source, Ipv4 destination, const UdpDatagram& datagram) {

@@ -15,7 +15,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 from tests.harness import BUILD
-from tests.harness.lan import GUEST, GUEST_MAC, HOST, TAP, BadWire, Lan, send_all
+from tests.harness.lan import GUEST, GUEST_MAC, HOST, TAP, BadWire, Lan, NarrowLink, send_all, with_checksum
 from tests.harness.machine import PATIENCE, wait_until
 from tests.harness.shell import boot_shell
 
@@ -55,11 +55,6 @@ def check_transfer(lan, shell, size):
 
 def frame_for_guest(kind, payload):
     return bytes.fromhex(GUEST_MAC.replace(":", "") + "02000000beef") + struct.pack("!H", kind) + payload
-
-
-def with_checksum(message, offset, pseudo_header=b""):
-    total = int.from_bytes(pseudo_header + message) % 0xFFFF
-    return message[:offset] + (0xFFFF - total).to_bytes(2) + message[offset + 2 :]
 
 
 def forged_source(number):
@@ -129,6 +124,17 @@ def test_a_transfer_survives_a_bad_wire_and_closed_windows(lab, device):
         shell.machine.type("\n")
         transfer.result()
         assert PASSED in shell.finish()
+
+
+@pytest.mark.parametrize("router_tells", [True, False], ids=["router tells", "router is silent"])
+def test_a_narrow_link_on_the_way_is_found(lab, router_tells):
+    lan = Lan(lab)
+    with NarrowLink(lan, 1000, router_tells) as link, lan.listen(PORT) as server:
+        shell = boot_shell(lab, network_disk(lab), *lan.card("e1000", BadWire.BACKEND))
+        shell.start(f"socket_checks mirror {HOST} {PORT}")
+        expect_mirrored(server.accept()[0], 200_000)
+        assert PASSED in shell.finish()
+    assert link.dropped > 0
 
 
 class TestOneMachine:

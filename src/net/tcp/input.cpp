@@ -43,6 +43,7 @@ void Tcb::input(uint64_t now, const TcpSegment& segment) {
 void Tcb::adopt_syn(const TcpSegment& syn) {
     rcv_nxt = syn.seq + 1;
     mss = std::clamp(syn.mss.value_or(DEFAULT_MSS), MIN_MSS, OUR_MSS);
+    mss_ceiling = mss + 1;
     cwnd = INITIAL_SEGMENTS * mss;
     snd_wnd = syn.window;
     max_snd_wnd = snd_wnd;
@@ -154,6 +155,10 @@ void Tcb::process_new_ack(uint64_t now, uint32_t ack) {
     snd_nxt = std::max(snd_nxt, ack, SequenceOrder{});
     if (rtt_sample && !after(rtt_sample->end_seq, ack))
         finish_rtt_sample(now);
+    if (mss_probe && !before(ack, mss_probe->seq + mss_probe->size)) {
+        mss = mss_probe->size; // it crossed
+        mss_probe.reset();
+    }
 
     if (!in_recovery) {
         const bool slow_start = cwnd < ssthresh;
@@ -182,6 +187,28 @@ void Tcb::process_duplicate_ack() {
     } else if (dup_acks > DUPLICATES_FOR_LOSS && in_recovery) {
         cwnd = base::saturating_add(cwnd, mss); // another segment has left the network
     }
+}
+
+void Tcb::path_too_big(uint64_t now, uint32_t seq, uint16_t mtu) {
+    // Only a segment that is still unacknowledged can be quoted by a true router (RFC 5927): someone off the path
+    // must guess a sequence number in the window to make a connection send smaller segments.
+    if (is_opening() || state == State::Closed || before(seq, snd_una) || !before(seq, snd_max))
+        return;
+
+    const uint32_t fitting = mtu - (wire::IPV4_HEADER_SIZE + wire::TCP_HEADER_SIZE);
+    const bool probe_lost = mss_probe && mss_probe->seq == seq;
+    if (probe_lost)
+        mss_probe.reset();
+    mss_ceiling = std::min(mss_ceiling, fitting + 1);
+    if (fitting >= mss && !probe_lost)
+        return;
+
+    // What went at the old size is lost, not because of congestion, and goes again at once (RFC 1191).
+    mss = std::min(mss, fitting);
+    snd_nxt = snd_una;
+    rtt_sample.reset();
+    ++retransmissions;
+    transmit(now);
 }
 
 void Tcb::update_send_window(const TcpSegment& segment) {

@@ -6,6 +6,7 @@ namespace {
 
 constexpr uint32_t HANDSHAKE_RETRIES = 5;
 constexpr uint32_t DATA_RETRIES = 10;
+constexpr uint32_t BLACK_HOLE_RETRIES = 3; // time-outs in a row that make a path suspect (R1 of RFC 1122 4.2.3.5)
 constexpr uint64_t CLOCK_GRANULARITY = 10;
 constexpr uint64_t TIME_WAIT_MS = 10'000;
 constexpr uint64_t FIN_WAIT_2_MS = 60'000;
@@ -69,6 +70,12 @@ void Tcb::retransmission_timeout(uint64_t now) {
     if (is_opening()) {
         retransmit_first();
     } else {
+        // Full segments that time out again and again may be too big for a link whose router says nothing (RFC
+        // 4821); the size that every IPv4 path carries goes instead, and probes find the way back up.
+        forget_lost_probe();
+        if (retries == BLACK_HOLE_RETRIES)
+            mss = std::min<uint32_t>(mss, DEFAULT_MSS);
+
         // Everything unacknowledged goes again, in slow start.
         halve_threshold();
         cwnd = mss;

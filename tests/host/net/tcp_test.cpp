@@ -217,6 +217,28 @@ TEST_F(Connection, WaitsForAClosedWindowOnlyAsLongAsItHasAnOwnerOrGetsOn) {
     EXPECT_FALSE(engine.state(id));
 }
 
+// Someone off the path who wants a connection to crawl must guess a sequence number that is still unacknowledged.
+TEST_F(Connection, HeedsATooBigMessageOnlyForASegmentStillInFlight) {
+    write(4 * MSS);
+    hear({.ack = MSS});
+    const auto quoting = [&](uint32_t seq) {
+        base::Writer header;
+        header.be<uint16_t>(tcb().local_port).be<uint16_t>(PORT).be<uint32_t>(OUR_START + seq);
+        engine.path_too_big(now, PEER, header.bytes(), 576);
+        return take();
+    };
+    for (const uint32_t seq : {0u, MSS - 1, 6 * MSS}) // acknowledged, and never sent
+        EXPECT_TRUE(quoting(seq).empty()) << seq;
+    EXPECT_EQ(tcb().mss, MSS);
+
+    const auto again = quoting(2 * MSS);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again[0].header.seq, OUR_START + MSS); // from the first unacknowledged byte, in smaller pieces
+    EXPECT_EQ(again[0].payload.size(), 536u);
+    EXPECT_EQ(tcb().mss, 536u);
+    EXPECT_TRUE(quoting(2 * MSS).empty()); // the same word again says nothing new
+}
+
 TEST_F(Connection, RetransmitsNoMoreThanItHasSent) {
     hear({.window = 300});
     EXPECT_EQ(write(3 * MSS).at(0).payload.size(), 300u);

@@ -30,19 +30,23 @@ def send_all(connection, data, piece=64 * 1024):
 
 
 class Lan:
-    def __init__(self, lab):
+    def __init__(self, lab, names=True):
+        """Without `names`, dnsmasq leaves port 53 to a name server of the test's own, and DHCP names that one."""
         self.network = lab.network
         self._log = lab.folder / "servers.log"
         self.ip("tuntap", "add", TAP, "mode", "tap")
         self.ip("address", "add", f"{HOST}/24", "dev", TAP)
         self.ip("link", "set", TAP, "up")
 
+        name_service = [
+            "--domain=kovra.test", "--local=/kovra.test/", f"--host-record=server.kovra.test,{HOST},600",
+            "--cname=www.kovra.test,server.kovra.test,600", f"--address=/pool.ntp.org/{HOST}",
+        ] if names else ["--port=0", f"--dhcp-option=option:dns-server,{HOST}"]
         with open(self._log, "w") as log:
             self.network.spawn([
                 "/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-resolv", "--no-hosts", "--no-ping",
                 "--leasefile-ro", "--log-queries", "--dhcp-authoritative", f"--dhcp-range={GUEST},{GUEST},1h",
-                "--domain=kovra.test", "--local=/kovra.test/", f"--host-record=server.kovra.test,{HOST},600",
-                "--cname=www.kovra.test,server.kovra.test,600", f"--address=/pool.ntp.org/{HOST}",
+                *name_service,
             ], stderr=log)
             self.network.spawn([
                 "/usr/sbin/chronyd", "-d", "-x", "-u", "root", "local stratum 8", "allow", "cmdport 0",

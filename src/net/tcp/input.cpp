@@ -135,6 +135,7 @@ void Tcb::establish(uint32_t ack) {
 }
 
 void Tcb::process_ack(uint64_t now, const TcpSegment& segment) {
+    probes_unanswered = 0;
     const bool tells_nothing_new =
         segment.payload.empty() && segment.ack == snd_una && uint32_t{segment.window} << snd_wscale == snd_wnd;
 

@@ -170,8 +170,12 @@ void Tcb::transmit_data(uint64_t now) {
     while (flight() < send_buffer.size()) {
         const uint32_t usable = base::saturating_sub(std::min(snd_wnd, std::max(cwnd, mss)), flight());
         if (usable == 0) {
-            if (snd_wnd == 0 && flight() == 0 && !persist_deadline)
-                persist_deadline = now + rto;
+            // Nothing is in flight that a time-out could resend: from here on the probes ask for the window.
+            if (snd_wnd == 0 && flight() == 0 && !persist_deadline) {
+                probe_interval = rto;
+                persist_deadline = now + probe_interval;
+                rto_deadline.reset();
+            }
             return;
         }
 

@@ -136,6 +136,7 @@ struct Tcb {
 
     std::optional<uint64_t> rto_deadline;
     std::optional<uint64_t> persist_deadline;
+    uint64_t probe_interval = INITIAL_RTO;   // until the next window probe
     std::optional<uint64_t> linger_deadline; // the end of FIN-WAIT-2 or TIME-WAIT
 
     // RFC 6298.
@@ -156,6 +157,7 @@ struct Tcb {
     uint32_t recover = iss;
 
     uint32_t retries = 0; // time-outs in a row, and window probes once it is orphaned
+    uint32_t probes_unanswered = 0;
     uint64_t retransmissions = 0;
     uint64_t segments_sent = 0;
     uint64_t segments_received = 0;

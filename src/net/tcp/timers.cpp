@@ -88,17 +88,21 @@ void Tcb::retransmission_timeout(uint64_t now) {
     rto_deadline = back_off(now);
 }
 
-// One byte beyond a closed window makes the peer repeat its window, in case the update that opened it was lost.
+// One byte beyond a closed window makes the peer repeat its window, in case the update that opened it was lost. The
+// probes back off by themselves, and leave the time-out of the data as it is.
 void Tcb::probe_window(uint64_t now) {
     if (flight() < send_buffer.size()) {
-        // An owner may wait as long as it likes. Without one, nobody else would ever free the buffer.
-        if (orphaned && ++retries > DATA_RETRIES)
+        // An owner may wait as long as the peer answers the probes (RFC 1122 4.2.2.17). Without an owner, nobody else
+        // would ever free the buffer.
+        const bool orphan_waited_enough = orphaned && ++retries > DATA_RETRIES;
+        if (orphan_waited_enough || ++probes_unanswered > DATA_RETRIES)
             return give_up();
 
         emit(snd_nxt, wire::ACK, send_buffer.peek(flight(), 1));
         probe_end = snd_nxt + 1;
     }
-    persist_deadline = back_off(now);
+    probe_interval = std::min(2 * probe_interval, MAX_RTO);
+    persist_deadline = now + probe_interval;
 }
 
 // Only a connection that its owner has closed gets this far, so nobody misses it when the time is up.

@@ -196,6 +196,36 @@ TEST_F(Connection, ProbesAClosedWindowAndGoesOnWhenTheProbeIsTaken) {
     EXPECT_TRUE(rest.header.seq == OUR_START + 1 && rest.payload.size() == 99);
 }
 
+// A receiver that shuts its window while segments are in flight, and answers every probe with a shut window, keeps
+// the connection for as long as it answers; the probes back off by doubling, and on their own.
+TEST_F(Connection, KeepsAShutWindowOpenWhileTheProbesAreAnswered) {
+    write(10 * MSS);
+    hear({.window = 0});
+    const auto next_sent = [&] {
+        while (now < 100'000'000) {
+            if (const auto sent = wait(100); !sent.empty())
+                return sent.at(0);
+        }
+        return Outgoing{};
+    };
+
+    std::vector<uint64_t> gaps;
+    for (uint64_t last = now; gaps.size() < 40; last = now) {
+        const Outgoing probe = next_sent();
+        ASSERT_TRUE(probe.header.flags == ACK && probe.payload.size() == 1) << gaps.size();
+        gaps.push_back(now - last);
+        hear({.window = 0});
+    }
+    for (size_t probe = 1; probe < gaps.size(); ++probe)
+        EXPECT_LE(gaps[probe], std::min<uint64_t>(2 * gaps[probe - 1] + 100, MAX_RTO + 100)) << probe;
+    EXPECT_EQ(tcb().rto, 2 * MIN_RTO) << "one time-out, before the probes took over";
+
+    for (int unanswered = 0; unanswered < 10; ++unanswered)
+        EXPECT_EQ(next_sent().payload.size(), 1u);
+    EXPECT_TRUE(next_sent().header.has(RST));
+    EXPECT_EQ(engine.receive(now, id, 1).error(), Error::TimedOut);
+}
+
 TEST_F(Connection, WaitsForAClosedWindowOnlyAsLongAsItHasAnOwnerOrGetsOn) {
     const auto probe_in_vain = [&](int times, uint32_t ack) {
         for (; times > 0; --times) {

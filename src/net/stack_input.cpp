@@ -66,7 +66,10 @@ void Stack::flush_pending(Ipv4 hop, Mac mac) {
     std::erase_if(pending_, waits_for_hop);
 }
 
+// Nothing is answered to a source that no host can have: the answer would go to the whole segment, or nowhere.
 bool Stack::is_for_us(const Ipv4Packet& packet) const {
+    if (!packet.source.can_be_a_source() || (config_ && packet.source == config_->directed_broadcast()))
+        return false;
     if (packet.destination == own_address() || packet.destination == BROADCAST_ADDRESS)
         return true;
 
@@ -90,7 +93,8 @@ void Stack::receive_icmp(uint64_t now, const Ipv4Packet& packet) {
     if (!message)
         return;
 
-    if (message->type == IcmpType::EchoRequest) {
+    // An echo to the whole of a network from afar would make each of its hosts answer (RFC 1122 3.2.2.6).
+    if (message->type == IcmpType::EchoRequest && !(config_ && packet.destination == config_->directed_broadcast())) {
         message->type = IcmpType::EchoReply;
         send_ip(packet.source, Protocol::Icmp, icmp_echo(*message));
     } else if (const auto too_big = parse_too_big(*message)) {

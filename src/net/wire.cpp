@@ -142,6 +142,22 @@ void write_ipv4_header(MutableBytes packet, Ipv4 source, Ipv4 destination, Proto
     store_address(packet, DESTINATION, destination);
 }
 
+// Whether each IP option that comes before the end of the list has a length that fits it (RFC 1122 3.2.1.8).
+bool are_whole_options(Bytes options) {
+    constexpr uint8_t END_OF_OPTIONS = 0, NO_OPERATION = 1;
+
+    while (!options.empty() && options[0] != END_OF_OPTIONS) {
+        if (options[0] == NO_OPERATION) {
+            options = options.subspan(1);
+            continue;
+        }
+        if (options.size() < 2 || options[1] < 2 || options[1] > options.size())
+            return false;
+        options = options.subspan(options[1]);
+    }
+    return true;
+}
+
 // All but the options and the checksum.
 void write_tcp_header(MutableBytes segment, const TcpHeader& header, size_t header_size) {
     using namespace tcp_header;
@@ -254,7 +270,8 @@ std::optional<Ipv4Packet> parse_ipv4(Bytes bytes) {
     const size_t total_size = load_be<uint16_t>(bytes, TOTAL_LENGTH);
     if (header_size < SIZE || total_size < header_size || total_size > bytes.size())
         return std::nullopt;
-    if (checksum({bytes.first(header_size)}) != 0 || load_be<uint16_t>(bytes, FRAGMENT) & MORE_FRAGMENTS_AND_OFFSET)
+    if (checksum({bytes.first(header_size)}) != 0 || load_be<uint16_t>(bytes, FRAGMENT) & MORE_FRAGMENTS_AND_OFFSET ||
+        !are_whole_options(bytes.first(header_size).subspan(SIZE)))
         return std::nullopt;
 
     return Ipv4Packet{.source = load_address<Ipv4>(bytes, SOURCE),

@@ -59,7 +59,7 @@ struct Ipv4Packet {
 
 Packet ipv4(Ipv4 source, Ipv4 destination, Protocol protocol, uint16_t identification, base::Bytes payload);
 
-// Nothing for a fragment, too.
+// Nothing for a fragment, too, and for options that run past their place.
 std::optional<Ipv4Packet> parse_ipv4(base::Bytes bytes);
 
 // ICMP

@@ -241,16 +241,29 @@ TEST_F(Network, LearnsOnlyThoseWhoAskForItAndNotWithoutEnd) {
     EXPECT_TRUE(stack.report().arp.empty());
 }
 
+// Neither an echo to the whole network nor anything from an address that no host can have is answered, or the
+// machine would make one datagram many, or send its answer to everyone.
 TEST_F(Network, AnswersWhatIsAddressedToIt) {
     receive_arp(ArpOperation::Reply, ROUTER, OUR_ADDRESS);
-    const std::tuple<Ipv4, size_t, size_t> cases[] = {
-        {OUR_ADDRESS, 1, 1}, {BROADCAST_ADDRESS, 1, 0}, {{{10, 0, 0, 255}}, 1, 0}, {NEIGHBOUR, 0, 0}};
+    constexpr Ipv4 DIRECTED_BROADCAST{{10, 0, 0, 255}};
+    const std::tuple<Ipv4, Ipv4, size_t, size_t> cases[] = {
+        {ROUTER, OUR_ADDRESS, 1, 1},
+        {ROUTER, BROADCAST_ADDRESS, 1, 0},
+        {ROUTER, DIRECTED_BROADCAST, 0, 0},
+        {ROUTER, NEIGHBOUR, 0, 0},
+        {BROADCAST_ADDRESS, OUR_ADDRESS, 0, 0},
+        {DIRECTED_BROADCAST, OUR_ADDRESS, 0, 0},
+        {NO_ADDRESS, OUR_ADDRESS, 0, 0},
+        {{{127, 0, 0, 1}}, OUR_ADDRESS, 0, 0},
+        {{{224, 0, 0, 1}}, OUR_ADDRESS, 0, 0},
+    };
 
-    for (const auto& [destination, echoes, resets] : cases) {
-        receive_ip(ROUTER, destination, Protocol::Icmp, icmp_echo({IcmpType::EchoRequest}));
-        EXPECT_EQ(take().size(), echoes) << destination.to_string();
-        receive_ip(ROUTER, destination, Protocol::Tcp, wire::tcp(ROUTER, destination, {.flags = SYN}, {}));
-        EXPECT_EQ(take().size(), resets) << destination.to_string();
+    for (const auto& [source, destination, echoes, resets] : cases) {
+        const std::string what = source.to_string() + " to " + destination.to_string();
+        receive_ip(source, destination, Protocol::Icmp, icmp_echo({IcmpType::EchoRequest}));
+        EXPECT_EQ(take().size(), echoes) << what;
+        receive_ip(source, destination, Protocol::Tcp, wire::tcp(source, destination, {.flags = SYN}, {}));
+        EXPECT_EQ(take().size(), resets) << what;
     }
 }
 

@@ -65,6 +65,26 @@ TEST(Wire, FragmentsAndImpossibleIpHeadersAreRefused) {
     }
 }
 
+TEST(Wire, IpOptionsMustFitTheirPlace) {
+    const std::pair<Packet, bool> cases[] = {
+        {{1, 1, 1, 1}, true},
+        {{0, 7, 0, 0}, true},              // behind the end
+        {{7, 3, 0, 1}, true},              // a route of nothing yet, and the end
+        {{7, 0, 1, 1}, false},             // a length of 0
+        {{1, 1, 1, 7}, false},             // no length
+        {{7, 9, 0, 0, 0, 0, 0, 0}, false}, // beyond the header
+    };
+    for (const auto& [options, whole] : cases) {
+        Packet packet = ipv4(FROM, TO, Protocol::Udp, 1, Packet(4));
+        packet.insert(packet.begin() + 20, options.begin(), options.end());
+        packet[0] = 0x45 + options.size() / 4;
+        base::store_be<uint16_t>(packet, 2, packet.size());
+        base::store_be<uint16_t>(packet, 10, 0);
+        base::store_be<uint16_t>(packet, 10, checksum({base::Bytes{packet}.first(20 + options.size())}));
+        EXPECT_EQ(parse_ipv4(packet).has_value(), whole) << int(options[0]) << " " << int(options[1]);
+    }
+}
+
 TEST(Wire, TcpOptionsAreReadAsFarAsTheyMakeSense) {
     struct Case {
         Packet options;

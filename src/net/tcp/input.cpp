@@ -21,6 +21,15 @@ void Tcb::input(uint64_t now, const TcpSegment& segment) {
     ++segments_received;
     if (state == State::SynSent)
         return input_in_syn_sent(now, segment);
+    if (state == State::SynReceived && completes_simultaneous_open(segment)) {
+        finish_rtt_sample(now);
+        establish(segment.ack);
+        snd_wnd = segment.window;
+        max_snd_wnd = std::max(max_snd_wnd, snd_wnd);
+        snd_wl1 = segment.seq;
+        snd_wl2 = segment.ack;
+        return transmit(now);
+    }
 
     // Our acknowledgment of its FIN was lost, and the peer still waits for one.
     if (state == State::TimeWait && repeats_the_peers_fin(segment)) {
@@ -116,6 +125,14 @@ bool Tcb::is_acceptable(const TcpSegment& segment) const {
     if (segment.length() == 0)
         return segment.seq == rcv_nxt || in_window(segment.seq);
     return in_window(segment.seq) || in_window(segment.seq + segment.length() - 1);
+}
+
+// When both ends open at once, the peer's SYN comes again with the acknowledgment of ours (RFC 793, figure 8). That SYN
+// lies before `rcv_nxt` and so outside the window, yet it is what completes the handshake; the window in it is not
+// scaled, as in any SYN.
+bool Tcb::completes_simultaneous_open(const TcpSegment& segment) const {
+    return segment.has(SYN) && segment.has(ACK) && !segment.has(RST) && segment.seq + 1 == rcv_nxt &&
+           acknowledges_new(segment.ack);
 }
 
 bool Tcb::is_plausible_ack(uint32_t ack) const {

@@ -186,6 +186,7 @@ private:
     bool is_acceptable(const wire::TcpSegment& segment) const;
     bool acknowledges_new(uint32_t ack) const { return after(ack, snd_una) && !after(ack, snd_max); }
     bool is_plausible_ack(uint32_t ack) const;
+    bool completes_simultaneous_open(const wire::TcpSegment& segment) const;
     bool repeats_the_peers_fin(const wire::TcpSegment& segment) const;
     void establish(uint32_t ack);
     void process_ack(uint64_t now, const wire::TcpSegment& segment);

@@ -375,6 +375,23 @@ TEST(Tcp, RepeatsAnUnansweredSynForAMinute) {
     EXPECT_EQ(engine.connection(id)->error, Error::TimedOut);
 }
 
+// The peer's SYN crosses ours, and then comes again with the acknowledgment of ours, as Linux sends it; nothing else
+// comes.
+TEST(Tcp, OpensAtOnceWhenBothEndsOpenAtTheSameTime) {
+    Tcp engine{support::not_random};
+    const Id id = engine.connect(0, PEER, PORT, OUR_START - 1).value();
+    const uint16_t port = engine.connection(id)->local_port;
+    engine.input(0, PEER, {{PORT, port, PEER_START - 1, 0, SYN, 60'000, MSS, 7}});
+    ASSERT_EQ(engine.connection(id)->state, State::SynReceived);
+    engine.outgoing().clear();
+
+    engine.input(1, PEER, {{PORT, port, PEER_START - 1, OUR_START, SYN | ACK, 60'000, MSS, 7}});
+    EXPECT_EQ(engine.connection(id)->state, State::Established);
+    EXPECT_EQ(engine.connection(id)->snd_wnd, 60'000u);
+    EXPECT_EQ(engine.send(1, id, Data(10)), 10u);
+    EXPECT_EQ(engine.outgoing().back().payload.size(), 10u);
+}
+
 uint32_t chance() {
     static std::mt19937 random{7};
     return random();

@@ -5,6 +5,7 @@ import hashlib
 import itertools
 import random
 import re
+import select
 import socket
 import struct
 import subprocess
@@ -276,6 +277,7 @@ class TestOneMachine:
                 connection.sendall(b"hi")
                 assert PASSED in shell.finish()
                 assert re.search(rf"ESTABLISHED +\d+  {HOST}:{PORT} +262144 ", shell.run("netstat"))
+            assert not select.select([server], [], [], 0)[0], "a connect that could not succeed reached the server"
 
     def test_a_server_is_reachable_through_a_flood(self, lan, shell):
         """The forged SYNs fill the listener's backlog and keep it full: their handshakes would give up after a

@@ -24,6 +24,10 @@ struct Ipv4 {
 
     std::string to_string() const;
 
+    // Whether a datagram may come from it (RFC 1122 3.2.1.3): not "this network" (0/8), loopback (127/8), a group
+    // (224/4) or the reserved addresses with the limited broadcast among them (240/4).
+    constexpr bool can_be_a_source() const { return bytes[0] != 0 && bytes[0] != 127 && bytes[0] < 224; }
+
     constexpr bool operator==(const Ipv4& other) const { return number() == other.number(); }
     constexpr auto operator<=>(const Ipv4& other) const { return number() <=> other.number(); }
 };

@@ -124,7 +124,7 @@ private:
     void flush_pending(wire::Ipv4 hop, wire::Mac mac);
     bool is_for_us(const wire::Ipv4Packet& packet) const;
     void receive_ipv4(uint64_t now, const wire::Ipv4Packet& packet);
-    void receive_icmp(const wire::Ipv4Packet& packet);
+    void receive_icmp(uint64_t now, const wire::Ipv4Packet& packet);
     void receive_udp(uint64_t now, const wire::Ipv4Packet& packet);
     void receive_tcp(uint64_t now, const wire::Ipv4Packet& packet);
 

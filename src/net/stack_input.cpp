@@ -66,7 +66,10 @@ void Stack::flush_pending(Ipv4 hop, Mac mac) {
     std::erase_if(pending_, waits_for_hop);
 }
 
+// Nothing is answered to a source that no host can have: the answer would go to the whole segment, or nowhere.
 bool Stack::is_for_us(const Ipv4Packet& packet) const {
+    if (!packet.source.can_be_a_source() || (config_ && packet.source == config_->directed_broadcast()))
+        return false;
     if (packet.destination == own_address() || packet.destination == BROADCAST_ADDRESS)
         return true;
 
@@ -79,20 +82,27 @@ void Stack::receive_ipv4(uint64_t now, const Ipv4Packet& packet) {
         return;
 
     switch (packet.protocol) {
-    case Protocol::Icmp: return receive_icmp(packet);
+    case Protocol::Icmp: return receive_icmp(now, packet);
     case Protocol::Udp: return receive_udp(now, packet);
     case Protocol::Tcp: return receive_tcp(now, packet);
     }
 }
 
-void Stack::receive_icmp(const Ipv4Packet& packet) {
+void Stack::receive_icmp(uint64_t now, const Ipv4Packet& packet) {
     auto message = parse_icmp(packet.payload);
     if (!message)
         return;
 
-    if (message->type == IcmpType::EchoRequest) {
+    // An echo to the whole of a network from afar would make each of its hosts answer (RFC 1122 3.2.2.6).
+    if (message->type == IcmpType::EchoRequest && !(config_ && packet.destination == config_->directed_broadcast())) {
         message->type = IcmpType::EchoReply;
         send_ip(packet.source, Protocol::Icmp, icmp_echo(*message));
+    } else if (const auto too_big = parse_too_big(*message)) {
+        const auto mtu = too_big->path_mtu();
+        if (mtu && too_big->source == own_address() && too_big->protocol == Protocol::Tcp) {
+            tcp.path_too_big(now, too_big->destination, too_big->transport, *mtu);
+            flush_tcp();
+        }
     } else if (message->type == IcmpType::EchoReply && message->identifier == PING_IDENTIFIER) {
         auto ping = pings_.find({packet.source, message->sequence});
         if (ping == pings_.end())

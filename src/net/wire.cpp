@@ -1,5 +1,6 @@
 #include "net/wire.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/try.h"
@@ -40,8 +41,11 @@ constexpr size_t SOURCE = 0, DESTINATION = 4, PROTOCOL = 9, LENGTH = 10, SIZE = 
 }
 
 namespace icmp_header {
-constexpr size_t TYPE = 0, CHECKSUM = 2, IDENTIFIER = 4, SEQUENCE = 6, SIZE = 8;
-}
+constexpr size_t TYPE = 0, CODE = 1, CHECKSUM = 2, IDENTIFIER = 4, SEQUENCE = 6, SIZE = 8;
+
+constexpr uint8_t FRAGMENTATION_NEEDED = 4; // of an unreachable destination
+constexpr size_t QUOTED_TRANSPORT_SIZE = 8; // what a router quotes at least of the datagram's payload
+} // namespace icmp_header
 
 namespace udp_header {
 constexpr size_t SOURCE_PORT = 0, DESTINATION_PORT = 2, LENGTH = 4, CHECKSUM = 6, SIZE = 8;
@@ -136,6 +140,22 @@ void write_ipv4_header(MutableBytes packet, Ipv4 source, Ipv4 destination, Proto
     packet[PROTOCOL] = std::to_underlying(protocol);
     store_address(packet, SOURCE, source);
     store_address(packet, DESTINATION, destination);
+}
+
+// Whether each IP option that comes before the end of the list has a length that fits it (RFC 1122 3.2.1.8).
+bool are_whole_options(Bytes options) {
+    constexpr uint8_t END_OF_OPTIONS = 0, NO_OPERATION = 1;
+
+    while (!options.empty() && options[0] != END_OF_OPTIONS) {
+        if (options[0] == NO_OPERATION) {
+            options = options.subspan(1);
+            continue;
+        }
+        if (options.size() < 2 || options[1] < 2 || options[1] > options.size())
+            return false;
+        options = options.subspan(options[1]);
+    }
+    return true;
 }
 
 // All but the options and the checksum.
@@ -250,7 +270,8 @@ std::optional<Ipv4Packet> parse_ipv4(Bytes bytes) {
     const size_t total_size = load_be<uint16_t>(bytes, TOTAL_LENGTH);
     if (header_size < SIZE || total_size < header_size || total_size > bytes.size())
         return std::nullopt;
-    if (checksum({bytes.first(header_size)}) != 0 || load_be<uint16_t>(bytes, FRAGMENT) & MORE_FRAGMENTS_AND_OFFSET)
+    if (checksum({bytes.first(header_size)}) != 0 || load_be<uint16_t>(bytes, FRAGMENT) & MORE_FRAGMENTS_AND_OFFSET ||
+        !are_whole_options(bytes.first(header_size).subspan(SIZE)))
         return std::nullopt;
 
     return Ipv4Packet{.source = load_address<Ipv4>(bytes, SOURCE),
@@ -264,6 +285,7 @@ Packet icmp_echo(const IcmpMessage& message) {
 
     Packet bytes = behind_header(SIZE, message.data);
     bytes[TYPE] = std::to_underlying(message.type);
+    bytes[CODE] = message.code;
     store_be<uint16_t>(bytes, IDENTIFIER, message.identifier);
     store_be<uint16_t>(bytes, SEQUENCE, message.sequence);
     store_be<uint16_t>(bytes, CHECKSUM, checksum({bytes}));
@@ -278,7 +300,43 @@ std::optional<IcmpMessage> parse_icmp(Bytes bytes) {
     return IcmpMessage{.type = IcmpType{bytes[TYPE]},
                        .identifier = load_be<uint16_t>(bytes, IDENTIFIER),
                        .sequence = load_be<uint16_t>(bytes, SEQUENCE),
-                       .data = bytes.subspan(SIZE)};
+                       .data = bytes.subspan(SIZE),
+                       .code = bytes[CODE]};
+}
+
+std::optional<TooBig> parse_too_big(const IcmpMessage& message) {
+    using namespace ip_header;
+
+    if (message.type != IcmpType::Unreachable || message.code != icmp_header::FRAGMENTATION_NEEDED)
+        return std::nullopt;
+
+    const Bytes quoted = message.data;
+    if (quoted.size() < SIZE || quoted[VERSION_AND_WORDS] >> 4 != VERSION)
+        return std::nullopt;
+    const size_t header_size = (quoted[VERSION_AND_WORDS] & 0x0F) * WORD;
+    if (header_size < SIZE || quoted.size() < header_size + icmp_header::QUOTED_TRANSPORT_SIZE)
+        return std::nullopt;
+
+    // The second half of an echo's header is where the next hop's MTU stands.
+    return TooBig{.source = load_address<Ipv4>(quoted, SOURCE),
+                  .destination = load_address<Ipv4>(quoted, DESTINATION),
+                  .protocol = Protocol{quoted[PROTOCOL]},
+                  .total_size = load_be<uint16_t>(quoted, TOTAL_LENGTH),
+                  .next_hop_mtu = message.sequence,
+                  .transport = quoted.subspan(header_size)};
+}
+
+std::optional<uint16_t> TooBig::path_mtu() const {
+    constexpr uint16_t PLATEAUS[] = {32000, 17914, 8166, 4352, 2002, 1492, 1006, 508, 296, 68};
+
+    uint16_t mtu = next_hop_mtu;
+    if (mtu == 0) {
+        const auto below = std::ranges::find_if(PLATEAUS, [&](uint16_t plateau) { return plateau < total_size; });
+        mtu = below == std::end(PLATEAUS) ? 0 : *below;
+    }
+    if (mtu == 0 || mtu >= total_size)
+        return std::nullopt;
+    return std::max(mtu, MIN_PATH_MTU);
 }
 
 Packet udp(Ipv4 source, Ipv4 destination, const UdpDatagram& datagram) {

@@ -59,12 +59,12 @@ struct Ipv4Packet {
 
 Packet ipv4(Ipv4 source, Ipv4 destination, Protocol protocol, uint16_t identification, base::Bytes payload);
 
-// Nothing for a fragment, too.
+// Nothing for a fragment, too, and for options that run past their place.
 std::optional<Ipv4Packet> parse_ipv4(base::Bytes bytes);
 
 // ICMP
 
-enum class IcmpType : uint8_t { EchoReply = 0, EchoRequest = 8 };
+enum class IcmpType : uint8_t { EchoReply = 0, Unreachable = 3, EchoRequest = 8 };
 
 // Only an echo has an identifier and a sequence number; in other types these bytes mean something else.
 struct IcmpMessage {
@@ -72,10 +72,34 @@ struct IcmpMessage {
     uint16_t identifier;
     uint16_t sequence;
     base::Bytes data;
+    uint8_t code = 0;
 };
 
+// Also any other message whose header has the shape of an echo's.
 Packet icmp_echo(const IcmpMessage& message);
 std::optional<IcmpMessage> parse_icmp(base::Bytes bytes);
+
+// A router's word that a datagram did not fit the next link and carried DF (RFC 1191), with the start of that
+// datagram as the router quotes it. Anyone can send one, so it says only what the sender claims.
+struct TooBig {
+    Ipv4 source; // of the quoted datagram: ours, if it is about us
+    Ipv4 destination;
+    Protocol protocol;
+    uint16_t total_size;   // of the quoted datagram
+    uint16_t next_hop_mtu; // 0 from routers older than RFC 1191
+    base::Bytes transport; // the first bytes of its payload: at least 8
+
+    // The largest datagram that the message says crosses, no less than MIN_PATH_MTU; nothing when the claim cannot be
+    // true, since the quoted datagram is no larger than it. A router that names no size is taken to have the plateau
+    // of RFC 1191 below the quoted datagram's size.
+    std::optional<uint16_t> path_mtu() const;
+};
+
+// Below this a claimed MTU is taken for this (RFC 5927 7.2): a forged claim of 68 would otherwise cut each segment to
+// 28 bytes.
+constexpr uint16_t MIN_PATH_MTU = 552;
+
+std::optional<TooBig> parse_too_big(const IcmpMessage& message);
 
 // UDP
 

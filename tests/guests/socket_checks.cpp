@@ -130,6 +130,22 @@ void errors(Arguments arguments) {
     CHECK(receive(socket, letter) == 1u && letter[0] == 'i');
     CHECK(fails_with(receive(socket, letter, 10), Errno::WouldBlock));
 
+    // With no number left for it, a connection is not even tried: the peer sees nothing.
+    std::vector<Socket> filling;
+    for (uint16_t port = 3000; filling.size() < abi::MAX_DESCRIPTORS; ++port) {
+        const auto listener = sys::call(Call::Listen, port);
+        if (!listener) {
+            CHECK(fails_with(listener, Errno::TooManyDescriptors));
+            break;
+        }
+        filling.push_back(*listener);
+    }
+    CHECK(fails_with(sys::call(Call::Connect, resolve(arguments[0]).value(), number(arguments[1]), 0),
+                     Errno::TooManyDescriptors));
+    CHECK(fails_with(sys::call(Call::Accept, filling.at(0), 10), Errno::TooManyDescriptors));
+    for (const Socket listener : filling)
+        CHECK(sys::call(Call::Close, listener));
+
     CHECK(can_be_killed([&] { (void)receive(socket, letter); }));
     CHECK(can_be_killed([&] { (void)sys::call(Call::Connect, nobody, 80, 120'000); }));
     CHECK(can_be_killed([&] {

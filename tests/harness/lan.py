@@ -16,6 +16,12 @@ GUEST_MAC = "52:54:00:12:34:56"
 TAP = "tap0"
 
 
+def with_checksum(message, offset, pseudo_header=b""):
+    """The message with the Internet checksum of it (and of a pseudo-header) put at `offset`."""
+    total = int.from_bytes(pseudo_header + message) % 0xFFFF
+    return message[:offset] + (0xFFFF - total).to_bytes(2) + message[offset + 2 :]
+
+
 def send_all(connection, data, piece=64 * 1024):
     """Like `sendall`, whose time-out bounds the whole transfer; here it bounds each piece, so that it ends a hang and
     not a transfer that is merely slow, as one over a lossy wire to a busy emulator can be."""
@@ -24,19 +30,23 @@ def send_all(connection, data, piece=64 * 1024):
 
 
 class Lan:
-    def __init__(self, lab):
+    def __init__(self, lab, names=True):
+        """Without `names`, dnsmasq leaves port 53 to a name server of the test's own, and DHCP names that one."""
         self.network = lab.network
         self._log = lab.folder / "servers.log"
         self.ip("tuntap", "add", TAP, "mode", "tap")
         self.ip("address", "add", f"{HOST}/24", "dev", TAP)
         self.ip("link", "set", TAP, "up")
 
+        name_service = [
+            "--domain=kovra.test", "--local=/kovra.test/", f"--host-record=server.kovra.test,{HOST},600",
+            "--cname=www.kovra.test,server.kovra.test,600", f"--address=/pool.ntp.org/{HOST}",
+        ] if names else ["--port=0", f"--dhcp-option=option:dns-server,{HOST}"]
         with open(self._log, "w") as log:
             self.network.spawn([
                 "/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-resolv", "--no-hosts", "--no-ping",
                 "--leasefile-ro", "--log-queries", "--dhcp-authoritative", f"--dhcp-range={GUEST},{GUEST},1h",
-                "--domain=kovra.test", "--local=/kovra.test/", f"--host-record=server.kovra.test,{HOST},600",
-                "--cname=www.kovra.test,server.kovra.test,600", f"--address=/pool.ntp.org/{HOST}",
+                *name_service,
             ], stderr=log)
             self.network.spawn([
                 "/usr/sbin/chronyd", "-d", "-x", "-u", "root", "local stratum 8", "allow", "cmdport 0",
@@ -194,3 +204,31 @@ class BadWire(threading.Thread):
                 self._delayed[sender].append((frame, time.monotonic() + self.DELAY_S))
                 return late
         return [frame, *late]
+
+
+class NarrowLink(BadWire):
+    """Goes between a card and the segment as a router does whose next link carries datagrams of at most `mtu` bytes:
+    it drops the guest's larger ones, and answers each with ICMP "fragmentation needed" (RFC 1191) unless it is one of
+    the routers that stay silent. What the host sends passes."""
+
+    def __init__(self, lan, mtu, tells=True):
+        super().__init__(lan, lose_window_openers=False)
+        self._mtu = mtu
+        self._tells = tells
+        self.dropped = 0
+
+    def _mistreat(self, sender, frame):
+        if sender != "guest" or frame[12:14] != b"\x08\x00" or struct.unpack_from("!H", frame, 16)[0] <= self._mtu:
+            return [frame]
+        self.dropped += 1
+        if self._tells:
+            self._to_card(self._too_big(frame))
+        return []
+
+    def _too_big(self, frame):
+        datagram = frame[14:]
+        quoted = datagram[: (datagram[0] & 0x0F) * 4 + 8]
+        message = with_checksum(struct.pack("!BBHHH", 3, 4, 0, 0, self._mtu) + quoted, 2)
+        header = struct.pack("!BBHHHBBH4s4s", 0x45, 0, 20 + len(message), 0, 0, 64, socket.IPPROTO_ICMP, 0,
+                             socket.inet_aton(HOST), datagram[12:16])
+        return frame[6:12] + frame[0:6] + b"\x08\x00" + with_checksum(header, 10) + message

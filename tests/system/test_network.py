@@ -5,6 +5,7 @@ import hashlib
 import itertools
 import random
 import re
+import select
 import socket
 import struct
 import subprocess
@@ -15,7 +16,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 from tests.harness import BUILD
-from tests.harness.lan import GUEST, GUEST_MAC, HOST, TAP, BadWire, Lan, send_all
+from tests.harness.lan import GUEST, GUEST_MAC, HOST, TAP, BadWire, Lan, NarrowLink, send_all, with_checksum
 from tests.harness.machine import PATIENCE, wait_until
 from tests.harness.shell import boot_shell
 
@@ -55,11 +56,6 @@ def check_transfer(lan, shell, size):
 
 def frame_for_guest(kind, payload):
     return bytes.fromhex(GUEST_MAC.replace(":", "") + "02000000beef") + struct.pack("!H", kind) + payload
-
-
-def with_checksum(message, offset, pseudo_header=b""):
-    total = int.from_bytes(pseudo_header + message) % 0xFFFF
-    return message[:offset] + (0xFFFF - total).to_bytes(2) + message[offset + 2 :]
 
 
 def forged_source(number):
@@ -131,6 +127,117 @@ def test_a_transfer_survives_a_bad_wire_and_closed_windows(lab, device):
         assert PASSED in shell.finish()
 
 
+@pytest.mark.parametrize("router_tells", [True, False], ids=["router tells", "router is silent"])
+def test_a_narrow_link_on_the_way_is_found(lab, router_tells):
+    lan = Lan(lab)
+    with NarrowLink(lan, 1000, router_tells) as link, lan.listen(PORT) as server:
+        shell = boot_shell(lab, network_disk(lab), *lan.card("e1000", BadWire.BACKEND))
+        shell.start(f"socket_checks mirror {HOST} {PORT}")
+        expect_mirrored(server.accept()[0], 200_000)
+        assert PASSED in shell.finish()
+    assert link.dropped > 0
+
+
+class NameServer:
+    """Answers for names of its own on the host's address, over UDP and TCP. Over UDP it cuts short, with the TC bit
+    and the first record, an answer larger than the query says it takes (512 bytes without EDNS0), and it answers for
+    "alone" always with TC and no record, as a server does that sends clients to TCP."""
+
+    ADDRESSES = {
+        "many.kovra.test": [f"10.9.1.{number}" for number in range(1, 101)],
+        "some.kovra.test": [f"10.9.2.{number}" for number in range(1, 41)],
+        "alone.kovra.test": ["10.9.0.7"],
+    }
+
+    def __init__(self, lan):
+        self.udp_sizes = []  # that the queries said they take
+        self.tcp_names = []  # asked for over TCP
+        self._udp = lan.network.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self._tcp = lan.network.socket()
+        self._running = True
+        self._threads = [threading.Thread(target=serve, daemon=True) for serve in [self._serve_udp, self._serve_tcp]]
+        for server in [self._udp, self._tcp]:
+            server.bind((HOST, 53))
+            server.settimeout(0.2)
+        self._tcp.listen()
+        for thread in self._threads:
+            thread.start()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self._running = False
+        for thread in self._threads:
+            thread.join()
+        for server in [self._udp, self._tcp]:
+            server.close()
+
+    def _serve_udp(self):
+        while self._running:
+            try:
+                query, peer = self._udp.recvfrom(2048)
+            except TimeoutError:
+                continue
+            name, size, _ = self._read(query)
+            self.udp_sizes.append(size)
+            addresses = self.ADDRESSES.get(name, [])
+            answer = self._answer(query, addresses)
+            if name == "alone.kovra.test":
+                answer = self._answer(query, [], truncated=True)
+            elif len(answer) > size:
+                answer = self._answer(query, addresses[:1], truncated=True)
+            self._udp.sendto(answer, peer)
+
+    def _serve_tcp(self):
+        while self._running:
+            try:
+                connection = self._tcp.accept()[0]
+            except TimeoutError:
+                continue
+            connection.settimeout(PATIENCE)
+            with connection, connection.makefile("rb") as incoming:
+                query = incoming.read(struct.unpack("!H", incoming.read(2))[0])
+                name = self._read(query)[0]
+                self.tcp_names.append(name)
+                answer = self._answer(query, self.ADDRESSES.get(name, []))
+                connection.sendall(struct.pack("!H", len(answer)) + answer)
+
+    @staticmethod
+    def _read(query):
+        """The name asked for, the size of answer that the query takes, and where its question ends."""
+        labels, at = [], 12
+        while query[at]:
+            labels.append(query[at + 1 : at + 1 + query[at]].decode())
+            at += 1 + query[at]
+        end = at + 5
+        size = 512
+        has_options = struct.unpack_from("!H", query, 10)[0] > 0 and query[end : end + 3] == b"\0\0\x29"
+        if has_options:
+            size = max(size, struct.unpack_from("!H", query, end + 3)[0])
+        return ".".join(labels).lower(), size, end
+
+    def _answer(self, query, addresses, truncated=False):
+        name, _, end = self._read(query)
+        flags = 0x8180 | (0x0200 if truncated else 0) | (0 if name in self.ADDRESSES else 3)
+        records = [b"\xc0\x0c" + struct.pack("!HHIH", 1, 1, 60, 4) + socket.inet_aton(address) for address in addresses]
+        return query[:2] + struct.pack("!HHHHH", flags, 1, len(addresses), 0, 0) + query[12:end] + b"".join(records)
+
+
+def test_an_answer_cut_short_is_asked_for_again_over_tcp(lab):
+    lan = Lan(lab, names=False)
+    with NameServer(lan) as names:
+        shell = boot_shell(lab, network_disk(lab), *lan.card("virtio-net-pci"))
+        wait_for_log(shell, CONFIGURED)
+        printed = shell.run("host many.kovra.test")
+        for address in names.ADDRESSES["many.kovra.test"]:
+            assert f"many.kovra.test has address {address}\n" in printed
+        assert "alone.kovra.test has address 10.9.0.7" in shell.run("host alone.kovra.test")
+        assert shell.run("host some.kovra.test").count("has address") == 40
+    assert names.tcp_names == ["many.kovra.test", "alone.kovra.test"]
+    assert all(512 < size <= 1500 - 28 for size in names.udp_sizes), "a size that fits one datagram"
+
+
 class TestOneMachine:
     """A virtio card of the modern kind that reports no link status, and a second card that stays unused."""
 
@@ -170,6 +277,7 @@ class TestOneMachine:
                 connection.sendall(b"hi")
                 assert PASSED in shell.finish()
                 assert re.search(rf"ESTABLISHED +\d+  {HOST}:{PORT} +262144 ", shell.run("netstat"))
+            assert not select.select([server], [], [], 0)[0], "a connect that could not succeed reached the server"
 
     def test_a_server_is_reachable_through_a_flood(self, lan, shell):
         """The forged SYNs fill the listener's backlog and keep it full: their handshakes would give up after a

@@ -48,9 +48,18 @@ Result<void> require_card() {
     return {};
 }
 
-// When the table is full, the handle goes again and closes the connection.
-SysResult install_socket(net::tcp::Id id) {
-    return install(std::make_shared<net::TcpHandle>(id));
+// The table is asked first, so that a call that cannot succeed neither opens a connection nor takes one from a
+// listener's queue: a peer would see it opened and closed at once.
+Result<void> require_free_descriptor() {
+    if (current().descriptors.is_full())
+        return std::unexpected(Errno::TooManyDescriptors);
+    return {};
+}
+
+// What `open` gives, once there is a free number for it.
+SysResult install_socket(std::invocable auto open) {
+    TRY(require_free_descriptor());
+    return install(std::make_shared<net::TcpHandle>(TRY(open())));
 }
 
 Result<Socket> socket_of(uint64_t number) {
@@ -65,24 +74,26 @@ Result<Socket> socket_of(uint64_t number) {
 SysResult sys_connect(uint32_t address, uint16_t port, uint64_t timeout_ms) {
     TRY(require_card());
     timeout_ms = timeout_ms == 0 ? DEFAULT_CONNECT_MS : std::min(timeout_ms, LONGEST_CONNECT_MS);
-    return install_socket(TRY(net::tcp_connect(net::wire::Ipv4::from_number(address), port, timeout_ms)));
+    return install_socket([&] { return net::tcp_connect(net::wire::Ipv4::from_number(address), port, timeout_ms); });
 }
 
 SysResult sys_listen(uint16_t port) {
     TRY(require_card());
-    return install_socket(TRY(net::tcp_listen(port)));
+    return install_socket([&] { return net::tcp_listen(port); });
 }
 
 // In slices, so that a socket that is no listener is answered after one of them and not at the end of the time.
 SysResult sys_accept(uint64_t number, uint64_t timeout_ms) {
     const Socket listener = TRY(socket_of(number));
     const uint64_t deadline = base::saturating_add(uptime_ms(), zero_means_forever(timeout_ms));
-    for (;;) {
-        const uint64_t remaining = base::saturating_sub(deadline, uptime_ms());
-        const auto accepted = net::tcp_accept(listener->id, std::min(remaining, ACCEPT_SLICE_MS));
-        if (!net::tcp::would_block(accepted) || remaining <= ACCEPT_SLICE_MS || sched::pending_signal())
-            return install_socket(TRY(accepted));
-    }
+    return install_socket([&] {
+        for (;;) {
+            const uint64_t remaining = base::saturating_sub(deadline, uptime_ms());
+            const auto accepted = net::tcp_accept(listener->id, std::min(remaining, ACCEPT_SLICE_MS));
+            if (!net::tcp::would_block(accepted) || remaining <= ACCEPT_SLICE_MS || sched::pending_signal())
+                return accepted;
+        }
+    });
 }
 
 SysResult sys_recv(uint64_t number, UserBuffer buffer, uint64_t timeout_ms) {

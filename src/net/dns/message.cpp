@@ -14,7 +14,7 @@ static constexpr Error convert_error(base::Missing, base::As<Error>) {
 namespace {
 
 namespace header {
-constexpr size_t ID = 0, FLAGS = 2, QUESTIONS = 4, ANSWERS = 6, SIZE = 12;
+constexpr size_t ID = 0, FLAGS = 2, QUESTIONS = 4, ANSWERS = 6, ADDITIONAL = 10, SIZE = 12;
 }
 
 // What follows the name in a record, before its data.
@@ -23,38 +23,86 @@ constexpr size_t TYPE_AND_CLASS = 0, TTL = 4, DATA_LENGTH = 8, SIZE = 10;
 }
 
 constexpr uint16_t RESPONSE = 0x8000;
+constexpr uint16_t TRUNCATED = 0x0200;
 constexpr uint16_t RECURSION_DESIRED = 0x0100;
 constexpr uint16_t RECURSION_AVAILABLE = 0x0080;
 constexpr uint16_t RESULT_CODE = 0x000F;
 constexpr uint16_t NO_SUCH_NAME = 3;
 
 constexpr uint32_t INTERNET_ADDRESS = 0x0001'0001; // type A, class IN
+constexpr uint32_t INTERNET_ALIAS = 0x0005'0001;   // type CNAME, class IN
+constexpr uint16_t OPTIONS = 41;                   // the pseudo-record of EDNS0
 constexpr uint8_t POINTER = 0xC0;
 constexpr size_t MAX_LABEL_SIZE = 63;
+constexpr size_t MAX_NAME_SIZE = 253; // as text, without the final dot
 constexpr int MAX_LABELS = 128;
+constexpr size_t MAX_ALIASES = 16;
 
-// A pointer ends a name. It is never followed, so it cannot loop.
-Result<void> skip_name(base::Reader& in) {
+// Lower-case labels.
+using Name = std::vector<std::string>;
+
+// Reads a name at the reader's place and leaves the reader behind it. A pointer must lead to a place before every one
+// that the name has been read from so far (RFC 1035 allows only a prior occurrence): so no name can loop, point into
+// itself or past the end.
+Result<Name> read_name(base::Bytes message, base::Reader& in) {
+    Name name;
+    size_t size = 0;
+    base::Reader at = in;
+    size_t before = in.position();
+    bool jumped = false;
     for (int label = 0; label < MAX_LABELS; ++label) {
-        const uint8_t length = TRY(in.u8());
-        TRY(in.take(length >= POINTER ? 1 : length));
-        if (length == 0 || length >= POINTER)
-            return {};
+        const uint8_t length = TRY(at.u8());
+        if (length >= POINTER) {
+            const size_t target = (length & ~POINTER) << 8 | TRY(at.u8());
+            if (!std::exchange(jumped, true))
+                in = at;
+            if (target >= before)
+                return std::unexpected(Error::ServerFailure);
+            before = target;
+            at = base::Reader{message};
+            TRY(at.take(target));
+            continue;
+        }
+        if (length > MAX_LABEL_SIZE) // label types that nobody uses
+            return std::unexpected(Error::ServerFailure);
+        if (length == 0) {
+            if (!jumped)
+                in = at;
+            return name;
+        }
+
+        size += length + (name.empty() ? 0 : 1);
+        if (size > MAX_NAME_SIZE)
+            return std::unexpected(Error::ServerFailure);
+        name.push_back(base::ascii::to_lower(base::as_text(TRY(at.take(length)))));
     }
     return std::unexpected(Error::ServerFailure);
 }
 
-Result<void> read_record(base::Reader& in, Answer& answer) {
-    TRY(skip_name(in));
-    const base::Bytes fields = TRY(in.take(record::SIZE));
-    const base::Bytes data = TRY(in.take(base::load_be<uint16_t>(fields, record::DATA_LENGTH)));
+struct Record {
+    Name owner;
+    uint32_t type_and_class;
+    uint32_t ttl;
+    size_t data_offset;
+    base::Bytes data;
+};
 
-    if (base::load_be<uint32_t>(fields, record::TYPE_AND_CLASS) == INTERNET_ADDRESS &&
-        data.size() == sizeof(wire::Ipv4)) {
-        answer.addresses.push_back(wire::Ipv4::from_number(base::load_be<uint32_t>(data)));
-        answer.ttl = std::min(answer.ttl, base::load_be<uint32_t>(fields, record::TTL));
-    }
-    return {};
+Result<Record> read_record(base::Bytes message, base::Reader& in) {
+    Name owner = TRY(read_name(message, in));
+    const base::Bytes fields = TRY(in.take(record::SIZE));
+    const size_t data_offset = in.position();
+    return Record{.owner = std::move(owner),
+                  .type_and_class = base::load_be<uint32_t>(fields, record::TYPE_AND_CLASS),
+                  .ttl = base::load_be<uint32_t>(fields, record::TTL),
+                  .data_offset = data_offset,
+                  .data = TRY(in.take(base::load_be<uint16_t>(fields, record::DATA_LENGTH)))};
+}
+
+// The name that a CNAME record stands for, which must lie within its data.
+Result<Name> alias_target(base::Bytes message, const Record& alias) {
+    base::Reader in{message.first(alias.data_offset + alias.data.size())};
+    TRY(in.take(alias.data_offset));
+    return read_name(message, in);
 }
 
 } // namespace
@@ -70,7 +118,7 @@ std::string_view to_string(Error error) {
     std::unreachable();
 }
 
-std::optional<wire::Packet> query(uint16_t id, std::string_view name) {
+std::optional<wire::Packet> question(uint16_t id, std::string_view name) {
     base::Writer out;
     const base::MutableBytes fields = out.zeros(header::SIZE).bytes();
     base::store_be<uint16_t>(fields, header::ID, id);
@@ -83,6 +131,15 @@ std::optional<wire::Packet> query(uint16_t id, std::string_view name) {
         out.u8(label.size()).put(label);
     }
     return out.u8(0).be<uint32_t>(INTERNET_ADDRESS).finish();
+}
+
+std::optional<wire::Packet> query(uint16_t id, std::string_view name) {
+    base::Writer out;
+    out.put(TRY(question(id, name)));
+    base::store_be<uint16_t>(out.bytes(), header::ADDITIONAL, 1);
+
+    // The root's options record: in its class the size we take, and in its lifetime version 0 without flags.
+    return out.u8(0).be<uint16_t>(OPTIONS).be<uint16_t>(UDP_ANSWER_SIZE).be<uint32_t>(0).be<uint16_t>(0).finish();
 }
 
 bool answers(base::Bytes response, uint16_t id, std::string_view name) {
@@ -102,24 +159,48 @@ bool answers(base::Bytes response, uint16_t id, std::string_view name) {
     return in.u8() == 0 && in.be<uint32_t>() == INTERNET_ADDRESS;
 }
 
+bool is_truncated(base::Bytes response) {
+    return response.size() >= header::SIZE && base::load_be<uint16_t>(response, header::FLAGS) & TRUNCATED;
+}
+
 Result<Answer> parse(base::Bytes response, uint16_t id) {
     base::Reader in{response};
     const base::Bytes fields = TRY(in.take(header::SIZE));
     const auto flags = base::load_be<uint16_t>(fields, header::FLAGS);
-    if (base::load_be<uint16_t>(fields, header::ID) != id || !(flags & RESPONSE))
+    if (base::load_be<uint16_t>(fields, header::ID) != id || !(flags & RESPONSE) || (flags & TRUNCATED) ||
+        base::load_be<uint16_t>(fields, header::QUESTIONS) != 1)
         return std::unexpected(Error::ServerFailure);
     if (const uint16_t code = flags & RESULT_CODE; code != 0)
         return std::unexpected(code == NO_SUCH_NAME ? Error::NotFound : Error::ServerFailure);
 
-    for (auto left = base::load_be<uint16_t>(fields, header::QUESTIONS); left > 0; --left) {
-        TRY(skip_name(in));
-        TRY(in.take(sizeof INTERNET_ADDRESS));
+    std::vector<Name> chain{TRY(read_name(response, in))};
+    TRY(in.take(sizeof INTERNET_ADDRESS));
+
+    std::vector<Record> records;
+    for (auto left = base::load_be<uint16_t>(fields, header::ANSWERS); left > 0; --left)
+        records.push_back(TRY(read_record(response, in)));
+
+    // From the question's name to the name it is an alias of, and on; a chain that comes back ends.
+    while (chain.size() <= MAX_ALIASES) {
+        const auto alias = std::ranges::find_if(records, [&](const Record& record) {
+            return record.type_and_class == INTERNET_ALIAS && record.owner == chain.back();
+        });
+        if (alias == records.end())
+            break;
+        Name target = TRY(alias_target(response, *alias));
+        if (std::ranges::contains(chain, target))
+            break;
+        chain.push_back(std::move(target));
     }
 
     Answer answer{.ttl = UINT32_MAX};
-    for (auto left = base::load_be<uint16_t>(fields, header::ANSWERS); left > 0; --left)
-        TRY(read_record(in, answer));
-
+    for (const Record& record : records) {
+        if (record.type_and_class == INTERNET_ADDRESS && record.data.size() == sizeof(wire::Ipv4) &&
+            std::ranges::contains(chain, record.owner)) {
+            answer.addresses.push_back(wire::Ipv4::from_number(base::load_be<uint32_t>(record.data)));
+            answer.ttl = std::min(answer.ttl, record.ttl);
+        }
+    }
     if (answer.addresses.empty())
         return std::unexpected(Error::NotFound);
     return answer;
@@ -130,12 +211,13 @@ bool self_test() {
     constexpr uint32_t TTL = 3600;
     constexpr wire::Ipv4 ADDRESS{{192, 0, 2, 1}};
 
-    const auto question = query(ID, "example.com");
-    if (!question || question->size() != 29 || query(ID, "bad..name"))
+    const auto asked = question(ID, "example.com");
+    const auto sent = query(ID, "example.com");
+    if (!asked || asked->size() != 29 || !sent || sent->size() != 29 + 11 || query(ID, "bad..name"))
         return false;
 
     base::Writer response;
-    response.put(*question).u8(POINTER).u8(header::SIZE).be<uint32_t>(INTERNET_ADDRESS).be<uint32_t>(TTL);
+    response.put(*asked).u8(POINTER).u8(header::SIZE).be<uint32_t>(INTERNET_ADDRESS).be<uint32_t>(TTL);
     response.be<uint16_t>(sizeof ADDRESS).put(ADDRESS.bytes);
     base::store_be<uint16_t>(response.bytes(), header::FLAGS, RESPONSE | RECURSION_DESIRED | RECURSION_AVAILABLE);
     base::store_be<uint16_t>(response.bytes(), header::ANSWERS, 1);

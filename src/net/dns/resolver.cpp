@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "net/dns/cache.h"
 #include "net/net.h"
+#include "net/sockets.h"
 #include "net/udp_port.h"
 #include "sync/spin_lock.h"
 
@@ -19,8 +20,40 @@ constexpr uint64_t ATTEMPT_MS = 2000;
 
 sync::SpinLock<Cache> CACHE;
 
+// Over TCP each message goes after its length in two bytes (RFC 1035 4.2.2). The connection is closed on every way out.
+Result<Answer> ask_over_tcp(wire::Ipv4 server, std::string_view name) {
+    const uint16_t id = random_u32();
+    const wire::Packet question = TRY_OR(query(id, name), Error::InvalidName);
+    const uint64_t deadline = uptime_ms() + ATTEMPT_MS;
+    const TcpHandle connection{TRY_OR(tcp_connect(server, PORT, ATTEMPT_MS), Error::NoAnswer)};
+
+    base::Writer framed;
+    framed.be<uint16_t>(question.size()).put(question);
+    if (tcp_send(connection.id, framed.bytes()) != framed.size())
+        return std::unexpected(Error::NoAnswer);
+
+    std::vector<uint8_t> received;
+    for (;;) {
+        if (received.size() >= sizeof(uint16_t)) {
+            const size_t size = sizeof(uint16_t) + base::load_be<uint16_t>(received);
+            if (received.size() >= size) {
+                const base::Bytes response = base::Bytes{received}.subspan(sizeof(uint16_t), size - sizeof(uint16_t));
+                return answers(response, id, name) ? parse(response, id) : std::unexpected(Error::ServerFailure);
+            }
+        }
+        const uint64_t now = uptime_ms();
+        if (now >= deadline)
+            return std::unexpected(Error::NoAnswer);
+        const auto piece = tcp_receive(connection.id, UINT16_MAX, deadline - now);
+        if (!piece || piece->empty())
+            return std::unexpected(Error::NoAnswer);
+        received.append_range(*piece);
+    }
+}
+
 // Each question leaves from a port of its own with an id of its own, both drawn at random, so that an answer forged by
-// someone who cannot see it has to hit both at once; and only an answer to that very question counts.
+// someone who cannot see it has to hit both at once; and only an answer to that very question counts. An answer that
+// the server has cut short is asked for again over TCP, where nothing is cut.
 Result<Answer> ask(wire::Ipv4 server, std::string_view name) {
     const uint16_t id = random_u32();
     const wire::Packet question = TRY_OR(query(id, name), Error::InvalidName);
@@ -30,7 +63,7 @@ Result<Answer> ask(wire::Ipv4 server, std::string_view name) {
     const uint64_t deadline = uptime_ms() + ATTEMPT_MS;
     while (const auto response = port.receive_from(server, PORT, deadline)) {
         if (answers(*response, id, name))
-            return parse(*response, id);
+            return is_truncated(*response) ? ask_over_tcp(server, name) : parse(*response, id);
     }
     return std::unexpected(Error::NoAnswer);
 }

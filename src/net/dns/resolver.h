@@ -5,7 +5,7 @@
 
 namespace net::dns {
 
-// At least one address. A dotted address gives itself. Blocks for up to six seconds.
+// At least one address. A dotted address gives itself. Blocks for up to twelve seconds.
 Result<Addresses> resolve(std::string_view name);
 
 } // namespace net::dns

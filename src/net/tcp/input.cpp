@@ -21,6 +21,15 @@ void Tcb::input(uint64_t now, const TcpSegment& segment) {
     ++segments_received;
     if (state == State::SynSent)
         return input_in_syn_sent(now, segment);
+    if (state == State::SynReceived && completes_simultaneous_open(segment)) {
+        finish_rtt_sample(now);
+        establish(segment.ack);
+        snd_wnd = segment.window;
+        max_snd_wnd = std::max(max_snd_wnd, snd_wnd);
+        snd_wl1 = segment.seq;
+        snd_wl2 = segment.ack;
+        return transmit(now);
+    }
 
     // Our acknowledgment of its FIN was lost, and the peer still waits for one.
     if (state == State::TimeWait && repeats_the_peers_fin(segment)) {
@@ -43,6 +52,7 @@ void Tcb::input(uint64_t now, const TcpSegment& segment) {
 void Tcb::adopt_syn(const TcpSegment& syn) {
     rcv_nxt = syn.seq + 1;
     mss = std::clamp(syn.mss.value_or(DEFAULT_MSS), MIN_MSS, OUR_MSS);
+    mss_ceiling = mss + 1;
     cwnd = INITIAL_SEGMENTS * mss;
     snd_wnd = syn.window;
     max_snd_wnd = snd_wnd;
@@ -117,6 +127,14 @@ bool Tcb::is_acceptable(const TcpSegment& segment) const {
     return in_window(segment.seq) || in_window(segment.seq + segment.length() - 1);
 }
 
+// When both ends open at once, the peer's SYN comes again with the acknowledgment of ours (RFC 793, figure 8). That SYN
+// lies before `rcv_nxt` and so outside the window, yet it is what completes the handshake; the window in it is not
+// scaled, as in any SYN.
+bool Tcb::completes_simultaneous_open(const TcpSegment& segment) const {
+    return segment.has(SYN) && segment.has(ACK) && !segment.has(RST) && segment.seq + 1 == rcv_nxt &&
+           acknowledges_new(segment.ack);
+}
+
 bool Tcb::is_plausible_ack(uint32_t ack) const {
     return !after(ack, snd_max) && !before(ack, snd_una - max_snd_wnd);
 }
@@ -134,6 +152,7 @@ void Tcb::establish(uint32_t ack) {
 }
 
 void Tcb::process_ack(uint64_t now, const TcpSegment& segment) {
+    probes_unanswered = 0;
     const bool tells_nothing_new =
         segment.payload.empty() && segment.ack == snd_una && uint32_t{segment.window} << snd_wscale == snd_wnd;
 
@@ -154,6 +173,10 @@ void Tcb::process_new_ack(uint64_t now, uint32_t ack) {
     snd_nxt = std::max(snd_nxt, ack, SequenceOrder{});
     if (rtt_sample && !after(rtt_sample->end_seq, ack))
         finish_rtt_sample(now);
+    if (mss_probe && !before(ack, mss_probe->seq + mss_probe->size)) {
+        mss = mss_probe->size; // it crossed
+        mss_probe.reset();
+    }
 
     if (!in_recovery) {
         const bool slow_start = cwnd < ssthresh;
@@ -182,6 +205,28 @@ void Tcb::process_duplicate_ack() {
     } else if (dup_acks > DUPLICATES_FOR_LOSS && in_recovery) {
         cwnd = base::saturating_add(cwnd, mss); // another segment has left the network
     }
+}
+
+void Tcb::path_too_big(uint64_t now, uint32_t seq, uint16_t mtu) {
+    // Only a segment that is still unacknowledged can be quoted by a true router (RFC 5927): someone off the path
+    // must guess a sequence number in the window to make a connection send smaller segments.
+    if (is_opening() || state == State::Closed || before(seq, snd_una) || !before(seq, snd_max))
+        return;
+
+    const uint32_t fitting = mtu - (wire::IPV4_HEADER_SIZE + wire::TCP_HEADER_SIZE);
+    const bool probe_lost = mss_probe && mss_probe->seq == seq;
+    if (probe_lost)
+        mss_probe.reset();
+    mss_ceiling = std::min(mss_ceiling, fitting + 1);
+    if (fitting >= mss && !probe_lost)
+        return;
+
+    // What went at the old size is lost, not because of congestion, and goes again at once (RFC 1191).
+    mss = std::min(mss, fitting);
+    snd_nxt = snd_una;
+    rtt_sample.reset();
+    ++retransmissions;
+    transmit(now);
 }
 
 void Tcb::update_send_window(const TcpSegment& segment) {

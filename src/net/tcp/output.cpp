@@ -170,16 +170,24 @@ void Tcb::transmit_data(uint64_t now) {
     while (flight() < send_buffer.size()) {
         const uint32_t usable = base::saturating_sub(std::min(snd_wnd, std::max(cwnd, mss)), flight());
         if (usable == 0) {
-            if (snd_wnd == 0 && flight() == 0 && !persist_deadline)
-                persist_deadline = now + rto;
+            // Nothing is in flight that a time-out could resend: from here on the probes ask for the window.
+            if (snd_wnd == 0 && flight() == 0 && !persist_deadline) {
+                probe_interval = rto;
+                persist_deadline = now + probe_interval;
+                rto_deadline.reset();
+            }
             return;
         }
 
         // A segment that the window cuts short waits for the next acknowledgment to make room.
         const uint32_t unsent = send_buffer.size() - flight();
-        const uint32_t length = std::min({mss, unsent, usable});
-        if (flight() > 0 && length < mss && length < unsent)
+        uint32_t length = std::min({mss, unsent, usable});
+        if (const uint32_t probe = probe_size(); probe != 0 && probe <= std::min(unsent, usable)) {
+            mss_probe = {snd_nxt, probe};
+            length = probe;
+        } else if (flight() > 0 && length < mss && length < unsent) {
             return;
+        }
 
         emit(snd_nxt, length == unsent ? ACK | PSH : ACK, send_buffer.peek(flight(), length));
         if (!before(snd_nxt, snd_max) && !rtt_sample)
@@ -187,6 +195,24 @@ void Tcb::transmit_data(uint64_t now) {
         count_as_sent(now, length);
         persist_deadline.reset();
     }
+}
+
+// Half-way between what crosses and what does not, while new data flows without loss; a probe is sent only with
+// data that would go anyway, so that its loss costs a retransmission and nothing more.
+uint32_t Tcb::probe_size() const {
+    constexpr uint32_t RESOLUTION = 16;
+
+    if (state != State::Established || mss_probe || in_recovery || retries != 0 || snd_nxt != snd_max ||
+        mss_ceiling - mss <= RESOLUTION)
+        return 0;
+    return mss + (mss_ceiling - mss) / 2;
+}
+
+// A probe is known to be lost only when it is the first segment missing; a loss before it says nothing about it.
+void Tcb::forget_lost_probe() {
+    if (mss_probe && mss_probe->seq == snd_una)
+        mss_ceiling = mss_probe->size;
+    mss_probe.reset();
 }
 
 void Tcb::transmit_fin(uint64_t now) {
@@ -210,6 +236,7 @@ void Tcb::count_as_sent(uint64_t now, uint32_t length) {
 }
 
 void Tcb::retransmit_first() {
+    forget_lost_probe();
     ++retransmissions;
     rtt_sample.reset(); // nobody could tell which copy an acknowledgment answers
 

@@ -77,6 +77,9 @@ struct Tcb {
     void input(uint64_t now, const wire::TcpSegment& segment);
     void poll(uint64_t now);
 
+    // A router says that a segment which starts at `seq` did not cross a link of `mtu` bytes.
+    void path_too_big(uint64_t now, uint32_t seq, uint16_t mtu);
+
     // Sends what the windows allow, the FIN when its turn has come, or else an acknowledgment if one is due.
     void transmit(uint64_t now);
 
@@ -108,7 +111,17 @@ struct Tcb {
     uint32_t snd_wl2 = 0;
     uint32_t max_snd_wnd = 0; // the widest the peer has ever offered
     uint8_t snd_wscale = 0;
-    uint32_t mss = DEFAULT_MSS;
+
+    // Segment sizes. The path MTU is learnt from routers (RFC 1191) and, where they stay silent, by probing (RFC 4821):
+    // when full segments are lost time after time, smaller ones go, and one segment at a time of a size half-way to the
+    // ceiling tries whether it crosses.
+    struct MssProbe {
+        uint32_t seq;
+        uint32_t size;
+    };
+    uint32_t mss = DEFAULT_MSS;             // what is sent
+    uint32_t mss_ceiling = DEFAULT_MSS + 1; // the smallest size known or taken not to cross
+    std::optional<MssProbe> mss_probe;
     ByteQueue send_buffer;             // from `snd_una` on
     std::optional<uint32_t> probe_end; // what acknowledges the byte of the last window probe
 
@@ -123,6 +136,7 @@ struct Tcb {
 
     std::optional<uint64_t> rto_deadline;
     std::optional<uint64_t> persist_deadline;
+    uint64_t probe_interval = INITIAL_RTO;   // until the next window probe
     std::optional<uint64_t> linger_deadline; // the end of FIN-WAIT-2 or TIME-WAIT
 
     // RFC 6298.
@@ -143,6 +157,7 @@ struct Tcb {
     uint32_t recover = iss;
 
     uint32_t retries = 0; // time-outs in a row, and window probes once it is orphaned
+    uint32_t probes_unanswered = 0;
     uint64_t retransmissions = 0;
     uint64_t segments_sent = 0;
     uint64_t segments_received = 0;
@@ -161,6 +176,8 @@ private:
     void transmit_fin(uint64_t now);
     void count_as_sent(uint64_t now, uint32_t length);
     void retransmit_first();
+    uint32_t probe_size() const;
+    void forget_lost_probe();
 
     // input.cpp
     void adopt_syn(const wire::TcpSegment& syn);
@@ -169,6 +186,7 @@ private:
     bool is_acceptable(const wire::TcpSegment& segment) const;
     bool acknowledges_new(uint32_t ack) const { return after(ack, snd_una) && !after(ack, snd_max); }
     bool is_plausible_ack(uint32_t ack) const;
+    bool completes_simultaneous_open(const wire::TcpSegment& segment) const;
     bool repeats_the_peers_fin(const wire::TcpSegment& segment) const;
     void establish(uint32_t ack);
     void process_ack(uint64_t now, const wire::TcpSegment& segment);

@@ -105,6 +105,22 @@ void Tcp::input(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment
     input_to(entry, now, segment);
 }
 
+void Tcp::path_too_big(uint64_t now, wire::Ipv4 remote, base::Bytes quoted_header, uint16_t mtu) {
+    base::Reader in{quoted_header};
+    const auto local_port = in.be<uint16_t>();
+    const auto remote_port = in.be<uint16_t>();
+    const auto seq = in.be<uint32_t>();
+    if (!local_port || !remote_port || !seq)
+        return;
+
+    const auto entry = std::ranges::find_if(connections_, [&](const auto& candidate) {
+        const Tcb& tcb = candidate.second;
+        return tcb.local_port == *local_port && tcb.remote == remote && tcb.remote_port == *remote_port;
+    });
+    if (entry != connections_.end())
+        entry->second.path_too_big(now, *seq, mtu);
+}
+
 void Tcp::input_to(Connections::iterator entry, uint64_t now, const wire::TcpSegment& segment) {
     auto& [id, tcb] = *entry;
     const bool was_opening = tcb.is_opening();

@@ -36,6 +36,10 @@ public:
 
     void input(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment);
 
+    // A router's word that a datagram of ours to `remote` was too big for a link of `mtu` bytes, with the start of its
+    // TCP header as quoted.
+    void path_too_big(uint64_t now, wire::Ipv4 remote, base::Bytes quoted_header, uint16_t mtu);
+
     // Runs the timers, and says whether a connection ended.
     bool poll(uint64_t now);
 

@@ -6,6 +6,7 @@ namespace {
 
 constexpr uint32_t HANDSHAKE_RETRIES = 5;
 constexpr uint32_t DATA_RETRIES = 10;
+constexpr uint32_t BLACK_HOLE_RETRIES = 3; // time-outs in a row that make a path suspect (R1 of RFC 1122 4.2.3.5)
 constexpr uint64_t CLOCK_GRANULARITY = 10;
 constexpr uint64_t TIME_WAIT_MS = 10'000;
 constexpr uint64_t FIN_WAIT_2_MS = 60'000;
@@ -69,6 +70,12 @@ void Tcb::retransmission_timeout(uint64_t now) {
     if (is_opening()) {
         retransmit_first();
     } else {
+        // Full segments that time out again and again may be too big for a link whose router says nothing (RFC
+        // 4821); the size that every IPv4 path carries goes instead, and probes find the way back up.
+        forget_lost_probe();
+        if (retries == BLACK_HOLE_RETRIES)
+            mss = std::min<uint32_t>(mss, DEFAULT_MSS);
+
         // Everything unacknowledged goes again, in slow start.
         halve_threshold();
         cwnd = mss;
@@ -81,17 +88,21 @@ void Tcb::retransmission_timeout(uint64_t now) {
     rto_deadline = back_off(now);
 }
 
-// One byte beyond a closed window makes the peer repeat its window, in case the update that opened it was lost.
+// One byte beyond a closed window makes the peer repeat its window, in case the update that opened it was lost. The
+// probes back off by themselves, and leave the time-out of the data as it is.
 void Tcb::probe_window(uint64_t now) {
     if (flight() < send_buffer.size()) {
-        // An owner may wait as long as it likes. Without one, nobody else would ever free the buffer.
-        if (orphaned && ++retries > DATA_RETRIES)
+        // An owner may wait as long as the peer answers the probes (RFC 1122 4.2.2.17). Without an owner, nobody else
+        // would ever free the buffer.
+        const bool orphan_waited_enough = orphaned && ++retries > DATA_RETRIES;
+        if (orphan_waited_enough || ++probes_unanswered > DATA_RETRIES)
             return give_up();
 
         emit(snd_nxt, wire::ACK, send_buffer.peek(flight(), 1));
         probe_end = snd_nxt + 1;
     }
-    persist_deadline = back_off(now);
+    probe_interval = std::min(2 * probe_interval, MAX_RTO);
+    persist_deadline = now + probe_interval;
 }
 
 // Only a connection that its owner has closed gets this far, so nobody misses it when the time is up.

@@ -14,7 +14,7 @@ namespace {
 // An alias and then two addresses, with lifetimes of 1, 600 and 300 seconds.
 wire::Packet response() {
     base::Writer out;
-    out.put(dns::query(7, "www.example.com.").value());
+    out.put(dns::question(7, "www.example.com.").value());
     const auto record = [&](uint16_t type, uint32_t ttl, const wire::Packet& data) {
         out.be<uint16_t>(0xC00C)
             .be<uint16_t>(type)
@@ -37,6 +37,53 @@ TEST(Dns, TakesTheAddressesBehindAnAlias) {
     const dns::Answer answer = dns::parse(response(), 7).value();
     EXPECT_EQ(answer.addresses, (dns::Addresses{{{192, 0, 2, 1}}, {{192, 0, 2, 2}}}));
     EXPECT_EQ(answer.ttl, 300u);
+}
+
+// The records after the question for the address of "other.test", whose labels begin at offsets 12 and 18.
+wire::Packet answer_to_other(std::initializer_list<wire::Packet> records, uint16_t flags = 0x8180) {
+    base::Writer out;
+    out.put(dns::question(7, "other.test").value());
+    for (const wire::Packet& record : records)
+        out.put(record);
+    base::store_be<uint16_t>(out.bytes(), 2, flags);
+    base::store_be<uint16_t>(out.bytes(), 6, records.size());
+    return out.finish();
+}
+
+wire::Packet record(const wire::Packet& owner, uint16_t type, const wire::Packet& data) {
+    base::Writer out;
+    out.put(owner).be<uint16_t>(type).be<uint16_t>(1).be<uint32_t>(60).be<uint16_t>(data.size()).put(data);
+    return out.finish();
+}
+
+TEST(Dns, TakesOnlyTheAddressesOfTheNameAndOfWhatItIsAnAliasOf) {
+    using enum dns::Error;
+    const wire::Packet OTHER{0xC0, 12}, BANK{4, 'b', 'a', 'n', 'k', 4, 't', 'e', 's', 't', 0};
+    const wire::Packet BANK_BY_POINTER{4, 'B', 'a', 'n', 'k', 0xC0, 18}; // "bank" and the question's "test"
+    const wire::Packet ADDRESS{192, 0, 2, 1};
+    constexpr uint16_t A = 1, CNAME = 5;
+
+    const std::tuple<const char*, wire::Packet, dns::Result<dns::Addresses>> cases[] = {
+        {"another owner's", answer_to_other({record(BANK, A, ADDRESS)}), std::unexpected(NotFound)},
+        {"behind an alias", answer_to_other({record(OTHER, CNAME, BANK_BY_POINTER), record(BANK, A, ADDRESS)}),
+         dns::Addresses{{{192, 0, 2, 1}}}},
+        {"aliases in a ring", answer_to_other({record(OTHER, CNAME, BANK), record(BANK, CNAME, OTHER)}),
+         std::unexpected(NotFound)},
+        {"an owner that points at itself", answer_to_other({record({0xC0, 28}, A, ADDRESS)}),
+         std::unexpected(ServerFailure)},
+        {"an owner that points past the end", answer_to_other({record({0xC0, 0xF0}, A, ADDRESS)}),
+         std::unexpected(ServerFailure)},
+        {"an owner that points into itself", answer_to_other({record({1, 'x', 0xC0, 29}, A, ADDRESS)}),
+         std::unexpected(ServerFailure)},
+        {"an alias whose name runs out of its data", answer_to_other({record(OTHER, CNAME, {4, 'b'})}),
+         std::unexpected(ServerFailure)},
+        {"a truncated answer", answer_to_other({record(OTHER, A, ADDRESS)}, 0x8380), std::unexpected(ServerFailure)},
+    };
+    for (const auto& [what, response, expected] : cases) {
+        const auto answer = dns::parse(response, 7);
+        EXPECT_EQ(answer.transform([](const dns::Answer& taken) { return taken.addresses; }), expected) << what;
+    }
+    EXPECT_TRUE(dns::is_truncated(answer_to_other({}, 0x8380)) && !dns::is_truncated(answer_to_other({})));
 }
 
 TEST(Dns, TellsAMissingNameFromABrokenAnswer) {
@@ -99,7 +146,7 @@ TEST(Dns, ABlindSprayOfEveryIdPoisonsNoLookup) {
 
     const auto answer = [](uint16_t id, const std::string& name, Ipv4 address) {
         base::Writer out;
-        out.put(dns::query(id, name).value()).be<uint16_t>(0xC00C).be<uint32_t>(0x0001'0001).be<uint32_t>(600);
+        out.put(dns::question(id, name).value()).be<uint16_t>(0xC00C).be<uint32_t>(0x0001'0001).be<uint32_t>(600);
         out.be<uint16_t>(4).put(address.bytes);
         out.bytes()[2] |= 0x80;
         out.bytes()[7] = 1;

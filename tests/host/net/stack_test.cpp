@@ -72,37 +72,134 @@ TEST_F(Network, ANewNeighbourIsAskedForThoughForgedPeersFillTheQueue) {
     }));
 }
 
+TcpSegment segment_in(const Packet& frame) {
+    const auto packet = parse_ipv4(parse_ethernet(frame)->payload).value();
+    return parse_tcp(packet.source, packet.destination, packet.payload).value();
+}
+
+// A peer behind the router that opens a connection to us and acknowledges.
+struct Peer {
+    static constexpr uint16_t PORT = 80, PEER_PORT = 7000;
+    static constexpr uint32_t ISS = 1000;
+
+    explicit Peer(NetworkModel& network) : network(network) {
+        network.receive_arp(ArpOperation::Reply, ROUTER, OUR_ADDRESS);
+        const tcp::Id listener = network.stack.tcp.listen(PORT).value();
+        hear(0, SYN, 1460);
+        iss = segment_in(network.card.sent.back()).seq;
+        hear(iss + 1, ACK);
+        id = network.stack.tcp.accept(listener).value();
+    }
+
+    void hear(uint32_t ack, uint8_t flags = ACK, std::optional<uint16_t> mss = {}) {
+        const TcpHeader header{PEER_PORT, PORT, ISS + !(flags & SYN), ack, flags, UINT16_MAX, mss, 7};
+        network.receive_ip(ROUTER, OUR_ADDRESS, Protocol::Tcp, wire::tcp(ROUTER, OUR_ADDRESS, header, {}));
+    }
+
+    void send(size_t size) {
+        std::vector<uint8_t> data(size);
+        for (size_t index = 0; index < size; ++index)
+            data[index] = index * 31 % 251;
+        EXPECT_EQ(network.stack.tcp.send(network.stack.now(), id, data), size);
+        network.stack.flush_tcp();
+    }
+
+    NetworkModel& network;
+    uint32_t iss;
+    tcp::Id id;
+};
+
 // A connection from the router that takes `size` bytes and acknowledges all it has got each time.
 std::vector<Packet> send_to_router(NetworkModel& network, size_t size) {
-    constexpr uint16_t PORT = 80, PEER_PORT = 7000;
-    constexpr uint32_t PEER_ISS = 1000;
-    const auto segment_in = [](const Packet& frame) {
-        const auto packet = parse_ipv4(parse_ethernet(frame)->payload).value();
-        return parse_tcp(packet.source, packet.destination, packet.payload).value();
-    };
-    const auto hear = [&](uint32_t ack, uint8_t flags, std::optional<uint16_t> mss = {}) {
-        const TcpHeader header{PEER_PORT, PORT, PEER_ISS + !(flags & SYN), ack, flags, UINT16_MAX, mss, 7};
-        network.receive_ip(ROUTER, OUR_ADDRESS, Protocol::Tcp, wire::tcp(ROUTER, OUR_ADDRESS, header, {}));
-    };
-
-    network.receive_arp(ArpOperation::Reply, ROUTER, OUR_ADDRESS);
-    const tcp::Id listener = network.stack.tcp.listen(PORT).value();
-    hear(0, SYN, 1460);
-    const uint32_t iss = segment_in(network.card.sent.back()).seq;
-    hear(iss + 1, ACK);
-    const tcp::Id id = network.stack.tcp.accept(listener).value();
-
-    std::vector<uint8_t> data(size);
-    for (size_t index = 0; index < size; ++index)
-        data[index] = index * 31 % 251;
-    EXPECT_EQ(network.stack.tcp.send(network.stack.now(), id, data), size);
-    network.stack.flush_tcp();
+    Peer peer{network};
+    peer.send(size);
     for (size_t heard = 0; heard < network.card.sent.size() && network.card.sent.size() < 1000;) {
         heard = network.card.sent.size();
         const auto last = segment_in(network.card.sent.back());
-        hear(last.seq + last.payload.size(), ACK);
+        peer.hear(last.seq + last.payload.size());
     }
     return std::exchange(network.card.sent, {});
+}
+
+// Beyond the router, a link carries datagrams of at most `mtu` bytes. The router says so of each larger one, or stays
+// silent; the peer acknowledges what it has got in order.
+struct NarrowPath {
+    static constexpr uint16_t MTU = 1000;
+    static constexpr size_t SIZE = 200'000;
+
+    explicit NarrowPath(bool router_tells) {
+        Peer peer{network};
+        peer.send(SIZE);
+        uint32_t received = peer.iss + 1;
+        const uint64_t start = network.stack.now();
+        while (received != peer.iss + 1 + SIZE && network.stack.now() - start < 60'000) {
+            const auto frames = std::exchange(network.card.sent, {});
+            if (frames.empty())
+                network.wait(10);
+            for (const Packet& frame : frames) {
+                const base::Bytes datagram = parse_ethernet(frame)->payload;
+                if (base::load_be<uint16_t>(datagram, 2) > MTU) {
+                    if (router_tells)
+                        network.receive_ip(ROUTER, OUR_ADDRESS, Protocol::Icmp, too_big(datagram, MTU));
+                    continue;
+                }
+                const TcpSegment segment = segment_in(frame);
+                largest = std::max(largest, segment.payload.size());
+                if (segment.seq == received)
+                    received += segment.payload.size();
+                peer.hear(received);
+            }
+        }
+        seconds = (network.stack.now() - start) / 1000.0;
+        done = received == peer.iss + 1 + SIZE;
+        mss = network.stack.tcp.connection(peer.id)->mss;
+    }
+
+    static Packet too_big(base::Bytes datagram, uint16_t mtu) {
+        return icmp_echo({IcmpType::Unreachable, 0, mtu, datagram.first(IPV4_HEADER_SIZE + 8), 4});
+    }
+
+    NetworkModel network;
+    size_t largest = 0;
+    double seconds;
+    bool done;
+    uint32_t mss;
+};
+
+TEST(PathMtu, ARoutersWordLowersTheSegmentsAtOnce) {
+    const NarrowPath path{true};
+    EXPECT_TRUE(path.done);
+    EXPECT_LT(path.seconds, 1.0);
+    EXPECT_EQ(path.mss, NarrowPath::MTU - 40u);
+}
+
+// Full segments that time out three times in a row go as small ones, and probes find the size that crosses.
+TEST(PathMtu, WithoutAWordFromTheRouterProbesFindTheSize) {
+    const NarrowPath path{false};
+    EXPECT_TRUE(path.done);
+    EXPECT_LT(path.seconds, 10.0);
+    EXPECT_LE(path.mss, NarrowPath::MTU - 40u);
+    EXPECT_GE(path.mss, NarrowPath::MTU - 40u - 16);
+}
+
+// Only a message about a datagram from us, to the peer of a connection, is heard.
+TEST(PathMtu, AMessageAboutAnotherDatagramIsIgnored) {
+    NetworkModel network;
+    Peer peer{network};
+    network.card.sent.clear();
+    peer.send(3000);
+    const Packet datagram{std::from_range, parse_ethernet(network.card.sent.at(0))->payload};
+    const auto quoting = [&](Ipv4 source, Ipv4 destination) {
+        Packet changed = datagram;
+        std::ranges::copy(source.bytes, changed.begin() + 12);
+        std::ranges::copy(destination.bytes, changed.begin() + 16);
+        return NarrowPath::too_big(changed, 700);
+    };
+    for (const auto& [source, destination] : {std::pair{ROUTER, ROUTER}, std::pair{OUR_ADDRESS, NEIGHBOUR}})
+        network.receive_ip(ROUTER, OUR_ADDRESS, Protocol::Icmp, quoting(source, destination));
+    EXPECT_EQ(network.stack.tcp.connection(peer.id)->mss, 1460u);
+    network.receive_ip(ROUTER, OUR_ADDRESS, Protocol::Icmp, quoting(OUR_ADDRESS, ROUTER));
+    EXPECT_EQ(network.stack.tcp.connection(peer.id)->mss, 660u);
 }
 
 TEST(Segmentation, ACardThatCutsSegmentsPutsTheSameFramesOnTheWire) {
@@ -144,16 +241,29 @@ TEST_F(Network, LearnsOnlyThoseWhoAskForItAndNotWithoutEnd) {
     EXPECT_TRUE(stack.report().arp.empty());
 }
 
+// Neither an echo to the whole network nor anything from an address that no host can have is answered, or the
+// machine would make one datagram many, or send its answer to everyone.
 TEST_F(Network, AnswersWhatIsAddressedToIt) {
     receive_arp(ArpOperation::Reply, ROUTER, OUR_ADDRESS);
-    const std::tuple<Ipv4, size_t, size_t> cases[] = {
-        {OUR_ADDRESS, 1, 1}, {BROADCAST_ADDRESS, 1, 0}, {{{10, 0, 0, 255}}, 1, 0}, {NEIGHBOUR, 0, 0}};
+    constexpr Ipv4 DIRECTED_BROADCAST{{10, 0, 0, 255}};
+    const std::tuple<Ipv4, Ipv4, size_t, size_t> cases[] = {
+        {ROUTER, OUR_ADDRESS, 1, 1},
+        {ROUTER, BROADCAST_ADDRESS, 1, 0},
+        {ROUTER, DIRECTED_BROADCAST, 0, 0},
+        {ROUTER, NEIGHBOUR, 0, 0},
+        {BROADCAST_ADDRESS, OUR_ADDRESS, 0, 0},
+        {DIRECTED_BROADCAST, OUR_ADDRESS, 0, 0},
+        {NO_ADDRESS, OUR_ADDRESS, 0, 0},
+        {{{127, 0, 0, 1}}, OUR_ADDRESS, 0, 0},
+        {{{224, 0, 0, 1}}, OUR_ADDRESS, 0, 0},
+    };
 
-    for (const auto& [destination, echoes, resets] : cases) {
-        receive_ip(ROUTER, destination, Protocol::Icmp, icmp_echo({IcmpType::EchoRequest}));
-        EXPECT_EQ(take().size(), echoes) << destination.to_string();
-        receive_ip(ROUTER, destination, Protocol::Tcp, wire::tcp(ROUTER, destination, {.flags = SYN}, {}));
-        EXPECT_EQ(take().size(), resets) << destination.to_string();
+    for (const auto& [source, destination, echoes, resets] : cases) {
+        const std::string what = source.to_string() + " to " + destination.to_string();
+        receive_ip(source, destination, Protocol::Icmp, icmp_echo({IcmpType::EchoRequest}));
+        EXPECT_EQ(take().size(), echoes) << what;
+        receive_ip(source, destination, Protocol::Tcp, wire::tcp(source, destination, {.flags = SYN}, {}));
+        EXPECT_EQ(take().size(), resets) << what;
     }
 }
 

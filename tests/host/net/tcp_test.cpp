@@ -196,6 +196,36 @@ TEST_F(Connection, ProbesAClosedWindowAndGoesOnWhenTheProbeIsTaken) {
     EXPECT_TRUE(rest.header.seq == OUR_START + 1 && rest.payload.size() == 99);
 }
 
+// A receiver that shuts its window while segments are in flight, and answers every probe with a shut window, keeps
+// the connection for as long as it answers; the probes back off by doubling, and on their own.
+TEST_F(Connection, KeepsAShutWindowOpenWhileTheProbesAreAnswered) {
+    write(10 * MSS);
+    hear({.window = 0});
+    const auto next_sent = [&] {
+        while (now < 100'000'000) {
+            if (const auto sent = wait(100); !sent.empty())
+                return sent.at(0);
+        }
+        return Outgoing{};
+    };
+
+    std::vector<uint64_t> gaps;
+    for (uint64_t last = now; gaps.size() < 40; last = now) {
+        const Outgoing probe = next_sent();
+        ASSERT_TRUE(probe.header.flags == ACK && probe.payload.size() == 1) << gaps.size();
+        gaps.push_back(now - last);
+        hear({.window = 0});
+    }
+    for (size_t probe = 1; probe < gaps.size(); ++probe)
+        EXPECT_LE(gaps[probe], std::min<uint64_t>(2 * gaps[probe - 1] + 100, MAX_RTO + 100)) << probe;
+    EXPECT_EQ(tcb().rto, 2 * MIN_RTO) << "one time-out, before the probes took over";
+
+    for (int unanswered = 0; unanswered < 10; ++unanswered)
+        EXPECT_EQ(next_sent().payload.size(), 1u);
+    EXPECT_TRUE(next_sent().header.has(RST));
+    EXPECT_EQ(engine.receive(now, id, 1).error(), Error::TimedOut);
+}
+
 TEST_F(Connection, WaitsForAClosedWindowOnlyAsLongAsItHasAnOwnerOrGetsOn) {
     const auto probe_in_vain = [&](int times, uint32_t ack) {
         for (; times > 0; --times) {
@@ -215,6 +245,28 @@ TEST_F(Connection, WaitsForAClosedWindowOnlyAsLongAsItHasAnOwnerOrGetsOn) {
 
     EXPECT_TRUE(wait(MAX_RTO).at(0).header.has(RST));
     EXPECT_FALSE(engine.state(id));
+}
+
+// Someone off the path who wants a connection to crawl must guess a sequence number that is still unacknowledged.
+TEST_F(Connection, HeedsATooBigMessageOnlyForASegmentStillInFlight) {
+    write(4 * MSS);
+    hear({.ack = MSS});
+    const auto quoting = [&](uint32_t seq) {
+        base::Writer header;
+        header.be<uint16_t>(tcb().local_port).be<uint16_t>(PORT).be<uint32_t>(OUR_START + seq);
+        engine.path_too_big(now, PEER, header.bytes(), 576);
+        return take();
+    };
+    for (const uint32_t seq : {0u, MSS - 1, 6 * MSS}) // acknowledged, and never sent
+        EXPECT_TRUE(quoting(seq).empty()) << seq;
+    EXPECT_EQ(tcb().mss, MSS);
+
+    const auto again = quoting(2 * MSS);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again[0].header.seq, OUR_START + MSS); // from the first unacknowledged byte, in smaller pieces
+    EXPECT_EQ(again[0].payload.size(), 536u);
+    EXPECT_EQ(tcb().mss, 536u);
+    EXPECT_TRUE(quoting(2 * MSS).empty()); // the same word again says nothing new
 }
 
 TEST_F(Connection, RetransmitsNoMoreThanItHasSent) {
@@ -321,6 +373,23 @@ TEST(Tcp, RepeatsAnUnansweredSynForAMinute) {
     }
     EXPECT_EQ(moments, (std::vector<uint64_t>{0, 1, 3, 7, 15, 31, 63}));
     EXPECT_EQ(engine.connection(id)->error, Error::TimedOut);
+}
+
+// The peer's SYN crosses ours, and then comes again with the acknowledgment of ours, as Linux sends it; nothing else
+// comes.
+TEST(Tcp, OpensAtOnceWhenBothEndsOpenAtTheSameTime) {
+    Tcp engine{support::not_random};
+    const Id id = engine.connect(0, PEER, PORT, OUR_START - 1).value();
+    const uint16_t port = engine.connection(id)->local_port;
+    engine.input(0, PEER, {{PORT, port, PEER_START - 1, 0, SYN, 60'000, MSS, 7}});
+    ASSERT_EQ(engine.connection(id)->state, State::SynReceived);
+    engine.outgoing().clear();
+
+    engine.input(1, PEER, {{PORT, port, PEER_START - 1, OUR_START, SYN | ACK, 60'000, MSS, 7}});
+    EXPECT_EQ(engine.connection(id)->state, State::Established);
+    EXPECT_EQ(engine.connection(id)->snd_wnd, 60'000u);
+    EXPECT_EQ(engine.send(1, id, Data(10)), 10u);
+    EXPECT_EQ(engine.outgoing().back().payload.size(), 10u);
 }
 
 uint32_t chance() {

@@ -65,6 +65,26 @@ TEST(Wire, FragmentsAndImpossibleIpHeadersAreRefused) {
     }
 }
 
+TEST(Wire, IpOptionsMustFitTheirPlace) {
+    const std::pair<Packet, bool> cases[] = {
+        {{1, 1, 1, 1}, true},
+        {{0, 7, 0, 0}, true},              // behind the end
+        {{7, 3, 0, 1}, true},              // a route of nothing yet, and the end
+        {{7, 0, 1, 1}, false},             // a length of 0
+        {{1, 1, 1, 7}, false},             // no length
+        {{7, 9, 0, 0, 0, 0, 0, 0}, false}, // beyond the header
+    };
+    for (const auto& [options, whole] : cases) {
+        Packet packet = ipv4(FROM, TO, Protocol::Udp, 1, Packet(4));
+        packet.insert(packet.begin() + 20, options.begin(), options.end());
+        packet[0] = 0x45 + options.size() / 4;
+        base::store_be<uint16_t>(packet, 2, packet.size());
+        base::store_be<uint16_t>(packet, 10, 0);
+        base::store_be<uint16_t>(packet, 10, checksum({base::Bytes{packet}.first(20 + options.size())}));
+        EXPECT_EQ(parse_ipv4(packet).has_value(), whole) << int(options[0]) << " " << int(options[1]);
+    }
+}
+
 TEST(Wire, TcpOptionsAreReadAsFarAsTheyMakeSense) {
     struct Case {
         Packet options;
@@ -92,6 +112,28 @@ TEST(Wire, TcpOptionsAreReadAsFarAsTheyMakeSense) {
         EXPECT_TRUE(!segment || (segment->mss == tried.mss && segment->wscale == tried.wscale));
         EXPECT_FALSE(parse_tcp(FROM, FROM, bytes));
     }
+}
+
+// A router quotes the datagram that it could not forward; its claim of the next link's MTU is taken only when it is
+// smaller than that datagram, and never below MIN_PATH_MTU.
+TEST(Wire, ARoutersWordOfATooBigDatagramIsTakenOnlyWhenItCanBeTrue) {
+    const auto claim = [](uint16_t mtu, uint16_t quoted_size, uint8_t code = 4) {
+        Packet quoted = ipv4(FROM, TO, Protocol::Tcp, 1, Packet(quoted_size - 20));
+        quoted.resize(28);
+        const Packet message = icmp_echo({IcmpType::Unreachable, 0, mtu, quoted, code});
+        const auto too_big = parse_too_big(parse_icmp(message).value());
+        return too_big ? too_big->path_mtu() : std::nullopt;
+    };
+    const std::tuple<uint16_t, uint16_t, std::optional<uint16_t>> cases[] = {
+        {1000, 1500, 1000}, {68, 1500, MIN_PATH_MTU}, {1500, 1500, {}}, {9000, 1500, {}},
+        {0, 1500, 1492},    {0, 1006, MIN_PATH_MTU},  {0, 68, {}}, // routers that name no size
+    };
+    for (const auto& [mtu, quoted_size, taken] : cases)
+        EXPECT_EQ(claim(mtu, quoted_size), taken) << mtu << " " << quoted_size;
+    EXPECT_FALSE(claim(1000, 1500, 3)); // a port that is unreachable
+
+    const Packet quoted = ipv4(FROM, TO, Protocol::Tcp, 1, Packet(7));
+    EXPECT_FALSE(parse_too_big(parse_icmp(icmp_echo({IcmpType::Unreachable, 0, 1000, quoted, 4})).value()));
 }
 
 } // namespace

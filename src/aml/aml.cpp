@@ -34,9 +34,7 @@ void announce_interrupt_model() {
     std::ignore = evaluate("\\_PIC", {Value::integer(arch::x86_64::apic::ACTIVE ? 1 : 0)});
 }
 
-} // namespace
-
-Result<Value> evaluate(std::string_view path, std::vector<Value> arguments) {
+Result<Value> evaluate_path(std::string_view path, std::vector<Value> arguments) {
     if (!NamePath::parse(path))
         return interp::type_error("invalid path");
 
@@ -45,6 +43,19 @@ Result<Value> evaluate(std::string_view path, std::vector<Value> arguments) {
     if (!result)
         return interp::type_error("AML not initialised");
     return std::move(*result);
+}
+
+// The objects that describe the sleep states, by state.
+constexpr KernelPath SLEEP_STATES[]{"\\_S0_", "\\_S1_", "\\_S2_", "\\_S3_", "\\_S4_", "\\_S5_"};
+
+} // namespace
+
+Result<Value> evaluate(KernelPath path, std::vector<Value> arguments) {
+    return evaluate_path(path.text(), std::move(arguments));
+}
+
+Result<Value> evaluate(const Administrator&, std::string_view path, std::vector<Value> arguments) {
+    return evaluate_path(path, std::move(arguments));
 }
 
 ChildResult evaluate_child(NodeIndex node, std::string_view name, std::vector<Value> arguments) {
@@ -128,7 +139,9 @@ std::optional<Interrupt> link_interrupt(NodeIndex link) {
 }
 
 std::optional<SleepType> sleep_type(uint8_t state) {
-    const ChildResult result = evaluate(base::format("\\_S{}_", state));
+    if (state >= std::size(SLEEP_STATES))
+        return std::nullopt;
+    const ChildResult result = evaluate(SLEEP_STATES[state]);
     const Elements* types = package_from(result);
     if (!types || types->empty())
         return std::nullopt;

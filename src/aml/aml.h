@@ -15,8 +15,31 @@
 
 namespace aml {
 
+// A path that the kernel's own source names, such as "\\_PTS": no text from outside can become one.
+class KernelPath {
+public:
+    consteval KernelPath(const char* text) : text_(text) {}
+    std::string_view text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
+// Firmware methods are the administrator's: what one does to the machine is the firmware's to say, a reset or a
+// power-off among it. A path that a person names is evaluated only with this proof, and only the shell's rights
+// (kernel/shell/rights.cpp) make one: for root, and for an administrator in his own session.
+class Administrator {
+public:
+    // Nothing for anybody else.
+    static std::optional<Administrator> of_caller();
+
+private:
+    Administrator() = default;
+};
+
 // Calls the method, or reads the Name, at a path from the root.
-Result<Value> evaluate(std::string_view path, std::vector<Value> arguments = {});
+Result<Value> evaluate(KernelPath path, std::vector<Value> arguments = {});
+Result<Value> evaluate(const Administrator&, std::string_view path, std::vector<Value> arguments = {});
 // The same for a node's own child; nothing when it has none of that name.
 ChildResult evaluate_child(NodeIndex node, std::string_view name, std::vector<Value> arguments = {});
 

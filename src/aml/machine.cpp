@@ -7,6 +7,7 @@
 #include "arch/x86_64/tsc.h"
 #include "base/math.h"
 #include "base/try.h"
+#include "boot/boot.h"
 #include "drivers/ec/ec.h"
 #include "drivers/pci.h"
 #include "drivers/rtc.h"
@@ -38,7 +39,11 @@ Unaligned<Word>& at(uint64_t address) {
     return *reinterpret_cast<Unaligned<Word>*>(address);
 }
 
+// The one way that AML reaches memory. A table may name any address, but only what the memory map leaves to the
+// firmware and to devices is reached: never a byte of the kernel's RAM, which a region there could read or change.
 std::optional<uint64_t> map(uint64_t address, size_t width) {
+    if (!boot::is_firmware_or_device(address, width))
+        return std::nullopt;
     const auto mapped = memory::paging::map_physical(address, width, memory::paging::CACHE_DISABLE);
     return mapped ? std::optional{*mapped} : std::nullopt;
 }

@@ -49,6 +49,16 @@ constinit std::array<char, MAX_CMDLINE> CMDLINE_BYTES{};
 constinit std::string_view CMDLINE;
 constinit std::array<MemoryRegion, MAX_REGIONS> REGIONS{};
 constinit size_t REGION_COUNT = 0;
+
+// Every range that the map gives to the kernel, joined where they touch. Should there be more than fit, everything
+// below the end of the ones left out counts as the kernel's.
+struct Range {
+    uint64_t base;
+    uint64_t end;
+};
+constinit std::array<Range, MAX_REGIONS> KERNELS{};
+constinit size_t KERNELS_COUNT = 0;
+constinit uint64_t KERNELS_UNLISTED_END = 0;
 constinit uint64_t KERNEL_PHYSICAL_BASE = 0;
 constinit void (*PROCESSOR_ENTRY)() = nullptr;
 
@@ -79,8 +89,32 @@ std::optional<MemoryKind> kind_of(protocol::MemoryType type) {
     }
 }
 
+// RAM, the kernel's image, the loader's memory, the framebuffer, and memory that is bad: none of it is the firmware's
+// or a device's, whatever the firmware's own tables say.
+bool is_kernels(protocol::MemoryType type) {
+    switch (type) {
+    case protocol::MemoryType::Reserved:
+    case protocol::MemoryType::AcpiReclaimable:
+    case protocol::MemoryType::AcpiNvs: return false;
+    default: return true;
+    }
+}
+
+void note_kernels(const protocol::MemoryEntry& entry) {
+    const Range range{memory::page_floor(entry.base), memory::page_ceil(entry.base + entry.length)};
+    Range* last = KERNELS_COUNT > 0 ? &KERNELS[KERNELS_COUNT - 1] : nullptr;
+    if (last && last->end == range.base)
+        last->end = range.end;
+    else if (KERNELS_COUNT < MAX_REGIONS)
+        KERNELS[KERNELS_COUNT++] = range;
+    else
+        KERNELS_UNLISTED_END = std::max(KERNELS_UNLISTED_END, range.end);
+}
+
 void copy_memory_map(const protocol::MemoryMap& map) {
     for (const protocol::MemoryEntry* entry : std::span{map.list, map.count}) {
+        if (is_kernels(entry->type))
+            note_kernels(*entry);
         const auto kind = kind_of(entry->type);
         if (!kind)
             continue;
@@ -143,6 +177,14 @@ std::optional<std::string_view> value_of(std::string_view prefix) {
 
 std::span<const MemoryRegion> memory_map() {
     return std::span{REGIONS}.first(REGION_COUNT);
+}
+
+bool is_firmware_or_device(uint64_t physical, uint64_t length) {
+    if (length == 0 || physical > UINT64_MAX - length || physical < KERNELS_UNLISTED_END)
+        return false;
+    const uint64_t end = physical + length;
+    return std::ranges::none_of(std::span{KERNELS}.first(KERNELS_COUNT),
+                                [&](const Range& kernels) { return physical < kernels.end && kernels.base < end; });
 }
 
 uint64_t kernel_physical_base() {

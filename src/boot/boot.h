@@ -38,6 +38,11 @@ struct MemoryRegion {
 // The regions that the kernel has a use for: whole pages, sorted by address, with neighbours of one kind joined.
 std::span<const MemoryRegion> memory_map();
 
+// Whether no byte of the physical range is memory that the map gives to the kernel (RAM, the kernel's image, the
+// loader's memory, the framebuffer or bad memory). What remains is the firmware's (reserved memory, the ACPI tables
+// and their storage) or lies outside the map, where devices answer.
+bool is_firmware_or_device(uint64_t physical, uint64_t length);
+
 // Where the first byte of the kernel image lies in physical memory.
 uint64_t kernel_physical_base();
 

@@ -38,7 +38,7 @@ void on_edu_interrupt() {
 } // namespace
 
 SCENARIO(aml_evaluate) {
-    const auto value = aml::evaluate(arguments[0]);
+    const auto value = aml::evaluate(*aml::Administrator::of_caller(), arguments[0]);
     log::serial("{} = {}\n", arguments[0], value ? aml::debug_text(*value) : aml::debug_text(value.error()));
 }
 

@@ -123,6 +123,18 @@ def replaced_extension(dotted, value, critical=False):
     return edit
 
 
+def dropped_extension(dotted):
+    wanted = oid(dotted)
+    return lambda listed: [part for part in listed if content(part)[:len(wanted)] != wanted]
+
+
+def marked_critical(dotted):
+    """The extension as it is, but marked critical."""
+    wanted = oid(dotted)
+    return lambda listed: [seq(wanted, tlv(0x01, b"\xff"), elements(content(part))[-1][2])
+                           if content(part)[:len(wanted)] == wanted else part for part in listed]
+
+
 def set_field(which, value):
     def edit(fields):
         fields[field_index(fields, which)] = value
@@ -180,6 +192,7 @@ ECDSA_SHA256 = seq(oid("1.2.840.10045.4.3.2"))
 RSA_SHA256 = seq(oid("1.2.840.113549.1.1.11"), b"\x05\x00")
 RSA_PSS = seq(oid("1.2.840.113549.1.1.10"), seq())
 AIA = "1.3.6.1.5.5.7.1.1"
+SKI, AKI, BASIC_CONSTRAINTS, KEY_USAGE = "2.5.29.14", "2.5.29.35", "2.5.29.19", "2.5.29.15"
 AIA_UNREAD = "openssl does not read the authority information when it verifies"
 OCSP_AT = tlv(0x86, b"http://ocsp.example.test")
 SAN = "2.5.29.17"
@@ -270,7 +283,7 @@ CASES = {
     "policies marked critical on the leaf": (lambda: sent(leaf(extensions=policies(P1, critical=True))), "Valid"),
     "policies marked critical on an intermediate": (lambda: sent(leaf(middle(extensions=policies(
         ANY_POLICY, critical=True)))), "Valid"),
-    "a version 1 root": (lambda: (lambda old: sent(leaf(old), root=old))(v1_root()), "Valid", BELIEVES_ROOTS),
+    "a version 1 root": (lambda: (lambda old: sent(leaf(old), root=old))(v1_root()), "NotCa"),
     "an expired root": (lambda: (lambda old: sent(leaf(old), root=old))(make(
         "Expired root", key_kind="rsa", key_number=5, ca=True, valid=(datetime(2016, 1, 1), datetime(2026, 1, 1)))),
         "Valid", BELIEVES_ROOTS),
@@ -602,6 +615,42 @@ CASES = {
         "1.3.6.1.4.1.55555.9", b"\x05\x00")] * 2])), "Malformed",
         "RFC 5280 (4.2) allows each extension once; openssl counts only those it knows"),
 
+    # What RFC 5280 asks of every certificate, and openssl's -x509_strict of every one it is given
+    "keyCertSign on a leaf": (lambda: sent(leaf(key_usage=usage("digital_signature", "key_cert_sign"))), "KeyUsage"),
+    "a path length without cA": (lambda: sent(leaf(extensions=[(x509.UnrecognizedExtension(
+        x509.ObjectIdentifier(BASIC_CONSTRAINTS), seq(tlv(0x02, b"\x00"))), True)])), "PathLength"),
+    "cA FALSE written out": (lambda: sent(leaf(extensions=[(x509.UnrecognizedExtension(
+        x509.ObjectIdentifier(BASIC_CONSTRAINTS), seq(tlv(0x01, b"\x00"))), True)])), "Malformed", DER_ONLY),
+    "critical FALSE written out": (lambda: sent(leaf_extensions(lambda listed: [
+        seq(oid(SAN), tlv(0x01, b"\x00"), elements(content(part))[-1][2]) if content(part).startswith(oid(SAN))
+        else part for part in listed])), "Malformed", DER_ONLY),
+    "a key usage with a trailing zero bit": (lambda: sent(leaf_extensions(replaced_extension(
+        KEY_USAGE, tlv(0x03, b"\x06\x80"), critical=True))), "Malformed", DER_ONLY),
+    "a key usage with a set unused bit": (lambda: sent(leaf_extensions(replaced_extension(
+        KEY_USAGE, tlv(0x03, b"\x07\x81"), critical=True))), "Malformed", DER_ONLY),
+    "a key usage with a trailing zero byte": (lambda: sent(leaf_extensions(replaced_extension(
+        KEY_USAGE, tlv(0x03, b"\x00\x80\x00"), critical=True))), "Malformed", DER_ONLY),
+    "a key usage that names nothing": (lambda: sent(leaf_extensions(replaced_extension(
+        KEY_USAGE, tlv(0x03, b"\x00"), critical=True))), "Malformed"),
+    "a leaf without an authority key identifier": (lambda: sent(leaf_extensions(dropped_extension(AKI))),
+                                                   "KeyIdentifier"),
+    "an intermediate without an authority key identifier": (lambda: sent(leaf(rebuilt(
+        middle(), edit_extensions=dropped_extension(AKI)))), "KeyIdentifier"),
+    "an intermediate without a subject key identifier": (lambda: sent(leaf(rebuilt(
+        middle(), edit_extensions=dropped_extension(SKI)))), "KeyIdentifier"),
+    "a root without a subject key identifier": (lambda: (lambda bare: sent(leaf(bare), root=bare))(make(
+        "Bare root", key_kind="rsa", key_number=11, ca=True, identifiers=False)), "KeyIdentifier"),
+    "a critical authority key identifier": (lambda: sent(leaf_extensions(marked_critical(AKI))), "MarkedCritical"),
+    "a critical subject key identifier": (lambda: sent(leaf(rebuilt(
+        middle(), edit_extensions=marked_critical(SKI)))), "MarkedCritical"),
+    "critical authority information access": (lambda: sent(leaf_extensions(extra_extension(extension(
+        AIA, seq(seq(oid("1.3.6.1.5.5.7.48.1"), OCSP_AT)), critical=True)))), "MarkedCritical"),
+    "a root whose basic constraints are not critical": (lambda: (lambda loose: sent(leaf(loose), root=loose))(make(
+        "Loose root", key_kind="rsa", key_number=12, ca=True, constraints=False,
+        extensions=[(x509.BasicConstraints(True, None), False)])), "NotCa"),
+    "a root without basic constraints": (lambda: (lambda plain: sent(leaf(plain), root=plain))(make(
+        "Plain root", key_kind="rsa", key_number=13, ca=True, constraints=False)), "NotCa"),
+
     # Alternative names beside the subject
     "critical alternative names beside a subject": (lambda: sent(leaf_extensions(replaced_extension(
         SAN, x509.SubjectAlternativeName(list(LEAF_NAMES)).public_bytes(), critical=True))), "AltNames",
@@ -638,7 +687,8 @@ CASES = {
     "the leaf ten times": (lambda: (lambda one: alone(*[one] * 10, root=ROOT()))(leaf(ROOT())), "Valid"),
     "nine authorities of one name and key, and no root": (lambda: (lambda twins: alone(leaf(twins[0]), *twins,
                                                                                       root=ROOT()))(
-        [make(None, subject=name_of("Twin"), ca=True, key_number=7) for _ in range(9)]), "TooLong"),
+        [make(None, subject=name_of("Twin"), ca=True, key_number=7, signing_key=key("p256", 7)) for _ in range(9)]),
+        "TooLong"),
     "nine namesakes, none the issuer": (lambda: alone(leaf(), *[namesake(MIDDLE(), key_number=10 + n)
                                                                 for n in range(9)], root=ROOT()), "BadSignature"),
 }

@@ -32,7 +32,8 @@ def outcome(status, output, errors):
     if status == 0:
         return output
     assert (status, output) == (1, b"")
-    return errors.decode().strip().removeprefix("localhost: TLS: ")
+    text = errors.decode().strip()
+    return text.split(": TLS: ", 1)[1] if ": TLS: " in text else text
 
 
 @pytest.fixture(scope="module")
@@ -94,15 +95,15 @@ def replaced(offset, new):
 @pytest.fixture
 def converse(probe):
     def run(conversation, reply=lambda server: server.data(HEAD + b"ok") + server.close_notify(), greeting=None,
-            path="/"):
+            path="/", host="localhost"):
         """Returns the outcome, the sizes of the records that the request came in, and the alert that the client
         ended with, if any."""
         alerts = []
         with socket.create_server(("127.0.0.1", 0)) as listener:
-            url = f"https://localhost:{listener.getsockname()[1]}{path}"
+            url = f"https://{host}:{listener.getsockname()[1]}{path}"
             client = subprocess.Popen(probe(url), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             hello, *request = tls.serve(listener, conversation, reply, greeting, alerts)
-        assert hello == tls.client_hello(hello[6:38], b"localhost")
+        assert hello == tls.client_hello(hello[6:38], host.encode())
         output, errors = client.communicate()
         assert all(level == FATAL for level, _ in alerts) and len(alerts) <= 1, alerts
         return outcome(client.returncode, output, errors), [len(fragment) for fragment in request], \
@@ -126,11 +127,13 @@ UNEXPECTED, BAD_MAC, OVERFLOW, HANDSHAKE_FAILURE, BAD_CERTIFICATE, ILLEGAL, DECO
     ("p256", tls.HELLO, replaced(35, b"\xc0\x2f"), "sertifika anahtarı şifre takımıyla uyuşmuyor", ILLEGAL),
     ("rsa", tls.HELLO, replaced(35, b"\xc0\x2b"), "sertifika anahtarı şifre takımıyla uyuşmuyor", ILLEGAL),
     ("p256", tls.HELLO, lambda body: flipped(body, 2), "sunucu anahtar imzası geçersiz", DECRYPT),
-    ("rsa", tls.CERTIFICATE, lambda body: b"\xff" + body[1:] + b"\0\0", b"ok", None),
+    ("rsa", tls.CERTIFICATE, lambda body: b"\xff" + body[1:], "sertifika listesinin uzunluğu tutmuyor", DECODE),
+    ("rsa", tls.CERTIFICATE, lambda body: tls.prefixed(3, body[3:] + b"\0\0"), "sertifika listesinin uzunluğu tutmuyor",
+     DECODE),
     ("p256", tls.CERTIFICATE, lambda body: None, "sertifika bekleniyordu", UNEXPECTED),
     ("p256", tls.CERTIFICATE, lambda body: body[:2], "sertifika listesi kısa", DECODE),
     ("p256", tls.CERTIFICATE, lambda body: body[:-1], "sertifika kısa", DECODE),
-    ("p256", tls.CERTIFICATE, lambda body: body[:3], "sertifika doğrulanamadı", BAD_CERTIFICATE),
+    ("p256", tls.CERTIFICATE, lambda body: b"\0\0\0", "sertifika doğrulanamadı", BAD_CERTIFICATE),
     ("p256", tls.CERTIFICATE, flipped, "sertifika doğrulanamadı", BAD_CERTIFICATE),
     ("p256", tls.KEY_EXCHANGE, lambda body: None, "anahtar değişimi bekleniyordu", UNEXPECTED),
     ("p256", tls.KEY_EXCHANGE, replaced(2, b"\x1d"), "sunucu P-256 dışında bir eğri seçti", ILLEGAL),
@@ -138,6 +141,7 @@ UNEXPECTED, BAD_MAC, OVERFLOW, HANDSHAKE_FAILURE, BAD_CERTIFICATE, ILLEGAL, DECO
     ("p256", tls.KEY_EXCHANGE, replaced(SCHEME, b"\6\3"), "desteklenmeyen imza algoritması", ILLEGAL),
     ("p256", tls.KEY_EXCHANGE, replaced(SCHEME, b"\4\1"), "imza algoritması anahtarla uyuşmuyor", ILLEGAL),
     ("p256", tls.KEY_EXCHANGE, lambda body: body[:-1], "imza kısa", DECODE),
+    ("p256", tls.KEY_EXCHANGE, lambda body: body + b"\0", "anahtar değişiminde imzadan sonra fazla bayt var", DECODE),
     ("p256", tls.KEY_EXCHANGE, lambda body: flipped(body, 10), "sunucu anahtar imzası geçersiz", DECRYPT),
     ("rsa", tls.KEY_EXCHANGE, flipped, "sunucu anahtar imzası geçersiz", DECRYPT),
     ("p256", "point", flipped, "sunucu noktası geçersiz", ILLEGAL),
@@ -198,13 +202,16 @@ def test_protocol_rules(converse, edits, reply, expected, alert):
 
 @pytest.mark.parametrize("greeting, expected, alert", [
     (b"", "sunucu el sıkışmada bağlantıyı kapattı", None),
-    (tls.record(tls.ALERT, b"\2"), "sunucu TLS uyarısı gönderdi", None),
+    (tls.record(tls.ALERT, b"\2\x28"), "sunucu TLS uyarısı gönderdi", None),
+    (tls.record(tls.ALERT, b"\2"), "sunucunun uyarı kaydı bozuk", DECODE),
+    (tls.record(tls.ALERT, b"\2\x28\0"), "sunucunun uyarı kaydı bozuk", DECODE),
+    (tls.record(tls.ALERT, b"\3\x28"), "sunucunun uyarı kaydı bozuk", DECODE),
     (tls.record(tls.DATA, bytes(16384)), "beklenmeyen kayıt türü", UNEXPECTED),
     (tls.record(tls.DATA, bytes(16385)), "kayıt çok büyük", OVERFLOW),
     (tls.record(tls.DATA, bytes(18433))[:5], "kayıt çok büyük", OVERFLOW),
     (tls.record(tls.HANDSHAKE, b"") * 100_000, "sunucu boş kayıt gönderdi", UNEXPECTED),
     (tls.record(tls.CHANGE_CIPHER_SPEC, b"\1"), "beklenmeyen kayıt türü", UNEXPECTED),
-], ids=["nothing", "short alert", "longest record", "over 2^14", "too long", "empty records", "change cipher spec"])
+], ids=["nothing", "alert", "short alert", "long alert", "alert of no level", "longest record", "over 2^14", "too long", "empty records", "change cipher spec"])
 def test_other_greetings(converse, greeting, expected, alert):
     result, _, sent_alert = converse(None, greeting=greeting)
     assert (result, sent_alert) == (expected, alert)
@@ -220,6 +227,7 @@ DAMAGED = "kayıt bütünlüğü bozuk"
 CUT = "yanıt yarıda kesildi"
 SIZED = b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"
 TO_PLAIN = b"HTTP/1.1 302 Found\r\nLocation: http://localhost:1/x\r\nContent-Length: 0\r\n\r\n"
+ONWARD = b"HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n"
 
 
 @pytest.mark.parametrize("reply, expected", [
@@ -237,11 +245,20 @@ TO_PLAIN = b"HTTP/1.1 302 Found\r\nLocation: http://localhost:1/x\r\nContent-Len
     (lambda s: s.data(HEAD) + (s.data(b"lost") and s.data(b"ok")), DAMAGED),
     (lambda s: s.data(HEAD) + tls.record(tls.ALERT, b"\1\0"), DAMAGED),
     (lambda s: s.data(TO_PLAIN) + s.close_notify(), "localhost: şifreli adresten şifresiz adrese yönlendirme reddedildi"),
+    (lambda s: s.data(ONWARD) + flipped(s.data(SIZED + b"ok")), DAMAGED),
 ], ids=["no data", "closed", "sized", "unclean end", "cut record", "cut head", "tag", "text", "type", "replayed",
-        "dropped", "forged close", "redirect to plain HTTP"])
+        "dropped", "forged close", "redirect to plain HTTP", "tag of a kept-alive connection"])
 def test_records(converse, reply, expected):
     result, _, _ = converse(tls.Conversation(LEAVES["p256"]), reply)
     assert result == expected
+
+
+def test_an_address_is_asked_for_without_a_server_name(converse):
+    """The hello that `converse` compares leaves server_name out, and a server that answers one is refused."""
+    assert converse(tls.Conversation(LEAVES["p256"]), host="127.0.0.1")[0] == b"ok"
+    result, _, sent_alert = converse(tls.Conversation(LEAVES["p256"], {tls.HELLO: extended((0, b""))}),
+                                     host="127.0.0.1")
+    assert (result, sent_alert) == ("sunucu istenmeyen bir uzantı gönderdi", EXTENSION)
 
 
 def test_chains_too_long_to_check_are_refused_unread(converse):

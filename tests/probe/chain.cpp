@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 18> ERROR_NAMES{
+constexpr std::array<std::string_view, 20> ERROR_NAMES{
     "Malformed", "Expired",  "UntrustedRoot", "BadSignature", "NotCa",          "WrongHost",  "UnsupportedAlgorithm",
     "TooLong",   "WeakKey",  "WrongPurpose",  "KeyUsage",     "NameConstraint", "PathLength", "UnknownCritical",
-    "LeafIsCa",  "AltNames", "WrongClock",    "Policy",
+    "LeafIsCa",  "AltNames", "WrongClock",    "Policy",       "KeyIdentifier", "MarkedCritical",
 };
 
 probe::Outcome check_chain(probe::Arguments arguments) {

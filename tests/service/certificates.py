@@ -72,6 +72,11 @@ def issue(name, issuer=None, *, key="p256", ca=None, path_length=None, names=(),
     if names:
         general = [name if isinstance(name, x509.GeneralName) else x509.DNSName(name) for name in names]
         builder = builder.add_extension(x509.SubjectAlternativeName(general), critical=False)
+    # As every authority writes them: its own key's identifier, and its issuer's.
+    builder = builder.add_extension(x509.SubjectKeyIdentifier.from_public_key(private.public_key()), critical=False)
+    if issuer:
+        builder = builder.add_extension(
+            x509.AuthorityKeyIdentifier.from_issuer_public_key(issuer.key.public_key()), critical=False)
     for extension in extra:
         builder = builder.add_extension(extension, critical=critical)
     return Identity(builder.sign(issuer.key if issuer else private, digest()), private, issuer)

@@ -175,6 +175,21 @@ def test_firmware_text_is_shown_escaped(lab):
     assert not re.search(r"[\x00-\x08\x0b-\x1f\x7f\x9b]", kernel.replace("\r\n", "\n"))
 
 
+def test_firmware_methods_are_the_administrators_and_never_reach_the_kernels_ram(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    add_account(disk, "misafir", admin=False)
+    shell = Shell(lab.boot(disk, *extra_table(lab, "memory_reach"))).sign_in("misafir")
+    refused = "aml: ürün yazılımının yöntemlerini yalnızca yönetici çalıştırır (sudo)\n"
+    assert shell.run("aml eval \\RHPT") == refused
+    assert "\\_SB" in shell.run("aml devices")
+
+    shell.switch_user("ada")
+    hpet = re.fullmatch(r"Integer\((\d+)\)\n", shell.run("aml eval \\RHPT"))
+    assert hpet and int(hpet[1]) >> 16 == 0x8086, "a device's registers are reached"
+    assert shell.run("aml eval \\RRAM") == "aml: \\RRAM değerlendirilemedi (unmappable region)\n"
+
+
 def test_button_can_be_ignored_and_the_lid_can_shut_down(lab):
     machine = boot_laptop(lab, "power_actions:2:1")
     expect_pass(machine)

@@ -90,7 +90,10 @@ std::string aml_failure(std::string_view path, const aml::AmlError& error) {
 }
 
 void print_aml_value(std::string_view path) {
-    if (const auto value = aml::evaluate(path))
+    const auto administrator = aml::Administrator::of_caller();
+    if (!administrator)
+        return log::print("aml: ürün yazılımının yöntemlerini yalnızca yönetici çalıştırır (sudo)\n");
+    if (const auto value = aml::evaluate(*administrator, path))
         log::print("{}\n", *value);
     else
         log::print("aml: {}\n", aml_failure(base::printable(path), value.error()));

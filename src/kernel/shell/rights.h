@@ -7,6 +7,9 @@ namespace kernel::shell {
 
 bool caller_is_root();
 
+// Root, or an administrator in his own session even without sudo: not a program of another user that runs meanwhile.
+bool caller_is_administrator();
+
 // Root, or an administrator even without sudo. It prints the refusal.
 bool require_administrator();
 

@@ -95,7 +95,7 @@ TEST_F(Ecosystem, TellsErrorsInTheUsersWords) {
         {"500 Oh", R"({"error":"X","message":"Bakım"})", "Bakım"},
         {"400 Oh", R"({"error":7,"message":[]})", "Sunucu hatası (400)."},
         {"503 Oh", "<html>", "Sunucu hatası (503)."},
-        {"OK", "{}", "Sunucu hatası (0)."},
+        {"OK", "{}", "Kovra sunucularına ulaşılamıyor. Ağ bağlantısını kontrol edin."},
     };
     for (const auto& [status, body, text] : cases) {
         answer(status, "", body);

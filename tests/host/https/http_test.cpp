@@ -16,6 +16,11 @@ const std::string OK = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 const std::string CHUNKED = "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: Chunked\r\n\r\n";
 const std::string MALFORMED = "geçersiz HTTP yanıtı";
 const std::string TOO_LARGE = "HTTP yanıtı çok büyük";
+const std::string BAD_STATUS_LINE = "HTTP yanıtının durum satırı geçersiz";
+const std::string FOLDED = "HTTP yanıtında katlanmış başlık satırı var";
+const std::string BAD_LENGTH = "HTTP yanıtının Content-Length değeri geçersiz";
+const std::string BAD_CODING = "HTTP yanıtının aktarım kodlaması desteklenmiyor";
+const std::string BAD_CHUNK_SIZE = "HTTP yanıtında geçersiz parça boyu";
 
 std::string redirect(std::string_view location) {
     return base::format("HTTP/1.1 302 Found\r\nLocation: {}\r\nContent-Length: 0\r\n\r\n", location);
@@ -86,9 +91,9 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
         std::string method = "GET";
     };
     const Case cases[]{
-        {{"HTTP/1.1 404 Not Found\r\ncontent-LENGTH : +5\r\n\r\n12345678"}, "404 12345", true},
+        {{"HTTP/1.1 404 Not Found\r\ncontent-LENGTH : 5\r\n\r\n12345678"}, "404 12345", true},
         {{"HTTP/1.1 401\r\nContent-Length: 0\r\n\r\n"}, "401 ", true},
-        {{"HTTP/1.1\r\nContent-Length: 0 \r\n\r\n"}, "0 ", true},
+        {{"HTTP/1.0 599 \r\nContent-Length:\t0 \r\n\r\n"}, "599 "},
         {{"HTTP/1.1 204\r\n\r\nextra"}, "204 ", true},
         {{"HTTP/1.1 304 Same\r\nContent-Length: 9\r\n\r\n"}, "304 ", true},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n"}, "200 ", true, "HEAD"},
@@ -104,22 +109,22 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
         {{CHUNKED + "1\r\nab\r\n0\r\n\r\n"}, MALFORMED},
         {{CHUNKED + "1\r\na\n\r0\r\n\r\n"}, MALFORMED},
         {{CHUNKED + "5\r\nabc"}, MALFORMED},
-        {{CHUNKED + "x\r\nabc\r\n0\r\n\r\n"}, MALFORMED},
+        {{CHUNKED + "x\r\nabc\r\n0\r\n\r\n"}, BAD_CHUNK_SIZE},
         {{CHUNKED + "1\r\na\r\nffffffffffffffff\r\nabc"}, TOO_LARGE},
         {{CHUNKED + "1\r\na", Errno::ConnectionReset}, "connection reset by peer"},
 
-        {{"HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\nall", " of it"}, "200 all of it"},
+        {{"HTTP/1.1 200 OK\r\n\r\nall", " of it"}, "200 all of it"},
         {{"HTTP/1.1 200 OK\r\n\r\nall", Errno::ConnectionReset}, "200 all"},
         {{"HTTP/1.1 200 OK\r\n\r\nsome", Errno::WouldBlock}, "timed out (no data)"},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n123"}, MALFORMED},
-        {{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 5\r\n\r\n12345"}, MALFORMED},
-        {{"HTTP/1.1 200 OK\r\nContent-Length: 2, 5\r\n\r\n12345"}, MALFORMED},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 5\r\n\r\n12345"}, BAD_LENGTH},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 2, 5\r\n\r\n12345"}, BAD_LENGTH},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\n12345"}, "200 12", true},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 2 , 2\r\n\r\n12345"}, "200 12", true},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551615\r\n\r\n"}, TOO_LARGE},
 
         {{}, "host: bağlantı kapandı"},
-        {{Errno::WouldBlock}, "host: bağlantı kapandı"},
+        {{Errno::WouldBlock}, "timed out (no data)"},
         {{"HTTP/1.1 200 OK\r\n"}, MALFORMED},
         {{"HTTP/1.1 100 Go on\r\n\r\n"}, MALFORMED},
         {{"HTTP/1.1", Errno::TimedOut}, "connection timed out"},
@@ -134,6 +139,51 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
             EXPECT_EQ(fetch({test.method, "host"}), test.outcome);
             EXPECT_EQ(servers.connections[0].open, test.kept);
         }
+    }
+}
+
+// Each is read one way by one reader and another way by the next, so that a peer could make one response pass for
+// another, or a second one hide in the first.
+TEST(Http, RefusesResponsesThatCouldBeReadTwoWays) {
+    const std::pair<std::string, std::string> cases[]{
+        {"HTTP/2 200 OK\r\n\r\n", BAD_STATUS_LINE},
+        {"HTTP/1.1 20 OK\r\n\r\n", BAD_STATUS_LINE},
+        {"HTTP/1.1 2000 OK\r\n\r\n", BAD_STATUS_LINE},
+        {"HTTP/1.1  200 OK\r\n\r\n", BAD_STATUS_LINE},
+        {"HTTP/1.1 +200 OK\r\n\r\n", BAD_STATUS_LINE},
+        {"HTTP/1.1 200OK\r\n\r\n", BAD_STATUS_LINE},
+        {"HTTP/1.1 099 Early\r\n\r\n", BAD_STATUS_LINE},
+        {"http/1.1 200 OK\r\n\r\n", BAD_STATUS_LINE},
+        {"ICY 200 OK\r\n\r\n", BAD_STATUS_LINE},
+        {"HTTP/1.1 302 Found\r\nX: a\r\n Location: /elsewhere\r\nContent-Length: 0\r\n\r\n", FOLDED},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX: a\r\n\tb\r\n\r\nok", FOLDED},
+        {"HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nok", BAD_LENGTH},
+        {"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nok", BAD_LENGTH},
+        {"HTTP/1.1 200 OK\r\nContent-Length: +2\r\n\r\nok", BAD_LENGTH},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2 3\r\n\r\nok", BAD_LENGTH},
+        {"HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\nok", BAD_LENGTH},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nok", BAD_LENGTH},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nok", BAD_CODING},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n2\r\nok\r\n0\r\n\r\n", BAD_CODING},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         BAD_CODING},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunkedx\r\n\r\n0\r\n\r\n", BAD_CODING},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\ntransfer-encoding: CHUNKED\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+         "200 ok"},
+        {CHUNKED + "+2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
+        {CHUNKED + "-2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
+        {CHUNKED + " 2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
+        {CHUNKED + "2 \r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
+        {CHUNKED + "1 1\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
+        {CHUNKED + "0x2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
+        {CHUNKED + "2\t;x\r\nok\r\n0\r\n\r\n", "200 ok"},
+    };
+    for (const auto& [response, outcome] : cases) {
+        SCOPED_TRACE(response);
+        support::FakeServers servers;
+        servers.scripts = {{response}};
+        EXPECT_EQ(get("host"), outcome);
+        EXPECT_EQ(servers.connections[0].open, outcome == "200 ok");
     }
 }
 
@@ -211,13 +261,32 @@ TEST(Pool, KeepsSixAndTellsOriginsApart) {
     EXPECT_TRUE(get("https://c:1").starts_with("c: TLS: "));
 }
 
-TEST(Pool, RetriesOnlyWhenAnIdleConnectionStaysSilent) {
-    support::FakeServers servers;
-    servers.scripts = {{OK}, {OK, "HTTP/1.1 2"}, {OK}};
-    EXPECT_EQ(get("host"), "200 ok");
-    EXPECT_EQ(get("host"), "200 ok");
-    EXPECT_EQ(get("host"), MALFORMED);
-    EXPECT_EQ(servers.connections.size(), 2);
+// Only a connection that the server closed before one byte of the answer is replaced, and only for a request that
+// may be sent twice: silence or a broken answer is the answer, and a POST might have been carried out.
+TEST(Pool, RetriesOnlyARepeatableRequestOnAConnectionClosedUnanswered) {
+    struct Case {
+        Script first; // the pooled connection's script after its first answer
+        std::string method;
+        std::string outcome;
+        size_t connections;
+    };
+    const Case cases[]{
+        {{}, "GET", "200 ok", 2},
+        {{Errno::ConnectionReset}, "HEAD", "200 ", 2},
+        {{"HTTP/1.1 2"}, "GET", MALFORMED, 1},
+        {{Errno::WouldBlock}, "GET", "timed out (no data)", 1},
+        {{}, "POST", "host: bağlantı kapandı", 1},
+        {{Errno::ConnectionReset}, "POST", "host: bağlantı kapandı", 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(base::format("{} after {}", test.method, &test - cases));
+        support::FakeServers servers;
+        servers.scripts = {test.first, {OK}};
+        servers.scripts[0].push_front(OK);
+        EXPECT_EQ(get("host"), "200 ok");
+        EXPECT_EQ(fetch({test.method, "host"}), test.outcome);
+        EXPECT_EQ(servers.connections.size(), test.connections);
+    }
 }
 
 TEST(Redirects, AreFollowedFiveTimesAndOnlyByGet) {

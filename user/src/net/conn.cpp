@@ -6,13 +6,14 @@ namespace kovra::net {
 namespace {
 
 ReadError socket_read_error(Errno error) {
-    return {error_text(error), error != Errno::WouldBlock && error != Errno::TimedOut};
+    return {error_text(error), error != Errno::WouldBlock && error != Errno::TimedOut,
+            error == Errno::ConnectionReset};
 }
 
 ReadError tls_read_error(const tls::TlsError& error) {
     const auto* io = std::get_if<tls::Io>(&error);
     const bool hung_up = io ? socket_read_error(io->error).hung_up : std::holds_alternative<tls::Alert>(error);
-    return {tls::error_text(error), hung_up};
+    return {tls::error_text(error), hung_up, io && socket_read_error(io->error).reset};
 }
 
 } // namespace

@@ -14,6 +14,9 @@ struct ReadError {
 
     // The peer ended the connection, if rudely. Otherwise it went silent, or what arrived had been tampered with.
     bool hung_up = false;
+
+    // The peer reset the connection: it closed, without a word that could have been tampered with.
+    bool reset = false;
 };
 
 class Conn {

@@ -100,16 +100,28 @@ std::string request_text(const Request& request, const Url& url) {
     return text;
 }
 
-// Nothing when not one byte came back. The connection goes to the pool if it can be used again, and is closed if not.
+// Methods whose repetition changes nothing more than the request once did (RFC 9110, 9.2.2): only these are sent
+// again on their own.
+bool may_repeat(std::string_view method) {
+    constexpr std::string_view REPEATABLE[]{"GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE"};
+    return std::ranges::contains(REPEATABLE, method);
+}
+
+std::string closed_unanswered(const Url& url) {
+    return base::format("{}: bağlantı kapandı", url.host);
+}
+
+// Nothing when the peer closed the connection before one byte of the answer. The connection goes to the pool if it
+// can be used again, and is closed if not.
 std::optional<Outcome<Response>> transact(Conn conn, const Request& request, const Url& url) {
     if (const auto sent = conn.write(base::as_bytes(request_text(request, url))); !sent)
         return Outcome<Response>(std::unexpect, sent.error());
 
     ResponseReader reader{conn};
     Outcome<Response> response{reader.read(request.method == "HEAD", request.expected_bytes)};
-    if (!reader.heard_anything())
+    if (reader.closed_unheard())
         return std::nullopt;
-    if (reader.keep_alive())
+    if (response && reader.keep_alive())
         put_pooled(url, std::move(conn));
     return response;
 }
@@ -125,16 +137,19 @@ Deadline deadline_of(const Request& request) {
 Outcome<Response> exchange(const Request& request, const Url& url, Deadline deadline) {
     TRY(check(request, url));
 
-    // The server may have closed an idle connection meanwhile. That shows as silence, and is worth a second try.
+    // The server may have closed an idle connection meanwhile, and then the request is worth a second try if sending
+    // it twice does no harm. Anything else that ends the answer, tampering above all, is the answer.
     if (auto idle = take_pooled(url)) {
         idle->set_deadline(deadline);
         if (auto response = transact(std::move(*idle), request, url))
             return std::move(*response);
+        if (!may_repeat(request.method))
+            return std::unexpected(closed_unanswered(url));
     }
 
     if (auto response = transact(TRY(Conn::open(url, deadline)), request, url))
         return std::move(*response);
-    return std::unexpected(base::format("{}: bağlantı kapandı", url.host));
+    return std::unexpected(closed_unanswered(url));
 }
 
 } // namespace

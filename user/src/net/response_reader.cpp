@@ -1,5 +1,6 @@
 #include "user/src/net/response_reader.h"
 
+#include "base/ascii.h"
 #include "base/number.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -10,6 +11,11 @@ namespace {
 constexpr std::string_view MALFORMED = "geçersiz HTTP yanıtı";
 constexpr std::string_view TOO_LARGE = "HTTP yanıtı çok büyük";
 constexpr std::string_view CUT_SHORT = "yanıt yarıda kesildi";
+constexpr std::string_view BAD_STATUS_LINE = "HTTP yanıtının durum satırı geçersiz";
+constexpr std::string_view FOLDED = "HTTP yanıtında katlanmış başlık satırı var";
+constexpr std::string_view BAD_LENGTH = "HTTP yanıtının Content-Length değeri geçersiz";
+constexpr std::string_view BAD_CODING = "HTTP yanıtının aktarım kodlaması desteklenmiyor";
+constexpr std::string_view BAD_CHUNK_SIZE = "HTTP yanıtında geçersiz parça boyu";
 
 constexpr std::string_view LINE_END = "\r\n";
 constexpr std::string_view HEAD_END = "\r\n\r\n";
@@ -19,9 +25,38 @@ constexpr uint16_t SWITCHING_PROTOCOLS = 101;
 constexpr uint16_t NO_CONTENT = 204;
 constexpr uint16_t NOT_MODIFIED = 304;
 
-uint16_t status_of(std::string_view head) {
-    const auto words = base::split(head.substr(0, head.find_first_of(LINE_END)), " ");
-    return words.size() > 1 ? base::parse<uint16_t>(words[1]).value_or(0) : 0;
+constexpr std::string_view OPTIONAL_WHITESPACE = " \t";
+
+bool all_of(std::string_view text, auto is_wanted) {
+    return !text.empty() && std::ranges::all_of(text, is_wanted);
+}
+
+bool is_hex_digit(char code) {
+    return base::ascii::digit_value(code, 16).has_value();
+}
+
+// "HTTP/1.x NNN", then a reason phrase after a space or nothing (RFC 9112, 4). Whatever else a server sends there, it
+// is not a response that anything here can be sure to read as meant.
+base::Result<uint16_t> status_of(std::string_view head) {
+    const std::string_view line = head.substr(0, head.find(LINE_END));
+    constexpr std::string_view VERSION = "HTTP/1.";
+    const auto code = line.substr(std::min(line.size(), VERSION.size() + 2), 3);
+    if (!line.starts_with(VERSION) || line.size() < VERSION.size() + 5 ||
+        !base::ascii::is_digit(line[VERSION.size()]) || line[VERSION.size() + 1] != ' ' ||
+        !all_of(code, base::ascii::is_digit) || code[0] < '1' || code[0] > '5' ||
+        (line.size() > VERSION.size() + 5 && line[VERSION.size() + 5] != ' '))
+        return std::unexpected(BAD_STATUS_LINE);
+    return *base::parse<uint16_t>(code);
+}
+
+// A line that begins with white space continues the one before it (RFC 9112, 5.2). Two readers of such a head may
+// take it for two different responses, so it is refused.
+base::Result<> check_header_lines(std::string_view head) {
+    for (const std::string_view line : base::lines(head)) {
+        if (line.starts_with(' ') || line.starts_with('\t'))
+            return std::unexpected(FOLDED);
+    }
+    return {};
 }
 
 bool is_interim(uint16_t status) {
@@ -45,17 +80,51 @@ bool allows_reuse(const Response& response) {
 }
 
 // Lengths that differ leave open where this response ends and the next begins, so none of them is believed
-// (RFC 9112, 6.3). The same length repeated is one length.
-std::optional<std::string_view> content_length(const Response& response) {
-    std::optional<std::string_view> length;
+// (RFC 9110, 8.6). The same length repeated is one length. A length is digits and nothing else: a sign, a space or a
+// letter in it is a length that two readers may read apart.
+base::Result<std::optional<uint64_t>> content_length(const Response& response) {
+    std::optional<uint64_t> length;
     for (const std::string_view line : response.headers("content-length")) {
-        for (const std::string_view value : base::split(line, ",")) {
-            if (length && *length != base::trim(value))
-                return std::nullopt;
-            length = base::trim(value);
+        for (const std::string_view item : base::split(line, ",")) {
+            const std::string_view value = base::trim(item, OPTIONAL_WHITESPACE);
+            if (!all_of(value, base::ascii::is_digit))
+                return std::unexpected(BAD_LENGTH);
+            const uint64_t count = TRY_OR(base::parse<uint64_t>(value), BAD_LENGTH);
+            if (length && *length != count)
+                return std::unexpected(BAD_LENGTH);
+            length = count;
         }
     }
-    return length.value_or("");
+    return length;
+}
+
+// Whether the body comes in chunks. The codings form one list over all Transfer-Encoding lines, and chunked must
+// come last, and once (RFC 9112, 6.1): a body in any other coding has no end that this client could find.
+base::Result<bool> is_chunked(const Response& response) {
+    std::vector<std::string> codings;
+    for (const std::string_view line : response.headers("transfer-encoding")) {
+        for (const std::string_view item : base::split(line, ",")) {
+            if (const std::string_view coding = base::trim(item, OPTIONAL_WHITESPACE); !coding.empty())
+                codings.push_back(base::ascii::to_lower(coding));
+        }
+    }
+    if (codings.empty())
+        return false;
+    if (codings.back() != "chunked" || std::ranges::count(codings, "chunked") != 1)
+        return std::unexpected(BAD_CODING);
+    return true;
+}
+
+// A chunk's size line: hexadecimal digits, then nothing or an extension after ";" (RFC 9112, 7.1), with no sign and
+// no white space in or before the number.
+base::Result<uint64_t> chunk_size(std::string_view line) {
+    const size_t extension = line.find(';');
+    const std::string_view digits = extension == line.npos
+                                        ? line
+                                        : base::trim_end(line.substr(0, extension), OPTIONAL_WHITESPACE);
+    if (!all_of(digits, is_hex_digit))
+        return std::unexpected(BAD_CHUNK_SIZE);
+    return TRY_OR(base::parse<uint64_t>(digits, 16), BAD_CHUNK_SIZE);
 }
 
 } // namespace
@@ -74,17 +143,17 @@ base::Result<Response> ResponseReader::read_final_head() {
     Response response;
     do {
         response.head = base::utf8::lossy(TRY(take_until(HEAD_END)));
-        response.status = status_of(response.head);
+        response.status = TRY(status_of(response.head));
+        TRY(check_header_lines(response.head));
     } while (is_interim(response.status));
     return response;
 }
 
 base::Result<> ResponseReader::read_body(Response& response) {
-    if (header_mentions(response, "transfer-encoding", "chunked"))
+    if (TRY(is_chunked(response)))
         return dechunk(response.body);
-    const std::string_view length = TRY_OR(content_length(response), MALFORMED);
-    if (const auto count = base::parse<uint64_t>(length))
-        return take_exactly(*count, response.body);
+    if (const auto length = TRY(content_length(response)))
+        return take_exactly(*length, response.body);
     return read_until_closed(response.body);
 }
 
@@ -92,8 +161,7 @@ base::Result<> ResponseReader::dechunk(base::Buffer<>& body) {
     for (;;) {
         line_budget_ = MAX_HEAD_BYTES;
         const std::string line = TRY(take_until(LINE_END));
-        const std::string_view digits = base::trim(std::string_view(line).substr(0, line.find(';')));
-        const uint64_t size = TRY_OR(base::parse<uint64_t>(digits, 16), MALFORMED);
+        const uint64_t size = TRY(chunk_size(line));
         if (size == 0)
             return skip_trailers();
 
@@ -181,7 +249,10 @@ std::expected<bool, ReadError> ResponseReader::receive() {
     const auto count = conn_.read(std::span(received_).subspan(filled));
     received_.resize(filled + count.value_or(0));
 
+    if (!count && !heard_anything_)
+        closed_unheard_ = count.error().reset;
     ended_ = TRY(count) == 0;
+    closed_unheard_ |= ended_ && !heard_anything_;
     heard_anything_ |= !ended_;
     return !ended_;
 }

@@ -13,8 +13,9 @@ public:
     // The answer to a HEAD request describes a body but has none. Bytes beyond the response are dropped.
     base::Result<Response> read(bool head_only, uint64_t expected_bytes = 0);
 
-    // Whether even one byte came.
-    bool heard_anything() const { return heard_anything_; }
+    // Whether the peer closed the connection before one byte of the answer came: the only failure after which the
+    // request may be sent again elsewhere. A tampered record, an alert or silence is an answer of its own.
+    bool closed_unheard() const { return closed_unheard_; }
 
     // After a successful read: whether the connection can take another request.
     bool keep_alive() const { return keep_alive_; }
@@ -38,6 +39,7 @@ private:
     size_t position_ = 0;    // in `received_`
     size_t line_budget_ = 0; // what the heads, a chunk's size line or the trailers may still take up
     bool heard_anything_ = false;
+    bool closed_unheard_ = false;
     bool ended_ = false;
     bool keep_alive_ = false;
 };

@@ -49,10 +49,19 @@ bool is_empty_name(base::Bytes name) {
     return name.size() == 2;
 }
 
-// What every certificate must be, wherever it stands.
+// What every certificate must be, wherever it stands. RFC 5280 gives certificates signing and path lengths only
+// together with the cA flag (4.2.1.3, 4.2.1.9), and an authority an identifier of its key (4.2.1.2).
 std::expected<void, CertError> check_any(const Certificate& certificate) {
     if (certificate.unknown_critical)
         return std::unexpected(CertError::UnknownCritical);
+    if (certificate.critical_where_forbidden)
+        return std::unexpected(CertError::MarkedCritical);
+    if (!certificate.is_ca && certificate.key_usage && *certificate.key_usage & SIGNS_CERTIFICATES)
+        return std::unexpected(CertError::KeyUsage);
+    if (!certificate.is_ca && certificate.path_length)
+        return std::unexpected(CertError::PathLength);
+    if (certificate.is_ca && !certificate.names_its_key)
+        return std::unexpected(CertError::KeyIdentifier);
     if (!is_allowed_key(certificate.key))
         return std::unexpected(CertError::WeakKey);
     // RFC 5280, 4.2.1.6: a certificate without a subject is known by its alternative names alone.
@@ -71,6 +80,8 @@ std::expected<void, CertError> check_dates(const Certificate& certificate, int64
 std::expected<void, CertError> check_leaf(const Certificate& leaf, int64_t now) {
     TRY(check_dates(leaf, now));
     TRY(check_any(leaf));
+    if (!leaf.names_issuer_key)
+        return std::unexpected(CertError::KeyIdentifier);
     if (leaf.is_ca)
         return std::unexpected(CertError::LeafIsCa);
     if (leaf.alt_names_critical && !is_empty_name(leaf.subject))
@@ -83,13 +94,19 @@ std::expected<void, CertError> check_leaf(const Certificate& leaf, int64_t now) 
 }
 
 // An authority signs certificates, and where it names purposes, serving TLS is among them: anyExtendedKeyUsage
-// alone does not do, for the CA/Browser Forum's rules forbid it to authorities that issue for servers. A root is
-// believed within its dates or not, and whatever its flags say; only the limits it sets hold.
+// alone does not do, for the CA/Browser Forum's rules forbid it to authorities that issue for servers. Below the
+// root each names the key that signed it (RFC 5280, 4.2.1.1). A root is believed within its dates or not, but it is
+// an authority by critical basic constraints as every root of the store is (4.2.1.9), and the limits it sets hold.
 std::expected<void, CertError> check_authority(const Certificate& authority, bool is_root, int64_t now) {
+    if (is_root && !(authority.is_ca && authority.constraints_critical))
+        return std::unexpected(CertError::NotCa);
     if (!is_root) {
         TRY(check_dates(authority, now));
         if (!authority.is_ca)
             return std::unexpected(CertError::NotCa);
+        // Only a certificate that signs itself may leave its issuer's key unnamed.
+        if (!authority.names_issuer_key && !authority.self_issued())
+            return std::unexpected(CertError::KeyIdentifier);
     }
     TRY(check_any(authority));
     if (!authority.serves_tls.value_or(true))

@@ -1,6 +1,7 @@
 // The client's side of a full TLS 1.2 handshake with an ephemeral elliptic-curve key exchange (RFC 5246, RFC 8422).
 #include "crypto/sha256.h"
 #include "user/src/tls/p256.h"
+#include "user/src/tls/path.h"
 #include "user/src/tls/stream.h"
 
 namespace kovra::tls {
@@ -104,14 +105,21 @@ std::vector<uint8_t> u16_list(const auto& numbers) {
     return u16_prefixed(list.bytes());
 }
 
+// A server is asked by name only when it has one: an address is not a host name (RFC 6066, 3).
+bool names_by_server_name(std::string_view host) {
+    const auto parsed = x509::parse_host(host);
+    return !parsed || parsed->address.empty();
+}
+
 std::vector<uint8_t> hello_extensions(std::string_view host) {
     base::Writer extensions;
     const auto add = [&](Extension type, base::Bytes data) {
         extensions.be<uint16_t>(std::to_underlying(type)).put(u16_prefixed(data));
     };
 
-    add(Extension::ServerName,
-        u16_prefixed(base::Writer{}.u8(HOST_NAME).put(u16_prefixed(base::as_bytes(host))).bytes()));
+    if (names_by_server_name(host))
+        add(Extension::ServerName,
+            u16_prefixed(base::Writer{}.u8(HOST_NAME).put(u16_prefixed(base::as_bytes(host))).bytes()));
     add(Extension::SupportedGroups, u16_list(std::array{SECP256R1}));
     add(Extension::PointFormats, base::Writer{}.u8(1).u8(UNCOMPRESSED_POINTS).bytes());
     add(Extension::SignatureAlgorithms, u16_list(SIGNATURE_SCHEMES | std::views::transform(&SignatureScheme::code)));
@@ -139,7 +147,8 @@ std::optional<base::Bytes> read_prefixed(base::Reader& in) {
 
 // A server may answer only what the client offered (RFC 5246, 7.4.1.4): here the name it was asked by, the point
 // formats and the safe renegotiation that the signal stands for (RFC 5746, 3.4), each once.
-Result<> check_extensions(base::Reader in) {
+Result<> check_extensions(base::Reader in, bool named) {
+    constexpr Protocol UNOFFERED{"sunucu istenmeyen bir uzantı gönderdi", AlertCode::UnsupportedExtension};
     std::vector<uint16_t> seen;
     while (!in.empty()) {
         const uint16_t type = TRY_OR(in.be<uint16_t>(), SHORT_HELLO);
@@ -150,6 +159,8 @@ Result<> check_extensions(base::Reader in) {
 
         switch (Extension{type}) {
         case Extension::ServerName:
+            if (!named)
+                return std::unexpected(UNOFFERED);
             if (!data.empty())
                 return std::unexpected(SHORT_HELLO);
             break;
@@ -164,15 +175,14 @@ Result<> check_extensions(base::Reader in) {
                 return std::unexpected(
                     Protocol{"sunucu yeniden el sıkışma bilgisini bozdu", AlertCode::HandshakeFailure});
             break;
-        default:
-            return std::unexpected(Protocol{"sunucu istenmeyen bir uzantı gönderdi", AlertCode::UnsupportedExtension});
+        default: return std::unexpected(UNOFFERED);
         }
     }
     return {};
 }
 
 // A body that ends right after the suite, or after the compression method, is taken as having no extensions.
-Result<ServerHello> parse_server_hello(base::Reader in) {
+Result<ServerHello> parse_server_hello(base::Reader in, bool named) {
     if (TRY_OR(in.be<uint16_t>(), SHORT_HELLO) != VERSION_1_2)
         return std::unexpected(Protocol{"sunucu TLS 1.2 dışında bir sürüm seçti", AlertCode::ProtocolVersion});
     const Random random = TRY_OR(in.array<sizeof(Random)>(), SHORT_HELLO);
@@ -188,17 +198,21 @@ Result<ServerHello> parse_server_hello(base::Reader in) {
     const base::Bytes extensions = TRY_OR(read_prefixed<uint16_t>(in), SHORT_HELLO);
     if (!in.empty())
         return std::unexpected(SHORT_HELLO);
-    TRY(check_extensions(base::Reader{extensions}));
+    TRY(check_extensions(base::Reader{extensions}, named));
     return hello;
 }
 
-// The length of the whole list is skipped; the end of the message ends it.
+// The list's length must be that of the certificates in it, which fill the message: bytes that neither counts are
+// bytes that two readers of the message would take apart differently.
 Result<std::vector<base::Bytes>> parse_certificate_list(base::Reader in) {
-    TRY_OR(read_u24(in), (Protocol{"sertifika listesi kısa", AlertCode::DecodeError}));
+    const uint32_t length = TRY_OR(read_u24(in), (Protocol{"sertifika listesi kısa", AlertCode::DecodeError}));
 
     std::vector<base::Bytes> chain;
-    while (const auto length = read_u24(in))
-        chain.push_back(TRY_OR(in.take(*length), (Protocol{"sertifika kısa", AlertCode::DecodeError})));
+    const size_t listed = in.rest().size();
+    while (in.rest().size() >= 3)
+        chain.push_back(TRY_OR(in.take(*read_u24(in)), (Protocol{"sertifika kısa", AlertCode::DecodeError})));
+    if (!in.empty() || length != listed)
+        return std::unexpected(Protocol{"sertifika listesinin uzunluğu tutmuyor", AlertCode::DecodeError});
     return chain;
 }
 
@@ -251,7 +265,7 @@ public:
         TRY(sys::random(client_random_));
         TRY(send(MessageType::ClientHello, client_hello(host, client_random_)));
 
-        TRY(receive_hello());
+        TRY(receive_hello(host));
         const x509::PublicKey server_key = TRY(receive_certificates(host, now));
         const std::vector<uint8_t> server_point = TRY(receive_key_exchange(server_key));
         const bool certificate_requested = TRY(receive_request_and_done());
@@ -306,9 +320,9 @@ private:
         return true;
     }
 
-    Result<> receive_hello() {
+    Result<> receive_hello(std::string_view host) {
         const base::Reader in = TRY(receive(MessageType::ServerHello, "ServerHello bekleniyordu"));
-        server_ = TRY(parse_server_hello(in));
+        server_ = TRY(parse_server_hello(in, names_by_server_name(host)));
         if (server_.suite != ECDHE_ECDSA_WITH_AES_128_GCM_SHA256 && server_.suite != ECDHE_RSA_WITH_AES_128_GCM_SHA256)
             return std::unexpected(Protocol{"sunucu desteklenmeyen şifre takımı seçti", AlertCode::IllegalParameter});
         return {};
@@ -347,6 +361,8 @@ private:
 
         const base::Bytes signature =
             TRY_OR(read_prefixed<uint16_t>(in), (Protocol{"imza kısa", AlertCode::DecodeError}));
+        if (!in.empty())
+            return std::unexpected(Protocol{"anahtar değişiminde imzadan sonra fazla bayt var", AlertCode::DecodeError});
         const auto signed_bytes = base::Writer{}.put(client_random_).put(server_.random).put(parameters).finish();
         if (!key.verify(scheme->hash, digest(scheme->hash, signed_bytes), signature))
             return std::unexpected(ServerSignature{});

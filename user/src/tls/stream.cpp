@@ -16,7 +16,9 @@ constexpr size_t EXPLICIT_NONCE_SIZE = sizeof(uint64_t);
 constexpr size_t TAG_SIZE = aes::BLOCK_SIZE;
 
 constexpr uint8_t CLOSE_NOTIFY = 0;
+constexpr uint8_t WARNING = 1;
 constexpr uint8_t FATAL = 2;
+constexpr size_t ALERT_SIZE = 2;
 
 constexpr Protocol TOO_LARGE{"kayıt çok büyük", AlertCode::RecordOverflow};
 
@@ -33,10 +35,11 @@ base::Writer& put_header(base::Writer& out, ContentType type, size_t length) {
     return out.u8(std::to_underlying(type)).be<uint16_t>(VERSION_1_2).be<uint16_t>(length);
 }
 
-// An alert is a level, which makes no difference here, and a description.
+// An alert is a level, which makes no difference here beyond being one of the two, and a description: two bytes and
+// no more (RFC 5246, 7.2).
 Result<> expect_close_notify(base::Bytes alert) {
-    if (alert.size() < 2)
-        return std::unexpected(Alert{0});
+    if (alert.size() != ALERT_SIZE || (alert[0] != WARNING && alert[0] != FATAL))
+        return std::unexpected(Protocol{"sunucunun uyarı kaydı bozuk", AlertCode::DecodeError});
     if (alert[1] != CLOSE_NOTIFY)
         return std::unexpected(Alert{alert[1]});
     return {};

@@ -266,8 +266,12 @@ std::optional<Certificate> with_alt_names(Certificate certificate, base::Bytes v
 
 std::optional<Certificate> with_basic_constraints(Certificate certificate, base::Bytes value) {
     base::Reader constraints = TRY(der::whole(value));
-    if (const auto flag = der::expect(constraints, der::BOOLEAN))
-        certificate.is_ca = TRY(der::boolean(flag->content));
+    if (const auto flag = der::expect(constraints, der::BOOLEAN)) {
+        // cA FALSE is the default, which DER leaves out.
+        if (!TRY(der::boolean(flag->content)))
+            return std::nullopt;
+        certificate.is_ca = true;
+    }
     if (const auto length = der::expect(constraints, der::INTEGER))
         certificate.path_length = TRY(read_count(length->content));
     if (!constraints.empty())
@@ -280,7 +284,10 @@ std::optional<Certificate> with_key_usage(Certificate certificate, base::Bytes v
     base::Reader bits = TRY(der::enter(in, der::BIT_STRING));
     const uint8_t unused = TRY(bits.u8());
     const base::Bytes usage_bytes = bits.rest();
-    if (!in.empty() || unused > 7 || (usage_bytes.empty() && unused != 0))
+    // DER writes a list of named bits without its trailing zero bits (X.690, 11.2.2), so the last byte ends in the
+    // last bit that is set; and a key usage names at least one (RFC 5280, 4.2.1.3).
+    if (!in.empty() || usage_bytes.empty() || usage_bytes.back() == 0 ||
+        unused != std::countr_zero(usage_bytes.back()))
         return std::nullopt;
     uint16_t usage = 0;
     for (size_t bit = 0; bit < std::min<size_t>(16, usage_bytes.size() * 8); ++bit)
@@ -383,12 +390,13 @@ std::optional<Certificate> with_inhibit_any_policy(Certificate certificate, base
 
 std::optional<Certificate> with_subject_key_identifier(Certificate certificate, base::Bytes value) {
     TRY(der::whole(value, der::OCTET_STRING));
+    certificate.names_its_key = true;
     return certificate;
 }
 
 std::optional<Certificate> with_authority_key_identifier(Certificate certificate, base::Bytes value) {
     base::Reader in = TRY(der::whole(value));
-    der::expect(in, KEY_IDENTIFIER);
+    certificate.names_issuer_key = der::expect(in, KEY_IDENTIFIER).has_value();
     if (const auto names = der::expect(in, AUTHORITY_NAMES))
         TRY(read_general_names(base::Reader{names->content}));
     if (const auto serial = der::expect(in, AUTHORITY_SERIAL); serial && !der::is_minimal_integer(serial->content))
@@ -411,6 +419,10 @@ std::optional<Certificate> with_authority_info_access(Certificate certificate, b
 }
 
 using Reading = std::optional<Certificate> (*)(Certificate, base::Bytes);
+
+// RFC 5280 (4.2.1.1, 4.2.1.2, 4.2.2.1): these must not be critical.
+constexpr std::string_view NEVER_CRITICAL[]{oid::SUBJECT_KEY_IDENTIFIER, oid::AUTHORITY_KEY_IDENTIFIER,
+                                            oid::AUTHORITY_INFO_ACCESS};
 
 constexpr std::pair<std::string_view, Reading> KNOWN_EXTENSIONS[]{
     {oid::SUBJECT_ALT_NAME, with_alt_names},
@@ -435,8 +447,11 @@ std::optional<Certificate> with_extensions(Certificate certificate, base::Bytes 
     while (!extensions.empty()) {
         base::Reader extension = TRY(der::enter(extensions));
         const base::Bytes id = TRY(read_new_oid(extension, seen));
+        // FALSE is the default, which DER leaves out.
         const auto flag = der::expect(extension, der::BOOLEAN);
-        const bool critical = flag && TRY(der::boolean(flag->content));
+        if (flag && !TRY(der::boolean(flag->content)))
+            return std::nullopt;
+        const bool critical = flag.has_value();
         const base::Bytes value = TRY(der::expect(extension, der::OCTET_STRING)).content;
         if (!extension.empty())
             return std::nullopt;
@@ -449,6 +464,9 @@ std::optional<Certificate> with_extensions(Certificate certificate, base::Bytes 
             certificate.unknown_critical |= critical;
         if (base::as_text(id) == oid::SUBJECT_ALT_NAME)
             certificate.alt_names_critical = critical;
+        if (base::as_text(id) == oid::BASIC_CONSTRAINTS)
+            certificate.constraints_critical = critical;
+        certificate.critical_where_forbidden |= critical && std::ranges::contains(NEVER_CRITICAL, base::as_text(id));
     }
     return certificate;
 }

@@ -56,6 +56,8 @@ enum class CertError : uint8_t {
     AltNames,        // alternative names marked critical beside a subject, or a subject left empty without them
     WrongClock,      // the clock reads a time before this system was made, so no date can be judged by it
     Policy,          // an authority requires a certificate policy that the path below it does not keep
+    KeyIdentifier,   // the key identifier that names the issuer, or for an authority its own, is missing
+    MarkedCritical,  // an extension that must be read alike by everyone, such as a key identifier, is marked critical
 };
 
 // The kinds of names (RFC 5280, 4.2.1.6) that certificates carry and that authorities constrain. In the constraints,
@@ -87,6 +89,7 @@ struct Certificate {
     int64_t not_before = 0; // Unix time; both bounds are inside
     int64_t not_after = 0;
     bool is_ca = false;
+    bool constraints_critical = false;   // whether basic constraints are there and marked critical
     std::optional<uint64_t> path_length; // how many authorities may stand between this one and the leaf
     std::optional<uint16_t> key_usage;   // bit i is the usage that the standard numbers i: 0 signatures, 5 certificates
     std::optional<bool> serves_tls;      // whether the extended key usage, where there is one, names serverAuth
@@ -98,6 +101,9 @@ struct Certificate {
     std::optional<uint64_t> inhibit_policy_mapping;
     std::optional<uint64_t> inhibit_any_policy;
     bool unknown_critical = false;
+    bool critical_where_forbidden = false; // an extension that RFC 5280 says must not be critical is marked so
+    bool names_its_key = false;            // it has a subject key identifier
+    bool names_issuer_key = false;         // it has an authority key identifier with the key's identifier
 
     static std::optional<Certificate> parse(base::Bytes bytes);
 

@@ -140,6 +140,10 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
     return volume;
 }
 
+std::string Exfat::copy_in_use() const {
+    return boot_from_copy_ ? base::format("the boot region's copy in sector {}", boot_sector::REGION_SECTORS) : std::string{};
+}
+
 // Every slot of the root directory up to its end; `visit` answers true to stop.
 Result<void> Exfat::scan_root_slots(base::FunctionRef<Result<bool>(uint64_t position, const Slot& slot)> visit) {
     Entry directory = root();

@@ -74,6 +74,8 @@ public:
     virtual ~Driver() = default;
 
     const std::string& label() const { return label_; }
+    // As `FileSystem::copy_in_use`.
+    virtual std::string copy_in_use() const { return {}; }
     Capacity capacity();
     Result<void> flush() { return cache_.commit(); }
 

@@ -418,6 +418,11 @@ const Damage DAMAGE[] = {
      "önyükleme kesimindeki birim etiketi 'NO NAME' (olması gereken 'DATA')"},
     {"boot_sectors_label_invalid", {}, [](F& f) { f.set_boot_labels("DA\x01A       "); },
      "(olması gereken 'DATA')"},
+    // A chain shorter than its file's size is that file's damage, and says nothing against the copy.
+    {"boot_signature_and_a_chain_cut", {"/victim"}, [](F& f) {
+         f.bytes()[510] ^= 1;
+         f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 1), 0x0FFFFFFF);
+     }, "önyükleme kesimi tanınmıyor; yedeğinden (sektör 6) geri yazıldı"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, Fat32Repair, testing::ValuesIn(DAMAGE),

@@ -652,12 +652,12 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
 }
 
 // An FSInfo sector whose signatures are damaged is written anew, with its hints unknown, if it still shows one of them
-// or lies where formatters put it; other sectors of the reserved area may hold a boot loader.
+// or lies where formatters put it, in the volume's sector 1; other sectors of the reserved area may hold a boot loader.
 Result<void> Fat32::check_info_sector(fat::Check& check) {
     if (!info_place_)
         return {};
     const base::Bytes stored = TRY(cache_.read_at(*info_place_, SECTOR_SIZE));
-    const bool recognised = *info_place_ == SECTOR_SIZE ||
+    const bool recognised = *info_place_ == boot_sector::BYTES_PER_SECTOR.get(boot_.boot) ||
                             info_sector::LEAD_SIGNATURE.get(stored) == info_sector::LEAD_SIGNATURE_VALUE ||
                             info_sector::MIDDLE_SIGNATURE.get(stored) == info_sector::MIDDLE_SIGNATURE_VALUE ||
                             info_sector::TRAIL_SIGNATURE.get(stored) == info_sector::TRAIL_SIGNATURE_VALUE;

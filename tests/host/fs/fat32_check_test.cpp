@@ -253,6 +253,19 @@ TEST(Fat32CheckDeep, AFolderTreeOfAnyDepthIsWalked) {
         << said.substr(said.size() - std::min<size_t>(said.size(), 300));
 }
 
+// An FSInfo sector that lost all its signatures is rewritten where formatters put it, the volume's sector 1, at
+// whatever size its sectors are.
+TEST(Fat32CheckSectors, AnFsInfoSectorWithDamagedSignaturesIsRewrittenAtAnySectorSize) {
+    for (const auto& [format, sector] : {std::pair{&FAT32, 1}, std::pair{&FAT32_4K, 8}}) {
+        SCOPED_TRACE(format->name);
+        Image image{*format};
+        image.unmount();
+        const size_t info = fs::fat32::boot_sector::BYTES_PER_SECTOR.get(image.disk->bytes);
+        std::ranges::fill(std::span{image.disk->bytes}.subspan(info, 512), 0);
+        expect_repaired(image, base::format("FSInfo sektörü {}: imzaları bozuk; yeniden yazıldı", sector));
+    }
+}
+
 struct Damage {
     const char* what;
     std::vector<std::string> touched; // Files whose contents or long name the damage may cost.

@@ -431,6 +431,14 @@ const Damage DAMAGE[] = {
      "önyükleme kesimindeki birim etiketi 'NO NAME' (olması gereken 'DATA')"},
     {"boot_sectors_label_invalid", {}, [](F& f) { f.set_boot_labels("DA\x01A       "); },
      "(olması gereken 'DATA')"},
+    {"every_label_invalid", {}, [](F& f) {
+         f.bytes()[f.image.find("DATA       \x08") + 2] = 0x01;
+         f.set_boot_labels("DA\x01A       ");
+     }, "etiket silindi"},
+    {"label_slot_invalid_and_none_in_the_boot_sectors", {}, [](F& f) {
+         f.bytes()[f.image.find("DATA       \x08") + 2] = '*';
+         f.set_boot_labels("NO NAME    ");
+     }, "etiket silindi"},
     // A chain shorter than its file's size is that file's damage, and says nothing against the copy.
     {"boot_signature_and_a_chain_cut", {"/victim"}, [](F& f) {
          f.bytes()[510] ^= 1;

@@ -481,6 +481,20 @@ TEST_F(ExfatCheck, ASetThatNamesOthersClustersCostsThemNothing) {
     }
 }
 
+// On a volume of one FAT there is one bitmap, whatever its flag of the second says: other systems read the volume,
+// and so does this one, which finds nothing to mend.
+TEST_F(ExfatCheck, TheOnlyBitmapIsReadWhateverItsFlagSays) {
+    Layout volume = layout();
+    ASSERT_EQ(ex::boot_sector::FAT_COUNT.get(volume.at(0, 512)), 1);
+    volume.root_slot(ex::type::BITMAP)[1] |= ex::bitmap_slot::SECOND_BITMAP;
+    ASSERT_TRUE(image.is_sound());
+    const CheckReport repaired = check(true);
+    EXPECT_TRUE(repaired.clean()) << said;
+    EXPECT_EQ(repaired.fixes, 0u) << said;
+    for (const auto& [path, contents] : files)
+        EXPECT_TRUE(image.get(path) == contents) << path;
+}
+
 // A chained directory that lost every link at once, as where a sector of the FAT is gone, is not read as contiguous
 // where the clusters after its first begin other directories: those keep their clusters and what they hold.
 TEST_F(ExfatCheck, AChainThatLostItsLinksDoesNotSwallowTheDirectoriesAfterIt) {

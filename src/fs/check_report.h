@@ -27,7 +27,9 @@ struct CheckReport {
     uint32_t free_inodes = 0;
     uint32_t unrepaired = 0; // Problems that a second look still finds after repairing.
 
-    bool clean() const { return problems == 0 && leaked_blocks == 0 && leaked_inodes == 0 && counter_mismatches == 0; }
+    // Every finding, those only counted included.
+    uint64_t findings() const { return uint64_t{problems} + leaked_blocks + leaked_inodes + counter_mismatches; }
+    bool clean() const { return findings() == 0; }
 };
 
 // One kind of finding: the line that reports it, checked against its values when compiled, and what a repair does

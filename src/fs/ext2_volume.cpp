@@ -8,6 +8,12 @@ Result<Capacity> Ext2Volume::capacity() {
     return TRY(driver_.capacity());
 }
 
+std::string Ext2Volume::copy_in_use() const {
+    const std::optional<uint64_t> copy = driver_.superblock_copy();
+    return copy ? base::format("the superblock's copy in block {}", *copy / driver_.geometry().block_size)
+                : std::string{};
+}
+
 Result<void> Ext2Volume::flush() {
     TRY(driver_.flush());
     return {};

@@ -14,6 +14,7 @@ public:
 
     std::string_view kind() const override { return KIND; }
     std::string label() const override { return driver_.geometry().label; }
+    std::string copy_in_use() const override;
     Result<Capacity> capacity() override;
     Result<void> flush() override;
 

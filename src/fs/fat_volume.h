@@ -12,6 +12,7 @@ public:
 
     std::string_view kind() const override { return kind_; }
     std::string label() const override { return driver_->label(); }
+    std::string copy_in_use() const override { return driver_->copy_in_use(); }
     Result<Capacity> capacity() override { return driver_->capacity(); }
     Result<void> flush() override { return driver_->flush(); }
 

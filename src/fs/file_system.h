@@ -48,6 +48,9 @@ public:
     // "ext2", "fat32" or "exfat".
     virtual std::string_view kind() const = 0;
     virtual std::string label() const = 0;
+    // The copy that the volume is read by where its primary structure is unsound, as the log names it; empty when
+    // the primary is read.
+    virtual std::string copy_in_use() const { return {}; }
     virtual Result<Capacity> capacity() = 0;
 
     // Tries again to write what an I/O error kept from the disk.

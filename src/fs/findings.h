@@ -167,6 +167,10 @@ inline constexpr Finding<uint32_t, uint16_t, uint16_t> WRONG_LINKS{"inode {}: ba
 // Bitmaps and counts.
 inline constexpr Finding<uint32_t> USED_BLOCK_MARKED_FREE{"blok {} kullanımda ama boş işaretli", "the bit is set"};
 inline constexpr Finding<uint32_t> USED_INODE_MARKED_FREE{"inode {} kullanımda ama boş işaretli", "the bit is set"};
+inline constexpr Finding<uint32_t> BLOCK_BITMAP_PADDING{"grup {}: blok bit eşleminin sonu boş işaretli",
+                                                        "the bits past the group's last block are set"};
+inline constexpr Finding<uint32_t> INODE_BITMAP_PADDING{"grup {}: inode bit eşleminin sonu boş işaretli",
+                                                        "the bits past the group's last inode are set"};
 inline constexpr Finding<uint32_t> ORPHAN_LIST{"yetim listesi boşaltılmamış (inode {})",
                                                "the list is emptied; its inodes are released"};
 inline constexpr Finding<uint32_t> LEAKED_BLOCKS{"{} blok boşta ama dolu işaretli", "the bits are cleared"};

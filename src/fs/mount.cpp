@@ -87,6 +87,8 @@ Result<std::string> mount_volume(const storage::DeviceHandle& device, std::strin
     table.unlock();
 
     log::serial("fs: mounted {} ({} '{}') at {}\n", name, volume.kind(), volume.label(), point);
+    if (!volume.copy_in_use().empty())
+        log::serial("fs: {} is read by {}; fsck -y writes it back\n", name, volume.copy_in_use());
     return volume.label();
 }
 

@@ -25,6 +25,7 @@ Result<Volume> open_volume(const storage::DeviceHandle& device, std::string* why
     state->files = TRY(open_file_system(std::make_shared<Disk>(device), {unix_now, local_now}, why));
     state->kind = state->files->kind();
     state->label = state->files->label();
+    state->copy_in_use = state->files->copy_in_use();
     return Volume{std::move(state)};
 }
 

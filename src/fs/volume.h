@@ -13,6 +13,7 @@ public:
     struct State {
         std::string_view kind;
         std::string label;
+        std::string copy_in_use; // As the file system said at mount.
         std::unique_ptr<FileSystem> files;
         sched::mutex::Mutex<> mutex;
         sched::mutex::Mutex<> turnstile; // passed on the way to `mutex`, and shut when the machine switches off
@@ -32,6 +33,7 @@ public:
 
     std::string_view kind() const { return state_->kind; }
     const std::string& label() const { return state_->label; }
+    const std::string& copy_in_use() const { return state_->copy_in_use; }
     bool is_ext2() const;
 
     // `volume.lock()->check(reporter, repair)`

@@ -133,7 +133,79 @@ sif dense links_count 2
             run(BUILD / "host/probe", "fs", image, "put", path, stdin=contents[data])
         run(BUILD / "host/probe", "fs", image, "fill", "/many", 60)
         volumes["kovra"] = image
+        # With records of 256 bytes the access lists sit inside the inodes; with 128, in attribute blocks.
+        for layout, inode_size in (("features", 256), ("features-128", 128)):
+            volumes[layout] = cls.feature_volume(folder, layout, inode_size)
         return volumes
+
+    # Access lists as setfacl hands them to the kernel: a version word, then (tag, permissions, id) for the owner,
+    # a named user, the group, the mask and everyone else. debugfs stores them in the volume's own shorter form.
+    ACCESS_LIST = struct.pack("<I", 2) + b"".join(
+        struct.pack("<HHI", tag, permissions, id) for tag, permissions, id in
+        ((0x01, 6, 0xFFFFFFFF), (0x02, 6, 1000), (0x04, 4, 0xFFFFFFFF), (0x10, 6, 0xFFFFFFFF), (0x20, 4, 0xFFFFFFFF)))
+    FEATURES = """
+mkdir acl
+mkdir acl/inherits
+write {small} acl/file
+write {small} shared-1
+write {small} shared-2
+write {sparse} sparse
+write {huge} huge
+cd acl
+mknod pipe p
+sif pipe mode 010640
+mknod terminal c 4 1
+sif terminal mode 020620
+mknod disk b 8 0
+sif disk mode 060660
+cd /
+mknod socket p
+sif socket mode 0140755
+symlink fast acl/file
+symlink slow /{long_target}
+ln acl/file hard-link
+sif acl/file links_count 2
+ea_set acl/file user.inside inline
+ea_set -f {acl} acl/file system.posix_acl_access
+ea_set -f {acl} acl system.posix_acl_access
+ea_set -f {acl} acl system.posix_acl_default
+ea_set acl user.large {shared}
+ea_set -f {acl} acl/pipe system.posix_acl_access
+ea_set -f {acl} acl/terminal system.posix_acl_access
+ea_set -f {acl} acl/disk system.posix_acl_access
+ea_set shared-1 user.shared {shared}
+ea_set shared-2 user.shared {shared}
+mkdir hashed
+{many}
+"""
+
+    @classmethod
+    def feature_volume(cls, folder, layout, inode_size):
+        """A sound volume with every feature the driver accepts: attributes inside the inodes where they have room,
+        access lists on a file, a folder (with a default list), a FIFO and device nodes, one attribute block that two
+        files share, a socket, fast and slow symbolic links, a hard link, a sparse file, one of more than 4 GiB and a
+        folder that e2fsck indexes by hash."""
+        (folder / "access-list").write_bytes(cls.ACCESS_LIST)
+        huge = folder / "huge"
+        with open(huge, "wb") as opened:  # holes but for its last bytes, past 4 GiB
+            opened.seek((4 << 30) + 1000)
+            opened.write(b"beyond four GiB\n")
+        many = "\n".join(f"write {folder / 'small'} hashed/a-long-name-of-an-indexed-entry-{n}" for n in range(80))
+        commands = cls.FEATURES.format(small=folder / "small", sparse=folder / "sparse", huge=huge,
+                                       acl=folder / "access-list", long_target="t" * 100, shared="s" * 300, many=many)
+        image = folder / f"{layout}.img"
+        image.write_bytes(bytes(cls.SIZE))
+        run("mke2fs", "-qF", "-t", "ext2", "-b", "1024", "-g", "2048", "-N", "256", "-I", inode_size, image)
+        run("debugfs", "-w", "-f", "-", image, stdin=commands.encode())
+        # The second file takes the first one's attribute block, as the kernel does for equal attributes.
+        first, second = (int(re.search(r"File ACL: (\d+)", debugfs(image, [f"stat {name}\n"])[0])[1])
+                         for name in ("shared-1", "shared-2"))
+        run("debugfs", "-w", "-f", "-", image, stdin=f"sif shared-2 file_acl {first}\nfreeb {second}\n".encode())
+        with open(image, "r+b") as opened:
+            os.pwrite(opened.fileno(), struct.pack("<I", 2), first * 1024 + 4)
+        # The socket's entry gets its type byte, and the folder of many its index.
+        run("e2fsck", "-fyD", image, accepted=(0, 1))
+        return image
 
     @staticmethod
     def metadata(data):
@@ -293,6 +365,33 @@ sif dense links_count 2
     def reference_repair(image):
         return reference("e2fsck", "-fy", image)
 
+    FEATURE_LAYOUTS = ("features", "features-128")
+
+    @classmethod
+    def attributes(cls, image):
+        """Every extended attribute and access list of every inode that a path reaches, as debugfs lists them."""
+        paths, pending = ["/"], ["/"]
+        while pending:
+            listing, _ = debugfs(image, [f'ls -p "{folder}"\n' for folder in pending])
+            pending = []
+            for path, number, mode, _ in listed(listing):
+                if path not in paths:
+                    paths.append(path)
+                    if mode & 0o170000 == 0o040000:
+                        pending.append(path)
+        found, _ = debugfs(image, [f'ea_list "{path}"\n' for path in paths])
+        return found
+
+    # The superblock's stamps of a check: the write time, the mount count, the state and the time of the check.
+    STAMPS = ((1024 + 48, 4), (1024 + 52, 2), (1024 + 58, 2), (1024 + 64, 4))
+
+    @classmethod
+    def unstamped(cls, data):
+        data = bytearray(data)
+        for offset, width in cls.STAMPS:
+            data[offset:offset + width] = bytes(width)
+        return bytes(data)
+
     # A damaged size may claim terabytes; a file larger than any the sound volumes hold is not read, and so not kept.
     LARGEST_FILE = 16 << 20
 
@@ -425,7 +524,48 @@ class Fat32:
         os.truncate(own, cls.SIZE)
         run(BUILD / "host/probe", "format", "fat32", own, 512)
         fill_through_the_system(own)
-        return {"512": image, "4k": small, "kovra": own}
+        return {"512": image, "4k": small, "kovra": own, **cls.feature_volumes(folder)}
+
+    # Layouts that mkfs.fat makes when asked: one FAT copy, a wider reserved area with the backup boot sector
+    # elsewhere, a volume id and label, no alignment, hidden sectors, sectors of 2 KiB and clusters of 32 KiB.
+    FEATURE_OPTIONS = {
+        "one-fat": ["-f", 1, "-s", 1, "-R", 64, "-b", 12, "-i", "1234ABCD", "-n", "TEK FAT", "-a"],
+        "2k-sectors": ["-S", 2048, "-s", 1, "-h", 63, "-n", "IKI KB"],
+        "large-clusters": ["-s", 64, "-R", 8, "-b", 2, "-f", 2],
+    }
+    FEATURE_LAYOUTS = tuple(FEATURE_OPTIONS)
+
+    @classmethod
+    def feature_volumes(cls, folder):
+        volumes = {}
+        for layout, options in cls.FEATURE_OPTIONS.items():
+            image = folder / f"fat32-{layout}.img"
+            image.write_bytes(b"")
+            # Only the layout of one-sector clusters has enough clusters for mtools to take it as FAT32.
+            by_mtools = layout == "one-fat"
+            os.truncate(image, cls.SIZE if by_mtools else cls.SMALL_SIZE)
+            run("mkfs.fat", "-F", 32, *options, image)
+            if not by_mtools:
+                fill_through_the_system(image)
+                volumes[layout] = image
+                continue
+            volume = Fat32Volume(image, 0, cls.SIZE)
+            for path, contents in FAT_FILES.items():
+                volume.write(path, contents)
+            for path in FAT_FOLDER_OF_MANY:
+                volume.write(path, path.encode())
+            # Read-only, hidden, system and archive bits, as other systems set them.
+            run("mattrib", "-i", image, "+r", "+h", "+s", "::/README.TXT")
+            volumes[layout] = image
+        return volumes
+
+    @staticmethod
+    def attributes(image):
+        return None
+
+    @staticmethod
+    def unstamped(data):
+        return data
 
     @staticmethod
     def fields(data):
@@ -563,7 +703,35 @@ class Exfat:
 
             fill_through_the_system(image)
             volumes[layout] = image
+        return volumes | cls.feature_volumes(folder)
+
+    # Layouts that mkfs.exfat makes when asked: a label, the bitmap packed into the FAT's segment, clusters of
+    # 32 KiB, a wide boundary alignment, and a full format.
+    FEATURE_OPTIONS = {
+        "label-packed": ["-L", "Etiket İçi", "--pack-bitmap", "-c", "512"],
+        "large-clusters": ["-c", "32K", "-b", "1M", "-f"],
+    }
+    FEATURE_LAYOUTS = tuple(FEATURE_OPTIONS)
+
+    @classmethod
+    def feature_volumes(cls, folder):
+        volumes = {}
+        for layout, options in cls.FEATURE_OPTIONS.items():
+            image = folder / f"exfat-{layout}.img"
+            image.write_bytes(b"")
+            os.truncate(image, cls.SIZE)
+            run("mkfs.exfat", *options, image)
+            fill_through_the_system(image)
+            volumes[layout] = image
         return volumes
+
+    @staticmethod
+    def attributes(image):
+        return None
+
+    @staticmethod
+    def unstamped(data):
+        return data
 
     @staticmethod
     def metadata(data):

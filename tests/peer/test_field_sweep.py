@@ -1,6 +1,7 @@
 """A part of the field sweep: a spread of the fields of every ext2, FAT32 and exFAT structure, each set to one of its
 boundary or one-bit values on a volume of each layout. The system's look changes nothing, its repair is accepted by
-the host's checker or declined with a reason, and it loses no file that the host's own repair keeps. The whole
+the host's checker or declined with a reason, and it loses no file that the host's own repair keeps. The volumes
+that carry every feature the drivers accept are swept too. The whole
 sweep is `make bench ONLY=field_sweep`."""
 
 import pytest
@@ -12,7 +13,7 @@ from tests.peer.field_sweep import sweep, table
 SPREAD = {"ext2": 2999, "fat32": 311, "exfat": 331}
 LAYOUTS = [(kind, layout) for kind, layouts in ((Ext2, ("1k", "4k", "revision-0", "plain", "journal", "kovra")),
                                                 (Fat32, ("512", "4k", "kovra")), (Exfat, ("512", "4k")))
-           for layout in layouts]
+           for layout in layouts + kind.FEATURE_LAYOUTS]
 
 
 @pytest.mark.parametrize("kind, layout", LAYOUTS, ids=[f"{kind.name}-{layout}" for kind, layout in LAYOUTS])

@@ -99,7 +99,7 @@ fs::Result<void> check(fs::FileSystem& files, bool repair) {
         print(report.error());
         return std::unexpected(fs::FsError::Corrupt);
     }
-    print(base::format("{} problem(s), {} fix(es)", report->problems, report->fixes));
+    print(base::format("{} problem(s), {} fix(es)", report->findings(), report->fixes));
     if (repair ? report->unrepaired != 0 : !report->clean())
         return std::unexpected(fs::FsError::Corrupt);
     return {};

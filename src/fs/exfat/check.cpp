@@ -106,6 +106,7 @@ Result<void> Exfat::scan_used(Cluster from, Cluster to, Visitor<Cluster> visit) 
 
 Result<void> Exfat::check_volume(Check& check) {
     doubtful_sets_.clear();
+    named_first_clusters_.reset();
     TRY(check_boot_region(check));
     TRY(check_upcase(check));
     return check_bitmap_slot(check);
@@ -486,7 +487,8 @@ Result<bool> Exfat::chained_instead(Cluster first, uint64_t count, bool director
 // Whether an allocation of more than one cluster marked as a chain is contiguous instead: the `count` clusters from
 // `first` lie in the heap, are all in use, a directory's holding entries, and the FAT holds nothing for any of them,
 // as for the clusters of every contiguous allocation that this system writes. A chain whose first link alone is lost
-// does not look so, since the clusters after it are others' and linked.
+// does not look so, since the clusters after it are others' and linked; nor does a chain whose links were all lost
+// together, as where a sector of the FAT was, since the clusters after it hold the start of other entries.
 Result<bool> Exfat::contiguous_instead(Cluster first, uint64_t count, bool directory) {
     if (count < 2 || count > geometry_.end() - first)
         return false;
@@ -495,7 +497,28 @@ Result<bool> Exfat::contiguous_instead(Cluster first, uint64_t count, bool direc
             (directory && !TRY(holds_entries(cluster))))
             return false;
     }
-    return true;
+    const std::set<Cluster>& named = *TRY(named_first_clusters());
+    const auto after = named.upper_bound(first);
+    return after == named.end() || *after >= first + count;
+}
+
+// Each directory is entered once, by its first cluster, and what a damaged one does not give up is left out.
+Result<const std::set<Cluster>*> Exfat::named_first_clusters() {
+    if (named_first_clusters_)
+        return &*named_first_clusters_;
+    std::set<Cluster>& named = named_first_clusters_.emplace();
+    std::vector<Entry> pending{root()};
+    while (!pending.empty()) {
+        Entry directory = std::move(pending.back());
+        pending.pop_back();
+        std::ignore = scan(directory, 0, [&](Entry& entry) {
+            const Cluster cluster = entry.data.first_cluster;
+            if (geometry_.contains(cluster) && named.insert(cluster).second && entry.is_directory())
+                pending.push_back(entry);
+            return false;
+        });
+    }
+    return &named;
 }
 
 // Checks the set whose file slot has this index, and returns how many slots it keeps. Slots after those that look as

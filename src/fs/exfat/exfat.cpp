@@ -140,6 +140,11 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
     return volume;
 }
 
+std::string Exfat::copy_in_use() const {
+    return boot_from_copy_ ? base::format("the boot region's copy in sector {}", boot_sector::REGION_SECTORS)
+                           : std::string{};
+}
+
 // Every slot of the root directory up to its end; `visit` answers true to stop.
 Result<void> Exfat::scan_root_slots(base::FunctionRef<Result<bool>(uint64_t position, const Slot& slot)> visit) {
     Entry directory = root();
@@ -167,8 +172,11 @@ Result<void> Exfat::read_root_slots(std::string* why) {
             chosen_position = position;
         }
     };
+    // The flag of the second bitmap means something only where there are two; with one FAT, there is one bitmap.
+    const bool two_fats = boot_sector::FAT_COUNT.get(TRY(cache_.read(0))) == 2;
     const auto scanned = scan_root_slots([&](uint64_t position, const Slot& slot) -> Result<bool> {
-        if (slot.front() == type::BITMAP && !(bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP)) {
+        if (slot.front() == type::BITMAP &&
+            !(two_fats && (bitmap_slot::FLAGS.get(slot) & bitmap_slot::SECOND_BITMAP))) {
             take(bitmap, bitmap_slot_, position, slot);
         } else if (slot.front() == type::UPCASE_TABLE) {
             take(upcase, upcase_slot_, position, slot);

@@ -28,6 +28,7 @@ public:
                                                 std::string* why = nullptr);
 
     Metadata describe(const Entry& entry) const override;
+    std::string copy_in_use() const override;
 
 private:
     using Driver::Driver;
@@ -79,6 +80,7 @@ private:
     Result<bool> marked_used(fat::Cluster cluster);
     Result<bool> chained_instead(fat::Cluster first, uint64_t count, bool directory);
     Result<bool> contiguous_instead(fat::Cluster first, uint64_t count, bool directory);
+    Result<const std::set<fat::Cluster>*> named_first_clusters();
     Result<uint64_t> check_set(fat::Check& check, Entry& directory, const fat::WalkPath& path, uint64_t index,
                                uint64_t slot_count);
     Result<void> check_marked_used(fat::Check& check);
@@ -99,6 +101,8 @@ private:
     fat::ClusterChain upcase_clusters_; // As the checker has found them.
     unsigned sector_shift_ = 0;
     std::set<uint64_t> doubtful_sets_; // The first slots of sets whose checksums failed, as the checker found them.
+    // The first cluster of every entry that the tree names, as the driver reads it; gathered once for each check.
+    std::optional<std::set<fat::Cluster>> named_first_clusters_;
     bool boot_from_copy_ = false; // The first boot region is not sound, and the volume was mounted by its copy.
 };
 

@@ -119,7 +119,7 @@ Result<CheckReport> Ext2::check(Reporter reporter, bool repair) {
             left.emplace_back(line);
     };
     const CheckReport again = TRY(Checker(*this, keep, false).run());
-    report.unrepaired = again.problems + again.leaked_blocks + again.leaked_inodes + again.counter_mismatches;
+    report.unrepaired = static_cast<uint32_t>(again.findings());
     if (report.unrepaired == 0)
         return report;
     for (const std::string& line : left)

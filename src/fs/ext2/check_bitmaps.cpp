@@ -75,12 +75,16 @@ Result<uint32_t> Checker::check_bitmap(Bitmap bitmap, uint32_t group, BlockNumbe
     }
 
     // Past the last member the bitmap is full, as the allocator never looks there.
+    bool padding_cleared = false;
     for (uint32_t member = volume_.members(bitmap, group); member < geometry_.block_size * 8; ++member) {
         if (test_bit(bits, member))
             continue;
         flip_bit(bits, member);
-        corrected = true;
+        padding_cleared = true;
     }
+    if (padding_cleared)
+        corrected |=
+            fixable(blocks ? findings::ext2::BLOCK_BITMAP_PADDING : findings::ext2::INODE_BITMAP_PADDING, group);
 
     if (corrected && repair_)
         TRY(write_block(holder, bits));

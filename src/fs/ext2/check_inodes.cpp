@@ -655,7 +655,8 @@ Result<bool> Checker::claim_attributes(BlockNumber block, TreeWalk& walk) {
 }
 
 // Entries that follow each other from the header on to a zero word, each with its name and a value that lies in the
-// block after the entries without meeting another, and the hash that its name and value give.
+// block after the entries without meeting another, and the hash that its name and value give. The name may be
+// empty: the entry's index alone names the attribute, as it does for every access list.
 bool Checker::has_sound_attributes(base::Bytes bytes) const {
     constexpr size_t FIRST_ENTRY = 32;
     constexpr size_t ENTRY_HEADER = 16;
@@ -669,7 +670,7 @@ bool Checker::has_sound_attributes(base::Bytes bytes) const {
         const uint32_t value_inode = le32(bytes, at + 4);
         const size_t value_size = le32(bytes, at + 8);
         const size_t next = at + base::align_up(ENTRY_HEADER + name_length, 4);
-        if (name_length == 0 || bytes[at + 1] == 0 || next > bytes.size() || value_inode != 0 ||
+        if (bytes[at + 1] == 0 || next > bytes.size() || value_inode != 0 ||
             value_size > bytes.size() || value_offset % 4 != 0 || value_offset + value_size > bytes.size())
             return false;
 

@@ -36,6 +36,8 @@ public:
     static Result<Ext2> mount(std::shared_ptr<Device> device, Clock clock, std::string* why = nullptr);
 
     const Geometry& geometry() const { return geometry_; }
+    // Where the superblock was read, when not from the primary: the byte position of its copy.
+    std::optional<uint64_t> superblock_copy() const { return superblock_copy_; }
     Result<Capacity> capacity();
     Result<void> flush();
 

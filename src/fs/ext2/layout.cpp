@@ -368,8 +368,14 @@ void settle_inodes_per_group(base::Bytes primary, Geometry& geometry, ReadAt rea
 } // namespace
 
 Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_bytes, ReadAt read, std::string* why) {
-    if (superblock::MAGIC.get(primary) != superblock::MAGIC_VALUE)
-        return std::unexpected(Error::Unsupported);
+    // A primary without the magic is ext2 only where a copy in group 1 is sound and finds the volume's root and the
+    // end of its bitmap where it says: a volume of another kind does not carry both, even over an old ext2 one.
+    if (superblock::MAGIC.get(primary) != superblock::MAGIC_VALUE) {
+        const std::optional<Copy> copy = find_copy(primary, device_bytes, read);
+        if (!copy || !makes_sense_of_the_volume(copy->geometry, read))
+            return std::unexpected(Error::Unsupported);
+        return ChosenSuperblock{copy->geometry, copy->position};
+    }
 
     // The primary's reason is given only where no copy is taken instead.
     std::string primary_why;

@@ -549,7 +549,7 @@ CheckResult Driver::check(Reporter reporter, bool repair) {
         return std::unexpected(as_text(again.error()));
 
     CheckReport result = *report;
-    result.unrepaired = again->problems + again->leaked_blocks + again->counter_mismatches;
+    result.unrepaired = static_cast<uint32_t>(again->findings());
     if (result.unrepaired == 0)
         return result;
     for (const std::string& line : left)

@@ -75,6 +75,8 @@ public:
 
     const std::string& label() const { return label_; }
     bool can_hold_name(std::string_view name) const { return name_fits(name); }
+    // As `FileSystem::copy_in_use`.
+    virtual std::string copy_in_use() const { return {}; }
     Capacity capacity();
     Result<void> flush() { return cache_.commit(); }
 

@@ -140,24 +140,32 @@ bool starts_like_a_fat(base::Bytes sector, uint8_t media) {
     return first == (MEDIA_ENTRY | media) && (second | END_MARK_FLAGS) == FAT_END_OF_CHAIN;
 }
 
+// What is weighed of a layout: the structures that only a wrong layout misplaces (FAT copies, the data area, the root
+// and the "." of its subdirectories), or the files' chains against their sizes, which tell two cluster sizes apart
+// but also differ wherever ordinary damage cut or joined a chain.
+enum class Evidence { Structures, Files };
+
 // What in the volume goes against reading it by this layout: FAT copies that do not start as a FAT, a data area that
-// does, a root whose cluster is free, subdirectories whose "." is not where the layout puts them, or files whose
-// chains are longer or shorter than their sizes take at the layout's cluster size. Nothing when all agree.
-std::optional<std::string> contradiction(Device& device, const BootSector& boot, const Layout& layout) {
+// does, a root whose cluster is free, subdirectories whose "." is not where the layout puts them; or, as evidence of
+// files, files whose chains are longer or shorter than their sizes take at the layout's cluster size. Nothing when
+// all agree.
+std::optional<std::string> contradiction(Device& device, const BootSector& boot, const Layout& layout,
+                                         Evidence evidence) {
     using namespace boot_sector;
     Reading reading{device, layout};
     const uint8_t media = MEDIA.get(boot);
     if (!std::has_single_bit(layout.cluster_sectors))
         return base::format("küme başına {} sektör", SECTORS_PER_CLUSTER.get(boot));
-    for (uint32_t copy = 0; copy < layout.fats.copies; ++copy) {
+    const bool structures = evidence == Evidence::Structures;
+    for (uint32_t copy = 0; structures && copy < layout.fats.copies; ++copy) {
         const auto start = reading.sector(layout.fats.first + copy * layout.fats.length);
         if (!start || !starts_like_a_fat(*start, media))
             return base::format("{}. FAT kopyası FAT gibi başlamıyor", copy + 1);
     }
-    if (const auto data = reading.sector(layout.data_start); !data || starts_like_a_fat(*data, media))
+    if (const auto data = reading.sector(layout.data_start); structures && (!data || starts_like_a_fat(*data, media)))
         return std::string{"veri alanı bir FAT kopyası ile başlıyor"};
     const auto root_link = reading.link(layout.root_cluster);
-    if (!root_link || *root_link == FAT_FREE || *root_link == FAT_BAD)
+    if (structures && (!root_link || *root_link == FAT_FREE || *root_link == FAT_BAD))
         return base::format("kök dizinin kümesi {} boş işaretli", layout.root_cluster);
 
     const uint64_t cluster_bytes = layout.cluster_sectors * SECTOR_SIZE;
@@ -176,12 +184,12 @@ std::optional<std::string> contradiction(Device& device, const BootSector& boot,
                 continue;
             const ShortName short_name = *base::Reader{slot}.array<sizeof(ShortName)>();
             const std::string name = short_name_text(short_name);
-            if (short_name == *exact_short_name(".") || short_name == *exact_short_name(".."))
+            if (structures && (short_name == *exact_short_name(".") || short_name == *exact_short_name("..")))
                 return base::format("kök dizinde '{}' kaydı var", name);
             const Cluster first = uint32_t{short_slot::CLUSTER_HIGH.get(slot)} << 16 | short_slot::CLUSTER_LOW.get(slot);
-            if (!reading.contains(first))
+            if (!reading.contains(first) || structures != bool(attributes & fat::attribute::DIRECTORY))
                 continue;
-            if (attributes & fat::attribute::DIRECTORY) {
+            if (structures) {
                 const auto own = reading.sector(reading.first_sector(first));
                 const ShortName dot = *exact_short_name(".");
                 const bool found = own && std::ranges::equal(std::span{*own}.first(dot.size()), dot) &&
@@ -312,9 +320,10 @@ Result<BootChoice> choose_boot_sector(Device& device, std::string* why) {
             return refuse_main(base::format("yedeği (sektör {}): {}", *choice.copy_sector, copy_fault));
         return choice;
     }
+    // With nothing to weigh it against, the copy is taken unless its layout misplaces the volume's structures.
     if (!main) {
         choice.fault = main.error() == FsError::NotSupported ? "tanınmıyor" : "birimin dışını gösteriyor";
-        if (const auto against_copy = contradiction(device, *choice.copy, *copy))
+        if (const auto against_copy = contradiction(device, *choice.copy, *copy, Evidence::Structures))
             return refuse_main(
                 base::format("yedeği (sektör {}) birimle uyuşmuyor ({})", *choice.copy_sector, *against_copy));
         return take_copy();
@@ -333,18 +342,22 @@ Result<BootChoice> choose_boot_sector(Device& device, std::string* why) {
         return copy_agrees >= main_agrees ? take_copy() : choice;
     }
 
-    const auto against_main = contradiction(device, choice.main, *main);
-    const auto against_copy = contradiction(device, *choice.copy, *copy);
-    if (against_main && !against_copy) {
-        choice.fault = base::format("birimle uyuşmuyor ({})", *against_main);
-        return take_copy();
+    // The structures first, then the files: the files decide only between layouts that both place the structures,
+    // and where both layouts meet a file whose chain disagrees, the files decide nothing.
+    for (const Evidence evidence : {Evidence::Structures, Evidence::Files}) {
+        const auto against_main = contradiction(device, choice.main, *main, evidence);
+        const auto against_copy = contradiction(device, *choice.copy, *copy, evidence);
+        if (against_main && !against_copy) {
+            choice.fault = base::format("birimle uyuşmuyor ({})", *against_main);
+            return take_copy();
+        }
+        if (!against_main && against_copy)
+            return choice;
+        if (against_main && evidence == Evidence::Structures)
+            return refused(FsError::Corrupt, why,
+                           base::format("önyükleme kesimi de yedeği (sektör {}) de birimle uyuşmuyor ({}; {})",
+                                        *choice.copy_sector, *against_main, *against_copy));
     }
-    if (!against_main && against_copy)
-        return choice;
-    if (against_main)
-        return refused(FsError::Corrupt, why,
-                       base::format("önyükleme kesimi de yedeği (sektör {}) de birimle uyuşmuyor ({}; {})",
-                                    *choice.copy_sector, *against_main, *against_copy));
     // Two that differ only in the volume's length: a formatter gives it all of its device.
     Layout resized = *copy;
     resized.total = main->total;

@@ -270,9 +270,14 @@ Result<void> Fat32::check_label(fat::Check& check, std::optional<uint64_t> posit
         return check.mend(to_boot(label), "önyükleme kesimindeki birim etiketi '{}' (olması gereken '{}')",
                           short_name_text(boot), short_name_text(label));
     }
-    check.problem("birim etiketi '{}' ile önyükleme kesimindeki '{}' uyuşmuyor", short_name_text(label),
-                  short_name_text(boot));
-    return {};
+    // Neither name can be kept: the label slot goes, as other checkers delete it, and the boot sectors say "NO NAME".
+    const bool boot_labelled = boot != NO_LABEL;
+    const auto no_boot_label = to_boot(NO_LABEL);
+    return check.mend([&]() -> Result<void> {
+        TRY(cache_.modify_at(*position, fat::SLOT_SIZE)).front() = short_slot::DELETED;
+        return boot_labelled ? no_boot_label() : Result<void>{};
+    }, "birim etiketi '{}' geçersiz, önyükleme kesimindeki '{}' de; etiket silindi", short_name_text(label),
+                      short_name_text(boot));
 }
 
 // Whether a cluster begins with "." or "..", as a subdirectory's first cluster does; one outside the volume is left to
@@ -652,12 +657,12 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
 }
 
 // An FSInfo sector whose signatures are damaged is written anew, with its hints unknown, if it still shows one of them
-// or lies where formatters put it; other sectors of the reserved area may hold a boot loader.
+// or lies where formatters put it, in the volume's sector 1; other sectors of the reserved area may hold a boot loader.
 Result<void> Fat32::check_info_sector(fat::Check& check) {
     if (!info_place_)
         return {};
     const base::Bytes stored = TRY(cache_.read_at(*info_place_, SECTOR_SIZE));
-    const bool recognised = *info_place_ == SECTOR_SIZE ||
+    const bool recognised = *info_place_ == boot_sector::BYTES_PER_SECTOR.get(boot_.boot) ||
                             info_sector::LEAD_SIGNATURE.get(stored) == info_sector::LEAD_SIGNATURE_VALUE ||
                             info_sector::MIDDLE_SIGNATURE.get(stored) == info_sector::MIDDLE_SIGNATURE_VALUE ||
                             info_sector::TRAIL_SIGNATURE.get(stored) == info_sector::TRAIL_SIGNATURE_VALUE;

@@ -58,6 +58,10 @@ Result<std::unique_ptr<Fat32>> Fat32::mount(std::shared_ptr<Device> device, fat:
     return volume;
 }
 
+std::string Fat32::copy_in_use() const {
+    return boot_.from_copy ? base::format("the boot sector's copy in sector {}", *boot_.copy_sector) : std::string{};
+}
+
 Result<uint32_t> Fat32::fat_get(Cluster cluster) {
     const base::Bytes word = TRY(cache_.read_at(geometry_.fat_entry_position(cluster), sizeof(Cluster)));
     return base::load_le<uint32_t>(word) & FAT_ENTRY_MASK;

@@ -24,6 +24,7 @@ public:
                                                 std::string* why = nullptr);
 
     Metadata describe(const Entry& entry) const override;
+    std::string copy_in_use() const override;
 
 private:
     using Driver::Driver;

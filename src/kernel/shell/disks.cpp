@@ -54,10 +54,10 @@ void print_verdict(const fs::CheckReport& report, std::string_view target, bool 
     if (report.clean())
         log::print("fsck: temiz\n");
     else if (repair && report.unrepaired != 0)
-        log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı; {} sorun onarılamadı\n", report.problems, report.fixes,
-                   report.unrepaired);
+        log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı; {} sorun onarılamadı\n", report.findings(),
+                   report.fixes, report.unrepaired);
     else if (repair)
-        log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı\n", report.problems, report.fixes);
+        log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı\n", report.findings(), report.fixes);
     else
         log::print("fsck: sorunlar var; onarmak için: sudo fsck -y {}\n", target);
 }

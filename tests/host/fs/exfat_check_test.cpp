@@ -31,6 +31,7 @@ public:
     uint32_t cluster_bytes() const { return cluster_bytes_; }
     uint32_t end() const { return cluster_count_ + 2; }
     void set_fat(uint32_t cluster, uint32_t value) { base::store_le<uint32_t>(bytes_, fat_ + 4 * cluster, value); }
+    uint32_t link(uint32_t cluster) const { return base::load_le<uint32_t>(bytes_, fat_ + 4 * cluster); }
 
     // The slot positions of a directory given by its first cluster; contiguous unless `fat` is set.
     std::vector<size_t> slots_of(uint32_t first, size_t bytes, bool fat) {
@@ -209,14 +210,16 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
         {"an up-case table whose first cluster is wrong",
          [](Layout& v) { ex::FIRST_CLUSTER.set(v.root_slot(ex::type::UPCASE_TABLE), 7); },
          "büyük harf tablosunun ilk kümesi 7 (olması gereken 3)"},
-        {"a label slot taken for a second bitmap", [](Layout& v) { v.root_slot(ex::type::LABEL)[0] = ex::type::BITMAP; },
-         "fazladan bit eşlemi kaydı, silindi"},
+        {"a label slot taken for a second bitmap",
+         [](Layout& v) { v.root_slot(ex::type::LABEL)[0] = ex::type::BITMAP; }, "fazladan bit eşlemi kaydı, silindi"},
         {"a file slot after the bitmap's taken for a second bitmap",
-         [](Layout& v) { v.at(v.find("gap")[0])[0] = ex::type::BITMAP; }, "fazladan bit eşlemi kaydı, silindi",
+         [](Layout& v) { v.at(v.find("gap")[0])[0] = ex::type::BITMAP; },
+         "fazladan bit eşlemi kaydı, silindi",
          {"/gap"}},
         {"a file slot after the up-case table's taken for a second up-case table",
          [](Layout& v) { v.at(v.find("gap")[0])[0] = ex::type::UPCASE_TABLE; },
-         "fazladan büyük harf tablosu kaydı, silindi", {"/gap"}},
+         "fazladan büyük harf tablosu kaydı, silindi",
+         {"/gap"}},
         {"a label slot taken for a second up-case table",
          [](Layout& v) { v.root_slot(ex::type::LABEL)[0] = ex::type::UPCASE_TABLE; },
          "fazladan büyük harf tablosu kaydı, silindi"},
@@ -242,8 +245,7 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
          "bozuk işaretli",
          {"/frag"}},
         {"a root directory whose own cluster is marked bad",
-         [](Layout& v) { v.set_fat(ex::boot_sector::ROOT_CLUSTER.get(v.at(0, 512)), ex::FAT_BAD); },
-         "'/': küme"},
+         [](Layout& v) { v.set_fat(ex::boot_sector::ROOT_CLUSTER.get(v.at(0, 512)), ex::FAT_BAD); }, "'/': küme"},
         {"a chain leading outside the volume",
          [&](Layout& v) { v.set_fat(fragments(v), v.end() + 7); },
          "geçersiz değer",
@@ -446,13 +448,13 @@ TEST_F(ExfatCheck, ASetThatNamesOthersClustersCostsThemNothing) {
          [&](Layout& v, auto&) {
              ex::file_slot::ATTRIBUTES.set(v.at(v.find("whole")[0]), fs::fat::attribute::DIRECTORY);
          },
-         "'/whole': dizin işaretli ama içeriği kayıt değil; dosya yapıldı", {}, true},
+         "'/whole': dizin işaretli ama içeriği kayıt değil; dosya yapıldı",
+         {},
+         true},
         {"a directory whose first cluster is a file's",
-         [&](Layout& v, auto& dir) { first_of(v, dir, v.first_cluster(v.find("b")) + 1); }, "'/dir'", in_dir,
-         true},
+         [&](Layout& v, auto& dir) { first_of(v, dir, v.first_cluster(v.find("b")) + 1); }, "'/dir'", in_dir, true},
         {"a directory whose first cluster is another directory's",
-         [&](Layout& v, auto& dir) { first_of(v, dir, v.first_cluster(v.find("other"))); }, "'/dir'", in_dir,
-         true},
+         [&](Layout& v, auto& dir) { first_of(v, dir, v.first_cluster(v.find("other"))); }, "'/dir'", in_dir, true},
     };
 
     const std::vector<uint8_t> sound = image.disk->bytes;
@@ -476,6 +478,52 @@ TEST_F(ExfatCheck, ASetThatNamesOthersClustersCostsThemNothing) {
                     EXPECT_TRUE(image.get(path) == contents) << path;
             }
         }
+    }
+}
+
+// On a volume of one FAT there is one bitmap, whatever its flag of the second says: other systems read the volume,
+// and so does this one, which finds nothing to mend.
+TEST_F(ExfatCheck, TheOnlyBitmapIsReadWhateverItsFlagSays) {
+    Layout volume = layout();
+    ASSERT_EQ(ex::boot_sector::FAT_COUNT.get(volume.at(0, 512)), 1);
+    volume.root_slot(ex::type::BITMAP)[1] |= ex::bitmap_slot::SECOND_BITMAP;
+    ASSERT_TRUE(image.is_sound());
+    const CheckReport repaired = check(true);
+    EXPECT_TRUE(repaired.clean()) << said;
+    EXPECT_EQ(repaired.fixes, 0u) << said;
+    for (const auto& [path, contents] : files)
+        EXPECT_TRUE(image.get(path) == contents) << path;
+}
+
+// A chained directory that lost every link at once, as where a sector of the FAT is gone, is not read as contiguous
+// where the clusters after its first begin other directories: those keep their clusters and what they hold.
+TEST_F(ExfatCheck, AChainThatLostItsLinksDoesNotSwallowTheDirectoriesAfterIt) {
+    EXPECT_TRUE(image->create("/first", fs::Kind::Directory, OWNER));
+    EXPECT_TRUE(image->create("/İkinci Düzey", fs::Kind::Directory, OWNER));
+    files["/İkinci Düzey/deep"] = "derin";
+    image.put("/İkinci Düzey/deep", "derin");
+    for (int number = 0; number < 30; ++number) {
+        const std::string path = base::format("/first/{:02} şarkı", number);
+        files[path] = base::format("{}", number);
+        image.put(path, files[path]);
+    }
+    Layout volume = layout();
+    const uint32_t first = volume.first_cluster(volume.find("first"));
+    ASSERT_EQ(volume.first_cluster(volume.find("İkinci Düzey")), first + 1);
+    ASSERT_NE(volume.link(first), first + 1) << "the directory grew after the next one was made";
+    for (uint32_t cluster = first; cluster >= 2 && cluster < volume.end();) {
+        const uint32_t next = volume.link(cluster);
+        volume.set_fat(cluster, 0);
+        cluster = next;
+    }
+
+    const CheckReport repaired = check(true);
+    EXPECT_EQ(repaired.unrepaired, 0u) << said;
+    EXPECT_FALSE(said.contains("kümeleri bitişik ama FAT zinciri yok")) << said;
+    EXPECT_TRUE(image.is_sound()) << said;
+    for (const auto& [path, contents] : files) {
+        if (!path.starts_with("/first/"))
+            EXPECT_TRUE(image.get(path) == contents) << path << "\n" << said;
     }
 }
 

@@ -455,6 +455,21 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
     }
 }
 
+// Bits past a group's last member that are clear are damage, and the repair that sets them says so.
+TEST_F(Ext2Check, ClearedBitmapPaddingIsAFinding) {
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    image.unmount();
+    const Group first = Group::parse(std::span{sound}.subspan(2 * 1024, Group::SIZE));
+    for (const auto& [bitmap, finding] : {std::pair{first.block_bitmap, "grup 0: blok bit eşleminin sonu boş işaretli"},
+                                          std::pair{first.inode_bitmap, "grup 0: inode bit eşleminin sonu boş işaretli"}}) {
+        SCOPED_TRACE(finding);
+        image.disk->bytes = sound;
+        image.disk->bytes[bitmap * 1024 + 1023] = 0;
+        expect_repaired(image, finding);
+        EXPECT_EQ(image.disk->bytes[bitmap * 1024 + 1023], 0xFF);
+    }
+}
+
 // A descriptor size that other systems refuse to read, though nothing here reads the descriptors by it: the repair
 // says `finding(size)` and leaves a size of 0 and "/file" as it was.
 void expect_descriptor_sizes_mended(Image& image, const std::vector<uint8_t>& sound, std::string_view file,
@@ -504,6 +519,33 @@ TEST_F(Ext2Check, TakesTheCopyOfASuperblockThatContradictsIt) {
     expect_descriptor_sizes_mended(image, sound, CONTENTS, [](uint16_t) {
         return std::string{"süper blok yedeğiyle uyuşmuyor; blok 1025 üzerindeki yedek alındı"};
     });
+}
+
+// A primary superblock that is no superblock at all: the volume mounts by its copy, says so, and the repair writes the
+// copy back. Where the descriptors that the copy would read are gone too, as formatting another file system over
+// the volume leaves it, the copy is not taken for an ext2 volume.
+TEST_F(Ext2Check, APrimaryWithoutItsMagicIsReadAndMendedByTheCopy) {
+    const std::vector<uint8_t> sound = image.disk->bytes;
+    std::vector<uint8_t> random(superblock::SIZE);
+    for (size_t index = 0; index < random.size(); ++index)
+        random[index] = static_cast<uint8_t>(index * 167 + 13);
+    for (const auto& filled : {std::vector<uint8_t>(superblock::SIZE, 0), std::vector<uint8_t>(superblock::SIZE, 0xFF),
+                               random}) {
+        SCOPED_TRACE(filled[0]);
+        image.disk->bytes = sound;
+        base::copy(superblock_of(image), filled);
+        EXPECT_EQ(image->copy_in_use(), "the superblock's copy in block 1025");
+        EXPECT_TRUE(image.get("/file") == CONTENTS);
+        expect_repaired(image, "süper blok yedeğiyle uyuşmuyor; blok 1025 üzerindeki yedek alındı");
+        EXPECT_EQ(image->copy_in_use(), "");
+        EXPECT_EQ(image.get("/tree/sub/leaf"), "leaf");
+    }
+
+    image.disk->bytes = sound;
+    std::ranges::fill(superblock_of(image), 0);
+    std::ranges::fill(std::span{image.disk->bytes}.subspan(2 * 1024, 1024), 0);
+    EXPECT_EQ(error_of(fs::open_file_system(std::make_shared<fs::Disk>(image.disk), support::FIXED_CLOCKS)),
+              NotSupported);
 }
 
 // Without a copy of the superblock to take, the count of inodes is that of the groups' tables, and the first inode

@@ -253,6 +253,19 @@ TEST(Fat32CheckDeep, AFolderTreeOfAnyDepthIsWalked) {
         << said.substr(said.size() - std::min<size_t>(said.size(), 300));
 }
 
+// An FSInfo sector that lost all its signatures is rewritten where formatters put it, the volume's sector 1, at
+// whatever size its sectors are.
+TEST(Fat32CheckSectors, AnFsInfoSectorWithDamagedSignaturesIsRewrittenAtAnySectorSize) {
+    for (const auto& [format, sector] : {std::pair{&FAT32, 1}, std::pair{&FAT32_4K, 8}}) {
+        SCOPED_TRACE(format->name);
+        Image image{*format};
+        image.unmount();
+        const size_t info = fs::fat32::boot_sector::BYTES_PER_SECTOR.get(image.disk->bytes);
+        std::ranges::fill(std::span{image.disk->bytes}.subspan(info, 512), 0);
+        expect_repaired(image, base::format("FSInfo sektörü {}: imzaları bozuk; yeniden yazıldı", sector));
+    }
+}
+
 struct Damage {
     const char* what;
     std::vector<std::string> touched; // Files whose contents or long name the damage may cost.
@@ -418,6 +431,19 @@ const Damage DAMAGE[] = {
      "önyükleme kesimindeki birim etiketi 'NO NAME' (olması gereken 'DATA')"},
     {"boot_sectors_label_invalid", {}, [](F& f) { f.set_boot_labels("DA\x01A       "); },
      "(olması gereken 'DATA')"},
+    {"every_label_invalid", {}, [](F& f) {
+         f.bytes()[f.image.find("DATA       \x08") + 2] = 0x01;
+         f.set_boot_labels("DA\x01A       ");
+     }, "etiket silindi"},
+    {"label_slot_invalid_and_none_in_the_boot_sectors", {}, [](F& f) {
+         f.bytes()[f.image.find("DATA       \x08") + 2] = '*';
+         f.set_boot_labels("NO NAME    ");
+     }, "etiket silindi"},
+    // A chain shorter than its file's size is that file's damage, and says nothing against the copy.
+    {"boot_signature_and_a_chain_cut", {"/victim"}, [](F& f) {
+         f.bytes()[510] ^= 1;
+         f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 1), 0x0FFFFFFF);
+     }, "önyükleme kesimi tanınmıyor; yedeğinden (sektör 6) geri yazıldı"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, Fat32Repair, testing::ValuesIn(DAMAGE),

@@ -80,8 +80,9 @@ class Fat32(Volume):
 
 
 class Ext2(Volume):
-    def format(self):
-        run("mke2fs", "-q", "-F", "-t", "ext2", "-b", 4096, "-m", 0, "-O", "^ext_attr", "-L", "KOVRA",
+    def format(self, reserved_percent=0):
+        """A system's root keeps blocks for root, as mke2fs does by default; other volumes need none."""
+        run("mke2fs", "-q", "-F", "-t", "ext2", "-b", 4096, "-m", reserved_percent, "-O", "^ext_attr", "-L", "KOVRA",
             "-E", f"offset={self.offset},root_owner=0:0,nodiscard", self.image, self.size // 4096)
 
     def list(self, folder):

@@ -58,7 +58,7 @@ bool valid_name(std::string_view name) {
            std::ranges::all_of(name, allowed) && name != "root";
 }
 
-std::string hash_password(std::string_view password, const Salt& salt) {
+std::string PasswordCheck::hash(std::string_view password, const Salt& salt) {
     std::array<uint8_t, KEY_BYTES> key;
     crypto::pbkdf2_sha256(base::as_bytes(password), salt, ITERATIONS, key);
     return base::format("{}${}${}${}", HASH_SCHEME, ITERATIONS, crypto::to_hex(salt), crypto::to_hex(key));

@@ -31,13 +31,13 @@ struct User {
 // 1 to 32 of a-z, 0-9, "_" and "-", beginning with a letter, and not "root".
 bool valid_name(std::string_view name);
 
-// "pbkdf2-sha256$iterations$salt$key". It is slow on purpose, and so is the comparison.
-std::string hash_password(std::string_view password, const Salt& salt);
-
-// The one comparison of a password with a stored hash. It is private: only `users::authenticate` (through
-// `Authentication`, in users.cpp) reaches it, so that no check of a password can be written that skips the count of
-// wrong ones and the wait after them. The host's tests of the format are its other friend.
+// The one comparison of a password with a stored hash, and the hashing, which could stand in for one with a stored
+// salt. Both are private: only `users::authenticate` (through `Authentication`, in users.cpp) compares, and new
+// hashes get a fresh salt there, so that no check of a password can be written that skips the count of wrong ones and
+// the wait after them. The host's tests of the format are the other friend.
 class PasswordCheck {
+    // "pbkdf2-sha256$iterations$salt$key". It is slow on purpose, and so is the comparison.
+    static std::string hash(std::string_view password, const Salt& salt);
     static bool verify(std::string_view hash, std::string_view password);
 
     friend struct Authentication;

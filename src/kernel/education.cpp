@@ -62,7 +62,7 @@ base::Result<> create_marker(std::string_view password) {
         return std::unexpected("Education parolası en fazla 128 karakter olabilir");
 
     std::ignore = fs::mkdir_as(fs::split(MARKER)->parent, ROOT_UID, ROOT_UID, 0755);
-    return write_marker(users::hash_password(password, users::new_salt())).transform_error(fs::message);
+    return write_marker(users::new_hash(password)).transform_error(fs::message);
 }
 
 base::Result<> remove_marker(std::string_view password) {

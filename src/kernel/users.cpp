@@ -156,7 +156,7 @@ base::Result<std::string> hash_new_password(std::string_view password) {
         return std::unexpected(SHORT_PASSWORD);
     if (base::is_too_long_for_a_password(password))
         return std::unexpected(LONG_PASSWORD);
-    return hash_password(password, new_salt());
+    return new_hash(password);
 }
 
 void announce_session_change() {
@@ -267,7 +267,7 @@ void strengthen(const User& account, std::string_view password) {
     if (account.transient || !is_weaker_than_new(account.hash))
         return;
 
-    std::string stronger = hash_password(password, new_salt());
+    std::string stronger = new_hash(password);
     const auto editing = EDITING.lock();
     auto accounts = load();
     if (!accounts)
@@ -325,6 +325,8 @@ void end_session() {
 // The one way to `PasswordCheck::verify`: with the wait before it, the count after it and the pause after a wrong
 // password. Nothing is counted without a record.
 struct Authentication {
+    static std::string hash(std::string_view password) { return PasswordCheck::hash(password, new_salt()); }
+
     static bool check(std::optional<std::string_view> record, std::string_view hash, std::string_view password) {
         if (record)
             wait_out_back_off(*record);
@@ -369,6 +371,10 @@ std::optional<User> authenticate(std::string_view name, std::string_view passwor
 
 bool authenticate(const Secret& secret, std::string_view password) {
     return Authentication::check(secret.record, secret.hash, password);
+}
+
+std::string new_hash(std::string_view password) {
+    return Authentication::hash(password);
 }
 
 base::Result<> may_create(std::string_view name) {

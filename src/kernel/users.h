@@ -61,6 +61,9 @@ constexpr std::string_view EDUCATION_RECORD = "+education";
 
 bool authenticate(const Secret& secret, std::string_view password);
 
+// A hash of the password with a fresh salt, as new and changed passwords get.
+std::string new_hash(std::string_view password);
+
 // For a system without accounts: the counts of wrong passwords go with them.
 void forget_all_failures();
 

@@ -5,6 +5,7 @@
 
 namespace kernel::users {
 struct PasswordCheckTest {
+    static std::string hash(std::string_view password, const Salt& salt) { return PasswordCheck::hash(password, salt); }
     static bool verify(std::string_view hash, std::string_view password) {
         return PasswordCheck::verify(hash, password);
     }
@@ -15,6 +16,7 @@ namespace {
 
 using namespace kernel::users;
 constexpr auto verify = PasswordCheckTest::verify;
+constexpr auto hash_password = PasswordCheckTest::hash;
 
 TEST(Accounts, Names) {
     for (const char* name : {"a", "ayse_2-b", "rooted"})

@@ -65,7 +65,7 @@ class Disk:
         write_gpt(disk.path, sector_size,
                   [(EFI_TYPE, "EFI", MIB, efi_size), (ROOT_TYPE, "KOVRA", root_start, size - root_start - MIB)])
         disk.efi.format(sector_size)
-        disk.root.format()
+        disk.root.format(reserved_percent=5)  # so that a user who fills it leaves room for the system's records
 
         for source in sorted(tree.rglob("*")):
             target, mode = f"/{source.relative_to(tree)}", source.stat().st_mode & 0o7777

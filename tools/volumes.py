@@ -1,5 +1,6 @@
 """Reads and writes FAT32 and ext2 volumes inside image files, without root, loop devices or mounts."""
 
+import itertools
 import os
 import re
 import stat
@@ -80,8 +81,9 @@ class Fat32(Volume):
 
 
 class Ext2(Volume):
-    def format(self):
-        run("mke2fs", "-q", "-F", "-t", "ext2", "-b", 4096, "-m", 0, "-O", "^ext_attr", "-L", "KOVRA",
+    def format(self, reserved_percent=0):
+        """A system's root keeps blocks for root, as mke2fs does by default; other volumes need none."""
+        run("mke2fs", "-q", "-F", "-t", "ext2", "-b", 4096, "-m", reserved_percent, "-O", "^ext_attr", "-L", "KOVRA",
             "-E", f"offset={self.offset},root_owner=0:0,nodiscard", self.image, self.size // 4096)
 
     def list(self, folder):
@@ -114,6 +116,27 @@ class Ext2(Volume):
 
     def remove(self, path):
         self._debugfs(f"rm {quoted(path)}", writable=True)
+
+    def fill(self, path, uid=0, leave=0):
+        """Files of `uid` that take every free block but `leave`, as a user who filled the volume would leave it."""
+        for number in itertools.count():
+            if (free := self._header_number("Free blocks")) <= leave:
+                return
+            wanted = free - leave
+            # A large file's pointer blocks take about one in a thousand of its own.
+            blocks = wanted - wanted // 1000 - 3 if wanted > 12 else 1
+            part = PurePosixPath(f"{path}.{number}")
+            self.write(part, b"", 0o644, uid)
+            self._debugfs(f"cd {quoted(part.parent)}", f"fallocate {quoted(part.name)} 0 {blocks - 1}",
+                          f"sif {quoted(part.name)} size {blocks * 4096}", writable=True)
+
+    def reserved_blocks(self):
+        return self._header_number("Reserved block count")
+
+    def _header_number(self, field):
+        header = run("dumpe2fs", "-h", self._device()).stdout.decode()
+        return int(re.search(rf"^{field}:\s+(\d+)", header, re.M)[1])
+
 
     def check(self):
         # e2fsck ends with 0 after some complaints too, such as wrong summary counts.

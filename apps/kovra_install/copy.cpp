@@ -2,13 +2,22 @@
 
 #include <ranges>
 
+#include "abi/machine.h"
+
 namespace kovra_install {
 namespace {
 
 using namespace kovra;
 
-// Without /etc/users, the new system asks for its first account.
+// Without /etc/users, the new system asks for its first account. What belongs to this machine alone (its backup key,
+// its counts of wrong passwords, its pairing with the online service) is left out too, so that the new one makes its
+// own instead of sharing this one's.
 constexpr std::string_view NOT_COPIED[] = {"/dev", "/mnt", "/tmp", "/boot", "/media", "/home/live", "/etc/users"};
+
+bool is_copied(std::string_view path, std::span<const std::string> skipped) {
+    return !std::ranges::contains(NOT_COPIED, path) && !std::ranges::contains(abi::MACHINE_OWN, path) &&
+           !std::ranges::contains(skipped, path);
+}
 
 struct Pending {
     std::string path;
@@ -54,7 +63,7 @@ Outcome<CopyStats> copy_tree(std::string_view source, std::string_view target_ro
     while (!pending.empty()) {
         const Pending next = std::move(pending.back());
         pending.pop_back();
-        if (std::ranges::contains(NOT_COPIED, next.path) || std::ranges::contains(skipped, next.path))
+        if (!is_copied(next.path, skipped))
             continue;
 
         const std::string target = std::string(target_root) + next.path;

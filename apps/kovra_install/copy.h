@@ -14,7 +14,7 @@ struct CopyStats {
 };
 
 // Copies what is below `source` to the same path below `target_root`. It leaves out the paths in `skipped` and what
-// belongs to this machine alone, and stops at the first failure.
+// belongs to this machine alone (`abi::MACHINE_OWN` among it), and stops at the first failure.
 Outcome<CopyStats> copy_tree(std::string_view source, std::string_view target_root,
                              std::span<const std::string> skipped);
 

@@ -8,6 +8,7 @@
 
 #include "apps/setup/editing.h"
 #include "base/function_ref.h"
+#include "base/password.h"
 #include "user/src/ecosystem.h"
 
 namespace setup {
@@ -29,7 +30,8 @@ public:
     static constexpr uint8_t EMAIL = 0;
     static constexpr uint8_t PASSWORD = 1;
 
-    std::array<Field, 2> fields{{{.limit = 64, .is_secret = false}, {.limit = 128, .is_secret = true}}};
+    std::array<Field, 2> fields{
+        {{.limit = 64, .is_secret = false}, {.limit = base::MAX_PASSWORD_CHARACTERS, .is_secret = true}}};
     uint8_t focus = EMAIL;
     std::optional<Status> status;
     std::optional<Approval> approval;

@@ -33,6 +33,7 @@ public:
     Result<ListingPage> list_page(Node& node, uint64_t from, size_t limit) override;
 
     Result<void> change_ownership(std::string_view path, base::FunctionRef<void(Ownership&)> change) override;
+    void keep_reserve(ext2::ReserveRule may_take) override { driver_.keep_reserve(may_take); }
     CheckResult check(Reporter reporter, bool repair) override;
 
 private:

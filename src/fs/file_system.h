@@ -82,6 +82,7 @@ public:
     Result<std::vector<Metadata>> list(Node& node);
 
     // What only ext2 can do.
+    virtual void keep_reserve(bool (*)()) {}
     virtual Result<void> change_ownership(std::string_view, base::FunctionRef<void(Ownership&)>) {
         return std::unexpected(FsError::NotSupported);
     }

@@ -23,6 +23,7 @@ bool Volume::is_ext2() const {
 Result<Volume> open_volume(const storage::DeviceHandle& device, std::string* why) {
     auto state = std::make_shared<Volume::State>();
     state->files = TRY(open_file_system(std::make_shared<Disk>(device), {unix_now, local_now}, why));
+    state->files->keep_reserve(may_take_reserved_blocks);
     state->kind = state->files->kind();
     state->label = state->files->label();
     state->copy_in_use = state->files->copy_in_use();

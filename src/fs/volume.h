@@ -52,6 +52,10 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// Whether the calling thread may take the blocks that an ext2 volume keeps for root: the kernel's own threads and
+// root's programs may, other users' programs may not. The kernel defines it, since `fs` knows no processes.
+bool may_take_reserved_blocks();
+
 // Opens a device as ext2, exFAT or FAT32 without mounting it. Where the volume is refused, `why` gets the driver's
 // line on what it refused.
 Result<Volume> open_volume(const storage::DeviceHandle& device, std::string* why = nullptr);

@@ -1,6 +1,7 @@
 // The sign-in form: its fields, layout and checks. Its drawing is in login_draw.cpp.
 #include "gui/login.h"
 
+#include "base/password.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -23,7 +24,7 @@ size_t Field::byte(size_t character) const {
 }
 
 void Field::insert(char32_t character) {
-    if (len() >= MAX_CHARACTERS)
+    if (masked ? !base::password_has_room(text) : len() >= MAX_CHARACTERS)
         return;
 
     const size_t position = at();

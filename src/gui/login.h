@@ -12,7 +12,7 @@
 namespace gui::login {
 
 struct Field {
-    static constexpr size_t MAX_CHARACTERS = 64;
+    static constexpr size_t MAX_CHARACTERS = 64; // of a name; a password takes `base::MAX_PASSWORD_CHARACTERS`
     static constexpr size_t END = SIZE_MAX;
 
     std::string text;

@@ -58,13 +58,13 @@ bool valid_name(std::string_view name) {
            std::ranges::all_of(name, allowed) && name != "root";
 }
 
-std::string hash_password(std::string_view password, const Salt& salt) {
+std::string PasswordCheck::hash(std::string_view password, const Salt& salt) {
     std::array<uint8_t, KEY_BYTES> key;
     crypto::pbkdf2_sha256(base::as_bytes(password), salt, ITERATIONS, key);
     return base::format("{}${}${}${}", HASH_SCHEME, ITERATIONS, crypto::to_hex(salt), crypto::to_hex(key));
 }
 
-bool verify(std::string_view hash, std::string_view password) {
+bool PasswordCheck::verify(std::string_view hash, std::string_view password) {
     const auto iterations = iterations_of(hash);
     if (!iterations)
         return false;
@@ -91,6 +91,13 @@ uint64_t back_off_ms(uint32_t failures) {
         return 0;
     const uint32_t doublings = failures - FREE_FAILURES - 1;
     return doublings >= 32 ? LONGEST_WAIT_MS : std::min(FIRST_WAIT_MS << doublings, LONGEST_WAIT_MS);
+}
+
+uint32_t failures_for_longest_wait() {
+    uint32_t failures = FREE_FAILURES + 1;
+    while (back_off_ms(failures) < LONGEST_WAIT_MS)
+        ++failures;
+    return failures;
 }
 
 std::vector<User> parse_accounts(std::string_view text) {

@@ -31,15 +31,27 @@ struct User {
 // 1 to 32 of a-z, 0-9, "_" and "-", beginning with a letter, and not "root".
 bool valid_name(std::string_view name);
 
-// "pbkdf2-sha256$iterations$salt$key". It is slow on purpose, and so is `verify`.
-std::string hash_password(std::string_view password, const Salt& salt);
-bool verify(std::string_view hash, std::string_view password);
+// The one comparison of a password with a stored hash, and the hashing, which could stand in for one with a stored
+// salt. Both are private: only `users::authenticate` (through `Authentication`, in users.cpp) compares, and new
+// hashes get a fresh salt there, so that no check of a password can be written that skips the count of wrong ones and
+// the wait after them. The host's tests of the format are the other friend.
+class PasswordCheck {
+    // "pbkdf2-sha256$iterations$salt$key". It is slow on purpose, and so is the comparison.
+    static std::string hash(std::string_view password, const Salt& salt);
+    static bool verify(std::string_view hash, std::string_view password);
+
+    friend struct Authentication;
+    friend struct PasswordCheckTest;
+};
 
 // Whether a hash that `verify` accepts was made with fewer rounds than `hash_password` takes now.
 bool is_weaker_than_new(std::string_view hash);
 
 // How long an attempt waits before its password is checked, after this many wrong ones in a row.
 uint64_t back_off_ms(uint32_t failures);
+
+// The fewest wrong passwords in a row after which an attempt waits the longest.
+uint32_t failures_for_longest_wait();
 
 // Leaves out every line that is not a sound account, or repeats an earlier name or uid.
 std::vector<User> parse_accounts(std::string_view text);

@@ -3,6 +3,7 @@
 #include "kernel/education.h"
 
 #include "abi/syscall.h"
+#include "base/password.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "fs/guard.h"
@@ -24,7 +25,7 @@ constexpr std::string_view APP = "/apps/vazi/vazi";
 constexpr std::string_view APP_DATA = "/var/vazi";
 
 constexpr size_t MIN_PASSWORD_CHARACTERS = 4;
-constexpr uint64_t WRONG_PASSWORD_PAUSE_MS = 600;
+static_assert(base::MAX_PASSWORD_CHARACTERS == 128, "a text names the limit");
 constexpr uint64_t WATCH_PERIOD_MS = 1'000;
 constexpr uint64_t RETRY_PERIOD_MS = 10'000;
 
@@ -57,17 +58,18 @@ base::Result<> create_marker(std::string_view password) {
         return std::unexpected("Education Edition zaten açık");
     if (base::utf8::count(password) < MIN_PASSWORD_CHARACTERS)
         return std::unexpected("Education parolası en az 4 karakter olmalı");
+    if (base::is_too_long_for_a_password(password))
+        return std::unexpected("Education parolası en fazla 128 karakter olabilir");
 
     std::ignore = fs::mkdir_as(fs::split(MARKER)->parent, ROOT_UID, ROOT_UID, 0755);
-    return write_marker(users::hash_password(password, users::new_salt())).transform_error(fs::message);
+    return write_marker(users::new_hash(password)).transform_error(fs::message);
 }
 
 base::Result<> remove_marker(std::string_view password) {
     const auto marker = TRY_OR(fs::read_all(MARKER), "Education Edition zaten kapalı");
-    if (!users::verify(base::trim(base::as_text(marker.span())), password)) {
-        sched::sleep_ms(WRONG_PASSWORD_PAUSE_MS);
+    const std::string_view hash = base::trim(base::as_text(marker.span()));
+    if (!users::authenticate(users::Secret{users::EDUCATION_RECORD, hash}, password))
         return std::unexpected("Education parolası hatalı");
-    }
     return fs::remove(MARKER).transform_error(fs::message);
 }
 

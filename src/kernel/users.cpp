@@ -6,6 +6,7 @@
 
 #include "arch/x86_64/pit.h"
 #include "base/number.h"
+#include "base/password.h"
 #include "base/scope.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -39,6 +40,8 @@ constexpr std::string_view DRAFT_FILE = "/etc/users.new/users";
 
 constexpr std::string_view BAD_NAME = "geçersiz kullanıcı adı (a-z, 0-9, _ -; harfle başlamalı)";
 constexpr std::string_view SHORT_PASSWORD = "parola en az 4 karakter olmalı";
+constexpr std::string_view LONG_PASSWORD = "parola en fazla 128 karakter olabilir";
+static_assert(base::MAX_PASSWORD_CHARACTERS == 128, "the text names the limit");
 constexpr std::string_view NAME_TAKEN = "bu kullanıcı zaten var";
 constexpr std::string_view NO_SUCH_USER = "böyle bir kullanıcı yok";
 constexpr std::string_view LAST_ADMINISTRATOR = "son yönetici silinemez";
@@ -151,7 +154,9 @@ fs::Result<> make_home(const User& account) {
 base::Result<std::string> hash_new_password(std::string_view password) {
     if (base::utf8::count(password) < MIN_PASSWORD_CHARACTERS)
         return std::unexpected(SHORT_PASSWORD);
-    return hash_password(password, new_salt());
+    if (base::is_too_long_for_a_password(password))
+        return std::unexpected(LONG_PASSWORD);
+    return new_hash(password);
 }
 
 void announce_session_change() {
@@ -193,10 +198,11 @@ base::Result<> begin_live_session() {
 std::vector<Failures> read_failures() {
     std::vector<Failures> accounts;
     const auto text = fs::read_all(FAILURES_FILE);
-    for (const std::string_view line : text ? base::lines(base::as_text(text->span())) : std::vector<std::string_view>{}) {
+    for (const std::string_view line :
+         text ? base::lines(base::as_text(text->span())) : std::vector<std::string_view>{}) {
         const auto fields = base::split(line, " ");
         const auto count = fields.size() == 2 ? base::parse<uint32_t>(fields[1]) : std::nullopt;
-        if (count && valid_name(fields[0]))
+        if (count && (valid_name(fields[0]) || fields[0] == EDUCATION_RECORD))
             accounts.push_back({std::string{fields[0]}, *count});
     }
     return accounts;
@@ -213,8 +219,14 @@ fs::Result<> save_failures(const std::vector<Failures>& accounts) {
     return fs::rename(FAILURES_DRAFT, FAILURES_FILE);
 }
 
-// Changes the record of one account and keeps it on the disk; gives what the record was.
-Failures change_failures(std::string_view name, auto change) {
+struct Changed {
+    Failures before;
+    bool kept = true; // on the disk
+};
+
+// Changes the record of one account and keeps it on the disk; gives what the record was. A count that went up and
+// cannot be kept is taken as high as the longest wait for the rest of this boot.
+Changed change_failures(std::string_view name, auto change) {
     auto tally = FAILURES.lock();
     if (!tally->loaded)
         tally->accounts = read_failures();
@@ -229,14 +241,18 @@ Failures change_failures(std::string_view name, auto change) {
     if (found->count == 0)
         tally->accounts.erase(found);
     if (!changed)
-        return before;
-    if (const auto saved = save_failures(tally->accounts); !saved)
-        log::serial("users: cannot keep {}: {}\n", FAILURES_FILE, saved.error());
-    return before;
+        return {before};
+    const auto saved = save_failures(tally->accounts);
+    if (saved)
+        return {before};
+    log::serial("users: cannot keep {}: {}\n", FAILURES_FILE, saved.error());
+    if (found->count > before.count)
+        found->count = std::max(found->count, failures_for_longest_wait());
+    return {before, false};
 }
 
 void wait_out_back_off(std::string_view name) {
-    const Failures failures = change_failures(name, [](Failures&) {});
+    const Failures failures = change_failures(name, [](Failures&) {}).before;
     const uint64_t wait = back_off_ms(failures.count);
     const uint64_t now = arch::x86_64::pit::uptime_ms();
     const uint64_t waited = failures.last_ms ? now - *failures.last_ms : 0;
@@ -251,7 +267,7 @@ void strengthen(const User& account, std::string_view password) {
     if (account.transient || !is_weaker_than_new(account.hash))
         return;
 
-    std::string stronger = hash_password(password, new_salt());
+    std::string stronger = new_hash(password);
     const auto editing = EDITING.lock();
     auto accounts = load();
     if (!accounts)
@@ -306,31 +322,59 @@ void end_session() {
     announce_session_change();
 }
 
+// The one way to `PasswordCheck::verify`: with the wait before it, the count after it and the pause after a wrong
+// password. Nothing is counted without a record.
+struct Authentication {
+    static std::string hash(std::string_view password) { return PasswordCheck::hash(password, new_salt()); }
+
+    static bool check(std::optional<std::string_view> record, std::string_view hash, std::string_view password) {
+        if (record)
+            wait_out_back_off(*record);
+        const bool accepted = PasswordCheck::verify(hash, password);
+        if (record && accepted)
+            change_failures(*record, [](Failures& failures) { failures.count = 0; });
+        if (accepted)
+            return true;
+
+        const bool kept = !record || change_failures(*record, [](Failures& failures) {
+                                         ++failures.count;
+                                         failures.last_ms = arch::x86_64::pit::uptime_ms();
+                                     }).kept;
+        // A failure that leaves no trace on the disk would be free after a restart: it costs the longest wait now.
+        const uint64_t pause = kept ? FAILED_ATTEMPT_PAUSE_MS : back_off_ms(failures_for_longest_wait());
+        if (!kept)
+            log::serial("login: '{}' waits {} ms: its failed attempt cannot be kept\n", *record, pause);
+        sched::sleep_ms(pause);
+        return false;
+    }
+};
+
 std::optional<User> authenticate(std::string_view name, std::string_view password) {
     if (const auto reloaded = reload(); !reloaded)
         log::serial("users: cannot read {}: {}\n", USERS_FILE, reloaded.error());
 
     const auto account = find_by(&User::name, name);
-    const bool counted = account && !account->transient;
-    if (counted)
-        wait_out_back_off(account->name);
-
-    const bool accepted =
-        account && (account->transient && account->hash.empty() ? password.empty() : verify(account->hash, password));
-    if (!accepted) {
-        if (counted)
-            change_failures(account->name, [](Failures& failures) {
-                ++failures.count;
-                failures.last_ms = arch::x86_64::pit::uptime_ms();
-            });
+    // The live account may have no password at all; its attempts are not counted, since it is never saved.
+    const bool open = account && account->transient && account->hash.empty();
+    if (!account || (open && !password.empty())) {
         sched::sleep_ms(FAILED_ATTEMPT_PAUSE_MS);
         return std::nullopt;
     }
-
-    if (counted)
-        change_failures(account->name, [](Failures& failures) { failures.count = 0; });
+    if (open)
+        return account;
+    const auto record = account->transient ? std::nullopt : std::optional<std::string_view>{account->name};
+    if (!Authentication::check(record, account->hash, password))
+        return std::nullopt;
     strengthen(*account, password);
     return account;
+}
+
+bool authenticate(const Secret& secret, std::string_view password) {
+    return Authentication::check(secret.record, secret.hash, password);
+}
+
+std::string new_hash(std::string_view password) {
+    return Authentication::hash(password);
 }
 
 base::Result<> may_create(std::string_view name) {

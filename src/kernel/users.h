@@ -47,8 +47,22 @@ void begin_session(const User& account);
 void end_session();
 
 // The account, when the password is its own. A wrong one costs a pause, and after several in a row each attempt
-// waits longer first; a hash of fewer rounds than new ones get is made again.
+// waits longer first; a wrong one that cannot be counted on the disk waits the longest. A hash of fewer rounds than
+// new ones get is made again. This is the only check of a password there is (`PasswordCheck`).
 std::optional<User> authenticate(std::string_view name, std::string_view password);
+
+// A password that is not an account's: Education mode's. Its wrong ones are counted under `record`, which is no
+// account's name, and waited out as an account's.
+struct Secret {
+    std::string_view record;
+    std::string_view hash;
+};
+constexpr std::string_view EDUCATION_RECORD = "+education";
+
+bool authenticate(const Secret& secret, std::string_view password);
+
+// A hash of the password with a fresh salt, as new and changed passwords get.
+std::string new_hash(std::string_view password);
 
 // For a system without accounts: the counts of wrong passwords go with them.
 void forget_all_failures();

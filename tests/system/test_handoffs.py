@@ -1,6 +1,7 @@
 """The programs that the kernel starts by itself: the updater, the agent and the Education app."""
 
 import hashlib
+import re
 
 from tests.harness import BUILD, wait_until
 from tests.harness.desktop import desktop_disk
@@ -75,8 +76,13 @@ def test_education_mode(lab):
     shell.run("whoami")
     assert "shell: x\n" not in machine.serial
 
-    assert "-22 Education parolası hatalı" in shell.run("education off gizli")
+    # Its password is guessed no faster than an account's: after three wrong ones each attempt waits longer first,
+    # the right one too, and that clears the count.
+    for _ in range(4):
+        assert "-22 Education parolası hatalı" in shell.run("education off gizli")
+    assert "waits" not in machine.serial
     assert "education: disabled" in shell.run("education off ğüşç")
+    assert re.search(r"login: '\+education' waits \d+ ms after 4 failed attempts\n", machine.serial)
     wait_until(lambda: "vazi" not in shell.run("ps"), "the app to end with the mode")
     assert "-13" in shell.run("education on benim")
     assert not disk.entry(MARKER)

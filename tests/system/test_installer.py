@@ -15,16 +15,18 @@ from tools.volumes import run
 
 PLAYER_MIDDLE = (908, 520)
 NOT_COPIED = {"/home/live", "/boot/boot/kernel.log", "/boot/boot/kovra.cfg", "/boot/NvVars", "/mnt"}
+# What belongs to the stick's machine alone, so that each installed machine makes its own.
+MACHINE_OWN = {"/var/kovra", "/etc/kovra-agent", "/var/lib/kovra-agent"}
 
 
-def inventory(disk, folder=""):
+def inventory(disk, folder="", skipped=frozenset()):
     """Kind, mode, owner and contents of everything on both volumes."""
     found = {}
     for name, entry in disk.list(folder).items():
         path = f"{folder}/{name}"
-        if path not in NOT_COPIED:
+        if path not in NOT_COPIED | skipped:
             found[path] = entry, None if entry.is_directory else hashlib.sha256(disk.read(path)).hexdigest()
-            found.update(inventory(disk, path) if entry.is_directory else {})
+            found.update(inventory(disk, path, skipped) if entry.is_directory else {})
     return found
 
 
@@ -55,6 +57,9 @@ def test_the_new_disk_equals_the_stick_and_boots(lab, bus, make_target):
     stick = lab.disk("live", image="kovra-live.img")
     stick.make_folder("/var/özel", 0o700, uid=1234)
     stick.write("/var/özel/gizli", "sır", 0o600, uid=1234)
+    for own in ["/var/kovra/backup-key", "/var/kovra/sign-in-failures", "/etc/kovra-agent/config",
+                "/var/lib/kovra-agent/reported"]:
+        stick.write(own, "bu makinenin", 0o600, uid=0)
     target = make_target(lab)
 
     shell = boot_live_console(lab, *attach(target, bus, name="target"), stick=stick)
@@ -65,7 +70,8 @@ def test_the_new_disk_equals_the_stick_and_boots(lab, bus, make_target):
     target.check()
     if (report := verify_partition_table(target)) is not None:
         assert b"No problems found" in report
-    assert inventory(target) == inventory(stick)
+    assert inventory(target, skipped=MACHINE_OWN) == inventory(stick, skipped=MACHINE_OWN)
+    assert not any(target.entry(own) for own in MACHINE_OWN) and all(stick.entry(own) for own in MACHINE_OWN)
 
     machine = lab.boot(target, bus=bus)
     create_account(machine)

@@ -24,10 +24,19 @@ USER_FILES = [
 ]
 
 
-def confirm(shell, command, word):
+# A home deeper than any bound a walk once had: a backup takes it whole, a restore gives it back whole, a reset leaves
+# nothing of it. (Short names, since debugfs takes paths of at most 256 bytes.)
+DEEP_FILE = "/home/can" + "/d" * 70 + "/deep.txt"
+
+
+def confirm(shell, command, *words):
+    """Answers each question in turn, and returns all that the command printed."""
+    begun = len(shell.machine.serial)
     shell.start(command)
-    shell.answer("yazın: ", word)
-    return shell.finish()
+    for word in words:
+        shell.answer("yazın: ", word)
+    shell.finish()
+    return shell.machine.serial[begun:]
 
 
 def restart(shell):
@@ -100,7 +109,7 @@ def test_backup_reset_and_restore(lab, kind):
     disk = lab.disk("recovery")
     add_account(disk)
     add_account(disk, "can", admin=False)
-    for path, mode, uid in USER_FILES:
+    for path, mode, uid in [*USER_FILES, (DEEP_FILE, 0o600, 1001)]:
         disk.write(path, path, mode, uid)
     disk.write("/var/verid/system/pending", "")
     disk.write("/bin/kovra-update", "must not be started in recovery mode")
@@ -108,13 +117,16 @@ def test_backup_reset_and_restore(lab, kind):
 
     spare, volume = formatted_disk(lab, kind), "/media/nvme0n1"
     copies = {"ext2": Ext2, "fat32": Fat32}.get(kind, lambda *_: None)(spare.path, 0, spare.path.stat().st_size)
-    # Folders without a list that a plain user made, or could have swapped in: on ext2 the owners tell, and elsewhere
-    # they give back only the administrator's own home.
-    forgeries = ["/forged", "/open/kovra-backup-20260114-0930"] if copies else []
+    # Folders without a list that a plain user made, or could have made on a machine of his own, as root there: owners
+    # prove nothing, so on every medium they give back only the administrator's own home, and of it only what is
+    # sealed under this machine's key.
+    forgeries = ["/forged", "/open/kovra-backup-20260114-0930", "/kovra-backup-20260114-0931"] if copies else []
     if copies:
         copies.make_folder("/open", 0o777)
-    for folder, uid in zip(forgeries, [1001, 0]):
+    for folder, uid in zip(forgeries, [1001, 0, 0]):
         copies.write(f"{folder}/etc/users", b"can:1001:1:/home/can:pbkdf2-sha256$1$00$00\n", 0o600, uid)
+        for planted in ["/home/yeni/notes.txt", "/home/yeni/.config/kovra/session"]:
+            copies.write(folder + planted, b"planted", 0o600, uid)
     shell = boot_shell(lab, disk, *qemu.attach(spare, "nvme", name="spare"))
     machine = shell.machine
     assert "update:" not in machine.serial
@@ -137,21 +149,22 @@ def test_backup_reset_and_restore(lab, kind):
     shell.finish()
     assert "bir Kovra yedeği değil" in shell.run(f"restore {volume}")
     for folder in forgeries:
-        if kind == "ext2":
-            assert "değiştirebileceği bir yerde" in shell.run(f"restore {volume}{folder}")
-        else:
-            assert "restore: 0 dosya (0 hata)" in confirm(shell, f"restore {volume}{folder}", "restore")
-            assert f"restore: {volume}{folder} eski biçimde" in machine.serial
-    assert "(0 hata)" in confirm(shell, f"restore {backup}/", "restore")
+        restored = confirm(shell, f"restore {volume}{folder}", "restore")
+        assert f"restore: {volume}{folder} eski biçimde" in restored
+        assert "restore: 0 dosya (2 hata)" in restored and f"  ! {volume}{folder}/home/yeni/notes.txt\n" in restored
+    restored = confirm(shell, f"restore {backup}/", "restore")
+    assert re.search(r"bu makinenin 1\. yedeği, \d{4}-\d\d-\d\d \d\d:\d\d:\d\d \(UTC\) tarihli", restored)
+    assert "(0 hata)" in restored
     shell.run("bootcfg cmdline console")
 
     restart(shell)
     assert "wrote" in Shell(machine).sign_in("can").run("write /home/can/.config/yeni merhaba")
     machine.pull_the_plug()
 
-    for path, mode, uid in [*USER_FILES, ("/home/can", 0o700, 1001), ("/etc/users", 0o600, 0)]:
+    for path, mode, uid in [*USER_FILES, (DEEP_FILE, 0o600, 1001), ("/home/can", 0o700, 1001), ("/etc/users", 0o600, 0)]:
         assert (disk.entry(path).mode, disk.entry(path).uid) == (mode, uid), path
-    assert all(disk.read(path) == path.encode() for path, _, _ in USER_FILES)
+    assert all(disk.read(path) == path.encode() for path, *_ in [*USER_FILES, (DEEP_FILE,)])
+    assert not disk.entry("/home/yeni/notes.txt") and not disk.entry("/home/yeni/.config/kovra/session")
     disk.check()
     if copies:
         copies.check()
@@ -215,13 +228,22 @@ def test_a_backup_stick_changed_elsewhere_gives_back_nothing_that_was_changed(la
     for folder in ["/etc/users.new/users/x", "/home/eve"]:
         copies.make_folder(on_stick(newer) + folder, 0o700, 1001)
     copies.remove(on_stick(newer) + "/home/can/not.txt")
+    # A list far larger than any backup writes is not read.
+    copies.make_folder("/huge/etc")
+    copies.write("/huge/manifest", bytes((16 << 20) + 64))
 
     shell = Shell(lab.boot(disk, *qemu.attach(stick, "nvme", name="stick")))
     shell.machine.wait_for("recovery: entering recovery mode (cmdline)")
     shell.sign_in()
+    assert "içerik listesi bir yedeğinkinden büyük; okunmadı" in shell.run("restore /media/nvme0n1/huge")
+    # The whole older backup, whoever put it in the newer one's place, says what it is and is asked about.
+    restored = confirm(shell, f"restore {older}", "hayır")
+    assert "bu makinenin 1. yedeği" in restored and "son yedekten (bu makinenin 3. yedeği" in restored
+    assert "daha eski" in restored and "restore: iptal edildi" in restored
     restored = confirm(shell, f"restore {third}", "restore")
+    assert "daha eski" not in restored
     assert f"  ! {third}{ACCOUNTS}\n" in restored and "(1 hata)" in restored
-    restored = confirm(shell, f"restore {newer}", "restore")
+    restored = confirm(shell, f"restore {newer}", "eski", "restore")
     for line in [f"{newer}{ACCOUNTS}", f"{newer}/etc/users.new (içerik listesinde yok)",
                  f"{newer}/home/eve (içerik listesinde yok)", f"{newer}/home/can/not.txt (yedekte yok)"]:
         assert f"  ! {line}\n" in restored, line

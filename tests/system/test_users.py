@@ -152,6 +152,13 @@ def test_a_picture_is_the_wallpaper_only_while_its_chooser_may_read_it(lab):
     machine.pull_the_plug()
 
 
+def guess_with_sudo(shell, times):
+    for _ in range(times):
+        shell.start("sudo whoami")
+        shell.answer("parolası: ", "yanlış")
+        assert "sudo: parola hatalı" in shell.finish()
+
+
 def test_guessing_a_password_waits_longer_and_longer_also_after_a_restart(lab):
     disk = lab.disk("console")
     add_account(disk)  # with a hash of ten rounds, as an older system made them
@@ -161,10 +168,7 @@ def test_guessing_a_password_waits_longer_and_longer_also_after_a_restart(lab):
 
     # sudo and the sign-in count wrong passwords of one account together; three go free, the fourth makes the next
     # attempt wait, whatever its password.
-    for _ in range(3):
-        shell.start("sudo whoami")
-        shell.answer("parolası: ", "yanlış")
-        assert "sudo: parola hatalı" in shell.finish()
+    guess_with_sudo(shell, 3)
     shell.start("logout")
     shell.answer("kovra login: ", "ada")
     shell.answer("parola: ", "yanlış")
@@ -189,6 +193,32 @@ def test_guessing_a_password_waits_longer_and_longer_also_after_a_restart(lab):
     assert hashlib.pbkdf2_hmac("sha256", b"gizli", bytes.fromhex(salt), 100_000).hex() == key
     assert lines["can"].split(":")[3].split("$")[1] == "10"
     disk.check()
+
+
+def test_a_full_disk_leaves_the_back_off_on(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    add_account(disk, "can", admin=False)
+    # A plain user has filled the root: what is left is what the formatter keeps for root.
+    reserved = disk.root.reserved_blocks()
+    assert reserved * 4096 >= 20 * 1024 * 1024
+    disk.root.fill("/home/can/full", uid=1001, leave=reserved)
+    shell = Shell(lab.boot(disk)).sign_in()
+    machine = shell.machine
+    guess_with_sudo(shell, 4)
+    assert "cannot keep" not in machine.serial
+    machine.pull_the_plug()
+
+    # The counts were kept, so the first attempt after a restart waits. Then not a block is left, not even for root: a
+    # wrong password that cannot be counted waits the longest before it is answered.
+    disk.root.fill("/full")
+    shell = Shell(lab.boot(disk))
+    shell.answer("kovra login: ", "ada")
+    shell.answer("parola: ", "yanlış")
+    machine = shell.machine
+    machine.wait_for("login: 'ada' waits 1000 ms after 4 failed attempts\n")
+    machine.wait_for("login: 'ada' waits 300000 ms: its failed attempt cannot be kept\n")
+    machine.pull_the_plug()
 
 
 def test_each_account_keeps_its_own_look(lab):

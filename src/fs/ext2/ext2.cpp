@@ -188,6 +188,11 @@ uint32_t Ext2::members(Bitmap bitmap, uint32_t group) const {
 
 // Takes the first free block or inode, looking at the groups in turn from `start_group` on.
 Result<uint32_t> Ext2::alloc_bit(Bitmap bitmap, uint32_t start_group) {
+    if (bitmap == Bitmap::Blocks && may_take_reserve_ && !may_take_reserve_()) {
+        const base::Bytes totals = TRY(cache_.read_at(superblock::POSITION, superblock::SIZE));
+        if (superblock::FREE_BLOCKS_COUNT.get(totals) <= superblock::RESERVED_BLOCKS_COUNT.get(totals))
+            return std::unexpected(Error::NoSpace);
+    }
     for (uint64_t step = 0; step < geometry_.group_count; ++step) {
         if (const auto number = TRY(alloc_in_group(bitmap, (start_group + step) % geometry_.group_count)))
             return bitmap == Bitmap::Blocks ? checked(*number) : *number;

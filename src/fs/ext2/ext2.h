@@ -23,6 +23,9 @@ using fs::Device;
 // The current time in Unix seconds.
 using Clock = uint32_t (*)();
 
+// Whether the calling thread may take the blocks that the superblock keeps for root.
+using ReserveRule = bool (*)();
+
 struct DirEntry {
     std::string name;
     InodeNumber inode;
@@ -40,6 +43,11 @@ public:
     std::optional<uint64_t> superblock_copy() const { return superblock_copy_; }
     Result<Capacity> capacity();
     Result<void> flush();
+
+    // From now on, the blocks that the superblock keeps for root go only to a caller that `may_take` lets have them,
+    // as the formatter intends (5 % of the volume by default): the system's own records still find room on a volume
+    // that a user has filled. Without a rule every caller may take them.
+    void keep_reserve(ReserveRule may_take) { may_take_reserve_ = may_take; }
 
     Result<Inode> inode(InodeNumber number);
 
@@ -232,6 +240,8 @@ private:
 
     // Set while the checker repairs: what the allocator must leave alone although the bitmaps call it free.
     std::function<bool(Bitmap, uint32_t)> in_use_;
+
+    ReserveRule may_take_reserve_ = nullptr;
 };
 
 } // namespace fs::ext2

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <map>
 
+#include "abi/machine.h"
 #include "base/text.h"
 #include "crypto/hex.h"
 #include "drivers/rtc.h"
 #include "fs/permissions.h"
-#include "gfx/parallel.h"
 #include "fs/permissions_rules.h"
 #include "fs/vfs.h"
+#include "gfx/parallel.h"
 #include "kernel/random.h"
 #include "kernel/rescue/checks.h"
 #include "kernel/rescue/manifest.h"
@@ -36,17 +37,35 @@ constexpr std::string_view ONLINE_SESSION = "/.config/kovra/session"; // below a
 constexpr uint16_t PRIVATE_FILE = 0600;
 constexpr uint16_t PRIVATE_FOLDER = 0700;
 
-constexpr std::string_view KEY_FOLDER = "/var/kovra";
+constexpr std::string_view KEY_FOLDER = abi::MACHINE_STATE;
 constexpr std::string_view KEY_FILE = "/var/kovra/backup-key";
+constexpr std::string_view HISTORY_FILE = "/var/kovra/backups";
+constexpr std::string_view HISTORY_DRAFT = "/var/kovra/backups.new";
+static_assert(KEY_FILE.starts_with(KEY_FOLDER) && HISTORY_FILE.starts_with(KEY_FOLDER));
 
 constexpr std::string_view MANIFEST_FILE = "manifest";
 
 // The date and time in a backup's name, or its id without a clock, so that two backups never share one.
-std::string backup_stamp(const BackupId& id) {
-    const auto now = drivers::rtc::now();
+std::string backup_stamp(const BackupId& id, const std::optional<drivers::rtc::DateTime>& now) {
     if (!now)
         return crypto::to_hex(id);
     return base::format("{:04}{:02}{:02}-{:02}{:02}", now->year, now->month, now->day, now->hour, now->minute);
+}
+
+// The time that a backup's list keeps.
+std::string list_time(const std::optional<drivers::rtc::DateTime>& now) {
+    if (!now)
+        return "";
+    return base::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", now->year, now->month, now->day, now->hour, now->minute,
+                        now->second);
+}
+
+// How a backup is named to the administrator.
+std::string described(const BackupMark& mark) {
+    if (mark.number == 0)
+        return "tarihi ve sırası bilinmeyen eski biçimde bir yedek";
+    return base::format("bu makinenin {}. yedeği, {}", mark.number,
+                        mark.made.empty() ? "tarihi bilinmiyor" : base::format("{} (UTC) tarihli", mark.made));
 }
 
 // Where a backup keeps its copy of an absolute path.
@@ -142,55 +161,63 @@ fs::Result<base::Buffer<>> read_with_room(std::string_view path) {
 }
 
 // Copies /home and /etc into a new backup, sealing each file, and then seals the list of what it copied.
-class Writer {
+class Writer final : public TreeVisitor {
 public:
-    Writer(const SealKey& key, std::string_view backup, const BackupId& id)
-        : key_(key), backup_(backup), manifest_{.id = id} {}
+    Writer(const SealKey& key, std::string_view backup, BackupMark mark)
+        : key_(key), backup_(backup), manifest_{.mark = std::move(mark)} {}
 
-    void copy(std::string_view path) {
-        const auto original = fs::stat(path);
-        if (!original)
-            return count_failure(path, "", counters_);
+    bool visit(std::string_view path, const fs::Result<fs::Metadata>& original) override {
+        if (!original) {
+            count_failure(path, "", counters_);
+            return false;
+        }
         if (original->is_directory())
             return copy_folder(path, *original);
+        copy_file(path, *original);
+        return false;
+    }
 
+    void unlisted(std::string_view path) override { count_failure(path, "", counters_); }
+
+    const CopyCounters& counters() const { return counters_; }
+    const BackupManifest& manifest() const { return manifest_; }
+
+    // Last, so that a backup cut short has no list and restores nothing. False when the list could not be written.
+    bool finish() {
+        const std::string text = format_manifest(manifest_);
+        if (text.size() > MAX_MANIFEST_BYTES)
+            return false;
+        const auto sealed = seal(key_, MANIFEST_LABEL, random::next<Nonce>(), base::as_bytes(text));
+        return sealed && fs::write_all(fs::join(backup_, MANIFEST_FILE), sealed->span());
+    }
+
+private:
+    void copy_file(std::string_view path, const fs::Metadata& original) {
         auto sealed = read_with_room(path);
         if (!sealed)
             return count_failure(path, "", counters_);
-        seal_in_place(key_, file_label(manifest_.id, path), random::next<Nonce>(), sealed->span(),
+        seal_in_place(key_, file_label(manifest_.mark.id, path), random::next<Nonce>(), sealed->span(),
                       gfx::parallel::for_each);
         if (!fs::write_all(inside(backup_, path), sealed->span()))
             return count_failure(path, "", counters_);
         manifest_.entries.push_back({.path{path},
-                                     .mode = original->mode,
-                                     .uid = original->uid,
-                                     .gid = original->gid,
+                                     .mode = original.mode,
+                                     .uid = original.uid,
+                                     .gid = original.gid,
                                      .size = sealed->size() - SEAL_HEAD_BYTES - SEAL_TAG_BYTES,
                                      .tag = crypto::to_hex(tag_of(sealed->span()))});
         ++counters_.files;
     }
 
-    // Last, so that a backup cut short has no list and restores nothing.
-    CopyCounters finish() {
-        const std::string text = format_manifest(manifest_);
-        const auto sealed = seal(key_, MANIFEST_LABEL, random::next<Nonce>(), base::as_bytes(text));
-        if (!sealed || !fs::write_all(fs::join(backup_, MANIFEST_FILE), sealed->span()))
-            count_failure(fs::join(backup_, MANIFEST_FILE), "", counters_);
-        return counters_;
-    }
-
-private:
-    void copy_folder(std::string_view path, const fs::Metadata& original) {
-        if (!fs::mkdir_as(inside(backup_, path), users::ROOT_UID, users::ROOT_UID, PRIVATE_FOLDER))
-            return count_failure(inside(backup_, path), "", counters_);
+    // A folder is listed only once its copy is there, and walked into only then.
+    bool copy_folder(std::string_view path, const fs::Metadata& original) {
+        if (!fs::mkdir_as(inside(backup_, path), users::ROOT_UID, users::ROOT_UID, PRIVATE_FOLDER)) {
+            count_failure(inside(backup_, path), "", counters_);
+            return false;
+        }
         manifest_.entries.push_back(
             {.path{path}, .directory = true, .mode = original.mode, .uid = original.uid, .gid = original.gid});
-
-        const auto entries = entries_of(path);
-        if (!entries)
-            return count_failure(path, "", counters_);
-        for (const fs::Metadata& entry : *entries)
-            copy(fs::join(path, entry.name));
+        return true;
     }
 
     const SealKey& key_;
@@ -199,16 +226,58 @@ private:
     CopyCounters counters_;
 };
 
-std::optional<BackupManifest> verified_manifest(std::string_view backup, const SealKey& key) {
-    const auto sealed = fs::read_all(fs::join(backup, MANIFEST_FILE));
-    const auto text = sealed ? unseal(key, MANIFEST_LABEL, sealed->span()) : std::nullopt;
-    if (!text)
-        return std::nullopt;
-    return parse_manifest(base::as_text(text->span()), BACKED_UP);
+// Why a list is not believed.
+enum class ListError { Missing, TooLarge, Unsound };
+
+// At most `limit` bytes of a file; a file that holds more is never read, and says so in `too_large`.
+fs::Result<base::Buffer<>> read_at_most(std::string_view path, uint64_t limit, bool& too_large) {
+    fs::vfs::File file = TRY(fs::vfs::File::open(path, fs::vfs::READ));
+    too_large = TRY(file.checked_size()) > limit;
+    if (too_large)
+        return std::unexpected(fs::FsError::NoSpace);
+    auto whole = TRY_OR(base::Buffer<>::create(limit + 1), fs::FsError::NoSpace);
+    const uint64_t read = TRY(file.read(whole.span()));
+    too_large = read > limit; // it grew in the meantime
+    if (too_large)
+        return std::unexpected(fs::FsError::NoSpace);
+    whole.truncate(read);
+    return whole;
+}
+
+// The list as the restore believes it: no larger than a backup writes, sealed under this machine's key for its kind.
+std::expected<BackupManifest, ListError> verified_manifest(std::string_view backup, const SealKey& key) {
+    bool too_large = false;
+    const auto sealed = read_at_most(fs::join(backup, MANIFEST_FILE),
+                                     SEAL_HEAD_BYTES + MAX_MANIFEST_BYTES + SEAL_TAG_BYTES, too_large);
+    if (!sealed)
+        return std::unexpected(too_large ? ListError::TooLarge : ListError::Missing);
+    for (const bool numbered : {true, false}) {
+        const auto text = unseal(key, numbered ? MANIFEST_LABEL : UNNUMBERED_MANIFEST_LABEL, sealed->span());
+        auto manifest = text ? parse_manifest(base::as_text(text->span()), BACKED_UP, numbered) : std::nullopt;
+        if (manifest)
+            return *std::move(manifest);
+    }
+    return std::unexpected(ListError::Unsound);
+}
+
+BackupHistory read_history() {
+    const auto text = fs::read_all(HISTORY_FILE);
+    return text ? parse_history(base::as_text(text->span())) : BackupHistory{};
+}
+
+// Written beside its place and moved over it, so that a cut leaves the old history whole.
+void keep_history(const BackupHistory& history) {
+    const auto kept = [&]() -> fs::Result<> {
+        TRY(fs::write_all(HISTORY_DRAFT, base::as_bytes(format_history(history))));
+        TRY(tolerating(fs::FsError::NotSupported, fs::chmod(HISTORY_DRAFT, PRIVATE_FILE)));
+        return fs::rename(HISTORY_DRAFT, HISTORY_FILE);
+    }();
+    if (!kept)
+        log::print("uyarı: {} yazılamadı: {}\n", HISTORY_FILE, kept.error());
 }
 
 // Takes back what the list names, as the list says, and notices what it does not.
-class Restorer {
+class Restorer final : public TreeVisitor {
 public:
     Restorer(const SealKey& key, std::string_view backup, BackupManifest manifest)
         : key_(key), backup_(backup), manifest_(std::move(manifest)) {
@@ -218,28 +287,24 @@ public:
 
     CopyCounters run() {
         for (const std::string_view folder : BACKED_UP)
-            notice_extras(folder);
+            walk_tree(inside(backup_, folder), *this);
         for (const BackupEntry& entry : manifest_.entries)
             restore(entry);
         return counters_;
     }
 
-private:
     // What the medium has and the list does not is named and left there, and nothing below it is looked at.
-    void notice_extras(std::string_view original) {
-        const std::string copy = inside(backup_, original);
-        const auto named = named_.find(original);
+    bool visit(std::string_view copy, const fs::Result<fs::Metadata>& found) override {
+        const auto named = named_.find(copy.substr(backup_.size()));
         if (named == named_.end()) {
-            if (fs::stat(copy))
+            if (found)
                 count_failure(copy, " (içerik listesinde yok)", counters_);
-            return;
+            return false;
         }
-        if (!named->second)
-            return;
-        for (const fs::Metadata& entry : entries_of(copy).value_or(std::vector<fs::Metadata>{}))
-            notice_extras(fs::join(original, entry.name));
+        return named->second && found && found->is_directory();
     }
 
+private:
     void restore(const BackupEntry& entry) {
         const Rights rights{entry.uid, entry.gid, entry.mode};
         if (entry.directory) {
@@ -253,12 +318,13 @@ private:
         const auto found = fs::stat(copy);
         if (!found)
             return count_failure(copy, " (yedekte yok)", counters_);
-        auto sealed = found->size == SEAL_HEAD_BYTES + entry.size + SEAL_TAG_BYTES ? fs::read_all(copy)
-                                                                                   : std::unexpected(fs::FsError::Corrupt);
+        auto sealed = found->size == SEAL_HEAD_BYTES + entry.size + SEAL_TAG_BYTES
+                          ? fs::read_all(copy)
+                          : std::unexpected(fs::FsError::Corrupt);
         if (!sealed)
             return count_failure(copy, "", counters_);
         const auto contents = crypto::to_hex(tag_of(sealed->span())) == entry.tag
-                                  ? unseal_in_place(key_, file_label(manifest_.id, entry.path), sealed->span(),
+                                  ? unseal_in_place(key_, file_label(manifest_.mark.id, entry.path), sealed->span(),
                                                     gfx::parallel::for_each)
                                   : std::nullopt;
         if (!contents || contents->size() != entry.size || !put_file(entry.path, *contents, rights))
@@ -273,11 +339,12 @@ private:
     CopyCounters counters_;
 };
 
-// A backup without a list gives back only the administrator's own home, with owners and modes worked out here.
+// A backup without a list gives back only the administrator's own home, with owners and modes worked out here, and
+// only what opens under this machine's key: owners and modes on any medium prove nothing, so a copy that is not
+// sealed is refused on ext2 as everywhere.
 CopyCounters restore_older(std::string_view backup, const SealKey& key) {
-    const bool sealed = !fs::keeps_owners(backup);
     const auto open = [&](std::string_view, std::string_view original, base::Buffer<> contents) {
-        return sealed ? open_older(key, backup, original, contents.span()) : std::optional{std::move(contents)};
+        return open_older(key, backup, original, contents.span());
     };
     const RebuiltRights rights{*users::USERS.lock()};
     CopyCounters counters;
@@ -300,8 +367,10 @@ void cmd_backup(std::string_view directory) {
         return;
 
     const auto id = random::next<BackupId>();
+    const auto now = drivers::rtc::now();
     // Walked, so that the test below sees where the copy really goes.
-    const auto walked = fs::walked_path(fs::join("/", base::format("{}/kovra-backup-{}", directory, backup_stamp(id))));
+    const auto walked =
+        fs::walked_path(fs::join("/", base::format("{}/kovra-backup-{}", directory, backup_stamp(id, now))));
     if (!walked)
         return log::print("backup: {}: {}\n", directory, walked.error());
     const std::string& backup = *walked;
@@ -315,10 +384,21 @@ void cmd_backup(std::string_view directory) {
     if (!fs::mkdir_as(backup, users::ROOT_UID, users::ROOT_UID, PRIVATE_FOLDER))
         return log::print("backup: {} oluşturulamadı\n", backup);
 
-    Writer writer{*key, backup, id};
+    BackupHistory history = read_history();
+    Writer writer{*key, backup, {.id = id, .number = next_number(history), .made = list_time(now)}};
     for (const std::string_view folder : BACKED_UP)
-        writer.copy(folder);
-    const CopyCounters counters = writer.finish();
+        walk_tree(folder, writer);
+    const CopyCounters& counters = writer.counters();
+
+    // A backup counts as made only when the restore's own reading of its list, as it lies on the medium, accepts it.
+    const auto written = writer.finish() ? verified_manifest(backup, *key) : std::unexpected(ListError::Missing);
+    if (!written || written->mark != writer.manifest().mark ||
+        written->entries.size() != writer.manifest().entries.size())
+        return log::print("backup: {} yapılamadı: içerik listesi yazılamadı ya da geri okunamadı; bu yedek geri "
+                          "yüklenemez ({} dosya, {} hata)\n",
+                          backup, counters.files, counters.errors);
+    history.made = written->mark;
+    keep_history(history);
     log::print("backup: {} dosya → {} ({} hata)\n", counters.files, backup, counters.errors);
 }
 
@@ -339,22 +419,41 @@ void cmd_restore(std::string_view directory) {
         return log::print("restore: {} okunamadı: {}\n", KEY_FILE, key.error());
 
     const bool listed = fs::stat(fs::join(backup, MANIFEST_FILE)).has_value();
-    auto manifest = listed ? verified_manifest(backup, *key) : std::nullopt;
+    auto manifest = listed ? verified_manifest(backup, *key) : std::unexpected(ListError::Missing);
+    if (listed && !manifest && manifest.error() == ListError::TooLarge)
+        return log::print("restore: {} içerik listesi bir yedeğinkinden büyük; okunmadı, hiçbir şey geri "
+                          "yüklenmedi\n",
+                          backup);
     if (listed && !manifest)
         return log::print("restore: {} içerik listesi doğrulanamadı (değiştirilmiş ya da başka bir makinenin); "
                           "hiçbir şey geri yüklenmedi\n",
                           backup);
-    if (!listed && fs::keeps_owners(backup) && !fs::only_root_could_change(backup))
-        return log::print("restore: {} başka bir kullanıcının değiştirebileceği bir yerde; geri yüklenmedi\n", backup);
-    if (!listed)
+
+    BackupHistory history = read_history();
+    if (manifest) {
+        log::print("restore: {}: {}\n", backup, described(manifest->mark));
+        if (is_older(manifest->mark, history) &&
+            !confirm(
+                base::format("Bu yedek, bu makinede yapılan son yedekten ({}) daha eski.", described(*history.made)),
+                "eski"))
+            return log::print("restore: iptal edildi\n");
+    } else {
         log::print("restore: {} eski biçimde, içerik listesi yok: hesaplar ve başka kullanıcıların dosyaları geri "
                    "yüklenmez, yalnızca kendi ev klasörün\n",
                    backup);
+    }
     if (!confirm("Yedekteki /home ve /etc dosyaları mevcutların üzerine yazılacak.", "restore"))
         return log::print("restore: iptal edildi\n");
 
-    const CopyCounters counters =
-        manifest ? Restorer{*key, backup, *std::move(manifest)}.run() : restore_older(backup, *key);
+    CopyCounters counters;
+    if (manifest) {
+        const BackupMark mark = manifest->mark;
+        counters = Restorer{*key, backup, *std::move(manifest)}.run();
+        history.restored = mark;
+        keep_history(history);
+    } else {
+        counters = restore_older(backup, *key);
+    }
     reload_accounts();
     log::print("restore: {} dosya ({} hata)\n", counters.files, counters.errors);
 }

@@ -1,4 +1,5 @@
-// The list is text: a head line, the id, then one line for each entry, "d MODE UID GID PATH" for a folder and
+// The list is text: a head line, the mark ("backup NUMBER ID TIME", where a time is "-" without a clock; a list of
+// the first kind has "id ID" alone), then one line for each entry, "d MODE UID GID PATH" for a folder and
 // "f MODE UID GID SIZE TAG PATH" for a file. The path comes last, with "%", control characters and DEL written as
 // "%XX", so that no name can begin another line. A line is sound only when writing its entry gives it back exactly.
 #include "kernel/rescue/manifest.h"
@@ -10,15 +11,51 @@
 #include "base/format.h"
 #include "base/number.h"
 #include "base/text.h"
+#include "base/try.h"
 #include "crypto/hex.h"
 #include "fs/path.h"
 
 namespace kernel::rescue {
 namespace {
 
-constexpr std::string_view HEAD = "kovra-backup 2";
+constexpr std::string_view HEAD = "kovra-backup 3";
+constexpr std::string_view UNNUMBERED_HEAD = "kovra-backup 2";
+constexpr std::string_view MARK_PREFIX = "backup ";
 constexpr std::string_view ID_PREFIX = "id ";
-constexpr size_t MAX_DEPTH = 64;
+constexpr std::string_view MADE_PREFIX = "made ";
+constexpr std::string_view RESTORED_PREFIX = "restored ";
+constexpr std::string_view NO_TIME = "-";
+constexpr std::string_view TIME_PATTERN = "0000-00-00 00:00:00";
+
+std::optional<BackupId> id_of(std::string_view hex) {
+    const auto bytes = crypto::from_hex(hex);
+    BackupId id;
+    if (!bytes || bytes->size() != id.size())
+        return std::nullopt;
+    std::ranges::copy(*bytes, id.begin());
+    return id;
+}
+
+std::string mark_text(const BackupMark& mark) {
+    return base::format("{} {} {}", mark.number, crypto::to_hex(mark.id), mark.made.empty() ? NO_TIME : mark.made);
+}
+
+// "NUMBER ID TIME", as `mark_text` writes it and nothing else.
+std::optional<BackupMark> mark_of(std::string_view text) {
+    const auto fields = base::split(text, " ");
+    if (fields.size() < 3)
+        return std::nullopt;
+    const auto number = base::parse<uint64_t>(fields[0]);
+    const auto id = id_of(fields[1]);
+    const std::string_view time = text.substr(size_t(fields[2].data() - text.data()));
+    const auto made = time == NO_TIME ? std::optional<std::string>{""} : checked_time(time);
+    if (!number || !id || !made)
+        return std::nullopt;
+    BackupMark mark{*id, *number, *std::move(made)};
+    if (mark_text(mark) != text)
+        return std::nullopt;
+    return mark;
+}
 
 bool needs_escape(char character) {
     return character == '%' || uint8_t(character) < 0x20 || character == 0x7F;
@@ -93,11 +130,10 @@ bool is_root(std::string_view path, std::span<const std::string_view> roots) {
     return std::ranges::contains(roots, path);
 }
 
-// In its normal form, in a root or below one, and not too deep to walk.
+// In its normal form, and in a root or below one. The walks that write and read a backup go to any depth.
 bool is_sound_place(std::string_view path, std::span<const std::string_view> roots) {
     const auto within = [&](std::string_view root) { return path == root || fs::is_below(path, root); };
-    return fs::is_plain_path(path) && std::ranges::any_of(roots, within) &&
-           fs::components(path).size() <= MAX_DEPTH;
+    return fs::is_plain_path(path) && std::ranges::any_of(roots, within);
 }
 
 } // namespace
@@ -107,22 +143,25 @@ std::string file_label(const BackupId& id, std::string_view path) {
 }
 
 std::string format_manifest(const BackupManifest& manifest) {
-    std::string text = base::format("{}\n{}{}\n", HEAD, ID_PREFIX, crypto::to_hex(manifest.id));
+    std::string text = base::format("{}\n{}{}\n", HEAD, MARK_PREFIX, mark_text(manifest.mark));
     for (const BackupEntry& entry : manifest.entries)
         base::append(text, "{}\n", line_of(entry));
     return text;
 }
 
-std::optional<BackupManifest> parse_manifest(std::string_view text, std::span<const std::string_view> roots) {
+std::optional<BackupManifest> parse_manifest(std::string_view text, std::span<const std::string_view> roots,
+                                             bool numbered) {
     const auto lines = base::lines(text);
-    if (lines.size() < 2 || lines[0] != HEAD || !lines[1].starts_with(ID_PREFIX))
+    const std::string_view prefix = numbered ? MARK_PREFIX : ID_PREFIX;
+    if (lines.size() < 2 || lines[0] != (numbered ? HEAD : UNNUMBERED_HEAD) || !lines[1].starts_with(prefix))
         return std::nullopt;
 
     BackupManifest manifest;
-    const auto id = crypto::from_hex(lines[1].substr(ID_PREFIX.size()));
-    if (!id || id->size() != manifest.id.size())
-        return std::nullopt;
-    std::ranges::copy(*id, manifest.id.begin());
+    const std::string_view mark = lines[1].substr(prefix.size());
+    if (numbered)
+        manifest.mark = TRY(mark_of(mark));
+    else
+        manifest.mark.id = TRY(id_of(mark));
 
     std::set<std::string, std::less<>> folders, seen;
     for (const std::string_view line : std::span{lines}.subspan(2)) {
@@ -136,6 +175,43 @@ std::optional<BackupManifest> parse_manifest(std::string_view text, std::span<co
         manifest.entries.push_back(std::move(*entry));
     }
     return manifest;
+}
+
+std::optional<std::string> checked_time(std::string_view text) {
+    const auto fits = [](char pattern, char character) {
+        return pattern == '0' ? base::ascii::is_digit(character) : pattern == character;
+    };
+    if (text.size() != TIME_PATTERN.size() || !std::ranges::equal(TIME_PATTERN, text, fits))
+        return std::nullopt;
+    return std::string{text};
+}
+
+std::string format_history(const BackupHistory& history) {
+    std::string text;
+    if (history.made)
+        base::append(text, "{}{}\n", MADE_PREFIX, mark_text(*history.made));
+    if (history.restored)
+        base::append(text, "{}{}\n", RESTORED_PREFIX, mark_text(*history.restored));
+    return text;
+}
+
+BackupHistory parse_history(std::string_view text) {
+    BackupHistory history;
+    for (const std::string_view line : base::lines(text)) {
+        if (line.starts_with(MADE_PREFIX))
+            history.made = mark_of(line.substr(MADE_PREFIX.size()));
+        else if (line.starts_with(RESTORED_PREFIX))
+            history.restored = mark_of(line.substr(RESTORED_PREFIX.size()));
+    }
+    return history;
+}
+
+uint64_t next_number(const BackupHistory& history) {
+    return history.made ? history.made->number + 1 : 1;
+}
+
+bool is_older(const BackupMark& backup, const BackupHistory& history) {
+    return history.made && backup.number < history.made->number;
 }
 
 } // namespace kernel::rescue

@@ -1,4 +1,6 @@
-// Copying and deleting whole trees with root's rights. Neither stops at an entry that fails. Paths are normalised.
+// Walking, copying and deleting whole trees with root's rights. None stops at an entry that fails. Paths are
+// normalised. Any user can nest folders as deep as he likes, so the walks keep the folders they are in on the heap and
+// the path in one string, and go to any depth.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +27,8 @@ struct Rights {
 using RightsRule = base::FunctionRef<Rights(std::string_view copy, const fs::Metadata& original)>;
 
 // Gives the contents of the copy at `destination` of the file at `source`; nothing fails that file.
-using ContentsRule = base::FunctionRef<std::optional<base::Buffer<>>(std::string_view source,
-                                                                     std::string_view destination,
-                                                                     base::Buffer<> contents)>;
+using ContentsRule = base::FunctionRef<std::optional<base::Buffer<>>(
+    std::string_view source, std::string_view destination, base::Buffer<> contents)>;
 
 std::optional<base::Buffer<>> unchanged(std::string_view, std::string_view, base::Buffer<> contents);
 
@@ -36,8 +37,22 @@ struct CopyCounters {
     uint64_t errors = 0;
 };
 
-// A directory's entries, unless it lies too deep for the walks here.
-fs::Result<std::vector<fs::Metadata>> entries_of(std::string_view directory);
+// What a walk does at each place.
+class TreeVisitor {
+public:
+    // Whether to walk into the folder at `path`; `found` is what `fs::stat` says of it.
+    virtual bool visit(std::string_view path, const fs::Result<fs::Metadata>& found) = 0;
+    // A folder that was walked into but cannot be read.
+    virtual void unlisted(std::string_view) {}
+    // After everything in a folder that was walked into.
+    virtual void left(std::string_view) {}
+
+protected:
+    ~TreeVisitor() = default;
+};
+
+// `top`, then everything below it, each folder before what it holds, in directory order.
+void walk_tree(std::string_view top, TreeVisitor& visitor);
 
 // Makes the directory unless it is there, and gives it the rights.
 fs::Result<> provide_directory(std::string_view path, const Rights& rights);

@@ -1,6 +1,7 @@
 // The editors keep the terminal's cursor in step with their own by moving both the same way.
 #include "kernel/shell/line_editor.h"
 
+#include "base/password.h"
 #include "base/text.h"
 #include "base/utf8.h"
 
@@ -146,7 +147,8 @@ void LineEditor::redraw_screen() {
 }
 
 bool AnswerEditor::press(const KeyEvent& key) {
-    if (key.kind == KeyKind::Char && !is_control(key.character) && line_.size() < MAX_BYTES) {
+    const bool has_room = echo_ == Echo::Stars ? base::password_has_room(line_) : line_.size() < MAX_BYTES;
+    if (key.kind == KeyKind::Char && !is_control(key.character) && has_room) {
         base::utf8::append(line_, key.character);
         terminal_.print(base::utf8::encode(echo_ == Echo::Stars ? U'*' : key.character));
     } else if (key.kind == KeyKind::Backspace && !line_.empty()) {

@@ -77,7 +77,7 @@ private:
 class AnswerEditor {
 public:
     enum class Echo { Plain, Stars };
-    static constexpr size_t MAX_BYTES = 64;
+    static constexpr size_t MAX_BYTES = 64; // of a plain answer; a password takes `base::MAX_PASSWORD_CHARACTERS`
 
     AnswerEditor(Terminal& terminal, Echo echo) : terminal_(terminal), echo_(echo) {}
 

@@ -1,6 +1,7 @@
 // Switching the mode on takes an administrator. Switching it off takes only its password.
 #include "kernel/syscall/account.h"
 
+#include "base/password.h"
 #include "base/utf8.h"
 #include "kernel/education.h"
 #include "kernel/syscall/caller.h"
@@ -8,8 +9,6 @@
 
 namespace kernel::syscall {
 namespace {
-
-constexpr uint64_t MAX_PASSWORD_BYTES = 256;
 
 bool caller_is_administrator() {
     const auto session = users::current_session();
@@ -24,7 +23,7 @@ SysResult sys_account(AccountOperation operation, UserText password, UserOut<Err
         return std::unexpected(Errno::Invalid);
     TRY(permit(!enabling || caller_is_administrator()));
 
-    const std::string secret = TRY(password.read(MAX_PASSWORD_BYTES));
+    const std::string secret = TRY(password.read(base::MAX_PASSWORD_BYTES));
     const auto switched = enabling ? education::enable(secret) : education::disable(secret);
     if (switched)
         return 0;

@@ -2,6 +2,7 @@
 #include "kernel/syscall/caller.h"
 
 #include "fs/path.h"
+#include "fs/volume.h"
 #include "kernel/users.h"
 
 namespace kernel::syscall {
@@ -29,3 +30,8 @@ SysResult install(sched::process::Descriptor descriptor) {
 }
 
 } // namespace kernel::syscall
+
+bool fs::may_take_reserved_blocks() {
+    const sched::process::Process* process = sched::current_process();
+    return !process || process->uid == kernel::users::ROOT_UID;
+}

@@ -37,10 +37,15 @@ TEST(Ext2Mount, RefusesWhatItCannotHandleWithItsReasonAndDoesNotRetryItAsFat) {
          "süper blok bozuk: gruptaki blok sayısı geçersiz"},
         {"more inodes than a bitmap holds", superblock::INODES_PER_GROUP, 8193, Corrupt,
          "süper blok bozuk: gruptaki inode sayısı geçersiz"},
-        {"larger than the device", superblock::BLOCKS_COUNT, 3073, Corrupt, "süper blok bozuk: blok sayısı diskten büyük"},
-        {"smaller than its superblock", superblock::BLOCKS_COUNT, 1, Corrupt, "süper blok bozuk: ilk veri bloğu geçersiz"},
+        {"larger than the device", superblock::BLOCKS_COUNT, 3073, Corrupt,
+         "süper blok bozuk: blok sayısı diskten büyük"},
+        {"smaller than its superblock", superblock::BLOCKS_COUNT, 1, Corrupt,
+         "süper blok bozuk: ilk veri bloğu geçersiz"},
         {"short inode records", {superblock::INODE_SIZE.offset}, 64, Corrupt, "süper blok bozuk: inode boyu geçersiz"},
-        {"inode records across blocks", {superblock::INODE_SIZE.offset}, 192, Corrupt,
+        {"inode records across blocks",
+         {superblock::INODE_SIZE.offset},
+         192,
+         Corrupt,
          "süper blok bozuk: inode boyu geçersiz"},
         {"tables larger than the volume", superblock::INODES_PER_GROUP, 8192, Corrupt,
          "süper blok bozuk: grup tabloları birime sığmıyor"},
@@ -121,6 +126,32 @@ TEST(Ext2Data, ReachesTheLastTripleIndirectBlockAndNoFurther) {
     EXPECT_EQ(image->stat("/sparse")->size, LIMIT);
     EXPECT_TRUE(image->remove("/sparse"));
     EXPECT_EQ(image->capacity()->free_bytes, free_before);
+}
+
+// A user who fills the volume leaves root the blocks that the formatter kept for him (5 %), so the system's records
+// still find room.
+TEST(Ext2Data, TheBlocksKeptForRootGoOnlyToRoot) {
+    static bool as_root = false;
+    Image image{EXT2};
+    image->keep_reserve([] { return as_root; });
+    const uint64_t size = image->capacity()->total_bytes;
+
+    const auto file = image.put("/filled", "");
+    const std::string piece(64 * 1024, 'x');
+    for (uint64_t offset = 0;;) {
+        const auto written = image->write(*file, offset, base::as_bytes(piece));
+        if (!written || *written == 0)
+            break;
+        offset += *written;
+    }
+    const uint64_t left = image->capacity()->free_bytes;
+    EXPECT_GE(left, size / 20 - 2 * 1024);
+    EXPECT_EQ(error_of(image->write(*image.put("/more", ""), 0, base::as_bytes(piece))), NoSpace);
+
+    as_root = true;
+    image.put("/record", piece);
+    EXPECT_TRUE(image.get("/record") == piece);
+    EXPECT_TRUE(image.is_sound());
 }
 
 TEST(Ext2Data, TruncationKeepsTheStartAndNeverShowsOldBytesAgain) {
@@ -569,9 +600,17 @@ TEST_F(Ext2Check, WithoutACopyTheSuperblockIsMendedFromWhatTheVolumeBearsOut) {
     };
     const uint32_t inodes_per_block = 1024 / superblock::INODE_SIZE.get(superblock_of(image));
     const std::tuple<base::Field<uint32_t>, uint32_t, std::string> cases[] = {
-        count(1), count(inodes - 1), count(inodes + 1), count(UINT32_MAX),
-        first(0), first(5), first(UINT32_MAX), first(12), first(15), // the root names 11 to 15
-        per_group(inodes / 3 + inodes_per_block), per_group(inodes / 3 - inodes_per_block),
+        count(1),
+        count(inodes - 1),
+        count(inodes + 1),
+        count(UINT32_MAX),
+        first(0),
+        first(5),
+        first(UINT32_MAX),
+        first(12),
+        first(15), // the root names 11 to 15
+        per_group(inodes / 3 + inodes_per_block),
+        per_group(inodes / 3 - inodes_per_block),
     };
 
     const std::vector<uint8_t> sound = image.disk->bytes;
@@ -587,9 +626,8 @@ TEST_F(Ext2Check, WithoutACopyTheSuperblockIsMendedFromWhatTheVolumeBearsOut) {
     }
 
     // The descriptors of a volume without 64-bit block numbers are 32 bytes, whatever the size says.
-    expect_descriptor_sizes_mended(image, sound, CONTENTS, [](uint16_t size) {
-        return base::format("süper blok: tanım boyu {} geçersiz", size);
-    });
+    expect_descriptor_sizes_mended(
+        image, sound, CONTENTS, [](uint16_t size) { return base::format("süper blok: tanım boyu {} geçersiz", size); });
 }
 
 // Other systems leave room after the descriptors for as many blocks as the superblock reserves, so a count that
@@ -846,8 +884,8 @@ TEST_F(Ext2Check, CopiesASharedIndirectBlockForTheLaterClaim) {
         image.disk->bytes = sound;
         image.debugfs(test.damage);
         check(true);
-        EXPECT_TRUE(said.contains(base::format("blok {} birden fazla yerde kullanılıyor (inode {})", indirect,
-                                               test.later)))
+        EXPECT_TRUE(
+            said.contains(base::format("blok {} birden fazla yerde kullanılıyor (inode {})", indirect, test.later)))
             << said;
         EXPECT_TRUE(check(false).clean()) << said;
         EXPECT_TRUE(image.is_sound());

@@ -61,3 +61,8 @@ uint32_t fs::unix_now() {
 std::optional<base::CivilTime> fs::local_now() {
     return support::FIXED_CLOCKS.local_time();
 }
+
+// Only the kernel's own threads run here.
+bool fs::may_take_reserved_blocks() {
+    return true;
+}

@@ -1,4 +1,5 @@
 // Signing in and out.
+#include "base/password.h"
 #include "tests/host/gui/model.h"
 
 namespace gui::test {
@@ -92,11 +93,14 @@ TEST_F(SignIn, FieldsAreEditedByCharacters) {
         press(key(kind));
     type("ğ\x01");
     press(key(KeyKind::Up));
-    for (int count = 0; count < 70; ++count)
-        type("ş");
+    // A password is counted as the console counts it, so a Turkish passphrase made here signs in there too.
+    std::string passphrase;
+    for (size_t count = 0; count < base::MAX_PASSWORD_CHARACTERS + 10; ++count)
+        passphrase += "ş";
+    type(passphrase);
 
     EXPECT_EQ(fields()[Login::NAME], "şğı");
-    EXPECT_EQ(fields()[Login::PASSWORD].size(), 128);
+    EXPECT_EQ(fields()[Login::PASSWORD], passphrase.substr(0, 2 * base::MAX_PASSWORD_CHARACTERS));
 }
 
 TEST_F(SignIn, TheNextUserFindsNothingOfTheLast) {

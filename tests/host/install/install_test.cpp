@@ -15,9 +15,13 @@ using sys::Call;
 class Install : public testing::Test {
 protected:
     Install() {
-        for (const char* directory : {"/mnt/new", "/etc/tmp", "/tmp", "/home/live", "/stick"})
+        for (const char* directory : {"/mnt/new", "/etc/tmp", "/tmp", "/home/live", "/stick", "/var/kovra",
+                                      "/etc/kovra-agent", "/var/lib/kovra-agent"})
             EXPECT_TRUE(fs::mkdir_all(directory));
-        for (const char* file : {"/etc/secret", "/etc/users", "/tmp/x", "/home/live/x", "/stick/x"})
+        // The machine's own secrets and identities, as the system keeps them.
+        for (const char* file : {"/etc/secret", "/etc/users", "/tmp/x", "/home/live/x", "/stick/x",
+                                 "/var/kovra/backup-key", "/var/kovra/sign-in-failures", "/var/kovra/backups",
+                                 "/etc/kovra-agent/config", "/var/lib/kovra-agent/reported"})
             EXPECT_TRUE(fs::write(file, "12345"));
         EXPECT_TRUE(fs::chmod("/etc/secret", 0600));
     }
@@ -42,9 +46,11 @@ TEST_F(Install, CopiesRightsBeforeContentsAndLeavesOutWhatIsThisMachines) {
     const auto stats = copy();
 
     ASSERT_TRUE(stats) << stats.error();
-    EXPECT_EQ(std::tuple(stats->files, stats->directories, stats->bytes), std::tuple(1, 3, 5));
+    EXPECT_EQ(std::tuple(stats->files, stats->directories, stats->bytes), std::tuple(1, 5, 5));
     EXPECT_EQ(fs::read_text("/mnt/new/etc/secret"), "12345");
     EXPECT_TRUE(fs::is_directory("/mnt/new/etc/tmp"));
+    for (const char* own : {"/mnt/new/var/kovra", "/mnt/new/etc/kovra-agent", "/mnt/new/var/lib/kovra-agent"})
+        EXPECT_FALSE(fs::exists(own)) << own;
 }
 
 TEST_F(Install, NoFailureOfTheCopyPassesForSuccess) {

@@ -3,9 +3,20 @@
 
 #include "kernel/accounts.h"
 
+namespace kernel::users {
+struct PasswordCheckTest {
+    static std::string hash(std::string_view password, const Salt& salt) { return PasswordCheck::hash(password, salt); }
+    static bool verify(std::string_view hash, std::string_view password) {
+        return PasswordCheck::verify(hash, password);
+    }
+};
+} // namespace kernel::users
+
 namespace {
 
 using namespace kernel::users;
+constexpr auto verify = PasswordCheckTest::verify;
+constexpr auto hash_password = PasswordCheckTest::hash;
 
 TEST(Accounts, Names) {
     for (const char* name : {"a", "ayse_2-b", "rooted"})
@@ -63,6 +74,8 @@ TEST(Accounts, TheWaitGrowsAfterAFewWrongPasswordsAndStopsAtFiveMinutes) {
         before = wait;
     }
     EXPECT_EQ(back_off_ms(UINT32_MAX), 300'000u);
+    EXPECT_EQ(back_off_ms(failures_for_longest_wait()), 300'000u);
+    EXPECT_LT(back_off_ms(failures_for_longest_wait() - 1), 300'000u);
 }
 
 } // namespace

@@ -9,7 +9,8 @@ using namespace kernel::rescue;
 
 constexpr std::string_view ROOTS[] = {"/home", "/etc"};
 const std::string TAG(64, 'a');
-const std::string HEAD = "kovra-backup 2\nid 000102030405060708090a0b0c0d0e0f\n";
+const std::string ID = "000102030405060708090a0b0c0d0e0f";
+const std::string HEAD = "kovra-backup 3\nbackup 7 " + ID + " 2026-12-29 22:07:31\n";
 
 std::optional<BackupManifest> parsed(std::string_view lines) {
     return parse_manifest(HEAD + std::string{lines}, ROOTS);
@@ -17,7 +18,7 @@ std::optional<BackupManifest> parsed(std::string_view lines) {
 
 TEST(BackupManifest, GivesBackWhatItWasWrittenFrom) {
     const BackupManifest manifest{
-        .id{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+        .mark{.id{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, .number = 7, .made = "2026-12-29 22:07:31"},
         .entries{
             {.path = "/home", .directory = true, .mode = 0755},
             {.path = "/home/can", .directory = true, .mode = 0700, .uid = 1001, .gid = 1001},
@@ -31,14 +32,24 @@ TEST(BackupManifest, GivesBackWhatItWasWrittenFrom) {
 
     const auto back = parse_manifest(text, ROOTS);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->id, manifest.id);
+    EXPECT_EQ(back->mark, manifest.mark);
     ASSERT_EQ(back->entries.size(), manifest.entries.size());
     for (size_t index = 0; index < manifest.entries.size(); ++index) {
         const BackupEntry &wanted = manifest.entries[index], &got = back->entries[index];
-        EXPECT_EQ(std::tie(got.path, got.directory, got.mode, got.uid, got.gid, got.size, got.tag),
-                  std::tie(wanted.path, wanted.directory, wanted.mode, wanted.uid, wanted.gid, wanted.size, wanted.tag));
+        EXPECT_EQ(
+            std::tie(got.path, got.directory, got.mode, got.uid, got.gid, got.size, got.tag),
+            std::tie(wanted.path, wanted.directory, wanted.mode, wanted.uid, wanted.gid, wanted.size, wanted.tag));
     }
-    EXPECT_EQ(file_label(manifest.id, "/etc/users"), "000102030405060708090a0b0c0d0e0f/etc/users");
+    EXPECT_EQ(file_label(manifest.mark.id, "/etc/users"), "000102030405060708090a0b0c0d0e0f/etc/users");
+
+    // Without a clock, and as deep as anybody nests folders.
+    BackupManifest deep{.mark{.number = 1}, .entries{{.path = "/home", .directory = true, .mode = 0755}}};
+    for (int level = 0; level < 300; ++level)
+        deep.entries.push_back({.path = deep.entries.back().path + "/d", .directory = true, .mode = 0700});
+    const auto deep_back = parse_manifest(format_manifest(deep), ROOTS);
+    ASSERT_TRUE(deep_back);
+    EXPECT_EQ(deep_back->mark, deep.mark);
+    EXPECT_EQ(deep_back->entries.size(), deep.entries.size());
 }
 
 TEST(BackupManifest, AnyUnsoundLineRefusesTheWholeList) {
@@ -70,9 +81,48 @@ TEST(BackupManifest, AnyUnsoundLineRefusesTheWholeList) {
         EXPECT_EQ(parsed(lines).has_value(), what == std::string_view{"a sound list"}) << what;
     EXPECT_TRUE(parsed(folders));
 
-    for (const std::string_view head : {"kovra-backup 1\nid 000102030405060708090a0b0c0d0e0f\n",
-                                        "kovra-backup 2\nid 0001\n", "kovra-backup 2\n"})
-        EXPECT_FALSE(parse_manifest(std::string{head} + std::string{folders}, ROOTS)) << head;
+    const std::string heads[]{
+        "kovra-backup 1\nbackup 7 " + ID + " -\n",
+        "kovra-backup 3\nid " + ID + "\n",
+        "kovra-backup 3\nbackup 7 0001 -\n",
+        "kovra-backup 3\nbackup +7 " + ID + " -\n",
+        "kovra-backup 3\nbackup 7 " + ID + "\n",
+        "kovra-backup 3\nbackup 7 " + ID + " 2026-12-29\n",
+        "kovra-backup 3\nbackup 7 " + ID + " 2026-12-29 22:07:31 \n",
+        "kovra-backup 3\n",
+    };
+    for (const std::string& head : heads)
+        EXPECT_FALSE(parse_manifest(head + std::string{folders}, ROOTS)) << head;
+}
+
+// A list of the first kind has neither number nor time, and is read only as that kind, so neither kind passes for
+// the other.
+TEST(BackupManifest, ListsOfTheFirstKindAreReadAsTheyWere) {
+    const std::string older = "kovra-backup 2\nid " + ID + "\nd 0755 0 0 /etc\n";
+    const auto read = parse_manifest(older, ROOTS, false);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->mark, (BackupMark{.id{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}));
+    EXPECT_FALSE(parse_manifest(older, ROOTS, true));
+    EXPECT_FALSE(parse_manifest(HEAD + "d 0755 0 0 /etc\n", ROOTS, false));
+}
+
+TEST(BackupHistory, KeepsTheLastMadeAndRestoredAndTellsAnOlderBackup) {
+    const BackupMark first{.id{1}, .number = 1, .made = "2026-12-01 10:00:00"};
+    const BackupMark second{.id{2}, .number = 2, .made = ""};
+    const BackupHistory history{.made = second, .restored = first};
+    EXPECT_EQ(parse_history(format_history(history)), history);
+    EXPECT_EQ(format_history(history), "made 2 02000000000000000000000000000000 -\n"
+                                       "restored 1 01000000000000000000000000000000 2026-12-01 10:00:00\n");
+    EXPECT_EQ(parse_history("made 2 0200 -\nrestored x\n"), BackupHistory{});
+
+    EXPECT_EQ(next_number({}), 1u);
+    EXPECT_EQ(next_number(history), 3u);
+    // Only the number counts, which a wrong clock does not change; a list without one is older than any.
+    EXPECT_TRUE(is_older(first, history));
+    EXPECT_FALSE(is_older(second, history));
+    EXPECT_FALSE(is_older({.number = 3, .made = "2020-01-01 00:00:00"}, history));
+    EXPECT_TRUE(is_older({.id{3}}, history));
+    EXPECT_FALSE(is_older(first, {}));
 }
 
 } // namespace

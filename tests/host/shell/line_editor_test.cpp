@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "base/password.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "kernel/shell/line_editor.h"
@@ -118,8 +119,13 @@ TEST(AnswerEditor, ASecretShowsOneStarForEachCharacter) {
     EXPECT_EQ(editor.line(), "şic");
     EXPECT_EQ(row.shown(), "***|");
 
-    type(editor, std::string(100, 'x'));
-    EXPECT_EQ(editor.line().size(), 64u);
+    // As many characters as the desktop's forms take, whatever their bytes.
+    AnswerEditor secret{row, AnswerEditor::Echo::Stars};
+    std::string passphrase;
+    for (size_t count = 0; count < base::MAX_PASSWORD_CHARACTERS + 10; ++count)
+        passphrase += "ş";
+    type(secret, passphrase);
+    EXPECT_EQ(secret.line(), passphrase.substr(0, 2 * base::MAX_PASSWORD_CHARACTERS));
 }
 
 } // namespace

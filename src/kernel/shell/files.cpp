@@ -91,7 +91,7 @@ void cmd_write(std::string_view arguments) {
 
     const std::string path = fs::normalize("/", parts->first);
     if (!may_write_file(path))
-        return refuse(path);
+        return refuse_new_entry("write", path);
 
     const std::string line = base::format("{}\n", parts->second);
     const auto write = [&](fs::vfs::File file) { return file.write_all(base::as_bytes(line)); };
@@ -105,7 +105,7 @@ void cmd_mkdir(std::string_view name) {
     const std::string path = fs::normalize("/", name);
     const uint32_t uid = users::effective_uid();
     if (!fs::may_modify_entry(uid, path, false))
-        return refuse(path);
+        return refuse_new_entry("mkdir", path);
 
     if (const auto made = fs::mkdir_as(path, uid, uid, 0755); !made)
         log::print("mkdir: {}: {}\n", path, made.error());

@@ -1,7 +1,9 @@
 // The tests of rights that several commands share.
 #include "kernel/shell/rights.h"
 
+#include "fs/path.h"
 #include "fs/permissions.h"
+#include "fs/vfs.h"
 #include "kernel/syscall/caller.h"
 #include "kernel/users.h"
 #include "log/log.h"
@@ -22,6 +24,34 @@ bool require_administrator() {
 
 void refuse(std::string_view path) {
     log::print("{}: izin yok (yönetici için: sudo)\n", path);
+}
+
+fs::FsError why_refused(const std::string& path) {
+    const uint32_t uid = syscall::caller_uid();
+
+    // Each folder above is looked at only once the caller may search every folder above it in turn.
+    std::string folder;
+    for (const std::string_view name : fs::Components{path}) {
+        if (folder.size() + 1 + name.size() >= path.size())
+            break; // the entry itself, which is to be made
+        folder.append("/").append(name);
+        if (!fs::may_lookup(uid, folder))
+            break;
+
+        const auto entry = fs::stat(folder);
+        if (!entry)
+            return entry.error();
+        if (entry->kind != fs::Kind::Directory)
+            return fs::FsError::NotDirectory;
+    }
+    return fs::FsError::PermissionDenied;
+}
+
+void refuse_new_entry(std::string_view command, const std::string& path) {
+    if (const fs::FsError reason = why_refused(path); reason != fs::FsError::PermissionDenied)
+        log::print("{}: {}: {}\n", command, path, reason);
+    else
+        refuse(path);
 }
 
 bool may_write_file(std::string_view path) {

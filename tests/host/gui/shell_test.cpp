@@ -125,6 +125,16 @@ TEST_F(Shell, TheLauncherFindsAppsByFoldedNameOrDescription) {
         EXPECT_EQ(take_requests(), Texts{std::string{"start "} + app});
     }
 
+    // A query as long as it may be says so when a key is refused, and stops saying so when it is shorter again.
+    press(key(KeyKind::Super));
+    type(std::string(40, 'm'));
+    EXPECT_EQ(desktop.launcher->matches().size(), 0u);
+    EXPECT_EQ(desktop.launcher->query_note(), "(en çok 32 harf)");
+    press(key(KeyKind::Backspace));
+    EXPECT_EQ(desktop.launcher->query_note(), "");
+    press(key(KeyKind::Escape));
+    settle();
+
     press(key(KeyKind::Super));
     type("yok\n");
     EXPECT_TRUE(desktop.is_launcher_open() && system.requests.empty());

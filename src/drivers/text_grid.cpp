@@ -170,7 +170,14 @@ void TextGrid::move_cursor(int64_t delta) {
     if (rows_ == 0 || delta == 0)
         return;
 
-    column_ += std::clamp(delta, -int64_t{column_}, int64_t{columns_} - 1 - column_);
+    // Counted in reading order, so that a line that the screen wrapped is walked as one; the end of the last row is
+    // as far as it goes.
+    const int64_t last = int64_t{rows_} * columns_;
+    const int64_t cell = int64_t{row_} * columns_ + column_;
+    const int64_t wanted = cell + std::clamp(delta, -cell, last - cell);
+    dirty_.set(row_);
+    row_ = wanted == last ? rows_ - 1 : static_cast<uint32_t>(wanted / columns_);
+    column_ = wanted == last ? columns_ : static_cast<uint32_t>(wanted % columns_);
     dirty_.set(row_);
 }
 

@@ -49,7 +49,7 @@ public:
 
     void set_cursor(bool shown);
 
-    // Within the row.
+    // By cells in reading order: past the start of a row to the end of the one above, and never off the screen.
     void move_cursor(int64_t delta);
 
     struct Changes {

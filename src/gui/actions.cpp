@@ -73,8 +73,7 @@ void Desktop::menu_action(const MenuAction& action) {
             desk_scan_ms.reset();
         },
         [&](const ToggleDesktopIcons&) {
-            prefs.desktop_icons = !prefs.desktop_icons;
-            system.save(prefs);
+            change_prefs([](auto& prefs) { prefs.desktop_icons = !prefs.desktop_icons; });
         },
     };
     std::visit(run, action);
@@ -122,7 +121,7 @@ void Desktop::open_launcher() {
 
     if (launcher)
         damage.add(launcher->footprint());
-    launcher.emplace(system.uptime_ms(), prefs.animations, system.catalog()->installed(), screen.h);
+    launcher.emplace(system.uptime_ms(), prefs().animations, system.catalog()->installed(), screen.h);
     render_launcher(*launcher);
 
     damage.add(launcher->footprint());

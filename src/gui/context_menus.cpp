@@ -16,7 +16,7 @@ void Desktop::open_desktop_menu(Point point) {
 
     items.push_back({"Duvar kağıdını değiştir…", menu::WallpaperSettings{}});
     items.push_back({"Ekran ayarları…", menu::DisplaySettings{}});
-    items.push_back({prefs.desktop_icons ? "Masaüstü simgelerini gizle" : "Masaüstü simgelerini göster",
+    items.push_back({prefs().desktop_icons ? "Masaüstü simgelerini gizle" : "Masaüstü simgelerini göster",
                      menu::ToggleDesktopIcons{}});
     open_menu(point, std::move(items));
 }
@@ -86,7 +86,7 @@ static std::vector<Item> app_entries(const DockItem& item, const apps::Catalog& 
 void Desktop::open_dock_menu(Point point, const DockItem& item) {
     std::vector<Item> items;
     if (item.app)
-        items = app_entries(item, *system.catalog(), prefs);
+        items = app_entries(item, *system.catalog(), prefs());
     else
         items.push_back({"Kapat", menu::CloseWindow{*item.window}});
 

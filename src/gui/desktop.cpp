@@ -12,9 +12,11 @@ constexpr uint64_t DESK_SCAN_INTERVAL_MS = 3000;
 } // namespace
 
 Desktop::Desktop(System& system, Size screen, theme::Prefs prefs)
-    : system(system), screen(screen), last_pointer(system.poll_pointer().position), prefs(std::move(prefs)),
+    : system(system), screen(screen), last_pointer(system.poll_pointer().position), kept(std::move(prefs)),
       viewer(system.session().transform([](const Session& session) { return session.uid; })),
-      theme(theme::Theme::from(seen())), frame_ms(system.uptime_ms()), last_input_ms(frame_ms) {
+      frame_ms(system.uptime_ms()), last_input_ms(frame_ms) {
+    seen_ = kept.seen_by(viewer);
+    theme = theme::Theme::from(seen_);
     LARGE_UI = screen.h >= LARGE_SCREEN_HEIGHT;
     reload_wallpaper();
     relayout_dock();
@@ -37,7 +39,7 @@ void Desktop::update(uint64_t now) {
 }
 
 void Desktop::update_desk() {
-    const std::optional<Session> session = prefs.desktop_icons && !login ? system.session() : std::nullopt;
+    const std::optional<Session> session = prefs().desktop_icons && !login ? system.session() : std::nullopt;
     if (!session) {
         desk_scan_ms.reset();
         return show_desk({});
@@ -73,7 +75,7 @@ void Desktop::update_catalog() {
     icon_cache.clear();
     relayout_dock();
     if (is_launcher_open())
-        launcher.emplace(frame_ms, prefs.animations, system.catalog()->installed(), screen.h);
+        launcher.emplace(frame_ms, prefs().animations, system.catalog()->installed(), screen.h);
     damage_screen();
 }
 
@@ -134,12 +136,12 @@ bool Desktop::render_launcher(launcher::Launcher& rendered) {
 }
 
 void Desktop::update_blanking() {
-    if (prefs.screen_off == 0 || blanked || frame_ms < last_input_ms + prefs.screen_off * uint64_t{60'000})
+    if (prefs().screen_off == 0 || blanked || frame_ms < last_input_ms + prefs().screen_off * uint64_t{60'000})
         return;
 
     blanked = true;
     damage_screen();
-    log::serial("gui: screen blanked after {} min idle\n", prefs.screen_off);
+    log::serial("gui: screen blanked after {} min idle\n", prefs().screen_off);
 }
 
 void Desktop::update_every_second() {
@@ -153,8 +155,8 @@ void Desktop::update_every_second() {
 }
 
 void Desktop::rebuild_panel_texts() {
-    std::string clock = draw::clock_text(prefs, system.local_time());
-    std::string status = draw::status_text(prefs, system);
+    std::string clock = draw::clock_text(prefs(), system.local_time());
+    std::string status = draw::status_text(prefs(), system);
     if (clock == clock_text && status == status_text)
         return;
 
@@ -197,7 +199,7 @@ std::vector<Rect> Desktop::compose_frame(Canvas canvas) {
 bool Desktop::is_animating() const {
     const bool launcher_moves = launcher && (launcher->is_closing() || launcher_progress != launcher::Launcher::OPEN);
     const auto is_zooming = [&](const DockItem& item) { return item.zoom != zoom_target(item); };
-    return switcher || launcher_moves || (prefs.dock_magnify && std::ranges::any_of(dock, is_zooming));
+    return switcher || launcher_moves || (prefs().dock_magnify && std::ranges::any_of(dock, is_zooming));
 }
 
 bool Desktop::prewarm() {
@@ -225,8 +227,8 @@ void Desktop::resize(Size new_screen) {
     relayout_dock();
     rebuild_panel_texts();
 
-    prefs.resolution = theme::Resolution{static_cast<uint32_t>(screen.w), static_cast<uint32_t>(screen.h)};
-    system.save(prefs);
+    const theme::Resolution resolution{static_cast<uint32_t>(screen.w), static_cast<uint32_t>(screen.h)};
+    change_prefs([&](auto& prefs) { prefs.resolution = resolution; });
 }
 
 std::array<Rect, DESKTOP_COUNT> Desktop::desktop_buttons() const {

@@ -213,11 +213,14 @@ struct Desktop {
     std::string clock_text;
     std::string status_text;
 
-    // Appearance. `prefs` holds the machine's and every account's look; the one who is signed in sees his own.
-    theme::Prefs prefs;
+    // Appearance. `kept` holds the machine's settings and each account's own, as desktop.conf does; the one who is
+    // signed in sees his own, and a change is made through `change_prefs`, which keeps it for him.
+    theme::Prefs kept;
     std::optional<uint32_t> viewer;
     theme::Theme theme;
-    theme::Prefs seen() const { return prefs.seen_by(viewer); }
+    const theme::Prefs& prefs() const { return seen_; }
+    const theme::Prefs& seen() const { return seen_; }
+    void change_prefs(const std::function<void(theme::Prefs&)>& change);
     Image wallpaper;
     Image backdrop; // The blurred wallpaper that shows through glass.
     uint64_t backdrop_generation = 0;
@@ -231,6 +234,7 @@ struct Desktop {
     std::optional<theme::Resolution> pending_mode;
 
 private:
+    theme::Prefs seen_; // what `kept` is to `viewer`
     // desktop.cpp
     void damage_screen() { damage.add(screen_rect()); }
     void damage_panel() { damage.add(panel_area()); }

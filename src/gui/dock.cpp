@@ -44,19 +44,19 @@ int32_t dock_zoom_target(const DockItem& item, int32_t pointer_x, int32_t icon_s
 }
 
 int32_t Desktop::dock_icon_size() const {
-    const int32_t size = ICON_SIZES[std::min<size_t>(prefs.dock_size, ICON_SIZES.size() - 1)];
+    const int32_t size = ICON_SIZES[std::min<size_t>(prefs().dock_size, ICON_SIZES.size() - 1)];
     return sized(size, size * 4 / 3);
 }
 
 int32_t Desktop::zoomed_size(int32_t zoom) const {
     const int32_t size = dock_icon_size();
-    return prefs.dock_magnify ? size + zoom * (size * GROWTH_PERCENT / 100) / DockItem::FULL_ZOOM : size;
+    return prefs().dock_magnify ? size + zoom * (size * GROWTH_PERCENT / 100) / DockItem::FULL_ZOOM : size;
 }
 
 int32_t Desktop::zoom_target(const DockItem& item) const {
     const int32_t size = dock_icon_size();
     const int32_t target =
-        dock_zoom_target(item, last_pointer.x, size, prefs.dock_magnify && pointer_in_dock && !login);
+        dock_zoom_target(item, last_pointer.x, size, prefs().dock_magnify && pointer_in_dock && !login);
 
     // Zooming moves the icons, which moves their targets. Chasing the last pixel of that would never end.
     const int32_t one_pixel = base::div_ceil(DockItem::FULL_ZOOM, 2 * size);
@@ -100,7 +100,7 @@ DockItem* Desktop::dock_item_for(const Window& window) {
     std::optional<std::string> app = app_of(window);
     if (const auto existing = std::ranges::find(dock, app, &DockItem::app); app && existing != dock.end())
         return &*existing;
-    if (!prefs.dock_running)
+    if (!prefs().dock_running)
         return nullptr;
 
     DockItem& item = dock.emplace_back();
@@ -117,7 +117,7 @@ void Desktop::relayout_dock() {
     dock_hover.reset();
 
     const auto catalog = system.catalog();
-    for (const apps::App* app : catalog->pinned(prefs.dock_add, prefs.dock_remove)) {
+    for (const apps::App* app : catalog->pinned(prefs().dock_add, prefs().dock_remove)) {
         DockItem& item = dock.emplace_back();
         item.label = app->name;
         item.app = app->id;
@@ -163,7 +163,7 @@ void Desktop::layout_dock_rects() {
 }
 
 void Desktop::animate_dock() {
-    if (!prefs.dock_magnify)
+    if (!prefs().dock_magnify)
         return;
 
     const auto elapsed =
@@ -173,7 +173,7 @@ void Desktop::animate_dock() {
     bool resized = false;
     for (DockItem& item : dock) {
         const int32_t to_go = zoom_target(item) - item.zoom;
-        const int32_t step = prefs.animations ? elapsed * to_go / (elapsed + EASING_MS) : to_go;
+        const int32_t step = prefs().animations ? elapsed * to_go / (elapsed + EASING_MS) : to_go;
         item.zoom += step != 0 ? step : std::clamp(to_go, -1, 1);
         resized |= zoomed_size(item.zoom) != item.rect.w;
     }
@@ -237,9 +237,10 @@ void Desktop::set_dock_pin(const std::string& app, bool pin) {
     const apps::App* entry = catalog->get(app);
     const bool pinned_by_default = entry && entry->dock;
 
-    prefs.dock_add = rewritten(prefs.dock_add, app, pin && !pinned_by_default);
-    prefs.dock_remove = rewritten(prefs.dock_remove, app, !pin && pinned_by_default);
-    system.save(prefs);
+    change_prefs([&](auto& prefs) {
+        prefs.dock_add = rewritten(prefs.dock_add, app, pin && !pinned_by_default);
+        prefs.dock_remove = rewritten(prefs.dock_remove, app, !pin && pinned_by_default);
+    });
     relayout_dock();
 }
 

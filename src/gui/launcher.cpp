@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "base/format.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -145,11 +146,19 @@ bool Launcher::scroll(int32_t rows) {
 Outcome Launcher::key(const KeyEvent& key) {
     switch (key.kind) {
     case KeyKind::Char:
-        if (base::unicode::is_control(key.character) || base::utf8::count(query_) >= MAX_QUERY_CHARACTERS)
+        if (base::unicode::is_control(key.character))
             return Reply::Ignored;
+        if (base::utf8::count(query_) >= MAX_QUERY_CHARACTERS) {
+            // The box says that it is full, rather than dropping keys without a sign.
+            full_ = true;
+            return select(selected_);
+        }
         base::utf8::append(query_, key.character);
         return select(0);
-    case KeyKind::Backspace: base::utf8::pop_back(query_); return select(0);
+    case KeyKind::Backspace:
+        base::utf8::pop_back(query_);
+        full_ = false;
+        return select(0);
     case KeyKind::Enter:
         if (const auto found = matches(); selected_ < found.size())
             return Target{found[selected_]->id};
@@ -162,6 +171,10 @@ Outcome Launcher::key(const KeyEvent& key) {
     case KeyKind::Super: return Reply::Close;
     default: return Reply::Ignored;
     }
+}
+
+std::string Launcher::query_note() const {
+    return full_ ? base::format("(en çok {} harf)", MAX_QUERY_CHARACTERS) : "";
 }
 
 std::vector<const apps::App*> Launcher::matches() const {
@@ -216,6 +229,8 @@ void Launcher::render_search_box(Canvas& canvas, const theme::Theme& theme) cons
 
     const int32_t end = font.draw(canvas, scaled(60), top, query_, theme.text);
     canvas.fill({end + scaled(2), top, scaled(2), text_height(font)}, theme.accent);
+    font.draw_clipped(canvas, end + scaled(12), top, query_note(), box.x + box.w - scaled(12) - (end + scaled(12)),
+                      theme.text_dim);
 }
 
 void Launcher::render_tiles(Canvas& canvas, const Surroundings& surroundings) {

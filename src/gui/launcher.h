@@ -64,6 +64,9 @@ public:
 
     std::vector<const apps::App*> matches() const;
 
+    // What the search box says beside the query: that a key was refused since the query is as long as it may be.
+    std::string query_note() const;
+
     // Makes the next `render_if_needed` render, for a change in the surroundings.
     void invalidate() { dirty_ = true; }
 
@@ -103,6 +106,7 @@ private:
     size_t first_row_ = 0;
 
     std::string query_;
+    bool full_ = false; // a key was refused since the query was as long as it may be
     std::optional<Target> hovered_;
     size_t selected_ = 0;
     uint64_t opened_ms_;

@@ -70,18 +70,12 @@ void Desktop::set_pref(Pref pref, int32_t value) {
         damage.add(dock_area());
 
     // Remember the volume to come back to.
-    if (pref == Pref::Muted && value != 0 && !prefs.volume)
-        prefs.volume = system.volume();
-
-    // The look is the signed-in account's own; the rest belongs to the machine.
-    const bool of_the_look = pref == Pref::Dark || pref == Pref::Accent;
-    theme::Look* look = viewer && of_the_look ? &prefs.looks[*viewer] : nullptr;
-    if (look && pref == Pref::Dark)
-        look->dark = value != 0;
-    else if (look && pref == Pref::Accent)
-        look->accent = static_cast<uint8_t>(value);
-    else
+    const uint32_t volume = system.volume();
+    change_prefs([&](auto& prefs) {
+        if (pref == Pref::Muted && value != 0 && !prefs.volume)
+            prefs.volume = volume;
         store(prefs, pref, value);
+    });
 
     switch (pref) {
     case Pref::Dark:
@@ -98,17 +92,16 @@ void Desktop::set_pref(Pref pref, int32_t value) {
     case Pref::DockSize:
     case Pref::DockMagnify:
     case Pref::DockRunning: relayout_dock(); break;
-    case Pref::Parallel: PARALLEL = prefs.parallel; break;
+    case Pref::Parallel: PARALLEL = prefs().parallel; break;
     case Pref::Resolution:
         if (const auto packed = static_cast<uint32_t>(value); Size(packed >> 16, packed & 0xFFFF) != screen)
             pending_mode = theme::Resolution{packed >> 16, packed & 0xFFFF};
         break;
     case Pref::Brightness: break; // Too slow for every step of the slider.
-    default: system.apply(pref, prefs); break;
+    default: system.apply(pref, prefs()); break;
     }
 
     log::serial("prefs: {} = {}\n", control::debug_text(pref), value);
-    system.save(prefs);
 }
 
 void Desktop::set_wallpaper(const theme::Wallpaper& choice, uint32_t uid) {
@@ -117,49 +110,54 @@ void Desktop::set_wallpaper(const theme::Wallpaper& choice, uint32_t uid) {
 
     const std::optional<uint32_t> chooser =
         std::holds_alternative<theme::Image>(choice) ? std::optional{uid} : std::nullopt;
-    if (viewer) {
-        theme::Look& look = prefs.looks[*viewer];
-        look.wallpaper = choice;
-        look.wallpaper_uid = chooser;
-    } else {
+    change_prefs([&](auto& prefs) {
         prefs.wallpaper = choice;
         prefs.wallpaper_uid = chooser;
-    }
+    });
     reload_wallpaper();
-    system.save(prefs);
     log::serial("prefs: wallpaper {}\n", theme::debug_text(choice));
 }
 
 void Desktop::slider_released(Pref pref) {
-    if (pref == Pref::Volume && prefs.ui_sounds)
+    if (pref == Pref::Volume && prefs().ui_sounds)
         system.sound(CLICK_HERTZ, CLICK_MS);
     else if (pref == Pref::Brightness)
-        system.apply(pref, prefs);
+        system.apply(pref, prefs());
     else if (pref == Pref::WallpaperDim)
         reload_wallpaper();
 }
 
 void Desktop::step_timezone(int32_t minutes) {
-    prefs.timezone =
-        std::clamp<int64_t>(system.time_offset_minutes() + minutes, theme::MIN_TIMEZONE, theme::MAX_TIMEZONE);
-    system.set_time_offset_minutes(*prefs.timezone);
+    const auto offset = static_cast<int16_t>(
+        std::clamp<int64_t>(system.time_offset_minutes() + minutes, theme::MIN_TIMEZONE, theme::MAX_TIMEZONE));
+    change_prefs([&](auto& prefs) { prefs.timezone = offset; });
+    system.set_time_offset_minutes(offset);
     rebuild_panel_texts();
-    system.save(prefs);
 }
 
+// Whoever is signed in forgets what he chose for himself; with nobody, the machine's look and behaviour go back to
+// their defaults. The other accounts' choices stay, and so do the machine's sound, power, input, clock and display.
 void Desktop::reset_prefs() {
-    prefs = prefs.after_reset();
     if (viewer)
-        prefs.looks.erase(*viewer);
-    theme = theme::Theme::from(seen());
-    PARALLEL = prefs.parallel;
-    for (const Pref pref : {Pref::Vsync, Pref::LidAction, Pref::PowerButton})
-        system.apply(pref, prefs);
+        kept.forget(*viewer);
+    else
+        kept = kept.after_reset();
+    seen_ = kept.seen_by(viewer);
+    system.save(kept);
 
+    theme = theme::Theme::from(seen());
+    PARALLEL = prefs().parallel;
+    for (const Pref pref : {Pref::Vsync, Pref::LidAction, Pref::PowerButton})
+        system.apply(pref, prefs());
     reload_wallpaper();
     relayout_dock();
     rebuild_panel_texts();
-    system.save(prefs);
+}
+
+void Desktop::change_prefs(const std::function<void(theme::Prefs&)>& change) {
+    kept.change_as(viewer, change);
+    seen_ = kept.seen_by(viewer);
+    system.save(kept);
 }
 
 // The theme or the backdrop is not what it was, so everything has to be drawn again.
@@ -176,11 +174,14 @@ void Desktop::see_as(std::optional<uint32_t> uid) {
 
     const theme::Prefs before = seen();
     viewer = uid;
-    const theme::Prefs after = seen();
-    if (before.dark != after.dark || before.accent != after.accent)
-        appearance_changed();
-    if (before.wallpaper != after.wallpaper || before.wallpaper_uid != after.wallpaper_uid)
+    seen_ = kept.seen_by(viewer);
+    const theme::Prefs& after = seen();
+    appearance_changed();
+    if (before.wallpaper != after.wallpaper || before.wallpaper_uid != after.wallpaper_uid ||
+        before.wallpaper_dim != after.wallpaper_dim)
         reload_wallpaper();
+    relayout_dock();
+    rebuild_panel_texts();
 }
 
 } // namespace gui

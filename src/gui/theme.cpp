@@ -171,40 +171,38 @@ constexpr Theme LIGHT{
 
 constexpr std::string_view LOOK_PREFIX = "user.";
 
-// "user.UID.FIELD": one field of an account's look. Lines of another form, or of an unknown field, are ignored.
+constexpr std::string_view PERSONAL_KEYS[] = {
+    "dark",          "accent",        "wallpaper",   "wallpaper_uid", "wallpaper_dim", "panel_opacity",
+    "animations",    "shadows",       "night_light", "night_strength", "show_fps",     "clock_24h",
+    "clock_seconds", "show_date",     "dock_size",   "dock_magnify",  "dock_running",  "dock_add",
+    "dock_remove",   "desktop_icons", "status_items", "ui_sounds",
+};
+
+// "user.UID.FIELD": one of an account's own settings. Lines of another form, or of another field, are ignored.
 void read_look_line(Prefs& prefs, std::string_view name, std::string_view value) {
     const auto parts = base::split_once(name.substr(LOOK_PREFIX.size()), ".");
     const auto uid = parts ? base::parse<uint32_t>(parts->first) : std::nullopt;
-    if (!uid)
-        return;
+    if (uid && is_personal(parts->second))
+        prefs.looks[*uid].values.insert_or_assign(std::string{parts->second}, std::string{value});
+}
 
-    Look& look = prefs.looks[*uid];
-    const std::string_view field = parts->second;
-    if (field == "dark")
-        look.dark = value == "1";
-    else if (const auto number = base::parse<int64_t>(value); field == "accent" && number)
-        look.accent = std::clamp<int64_t>(*number, 0, 255) % ACCENTS.size();
-    else if (field == "wallpaper")
-        read_value(look.wallpaper.emplace(), value);
-    else if (const auto chooser = base::parse<uint32_t>(value); field == "wallpaper_uid" && chooser)
-        look.wallpaper_uid = *chooser;
-
-    if (look == Look{})
-        prefs.looks.erase(*uid);
+// An absent value is written empty, which reads back as absent.
+std::string text_of(const Key& key, const Prefs& prefs) {
+    return key.write(prefs).value_or("");
 }
 
 void write_look(std::string& text, uint32_t uid, const Look& look) {
-    if (look.dark)
-        base::append(text, "{}{}.dark={}\n", LOOK_PREFIX, uid, *look.dark ? 1 : 0);
-    if (look.accent)
-        base::append(text, "{}{}.accent={}\n", LOOK_PREFIX, uid, *look.accent);
-    if (look.wallpaper)
-        base::append(text, "{}{}.wallpaper={}\n", LOOK_PREFIX, uid, to_text(*look.wallpaper));
-    if (look.wallpaper && look.wallpaper_uid)
-        base::append(text, "{}{}.wallpaper_uid={}\n", LOOK_PREFIX, uid, *look.wallpaper_uid);
+    for (const Key& key : KEYS) {
+        if (const auto value = look.values.find(key.name); value != look.values.end())
+            base::append(text, "{}{}.{}={}\n", LOOK_PREFIX, uid, key.name, value->second);
+    }
 }
 
 } // namespace
+
+bool is_personal(std::string_view key) {
+    return std::ranges::contains(PERSONAL_KEYS, key);
+}
 
 std::optional<Wallpaper> parse_wallpaper(std::string_view text) {
     const auto parts = base::split_once(text, ":");
@@ -269,14 +267,40 @@ Prefs Prefs::seen_by(std::optional<uint32_t> uid) const {
     if (chosen == looks.end())
         return seen;
 
-    const Look& look = chosen->second;
-    seen.dark = look.dark.value_or(dark);
-    seen.accent = look.accent.value_or(accent);
-    if (look.wallpaper) {
-        seen.wallpaper = *look.wallpaper;
-        seen.wallpaper_uid = look.wallpaper_uid;
+    for (const Key& key : KEYS) {
+        if (const auto value = chosen->second.values.find(key.name); value != chosen->second.values.end())
+            key.read(seen, value->second);
     }
+    seen.accent %= ACCENTS.size();
     return seen;
+}
+
+void Prefs::change_as(std::optional<uint32_t> uid, const std::function<void(Prefs&)>& change) {
+    if (!uid)
+        return change(*this);
+
+    const Prefs before = seen_by(uid);
+    Prefs after = before;
+    change(after);
+
+    // The machine takes the change of its own settings; its look stays as it was.
+    const Prefs machine = *this;
+    change(*this);
+    Look& look = looks[*uid];
+    for (const Key& key : KEYS) {
+        if (!is_personal(key.name))
+            continue;
+        key.read(*this, text_of(key, machine));
+        if (const std::string now = text_of(key, after); now != text_of(key, before))
+            look.values.insert_or_assign(std::string{key.name}, now);
+    }
+    accent %= ACCENTS.size();
+
+    // A picture is read with the rights of whoever chose it, so the two are kept together.
+    if (look.values.contains("wallpaper"))
+        look.values.insert_or_assign("wallpaper_uid", text_of(*std::ranges::find(KEYS, "wallpaper_uid", &Key::name), after));
+    if (look.values.empty())
+        looks.erase(*uid);
 }
 
 Prefs Prefs::after_reset() const {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,15 +55,16 @@ struct Resolution {
 constexpr int16_t MIN_TIMEZONE = -720;
 constexpr int16_t MAX_TIMEZONE = 840;
 
-// What an account chose of the look for itself. What it leaves absent is the machine's.
+// What an account chose for itself, by key, as desktop.conf writes the value. What it leaves absent is the machine's.
 struct Look {
-    std::optional<bool> dark;
-    std::optional<uint8_t> accent;
-    std::optional<Wallpaper> wallpaper;
-    std::optional<uint32_t> wallpaper_uid; // goes with `wallpaper`
+    std::map<std::string, std::string, std::less<>> values;
 
     bool operator==(const Look&) const = default;
 };
+
+// Whether a key is one that each account sets for itself: how the desktop looks and behaves for him. The others
+// (sound, power, input, clock, display) are the machine's.
+bool is_personal(std::string_view key);
 
 // Each field is stored under its own name.
 struct Prefs {
@@ -105,12 +107,19 @@ struct Prefs {
     std::optional<int16_t> timezone;
     std::optional<Resolution> resolution;
 
-    // The looks that accounts chose, by uid, stored as "user.UID.dark" and so on. The fields above are the machine's,
-    // which an account sees until it chooses for itself.
+    // What accounts chose for themselves, by uid, stored as "user.UID.dark" and so on. The fields above are the
+    // machine's, which an account sees until it chooses for itself.
     std::map<uint32_t, Look> looks;
 
     // The preferences as that account sees them: its look over the machine's, and nothing of the other accounts'.
     Prefs seen_by(std::optional<uint32_t> uid) const;
+
+    // The one way to change preferences: `change` acts on what `uid` sees. What it changes of his own settings is
+    // kept as his, the rest as the machine's; with nobody, all of it is the machine's.
+    void change_as(std::optional<uint32_t> uid, const std::function<void(Prefs&)>& change);
+
+    // What one account chose for itself is forgotten, so that it sees the machine's again.
+    void forget(uint32_t uid) { looks.erase(uid); }
 
     // Starts from the defaults and applies every line that it understands.
     static Prefs parse(std::string_view text);

@@ -96,7 +96,7 @@ void Desktop::reload_wallpaper() {
     });
 
     if (!picture)
-        wallpaper::dim(wallpaper, prefs.wallpaper_dim);
+        wallpaper::dim(wallpaper, prefs().wallpaper_dim);
     wallpaper_changed();
 }
 

@@ -385,6 +385,12 @@ base::Result<> may_create(std::string_view name) {
     return {};
 }
 
+base::Result<> exists(std::string_view name) {
+    if (!find_by(&User::name, name))
+        return std::unexpected(NO_SUCH_USER);
+    return {};
+}
+
 base::Result<User> create(std::string_view name, std::string_view password, bool admin) {
     TRY(may_create(name));
     std::string hash = TRY(hash_new_password(password));

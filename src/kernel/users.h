@@ -74,6 +74,8 @@ void log_failed_attempt(std::string_view name);
 // The errors of these are texts for the user. A failed one has changed nothing.
 // Whether `create` would take the name, so that a command can refuse it before asking for a password.
 base::Result<> may_create(std::string_view name);
+// Whether there is an account of that name, so that a command can say so before asking for a password.
+base::Result<> exists(std::string_view name);
 base::Result<User> create(std::string_view name, std::string_view password, bool admin);
 base::Result<> remove(std::string_view name);
 base::Result<> set_password(std::string_view name, std::string_view password);

@@ -107,8 +107,8 @@ void scene(const Desktop& desktop, Canvas& canvas) {
     else
         draw_session(canvas, desktop);
 
-    if (desktop.prefs.night_light)
-        night_light(canvas, desktop.prefs.night_strength);
+    if (desktop.prefs().night_light)
+        night_light(canvas, desktop.prefs().night_strength);
 }
 
 void compose(const Desktop& desktop, Canvas screen, std::span<const Rect> pieces) {

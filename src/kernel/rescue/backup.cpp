@@ -8,12 +8,15 @@
 
 #include "abi/machine.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "crypto/hex.h"
 #include "drivers/rtc.h"
 #include "fs/permissions.h"
 #include "fs/permissions_rules.h"
 #include "fs/vfs.h"
 #include "gfx/parallel.h"
+#include "gui/compositor.h"
+#include "gui/theme.h"
 #include "kernel/random.h"
 #include "kernel/rescue/checks.h"
 #include "kernel/rescue/manifest.h"
@@ -477,7 +480,22 @@ void cmd_reset_desktop(std::string_view) {
     if (!require_root("reset-desktop"))
         return;
 
-    if (fs::remove(DESKTOP_SETTINGS))
+    // The one who asked forgets what he chose for himself; the other accounts' choices and the machine's settings
+    // (sound, power, input, clock, display) stay. With nobody signed in it is the machine's look that goes.
+    const auto session = users::current_session();
+    const std::optional<uint32_t> asker = session ? std::optional{session->uid} : std::nullopt;
+    if (gui::set("action", "reset", asker.value_or(users::ROOT_UID)))
+        return log::print("reset-desktop: masaüstü ayarları varsayılana döndü\n");
+
+    const auto text = fs::read_all(DESKTOP_SETTINGS);
+    if (!text)
+        return log::print("reset-desktop: ayar dosyası yok ya da silinemedi\n");
+    gui::theme::Prefs prefs = gui::theme::Prefs::parse(base::utf8::lossy(text->span()));
+    if (asker)
+        prefs.forget(*asker);
+    else
+        prefs = prefs.after_reset();
+    if (fs::write_all(DESKTOP_SETTINGS, base::as_bytes(prefs.serialize())))
         log::print("reset-desktop: masaüstü ayarları varsayılana döndü\n");
     else
         log::print("reset-desktop: ayar dosyası yok ya da silinemedi\n");

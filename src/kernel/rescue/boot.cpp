@@ -56,10 +56,10 @@ void cmd_bootcfg(std::string_view arguments) {
     if (!edit_config(settings, change, value))
         return shell::print_usage("bootcfg");
 
-    if (fs::write_all(CONFIG, base::as_bytes(format_config(settings))))
+    if (const auto written = fs::write_all(CONFIG, base::as_bytes(format_config(settings))))
         log::print("bootcfg: kaydedildi, yeniden başlatınca geçerli olur\n");
     else
-        log::print("bootcfg: {} yazılamadı\n", CONFIG);
+        log::print("bootcfg: {} yazılamadı: {}\n", CONFIG, written.error());
 }
 
 void cmd_rollback(std::string_view) {

@@ -80,7 +80,13 @@ void cmd_passwd(std::string_view name) {
         return;
 
     const std::string_view target = name.empty() ? std::string_view{session->name} : name;
-    const bool allowed = target == session->name ? may_change_own_password(target) : require_administrator();
+    const bool own = target == session->name;
+    if (!own && !require_administrator())
+        return;
+    if (const auto found = users::exists(target); !found)
+        return log::print("passwd: {}\n", found.error());
+
+    const bool allowed = !own || may_change_own_password(target);
     const auto password = allowed ? ask_new_password() : std::nullopt;
     if (!password)
         return;

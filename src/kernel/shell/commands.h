@@ -7,8 +7,8 @@
 
 namespace kernel::shell {
 
-// How many white-space-separated words a command takes. A path may hold spaces, so the commands that take one whole
-// path take any number of words.
+// How many white-space-separated words a command takes. A line has no quoting, so a path is one word: a second word
+// is a mistake to show, not a part of the name.
 struct Words {
     static constexpr uint8_t ANY = 0xFF;
 

@@ -91,6 +91,11 @@ void cmd_mount(std::string_view) {
 
 void cmd_umount(std::string_view name) {
     const std::string point = fs::walked_path(fs::join("/", name)).value_or(fs::join("/", name));
+    // Whether a path is a mount point is for everybody to see (mount lists them), and is said before rights are.
+    if (!std::ranges::contains(fs::mounts(), point, &fs::MountInfo::point)) {
+        log::print("umount: {}: bağlama noktası değil (bağlı olanlar: mount)\n", point);
+        return print_usage("umount");
+    }
     if (!fs::may_unmount(syscall::caller_uid(), point))
         return refuse(point);
 

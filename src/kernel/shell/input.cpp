@@ -2,7 +2,9 @@
 #include "kernel/shell/input.h"
 
 #include <atomic>
+#include <utility>
 
+#include "drivers/audio/audio.h"
 #include "drivers/console.h"
 #include "drivers/keyboard.h"
 #include "kernel/shell/shell.h"
@@ -14,13 +16,36 @@ namespace {
 std::atomic<bool> WAITED_FOR_KEYS{false};
 
 struct ConsoleTerminal final : Terminal {
-    void print(std::string_view text) override { log::print("{}", text); }
-    void move_cursor(int64_t cells) override { drivers::console::move_cursor(cells); }
+    void print(std::string_view text) override {
+        log::print("{}", text);
+        in_refusals_ = false;
+    }
+    void move_cursor(int64_t cells) override {
+        drivers::console::move_cursor(cells);
+        in_refusals_ = false;
+    }
 
     void start_over() override {
         drivers::console::clear();
         print(prompt());
     }
+
+    // The console has no bell of its own: the speaker, or the sound card, gives it, once for a run of refused keys,
+    // since the keys that follow wait while it sounds. The log says why, once a line.
+    void refuse_key(std::string_view why) override {
+        constexpr uint32_t HERTZ = 440;
+        constexpr uint32_t MS = 40;
+
+        if (!logged_)
+            log::serial("shell: key refused: {} (a line holds {} bytes)\n", why, LineEditor::MAX_BYTES);
+        logged_ = true;
+        if (!std::exchange(in_refusals_, true))
+            drivers::audio::beep(HERTZ, MS);
+    }
+
+private:
+    bool logged_ = false;
+    bool in_refusals_ = false;
 };
 
 template <class Editor>

@@ -76,7 +76,9 @@ bool LineEditor::press(const KeyEvent& key) {
         if (recalled_ < history_.size())
             recall(recalled_ + 1);
         break;
-    default: break;
+    case KeyKind::Enter: break;
+    case KeyKind::Tab: terminal_.refuse_key("a tab"); break;
+    default: terminal_.refuse_key("a key that the line has no use for"); break;
     }
     return key.kind == KeyKind::Enter;
 }
@@ -95,10 +97,13 @@ std::string LineEditor::shown_from(size_t position) const {
 }
 
 void LineEditor::insert(char32_t character) {
-    if (is_control(character) || line_.size() >= MAX_BYTES)
-        return;
+    if (is_control(character))
+        return terminal_.refuse_key("a control character");
+    const std::string encoded = base::utf8::encode(character);
+    if (line_.size() + encoded.size() > MAX_BYTES)
+        return terminal_.refuse_key("the line is full");
 
-    line_.insert(cursor_offset(), base::utf8::encode(character));
+    line_.insert(cursor_offset(), encoded);
     terminal_.print(base::utf8::first(shown_from(cursor_), 1));
     ++cursor_;
     redraw_tail(0);
@@ -124,10 +129,17 @@ void LineEditor::recall(size_t index) {
     replace_line(index < history_.size() ? std::string_view{history_[index]} : "");
 }
 
+// The cursor is at the end. It walks back rather than printing backspaces, since a long line covers several rows.
 void LineEditor::replace_line(std::string_view text) {
-    terminal_.print(std::string(length(), '\b').append(text));
+    const size_t old_length = length();
+    move_to(0);
     line_ = text;
+    terminal_.print(masked(line_));
     cursor_ = length();
+    if (old_length > cursor_) {
+        terminal_.print(std::string(old_length - cursor_, ' '));
+        terminal_.move_cursor(-static_cast<int64_t>(old_length - cursor_));
+    }
 }
 
 // The blanks wipe the cells that a shortened line no longer covers.

@@ -20,6 +20,9 @@ public:
     // Clears the screen and shows the prompt again.
     virtual void start_over() = 0;
 
+    // Tells the person that a key was not taken, and says why in the log.
+    virtual void refuse_key(std::string_view why) = 0;
+
 protected:
     ~Terminal() = default;
 };
@@ -41,10 +44,12 @@ private:
     std::vector<std::string> lines_;
 };
 
-// A command line, with a cursor and a history.
+// A command line, with a cursor and a history. It takes as much as a terminal's line discipline does. A key that
+// would make the line longer, and one that it has no use for (a tab, a control character), is refused out loud, so
+// that nothing typed goes missing without a sign.
 class LineEditor {
 public:
-    static constexpr size_t MAX_BYTES = 200;
+    static constexpr size_t MAX_BYTES = 4095;
 
     LineEditor(Terminal& terminal, const History& history)
         : terminal_(terminal), history_(history.lines()), recalled_(history_.size()) {}

@@ -61,6 +61,18 @@ void ping_repeatedly(net::wire::Ipv4 address, uint16_t count) {
                received > 0 ? base::format(", avg {} us", total_us / received) : "");
 }
 
+// A name of digits and dots alone is an address, since no top-level domain is a number: one that does not read as
+// an address is a typing mistake, which a name server would only be asked about in vain.
+bool is_usable_host(std::string_view command, std::string_view host) {
+    const bool numeric = std::ranges::all_of(host, [](char byte) { return byte == '.' || (byte >= '0' && byte <= '9'); });
+    if (!numeric || net::wire::Ipv4::parse(host))
+        return true;
+
+    log::print("{}: {}: not an IPv4 address\n", command, host);
+    print_usage(command);
+    return false;
+}
+
 } // namespace
 
 void cmd_net(std::string_view) {
@@ -106,6 +118,12 @@ void cmd_ping(std::string_view arguments) {
     const auto count = words.size() > 1 ? base::parse<uint16_t>(words[1]) : std::optional{DEFAULT_PINGS};
     if (words.empty() || !count)
         return print_usage("ping");
+    if (*count == 0 || *count > MAX_PINGS) {
+        log::print("ping: count {} is not between 1 and {}\n", words[1], MAX_PINGS);
+        return print_usage("ping");
+    }
+    if (!is_usable_host("ping", words[0]))
+        return;
 
     if (net::PRESENT && !net::config()) {
         log::print("waiting for the network to come up...\n");
@@ -118,12 +136,14 @@ void cmd_ping(std::string_view arguments) {
         return log::print("ping: {}: {}\n", host, addresses.error());
 
     log::print("PING {} ({})\n", host, addresses->front());
-    ping_repeatedly(addresses->front(), std::clamp<uint16_t>(*count, 1, MAX_PINGS));
+    ping_repeatedly(addresses->front(), *count);
 }
 
 void cmd_host(std::string_view name) {
     if (name.empty())
         return print_usage("host");
+    if (!is_usable_host("host", name))
+        return;
 
     const auto addresses = net::dns::resolve(name);
     if (!addresses)

@@ -92,8 +92,10 @@ void cmd_power(std::string_view arguments) {
 }
 
 void cmd_brightness(std::string_view percent) {
+    constexpr uint32_t FULL = 100;
+
     const auto wanted = base::parse<uint32_t>(percent);
-    if (!wanted && !percent.empty())
+    if ((!wanted && !percent.empty()) || (wanted && *wanted > FULL))
         return print_usage("brightness");
     if (wanted ? power::set_brightness(*wanted) : power::has_backlight())
         log::print("brightness: {}%\n", power::BRIGHTNESS.load());

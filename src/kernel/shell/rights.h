@@ -1,7 +1,10 @@
 // Who may run what. A command acts for the calling process, or at the console for whoever is signed in.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "fs/error.h"
 
 namespace kernel::shell {
 

@@ -12,8 +12,11 @@ namespace kernel::shell {
 namespace audio = drivers::audio;
 
 void cmd_volume(std::string_view percent) {
+    constexpr uint32_t FULL = 100;
+
+    // A number beyond the scale is a mistake to show, not a wish for the loudest.
     const auto wanted = base::parse<uint32_t>(percent);
-    if (!wanted && !percent.empty())
+    if ((!wanted && !percent.empty()) || (wanted && *wanted > FULL))
         return print_usage("volume");
     if (wanted)
         audio::set_volume(*wanted);

@@ -87,16 +87,26 @@ TEST_F(Console, FollowsColourEscapes) {
         EXPECT_EQ(screen[0][column++].colour, colour);
 }
 
-TEST_F(Console, KeepsTheCursorInItsRow) {
+TEST_F(Console, WalksTheCursorThroughWrappedRowsAndKeepsItOnTheScreen) {
     grid->set_cursor(true);
     grid->write("ab\ncd");
     EXPECT_EQ(shown(), "ab|cd_|");
+    grid->move_cursor(-3);
+    EXPECT_EQ(shown(), "ab       _|cd|");
     grid->move_cursor(INT64_MIN);
-    EXPECT_EQ(shown(), "ab|_d|");
+    EXPECT_EQ(shown(), "_b|cd|");
     grid->move_cursor(INT64_MAX);
-    EXPECT_EQ(shown(), "ab|cd       _|");
-    grid->write("\n");
-    EXPECT_EQ(shown(), "ab|cd|_");
+    EXPECT_EQ(shown(), "ab|cd|         _");
+
+    // A line longer than a row is edited where the screen wrapped it.
+    grid->clear();
+    grid->write("0123456789abc");
+    grid->move_cursor(-5);
+    grid->write("X");
+    EXPECT_EQ(shown(), "01234567X_|abc|");
+    grid->move_cursor(4);
+    grid->write("Y");
+    EXPECT_EQ(shown(), "01234567X9|abcY_|");
 }
 
 TEST_F(Console, KeepsTheCursorsRowWhenResized) {

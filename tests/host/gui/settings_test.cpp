@@ -97,7 +97,7 @@ TEST_F(Settings, AreClampedSavedAndLoggedAsAskedFor) {
     };
     for (const auto& [key, value, stored] : cases) {
         set(key, value);
-        EXPECT_EQ(line_of(*system.saved, key), base::format("{}={}", key, stored));
+        EXPECT_EQ(line_of(system.saved->seen_by(1000), key), base::format("{}={}", key, stored));
     }
     EXPECT_TRUE(support::take_log().contains("prefs: PanelOpacity = 500\n"));
 
@@ -125,10 +125,17 @@ TEST_F(Settings, AResetKeepsTheMachinesAndReachesTheDrivers) {
         set(key, "0");
     system.applied.clear();
 
+    // The one who is signed in forgets his own choices; the machine's settings stay.
     set("action", "reset");
-    EXPECT_EQ(*system.saved, Prefs::parse("volume=0"));
+    EXPECT_EQ(system.saved->serialize(), Prefs::parse("wallpaper=solid:2\nvsync=0\nvolume=0").serialize());
     EXPECT_TRUE(desktop.theme.dark);
     EXPECT_EQ(system.applied, (std::set{Pref::Vsync, Pref::LidAction, Pref::PowerButton}));
+
+    // With nobody signed in, the machine's look and behaviour go back to their defaults, but not its sound.
+    system.end_session();
+    pass();
+    set("action", "reset");
+    EXPECT_EQ(system.saved->serialize(), Prefs::parse("volume=0").serialize());
 }
 
 TEST_F(Settings, APictureIsShownOnlyIfItIsStillWantedWhenItArrives) {
@@ -161,7 +168,7 @@ TEST(Prefs, AnAccountSeesItsOwnLookOverTheMachines) {
     const Prefs prefs = Prefs::parse("dark=0\naccent=2\nwallpaper=solid:4\nuser.1000.accent=11\nuser.1000.dark=1\n"
                                      "user.1001.wallpaper=image:/home/veli/a b.png\nuser.1001.wallpaper_uid=1001\n"
                                      "user.x.dark=1\nuser.1002.colour=1\nuser.1003.accent=mavi\n");
-    EXPECT_EQ(prefs.looks.size(), 2u); // no uid, an unknown field, a value that is no number
+    EXPECT_EQ(prefs.looks.size(), 3u); // neither a line without a uid nor one of an unknown field
     EXPECT_EQ(Prefs::parse(prefs.serialize()), prefs);
     EXPECT_FALSE(prefs.seen_by(1000).serialize().contains("user."));
 
@@ -181,10 +188,19 @@ TEST_F(Settings, EachAccountKeepsItsOwnLookAndTheLoginScreenTheMachines) {
     set("accent", "3");
     set("wallpaper", "solid:5");
     set("panel_opacity", "50");
+    set("volume", "40");
+    desktop.set_dock_pin("music", false);
+    desktop.menu_action(menu::ToggleDesktopIcons{});
     EXPECT_FALSE(desktop.theme.dark);
     EXPECT_EQ(desktop.theme.accent, theme::ACCENTS[3].colour);
-    EXPECT_EQ(system.saved->dark, true); // the machine's stay as they were
-    EXPECT_EQ(system.saved->panel_opacity, 50);
+    EXPECT_FALSE(desktop.prefs().desktop_icons);
+    EXPECT_EQ(desktop.prefs().dock_remove, "music");
+    // The machine's look stays as it was; its sound is the machine's own.
+    EXPECT_EQ(system.saved->dark, true);
+    EXPECT_EQ(system.saved->panel_opacity, 80);
+    EXPECT_TRUE(system.saved->desktop_icons);
+    EXPECT_EQ(system.saved->dock_remove, "");
+    EXPECT_EQ(system.saved->volume, 40);
 
     system.end_session();
     pass();
@@ -198,9 +214,16 @@ TEST_F(Settings, EachAccountKeepsItsOwnLookAndTheLoginScreenTheMachines) {
     pass();
     ASSERT_EQ(system.user->uid, 1001u);
     EXPECT_TRUE(desktop.theme.dark);
+    EXPECT_TRUE(desktop.prefs().desktop_icons);
+    EXPECT_EQ(desktop.prefs().panel_opacity, 80);
+    EXPECT_EQ(desktop.prefs().dock_remove, "");
     set("accent", "5");
-    EXPECT_EQ(system.saved->looks.at(1000), (theme::Look{false, 3, theme::Solid{5}, std::nullopt}));
-    EXPECT_EQ(system.saved->looks.at(1001), (theme::Look{.accent = 5}));
+    using Values = std::map<std::string, std::string, std::less<>>;
+    EXPECT_EQ(system.saved->looks.at(1000).values,
+              (Values{{"accent", "3"}, {"dark", "0"}, {"desktop_icons", "0"}, {"dock_remove", "music"},
+                      {"panel_opacity", "50"}, {"wallpaper", "solid:5"}, {"wallpaper_uid", ""}}));
+    EXPECT_EQ(system.saved->looks.at(1001).values, (Values{{"accent", "5"}}));
+    EXPECT_EQ(Prefs::parse(system.saved->serialize()), *system.saved);
 
     set("action", "reset"); // forgets his own look, and nobody else's
     EXPECT_EQ(desktop.theme.accent, theme::ACCENTS[0].colour);

@@ -106,14 +106,14 @@ TEST_F(Shell, TheDockMenuPinsUnpinsAndCloses) {
     EXPECT_EQ(menu_at(dock_item(1)),
               (Texts{"Yeni pencere", "", "Göster", "Kapat", "Dock'ta tut", "", "Dock ayarları…"}));
     choose("Dock'ta tut");
-    EXPECT_EQ(system.saved->dock_remove + " " + system.saved->dock_add, "music clock");
+    EXPECT_EQ(system.saved->seen_by(1000).dock_remove + " " + system.saved->seen_by(1000).dock_add, "music clock");
 
     menu_at(dock_item(1));
     choose("Kapat");
     EXPECT_EQ(clock->events.back().kind, abi::EVENT_CLOSE);
 
     desktop.set_dock_pin("music", true);
-    EXPECT_EQ(system.saved->dock_remove + " " + system.saved->dock_add, " clock");
+    EXPECT_EQ(system.saved->seen_by(1000).dock_remove + " " + system.saved->seen_by(1000).dock_add, " clock");
     EXPECT_EQ(dock_labels(), (Texts{"Müzik", "Notlar", "Çalar saat."}));
 }
 
@@ -124,6 +124,16 @@ TEST_F(Shell, TheLauncherFindsAppsByFoldedNameOrDescription) {
         type("\n");
         EXPECT_EQ(take_requests(), Texts{std::string{"start "} + app});
     }
+
+    // A query as long as it may be says so when a key is refused, and stops saying so when it is shorter again.
+    press(key(KeyKind::Super));
+    type(std::string(40, 'm'));
+    EXPECT_EQ(desktop.launcher->matches().size(), 0u);
+    EXPECT_EQ(desktop.launcher->query_note(), "(en çok 32 harf)");
+    press(key(KeyKind::Backspace));
+    EXPECT_EQ(desktop.launcher->query_note(), "");
+    press(key(KeyKind::Escape));
+    settle();
 
     press(key(KeyKind::Super));
     type("yok\n");
@@ -233,7 +243,7 @@ TEST_F(Shell, DesktopIconsOpenOnADoubleClick) {
 
     menu_at({700, 400});
     choose("Masaüstü simgelerini gizle");
-    EXPECT_TRUE(desktop.desk.empty() && !system.saved->desktop_icons);
+    EXPECT_TRUE(desktop.desk.empty() && !system.saved->seen_by(1000).desktop_icons);
 }
 
 TEST_F(Shell, AnEntryWhoseAppIsMissingSaysSoAndStays) {

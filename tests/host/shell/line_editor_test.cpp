@@ -1,6 +1,7 @@
 // The editors against a one-row screen, which must always show what the line holds.
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
 
 #include "base/password.h"
 #include "base/text.h"
@@ -24,14 +25,20 @@ struct Row final : Terminal {
     }
     void move_cursor(int64_t delta) override { cursor += delta; }
     void start_over() override { *this = {}; }
+    void refuse_key(std::string_view why) override {
+        ++refused;
+        reason = why;
+    }
 
     // With "|" at the cursor.
     std::string shown() const {
         return std::string{base::trim_end(base::utf8::encode(std::u32string{cells}.insert(cursor, U"|")))};
     }
 
-    std::u32string cells = std::u32string(300, ' ');
+    std::u32string cells = std::u32string(LineEditor::MAX_BYTES + 8, ' ');
     size_t cursor = 0;
+    int refused = 0;
+    std::string reason;
 };
 
 const std::map<char32_t, KeyEvent> SPECIAL_KEYS{
@@ -62,7 +69,7 @@ TEST(LineEditor, TheScreenFollowsTheLine) {
 
     const base::TextPair cases[] = {
         {"abc←←X", "aX|bc"},   {"çğş←←ı⌫⌫", "|ğş"},     {"ab⌦⇤⌫←", "|ab"},    {"öçü⇤→⌦⇥→!", "öü!|"},
-        {"a\tb\u0085", "ab|"}, {"typed←←↑", "üçüncü|"}, {"↑↑↑↑", "bir|"},     {"↑↑↓", "üçüncü|"},
+        {"a\tb\u0085\x01", "ab|"}, {"typed←←↑", "üçüncü|"}, {"↑↑↑↑", "bir|"},     {"↑↑↓", "üçüncü|"},
         {"↑↓↓", "|"},          {"↑←←↑x", "ikix|"},      {"abc←←Ⓛd", "abcd|"},
     };
     for (const auto [keys, expected] : cases) {
@@ -94,12 +101,54 @@ TEST(LineEditor, CtrlCThrowsTheLineAway) {
     EXPECT_EQ(editor.line(), "");
 }
 
-TEST(LineEditor, TheLimitCountsBytesAndSplitsNoCharacter) {
+TEST(LineEditor, TakesALineAsLongAsATerminalDoesAndRefusesMoreOutLoud) {
+    const std::string long_line = std::string(LineEditor::MAX_BYTES - 2, 'a');
+    for (const auto& [typed, kept, refusals] : std::initializer_list<std::tuple<std::string, std::string, int>>{
+             {std::string(300, 'x'), std::string(300, 'x'), 0},
+             {long_line + "çb", long_line + "ç", 1},
+             {long_line + "bçç", long_line + "b", 2},
+             {std::string(5000, 'y'), std::string(LineEditor::MAX_BYTES, 'y'), 5000 - int{LineEditor::MAX_BYTES}},
+         }) {
+        Row row;
+        const History history;
+        LineEditor editor{row, history};
+        type(editor, typed);
+        EXPECT_EQ(editor.line(), kept);
+        EXPECT_EQ(row.refused, refusals);
+        EXPECT_EQ(row.reason, refusals ? "the line is full" : "");
+        EXPECT_EQ(row.shown(), kept + "|");
+    }
+}
+
+TEST(LineEditor, AKeyThatTypesNothingIsRefusedOutLoud) {
+    for (const auto& [key, reason] : std::initializer_list<std::pair<KeyEvent, std::string_view>>{
+             {{.kind = KeyKind::Tab}, "a tab"},
+             {{.character = 0x1B}, "a control character"},
+             {{.character = 0x85}, "a control character"},
+             {{.kind = KeyKind::Escape}, "a key that the line has no use for"},
+             {{.kind = KeyKind::PageUp}, "a key that the line has no use for"},
+         }) {
+        Row row;
+        const History history;
+        LineEditor editor{row, history};
+        type(editor, "ab");
+        editor.press(key);
+        type(editor, "c");
+        EXPECT_EQ(editor.line(), "abc");
+        EXPECT_EQ(row.refused, 1);
+        EXPECT_EQ(row.reason, reason);
+    }
+}
+
+TEST(LineEditor, ARecalledLineReplacesALongerOneWithoutBackspaces) {
+    History history;
+    history.add("kısa");
     Row row;
-    const History history;
     LineEditor editor{row, history};
-    type(editor, std::string(199, 'a') + "çb");
-    EXPECT_EQ(editor.line(), std::string(199, 'a') + "ç");
+    type(editor, std::string(250, 'u') + "↑");
+    EXPECT_EQ(row.shown(), "kısa|");
+    type(editor, "↓");
+    EXPECT_EQ(row.shown(), "|");
 }
 
 TEST(History, SkipsRepetitionsAndForgetsTheOldest) {

@@ -26,8 +26,6 @@ constexpr size_t DEFAULT_LOG_LINES = 40;
 void save_log(std::string_view name) {
     const std::string path = fs::join("/", name);
     const auto write = [](fs::vfs::File file) { return file.write_all(log::boot_log()); };
-    if (!shell::may_write_file(path))
-        return log::print("dmesg: {} yazılamadı: {}\n", path, shell::why_refused(path));
     if (const auto written = fs::open_as(syscall::caller_uid(), path, fs::vfs::REPLACE).and_then(write))
         log::print("günlük kaydedildi: {}\n", path);
     else

@@ -29,10 +29,6 @@ void refuse(std::string_view path) {
     log::print("{}: izin yok (yönetici için: sudo)\n", path);
 }
 
-bool may_write_file(std::string_view path) {
-    return fs::may_write_file(syscall::caller_uid(), path);
-}
-
 } // namespace kernel::shell
 
 std::optional<aml::Administrator> aml::Administrator::of_caller() {

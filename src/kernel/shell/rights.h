@@ -19,7 +19,4 @@ bool require_administrator();
 // The line that a refused path gets.
 void refuse(std::string_view path);
 
-// May the caller replace the file at this normalised path, or create it if there is none?
-bool may_write_file(std::string_view path);
-
 } // namespace kernel::shell

@@ -146,7 +146,7 @@ private:
 };
 
 void count_failure(std::string_view path, std::string_view why, CopyCounters& counters) {
-    log::print("  ! {}{}\n", path, why);
+    log::print("  ! {}{}\n", base::printable(path), why);
     ++counters.errors;
 }
 

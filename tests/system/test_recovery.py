@@ -161,7 +161,8 @@ def test_backup_reset_and_restore(lab, kind):
     assert "wrote" in Shell(machine).sign_in("can").run("write /home/can/.config/yeni merhaba")
     machine.pull_the_plug()
 
-    for path, mode, uid in [*USER_FILES, (DEEP_FILE, 0o600, 1001), ("/home/can", 0o700, 1001), ("/etc/users", 0o600, 0)]:
+    given_back = [*USER_FILES, (DEEP_FILE, 0o600, 1001), ("/home/can", 0o700, 1001), ("/etc/users", 0o600, 0)]
+    for path, mode, uid in given_back:
         assert (disk.entry(path).mode, disk.entry(path).uid) == (mode, uid), path
     assert all(disk.read(path) == path.encode() for path, *_ in [*USER_FILES, (DEEP_FILE,)])
     assert not disk.entry("/home/yeni/notes.txt") and not disk.entry("/home/yeni/.config/kovra/session")

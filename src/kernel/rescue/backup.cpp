@@ -149,7 +149,7 @@ private:
 };
 
 void count_failure(std::string_view path, std::string_view why, CopyCounters& counters) {
-    log::print("  ! {}{}\n", path, why);
+    log::print("  ! {}{}\n", base::printable(path), why);
     ++counters.errors;
 }
 
@@ -235,14 +235,15 @@ enum class ListError { Missing, TooLarge, Unsound };
 // At most `limit` bytes of a file; a file that holds more is never read, and says so in `too_large`.
 fs::Result<base::Buffer<>> read_at_most(std::string_view path, uint64_t limit, bool& too_large) {
     fs::vfs::File file = TRY(fs::vfs::File::open(path, fs::vfs::READ));
-    too_large = TRY(file.checked_size()) > limit;
+    const uint64_t size = TRY(file.checked_size());
+    too_large = size > limit;
     if (too_large)
         return std::unexpected(fs::FsError::NoSpace);
-    auto whole = TRY_OR(base::Buffer<>::create(limit + 1), fs::FsError::NoSpace);
+    // One byte more than it holds, so that a file that grows in the meantime is seen, and not read on.
+    auto whole = TRY_OR(base::Buffer<>::create(size + 1), fs::FsError::NoSpace);
     const uint64_t read = TRY(file.read(whole.span()));
-    too_large = read > limit; // it grew in the meantime
-    if (too_large)
-        return std::unexpected(fs::FsError::NoSpace);
+    if (read > size)
+        return std::unexpected(fs::FsError::Corrupt);
     whole.truncate(read);
     return whole;
 }

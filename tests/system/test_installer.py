@@ -126,3 +126,37 @@ def test_a_stick_pulled_during_the_installation_is_named(lab):
     failures = [line for line in output.splitlines() if line.startswith("kovra-install: ")]
     assert len(failures) == 1 and re.fullmatch(r"kovra-install: Live USB \(/dev/\w+\) çıkarıldı; kurulum yarıda "
                                                r"kaldı\. Takıp kovra-install'ı yeniden çalıştır\.", failures[0]), output
+
+
+def test_nothing_is_written_once_the_stick_has_gone(lab):
+    target = lab.blank_disk(256 * MIB)
+    shell = boot_live_console(lab, *attach(target, name="target"))
+    shell.start_with_sudo("kovra-install")
+    shell.answer("Kurulacak disk numarası (iptal: boş bırak): ", "1")
+    shell.machine.wait_for("Onaylamak için disk adını yaz (")
+    name = shell.machine.read_until("): ")
+    usb.unplug(shell.machine, "disk0")
+    shell.machine.wait_for(re.compile(r"storage: \w+ removed"))
+    shell.machine.type(name + "\n")
+
+    failures = [line for line in shell.finish().splitlines() if line.startswith("kovra-install: ")]
+    assert len(failures) == 1 and failures[0].startswith("kovra-install: Live USB (/dev/"), failures
+    assert "[1/5]" not in shell.machine.serial
+    shell.machine.pull_the_plug()
+    with open(target.path, "rb") as disk:
+        assert not any(disk.read(4 * MIB)), "the target was written"
+
+
+def test_a_target_pulled_during_the_copy_is_named(lab):
+    target = lab.blank_disk(256 * MIB)
+    shell = boot_live_console(lab, *attach(target, "usb", name="target"))
+    start_installer(shell)
+    shell.machine.wait_for("[3/5]")
+    usb.throttle(shell.machine, "target", 1 << 20)  # so that the copy is still under way when the disk goes
+    shell.machine.wait_for("[4/5] Sistem kopyalanıyor")
+    usb.unplug(shell.machine, "target")
+
+    output = shell.finish()
+    failures = [line for line in output.splitlines() if line.startswith("kovra-install: ")]
+    assert len(failures) == 1 and re.fullmatch(r"kovra-install: hedef disk \(/dev/\w+\) çıkarıldı; kurulum yarıda "
+                                               r"kaldı\. Diski takıp kovra-install'ı yeniden çalıştır\.", failures[0]), output

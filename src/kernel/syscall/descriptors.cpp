@@ -54,6 +54,8 @@ Result<std::string> read_line() {
         if (key.kind == KeyKind::Backspace && !line.empty()) {
             base::utf8::pop_back(line);
             log::write_console("\b");
+        } else if (key.kind == KeyKind::Tab) {
+            drivers::audio::bell(); // a name or an answer has no room for one, and it would not be seen
         } else if (key.kind == KeyKind::Char && key.ctrl) {
             if (key.character == U'd' && line.empty())
                 return line;

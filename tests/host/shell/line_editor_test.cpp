@@ -169,6 +169,14 @@ TEST(AnswerEditor, ASecretShowsOneStarForEachCharacter) {
 
     type(editor, std::string(100, 'x'));
     EXPECT_EQ(editor.line().size(), 64u);
+    EXPECT_EQ(row.reason, "the answer is full");
+
+    AnswerEditor name{row, AnswerEditor::Echo::Plain};
+    type(name, "ada");
+    name.press({.kind = KeyKind::Tab});
+    type(name, "m");
+    EXPECT_EQ(name.line(), "adam");
+    EXPECT_EQ(row.reason, "a tab");
 }
 
 } // namespace

@@ -46,9 +46,31 @@ constexpr std::pair<std::string_view, std::string_view> QUICK_START[] = {
     {"sudo forj install /usb0/merhaba", "ya da USB bellekten doğrudan kurar (terminalde: forj help)"},
 };
 
-// What a click does: it starts this program.
+// Three of the quick start's commands lead nowhere on this system: its source tree has no make targets of those
+// names, and its package manager is a separate product. A click on one says what to do instead.
+struct Instead {
+    std::string_view command;
+    std::string_view note;
+};
+
+constexpr Instead INSTEAD[] = {
+    {"make forj-install", "make forj-install yok: kovra_os klasöründe make host yaz, forj build/host/forj olarak çıkar"},
+    {"forj package merhaba", "make repo ve depo yok: paketi USB belleğe kopyala, sudo forj install /usb0/merhaba ile kur"},
+    {"verid install merhaba", "verid bu sistemde kurulu değil: sudo forj install /usb0/merhaba ile USB bellekten kur"},
+};
+
+// The note for a quick-start command that leads nowhere here.
+std::string_view instead_of(std::string_view command) {
+    const auto found = std::ranges::find(INSTEAD, command, &Instead::command);
+    if (found == std::end(INSTEAD) || (command.starts_with("verid") && fs::stat("/bin/verid")))
+        return {};
+    return found->note;
+}
+
+// What a click does: it starts this program, or shows what to do instead of a command that leads nowhere.
 struct Control {
     std::string exec;
+    std::string_view note = {};
 };
 
 using Hit = ui::Hit<Control>;
@@ -141,6 +163,9 @@ private:
     int32_t quick_start(int32_t top) {
         return card(heading(top, "Hızlı başlangıç"), std::size(QUICK_START), [&](size_t index, const Rect& row) {
             row_texts(row, QUICK_START[index].first, QUICK_START[index].second, row.w - px(16));
+            const Rect visible = row.intersect(canvas_.clip);
+            if (const std::string_view note = instead_of(QUICK_START[index].first); !note.empty() && !visible.empty())
+                hits_.push_back({{"", note}, visible});
         });
     }
 
@@ -224,7 +249,9 @@ private:
             return std::exchange(contents_.hovered, hovered) != hovered;
         }
         case abi::EVENT_BUTTON_DOWN:
-            if (hit)
+            if (hit && !hit->id.note.empty())
+                show(hit->id.note);
+            else if (hit)
                 launch(hit->id.exec);
             return hit.has_value();
         case abi::EVENT_RESIZED: window_.resize(event.x, event.y); return true;
@@ -250,6 +277,11 @@ private:
     bool scroll_by(int32_t distance) {
         const int32_t wanted = std::clamp(contents_.scroll + distance, 0, scroll_max_);
         return std::exchange(contents_.scroll, wanted) != wanted;
+    }
+
+    void show(std::string_view note) {
+        io::print("forj: {}\n", note);
+        contents_.status = note;
     }
 
     void launch(std::string_view path) {

@@ -33,6 +33,9 @@ constexpr std::string_view SDK_TEXT = R"(SDK projeleri (Cargo.toml, tam Rust + k
   4. Kovra OS'ta kur:          sudo forj install /usb0/<ad>.app
 
 Depoya koymak için: forj package <proje> && make repo, ardından verid install <ad>.
+
+Bu kaynak ağacında make forj-install ve make repo yok, verid de ayrı bir üründür: forj'yi make host ile
+build/host/forj olarak derle, paketi de sudo forj install /usb0/<ad>.app ile kur.
 )";
 
 constexpr std::string_view VERSION = "forj (Kovra OS) 0.1.0\n";

@@ -130,10 +130,12 @@ uint64_t smallest_disk(uint64_t sector_size) {
     return SMALLEST - efi_mib(kovra::blockdev::UNIT) * base::MIB + efi_mib(sector_size) * base::MIB;
 }
 
-Outcome<> install(const kovra::system::Storage& storage, const std::string& disk) {
+Outcome<> install(const kovra::system::Storage& storage, const std::string& disk, const Present& present) {
+    TRY(present());
     for (const kovra::system::Mount& mount : storage.disk_mounts(disk))
         TRY(about(base::format("{} ayrılamadı", mount.point), fs::path_call(Call::Umount, mount.point)));
 
+    TRY(present());
     TRY(partition(disk));
     TRY(about("disk yeniden taranamadı", fs::path_call(Call::Rescan, disk)));
 
@@ -143,8 +145,11 @@ Outcome<> install(const kovra::system::Storage& storage, const std::string& disk
     release("/media/" + efi);
     release("/media/" + root);
 
+    TRY(present());
     TRY(format_efi(efi));
+    TRY(present());
     TRY(format_root(root));
+    TRY(present());
     TRY(fill(efi, root));
 
     kovra::sys::call_unchecked(Call::Rescan, disk);

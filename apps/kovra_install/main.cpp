@@ -53,21 +53,28 @@ Outcome<std::vector<Disk>> find_candidates(const Storage& storage) {
 
 // Whether the disk can still be read. A pulled stick fails its reads before the listing has caught up with it: its
 // partitions, and so the root's mount, leave the listing first, and the stick itself after them.
-bool still_there(const std::string& disk) {
-    if (system_disk(kovra::system::storage()) != disk)
-        return false;
+bool is_readable(const std::string& disk) {
     const auto device = kovra::fs::File::open(base::format("/dev/{}", disk));
     std::array<uint8_t, kovra::blockdev::UNIT> first{};
     return device && device->read(first);
 }
 
-// What a failure means when the disk that the system runs from has gone: every later step fails with a text that
-// names a file or a mount, and would not say why.
-std::string explain(const std::string& error, const std::string& own_disk) {
-    if (still_there(own_disk))
-        return error;
-    return base::format("Live USB (/dev/{}) çıkarıldı; kurulum yarıda kaldı. Takıp kovra-install'ı yeniden çalıştır.",
-                        own_disk);
+bool still_there(const std::string& own_disk) {
+    return system_disk(kovra::system::storage()) == own_disk && is_readable(own_disk);
+}
+
+// What a failure means when a disk has gone: every later step fails with a text that names a file or a mount, such
+// as "/mnt/kovra-install/lost+found: I/O error", and would not say why.
+std::string explain(const std::string& error, const std::string& own_disk, const std::string& target) {
+    if (!still_there(own_disk))
+        return base::format("Live USB (/dev/{}) çıkarıldı; kurulum yarıda kaldı. Takıp kovra-install'ı yeniden "
+                            "çalıştır.",
+                            own_disk);
+    if (!is_readable(target))
+        return base::format("hedef disk (/dev/{}) çıkarıldı; kurulum yarıda kaldı. Diski takıp kovra-install'ı "
+                            "yeniden çalıştır.",
+                            target);
+    return error;
 }
 
 // Nothing unless the user picks a disk and then types its name.
@@ -104,8 +111,16 @@ int main() {
         io::print("İptal edildi.\n");
         return 1;
     }
-    if (const auto installed = install(storage, disk->name); !installed)
-        return fail(explain(installed.error(), system_disk(storage).value_or("")));
+    // The stick may have gone while the questions waited for their answers: nothing is written unless both disks are
+    // there, and each step that writes asks again.
+    const std::string own_disk = system_disk(storage).value_or("");
+    const auto present = [&]() -> Outcome<> {
+        if (still_there(own_disk) && is_readable(disk->name))
+            return {};
+        return std::unexpected(explain("", own_disk, disk->name));
+    };
+    if (const auto installed = install(storage, disk->name, present); !installed)
+        return fail(explain(installed.error(), own_disk, disk->name));
 
     io::print("\x1b[92mKurulum tamamlandı.\x1b[0m\n");
     io::print("Live USB'yi çıkar, bilgisayarı /dev/{} diskinden (UEFI) başlat.\n", disk->name);

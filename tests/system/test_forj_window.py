@@ -60,6 +60,10 @@ def test_the_catalogue_opens_from_the_dock_and_starts_an_app(lab):
     machine.click(left + 600, top + 256, until=lambda: status() != started)
     machine.screenshot("failed-launch")
 
+    # A quick-start command that this system lacks says what to do instead.
+    machine.click(left + 300, top + 354, until=lambda: "forj: make forj-install yok: " in machine.serial)
+    machine.wait_for_screen(lambda screen: status() != started, "the note in the status line")
+
     # Two apps and the quick start are taller than the window: the last card is cut square at the status line, until
     # the sections scroll up far enough to show its last row and its rounded end, and no farther.
     def card_end(screen):

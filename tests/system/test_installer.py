@@ -119,16 +119,39 @@ def test_a_failing_disk_gives_one_line(lab):
     assert "[/bin/kovra-install exited with 1]" in output
 
 
-def test_a_stick_pulled_during_the_installation_is_named(lab):
+@pytest.mark.parametrize("pulled, bus, told", [
+    ("disk0", "ahci", r"Live USB \(/dev/\w+\) çıkarıldı; kurulum yarıda kaldı\. Takıp kovra-install'ı yeniden çalıştır\."),
+    ("target", "usb", r"hedef disk \(/dev/\w+\) çıkarıldı; kurulum yarıda kaldı\. Diski takıp kovra-install'ı yeniden "
+                      r"çalıştır\."),
+], ids=["the stick", "the target"])
+def test_a_disk_pulled_during_the_copy_is_named(lab, pulled, bus, told):
     target = lab.blank_disk(256 * MIB)
-    shell = boot_live_console(lab, *attach(target, name="target"))
+    shell = boot_live_console(lab, *attach(target, bus, name="target"))
     start_installer(shell)
-    shell.machine.wait_for("[2/5]")
-    usb.throttle(shell.machine, "disk0", 1 << 20)  # so that the copy is still under way when the stick goes
+    shell.machine.wait_for("[3/5]")
+    usb.throttle(shell.machine, pulled, 1 << 20)  # so that the copy is still under way when the disk goes
     shell.machine.wait_for("[4/5] Sistem kopyalanıyor")
-    usb.unplug(shell.machine, "disk0")
+    usb.unplug(shell.machine, pulled)
 
     output = shell.finish()
     failures = [line for line in output.splitlines() if line.startswith("kovra-install: ")]
-    assert len(failures) == 1 and re.fullmatch(r"kovra-install: Live USB \(/dev/\w+\) çıkarıldı; kurulum yarıda "
-                                               r"kaldı\. Takıp kovra-install'ı yeniden çalıştır\.", failures[0]), output
+    assert len(failures) == 1 and re.fullmatch(f"kovra-install: {told}", failures[0]), output
+
+
+def test_nothing_is_written_once_the_stick_has_gone(lab):
+    target = lab.blank_disk(256 * MIB)
+    shell = boot_live_console(lab, *attach(target, name="target"))
+    shell.start_with_sudo("kovra-install")
+    shell.answer("Kurulacak disk numarası (iptal: boş bırak): ", "1")
+    shell.machine.wait_for("Onaylamak için disk adını yaz (")
+    name = shell.machine.read_until("): ")
+    usb.unplug(shell.machine, "disk0")
+    shell.machine.wait_for(re.compile(r"storage: \w+ removed"))
+    shell.machine.type(name + "\n")
+
+    failures = [line for line in shell.finish().splitlines() if line.startswith("kovra-install: ")]
+    assert len(failures) == 1 and failures[0].startswith("kovra-install: Live USB (/dev/"), failures
+    assert "[1/5]" not in shell.machine.serial
+    shell.machine.pull_the_plug()
+    with open(target.path, "rb") as disk:
+        assert not any(disk.read(4 * MIB)), "the target was written"

@@ -268,7 +268,8 @@ class TestOneMachine:
 
         assert "ping: nowhere.kovra.test: host not found" in shell.run("ping nowhere.kovra.test")
         assert "host: refused.example: DNS server failure" in shell.run("host refused.example")
-        assert "seq=1: timeout\n1 sent, 0 received, 100% loss\n" in shell.run("ping 10.9.0.99 0")
+        assert "seq=1: timeout\n1 sent, 0 received, 100% loss\n" in shell.run("ping 10.9.0.99 1")
+        assert "ping: count 0 is not between 1 and 100\nusage: ping" in shell.run("ping 10.9.0.99 0")
 
     def test_socket_calls_fail_properly_and_blocked_ones_can_be_killed(self, lan, shell):
         with lan.listen(PORT) as server:

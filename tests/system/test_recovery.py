@@ -262,3 +262,19 @@ def test_a_backup_stick_changed_elsewhere_gives_back_nothing_that_was_changed(la
     assert not any(secret in stick.path.read_bytes() for secret in secrets)
     disk.check()
     copies.check()
+
+
+def test_reset_desktop_forgets_only_the_askers_choices(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    add_account(disk, "can", admin=False)
+    disk.write("/etc/kovra/desktop.conf", "dark=1\ntimezone=180\nresolution=1280x800\nuser.1000.dark=0\n"
+                                          "user.1000.desktop_icons=0\nuser.1001.accent=3\n")
+    shell = boot_shell(lab, disk)
+    assert "reset-desktop: masaüstü ayarları varsayılana döndü" in shell.sudo("reset-desktop")
+    shell.start("shutdown")
+    shell.machine.wait_for_power_off()
+
+    settings = set(disk.read("/etc/kovra/desktop.conf").decode().split())
+    assert {"dark=1", "timezone=180", "resolution=1280x800", "user.1001.accent=3"} <= settings
+    assert not any(line.startswith("user.1000.") for line in settings)

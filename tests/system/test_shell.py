@@ -176,6 +176,32 @@ def test_a_wrong_argument_gets_the_usage_and_nothing_else(shell):
     assert "  /boot " in shell.run("mount")
 
 
+NOTE = " ".join(["Kira için ödeme: hesap numarası TR12 0006 4000 0011 2345 6789 01, açıklama: Şubat ayı, ödeyen Ayşe Öztürk."] * 3)
+
+
+def test_a_command_does_what_was_typed_or_says_why_not(shell):
+    expect(shell.run, [
+        (f"write /home/ada/not.txt {NOTE}", f"wrote {len(NOTE.encode()) + 1} bytes to /home/ada/not.txt"),
+        ("write /home/ada/f.txt bir", "wrote"),
+        ("mkdir /home/ada/f.txt/x", "mkdir: /home/ada/f.txt/x: not a directory\n"),
+        ("mkdir /home/ada/yok/x", "mkdir: /home/ada/yok/x: no such file or directory\n"),
+        ("mkdir /home/ada/iki kelime", "usage: mkdir <path>\n"),
+        ("mkdir /home/ada/d1", ""),
+        ("mkdir /home/ada/d2", ""),
+        ("rm /home/ada/d1 /home/ada/d2", "usage: rm <path>\n"),
+        ("umount /yok", "umount: /yok: bağlama noktası değil (bağlı olanlar: mount)\nusage: umount"),
+        ("ping 999.1.1.1 1", "ping: 999.1.1.1: not an IPv4 address\nusage: ping"),
+        ("ping 10.0.2.2 0", "ping: count 0 is not between 1 and 100\nusage: ping"),
+        ("volume 150", "usage: volume [0-100]\n"),
+        ("dmesg save /yok/x", "dmesg: /yok/x yazılamadı: no such file or directory\n"),
+        ("dmesg save /etc/x", "dmesg: /etc/x yazılamadı: permission denied\n"),
+        ("passwd yok", "passwd: böyle bir kullanıcı yok\n"),
+    ])
+    assert shell.machine.disk.read("/home/ada/not.txt").decode() == NOTE + "\n"
+    assert {"d1", "d2", "f.txt"} <= set(shell.machine.disk.list("/home/ada"))
+    assert "iki kelime" not in shell.machine.disk.list("/home/ada")
+
+
 def test_an_administrator_manages_accounts(shell):
     assert "can oluşturuldu (uid 1001, ev /home/can)" in converse(shell, "useradd can", "ilk1", "ilk1")
     assert "can için parola değiştirildi" in converse(shell, "passwd can", "yeni", "yeni")

@@ -26,7 +26,8 @@ def shell(shared_lab, recording):
 
 def test_samples_come_out_unchanged_and_in_order(shell, recording):
     assert "Audio:    HD Audio" in shell.run("hwinfo")
-    assert "volume: 100%\n" in shell.run("volume 250")
+    assert "usage: volume [0-100]\n" in shell.run("volume 250")  # beyond the scale is a mistake, not the loudest
+    assert "volume: 100%\n" in shell.run("volume 100")
     assert "copy_bytes: done" in shell.run("copy_bytes /tmp/noise /dev/dsp 30001")
 
     def heard():

@@ -133,6 +133,12 @@ void beep(uint32_t hertz, uint32_t milliseconds) {
     SPACE.wait_timeout(TONE_GRACE_MS, [] { return !MIXER.lock()->has_tone(); });
 }
 
+void bell() {
+    constexpr uint32_t HERTZ = 440;
+    constexpr uint32_t MS = 40;
+    beep(HERTZ, MS);
+}
+
 void set_volume(uint32_t percent) {
     VOLUME = std::min(percent, FULL_VOLUME);
 }

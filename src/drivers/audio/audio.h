@@ -25,6 +25,9 @@ uint64_t write(base::Bytes bytes);
 // Plays a square wave over whatever else is heard, or on the PC speaker when there is no output. Sleeps meanwhile.
 void beep(uint32_t hertz, uint32_t milliseconds);
 
+// The console's bell, for a key that is not taken: short, since the keys that follow wait while it sounds.
+void bell();
+
 // Never sleeps.
 void set_volume(uint32_t percent);
 

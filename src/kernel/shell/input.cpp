@@ -33,14 +33,11 @@ struct ConsoleTerminal final : Terminal {
     // The console has no bell of its own: the speaker, or the sound card, gives it, once for a run of refused keys,
     // since the keys that follow wait while it sounds. The log says why, once a line.
     void refuse_key(std::string_view why) override {
-        constexpr uint32_t HERTZ = 440;
-        constexpr uint32_t MS = 40;
-
         if (!logged_)
             log::serial("shell: key refused: {} (a line holds {} bytes)\n", why, LineEditor::MAX_BYTES);
         logged_ = true;
         if (!std::exchange(in_refusals_, true))
-            drivers::audio::beep(HERTZ, MS);
+            drivers::audio::bell();
     }
 
 private:

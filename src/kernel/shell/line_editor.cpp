@@ -163,6 +163,10 @@ bool AnswerEditor::press(const KeyEvent& key) {
     if (key.kind == KeyKind::Char && !is_control(key.character) && has_room) {
         base::utf8::append(line_, key.character);
         terminal_.print(base::utf8::encode(echo_ == Echo::Stars ? U'*' : key.character));
+    } else if (key.kind == KeyKind::Char) {
+        terminal_.refuse_key(is_control(key.character) ? "a control character" : "the answer is full");
+    } else if (key.kind == KeyKind::Tab) {
+        terminal_.refuse_key("a tab");
     } else if (key.kind == KeyKind::Backspace && !line_.empty()) {
         base::utf8::pop_back(line_);
         terminal_.print("\b");

@@ -78,7 +78,7 @@ private:
     size_t cursor_ = 0; // in characters
 };
 
-// A name, a password or a confirmation word: only its end can be changed.
+// A name, a password or a confirmation word: only its end can be changed. A key that it does not take rings.
 class AnswerEditor {
 public:
     enum class Echo { Plain, Stars };

@@ -2,7 +2,10 @@
 // are in network.cpp.
 #include "kernel/syscall/descriptors.h"
 
+#include <utility>
+
 #include "base/utf8.h"
+#include "drivers/audio/audio.h"
 #include "drivers/keyboard.h"
 #include "fs/shared_file.h"
 #include "gui/wake.h"
@@ -16,7 +19,8 @@ namespace {
 using sched::process::Console;
 using sched::process::OpenFile;
 
-constexpr size_t MAX_LINE_BYTES = 4096;
+// As a terminal's line discipline takes, with the "\n" that ends it.
+constexpr size_t MAX_LINE_BYTES = 4095;
 
 // The keys belong to whoever is signed in, and while nobody is, to the login prompt. A program left behind by an
 // earlier session, or another user's, must not take what the next user types, his name and password among them. On
@@ -35,6 +39,7 @@ Result<std::string> read_line() {
     using drivers::keyboard::KeyKind;
 
     std::string line;
+    bool refusing = false; // the bell sounds once for a run of keys that do not fit
     for (;;) {
         const auto taken = drivers::keyboard::wait_event_interruptible(may_read_keys);
         if (!taken)
@@ -49,12 +54,22 @@ Result<std::string> read_line() {
         if (key.kind == KeyKind::Backspace && !line.empty()) {
             base::utf8::pop_back(line);
             log::write_console("\b");
+        } else if (key.kind == KeyKind::Tab) {
+            drivers::audio::bell(); // a name or an answer has no room for one, and it would not be seen
         } else if (key.kind == KeyKind::Char && key.ctrl) {
             if (key.character == U'd' && line.empty())
                 return line;
-        } else if (key.kind == KeyKind::Char && line.size() < MAX_LINE_BYTES) {
-            base::utf8::append(line, key.character);
-            log::write_console(base::utf8::encode(key.character));
+        } else if (key.kind == KeyKind::Char) {
+            // A key that would make the line longer is refused out loud, not dropped without a sign.
+            const std::string typed = base::utf8::encode(key.character);
+            if (line.size() + typed.size() > MAX_LINE_BYTES) {
+                if (!std::exchange(refusing, true))
+                    drivers::audio::bell();
+                continue;
+            }
+            refusing = false;
+            line += typed;
+            log::write_console(typed);
         }
     }
 }

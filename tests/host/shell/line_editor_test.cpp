@@ -168,13 +168,21 @@ TEST(AnswerEditor, ASecretShowsOneStarForEachCharacter) {
     EXPECT_EQ(editor.line(), "şic");
     EXPECT_EQ(row.shown(), "***|");
 
-    // As many characters as the desktop's forms take, whatever their bytes.
+    // As many characters as the desktop's forms take, whatever their bytes; a key past them rings.
     AnswerEditor secret{row, AnswerEditor::Echo::Stars};
     std::string passphrase;
     for (size_t count = 0; count < base::MAX_PASSWORD_CHARACTERS + 10; ++count)
         passphrase += "ş";
     type(secret, passphrase);
     EXPECT_EQ(secret.line(), passphrase.substr(0, 2 * base::MAX_PASSWORD_CHARACTERS));
+    EXPECT_EQ(row.reason, "the answer is full");
+
+    AnswerEditor name{row, AnswerEditor::Echo::Plain};
+    type(name, "ada");
+    name.press({.kind = KeyKind::Tab});
+    type(name, "m");
+    EXPECT_EQ(name.line(), "adam");
+    EXPECT_EQ(row.reason, "a tab");
 }
 
 } // namespace

@@ -105,8 +105,15 @@ int wrong_use(std::string_view usage) {
     return WRONG_USE;
 }
 
+// The kernel walks what this gives. A leading "." is the current folder itself, and a folder's last name is the
+// project's or package's name, so neither is kept: messages and names read "/usb/selam", not "/usb/selam/." or
+// "/usb/selam/".
 std::string absolute(std::string_view path) {
-    return fs::join(process::cwd(), path);
+    while (path == "." || path.starts_with("./"))
+        path.remove_prefix(std::min<size_t>(2, path.size()));
+    const std::string joined = path.empty() ? std::string{process::cwd()} : fs::join(process::cwd(), path);
+    const std::string_view trimmed = fs::without_trailing_slashes(joined);
+    return trimmed.empty() ? "/" : std::string{trimmed};
 }
 
 std::optional<Target> resolve(std::string_view name) {

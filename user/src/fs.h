@@ -12,6 +12,7 @@
 namespace kovra::fs {
 
 using ::fs::join;
+using ::fs::without_trailing_slashes;
 
 constexpr uint32_t REPLACE = abi::OPEN_WRITE | abi::OPEN_CREATE | abi::OPEN_TRUNCATE;
 

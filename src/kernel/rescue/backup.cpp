@@ -407,14 +407,16 @@ void cmd_backup(std::string_view directory) {
 }
 
 void cmd_restore(std::string_view directory) {
-    const auto walked = fs::walked_path(fs::join("/", directory.empty() ? "/" : directory));
+    if (directory.empty())
+        return shell::print_usage("restore");
+    if (!require_recovery("restore"))
+        return;
+    const auto walked = fs::walked_path(fs::join("/", directory));
     if (!walked)
         return log::print("restore: {}: {}\n", directory, walked.error());
     const std::string& backup = *walked;
     if (backup == "/")
         return shell::print_usage("restore");
-    if (!require_recovery("restore"))
-        return;
 
     if (!fs::stat(inside(backup, SETTINGS)))
         return log::print("restore: {} bir Kovra yedeği değil (etc/ yok)\n", backup);

@@ -26,9 +26,10 @@ std::string absolute(std::string_view name) {
     return walked && !walked->wants_directory ? walked->path() : path;
 }
 
-// A refusal gets the shell's own line; everything else is the command's error.
+// A refusal of a user's rights gets the shell's own line, which points to sudo; everything else is the command's
+// error, and so is a refusal that root meets (a protected file), for which sudo is no way.
 void report(std::string_view command, std::string_view path, fs::FsError error) {
-    if (error == fs::FsError::PermissionDenied)
+    if (error == fs::FsError::PermissionDenied && !caller_is_root())
         return refuse(path);
     log::print("{}: {}: {}\n", command, path, error);
 }

@@ -14,7 +14,8 @@ namespace {
 std::atomic<bool> WAITED_FOR_KEYS{false};
 
 struct ConsoleTerminal final : Terminal {
-    void print(std::string_view text) override { log::print("{}", text); }
+    // The editor's own redraws: its backspaces and line ends act, and what it echoes is what the keyboard gave.
+    void print(std::string_view text) override { log::print("{}", base::Styled::layout(text)); }
     void move_cursor(int64_t cells) override { drivers::console::move_cursor(cells); }
 
     void start_over() override {

@@ -180,14 +180,14 @@ Styled Styled::layout(std::string_view text) {
     return styled;
 }
 
-void detail::vformat_escaped(FunctionRef<void(std::string_view)> sink, std::string_view specification,
+void detail::vformat_escaped(FunctionRef<void(std::string_view)> sink, std::string_view field_format,
                              std::format_args args) {
-    // A specification is a few characters of the source's own pattern; one that does not fit is refused there.
+    // A field's format is a few characters of a pattern in the source; one longer than this is dropped, not cut.
     std::array<char, 48> pattern;
-    const size_t length = std::min(specification.size(), pattern.size() - 3);
+    const size_t length = field_format.size() <= pattern.size() - 3 ? field_format.size() : 0;
     pattern[0] = '{';
     pattern[1] = ':';
-    std::ranges::copy(specification.substr(0, length), pattern.begin() + 2);
+    std::ranges::copy(field_format.substr(0, length), pattern.begin() + 2);
     pattern[length + 2] = '}';
 
     Escaper escaper;
@@ -196,7 +196,7 @@ void detail::vformat_escaped(FunctionRef<void(std::string_view)> sink, std::stri
     escaper.finish(sink);
 }
 
-void detail::vformat_escaped_then(FunctionRef<void(std::string_view)> sink, std::string_view specification,
+void detail::vformat_escaped_then(FunctionRef<void(std::string_view)> sink, std::string_view field_format,
                                   std::format_args args) {
     std::string shown;
     Escaper escaper;
@@ -205,7 +205,7 @@ void detail::vformat_escaped_then(FunctionRef<void(std::string_view)> sink, std:
     escaper.finish(keep);
 
     const std::string_view text = shown;
-    vformat_escaped(sink, specification, std::make_format_args(text));
+    vformat_escaped(sink, field_format, std::make_format_args(text));
 }
 
 void vformat_shown_to(FunctionRef<void(std::string_view)> sink, std::string_view pattern, std::format_args args) {

@@ -86,13 +86,13 @@ struct Escaped {
     const T& value;
 };
 
-// Formats with the specification and escapes the result.
-void vformat_escaped(FunctionRef<void(std::string_view)> sink, std::string_view specification,
+// Formats with the field's format (what follows the colon) and escapes the result.
+void vformat_escaped(FunctionRef<void(std::string_view)> sink, std::string_view field_format,
                      std::format_args args);
 
-// Formats plainly, escapes the result and then formats that with the specification, so that a width counts what is
+// Formats plainly, escapes the result and then formats that with the field's format, so that a width counts what is
 // shown. For texts only.
-void vformat_escaped_then(FunctionRef<void(std::string_view)> sink, std::string_view specification,
+void vformat_escaped_then(FunctionRef<void(std::string_view)> sink, std::string_view field_format,
                           std::format_args args);
 
 } // namespace detail
@@ -124,15 +124,15 @@ void Styled::append(FormatString<Args...> pattern, const Args&... args) {
 
 } // namespace base
 
-// Formats the value with its own formatter and the call's specification, then escapes the result.
+// Formats the value with its own formatter and the field's format, then escapes the result.
 template <class T>
 struct std::formatter<base::detail::Escaped<T>> {
-    std::string_view specification;
+    std::string_view field_format;
 
     constexpr auto parse(std::format_parse_context& context) {
         std::formatter<std::remove_cvref_t<std::decay_t<T>>> own;
         const auto end = own.parse(context);
-        specification = {context.begin(), end};
+        field_format = {context.begin(), end};
         return end;
     }
 
@@ -142,10 +142,10 @@ struct std::formatter<base::detail::Escaped<T>> {
         // A width counts what is shown; with none, nothing needs the heap, so a kernel going down can still say why.
         constexpr bool TEXT = std::is_convertible_v<const T&, std::string_view> || base::detail::MemberText<T> ||
                               base::detail::FreeText<T>;
-        if (specification.empty() || !TEXT)
-            base::detail::vformat_escaped(write, specification, base::format_args(shown.value));
+        if (field_format.empty() || !TEXT)
+            base::detail::vformat_escaped(write, field_format, base::format_args(shown.value));
         else
-            base::detail::vformat_escaped_then(write, specification, base::format_args(shown.value));
+            base::detail::vformat_escaped_then(write, field_format, base::format_args(shown.value));
         return out;
     }
 };

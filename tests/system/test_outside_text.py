@@ -1,5 +1,5 @@
 """Text from a stick (its label, its names, its files) reaches COM1, the console and the boot log only escaped, through
-every command that shows it."""
+every command that shows it: the mount line, ls, fsck, cat, mount and dmesg."""
 
 import re
 
@@ -39,6 +39,10 @@ def test_names_and_labels_from_a_stick_are_shown_escaped_everywhere(lab, tmp_pat
     (source / "hostile.txt").write_bytes("text \x1b]0;owned\x07\x1b[2J\x9b\u2028\n".encode())
     stick = lab.blank_disk()
     run("mke2fs", "-qF", "-t", "ext2", "-L", LABEL, "-d", source, stick.path)
+    # A damaged entry, so that fsck quotes its name: the one with a line end in it.
+    listing = run("debugfs", "-R", "ls -l /", stick.path).stdout.decode()
+    damaged = next(line.split()[0] for line in listing.splitlines() if "notes" in line)
+    run("debugfs", "-w", "-R", f"sif <{damaged}> mode 0170000", stick.path)
 
     shell = boot_shell(lab, lab.disk("console"), *qemu.attach(stick, "usb", name="stick1"))
     line = re.compile(r"fs: mounted (usb\d+) \(ext2 '(.*)'\) at (\S+)\n")
@@ -47,8 +51,10 @@ def test_names_and_labels_from_a_stick_are_shown_escaped_everywhere(lab, tmp_pat
     mount = mounted[3]
 
     listing = shell.run(f"ls {mount}")
-    for name in NAMES:
+    for name in NAMES[:2] + NAMES[3:]:
         assert shown(name) in listing, (name, listing)
+    found = shell.run(f"fsck {mount}")
+    assert f"'{shown(NAMES[2])}'" in found and not re.search("^sudo:", found, re.MULTILINE), found
     # What cat shows keeps its line ends; the rest of its controls are escaped.
     assert shell.run(f"cat {mount}/hostile.txt") == "text " + shown("\x1b]0;owned\x07\x1b[2J\x9b\u2028") + "\n"
     mounts, log = shell.run("mount"), shell.run("dmesg 400")

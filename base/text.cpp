@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include "base/ascii.h"
+#include "base/shown.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 
@@ -99,32 +100,12 @@ std::vector<std::string_view> lines(std::string_view text) {
 }
 
 std::string printable(std::string_view text) {
-    static constexpr char DIGITS[] = "0123456789abcdef";
     std::string shown;
     shown.reserve(text.size());
-    const auto hex = [&](unsigned value) {
-        shown += DIGITS[value >> 4];
-        shown += DIGITS[value & 15];
-    };
-    while (!text.empty()) {
-        const auto character = utf8::decode(text);
-        if (!character.valid) {
-            for (size_t i = 0; i < character.length; ++i) {
-                shown += "\\x";
-                hex(static_cast<uint8_t>(text[i]));
-            }
-        } else if (character.code < 0x80 && unicode::is_control(character.code)) {
-            shown += "\\x";
-            hex(character.code);
-        } else if (unicode::is_control(character.code)) {
-            shown += "\\u{";
-            hex(character.code);
-            shown += '}';
-        } else {
-            shown += text.substr(0, character.length);
-        }
-        text.remove_prefix(character.length);
-    }
+    const auto keep = [&](std::string_view piece) { shown += piece; };
+    Escaper escaper;
+    escaper.write(keep, text);
+    escaper.finish(keep);
     return shown;
 }
 

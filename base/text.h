@@ -39,9 +39,10 @@ std::vector<std::string_view> lines(std::string_view text);
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
 // A text from outside (a file name, a program's log line, a firmware or device string) made safe to show on a
-// terminal: each control character becomes "\xNN" (C0 and DEL) or "\u{NN}" (C1), and each byte that is not
-// UTF-8 becomes "\xNN", so what is shown cannot move the cursor, clear the screen or start a line of its own.
-// Everything else stays as it is.
+// terminal: each control character becomes "\xNN" (C0 and DEL) or "\u{NN}" (C1 and the layout controls of
+// `unicode::is_layout_control`), and each byte that is not UTF-8 becomes "\xNN", so what is shown cannot move the
+// cursor, clear the screen, start a line of its own or turn the text after it around. Everything else stays as it
+// is. The log's sinks do this to every argument themselves (base/shown.h).
 std::string printable(std::string_view text);
 
 template <class Texts>

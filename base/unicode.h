@@ -23,6 +23,13 @@ constexpr bool is_control(char32_t code) {
     return code < 0x20 || (code >= 0x7F && code < 0xA0);
 }
 
+// The line and paragraph separators and the marks, embeddings, overrides and isolates of bidirectional text: a
+// reader that honours them starts a line, or lays the text after them out in another order than it is stored.
+constexpr bool is_layout_control(char32_t code) {
+    return code == 0x2028 || code == 0x2029 || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
 // The one to three characters that a character becomes in the other case ('ß' becomes "SS").
 struct Mapped {
     std::array<char32_t, 3> codes;

@@ -120,10 +120,10 @@ size_t mount_everything() {
     });
 }
 
-// Writes, reads, renames and removes a file. What a failure leaves behind is removed by the next boot.
+// Writes, reads, renames and removes a file. What a failure leaves behind is removed by the next boot. In /tmp any
+// user could take the names first: a folder of that name with something in it would fail every later boot's test.
 Result<bool> files_work() {
-    constexpr std::string_view FIRST = "/tmp/.kovra-selftest";
-    constexpr std::string_view SECOND = "/tmp/.kovra-selftest2";
+    const auto [FIRST, SECOND] = SELF_TEST_FILES;
     constexpr size_t SIZE = 3000;
 
     std::vector<uint8_t> data(SIZE);
@@ -131,6 +131,8 @@ Result<bool> files_work() {
         data[index] = 7 * index + 3;
 
     (void)mkdir_as("/tmp", 0, 0, 0755);
+    (void)mkdir_as("/var", 0, 0, 0755);
+    (void)mkdir_as(SELF_TEST_FOLDER, 0, 0, 0700);
     (void)remove(FIRST);
     (void)remove(SECOND);
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "fs/error.h"
 #include "kernel/initcall.h"
@@ -10,6 +11,10 @@
 #include "storage/guid.h"
 
 namespace fs {
+
+// The self-test's file and the name it is renamed to: in root's own folder, so that no user can take them first.
+constexpr std::string_view SELF_TEST_FOLDER = "/var/kovra";
+constexpr std::string_view SELF_TEST_FILES[] = {"/var/kovra/self-test", "/var/kovra/self-test.renamed"};
 
 // Succeeds without a root too; only a failed self-test is an error.
 kernel::initcall::Result init(kernel::initcall::Detail& detail);

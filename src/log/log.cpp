@@ -9,7 +9,9 @@
 #include "drivers/console.h"
 #include "drivers/serial.h"
 #include "kernel/shell/redirect.h"
+#include "log/kept_log.h"
 #include "log/side_doors.h"
+#include "sync/spin_lock.h"
 
 inline namespace kovra_os {
 namespace log {
@@ -17,43 +19,9 @@ namespace {
 
 using drivers::serial::COM1_PORT;
 
-// Programs can log without end, so the log is bounded: it keeps the boot itself and the latest lines.
-class BootLog {
-public:
-    void append(std::string_view text) {
-        for (const char byte : text) {
-            bytes_[place_of(written_)] = byte;
-            ++written_;
-        }
-    }
-
-    std::vector<uint8_t> copy() const {
-        std::vector<uint8_t> copy(bytes_.begin(), bytes_.begin() + std::min(written_, bytes_.size()));
-        if (written_ > bytes_.size())
-            std::rotate(copy.begin() + KEPT_SIZE, copy.begin() + place_of(written_), copy.end());
-        return copy;
-    }
-
-    std::string_view tail(std::span<char> space) const {
-        const size_t length = std::min({space.size(), written_, RECENT_SIZE});
-        for (size_t index = 0; index < length; ++index)
-            space[index] = bytes_[place_of(written_ - length + index)];
-        return {space.data(), length};
-    }
-
-private:
-    static constexpr size_t KEPT_SIZE = 64 * 1024;
-    static constexpr size_t RECENT_SIZE = 256 * 1024;
-
-    static size_t place_of(size_t offset) {
-        return offset < KEPT_SIZE ? offset : KEPT_SIZE + (offset - KEPT_SIZE) % RECENT_SIZE;
-    }
-
-    std::array<uint8_t, KEPT_SIZE + RECENT_SIZE> bytes_{};
-    size_t written_ = 0;
-};
-
-constinit BootLog BOOT_LOG;
+// Programs can log without end, so the log is bounded: it keeps the boot itself, the latest of the kernel's lines, and
+// the latest of each user's programs' lines apart from those.
+constinit KeptLog BOOT_LOG;
 
 // A source that writes the same line over and over, as firmware in a loop or a device that keeps failing can, would
 // push the boot out of the log and hold COM1 for as long as it goes on. The first few copies are written, since a
@@ -119,7 +87,7 @@ void show_on_console(std::string_view pattern, std::format_args args) {
 auto recorder(auto& port) {
     return [&port](std::string_view piece) {
         port->write(piece);
-        BOOT_LOG.append(piece);
+        BOOT_LOG.append_kernel(piece);
     };
 }
 
@@ -142,6 +110,8 @@ void end_repeats(auto& record) {
     record_left_out(REPEATS.counted(), record);
     REPEATS.forget();
 }
+
+namespace detail {
 
 void vserial(std::string_view pattern, std::format_args args) {
     Line line;
@@ -173,10 +143,6 @@ void vserial_whole(std::string_view pattern, std::format_args args) {
     base::vformat_to(record, pattern, args);
 }
 
-void program_line(std::string_view line) {
-    vserial_whole("{}\n", base::format_args(line));
-}
-
 void vannounce(std::string_view pattern, std::format_args args) {
     vserial_whole(pattern, args);
     show_on_console(pattern, args);
@@ -194,6 +160,21 @@ void vprint(std::string_view pattern, std::format_args args) {
     show_on_console(pattern, args);
 }
 
+} // namespace detail
+
+void program_line(uint32_t uid, std::string_view line) {
+    std::string text = base::format("{}\n", base::shown(line));
+    std::string pushed_out;
+    {
+        const auto port = COM1_PORT.lock();
+        const auto record = recorder(port);
+        end_repeats(record);
+        port->write(text);
+        pushed_out = BOOT_LOG.append_program(uid, std::move(text));
+    }
+    // The line it pushed out is freed here, with the port's lock free again.
+}
+
 void break_stuck_lock() {
     // A holder that is alive and well finishes its line in this time. Early in the boot there is no clock to wait by.
     const uint64_t grace_ns = arch::x86_64::tsc::TSC_PER_US != 0 ? 50 * arch::x86_64::tsc::NS_PER_MS : 0;
@@ -201,6 +182,8 @@ void break_stuck_lock() {
         COM1_PORT.force_unlock();
     drivers::serial::break_stuck_queue(grace_ns);
 }
+
+namespace detail {
 
 void vemergency(std::string_view pattern, std::format_args args) {
     break_stuck_lock();
@@ -211,7 +194,25 @@ void vemergency(std::string_view pattern, std::format_args args) {
     show_on_console(pattern, args);
 }
 
-void write_console(std::string_view text) {
+} // namespace detail
+
+namespace {
+
+// Text that is meant for the terminal, made safe for it; a character or sequence that one write leaves unfinished is
+// finished by the next.
+std::string for_terminal(sync::SpinLock<base::TerminalText>& terminal, std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    base::TerminalText state = *terminal.lock(); // a copy: the lock is free again while the text is looked at
+    state.write([&](std::string_view piece) { shown += piece; }, text);
+    *terminal.lock() = state;
+    return shown;
+}
+
+constinit sync::SpinLock<base::TerminalText> PROGRAM_OUTPUT{base::TerminalText{base::TerminalText::Styles::Kept}};
+constinit sync::SpinLock<base::TerminalText> UNRECORDED{base::TerminalText{base::TerminalText::Styles::Escaped}};
+
+void show_unrecorded(std::string_view text) {
     // A real serial port takes 90 ms for this much, all of it with interrupts off.
     constexpr size_t PIECE_SIZE = 1024;
 
@@ -222,10 +223,14 @@ void write_console(std::string_view text) {
     drivers::console::flush();
 }
 
+} // namespace
+
+void write_console(std::string_view text) {
+    show_unrecorded(for_terminal(PROGRAM_OUTPUT, text));
+}
+
 void print_unrecorded(std::string_view text) {
-    drivers::serial::write_all([&](auto sink) { sink(text); });
-    drivers::console::CONSOLE.lock()->write(text);
-    drivers::console::flush();
+    show_unrecorded(for_terminal(UNRECORDED, text));
 }
 
 std::vector<uint8_t> boot_log() {

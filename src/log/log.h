@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/shown.h"
 
 // `log` is also a C function; the inline namespace keeps the two declarations apart.
 inline namespace kovra_os {
@@ -14,51 +15,60 @@ namespace log {
 
 // Every user may read the boot log (`dmesg`), so what a user types or is shown never goes into it: that goes to COM1,
 // which no program can read, and the screen.
+//
+// Each of these writes its pattern as it stands and every argument through `base::shown`: a name, a label or any
+// other text is escaped, whoever made it, unless it is `base::Styled`. So the only control characters that reach the
+// console, COM1 or the log are those that a pattern in this source, or the console's colour, put there.
 
+namespace detail {
 void vserial(std::string_view pattern, std::format_args args);
 void vannounce(std::string_view pattern, std::format_args args);
 void vprint(std::string_view pattern, std::format_args args);
 void vaudit(std::string_view pattern, std::format_args args);
 void vemergency(std::string_view pattern, std::format_args args);
+} // namespace detail
 
 // Writes to COM1 and the boot log. Drivers and file systems log this way. A line that repeats is written five times,
 // and then counted until a different one comes.
 template <class... Args>
 void serial(base::FormatString<Args...> pattern, const Args&... args) {
-    vserial(pattern.get(), base::format_args(args...));
+    detail::vserial(pattern.get(), base::format_args(base::shown(args)...));
 }
 
 // Writes to COM1, the boot log and the text console: the boot's own lines.
 template <class... Args>
 void announce(base::FormatString<Args...> pattern, const Args&... args) {
-    vannounce(pattern.get(), base::format_args(args...));
+    detail::vannounce(pattern.get(), base::format_args(base::shown(args)...));
 }
 
 // Writes to COM1 and the text console, unless the shell has redirected this thread's output, never folded. The
 // shell's prompts, the echo of what is typed and what commands print go this way.
 template <class... Args>
 void print(base::FormatString<Args...> pattern, const Args&... args) {
-    vprint(pattern.get(), base::format_args(args...));
+    detail::vprint(pattern.get(), base::format_args(base::shown(args)...));
 }
 
 // Writes a line about what a user did, in his own words (the command lines he runs), to COM1 only.
 template <class... Args>
 void audit(base::FormatString<Args...> pattern, const Args&... args) {
-    vaudit(pattern.get(), base::format_args(args...));
+    detail::vaudit(pattern.get(), base::format_args(base::shown(args)...));
 }
 
 // Like print, for a kernel that is going down: it breaks locks and takes over the screen.
 template <class... Args>
 void emergency(base::FormatString<Args...> pattern, const Args&... args) {
-    vemergency(pattern.get(), base::format_args(args...));
+    detail::vemergency(pattern.get(), base::format_args(base::shown(args)...));
 }
 
-// A program's output on the console: like print, but never redirected, and of any length.
+// A program's output on the console: like print, but never redirected, and of any length. The program's line ends,
+// tabs, backspaces and colours act (`base::TerminalText`); any other control character is shown escaped.
 void write_console(std::string_view text);
 
 // A line that a program logs, to COM1 and the boot log. Unlike the kernel's own lines it is never folded when it
-// repeats: each is that program's news, and the log's size bounds a program that writes without end.
-void program_line(std::string_view line);
+// repeats: each is that program's news, and the log's size bounds a program that writes without end. It is written
+// escaped, line ends included.
+// The log keeps each user's lines in a share of their own, so that no user's lines push out the kernel's or another's.
+void program_line(uint32_t uid, std::string_view line);
 
 // A copy of everything logged since boot.
 std::vector<uint8_t> boot_log();

@@ -107,16 +107,18 @@ size_t used_bytes() {
 }
 
 kernel::initcall::Result init(kernel::initcall::Detail& detail) {
-    // The heap cannot outgrow the machine's memory, which bounds its table of chunks. A bit for each page follows.
+    // The heap cannot outgrow the machine's memory, which bounds its table of chunks. A bit for each page follows,
+    // then a count of each chunk's blocks in use.
     static_assert(KernelAllocator::CHUNK_SIZE / PAGE_SIZE == 8);
     const size_t chunks = std::min(pmm::end_of_ram(), HEAP_END - HEAP_BASE) / KernelAllocator::CHUNK_SIZE;
-    const auto table = pmm::alloc_contiguous(pages_for(2 * chunks));
+    const auto table = pmm::alloc_contiguous(pages_for(4 * chunks));
     if (!table || !KernelStack::prepare_window())
         return std::unexpected("out of memory");
 
-    std::memset(direct_map(*table), 0, 2 * chunks);
-    ALLOCATOR.lock()->emplace(HEAP_BASE, std::span{direct_map(*table), chunks},
-                              std::span{direct_map(*table) + chunks, chunks});
+    uint8_t* const bytes = direct_map(*table);
+    std::memset(bytes, 0, 4 * chunks);
+    ALLOCATOR.lock()->emplace(HEAP_BASE, std::span{bytes, chunks}, std::span{bytes + chunks, chunks},
+                              std::span{reinterpret_cast<uint16_t*>(bytes + 2 * chunks), chunks});
 
     detail.write("at {:#x}, grows on demand", HEAP_BASE);
     return {};

@@ -47,11 +47,14 @@ bool KernelAllocator::deallocate(void* block) {
     if (const uint8_t tag = chunk_class(address)) {
         const size_t size_class = tag - 1;
         const size_t size = SMALLEST_CLASS << size_class;
-        if (address % size != 0 || block == free_blocks_[size_class])
+        const uintptr_t chunk = round_down(address, CHUNK_SIZE);
+        if (address % size != 0 || block == free_blocks_[size_class] || blocks_in_use(chunk) == 0)
             return false;
 
         push_small(size_class, address);
         used_bytes_ -= size;
+        if (--blocks_in_use(chunk) == 0)
+            retire_chunk(size_class, chunk);
         return true;
     }
 
@@ -154,14 +157,32 @@ void* KernelAllocator::allocate_small(size_t size_class, Grow grow) {
             return nullptr;
 
         chunk_class(chunk) = size_class + 1;
+        blocks_in_use(chunk) = 0;
         for (size_t end = CHUNK_SIZE; end > 0; end -= size)
             push_small(size_class, chunk + end - size);
     }
 
     FreeBlock* block = first;
-    first = block->next;
+    unlink_small(size_class, block);
+    const uintptr_t chunk = round_down(address_of(block), CHUNK_SIZE);
+    ++blocks_in_use(chunk);
+    if (spare_chunks_[size_class] == chunk)
+        spare_chunks_[size_class] = 0;
     used_bytes_ += size;
     return block;
+}
+
+// A chunk whose blocks are all free: the class's spare, or back to the list of ranges.
+void KernelAllocator::retire_chunk(size_t size_class, uintptr_t chunk) {
+    if (spare_chunks_[size_class] == 0) {
+        spare_chunks_[size_class] = chunk;
+        return;
+    }
+    const size_t size = SMALLEST_CLASS << size_class;
+    for (uintptr_t block = chunk; block < chunk + CHUNK_SIZE; block += size)
+        unlink_small(size_class, static_cast<FreeBlock*>(pointer_to(block)));
+    chunk_class(chunk) = 0;
+    last_freed_ = give_range(chunk, CHUNK_SIZE);
 }
 
 void* KernelAllocator::allocate_large(size_t size, size_t alignment, Grow grow) {
@@ -175,7 +196,17 @@ void* KernelAllocator::allocate_large(size_t size, size_t alignment, Grow grow) 
 }
 
 void KernelAllocator::push_small(size_t size_class, uintptr_t block) {
-    free_blocks_[size_class] = new (pointer_to(block)) FreeBlock{free_blocks_[size_class]};
+    FreeBlock*& first = free_blocks_[size_class];
+    FreeBlock* pushed = new (pointer_to(block)) FreeBlock{first, nullptr};
+    if (first)
+        first->previous = pushed;
+    first = pushed;
+}
+
+void KernelAllocator::unlink_small(size_t size_class, FreeBlock* block) {
+    (block->previous ? block->previous->next : free_blocks_[size_class]) = block->next;
+    if (block->next)
+        block->next->previous = block->previous;
 }
 
 uintptr_t KernelAllocator::take_range(size_t size, size_t alignment, size_t offset, Grow grow) {

@@ -1,5 +1,8 @@
 // The heap's logic, over a region that grows at its end. Blocks of up to 4096 bytes come from nine power-of-two size
-// classes, carved from 32 KiB chunks; larger ones first-fit from an address-ordered list that merges neighbours.
+// classes, carved from 32 KiB chunks; larger ones first-fit from an address-ordered list that merges neighbours. A
+// chunk whose blocks are all free again goes back to that list, so that what a moment of many small blocks took is
+// not kept for ever; each class keeps one empty chunk, so that a block made and freed again and again at the edge of
+// a chunk does not carve and return it each time.
 //
 // A long free range gives the pages in its middle back: the caller takes them out of the list (`take_idle_pages`),
 // unmaps them where no processor remembers them any more, and returns the run (`give_back`). Whatever is carved from
@@ -38,9 +41,11 @@ public:
     };
 
     // `base` is aligned to a chunk. `chunk_classes` is zeroed and has a byte for each chunk the region may grow to,
-    // and so has `page_flags`, which holds a bit for each of its pages.
-    KernelAllocator(uintptr_t base, std::span<uint8_t> chunk_classes, std::span<uint8_t> page_flags)
-        : base_(base), end_(base), chunk_classes_(chunk_classes), unmapped_pages_(page_flags) {}
+    // and so has `page_flags`, which holds a bit for each of its pages; `chunk_counts` has a number for each.
+    KernelAllocator(uintptr_t base, std::span<uint8_t> chunk_classes, std::span<uint8_t> page_flags,
+                    std::span<uint16_t> chunk_counts)
+        : base_(base), end_(base), chunk_classes_(chunk_classes), unmapped_pages_(page_flags),
+          blocks_in_use_(chunk_counts) {}
 
     // Null when the region cannot grow enough. `alignment` is a power of two.
     void* allocate(size_t size, size_t alignment, Grow grow);
@@ -68,8 +73,10 @@ private:
     static constexpr size_t LARGEST_CLASS = 4096;
     static constexpr size_t CLASS_COUNT = 9;
 
+    // Two words fit into the smallest block, so that a chunk's blocks can leave the list wherever they are in it.
     struct FreeBlock {
         FreeBlock* next;
+        FreeBlock* previous;
     };
 
     struct FreeRange {
@@ -86,6 +93,8 @@ private:
     void* allocate_small(size_t size_class, Grow grow);
     void* allocate_large(size_t size, size_t alignment, Grow grow);
     void push_small(size_t size_class, uintptr_t block);
+    void unlink_small(size_t size_class, FreeBlock* block);
+    void retire_chunk(size_t size_class, uintptr_t chunk);
 
     struct Span {
         uintptr_t start;
@@ -106,6 +115,7 @@ private:
 
     size_t capacity() const { return chunk_classes_.size() * CHUNK_SIZE; }
     uint8_t& chunk_class(uintptr_t address) { return chunk_classes_[(address - base_) / CHUNK_SIZE]; }
+    uint16_t& blocks_in_use(uintptr_t address) { return blocks_in_use_[(address - base_) / CHUNK_SIZE]; }
     size_t page_of(uintptr_t address) const { return (address - base_) / PAGE_SIZE; }
     bool is_unmapped(size_t page) const { return unmapped_pages_[page / 8] >> page % 8 & 1; }
     void mark_unmapped(size_t page, bool unmapped);
@@ -114,7 +124,9 @@ private:
     uintptr_t end_;
     std::span<uint8_t> chunk_classes_; // the size class plus one; 0 where large blocks live
     std::span<uint8_t> unmapped_pages_;
+    std::span<uint16_t> blocks_in_use_; // of each chunk of small blocks
     std::array<FreeBlock*, CLASS_COUNT> free_blocks_{};
+    std::array<uintptr_t, CLASS_COUNT> spare_chunks_{}; // an empty chunk that each class keeps, or 0
     FreeRange* free_ranges_ = nullptr;
     size_t used_bytes_ = 0;
     size_t unmapped_count_ = 0;

@@ -9,22 +9,22 @@ std::string LOGGED;
 
 } // namespace
 
-void kovra_os::log::vserial(std::string_view pattern, std::format_args args) {
+void kovra_os::log::detail::vserial(std::string_view pattern, std::format_args args) {
     // Fuzzers log without end and never look.
     if (LOGGED.size() > base::MIB)
         LOGGED.clear();
     LOGGED += base::vformat(pattern, args);
 }
 
-void kovra_os::log::vprint(std::string_view pattern, std::format_args args) {
+void kovra_os::log::detail::vprint(std::string_view pattern, std::format_args args) {
     vserial(pattern, args);
 }
 
-void kovra_os::log::vannounce(std::string_view pattern, std::format_args args) {
+void kovra_os::log::detail::vannounce(std::string_view pattern, std::format_args args) {
     vserial(pattern, args);
 }
 
-void kovra_os::log::vaudit(std::string_view pattern, std::format_args args) {
+void kovra_os::log::detail::vaudit(std::string_view pattern, std::format_args args) {
     vserial(pattern, args);
 }
 

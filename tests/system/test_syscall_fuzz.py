@@ -17,9 +17,8 @@ from tools.volumes import VolumeError
 
 PLAIN_USER = "can"
 HOST_PORT = 7000  # where the guest's connections go (tests/guests/syscall_fuzz.cpp)
-# Bytes of free memory that may be missing after a run. The heap keeps the chunks that its small blocks came from, and
-# the kernel's caches go on filling; both are bounded, but how far a run takes them differs from run to run. Large
-# blocks leave nothing behind.
+# Bytes of free memory that may be missing after a run. The kernel's caches go on filling and the heap keeps one empty
+# chunk of each size class; both are bounded, but how far a run takes them differs from run to run.
 RUN_MARGIN = 2 << 20
 WINDOWS_MARGIN = 1 << 20
 WARM_UP_SECONDS = 8  # one round of the fuzzer's workers

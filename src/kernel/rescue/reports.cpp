@@ -62,27 +62,27 @@ void cmd_dmesg(std::string_view arguments) {
         shell::print_usage("dmesg");
 }
 
-std::string hardware_report() {
-    std::string report;
-    base::append(report, "CPU:      {}\n", arch::x86_64::cpuinfo::read().brand);
-    base::append(report, "          {}\n", describe_threads());
-    base::append(report, "Memory:   {} MiB\n", memory::pmm::usage().total_frames / memory::pmm::FRAMES_PER_MIB);
+base::Styled hardware_report() {
+    base::Styled report;
+    report.append("CPU:      {}\n", arch::x86_64::cpuinfo::read().brand);
+    report.append("          {}\n", describe_threads());
+    report.append("Memory:   {} MiB\n", memory::pmm::usage().total_frames / memory::pmm::FRAMES_PER_MIB);
 
     const drivers::gpu::Adapter adapter = *drivers::gpu::ADAPTER.lock();
     if (const auto size = gfx::display::size())
-        base::append(report, "Display:  {}x{} ({})\n", size->width, size->height, adapter);
+        report.append("Display:  {}x{} ({})\n", size->width, size->height, adapter);
     if (drivers::power::has_backlight())
-        base::append(report, "Backlight: {}%\n", drivers::power::BRIGHTNESS.load());
-    base::append(report, "Audio:    {}\n", drivers::audio::has_output() ? "HD Audio" : "PC speaker");
+        report.append("Backlight: {}%\n", drivers::power::BRIGHTNESS.load());
+    report.append("Audio:    {}\n", drivers::audio::has_output() ? "HD Audio" : "PC speaker");
 
-    report += "PCI:\n";
+    report.append("PCI:\n");
     const auto devices = *drivers::pci::DEVICES.lock();
     for (const drivers::pci::Device& device : devices)
-        base::append(report, "  {}\n", device.describe());
+        report.append("  {}\n", device.describe());
 
-    report += "Storage:\n";
+    report.append("Storage:\n");
     for (const storage::DeviceHandle& disk : storage::disks())
-        base::append(report, "  {}\n", storage::describe(*disk));
+        report.append("  {}\n", storage::describe(*disk));
     return report;
 }
 

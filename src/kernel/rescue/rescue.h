@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/shown.h"
+
 namespace kernel::rescue {
 
 // boot.cpp
@@ -15,7 +17,7 @@ void cmd_dmesg(std::string_view arguments);
 void cmd_hwinfo(std::string_view arguments);
 
 // What `hwinfo` prints.
-std::string hardware_report();
+base::Styled hardware_report();
 
 // backup.cpp
 void cmd_backup(std::string_view directory);

@@ -32,7 +32,10 @@ std::string remarks_on(const storage::BlockDevice& volume) {
 // The findings are printed once the volume is unlocked, since the output may be a file on it.
 fs::CheckResult check_volume(const fs::Volume& volume, bool repair) {
     base::Buffer<char> findings;
-    const auto note = [&](std::string_view finding) { std::ignore = findings.append(base::format("  {}\n", finding)); };
+    // A finding quotes names from the volume; escaped before the lines are cut apart, a name makes no line of its own.
+    const auto note = [&](std::string_view finding) {
+        std::ignore = findings.append(base::format("  {}\n", base::printable(finding)));
+    };
     const auto report = volume.lock()->check(note, repair);
 
     for (std::string_view rest{findings.span()}; const auto cut = base::split_once(rest, "\n"); rest = cut->second)

@@ -16,8 +16,9 @@ namespace {
 std::atomic<bool> WAITED_FOR_KEYS{false};
 
 struct ConsoleTerminal final : Terminal {
+    // The editor's own redraws: its backspaces and line ends act, and what it echoes is what the keyboard gave.
     void print(std::string_view text) override {
-        log::print("{}", text);
+        log::print("{}", base::Styled::layout(text));
         in_refusals_ = false;
     }
     void move_cursor(int64_t cells) override {

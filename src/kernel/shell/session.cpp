@@ -17,9 +17,10 @@ constexpr Rgb ALARM{255, 95, 95};
 constexpr Rgb MUTED{128, 134, 144};
 constexpr Rgb ACCENT{95, 215, 255};
 
-void print_in(Rgb colour, std::string_view text) {
+template <class... Args>
+void print_in(Rgb colour, base::FormatString<Args...> pattern, const Args&... args) {
     drivers::console::set_colour(colour);
-    log::print("{}", text);
+    log::print(pattern, args...);
     drivers::console::set_colour(drivers::console::NORMAL_TEXT);
 }
 
@@ -86,7 +87,7 @@ void greet(const users::Session& session) {
         log::print("{} olarak root yetkisiyle oturum açıldı.\n", session.name);
         log::print("Komutlar: help. Normal açılış için: reboot\n");
     } else {
-        print_in(ACCENT, base::format("Hoş geldin, {}!\n", session.name));
+        print_in(ACCENT, "Hoş geldin, {}!\n", session.name);
         log::print("Type 'help' for a list of commands.\n");
     }
 }
@@ -97,7 +98,7 @@ void read_commands() {
 
     History history;
     while (session_lasts()) {
-        print_in(ACCENT, prompt());
+        print_in(ACCENT, "{}", prompt());
         const std::string line{base::trim(read_line(history))};
 
         // After a sign-out elsewhere the line would run as root, or as somebody else.

@@ -100,7 +100,7 @@ SysResult sys_info(abi::InfoSelector selector, UserBuffer text) {
     case abi::InfoSelector::CommandLine: return text.offer(boot::cmdline());
     case abi::InfoSelector::Storage: return text.offer(storage_listing());
     case abi::InfoSelector::Desktop: return text.offer(TRY_OR(gui::query(), Errno::NoDevice));
-    case abi::InfoSelector::Hardware: return text.offer(rescue::hardware_report());
+    case abi::InfoSelector::Hardware: return text.offer(rescue::hardware_report().to_string());
     default: return std::unexpected(Errno::Invalid);
     }
 }
@@ -122,8 +122,8 @@ SysResult sys_log(UserText text) {
     const std::string_view line = base::trim_end(read, "\r\n");
     const std::string& program = current().name;
     const std::string_view own = base::strip_prefix(line, program + ": ").value_or(line);
-    log::program_line(base::format("user {}: {}: {}", users::name_of(current().uid), base::printable(program),
-                                   base::printable(own)));
+    log::program_line(current().uid, base::format("user {}: {}: {}", users::name_of(current().uid),
+                                                  base::printable(program), base::printable(own)));
     return 0;
 }
 

@@ -103,6 +103,22 @@ TEST_F(Boot, PrefersAFixedDiskAndMountsTheRest) {
     EXPECT_EQ(names_in("/tmp"), Texts{});
 }
 
+TEST_F(Boot, NoUserCanTakeTheNamesOfTheSelfTest) {
+    const auto disk = system_disk("sata0");
+    boot({disk});
+    ASSERT_TRUE(fs::chmod("/tmp", 01777));
+    // What a plain user did to the names that the self-test once used in /tmp.
+    for (const std::string_view old : {"/tmp/.kovra-selftest", "/tmp/.kovra-selftest2"}) {
+        EXPECT_TRUE(fs::mkdir_as(old, 1000, 1000, 0755));
+        EXPECT_TRUE(fs::mkdir_as(base::format("{}/x", old), 1000, 1000, 0755));
+    }
+    for (const std::string_view path : fs::SELF_TEST_FILES)
+        EXPECT_FALSE(fs::may_modify_entry(1000, path, false)) << path;
+
+    storage::remove_disk("sata0");
+    boot({disk}); // fails the test if the self-test does
+}
+
 TEST_F(Boot, WaitsForTheSelectedPartition) {
     KERNEL.cmdline = SELECTOR;
     KERNEL.while_asleep = [] {
@@ -182,7 +198,7 @@ TEST_F(Vfs, AVolumeWithOpenFilesIsNotMountedASecondTime) {
 }
 
 TEST_F(Vfs, MountPointsShowAsDirectories) {
-    EXPECT_EQ(names_in("/"), (Texts{"lost+found", "tmp", "boot", "media", "dev"}));
+    EXPECT_EQ(names_in("/"), (Texts{"lost+found", "tmp", "var", "boot", "media", "dev"}));
     EXPECT_EQ(fs::stat("/boot")->name, "boot");
     EXPECT_TRUE(fs::stat("/media")->read_only);
 
@@ -191,9 +207,9 @@ TEST_F(Vfs, MountPointsShowAsDirectories) {
     EXPECT_EQ(error_of(media.read({})), IsDirectory);
 
     File root = File::open("/", vfs::READ).value();
-    EXPECT_FALSE(root.dir_entry(2).value());
+    EXPECT_FALSE(root.dir_entry(3).value());
     put("/new", "");
-    EXPECT_FALSE(root.dir_entry(2).value());
+    EXPECT_FALSE(root.dir_entry(3).value());
 
     EXPECT_EQ(error_of(fs::remove("/boot")), Busy);
     EXPECT_EQ(error_of(fs::rename("/new", "/boot/new")), NotSupported);

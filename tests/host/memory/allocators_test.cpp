@@ -63,7 +63,8 @@ protected:
     uint8_t* region = static_cast<uint8_t*>(std::aligned_alloc(KernelAllocator::CHUNK_SIZE, CAPACITY));
     std::vector<uint8_t> chunk_classes = std::vector<uint8_t>(CAPACITY / KernelAllocator::CHUNK_SIZE);
     std::vector<uint8_t> page_flags = std::vector<uint8_t>(chunk_classes.size());
-    KernelAllocator heap{reinterpret_cast<uintptr_t>(region), chunk_classes, page_flags};
+    std::vector<uint16_t> chunk_counts = std::vector<uint16_t>(chunk_classes.size());
+    KernelAllocator heap{reinterpret_cast<uintptr_t>(region), chunk_classes, page_flags, chunk_counts};
 };
 
 TEST_F(Heap, BlocksAreAlignedInsideTheRegionAndKeepTheirBytes) {
@@ -102,6 +103,37 @@ TEST_F(Heap, FreedNeighboursMergeAndAFreeTailIsExtended) {
 
     EXPECT_TRUE(heap.deallocate(heap.allocate(1'000'000, 16, refuse)));
     EXPECT_NE(heap.allocate(CAPACITY - 16, 16, grow), nullptr);
+}
+
+TEST_F(Heap, SmallBlocksGiveTheirChunksBackOnceAllAreFree) {
+    // A moment of many small blocks of every class, such as a burst of system calls leaves, all freed again.
+    std::mt19937 random{3};
+    std::vector<void*> blocks;
+    for (int count = 0; count < 6'000; ++count)
+        blocks.push_back(heap.allocate(1 + random() % 1500, 16, grow));
+    ASSERT_FALSE(std::ranges::contains(blocks, nullptr));
+    const size_t peak = heap.mapped_bytes();
+    std::ranges::shuffle(blocks, random);
+    for (void* block : blocks)
+        ASSERT_TRUE(heap.deallocate(block));
+    EXPECT_EQ(heap.used_bytes(), 0u);
+
+    // Nearly all of it serves large blocks without growing: a spare chunk of each class stands between them.
+    std::vector<void*> large;
+    while (void* block = heap.allocate(60'000, 16, refuse))
+        large.push_back(block);
+    EXPECT_GE(large.size() * 60'000, peak - 32 * KernelAllocator::CHUNK_SIZE) << peak;
+    for (void* block : large)
+        ASSERT_TRUE(heap.deallocate(block));
+
+    // A block made and freed at a chunk's edge keeps its chunk.
+    std::vector<void*> edge;
+    for (size_t count = 0; count < KernelAllocator::CHUNK_SIZE / 64; ++count)
+        edge.push_back(heap.allocate(64, 16, grow));
+    for (int round = 0; round < 1000; ++round)
+        ASSERT_TRUE(heap.deallocate(heap.allocate(64, 16, grow)));
+    for (void* block : edge)
+        ASSERT_TRUE(heap.deallocate(block));
 }
 
 TEST_F(Heap, RefusesWhatItCannotDo) {
@@ -157,7 +189,8 @@ protected:
                      ~uintptr_t{KernelAllocator::CHUNK_SIZE - 1};
     std::vector<uint8_t> chunk_classes = std::vector<uint8_t>(CAPACITY / KernelAllocator::CHUNK_SIZE);
     std::vector<uint8_t> page_flags = std::vector<uint8_t>(chunk_classes.size());
-    KernelAllocator heap{base, chunk_classes, page_flags};
+    std::vector<uint16_t> chunk_counts = std::vector<uint16_t>(chunk_classes.size());
+    KernelAllocator heap{base, chunk_classes, page_flags, chunk_counts};
 };
 
 TEST_F(PagedHeap, ALargeTemporaryBlockGivesItsPagesBack) {

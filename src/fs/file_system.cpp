@@ -4,6 +4,7 @@
 #include "fs/ext2_volume.h"
 #include "fs/fat32/fat32.h"
 #include "fs/fat_volume.h"
+#include "fs/path.h"
 
 namespace fs {
 
@@ -16,6 +17,10 @@ Result<std::vector<Metadata>> FileSystem::list(Node& node) {
         from = page.next;
     }
     return listing;
+}
+
+Result<Found> FileSystem::look_up(const Place&, std::string_view folder_path, std::string_view name) {
+    return Found{TRY(stat(join(folder_path, name))), {}};
 }
 
 std::vector<Result<Metadata>> FileSystem::stat_each(std::span<const std::string> paths) {

@@ -22,6 +22,7 @@ struct Step {
     Metadata entry;
     std::optional<Volume> volume; // nothing for /dev, its nodes, and folders that only mount points make
     std::string inner;            // the path inside `volume`
+    Place place;                  // where the next step on `volume` starts
 
     bool is_volume_root() const { return volume && inner == "/"; }
 };

@@ -23,13 +23,6 @@ Result<Found> FileSystem::look_up(const Place&, std::string_view folder_path, st
     return Found{TRY(stat(join(folder_path, name))), {}};
 }
 
-std::vector<Result<Metadata>> FileSystem::stat_each(std::span<const std::string> paths) {
-    std::vector<Result<Metadata>> found;
-    for (const std::string& path : paths)
-        found.push_back(stat(path));
-    return found;
-}
-
 Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks,
                                                      std::string* why) {
     // Each driver's reason is kept apart, so that one which is not the volume's own cannot write over the reason of

@@ -72,8 +72,6 @@ public:
     virtual Result<Metadata> stat(std::string_view path) = 0;
     // The entry `name` in the folder at `folder_path`, whose place is `folder`: one step of a walk.
     virtual Result<Found> look_up(const Place& folder, std::string_view folder_path, std::string_view name);
-    // The `stat` of each path, where each lies one step below the one before.
-    virtual std::vector<Result<Metadata>> stat_each(std::span<const std::string> paths);
     virtual Result<NodeHandle> open(std::string_view path) = 0;
     virtual Result<NodeHandle> create(std::string_view path, Kind kind, Ownership ownership) = 0;
     virtual Result<void> remove(std::string_view path) = 0;

@@ -64,6 +64,11 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     };
 
     std::string path = join(folder.path, name);
+    std::string written = join(folder.as_written(), name);
+    if (written != path) {
+        if (const auto mounted = volume_at(written))
+            return root_of(*mounted, std::move(written));
+    }
     if (path == DEVICE_DIRECTORY)
         return Step{std::move(path), dev_dir_meta(), std::nullopt, ""};
     if (folder.path == DEVICE_DIRECTORY) {
@@ -75,14 +80,14 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     if (const auto mounted = volume_at(path))
         return root_of(*mounted, std::move(path));
     if (!folder.volume)
-        return made_by_mounts(std::move(path));
+        return made_by_mounts(std::move(written));
 
     FileSystem& files = lock(*folder.volume);
     if (!files.name_fits(name))
         return std::unexpected(FsError::NameTooLong);
     auto found = files.look_up(folder.place, folder.inner, name);
     if (!found && found.error() == FsError::NotFound)
-        return made_by_mounts(std::move(path));
+        return made_by_mounts(std::move(written));
     TRY(found);
 
     // A volume that ignores case answers with the name as it stores it, and that is the name the path goes on with.
@@ -93,7 +98,10 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
             return root_of(*mounted, std::move(path));
     }
     std::string inner = join(folder.inner, spelled);
-    return Step{std::move(path), std::move(found->entry), folder.volume, std::move(inner), std::move(found->place)};
+    if (written == path)
+        written.clear();
+    return Step{std::move(path), std::move(found->entry), folder.volume, std::move(inner), std::move(found->place),
+                std::move(written)};
 }
 
 Result<Walk> Walker::walk(std::string_view path, std::string_view base) {

@@ -35,25 +35,10 @@ Result<Metadata> Ext2Volume::stat(std::string_view path) {
     return describe(last_name(path), TRY(driver_.lookup(path)));
 }
 
-// One walk down, each path from where the one before it ended. A path that cannot be found leaves the ones below it
-// with the same error, as looking each up on its own would.
-std::vector<Result<Metadata>> Ext2Volume::stat_each(std::span<const std::string> paths) {
-    std::vector<Result<Metadata>> found;
-    std::string_view walked = "/";
-    ext2::Result<ext2::InodeNumber> at = ext2::ROOT_INODE;
-    for (const std::string& path : paths) {
-        if (path == walked || is_below(path, walked)) {
-            for (const std::string_view component : components(std::string_view{path}.substr(walked.size()))) {
-                if (at)
-                    at = driver_.find(*at, component);
-            }
-        } else {
-            at = driver_.lookup(path);
-        }
-        walked = path;
-        found.push_back([&]() -> Result<Metadata> { return describe(last_name(path), TRY(at)); }());
-    }
-    return found;
+Result<Found> Ext2Volume::look_up(const Place& folder, std::string_view folder_path, std::string_view name) {
+    const ext2::InodeNumber number = folder.known ? TRY(driver_.find(static_cast<ext2::InodeNumber>(folder.number), name))
+                                                  : TRY(driver_.lookup(join(folder_path, name)));
+    return Found{TRY(describe(name, number)), {.number = number, .known = true}};
 }
 
 Result<NodeHandle> Ext2Volume::open(std::string_view path) {

@@ -20,7 +20,7 @@ public:
 
     bool name_fits(std::string_view name) const override { return name.size() <= ext2::Record::MAX_NAME; }
     Result<Metadata> stat(std::string_view path) override;
-    std::vector<Result<Metadata>> stat_each(std::span<const std::string> paths) override;
+    Result<Found> look_up(const Place& folder, std::string_view folder_path, std::string_view name) override;
     Result<NodeHandle> open(std::string_view path) override;
     Result<NodeHandle> create(std::string_view path, Kind kind, Ownership ownership) override;
     Result<void> remove(std::string_view path) override;

@@ -14,6 +14,18 @@ Result<Metadata> FatVolume::stat(std::string_view path) {
     return driver_->describe(TRY(driver_->lookup(path)));
 }
 
+Result<Found> FatVolume::look_up(const Place& folder, std::string_view folder_path, std::string_view name) {
+    fat::Entry found;
+    if (folder.detail) {
+        fat::Entry directory = *static_cast<const fat::Entry*>(folder.detail.get());
+        found = TRY(driver_->find_in(directory, name));
+    } else {
+        found = TRY(driver_->lookup(join(folder_path, name)));
+    }
+    Metadata entry = driver_->describe(found);
+    return Found{std::move(entry), {.detail = std::make_shared<const fat::Entry>(std::move(found)), .known = true}};
+}
+
 Result<NodeHandle> FatVolume::open(std::string_view path) {
     return share(path, TRY(driver_->lookup(path)));
 }

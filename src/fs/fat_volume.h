@@ -18,6 +18,7 @@ public:
 
     bool name_fits(std::string_view name) const override { return driver_->can_hold_name(name); }
     Result<Metadata> stat(std::string_view path) override;
+    Result<Found> look_up(const Place& folder, std::string_view folder_path, std::string_view name) override;
     Result<NodeHandle> open(std::string_view path) override;
     Result<NodeHandle> create(std::string_view path, Kind kind, Ownership ownership) override;
     Result<void> remove(std::string_view path) override;

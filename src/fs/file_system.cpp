@@ -4,6 +4,7 @@
 #include "fs/ext2_volume.h"
 #include "fs/fat32/fat32.h"
 #include "fs/fat_volume.h"
+#include "fs/path.h"
 
 namespace fs {
 
@@ -18,11 +19,8 @@ Result<std::vector<Metadata>> FileSystem::list(Node& node) {
     return listing;
 }
 
-std::vector<Result<Metadata>> FileSystem::stat_each(std::span<const std::string> paths) {
-    std::vector<Result<Metadata>> found;
-    for (const std::string& path : paths)
-        found.push_back(stat(path));
-    return found;
+Result<Found> FileSystem::look_up(const Place&, std::string_view folder_path, std::string_view name) {
+    return Found{TRY(stat(join(folder_path, name))), {}};
 }
 
 Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks,

@@ -41,6 +41,19 @@ struct Ownership {
     uint16_t mode;
 };
 
+// Where a walk stands on a volume, so that its next step starts there and not at the root. Only the file system that
+// gave it knows what it means; an empty one means only the path.
+struct Place {
+    uint64_t number = 0;
+    std::shared_ptr<const void> detail;
+    bool known = false;
+};
+
+struct Found {
+    Metadata entry;
+    Place place;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -60,8 +73,8 @@ public:
     virtual bool name_fits(std::string_view name) const = 0;
 
     virtual Result<Metadata> stat(std::string_view path) = 0;
-    // The `stat` of each path, where each lies one step below the one before.
-    virtual std::vector<Result<Metadata>> stat_each(std::span<const std::string> paths);
+    // The entry `name` in the folder at `folder_path`, whose place is `folder`: one step of a walk.
+    virtual Result<Found> look_up(const Place& folder, std::string_view folder_path, std::string_view name);
     virtual Result<NodeHandle> open(std::string_view path) = 0;
     virtual Result<NodeHandle> create(std::string_view path, Kind kind, Ownership ownership) = 0;
     virtual Result<void> remove(std::string_view path) = 0;

@@ -12,10 +12,11 @@ struct Resolved {
     std::string path; // Inside the volume; it begins with "/".
 };
 
-// The mount with the longest matching point wins. `path` is absolute and normalised.
+// The mount with the longest matching point wins, by the text alone: `path` is one that a walk gave (fs/walk.h),
+// absolute and without "." or "..".
 Result<Resolved> resolve(std::string_view path);
 
-// Returns the volume's label. `point` is normalised, and need not exist. A device is `Busy` while it is mounted, and
+// Returns the volume's label. `point` is absolute and walked, and need not exist. A device is `Busy` while it is mounted, and
 // after that for as long as files on it stay open. A volume that its driver refuses leaves the reason in `why`.
 Result<std::string> mount_volume(const storage::DeviceHandle& device, std::string_view point,
                                  std::string* why = nullptr);

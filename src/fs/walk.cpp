@@ -64,6 +64,11 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     };
 
     std::string path = join(folder.path, name);
+    std::string written = join(folder.as_written(), name);
+    if (written != path) {
+        if (const auto mounted = volume_at(written))
+            return root_of(*mounted, std::move(written));
+    }
     if (path == DEVICE_DIRECTORY)
         return Step{std::move(path), dev_dir_meta(), std::nullopt, ""};
     if (folder.path == DEVICE_DIRECTORY) {
@@ -75,24 +80,28 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     if (const auto mounted = volume_at(path))
         return root_of(*mounted, std::move(path));
     if (!folder.volume)
-        return made_by_mounts(std::move(path));
+        return made_by_mounts(std::move(written));
 
     FileSystem& files = lock(*folder.volume);
     if (!files.name_fits(name))
         return std::unexpected(FsError::NameTooLong);
-    auto found = files.stat(join(folder.inner, name));
+    auto found = files.look_up(folder.place, folder.inner, name);
     if (!found && found.error() == FsError::NotFound)
-        return made_by_mounts(std::move(path));
+        return made_by_mounts(std::move(written));
     TRY(found);
 
     // A volume that ignores case answers with the name as it stores it, and that is the name the path goes on with.
-    if (found->name != name) {
-        path = join(folder.path, found->name);
+    const std::string& spelled = found->entry.name;
+    if (spelled != name) {
+        path = join(folder.path, spelled);
         if (const auto mounted = volume_at(path))
             return root_of(*mounted, std::move(path));
     }
-    std::string inner = join(folder.inner, found->name);
-    return Step{std::move(path), std::move(*found), folder.volume, std::move(inner)};
+    std::string inner = join(folder.inner, spelled);
+    if (written == path)
+        written.clear();
+    return Step{std::move(path), std::move(found->entry), folder.volume, std::move(inner), std::move(found->place),
+                std::move(written)};
 }
 
 Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
@@ -167,6 +176,7 @@ Result<FileSystem*> Walker::files(Walk& walk) {
             std::string name = std::move(step.entry.name);
             step.entry = TRY(files.stat(step.inner));
             step.entry.name = std::move(name);
+            step.place = {};
         }
     }
     return &files;

@@ -22,6 +22,12 @@ struct Step {
     Metadata entry;
     std::optional<Volume> volume; // nothing for /dev, its nodes, and folders that only mount points make
     std::string inner;            // the path inside `volume`
+    Place place;                  // where the next step on `volume` starts
+    // The path with each name as the caller wrote it, where that differs: a mount point is found by the text that
+    // mounted it, also below a folder whose volume spells it in other letters.
+    std::string written;
+
+    const std::string& as_written() const { return written.empty() ? path : written; }
 
     bool is_volume_root() const { return volume && inner == "/"; }
 };

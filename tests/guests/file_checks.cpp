@@ -51,6 +51,15 @@ void own_files(Arguments) {
     CHECK(listing[0].stat.mode == 0640 && listing[0].stat.uid == 1001 && listing[0].stat.gid == 1001);
 
     CHECK(fails_with(fs::remove("/home/veli/müzik"), Errno::NotEmpty));
+
+    // Each call walks its path: ".." leaves what was found, and a name is listed whole or not made at all.
+    CHECK(fails_with(fs::stat("/home/veli/yok/../müzik"), Errno::NotFound));
+    CHECK(fails_with(fs::remove("/home/veli/müzik/şarkı/.."), Errno::NotDirectory));
+    CHECK(fails_with(fs::remove("/home/veli/müzik/."), Errno::Invalid));
+    const std::string longest = "/home/veli/" + std::string(255, 'n');
+    CHECK(fs::write(longest, "") && std::ranges::contains(fs::read_dir("/home/veli").value(), longest.substr(11),
+                                                          &fs::DirEntry::name));
+    CHECK(fs::remove(longest) && fails_with(fs::mkdir(longest + "n"), Errno::NameTooLong));
     CHECK(fails_with(fs::mkdir({"/tmp/a\0b", 8}), Errno::Invalid));
     CHECK(fails_with(fs::stat("/\xFF"), Errno::Invalid));
     CHECK(fails_with(fs::stat(std::string(abi::MAX_PATH_BYTES + 1, '/')), Errno::Invalid));

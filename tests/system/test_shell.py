@@ -62,6 +62,27 @@ def test_files_belong_to_whoever_made_them(shell):
     assert shell.machine.disk.entry("/home/ada/not/a").uid == 1000
 
 
+def test_a_path_is_walked_name_by_name(shell):
+    for command in ["mkdir /home/ada/d1", "mkdir /home/ada/d3", "mkdir /home/ada/d4", "write /home/ada/f.txt a",
+                    "write /home/ada/f2.txt b"]:
+        shell.run(command)
+    missing, not_folder = "no such file or directory", "not a directory"
+    # What Linux answers each: ENOENT, ENOENT, rm's refusal of "." and "..", ENOTDIR, ENOENT, ENOTDIR, ENOTDIR.
+    expect(shell.run, [
+        ("rm /home/ada/d3/yok/..", f"rm: /home/ada/d3/yok/..: {missing}"),
+        ("rm /home/ada/d1/f.txt/..", f"rm: /home/ada/d1/f.txt/..: {missing}"),
+        ("rm /home/ada/d4/.", "rm: /home/ada/d4/.: refusing to remove '.' or '..'"),
+        ("rm /home/ada/f2.txt/", f"rm: /home/ada/f2.txt/: {not_folder}"),
+        ("mkdir /home/ada/yok2/../n1", f"mkdir: /home/ada/yok2/../n1: {missing}"),
+        ("cat /home/ada/f.txt/../f.txt", f"cat: /home/ada/f.txt/../f.txt: {not_folder}"),
+        ("mkdir /home/ada/f.txt/x", f"mkdir: /home/ada/f.txt/x: {not_folder}"),
+        ("cat /home/ada/d1/../f2.txt", "b\n"),
+    ])
+    listing = shell.run("ls /home/ada")
+    assert all(f"  {name:<28} <dir>" in listing for name in ["d1", "d3", "d4"]), listing
+    assert "f2.txt" in listing and "n1" not in listing
+
+
 def test_sudo_lasts_for_one_line(shell):
     assert "root (uid 0)" in shell.sudo("whoami")
     assert "ada (uid 1000, ev /home/ada)" in shell.run("whoami")

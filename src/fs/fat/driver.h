@@ -83,6 +83,8 @@ public:
     Entry root() const;
     // With `parent`, also the directory that holds the entry.
     Result<Entry> lookup(std::string_view path, Entry* parent = nullptr);
+    // One name in a directory that a lookup found.
+    Result<Entry> find_in(Entry& directory, std::string_view name) { return find(directory, name); }
 
     // Up to `limit` entries, "." and ".." included, from a slot that 0 or an earlier page gave.
     struct Listing {

@@ -26,10 +26,10 @@ std::string absolute(std::string_view name) {
     return walked && !walked->wants_directory ? walked->path() : path;
 }
 
-// A refusal of a user's rights gets the shell's own line, which points to sudo; everything else is the command's
-// error, and so is a refusal that root meets (a protected file), for which sudo is no way.
+// A user's refusal gets the shell's own line, which points to sudo; what is refused to root too (the protected file,
+// /dev) and everything else is the command's error.
 void report(std::string_view command, std::string_view path, fs::FsError error) {
-    if (error == fs::FsError::PermissionDenied && !caller_is_root())
+    if (error == fs::FsError::PermissionDenied && users::effective_uid() != users::ROOT_UID)
         return refuse(path);
     log::print("{}: {}: {}\n", command, path, error);
 }

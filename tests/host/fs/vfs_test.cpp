@@ -506,6 +506,15 @@ TEST_F(Walks, DotsAndSlashesAtEveryPositionAndAcrossMounts) {
     put("/boot/Mixed.txt", "");
     EXPECT_EQ(fs::walked_path("/boot/MIXED.TXT"), "/boot/Mixed.txt");
     EXPECT_EQ(error_of(fs::walked_path("/tmp/yok/../d1")), NotFound);
+
+    // A mount point is found by the text that mounted it, below a folder that its volume spells otherwise too.
+    ASSERT_TRUE(fs::mkdir_as("/boot/Sub", 0, 0, 0755));
+    storage::add_disk(plain_disk(EXFAT, "usb0"));
+    ASSERT_TRUE(fs::unmount("/media/usb0") && fs::mount_volume(fs::block_device("usb0"), "/boot/sub/usb"));
+    put("/boot/sub/usb/on-the-stick", "");
+    EXPECT_EQ(fs::walked_path("/boot/sub/usb/../usb/on-the-stick"), "/boot/sub/usb/on-the-stick");
+    EXPECT_EQ(fs::walked_path("/boot/sub/usb/.."), "/boot/Sub");
+    EXPECT_TRUE(std::ranges::contains(names_in("/boot/sub/usb"), "on-the-stick"));
     EXPECT_EQ(error_of(fs::walked_path("/dev/null/..")), NotDirectory);
     EXPECT_EQ(error_of(fs::remove("/media/sata0p3/.")), InvalidPath);
     EXPECT_EQ(error_of(fs::remove("/media/sata0p3/d/..")), NotFound);

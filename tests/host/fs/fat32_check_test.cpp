@@ -439,6 +439,15 @@ const Damage DAMAGE[] = {
          f.bytes()[f.image.find("DATA       \x08") + 2] = '*';
          f.set_boot_labels("NO NAME    ");
      }, "etiket silindi"},
+    // A copy that a formatter was asked to put elsewhere, with the boot sector's field of its place damaged.
+    {"copy_moved_and_its_place_lost", {}, [](F& f) {
+         namespace boot = fs::fat32::boot_sector;
+         const base::MutableBytes bytes = f.bytes();
+         std::ranges::copy(bytes.subspan(6 * 512, 512), bytes.begin() + 9 * 512);
+         std::ranges::fill(bytes.subspan(6 * 512, 512), 0);
+         boot::BACKUP_SECTOR.set(bytes.subspan(9 * 512), 9);
+         boot::BACKUP_SECTOR.set(bytes, 268);
+     }, "yedeğinden (sektör 9) geri yazıldı"},
     // A chain shorter than its file's size is that file's damage, and says nothing against the copy.
     {"boot_signature_and_a_chain_cut", {"/victim"}, [](F& f) {
          f.bytes()[510] ^= 1;

@@ -335,6 +335,9 @@ const Damage DAMAGE[] = {
     {"directory_outside_the_volume", {"/dir/inner"},
      [](F& f) { f.set_first_cluster(f.slot("DIR~1"), 0x0FFFFF0); }},
     {"second_fat_differs", {}, [](F& f) { f.bytes()[f.fat() + f.fat_length() + 40] ^= 0x5A; }},
+    // What the first copy lost the second still holds, and every chain comes back from it.
+    {"first_fat_sector_wiped", {}, [](F& f) { std::ranges::fill(f.bytes().subspan(f.fat(), 512), 0); },
+     "ilkinde boş olan 1 sektör bu kopyadan alındı"},
     {"fsinfo_free_count_wrong", {},
      [](F& f) { base::store_le<uint32_t>(f.bytes(), 512 + fs::fat32::info_sector::FREE_CLUSTERS.offset, 12345); }},
     {"reserved_entry_damaged", {}, [](F& f) { f.set_link(1, 0); }},

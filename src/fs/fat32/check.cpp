@@ -21,6 +21,8 @@ constexpr uint8_t FOREIGN_NAME_FLAG = 0x20;
 constexpr unsigned MAX_ALIAS_NUMBER = 999'999;
 // FAT sectors compared at a time.
 constexpr uint64_t COMPARED_SECTORS = 64;
+// The attribute bits that other systems compare with the mark of a long name's piece.
+constexpr uint8_t LONG_NAME_MASK = 0x3F;
 
 // Entry 1 is an end mark, whatever its lowest bits; other systems clear its top bit while the volume is mounted, and
 // the one below it after a disk error.
@@ -621,9 +623,14 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
             // Nobody reads a label's contents, but other systems take one with a cluster or the directory bit for
             // an entry, which this one never sees.
             if (attributes & attribute::DIRECTORY || first_cluster_of(slot) != 0 || short_slot::SIZE.get(slot) != 0) {
+                // Without the directory bit, read-only, hidden, system and label together mark a piece of a long
+                // name; a label keeps only its own of those four.
+                uint8_t kept = attributes & ~attribute::DIRECTORY;
+                if ((kept & LONG_NAME_MASK) == long_slot::ATTRIBUTES_VALUE)
+                    kept &= ~(attribute::READ_ONLY | attribute::HIDDEN | attribute::SYSTEM);
                 TRY(check.mend([&]() -> Result<void> {
                     const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
-                    short_slot::ATTRIBUTES.set(stored, attributes & ~attribute::DIRECTORY);
+                    short_slot::ATTRIBUTES.set(stored, kept);
                     short_slot::CLUSTER_HIGH.set(stored, 0);
                     short_slot::CLUSTER_LOW.set(stored, 0);
                     short_slot::SIZE.set(stored, 0);

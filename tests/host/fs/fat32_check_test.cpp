@@ -434,6 +434,13 @@ const Damage DAMAGE[] = {
      "önyükleme kesimindeki birim etiketi 'NO NAME' (olması gereken 'DATA')"},
     {"boot_sectors_label_invalid", {}, [](F& f) { f.set_boot_labels("DA\x01A       "); },
      "(olması gereken 'DATA')"},
+    // A file whose attributes became those of a label with the directory bit, on a volume without a label: the
+    // label it becomes is not left with the mark of a long name's piece.
+    {"file_made_the_only_label", {"/victim"}, [](F& f) {
+         f.bytes()[f.image.find("DATA       \x08")] = short_slot::DELETED;
+         f.set_boot_labels("NO NAME    ");
+         f.bytes()[f.slot("VICTIM~1") + 11] = 0x1F;
+     }, "birim etiketi, küme"},
     {"every_label_invalid", {}, [](F& f) {
          f.bytes()[f.image.find("DATA       \x08") + 2] = 0x01;
          f.set_boot_labels("DA\x01A       ");

@@ -549,6 +549,13 @@ TEST_F(Ext2Check, APrimaryWithoutItsMagicIsReadAndMendedByTheCopy) {
     std::ranges::fill(std::span{image.disk->bytes}.subspan(2 * 1024, 1024), 0);
     EXPECT_EQ(error_of(fs::open_file_system(std::make_shared<fs::Disk>(image.disk), support::FIXED_CLOCKS)),
               NotSupported);
+    // Nor where the first sector is another file system's boot sector, whatever the old copies still show.
+    image.disk->bytes = sound;
+    std::ranges::fill(superblock_of(image), 0);
+    std::ranges::copy(std::string_view{"FAT32   "}, image.disk->bytes.begin() + 82);
+    image.disk->bytes[510] = 0x55;
+    image.disk->bytes[511] = 0xAA;
+    EXPECT_FALSE(fs::open_file_system(std::make_shared<fs::Disk>(image.disk), support::FIXED_CLOCKS));
 }
 
 // Without a copy of the superblock to take, the count of inodes is that of the groups' tables, and the first inode

@@ -39,6 +39,8 @@ inline constexpr Finding<uint32_t> UNKNOWN_COMPATIBLE_FEATURES{
 inline constexpr Finding<uint32_t> UNKNOWN_READ_ONLY_FEATURES{
     "süper blok: bilinmeyen salt okunur özellikler {:x}; birim salt okunur",
     "none: a volume whose writers must know these features is not written"};
+inline constexpr Finding<> LARGE_FILE_FEATURE_LOST{
+    "süper blok: 2 GiB'den büyük dosya var ama büyük dosya özelliği işaretli değil", "the large-file feature is set"};
 inline constexpr Finding<> SPARSE_FEATURE_LOST{
     "süper blok: yedekler yalnız seyrek gruplarda ama seyrek özelliği işaretli değil",
     "the sparse feature is set, so the blocks of the groups without a copy stay with their files"};
@@ -163,6 +165,9 @@ inline constexpr Finding<size_t> UNATTACHED{"{} bağlantısız inode bulundu", "
 inline constexpr Finding<> REATTACHED{"bağlantısız dosyalar /lost+found altına taşındı", "(said after the repair)"};
 inline constexpr Finding<uint32_t, uint16_t, uint16_t> WRONG_LINKS{"inode {}: bağlantı sayısı {} (olması gereken {})",
                                                                    "the count becomes the second value"};
+inline constexpr Finding<uint32_t, uint32_t> TOO_MANY_DIRECTORY_LINKS{
+    "inode {}: dizinin {} üzerinde bağlantısı var; bunu tutacak DIR_NLINK özelliği desteklenmiyor",
+    "nothing: the count cannot be stored without the feature, which this driver does not write"};
 
 // Bitmaps and counts.
 inline constexpr Finding<uint32_t> USED_BLOCK_MARKED_FREE{"blok {} kullanımda ama boş işaretli", "the bit is set"};

@@ -16,6 +16,7 @@ Result<CheckReport> Checker::run() {
     for (uint64_t number = 1; number <= geometry_.inodes_count; ++number)
         TRY(scan_inode(number));
     TRY(check_attribute_references());
+    TRY(check_large_file_feature());
 
     // From here on the bitmaps are not to be trusted, so the allocator is told what is really in use.
     volume_.in_use_ = [&](Bitmap bitmap, uint32_t number) {

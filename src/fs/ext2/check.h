@@ -223,6 +223,7 @@ private:
     // Answers whether the block holds attributes that this inode may keep. Inodes with equal attributes share one.
     Result<bool> claim_attributes(BlockNumber block, TreeWalk& walk);
     Result<void> check_attribute_references();
+    Result<void> check_large_file_feature();
     bool has_sound_attributes(base::Bytes bytes) const;
 
     // A data block that two inodes claim stays with the first and is copied for the second. Without room for a
@@ -324,6 +325,7 @@ private:
     bool tree_incomplete_ = false; // Some directory could not be read to its end.
     bool resize_mended_ = false;
     bool has_journal_ = false;
+    bool has_large_file_ = false; // A regular file of 2 GiB or more was met.
     bool revision_0_ = false; // which has no feature for files of 2 GiB or more
     bool journal_misnamed_ = false;
     bool descriptors_patched_ = false;

@@ -19,6 +19,8 @@ constexpr uint16_t ROOT_MODE = MODE_DIRECTORY | 0755;
 
 constexpr uint32_t COMPATIBLE_DIRECTORY_INDEX = 0x0020;
 constexpr uint32_t COMPATIBLE_ATTRIBUTES = 0x0008;
+// Files larger than this need the large-file feature.
+constexpr uint64_t LARGEST_SMALL_FILE = (uint64_t{1} << 31) - 1;
 constexpr uint32_t FLAG_EXTENTS = 0x80000;
 constexpr uint32_t FLAG_INLINE_DATA = 0x10000000;
 constexpr uint32_t FLAG_ENCRYPTED = 0x800;
@@ -176,7 +178,9 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     }
     if (repair_ && walk.bad_pointers + walk.detached != 0)
         TRY(write_inode(number, inode));
-    return check_sizes(number, inode, walk);
+    TRY(check_sizes(number, inode, walk));
+    has_large_file_ |= inode.is_regular() && inode.size > LARGEST_SMALL_FILE;
+    return {};
 }
 
 // The list is the first inode scanned, so whatever it names it claims before any file: a list that names a block
@@ -493,8 +497,7 @@ Result<void> Checker::check_unused_fields(InodeNumber number) {
 }
 
 uint64_t Checker::largest_size(const Inode& inode) const {
-    constexpr uint64_t LARGEST_WITHOUT_FEATURE = (uint64_t{1} << 31) - 1;
-    return revision_0_ ? std::min(volume_.max_size(inode), LARGEST_WITHOUT_FEATURE) : volume_.max_size(inode);
+    return revision_0_ ? std::min(volume_.max_size(inode), LARGEST_SMALL_FILE) : volume_.max_size(inode);
 }
 
 Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWalk& walk) {
@@ -699,6 +702,22 @@ bool Checker::has_sound_attributes(base::Bytes bytes) const {
         end = offset + size;
     }
     return true;
+}
+
+// A file of 2 GiB or more needs the large-file feature, which other systems read its size by; a volume whose files
+// show the bit to be lost gets it back. Revision 0 has no features to set.
+Result<void> Checker::check_large_file_feature() {
+    using namespace superblock;
+    if (!has_large_file_ || revision_0_ || (geometry_.read_only_features & READ_ONLY_LARGE_FILE) ||
+        !fixable(findings::ext2::LARGE_FILE_FEATURE_LOST))
+        return {};
+    TRY(volume_.transact([&]() -> Result<void> {
+        const base::MutableBytes stored = TRY(volume_.modify_superblock());
+        READ_ONLY_FEATURES.set(stored, READ_ONLY_FEATURES.get(stored) | READ_ONLY_LARGE_FILE);
+        return {};
+    }));
+    volume_.geometry_.read_only_features |= READ_ONLY_LARGE_FILE;
+    return {};
 }
 
 Result<void> Checker::check_attribute_references() {

@@ -365,12 +365,26 @@ void settle_inodes_per_group(base::Bytes primary, Geometry& geometry, ReadAt rea
     geometry.inodes_count = stored;
 }
 
+// Whether the volume's first sector is the boot sector of a FAT32 or exFAT volume, which a formatter may have written
+// over an ext2 volume whose copies it left.
+bool starts_with_a_boot_sector(ReadAt read) {
+    constexpr size_t BOOT_SECTOR_SIZE = 512;
+    std::array<uint8_t, BOOT_SECTOR_SIZE> first{};
+    const auto named = [&](size_t offset, std::string_view name) {
+        return std::ranges::equal(std::span{first}.subspan(offset, name.size()), name);
+    };
+    return read(0, first) && first[510] == 0x55 && first[511] == 0xAA &&
+           (named(3, "EXFAT   ") || named(82, "FAT32   "));
+}
+
 } // namespace
 
 Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_bytes, ReadAt read, std::string* why) {
     // A primary without the magic is ext2 only where a copy in group 1 is sound and finds the volume's root and the
     // end of its bitmap where it says: a volume of another kind does not carry both, even over an old ext2 one.
     if (superblock::MAGIC.get(primary) != superblock::MAGIC_VALUE) {
+        if (starts_with_a_boot_sector(read))
+            return std::unexpected(Error::Unsupported);
         const std::optional<Copy> copy = find_copy(primary, device_bytes, read);
         if (!copy || !makes_sense_of_the_volume(copy->geometry, read))
             return std::unexpected(Error::Unsupported);

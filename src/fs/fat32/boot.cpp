@@ -18,6 +18,8 @@ using fat::Cluster;
 constexpr uint32_t MAX_BYTES_PER_SECTOR = 4096;
 // Where formatters put the copy, in the volume's own sectors, when the boot sector does not say.
 constexpr uint64_t USUAL_COPY_SECTOR = 6;
+// Of the reserved area, the sectors looked through for a copy that is not where the boot sector says.
+constexpr uint64_t SEARCHED_RESERVED_SECTORS = 128;
 // Entry 0 repeats the media byte; entry 1 is an end mark whose top bits and lowest bits other systems may clear.
 constexpr uint32_t MEDIA_ENTRY = 0x0FFFFF00;
 constexpr uint32_t END_MARK_FLAGS = 0x0C000007;
@@ -292,6 +294,18 @@ Result<BootChoice> choose_boot_sector(Device& device, std::string* why) {
             choice.copy_sector = place;
             choice.copy = copy;
             break;
+        }
+    }
+    // A formatter may be asked to put the copy anywhere in the reserved area; where the boot sector's field lost the
+    // place, the copy that names its own place is found by a look through the first sectors of that area.
+    const uint64_t searched = std::min<uint64_t>(RESERVED_SECTORS.get(choice.main), SEARCHED_RESERVED_SECTORS);
+    for (uint64_t sector = 1; !choice.copy && ratio_known && sector < searched; ++sector) {
+        BootSector copy{};
+        const uint64_t place = sector * main_ratio;
+        if (place < device.sectors() && device.read(place, copy) && is_fat32(copy) &&
+            BACKUP_SECTOR.get(copy) == sector) {
+            choice.copy_sector = place;
+            choice.copy = copy;
         }
     }
     if (!choice.copy_sector && ratio_known && in_reserved_area(choice.main, BACKUP_SECTOR.get(choice.main)) &&

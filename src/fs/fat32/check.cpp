@@ -1,6 +1,7 @@
 // What the FAT32 checker adds to the shared one: the reserved FAT entries, the FAT copies, FSInfo's free count, and
 // in each directory "." and "..", the pieces of long names, 8.3 names and their duplicates.
 #include <numeric>
+#include <set>
 
 #include "base/text.h"
 #include "base/try.h"
@@ -20,6 +21,8 @@ constexpr uint8_t FOREIGN_NAME_FLAG = 0x20;
 constexpr unsigned MAX_ALIAS_NUMBER = 999'999;
 // FAT sectors compared at a time.
 constexpr uint64_t COMPARED_SECTORS = 64;
+// The attribute bits that other systems compare with the mark of a long name's piece.
+constexpr uint8_t LONG_NAME_MASK = 0x3F;
 
 // Entry 1 is an end mark, whatever its lowest bits; other systems clear its top bit while the volume is mounted, and
 // the one below it after a disk error.
@@ -113,6 +116,7 @@ Result<void> Fat32::check_fat_copies(fat::Check& check) {
     std::vector<uint8_t> copy(COMPARED_SECTORS * SECTOR_SIZE);
     for (uint32_t number = 1; number < fats_.copies; ++number) {
         std::vector<uint64_t> differing; // Sectors of the first copy.
+        std::set<uint64_t> wiped;        // Those of them that only this copy still holds.
         for (uint64_t done = 0; done < fats_.length; done += COMPARED_SECTORS) {
             const uint64_t count = std::min(COMPARED_SECTORS, fats_.length - done);
             const std::span<uint8_t> bytes = std::span{copy}.first(count * SECTOR_SIZE);
@@ -120,20 +124,38 @@ Result<void> Fat32::check_fat_copies(fat::Check& check) {
                 return std::unexpected(FsError::Io);
             for (uint64_t sector = 0; sector < count; ++sector) {
                 const base::Bytes first = TRY(cache_.read(fats_.first + done + sector));
-                if (!std::ranges::equal(first, bytes.subspan(sector * SECTOR_SIZE, SECTOR_SIZE)))
-                    differing.push_back(fats_.first + done + sector);
+                const base::Bytes other = bytes.subspan(sector * SECTOR_SIZE, SECTOR_SIZE);
+                if (std::ranges::equal(first, other))
+                    continue;
+                differing.push_back(fats_.first + done + sector);
+                // A sector of the first copy that is all zero where this one holds entries was wiped: this copy's
+                // is taken. Were it only a change behind, what it gives back are chains that nothing names, which
+                // the walk frees again.
+                if (std::ranges::none_of(first, std::identity{}))
+                    wiped.insert(fats_.first + done + sector);
             }
         }
-        if (differing.empty() || !check.fixable("FAT kopyası {}: {} sektör ilkinden farklı", number + 1,
-                                                differing.size()))
+        if (differing.empty())
+            continue;
+        const bool fixing = wiped.empty()
+                                ? check.fixable("FAT kopyası {}: {} sektör ilkinden farklı", number + 1, differing.size())
+                                : check.fixable("FAT kopyası {}: {} sektör ilkinden farklı; ilkinde boş olan {} sektör "
+                                                "bu kopyadan alındı",
+                                                number + 1, differing.size(), wiped.size());
+        if (!fixing)
             continue;
 
         for (std::span<const uint64_t> rest = differing; !rest.empty();) {
             const std::span<const uint64_t> piece = rest.first(std::min<size_t>(rest.size(), COMPARED_SECTORS));
             TRY(cache_.transact([&]() -> Result<void> {
                 for (const uint64_t sector : piece) {
-                    const std::vector<uint8_t> first{std::from_range, TRY(cache_.read(sector))};
-                    base::copy(TRY(cache_.modify(sector + number * fats_.length)), first);
+                    std::vector<uint8_t> kept{std::from_range, TRY(cache_.read(sector))};
+                    if (wiped.contains(sector)) {
+                        if (!device_->read(sector + number * fats_.length, kept))
+                            return std::unexpected(FsError::Io);
+                        base::copy(TRY(cache_.modify(sector)), kept);
+                    }
+                    base::copy(TRY(cache_.modify(sector + number * fats_.length)), kept);
                 }
                 return {};
             }));
@@ -601,9 +623,14 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
             // Nobody reads a label's contents, but other systems take one with a cluster or the directory bit for
             // an entry, which this one never sees.
             if (attributes & attribute::DIRECTORY || first_cluster_of(slot) != 0 || short_slot::SIZE.get(slot) != 0) {
+                // Without the directory bit, read-only, hidden, system and label together mark a piece of a long
+                // name; a label keeps only its own of those four.
+                uint8_t kept = attributes & ~attribute::DIRECTORY;
+                if ((kept & LONG_NAME_MASK) == long_slot::ATTRIBUTES_VALUE)
+                    kept &= ~(attribute::READ_ONLY | attribute::HIDDEN | attribute::SYSTEM);
                 TRY(check.mend([&]() -> Result<void> {
                     const base::MutableBytes stored = TRY(cache_.modify_at(position, fat::SLOT_SIZE));
-                    short_slot::ATTRIBUTES.set(stored, attributes & ~attribute::DIRECTORY);
+                    short_slot::ATTRIBUTES.set(stored, kept);
                     short_slot::CLUSTER_HIGH.set(stored, 0);
                     short_slot::CLUSTER_LOW.set(stored, 0);
                     short_slot::SIZE.set(stored, 0);

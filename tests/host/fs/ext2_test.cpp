@@ -420,6 +420,9 @@ TEST_F(Ext2Check, RepairsPlantedDamageAndKeepsTheFiles) {
         {"setb 3000 3", "3 blok boşta ama dolu işaretli"},
         {"seti <100>", "1 inode boşta ama dolu işaretli"},
         {"set_bg 1 free_blocks_count 7", "boş alan sayacı hatalı"},
+        // A file past 2 GiB on a volume that lost the feature that other systems read its size by.
+        {"write /dev/null huge\nsif huge size 0x100000010\nfeature -large_file",
+         "süper blok: 2 GiB'den büyük dosya var ama büyük dosya özelliği işaretli değil"},
         {"ln <100> ghost", "'ghost' silinmiş inode 100 gösteriyor"},
         {"unlink file", "1 bağlantısız inode bulundu", "/lost+found/#15"},
         {"unlink tree", "3 bağlantısız inode bulundu", "/file", "/lost+found/#13/sub/leaf"},
@@ -577,6 +580,13 @@ TEST_F(Ext2Check, APrimaryWithoutItsMagicIsReadAndMendedByTheCopy) {
     std::ranges::fill(std::span{image.disk->bytes}.subspan(2 * 1024, 1024), 0);
     EXPECT_EQ(error_of(fs::open_file_system(std::make_shared<fs::Disk>(image.disk), support::FIXED_CLOCKS)),
               NotSupported);
+    // Nor where the first sector is another file system's boot sector, whatever the old copies still show.
+    image.disk->bytes = sound;
+    std::ranges::fill(superblock_of(image), 0);
+    std::ranges::copy(std::string_view{"FAT32   "}, image.disk->bytes.begin() + 82);
+    image.disk->bytes[510] = 0x55;
+    image.disk->bytes[511] = 0xAA;
+    EXPECT_FALSE(fs::open_file_system(std::make_shared<fs::Disk>(image.disk), support::FIXED_CLOCKS));
 }
 
 // Without a copy of the superblock to take, the count of inodes is that of the groups' tables, and the first inode
@@ -795,6 +805,31 @@ TEST(Ext2CheckDepth, ATreeThirtyThousandDeepIsCheckedAndMended) {
     image.debugfs(commands + "unlink d\n");
     expect_repaired(image, "1 bağlantısız inode bulundu");
     EXPECT_EQ(fs_test::check(image, false, said).directories, DEPTH + 2);
+}
+
+// A directory with more subdirectories than a link count may say needs a feature that this driver does not write:
+// the check names it and changes no count, and with the feature and its count of 1 the link is no finding.
+TEST(Ext2CheckLinks, ADirectoryOfMoreLinksThanOthersHoldIsDeclinedByTheFeature) {
+    const Format wide{"ext2_wide", "mke2fs -qF -t ext2 -b 1024 -I 128 -N 65100 -O ^dir_nlink $IMAGE 100M",
+                      "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'", ""};
+    Image image{wide};
+    ASSERT_TRUE(image->create("/d", fs::Kind::Directory, OWNER));
+    for (int number = 0; number < 65'001; ++number)
+        ASSERT_TRUE(image->create(base::format("/d/{}", number), fs::Kind::Directory, OWNER)) << number;
+    const std::string finding = "dizinin 65000 üzerinde bağlantısı var; bunu tutacak DIR_NLINK özelliği desteklenmiyor";
+    std::string said;
+    EXPECT_FALSE(fs_test::check(image, false, said).clean());
+    EXPECT_TRUE(said.contains(finding)) << said.substr(0, 1000);
+    const fs::CheckReport repaired = fs_test::check(image, true, said);
+    EXPECT_GT(repaired.unrepaired, 0u);
+    const size_t line = said.find("onarılamadı: inode ");
+    ASSERT_NE(line, std::string::npos) << said.substr(0, 1000);
+    EXPECT_TRUE(std::string_view{said}.substr(line, said.find('\n', line) - line).ends_with(finding)) << said;
+
+    image.debugfs("sif d links_count 1\nfeature dir_nlink\n");
+    EXPECT_FALSE(fs_test::check(image, false, said).clean());
+    EXPECT_FALSE(said.contains(finding)) << said.substr(0, 1000);
+    EXPECT_TRUE(said.contains("bilinmeyen salt okunur özellikler 20")) << said.substr(0, 1000);
 }
 
 // On a volume of one group there is no copy of the descriptor: what it lost is put back where the layout has it.

@@ -335,6 +335,9 @@ const Damage DAMAGE[] = {
     {"directory_outside_the_volume", {"/dir/inner"},
      [](F& f) { f.set_first_cluster(f.slot("DIR~1"), 0x0FFFFF0); }},
     {"second_fat_differs", {}, [](F& f) { f.bytes()[f.fat() + f.fat_length() + 40] ^= 0x5A; }},
+    // What the first copy lost the second still holds, and every chain comes back from it.
+    {"first_fat_sector_wiped", {}, [](F& f) { std::ranges::fill(f.bytes().subspan(f.fat(), 512), 0); },
+     "ilkinde boş olan 1 sektör bu kopyadan alındı"},
     {"fsinfo_free_count_wrong", {},
      [](F& f) { base::store_le<uint32_t>(f.bytes(), 512 + fs::fat32::info_sector::FREE_CLUSTERS.offset, 12345); }},
     {"reserved_entry_damaged", {}, [](F& f) { f.set_link(1, 0); }},
@@ -431,6 +434,13 @@ const Damage DAMAGE[] = {
      "önyükleme kesimindeki birim etiketi 'NO NAME' (olması gereken 'DATA')"},
     {"boot_sectors_label_invalid", {}, [](F& f) { f.set_boot_labels("DA\x01A       "); },
      "(olması gereken 'DATA')"},
+    // A file whose attributes became those of a label with the directory bit, on a volume without a label: the
+    // label it becomes is not left with the mark of a long name's piece.
+    {"file_made_the_only_label", {"/victim"}, [](F& f) {
+         f.bytes()[f.image.find("DATA       \x08")] = short_slot::DELETED;
+         f.set_boot_labels("NO NAME    ");
+         f.bytes()[f.slot("VICTIM~1") + 11] = 0x1F;
+     }, "birim etiketi, küme"},
     {"every_label_invalid", {}, [](F& f) {
          f.bytes()[f.image.find("DATA       \x08") + 2] = 0x01;
          f.set_boot_labels("DA\x01A       ");
@@ -439,6 +449,15 @@ const Damage DAMAGE[] = {
          f.bytes()[f.image.find("DATA       \x08") + 2] = '*';
          f.set_boot_labels("NO NAME    ");
      }, "etiket silindi"},
+    // A copy that a formatter was asked to put elsewhere, with the boot sector's field of its place damaged.
+    {"copy_moved_and_its_place_lost", {}, [](F& f) {
+         namespace boot = fs::fat32::boot_sector;
+         const base::MutableBytes bytes = f.bytes();
+         std::ranges::copy(bytes.subspan(6 * 512, 512), bytes.begin() + 9 * 512);
+         std::ranges::fill(bytes.subspan(6 * 512, 512), 0);
+         boot::BACKUP_SECTOR.set(bytes.subspan(9 * 512), 9);
+         boot::BACKUP_SECTOR.set(bytes, 268);
+     }, "yedeğinden (sektör 9) geri yazıldı"},
     // A chain shorter than its file's size is that file's damage, and says nothing against the copy.
     {"boot_signature_and_a_chain_cut", {"/victim"}, [](F& f) {
          f.bytes()[510] ^= 1;

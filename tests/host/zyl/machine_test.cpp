@@ -12,7 +12,7 @@ TEST(Machine, Operators) {
         {"i64::MIN * -1", "! aritmetik taşma"},
         {"i64::MIN % -1", "! aritmetik taşma"},
         {"1 << 64", "! aritmetik taşma"},
-        {"-i64::MIN", "! taşma"},
+        {"-i64::MIN", "! aritmetik taşma"},
         {"7 / 0", "! sıfıra bölme"},
         {"7 % 0", "! sıfıra göre kalan"},
         {"(-7 / 2, -7 % 2, 7.5 % 2.0, 1 + 2.5, 7.0 / 0.0, -8 >> 1, 1 >> 63, !0)", "(-3, -1, 1.5, 3.5, inf, -4, 0, -1)"},
@@ -52,8 +52,8 @@ TEST(Machine, DivisionAtTheEdgeOf32Bits) {
 // An integer result that does not fit, wherever it arises, panics rather than wrapping or standing still.
 TEST(Machine, EveryOverflowPanics) {
     expect_values({
-        {"i64::MIN.abs()", "! taşma"},
-        {"let n = i64::MIN; n.abs()", "! taşma"},
+        {"i64::MIN.abs()", "! aritmetik taşma"},
+        {"let n = i64::MIN; n.abs()", "! aritmetik taşma"},
         {"1 >> 64", "! aritmetik taşma"},
         {"1 >> -1", "! aritmetik taşma"},
         {"let mut n = 8; n >>= 65; n", "! aritmetik taşma"},
@@ -65,15 +65,13 @@ TEST(Machine, EveryOverflowPanics) {
         {"7.rem_euclid(0)", "! sıfıra göre kalan"},
         {"((-5).rem_euclid(-3), (-5).div_euclid(-3), 7.div_euclid(-2), (-7).div_euclid(2), 7.rem_euclid(-2))",
          "(1, 2, -3, -4, 1)"},
-        {"-1 as u64", "! dönüşümde taşma: -1 işaretsiz 64 bitlik tamsayıya çevrilemez"},
-        {"let n = -1; n as usize", "! dönüşümde taşma: -1 işaretsiz 64 bitlik tamsayıya çevrilemez"},
-        {"1e19 as u64", "! dönüşümde taşma: 10000000000000000000 işaretsiz 64 bitlik tamsayıya çevrilemez"},
+        {"(-1 as u64, -1i8 as u32, 1e19 as u64, 1e30 as u64, u64::MAX as f64, u64::MAX as i64)",
+         "(18446744073709551615, 4294967295, 10000000000000000000, 18446744073709551615, 18446744073709552000, -1)"},
         {"(-5.5 as u64, 1e10 as i32, -1e10 as i16, (0.0 / 0.0) as u8, i64::MAX as u64, 'a' as u128)",
          "(0, 2147483647, -32768, 0, 9223372036854775807, 97)"},
         {"Duration::from_secs(i64::MAX / 999)", "! aritmetik taşma"},
         {R"(("300".parse::<u8>(), "-129".parse::<i8>(), "-1".parse::<usize>(), "9223372036854775808".parse::<u64>()))",
-         R"((Err("sayı u8 türüne sığmaz"), Err("sayı i8 türüne sığmaz"), Err("negatif sayı"), )"
-         R"(Err("sayı 64 bitlik işaretli tamsayıya sığmaz")))"},
+         R"((Err("sayı u8 türüne sığmaz"), Err("sayı i8 türüne sığmaz"), Err("negatif sayı"), Ok(9223372036854775808)))"},
         {R"(("99999999999999999999".parse::<i64>(), "1x".parse::<i64>(), "4294967295".parse::<u32>()))",
          R"((Err("sayı 64 bitlik işaretli tamsayıya sığmaz"), Err("geçersiz sayı"), Ok(4294967295)))"},
         {R"((i32::from_str_radix("ffffffff", 16), u32::from_str_radix("-1", 10), i32::from_str_radix("-80000000", 16)))",

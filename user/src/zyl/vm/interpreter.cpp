@@ -2,6 +2,7 @@
 // registers, and leaves every other case to Vm::perform and Vm::method.
 #include "base/try.h"
 #include "user/src/zyl/vm/arithmetic.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/vm.h"
 
 #define HOT [[gnu::always_inline]] inline
@@ -122,8 +123,10 @@ private:
         case Action::LoadCell: return set(step, left.is(V::Ref) ? left.content() : left);
         case Action::Deref: return set(step, deref(left));
         case Action::Cast:
-            if (left.is_int() && step.cast == CastTarget::Wide)
-                return set(step, left);
+            // An integer that is not negative and fits the type is the same number in it.
+            if (left.is_int() && step.cast.kind == CastTarget::Integer && left.integer() >= 0 &&
+                fits_quickly(left.integer(), step.cast.type))
+                return set(step, V(static_cast<uint64_t>(left.integer()), step.cast.type));
             if (auto converted = cast(left, step.cast))
                 return set(step, std::move(*converted));
             return false;
@@ -205,7 +208,7 @@ private:
     HOT bool arithmetic(Operator op, const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
-        if (left.is_int() && right.is_int()) {
+        if (left.is_inferred_int() && right.is_inferred_int()) {
             const auto result = calculate(op, left.integer(), right.integer());
             return result && set(step, V(*result));
         }
@@ -213,27 +216,50 @@ private:
             const auto result = calculate(op, left.real(), right.real());
             return result && set(step, V(*result));
         }
-        return false;
+        return left.is_int() && right.is_int() && typed_arithmetic(op, step);
+    }
+
+    // Apart, and saving the registers that it uses, so that the common case stays small.
+    [[gnu::noinline, clang::preserve_most]] bool typed_arithmetic(Operator op, const Step& step) {
+        const V& left = frame_[step.left];
+        const V& right = frame_[step.right];
+        // Operands that are not negative as signed numbers give the same answer in 64 bits, whatever their types.
+        const IntType type = result_type(left, right);
+        if ((left.integer() | right.integer()) >= 0 && op < Operator::ShiftLeft) [[likely]] {
+            const auto result = calculate(op, left.integer(), right.integer());
+            if (result && fits_quickly(*result, type))
+                return set(step, V(static_cast<uint64_t>(*result), type));
+        }
+        auto result = integer_binary(op, left, right);
+        return result && set(step, std::move(*result));
     }
 
     HOT bool branch(Operator comparison, const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
+        if (signed_order_holds(left, right)) [[likely]]
+            return jump_if(holds(comparison, left.integer(), right.integer()), step);
         if (left.shape() != right.shape())
             return false;
-        if (left.is_int() || left.shape() == V::Char) [[likely]]
-            return jump_if(holds(comparison, left.integer(), right.integer()), step);
         return left.is_float() && jump_if(holds(comparison, left.real(), right.real()), step);
+    }
+
+    // Whether the two compare as signed 64-bit numbers: characters, and integers of any types, but not when one of
+    // them is negative as signed, for that one may be an unsigned number from 2^63 up.
+    HOT static bool signed_order_holds(const V& left, const V& right) {
+        if (left.shape() == right.shape() && (left.is_inferred_int() || left.shape() == V::Char))
+            return true;
+        return left.is_int() && right.is_int() && (left.integer() | right.integer()) >= 0;
     }
 
     // A comparison whose answer is kept rather than jumped on, as a closure's `|n| n % 3 != 0` gives.
     HOT bool compare(const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
+        if (signed_order_holds(left, right)) [[likely]]
+            return set(step, V(holds(step.op, left.integer(), right.integer())));
         if (left.shape() != right.shape())
             return false;
-        if (left.is_int() || left.shape() == V::Char) [[likely]]
-            return set(step, V(holds(step.op, left.integer(), right.integer())));
         return left.is_float() && set(step, V(holds(step.op, left.real(), right.real())));
     }
 

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/table.h"
 
 namespace kovra::zyl::vm {
@@ -132,7 +133,12 @@ Result<void> Printer::show(const V& wrapped, Style style) {
     const bool debug = style == Style::Debug;
     switch (value.kind()) {
     case V::Unit: out_ += "()"; break;
-    case V::Int: number(value.integer()); break;
+    case V::Int:
+        if (is_unsigned_wide(value.int_type()))
+            number(static_cast<uint64_t>(value.integer()));
+        else
+            number(value.integer());
+        break;
     case V::Float: debug ? debug_float(value.real()) : base::append_float(out_, value.real()); break;
     case V::Bool: out_ += value.is_true() ? "true" : "false"; break;
     case V::Char:
@@ -233,9 +239,8 @@ Result<void> Printer::unpadded(const V& value, const Spec& spec) {
         return panic(base::format("'{{:{}}}' biçimi yalnızca tamsayı gösterir", spec.radix_letter));
     if (spec.radix_letter != 0) {
         const size_t start = out_.size();
-        number(static_cast<uint64_t>(value.integer()), spec.radix_letter == 'b'   ? 2
-                                                       : spec.radix_letter == 'o' ? 8
-                                                                                  : 16);
+        const int radix = spec.radix_letter == 'b' ? 2 : spec.radix_letter == 'o' ? 8 : 16;
+        number(bits_of_type(value), radix);
         if (spec.radix_letter == 'X')
             out_.replace(start, out_.npos, base::ascii::to_upper(std::string_view(out_).substr(start)));
     } else if (spec.precision && value.is_float()) {

@@ -191,7 +191,7 @@ TEST(Machine, Text) {
             {R"(format!("{:b}", "1"))", "! '{:b}' biçimi yalnızca tamsayı gösterir"},
             {R"(format!("{:.70000}", 1.0))", "! biçim genişliği çok büyük"},
             {R"(format!("{:99999999999999999999999}", 1))", "! biçim genişliği çok büyük"},
-            {R"(format!("{:>4} {} {:?}", N(1), [N(2)], N(3)))", R"x(" <1> [N(2)] N(3)")x"},
+            {R"(format!("{:>4} {} {:?}", N(1), [N(2)], N(3)))", R"x("<1> [N(2)] N(3)")x"},
             {"(main, io::stdin(), HashMap::new().entry(1), [1, 1.0].collect::<HashSet>())",
              "(<fn>, Stdin, <entry>, {1})"},
         },

@@ -175,6 +175,7 @@ private:
     Outcome<void> node(const Expr::Try& expr);
     Outcome<void> node(const Expr::Unary& expr);
     bool negative_literal(const Expr::Unary& unary);
+    Outcome<void> builtin_as_value(const Segments& path);
     // Gives the integer on the stack the named type, if it is an integer type's name, and panics if it does not fit.
     void declare_type(std::string_view name);
     // The name of the integer type, other than i64, that a declaration names; empty for any other type.

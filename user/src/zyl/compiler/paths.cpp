@@ -51,6 +51,10 @@ std::optional<code::Constant> float_name(std::string_view key) {
     return std::nullopt;
 }
 
+// The types whose functions are built into the machine.
+constexpr std::string_view LIBRARY_TYPES[] = {"Vec",      "VecDeque", "String", "HashMap", "HashSet", "BTreeMap",
+                                              "BTreeSet", "Box",      "Rc",     "RefCell", "char"};
+
 // The segment before the last; empty when there is none.
 std::string_view qualifier(const Segments& path) {
     return path.size() > 1 ? std::string_view(path[path.size() - 2]) : "";
@@ -144,6 +148,19 @@ Outcome<void> Compiler::receiver(const Expr& place) {
     return expr(place);
 }
 
+// `Vec::new` or `String::from` as a value, which `or_insert_with` and `map` call: a closure of one parameter that hands it
+// on, for a built-in function takes what it needs of its arguments and leaves the rest.
+Outcome<void> Compiler::builtin_as_value(const Segments& path) {
+    const uint32_t line = fn_state.line;
+    Expr argument(Expr::Path{{"value"}, line});
+    std::vector<Expr> arguments;
+    arguments.push_back(std::move(argument));
+    Expr call(Expr::Call{Expr(Expr::Path{path, line}), std::move(arguments), line});
+    std::vector<Pat> params;
+    params.push_back(Pat(Pat::Bind{"value", false}));
+    return node(Expr::Closure{std::move(params), std::move(call)});
+}
+
 Outcome<void> Compiler::field(const Expr::Field& field, uint32_t sharing) {
     fn_state.line = field.line;
     TRY(receiver(*field.base));
@@ -183,6 +200,8 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
         return variant->field_count == 0 ? make_variant(*variant) : error(key + " argüman ister");
     } else if (const StructInfo* record = find_struct(path); record && record->fields.empty()) {
         emit(Op::MakeStruct, record->type);
+    } else if (std::ranges::contains(LIBRARY_TYPES, qualifier(path))) {
+        return builtin_as_value(path);
     } else {
         return error(base::format("'{}' bulunamadı", key));
     }

@@ -62,3 +62,20 @@ def test_ink_gives_no_picture_rather_than_wrong_colours(probe):
     cover_art((16, 16)).convert("CMYK").save(picture, "JPEG")
     assert probe(picture.getvalue()) is None
     assert probe(picture.getvalue().replace(b"Adobe", b"Abode")) is None
+
+
+def test_samples_of_other_than_8_bits_give_no_picture(probe):
+    file = bytearray(cjpeg((16, 16), "-sample 1x1"))
+    frame = file.index(b"\xff\xc0")
+    assert probe(bytes(file)) is not None
+    file[frame + 4] = 12
+    assert probe(bytes(file)) is None
+
+
+def test_jfif_decides_over_an_adobe_transform_of_none(probe):
+    """djpeg takes the three components of a JFIF file for YCbCr, whatever an Adobe segment in it says."""
+    file = cjpeg((37, 53), "-sample 2x2")
+    adobe = b"\xff\xee\x00\x0eAdobe\x00\x64\x00\x00\x00\x00\x00"
+    file = file[:2] + adobe + file[2:]
+    theirs = Image.open(io.BytesIO(subprocess.check_output(DJPEG, input=file))).convert("RGBA")
+    assert numpy.abs(probe(file) - numpy.asarray(theirs)).max() <= 4

@@ -24,6 +24,7 @@ enum Marker : uint8_t {
     SOS = 0xDA,
     DQT = 0xDB,
     DRI = 0xDD,
+    APP0 = 0xE0,
     APP14 = 0xEE,
     FILL = 0xFF,
 };
@@ -45,7 +46,9 @@ std::optional<uint8_t> next_marker(base::Reader& in) {
 }
 
 Accepted read_frame_header(base::Reader in, Parameters& parameters) {
-    TRY(in.u8()); // the precision
+    // Samples of 12 or 16 bits would come out as nonsense in 8.
+    if (TRY(in.u8()) != 8)
+        return std::nullopt;
     parameters.height = TRY(in.be<uint16_t>());
     parameters.width = TRY(in.be<uint16_t>());
 
@@ -93,6 +96,13 @@ Accepted read_scan_header(base::Reader in, Parameters& parameters) {
     return ACCEPTED;
 }
 
+// A JFIF file's three components are YCbCr, whatever an Adobe segment in it says.
+void read_jfif_segment(base::Reader in, Parameters& parameters) {
+    constexpr std::string_view SIGNATURE{"JFIF\0", 5};
+    const auto head = in.take(SIGNATURE.size());
+    parameters.jfif = parameters.jfif || (head && base::as_text(*head) == SIGNATURE);
+}
+
 // "Adobe", a version, two words of flags and the transform.
 void read_adobe_segment(base::Reader in, Parameters& parameters) {
     constexpr std::string_view SIGNATURE = "Adobe";
@@ -111,6 +121,7 @@ Accepted read_segment(uint8_t marker, base::Reader in, Parameters& parameters) {
     case DQT: return read_quantisation_tables(in, parameters);
     case SOS: return read_scan_header(in, parameters);
     case DRI: parameters.restart_interval = TRY(in.be<uint16_t>()); return ACCEPTED;
+    case APP0: read_jfif_segment(in, parameters); return ACCEPTED;
     case APP14: read_adobe_segment(in, parameters); return ACCEPTED;
     case JPG:
     case DAC: return ACCEPTED;

@@ -1,7 +1,7 @@
 // The JPEG decoder: sequential, Huffman-coded pictures of 8 bits (ITU-T T.81), grey, YCbCr or RGB, in a single scan.
-// Of the application segments only Adobe's is read, for its colour transform: three components are YCbCr unless it
-// says they are RGB. Four components (CMYK or YCCK) and any transform this decoder does not know give no picture
-// rather than wrong colours. JFIF and Exif segments are not looked at.
+// Of the application segments only JFIF's and Adobe's are read, for the colours: three components are YCbCr unless an
+// Adobe segment says that they are RGB in a file without a JFIF segment. Four components (CMYK or YCCK), a transform
+// this decoder does not know and samples of other than 8 bits give no picture rather than wrong colours.
 #pragma once
 
 #include <optional>

@@ -468,7 +468,9 @@ bool has_known_colours(const Parameters& parameters) {
     switch (parameters.components.size()) {
     case 1:
     case 2: return true;
-    case 3: return !transform || *transform == uint8_t(Transform::None) || *transform == uint8_t(Transform::YCbCr);
+    case 3:
+        return !transform || parameters.jfif || *transform == uint8_t(Transform::None) ||
+               *transform == uint8_t(Transform::YCbCr);
     default: return false;
     }
 }
@@ -478,7 +480,7 @@ void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
     constexpr size_t COLOUR_PLANES = 3;
     const size_t width = parameters_.width;
     const size_t rows = std::min(SIDE * vmax_, parameters_.height - first_row);
-    const bool rgb = parameters_.adobe_transform == uint8_t(Transform::None);
+    const bool rgb = !parameters_.jfif && parameters_.adobe_transform == uint8_t(Transform::None);
 
     chroma_.forget();
     for (size_t row = 0; row < rows; ++row) {

@@ -51,6 +51,7 @@ enum class Transform : uint8_t { None = 0, YCbCr = 1, Ycck = 2 };
 
 struct Parameters {
     std::optional<uint8_t> adobe_transform; // absent without an Adobe segment
+    bool jfif = false;                      // a JFIF segment, which makes three components YCbCr
     size_t width = 0;
     size_t height = 0;
     std::vector<Component> components;

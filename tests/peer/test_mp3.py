@@ -153,3 +153,20 @@ class Builder:
 @pytest.mark.parametrize("extension, mixed", [(INTENSITY, 0), (INTENSITY | MID_SIDE, 0), (0, 1), (MID_SIDE, 1)])
 def test_intensity_stereo_and_mixed_blocks(tmp_path, mpeg1, extension, mixed):
     assert_decodes_like_mpg123(tmp_path / "track", Builder(mpeg1, extension, mixed).track())
+
+
+def id3v2(frames):
+    """An ID3v2.3 tag of (name, body) frames."""
+    content = b"".join(name + len(body).to_bytes(4, "big") + b"\0\0" + body for name, body in frames)
+    size = len(content)
+    return b"ID3\x03\x00\x00" + bytes(size >> shift & 0x7F for shift in (21, 14, 7, 0)) + content
+
+
+def test_every_tag_at_the_start_is_skipped(tmp_path, constant_rate):
+    """The second tag's picture holds two headers of another rate one frame apart, which a search for the first frame
+    would take for the stream."""
+    picture = bytearray(4000)
+    for at in (100, 100 + 576):
+        picture[at : at + 4] = b"\xff\xfb\x98\x00"  # MPEG-1 at 32 kHz and 128 kbit/s: 576 bytes
+    tags = id3v2([(b"TIT2", b"\0First")]) + id3v2([(b"APIC", b"\0image/jpeg\0\x03\0" + bytes(picture))])
+    assert_decodes_like_mpg123(tmp_path / "track", tags + b"".join(constant_rate), b"".join(constant_rate))

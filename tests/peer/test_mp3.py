@@ -110,8 +110,8 @@ def bits(*fields):
 class Builder:
     """Joint-stereo frames at 44.1 or 22.05 kHz whose lines are -1, 0 or 1 and whose scale factors have 3 bits."""
 
-    def __init__(self, mpeg1, extension, mixed):
-        self.mpeg1, self.extension, self.mixed = mpeg1, extension, mixed
+    def __init__(self, mpeg1, extension, mixed, top_band=False):
+        self.mpeg1, self.extension, self.mixed, self.top_band = mpeg1, extension, mixed, top_band
         self.random = random.Random(1)
 
     def granule(self, block_type, channel):
@@ -121,8 +121,11 @@ class Builder:
         factor_count = 21 if block_type != SHORT else 36 if not self.mixed else 35 if self.mpeg1 else 33
         data = bits(*((self.random.randrange(8), 3) for _ in range(factor_count)))
 
-        # The topmost band stays empty: decoders differ on where intensity stereo places it.
-        pair_count = self.random.randrange(30, 90) if carries_positions else 200
+        # Unless asked for, the topmost band stays empty; when it is not, the right channel sounds up to the band below.
+        if self.top_band:
+            pair_count = 200 if carries_positions else 288
+        else:
+            pair_count = self.random.randrange(30, 90) if carries_positions else 200
         for _ in range(pair_count):
             pair = self.random.randrange(2), self.random.randrange(2)
             data += PAIR_CODES[pair] + "".join(self.random.choice("01") for value in pair if value)
@@ -153,6 +156,14 @@ class Builder:
 @pytest.mark.parametrize("extension, mixed", [(INTENSITY, 0), (INTENSITY | MID_SIDE, 0), (0, 1), (MID_SIDE, 1)])
 def test_intensity_stereo_and_mixed_blocks(tmp_path, mpeg1, extension, mixed):
     assert_decodes_like_mpg123(tmp_path / "track", Builder(mpeg1, extension, mixed).track())
+
+
+@pytest.mark.parametrize("mpeg1", [True, False])
+@pytest.mark.parametrize("extension", [INTENSITY, INTENSITY | MID_SIDE])
+def test_the_top_band_stands_where_the_band_below_does(tmp_path, mpeg1, extension):
+    """The top band has no scale factor of its own, so its intensity position is that of the band below, even where
+    that band is not an intensity band itself."""
+    assert_decodes_like_mpg123(tmp_path / "track", Builder(mpeg1, extension, 0, top_band=True).track())
 
 
 def id3v2(frames):

@@ -216,39 +216,30 @@ private:
             const auto result = calculate(op, left.real(), right.real());
             return result && set(step, V(*result));
         }
-        return left.is_int() && right.is_int() && typed_arithmetic(op, step);
-    }
-
-    // Apart, and saving the registers that it uses, so that the common case stays small.
-    [[gnu::noinline, clang::preserve_most]] bool typed_arithmetic(Operator op, const Step& step) {
-        const V& left = frame_[step.left];
-        const V& right = frame_[step.right];
-        // Operands that are not negative as signed numbers give the same answer in 64 bits, whatever their types.
+        // Integers of a type that are not negative as signed numbers give the same answer in 64 bits; the rest, and
+        // the shifts, are left to `generally`. There is no call here, which would cost the common case registers.
+        if (!left.is_int() || !right.is_int() || (left.integer() | right.integer()) < 0 || op >= Operator::ShiftLeft)
+            return false;
+        const auto result = calculate(op, left.integer(), right.integer());
         const IntType type = result_type(left, right);
-        if ((left.integer() | right.integer()) >= 0 && op < Operator::ShiftLeft) [[likely]] {
-            const auto result = calculate(op, left.integer(), right.integer());
-            if (result && fits_quickly(*result, type))
-                return set(step, V(static_cast<uint64_t>(*result), type));
-        }
-        auto result = integer_binary(op, left, right);
-        return result && set(step, std::move(*result));
+        return result && fits_quickly(*result, type) && set(step, V(static_cast<uint64_t>(*result), type));
     }
 
     HOT bool branch(Operator comparison, const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
-        if (signed_order_holds(left, right)) [[likely]]
-            return jump_if(holds(comparison, left.integer(), right.integer()), step);
-        if (left.shape() != right.shape())
-            return false;
-        return left.is_float() && jump_if(holds(comparison, left.real(), right.real()), step);
+        if (left.shape() == right.shape()) {
+            if (left.is_inferred_int() || left.shape() == V::Char) [[likely]]
+                return jump_if(holds(comparison, left.integer(), right.integer()), step);
+            if (left.is_float())
+                return jump_if(holds(comparison, left.real(), right.real()), step);
+        }
+        return in_signed_order(left, right) && jump_if(holds(comparison, left.integer(), right.integer()), step);
     }
 
-    // Whether the two compare as signed 64-bit numbers: characters, and integers of any types, but not when one of
-    // them is negative as signed, for that one may be an unsigned number from 2^63 up.
-    HOT static bool signed_order_holds(const V& left, const V& right) {
-        if (left.shape() == right.shape() && (left.is_inferred_int() || left.shape() == V::Char))
-            return true;
+    // Whether two integers of any types compare as signed 64-bit numbers: not when one of them is negative as signed,
+    // for that one may be an unsigned number from 2^63 up.
+    HOT static bool in_signed_order(const V& left, const V& right) {
         return left.is_int() && right.is_int() && (left.integer() | right.integer()) >= 0;
     }
 
@@ -256,11 +247,13 @@ private:
     HOT bool compare(const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
-        if (signed_order_holds(left, right)) [[likely]]
-            return set(step, V(holds(step.op, left.integer(), right.integer())));
-        if (left.shape() != right.shape())
-            return false;
-        return left.is_float() && set(step, V(holds(step.op, left.real(), right.real())));
+        if (left.shape() == right.shape()) {
+            if (left.is_inferred_int() || left.shape() == V::Char) [[likely]]
+                return set(step, V(holds(step.op, left.integer(), right.integer())));
+            if (left.is_float())
+                return set(step, V(holds(step.op, left.real(), right.real())));
+        }
+        return in_signed_order(left, right) && set(step, V(holds(step.op, left.integer(), right.integer())));
     }
 
     // The fields of a tuple or a record, as `let (a, b) = pair` and a closure's `|(a, b)|` take them; a list is left
@@ -298,7 +291,8 @@ private:
     HOT Items* indexed_list(const Step& step) const {
         const V& container = deref(frame_[step.left]);
         const V& position = frame_[step.right];
-        if (!container.is(V::List) || !position.is_int()) [[unlikely]]
+        // A position of a named type is left to `generally`, which keeps this test to one comparison.
+        if (!container.is(V::List) || !position.is_inferred_int()) [[unlikely]]
             return nullptr;
         return static_cast<uint64_t>(position.integer()) < container.list().size() ? &container.list() : nullptr;
     }

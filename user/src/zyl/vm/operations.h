@@ -23,9 +23,10 @@ Result<V> invert(const V& operand);
 struct CastTarget {
     enum Kind : uint8_t { Keep, Float, Char, Integer };
 
-    Kind kind = Keep; // Keep: a name that is no number's leaves the value as it is
-    IntType type = IntType::Inferred;
-    bool declared = false;
+    // In one byte, which keeps a step as small as it was.
+    Kind kind : 2 = Keep; // Keep: a name that is no number's leaves the value as it is
+    IntType type : 4 = IntType::Inferred;
+    bool declared : 1 = false;
 };
 CastTarget cast_target(std::string_view type_name);
 

@@ -46,6 +46,23 @@ def test_pictures(probe, size, options):
     assert numpy.abs(probe(file) - numpy.asarray(theirs)).max() <= 4
 
 
+def djpegs(file):
+    return numpy.asarray(Image.open(io.BytesIO(subprocess.check_output(DJPEG, input=file))).convert("RGBA"))
+
+
+@pytest.mark.parametrize("size", [(37, 53), (256, 128)])
+@pytest.mark.parametrize("sample", ["1x1", "2x2", "2x1", "1x2"])
+@pytest.mark.parametrize("scans", ["0;1;2", "0;1 2", "2;0 1"])
+def test_components_in_scans_of_their_own(probe, tmp_path, size, sample, scans):
+    """A sequential file may send its components in several scans, each with its own tables and restarts."""
+    script = tmp_path / "scans"
+    script.write_text("".join(f"{group}: 0 63 0 0;\n" for group in scans.split(";")))
+    for extra in ("", "-optimize -restart 3B"):
+        file = cjpeg(size, f"-sample {sample},1x1,1x1 -scans {script} {extra}")
+        assert file[file.index(b"\xff\xc0") : file.index(b"\xff\xc0") + 2] == b"\xff\xc0"  # baseline
+        assert numpy.abs(probe(file) - djpegs(file)).max() <= 4
+
+
 @pytest.mark.parametrize("options", ["-progressive", "-arithmetic"])
 def test_other_kinds_give_no_picture(probe, options):
     assert probe(cjpeg((16, 16), options)) is None

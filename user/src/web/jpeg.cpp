@@ -82,11 +82,15 @@ Accepted read_quantisation_tables(base::Reader in, Parameters& parameters) {
 
 Accepted read_scan_header(base::Reader in, Parameters& parameters) {
     std::vector<Component>& components = parameters.components;
+    parameters.in_scan.clear();
     for (uint8_t left = TRY(in.u8()); left > 0; --left) {
         const auto [id, tables] = TRY(in.array<2>());
-        if (const auto component = std::ranges::find(components, id, &Component::id); component != components.end()) {
+        const auto component = std::ranges::find(components, id, &Component::id);
+        const auto place = static_cast<size_t>(component - components.begin());
+        if (component != components.end() && !std::ranges::contains(parameters.in_scan, place)) {
             component->td = tables >> 4;
             component->ta = tables % TABLES;
+            parameters.in_scan.push_back(place);
         }
     }
 
@@ -166,15 +170,13 @@ Huffman::Symbol Huffman::search(uint32_t bits) const {
     return {};
 }
 
-std::optional<gfx::png::Image> decode(base::Bytes file, Budget budget) {
-    constexpr uint16_t START_OF_IMAGE = 0xFFD8;
+namespace {
+
+// What follows the header of the next scan, once the segments before it are read.
+std::optional<base::Bytes> next_scan(base::Bytes rest, Parameters& parameters) {
     constexpr uint16_t LENGTH_FIELD = 2;
 
-    base::Reader in{file};
-    if (in.be<uint16_t>() != START_OF_IMAGE)
-        return std::nullopt;
-
-    const auto parameters = std::make_unique<Parameters>();
+    base::Reader in{rest};
     for (;;) {
         const uint8_t marker = TRY(next_marker(in));
         if (marker == TEM || (marker >= RST0 && marker <= RST7))
@@ -184,10 +186,24 @@ std::optional<gfx::png::Image> decode(base::Bytes file, Budget budget) {
         if (marker == EOI || length < LENGTH_FIELD)
             return std::nullopt;
 
-        TRY(read_segment(marker, base::Reader{TRY(in.take(length - LENGTH_FIELD))}, *parameters));
+        TRY(read_segment(marker, base::Reader{TRY(in.take(length - LENGTH_FIELD))}, parameters));
         if (marker == SOS)
-            return scan(in.rest(), *parameters, budget);
+            return in.rest();
     }
+}
+
+} // namespace
+
+std::optional<gfx::png::Image> decode(base::Bytes file, Budget budget) {
+    constexpr uint16_t START_OF_IMAGE = 0xFFD8;
+
+    base::Reader in{file};
+    if (in.be<uint16_t>() != START_OF_IMAGE)
+        return std::nullopt;
+
+    const auto parameters = std::make_unique<Parameters>();
+    const base::Bytes first = TRY(next_scan(in.rest(), *parameters));
+    return scan(first, *parameters, budget, [&](base::Bytes rest) { return next_scan(rest, *parameters); });
 }
 
 } // namespace kovra::web::jpeg

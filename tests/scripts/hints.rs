@@ -1,9 +1,15 @@
-// What a declared type tells `parse` through the combinators after it, library functions as values, and a type's
-// own Display under a width.
+// What a declared type tells `parse` through the combinators after it, library functions as values, a type's own
+// Display under a width, and widths of Debug placeholders.
 use std::collections::HashMap;
 use std::fmt;
 
 struct Tag(i32);
+
+#[derive(Debug)]
+struct Point {
+    x: i32,
+    name: String,
+}
 
 impl fmt::Display for Tag {
     fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
@@ -32,4 +38,8 @@ fn main() {
     let names: Vec<String> = vec!["x", "y"].into_iter().map(String::from).collect();
     println!("{:?} {:?}", groups, names);
     println!("[{:>6}] [{:<6}] [{:>6}]", Tag(1), Tag(22), 3);
+
+    let point = Point { x: 7, name: "n".to_string() };
+    println!("[{:5?}] [{:>8?}] [{:<4?}] [{:+?}] [{:6?}]", Some(1), "ab", vec![1, 22], (1, -2.5), point);
+    println!("[{:.2?}] [{:3?}] [{:5?}] [{:04?}] [{:^7?}]", Some(1.0), 'c', true, 5, vec![Some(3)]);
 }

@@ -128,9 +128,25 @@ void Printer::debug_text(std::string_view text) {
     out_ += '"';
 }
 
+namespace {
+
+// What a Debug placeholder's width, sign and precision apply to: numbers, truth values and units, wherever they stand
+// inside the value. Texts and characters are never padded there.
+bool takes_debug_spec(const V& value) {
+    return value.is_number() || value.is(V::Bool) || value.is(V::Unit);
+}
+
+} // namespace
+
 Result<void> Printer::show(const V& wrapped, Style style) {
     const V& value = deref(wrapped);
     const bool debug = style == Style::Debug;
+    if (debug && leaf_spec_ && takes_debug_spec(value)) {
+        const Spec* spec = std::exchange(leaf_spec_, nullptr);
+        const Result<void> shown = show(value, *spec);
+        leaf_spec_ = spec;
+        return shown;
+    }
     switch (value.kind()) {
     case V::Unit: out_ += "()"; break;
     case V::Int:
@@ -225,6 +241,14 @@ Result<void> Printer::show(const V& wrapped, const Spec& spec) {
         return panic("biçim genişliği çok büyük");
 
     const V& value = deref(wrapped);
+    if (spec.style == Style::Debug && !takes_debug_spec(value)) {
+        // As Rust's Debug does: the spec goes to the numbers inside, one by one.
+        const Spec* outer = std::exchange(leaf_spec_, &spec);
+        const Result<void> shown = show(value, Style::Debug);
+        leaf_spec_ = outer;
+        return shown;
+    }
+
     const size_t start = out_.size();
     if (spec.sign && value.is_number() && as_f(value) >= 0 && !__builtin_signbit(as_f(value)))
         out_ += '+';

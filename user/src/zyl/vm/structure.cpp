@@ -142,8 +142,8 @@ Result<V> clone_deep(const V& wrapped) {
 Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
-    if (left.is_int() && right.is_int())
-        return integer_order(left, right) == Order::Equal;
+    if (left.is_int() && right.is_int()) // of one type the bits say it; of two the values must be compared
+        return left.shape() == right.shape() ? left.integer() == right.integer() : integer_order(left, right) == Order::Equal;
     if (!left.shape().matches(right.shape()))
         return left.is_number() && right.is_number() && numbers_equal(left, right);
 

@@ -220,5 +220,6 @@ fn main() {
         fnv ^= b as u64;
         fnv = fnv.wrapping_mul(0x100000001b3);
     }
-    println!("{} {} {} {}", hash, fnv, !0u32 == u32::MAX, -9223372036854775808i64);
+    let smallest: i64 = -9223372036854775808;
+    println!("{} {} {} {} {}", hash, fnv, !0u32 == u32::MAX, -9223372036854775808i64, smallest);
 }

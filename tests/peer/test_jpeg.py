@@ -96,3 +96,16 @@ def test_jfif_decides_over_an_adobe_transform_of_none(probe):
     file = file[:2] + adobe + file[2:]
     theirs = Image.open(io.BytesIO(subprocess.check_output(DJPEG, input=file))).convert("RGBA")
     assert numpy.abs(probe(file) - numpy.asarray(theirs)).max() <= 4
+
+
+def test_a_component_sent_twice_gives_no_picture(probe, tmp_path):
+    """A sequential file sends each component in one scan; one that sends it again could make the decoder go over the
+    whole picture as often as it likes."""
+    script = tmp_path / "scans"
+    script.write_text("0: 0 63 0 0;\n1: 0 63 0 0;\n2: 0 63 0 0;\n")
+    file = bytearray(cjpeg((64, 64), f"-sample 1x1,1x1,1x1 -scans {script}"))
+    first = file.index(b"\xff\xda")
+    second = file.index(b"\xff\xda", first + 2)
+    assert probe(bytes(file)) is not None
+    file[second + 5] = file[first + 5]  # the second scan names the first scan's component
+    assert probe(bytes(file)) is None

@@ -623,11 +623,21 @@ std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& paramete
     if (parameters.in_scan.size() == parameters.components.size())
         return decoder.decode();
 
-    // Each component in a scan of its own, or some of them together.
+    // Each component in a scan of its own, or some of them together. A sequential file sends each component once, so
+    // a scan that sends one again is refused, and no scan is read after the last component: a file cannot make the
+    // decoder go over the whole picture more often than it has components.
     if (!decoder.hold_whole_planes())
         return std::nullopt;
+    std::vector<bool> decoded(parameters.components.size());
     for (std::optional<base::Bytes> current = data; current;) {
+        for (const size_t component : parameters.in_scan) {
+            if (decoded[component])
+                return std::nullopt;
+            decoded[component] = true;
+        }
         const size_t used = TRY(decoder.add_scan(*current, parameters.in_scan));
+        if (std::ranges::all_of(decoded, std::identity{}))
+            break;
         current = next(current->subspan(used));
     }
     return decoder.pixels_of_whole_planes();

@@ -291,8 +291,7 @@ private:
     HOT Items* indexed_list(const Step& step) const {
         const V& container = deref(frame_[step.left]);
         const V& position = frame_[step.right];
-        // A position of a named type is left to `generally`, which keeps this test to one comparison.
-        if (!container.is(V::List) || !position.is_inferred_int()) [[unlikely]]
+        if (!container.is(V::List) || !position.is_int()) [[unlikely]]
             return nullptr;
         return static_cast<uint64_t>(position.integer()) < container.list().size() ? &container.list() : nullptr;
     }

@@ -77,6 +77,8 @@ public:
         };
 
         constexpr Kind kind() const { return static_cast<Kind>(bits_ & KIND_MASK); }
+        // Kind, flags and variant: all but the type, which for an Int is its integer type.
+        constexpr uint32_t untyped() const { return static_cast<uint32_t>(bits_); }
         constexpr uint32_t type() const { return bits_ >> TYPE_SHIFT; }
         constexpr uint32_t variant() const { return static_cast<uint32_t>(bits_) >> VARIANT_SHIFT; }
         constexpr bool has(Flag flag) const { return bits_ & flag; }
@@ -142,7 +144,7 @@ public:
     Shape shape() const { return shape_; }
     Kind kind() const { return shape_.kind(); }
     bool is(Kind wanted) const { return kind() == wanted; }
-    bool is_int() const { return kind() == Int; }
+    bool is_int() const { return shape_.untyped() == Int; } // one comparison, whatever the integer type
     bool is_inferred_int() const { return shape_ == Int; } // an Int that no type has been given
     IntType int_type() const { return static_cast<IntType>(shape_.type()); } // of an Int
     bool is_float() const { return shape_ == Float; }

@@ -68,12 +68,42 @@ Result<size_t> Cursor::pkg_end_within() {
 
 std::optional<size_t> Cursor::term_end() const {
     const auto op = peek_opcode();
-    if (!op || !opens_package(*op))
+    if (!op)
         return std::nullopt;
-    Cursor package = *this;
-    package.skip(*op);
-    const auto package_end = package.pkg_end();
-    return package_end ? std::optional{*package_end} : std::nullopt;
+    Cursor term = *this;
+    term.skip(*op);
+    if (opens_package(*op)) {
+        const auto package_end = term.pkg_end();
+        return package_end ? std::optional{*package_end} : std::nullopt;
+    }
+    if (*op != Op::Name || !term.name_string())
+        return std::nullopt;
+    return term.data_end();
+}
+
+// A constant, a string, a buffer or a package, as a Name holds them.
+std::optional<size_t> Cursor::data_end() const {
+    constexpr std::pair<Op, size_t> FIXED[] = {
+        {Op::BytePrefix, 1}, {Op::WordPrefix, 2}, {Op::DWordPrefix, 4}, {Op::QWordPrefix, 8}};
+    const auto op = peek_opcode();
+    if (!op)
+        return std::nullopt;
+    Cursor data = *this;
+    data.skip(*op);
+    if (*op == Op::Buffer || *op == Op::Package || *op == Op::VarPackage) {
+        const auto package_end = data.pkg_end();
+        return package_end ? std::optional{*package_end} : std::nullopt;
+    }
+    if (*op == Op::StringPrefix) {
+        const auto rest = this->data.subspan(std::min(data.pos, end), end - std::min(data.pos, end));
+        const auto terminator = std::ranges::find(rest, 0);
+        return terminator == rest.end() ? std::nullopt : std::optional{data.pos + (terminator - rest.begin()) + 1};
+    }
+    for (const auto& [prefix, size] : FIXED) {
+        if (*op == prefix)
+            return data.pos + size <= end ? std::optional{data.pos + size} : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 Result<NameSeg> Cursor::name_seg() {

@@ -46,8 +46,11 @@ struct Cursor {
     // The same for a package of data, which firmware sometimes declares longer than the term list that holds it:
     // such a package ends with the list.
     Result<size_t> pkg_end_within();
-    // Where the term at `pos` ends, when its opcode is followed by a package length that lies within `end`.
+    // Where the term at `pos` ends, when its opcode is followed by a package length that lies within `end`, or when it
+    // is a Name whose data has a length of its own: a constant, a string, a buffer or a package.
     std::optional<size_t> term_end() const;
+    // Where the constant, string, buffer or package at `pos` ends.
+    std::optional<size_t> data_end() const;
 
     Result<NameSeg> name_seg();
     Result<NamePath> name_string();

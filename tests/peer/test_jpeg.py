@@ -46,6 +46,23 @@ def test_pictures(probe, size, options):
     assert numpy.abs(probe(file) - numpy.asarray(theirs)).max() <= 4
 
 
+def djpegs(file):
+    return numpy.asarray(Image.open(io.BytesIO(subprocess.check_output(DJPEG, input=file))).convert("RGBA"))
+
+
+@pytest.mark.parametrize("size", [(37, 53), (256, 128)])
+@pytest.mark.parametrize("sample", ["1x1", "2x2", "2x1", "1x2"])
+@pytest.mark.parametrize("scans", ["0;1;2", "0;1 2", "2;0 1"])
+def test_components_in_scans_of_their_own(probe, tmp_path, size, sample, scans):
+    """A sequential file may send its components in several scans, each with its own tables and restarts."""
+    script = tmp_path / "scans"
+    script.write_text("".join(f"{group}: 0 63 0 0;\n" for group in scans.split(";")))
+    for extra in ("", "-optimize -restart 3B"):
+        file = cjpeg(size, f"-sample {sample},1x1,1x1 -scans {script} {extra}")
+        assert file[file.index(b"\xff\xc0") : file.index(b"\xff\xc0") + 2] == b"\xff\xc0"  # baseline
+        assert numpy.abs(probe(file) - djpegs(file)).max() <= 4
+
+
 @pytest.mark.parametrize("options", ["-progressive", "-arithmetic"])
 def test_other_kinds_give_no_picture(probe, options):
     assert probe(cjpeg((16, 16), options)) is None
@@ -62,3 +79,33 @@ def test_ink_gives_no_picture_rather_than_wrong_colours(probe):
     cover_art((16, 16)).convert("CMYK").save(picture, "JPEG")
     assert probe(picture.getvalue()) is None
     assert probe(picture.getvalue().replace(b"Adobe", b"Abode")) is None
+
+
+def test_samples_of_other_than_8_bits_give_no_picture(probe):
+    file = bytearray(cjpeg((16, 16), "-sample 1x1"))
+    frame = file.index(b"\xff\xc0")
+    assert probe(bytes(file)) is not None
+    file[frame + 4] = 12
+    assert probe(bytes(file)) is None
+
+
+def test_jfif_decides_over_an_adobe_transform_of_none(probe):
+    """djpeg takes the three components of a JFIF file for YCbCr, whatever an Adobe segment in it says."""
+    file = cjpeg((37, 53), "-sample 2x2")
+    adobe = b"\xff\xee\x00\x0eAdobe\x00\x64\x00\x00\x00\x00\x00"
+    file = file[:2] + adobe + file[2:]
+    theirs = Image.open(io.BytesIO(subprocess.check_output(DJPEG, input=file))).convert("RGBA")
+    assert numpy.abs(probe(file) - numpy.asarray(theirs)).max() <= 4
+
+
+def test_a_component_sent_twice_gives_no_picture(probe, tmp_path):
+    """A sequential file sends each component in one scan; one that sends it again could make the decoder go over the
+    whole picture as often as it likes."""
+    script = tmp_path / "scans"
+    script.write_text("0: 0 63 0 0;\n1: 0 63 0 0;\n2: 0 63 0 0;\n")
+    file = bytearray(cjpeg((64, 64), f"-sample 1x1,1x1,1x1 -scans {script}"))
+    first = file.index(b"\xff\xda")
+    second = file.index(b"\xff\xda", first + 2)
+    assert probe(bytes(file)) is not None
+    file[second + 5] = file[first + 5]  # the second scan names the first scan's component
+    assert probe(bytes(file)) is None

@@ -110,8 +110,8 @@ def bits(*fields):
 class Builder:
     """Joint-stereo frames at 44.1 or 22.05 kHz whose lines are -1, 0 or 1 and whose scale factors have 3 bits."""
 
-    def __init__(self, mpeg1, extension, mixed):
-        self.mpeg1, self.extension, self.mixed = mpeg1, extension, mixed
+    def __init__(self, mpeg1, extension, mixed, top_band=False):
+        self.mpeg1, self.extension, self.mixed, self.top_band = mpeg1, extension, mixed, top_band
         self.random = random.Random(1)
 
     def granule(self, block_type, channel):
@@ -121,8 +121,11 @@ class Builder:
         factor_count = 21 if block_type != SHORT else 36 if not self.mixed else 35 if self.mpeg1 else 33
         data = bits(*((self.random.randrange(8), 3) for _ in range(factor_count)))
 
-        # The topmost band stays empty: decoders differ on where intensity stereo places it.
-        pair_count = self.random.randrange(30, 90) if carries_positions else 200
+        # Unless asked for, the topmost band stays empty; when it is not, the right channel sounds up to the band below.
+        if self.top_band:
+            pair_count = 200 if carries_positions else 288
+        else:
+            pair_count = self.random.randrange(30, 90) if carries_positions else 200
         for _ in range(pair_count):
             pair = self.random.randrange(2), self.random.randrange(2)
             data += PAIR_CODES[pair] + "".join(self.random.choice("01") for value in pair if value)
@@ -153,3 +156,28 @@ class Builder:
 @pytest.mark.parametrize("extension, mixed", [(INTENSITY, 0), (INTENSITY | MID_SIDE, 0), (0, 1), (MID_SIDE, 1)])
 def test_intensity_stereo_and_mixed_blocks(tmp_path, mpeg1, extension, mixed):
     assert_decodes_like_mpg123(tmp_path / "track", Builder(mpeg1, extension, mixed).track())
+
+
+@pytest.mark.parametrize("mpeg1", [True, False])
+@pytest.mark.parametrize("extension", [INTENSITY, INTENSITY | MID_SIDE])
+def test_the_top_band_stands_where_the_band_below_does(tmp_path, mpeg1, extension):
+    """The top band has no scale factor of its own, so its intensity position is that of the band below, even where
+    that band is not an intensity band itself."""
+    assert_decodes_like_mpg123(tmp_path / "track", Builder(mpeg1, extension, 0, top_band=True).track())
+
+
+def id3v2(frames):
+    """An ID3v2.3 tag of (name, body) frames."""
+    content = b"".join(name + len(body).to_bytes(4, "big") + b"\0\0" + body for name, body in frames)
+    size = len(content)
+    return b"ID3\x03\x00\x00" + bytes(size >> shift & 0x7F for shift in (21, 14, 7, 0)) + content
+
+
+def test_every_tag_at_the_start_is_skipped(tmp_path, constant_rate):
+    """The second tag's picture holds two headers of another rate one frame apart, which a search for the first frame
+    would take for the stream."""
+    picture = bytearray(4000)
+    for at in (100, 100 + 576):
+        picture[at : at + 4] = b"\xff\xfb\x98\x00"  # MPEG-1 at 32 kHz and 128 kbit/s: 576 bytes
+    tags = id3v2([(b"TIT2", b"\0First")]) + id3v2([(b"APIC", b"\0image/jpeg\0\x03\0" + bytes(picture))])
+    assert_decodes_like_mpg123(tmp_path / "track", tags + b"".join(constant_rate), b"".join(constant_rate))

@@ -43,3 +43,23 @@ def test_what_it_cannot_run():
     assert run() == (2, "", "kullanım: kovra-run <program.kovra> [argüman...]\n")
     assert run("/nowhere") == (1, "", "kovra-run: /nowhere: no such file or directory\n")
     assert run(__file__) == (1, "", f"kovra-run: {__file__} bir .kovra programı değil (forj build ile derleyin)\n")
+
+
+# Each of these ends a run built by rustc with overflow checks in a panic, and so must it here. The operands come
+# from the number of arguments, so that rustc cannot refuse them while it compiles.
+OVERFLOWS = ["max + one", "min - one", "max * (one + one)", "one << (T::BITS + o32)", "max >> (T::BITS + o32)",
+             "max.pow(2)", "one / (one - one)", "(one - one) % (one - one)"]
+SIGNED_OVERFLOWS = ["min / -one", "-min", "min.abs()", "min % -one"]
+
+
+@pytest.mark.parametrize("integer", ["u8", "u16", "u32", "u64", "usize", "i8", "i16", "i32", "i64"])
+def test_every_overflow_panics_in_its_type(integer, tmp_path):
+    for case in OVERFLOWS + (SIGNED_OVERFLOWS if integer.startswith("i") else []):
+        program = (
+            "fn main() {\n    let n = std::env::args().count();\n"
+            f"    let one = n as {integer};\n    let o32 = (n - 1) as u32;\n"
+            f"    let max = {integer}::MAX + one - one;\n    let min = {integer}::MIN + one - one + (o32 as {integer});\n"
+            f"    println!(\"{{}}\", {case.replace('T::', f'{integer}::')});\n}}\n"
+        )
+        status, stdout, _ = run(compiled(program, tmp_path))
+        assert (status, stdout) == (101, ""), case

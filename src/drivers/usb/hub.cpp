@@ -70,8 +70,16 @@ public:
         for (uint8_t port = 1; port <= ports_; ++port) {
             const auto status = status_of(port);
             if (status) {
+                unread_[port] = false;
                 update(port, *status);
-            } else if (status.error() == TransferError::NoAnswer) {
+                continue;
+            }
+            // Said once, until the port answers again: what is behind it is not seen meanwhile.
+            if (!unread_[port])
+                log::serial("usb: hub '{}' port {}: status unread ({}), tried again later\n", device_.name, port,
+                            status.error() == TransferError::NoAnswer ? "no answer" : "error");
+            unread_[port] = true;
+            if (status.error() == TransferError::NoAnswer) {
                 hub_pause_.extend(); // it has gone, or it is not worth a time-out for each further port
                 return;
             }
@@ -177,6 +185,7 @@ private:
     host::Slot& slot_;
     const uint8_t ports_;
     std::bitset<MAX_PORTS + 1> connected_; // the ports whose device has been enumerated
+    std::bitset<MAX_PORTS + 1> unread_;    // the ports whose status could not be read the last time
     std::array<Pause, MAX_PORTS + 1> port_pauses_{};
     Pause hub_pause_;
 };
@@ -228,10 +237,12 @@ void poll() {
         return;
     LAST_POLL = now_ms();
 
-    // A hub that is detached on the way no longer answers, which ends its scan at once.
+    // A hub that is detached on the way, by the scan of the hub before it, is not asked: it would not answer.
     const auto hubs = *HUBS.lock();
-    for (const auto& hub : hubs)
-        hub->scan();
+    for (const auto& hub : hubs) {
+        if (std::ranges::contains(*HUBS.lock(), hub))
+            hub->scan();
+    }
 }
 
 } // namespace drivers::usb::hub

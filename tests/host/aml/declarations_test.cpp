@@ -72,6 +72,33 @@ TEST_F(Loading, AnErrorCostsOnlyTheRestOfItsScope) {
                                    "aml: load error in \\DEV1 at +0xe: Fatal; skipping rest of scope\n");
 }
 
+// acpiexec keeps the Name after each of these; the one over the limit is lost alone.
+TEST_F(Loading, ATermOverALimitCostsOnlyItself) {
+    std::string deep = "1";
+    for (int level = 0; level < 25; ++level)
+        deep = "Package () {" + deep + "}";
+    const std::string cases[] = {
+        "Name (DEEP, " + deep + ")",
+        "Name (BUFF, Buffer (0x200000) {})",
+        "Name (MANY, Package (70000) {})",
+    };
+    for (const std::string& term : cases) {
+        load("Device (DEV1) { " + term + "  Name (NEXT, 1) }");
+        EXPECT_TRUE(exists("DEV1.NEXT")) << term.substr(0, 40);
+        EXPECT_TRUE(support::take_log().contains("skipping the term")) << term.substr(0, 40);
+    }
+
+    // A string longer than a value may be, which the compiler does not write; then Package (1) { an opcode that no
+    // version knows }.
+    aml::Bytes text{0x08, 'T', 'E', 'X', 'T', 0x0D};
+    text.insert(text.end(), 0x100001, 'a');
+    text.insert(text.end(), {0, 0x08, 'S', 'E', 'E', 'N', 0x01});
+    load_bytes(text);
+    load_bytes({0x08, 'B', 'A', 'D', '_', 0x12, 0x03, 0x01, 0x02, 0x08, 'N', 'E', 'X', 'T', 0x01});
+    EXPECT_TRUE(exists("SEEN") && exists("NEXT"));
+    EXPECT_FALSE(exists("TEXT") || exists("BAD_"));
+}
+
 TEST_F(Loading, UnresolvedNamesAreZero) {
     load("If (LATE) { Name (THEN, 1) } Else { Name (OTHR, 1) }");
     EXPECT_TRUE(exists("OTHR") && !exists("THEN"));

@@ -60,11 +60,15 @@ inline std::string segment(char marker, const std::string& payload) {
 inline std::string jpeg(size_t width, size_t height, size_t components = 1, size_t step = 16, char dc_size = 1,
                         char tables = 0, const std::string& before = "") {
     const std::string one_code = "\1" + std::string(15, '\0');
+    std::string frame_components, scan_components;
+    for (size_t id = 1; id <= components; ++id) {
+        frame_components += char(id) + "\x11\0"s;
+        scan_components += char(id) + std::string(1, tables);
+    }
     return "\xFF\xD8" + before + segment('\xDB', "\x10" + repeated(number(step, 2, 8), 64)) +
-           segment('\xC0', "\x08" + number(height, 2, 8) + number(width, 2, 8) + char(components) +
-                               repeated("\1\x11\0"s, components)) +
-           segment('\xC4', "\0"s + one_code + dc_size + "\x10" + one_code + '\0') + segment('\xDA', "\1\1"s + tables) +
-           "\x49\x24";
+           segment('\xC0', "\x08" + number(height, 2, 8) + number(width, 2, 8) + char(components) + frame_components) +
+           segment('\xC4', "\0"s + one_code + dc_size + "\x10" + one_code + '\0') +
+           segment('\xDA', char(components) + scan_components) + "\x49\x24";
 }
 
 inline std::string labelled(std::string artist, std::string title) {

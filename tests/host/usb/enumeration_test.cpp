@@ -206,5 +206,33 @@ TEST_F(Hubs, ADeviceThatKeepsFailingHoldsNoSlotAndNoAddress) {
     EXPECT_TRUE(poll_hubs().contains("disconnected\nusb: port 1.2 12 Mbit/s"));
 }
 
+// A hub too busy to answer for a port, as one behind a crowded controller is: that is logged once, and the device
+// behind the port comes up once the hub answers again.
+TEST_F(Hubs, APortWhoseStatusIsUnreadIsSaidOnceAndTriedAgain) {
+    struct Busy : Hub {
+        using Hub::Hub;
+        Transfer control(const Request& request, base::MutableBytes data) override {
+            if (silent && (request.type & TO_PORT) == TO_PORT && request.request == GET_STATUS && request.index == 3)
+                return std::unexpected(TransferError::NoAnswer);
+            return Hub::control(request, data);
+        }
+        bool silent = true;
+    };
+    Busy hub{Speed::Full};
+    Device keyboard{boot_keyboard()};
+    hub.ports[3].plug(&keyboard);
+    EXPECT_TRUE(plug(&hub).contains("usb: hub 'hub' port 3: status unread (no answer), tried again later\n"));
+
+    std::string log;
+    for (int poll = 0; poll < 20; ++poll)
+        log += poll_hubs();
+    EXPECT_EQ(log, "");
+
+    hub.silent = false;
+    for (int poll = 0; poll < 40 && !log.contains("-> keyboard"); ++poll)
+        log += poll_hubs();
+    EXPECT_TRUE(log.ends_with("-> keyboard\n")) << log;
+}
+
 } // namespace
 } // namespace fake

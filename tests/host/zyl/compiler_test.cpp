@@ -127,7 +127,7 @@ TEST(Compiler, WhereTheLanguageIsNotRust) {
             {"match 4 { LIMIT => 0 }", "! match hiçbir kolla eşleşmedi"},
             {R"(let mut n = 0; let mut next = || { n += 1; n }; format!("{1} {0} {0}", next(), next(), next()))",
              R"("1 2 3")"},
-            {"(twice(), usize::MAX, 1 && 2, while true { break 5; })", "(2, 9223372036854775807, 1, ())"},
+            {"(twice(), usize::MAX, 1 && 2, while true { break 5; })", "(2, 18446744073709551615, 1, ())"},
             {"assert_eq!(1, LIMIT)", "! assert_eq! başarısız: 1 != 3"},
             {"todo!()", "! henüz yazılmadı"},
             {"dbg!(LIMIT + 1)", "[dbg] 4\n4"},

@@ -69,8 +69,8 @@ TEST(Library, Numbers) {
          "(-1.0, 1.0, inf, 0.25)"},
         {"((-2).pow(63) == i64::MIN, (i64::MIN + 1).abs(), 7.rem_euclid(3), 7.div_euclid(-2))",
          "(true, 9223372036854775807, 1, -3)"},
-        {"(5.saturating_sub(7), 5.saturating_sub::<u>(7), i64::MIN.checked_div(-1))", "(-2, 0, None)"},
-        {"2.pow(63)", "! taşma"},
+        {"(5.saturating_sub(7), 5usize.saturating_sub(7), i64::MIN.checked_div(-1))", "(-2, 0, None)"},
+        {"2.pow(63)", "! aritmetik taşma"},
         {"1.clamp(2, 1)", "! clamp: alt sınır üst sınırdan büyük"},
     });
 }

@@ -40,11 +40,15 @@ std::optional<size_t> next_in_stream(base::Bytes file, size_t offset, const Head
 
 // Four bytes can look like a header by chance, so what follows has to confirm them: a second header right after the
 // frame, or the end of the file. A file with junk after every frame has no such pair; there a chain of frames with
-// junk between them confirms the first, as it takes more than one chance match.
+// junk between them confirms the first, as it takes more than one chance match. Every tag at the start is stepped
+// over, for a file can have several and a picture in one can hold two such headers a frame apart.
 std::optional<size_t> find_first_frame(base::Bytes file) {
     constexpr size_t CONFIRMING_FRAMES = 3;
 
-    const size_t start = id3v2_size(file);
+    size_t start = 0;
+    while (const size_t tag = id3v2_size(file.subspan(start)))
+        start = std::min(file.size(), start + tag);
+
     for (size_t offset = start; offset < file.size(); ++offset) {
         const std::optional<Header> header = header_at(file, offset);
         if (!header)

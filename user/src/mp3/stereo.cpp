@@ -9,7 +9,6 @@
 namespace kovra::mp3 {
 namespace {
 
-constexpr uint8_t MPEG1_CENTRE = 3;
 constexpr uint8_t LOW_RATE_POSITIONS = 64;
 
 // For each window; -1 when there is none.
@@ -44,14 +43,14 @@ LastBands last_sounding_bands(const GranuleInfo& info, std::span<const float> li
     return last;
 }
 
-// The top band has no scale factor. It stands where the band below it does, or else in the centre.
-void place_top_bands(const Header& header, const GranuleInfo& info, const LastBands& last, Positions& positions) {
-    const uint8_t centre = header.is_mpeg1() ? MPEG1_CENTRE : 0;
+// The top band has no scale factor. It stands where the band below it does, whether or not that band is an intensity
+// band itself.
+void place_top_bands(const GranuleInfo& info, Positions& positions) {
     const int windows = info.short_bands > 0 ? WINDOWS : 1;
     for (int window = 0; window < windows; ++window) {
         const int top = info.long_bands + info.short_bands - windows + window;
         const int below = top - windows;
-        positions[top] = last[window] < below ? positions[below] : centre;
+        positions[top] = positions[below];
     }
 }
 
@@ -77,7 +76,7 @@ void decode_stereo(const Header& header, const std::array<GranuleInfo, 2>& info,
     }
 
     const LastBands last = last_sounding_bands(info[0], right);
-    place_top_bands(header, info[0], last, right_positions);
+    place_top_bands(info[0], right_positions);
 
     // The gains have the division by the root of 2 in them, which only the mid/side bands want.
     const float factor = header.mid_side_bit ? std::numbers::sqrt2_v<float> : 1;

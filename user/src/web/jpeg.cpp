@@ -24,6 +24,7 @@ enum Marker : uint8_t {
     SOS = 0xDA,
     DQT = 0xDB,
     DRI = 0xDD,
+    APP0 = 0xE0,
     APP14 = 0xEE,
     FILL = 0xFF,
 };
@@ -45,7 +46,9 @@ std::optional<uint8_t> next_marker(base::Reader& in) {
 }
 
 Accepted read_frame_header(base::Reader in, Parameters& parameters) {
-    TRY(in.u8()); // the precision
+    // Samples of 12 or 16 bits would come out as nonsense in 8.
+    if (TRY(in.u8()) != 8)
+        return std::nullopt;
     parameters.height = TRY(in.be<uint16_t>());
     parameters.width = TRY(in.be<uint16_t>());
 
@@ -79,11 +82,15 @@ Accepted read_quantisation_tables(base::Reader in, Parameters& parameters) {
 
 Accepted read_scan_header(base::Reader in, Parameters& parameters) {
     std::vector<Component>& components = parameters.components;
+    parameters.in_scan.clear();
     for (uint8_t left = TRY(in.u8()); left > 0; --left) {
         const auto [id, tables] = TRY(in.array<2>());
-        if (const auto component = std::ranges::find(components, id, &Component::id); component != components.end()) {
+        const auto component = std::ranges::find(components, id, &Component::id);
+        const auto place = static_cast<size_t>(component - components.begin());
+        if (component != components.end() && !std::ranges::contains(parameters.in_scan, place)) {
             component->td = tables >> 4;
             component->ta = tables % TABLES;
+            parameters.in_scan.push_back(place);
         }
     }
 
@@ -91,6 +98,13 @@ Accepted read_scan_header(base::Reader in, Parameters& parameters) {
     if (components.size() == 1)
         components[0].h = components[0].v = 1;
     return ACCEPTED;
+}
+
+// A JFIF file's three components are YCbCr, whatever an Adobe segment in it says.
+void read_jfif_segment(base::Reader in, Parameters& parameters) {
+    constexpr std::string_view SIGNATURE{"JFIF\0", 5};
+    const auto head = in.take(SIGNATURE.size());
+    parameters.jfif = parameters.jfif || (head && base::as_text(*head) == SIGNATURE);
 }
 
 // "Adobe", a version, two words of flags and the transform.
@@ -111,6 +125,7 @@ Accepted read_segment(uint8_t marker, base::Reader in, Parameters& parameters) {
     case DQT: return read_quantisation_tables(in, parameters);
     case SOS: return read_scan_header(in, parameters);
     case DRI: parameters.restart_interval = TRY(in.be<uint16_t>()); return ACCEPTED;
+    case APP0: read_jfif_segment(in, parameters); return ACCEPTED;
     case APP14: read_adobe_segment(in, parameters); return ACCEPTED;
     case JPG:
     case DAC: return ACCEPTED;
@@ -155,15 +170,13 @@ Huffman::Symbol Huffman::search(uint32_t bits) const {
     return {};
 }
 
-std::optional<gfx::png::Image> decode(base::Bytes file, Budget budget) {
-    constexpr uint16_t START_OF_IMAGE = 0xFFD8;
+namespace {
+
+// What follows the header of the next scan, once the segments before it are read.
+std::optional<base::Bytes> next_scan(base::Bytes rest, Parameters& parameters) {
     constexpr uint16_t LENGTH_FIELD = 2;
 
-    base::Reader in{file};
-    if (in.be<uint16_t>() != START_OF_IMAGE)
-        return std::nullopt;
-
-    const auto parameters = std::make_unique<Parameters>();
+    base::Reader in{rest};
     for (;;) {
         const uint8_t marker = TRY(next_marker(in));
         if (marker == TEM || (marker >= RST0 && marker <= RST7))
@@ -173,10 +186,24 @@ std::optional<gfx::png::Image> decode(base::Bytes file, Budget budget) {
         if (marker == EOI || length < LENGTH_FIELD)
             return std::nullopt;
 
-        TRY(read_segment(marker, base::Reader{TRY(in.take(length - LENGTH_FIELD))}, *parameters));
+        TRY(read_segment(marker, base::Reader{TRY(in.take(length - LENGTH_FIELD))}, parameters));
         if (marker == SOS)
-            return scan(in.rest(), *parameters, budget);
+            return in.rest();
     }
+}
+
+} // namespace
+
+std::optional<gfx::png::Image> decode(base::Bytes file, Budget budget) {
+    constexpr uint16_t START_OF_IMAGE = 0xFFD8;
+
+    base::Reader in{file};
+    if (in.be<uint16_t>() != START_OF_IMAGE)
+        return std::nullopt;
+
+    const auto parameters = std::make_unique<Parameters>();
+    const base::Bytes first = TRY(next_scan(in.rest(), *parameters));
+    return scan(first, *parameters, budget, [&](base::Bytes rest) { return next_scan(rest, *parameters); });
 }
 
 } // namespace kovra::web::jpeg

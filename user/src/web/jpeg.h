@@ -1,7 +1,8 @@
-// The JPEG decoder: sequential, Huffman-coded pictures of 8 bits (ITU-T T.81), grey, YCbCr or RGB, in a single scan.
-// Of the application segments only Adobe's is read, for its colour transform: three components are YCbCr unless it
-// says they are RGB. Four components (CMYK or YCCK) and any transform this decoder does not know give no picture
-// rather than wrong colours. JFIF and Exif segments are not looked at.
+// The JPEG decoder: sequential, Huffman-coded pictures of 8 bits (ITU-T T.81), grey, YCbCr or RGB, in one scan or in
+// several that each hold some of the components.
+// Of the application segments only JFIF's and Adobe's are read, for the colours: three components are YCbCr unless an
+// Adobe segment says that they are RGB in a file without a JFIF segment. Four components (CMYK or YCCK), a transform
+// this decoder does not know and samples of other than 8 bits give no picture rather than wrong colours.
 #pragma once
 
 #include <optional>
@@ -15,7 +16,8 @@ constexpr uint64_t MAX_PIXELS = 40'000'000;
 
 // A header of a few bytes may declare a picture of any size, and the entropy-coded data that is missing decodes from
 // zero bits, so what a decode may take is the caller's to bound. The bytes count the pixels and every component's
-// samples, as if they were all held at once (the decoder holds one row of MCUs of them), and the pixels are all
+// samples, as if they were all held at once (the decoder holds one row of MCUs of them, or all of them when the
+// components come in scans of their own), and the pixels are all
 // allocated before the first block is read.
 struct Budget {
     uint64_t pixels = MAX_PIXELS;

@@ -84,6 +84,9 @@ public:
         return bits - (negative & ((1 << size) - 1));
     }
 
+    // Where the reader stopped: at the marker that ends the data, or before it.
+    const uint8_t* position() const { return next_; }
+
     // Goes on behind the next restart marker, whatever its number. The reader never passes a marker, so the search
     // starts from wherever it has buffered up to.
     void restart() {
@@ -284,11 +287,12 @@ private:
 // The samples of one component for one row of MCUs.
 struct Plane {
     const Component& component;
-    const Shortcuts shortcuts;
+    Shortcuts shortcuts;
     size_t stride;
     base::Buffer<> samples;
     base::Buffer<> widened; // one row of samples for each pixel
     int32_t pred = 0;       // the last block's DC value
+    size_t origin = 0;      // the first row of samples of the row of MCUs, when the samples are those of the whole
 };
 
 class Scan {
@@ -305,8 +309,18 @@ public:
     uint64_t bytes_needed() const;
     std::optional<gfx::png::Image> decode();
 
+    // For components that come in scans of their own: every plane holds the whole picture's samples, each scan fills
+    // those of its components, and the pixels are made after the last.
+    bool hold_whole_planes();
+    std::optional<size_t> add_scan(base::Bytes data, std::span<const size_t> components);
+    std::optional<gfx::png::Image> pixels_of_whole_planes();
+
 private:
+    bool make_planes(size_t rows_of_mcus);
+    void restart_if_due(size_t mcu);
     bool read_mcu(size_t mcu_x);
+    bool read_mcu_of(std::span<Plane* const> planes, size_t mcu_x, size_t mcu_y);
+    const uint8_t* plane_row(const Plane& plane, size_t row) const;
     bool read_block(Plane& plane, uint8_t* corner);
     void add_pixels(size_t first_row, std::vector<uint32_t>& pixels);
     const uint8_t* full_row(Plane& plane, size_t row) const;
@@ -334,40 +348,122 @@ uint64_t Scan::bytes_needed() const {
     return bytes;
 }
 
-std::optional<gfx::png::Image> Scan::decode() {
-    const size_t width = parameters_.width;
-    const size_t height = parameters_.height;
-    const size_t padded = base::align_up(width, GROUP) + GROUP;
+bool Scan::make_planes(size_t rows_of_mcus) {
+    const size_t padded = base::align_up(parameters_.width, GROUP) + GROUP;
     for (const Component& component : parameters_.components) {
         const size_t stride = mcus_across_ * SIDE * component.h;
         if (component.td >= TABLES)
-            return std::nullopt;
-        planes_.push_back({component, shortcuts_of(parameters_.ac[component.ta]), stride,
-                           TRY(base::Buffer<>::create(stride * SIDE * component.v + GROUP)),
-                           TRY(base::Buffer<>::create(padded))});
+            return false;
+        auto samples = base::Buffer<>::create(stride * SIDE * component.v * rows_of_mcus + GROUP);
+        auto widened = base::Buffer<>::create(padded);
+        if (!samples || !widened)
+            return false;
+        planes_.push_back({component, shortcuts_of(parameters_.ac[component.ta]), stride, std::move(*samples),
+                           std::move(*widened)});
     }
-    row_ = TRY(base::Buffer<uint32_t>::create(padded));
-    chroma_ = TRY(ChromaTerms::create(padded));
+    auto row = base::Buffer<uint32_t>::create(padded);
+    auto chroma = ChromaTerms::create(padded);
+    if (!row || !chroma)
+        return false;
+    row_ = std::move(*row);
+    chroma_ = std::move(*chroma);
+    return true;
+}
 
-    gfx::png::Image image{{}, int32_t(width), int32_t(height)};
-    if (!base::try_reserve(image.pixels, width * height))
+void Scan::restart_if_due(size_t mcu) {
+    const size_t interval = parameters_.restart_interval;
+    if (interval > 0 && mcu > 0 && mcu % interval == 0) {
+        in_.restart();
+        for (Plane& plane : planes_)
+            plane.pred = 0;
+    }
+}
+
+std::optional<gfx::png::Image> Scan::decode() {
+    if (!make_planes(1))
         return std::nullopt;
 
-    const size_t interval = parameters_.restart_interval;
+    gfx::png::Image image{{}, int32_t(parameters_.width), int32_t(parameters_.height)};
+    if (!base::try_reserve(image.pixels, parameters_.width * parameters_.height))
+        return std::nullopt;
+
     for (size_t mcu_y = 0; mcu_y < mcus_down_; ++mcu_y) {
         for (size_t mcu_x = 0; mcu_x < mcus_across_; ++mcu_x) {
-            const size_t mcu = mcu_y * mcus_across_ + mcu_x;
-            if (interval > 0 && mcu > 0 && mcu % interval == 0) {
-                in_.restart();
-                for (Plane& plane : planes_)
-                    plane.pred = 0;
-            }
+            restart_if_due(mcu_y * mcus_across_ + mcu_x);
             if (!read_mcu(mcu_x))
                 return std::nullopt;
         }
         add_pixels(mcu_y * SIDE * vmax_, image.pixels);
     }
     return image;
+}
+
+bool Scan::hold_whole_planes() {
+    return make_planes(mcus_down_);
+}
+
+// A scan of one component is not interleaved: its blocks come row by row over that component's own size, each
+// block an MCU. A scan of several has the MCUs of the frame, with only the blocks of its components.
+std::optional<size_t> Scan::add_scan(base::Bytes data, std::span<const size_t> components) {
+    in_ = BitReader{data};
+    std::vector<Plane*> planes;
+    for (const size_t index : components) {
+        Plane& plane = planes_[index];
+        if (plane.component.td >= TABLES)
+            return std::nullopt;
+        plane.shortcuts = shortcuts_of(parameters_.ac[plane.component.ta]);
+        plane.pred = 0;
+        planes.push_back(&plane);
+    }
+
+    if (planes.size() == 1) {
+        Plane& plane = *planes.front();
+        const Component& component = plane.component;
+        const size_t across = base::div_ceil(base::div_ceil(parameters_.width * component.h, hmax_), SIDE);
+        const size_t down = base::div_ceil(base::div_ceil(parameters_.height * component.v, vmax_), SIDE);
+        for (size_t y = 0; y < down; ++y) {
+            for (size_t x = 0; x < across; ++x) {
+                restart_if_due(y * across + x);
+                if (!read_block(plane, &plane.samples[(y * SIDE * plane.stride) + x * SIDE]))
+                    return std::nullopt;
+            }
+        }
+    } else {
+        for (size_t mcu_y = 0; mcu_y < mcus_down_; ++mcu_y) {
+            for (size_t mcu_x = 0; mcu_x < mcus_across_; ++mcu_x) {
+                restart_if_due(mcu_y * mcus_across_ + mcu_x);
+                if (!read_mcu_of(planes, mcu_x, mcu_y))
+                    return std::nullopt;
+            }
+        }
+    }
+    return in_.position() - data.data();
+}
+
+std::optional<gfx::png::Image> Scan::pixels_of_whole_planes() {
+    gfx::png::Image image{{}, int32_t(parameters_.width), int32_t(parameters_.height)};
+    if (!base::try_reserve(image.pixels, parameters_.width * parameters_.height))
+        return std::nullopt;
+    for (size_t mcu_y = 0; mcu_y < mcus_down_; ++mcu_y) {
+        for (Plane& plane : planes_)
+            plane.origin = mcu_y * SIDE * plane.component.v;
+        add_pixels(mcu_y * SIDE * vmax_, image.pixels);
+    }
+    return image;
+}
+
+bool Scan::read_mcu_of(std::span<Plane* const> planes, size_t mcu_x, size_t mcu_y) {
+    for (Plane* plane : planes) {
+        const Component& component = plane->component;
+        for (size_t y = 0; y < component.v; ++y) {
+            const size_t row = (mcu_y * component.v + y) * SIDE;
+            for (size_t x = mcu_x * component.h; x < (mcu_x + 1) * component.h; ++x) {
+                if (!read_block(*plane, &plane->samples[row * plane->stride + x * SIDE]))
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool Scan::read_mcu(size_t mcu_x) {
@@ -431,9 +527,14 @@ bool Scan::read_block(Plane& plane, uint8_t* corner) {
     return true;
 }
 
+// The samples of a component for a row of pixels of the band.
+const uint8_t* Scan::plane_row(const Plane& plane, size_t row) const {
+    return &plane.samples[(plane.origin + plane.component.v * row / vmax_) * plane.stride];
+}
+
 // One sample for each pixel of a row of the band. Those of a subsampled component are repeated.
 const uint8_t* Scan::full_row(Plane& plane, size_t row) const {
-    const uint8_t* sample = &plane.samples[plane.component.v * row / vmax_ * plane.stride];
+    const uint8_t* sample = plane_row(plane, row);
     const size_t step = plane.component.h;
     const size_t whole = hmax_;
     if (step == whole)
@@ -468,7 +569,9 @@ bool has_known_colours(const Parameters& parameters) {
     switch (parameters.components.size()) {
     case 1:
     case 2: return true;
-    case 3: return !transform || *transform == uint8_t(Transform::None) || *transform == uint8_t(Transform::YCbCr);
+    case 3:
+        return !transform || parameters.jfif || *transform == uint8_t(Transform::None) ||
+               *transform == uint8_t(Transform::YCbCr);
     default: return false;
     }
 }
@@ -478,7 +581,7 @@ void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
     constexpr size_t COLOUR_PLANES = 3;
     const size_t width = parameters_.width;
     const size_t rows = std::min(SIDE * vmax_, parameters_.height - first_row);
-    const bool rgb = parameters_.adobe_transform == uint8_t(Transform::None);
+    const bool rgb = !parameters_.jfif && parameters_.adobe_transform == uint8_t(Transform::None);
 
     chroma_.forget();
     for (size_t row = 0; row < rows; ++row) {
@@ -495,7 +598,7 @@ void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
             const bool halved = 2 * cb.component.h == hmax_ && 2 * cr.component.h == hmax_;
             if (!chroma_.are_of(cb_row, cr_row)) {
                 if (halved)
-                    chroma_.compute(&cb.samples[cb_row * cb.stride], &cr.samples[cr_row * cr.stride], width, true);
+                    chroma_.compute(plane_row(cb, row), plane_row(cr, row), width, true);
                 else
                     chroma_.compute(full_row(planes_[1], row), full_row(planes_[2], row), width, false);
             }
@@ -507,7 +610,7 @@ void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
 
 } // namespace
 
-std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& parameters, Budget budget) {
+std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& parameters, Budget budget, NextScan next) {
     const uint64_t pixels = parameters.width * parameters.height;
     if (pixels == 0 || pixels > std::min(MAX_PIXELS, budget.pixels) || parameters.components.empty())
         return std::nullopt;
@@ -517,7 +620,27 @@ std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& paramete
     Scan decoder{data, parameters};
     if (decoder.bytes_needed() > budget.bytes)
         return std::nullopt;
-    return decoder.decode();
+    if (parameters.in_scan.size() == parameters.components.size())
+        return decoder.decode();
+
+    // Each component in a scan of its own, or some of them together. A sequential file sends each component once, so
+    // a scan that sends one again is refused, and no scan is read after the last component: a file cannot make the
+    // decoder go over the whole picture more often than it has components.
+    if (!decoder.hold_whole_planes())
+        return std::nullopt;
+    std::vector<bool> decoded(parameters.components.size());
+    for (std::optional<base::Bytes> current = data; current;) {
+        for (const size_t component : parameters.in_scan) {
+            if (decoded[component])
+                return std::nullopt;
+            decoded[component] = true;
+        }
+        const size_t used = TRY(decoder.add_scan(*current, parameters.in_scan));
+        if (std::ranges::all_of(decoded, std::identity{}))
+            break;
+        current = next(current->subspan(used));
+    }
+    return decoder.pixels_of_whole_planes();
 }
 
 } // namespace kovra::web::jpeg

@@ -1,6 +1,7 @@
 // What the segments of a JPEG file say about its scan, and the decoder of that scan.
 #pragma once
 
+#include "base/function_ref.h"
 #include "user/src/web/jpeg.h"
 
 namespace kovra::web::jpeg {
@@ -51,16 +52,23 @@ enum class Transform : uint8_t { None = 0, YCbCr = 1, Ycck = 2 };
 
 struct Parameters {
     std::optional<uint8_t> adobe_transform; // absent without an Adobe segment
+    bool jfif = false;                      // a JFIF segment, which makes three components YCbCr
     size_t width = 0;
     size_t height = 0;
     std::vector<Component> components;
+    std::vector<size_t> in_scan; // the places in `components` of those that the latest scan holds
     std::array<std::array<uint16_t, COEFFICIENTS>, TABLES> quantisation{}; // in zig-zag order
     std::array<Huffman, TABLES> dc;
     std::array<Huffman, TABLES> ac;
     size_t restart_interval = 0;
 };
 
-// `data` is all that follows the scan's header. When it runs out, the rest decodes from zero bits.
-std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& parameters, Budget budget = {});
+// Reads the segments that follow a scan's data, which start `rest`, and gives what follows the next scan's header;
+// nothing when no scan follows.
+using NextScan = base::FunctionRef<std::optional<base::Bytes>(base::Bytes rest)>;
+
+// `data` is all that follows the first scan's header. When it runs out, the rest decodes from zero bits. When the
+// first scan lacks some of the components, the scans that `next` finds give them.
+std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& parameters, Budget budget, NextScan next);
 
 } // namespace kovra::web::jpeg

@@ -162,16 +162,20 @@ private:
         return {};
     }
 
-    Outcome<Tok> integer(std::string_view text, unsigned radix, std::string_view complaint) const {
-        return Tok{.kind = Tok::Int, .integer = TRY_OR(base::parse<int64_t>(text, radix), error(complaint))};
+    // A number past i64::MAX without a suffix is a u64, or i64::MIN when a minus stands before it.
+    Outcome<Tok> integer(std::string_view text, std::string_view suffix, unsigned radix,
+                         std::string_view complaint) const {
+        const uint64_t value = TRY_OR(base::parse<uint64_t>(text, radix), error(complaint));
+        const bool beyond = value > INT64_MAX && suffix.empty();
+        return Tok{.kind = Tok::Int, .text = std::string(beyond ? BEYOND_I64 : suffix),
+                   .integer = static_cast<int64_t>(value)};
     }
 
     Outcome<Tok> number() {
         for (const auto& [prefix, radix] : RADIX_PREFIXES) {
             if (eat(prefix)) {
                 const std::string text = digits(radix);
-                skip_suffix();
-                return integer(text, radix, BAD_NUMBER);
+                return integer(text, skip_suffix(), radix, BAD_NUMBER);
             }
         }
 
@@ -184,8 +188,9 @@ private:
             text += base::utf8::encode(take_while(base::ascii::is_digit));
         }
 
-        if (!skip_suffix().starts_with('f') && text.size() == whole_digits)
-            return integer(text, 10, "sayı çok büyük");
+        const std::string_view suffix = skip_suffix();
+        if (!suffix.starts_with('f') && text.size() == whole_digits)
+            return integer(text, suffix, 10, "sayı çok büyük");
         return Tok{.kind = Tok::Float, .text = text, .real = TRY_OR(base::parse_float(text), error(BAD_NUMBER))};
     }
 

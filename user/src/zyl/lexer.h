@@ -14,11 +14,14 @@ struct Tok {
     enum Kind : uint8_t { Int, Float, Str, Char, Ident, Lifetime, Punct, Eof };
 
     Kind kind = Eof;
-    // The decoded content of a Str, the name of an Ident or Lifetime, and how a Punct or Float is written.
+    // The decoded content of a Str, the name of an Ident or Lifetime, how a Punct or Float is written, and the type
+    // suffix of an Int (BEYOND_I64 for one that needs 64 unsigned bits and has none).
     std::string text{};
     int64_t integer = 0; // of an Int; the code point of a Char
     double real = 0;     // of a Float
 };
+
+constexpr std::string_view BEYOND_I64 = "+";
 
 struct Token {
     Tok tok;

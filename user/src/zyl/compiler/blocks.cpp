@@ -74,8 +74,12 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     else
         TRY(expr(*let.init));
 
+    const std::string_view type = integer_type(let.ty ? &*let.ty : nullptr);
+    if (let.init)
+        declare_type(type);
+
     if (const auto* bind = let.pat.as<Pat::Bind>()) {
-        bind_local(bind->name);
+        bind_local(bind->name, type);
         return {};
     }
 

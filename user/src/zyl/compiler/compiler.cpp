@@ -91,8 +91,24 @@ Outcome<void> Compiler::function(Pending pending) {
     for (const parser::Param& param : func.params)
         patterns.push_back(&param.pat);
     TRY(parameters(patterns));
+    for (const parser::Param& param : func.params)
+        type_parameter(param);
     TRY(block(func.body));
     return finish_function(pending.index, func.has_self + patterns.size());
+}
+
+// An integer parameter of a named type takes that type on entry, and keeps it when it is assigned to.
+void Compiler::type_parameter(const parser::Param& param) {
+    const std::string_view type = integer_type(&param.ty);
+    const auto* bind = param.pat.as<Pat::Bind>();
+    if (type.empty() || !bind)
+        return;
+    // The parameters are the scope's first locals, and a later one of the same name takes the place.
+    Local& local = *std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name);
+    local.type = type;
+    load_local(local, code::COPY);
+    declare_type(type);
+    emit(local.boxed ? Op::StoreCell : Op::Store, local.slot);
 }
 
 // Arguments arrive in consecutive slots, so all of those are handed out before any pattern takes more.
@@ -167,12 +183,12 @@ uint32_t Compiler::store_temporary() {
     return fn_state.next_slot++;
 }
 
-const Local& Compiler::declare_local(const std::string& name) {
-    return fn_state.scopes.back().emplace_back(name, fn_state.next_slot++, fn_state.boxed.contains(name));
+const Local& Compiler::declare_local(const std::string& name, std::string_view type) {
+    return fn_state.scopes.back().emplace_back(name, fn_state.next_slot++, fn_state.boxed.contains(name), type);
 }
 
-void Compiler::bind_local(const std::string& name) {
-    initialise(declare_local(name));
+void Compiler::bind_local(const std::string& name, std::string_view type) {
+    initialise(declare_local(name, type));
 }
 
 void Compiler::initialise(const Local& local) {

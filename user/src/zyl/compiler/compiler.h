@@ -30,6 +30,7 @@ struct Local {
     std::string name;
     uint32_t slot;
     bool boxed; // the slot holds a cell that closures and `&mut` borrows share
+    std::string_view type{}; // the integer type that every value assigned to it is given
 };
 
 struct Loop {
@@ -99,6 +100,7 @@ private:
     uint32_t add_function(std::string name);
     Outcome<void> function(Pending pending);
     Outcome<void> parameters(std::span<const Pat* const> patterns);
+    void type_parameter(const parser::Param& param);
     Outcome<void> finish_function(uint32_t index, size_t arity);
     Failure error(std::string_view message) const { return error_on_line(fn_state.line, message); }
 
@@ -115,8 +117,8 @@ private:
     void open_scope() { fn_state.scopes.emplace_back(); }
     void close_scope() { fn_state.scopes.pop_back(); }
     uint32_t store_temporary();
-    const Local& declare_local(const std::string& name);
-    void bind_local(const std::string& name);
+    const Local& declare_local(const std::string& name, std::string_view type = {});
+    void bind_local(const std::string& name, std::string_view type = {});
     void initialise(const Local& local);
     const Local* lookup(std::string_view name) const;
     const Local* local_named_by(const Expr& expr) const;
@@ -172,6 +174,12 @@ private:
     Outcome<void> node(const Expr::Cast& expr);
     Outcome<void> node(const Expr::Try& expr);
     Outcome<void> node(const Expr::Unary& expr);
+    bool negative_literal(const Expr::Unary& unary);
+    Outcome<void> builtin_as_value(const Segments& path);
+    // Gives the integer on the stack the named type, if it is an integer type's name, and panics if it does not fit.
+    void declare_type(std::string_view name);
+    // The name of the integer type, other than i64, that a declaration names; empty for any other type.
+    static std::string_view integer_type(const parser::Type* declared);
     Outcome<void> node(const Expr::Binary& expr);
     Outcome<void> node(const Expr::Range& expr);
     Outcome<void> node(const Expr::Assign& expr);

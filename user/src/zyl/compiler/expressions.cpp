@@ -39,9 +39,43 @@ Outcome<void> Compiler::expr(const Expr& expr) {
     return deeper([&] { return std::visit(compile_form, expr.form); });
 }
 
+// An i64 is what an integer is until it is given a type, so that one needs nothing.
+constexpr std::string_view INTEGER_TYPES[] = {"i8", "i16", "i32", "u8", "u16", "u32", "u64", "u128", "usize"};
+
+std::string_view Compiler::integer_type(const parser::Type* declared) {
+    const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;
+    if (!path || !path->args.empty())
+        return {};
+    const auto found = std::ranges::find(INTEGER_TYPES, path->name);
+    return found == std::end(INTEGER_TYPES) ? std::string_view() : *found;
+}
+
+void Compiler::declare_type(std::string_view name) {
+    if (std::ranges::find(INTEGER_TYPES, name) != std::end(INTEGER_TYPES))
+        emit(Op::Cast, str_const(base::format(":{}", name)));
+}
+
+// A suffix types the literal, and one beyond i64 is a u64.
 Outcome<void> Compiler::node(const Expr::Int& literal) {
     int_(literal.value);
+    if (literal.suffix == lexer::BEYOND_I64)
+        emit(Op::Cast, str_const("u64"));
+    else if (!literal.suffix.empty())
+        declare_type(literal.suffix);
     return {};
+}
+
+// A minus before a literal belongs to it, so that `-128i8` and `-9223372036854775808` are the smallest of their types.
+bool Compiler::negative_literal(const Expr::Unary& unary) {
+    const auto* literal = unary.operand->as<Expr::Int>();
+    if (unary.op != "-" || !literal || literal->suffix.starts_with('u'))
+        return false;
+    if (literal->suffix == lexer::BEYOND_I64 && literal->value != INT64_MIN)
+        return false;
+    int_(static_cast<int64_t>(0 - static_cast<uint64_t>(literal->value)));
+    if (literal->suffix != lexer::BEYOND_I64 && !literal->suffix.empty())
+        declare_type(literal->suffix);
+    return true;
 }
 
 Outcome<void> Compiler::node(const Expr::Float& literal) {
@@ -109,6 +143,8 @@ Outcome<void> Compiler::node(const Expr::Unary& unary) {
         return {};
     }
 
+    if (negative_literal(unary))
+        return {};
     TRY(expr(*unary.operand));
     emit(unary.op == "-" ? Op::Neg : unary.op == "!" ? Op::Not : Op::Deref);
     return {};
@@ -185,6 +221,7 @@ Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::stri
     const Local* local = lookup(name);
     if (!local)
         return error(base::format("'{}' tanımlı değil", name));
+    declare_type(local->type);
     emit(local->boxed ? Op::StoreCell : Op::Store, local->slot);
     return {};
 }

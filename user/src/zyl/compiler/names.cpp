@@ -173,16 +173,32 @@ void pat_names(const Pat& pat, Names& names) {
                pat.form);
 }
 
+namespace {
+
+// What an Option or a Result holds; any other type as it is. A number is parsed into no Option.
+const parser::Type& payload(const parser::Type& type) {
+    const auto* path = type.as<parser::Type::Path>();
+    if (path && !path->args.empty() && (path->name == "Option" || path->name == "Result"))
+        return path->args.front();
+    return type;
+}
+
+} // namespace
+
+// Every combinator here passes on the value that the call makes, or gives a value of the same type in its place.
 Expr with_collect_hint::walk(const Expr& init, const parser::Type& declared) {
     Expr hinted = init.clone();
     for (Expr* producer = &hinted;;) {
         auto* call = producer->as<Expr::MethodCall>();
         if (auto* attempt = producer->as<Expr::Try>()) {
             producer = &*attempt->expr;
-        } else if (call && is_one_of(call->method, {"unwrap", "expect", "unwrap_or", "unwrap_or_default"})) {
+        } else if (call && is_one_of(call->method, {"unwrap", "expect", "unwrap_or", "unwrap_or_default",
+                                                    "unwrap_or_else", "map_err", "ok", "ok_or", "ok_or_else"})) {
             producer = &*call->receiver;
         } else {
-            if (call && !call->turbofish && is_one_of(call->method, {"collect", "parse", "sum", "product", "into"}))
+            if (call && !call->turbofish && call->method == "parse")
+                call->turbofish = payload(declared).clone();
+            else if (call && !call->turbofish && is_one_of(call->method, {"collect", "sum", "product", "into"}))
                 call->turbofish = declared.clone();
             return hinted;
         }

@@ -4,18 +4,36 @@
 #include <limits>
 #include <numbers>
 
+#include "base/text.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 
 namespace kovra::zyl::compiler {
 namespace {
 
-// Every integer is an i64 at run time, so the unsigned 64-bit types end where it does.
-constexpr std::pair<std::string_view, int64_t> INTEGER_NAMES[] = {
-    {"u8::MAX", UINT8_MAX},    {"u16::MAX", UINT16_MAX}, {"u32::MAX", UINT32_MAX},  {"i32::MAX", INT32_MAX},
-    {"i32::MIN", INT32_MIN},   {"i64::MAX", INT64_MAX},  {"u64::MAX", INT64_MAX},   {"isize::MAX", INT64_MAX},
-    {"usize::MAX", INT64_MAX}, {"i64::MIN", INT64_MIN},  {"isize::MIN", INT64_MIN},
+// The bits of each integer type; a 128-bit one holds 64.
+constexpr std::pair<std::string_view, int> INTEGER_TYPES[] = {
+    {"i8", 8},   {"i16", 16}, {"i32", 32}, {"i64", 64}, {"i128", 64}, {"isize", 64},
+    {"u8", 8},   {"u16", 16}, {"u32", 32}, {"u64", 64}, {"u128", 64}, {"usize", 64},
 };
+
+// `u8::MAX`, `i32::MIN` and `u64::BITS` as the bits of the value, which a cast to the type then reads.
+std::optional<std::pair<int64_t, std::string_view>> integer_name(std::string_view key) {
+    for (const auto& [type, bits] : INTEGER_TYPES) {
+        const auto constant = base::strip_prefix(key, type);
+        if (!constant || !constant->starts_with("::"))
+            continue;
+        const bool is_signed = type.starts_with('i');
+        const uint64_t top = uint64_t{1} << (bits - 1);
+        if (*constant == "::MAX")
+            return std::pair(static_cast<int64_t>(is_signed ? top - 1 : top - 1 + top), type);
+        if (*constant == "::MIN")
+            return std::pair(static_cast<int64_t>(is_signed ? 0 - top : 0), type);
+        if (*constant == "::BITS")
+            return std::pair(int64_t{type.ends_with("128") ? 128 : bits}, std::string_view("u32"));
+    }
+    return std::nullopt;
+}
 
 constexpr std::pair<std::string_view, double> FLOAT_NAMES[] = {
     {"f64::MAX", std::numeric_limits<double>::max()},
@@ -25,17 +43,17 @@ constexpr std::pair<std::string_view, double> FLOAT_NAMES[] = {
     {"consts::PI", std::numbers::pi},
 };
 
-std::optional<code::Constant> numeric_name(std::string_view key) {
-    for (const auto& [name, value] : INTEGER_NAMES) {
-        if (name == key)
-            return value;
-    }
+std::optional<code::Constant> float_name(std::string_view key) {
     for (const auto& [name, value] : FLOAT_NAMES) {
         if (name == key)
             return value;
     }
     return std::nullopt;
 }
+
+// The types whose functions are built into the machine.
+constexpr std::string_view LIBRARY_TYPES[] = {"Vec",      "VecDeque", "String", "HashMap", "HashSet", "BTreeMap",
+                                              "BTreeSet", "Box",      "Rc",     "RefCell", "char"};
 
 // The segment before the last; empty when there is none.
 std::string_view qualifier(const Segments& path) {
@@ -130,6 +148,19 @@ Outcome<void> Compiler::receiver(const Expr& place) {
     return expr(place);
 }
 
+// `Vec::new` or `String::from` as a value, which `or_insert_with` and `map` call: a closure of one parameter that hands it
+// on, for a built-in function takes what it needs of its arguments and leaves the rest.
+Outcome<void> Compiler::builtin_as_value(const Segments& path) {
+    const uint32_t line = fn_state.line;
+    Expr argument(Expr::Path{{"value"}, line});
+    std::vector<Expr> arguments;
+    arguments.push_back(std::move(argument));
+    Expr call(Expr::Call{Expr(Expr::Path{path, line}), std::move(arguments), line});
+    std::vector<Pat> params;
+    params.push_back(Pat(Pat::Bind{"value", false}));
+    return node(Expr::Closure{std::move(params), std::move(call)});
+}
+
 Outcome<void> Compiler::field(const Expr::Field& field, uint32_t sharing) {
     fn_state.line = field.line;
     TRY(receiver(*field.base));
@@ -156,7 +187,10 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
 
     if (const Local* local = lookup(key)) {
         load_local(*local, code::COPY);
-    } else if (auto number = numeric_name(key)) {
+    } else if (const auto integer = integer_name(key)) {
+        int_(integer->first);
+        emit(Op::Cast, str_const(integer->second));
+    } else if (auto number = float_name(key)) {
         emit(Op::Const, constant(std::move(*number)));
     } else if (consts.contains(path.back())) {
         return expand_const(path.back());
@@ -166,6 +200,8 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
         return variant->field_count == 0 ? make_variant(*variant) : error(key + " argüman ister");
     } else if (const StructInfo* record = find_struct(path); record && record->fields.empty()) {
         emit(Op::MakeStruct, record->type);
+    } else if (std::ranges::contains(LIBRARY_TYPES, qualifier(path))) {
+        return builtin_as_value(path);
     } else {
         return error(base::format("'{}' bulunamadı", key));
     }

@@ -133,7 +133,8 @@ struct Expr : Choice {
     struct NamedField;
 
     struct Int {
-        int64_t value;
+        int64_t value; // the bits of a u64
+        std::string suffix{};
     };
     struct Float {
         double value;

@@ -11,7 +11,10 @@ namespace kovra::zyl::parser {
 
 std::string describe(const Tok& tok) {
     switch (tok.kind) {
-    case Tok::Int: return base::format("{}", tok.integer);
+    case Tok::Int:
+        if (tok.text == lexer::BEYOND_I64)
+            return base::format("{}", static_cast<uint64_t>(tok.integer));
+        return base::format("{}", tok.integer);
     case Tok::Float: return base::float_text(tok.real);
     case Tok::Str: return '"' + tok.text + '"';
     case Tok::Char: return '\'' + base::utf8::encode(static_cast<char32_t>(tok.integer)) + '\'';

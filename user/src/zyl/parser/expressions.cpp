@@ -194,7 +194,10 @@ Outcome<Expr> Parser::primary() {
 
 std::optional<Expr> Parser::eat_literal() {
     switch (peek().kind) {
-    case Tok::Int: return Expr(Expr::Int{next().integer});
+    case Tok::Int: {
+        Tok literal = next();
+        return Expr(Expr::Int{literal.integer, std::move(literal.text)});
+    }
     case Tok::Float: return Expr(Expr::Float{next().real});
     case Tok::Str: return Expr(Expr::Str{next().text});
     case Tok::Char: return Expr(Expr::Char{static_cast<char32_t>(next().integer)});

@@ -138,9 +138,11 @@ constexpr Native FUNCTIONS[] = {
     {"sqrt f64::sqrt", [](const Call& call) -> Result<V> { return V(__builtin_sqrt(TRY(call.number_arg()))); }, 1},
     {"char::from_u32", char_from_u32},
     {"char::from_digit", char_from_digit},
-    {"char::from", [](const Call& call) { return cast(call.arg(), CastTarget::Char); }, 1},
+    {"char::from", [](const Call& call) { return cast(call.arg(), {CastTarget::Char}); }, 1},
 
-    {"i64::from_str_radix u64::from_str_radix i32::from_str_radix u32::from_str_radix", from_str_radix},
+    {"i64::from_str_radix u64::from_str_radix usize::from_str_radix i32::from_str_radix u32::from_str_radix "
+     "u16::from_str_radix u8::from_str_radix i16::from_str_radix i8::from_str_radix",
+     from_str_radix},
 
     {"fs::read_to_string", read_to_string},
     {"fs::write", write_file},

@@ -56,7 +56,7 @@ Result<V> range_step_by(const Call& call) {
 }
 
 constexpr Native RANGE_METHODS[] = {
-    {"len", [](const Call& call) { return std::min<uint64_t>(call.self.bounds().length(), INT64_MAX); }},
+    {"len", [](const Call& call) { return size_value(call.self.bounds().length()); }},
     {"start", [](const Call& call) { return call.self.bounds().start; }},
     {"end", [](const Call& call) { return call.self.bounds().end; }},
     {"contains", range_contains},

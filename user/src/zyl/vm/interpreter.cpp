@@ -2,6 +2,7 @@
 // registers, and leaves every other case to Vm::perform and Vm::method.
 #include "base/try.h"
 #include "user/src/zyl/vm/arithmetic.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/vm.h"
 
 #define HOT [[gnu::always_inline]] inline
@@ -122,8 +123,10 @@ private:
         case Action::LoadCell: return set(step, left.is(V::Ref) ? left.content() : left);
         case Action::Deref: return set(step, deref(left));
         case Action::Cast:
-            if (left.is_int() && step.cast == CastTarget::Wide)
-                return set(step, left);
+            // An integer that is not negative and fits the type is the same number in it.
+            if (left.is_int() && step.cast.kind == CastTarget::Integer && left.integer() >= 0 &&
+                fits_quickly(left.integer(), step.cast.type))
+                return set(step, V(static_cast<uint64_t>(left.integer()), step.cast.type));
             if (auto converted = cast(left, step.cast))
                 return set(step, std::move(*converted));
             return false;
@@ -205,7 +208,7 @@ private:
     HOT bool arithmetic(Operator op, const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
-        if (left.is_int() && right.is_int()) {
+        if (left.is_inferred_int() && right.is_inferred_int()) {
             const auto result = calculate(op, left.integer(), right.integer());
             return result && set(step, V(*result));
         }
@@ -213,28 +216,44 @@ private:
             const auto result = calculate(op, left.real(), right.real());
             return result && set(step, V(*result));
         }
-        return false;
+        // Integers of a type that are not negative as signed numbers give the same answer in 64 bits; the rest, and
+        // the shifts, are left to `generally`. There is no call here, which would cost the common case registers.
+        if (!left.is_int() || !right.is_int() || (left.integer() | right.integer()) < 0 || op >= Operator::ShiftLeft)
+            return false;
+        const auto result = calculate(op, left.integer(), right.integer());
+        const IntType type = result_type(left, right);
+        return result && fits_quickly(*result, type) && set(step, V(static_cast<uint64_t>(*result), type));
     }
 
     HOT bool branch(Operator comparison, const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
-        if (left.shape() != right.shape())
-            return false;
-        if (left.is_int() || left.shape() == V::Char) [[likely]]
-            return jump_if(holds(comparison, left.integer(), right.integer()), step);
-        return left.is_float() && jump_if(holds(comparison, left.real(), right.real()), step);
+        if (left.shape() == right.shape()) {
+            if (left.is_inferred_int() || left.shape() == V::Char) [[likely]]
+                return jump_if(holds(comparison, left.integer(), right.integer()), step);
+            if (left.is_float())
+                return jump_if(holds(comparison, left.real(), right.real()), step);
+        }
+        return in_signed_order(left, right) && jump_if(holds(comparison, left.integer(), right.integer()), step);
+    }
+
+    // Whether two integers of any types compare as signed 64-bit numbers: not when one of them is negative as signed,
+    // for that one may be an unsigned number from 2^63 up.
+    HOT static bool in_signed_order(const V& left, const V& right) {
+        return left.is_int() && right.is_int() && (left.integer() | right.integer()) >= 0;
     }
 
     // A comparison whose answer is kept rather than jumped on, as a closure's `|n| n % 3 != 0` gives.
     HOT bool compare(const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
-        if (left.shape() != right.shape())
-            return false;
-        if (left.is_int() || left.shape() == V::Char) [[likely]]
-            return set(step, V(holds(step.op, left.integer(), right.integer())));
-        return left.is_float() && set(step, V(holds(step.op, left.real(), right.real())));
+        if (left.shape() == right.shape()) {
+            if (left.is_inferred_int() || left.shape() == V::Char) [[likely]]
+                return set(step, V(holds(step.op, left.integer(), right.integer())));
+            if (left.is_float())
+                return set(step, V(holds(step.op, left.real(), right.real())));
+        }
+        return in_signed_order(left, right) && set(step, V(holds(step.op, left.integer(), right.integer())));
     }
 
     // The fields of a tuple or a record, as `let (a, b) = pair` and a closure's `|(a, b)|` take them; a list is left

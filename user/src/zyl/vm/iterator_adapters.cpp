@@ -77,7 +77,7 @@ Result<V> enumerate(const Call& call) {
     std::vector<V> pairs;
     pairs.reserve(elements(call).size());
     for (const V& element : elements(call))
-        pairs.push_back(V::pair(V(pairs.size()), element));
+        pairs.push_back(V::pair(size_value(pairs.size()), element));
     return V(std::move(pairs));
 }
 
@@ -214,7 +214,7 @@ Result<V> rposition(const Call& call) {
     const Items list = snapshot(call);
     for (size_t position = list.size(); position-- > 0;) {
         if (TRY(call.accepts(list[position])))
-            return some(V(position));
+            return some(size_value(position));
     }
     return none();
 }
@@ -352,7 +352,7 @@ constexpr Native ADAPTERS[] = {
     {"flat_map", flat_map},
     {"any", [](const Call& call) -> Result<V> { return V(TRY(search(call, snapshot(call), true)).has_value()); }},
     {"all", [](const Call& call) -> Result<V> { return V(!TRY(search(call, snapshot(call), false))); }},
-    {"position", [](const Call& call) -> Result<V> { return opt(TRY(search(call, snapshot(call), true))); }},
+    {"position", [](const Call& call) -> Result<V> { return opt(TRY(search(call, snapshot(call), true)).transform(size_value)); }},
     {"find", find},
     {"rposition", rposition},
     {"find_map", find_map},

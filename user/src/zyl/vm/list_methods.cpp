@@ -208,7 +208,7 @@ Result<Order> by_key(const Call& call, const V& left, const V& right) {
 }
 
 constexpr Native LIST_METHODS[] = {
-    {"len count", [](const Call& call) { return list(call).size(); }},
+    {"len count", [](const Call& call) { return size_value(list(call).size()); }},
     {"is_empty", [](const Call& call) { return list(call).empty(); }},
     {"last_index", [](const Call& call) { return list(call).size() - 1; }},
     {"get", get},

@@ -65,7 +65,7 @@ Result<V> union_(const Call& call) {
 }
 
 constexpr Native MAP_METHODS[] = {
-    {"len", [](const Call& call) { return call.self.table().size(); }},
+    {"len", [](const Call& call) { return size_value(call.self.table().size()); }},
     {"is_empty", [](const Call& call) { return call.self.table().size() == 0; }},
     {"get", get},
     {"get_mut", get_mut},

@@ -7,6 +7,7 @@
 #include "base/try.h"
 #include "user/src/web/fmath.h"
 #include "user/src/zyl/vm/arithmetic.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -35,14 +36,41 @@ Result<V> of_float(const Call& call) {
         return V(function(as_f(call.self), TRY(call.number_arg())));
 }
 
-template <auto function>
-Result<V> of_integers(const Call& call) {
-    return V(function(call.self.integer(), TRY(call.int_arg())));
+// An integer argument as it was passed, so that it keeps its type; a character counts as its code.
+Result<V> integer_arg(const Call& call, size_t position = 0) {
+    const V& argument = deref(call.arg(position));
+    if (argument.is_int())
+        return argument;
+    return V(TRY(call.int_arg(position)));
 }
 
-template <Operator op>
-Result<V> checked(const Call& call) {
-    return opt(calculate(op, call.self.integer(), TRY(call.int_arg())));
+// `checked_add`, `wrapping_mul`, `saturating_sub` and the like: the operator, in the type of the receiver.
+template <Operator op, Overflow overflow>
+Result<V> in_own_type(const Call& call) {
+    return integer_binary(op, call.self, TRY(integer_arg(call)), overflow);
+}
+
+template <Overflow overflow>
+Result<V> pow_in_own_type(const Call& call) {
+    return integer_pow(call.self, TRY(call.int_arg()), overflow);
+}
+
+template <Overflow overflow>
+Result<V> negate_in_own_type(const Call& call) {
+    return integer_negate(call.self, overflow);
+}
+
+template <Overflow overflow>
+Result<V> abs_in_own_type(const Call& call) {
+    if (wide(call.self) >= 0)
+        return overflow == Overflow::Checked ? some(call.self) : call.self;
+    return integer_negate(call.self, overflow);
+}
+
+// `min`, `max` and `clamp` give one of the integers they were given, with its type.
+Result<V> pick(const Call& call, bool larger) {
+    const V argument = TRY(integer_arg(call));
+    return (integer_order(argument, call.self) == Order::Greater) == larger ? argument : call.self;
 }
 
 double square_root(double value) {
@@ -70,78 +98,83 @@ Result<V> clamp_float(const Call& call) {
     return V(std::clamp(call.self.real(), low, high));
 }
 
-Result<V> integer_pow(const Call& call) {
-    int64_t power = 1;
-    int64_t square = call.self.integer();
-    const int64_t wanted = TRY(call.int_arg());
-    if (wanted < 0 || wanted > UINT32_MAX)
-        return panic(base::format("pow: üs 0 ile {} arasında olmalı, {} verildi", UINT32_MAX, wanted));
-    for (auto exponent = static_cast<uint32_t>(wanted); exponent > 0; exponent /= 2) {
-        if (exponent % 2 == 1)
-            power = TRY_OR(base::checked_mul(power, square), panic("taşma"));
-        if (exponent > 1)
-            square = TRY_OR(base::checked_mul(square, square), panic("taşma"));
-    }
-    return V(power);
-}
-
 Result<V> clamp_integer(const Call& call) {
-    const int64_t low = TRY(call.int_arg(0));
-    const int64_t high = TRY(call.int_arg(1));
-    if (low > high)
+    const V low = TRY(integer_arg(call, 0));
+    const V high = TRY(integer_arg(call, 1));
+    if (integer_order(low, high) == Order::Greater)
         return panic(BAD_BOUNDS);
-    return V(std::clamp(call.self.integer(), low, high));
+    if (integer_order(call.self, low) == Order::Less)
+        return low;
+    return integer_order(call.self, high) == Order::Greater ? high : call.self;
 }
 
 // The remainder is never negative, whatever the signs.
 Result<V> rem_euclid(const Call& call) {
-    const int64_t divisor = TRY(call.int_arg());
-    const int64_t remainder = TRY(binary(Operator::Remainder, call.self, V(divisor), {})).integer();
-    return V(remainder >= 0 ? remainder : divisor > 0 ? remainder + divisor : remainder - divisor);
+    const V divisor = TRY(integer_arg(call));
+    const V remainder = TRY(integer_binary(Operator::Remainder, call.self, divisor));
+    if (wide(remainder) >= 0)
+        return remainder;
+    return integer_binary(wide(divisor) > 0 ? Operator::Add : Operator::Subtract, remainder, divisor);
 }
 
 Result<V> div_euclid(const Call& call) {
-    const int64_t number = call.self.integer();
-    const int64_t divisor = TRY(call.int_arg());
-    const int64_t quotient = TRY(binary(Operator::Divide, call.self, V(divisor), {})).integer();
-    if (number % divisor >= 0)
-        return V(quotient);
-    return V(divisor > 0 ? quotient - 1 : quotient + 1);
+    const V divisor = TRY(integer_arg(call));
+    const V quotient = TRY(integer_binary(Operator::Divide, call.self, divisor));
+    if (wide(TRY(integer_binary(Operator::Remainder, call.self, divisor))) >= 0)
+        return quotient;
+    return integer_binary(wide(divisor) > 0 ? Operator::Subtract : Operator::Add, quotient, V(1));
 }
 
-// Integers do not know that they are unsigned; only the hint "u" stops the result at zero.
-Result<V> saturating_sub(const Call& call) {
-    const int64_t number = call.self.integer();
-    const int64_t subtrahend = TRY(call.int_arg());
-    if (call.hint == "u")
-        return V(std::max<int64_t>(static_cast<uint64_t>(number) - subtrahend, 0));
-    return V(calculate(Operator::Subtract, number, subtrahend).value_or(subtrahend > 0 ? INT64_MIN : INT64_MAX));
-}
-
+// The bits of the receiver's type.
 uint64_t bits(const Call& call) {
-    return call.self.integer();
+    return bits_of_type(call.self);
+}
+
+V count(int number) {
+    return V(static_cast<uint64_t>(number), IntType::U32);
 }
 
 constexpr Native INTEGER_METHODS[] = {
-    {"abs", [](const Call& call) { return call.self.integer() < 0 ? negate(call.self) : call.self; }},
-    {"pow", integer_pow},
-    {"min", of_integers<[](int64_t left, int64_t right) { return std::min(left, right); }>},
-    {"max", of_integers<[](int64_t left, int64_t right) { return std::max(left, right); }>},
+    {"abs", abs_in_own_type<Overflow::Panic>},
+    {"checked_abs", abs_in_own_type<Overflow::Checked>},
+    {"wrapping_abs", abs_in_own_type<Overflow::Wrapping>},
+    {"saturating_abs", abs_in_own_type<Overflow::Saturating>},
+    {"pow", pow_in_own_type<Overflow::Panic>},
+    {"min", [](const Call& call) { return pick(call, false); }},
+    {"max", [](const Call& call) { return pick(call, true); }},
     {"clamp", clamp_integer},
-    {"signum", [](const Call& call) { return (call.self.integer() > 0) - (call.self.integer() < 0); }},
-    {"is_positive", [](const Call& call) { return call.self.integer() > 0; }},
-    {"is_negative", [](const Call& call) { return call.self.integer() < 0; }},
-    {"is_power_of_two", [](const Call& call) { return call.self.integer() > 0 && std::has_single_bit(bits(call)); }},
-    {"count_ones", [](const Call& call) { return std::popcount(bits(call)); }},
+    {"signum", [](const Call& call) { return wrapped((wide(call.self) > 0) - (wide(call.self) < 0), call.self.int_type()); }},
+    {"is_positive", [](const Call& call) { return wide(call.self) > 0; }},
+    {"is_negative", [](const Call& call) { return wide(call.self) < 0; }},
+    {"is_power_of_two", [](const Call& call) { return wide(call.self) > 0 && std::has_single_bit(bits(call)); }},
+    {"count_ones", [](const Call& call) { return count(std::popcount(bits(call))); }},
+    {"count_zeros", [](const Call& call) { return count(limits(call.self.int_type()).bits - std::popcount(bits(call))); }},
+    {"leading_zeros", [](const Call& call) { return count(std::countl_zero(bits(call)) - (64 - limits(call.self.int_type()).bits)); }},
+    {"trailing_zeros", [](const Call& call) { return count(std::min(std::countr_zero(bits(call)), limits(call.self.int_type()).bits)); }},
     {"rem_euclid", rem_euclid},
     {"div_euclid", div_euclid},
-    {"checked_add", checked<Operator::Add>},
-    {"checked_sub", checked<Operator::Subtract>},
-    {"checked_mul", checked<Operator::Multiply>},
-    {"checked_div", checked<Operator::Divide>},
-    {"wrapping_add", of_integers<[](uint64_t left, uint64_t right) { return left + right; }>},
-    {"wrapping_mul", of_integers<[](uint64_t left, uint64_t right) { return left * right; }>},
-    {"saturating_sub", saturating_sub},
+    {"checked_add", in_own_type<Operator::Add, Overflow::Checked>},
+    {"checked_sub", in_own_type<Operator::Subtract, Overflow::Checked>},
+    {"checked_mul", in_own_type<Operator::Multiply, Overflow::Checked>},
+    {"checked_div", in_own_type<Operator::Divide, Overflow::Checked>},
+    {"checked_rem", in_own_type<Operator::Remainder, Overflow::Checked>},
+    {"checked_shl", in_own_type<Operator::ShiftLeft, Overflow::Checked>},
+    {"checked_shr", in_own_type<Operator::ShiftRight, Overflow::Checked>},
+    {"checked_pow", pow_in_own_type<Overflow::Checked>},
+    {"checked_neg", negate_in_own_type<Overflow::Checked>},
+    {"wrapping_add", in_own_type<Operator::Add, Overflow::Wrapping>},
+    {"wrapping_sub", in_own_type<Operator::Subtract, Overflow::Wrapping>},
+    {"wrapping_mul", in_own_type<Operator::Multiply, Overflow::Wrapping>},
+    {"wrapping_div", in_own_type<Operator::Divide, Overflow::Wrapping>},
+    {"wrapping_rem", in_own_type<Operator::Remainder, Overflow::Wrapping>},
+    {"wrapping_shl", in_own_type<Operator::ShiftLeft, Overflow::Wrapping>},
+    {"wrapping_shr", in_own_type<Operator::ShiftRight, Overflow::Wrapping>},
+    {"wrapping_pow", pow_in_own_type<Overflow::Wrapping>},
+    {"wrapping_neg", negate_in_own_type<Overflow::Wrapping>},
+    {"saturating_add", in_own_type<Operator::Add, Overflow::Saturating>},
+    {"saturating_sub", in_own_type<Operator::Subtract, Overflow::Saturating>},
+    {"saturating_mul", in_own_type<Operator::Multiply, Overflow::Saturating>},
+    {"saturating_pow", pow_in_own_type<Overflow::Saturating>},
     {"to_string", to_string},
     {"cmp", compare_method, 1},
     {"partial_cmp", partial_cmp, 1},

@@ -19,11 +19,18 @@ Result<V> binary(code::Operator op, const V& left, const V& right, std::span<con
 Result<V> negate(const V& operand);
 Result<V> invert(const V& operand);
 
-// What `as` makes of a type's name.
-enum class CastTarget : uint8_t { Float, Char, U8, I8, U16, I16, U32, I32, Wide, UnsignedWide };
+// What `as` makes of a type's name; a name after ':' is a declared type, which an integer must fit.
+struct CastTarget {
+    enum Kind : uint8_t { Keep, Float, Char, Integer };
+
+    // In one byte, which keeps a step as small as it was.
+    Kind kind : 2 = Keep; // Keep: a name that is no number's leaves the value as it is
+    IntType type : 4 = IntType::Inferred;
+    bool declared : 1 = false;
+};
 CastTarget cast_target(std::string_view type_name);
 
-// Narrow integers wrap and floats saturate, as in Rust. What only an unsigned 64-bit integer could hold panics.
+// Integers wrap to the target's bits and floats saturate to its range, as in Rust.
 Result<V> cast(const V& value, CastTarget target);
 
 Result<V> make_range(const V& start, const V& end, bool inclusive);

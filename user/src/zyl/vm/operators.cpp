@@ -5,6 +5,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/arithmetic.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/text.h"
 
@@ -13,20 +14,10 @@ namespace {
 
 using code::Operator;
 
-constexpr std::string_view OVERFLOWED = "aritmetik taşma";
-
 Result<bool> compare(Operator comparison, const V& left, const V& right) {
     if (comparison == Operator::Equal || comparison == Operator::NotEqual)
         return TRY(eq(left, right)) == (comparison == Operator::Equal);
     return holds(comparison, TRY(cmp(left, right)), Order::Equal);
-}
-
-Result<V> on_integers(Operator op, int64_t left, int64_t right) {
-    if (const auto result = calculate(op, left, right))
-        return V(*result);
-    if (right == 0)
-        return panic(op == Operator::Divide ? "sıfıra bölme" : "sıfıra göre kalan");
-    return panic(OVERFLOWED);
 }
 
 Result<V> on_bools(Operator op, const V& left, const V& right) {
@@ -35,45 +26,18 @@ Result<V> on_bools(Operator op, const V& left, const V& right) {
     return V(calculate(op, left.integer(), right.integer()) == 1);
 }
 
-int64_t saturate(double real) {
-    constexpr double LIMIT = 0x1p63;
+// A float becomes the integer of the type's range nearest to it, NaN zero.
+V saturated(double real, IntType type) {
+    const IntLimits range = limits(type);
     if (__builtin_isnan(real))
-        return 0;
-    return real >= LIMIT ? INT64_MAX : real <= -LIMIT ? INT64_MIN : static_cast<int64_t>(real);
-}
-
-// Integers are signed 64-bit numbers, which hold no unsigned one from 2^63 up, nor any negative one as unsigned.
-std::unexpected<Trap> too_wide(const V& value) {
-    std::string shown;
-    (void)Printer({}, shown).show(value, Style::Display);
-    return panic(base::format("dönüşümde taşma: {} işaretsiz 64 bitlik tamsayıya çevrilemez", shown));
-}
-
-// A float becomes the integer of the target's range nearest to it, NaN zero.
-V saturated(double real, CastTarget target) {
-    const auto within = [&](int64_t low, int64_t high) { return V(std::clamp(saturate(real), low, high)); };
-    switch (target) {
-    case CastTarget::U8: return within(0, UINT8_MAX);
-    case CastTarget::I8: return within(INT8_MIN, INT8_MAX);
-    case CastTarget::U16: return within(0, UINT16_MAX);
-    case CastTarget::I16: return within(INT16_MIN, INT16_MAX);
-    case CastTarget::U32: return within(0, UINT32_MAX);
-    case CastTarget::I32: return within(INT32_MIN, INT32_MAX);
-    case CastTarget::UnsignedWide: return within(0, INT64_MAX);
-    default: return V(saturate(real));
-    }
-}
-
-V wrap(int64_t integer, CastTarget target) {
-    switch (target) {
-    case CastTarget::U8: return V(static_cast<uint8_t>(integer));
-    case CastTarget::I8: return V(static_cast<int8_t>(integer));
-    case CastTarget::U16: return V(static_cast<uint16_t>(integer));
-    case CastTarget::I16: return V(static_cast<int16_t>(integer));
-    case CastTarget::U32: return V(static_cast<uint32_t>(integer));
-    case CastTarget::I32: return V(static_cast<int32_t>(integer));
-    default: return V(integer);
-    }
+        return V(uint64_t{0}, type);
+    if (real <= static_cast<double>(static_cast<int64_t>(range.low)))
+        return V(static_cast<uint64_t>(range.low), type);
+    if (real >= static_cast<double>(static_cast<uint64_t>(range.high))) // which rounds 2^63 - 1 and 2^64 - 1 up
+        return V(static_cast<uint64_t>(range.high), type);
+    if (real < 0)
+        return V(static_cast<uint64_t>(static_cast<int64_t>(real)), type);
+    return V(static_cast<uint64_t>(real), type);
 }
 
 Result<int64_t> range_end_point(const V& wrapped) {
@@ -96,7 +60,7 @@ Result<V> binary(Operator op, const V& wrapped_left, const V& wrapped_right, std
         return V(left.is_true() || right.is_true());
 
     if (left.is_int() && right.is_int())
-        return on_integers(op, left.integer(), right.integer());
+        return integer_binary(op, left, right);
     if (left.is(V::Bool) && right.is(V::Bool))
         return on_bools(op, left, right);
     if (left.is_number() && right.is_number())
@@ -117,62 +81,55 @@ Result<V> negate(const V& wrapped) {
         return V(-operand.real());
     if (!operand.is_int())
         return panic("sayı bekleniyordu");
-    if (operand.integer() == INT64_MIN)
-        return panic("taşma");
-    return V(-operand.integer());
+    return integer_negate(operand);
 }
 
 Result<V> invert(const V& wrapped) {
     const V& operand = deref(wrapped);
     if (operand.is_int())
-        return V(~operand.integer());
+        return integer_invert(operand);
     if (operand.is(V::Bool))
         return V(!operand.is_true());
     return panic("bool bekleniyordu");
 }
 
 CastTarget cast_target(std::string_view type_name) {
-    using enum CastTarget;
-    static constexpr std::pair<std::string_view, CastTarget> TARGETS[] = {
-        {"f64", Float},
-        {"f32", Float},
-        {"char", Char},
-        {"u8", U8},
-        {"i8", I8},
-        {"u16", U16},
-        {"i16", I16},
-        {"u32", U32},
-        {"i32", I32},
-        {"u64", UnsignedWide},
-        {"usize", UnsignedWide},
-        {"u128", UnsignedWide},
-    };
-    for (const auto& [name, target] : TARGETS) {
-        if (name == type_name)
-            return target;
-    }
-    return Wide;
+    const bool declared = type_name.starts_with(':');
+    const std::string_view name = type_name.substr(declared);
+    if (const auto type = int_type_named(name))
+        return {CastTarget::Integer, *type, declared};
+    if (name == "f64" || name == "f32")
+        return {CastTarget::Float};
+    return {name == "char" ? CastTarget::Char : CastTarget::Keep};
 }
 
 Result<V> cast(const V& wrapped, CastTarget target) {
     const V& value = deref(wrapped);
+    if (target.declared)
+        return adopt(value, target.type);
     switch (value.kind()) {
     case V::Int:
-        if (target == CastTarget::Float)
+        if (target.kind == CastTarget::Float)
             return V(as_f(value));
-        if (target == CastTarget::Char)
+        if (target.kind == CastTarget::Char)
             return V(base::utf8::is_scalar(value.character()) ? value.character() : base::utf8::REPLACEMENT);
-        if (target == CastTarget::UnsignedWide && value.integer() < 0)
-            return too_wide(value);
-        return wrap(value.integer(), target);
+        if (target.kind == CastTarget::Integer)
+            return vm::wrapped(wide(value), target.type);
+        return value;
     case V::Float:
-        if (target == CastTarget::Float || target == CastTarget::Char)
+        if (target.kind != CastTarget::Integer)
             return value;
-        if (target == CastTarget::UnsignedWide && value.real() >= 0x1p63)
-            return too_wide(value);
-        return saturated(value.real(), target);
-    case V::Char: return target == CastTarget::Char ? value : wrap(value.integer(), target);
-    case V::Bool: return V(value.integer());
+        return saturated(value.real(), target.type);
+    case V::Char:
+        if (target.kind == CastTarget::Char)
+            return value;
+        if (target.kind == CastTarget::Integer)
+            return vm::wrapped(value.integer(), target.type);
+        return V(value.integer());
+    case V::Bool:
+        if (target.kind == CastTarget::Integer)
+            return V(static_cast<uint64_t>(value.integer()), target.type);
+        return V(value.integer());
     default: return value;
     }
 }

@@ -9,6 +9,7 @@
 #include "base/try.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
@@ -206,7 +207,7 @@ Result<V> truncate(const Call& call) {
 }
 
 V found_at(std::optional<Pattern::Match> match) {
-    return match ? some(V(match->at)) : none();
+    return match ? some(size_value(match->at)) : none();
 }
 
 Result<V> find(const Pattern& pattern, string_view text) {
@@ -286,14 +287,14 @@ V bytes(string_view text) {
     std::vector<V> values;
     values.reserve(text.size());
     for (const uint8_t byte : text)
-        values.emplace_back(byte);
+        values.emplace_back(uint64_t{byte}, IntType::U8);
     return V(std::move(values));
 }
 
 V char_indices(string_view text) {
     Items pairs;
     for (string_view rest = text; !rest.empty(); rest.remove_prefix(utf8::decode(rest).length))
-        pairs.push_back(V::pair(V(text.size() - rest.size()), V(utf8::decode(rest).code)));
+        pairs.push_back(V::pair(size_value(text.size() - rest.size()), V(utf8::decode(rest).code)));
     return V(std::move(pairs));
 }
 
@@ -304,19 +305,9 @@ Result<V> get(const Call& call) {
 
 } // namespace
 
-V parse_integer(string_view text, unsigned radix, string_view type) {
-    struct Range {
-        string_view type;
-        int64_t low;
-        int64_t high;
-    };
-    static constexpr Range RANGES[] = {
-        {"i8", INT8_MIN, INT8_MAX}, {"u8", 0, UINT8_MAX},          {"i16", INT16_MIN, INT16_MAX},
-        {"u16", 0, UINT16_MAX},     {"i32", INT32_MIN, INT32_MAX}, {"u32", 0, UINT32_MAX},
-        {"u64", 0, INT64_MAX},      {"usize", 0, INT64_MAX},       {"u128", 0, INT64_MAX},
-    };
-    const auto range = std::ranges::find(RANGES, type, &Range::type);
-
+// Without an integer type's name, an i64.
+V parse_integer(string_view text, unsigned radix, string_view type_name) {
+    const IntType type = int_type_named(type_name).value_or(IntType::Inferred);
     const string_view digits = text.substr(text.starts_with('+') || text.starts_with('-'));
     const bool well_formed = !digits.empty() && std::ranges::all_of(digits, [&](char digit) {
         return ascii::digit_value(digit, radix).has_value();
@@ -324,14 +315,16 @@ V parse_integer(string_view text, unsigned radix, string_view type) {
     if (!well_formed)
         return err(V("geçersiz sayı"));
 
-    const auto number = base::parse<int64_t>(text, radix);
-    if (text.starts_with('-') && range != std::end(RANGES) && range->low == 0)
+    const bool negative = text.starts_with('-');
+    const auto size = base::parse<uint64_t>(digits, radix);
+    if (negative && limits(type).low == 0)
         return err(V("negatif sayı"));
-    if (!number)
+    const Wide number = negative ? -static_cast<Wide>(size.value_or(0)) : static_cast<Wide>(size.value_or(0));
+    if (size && fits(number, type))
+        return ok(V(static_cast<uint64_t>(number), type));
+    if (type == IntType::Inferred)
         return err(V("sayı 64 bitlik işaretli tamsayıya sığmaz"));
-    if (range != std::end(RANGES) && (*number < range->low || *number > range->high))
-        return err(V(base::format("sayı {} türüne sığmaz", type)));
-    return ok(V(*number));
+    return err(V(base::format("sayı {} türüne sığmaz", int_type_name(type))));
 }
 
 namespace {
@@ -353,7 +346,7 @@ Result<V> parse(const Call& call) {
 }
 
 constexpr Native STRING_METHODS[] = {
-    {"len", of_text<[](string_view text) { return text.size(); }>},
+    {"len", of_text<[](string_view text) { return size_value(text.size()); }>},
     {"char_count", of_text<utf8::count>},
     {"is_empty", of_text<[](string_view text) { return text.empty(); }>},
     {"push push_str", push},

@@ -4,6 +4,7 @@
 #include "base/format.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/table.h"
 
@@ -141,6 +142,8 @@ Result<V> clone_deep(const V& wrapped) {
 Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
+    if (left.is_int() && right.is_int()) // of one type the bits say it; of two the values must be compared
+        return left.shape() == right.shape() ? left.integer() == right.integer() : integer_order(left, right) == Order::Equal;
     if (!left.shape().matches(right.shape()))
         return left.is_number() && right.is_number() && numbers_equal(left, right);
 
@@ -168,7 +171,7 @@ Result<Order> cmp(const V& wrapped_left, const V& wrapped_right) {
         return left.is_number() && right.is_number() ? numbers_order(left, right) : Order::Equal;
 
     switch (left.kind()) {
-    case V::Int:
+    case V::Int: return integer_order(left, right);
     case V::Bool:
     case V::Char: return order_of(left.integer(), right.integer());
     case V::Float: return order_of(left.real(), right.real());

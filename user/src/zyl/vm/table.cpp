@@ -64,21 +64,34 @@ uint64_t hash_value(const V& wrapped, int levels = 4) {
     return hash;
 }
 
+// Keys of one shape that are numbers of a type, characters or texts are equal when their contents are; any other pair
+// is left to `eq`.
+Result<bool> keys_equal(const V& stored, const V& wanted) {
+    if (stored.shape() == wanted.shape()) {
+        if (stored.is_int() || stored.is(V::Char) || stored.is(V::Bool))
+            return stored.integer() == wanted.integer();
+        if (stored.is(V::Str))
+            return stored.text() == wanted.text();
+    }
+    return eq(stored, wanted);
+}
+
 } // namespace
 
 uint64_t hash_key(const V& key) {
     return hash_value(key);
 }
 
-Result<Table::Pair*> Table::find(const V& key) {
+Result<Table::Pair*> Table::find(const V& wrapped_key) {
     if (size_ == 0)
         return nullptr;
 
-    const auto hash = static_cast<uint32_t>(hash_value(key));
+    const V& key = deref(wrapped_key);
+    const auto hash = static_cast<uint32_t>(key.is_int() ? mix(0, key.integer()) : hash_value(key));
     const size_t mask = buckets_.size() - 1;
     for (size_t bucket = hash & mask; buckets_[bucket] != FREE; bucket = (bucket + 1) & mask) {
         Pair& pair = pairs_[buckets_[bucket]];
-        if (pair.hash == hash && !pair.removed && TRY(eq(pair.key, key)))
+        if (pair.hash == hash && !pair.removed && TRY(keys_equal(pair.key, key)))
             return &pair;
     }
     return nullptr;

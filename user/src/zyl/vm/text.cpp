@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/table.h"
 
 namespace kovra::zyl::vm {
@@ -127,12 +128,33 @@ void Printer::debug_text(std::string_view text) {
     out_ += '"';
 }
 
+namespace {
+
+// What a Debug placeholder's width, sign and precision apply to: numbers, truth values and units, wherever they stand
+// inside the value. Texts and characters are never padded there.
+bool takes_debug_spec(const V& value) {
+    return value.is_number() || value.is(V::Bool) || value.is(V::Unit);
+}
+
+} // namespace
+
 Result<void> Printer::show(const V& wrapped, Style style) {
     const V& value = deref(wrapped);
     const bool debug = style == Style::Debug;
+    if (debug && leaf_spec_ && takes_debug_spec(value)) {
+        const Spec* spec = std::exchange(leaf_spec_, nullptr);
+        const Result<void> shown = show(value, *spec);
+        leaf_spec_ = spec;
+        return shown;
+    }
     switch (value.kind()) {
     case V::Unit: out_ += "()"; break;
-    case V::Int: number(value.integer()); break;
+    case V::Int:
+        if (is_unsigned_wide(value.int_type()))
+            number(static_cast<uint64_t>(value.integer()));
+        else
+            number(value.integer());
+        break;
     case V::Float: debug ? debug_float(value.real()) : base::append_float(out_, value.real()); break;
     case V::Bool: out_ += value.is_true() ? "true" : "false"; break;
     case V::Char:
@@ -219,6 +241,14 @@ Result<void> Printer::show(const V& wrapped, const Spec& spec) {
         return panic("biçim genişliği çok büyük");
 
     const V& value = deref(wrapped);
+    if (spec.style == Style::Debug && !takes_debug_spec(value)) {
+        // As Rust's Debug does: the spec goes to the numbers inside, one by one.
+        const Spec* outer = std::exchange(leaf_spec_, &spec);
+        const Result<void> shown = show(value, Style::Debug);
+        leaf_spec_ = outer;
+        return shown;
+    }
+
     const size_t start = out_.size();
     if (spec.sign && value.is_number() && as_f(value) >= 0 && !__builtin_signbit(as_f(value)))
         out_ += '+';
@@ -233,9 +263,8 @@ Result<void> Printer::unpadded(const V& value, const Spec& spec) {
         return panic(base::format("'{{:{}}}' biçimi yalnızca tamsayı gösterir", spec.radix_letter));
     if (spec.radix_letter != 0) {
         const size_t start = out_.size();
-        number(static_cast<uint64_t>(value.integer()), spec.radix_letter == 'b'   ? 2
-                                                       : spec.radix_letter == 'o' ? 8
-                                                                                  : 16);
+        const int radix = spec.radix_letter == 'b' ? 2 : spec.radix_letter == 'o' ? 8 : 16;
+        number(bits_of_type(value), radix);
         if (spec.radix_letter == 'X')
             out_.replace(start, out_.npos, base::ascii::to_upper(std::string_view(out_).substr(start)));
     } else if (spec.precision && value.is_float()) {

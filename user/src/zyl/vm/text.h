@@ -64,6 +64,7 @@ private:
 
     std::span<const code::TypeDef> types_;
     std::string& out_;
+    const Spec* leaf_spec_ = nullptr; // of a Debug placeholder, while the value inside it is written
 };
 
 } // namespace kovra::zyl::vm

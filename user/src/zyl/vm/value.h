@@ -29,6 +29,16 @@ struct Cell {
     uint32_t handles = 1;
 };
 
+// The Rust type of an integer. `Inferred` is that of an i64 and of a literal that nothing has named: it takes the type
+// of any other integer that it meets, and is also what the 64-bit signed types (and i128) are, for they behave alike.
+// The 128-bit types hold 64 bits.
+enum class IntType : uint8_t { Inferred, I8, I16, I32, U8, U16, U32, U64, U128, Usize };
+
+// Whether the 64 bits of an integer of this type are unsigned.
+constexpr bool is_unsigned_wide(IntType type) {
+    return type >= IntType::U64;
+}
+
 class [[clang::trivial_abi]] V {
 public:
     enum Kind : uint8_t {
@@ -67,6 +77,8 @@ public:
         };
 
         constexpr Kind kind() const { return static_cast<Kind>(bits_ & KIND_MASK); }
+        // Kind, flags and variant: all but the type, which for an Int is its integer type.
+        constexpr uint32_t untyped() const { return static_cast<uint32_t>(bits_); }
         constexpr uint32_t type() const { return bits_ >> TYPE_SHIFT; }
         constexpr uint32_t variant() const { return static_cast<uint32_t>(bits_) >> VARIANT_SHIFT; }
         constexpr bool has(Flag flag) const { return bits_ & flag; }
@@ -93,6 +105,8 @@ public:
     constexpr V() = default;
     template <std::integral Integer>
     explicit V(Integer integer) : shape_(Int), payload_(integer) {}
+    // The 64 bits of an integer of the type; those of an unsigned one are read as unsigned.
+    V(uint64_t bits, IntType type) : shape_(Int, std::to_underlying(type)), payload_(bits) {}
     explicit V(double real) : shape_(Float), payload_(std::bit_cast<uint64_t>(real)) {}
     explicit V(bool truth) : shape_(Bool), payload_(truth) {}
     explicit V(char32_t character) : shape_(Char), payload_(character) {}
@@ -130,7 +144,9 @@ public:
     Shape shape() const { return shape_; }
     Kind kind() const { return shape_.kind(); }
     bool is(Kind wanted) const { return kind() == wanted; }
-    bool is_int() const { return shape_ == Int; }
+    bool is_int() const { return shape_.untyped() == Int; } // one comparison, whatever the integer type
+    bool is_inferred_int() const { return shape_ == Int; } // an Int that no type has been given
+    IntType int_type() const { return static_cast<IntType>(shape_.type()); } // of an Int
     bool is_float() const { return shape_ == Float; }
     bool is_number() const { return is_int() || is_float(); }
     bool is_true() const { return shape_ == Bool && payload_ != 0; }
@@ -345,7 +361,14 @@ inline bool truthy(const V& value) {
 // A number as a float; anything else counts as 0.
 inline double as_f(const V& value) {
     const V& number = deref(value);
+    if (number.is_int() && is_unsigned_wide(number.int_type()))
+        return static_cast<double>(static_cast<uint64_t>(number.integer()));
     return number.is_float() ? number.real() : number.is_int() ? static_cast<double>(number.integer()) : 0.0;
+}
+
+// A length or a position, which Rust gives as a usize.
+inline V size_value(size_t count) {
+    return V(static_cast<uint64_t>(count), IntType::Usize);
 }
 
 // In the order of the variants of `Ordering`.

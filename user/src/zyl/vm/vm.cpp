@@ -191,9 +191,11 @@ Result<V> Vm::format(const Template& text, const Arguments& arguments) {
         if (!placeholder.text_before.empty())
             out += placeholder.text_before;
         TRY(check_text_size(out.size()));
-        if (placeholder.uses_own_fmt && deref(argument).has_named_type())
-            TRY(printer.show(TRY(user_display(argument)), placeholder.spec));
-        else
+        if (placeholder.uses_own_fmt && deref(argument).has_named_type()) {
+            // The text that a type's own `fmt` wrote is shown as it stands: Rust leaves the width to that `fmt`.
+            const V shown = TRY(user_display(argument));
+            TRY(printer.show(shown, shown.is(V::Str) ? Spec{} : placeholder.spec));
+        } else
             TRY(printer.show(argument, placeholder.spec));
     }
     out += text.text_after;

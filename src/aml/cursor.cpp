@@ -68,12 +68,59 @@ Result<size_t> Cursor::pkg_end_within() {
 
 std::optional<size_t> Cursor::term_end() const {
     const auto op = peek_opcode();
-    if (!op || !opens_package(*op))
+    if (!op)
         return std::nullopt;
-    Cursor package = *this;
-    package.skip(*op);
-    const auto package_end = package.pkg_end();
-    return package_end ? std::optional{*package_end} : std::nullopt;
+    Cursor term = *this;
+    term.skip(*op);
+    if (opens_package(*op)) {
+        const auto package_end = term.pkg_end();
+        return package_end ? std::optional{*package_end} : std::nullopt;
+    }
+    if (*op == Op::Name && term.name_string())
+        return term.data_end();
+    return std::nullopt;
+}
+
+// Where the data object of a Name, at `pos`, ends: its bytes are read, never evaluated, so that the length is known
+// even of one that is too large or too deep to be made.
+std::optional<size_t> Cursor::data_end() const {
+    const auto op = peek_opcode();
+    if (!op)
+        return std::nullopt;
+    Cursor data = *this;
+    data.skip(*op);
+    const auto after = [&](size_t width) {
+        return data.pos + width <= end ? std::optional{data.pos + width} : std::nullopt;
+    };
+    switch (*op) {
+    case Op::Zero:
+    case Op::One:
+    case Op::Ones:
+    case Op::Revision: return data.pos;
+    case Op::BytePrefix: return after(1);
+    case Op::WordPrefix: return after(2);
+    case Op::DWordPrefix: return after(4);
+    case Op::QWordPrefix: return after(8);
+    case Op::StringPrefix: {
+        const auto text = data.data.subspan(data.pos, end - data.pos);
+        const auto terminator = std::ranges::find(text, uint8_t{0});
+        if (terminator == text.end())
+            return std::nullopt;
+        return data.pos + static_cast<size_t>(terminator - text.begin()) + 1;
+    }
+    case Op::Buffer:
+    case Op::Package:
+    case Op::VarPackage: {
+        const auto package_end = data.pkg_end_within();
+        return package_end ? std::optional{*package_end} : std::nullopt;
+    }
+    default: {
+        Cursor path = *this; // a reference to another object
+        if (!starts_name(*op) || !path.name_string())
+            return std::nullopt;
+        return path.pos;
+    }
+    }
 }
 
 Result<NameSeg> Cursor::name_seg() {

@@ -46,8 +46,10 @@ struct Cursor {
     // The same for a package of data, which firmware sometimes declares longer than the term list that holds it:
     // such a package ends with the list.
     Result<size_t> pkg_end_within();
-    // Where the term at `pos` ends, when its opcode is followed by a package length that lies within `end`.
+    // Where the term at `pos` ends, when its bytes tell that without running it: a package length after its opcode
+    // that lies within `end`, or a Name whose data object's length is written in it.
     std::optional<size_t> term_end() const;
+    std::optional<size_t> data_end() const;
 
     Result<NameSeg> name_seg();
     Result<NamePath> name_string();

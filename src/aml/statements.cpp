@@ -172,14 +172,14 @@ Result<Flow> Interpreter::exec_list(Frame& frame, Cursor& cursor) {
     return Flow::Next;
 }
 
-// While a table loads, an error costs only the rest of this list, and a name that no table defines only the term
-// that it names, where the term's length says where the next one starts.
+// While a table loads, an error costs only its term where the term's length says where the next one starts, and
+// otherwise the rest of this list.
 Flow Interpreter::load_list(Frame& frame, Cursor& cursor) {
     while (!cursor.at_end()) {
         const size_t position = cursor.pos;
         const auto term_end = cursor.term_end();
         const Result<Flow> flow = exec_term(frame, cursor);
-        if (!flow && term_end && flow.error().kind == AmlError::Kind::NameNotFound) {
+        if (!flow && term_end) {
             skip_term(frame, position, flow.error());
             cursor.pos = *term_end;
             continue;

@@ -45,11 +45,7 @@ Result<Target> Interpreter::target(Frame& frame, Cursor& cursor) {
         cursor.skip(op);
         return op == Op::Debug ? Target{Target::Debug{}} : Target{Target::None{}};
     }
-
-    Result<Target> place = source_target(frame, cursor);
-    if (op == Op::DerefOf && place && place->get_if<Target::Temporary>())
-        return type_error("DerefOf target is not a reference");
-    return place;
+    return source_target(frame, cursor);
 }
 
 Result<Target> Interpreter::source_target(Frame& frame, Cursor& cursor) {
@@ -88,7 +84,7 @@ Result<Target> Interpreter::dereferenced(Frame& frame, Cursor& cursor) {
             return type_error("bad path");
         return Target{Target::Node{TRY(resolve(frame, *path))}};
     }
-    return Target{Target::Temporary{std::move(operand)}};
+    return type_error("DerefOf target is not a reference");
 }
 
 // The local, argument or Name that the target is. Null for other targets, and once the variable's method has returned.

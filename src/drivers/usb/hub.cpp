@@ -73,9 +73,13 @@ public:
                 update(port, *status);
             } else if (status.error() == TransferError::NoAnswer) {
                 hub_pause_.extend(); // it has gone, or it is not worth a time-out for each further port
+                if (!slot_.gone() && !std::exchange(silent_, true)) // a hub that was pulled out is not news
+                    log::serial("usb: hub '{}' does not answer; its ports {}..{} wait\n", device_.name, port, ports_);
                 return;
             }
         }
+        if (std::exchange(silent_, false))
+            log::serial("usb: hub '{}' answers again\n", device_.name);
         hub_pause_ = {};
     }
 
@@ -179,6 +183,7 @@ private:
     std::bitset<MAX_PORTS + 1> connected_; // the ports whose device has been enumerated
     std::array<Pause, MAX_PORTS + 1> port_pauses_{};
     Pause hub_pause_;
+    bool silent_ = false; // since it last failed to answer, which is logged once
 };
 
 constinit sync::SpinLock<std::vector<std::shared_ptr<Hub>>> HUBS;

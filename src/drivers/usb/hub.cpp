@@ -188,6 +188,7 @@ private:
 
 constinit sync::SpinLock<std::vector<std::shared_ptr<Hub>>> HUBS;
 constinit uint64_t LAST_POLL = 0;
+constinit std::atomic<uint64_t> DEFER_SCANS_MS{0};
 
 } // namespace
 
@@ -220,12 +221,17 @@ Binding attach(const Offer& offer) {
     HUBS.lock()->push_back(hub);
     log::serial("usb: hub '{}' with {} port(s){}\n", device.name, ports, usb3 ? " (USB 3)" : "");
     slot.end_setup(); // each device behind it has a set-up time of its own
-    hub->scan();
+    if (const uint64_t deferred = DEFER_SCANS_MS; deferred == 0 || now_ms() < deferred)
+        hub->scan();
     return "hub";
 }
 
 void detach(const UsbDevice& device) {
     std::erase_if(*HUBS.lock(), [&](const auto& hub) { return hub->is(device); });
+}
+
+void defer_scans_after(uint64_t instant_ms) {
+    DEFER_SCANS_MS = instant_ms;
 }
 
 void poll() {

@@ -39,8 +39,8 @@ public:
     // Starts the clock: the interpreter's work must end within `limits::EVALUATION_NS`.
     Interpreter(Namespace& names, uint64_t integer_mask, Platform& platform);
 
-    // Runs the body of a DSDT or SSDT, which must outlive the namespace. An error is logged and costs the rest of the
-    // scope that it occurs in.
+    // Runs the body of a DSDT or SSDT, which must outlive the namespace. An error is logged and costs its term, or the
+    // rest of the scope that it occurs in when the term's length cannot be read without running it.
     void load_table(std::span<const uint8_t> body);
     // Calls a method, or copies the value of a Name.
     Result<Value> invoke(NodeIndex node, std::vector<Value> arguments = {});
@@ -69,7 +69,7 @@ public:
     Result<Target> target(Frame& frame, Cursor& cursor);
     // Parses the container operand of Index and of the CreateField family.
     Result<Target> source_target(Frame& frame, Cursor& cursor);
-    // Evaluates the operand of DerefOf: a reference or a path gives its place, any other value a Temporary.
+    // Evaluates the operand of DerefOf: a reference or a path gives its place; a plain value is a Type error.
     Result<Target> dereferenced(Frame& frame, Cursor& cursor);
     Result<Value> read_target(const Target& target);
     // Reads through a Reference or Node; other values pass unchanged.

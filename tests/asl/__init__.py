@@ -1,5 +1,6 @@
 """ACPI tables in their source language, ASL, for tests and benchmarks."""
 
+import struct
 import subprocess
 from pathlib import Path
 
@@ -44,6 +45,24 @@ def real_shaped(folder):
     return {"USB ports": [board, ports], "processor power": [board, processors]}
 
 
+def over_limits(output):
+    """A table whose Names hold, one each, a value past one of the interpreter's bounds or a byte that starts no term,
+    each followed by a Name `KEPn` that must survive it. No compiler writes these, so the bytes are put together here."""
+    nested = b"\x00"
+    for _ in range(25):
+        nested = _package(0x12, b"\x01" + nested)
+    values = {
+        "DEEP": _package(0x12, b"\x01" + nested),
+        "BUFF": _package(0x11, b"\x0c" + struct.pack("<I", (1 << 20) + 1)),
+        "TEXT": b"\x0d" + b"a" * ((1 << 20) + 1) + b"\x00",
+        "MANY": _package(0x13, b"\x0c" + struct.pack("<I", 70_000) + bytes(70_000)),
+        "ODD_": _package(0x12, b"\x02\x01\x02\x01"),
+    }
+    body = b"".join(_name(name, value) + _name(f"KEP{i}", b"\x01") for i, (name, value) in enumerate(values.items()))
+    header = b"DSDT" + struct.pack("<I", 36 + len(body)) + b"\x02\x00KOVRA TEST    \x01\x00\x00\x00TEST\x01\x00\x00\x00"
+    return _rewrite(output, bytearray(header + body))
+
+
 def objects_against_acpiexec(tables):
     """(objects that acpiexec keeps of these tables, how many of them the probe keeps, those it loses)."""
     from tests.asl import acpiexec
@@ -61,3 +80,18 @@ def _rewrite(table, data):
     data[9] = -sum(data) & 0xFF
     table.write_bytes(data)
     return table
+
+
+def _name(name, value):
+    return b"\x08" + name.encode() + value
+
+
+def _package(opcode, content):
+    """The opcode, a package length in as few bytes as it fits, and the content."""
+    for extra in range(4):
+        total = 1 + extra + len(content)
+        if extra == 0 and total < 0x40:
+            return bytes([opcode, total]) + content
+        if extra and total < 1 << (4 + 8 * extra):
+            return bytes([opcode, extra << 6 | total & 0xF]) + (total >> 4).to_bytes(extra, "little") + content
+    raise ValueError("no package length holds this")

@@ -36,3 +36,14 @@ def throttle(machine, name, bytes_per_second):
 
 def unplug(machine, name):
     machine.qmp("device_del", id=name)
+
+
+def tree(mice, hubs_below=16):
+    """Two hubs on the root ports, `hubs_below` hubs shared between their ports and, on the ports of those, `mice`
+    mice: 2 + 16 hubs and 108 mice fill a controller's 127 addresses but one. Arguments for QEMU."""
+    top = ["1", "2"]
+    below = [f"{top[index % 2]}.{index // 2 + 1}" for index in range(hubs_below)]
+    ports = [f"{hub}.{port}" for port in range(1, 9) for hub in below][:mice]
+    assert len(ports) == mice, "more mice than ports"
+    return [argument for port in [*top, *below] for argument in ("-device", f"usb-hub,bus=usb.0,port={port}")] + [
+        argument for port in ports for argument in ("-device", f"usb-mouse,bus=usb.0,port={port}")]

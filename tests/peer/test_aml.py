@@ -6,7 +6,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from tests.asl import acpiexec, compile_table, objects_against_acpiexec, real_shaped, source_of
+from tests.asl import acpiexec, compile_table, objects_against_acpiexec, over_limits, real_shaped, source_of
 from tests.harness import BUILD
 
 
@@ -33,6 +33,33 @@ def test_errors_end_the_probe_with_status_1(tmp_path):
     table.write_bytes(table.read_bytes()[:-3])
     cut_short = probe(table)
     assert cut_short.returncode == 1 and "UnexpectedEnd" in cut_short.stderr
+
+
+def test_dereferencing_a_plain_value_fails_as_in_acpiexec(tmp_path):
+    methods = {
+        "TNAM": "Return (DerefOf (NUMB))",
+        "TINT": "Local0 = 5  Return (DerefOf (Local0))",
+        "TBUF": "Local0 = Buffer () {1}  Return (DerefOf (Local0))",
+        "TREF": "Local0 = RefOf (NUMB)  Return (DerefOf (Local0))",
+    }
+    bodies = "".join(f"Method ({name}) {{ {body} }}\n" for name, body in methods.items())
+    table = compile_table(f'DefinitionBlock ("", "DSDT", 2, "KOVRA", "TEST", 1) {{ Name (NUMB, 5)\n{bodies}}}',
+                          tmp_path / "deref.aml")
+    with ThreadPoolExecutor(len(methods)) as pool:
+        theirs = list(pool.map(lambda name: acpiexec.run([f"evaluate {name}"], table), methods))
+    assert ["returned object" in output for output in theirs] == [False, False, False, True]
+
+    ours = [probe("--eval", name, table) for name in methods]
+    assert [done.returncode for done in ours[:3]] == [1, 1, 1]
+    assert all("DerefOf target is not a reference" in done.stderr for done in ours[:3])
+    assert ours[3].stdout.strip() == "Integer(5)"
+
+
+def test_a_term_past_a_bound_costs_only_that_term(tmp_path):
+    table = over_limits(tmp_path / "limits.aml")
+    everything, kept, lost = objects_against_acpiexec([table])
+    assert lost == ["\\BUFF", "\\DEEP", "\\MANY", "\\ODD_", "\\TEXT"]
+    assert kept == everything - len(lost)
 
 
 # Objects behind the skipped scope and the packages that run over, whose values must be what acpiexec reads.

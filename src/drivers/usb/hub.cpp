@@ -81,9 +81,13 @@ public:
             unread_[port] = true;
             if (status.error() == TransferError::NoAnswer) {
                 hub_pause_.extend(); // it has gone, or it is not worth a time-out for each further port
+                if (!slot_.gone() && !std::exchange(silent_, true)) // a hub that was pulled out is not news
+                    log::serial("usb: hub '{}' does not answer; its ports {}..{} wait\n", device_.name, port, ports_);
                 return;
             }
         }
+        if (std::exchange(silent_, false))
+            log::serial("usb: hub '{}' answers again\n", device_.name);
         hub_pause_ = {};
     }
 
@@ -188,10 +192,12 @@ private:
     std::bitset<MAX_PORTS + 1> unread_;    // the ports whose status could not be read the last time
     std::array<Pause, MAX_PORTS + 1> port_pauses_{};
     Pause hub_pause_;
+    bool silent_ = false; // since it last failed to answer, which is logged once
 };
 
 constinit sync::SpinLock<std::vector<std::shared_ptr<Hub>>> HUBS;
 constinit uint64_t LAST_POLL = 0;
+constinit std::atomic<uint64_t> DEFER_SCANS_MS{0};
 
 } // namespace
 
@@ -224,12 +230,17 @@ Binding attach(const Offer& offer) {
     HUBS.lock()->push_back(hub);
     log::serial("usb: hub '{}' with {} port(s){}\n", device.name, ports, usb3 ? " (USB 3)" : "");
     slot.end_setup(); // each device behind it has a set-up time of its own
-    hub->scan();
+    if (const uint64_t deferred = DEFER_SCANS_MS; deferred == 0 || now_ms() < deferred)
+        hub->scan();
     return "hub";
 }
 
 void detach(const UsbDevice& device) {
     std::erase_if(*HUBS.lock(), [&](const auto& hub) { return hub->is(device); });
+}
+
+void defer_scans_after(uint64_t instant_ms) {
+    DEFER_SCANS_MS = instant_ms;
 }
 
 void poll() {

@@ -238,11 +238,58 @@ void Schedule::insert(Link& next, uint32_t pointer) {
     links->insert(links->begin() + 1, &next);
 }
 
-void Schedule::remove(Link& next) {
+bool Schedule::remove(Link& next) {
     const auto links = links_.lock();
     const auto place = std::ranges::find(*links, &next);
+    if (place == links->end() || place == links->begin())
+        return false;
     **std::prev(place) = next;
     links->erase(place);
+    return true;
+}
+
+void Periodic::insert(Schedule::Link& next, uint32_t pointer) {
+    std::ranges::min_element(branches_, {}, [](Schedule& branch) { return branch.length(); })->insert(next, pointer);
+}
+
+void Periodic::remove(Schedule::Link& next) {
+    for (Schedule& branch : branches_) {
+        if (branch.remove(next))
+            return;
+    }
+}
+
+// Far below what a controller walks in a frame, and above the hubs of a full tree, whose ports are polled in turn.
+constexpr size_t CONTROL_SEATS = 24;
+
+void Seats::claim(Seat& seat) {
+    const auto seated = seated_.lock();
+    std::erase(*seated, &seat);
+    if (!seat.linked_) {
+        const auto idle =
+            std::ranges::find_if(seated->rbegin(), seated->rend(), [](Seat* other) { return !other->busy_; });
+        if (seated->size() >= CONTROL_SEATS && idle != seated->rend()) {
+            (*idle)->leave_schedule();
+            (*idle)->linked_ = false;
+            seated->erase(std::next(idle).base());
+        }
+        seat.enter_schedule();
+        seat.linked_ = true;
+    }
+    seat.busy_ = true;
+    seated->insert(seated->begin(), &seat);
+}
+
+void Seats::vacate(Seat& seat) {
+    const auto seated = seated_.lock();
+    seat.busy_ = false;
+}
+
+void Seats::forget(Seat& seat) {
+    const auto seated = seated_.lock();
+    std::erase(*seated, &seat);
+    if (std::exchange(seat.linked_, false))
+        seat.leave_schedule();
 }
 
 } // namespace drivers::usb::polled

@@ -69,6 +69,36 @@ public:
     virtual void collect(const Dma& buffer, base::FunctionRef<void(base::Bytes)> deliver) = 0;
 };
 
+// A default control endpoint's queue, which is in the schedule only while it is among those used last. A controller
+// walks only so much of its schedule in a frame, so with every device's there, those behind the first few dozen
+// would be served late or never.
+class Seat {
+public:
+    virtual ~Seat() = default;
+
+private:
+    friend class Seats;
+    // Link the queue into the schedule, and take it out again, sleeping until the controller has let go.
+    virtual void enter_schedule() = 0;
+    virtual void leave_schedule() = 0;
+
+    bool linked_ = false;
+    bool busy_ = false; // from `claim` until `vacate`
+};
+
+class Seats {
+public:
+    // Puts the queue into the schedule ahead of a transfer, taking out the one that has been idle longest if all
+    // seats are taken. It is busy until `vacate`.
+    void claim(Seat& seat);
+    void vacate(Seat& seat);
+    // Before the queue goes.
+    void forget(Seat& seat);
+
+private:
+    sched::mutex::Mutex<std::vector<Seat*>> seated_; // the one used last first
+};
+
 class Controller : public host::Controller {
 public:
     std::vector<uint8_t> take_port_changes() final;
@@ -82,6 +112,8 @@ public:
     // A device on a root port whose slot was given back while it stayed plugged in still answers at its address,
     // which is therefore not handed out again until the port has seen it go or has been reset.
     void park(uint8_t address, Route route);
+
+    Seats control_seats;
 
 protected:
     using host::Controller::Controller;
@@ -105,11 +137,33 @@ public:
     // Puts a queue first. `next` is the queue's own link, and `pointer` what a link to the queue holds.
     void insert(Link& next, uint32_t pointer);
 
-    // The controller may still be at the queue for a moment afterwards.
-    void remove(Link& next);
+    // The controller may still be at the queue for a moment afterwards. False when the queue is not in this list.
+    bool remove(Link& next);
+
+    // How many queues follow the head.
+    size_t length() { return links_.lock()->size() - 1; }
 
 private:
     sync::SpinLock<std::vector<Link*>> links_;
+};
+
+// The interrupt queues, shared out among lists of which each frame visits one, so that a frame holds a bounded
+// share of them however many devices there are: a controller has only so much of a frame for them, and a tree full
+// of mice would otherwise crowd out every other transfer. Each queue is polled once in `PERIODIC_BRANCHES` frames,
+// which is more often than the devices here ask for.
+constexpr size_t PERIODIC_BRANCHES = 8;
+
+class Periodic {
+public:
+    explicit Periodic(std::array<Schedule::Link*, PERIODIC_BRANCHES> heads)
+        : branches_{std::apply([](auto*... head) { return std::array{Schedule{*head}...}; }, heads)} {}
+
+    // Into the list that holds the fewest.
+    void insert(Schedule::Link& next, uint32_t pointer);
+    void remove(Schedule::Link& next);
+
+private:
+    std::array<Schedule, PERIODIC_BRANCHES> branches_;
 };
 
 } // namespace drivers::usb::polled

@@ -15,6 +15,8 @@ namespace drivers::usb {
 namespace {
 
 constexpr uint64_t SETTLE_MS = 50;
+// What the start-up gives the devices behind hubs before it goes on; usbd sets up the rest.
+constexpr uint64_t HUBS_AT_START_MS = 10'000;
 constexpr uint64_t CYCLE_MS = 8;
 
 constinit sched::wait::WaitQueue EVENTS;
@@ -90,8 +92,10 @@ kernel::initcall::Result init(kernel::initcall::Detail& detail) {
     }
 
     sched::sleep_ms(SETTLE_MS);
+    hub::defer_scans_after(now_ms() + HUBS_AT_START_MS);
     for (host::Controller* controller : controllers)
         scan_root_ports(*controller);
+    hub::defer_scans_after(0);
 
     if (!sched::spawn_detached("usbd", usbd))
         return std::unexpected("could not start usbd");

@@ -1,6 +1,7 @@
 // Enumeration and hubs, with the devices and the faults that the emulator does not have.
 #include <deque>
 
+#include "drivers/usb/hub.h"
 #include "tests/host/usb/fake_bus.h"
 
 namespace fake {
@@ -132,6 +133,19 @@ TEST_F(Hubs, SlowDevicesGetTheNearestTranslatorAndGoBeforeTheirHub) {
     fast.ports[2].plug(nullptr);
     EXPECT_EQ(poll_hubs(), "usb: port 4.2.3 '1234:abcd' disconnected\nusb: port 4.2 'hub' disconnected\n");
     EXPECT_EQ(unplug(4), "usb: port 4.1 '1234:abcd' disconnected\nusb: port 4 'hub' disconnected\n");
+}
+
+TEST_F(Hubs, AtStartUpThePortsOfAHubFoundLateAreLeftToThePolls) {
+    Hub hub{Speed::High};
+    Device device{VENDOR_ONLY, Speed::High};
+    hub.ports[1].plug(&device);
+
+    model::KERNEL.now_ms += 1000; // the start-up has used up its time
+    drivers::usb::hub::defer_scans_after(model::KERNEL.now_ms);
+    const std::string at_start = plug(&hub, 4);
+    drivers::usb::hub::defer_scans_after(0);
+    EXPECT_FALSE(at_start.contains("port 4.1")) << at_start;
+    EXPECT_TRUE(poll_hubs().contains("usb: port 4.1 480 Mbit/s"));
 }
 
 TEST_F(Hubs, AreAcceptedDownToTheFifthTierAndToldTheirDepth) {

@@ -73,6 +73,8 @@ public:
 
     std::map<uint64_t, uint64_t> registers;
     Wire wire;
+    size_t frame = 0;
+    size_t longest_walk = 0; // the most queues that one frame went past, on OHCI and UHCI
 
 private:
     uint64_t command_;
@@ -167,12 +169,15 @@ struct Model : Chip {
     }
 
     void run_frame() override {
-        const uint64_t interrupt_head = dma_at<uint32_t>(registers[HCCA.offset]);
+        constexpr size_t INTERRUPT_TABLE = 32;
+        const uint64_t interrupt_head = dma_at<uint32_t>(registers[HCCA.offset] + 4 * (frame++ % INTERRUPT_TABLE));
+        size_t walked = 0;
         for (const uint64_t head :
              {interrupt_head, registers[CONTROL_HEAD_ED.offset], registers[BULK_HEAD_ED.offset]}) {
-            for (uint32_t link = head; link != 0; link = dma_at<Ed>(link).next)
+            for (uint32_t link = head; link != 0; link = dma_at<Ed>(link).next, ++walked)
                 serve(dma_at<Ed>(link));
         }
+        longest_walk = std::max(longest_walk, walked);
     }
 
     void serve(Ed& ed) {
@@ -219,9 +224,11 @@ struct Model : Chip {
     }
 
     void run_frame() override {
-        const uint32_t first = dma_at<uint32_t>(registers[FRBASEADD.offset]);
-        for (uint32_t link = first; !(link & TERMINATE); link = dma_at<Qh>(link & ~0xF).link)
+        const uint32_t first = dma_at<uint32_t>(registers[FRBASEADD.offset] + 4 * (frame++ % FRAME_LIST_ENTRIES));
+        size_t walked = 0;
+        for (uint32_t link = first; !(link & TERMINATE); link = dma_at<Qh>(link & ~0xF).link, ++walked)
             serve(dma_at<Qh>(link & ~0xF));
+        longest_walk = std::max(longest_walk, walked);
     }
 
     void serve(Qh& queue) {
@@ -338,6 +345,33 @@ TYPED_TEST(Polled, APipeDeliversInOrderAndOutlivesAnError) {
         this->controller->poll();
     }
     EXPECT_EQ(delivered, expected);
+}
+
+// A controller walks only so much of its schedule in a frame. With a tree's worth of devices, each with a pipe, a frame
+// must meet a bounded share of them, and every device must still be reached.
+TYPED_TEST(Polled, ATreeOfDevicesFitsAFrame) {
+    if constexpr (std::is_same_v<TypeParam, ehci::Model>)
+        GTEST_SKIP() << "a high-speed schedule is another matter";
+    std::vector<host::SlotHandle> devices;
+    for (uint32_t tree = 0; tree < 110; ++tree) {
+        // Behind hubs that are not there, which are then not asked whether their ports still hold the devices.
+        const Route route{.route_string = (tree / 15 + 5) | (tree % 15 + 1) << 4, .root_port = 1, .depth = 2};
+        auto device = this->controller->address_device(route, Speed::Full);
+        ASSERT_TRUE(device) << tree << ": " << device.error();
+        devices.push_back(*device);
+        ASSERT_TRUE(devices.back()->configure_endpoint({INTERRUPT_IN, 3, 8, 10}));
+        ASSERT_TRUE(devices.back()->start_interrupt_pipe(INTERRUPT_IN, 8, [](base::Bytes) {}));
+    }
+
+    this->chip.longest_walk = 0;
+    std::array<uint8_t, 8> reply{};
+    for (int round = 0; round < 2; ++round) {
+        for (const host::SlotHandle& device : devices)
+            EXPECT_EQ(device->control({DIRECTION_IN, 1}, reply), reply.size());
+    }
+    EXPECT_LE(this->chip.longest_walk, 48u);
+    for (const host::SlotHandle& device : devices)
+        this->controller->disable_slot(*device);
 }
 
 TYPED_TEST(Polled, AnAddressIsNotHandedOutAgainWhileItsDeviceIsPluggedIn) {

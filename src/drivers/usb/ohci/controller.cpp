@@ -43,8 +43,15 @@ base::Result<> reset(Window regs) {
 Controller::Controller(Window registers, Dma dma)
     : polled::Controller(host::Kind::Ohci, std::min(base::bits(registers.read(RH_DESCRIPTOR_A), 0, 8), MAX_PORTS)),
       regs_(registers), dma_(std::move(dma)),
-      lists_{polled::Schedule{head_of(List::Control).next}, polled::Schedule{head_of(List::Bulk).next},
-             polled::Schedule{head_of(List::Interrupt).next}} {}
+      lists_{polled::Schedule{head_of(List::Control).next}, polled::Schedule{head_of(List::Bulk).next}},
+      periodic_(branch_heads(dma_.at<volatile Memory>())) {}
+
+std::array<polled::Schedule::Link*, polled::PERIODIC_BRANCHES> Controller::branch_heads(volatile Memory& memory) {
+    std::array<polled::Schedule::Link*, polled::PERIODIC_BRANCHES> heads;
+    for (size_t branch = 0; branch < heads.size(); ++branch)
+        heads[branch] = &memory.branches[branch].next;
+    return heads;
+}
 
 base::Result<std::unique_ptr<Controller>> Controller::create(Window registers) {
     take_from_firmware(registers);
@@ -68,7 +75,11 @@ uint32_t Controller::head_address(List list) const {
 void Controller::run(uint32_t frame_interval) {
     Memory& memory = dma_.at<Memory>();
     std::ranges::fill(memory.heads, Ed{.control = SKIP});
-    std::ranges::fill(memory.hcca.interrupt_table, head_address(List::Interrupt));
+    std::ranges::fill(memory.branches, Ed{.control = SKIP});
+    for (size_t entry = 0; entry < std::size(memory.hcca.interrupt_table); ++entry) {
+        const size_t branch = entry % polled::PERIODIC_BRANCHES;
+        memory.hcca.interrupt_table[entry] = dma_.phys() + offsetof(Memory, branches) + branch * sizeof(Ed);
+    }
 
     regs_.write(HCCA, dma_.phys());
     regs_.write(CONTROL_HEAD_ED, head_address(List::Control));
@@ -139,7 +150,10 @@ void Controller::announce(List list) {
 }
 
 void Controller::link(List list, volatile Ed& ed, uint32_t address) {
-    lists_[std::to_underlying(list)].insert(ed.next, address);
+    if (list == List::Interrupt)
+        periodic_.insert(ed.next, address);
+    else
+        lists_[std::to_underlying(list)].insert(ed.next, address);
 }
 
 void Controller::skip(List list, volatile Ed& ed) {
@@ -150,7 +164,10 @@ void Controller::skip(List list, volatile Ed& ed) {
 
 void Controller::unlink(List list, volatile Ed& ed, uint32_t address) {
     skip(list, ed);
-    lists_[std::to_underlying(list)].remove(ed.next);
+    if (list == List::Interrupt)
+        periodic_.remove(ed.next);
+    else
+        lists_[std::to_underlying(list)].remove(ed.next);
 
     // The controller remembers from one frame to the next where it was in these two lists.
     for (const auto current : {CONTROL_CURRENT_ED, BULK_CURRENT_ED}) {

@@ -1,5 +1,5 @@
-// An OHCI controller, for low-speed and full-speed devices. It has three lists of endpoints, and every frame visits
-// all of the interrupt list.
+// An OHCI controller, for low-speed and full-speed devices. It has lists of endpoints for control and bulk transfers,
+// and the interrupt endpoints are shared out among lists of which each frame visits one.
 #pragma once
 
 #include "drivers/usb/ohci/registers.h"
@@ -36,7 +36,8 @@ public:
 private:
     struct Memory {
         Hcca hcca;
-        Ed heads[3]; // by list; always skipped
+        Ed heads[2]; // of the control and the bulk list; always skipped, as are the branches'
+        Ed branches[polled::PERIODIC_BRANCHES];
     };
 
     Controller(Window registers, Dma dma);
@@ -48,10 +49,12 @@ private:
 
     volatile Ed& head_of(List list) const { return dma_.at<volatile Memory>().heads[std::to_underlying(list)]; }
     uint32_t head_address(List list) const;
+    static std::array<polled::Schedule::Link*, polled::PERIODIC_BRANCHES> branch_heads(volatile Memory& memory);
 
     const Window regs_;
     const Dma dma_;
-    std::array<polled::Schedule, 3> lists_;
+    std::array<polled::Schedule, 2> lists_; // control and bulk
+    polled::Periodic periodic_;
 };
 
 } // namespace drivers::usb::ohci

@@ -40,7 +40,7 @@ uint32_t control_word_of(const Piece& piece) {
     return word;
 }
 
-class Queue final : public polled::Queue {
+class Queue final : public polled::Queue, polled::Seat {
 public:
     Queue(Controller& controller, const Target& target, Dma dma)
         : controller_(controller), dma_(std::move(dma)), memory_(dma_.at<volatile Memory>()),
@@ -48,10 +48,16 @@ public:
         retarget(target);
         memory_.ed.head = address_of(0);
         memory_.ed.tail = address_of(0);
-        controller_.link(list_, memory_.ed, dma_.phys());
+        if (list_ != List::Control)
+            enter_schedule();
     }
 
-    ~Queue() override { controller_.unlink(list_, memory_.ed, dma_.phys()); }
+    ~Queue() override {
+        if (list_ == List::Control)
+            controller_.control_seats.forget(*this);
+        else
+            leave_schedule();
+    }
 
     void retarget(const Target& target) override {
         packet_size_ = target.endpoint.packet_size();
@@ -60,6 +66,8 @@ public:
     }
 
     void start(std::span<const Stage> stages) override {
+        if (list_ == List::Control)
+            controller_.control_seats.claim(*this);
         moved_ = 0;
         for (const Piece& piece : polled::split(stages, PIECE_LENGTH))
             append(piece);
@@ -75,17 +83,22 @@ public:
                 continue;
 
             drop_all(memory_.ed.head & TOGGLE_CARRY); // the endpoint is halted, so the controller keeps away
+            finish();
             if (condition == DATA_UNDERRUN)
                 return moved_;
             return std::unexpected(condition == STALL ? TransferError::Stalled : TransferError::Failed);
         }
-        return queued_.empty() ? std::optional<Transfer>{moved_} : std::nullopt;
+        if (!queued_.empty())
+            return std::nullopt;
+        finish();
+        return moved_;
     }
 
     void abort() override {
         controller_.skip(list_, memory_.ed);
         drop_all(next_toggle());
         memory_.ed.control &= ~SKIP;
+        finish();
     }
 
     void reset_toggle() override {
@@ -119,6 +132,19 @@ private:
         uint32_t condition;
         size_t moved;
     };
+
+    // The default control endpoint may leave the control list once it is idle.
+    void finish() {
+        if (list_ == List::Control)
+            controller_.control_seats.vacate(*this);
+    }
+
+    void enter_schedule() override {
+        memory_.ed.control &= ~SKIP; // as taking it out left it
+        controller_.link(list_, memory_.ed, dma_.phys());
+    }
+
+    void leave_schedule() override { controller_.unlink(list_, memory_.ed, dma_.phys()); }
 
     uint32_t address_of(size_t index) const { return dma_.phys() + offsetof(Memory, ring) + index * sizeof(Td); }
     size_t tail() const { return (oldest_ + queued_.size()) % RING_LENGTH; }

@@ -47,7 +47,7 @@ uint8_t count_ports(Window regs) {
 Controller::Controller(Window registers, uint16_t io_base, Dma frame_list, Dma skeleton)
     : polled::Controller(host::Kind::Uhci, count_ports(registers)), regs_(registers), io_base_(io_base),
       frame_list_(std::move(frame_list)), skeleton_(std::move(skeleton)),
-      periodic_(skeleton_.at<volatile Skeleton>().interrupt_qh.link),
+      periodic_(branch_heads(skeleton_.at<volatile Skeleton>())),
       async_(skeleton_.at<volatile Skeleton>().async_qh.link) {}
 
 base::Result<std::unique_ptr<Controller>> Controller::create(Window registers, Window pci_configuration,
@@ -63,12 +63,24 @@ base::Result<std::unique_ptr<Controller>> Controller::create(Window registers, W
     return controller;
 }
 
+std::array<polled::Schedule::Link*, polled::PERIODIC_BRANCHES> Controller::branch_heads(volatile Skeleton& skeleton) {
+    std::array<polled::Schedule::Link*, polled::PERIODIC_BRANCHES> heads;
+    for (size_t branch = 0; branch < heads.size(); ++branch)
+        heads[branch] = &skeleton.interrupt_qhs[branch].link;
+    return heads;
+}
+
 void Controller::run() {
-    const uint32_t interrupt_qh = skeleton_.phys() + offsetof(Skeleton, interrupt_qh);
     const uint32_t async_qh = skeleton_.phys() + offsetof(Skeleton, async_qh);
-    skeleton_.at<Skeleton>() = {.interrupt_qh = {async_qh | TO_QUEUE_HEAD, TERMINATE},
-                                .async_qh = {TERMINATE, TERMINATE}};
-    std::ranges::fill(frame_list_.array<uint32_t>(FRAME_LIST_ENTRIES), interrupt_qh | TO_QUEUE_HEAD);
+    Skeleton& skeleton = skeleton_.at<Skeleton>();
+    std::ranges::fill(skeleton.interrupt_qhs, Qh{async_qh | TO_QUEUE_HEAD, TERMINATE});
+    skeleton.async_qh = {TERMINATE, TERMINATE};
+
+    const auto frames = frame_list_.array<uint32_t>(FRAME_LIST_ENTRIES);
+    for (size_t frame = 0; frame < frames.size(); ++frame) {
+        const size_t branch = frame % polled::PERIODIC_BRANCHES;
+        frames[frame] = (skeleton_.phys() + offsetof(Skeleton, interrupt_qhs) + branch * sizeof(Qh)) | TO_QUEUE_HEAD;
+    }
 
     regs_.write(USBINTR, 0);
     regs_.write(FRNUM, 0);
@@ -127,7 +139,10 @@ std::optional<Speed> Controller::reset_root_port(uint8_t port) {
 }
 
 void Controller::link(volatile Qh& head, uint32_t address, bool periodic) {
-    (periodic ? periodic_ : async_).insert(head.link, address | TO_QUEUE_HEAD);
+    if (periodic)
+        periodic_.insert(head.link, address | TO_QUEUE_HEAD);
+    else
+        async_.insert(head.link, address | TO_QUEUE_HEAD);
 }
 
 void Controller::unlink(volatile Qh& head, bool periodic) {
@@ -135,7 +150,10 @@ void Controller::unlink(volatile Qh& head, bool periodic) {
     constexpr unsigned FRAMES_TO_FORGET = 36;
     constexpr unsigned FRAME_NUMBER_BITS = 11;
 
-    (periodic ? periodic_ : async_).remove(head.link);
+    if (periodic)
+        periodic_.remove(head.link);
+    else
+        async_.remove(head.link);
     const uint16_t start = regs_.read(FRNUM);
     const unsigned frames = (head.element & TERMINATE) ? 2 : FRAMES_TO_FORGET;
     std::ignore = wait_until(FRAMES_TIMEOUT_MS, [&] {

@@ -1,5 +1,5 @@
-// A UHCI controller, for low-speed and full-speed devices. Every frame visits all the interrupt queues, and then the
-// control and bulk queues.
+// A UHCI controller, for low-speed and full-speed devices. Every frame visits one share of the interrupt queues, and
+// then all of the control and bulk queues.
 #pragma once
 
 #include "drivers/usb/polled.h"
@@ -28,11 +28,12 @@ public:
 
 private:
     struct Skeleton {
-        Qh interrupt_qh;
-        Qh async_qh;
+        Qh interrupt_qhs[polled::PERIODIC_BRANCHES]; // frame n starts at the one n % PERIODIC_BRANCHES; each goes on to
+        Qh async_qh;                                 // the control and bulk queues
     };
 
     Controller(Window registers, uint16_t io_base, Dma frame_list, Dma skeleton);
+    static std::array<polled::Schedule::Link*, polled::PERIODIC_BRANCHES> branch_heads(volatile Skeleton& skeleton);
 
     bool connection_changed(uint8_t port) override;
     void run();
@@ -42,7 +43,7 @@ private:
     const uint16_t io_base_;
     const Dma frame_list_;
     const Dma skeleton_;
-    polled::Schedule periodic_;
+    polled::Periodic periodic_;
     polled::Schedule async_;
 };
 

@@ -33,20 +33,28 @@ size_t length_moved(uint32_t status) {
     return (status + 1) & LENGTH_MASK;
 }
 
-class Queue final : public polled::Queue {
+class Queue final : public polled::Queue, polled::Seat {
 public:
     Queue(Controller& controller, const Target& target, Dma dma)
         : controller_(controller), dma_(std::move(dma)), head_(dma_.at<volatile Qh>()), target_(target) {
         head_.element = TERMINATE;
-        controller_.link(head_, dma_.phys(), periodic());
+        if (!seated())
+            enter_schedule();
     }
 
-    ~Queue() override { controller_.unlink(head_, periodic()); }
+    ~Queue() override {
+        if (seated())
+            controller_.control_seats.forget(*this);
+        else
+            leave_schedule();
+    }
 
     void retarget(const Target& target) override { target_ = target; }
     void reset_toggle() override { toggle_ = false; }
 
     void start(std::span<const Stage> stages) override {
+        if (seated())
+            controller_.control_seats.claim(*this);
         pieces_ = polled::split(stages, packet_size_of(target_));
         bool toggle = toggle_;
         for (size_t index = 0; index < pieces_.size(); ++index) {
@@ -61,29 +69,18 @@ public:
     }
 
     std::optional<Transfer> check() override {
-        while (next_ < pieces_.size()) {
-            const uint32_t status = descriptor(next_).status;
-            if (status & ACTIVE)
-                return std::nullopt;
-            if (status & (STALLED | WIRE_ERRORS)) {
-                head_.element = TERMINATE;
-                return std::unexpected((status & WIRE_ERRORS) ? TransferError::Failed : TransferError::Stalled);
-            }
-            account_for(status);
-        }
-
-        // The controller moves the element on after it has written the status, and must not undo the next start.
-        if (!(head_.element & TERMINATE))
-            return std::nullopt;
-        std::atomic_thread_fence(std::memory_order_acquire);
-        return moved_;
+        std::optional<Transfer> result = outcome();
+        if (result)
+            finish();
+        return result;
     }
 
     void abort() override {
-        controller_.unlink(head_, periodic());
-        check(); // for the toggle of what has got through
+        leave_schedule();
+        outcome(); // for the toggle of what has got through
         head_.element = TERMINATE;
-        controller_.link(head_, dma_.phys(), periodic());
+        enter_schedule();
+        finish();
     }
 
     // The descriptors form a circle. Their number is even, so each keeps its toggle from one lap to the next.
@@ -113,7 +110,37 @@ public:
     }
 
 private:
+    // The transfer's result once it has one; unlike `check`, it leaves the queue's seat alone.
+    std::optional<Transfer> outcome() {
+        while (next_ < pieces_.size()) {
+            const uint32_t status = descriptor(next_).status;
+            if (status & ACTIVE)
+                return std::nullopt;
+            if (status & (STALLED | WIRE_ERRORS)) {
+                head_.element = TERMINATE;
+                return std::unexpected((status & WIRE_ERRORS) ? TransferError::Failed : TransferError::Stalled);
+            }
+            account_for(status);
+        }
+
+        // The controller moves the element on after it has written the status, and must not undo the next start.
+        if (!(head_.element & TERMINATE))
+            return std::nullopt;
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return moved_;
+    }
+
     bool periodic() const { return target_.endpoint.type() == TransferType::Interrupt; }
+    // A default control endpoint, which is in the schedule only while it is among those used last.
+    bool seated() const { return target_.endpoint.type() == TransferType::Control; }
+
+    void finish() {
+        if (seated())
+            controller_.control_seats.vacate(*this);
+    }
+
+    void enter_schedule() override { controller_.link(head_, dma_.phys(), periodic()); }
+    void leave_schedule() override { controller_.unlink(head_, periodic()); }
     volatile Td& descriptor(size_t index) const { return dma_.at<volatile Td>(FIRST_TD + index * sizeof(Td)); }
     uint32_t address_of(size_t index) const { return dma_.phys() + FIRST_TD + index * sizeof(Td); }
 

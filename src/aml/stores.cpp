@@ -86,7 +86,7 @@ Result<Target> Interpreter::dereferenced(Frame& frame, Cursor& cursor) {
         return Target{Target::Node{TRY(resolve(frame, *path))}};
     }
     // An integer, a buffer or a package is no reference: there is nothing to look through.
-    return type_error("DerefOf of a value that is not a reference");
+    return type_error("DerefOf target is not a reference");
 }
 
 // The local, argument or Name that the target is. Null for other targets, and once the variable's method has returned.

@@ -20,16 +20,19 @@ uint64_t nanoseconds_of(auto work) {
     return sys::now_ns() - start;
 }
 
+// Records are sealed for a second, as long as the peer's own measurement runs, so that a moment's load decides little.
 uint64_t cipher_speed(tls::aes::Engine engine) {
-    const uint64_t RECORDS = engine == tls::aes::Engine::Portable ? 256 : 4096;
+    constexpr uint64_t DURATION_NS = 1'000'000'000;
 
     tls::CipherState cipher{{}, {}, engine};
     const std::vector<uint8_t> plaintext(RECORD_SIZE);
-    const uint64_t time = nanoseconds_of([&] {
-        for (uint64_t count = 0; count < RECORDS; ++count)
-            cipher.seal(tls::ContentType::ApplicationData, plaintext);
-    });
-    return RECORDS * RECORD_SIZE * 1'000'000'000 / time;
+    const uint64_t start = sys::now_ns();
+    uint64_t records = 0;
+    while (sys::now_ns() - start < DURATION_NS) {
+        cipher.seal(tls::ContentType::ApplicationData, plaintext);
+        ++records;
+    }
+    return records * RECORD_SIZE * 1'000'000'000 / (sys::now_ns() - start);
 }
 
 uint64_t handshake_time(uint16_t port) {

@@ -153,7 +153,7 @@ TEST(Gcm, EnginesAgreeOnEveryLength) {
         std::ranges::generate(data, [&] { return uint8_t(random()); });
         return data;
     };
-    for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 100, 16384}) {
+    for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 100, 127, 128, 129, 255, 16384}) {
         const auto key = base::Reader{bytes(16)}.array<16>().value();
         const auto nonce = base::Reader{bytes(12)}.array<12>().value();
         const Data aad = bytes(13);

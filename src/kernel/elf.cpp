@@ -13,7 +13,6 @@ namespace {
 
 using memory::AddressSpace;
 
-constexpr size_t READ_CHUNK_SIZE = 256 * 1024;
 constexpr uint64_t STACK_ALIGNMENT = 16;
 
 // A program file, with its first bytes read.
@@ -63,18 +62,19 @@ Result<Source> open_program(std::string_view path, uint32_t uid) {
     return source;
 }
 
+// The file's bytes are read straight into the segment's pages.
 Result<void> load_segment(AddressSpace& space, fs::vfs::File& file, const Segment& segment) {
     const uint64_t page_count = (segment.end_page() - segment.first_page()) / memory::PAGE_SIZE;
-    auto chunk = base::Buffer<>::create(std::min<uint64_t>(segment.file_size, READ_CHUNK_SIZE));
-    if (!chunk || !space.map(segment.first_page(), page_count, segment.protection))
+    if (!space.map(segment.first_page(), page_count, segment.protection))
         return std::unexpected(ImageError::OutOfMemory);
 
     file.seek(segment.file_offset);
-    for (uint64_t done = 0; done < segment.file_size; done += chunk->size()) {
-        chunk->truncate(segment.file_size - done);
-        TRY(read_exactly(file, chunk->span()));
-        space.load(segment.address + done, chunk->span());
-    }
+    Result<void> read = {};
+    if (!space.load_from(segment.address, segment.file_size, [&](base::MutableBytes piece) {
+            read = read_exactly(file, piece);
+            return read.has_value();
+        }))
+        return read;
     return {};
 }
 

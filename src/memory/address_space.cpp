@@ -127,12 +127,6 @@ void AddressSpace::load(uint64_t address, base::Bytes bytes) {
     store(root_, address, bytes);
 }
 
-bool AddressSpace::load_from(uint64_t address, uint64_t length, base::FunctionRef<bool(base::MutableBytes)> read) {
-    bool read_all = true;
-    for_each_piece(root_, address, length, [&](uint64_t, base::MutableBytes piece) { read_all = read_all && read(piece); });
-    return read_all;
-}
-
 AddressSpace& AddressSpace::operator=(AddressSpace&& other) {
     std::swap(root_, other.root_);
     std::swap(next_mapping_, other.next_mapping_);

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/bytes.h"
-#include "base/function_ref.h"
 #include "memory/layout.h"
 
 namespace memory {
@@ -28,9 +27,6 @@ public:
 
     // Fills mapped pages whatever their protection, as a loader must.
     void load(uint64_t address, base::Bytes bytes);
-
-    // The same, with `read` filling each page's part of the range in place, in order; false once a read has failed.
-    [[nodiscard]] bool load_from(uint64_t address, uint64_t length, base::FunctionRef<bool(base::MutableBytes)> read);
 
     uint64_t root() const { return root_; }
 

@@ -1,8 +1,10 @@
-"""The TLS client on the host: its cipher beside OpenSSL's, with the processor's AES instructions and without them, and
-its handshake beside curl's."""
+"""The TLS client on the host: its cipher beside OpenSSL's, with the processor's AES instructions and without them, its
+handshake beside curl's, and its new connections a second beside openssl s_time's."""
 
 import os
+import re
 import subprocess
+import time
 
 from bench import alternate, paired
 from tests.harness import BUILD
@@ -16,6 +18,20 @@ CURL = ["curl", "-sS", "-o", os.devnull, "--tls-max", "1.2", "--curves", "P-256"
         "-w", "%{time_connect} %{time_appconnect}"]
 
 HANDSHAKES = 7  # in each round, on each side
+CONNECTING_S = 2  # in each round, on each side
+
+# openssl's own client offers only what ours does: TLS 1.2, the group P-256 and the two AES-128-GCM suites.
+S_TIME = ["openssl", "s_time", "-new", "-tls1_2", "-verify", "3", "-time", str(CONNECTING_S),
+          "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256"]
+S_TIME_CONFIGURATION = """openssl_conf = settings
+[settings]
+ssl_conf = tls
+[tls]
+system_default = client
+[client]
+Groups = P-256
+"""
+CONNECTIONS = re.compile(rb"(\d+) connections in [\d.]+s")
 
 # The keys of the issuers and of the server, by port.
 CHAINS = {4000: ("rsa", "rsa"), 4001: ("p384", "p256")}
@@ -51,6 +67,29 @@ def handshake(lab, name, port, root):
     return paired(f"TLS handshake, {name}", "ms", runs["kovra"], runs["curl"], "curl", machine_load, at_most=10)
 
 
+def connections(lab, name, port):
+    """New connections a second, one after another, each connected, secured and closed: ours beside openssl s_time -new,
+    whose count is taken over the time its whole run took."""
+    settings = lab.folder / "s_time.cnf"
+    settings.write_text(S_TIME_CONFIGURATION)
+
+    def output(*command, **options):
+        return lab.network.run(command, stdout=subprocess.PIPE, **options).stdout
+
+    def s_time():
+        start = time.monotonic()
+        report = output(*S_TIME, "-CAfile", lab.folder / "root.pem", "-connect", f"localhost:{port}",
+                        stderr=subprocess.DEVNULL, env={**os.environ, "OPENSSL_CONF": str(settings)})
+        return int(CONNECTIONS.search(report).group(1)) / (time.monotonic() - start)
+
+    runs, machine_load = alternate({
+        "kovra": lambda: int(output(TLS_SPEED, port, lab.folder / "root.der", CONNECTING_S)),
+        "openssl s_time": s_time,
+    })
+    return paired(f"TLS connections a second, {name}", "/s", runs["kovra"], runs["openssl s_time"],
+                  "openssl s_time -new", machine_load, at_least=1)
+
+
 def measure(lab):
     # The speed is asked of processors with the instructions; without them, what counts is that no secret shows in time.
     yield cipher("AES-128-GCM", target=0.5)
@@ -64,3 +103,4 @@ def measure(lab):
     web_servers.nginx(lab.network, lab.folder, servers)
     for port, (issuer_key, server_key) in CHAINS.items():
         yield handshake(lab, f"{server_key} under {issuer_key}", port, roots[port])
+        yield connections(lab, f"{server_key} under {issuer_key}", port)

@@ -63,17 +63,58 @@ Result<Source> open_program(std::string_view path, uint32_t uid) {
     return source;
 }
 
-Result<void> load_segment(AddressSpace& space, fs::vfs::File& file, const Segment& segment) {
-    const uint64_t page_count = (segment.end_page() - segment.first_page()) / memory::PAGE_SIZE;
-    auto chunk = base::Buffer<>::create(std::min<uint64_t>(segment.file_size, READ_CHUNK_SIZE));
-    if (!chunk || !space.map(segment.first_page(), page_count, segment.protection))
+// The most bytes of the file between two segments that are read along with them rather than skipped by a second read:
+// each call to the disk costs far more than a few pages more in one.
+constexpr uint64_t MAX_GAP = 64 * 1024;
+
+// Segments that follow each other in the file, closely enough to be read in one go.
+struct Extent {
+    std::span<const Segment> segments;
+    uint64_t start, end;
+};
+
+Result<void> load_extent(AddressSpace& space, fs::vfs::File& file, const Extent& extent) {
+    auto chunk = base::Buffer<>::create(std::min<uint64_t>(extent.end - extent.start, READ_CHUNK_SIZE));
+    if (!chunk)
         return std::unexpected(ImageError::OutOfMemory);
 
-    file.seek(segment.file_offset);
-    for (uint64_t done = 0; done < segment.file_size; done += chunk->size()) {
-        chunk->truncate(segment.file_size - done);
+    file.seek(extent.start);
+    for (uint64_t done = extent.start; done < extent.end; done += chunk->size()) {
+        chunk->truncate(extent.end - done);
         TRY(read_exactly(file, chunk->span()));
-        space.load(segment.address + done, chunk->span());
+        for (const Segment& segment : extent.segments) {
+            const uint64_t from = std::max(done, segment.file_offset);
+            const uint64_t to = std::min(done + chunk->size(), segment.file_offset + segment.file_size);
+            if (from < to)
+                space.load(segment.address + (from - segment.file_offset),
+                           chunk->span().subspan(from - done, to - from));
+        }
+    }
+    return {};
+}
+
+// Maps every segment, and reads the file's bytes of neighbours together, so that a small program costs the disk one
+// read beside its first page.
+Result<void> load_segments(AddressSpace& space, fs::vfs::File& file, std::span<const Segment> segments) {
+    for (const Segment& segment : segments) {
+        const uint64_t page_count = (segment.end_page() - segment.first_page()) / memory::PAGE_SIZE;
+        if (!space.map(segment.first_page(), page_count, segment.protection))
+            return std::unexpected(ImageError::OutOfMemory);
+    }
+
+    for (size_t first = 0; first < segments.size();) {
+        Extent extent{segments.subspan(first, 1), segments[first].file_offset,
+                      segments[first].file_offset + segments[first].file_size};
+        while (first + extent.segments.size() < segments.size()) {
+            const Segment& next = segments[first + extent.segments.size()];
+            if (next.file_offset < extent.end || next.file_offset - extent.end > MAX_GAP)
+                break;
+            extent = {segments.subspan(first, extent.segments.size() + 1), extent.start,
+                      std::max(extent.end, next.file_offset + next.file_size)};
+        }
+        if (extent.end > extent.start)
+            TRY(load_extent(space, file, extent));
+        first += extent.segments.size();
     }
     return {};
 }
@@ -109,8 +150,7 @@ Result<Image> load_executable(Source source, std::string_view name, const Argume
     const Layout layout = TRY(parse(source.head, source.size));
     AddressSpace space = TRY_OR(AddressSpace::create(), ImageError::OutOfMemory);
     const uint64_t records = TRY(build_stack(space, arguments));
-    for (const Segment& segment : layout.segments)
-        TRY(load_segment(space, source.file, segment));
+    TRY(load_segments(space, source.file, layout.segments));
 
     // The stack is aligned as for a function that has just been called.
     auto registers = sched::process::initial_registers(layout.entry, records - sizeof(uint64_t));

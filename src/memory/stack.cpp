@@ -2,8 +2,12 @@
 //
 // Other processors may still remember the pages of a freed stack. That does no harm until the slot is used again, so
 // freed slots are set aside, and one TLB flush cleans them all when the fresh ones run low.
+//
+// A few freed stacks keep their pages instead, for the next threads: a process's life, which starts and ends a thread,
+// then maps and unmaps no page of it. What any processor remembers of those pages stays true.
 #include "memory/stack.h"
 
+#include <array>
 #include <bitset>
 
 #include "arch/x86_64/smp.h"
@@ -25,6 +29,36 @@ struct Slots {
 };
 
 constinit sync::SpinLock<Slots> SLOTS;
+
+StackBounds bounds_of(size_t slot) {
+    const uint64_t top = STACKS_BASE + (slot + 1) * SLOT_SIZE;
+    return {top - KernelStack::SIZE, top};
+}
+
+constexpr size_t KEPT_COUNT = 4;
+
+struct Kept {
+    std::array<size_t, KEPT_COUNT> slots;
+    size_t count;
+};
+
+// Slots whose pages are still mapped, taken and ready for a new thread.
+constinit sync::SpinLock<Kept> KEPT{};
+
+std::optional<size_t> take_kept() {
+    const auto kept = KEPT.lock();
+    if (kept->count == 0)
+        return std::nullopt;
+    return kept->slots[--kept->count];
+}
+
+bool keep(size_t slot) {
+    const auto kept = KEPT.lock();
+    if (kept->count == KEPT_COUNT)
+        return false;
+    kept->slots[kept->count++] = slot;
+    return true;
+}
 
 std::optional<size_t> take_slot() {
     const auto slots = SLOTS.lock();
@@ -56,19 +90,23 @@ void recycle_when_due() {
 } // namespace
 
 std::optional<KernelStack> KernelStack::create() {
+    if (const auto slot = take_kept())
+        return KernelStack{*slot};
+
     recycle_when_due();
     const auto slot = take_slot();
     if (!slot)
         return std::nullopt;
 
-    KernelStack stack{*slot};
-    if (!paging::map_fresh_pages(stack.bounds().bottom, SIZE))
+    if (!paging::map_fresh_pages(bounds_of(*slot).bottom, SIZE)) {
+        SLOTS.lock()->set_aside[*slot] = true;
         return std::nullopt;
-    return stack;
+    }
+    return KernelStack{*slot};
 }
 
 KernelStack::~KernelStack() {
-    if (!slot_)
+    if (!slot_ || keep(*slot_))
         return;
 
     paging::free_pages(paging::KERNEL_ROOT, bounds().bottom, SIZE);
@@ -76,8 +114,7 @@ KernelStack::~KernelStack() {
 }
 
 StackBounds KernelStack::bounds() const {
-    const uint64_t top = STACKS_BASE + (*slot_ + 1) * SLOT_SIZE;
-    return {top - SIZE, top};
+    return bounds_of(*slot_);
 }
 
 StackBounds KernelStack::leak() && {

@@ -153,7 +153,7 @@ TEST(Gcm, EnginesAgreeOnEveryLength) {
         std::ranges::generate(data, [&] { return uint8_t(random()); });
         return data;
     };
-    for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 100, 16384}) {
+    for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 100, 127, 128, 129, 255, 16384}) {
         const auto key = base::Reader{bytes(16)}.array<16>().value();
         const auto nonce = base::Reader{bytes(12)}.array<12>().value();
         const Data aad = bytes(13);
@@ -296,6 +296,28 @@ TEST(Ecdsa, ReadsLenientlyButChecksRanges) {
          std::vector<base::TextPair>{{"00", s}, {r, "00"}, {"", ""}, {order, s}, {r, order}})
         EXPECT_FALSE(accepts(der_signature(unhex(bad_r), unhex(bad_s))));
     EXPECT_FALSE(accepts(der_signature(unhex("01" + r), unhex(s))));
+}
+
+// Powers worked out elsewhere, under moduli of one to five limbs whose highest bit falls anywhere in the top limb: the
+// ring's own constants are made from that bit up.
+TEST(Rsa, PowersUnderModuliOfEveryWidth) {
+    const std::array<std::array<std::string_view, 4>, 8> powers{{
+        // value, exponent, modulus, power
+        {"00", "618a93", "01", "00"},
+        {"01", "3b106a", "03", "01"},
+        {"622ff19b46db7607", "da1a47", "8034141bfe61812b", "7df14246bddd646c"},
+        {"0004c6aa9390c87c", "c7fd5a", "015cb94bbb9264c3", "01214c67fdb2c142"},
+        {"02d6dc3c3bff72b36b", "707c29", "7f981ac33fc75e5da9", "65905e97dba7d5a935"},
+        {"2ae1fc8851a264abb921a5c0fadf6031", "41ec62", "ffafd9e4f29d51b1270a1796fc975b27",
+         "a58436788a01e17a71b8aaebfa3104c2"},
+        {"0096772783c8c8d2761eac708b0f3b5607", "6ebeb5", "02ac7b97a7d2b5f2b00302eb9e4a167395",
+         "0179fa29a1a2fab2c7119265e2760518ab"},
+        {"036a2e4e255a3355664288d84d299e5e0eb12942d8b60441cbeeac87e345923a6f5567212e9d7aaf", "aaebb7",
+         "114f9decdd3868264826c84ed7d8d31dbcd5794337a59c9d1284bbeab99570365c41a47abbc1a579",
+         "0752f2180f9898c3d8a00e17abd374e48eb8911e125805bb84344c338a5b52cc8ec23a4a90d4e0cb"},
+    }};
+    for (const auto& [value, exponent, modulus, power] : powers)
+        EXPECT_EQ(bigint::mod_pow(unhex(value), unhex(exponent), unhex(modulus)), unhex(power)) << modulus;
 }
 
 // With the exponent 1, the encoded block is its own signature under any modulus above it.

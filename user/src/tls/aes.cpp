@@ -177,25 +177,26 @@ Wide to_wide(Vector vector) {
     return value;
 }
 
-// A product before its reduction: the low, middle and high words of the schoolbook sum, which sums of products may
-// share.
+// A product before its reduction: the low and high words of the schoolbook sum, and (lo + hi)(lo' + hi') of the
+// halves, from which the middle word follows (Karatsuba). Sums of products may share all three.
 struct Unreduced {
     Vector low = _mm_setzero_si128();
-    Vector middle = _mm_setzero_si128();
+    Vector halves = _mm_setzero_si128();
     Vector high = _mm_setzero_si128();
 
     [[gnu::target("pclmul")]] void add(Vector left, Vector right) {
         low = _mm_xor_si128(low, _mm_clmulepi64_si128(left, right, 0x00));
         high = _mm_xor_si128(high, _mm_clmulepi64_si128(left, right, 0x11));
-        middle = _mm_xor_si128(
-            middle, _mm_xor_si128(_mm_clmulepi64_si128(left, right, 0x01), _mm_clmulepi64_si128(left, right, 0x10)));
+        const Vector left_halves = _mm_xor_si128(left, _mm_shuffle_epi32(left, 0x4E));
+        const Vector right_halves = _mm_xor_si128(right, _mm_shuffle_epi32(right, 0x4E));
+        halves = _mm_xor_si128(halves, _mm_clmulepi64_si128(left_halves, right_halves, 0x00));
     }
 
     // In the tag's bit order the product of two 128-bit numbers is 255 bits long and reflected, so it is shifted by
     // one. Its lower half holds the highest powers, which x^128 = x^7 + x^2 + x + 1 folds into the upper half: first
     // the bits that would fold twice, then the rest.
     Wide reduce() const {
-        const Wide between = to_wide(middle);
+        const Wide between = to_wide(_mm_xor_si128(halves, _mm_xor_si128(low, high)));
         Wide bottom = to_wide(low) ^ between << 64;
         Wide top = to_wide(high) ^ between >> 64;
         top = top << 1 | bottom >> 127;
@@ -220,14 +221,75 @@ struct Unreduced {
     return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const Vector*>(block.data())), reversed);
 }
 
-// Four blocks go as (((s + a)H + b)H + c)H + d)H = (s + a)H^4 + bH^3 + cH^2 + dH, whose products do not wait for each
+// Eight blocks go as (((s + a)H + b)H + ...)H = (s + a)H^8 + bH^7 + ... + hH, whose products do not wait for each
 // other and share one reduction.
-[[gnu::target("pclmul,ssse3")]] Wide ghash_four(Wide sum, base::Bytes data, const std::array<Wide, 4>& powers) {
+[[gnu::target("pclmul,ssse3")]] Wide ghash_eight(Wide sum, base::Bytes data, const std::array<Wide, 8>& powers) {
     Unreduced product;
-    product.add(_mm_xor_si128(number_at(data), from_wide(sum)), from_wide(powers[3]));
-    for (size_t index = 1; index < 4; ++index)
-        product.add(number_at(data.subspan(index * BLOCK_SIZE)), from_wide(powers[3 - index]));
+    product.add(_mm_xor_si128(number_at(data), from_wide(sum)), from_wide(powers[7]));
+    for (size_t index = 1; index < 8; ++index)
+        product.add(number_at(data.subspan(index * BLOCK_SIZE)), from_wide(powers[7 - index]));
     return product.reduce();
+}
+
+// The counter blocks of counter mode: the nonce and a big-endian count in the last four bytes, which grows by one a
+// block and wraps as the count's own 32 bits do. The count is kept little-endian in its lane and turned at each use.
+class Counters {
+public:
+    [[gnu::target("ssse3")]] Counters(const Nonce& nonce, uint32_t first) {
+        Block block{};
+        base::copy(block, nonce);
+        base::store_le<uint32_t>(block, nonce.size(), first);
+        count_ = load(block);
+    }
+
+    [[gnu::target("ssse3")]] Vector next() {
+        const Vector block = _mm_shuffle_epi8(count_, _mm_set_epi8(12, 13, 14, 15, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+        count_ = _mm_add_epi32(count_, _mm_set_epi32(1, 0, 0, 0));
+        return block;
+    }
+
+private:
+    Vector count_;
+};
+
+using RoundKeys = std::array<Vector, Aes128::ROUNDS + 1>;
+
+template <size_t COUNT>
+[[gnu::target("aes,ssse3")]] std::array<Vector, COUNT> key_stream_of(const RoundKeys& keys, Counters& counters) {
+    std::array<Vector, COUNT> states;
+    for (Vector& state : states)
+        state = _mm_xor_si128(counters.next(), keys[0]);
+    for (size_t round = 1; round < Aes128::ROUNDS; ++round) {
+        for (Vector& state : states)
+            state = _mm_aesenc_si128(state, keys[round]);
+    }
+    for (Vector& state : states)
+        state = _mm_aesenclast_si128(state, keys[Aes128::ROUNDS]);
+    return states;
+}
+
+// The key stream of eight blocks goes over the text at once; the round keys stay in registers for the whole text.
+[[gnu::target("aes,ssse3")]] void ctr_with_instructions(const std::array<Block, Aes128::ROUNDS + 1>& round_keys,
+                                                         const Nonce& nonce, uint32_t first, base::MutableBytes data) {
+    RoundKeys keys;
+    for (size_t round = 0; round <= Aes128::ROUNDS; ++round)
+        keys[round] = load(round_keys[round]);
+    Counters counters{nonce, first};
+
+    const auto text = [&](size_t index) { return reinterpret_cast<Vector*>(data.data() + index * BLOCK_SIZE); };
+
+    constexpr size_t WHOLE = Aes128::PARALLEL * BLOCK_SIZE;
+    for (; data.size() >= WHOLE; data = data.subspan(WHOLE)) {
+        const auto states = key_stream_of<Aes128::PARALLEL>(keys, counters);
+        for (size_t index = 0; index < states.size(); ++index)
+            _mm_storeu_si128(text(index), _mm_xor_si128(_mm_loadu_si128(text(index)), states[index]));
+    }
+    for (; !data.empty(); data = data.subspan(std::min(data.size(), BLOCK_SIZE))) {
+        Block block{};
+        base::copy(block, data.first(std::min(data.size(), BLOCK_SIZE)));
+        store(block, _mm_xor_si128(load(block), key_stream_of<1>(keys, counters)[0]));
+        base::copy(data, std::span(block).first(std::min(data.size(), BLOCK_SIZE)));
+    }
 }
 
 Block counter_block(const Nonce& nonce, uint32_t counter) {
@@ -299,6 +361,9 @@ Gcm::Gcm(const Key& key, Engine engine) : aes_(key, engine) {
 }
 
 void Gcm::ctr(const Nonce& nonce, base::MutableBytes data) const {
+    if (aes_.engine() == Engine::Instructions)
+        return ctr_with_instructions(aes_.round_keys(), nonce, FIRST_DATA_COUNTER, data);
+
     uint32_t counter = FIRST_DATA_COUNTER;
     std::array<Block, Aes128::PARALLEL> stream;
     while (!data.empty()) {
@@ -340,8 +405,8 @@ Gcm::Element Gcm::times_hash_key(Element value) const {
 
 Gcm::Element Gcm::ghash(Element sum, base::Bytes data) const {
     if (aes_.engine() == Engine::Instructions) {
-        for (; data.size() >= 4 * BLOCK_SIZE; data = data.subspan(4 * BLOCK_SIZE))
-            sum = ghash_four(sum, data, powers_);
+        for (; data.size() >= 8 * BLOCK_SIZE; data = data.subspan(8 * BLOCK_SIZE))
+            sum = ghash_eight(sum, data, powers_);
     }
     for (size_t offset = 0; offset < data.size(); offset += BLOCK_SIZE)
         sum = times_hash_key(sum ^ load_padded(data.subspan(offset)));

@@ -62,7 +62,7 @@ private:
     Element ghash(Element sum, base::Bytes data) const;
 
     Aes128 aes_;
-    std::array<Element, 4> powers_{}; // the hash key and, for the instructions, its square, cube and fourth power
+    std::array<Element, 8> powers_{}; // the hash key and, for the instructions, its powers up to the eighth
 };
 
 } // namespace kovra::tls::aes

@@ -188,10 +188,16 @@ struct Point {
             .or_else(z.zero_mask(), other);
     }
 
+    static constexpr size_t WINDOW = 4;
+
+    // The WINDOW bits of the scalar from the given one up.
+    static size_t digit(const Number& scalar, size_t low) {
+        return scalar[low / bigint::LIMB_BITS] >> low % bigint::LIMB_BITS & ((1 << WINDOW) - 1);
+    }
+
     // scalar * this, four bits at a time from the top: four doublings and one addition of a multiple, which is taken
     // out of the table of all sixteen by reading every one of them.
     Point times_secret(const Number& scalar) const {
-        constexpr size_t WINDOW = 4;
         std::array<Point, 1 << WINDOW> multiples;
         multiples.fill(infinity());
         for (size_t index = 1; index < multiples.size(); ++index)
@@ -201,12 +207,11 @@ struct Point {
         for (size_t position = LIMBS * bigint::LIMB_BITS; position > 0; position -= WINDOW) {
             for (size_t step = 0; step < WINDOW; ++step)
                 sum = sum.double_();
-            const size_t low = position - WINDOW;
-            const uint64_t digit = scalar[low / bigint::LIMB_BITS] >> low % bigint::LIMB_BITS & (multiples.size() - 1);
+            const size_t wanted = digit(scalar, position - WINDOW);
 
             Point multiple = infinity();
-            for (uint64_t index = 0; index < multiples.size(); ++index)
-                multiple = multiple.or_else(mask_of(index == digit), multiples[index]);
+            for (size_t index = 0; index < multiples.size(); ++index)
+                multiple = multiple.or_else(mask_of(index == wanted), multiples[index]);
             sum = sum.add_in_constant_time(multiple);
         }
         return sum;
@@ -214,12 +219,25 @@ struct Point {
 
     Point mul(const Number& scalar) const { return mul_add(scalar, infinity(), {}); }
 
-    // scalar * this + other_scalar * other, along one chain of doublings.
+    // scalar * this + other_scalar * other, along one chain of doublings: four bits of each scalar at a time, each
+    // adding its multiple out of a table of sixteen. Nothing here is secret, so the tables are read where needed.
     Point mul_add(const Number& scalar, const Point& other, const Number& other_scalar) const {
-        const std::array addends{infinity(), *this, other, add(other)};
+        const auto multiples_of = [](const Point& point) {
+            std::array<Point, 1 << WINDOW> multiples;
+            multiples.fill(point.infinity());
+            for (size_t index = 1; index < multiples.size(); ++index)
+                multiples[index] = multiples[index - 1].add(point);
+            return multiples;
+        };
+        const auto mine = multiples_of(*this);
+        const auto others = multiples_of(other);
+
         Point sum = infinity();
-        for (size_t position = LIMBS * bigint::LIMB_BITS; position-- > 0;)
-            sum = sum.double_().add(addends[bigint::bit(scalar, position) + 2 * bigint::bit(other_scalar, position)]);
+        for (size_t position = LIMBS * bigint::LIMB_BITS; position > 0; position -= WINDOW) {
+            for (size_t step = 0; step < WINDOW; ++step)
+                sum = sum.double_();
+            sum = sum.add(mine[digit(scalar, position - WINDOW)]).add(others[digit(other_scalar, position - WINDOW)]);
+        }
         return sum;
     }
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -76,16 +77,29 @@ bool sub_in_place(Limbs& difference, const Limbs& subtrahend) {
 template <class Limbs>
 class Montgomery {
 public:
-    explicit Montgomery(const Limbs& modulus) : modulus_(modulus), r2_(small(1)) {
+    explicit Montgomery(const Limbs& modulus) : modulus_(modulus), r2_(small(0)) {
         base::ensure(modulus[0] % 2 == 1, "the modulus is even");
-        for (size_t doubling = 0; doubling < 2 * LIMB_BITS * modulus.size(); ++doubling)
-            r2_ = add(r2_, r2_);
 
         // Each of Newton's steps doubles the number of correct bits.
         uint64_t inverse = 1;
         for (size_t correct_bits = 1; correct_bits < LIMB_BITS; correct_bits *= 2)
             inverse *= 2 - modulus[0] * inverse;
         n0_inv_ = -inverse;
+
+        // R * R is the Montgomery form of R = 2^bits. Doublings from the highest power of two below the modulus reach
+        // 2^(bits + odd part of bits), the form of 2^(odd part); each squaring then doubles the power a form stands
+        // for, up to 2^bits. So it costs a few products instead of a doubling for every bit of R * R.
+        const size_t bits = LIMB_BITS * modulus.size();
+        const size_t squarings = std::countr_zero(bits);
+        size_t top = bits - 1;
+        while (!bit(modulus, top))
+            --top;
+        r2_[top / LIMB_BITS] = uint64_t{1} << top % LIMB_BITS;
+        r2_ = reduce(std::move(r2_)); // only for the modulus 1, which is its own highest power of two
+        for (size_t power = top; power < bits + (bits >> squarings); ++power)
+            r2_ = add(r2_, r2_);
+        for (size_t squaring = 0; squaring < squarings; ++squaring)
+            r2_ = mul(r2_, r2_);
     }
 
     const Limbs& modulus() const { return modulus_; }

@@ -245,7 +245,8 @@ TEST_F(Hubs, APortWhoseStatusIsUnreadIsSaidOnceAndTriedAgain) {
     hub.silent = false;
     for (int poll = 0; poll < 40 && !log.contains("-> keyboard"); ++poll)
         log += poll_hubs();
-    EXPECT_TRUE(log.ends_with("-> keyboard\n")) << log;
+    EXPECT_TRUE(log.contains("-> keyboard\n")) << log;
+    EXPECT_TRUE(log.ends_with("usb: hub 'hub' answers again\n")) << log;
 }
 
 } // namespace

@@ -112,6 +112,10 @@ bool UserRights::may_change_entry(const Walk& walk, bool removing) const {
            (walk.found() && walk.entry().entry.uid == uid_);
 }
 
+bool UserRights::may_change_mode(const Walk& walk) const {
+    return uid_ == ROOT_UID || walk.entry().entry.uid == uid_;
+}
+
 bool keeps_owners(std::string_view path) {
     const auto walk = Walker{}.walk(path);
     return walk && on_owner_volume(*walk);

@@ -30,6 +30,8 @@ public:
     bool may_see(const Walk& walk) const override;
     bool may_open(const Walk& walk, uint32_t flags) const override;
     bool may_change_entry(const Walk& walk, bool removing) const override;
+    // Root, or the owner.
+    bool may_change_mode(const Walk& walk) const override;
 
     bool may_access(const Walk& walk, Access access) const;
 

@@ -29,12 +29,13 @@ Result<void> require_movable(const Walk& walk) {
     return {};
 }
 
-Result<void> with_ext2_inode(std::string_view path, base::FunctionRef<void(Ownership&)> change) {
-    Walker walker;
+Result<void> with_ext2_inode(std::string_view path, const Rights& rights,
+                             base::FunctionRef<void(Ownership&)> change) {
+    Walker walker{rights};
     Walk at = TRY(walker.walk(path));
     if (!at.found())
         return std::unexpected(FsError::NotFound);
-    if (guarded(at.path(), false))
+    if (guarded(at.path(), false) || !rights.may_change_mode(at))
         return std::unexpected(FsError::PermissionDenied);
     if (!at.volume())
         return std::unexpected(FsError::NotSupported);
@@ -145,12 +146,12 @@ Result<void> rename(std::string_view from, std::string_view to, const Rights& ri
     return files->rename(source.inner(), target.inner());
 }
 
-Result<void> chmod(std::string_view path, uint16_t mode) {
-    return with_ext2_inode(path, [&](Ownership& ownership) { ownership.mode = mode; });
+Result<void> chmod(std::string_view path, uint16_t mode, const Rights& rights) {
+    return with_ext2_inode(path, rights, [&](Ownership& ownership) { ownership.mode = mode; });
 }
 
 Result<void> chown(std::string_view path, uint32_t uid, uint32_t gid) {
-    return with_ext2_inode(path, [&](Ownership& ownership) { ownership = {uid, gid, ownership.mode}; });
+    return with_ext2_inode(path, FULL_RIGHTS, [&](Ownership& ownership) { ownership = {uid, gid, ownership.mode}; });
 }
 
 } // namespace fs

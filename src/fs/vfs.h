@@ -34,7 +34,7 @@ Result<void> remove(std::string_view path, const Rights& rights = FULL_RIGHTS);
 Result<void> rename(std::string_view from, std::string_view to, const Rights& rights = FULL_RIGHTS);
 
 // These two need ext2.
-Result<void> chmod(std::string_view path, uint16_t mode);
+Result<void> chmod(std::string_view path, uint16_t mode, const Rights& rights = FULL_RIGHTS);
 Result<void> chown(std::string_view path, uint32_t uid, uint32_t gid);
 
 } // namespace fs

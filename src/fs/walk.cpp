@@ -190,6 +190,7 @@ public:
     bool may_see(const Walk&) const override { return true; }
     bool may_open(const Walk&, uint32_t) const override { return true; }
     bool may_change_entry(const Walk&, bool) const override { return true; }
+    bool may_change_mode(const Walk&) const override { return true; }
 };
 
 constinit const Unlimited UNLIMITED;

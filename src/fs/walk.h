@@ -75,6 +75,8 @@ public:
     virtual bool may_open(const Walk& walk, uint32_t flags) const = 0;
     // Make the missing entry, or with `removing` take the entry away.
     virtual bool may_change_entry(const Walk& walk, bool removing) const = 0;
+    // Change the mode bits of the entry that was found.
+    virtual bool may_change_mode(const Walk& walk) const = 0;
 
 protected:
     ~Rights() = default;

@@ -45,6 +45,7 @@ public:
         return walk.entry().entry.kind == fs::Kind::File && user_.may_access(walk, fs::Access::Execute);
     }
     bool may_change_entry(const fs::Walk&, bool) const override { return false; }
+    bool may_change_mode(const fs::Walk&) const override { return false; }
 
 private:
     fs::UserRights user_;

@@ -128,9 +128,7 @@ SysResult sys_rename(UserText from, UserText to) {
 }
 
 SysResult sys_chmod(UserText path, uint32_t mode) {
-    const std::string name = TRY(resolve_visible(path));
-    TRY(permit(caller_uid() == users::ROOT_UID || caller_uid() == TRY(fs::stat(name)).uid));
-    return status_of(fs::chmod(name, mode & fs::PERMISSION_BITS));
+    return status_of(fs::chmod(TRY(resolve(path)), mode & fs::PERMISSION_BITS, caller_rights()));
 }
 
 SysResult sys_chown(UserText path, uint32_t uid, uint32_t gid) {

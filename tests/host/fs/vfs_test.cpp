@@ -333,6 +333,9 @@ TEST_F(Vfs, Permissions) {
     for (const auto& [path, flags, error] : opens)
         EXPECT_EQ(error_of(fs::open_as(7, path, flags)), error) << path << " " << flags;
     EXPECT_EQ(fs::stat("/tmp/sevens")->uid, 7u);
+    EXPECT_TRUE(fs::chmod("/tmp/sevens", 0600, fs::UserRights{7}));
+    EXPECT_EQ(error_of(fs::chmod("/tmp/fives", 0666, fs::UserRights{7})), PermissionDenied);
+    EXPECT_EQ(error_of(fs::chmod("/tmp/missing", 0666, fs::UserRights{7})), NotFound);
     EXPECT_EQ(error_of(File::open("/tmp/sevens", vfs::REPLACE | vfs::CREATE_ONLY)), Exists);
 
     // A backup is trusted only where nobody but root could have put it.
@@ -581,6 +584,7 @@ TEST_F(Walks, AFolderSwappedBetweenTheCheckAndTheActIsJudgedAsItIsThen) {
         bool may_change_entry(const fs::Walk& walk, bool removing) const override {
             return user.may_change_entry(walk, removing);
         }
+        bool may_change_mode(const fs::Walk& walk) const override { return user.may_change_mode(walk); }
 
         fs::UserRights user{7};
         mutable bool swapped = false;

@@ -113,6 +113,7 @@ constexpr uint64_t MAX_TRANSFER_BYTES = 64 * 1024; // of one read
 constexpr uint64_t MAX_MAPPING_BYTES = 256 * 1024 * 1024;
 constexpr uint64_t MAX_RANDOM_BYTES = 4096;
 constexpr uint64_t MAX_LOG_BYTES = 1024;
+constexpr uint64_t MAX_COMMAND_BYTES = 1024; // of a kernel command; a longer one is refused
 constexpr uint64_t MAX_SLEEP_MS = 60'000;
 constexpr uint64_t MAX_POLL_ENTRIES = 64;
 

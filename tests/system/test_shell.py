@@ -97,6 +97,9 @@ def test_programs_run_in_the_foreground_and_in_the_background(shell):
         ("command uptime", "up 0h"),
         ("//bin/../bin/command yok", CALL_REFUSED),
         ("command& uptime", "command&: command not found"),
+        # A kernel command is at most 1,024 bytes; a longer one is refused whole, never run cut.
+        ("command help " + "x" * 1019, "usage: help"),
+        ("command help " + "x" * 1020, "[/bin/command exited with 7]"),
         ("/tmp/ada", "/tmp/ada: permission denied"),
         ("run counter", "[counter exited with 5]"),
         ("run fault", "[fault killed by CPU exception 14]"),

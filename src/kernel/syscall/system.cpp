@@ -27,7 +27,6 @@ namespace kernel::syscall {
 namespace {
 
 constexpr uint64_t STANDARD_OUTPUT = 1;
-constexpr uint64_t MAX_COMMAND_BYTES = 1024;
 
 // Models and labels come from the disk, and must be able neither to split a field nor to forge a line.
 std::string as_field(std::string_view text) {
@@ -127,10 +126,12 @@ SysResult sys_log(UserText text) {
     return 0;
 }
 
+// A longer command is refused whole: run cut, it could name another path or do less than was asked and still succeed.
 SysResult sys_kcmd(UserText text) {
-    const std::string line = TRY(text.read_cut(MAX_COMMAND_BYTES));
-    if (!base::utf8::is_valid(line))
-        return std::unexpected(Errno::Invalid);
+    if (text.length > abi::MAX_COMMAND_BYTES)
+        return std::unexpected(Errno::TooBig);
+
+    const std::string line = TRY(text.read(abi::MAX_COMMAND_BYTES));
 
     if (!shell::run_for_process(base::trim(line), TRY(descriptor_of(STANDARD_OUTPUT))))
         return std::unexpected(Errno::NotFound);

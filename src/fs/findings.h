@@ -165,6 +165,8 @@ inline constexpr Finding<size_t> UNATTACHED{"{} bağlantısız inode bulundu", "
 inline constexpr Finding<> REATTACHED{"bağlantısız dosyalar /lost+found altına taşındı", "(said after the repair)"};
 inline constexpr Finding<uint32_t, uint16_t, uint16_t> WRONG_LINKS{"inode {}: bağlantı sayısı {} (olması gereken {})",
                                                                    "the count becomes the second value"};
+inline constexpr Finding<uint32_t> BAD_INODE_ATTRIBUTES{"inode {}: inode içindeki öznitelikler bozuk; silindi",
+                                                        "the attributes kept in the inode are let go of"};
 inline constexpr Finding<uint32_t, uint32_t> TOO_MANY_DIRECTORY_LINKS{
     "inode {}: dizinin {} üzerinde bağlantısı var; bunu tutacak DIR_NLINK özelliği desteklenmiyor",
     "nothing: the count cannot be stored without the feature, which this driver does not write"};

@@ -224,7 +224,8 @@ private:
     Result<bool> claim_attributes(BlockNumber block, TreeWalk& walk);
     Result<void> check_attribute_references();
     Result<void> check_large_file_feature();
-    bool has_sound_attributes(base::Bytes bytes) const;
+    bool has_sound_attributes(base::Bytes bytes, size_t first, bool in_block) const;
+    Result<void> check_inode_attributes(InodeNumber number);
 
     // A data block that two inodes claim stays with the first and is copied for the second. Without room for a
     // copy the second lets go of it and keeps a hole there.

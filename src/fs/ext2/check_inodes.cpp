@@ -19,6 +19,8 @@ constexpr uint16_t ROOT_MODE = MODE_DIRECTORY | 0755;
 
 constexpr uint32_t COMPATIBLE_DIRECTORY_INDEX = 0x0020;
 constexpr uint32_t COMPATIBLE_ATTRIBUTES = 0x0008;
+// The entries of a block of attributes follow its header.
+constexpr size_t ATTRIBUTE_BLOCK_HEADER = 32;
 // Files larger than this need the large-file feature.
 constexpr uint64_t LARGEST_SMALL_FILE = (uint64_t{1} << 31) - 1;
 constexpr uint32_t FLAG_EXTENTS = 0x80000;
@@ -168,6 +170,7 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     if (changed)
         TRY(write_inode(number, inode));
     TRY(check_unused_fields(number));
+    TRY(check_inode_attributes(number));
 
     TreeWalk walk{number, true};
     TRY(walk_blocks(inode, walk));
@@ -651,20 +654,20 @@ Result<bool> Checker::claim_attributes(BlockNumber block, TreeWalk& walk) {
 
     const base::Bytes header = TRY(volume_.cache_.read(block));
     if (attribute_block::MAGIC.get(header) != attribute_block::MAGIC_VALUE || ATTRIBUTE_BLOCKS.get(header) != 1 ||
-        !has_sound_attributes(header) || !used_blocks_.add(block))
+        !has_sound_attributes(header, ATTRIBUTE_BLOCK_HEADER, true) || !used_blocks_.add(block))
         return false;
     attribute_references_[block] = 1;
     return true;
 }
 
-// Entries that follow each other from the header on to a zero word, each with its name and a value that lies in the
-// block after the entries without meeting another, and the hash that its name and value give. The name may be
-// empty: the entry's index alone names the attribute, as it does for every access list.
-bool Checker::has_sound_attributes(base::Bytes bytes) const {
-    constexpr size_t FIRST_ENTRY = 32;
+// Entries that follow each other from `first` on to a zero word, each with its name and a value that lies after the
+// entries without meeting another, and the hash that its name and value give. The name may be empty: the entry's
+// index alone names the attribute, as it does for every access list. In a block the entries end in a zero word and
+// carry their hash; in an inode they may also end with its room, and a hash of 0 stands for none.
+bool Checker::has_sound_attributes(base::Bytes bytes, size_t first, bool in_block) const {
     constexpr size_t ENTRY_HEADER = 16;
     std::vector<std::pair<size_t, size_t>> values;
-    size_t at = FIRST_ENTRY;
+    size_t at = first;
     while (at + 4 <= bytes.size() && le32(bytes, at) != 0) {
         if (at + ENTRY_HEADER > bytes.size())
             return false;
@@ -686,16 +689,16 @@ bool Checker::has_sound_attributes(base::Bytes bytes) const {
                 return false;
             hash = (hash << 16) ^ (hash >> 16) ^ le32(bytes, value_offset + 4 * word);
         }
-        if (le32(bytes, at + 12) != hash)
+        if (le32(bytes, at + 12) != hash && (in_block || le32(bytes, at + 12) != 0))
             return false;
         if (value_size != 0)
             values.emplace_back(value_offset, base::align_up(value_size, 4));
         at = next;
     }
-    if (at + 4 > bytes.size())
+    if (at + 4 > bytes.size() && (in_block || at != bytes.size()))
         return false;
     std::ranges::sort(values);
-    size_t end = at + 4;
+    size_t end = std::min(at + 4, bytes.size());
     for (const auto& [offset, size] : values) {
         if (offset < end)
             return false;
@@ -718,6 +721,25 @@ Result<void> Checker::check_large_file_feature() {
     }));
     volume_.geometry_.read_only_features |= READ_ONLY_LARGE_FILE;
     return {};
+}
+
+// Attributes kept in an inode lie after its extra fields: a magic word, then entries whose values lie in the same
+// room, counted from the first entry. Damaged ones are let go of, as a damaged block of them is.
+Result<void> Checker::check_inode_attributes(InodeNumber number) {
+    constexpr uint32_t IN_INODE_MAGIC = 0xEA020000;
+    if (geometry_.inode_size <= CLASSIC_INODE_SIZE)
+        return {};
+    const uint64_t position = TRY(volume_.inode_location(number));
+    const base::Bytes record = TRY(volume_.cache_.read_at(position, geometry_.inode_size));
+    const size_t start = CLASSIC_INODE_SIZE + Inode::EXTRA_SIZE.get(record);
+    if (start % 4 != 0 || start + 4 > record.size() || le32(record, start) != IN_INODE_MAGIC ||
+        has_sound_attributes(record.subspan(start + 4), 0, false) ||
+        !fixable(findings::ext2::BAD_INODE_ATTRIBUTES, number))
+        return {};
+    return volume_.transact([&]() -> Result<void> {
+        std::ranges::fill(TRY(volume_.cache_.modify_at(position, geometry_.inode_size)).subspan(start), 0);
+        return {};
+    });
 }
 
 Result<void> Checker::check_attribute_references() {

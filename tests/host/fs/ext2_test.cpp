@@ -807,6 +807,27 @@ TEST(Ext2CheckDepth, ATreeThirtyThousandDeepIsCheckedAndMended) {
     EXPECT_EQ(fs_test::check(image, false, said).directories, DEPTH + 2);
 }
 
+// Attributes kept in 256-byte inodes, access lists among them, are sound as written; an impossible value size lets
+// them go, and the file stays.
+TEST(Ext2CheckAttributes, AttributesInTheInodeAreKeptOrLetGoOfWhole) {
+    const Format large{"ext2_large_inodes", "mke2fs -qF -t ext2 -b 1024 -I 256 -N 64 $IMAGE 3M",
+                       "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'", ""};
+    Image image{large};
+    image.put("/file", "kept");
+    image.debugfs("ea_set file user.note inline\n");
+    std::string said;
+    EXPECT_TRUE(fs_test::check(image, false, said).clean()) << said;
+
+    image.unmount();
+    const Group first = Group::parse(std::span{image.disk->bytes}.subspan(2 * 1024, Group::SIZE));
+    const size_t record = first.inode_table * 1024 + (12 - 1) * 256;
+    const size_t start = record + 128 + le16(image.disk->bytes, record + 128);
+    ASSERT_EQ(le32(image.disk->bytes, start), 0xEA020000u);
+    put32(image.disk->bytes, start + 4 + 8, 3'003'121'670); // the first entry's value size
+    expect_repaired(image, "inode 12: inode içindeki öznitelikler bozuk; silindi");
+    EXPECT_EQ(image.get("/file"), "kept");
+}
+
 // A directory with more subdirectories than a link count may say needs a feature that this driver does not write:
 // the check names it and changes no count, and with the feature and its count of 1 the link is no finding.
 TEST(Ext2CheckLinks, ADirectoryOfMoreLinksThanOthersHoldIsDeclinedByTheFeature) {

@@ -198,13 +198,23 @@ void detail::vformat_escaped(FunctionRef<void(std::string_view)> sink, std::stri
 
 void detail::vformat_escaped_then(FunctionRef<void(std::string_view)> sink, std::string_view field_format,
                                   std::format_args args) {
-    std::string shown;
+    // No heap: a kernel that logs from an interrupt, or while it goes down, may hold the heap's lock. A text too long
+    // to be padded needs no padding.
+    std::array<char, 512> shown;
+    size_t used = 0;
+    bool fits = true;
+    const auto keep = [&](std::string_view piece) {
+        fits = fits && used + piece.size() <= shown.size();
+        if (fits)
+            used += piece.copy(shown.data() + used, piece.size());
+    };
     Escaper escaper;
-    const auto keep = [&](std::string_view piece) { shown += piece; };
     base::vformat_to([&](std::string_view piece) { escaper.write(keep, piece); }, "{}", args);
     escaper.finish(keep);
+    if (!fits)
+        return vformat_escaped(sink, {}, args);
 
-    const std::string_view text = shown;
+    const std::string_view text{shown.data(), used};
     vformat_escaped(sink, field_format, std::make_format_args(text));
 }
 

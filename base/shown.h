@@ -139,7 +139,7 @@ struct std::formatter<base::detail::Escaped<T>> {
     std::format_context::iterator format(const base::detail::Escaped<T>& shown, std::format_context& context) const {
         auto out = context.out();
         const auto write = [&](std::string_view piece) { out = std::ranges::copy(piece, out).out; };
-        // A width counts what is shown; with none, nothing needs the heap, so a kernel going down can still say why.
+        // A width counts what is shown.
         constexpr bool TEXT = std::is_convertible_v<const T&, std::string_view> || base::detail::MemberText<T> ||
                               base::detail::FreeText<T>;
         if (field_format.empty() || !TEXT)

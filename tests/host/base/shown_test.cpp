@@ -109,6 +109,10 @@ TEST(Shown, NamesTheEscapedCharactersByTheirCode) {
     support::take_log();
     log::serial("{:#x} {:>3} {}\n", 255, 7, true);
     EXPECT_EQ(support::take_log(), "0xff   7 true\n");
+    // A text too long to be padded is still escaped whole.
+    const std::string long_text(600, '\x1b');
+    log::serial("{:<4}|\n", long_text);
+    EXPECT_EQ(support::take_log(), base::printable(long_text) + "|\n");
 }
 
 TEST(Shown, AProgramKeepsItsColoursAndItsCharactersSplitBetweenWrites) {

@@ -83,6 +83,8 @@ TEST(Compiler, Errors) {
         {"println!(1)", "biçim dizgesi bekleniyordu"},
         {R"(println!("{"))", "biçim dizgesinde '}' eksik"},
         {R"(println!("{} {}", 1))", "biçim dizgesinde fazla {}"},
+        {R"(let x = 1; println!("{x}", x = 9))", "adlandırılmış biçim argümanı desteklenmiyor: 'x = …'"},
+        {R"(let x = 1; let s = format!("{} {}", 1, x = 5))", "adlandırılmış biçim argümanı desteklenmiyor: 'x = …'"},
         {"two(1)", "'two' 2 argüman ister, 1 verildi"},
         {"let x = &mut 1; if true {} *x += 1",
          "geçersiz atama hedefi: '*' işleci önündeki bloğu sürdürüyor; bloktan sonra ';' yazın"},

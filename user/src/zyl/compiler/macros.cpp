@@ -60,6 +60,15 @@ Outcome<void> Compiler::format(std::span<const Expr> arguments) {
         return error("biçim dizgesi bekleniyordu");
 
     const auto written = arguments.subspan(1);
+    // `name = value` would be taken for an assignment, so that the placeholder showed another value and the
+    // assignment changed a variable: it is refused, as the machine has no named arguments.
+    for (const Expr& argument : written) {
+        const auto* assignment = argument.as<Expr::Assign>();
+        const auto* name = assignment ? assignment->target->as<Expr::Path>() : nullptr;
+        if (assignment && assignment->op == "=")
+            return error(base::format("adlandırılmış biçim argümanı desteklenmiyor: '{} = …'",
+                                      name ? name->segments.back() : "…"));
+    }
     const uint32_t line = fn_state.line;
     const Template rewritten = TRY_OR(rewrite(text->value, written.size()), error("biçim dizgesinde '}' eksik"));
     if (rewritten.unsupported)

@@ -143,12 +143,6 @@ bool may_modify_entry(uint32_t uid, std::string_view path, bool removing) {
     });
 }
 
-bool may_write_file(uint32_t uid, std::string_view path) {
-    return judge_walk(uid, path, true, [](const UserRights& rights, const Walk& walk) {
-        return walk.found() ? rights.may_access(walk, Access::Write) : rights.may_change_entry(walk, false);
-    });
-}
-
 Result<vfs::File> open_as(uint32_t uid, std::string_view path, uint32_t flags) {
     return vfs::File::open(path, flags, uid, uid, UserRights{uid});
 }
@@ -161,28 +155,6 @@ Result<void> may_remove(uint32_t uid, std::string_view path) {
     if (!rights.may_change_entry(walk, true))
         return std::unexpected(FsError::PermissionDenied);
     return {};
-}
-
-bool only_root_could_change(std::string_view path) {
-    constexpr uint16_t OTHERS_WRITE = 0022;
-
-    const auto walk = Walker{}.walk(path);
-    if (!walk || !walk->found() || !on_owner_volume(*walk))
-        return false;
-
-    // From the entry up to the root of its volume. In a sticky directory only root can remove or replace what root
-    // owns.
-    for (size_t at = walk->steps.size(); at-- > 0;) {
-        const Step& step = walk->steps[at];
-        const bool has_below = at + 1 < walk->steps.size();
-        if (step.entry.uid != ROOT_UID)
-            return false;
-        if ((step.entry.mode & OTHERS_WRITE) && !(has_below && (step.entry.mode & STICKY)))
-            return false;
-        if (step.is_volume_root())
-            return true;
-    }
-    return false;
 }
 
 bool may_unmount(uint32_t uid, std::string_view point) {

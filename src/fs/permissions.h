@@ -55,9 +55,6 @@ bool may_modify_entry(uint32_t uid, std::string_view path, bool removing);
 // May the user search every directory above `path`?
 bool can_traverse(uint32_t uid, std::string_view path);
 
-// May the user replace the file at `path`, or create it if there is none?
-bool may_write_file(uint32_t uid, std::string_view path);
-
 // Opens `path` as the user would: `PermissionDenied` where he may not, and what it creates is his. The check is made on
 // what is opened, under the lock of its volume.
 Result<vfs::File> open_as(uint32_t uid, std::string_view path, uint32_t flags);
@@ -65,10 +62,6 @@ Result<vfs::File> open_as(uint32_t uid, std::string_view path, uint32_t flags);
 // `may_modify_entry` for a removal, or the first half of a rename. An entry that is not there, where the user may see
 // that it is not there, is reported as `NotFound`.
 Result<void> may_remove(uint32_t uid, std::string_view path);
-
-// Whether nobody but root could have put `path` where it is or changed it, on a volume that keeps owners: it and every
-// directory above it on its volume belong to root, and no other user may write them, but for sticky directories.
-bool only_root_could_change(std::string_view path);
 
 // The root and the boot volume are the administrator's, and so is every mount that only root could have made; any
 // user may take out a medium mounted below /media.

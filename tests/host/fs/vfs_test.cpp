@@ -338,14 +338,6 @@ TEST_F(Vfs, Permissions) {
     EXPECT_EQ(error_of(fs::chmod("/tmp/missing", 0666, fs::UserRights{7})), NotFound);
     EXPECT_EQ(error_of(File::open("/tmp/sevens", vfs::REPLACE | vfs::CREATE_ONLY)), Exists);
 
-    // A backup is trusted only where nobody but root could have put it.
-    ASSERT_TRUE(fs::mkdir_as("/tmp/kept", 0, 0, 0700) && fs::mkdir_as("/open", 0, 0, 0777));
-    ASSERT_TRUE(fs::mkdir_as("/open/kept", 0, 0, 0700) && fs::mkdir_as("/tmp/kept/given", 5, 5, 0700));
-    for (const char* path : {"/tmp/kept", "/"})
-        EXPECT_TRUE(fs::only_root_could_change(path)) << path;
-    for (const char* path : {"/tmp", "/private", "/open/kept", "/tmp/kept/given", "/boot", "/tmp/missing"})
-        EXPECT_FALSE(fs::only_root_could_change(path)) << path;
-
     for (const char* point : {"/", "/boot", "/media", "/tmp/media/a"})
         EXPECT_TRUE(fs::may_unmount(0, point) && !fs::may_unmount(7, point)) << point;
     EXPECT_TRUE(fs::may_unmount(7, "/media/usb0"));

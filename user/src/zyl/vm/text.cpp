@@ -242,7 +242,7 @@ Result<void> Printer::show(const V& wrapped, const Spec& spec) {
 
     const V& value = deref(wrapped);
     if (spec.style == Style::Debug && !takes_debug_spec(value)) {
-        // As Rust's Debug does: the spec goes to the numbers inside, one by one.
+        // As Rust's Debug does: the width, sign and precision go to the numbers inside, one by one.
         const Spec* outer = std::exchange(leaf_spec_, &spec);
         const Result<void> shown = show(value, Style::Debug);
         leaf_spec_ = outer;

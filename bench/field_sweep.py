@@ -9,8 +9,9 @@ from bench import Figure
 from tests.peer.damage import Exfat, Ext2, Fat32
 from tests.peer.field_sweep import FAULTS, declines, sweep, table
 
-# All but a few of the machine's processors: the whole sweep is some 630,000 cases.
-WORKERS = max(1, (os.cpu_count() or 4) - 3)
+# All but a few of the processors this run may use (taskset may give it fewer than the machine has): the whole sweep
+# is some 630,000 cases.
+WORKERS = max(1, len(os.sched_getaffinity(0)) - 3)
 
 
 def measure(lab):

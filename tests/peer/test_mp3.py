@@ -181,3 +181,23 @@ def test_every_tag_at_the_start_is_skipped(tmp_path, constant_rate):
         picture[at : at + 4] = b"\xff\xfb\x98\x00"  # MPEG-1 at 32 kHz and 128 kbit/s: 576 bytes
     tags = id3v2([(b"TIT2", b"\0First")]) + id3v2([(b"APIC", b"\0image/jpeg\0\x03\0" + bytes(picture))])
     assert_decodes_like_mpg123(tmp_path / "track", tags + b"".join(constant_rate), b"".join(constant_rate))
+
+
+def with_headers(header, length, count, size):
+    """Zeros holding `count` copies of a header, a frame of `length` bytes apart."""
+    junk = bytearray(size)
+    for at in range(100, 100 + length * count, length):
+        junk[at : at + 4] = header
+    return bytes(junk)
+
+
+@pytest.mark.parametrize("where", ["before the stream", "between frames"])
+def test_a_false_chain_outside_a_tag_neither_fixes_the_stream_nor_hides_it(tmp_path, constant_rate, where):
+    """Before the stream, three headers of MPEG-2 at 22.05 kHz a frame apart; between two frames, one stray header of
+    the stream itself, whose frame would reach over the real frame after it."""
+    if where == "before the stream":
+        track = with_headers(b"\xff\xf3\x80\xc4", 208, 3, 3000) + b"".join(constant_rate)
+    else:
+        stray = with_headers(b"\xff\xfb\x90\x00", 417, 1, 300)
+        track = b"".join(constant_rate[:20]) + stray + b"".join(constant_rate[20:])
+    assert_decodes_like_mpg123(tmp_path / "track", track, b"".join(constant_rate))

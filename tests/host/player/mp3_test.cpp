@@ -76,6 +76,7 @@ TEST(Frames, OnlyFramesOfOneStreamAreIndexed) {
         {"\xFF\xFB\x90\xC0" + two, {4, 421}},
         {information + frame() + frame().substr(0, 400), {417}},
         {two + frame("\xFF\xFB\x94") + frame(), {0, 417, 1251}}, // another sample rate
+        {repeated(frame("\xFF\xFB\x94").substr(0, 384), 2) + repeated(frame(), 3), {768, 1185, 1602}}, // most frames
         {information, {}},
         {id3v2(two).substr(0, 600), {}},
         {repeated(frame("\xFF\xFD"), 3), {}},      // Layer II

@@ -28,7 +28,7 @@ bool same_stream(const std::optional<Header>& header, const Header& reference) {
     return header && header->version == reference.version && header->rate_index == reference.rate_index;
 }
 
-// The next header of the stream at or after `offset`, over no more junk than a damaged file puts between two frames.
+// The first header of the stream at or after `offset`, over no more junk than a damaged file puts between two frames.
 std::optional<size_t> next_in_stream(base::Bytes file, size_t offset, const Header& reference) {
     constexpr size_t LONGEST_GAP = 4096;
     for (size_t at = offset; at < std::min(file.size(), offset + LONGEST_GAP); ++at) {
@@ -38,40 +38,89 @@ std::optional<size_t> next_in_stream(base::Bytes file, size_t offset, const Head
     return std::nullopt;
 }
 
-// Four bytes can look like a header by chance, so what follows has to confirm them: a second header right after the
+// The end of the frame whose header is at `offset`; nothing when the file ends first.
+std::optional<size_t> frame_end(base::Bytes file, size_t offset) {
+    const size_t length = header_at(file, offset)->length();
+    return length <= file.size() - offset ? std::optional{offset + length} : std::nullopt;
+}
+
+// A header of the stream at `offset` whose frame ends where the file does or where the stream's next header starts.
+bool followed_at_once(base::Bytes file, size_t offset, const Header& reference) {
+    if (!same_stream(header_at(file, offset), reference))
+        return false;
+    const std::optional<size_t> end = frame_end(file, offset);
+    return end && (end == file.size() || same_stream(header_at(file, *end), reference));
+}
+
+// Four bytes can look like a header by chance, so what follows has to bear them out: a second header right after the
 // frame, or the end of the file. A file with junk after every frame has no such pair; there a chain of frames with
-// junk between them confirms the first, as it takes more than one chance match. Every tag at the start is stepped
-// over, for a file can have several and a picture in one can hold two such headers a frame apart.
-std::optional<size_t> find_first_frame(base::Bytes file) {
-    constexpr size_t CONFIRMING_FRAMES = 3;
+// junk between them bears out the first, as it takes more than one chance match, but only while none of the frames
+// it reaches is followed at once: that stream has no junk between its frames, and a header in front of it is a stray.
+// A header is a stray too when a frame that is followed at once starts inside its own.
+bool bears_out(base::Bytes file, size_t offset, const Header& header) {
+    constexpr size_t CONFIRMING_LINKS = 3;
+    if (followed_at_once(file, offset, header))
+        return true;
 
-    size_t start = 0;
-    while (const size_t tag = id3v2_size(file.subspan(start)))
-        start = std::min(file.size(), start + tag);
+    size_t at = offset;
+    for (size_t links = 0; links < CONFIRMING_LINKS; ++links) {
+        const std::optional<size_t> end = frame_end(file, at);
+        if (!end)
+            return false;
+        if (end == file.size())
+            break;
+        const std::optional<size_t> next = next_in_stream(file, *end, header);
+        if (!next)
+            return false;
+        at = *next;
+        const std::optional<size_t> next_end = frame_end(file, at);
+        if (next_end && next_end != file.size() && followed_at_once(file, at, header))
+            return false;
+    }
 
-    for (size_t offset = start; offset < file.size(); ++offset) {
-        const std::optional<Header> header = header_at(file, offset);
-        if (!header)
+    const size_t end = *frame_end(file, offset);
+    for (size_t inside = offset + 1; inside < end; ++inside) {
+        if (followed_at_once(file, inside, header))
+            return false;
+    }
+    return true;
+}
+
+// The frame of the stream after the one that ends at `end`: right there, or after junk, where a frame that is followed
+// at once wins over a stray header in the junk before it.
+std::optional<size_t> next_frame(base::Bytes file, size_t end, const Header& reference) {
+    const std::optional<size_t> first = next_in_stream(file, end, reference);
+    if (!first || *first == end)
+        return first;
+    const size_t first_end = frame_end(file, *first).value_or(file.size());
+    for (size_t at = *first; at < first_end; ++at) {
+        if (followed_at_once(file, at, reference))
+            return at;
+    }
+    return first;
+}
+
+// Hands `take` each frame of every chain of frames that a header opens and what follows bears out, in file order, with
+// the header that opened its chain. A chain breaks where no frame of its stream follows; the search for the next one
+// goes on there, byte by byte. `only`, when given, hides every other stream.
+template <typename Take>
+void walk_chains(base::Bytes file, size_t offset, const std::optional<Header>& only, Take take) {
+    while (offset < file.size()) {
+        const std::optional<Header> opening = header_at(file, offset);
+        if (!opening || (only && !same_stream(opening, *only)) || !bears_out(file, offset, *opening)) {
+            ++offset;
             continue;
-
-        const size_t end = offset + header->length();
-        if (end == file.size() || same_stream(header_at(file, end), *header))
-            return offset;
-    }
-
-    for (size_t offset = start; offset < file.size(); ++offset) {
-        const std::optional<Header> header = header_at(file, offset);
-        std::optional<size_t> at = header ? std::optional{offset} : std::nullopt;
-        for (size_t links = 0; at && links < CONFIRMING_FRAMES; ++links) {
-            const size_t end = *at + header_at(file, *at)->length();
-            at = end == file.size() ? std::optional{end} : next_in_stream(file, end, *header);
-            if (at == file.size())
-                break;
         }
-        if (at)
-            return offset;
+        for (std::optional<size_t> at = offset; at; at = next_frame(file, offset, *opening)) {
+            const std::optional<size_t> end = frame_end(file, *at);
+            if (!end) {
+                offset = *at + 1; // cut short by the end of the file
+                break;
+            }
+            take(*opening, Frame{uint32_t(*at), uint16_t(*end - *at)});
+            offset = *end;
+        }
     }
-    return std::nullopt;
 }
 
 bool is_information_frame(base::Bytes frame) {
@@ -137,30 +186,44 @@ size_t frame_len(base::Bytes bytes) {
                        base::bits(bytes[2], 1, 1));
 }
 
+// A run of bytes outside a tag, in a picture or in junk before the stream, can look like a short chain of frames of
+// another version or rate. The stream is the one of which the file holds most frames; the others are stepped over.
+// Every tag at the start is stepped over too, for a file can have several.
 std::optional<FrameIndex> index_frames(base::Bytes file) {
     file = file.first(std::min<size_t>(file.size(), UINT32_MAX));
-    size_t offset = TRY(find_first_frame(file));
-    const Header first = *header_at(file, offset);
+    size_t start = 0;
+    while (const size_t tag = id3v2_size(file.subspan(start)))
+        start = std::min(file.size(), start + tag);
 
+    struct Stream {
+        Header header;
+        size_t frames;
+    };
+    std::vector<Stream> streams;
+    walk_chains(file, start, std::nullopt, [&](const Header& opening, Frame) {
+        const auto known =
+            std::ranges::find_if(streams, [&](const Stream& s) { return same_stream(opening, s.header); });
+        if (known == streams.end())
+            streams.push_back({opening, 1});
+        else
+            ++known->frames;
+    });
+    if (streams.empty())
+        return std::nullopt;
+    const Header stream = std::ranges::max_element(streams, {}, &Stream::frames)->header;
+
+    std::optional<Header> first;
     std::vector<Frame> frames;
-    while (offset < file.size()) {
-        if (!same_stream(header_at(file, offset), first)) {
-            ++offset;
-            continue;
-        }
+    walk_chains(file, start, stream, [&](const Header& opening, Frame frame) {
+        first = first.value_or(opening);
+        frames.push_back(frame);
+    });
 
-        const size_t length = frame_len(file.subspan(offset));
-        if (length > file.size() - offset)
-            break;
-        frames.push_back({uint32_t(offset), uint16_t(length)});
-        offset += length;
-    }
-
-    if (is_information_frame(frames.front().in(file)))
+    if (!frames.empty() && is_information_frame(frames.front().in(file)))
         frames.erase(frames.begin());
     if (frames.empty())
         return std::nullopt;
-    return FrameIndex{std::move(frames), first.sample_rate(), first.channels(), first.samples(), first.bitrate()};
+    return FrameIndex{std::move(frames), first->sample_rate(), first->channels(), first->samples(), first->bitrate()};
 }
 
 } // namespace kovra::mp3

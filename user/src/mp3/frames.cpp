@@ -1,5 +1,8 @@
 #include "user/src/mp3/frames.h"
 
+#include <numeric>
+
+#include "base/buffer.h"
 #include "base/math.h"
 #include "base/try.h"
 #include "user/src/mp3/tags.h"
@@ -28,14 +31,70 @@ bool same_stream(const std::optional<Header>& header, const Header& reference) {
     return header && header->version == reference.version && header->rate_index == reference.rate_index;
 }
 
-// The first header of the stream at or after `offset`, over no more junk than a damaged file puts between two frames.
-std::optional<size_t> next_in_stream(base::Bytes file, size_t offset, const Header& reference) {
-    constexpr size_t LONGEST_GAP = 4096;
-    for (size_t at = offset; at < std::min(file.size(), offset + LONGEST_GAP); ++at) {
-        if (same_stream(header_at(file, at), reference))
-            return at;
+constexpr size_t STREAMS = 9; // three versions at three sample rates each
+
+size_t stream_of(const Header& header) {
+    return std::to_underlying(header.version) * 3 + header.rate_index;
+}
+
+// Where the headers of each stream lie, found in one pass over the file, so that a search for the next frame never
+// looks at the same bytes twice, however many overlapping chains a hostile file holds.
+class Headers {
+public:
+    static std::optional<Headers> find(base::Bytes file, size_t start) {
+        Headers headers{file};
+        std::array<size_t, STREAMS> counts{};
+        each_header(file, start, [&](size_t, const Header& header) { ++counts[stream_of(header)]; });
+        if (!base::try_reserve(headers.all_, std::accumulate(counts.begin(), counts.end(), size_t{0})))
+            return std::nullopt;
+        for (size_t stream = 0; stream < STREAMS; ++stream) {
+            if (!base::try_reserve(headers.streams_[stream], counts[stream]))
+                return std::nullopt;
+        }
+        each_header(file, start, [&](size_t offset, const Header& header) {
+            headers.all_.push_back(uint32_t(offset));
+            headers.streams_[stream_of(header)].push_back(uint32_t(offset));
+        });
+        return headers;
     }
-    return std::nullopt;
+
+    base::Bytes file() const { return file_; }
+
+    // The offsets of the headers of `reference`'s stream, or of every stream, from `from` up to but not including `to`.
+    std::span<const uint32_t> of_stream(const Header& reference, size_t from, size_t to) const {
+        return between(streams_[stream_of(reference)], from, to);
+    }
+    std::span<const uint32_t> of_any(size_t from, size_t to) const { return between(all_, from, to); }
+
+private:
+    explicit Headers(base::Bytes file) : file_(file) {}
+
+    // Only a byte 0xFF can start a header.
+    template <typename Visit>
+    static void each_header(base::Bytes file, size_t start, Visit visit) {
+        constexpr uint8_t SYNC = 0xFF;
+        for (auto at = file.begin() + ptrdiff_t(start); (at = std::find(at, file.end(), SYNC)) != file.end(); ++at) {
+            const auto offset = size_t(at - file.begin());
+            if (const std::optional<Header> header = header_at(file, offset))
+                visit(offset, *header);
+        }
+    }
+
+    static std::span<const uint32_t> between(const std::vector<uint32_t>& offsets, size_t from, size_t to) {
+        const auto first = std::ranges::lower_bound(offsets, from);
+        return {first, std::lower_bound(first, offsets.end(), to)};
+    }
+
+    base::Bytes file_;
+    std::vector<uint32_t> all_;
+    std::array<std::vector<uint32_t>, STREAMS> streams_;
+};
+
+// The first header of the stream at or after `offset`, over no more junk than a damaged file puts between two frames.
+std::optional<size_t> next_in_stream(const Headers& headers, size_t offset, const Header& reference) {
+    constexpr size_t LONGEST_GAP = 4096;
+    const std::span<const uint32_t> found = headers.of_stream(reference, offset, offset + LONGEST_GAP);
+    return found.empty() ? std::nullopt : std::optional<size_t>{found.front()};
 }
 
 // The end of the frame whose header is at `offset`; nothing when the file ends first.
@@ -57,8 +116,9 @@ bool followed_at_once(base::Bytes file, size_t offset, const Header& reference) 
 // junk between them bears out the first, as it takes more than one chance match, but only while none of the frames
 // it reaches is followed at once: that stream has no junk between its frames, and a header in front of it is a stray.
 // A header is a stray too when a frame that is followed at once starts inside its own.
-bool bears_out(base::Bytes file, size_t offset, const Header& header) {
+bool bears_out(const Headers& headers, size_t offset, const Header& header) {
     constexpr size_t CONFIRMING_LINKS = 3;
+    const base::Bytes file = headers.file();
     if (followed_at_once(file, offset, header))
         return true;
 
@@ -69,7 +129,7 @@ bool bears_out(base::Bytes file, size_t offset, const Header& header) {
             return false;
         if (end == file.size())
             break;
-        const std::optional<size_t> next = next_in_stream(file, *end, header);
+        const std::optional<size_t> next = next_in_stream(headers, *end, header);
         if (!next)
             return false;
         at = *next;
@@ -78,22 +138,18 @@ bool bears_out(base::Bytes file, size_t offset, const Header& header) {
             return false;
     }
 
-    const size_t end = *frame_end(file, offset);
-    for (size_t inside = offset + 1; inside < end; ++inside) {
-        if (followed_at_once(file, inside, header))
-            return false;
-    }
-    return true;
+    const auto inside = headers.of_stream(header, offset + 1, *frame_end(file, offset));
+    return std::ranges::none_of(inside, [&](uint32_t other) { return followed_at_once(file, other, header); });
 }
 
 // The frame of the stream after the one that ends at `end`: right there, or after junk, where a frame that is followed
 // at once wins over a stray header in the junk before it.
-std::optional<size_t> next_frame(base::Bytes file, size_t end, const Header& reference) {
-    const std::optional<size_t> first = next_in_stream(file, end, reference);
+std::optional<size_t> next_frame(const Headers& headers, size_t end, const Header& reference) {
+    const base::Bytes file = headers.file();
+    const std::optional<size_t> first = next_in_stream(headers, end, reference);
     if (!first || *first == end)
         return first;
-    const size_t first_end = frame_end(file, *first).value_or(file.size());
-    for (size_t at = *first; at < first_end; ++at) {
+    for (const uint32_t at : headers.of_stream(reference, *first, frame_end(file, *first).value_or(file.size()))) {
         if (followed_at_once(file, at, reference))
             return at;
     }
@@ -102,22 +158,26 @@ std::optional<size_t> next_frame(base::Bytes file, size_t end, const Header& ref
 
 // Hands `take` each frame of every chain of frames that a header opens and what follows bears out, in file order, with
 // the header that opened its chain. A chain breaks where no frame of its stream follows; the search for the next one
-// goes on there, byte by byte. `only`, when given, hides every other stream.
+// goes on there, header by header. `only`, when given, hides every other stream.
 template <typename Take>
-void walk_chains(base::Bytes file, size_t offset, const std::optional<Header>& only, Take take) {
-    while (offset < file.size()) {
-        const std::optional<Header> opening = header_at(file, offset);
-        if (!opening || (only && !same_stream(opening, *only)) || !bears_out(file, offset, *opening)) {
-            ++offset;
-            continue;
-        }
-        for (std::optional<size_t> at = offset; at; at = next_frame(file, offset, *opening)) {
+void walk_chains(const Headers& headers, size_t offset, const std::optional<Header>& only, Take take) {
+    const base::Bytes file = headers.file();
+    for (;;) {
+        const auto candidates =
+            only ? headers.of_stream(*only, offset, file.size()) : headers.of_any(offset, file.size());
+        const auto opening_at = std::ranges::find_if(
+            candidates, [&](uint32_t candidate) { return bears_out(headers, candidate, *header_at(file, candidate)); });
+        if (opening_at == candidates.end())
+            return;
+
+        const Header opening = *header_at(file, *opening_at);
+        for (std::optional<size_t> at = *opening_at; at; at = next_frame(headers, offset, opening)) {
             const std::optional<size_t> end = frame_end(file, *at);
             if (!end) {
                 offset = *at + 1; // cut short by the end of the file
                 break;
             }
-            take(*opening, Frame{uint32_t(*at), uint16_t(*end - *at)});
+            take(opening, Frame{uint32_t(*at), uint16_t(*end - *at)});
             offset = *end;
         }
     }
@@ -199,8 +259,9 @@ std::optional<FrameIndex> index_frames(base::Bytes file) {
         Header header;
         size_t frames;
     };
+    const Headers headers = TRY(Headers::find(file, start));
     std::vector<Stream> streams;
-    walk_chains(file, start, std::nullopt, [&](const Header& opening, Frame) {
+    walk_chains(headers, start, std::nullopt, [&](const Header& opening, Frame) {
         const auto known =
             std::ranges::find_if(streams, [&](const Stream& s) { return same_stream(opening, s.header); });
         if (known == streams.end())
@@ -214,7 +275,7 @@ std::optional<FrameIndex> index_frames(base::Bytes file) {
 
     std::optional<Header> first;
     std::vector<Frame> frames;
-    walk_chains(file, start, stream, [&](const Header& opening, Frame frame) {
+    walk_chains(headers, start, stream, [&](const Header& opening, Frame frame) {
         first = first.value_or(opening);
         frames.push_back(frame);
     });

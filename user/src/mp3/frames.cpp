@@ -37,8 +37,8 @@ size_t stream_of(const Header& header) {
     return std::to_underlying(header.version) * 3 + header.rate_index;
 }
 
-// Where the headers of each stream lie, found in one pass over the file, so that a search for the next frame never
-// looks at the same bytes twice, however many overlapping chains a hostile file holds.
+// Where the headers of each stream lie, found in one pass over the file. A search for the next frame looks them up
+// instead of reading the bytes again, however many overlapping chains of headers a hostile file holds.
 class Headers {
 public:
     static std::optional<Headers> find(base::Bytes file, size_t start) {

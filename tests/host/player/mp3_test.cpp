@@ -77,6 +77,7 @@ TEST(Frames, OnlyFramesOfOneStreamAreIndexed) {
         {information + frame() + frame().substr(0, 400), {417}},
         {two + frame("\xFF\xFB\x94") + frame(), {0, 417, 1251}}, // another sample rate
         {repeated(frame("\xFF\xFB\x94").substr(0, 384), 2) + repeated(frame(), 3), {768, 1185, 1602}}, // most frames
+        {two + std::string(10, 'j') + frame().substr(0, 40) + two, {0, 417, 884, 1301}}, // a stray header in junk
         {information, {}},
         {id3v2(two).substr(0, 600), {}},
         {repeated(frame("\xFF\xFD"), 3), {}},      // Layer II

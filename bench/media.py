@@ -19,12 +19,15 @@ def measure(lab):
         timed = host_rows({"kovra": [PROBE, "mp3", track], "mpg123": ["mpg123", "-q", "-t", track]})
         yield timed.figure(f"MP3 decoding, 4 min at {bitrate} kbit/s", "kovra", "mpg123", "mpg123", at_most=2)
 
-    picture = lab.folder / "picture.jpg"
+    # Both decoders take their heap in huge pages. Kovra maps a program's memory when it asks for it, while the host
+    # faults it in a page at a time; Kovra's decoder hands back a whole picture where djpeg streams its rows out, so
+    # a 9-megapixel picture would cost Kovra's side 9,000 faults on the host, three quarters of djpeg's whole time.
+    picture, huge = lab.folder / "picture.jpg", ["env", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1"]
     for side in (1000, 3000):
         for subsampling in ("4:2:0", "4:4:4"):
             cover_art((side, side)).save(picture, quality=90, subsampling=subsampling)
-            timed = host_rows({"kovra": [PROBE, "jpeg", picture],
-                               "djpeg": ["djpeg", "-dct", "float", "-nosmooth", picture]})
+            timed = host_rows({"kovra": [*huge, PROBE, "jpeg", picture],
+                               "djpeg": [*huge, "djpeg", "-dct", "float", "-nosmooth", picture]})
             name = f"JPEG decoding, {side * side // 1_000_000} megapixels {subsampling}"
             yield timed.figure(name, "kovra", "djpeg", "djpeg", at_most=1.5)
 

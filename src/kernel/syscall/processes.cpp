@@ -19,10 +19,8 @@ Result<elf::Arguments> read_arguments(UserIn<abi::Argument> table, uint64_t coun
     elf::Arguments arguments;
     uint64_t room = abi::MAX_ARGUMENT_BYTES;
     for (const auto [address, length] : records) {
-        if (length > room)
-            return std::unexpected(Errno::TooBig);
+        arguments.push_back(TRY(UserText{address, length}.read_bytes(room, Errno::TooBig)));
         room -= length;
-        arguments.push_back(TRY(UserText{address, length}.read_cut(length)));
     }
     return arguments;
 }

@@ -69,8 +69,11 @@ TEST(Editing, KeepsSecretsOffTheClipboard) {
     EXPECT_EQ(after("gizli", {CTRL_A, CTRL_C, CTRL_X}, true), "^gizli|");
     EXPECT_EQ(clipboard, "aş");
 
-    clipboard = "a\tb\ncdef\r\n";
+    // A paste that does not fit whole is refused, not cut: part of a password is another password.
+    clipboard = "a\tb\ncd\r\n";
     EXPECT_EQ(after("12345678", {CTRL_V}, true), "12345678abcd|");
+    clipboard = "a\tb\ncde\r\n";
+    EXPECT_EQ(after("12345678", {CTRL_V}, true), "12345678|");
     kovra::host::INTERCEPT = nullptr;
 }
 

@@ -53,13 +53,11 @@ SysResult sys_getuid() {
 }
 
 SysResult sys_username(UserBuffer name) {
-    return name.write(base::as_bytes(users::name_of(caller_uid())));
+    return name.write_whole(users::name_of(caller_uid()));
 }
 
 SysResult sys_getcwd(UserBuffer path) {
-    if (path.length < current().cwd.size())
-        return std::unexpected(Errno::OutOfRange);
-    return path.write(base::as_bytes(current().cwd));
+    return path.write_whole(current().cwd);
 }
 
 SysResult sys_mmap(uint64_t length) {

@@ -58,6 +58,12 @@ SysResult UserBuffer::write(base::Bytes bytes) const {
     return count;
 }
 
+SysResult UserBuffer::write_whole(std::string_view text) const {
+    if (length < text.size())
+        return std::unexpected(Errno::OutOfRange);
+    return write(base::as_bytes(text));
+}
+
 SysResult UserBuffer::offer(std::string_view text) const {
     TRY(write(base::as_bytes(text)));
     return text.size();

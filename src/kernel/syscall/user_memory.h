@@ -96,6 +96,10 @@ struct UserBuffer {
     // Copies as much as fits, and gives that count.
     SysResult write(base::Bytes bytes) const;
 
+    // Copies the whole text and gives its length, or gives `OutOfRange` when it does not fit: a cut name or path
+    // would be another.
+    SysResult write_whole(std::string_view text) const;
+
     // Copies as much as fits, and gives the whole length, so that the program can ask again with more room.
     SysResult offer(std::string_view text) const;
 };

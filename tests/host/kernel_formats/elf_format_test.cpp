@@ -79,7 +79,7 @@ TEST(ElfFormat, InterpreterLines) {
     EXPECT_EQ(command("#!/a" + std::string(245, ' ') + "beyond\n"), (Words{"/a", "beyond"}));
     for (const std::string& text :
          std::vector<std::string>{"#!", "#!\n/bin/run", "#!run", "#!/\xFF", "#!/a" + std::string(246, ' ') + "beyond\n",
-                                  "#!/a" + std::string(246, ' ') + "beyond"})
+                                  "#!/a" + std::string(246, ' ') + "beyond", "#!/a" + std::string(250, ' ') + "ş"})
         EXPECT_FALSE(command(text)) << text;
 }
 

@@ -74,6 +74,8 @@ TEST(Editing, KeepsSecretsOffTheClipboard) {
     EXPECT_EQ(after("12345678", {CTRL_V}, true), "12345678abcd|");
     clipboard = "a\tb\ncde\r\n";
     EXPECT_EQ(after("12345678", {CTRL_V}, true), "12345678|");
+    clipboard = "şğüö"; // the field counts characters, not bytes
+    EXPECT_EQ(after("12345678", {CTRL_V}), "12345678şğüö|");
     kovra::host::INTERCEPT = nullptr;
 }
 

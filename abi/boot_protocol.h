@@ -2,11 +2,16 @@
 // magic words and points each at a response. Pointers lie in the direct map unless they are called physical.
 #pragma once
 
-#include <stdint.h> // the loader has no C++ library
+#include <stddef.h> // the loader has no C++ library
+#include <stdint.h>
 
 namespace abi::boot {
 
 constexpr uint64_t REVISION = 3;
+
+// The longest "cmdline" of the boot settings. The shell refuses a longer one, and the loader takes only the whole words
+// of a longer one within it, so that the words it adds after them fit on the kernel's command line too.
+constexpr size_t MAX_SETTINGS_CMDLINE_BYTES = 3000;
 
 constexpr uint64_t REVISION_MAGIC[] = {0xF9562B2D5C95A6C8, 0x6A7B384944536BDC};
 constexpr uint64_t REQUEST_MAGIC[] = {0xC7B1DD30DF4C8B88, 0x0A82E883A194F07B};

@@ -8,7 +8,7 @@ namespace abi {
 constexpr uint32_t MIN_WINDOW_SIDE = 16;
 constexpr uint32_t MAX_WINDOW_WIDTH = 1920;
 constexpr uint32_t MAX_WINDOW_HEIGHT = 1200;
-constexpr uint32_t MAX_TITLE_BYTES = 64;
+constexpr uint32_t MAX_TITLE_BYTES = 4096; // a longer title is refused
 constexpr uint32_t MAX_CLIPBOARD_BYTES = 65536;
 
 enum class ClipboardOperation : uint32_t { Get = 0, Set = 1 };

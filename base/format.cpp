@@ -40,7 +40,7 @@ std::string vformat(std::string_view pattern, std::format_args args) {
     return text;
 }
 
-size_t vformat_into(std::span<char> space, std::string_view pattern, std::format_args args) {
+FormattedInto vformat_into(std::span<char> space, std::string_view pattern, std::format_args args) {
     size_t used = 0;
     std::optional<char> first_lost;
     const auto store = [&](std::string_view piece) {
@@ -53,7 +53,7 @@ size_t vformat_into(std::span<char> space, std::string_view pattern, std::format
 
     for (char next = first_lost.value_or(0); used > 0 && utf8::is_continuation(next);)
         next = space[--used];
-    return used;
+    return {used, first_lost.has_value()};
 }
 
 std::format_context::iterator detail::TextFormatter::write(std::string_view text, std::format_context& context) const {

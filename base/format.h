@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/bounded.h"
 #include "base/function_ref.h"
 
 namespace base {
@@ -19,8 +20,13 @@ using FormatString = std::format_string<const Args&...>;
 void vformat_to(FunctionRef<void(std::string_view)> sink, std::string_view pattern, std::format_args args);
 std::string vformat(std::string_view pattern, std::format_args args);
 
-// Formats into `space` and returns the length used. What does not fit is cut off at a character boundary.
-size_t vformat_into(std::span<char> space, std::string_view pattern, std::format_args args);
+struct FormattedInto {
+    size_t length;
+    bool cut;
+};
+
+// Formats into `space` and returns the length used. What does not fit is cut off between two characters.
+FormattedInto vformat_into(std::span<char> space, std::string_view pattern, std::format_args args);
 
 template <class... Args>
 auto format_args(const Args&... args [[clang::lifetimebound]]) {
@@ -38,7 +44,8 @@ void append(std::string& text, FormatString<Args...> pattern, const Args&... arg
     base::vformat_to([&](std::string_view piece) { text += piece; }, pattern.get(), base::format_args(args...));
 }
 
-// Text of at most `CAPACITY` bytes, for code that may not allocate. Appending truncates silently.
+// Text of at most `CAPACITY` bytes, for code that may not allocate. What does not fit is cut between two characters
+// and the cut is shown with `base::CUT_MARK`.
 template <size_t CAPACITY>
 class FixedText {
 public:
@@ -47,17 +54,33 @@ public:
         vappend(pattern.get(), base::format_args(args...));
     }
 
+    // Once something was cut, nothing more is appended: it would follow the mark as if nothing were missing.
     void vappend(std::string_view pattern, std::format_args args) {
-        length_ += vformat_into(std::span(bytes_).subspan(length_), pattern, args);
+        if (cut_)
+            return;
+        const FormattedInto added = vformat_into(std::span(bytes_).subspan(length_), pattern, args);
+        length_ += added.length;
+        if (added.cut)
+            mark_cut();
     }
 
-    void clear() { length_ = 0; }
+    void clear() { *this = {}; }
     bool empty() const { return length_ == 0; }
+    bool cut() const { return cut_; }
     std::string_view view() const { return {bytes_.data(), length_}; }
 
 private:
+    void mark_cut() {
+        cut_ = true;
+        if (CAPACITY < CUT_MARK.size())
+            return;
+        length_ = kept_before_mark(view(), CAPACITY);
+        length_ += CUT_MARK.copy(bytes_.data() + length_, CUT_MARK.size());
+    }
+
     std::array<char, CAPACITY> bytes_{};
     size_t length_ = 0;
+    bool cut_ = false;
 };
 
 namespace detail {

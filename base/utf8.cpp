@@ -116,13 +116,6 @@ std::string_view first(std::string_view text, size_t characters) {
     return text.substr(0, end);
 }
 
-std::string_view truncate(std::string_view text, size_t bytes) {
-    size_t end = std::min(bytes, text.size());
-    while (end > 0 && !is_boundary(text, end))
-        --end;
-    return text.substr(0, end);
-}
-
 std::u32string to_utf32(std::string_view text) {
     std::u32string codes;
     codes.reserve(text.size());

@@ -87,9 +87,6 @@ size_t count(std::string_view text);
 // The first `characters` characters, or all there are.
 std::string_view first(std::string_view text, size_t characters);
 
-// The longest start of at most `bytes` bytes that ends at a character boundary.
-std::string_view truncate(std::string_view text, size_t bytes);
-
 std::u32string to_utf32(std::string_view text);
 std::u16string to_utf16(std::string_view text);
 

@@ -1,14 +1,12 @@
 #include "loader/settings.h"
 
+#include "abi/boot_protocol.h"
 #include "loader/firmware.h"
 
 namespace loader {
 namespace {
 
 using Text = View<const char>;
-
-// Leaves room on the command line for the words that the loader adds.
-constexpr size_t LONGEST_CMDLINE = 3000;
 
 Text read_text(const char16_t* path) {
     const View<uint8_t> bytes = firmware::read_file(path);
@@ -62,6 +60,17 @@ uint32_t number_or(Text text, uint32_t fallback) {
     return text.empty() ? fallback : value;
 }
 
+// A file edited by hand may hold more: a word cut short could name another partition or screen mode, so only whole
+// words are taken.
+Text whole_words_within(Text text, size_t bound) {
+    if (text.size <= bound)
+        return text;
+    size_t end = bound;
+    while (end > 0 && text[end] != ' ')
+        --end;
+    return {text.items, end};
+}
+
 } // namespace
 
 Settings read_settings() {
@@ -69,9 +78,7 @@ Settings read_settings() {
 
     const Text boot = read_text(u"\\boot\\kovra.cfg");
     settings.timeout_seconds = number_or(find(boot, "timeout"), settings.timeout_seconds);
-    settings.cmdline = find(boot, "cmdline");
-    if (settings.cmdline.size > LONGEST_CMDLINE)
-        settings.cmdline.size = LONGEST_CMDLINE;
+    settings.cmdline = whole_words_within(find(boot, "cmdline"), abi::boot::MAX_SETTINGS_CMDLINE_BYTES);
 
     Text mode = trim(read_text(u"\\boot\\display.conf"));
     settings.resolution.width = number_or(cut(mode, 'x'), 0);

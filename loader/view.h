@@ -25,12 +25,23 @@ T load(const void* record, size_t offset) {
     return value;
 }
 
-// The kernel's command line under construction. What does not fit is dropped.
+// The kernel's command line under construction. A word that does not fit is left out whole, never cut: cut short, a
+// partition's GUID or a screen mode would name another.
 class CommandLine {
 public:
     CommandLine& operator<<(char character) {
-        if (length_ < CAPACITY)
+        if (dropping_)
+            return *this;
+        if (length_ < CAPACITY) {
             text_[length_++] = character;
+            return *this;
+        }
+
+        // Takes the word back out, with the space before it, and leaves out the rest of it.
+        for (size_t index = word_start_; index < length_; ++index)
+            text_[index] = 0;
+        length_ = word_start_;
+        dropping_ = true;
         return *this;
     }
 
@@ -59,7 +70,11 @@ public:
     }
 
     // Starts a new word.
-    CommandLine& word() { return length_ == 0 ? *this : *this << ' '; }
+    CommandLine& word() {
+        word_start_ = length_;
+        dropping_ = false;
+        return length_ == 0 ? *this : *this << ' ';
+    }
 
     const char* text() const { return text_; }
 
@@ -68,6 +83,8 @@ private:
 
     char text_[CAPACITY + 1] = {};
     size_t length_ = 0;
+    size_t word_start_ = 0;
+    bool dropping_ = false;
 };
 
 } // namespace loader

@@ -1,5 +1,6 @@
 #include "apps/kovra_crash/reports.h"
 
+#include "base/bounded.h"
 #include "base/format.h"
 #include "base/math.h"
 #include "base/number.h"
@@ -38,7 +39,7 @@ std::string shortened(std::string_view report, std::string_view header) {
         ++tail;
 
     // A damaged report may be all header.
-    return base::format("{}{}{}", base::utf8::truncate(header, MAX_LOG_BYTES), CUT_MARK, report.substr(tail));
+    return base::format("{}{}{}", base::cut_visibly(header, MAX_LOG_BYTES), CUT_MARK, report.substr(tail));
 }
 
 } // namespace

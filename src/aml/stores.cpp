@@ -7,6 +7,7 @@
 #include "aml/interp.h"
 #include "aml/operators.h"
 #include "aml/region.h"
+#include "base/bounded.h"
 #include "base/try.h"
 #include "base/utf8.h"
 
@@ -296,7 +297,7 @@ Result<void> Interpreter::store_buffer_field(value::BufferField field, const Val
 
 void Interpreter::store_debug(const Value& value) {
     const std::string text = debug_text(value);
-    log("aml: Debug = {}", base::utf8::truncate(text, limits::LOGGED_VALUE_BYTES));
+    log("aml: Debug = {}", base::cut_visibly(text, limits::LOGGED_VALUE_BYTES));
 }
 
 } // namespace aml::interp

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "abi/boot_protocol.h"
+#include "base/bounded.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -23,7 +24,6 @@ namespace {
 
 namespace protocol = abi::boot;
 
-constexpr size_t MAX_CMDLINE = 4096;
 constexpr size_t MAX_REGIONS = 1024;
 
 // Processors leave the loader's stacks within a few calls.
@@ -45,8 +45,9 @@ struct Requests {
 
 [[gnu::used, gnu::section(".boot_requests")]] constinit volatile Requests REQUESTS;
 
-constinit std::array<char, MAX_CMDLINE> CMDLINE_BYTES{};
+constinit std::array<char, MAX_CMDLINE_BYTES> CMDLINE_BYTES{};
 constinit std::string_view CMDLINE;
+constinit size_t REFUSED_CMDLINE_BYTES = 0;
 constinit std::array<MemoryRegion, MAX_REGIONS> REGIONS{};
 constinit size_t REGION_COUNT = 0;
 
@@ -62,10 +63,13 @@ constinit uint64_t KERNELS_UNLISTED_END = 0;
 constinit uint64_t KERNEL_PHYSICAL_BASE = 0;
 constinit void (*PROCESSOR_ENTRY)() = nullptr;
 
+// Taken whole or not at all: a word cut short could name another partition or another screen mode.
 void copy_command_line(std::string_view text) {
-    text = base::utf8::truncate(text, MAX_CMDLINE);
-    if (base::utf8::is_valid(text))
-        CMDLINE = {CMDLINE_BYTES.begin(), std::ranges::copy(text, CMDLINE_BYTES.begin()).out};
+    const auto whole = base::within(text, MAX_CMDLINE_BYTES);
+    if (whole && base::utf8::is_valid(*whole))
+        CMDLINE = {CMDLINE_BYTES.begin(), std::ranges::copy(*whole, CMDLINE_BYTES.begin()).out};
+    else
+        REFUSED_CMDLINE_BYTES = text.size();
 }
 
 std::optional<Framebuffer> choose_framebuffer(const protocol::Framebuffers& offered) {
@@ -164,6 +168,10 @@ void for_each_parked_cpu(Action action) {
 
 std::string_view cmdline() {
     return CMDLINE;
+}
+
+size_t refused_cmdline_bytes() {
+    return REFUSED_CMDLINE_BYTES;
 }
 
 bool has_flag(std::string_view flag) {

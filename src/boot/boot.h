@@ -10,8 +10,13 @@
 
 namespace boot {
 
-// The command line; empty when there is none or it is not UTF-8.
+constexpr size_t MAX_CMDLINE_BYTES = 4096;
+
+// The command line; empty when there is none, or it is not UTF-8 or longer than `MAX_CMDLINE_BYTES`.
 std::string_view cmdline();
+
+// The length of a command line that was not taken, or 0.
+size_t refused_cmdline_bytes();
 
 // Whether the command line holds exactly this word.
 bool has_flag(std::string_view word);

@@ -1,7 +1,8 @@
 // Window channels and the clipboard.
 #include "gui/app.h"
 
-#include "base/utf8.h"
+#include "base/bounded.h"
+#include "base/try.h"
 #include "gui/runtime/shared.h"
 #include "gui/wake.h"
 #include "kernel/pipe.h"
@@ -238,7 +239,9 @@ Result<std::string> clipboard_get(uint32_t uid) {
 }
 
 Result<> clipboard_set(uint32_t uid, std::string_view text) {
-    Clipboard copied{std::string{base::utf8::truncate(text, abi::MAX_CLIPBOARD_BYTES)}, TRY(clipboard_session(uid))};
+    // Kept whole or refused: a paste of a cut text would pass for all that was copied.
+    const std::string_view whole = TRY_OR(base::within(text, abi::MAX_CLIPBOARD_BYTES), abi::Errno::Invalid);
+    Clipboard copied{std::string{whole}, TRY(clipboard_session(uid))};
     std::swap(*CLIPBOARD.lock(), copied);
     return {};
 }

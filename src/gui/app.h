@@ -47,6 +47,7 @@ Result<> set_kiosk(uint64_t pid, uint64_t id, bool on);
 // The clipboard belongs to the session: only root and the signed-in user reach it, and what one session copied is
 // gone for the next, as soon as somebody signs in or out. Anybody else gets `AccessDenied`.
 Result<std::string> clipboard_get(uint32_t uid);
+// A text longer than `abi::MAX_CLIPBOARD_BYTES` is refused with `Invalid`.
 Result<> clipboard_set(uint32_t uid, std::string_view text);
 
 } // namespace gui::app

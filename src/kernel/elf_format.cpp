@@ -145,8 +145,12 @@ bool is_script(base::Bytes head) {
 }
 
 std::optional<std::vector<std::string_view>> interpreter_command(base::Bytes head) {
-    const std::string_view text = base::as_text(head).substr(0, MAX_SCRIPT_LINE);
-    const std::string_view line = TRY(base::strip_prefix(text.substr(0, text.find('\n')), SCRIPT_MARK));
+    // A longer first line is refused rather than cut: cut, it could name another interpreter or lose arguments.
+    const std::string_view text = base::as_text(head);
+    const std::string_view first_line = text.substr(0, text.find('\n'));
+    if (first_line.size() > MAX_SCRIPT_LINE)
+        return std::nullopt;
+    const std::string_view line = TRY(base::strip_prefix(first_line, SCRIPT_MARK));
     if (!base::utf8::is_valid(line))
         return std::nullopt;
 

@@ -47,7 +47,8 @@ std::expected<Layout, ImageError> parse_relocatable(base::Bytes file);
 
 bool is_script(base::Bytes head);
 
-// The words of a script's first line, of which the first is an absolute path; nothing when it is not.
+// The words of a script's first line, of which the first is an absolute path; nothing when it is not, or when the line
+// is longer than 255 bytes.
 std::optional<std::vector<std::string_view>> interpreter_command(base::Bytes head);
 
 } // namespace kernel::elf

@@ -14,7 +14,7 @@ enum class Level : uint8_t { Early, Arch, Core, Driver, Late };
 
 using Result = base::Result<>;
 
-// What a step has to say in its status line. Text beyond 80 bytes is dropped.
+// What a step has to say in its status line, in at most 80 bytes; a longer text ends in "…" (`base::FixedText`).
 class Detail : public base::FixedText<80> {
 public:
     template <class... Args>

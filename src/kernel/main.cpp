@@ -40,7 +40,7 @@ void print_summary() {
     using memory::pmm::FRAMES_PER_MIB;
     const auto [total_frames, free_frames] = memory::pmm::usage();
     log::announce("{} CPU(s), {} of {} MiB free, booted in {} ms\n", sched::online_cpus().value_or(1),
-               free_frames / FRAMES_PER_MIB, total_frames / FRAMES_PER_MIB, pit::uptime_ms());
+                  free_frames / FRAMES_PER_MIB, total_frames / FRAMES_PER_MIB, pit::uptime_ms());
 }
 
 } // namespace
@@ -62,6 +62,9 @@ extern "C" [[noreturn]] void kernel_start() {
 
     log::announce("Kovra OS 0.1.0\n");
     log::serial("boot: command line: {}\n", boot::cmdline());
+    if (const size_t refused = boot::refused_cmdline_bytes(); refused != 0)
+        log::announce("boot: command line of {} bytes ignored: longer than {} bytes or not UTF-8\n", refused,
+                      boot::MAX_CMDLINE_BYTES);
     initcall::run_all();
     print_summary();
     log::keep_boot_log();

@@ -74,9 +74,9 @@ struct Line {
     bool is_one_line() const { return fits && length > 0 && text().find('\n') == length - 1; }
 };
 
-void show_on_console(std::string_view pattern, std::format_args args) {
+void show_on_console(const Checked& text) {
     auto console = drivers::console::CONSOLE.lock();
-    base::vformat_to([&](std::string_view piece) { console->write(piece); }, pattern, args);
+    text.write_to([&](std::string_view piece) { console->write(piece); });
     console.unlock();
     drivers::console::flush();
 }
@@ -111,24 +111,22 @@ void end_repeats(auto& record) {
     REPEATS.forget();
 }
 
-namespace detail {
+namespace sink {
 
-void vserial(std::string_view pattern, std::format_args args) {
+void serial(const Checked& text) {
     Line line;
-    base::vformat_to(
-        [&](std::string_view piece) {
-            line.fits = line.fits && line.length + piece.size() <= line.bytes.size();
-            if (line.fits)
-                line.length = std::ranges::copy(piece, line.bytes.begin() + line.length).out - line.bytes.begin();
-        },
-        pattern, args);
+    text.write_to([&](std::string_view piece) {
+        line.fits = line.fits && line.length + piece.size() <= line.bytes.size();
+        if (line.fits)
+            line.length = std::ranges::copy(piece, line.bytes.begin() + line.length).out - line.bytes.begin();
+    });
 
     const auto port = COM1_PORT.lock();
     const auto record = recorder(port);
     note_left_out(line.text(), record);
     if (!line.is_one_line()) {
         REPEATS.forget();
-        return base::vformat_to(record, pattern, args);
+        return text.write_to(record);
     }
     if (!REPEATS.fold(line.text()))
         record(line.text());
@@ -136,31 +134,31 @@ void vserial(std::string_view pattern, std::format_args args) {
 
 // Writes to COM1 and the boot log as it is: only the kernel's own log lines are folded, not what the console shows or a
 // program logs.
-void vserial_whole(std::string_view pattern, std::format_args args) {
+void serial_whole(const Checked& text) {
     const auto port = COM1_PORT.lock();
     const auto record = recorder(port);
     end_repeats(record);
-    base::vformat_to(record, pattern, args);
+    text.write_to(record);
 }
 
-void vannounce(std::string_view pattern, std::format_args args) {
-    vserial_whole(pattern, args);
-    show_on_console(pattern, args);
+void announce(const Checked& text) {
+    serial_whole(text);
+    show_on_console(text);
 }
 
-void vaudit(std::string_view pattern, std::format_args args) {
-    drivers::serial::write_all([&](auto sink) { base::vformat_to(sink, pattern, args); });
+void audit(const Checked& text) {
+    drivers::serial::write_all([&](auto write) { text.write_to(write); });
 }
 
-void vprint(std::string_view pattern, std::format_args args) {
-    if (kernel::shell::redirected(pattern, args))
+void print(const Checked& text) {
+    if (kernel::shell::redirected(text))
         return;
 
-    vaudit(pattern, args);
-    show_on_console(pattern, args);
+    audit(text);
+    show_on_console(text);
 }
 
-} // namespace detail
+} // namespace sink
 
 void program_line(uint32_t uid, std::string_view line) {
     std::string text = base::format("{}\n", base::shown(line));
@@ -183,18 +181,18 @@ void break_stuck_lock() {
     drivers::serial::break_stuck_queue(grace_ns);
 }
 
-namespace detail {
+namespace sink {
 
-void vemergency(std::string_view pattern, std::format_args args) {
+void emergency(const Checked& text) {
     break_stuck_lock();
 
     // The serial line comes first, in case it is the screen that is broken.
-    vserial(pattern, args);
+    serial(text);
     drivers::console::emergency_takeover();
-    show_on_console(pattern, args);
+    show_on_console(text);
 }
 
-} // namespace detail
+} // namespace sink
 
 namespace {
 

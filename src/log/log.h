@@ -20,44 +20,81 @@ namespace log {
 // other text is escaped, whoever made it, unless it is `base::Styled`. So the only control characters that reach the
 // console, COM1 or the log are those that a pattern in this source, or the console's colour, put there.
 
-namespace detail {
-void vserial(std::string_view pattern, std::format_args args);
-void vannounce(std::string_view pattern, std::format_args args);
-void vprint(std::string_view pattern, std::format_args args);
-void vaudit(std::string_view pattern, std::format_args args);
-void vemergency(std::string_view pattern, std::format_args args);
-} // namespace detail
+template <class... Args>
+void serial(base::FormatString<Args...> pattern, const Args&... args);
+template <class... Args>
+void announce(base::FormatString<Args...> pattern, const Args&... args);
+template <class... Args>
+void print(base::FormatString<Args...> pattern, const Args&... args);
+template <class... Args>
+void audit(base::FormatString<Args...> pattern, const Args&... args);
+template <class... Args>
+void emergency(base::FormatString<Args...> pattern, const Args&... args);
+
+// A pattern of this source and its arguments, each already passed through `base::shown`. Only the sinks below make
+// one, so that nothing else can hand the log, or what a redirected command prints, a pattern made at run time.
+class Checked {
+public:
+    void write_to(base::FunctionRef<void(std::string_view)> sink) const { base::vformat_to(sink, pattern_, args_); }
+    std::string text() const { return base::vformat(pattern_, args_); }
+
+private:
+    Checked(std::string_view pattern, std::format_args args) : pattern_(pattern), args_(args) {}
+
+    std::string_view pattern_;
+    std::format_args args_;
+
+    template <class... Args>
+    friend void serial(base::FormatString<Args...> pattern, const Args&... args);
+    template <class... Args>
+    friend void announce(base::FormatString<Args...> pattern, const Args&... args);
+    template <class... Args>
+    friend void print(base::FormatString<Args...> pattern, const Args&... args);
+    template <class... Args>
+    friend void audit(base::FormatString<Args...> pattern, const Args&... args);
+    template <class... Args>
+    friend void emergency(base::FormatString<Args...> pattern, const Args&... args);
+};
+
+// Where each sink's text goes: defined in log.cpp, and on the host by the tests' collector.
+namespace sink {
+void serial(const Checked& text);
+void announce(const Checked& text);
+void print(const Checked& text);
+void audit(const Checked& text);
+void emergency(const Checked& text);
+} // namespace sink
 
 // Writes to COM1 and the boot log. Drivers and file systems log this way. A line that repeats is written five times,
 // and then counted until a different one comes.
 template <class... Args>
 void serial(base::FormatString<Args...> pattern, const Args&... args) {
-    detail::vserial(pattern.get(), base::format_args(base::shown(args)...));
+    sink::serial(Checked(pattern.get(), base::format_args(base::shown(args)...)));
 }
 
 // Writes to COM1, the boot log and the text console: the boot's own lines.
 template <class... Args>
 void announce(base::FormatString<Args...> pattern, const Args&... args) {
-    detail::vannounce(pattern.get(), base::format_args(base::shown(args)...));
+    sink::announce(Checked(pattern.get(), base::format_args(base::shown(args)...)));
 }
 
 // Writes to COM1 and the text console, unless the shell has redirected this thread's output, never folded. The
 // shell's prompts, the echo of what is typed and what commands print go this way.
 template <class... Args>
 void print(base::FormatString<Args...> pattern, const Args&... args) {
-    detail::vprint(pattern.get(), base::format_args(base::shown(args)...));
+    sink::print(Checked(pattern.get(), base::format_args(base::shown(args)...)));
 }
 
 // Writes a line about what a user did, in his own words (the command lines he runs), to COM1 only.
 template <class... Args>
 void audit(base::FormatString<Args...> pattern, const Args&... args) {
-    detail::vaudit(pattern.get(), base::format_args(base::shown(args)...));
+    sink::audit(Checked(pattern.get(), base::format_args(base::shown(args)...)));
 }
 
 // Like print, for a kernel that is going down: it breaks locks and takes over the screen.
 template <class... Args>
 void emergency(base::FormatString<Args...> pattern, const Args&... args) {
-    detail::vemergency(pattern.get(), base::format_args(base::shown(args)...));
+    sink::emergency(Checked(pattern.get(), base::format_args(base::shown(args)...)));
 }
 
 // A program's output on the console: like print, but never redirected, and of any length. The program's line ends,

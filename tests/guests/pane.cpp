@@ -90,17 +90,59 @@ void attack_memory() {
 }
 
 void attack_clipboard() {
-    // The unfinished character at the end grows into U+FFFD, which no longer fits.
+    // The unfinished character at the end grows into U+FFFD, which no longer fits: the text is refused, not cut.
     const std::string longest = std::string(abi::MAX_CLIPBOARD_BYTES - 1, 'a') + "\xC3";
     std::array<char, 10> start;
 
     expect("long clipboard", -22, Call::Clipboard, 1, longest + "a");
-    expect("full clipboard", 0, Call::Clipboard, 1, longest);
-    expect("clipboard length", abi::MAX_CLIPBOARD_BYTES - 1, Call::Clipboard, 0, start);
+    expect("full clipboard", -22, Call::Clipboard, 1, longest);
+    expect("clipboard", 0, Call::Clipboard, 1, longest.substr(0, 40));
     expect("kernel clipboard", -14, Call::Clipboard, 0, KERNEL_ADDRESS, 10);
     expect("clipboard operation", -22, Call::Clipboard, 2, start);
     if (!kovra::gui::clipboard_set("çay") || kovra::gui::clipboard_get() != "çay")
         say("WRONG clipboard text");
+}
+
+// Each bound on what a program passes, met exactly, passed by one byte, and passed by a character that straddles it:
+// what is taken is taken whole, and what is longer is refused with an error the program sees.
+void bounds() {
+    const auto text = [](size_t length, std::string_view end = "") {
+        return std::string(length - end.size(), 'x') + std::string(end);
+    };
+    const std::string line = text(abi::MAX_LOG_BYTES, "END"), command = "help " + text(abi::MAX_COMMAND_BYTES - 5);
+    const struct {
+        std::string_view what;
+        int64_t expected;
+        Call call;
+        std::string argument;
+    } texts[] = {
+        {"longest log line", 0, Call::Log, line},
+        {"log line one byte over", -7, Call::Log, line + "x"},
+        {"log line with a character across the end", -7, Call::Log, text(abi::MAX_LOG_BYTES - 1) + "ş"},
+        {"longest command", 0, Call::KernelCommand, command},
+        {"command one byte over", -7, Call::KernelCommand, command + "x"},
+        {"command with a character across the end", -7, Call::KernelCommand, command.substr(1) + "ş"},
+    };
+    for (const auto& [what, expected, call, argument] : texts)
+        expect(what, expected, call, argument);
+
+    const std::string title = text(abi::MAX_TITLE_BYTES);
+    const auto window = sys::call(Call::WinCreate, 16, 16, title);
+    if (!window)
+        say("WRONG longest title: {}", std::to_underlying(window.error()));
+    expect("title one byte over", -22, Call::WinCreate, 16, 16, title + "x");
+    expect("title with a character across the end", -22, Call::WinCreate, 16, 16, title.substr(1) + "ş");
+    if (window)
+        expect("window with the longest title", 0, Call::WinClose, *window);
+
+    const std::string copied = text(abi::MAX_CLIPBOARD_BYTES, "ş");
+    std::array<char, 4> start;
+    expect("longest clipboard", 0, Call::Clipboard, 1, copied);
+    expect("clipboard one byte over", -22, Call::Clipboard, 1, copied + "x");
+    expect("clipboard with a character across the end", -22, Call::Clipboard, 1, copied.substr(1) + "ğ");
+    expect("whole clipboard", abi::MAX_CLIPBOARD_BYTES, Call::Clipboard, 0, start);
+    say("bounds over");
+    process::exit(0);
 }
 
 // Presents of every shape, most of them just inside or just outside the window, while the compositor draws it.
@@ -160,6 +202,8 @@ void run(std::string_view line, kovra::gui::Window& window) {
         say("{}={}", argument, desktop::query()->get(argument).value_or("?"));
     else if (command == "attack")
         attack();
+    else if (command == "bounds")
+        bounds();
     else if (command == "linger")
         linger(window);
     else if (command == "crash")

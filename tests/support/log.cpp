@@ -9,23 +9,23 @@ std::string LOGGED;
 
 } // namespace
 
-void kovra_os::log::detail::vserial(std::string_view pattern, std::format_args args) {
+void kovra_os::log::sink::serial(const Checked& text) {
     // Fuzzers log without end and never look.
     if (LOGGED.size() > base::MIB)
         LOGGED.clear();
-    LOGGED += base::vformat(pattern, args);
+    LOGGED += text.text();
 }
 
-void kovra_os::log::detail::vprint(std::string_view pattern, std::format_args args) {
-    vserial(pattern, args);
+void kovra_os::log::sink::print(const Checked& text) {
+    serial(text);
 }
 
-void kovra_os::log::detail::vannounce(std::string_view pattern, std::format_args args) {
-    vserial(pattern, args);
+void kovra_os::log::sink::announce(const Checked& text) {
+    serial(text);
 }
 
-void kovra_os::log::detail::vaudit(std::string_view pattern, std::format_args args) {
-    vserial(pattern, args);
+void kovra_os::log::sink::audit(const Checked& text) {
+    serial(text);
 }
 
 std::string support::take_log() {

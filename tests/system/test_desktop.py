@@ -161,6 +161,15 @@ def test_a_hostile_program_disturbs_nobody(machine):
     catch_up(machine)
 
 
+def test_what_a_program_passes_is_taken_whole_or_refused(machine):
+    launch(machine, "çek", "files")
+    machine.type("bounds\n")
+    assert "WRONG" not in machine.read_until("files: bounds over")
+    assert "user ayse: files: " + "x" * 1021 + "END\n" in machine.serial
+    wait_for_pane(machine, LEFT_HALF)
+    catch_up(machine)
+
+
 def test_only_a_sound_and_readable_picture_becomes_the_wallpaper(machine):
     for refused in "/tmp/private.bmp", "/home/ayse/../../etc/users", "/tmp/later.bmp":
         command(machine, f"wallpaper image:{refused}", "set -22")

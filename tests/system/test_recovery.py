@@ -71,6 +71,8 @@ def test_settings_rollback_and_the_b_key(lab):
     assert re.search(r"2 threads\nMemory: .*Display:  1920x1080 \(Bga\).*Storage:\n  sata0 ", shell.run("hwinfo"), re.S)
 
     assert "kaydedildi" in shell.sudo("bootcfg add nodgpu")
+    # The loader would have to cut a longer command line, so it is refused, and the saved one stays.
+    assert "en çok 3000 bayt olabilir; kaydedilmedi" in shell.sudo("bootcfg add " + "x" * 2986)
     assert "cmdline = console nodgpu\nprevious kernel: available" in shell.run("bootcfg")
 
     # The key counts from the moment the keyboard works, so it is held, repeating, until the system has seen it.

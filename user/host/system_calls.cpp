@@ -51,7 +51,10 @@ std::string path_at(const Words& words, size_t index = 0) {
     return path.starts_with('/') && !ROOT.empty() ? ROOT + std::string(path) : std::string(path);
 }
 
+// As the kernel gives a name or a path: whole, or -34 when it does not fit.
 int64_t copy_out(std::string_view text, const Words& words) {
+    if (text.size() > words[1])
+        return std::to_underlying(abi::Errno::OutOfRange);
     return text.copy(pointer<char>(words[0]), words[1]);
 }
 

@@ -1,5 +1,6 @@
 #include "user/src/ecosystem.h"
 
+#include "base/bounded.h"
 #include "base/format.h"
 #include "base/math.h"
 #include "base/text.h"
@@ -84,7 +85,7 @@ std::string loggable(std::string_view text, std::span<const std::string_view> se
         const bool is_control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
         base::utf8::append(line, is_control ? U' ' : code);
         if (line.size() > MAX_BYTES)
-            return std::string(base::utf8::truncate(line, MAX_BYTES)) + "…";
+            return base::cut_visibly(line, MAX_BYTES);
     }
     return line;
 }

@@ -16,11 +16,18 @@ void write_err(std::string_view text) {
     sys::call_unchecked(Call::Write, STANDARD_ERROR, text);
 }
 
+// Reads up to the line's end, however long the line: what one read leaves would otherwise answer the next question.
 std::string prompt(std::string_view question) {
     write_out(question);
-    std::array<uint8_t, 256> answer;
-    const uint64_t length = sys::call(Call::Read, STANDARD_INPUT, std::span(answer)).value_or(0);
-    return std::string(base::trim(base::utf8::lossy(std::span(answer).first(length))));
+    std::string answer;
+    std::array<char, 256> piece;
+    while (!answer.ends_with('\n')) {
+        const uint64_t length = sys::call(Call::Read, STANDARD_INPUT, std::span(piece)).value_or(0);
+        if (length == 0)
+            break;
+        answer.append(piece.data(), length);
+    }
+    return std::string(base::trim(base::utf8::lossy(answer)));
 }
 
 bool is_terminal(int descriptor) {

@@ -15,10 +15,17 @@ std::vector<abi::Argument> to_records(Arguments arguments) {
     return records;
 }
 
-template <size_t CAPACITY>
+// Asks again with more room while the text does not fit: the kernel gives a name or a path whole or not at all.
 std::string ask_for_text(Call number) {
-    std::array<uint8_t, CAPACITY> text;
-    return base::utf8::lossy(std::span(text).first(sys::call(number, std::span(text)).value_or(0)));
+    constexpr size_t MOST_ROOM = 64 * 1024;
+    for (size_t room = 64;; room *= 4) {
+        std::vector<uint8_t> text(room);
+        const auto length = sys::call(number, std::span(text));
+        if (length)
+            return base::utf8::lossy(std::span(text).first(*length));
+        if (length.error() != Errno::OutOfRange || room >= MOST_ROOM)
+            return {};
+    }
 }
 
 } // namespace
@@ -45,11 +52,11 @@ uint32_t uid() {
 }
 
 std::string username() {
-    return ask_for_text<64>(Call::UserName);
+    return ask_for_text(Call::UserName);
 }
 
 std::string cwd() {
-    const std::string path = ask_for_text<1024>(Call::GetCwd);
+    const std::string path = ask_for_text(Call::GetCwd);
     return path.empty() ? "/" : path;
 }
 

@@ -24,8 +24,9 @@ void sleep_ms(uint64_t milliseconds) {
     }
 }
 
-void log(std::string_view line) {
-    call_unchecked(Call::Log, line);
+Result<> log(std::string_view line) {
+    TRY(call(Call::Log, line));
+    return {};
 }
 
 Result<> random(base::MutableBytes bytes) {

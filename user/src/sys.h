@@ -76,8 +76,8 @@ int64_t unix_time();
 
 void sleep_ms(uint64_t milliseconds);
 
-// One line for the kernel's log.
-void log(std::string_view line);
+// One line for the kernel's log. A line longer than `abi::MAX_LOG_BYTES` is refused whole with `TooBig`.
+Result<> log(std::string_view line);
 
 Result<> random(base::MutableBytes bytes);
 

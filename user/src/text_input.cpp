@@ -41,19 +41,23 @@ bool TextInput::delete_selection() {
 }
 
 bool TextInput::insert(std::string_view addition, size_t limit) {
+    std::u32string kept = base::utf8::to_utf32(addition);
+    std::erase_if(kept, base::unicode::is_control);
+
+    // All of it or nothing: a password pasted in part would be another password, and a name another name. A refused
+    // addition leaves the selection as it was.
+    const auto selected = selection();
+    const size_t replaced = selected ? selected->end - selected->start : 0;
+    if (kept.empty() || length() - replaced + kept.size() > limit)
+        return false;
+
     // An anchor that sat on the caret would select what is typed here, and the next key would delete it.
     delete_selection();
     anchor.reset();
 
-    std::u32string kept = base::utf8::to_utf32(addition);
-    std::erase_if(kept, base::unicode::is_control);
-    const std::u32string_view fitting = std::u32string_view(kept).substr(0, limit - std::min(limit, length()));
-    if (fitting.empty())
-        return false;
-
     const size_t position = caret();
-    text.insert(byte(text, position), base::utf8::encode(fitting));
-    cursor = position + fitting.size();
+    text.insert(byte(text, position), base::utf8::encode(kept));
+    cursor = position + kept.size();
     return true;
 }
 

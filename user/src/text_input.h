@@ -35,8 +35,8 @@ struct TextInput {
     // Returns whether there was a selection.
     bool delete_selection();
 
-    // Replaces the selection with as much of `addition` as keeps the text within `limit` characters, leaving out
-    // control characters. Returns whether any went in.
+    // Replaces the selection with `addition`, leaving out control characters, when the text then stays within `limit`
+    // characters; a longer addition is refused whole. Returns whether it went in.
     bool insert(std::string_view addition, size_t limit);
 
     // Where a character begins; the length of the text for one past its end.

@@ -1,4 +1,5 @@
 // The commands that decide how the next boot goes: its settings, and which of the two kernels it starts.
+#include "abi/boot_protocol.h"
 #include "fs/vfs.h"
 #include "kernel/rescue/boot_settings.h"
 #include "kernel/rescue/checks.h"
@@ -53,8 +54,13 @@ void cmd_bootcfg(std::string_view arguments) {
         return;
 
     const auto [change, value] = shell::split_command(arguments);
-    if (!edit_config(settings, change, value))
-        return shell::print_usage("bootcfg");
+    switch (edit_config(settings, change, value)) {
+    case Edit::Made: break;
+    case Edit::Senseless: return shell::print_usage("bootcfg");
+    case Edit::TooLong:
+        return log::print("bootcfg: komut satırı en çok {} bayt olabilir; kaydedilmedi\n",
+                          abi::boot::MAX_SETTINGS_CMDLINE_BYTES);
+    }
 
     if (const auto written = fs::write_all(CONFIG, base::as_bytes(format_config(settings))))
         log::print("bootcfg: kaydedildi, yeniden başlatınca geçerli olur\n");

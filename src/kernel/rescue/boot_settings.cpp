@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "abi/boot_protocol.h"
 #include "base/format.h"
 #include "base/key_value.h"
 #include "base/number.h"
@@ -50,20 +51,27 @@ std::string format_config(const BootSettings& settings) {
     return text;
 }
 
-bool edit_config(BootSettings& settings, std::string_view change, std::string_view value) {
+Edit edit_config(BootSettings& settings, std::string_view change, std::string_view value) {
     // A program can pass a line break, which would begin another setting.
     if (value.contains('\n'))
-        return false;
+        return Edit::Senseless;
 
+    BootSettings edited = settings;
     if (change == CMDLINE || (change == TIMEOUT && base::parse<uint32_t>(value)))
-        value_of(settings, change) = value;
+        value_of(edited, change) = value;
     else if (change == "add" && !value.empty())
-        add_flag(value_of(settings, CMDLINE), value);
+        add_flag(value_of(edited, CMDLINE), value);
     else if (change == "remove" && !value.empty())
-        remove_flag(value_of(settings, CMDLINE), value);
+        remove_flag(value_of(edited, CMDLINE), value);
     else
-        return false;
-    return true;
+        return Edit::Senseless;
+
+    // The loader would take only the words that fit, and boot without the rest.
+    const auto cmdline = std::ranges::find(edited, CMDLINE, &BootSetting::key);
+    if (cmdline != edited.end() && cmdline->value.size() > abi::boot::MAX_SETTINGS_CMDLINE_BYTES)
+        return Edit::TooLong;
+    settings = std::move(edited);
+    return Edit::Made;
 }
 
 } // namespace kernel::rescue

@@ -18,7 +18,13 @@ using BootSettings = std::vector<BootSetting>;
 BootSettings parse_config(std::string_view text);
 std::string format_config(const BootSettings& settings);
 
-// `change` is "timeout", "cmdline", "add" or "remove". False, and nothing changed, when it makes no sense.
-bool edit_config(BootSettings& settings, std::string_view change, std::string_view value);
+enum class Edit {
+    Made,
+    Senseless,
+    TooLong, // the command line would be longer than abi::boot::MAX_SETTINGS_CMDLINE_BYTES
+};
+
+// `change` is "timeout", "cmdline", "add" or "remove". Nothing is changed unless the result is `Made`.
+Edit edit_config(BootSettings& settings, std::string_view change, std::string_view value);
 
 } // namespace kernel::rescue

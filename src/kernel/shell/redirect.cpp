@@ -34,14 +34,14 @@ Redirection::~Redirection() {
     --REDIRECTING;
 }
 
-bool redirected(std::string_view pattern, std::format_args args) {
+bool redirected(const log::Checked& text) {
     // With interrupts off it is a handler or a driver that prints, not the command; and writing may sleep.
     if (REDIRECTING == 0 || !arch::x86_64::interrupts::enabled())
         return false;
 
     const auto target = own_target();
     if (target)
-        std::ignore = syscall::write_descriptor(*target, base::as_bytes(base::vformat(pattern, args)));
+        std::ignore = syscall::write_descriptor(*target, base::as_bytes(text.text()));
     return target.has_value();
 }
 

@@ -1,9 +1,7 @@
 // While a command runs for a program, what that thread prints goes to the program's output instead of the console.
 #pragma once
 
-#include <format>
-#include <string_view>
-
+#include "log/log.h"
 #include "sched/descriptor.h"
 
 namespace kernel::shell {
@@ -17,6 +15,6 @@ public:
 };
 
 // `log::print` asks here first. True when the text has gone to a program.
-bool redirected(std::string_view pattern, std::format_args args);
+bool redirected(const log::Checked& text);
 
 } // namespace kernel::shell

@@ -1,6 +1,7 @@
 // Switching the mode on takes an administrator. Switching it off takes only its password.
 #include "kernel/syscall/account.h"
 
+#include "base/bounded.h"
 #include "base/password.h"
 #include "base/utf8.h"
 #include "kernel/education.h"
@@ -28,8 +29,9 @@ SysResult sys_account(AccountOperation operation, UserText password, UserOut<Err
     if (switched)
         return 0;
 
+    // A field of a fixed size, as the record gives it.
     ErrorText text{};
-    std::ranges::copy(base::utf8::truncate(switched.error(), text.size()), text.begin());
+    std::ranges::copy(base::cut_visibly(switched.error(), text.size()), text.begin());
     TRY(error.write(text));
     return std::unexpected(Errno::Invalid);
 }

@@ -19,10 +19,8 @@ Result<elf::Arguments> read_arguments(UserIn<abi::Argument> table, uint64_t coun
     elf::Arguments arguments;
     uint64_t room = abi::MAX_ARGUMENT_BYTES;
     for (const auto [address, length] : records) {
-        if (length > room)
-            return std::unexpected(Errno::TooBig);
+        arguments.push_back(TRY(UserText{address, length}.read_bytes(room, Errno::TooBig)));
         room -= length;
-        arguments.push_back(TRY(UserText{address, length}.read_cut(length)));
     }
     return arguments;
 }
@@ -55,13 +53,11 @@ SysResult sys_getuid() {
 }
 
 SysResult sys_username(UserBuffer name) {
-    return name.write(base::as_bytes(users::name_of(caller_uid())));
+    return name.write_whole(users::name_of(caller_uid()));
 }
 
 SysResult sys_getcwd(UserBuffer path) {
-    if (path.length < current().cwd.size())
-        return std::unexpected(Errno::OutOfRange);
-    return path.write(base::as_bytes(current().cwd));
+    return path.write_whole(current().cwd);
 }
 
 SysResult sys_mmap(uint64_t length) {

@@ -115,9 +115,10 @@ SysResult sys_random(UserBuffer buffer) {
 
 // A program's line begins with its user and its name, so that none passes for a line of the kernel's own (a "sudo:"
 // line, say) and a reader sees whose it is. A line that begins with the program's name, as status lines do, does not
-// name it twice. Only the process's own thread changes its name, so reading it here needs no lock.
+// name it twice. Only the process's own thread changes its name, so reading it here needs no lock. A longer line is
+// refused whole, as a command is: logged cut, it would say less than the program said and still succeed.
 SysResult sys_log(UserText text) {
-    const std::string read = TRY(text.read_cut(abi::MAX_LOG_BYTES));
+    const std::string read = TRY(text.read_bytes(abi::MAX_LOG_BYTES, Errno::TooBig));
     const std::string_view line = base::trim_end(read, "\r\n");
     const std::string& program = current().name;
     const std::string_view own = base::strip_prefix(line, program + ": ").value_or(line);
@@ -128,10 +129,7 @@ SysResult sys_log(UserText text) {
 
 // A longer command is refused whole: run cut, it could name another path or do less than was asked and still succeed.
 SysResult sys_kcmd(UserText text) {
-    if (text.length > abi::MAX_COMMAND_BYTES)
-        return std::unexpected(Errno::TooBig);
-
-    const std::string line = TRY(text.read(abi::MAX_COMMAND_BYTES));
+    const std::string line = TRY(text.read(abi::MAX_COMMAND_BYTES, Errno::TooBig));
 
     if (!shell::run_for_process(base::trim(line), TRY(descriptor_of(STANDARD_OUTPUT))))
         return std::unexpected(Errno::NotFound);

@@ -28,18 +28,22 @@ Result<base::Buffer<>> UserBytes::read() const {
     return bytes;
 }
 
-Result<std::string> UserText::read(uint64_t limit) const {
-    if (length > limit)
-        return std::unexpected(Errno::Invalid);
-
-    std::string text = TRY(read_cut(limit));
+Result<std::string> UserText::read(uint64_t bound, Errno longer) const {
+    std::string text = TRY(read_bytes(bound, longer));
     if (!base::utf8::is_valid(text))
         return std::unexpected(Errno::Invalid);
     return text;
 }
 
-Result<std::string> UserText::read_cut(uint64_t limit) const {
-    std::string text(std::min(length, limit), '\0');
+Result<std::string> UserText::read_lossy(uint64_t bound, Errno longer) const {
+    return base::utf8::lossy(TRY(read_bytes(bound, longer)));
+}
+
+Result<std::string> UserText::read_bytes(uint64_t bound, Errno longer) const {
+    if (length > bound)
+        return std::unexpected(longer);
+
+    std::string text(length, '\0');
     TRY(UserIn<char>{address}.read_into(text));
     return text;
 }
@@ -52,6 +56,12 @@ SysResult UserBuffer::write(base::Bytes bytes) const {
     const uint64_t count = std::min<uint64_t>(length, bytes.size());
     TRY(copy_to_user(address, bytes.first(count)));
     return count;
+}
+
+SysResult UserBuffer::write_whole(std::string_view text) const {
+    if (length < text.size())
+        return std::unexpected(Errno::OutOfRange);
+    return write(base::as_bytes(text));
 }
 
 SysResult UserBuffer::offer(std::string_view text) const {

@@ -68,16 +68,21 @@ struct UserBytes {
     Result<base::Buffer<>> read() const;
 };
 
-// Two words: a text to read.
+// Two words: a text to read. Every read names its bound and the error of a longer text, and takes the text whole or
+// not at all: nothing the kernel reads from a program is cut, so that no call acts on less than it was given and
+// still succeeds.
 struct UserText {
     uint64_t address;
     uint64_t length;
 
-    // `Invalid` when it is longer than `limit` or not UTF-8.
-    Result<std::string> read(uint64_t limit) const;
+    // `longer` when it is longer than `bound`, `Invalid` when it is not UTF-8.
+    Result<std::string> read(uint64_t bound, Errno longer = Errno::Invalid) const;
 
-    // Its first `limit` bytes, whatever they are.
-    Result<std::string> read_cut(uint64_t limit) const;
+    // Whatever bytes it holds, each invalid sequence replaced by U+FFFD.
+    Result<std::string> read_lossy(uint64_t bound, Errno longer = Errno::Invalid) const;
+
+    // Whatever bytes it holds, as they are.
+    Result<std::string> read_bytes(uint64_t bound, Errno longer = Errno::Invalid) const;
 };
 
 // Two words: room to write into.
@@ -90,6 +95,10 @@ struct UserBuffer {
 
     // Copies as much as fits, and gives that count.
     SysResult write(base::Bytes bytes) const;
+
+    // Copies the whole text and gives its length, or gives `OutOfRange` when it does not fit: a cut name or path
+    // would be another.
+    SysResult write_whole(std::string_view text) const;
 
     // Copies as much as fits, and gives the whole length, so that the program can ask again with more room.
     SysResult offer(std::string_view text) const;

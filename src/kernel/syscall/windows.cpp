@@ -2,7 +2,6 @@
 #include "kernel/syscall/windows.h"
 
 #include "base/math.h"
-#include "base/utf8.h"
 #include "fs/vfs.h"
 #include "gui/app.h"
 #include "gui/compositor.h"
@@ -66,8 +65,10 @@ bool poll_ready(const abi::PollEntry& entry) {
 
 } // namespace
 
+// A title is kept whole: the title bar shows as much as its width allows and ends a longer one in "…", and the dock
+// knows an app's window by its whole title.
 SysResult sys_win_create(uint64_t width, uint64_t height, UserText title) {
-    std::string text = base::utf8::lossy(TRY(title.read_cut(abi::MAX_TITLE_BYTES)));
+    std::string text = TRY(title.read_lossy(abi::MAX_TITLE_BYTES));
     return gui::app::create(current().pid, current().uid, width, height, std::move(text));
 }
 
@@ -141,7 +142,7 @@ SysResult sys_clipboard(uint64_t operation, UserBuffer buffer) {
         return std::unexpected(Errno::Invalid);
 
     const UserText text{buffer.address, buffer.length};
-    TRY(gui::app::clipboard_set(current().uid, base::utf8::lossy(TRY(text.read_cut(abi::MAX_CLIPBOARD_BYTES)))));
+    TRY(gui::app::clipboard_set(current().uid, TRY(text.read_lossy(abi::MAX_CLIPBOARD_BYTES))));
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/bounded.h"
 #include "base/format.h"
 #include "base/key_value.h"
 #include "base/text.h"
@@ -22,7 +23,6 @@ TEST(Utf8, ReplacesEachMaximalInvalidPartOnce) {
 }
 
 TEST(Utf8, CutsAndConvertsByWholeCharacters) {
-    EXPECT_EQ(base::utf8::truncate("çğ", 3), "ç");
     EXPECT_EQ(base::utf8::first("çğı", 2), "çğ");
     EXPECT_EQ(base::utf8::to_utf16("ş😀"), u"ş😀");
     EXPECT_EQ(base::utf8::from_utf16(u"ş😀\xD800z"), "ş😀�z");
@@ -71,10 +71,42 @@ std::string_view to_string(Colour) {
 TEST(Format, PadsByCharactersAndTruncatesBetweenThem) {
     EXPECT_EQ(base::format("{:>8}|{:#x}", Colour::Red, 0), " kırmızı|0x0");
     EXPECT_EQ(base::format("{:300}", "").size(), 300u);
+}
 
-    base::FixedText<4> text;
-    text.append("a{}", "ç€");
-    EXPECT_EQ(text.view(), "aç");
+// Outside text is refused or kept whole, or, where a width forces it, cut between characters with a mark: a value one
+// byte over each bound and a character straddling it.
+TEST(Bounded, NothingIsCutWithoutTheMark) {
+    EXPECT_EQ(base::within("abcd", 4), "abcd");
+    EXPECT_EQ(base::within("abcde", 4), std::nullopt);
+    EXPECT_EQ(base::within("abcç", 4), std::nullopt);
+
+    const struct {
+        std::string_view text;
+        size_t bound;
+        std::string_view shown;
+    } cases[] = {
+        {"abcdef", 6, "abcdef"}, {"abcdefg", 6, "abc…"}, {"abçdefg", 6, "ab…"}, {"çç€", 6, "ç…"},
+        {"abcdefg", 2, "ab"},    {"😀😀", 7, "😀…"},     {"", 0, ""},
+    };
+    for (const auto& [text, bound, shown] : cases) {
+        EXPECT_EQ(base::cut_visibly(text, bound), shown) << text << " in " << bound;
+        EXPECT_LE(base::cut_visibly(text, bound).size(), bound);
+    }
+
+    base::FixedText<8> text;
+    text.append("abcde{}", "fg");
+    EXPECT_TRUE(!text.cut() && text.view() == "abcdefg");
+    text.append("{}", "hi");
+    text.append("{}", "j");
+    EXPECT_TRUE(text.cut());
+    EXPECT_EQ(text.view(), "abcde…"); // and nothing after the mark
+
+    base::FixedText<8> straddling;
+    straddling.append("abcd{}", "şğü");
+    EXPECT_EQ(straddling.view(), "abcd…");
+    base::FixedText<2> narrow;
+    narrow.append("a{}", "ç");
+    EXPECT_EQ(narrow.view(), "a");
 }
 
 } // namespace

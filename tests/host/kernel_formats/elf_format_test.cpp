@@ -75,8 +75,11 @@ TEST(ElfFormat, InterpreterLines) {
 
     EXPECT_EQ(command("#! /bin/run\t-v \r\n\xFF"), (Words{"/bin/run", "-v"}));
     EXPECT_EQ(command("#!/bin/run"), Words{"/bin/run"});
-    EXPECT_EQ(command("#!/a" + std::string(251, ' ') + "beyond\n")->size(), 1u);
-    for (const char* text : {"#!", "#!\n/bin/run", "#!run", "#!/\xFF"})
+    // The longest line is taken whole; a longer one is refused, never run with its end cut off.
+    EXPECT_EQ(command("#!/a" + std::string(245, ' ') + "beyond\n"), (Words{"/a", "beyond"}));
+    for (const std::string& text :
+         std::vector<std::string>{"#!", "#!\n/bin/run", "#!run", "#!/\xFF", "#!/a" + std::string(246, ' ') + "beyond\n",
+                                  "#!/a" + std::string(246, ' ') + "beyond", "#!/a" + std::string(250, ' ') + "ş"})
         EXPECT_FALSE(command(text)) << text;
 }
 

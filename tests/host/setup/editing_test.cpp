@@ -69,8 +69,13 @@ TEST(Editing, KeepsSecretsOffTheClipboard) {
     EXPECT_EQ(after("gizli", {CTRL_A, CTRL_C, CTRL_X}, true), "^gizli|");
     EXPECT_EQ(clipboard, "aş");
 
-    clipboard = "a\tb\ncdef\r\n";
+    // A paste that does not fit whole is refused, not cut: part of a password is another password.
+    clipboard = "a\tb\ncd\r\n";
     EXPECT_EQ(after("12345678", {CTRL_V}, true), "12345678abcd|");
+    clipboard = "a\tb\ncde\r\n";
+    EXPECT_EQ(after("12345678", {CTRL_V}, true), "12345678|");
+    clipboard = "şğüö"; // the field counts characters, not bytes
+    EXPECT_EQ(after("12345678", {CTRL_V}), "12345678şğüö|");
     kovra::host::INTERCEPT = nullptr;
 }
 

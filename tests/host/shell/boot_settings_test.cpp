@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include "abi/boot_protocol.h"
 #include "kernel/rescue/boot_settings.h"
 
 namespace kernel::rescue {
@@ -27,8 +28,30 @@ TEST(BootSettings, Edits) {
     };
     for (const auto& [file, change, value, result] : cases) {
         BootSettings settings = parse_config(file);
-        ASSERT_EQ(edit_config(settings, change, value), result.has_value()) << change << " " << value;
+        ASSERT_EQ(edit_config(settings, change, value) == Edit::Made, result.has_value()) << change << " " << value;
         EXPECT_EQ(format_config(settings), "# Kovra OS önyükleme ayarları\n" + result.value_or(""));
+    }
+}
+
+// The loader takes only as much of the command line as leaves room for its own words, so a longer one is refused
+// rather than booted with its end cut off.
+TEST(BootSettings, RefusesACommandLineTheLoaderWouldCut) {
+    const std::string longest(abi::boot::MAX_SETTINGS_CMDLINE_BYTES, 'a');
+    const std::string over = longest + "b", straddling = longest.substr(1) + "ş"; // a character across the bound
+    const std::string file = "cmdline=" + longest.substr(2) + "\ntimeout=3\n";
+    const struct {
+        std::string_view change, value;
+        Edit result;
+    } cases[] = {
+        {"cmdline", longest, Edit::Made}, {"cmdline", over, Edit::TooLong}, {"cmdline", straddling, Edit::TooLong},
+        {"add", "b", Edit::Made},         {"add", "bc", Edit::TooLong},     {"timeout", "4", Edit::Made},
+    };
+    for (const auto& [change, value, result] : cases) {
+        BootSettings settings = parse_config(file);
+        const std::string before = format_config(settings);
+        EXPECT_EQ(edit_config(settings, change, value), result) << change << " " << value.size();
+        if (result != Edit::Made)
+            EXPECT_EQ(format_config(settings), before);
     }
 }
 

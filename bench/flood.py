@@ -59,7 +59,7 @@ def echo_seconds(make_socket=socket.socket):
             echoed = incoming.read()
         assert hashlib.sha256(echoed).digest() == hashlib.sha256(stream).digest()
         return time.perf_counter() - start
-    except (TimeoutError, ConnectionError) as error:
+    except OSError as error:  # timed out, reset, or unreachable: the flood kept its answer to ARP from coming
         print(f"  the echo through the flood failed: {error!r}", file=sys.stderr, flush=True)
         return GIVE_UP_S
     finally:

@@ -190,7 +190,8 @@ inline constexpr Finding<uint32_t> WRONG_COUNTERS{"{} boş alan sayacı hatalı"
 // What a repair leaves, after the second look.
 inline constexpr Finding<std::string_view> UNREPAIRED{"onarılamadı: {}", "-"};
 inline constexpr Finding<uint32_t> UNREPAIRED_COUNT{"{} sorun onarılamadı", "-"};
-// A repair that leaves anything unrepaired, or fails, writes nothing at all.
+// A repair that leaves anything unrepaired, or fails, writes nothing at all; nor does one whose writes would not fit
+// in the memory that holds them until it ends (said as the check's failure).
 inline constexpr Finding<> NOTHING_WRITTEN{"onarım yazılmadı; disk olduğu gibi kaldı", "-"};
 inline constexpr Finding<> REPAIR_TOO_LARGE{"onarımın yazacakları belleğe sığmıyor; disk olduğu gibi kaldı", "-"};
 

@@ -56,9 +56,22 @@ bool HeldWrites::write_unflushed(uint64_t sector, std::span<const uint8_t> bytes
     return released_ ? pass_on(sector, bytes, false) : hold(sector, bytes);
 }
 
+// A disk that has them under way at once keeps doing so for the mount that goes on with the repair.
+bool HeldWrites::write_together(std::span<const storage::Piece> pieces) {
+    if (!released_)
+        return Device::write_together(pieces);
+    for (const storage::Piece& piece : pieces)
+        forget(piece.lba, piece.bytes.size());
+    return disk_->write_together(pieces);
+}
+
 // What a release that failed left held is read from memory until it is written over.
+void HeldWrites::forget(uint64_t sector, size_t bytes) {
+    held_.erase(held_.lower_bound(sector), held_.lower_bound(sector + bytes / SECTOR_SIZE));
+}
+
 bool HeldWrites::pass_on(uint64_t sector, std::span<const uint8_t> bytes, bool flush) {
-    held_.erase(held_.lower_bound(sector), held_.lower_bound(sector + bytes.size() / SECTOR_SIZE));
+    forget(sector, bytes.size());
     return flush ? disk_->write(sector, bytes) : disk_->write_unflushed(sector, bytes);
 }
 

@@ -23,6 +23,7 @@ public:
     bool read(uint64_t sector, std::span<uint8_t> buffer) override;
     bool write(uint64_t sector, std::span<const uint8_t> bytes) override;
     bool write_unflushed(uint64_t sector, std::span<const uint8_t> bytes) override;
+    bool write_together(std::span<const storage::Piece> pieces) override;
 
     // A write failed because it would have held more than the limit, or more than the machine can spare.
     bool overflowed() const { return overflowed_; }
@@ -42,6 +43,7 @@ private:
 
     bool hold(uint64_t sector, std::span<const uint8_t> bytes);
     bool pass_on(uint64_t sector, std::span<const uint8_t> bytes, bool flush);
+    void forget(uint64_t sector, size_t bytes);
 
     std::shared_ptr<Device> disk_;
     uint64_t limit_sectors_;

@@ -1,7 +1,8 @@
 """The field sweep: every field of every on-disk structure of a sound volume, set one at a time to 0, 1, its largest
 value, each value one bit away and its two neighbours. For each, the system's checker looks (and must leave the image
-as it was), repairs, the host's own checker judges the result, the system looks again, and a judge of what is lost
-compares the files: every file that the host's own repair of a copy keeps intact, the system's repair keeps intact too.
+as it was), repairs (and must leave it as it was where it declines or reports no finding), the host's own checker
+judges the result, the system looks again, and a judge of what is lost compares the files: every file that the host's
+own repair of a copy keeps intact, the system's repair keeps intact too.
 
 Each kind of volume in `tests/peer/damage.py` gives its sound volumes (`make_volumes`), their fields (`fields`), the
 host's repair (`reference_repair`), a reader of every file (`files`) and the host's verdict (`judge`). The peer test

@@ -42,9 +42,14 @@ TEST(HeldWrites, AreReadOverTheDiskAndReachItOnlyWhenReleasedStepByStep) {
     EXPECT_EQ(written, (std::vector<MemoryDisk::Transfer>{{true, 1, 2}, {true, 5, 1}}));
     EXPECT_EQ(memory->flushes, 1u);
 
-    // From then on, writes pass straight on.
+    // From then on, writes pass straight on, and writes under way together stay together.
     ASSERT_TRUE(held.write(0, sectors_of('e', 1)));
     EXPECT_EQ(memory->bytes[0], 'e');
+    const std::vector<uint8_t> piece = sectors_of('f', 1);
+    const storage::Piece pieces[] = {{2, piece}, {6, piece}};
+    ASSERT_TRUE(held.write_together(pieces));
+    EXPECT_EQ(memory->batches, 1u);
+    EXPECT_EQ(memory->bytes[6 * fs::SECTOR_SIZE], 'f');
 }
 
 TEST(HeldWrites, PastTheLimitAWriteFailsAndSaysWhy) {

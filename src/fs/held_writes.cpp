@@ -6,6 +6,12 @@
 #include "fs/block_cache.h"
 
 namespace fs {
+namespace {
+
+// Of one write of the release, so that what it copies together stays small beside what is held.
+constexpr size_t MAX_RUN_SECTORS = 2048;
+
+} // namespace
 
 bool HeldWrites::read(uint64_t sector, std::span<uint8_t> buffer) {
     if (buffer.size() % SECTOR_SIZE != 0)
@@ -87,7 +93,7 @@ Result<void> HeldWrites::release() {
     for (size_t first = 0; first < order.size();) {
         // Sectors that follow each other on the disk within one step go out in one write.
         size_t end = first + 1;
-        while (end < order.size() && order[end].first == order[first].first &&
+        while (end < order.size() && end - first < MAX_RUN_SECTORS && order[end].first == order[first].first &&
                order[end].second == order[end - 1].second + 1)
             ++end;
         run.clear();

@@ -36,8 +36,9 @@ Result<Metadata> Ext2Volume::stat(std::string_view path) {
 }
 
 Result<Found> Ext2Volume::look_up(const Place& folder, std::string_view folder_path, std::string_view name) {
-    const ext2::InodeNumber number = folder.known ? TRY(driver_.find(static_cast<ext2::InodeNumber>(folder.number), name))
-                                                  : TRY(driver_.lookup(join(folder_path, name)));
+    const ext2::InodeNumber number = folder.known
+                                         ? TRY(driver_.find(static_cast<ext2::InodeNumber>(folder.number), name))
+                                         : TRY(driver_.lookup(join(folder_path, name)));
     return Found{TRY(describe(name, number)), {.number = number, .known = true}};
 }
 
@@ -105,12 +106,18 @@ Result<void> Ext2Volume::change_ownership(std::string_view path, base::FunctionR
     return {};
 }
 
-CheckResult Ext2Volume::check(Reporter reporter, bool repair) {
+CheckResult Ext2Volume::examine(Reporter reporter, bool repair) {
     driver_.index_names(false);
     auto report = driver_.check(reporter, repair);
     driver_.index_names(true);
     // The text is shown to people, like those of the other checkers: not the name of the variant.
     return report.transform_error([](ext2::Error error) { return message(convert_error(error, base::As<FsError>{})); });
+}
+
+// Open nodes name inodes, which a repair leaves where they were.
+void Ext2Volume::adopt(FileSystem& repaired) {
+    driver_ = std::move(static_cast<Ext2Volume&>(repaired).driver_);
+    driver_.keep_reserve(reserve_);
 }
 
 } // namespace fs

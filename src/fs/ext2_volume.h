@@ -10,7 +10,7 @@ class Ext2Volume final : public FileSystem {
 public:
     static constexpr std::string_view KIND = "ext2";
 
-    explicit Ext2Volume(ext2::Ext2 driver) : driver_(std::move(driver)) {}
+    Ext2Volume(ext2::Ext2 driver, Origin origin) : FileSystem(std::move(origin)), driver_(std::move(driver)) {}
 
     std::string_view kind() const override { return KIND; }
     std::string label() const override { return driver_.geometry().label; }
@@ -33,8 +33,14 @@ public:
     Result<ListingPage> list_page(Node& node, uint64_t from, size_t limit) override;
 
     Result<void> change_ownership(std::string_view path, base::FunctionRef<void(Ownership&)> change) override;
-    void keep_reserve(ext2::ReserveRule may_take) override { driver_.keep_reserve(may_take); }
-    CheckResult check(Reporter reporter, bool repair) override;
+    void keep_reserve(ext2::ReserveRule may_take) override {
+        reserve_ = may_take;
+        driver_.keep_reserve(may_take);
+    }
+
+protected:
+    CheckResult examine(Reporter reporter, bool repair) override;
+    void adopt(FileSystem& repaired) override;
 
 private:
     struct OpenInode : Node {
@@ -44,6 +50,7 @@ private:
     Result<Metadata> describe(std::string_view name, ext2::InodeNumber number);
 
     ext2::Ext2 driver_;
+    ext2::ReserveRule reserve_ = nullptr;
     OpenNodes<OpenInode> open_;
 };
 

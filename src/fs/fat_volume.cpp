@@ -84,17 +84,14 @@ Result<ListingPage> FatVolume::list_page(Node& node, uint64_t from, size_t limit
 }
 
 // Repairs change entries behind the backs of the open nodes that hold them: open files are gone, and a listing that
-// is under way follows its directory afresh. The driver drops what it remembers of names and chains itself.
-CheckResult FatVolume::check(Reporter reporter, bool repair) {
-    CheckResult report = driver_->check(reporter, repair);
-    if (!repair)
-        return report;
+// is under way follows its directory afresh.
+void FatVolume::adopt(FileSystem& repaired) {
+    driver_ = std::move(static_cast<FatVolume&>(repaired).driver_);
     open_.sweep([](OpenEntry& node) {
         node.listed.reset();
         node.removed |= !node.directory;
         return node.removed;
     });
-    return report;
 }
 
 } // namespace fs

@@ -8,7 +8,8 @@ namespace fs {
 
 class FatVolume final : public FileSystem {
 public:
-    FatVolume(std::string_view kind, std::unique_ptr<fat::Driver> driver) : kind_(kind), driver_(std::move(driver)) {}
+    FatVolume(std::string_view kind, std::unique_ptr<fat::Driver> driver, Origin origin)
+        : FileSystem(std::move(origin)), kind_(kind), driver_(std::move(driver)) {}
 
     std::string_view kind() const override { return kind_; }
     std::string label() const override { return driver_->label(); }
@@ -29,7 +30,10 @@ public:
     Result<uint64_t> write(Node& node, uint64_t offset, base::Bytes bytes) override;
     Result<void> truncate(Node& node) override;
     Result<ListingPage> list_page(Node& node, uint64_t from, size_t limit) override;
-    CheckResult check(Reporter reporter, bool repair) override;
+
+protected:
+    CheckResult examine(Reporter reporter, bool repair) override { return driver_->check(reporter, repair); }
+    void adopt(FileSystem& repaired) override;
 
 private:
     struct OpenEntry : Node {

@@ -4,6 +4,8 @@
 #include "fs/ext2_volume.h"
 #include "fs/fat32/fat32.h"
 #include "fs/fat_volume.h"
+#include "fs/findings.h"
+#include "fs/held_writes.h"
 #include "fs/path.h"
 
 namespace fs {
@@ -23,6 +25,40 @@ Result<Found> FileSystem::look_up(const Place&, std::string_view folder_path, st
     return Found{TRY(stat(join(folder_path, name))), {}};
 }
 
+CheckResult FileSystem::check(Reporter reporter, bool repair) {
+    return repair ? this->repair(reporter) : examine(reporter, false);
+}
+
+// Every repair of every file system reaches the disk here, and only when it is accepted.
+CheckResult FileSystem::repair(Reporter reporter) {
+    // The repair's mount is to read what this one would.
+    if (const auto flushed = flush(); !flushed)
+        return std::unexpected(message(flushed.error()));
+    const auto held = std::make_shared<HeldWrites>(origin_.disk);
+    auto reopened = open_file_system(held, origin_.clocks);
+    if (!reopened)
+        return std::unexpected(message(reopened.error()));
+    FileSystem& repaired = **reopened;
+    if (repaired.kind() != kind())
+        return std::unexpected(message(FsError::Corrupt));
+
+    CheckResult report = repaired.examine(reporter, true);
+    if (held->overflowed())
+        return std::unexpected(findings::REPAIR_TOO_LARGE.text.get());
+    if (report && report->findings() != 0 && report->unrepaired == 0) {
+        const Result<void> released = held->release();
+        adopt(repaired); // what it holds is what the disk now holds, or what it was to hold where the disk failed
+        if (!released)
+            return std::unexpected(message(released.error()));
+        return report;
+    }
+    if (report ? report->findings() != 0 : held->held_sectors() != 0)
+        reporter(Findings::text(findings::NOTHING_WRITTEN));
+    if (report)
+        report->fixes = 0;
+    return report;
+}
+
 Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Device>& device, Clocks clocks,
                                                      std::string* why) {
     // Each driver's reason is kept apart, so that one which is not the volume's own cannot write over the reason of
@@ -32,14 +68,14 @@ Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Devic
     if (ext2 || ext2.error() != ext2::Error::Unsupported) {
         if (!ext2 && why)
             *why = std::move(ext2_why);
-        return std::make_unique<Ext2Volume>(TRY(std::move(ext2)));
+        return std::make_unique<Ext2Volume>(TRY(std::move(ext2)), Origin{device, clocks});
     }
     std::string exfat_why;
     auto exfat = exfat::Exfat::mount(device, clocks.local_time, &exfat_why);
     if (exfat || exfat.error() != FsError::NotSupported) {
         if (!exfat && why)
             *why = std::move(exfat_why);
-        return std::make_unique<FatVolume>("exfat", TRY(std::move(exfat)));
+        return std::make_unique<FatVolume>("exfat", TRY(std::move(exfat)), Origin{device, clocks});
     }
     std::string fat32_why;
     auto fat32 = fat32::Fat32::mount(device, clocks.local_time, &fat32_why);
@@ -48,7 +84,7 @@ Result<std::unique_ptr<FileSystem>> open_file_system(const std::shared_ptr<Devic
         *why = !ext2_why.empty()    ? std::move(ext2_why)
                : !exfat_why.empty() ? std::move(exfat_why)
                                     : std::move(fat32_why);
-    return std::make_unique<FatVolume>("fat32", TRY(std::move(fat32)));
+    return std::make_unique<FatVolume>("fat32", TRY(std::move(fat32)), Origin{device, clocks});
 }
 
 } // namespace fs

@@ -54,8 +54,20 @@ struct Found {
     Place place;
 };
 
+struct Clocks {
+    uint32_t (*unix_seconds)();
+    fat::Clock local_time;
+};
+
+// The disk that a file system was opened from, and the clocks it was given, so that it can be opened again.
+struct Origin {
+    std::shared_ptr<Device> disk;
+    Clocks clocks;
+};
+
 class FileSystem {
 public:
+    explicit FileSystem(Origin origin) : origin_(std::move(origin)) {}
     virtual ~FileSystem() = default;
 
     // "ext2", "fat32" or "exfat".
@@ -99,13 +111,24 @@ public:
     virtual Result<void> change_ownership(std::string_view, base::FunctionRef<void(Ownership&)>) {
         return std::unexpected(FsError::NotSupported);
     }
-    // Finds damage, and with `repair` mends it.
-    virtual CheckResult check(Reporter, bool /*repair*/) { return std::unexpected(name(FsError::NotSupported)); }
-};
+    // Finds damage, and with `repair` mends it. A repair runs on a mount of its own, whose writes are held in
+    // memory; they reach the disk only when it found something and a second look finds nothing left, and this file
+    // system then goes on with that mount. A repair that declines, fails or finds nothing leaves the disk and this
+    // mount as they were.
+    CheckResult check(Reporter reporter, bool repair);
 
-struct Clocks {
-    uint32_t (*unix_seconds)();
-    fat::Clock local_time;
+protected:
+    // The driver's own checker, on this mount. With `repair` it writes as it mends.
+    virtual CheckResult examine(Reporter, bool /*repair*/) { return std::unexpected(name(FsError::NotSupported)); }
+
+    // Goes on with the driver of `repaired`, the same volume opened again as the same kind, whose repair is now
+    // on the disk.
+    virtual void adopt(FileSystem& repaired) = 0;
+
+private:
+    CheckResult repair(Reporter reporter);
+
+    Origin origin_;
 };
 
 // Tries ext2, then exFAT, then FAT32, going on only when a driver says that the volume is not its own. Where the

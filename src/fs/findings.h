@@ -53,7 +53,8 @@ inline constexpr Finding<uint32_t, uint32_t> FIRST_INODE_FROM_VOLUME{
     "süper blok: ilk inode {} (olması gereken {})",
     "the classic first inode is written, where the stored one is impossible or the root names an inode below it"};
 inline constexpr Finding<uint16_t> DESCRIPTOR_SIZE_CLEARED{
-    "süper blok: tanım boyu {} geçersiz", "0 is written: the descriptors of a volume without 64-bit blocks are 32 bytes"};
+    "süper blok: tanım boyu {} geçersiz",
+    "0 is written: the descriptors of a volume without 64-bit blocks are 32 bytes"};
 inline constexpr Finding<uint16_t, uint16_t> RESERVED_DESCRIPTORS_FROM_VOLUME{
     "süper blok: ayrılmış tanım bloğu sayısı {} (olması gereken {})",
     "0 is written where the volume cannot grow; on one group, the count that the resize inode lists"};
@@ -189,5 +190,9 @@ inline constexpr Finding<uint32_t> WRONG_COUNTERS{"{} boş alan sayacı hatalı"
 // What a repair leaves, after the second look.
 inline constexpr Finding<std::string_view> UNREPAIRED{"onarılamadı: {}", "-"};
 inline constexpr Finding<uint32_t> UNREPAIRED_COUNT{"{} sorun onarılamadı", "-"};
+// A repair that leaves anything unrepaired, or fails, writes nothing at all; nor does one whose writes would not fit
+// in the memory that holds them until it ends (said as the check's failure).
+inline constexpr Finding<> NOTHING_WRITTEN{"onarım yazılmadı; disk olduğu gibi kaldı", "-"};
+inline constexpr Finding<> REPAIR_TOO_LARGE{"onarımın yazacakları belleğe sığmıyor; disk olduğu gibi kaldı", "-"};
 
 } // namespace fs::findings

@@ -382,15 +382,8 @@ mkdir hashed
         found, _ = debugfs(image, [f'ea_list "{path}"\n' for path in paths])
         return found
 
-    # The superblock's stamps of a check: the write time, the mount count, the state and the time of the check.
-    STAMPS = ((1024 + 48, 4), (1024 + 52, 2), (1024 + 58, 2), (1024 + 64, 4))
-
-    @classmethod
-    def unstamped(cls, data):
-        data = bytearray(data)
-        for offset, width in cls.STAMPS:
-            data[offset:offset + width] = bytes(width)
-        return bytes(data)
+    # The superblock's free inode count: its repair writes the sound count back, with the stamps of a check.
+    MENDED_FIELD = (1024 + 16, 4)
 
     # A damaged size may claim terabytes; a file larger than any the sound volumes hold is not read, and so not kept.
     LARGEST_FILE = 16 << 20
@@ -564,10 +557,6 @@ class Fat32:
         return None
 
     @staticmethod
-    def unstamped(data):
-        return data
-
-    @staticmethod
     def fields(data):
         """The boot sector and its copy, FSInfo, the reserved FAT entries and those of every chain's first, second
         and last cluster in both copies, and every slot of the root and of each folder's first and last entries."""
@@ -728,10 +717,6 @@ class Exfat:
     @staticmethod
     def attributes(image):
         return None
-
-    @staticmethod
-    def unstamped(data):
-        return data
 
     @staticmethod
     def metadata(data):
@@ -997,6 +982,7 @@ def probe(image, *arguments):
 def judge_one(kind, image):
     """'repaired', 'untouched', ('declined', reason) or a fault: ('rejected' | 'hung' | 'crashed', detail)."""
     before = kind.judge(image)
+    damaged = image.read_bytes()
     repair = probe(image, "repair")
     if isinstance(repair, tuple):
         return repair
@@ -1006,6 +992,8 @@ def judge_one(kind, image):
         left = [line.removeprefix("onarılamadı: ") for line in lines if line.startswith("onarılamadı: ")]
         reason = left[0] if left else lines[-1] if lines else f"not mounted: {repair.stderr.decode(errors='replace')}"
         declined = "declined", re.sub(r"\d+", "N", reason.strip())
+        if image.read_bytes() != damaged:
+            return "rejected", f"declined ({declined[1]}), but changed the volume"
     elif after := kind.judge(image):
         return "rejected", " / ".join(map(str, after[:4]))
 

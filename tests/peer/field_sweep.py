@@ -1,7 +1,8 @@
 """The field sweep: every field of every on-disk structure of a sound volume, set one at a time to 0, 1, its largest
 value, each value one bit away and its two neighbours. For each, the system's checker looks (and must leave the image
-as it was), repairs, the host's own checker judges the result, the system looks again, and a judge of what is lost
-compares the files: every file that the host's own repair of a copy keeps intact, the system's repair keeps intact too.
+as it was), repairs (and must leave it as it was where it declines or reports no finding), the host's own checker
+judges the result, the system looks again, and a judge of what is lost compares the files: every file that the host's
+own repair of a copy keeps intact, the system's repair keeps intact too.
 
 Each kind of volume in `tests/peer/damage.py` gives its sound volumes (`make_volumes`), their fields (`fields`), the
 host's repair (`reference_repair`), a reader of every file (`files`) and the host's verdict (`judge`). The peer test
@@ -20,7 +21,8 @@ from tests.peer.damage import KINDS, probe
 
 # The outcomes that are faults, in the order of the table.
 FAULTS = ("called clean while damaged", "look changed the volume", "repaired but rejected",
-          "files lost that the reference kept", "crashes", "time-outs")
+          "files lost that the reference kept", "declined but changed the volume", "wrote without a finding",
+          "crashes", "time-outs")
 
 
 @dataclass
@@ -87,6 +89,24 @@ def intact(files, sound):
     return {path for path, contents in sound.items() if files is not None and files.get(path) == contents}
 
 
+def findings_of(lines):
+    """The count of findings in a check's last line, or None where the check ended without one."""
+    summary = re.fullmatch(r"(\d+) problem\(s\), \d+ fix\(es\)", lines[-1]) if lines else None
+    return int(summary[1]) if summary else None
+
+
+def changes(before, after, shown=4, piece=4096):
+    """Where two images of one length differ: the first few changed bytes, as text."""
+    found = []
+    for start in range(0, len(before), piece):
+        if before[start:start + piece] != after[start:start + piece]:
+            found += [offset for offset in range(start, min(start + piece, len(before)))
+                      if before[offset] != after[offset]][:shown - len(found)]
+            if len(found) == shown:
+                break
+    return ", ".join(f"byte {offset:#x}" for offset in found) or "the length"
+
+
 def steps_of(done):
     """The look's, the repair's and the second look's lines and status from `probe fs IMAGE sweep`, and whether the
     look left the volume as it was."""
@@ -103,8 +123,8 @@ def steps_of(done):
 
 def sweep_one(kind, sound, sound_files, case, value, folder, restored_form=None):
     """Damages one field of a copy of the sound volume, and returns its Tally of one case. `restored_form` is the sound
-    volume as the system's repair leaves it (which stamps the time of the check), where the judge and the reader
-    found it whole."""
+    volume as a repair leaves it (ext2's stamps the time of the check), where the judge and the reader found it
+    whole."""
     tally = Tally(cases=1)
     named = f"{case.name} = {value:#x}"
     data = bytearray(sound)
@@ -150,8 +170,15 @@ def judged(kind, sound, sound_files, data, image, repaired, restored_form, named
     declined, repair_lines, _ = steps["repair"]
     if not repaired.exists():
         repaired = image  # the repair wrote nothing
+    # A decline writes nothing, and every byte that a repair writes is for something that it reported.
+    written = repaired.read_bytes()
+    if written != data:
+        if declined:
+            fault("declined but changed the volume", changes(data, written))
+        elif findings_of(repair_lines) == 0:
+            fault("wrote without a finding", changes(data, written))
     # A repair that gave back the sound volume byte for byte needs no judge and no reader: the sound one had both.
-    restored = not declined and repaired.read_bytes() in (sound, restored_form)
+    restored = not declined and written in (sound, restored_form)
     if not declined and not restored:
         after = kind.judge(repaired)
         again, again_lines, _ = steps.get("again", (1, ["no second look"], []))
@@ -188,15 +215,24 @@ SCRATCH = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
 
 
 def repaired_form(kind, image, sound_files):
-    """The sound volume as the system's repair leaves it, where that passes the system's looks, the judge and the
-    reader; otherwise None."""
+    """The sound volume as a repair that found something leaves it, where that passes the system's looks, the judge
+    and the reader; otherwise None. A kind's `MENDED_FIELD` is one whose damage the repair mends by writing back the
+    sound value, with whatever else every repair writes (ext2 stamps the time of the check); a kind without one
+    writes nothing else."""
+    if not hasattr(kind, "MENDED_FIELD"):
+        return None
+    offset, width = kind.MENDED_FIELD
+    damaged = image.with_name("sound-damaged.img")
+    data = bytearray(image.read_bytes())
+    data[offset:offset + width] = (int.from_bytes(data[offset:offset + width], "little") ^ 1).to_bytes(width, "little")
+    damaged.write_bytes(data)
     repaired = image.with_name("sound-repaired.img")
     repaired.unlink(missing_ok=True)
-    done = probe(image, "sweep", repaired)
+    done = probe(damaged, "sweep", repaired)
     if isinstance(done, tuple) or not repaired.exists():
         return None
     steps = steps_of(done)
-    if [steps.get(name, (1,))[0] for name in ("look", "repair", "again")] != [0, 0, 0] or kind.judge(repaired):
+    if [steps.get(name, (1,))[0] for name in ("look", "repair", "again")] != [1, 0, 0] or kind.judge(repaired):
         return None
     return repaired.read_bytes() if kind.files(repaired) == sound_files else None
 

@@ -21,3 +21,11 @@ def test_a_spread_of_fields_is_repaired_or_declined_and_loses_nothing(kind, layo
     tally = sweep(kind, layouts=[layout], every=SPREAD[kind.name], workers=1)
     assert tally.cases > 20, table({kind.name: tally})
     assert not tally.fault_list(), table({kind.name: tally}) + "\n" + "\n".join(tally.fault_list())
+
+
+def test_a_repair_that_declines_writes_nothing():
+    # A revision or fragment size that no volume has leaves the superblock impossible; without a copy that bears out
+    # another, the repair declines.
+    tally = sweep(Ext2, layouts=["kovra"], select=r"^superblock\.s_(rev_level|log_frag_size)$", workers=2)
+    assert sum(tally.declined.values()) > 10, table({"ext2": tally})
+    assert not tally.fault_list(), table({"ext2": tally}) + "\n" + "\n".join(tally.fault_list())

@@ -1,7 +1,7 @@
 // Runs the passes of the checker in order, and after a repair looks at the volume again: what that second look
-// finds is reported as unrepaired. Each repair is an operation of its own, so what was repaired before a failure
-// stays repaired. A repair never takes a block from the inode that claimed it first, and never hands out a block
-// that any inode names.
+// finds is reported as unrepaired. Each repair is an operation of its own on the mount it runs on, whose writes
+// `FileSystem::check` holds until the whole repair is accepted. A repair never takes a block from the inode that
+// claimed it first, and never hands out a block that any inode names.
 #include "fs/ext2/check.h"
 
 #include "base/scope.h"

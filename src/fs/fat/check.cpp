@@ -4,9 +4,9 @@
 // A cluster belongs to the first that claims it, and entries whose slots are in doubt claim last. A later claim
 // gets a copy of its own in a cluster that is free and that nothing claims, which is only known once the whole tree
 // has been walked; so the walk notes such entries, and mends them afterwards. Nothing is freed until the walk is
-// over, and then only what nobody claims. Each repair is an operation of its own, so what was repaired before a
-// failure stays repaired. After repairing, the volume is checked once more and whatever is left is reported as
-// unrepaired.
+// over, and then only what nobody claims. Each repair is an operation of its own on the mount it runs on, whose
+// writes `FileSystem::check` holds until the whole repair is accepted. After repairing, the volume is checked once
+// more and whatever is left is reported as unrepaired.
 #include "fs/fat/check.h"
 
 #include <deque>

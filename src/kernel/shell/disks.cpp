@@ -57,8 +57,8 @@ void print_verdict(const fs::CheckReport& report, std::string_view target, bool 
     if (report.clean())
         log::print("fsck: temiz\n");
     else if (repair && report.unrepaired != 0)
-        log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı; {} sorun onarılamadı\n", report.findings(),
-                   report.fixes, report.unrepaired);
+        log::print("fsck: {} sorun bulundu; {} sorun onarılamayacağından hiçbir şey yazılmadı\n", report.findings(),
+                   report.unrepaired);
     else if (repair)
         log::print("fsck: {} sorun bulundu, {} düzeltme yapıldı\n", report.findings(), report.fixes);
     else
@@ -121,7 +121,8 @@ void cmd_fsck(std::string_view arguments) {
 
     // Any path lies on some volume, so a mistyped one would check the volume under it and seem to have found it.
     const auto named = std::ranges::find_if_not(words, is_option);
-    const std::string target = named != words.end() ? fs::walked_path(fs::join("/", *named)).value_or(std::string{*named}) : "/";
+    const std::string target =
+        named != words.end() ? fs::walked_path(fs::join("/", *named)).value_or(std::string{*named}) : "/";
     if (!std::ranges::contains(fs::mounts(), target, &fs::MountInfo::point)) {
         log::print("fsck: {}: bağlama noktası değil (bağlı olanlar: mount)\n", target);
         return print_usage("fsck");

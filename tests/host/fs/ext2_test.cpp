@@ -494,8 +494,9 @@ TEST_F(Ext2Check, ClearedBitmapPaddingIsAFinding) {
     const std::vector<uint8_t> sound = image.disk->bytes;
     image.unmount();
     const Group first = Group::parse(std::span{sound}.subspan(2 * 1024, Group::SIZE));
-    for (const auto& [bitmap, finding] : {std::pair{first.block_bitmap, "grup 0: blok bit eşleminin sonu boş işaretli"},
-                                          std::pair{first.inode_bitmap, "grup 0: inode bit eşleminin sonu boş işaretli"}}) {
+    for (const auto& [bitmap, finding] :
+         {std::pair{first.block_bitmap, "grup 0: blok bit eşleminin sonu boş işaretli"},
+          std::pair{first.inode_bitmap, "grup 0: inode bit eşleminin sonu boş işaretli"}}) {
         SCOPED_TRACE(finding);
         image.disk->bytes = sound;
         image.disk->bytes[bitmap * 1024 + 1023] = 0;
@@ -563,8 +564,8 @@ TEST_F(Ext2Check, APrimaryWithoutItsMagicIsReadAndMendedByTheCopy) {
     std::vector<uint8_t> random(superblock::SIZE);
     for (size_t index = 0; index < random.size(); ++index)
         random[index] = static_cast<uint8_t>(index * 167 + 13);
-    for (const auto& filled : {std::vector<uint8_t>(superblock::SIZE, 0), std::vector<uint8_t>(superblock::SIZE, 0xFF),
-                               random}) {
+    for (const auto& filled :
+         {std::vector<uint8_t>(superblock::SIZE, 0), std::vector<uint8_t>(superblock::SIZE, 0xFF), random}) {
         SCOPED_TRACE(filled[0]);
         image.disk->bytes = sound;
         base::copy(superblock_of(image), filled);
@@ -829,7 +830,7 @@ TEST(Ext2CheckAttributes, AttributesInTheInodeAreKeptOrLetGoOfWhole) {
 }
 
 // A directory with more subdirectories than a link count may say needs a feature that this driver does not write:
-// the check names it and changes no count, and with the feature and its count of 1 the link is no finding.
+// the check names it and the repair writes nothing, and with the feature and its count of 1 the link is no finding.
 TEST(Ext2CheckLinks, ADirectoryOfMoreLinksThanOthersHoldIsDeclinedByTheFeature) {
     const Format wide{"ext2_wide", "mke2fs -qF -t ext2 -b 1024 -I 128 -N 65100 -O ^dir_nlink $IMAGE 100M",
                       "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'", ""};
@@ -841,8 +842,10 @@ TEST(Ext2CheckLinks, ADirectoryOfMoreLinksThanOthersHoldIsDeclinedByTheFeature) 
     std::string said;
     EXPECT_FALSE(fs_test::check(image, false, said).clean());
     EXPECT_TRUE(said.contains(finding)) << said.substr(0, 1000);
+    const std::vector<uint8_t> before = image.disk->bytes;
     const fs::CheckReport repaired = fs_test::check(image, true, said);
     EXPECT_GT(repaired.unrepaired, 0u);
+    EXPECT_TRUE(image.disk->bytes == before) << "the repair declined, but wrote";
     const size_t line = said.find("onarılamadı: inode ");
     ASSERT_NE(line, std::string::npos) << said.substr(0, 1000);
     EXPECT_TRUE(std::string_view{said}.substr(line, said.find('\n', line) - line).ends_with(finding)) << said;

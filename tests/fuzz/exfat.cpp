@@ -6,11 +6,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const bool repair : {false, true}) {
-        auto driver = fs::exfat::Exfat::mount(fuzz::disk_of(data, size), support::FIXED_CLOCKS.local_time);
+        const auto disk = fuzz::disk_of(data, size);
+        auto driver = fs::exfat::Exfat::mount(disk, support::FIXED_CLOCKS.local_time);
         if (!driver)
             return 0;
 
-        fs::FatVolume volume{"exfat", std::move(*driver)};
+        fs::FatVolume volume{"exfat", std::move(*driver), {disk, support::FIXED_CLOCKS}};
         (void)volume.check([](std::string_view) {}, repair);
         if (!repair)
             fuzz::exercise(volume);

@@ -4,11 +4,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const bool repair : {false, true}) {
-        auto driver = fs::ext2::Ext2::mount(fuzz::disk_of(data, size), support::FIXED_CLOCKS.unix_seconds);
+        const auto disk = fuzz::disk_of(data, size);
+        auto driver = fs::ext2::Ext2::mount(disk, support::FIXED_CLOCKS.unix_seconds);
         if (!driver)
             return 0;
 
-        fs::Ext2Volume volume{std::move(*driver)};
+        fs::Ext2Volume volume{std::move(*driver), {disk, support::FIXED_CLOCKS}};
         (void)volume.check([](std::string_view) {}, repair);
         if (!repair)
             fuzz::exercise(volume);

@@ -19,9 +19,12 @@ Result<void> Ext2Volume::flush() {
     return {};
 }
 
-// Symbolic links and special files show as files.
 Result<Metadata> Ext2Volume::describe(std::string_view name, ext2::InodeNumber number) {
-    const ext2::Inode inode = TRY(driver_.inode(number));
+    return describe(name, TRY(driver_.inode(number)));
+}
+
+// Symbolic links and special files show as files.
+Metadata Ext2Volume::describe(std::string_view name, const ext2::Inode& inode) {
     return Metadata{.name = std::string{name},
                     .size = inode.size,
                     .uid = inode.uid,
@@ -32,13 +35,14 @@ Result<Metadata> Ext2Volume::describe(std::string_view name, ext2::InodeNumber n
 }
 
 Result<Metadata> Ext2Volume::stat(std::string_view path) {
-    return describe(last_name(path), TRY(driver_.lookup(path)));
+    return describe(last_name(path), TRY(driver_.record(TRY(driver_.lookup(path)))));
 }
 
 Result<Found> Ext2Volume::look_up(const Place& folder, std::string_view folder_path, std::string_view name) {
-    const ext2::InodeNumber number = folder.known ? TRY(driver_.find(static_cast<ext2::InodeNumber>(folder.number), name))
-                                                  : TRY(driver_.lookup(join(folder_path, name)));
-    return Found{TRY(describe(name, number)), {.number = number, .known = true}};
+    const ext2::InodeNumber directory =
+        folder.known ? static_cast<ext2::InodeNumber>(folder.number) : TRY(driver_.lookup(folder_path));
+    const ext2::Ext2::Found found = TRY(driver_.step(directory, name));
+    return Found{describe(name, found.node), {.number = found.number, .known = true}};
 }
 
 Result<NodeHandle> Ext2Volume::open(std::string_view path) {

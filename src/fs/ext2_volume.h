@@ -42,6 +42,7 @@ private:
     };
 
     Result<Metadata> describe(std::string_view name, ext2::InodeNumber number);
+    static Metadata describe(std::string_view name, const ext2::Inode& inode);
 
     ext2::Ext2 driver_;
     OpenNodes<OpenInode> open_;

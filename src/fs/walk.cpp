@@ -64,8 +64,9 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     };
 
     std::string path = join(folder.path, name);
-    std::string written = join(folder.as_written(), name);
-    if (written != path) {
+    // Only a folder spelled otherwise than it was written has a written path of its own.
+    std::string written = folder.written.empty() ? std::string{} : join(folder.written, name);
+    if (!written.empty() && written != path) {
         if (const auto mounted = volume_at(written))
             return root_of(*mounted, std::move(written));
     }
@@ -80,19 +81,21 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     if (const auto mounted = volume_at(path))
         return root_of(*mounted, std::move(path));
     if (!folder.volume)
-        return made_by_mounts(std::move(written));
+        return made_by_mounts(std::move(written.empty() ? path : written));
 
     FileSystem& files = lock(*folder.volume);
     if (!files.name_fits(name))
         return std::unexpected(FsError::NameTooLong);
     auto found = files.look_up(folder.place, folder.inner, name);
     if (!found && found.error() == FsError::NotFound)
-        return made_by_mounts(std::move(written));
+        return made_by_mounts(std::move(written.empty() ? path : written));
     TRY(found);
 
     // A volume that ignores case answers with the name as it stores it, and that is the name the path goes on with.
     const std::string& spelled = found->entry.name;
     if (spelled != name) {
+        if (written.empty())
+            written = std::move(path);
         path = join(folder.path, spelled);
         if (const auto mounted = volume_at(path))
             return root_of(*mounted, std::move(path));
@@ -100,26 +103,29 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     std::string inner = join(folder.inner, spelled);
     if (written == path)
         written.clear();
-    return Step{std::move(path), std::move(found->entry), folder.volume, std::move(inner), std::move(found->place),
-                std::move(written)};
+    return Step{std::move(path),  std::move(found->entry), folder.volume,
+                std::move(inner), std::move(found->place), std::move(written)};
 }
 
 Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
     if (path.empty())
         return std::unexpected(FsError::NotFound);
 
+    // The caller's folder is walked like the rest, so a folder that has gone since is not found.
+    const bool relative = !path.starts_with('/');
+    std::vector<std::string_view> names;
+    names.reserve((relative ? components(base).size() : 0) + components(path).size());
+    if (relative)
+        std::ranges::copy(components(base), std::back_inserter(names));
+    const size_t first_of_path = names.size();
+    std::ranges::copy(components(path), std::back_inserter(names));
+
     Walk walk;
+    walk.steps.reserve(names.size() + 1);
     const Volume root = TRY_OR(volume_at("/"), FsError::NotMounted);
     Metadata top = TRY(lock(root).stat("/"));
     top.name = "/";
     walk.steps.push_back({"/", std::move(top), root, "/"});
-
-    // The caller's folder is walked like the rest, so a folder that has gone since is not found.
-    std::vector<std::string_view> names;
-    if (!path.starts_with('/'))
-        std::ranges::copy(components(base), std::back_inserter(names));
-    const size_t first_of_path = names.size();
-    std::ranges::copy(components(path), std::back_inserter(names));
 
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string_view name = names[i];

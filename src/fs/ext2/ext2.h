@@ -57,6 +57,17 @@ public:
     Result<InodeNumber> lookup(std::string_view path);
     Result<InodeNumber> find(InodeNumber directory, std::string_view name);
 
+    // An inode and its record, as one step of a walk finds it.
+    struct Found {
+        InodeNumber number;
+        Inode node;
+    };
+    // The record of `number`. While nothing changes, that of the folder read last is kept, since a walk reads a
+    // folder's record and then searches the folder.
+    Result<Inode> record(InodeNumber number);
+    // The entry `name` in the folder `directory`, and its record.
+    Result<Found> step(InodeNumber directory, std::string_view name);
+
     // Up to `limit` entries in on-disk order, with "." and "..", from a position that 0 or an earlier page gave.
     struct Listing {
         std::vector<DirEntry> entries;
@@ -230,7 +241,7 @@ private:
     bool index_names_ = true;
 
     // The folder of the last lookup, by its path, with its inode, while nothing changes. Lookups come in runs within
-    // one folder.
+    // one folder. Its path is empty where a walk's step reached it, which knows it only by its number.
     struct Folder {
         std::string path;
         InodeNumber inode = 0;

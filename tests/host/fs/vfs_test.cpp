@@ -552,6 +552,35 @@ TEST_F(Walks, NamesAreWholeOrRefused) {
     }
 }
 
+// A walk keeps what it last read of a folder while nothing changes: each change is seen by the next walk, whether it
+// changes the folder's rights, replaces the folder under its name, or adds and takes away names in it.
+TEST_F(Walks, WhatAWalkRemembersOfAFolderGoesWithEachChange) {
+    const fs::UserRights seven{7};
+    ASSERT_TRUE(fs::mkdir_as("/tmp/kept", 0, 0, 0755));
+    put("/tmp/kept/file", "first");
+    EXPECT_TRUE(fs::stat("/tmp/kept/file", seven));
+    ASSERT_TRUE(fs::chmod("/tmp/kept", 0700));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/file", seven)), PermissionDenied);
+    ASSERT_TRUE(fs::chmod("/tmp/kept", 0755));
+    EXPECT_TRUE(fs::stat("/tmp/kept/file", seven));
+
+    ASSERT_TRUE(fs::rename("/tmp/kept", "/tmp/old"));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/file", seven)), NotFound);
+    ASSERT_TRUE(fs::mkdir_as("/tmp/kept", 0, 0, 0700));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/file", seven)), PermissionDenied);
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/file")), NotFound);
+    put("/tmp/kept/file", "second");
+    EXPECT_EQ(get("/tmp/kept/file"), "second");
+    EXPECT_EQ(get("/tmp/old/file"), "first");
+
+    for (const std::string_view name : {"a", "b", "c"})
+        put(fs::join("/tmp/kept", name), name);
+    ASSERT_TRUE(fs::remove("/tmp/kept/b"));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/b")), NotFound);
+    EXPECT_EQ(get("/tmp/kept/c"), "c");
+    EXPECT_EQ(names_in("/tmp/kept"), (Texts{"file", "a", "c"}));
+}
+
 // The rights judge what the walk found, under the lock of its volume. Here the folder that holds a file is swapped for
 // another while the walk to the new name is on another volume, which is the one moment that the lock is let go of.
 TEST_F(Walks, AFolderSwappedBetweenTheCheckAndTheActIsJudgedAsItIsThen) {

@@ -344,9 +344,9 @@ TEST_F(Vfs, Permissions) {
 }
 
 TEST(Paths, PlainPaths) {
-    const std::pair<const char*, bool> cases[] = {{"/", true},       {"/p/q", true},   {"/.p/q..", true}, {"/p/...", true},
-                                                  {"", false},       {"p/q", false},   {"/p/", false},    {"//p", false},
-                                                  {"/p/./q", false}, {"/p/..", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"/", true},    {"/p/q", true}, {"/.p/q..", true}, {"/p/...", true},  {"", false},
+        {"p/q", false}, {"/p/", false}, {"//p", false},    {"/p/./q", false}, {"/p/..", false}};
     for (const auto& [path, plain] : cases)
         EXPECT_EQ(fs::is_plain_path(path), plain) << path;
 }
@@ -488,9 +488,16 @@ TEST_F(Walks, EveryCaseGetsTheAnswerOfAWalkOnEveryFileSystem) {
 TEST_F(Walks, DotsAndSlashesAtEveryPositionAndAcrossMounts) {
     make_tree("/tmp");
     const std::pair<const char*, const char*> names[] = {
-        {"/", "/"},          {"/..", "/"},     {"/../../tmp", "tmp"},   {"//tmp///d1/", "d1"},
-        {"/./tmp/./d1/.", "d1"}, {"/tmp/d1/..", "tmp"}, {"/media/sata0p3/..", "media"},
-        {"/media/sata0p3/../sata0p3/.", "sata0p3"}, {"/boot/..", "/"}, {"/dev/../tmp", "tmp"},
+        {"/", "/"},
+        {"/..", "/"},
+        {"/../../tmp", "tmp"},
+        {"//tmp///d1/", "d1"},
+        {"/./tmp/./d1/.", "d1"},
+        {"/tmp/d1/..", "tmp"},
+        {"/media/sata0p3/..", "media"},
+        {"/media/sata0p3/../sata0p3/.", "sata0p3"},
+        {"/boot/..", "/"},
+        {"/dev/../tmp", "tmp"},
     };
     for (const auto& [path, name] : names)
         EXPECT_EQ(fs::stat(path).value_or(fs::Metadata{.name = "missing"}).name, name) << path;
@@ -527,10 +534,14 @@ TEST_F(Walks, NamesAreWholeOrRefused) {
         return text;
     };
     const std::tuple<const char*, std::string, bool> names[] = {
-        {"/tmp", times("a", 255), true},           {"/tmp", times("a", 256), false},
-        {"/tmp", times("ş", 128), false},          {"/boot", times("a", 255), true},
-        {"/boot", times("a", 256), false},         {"/media/sata0p3", times("ş", 255), true},
-        {"/media/sata0p3", times("ş", 256), false}, {"/media/sata0p3", times("😀", 127), true},
+        {"/tmp", times("a", 255), true},
+        {"/tmp", times("a", 256), false},
+        {"/tmp", times("ş", 128), false},
+        {"/boot", times("a", 255), true},
+        {"/boot", times("a", 256), false},
+        {"/media/sata0p3", times("ş", 255), true},
+        {"/media/sata0p3", times("ş", 256), false},
+        {"/media/sata0p3", times("😀", 127), true},
         {"/media/sata0p3", times("😀", 128), false},
     };
     for (const auto& [folder, name, fits] : names) {
@@ -579,6 +590,27 @@ TEST_F(Walks, WhatAWalkRemembersOfAFolderGoesWithEachChange) {
     EXPECT_EQ(error_of(fs::stat("/tmp/kept/b")), NotFound);
     EXPECT_EQ(get("/tmp/kept/c"), "c");
     EXPECT_EQ(names_in("/tmp/kept"), (Texts{"file", "a", "c"}));
+
+    // A change that a walk makes where the remembered one ended is seen too, and what one user's walk found is
+    // judged again for the next.
+    ASSERT_TRUE(fs::chmod("/tmp/kept", 0755) && fs::mkdir_as("/tmp/kept/sub", 0, 0, 0755));
+    put("/tmp/kept/sub/a", "a");
+    EXPECT_TRUE(fs::stat("/tmp/kept/sub/a", seven));
+    ASSERT_TRUE(fs::chmod("/tmp/kept/sub/.", 0700));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/sub/a", seven)), PermissionDenied);
+    ASSERT_TRUE(fs::chmod("/tmp/kept/sub/.", 0755) && fs::chmod("/tmp/kept/.", 0700));
+    EXPECT_TRUE(fs::stat("/tmp/kept/sub/a"));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/sub/a", seven)), PermissionDenied);
+
+    // A volume mounted on the folder, and taken away again.
+    storage::add_disk(plain_disk(EXFAT, "usb0"));
+    ASSERT_TRUE(fs::unmount("/media/usb0") && fs::mount_volume(fs::block_device("usb0"), "/tmp/kept"));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/a")), NotFound);
+    put("/tmp/kept/on-the-stick", "");
+    EXPECT_TRUE(fs::stat("/tmp/kept/on-the-stick"));
+    ASSERT_TRUE(fs::unmount("/tmp/kept"));
+    EXPECT_EQ(get("/tmp/kept/a"), "a");
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/on-the-stick")), NotFound);
 }
 
 // The rights judge what the walk found, under the lock of its volume. Here the folder that holds a file is swapped for

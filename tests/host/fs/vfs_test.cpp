@@ -363,7 +363,9 @@ TEST(Paths, Components) {
 }
 
 // What a path names is found by walking it. Each case is asked of every file system, and of the build machine's own
-// Linux in a folder of its own, over the same tree: d1/ d2/g.txt d3/ d4/ f.txt f2.txt.
+// Linux in a folder of its own, over the same tree: d1/ d2/g.txt d3/ d4/ f.txt f2.txt. A path whose "." and ".."
+// pass only through folders that are there leads where its text says; each such case has a twin through a name that
+// is missing or a file, whose answer only a walk gives.
 enum class Op : uint8_t { Stat, Remove, Mkdir, Read, Write, Rename };
 
 struct PathCase {
@@ -384,22 +386,26 @@ const PathCase PATH_CASES[] = {
     {Op::Remove, "d4/.", InvalidPath, EINVAL},
     {Op::Remove, "d4/..", InvalidPath, ENOTEMPTY}, // both refuse; Linux says why its parent cannot go
     {Op::Remove, "f2.txt/", NotDirectory, ENOTDIR},
-    {Op::Remove, "yok", NotFound, ENOENT},
+    {Op::Remove, "yok/../f2.txt", NotFound, ENOENT},
     {Op::Mkdir, "yok2/../n1", NotFound, ENOENT},
-    {Op::Mkdir, "f.txt/x", NotDirectory, ENOTDIR},
+    {Op::Mkdir, "f.txt/x/..", NotDirectory, ENOTDIR},
     {Op::Mkdir, "d1/..", Exists, EEXIST},
+    {Op::Mkdir, "d1/yok/..", NotFound, ENOENT},
     {Op::Mkdir, "yok/.", NotFound, ENOENT},
     {Op::Mkdir, "n2/", std::nullopt, 0},
     {Op::Mkdir, "d1/./n3//", std::nullopt, 0},
     {Op::Read, "f.txt/../f.txt", NotDirectory, ENOTDIR},
     {Op::Read, "d3/../f.txt", std::nullopt, 0},
     {Op::Read, "./d2/./g.txt", std::nullopt, 0},
+    {Op::Read, "./d2/./g.txt/.", NotDirectory, ENOTDIR},
     {Op::Write, "n4/", IsDirectory, EISDIR},
     {Op::Write, "d1", IsDirectory, EISDIR},
+    {Op::Write, "d2/g.txt/../../d1", NotDirectory, ENOTDIR},
     {Op::Write, "d3/yok/../n5", NotFound, ENOENT},
     {Op::Stat, ".", std::nullopt, 0},
     {Op::Stat, "..", std::nullopt, 0},
     {Op::Stat, "d1/./../d1/", std::nullopt, 0},
+    {Op::Stat, "yok/./../d1/", NotFound, ENOENT},
     {Op::Stat, "d3//", std::nullopt, 0},
     {Op::Stat, "f.txt/", NotDirectory, ENOTDIR},
     {Op::Stat, "f.txt/.", NotDirectory, ENOTDIR},
@@ -407,6 +413,7 @@ const PathCase PATH_CASES[] = {
     {Op::Rename, "f.txt/", NotDirectory, ENOTDIR, "f3.txt"},
     {Op::Rename, "d3/yok/..", NotFound, ENOENT, "d5"},
     {Op::Rename, "f.txt", NotDirectory, ENOTDIR, "n6/"},
+    {Op::Rename, "f2.txt", NotFound, ENOENT, "yok/../f4.txt"},
     {Op::Rename, "f2.txt", std::nullopt, 0, "d3/../f4.txt"},
 };
 

@@ -41,7 +41,7 @@ Result<Metadata> Ext2Volume::stat(std::string_view path) {
 Result<Found> Ext2Volume::look_up(const Place& folder, std::string_view folder_path, std::string_view name) {
     const ext2::InodeNumber directory =
         folder.known ? static_cast<ext2::InodeNumber>(folder.number) : TRY(driver_.lookup(folder_path));
-    const ext2::Ext2::Found found = TRY(driver_.step(directory, name));
+    const ext2::Ext2::Found found = TRY(driver_.step(directory, folder_path, name));
     return Found{describe(name, found.node), {.number = found.number, .known = true}};
 }
 

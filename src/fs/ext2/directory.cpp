@@ -226,8 +226,11 @@ Result<Inode> Ext2::record(InodeNumber number) {
     return node;
 }
 
-Result<Ext2::Found> Ext2::step(InodeNumber directory, std::string_view name) {
-    const InodeNumber number = TRY(find_name(directory, TRY(record(directory)), name)).inode;
+Result<Ext2::Found> Ext2::step(InodeNumber directory, std::string_view directory_path, std::string_view name) {
+    const Inode folder = TRY(record(directory));
+    if (last_folder_.inode == directory && last_folder_.path != directory_path)
+        last_folder_.path = directory_path;
+    const InodeNumber number = TRY(find_name(directory, folder, name)).inode;
     return Found{number, TRY(record(number))};
 }
 
@@ -238,6 +241,8 @@ Result<InodeNumber> Ext2::lookup(std::string_view path) {
         return from;
     };
 
+    if (last_folder_.inode != 0 && !path.empty() && path == last_folder_.path)
+        return last_folder_.inode;
     const size_t slash = path.rfind('/');
     if (slash == 0 || slash == std::string_view::npos)
         return walk(ROOT_INODE, path);

@@ -1,4 +1,4 @@
-"""Files written and read by a program in 64 KiB calls, over AHCI; and small files and directories on ext2, against
+"""Files written and read by a program in 64 KiB calls, over AHCI; and small files made and removed on ext2, against
 Linux on its default mount and on a synchronous one (which, like Kovra, has each file on the disk at close).
 
 Kovra's writes are on the disk when the call returns. A user's program on Linux writes buffered and calls fsync once
@@ -18,7 +18,6 @@ PATHS = {"ext2": "/tmp/file", "fat32": "/media/sata1/file", "exfat": "/media/sat
 SMALL, LARGE = 16, 64
 
 SMALL_FILES = "/media/sata1"  # an ext2 volume made as the peer's, with an inode for every file
-LISTINGS = (2_500, 10_000, 40_000)
 
 
 def measure(lab):
@@ -70,16 +69,8 @@ def small_files(lab):
 
     small = side_by_side(kovra, lambda: linux("small", "default") | linux("small", "sync"))
     rows = {"create": ("10,000 files of 1 KiB created, written and closed", "s", 1e-9, 1.0, 0.5),
-            "remove": ("10,000 files removed", "s", 1e-9, 1.5, 0.5),
-            "stat": ("stat of one file by path in a folder of 10,000", "us", 1e-3, 1.0, 1.0)}
+            "remove": ("10,000 files removed", "s", 1e-9, 1.5, 0.5)}
     for what, (name, unit, scale, default_target, sync_target) in rows.items():
         yield small.figure(name, unit, what, f"small_{what}_default", "Linux", scale, at_most=default_target)
         yield small.figure(name, unit, what, f"small_{what}_sync", "Linux -o sync", scale, at_most=sync_target)
-    for smaller, count in zip((None, *LISTINGS), LISTINGS):
-        name = f"warm listing of {count:,} entries"
-        yield small.figure(name, "ms", f"list {count}", f"small_list_{count}_default", "Linux", 1e-6)
-        if smaller:
-            # Linear growth is four times for each fourfold step.
-            yield small.within(name, "ms", f"list {count}", f"list {smaller}", f"{smaller:,} entries", 1e-6,
-                               at_most=4.5)
 

@@ -19,9 +19,12 @@ Result<void> Ext2Volume::flush() {
     return {};
 }
 
-// Symbolic links and special files show as files.
 Result<Metadata> Ext2Volume::describe(std::string_view name, ext2::InodeNumber number) {
-    const ext2::Inode inode = TRY(driver_.inode(number));
+    return describe(name, TRY(driver_.inode(number)));
+}
+
+// Symbolic links and special files show as files.
+Metadata Ext2Volume::describe(std::string_view name, const ext2::Inode& inode) {
     return Metadata{.name = std::string{name},
                     .size = inode.size,
                     .uid = inode.uid,
@@ -32,14 +35,14 @@ Result<Metadata> Ext2Volume::describe(std::string_view name, ext2::InodeNumber n
 }
 
 Result<Metadata> Ext2Volume::stat(std::string_view path) {
-    return describe(last_name(path), TRY(driver_.lookup(path)));
+    return describe(last_name(path), TRY(driver_.record(TRY(driver_.lookup(path)))));
 }
 
 Result<Found> Ext2Volume::look_up(const Place& folder, std::string_view folder_path, std::string_view name) {
-    const ext2::InodeNumber number = folder.known
-                                         ? TRY(driver_.find(static_cast<ext2::InodeNumber>(folder.number), name))
-                                         : TRY(driver_.lookup(join(folder_path, name)));
-    return Found{TRY(describe(name, number)), {.number = number, .known = true}};
+    const ext2::InodeNumber directory =
+        folder.known ? static_cast<ext2::InodeNumber>(folder.number) : TRY(driver_.lookup(folder_path));
+    const ext2::Ext2::Found found = TRY(driver_.step(directory, folder_path, name));
+    return Found{describe(name, found.node), {.number = found.number, .known = true}};
 }
 
 Result<NodeHandle> Ext2Volume::open(std::string_view path) {
@@ -50,19 +53,19 @@ Result<NodeHandle> Ext2Volume::open(std::string_view path) {
 Result<NodeHandle> Ext2Volume::create(std::string_view path, Kind kind, Ownership ownership) {
     const bool directory = kind == Kind::Directory;
     const uint16_t mode = (directory ? ext2::MODE_DIRECTORY : ext2::MODE_REGULAR) | (ownership.mode & PERMISSION_BITS);
-    const ext2::InodeNumber number = TRY(driver_.create(path, mode, ownership.uid, ownership.gid));
+    const ext2::InodeNumber number = TRY(counted(driver_.create(path, mode, ownership.uid, ownership.gid)));
 
     open_.mark_removed(number); // on a damaged volume, an entry may have named the free inode
     return open_.share(number, {{.directory = directory}, number});
 }
 
 Result<void> Ext2Volume::remove(std::string_view path) {
-    open_.mark_removed(TRY(driver_.remove(path)));
+    open_.mark_removed(TRY(counted(driver_.remove(path))));
     return {};
 }
 
 Result<void> Ext2Volume::rename(std::string_view from, std::string_view to) {
-    open_.mark_removed(TRY(driver_.rename(from, to)));
+    open_.mark_removed(TRY(counted(driver_.rename(from, to))));
     return {};
 }
 
@@ -77,11 +80,11 @@ Result<uint64_t> Ext2Volume::read(Node& node, uint64_t offset, base::MutableByte
 }
 
 Result<uint64_t> Ext2Volume::write(Node& node, uint64_t offset, base::Bytes bytes) {
-    return TRY(driver_.write(TRY(open_.alive(node))->number, offset, bytes));
+    return TRY(counted(driver_.write(TRY(open_.alive(node))->number, offset, bytes)));
 }
 
 Result<void> Ext2Volume::truncate(Node& node) {
-    TRY(driver_.truncate(TRY(open_.alive(node))->number, 0));
+    TRY(counted(driver_.truncate(TRY(open_.alive(node))->number, 0)));
     return {};
 }
 
@@ -96,19 +99,19 @@ Result<ListingPage> Ext2Volume::list_page(Node& node, uint64_t from, size_t limi
 }
 
 Result<void> Ext2Volume::change_ownership(std::string_view path, base::FunctionRef<void(Ownership&)> change) {
-    TRY(driver_.change_inode(TRY(driver_.lookup(path)), [&](ext2::Inode& inode) {
+    TRY(counted(driver_.change_inode(TRY(driver_.lookup(path)), [&](ext2::Inode& inode) {
         Ownership ownership{inode.uid, inode.gid, inode.mode};
         change(ownership);
         inode.uid = ownership.uid;
         inode.gid = ownership.gid;
         inode.mode = (inode.mode & ext2::MODE_TYPE) | (ownership.mode & PERMISSION_BITS);
-    }));
+    })));
     return {};
 }
 
 CheckResult Ext2Volume::examine(Reporter reporter, bool repair) {
     driver_.index_names(false);
-    auto report = driver_.check(reporter, repair);
+    auto report = counted(driver_.check(reporter, repair));
     driver_.index_names(true);
     // The text is shown to people, like those of the other checkers: not the name of the variant.
     return report.transform_error([](ext2::Error error) { return message(convert_error(error, base::As<FsError>{})); });

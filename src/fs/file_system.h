@@ -81,6 +81,10 @@ public:
     // Tries again to write what an I/O error kept from the disk.
     virtual Result<void> flush() = 0;
 
+    // How many operations have changed the volume, or might have, where the file system counts them: what a walk
+    // read of the volume is still true while the count stays. It may be read without the volume's lock.
+    virtual std::optional<uint64_t> changes() const { return std::nullopt; }
+
     // Whether a name of one path component can be stored here whole.
     virtual bool name_fits(std::string_view name) const = 0;
 

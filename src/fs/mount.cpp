@@ -6,6 +6,7 @@
 #include "fs/freeze.h"
 #include "fs/guard.h"
 #include "fs/path.h"
+#include "fs/walk.h"
 #include "log/log.h"
 #include "storage/registry.h"
 #include "sync/spin_lock.h"
@@ -18,6 +19,9 @@ struct Mount {
     std::string point;
     std::string device;
 };
+
+// Raised with each change, while the table is locked.
+constinit std::atomic<uint64_t> MOUNT_CHANGES{0};
 
 // A volume that was mounted once and may still be alive. A second driver on its sectors would corrupt them.
 struct Claim {
@@ -44,6 +48,7 @@ struct MountTable {
 
         Volume volume = std::move(found->volume);
         mounts.erase(found);
+        MOUNT_CHANGES.fetch_add(1, std::memory_order_release);
         return volume;
     }
 };
@@ -83,6 +88,7 @@ Result<std::string> mount_volume(const storage::DeviceHandle& device, std::strin
         return std::unexpected(FsError::Busy);
 
     table->mounts.push_back({volume, std::string{point}, name});
+    MOUNT_CHANGES.fetch_add(1, std::memory_order_release);
     table->claims.push_back({volume.watch(), placement});
     table.unlock();
 
@@ -100,6 +106,7 @@ Result<void> unmount(std::string_view point) {
 
     const Volume volume = TRY_OR(table->take(point), FsError::NotMounted);
     table.unlock();
+    forget_walks();
 
     // A last chance for what an earlier I/O error, reported at the time, kept from the disk.
     (void)volume.lock()->flush();
@@ -108,6 +115,11 @@ Result<void> unmount(std::string_view point) {
 
 void force_unmount(std::string_view point) {
     const std::optional<Volume> dropped = MOUNTS.lock()->take(point);
+    forget_walks();
+}
+
+uint64_t mount_changes() {
+    return MOUNT_CHANGES.load(std::memory_order_acquire);
 }
 
 std::vector<MountInfo> mounts() {

@@ -16,8 +16,9 @@ struct Resolved {
 // absolute and without "." or "..".
 Result<Resolved> resolve(std::string_view path);
 
-// Returns the volume's label. `point` is absolute and walked, and need not exist. A device is `Busy` while it is mounted, and
-// after that for as long as files on it stay open. A volume that its driver refuses leaves the reason in `why`.
+// Returns the volume's label. `point` is absolute and walked, and need not exist. A device is `Busy` while it is
+// mounted, and after that for as long as files on it stay open. A volume that its driver refuses leaves the reason in
+// `why`.
 Result<std::string> mount_volume(const storage::DeviceHandle& device, std::string_view point,
                                  std::string* why = nullptr);
 
@@ -25,6 +26,9 @@ Result<std::string> mount_volume(const storage::DeviceHandle& device, std::strin
 Result<void> unmount(std::string_view point);
 
 bool is_mount_point(std::string_view path);
+
+// How often the table has changed.
+uint64_t mount_changes();
 
 // The volume mounted at exactly `point`.
 std::optional<Volume> volume_at(std::string_view point);

@@ -157,7 +157,8 @@ struct DirectoryIndex {
 
 class NameIndexes {
 public:
-    static constexpr size_t DIRECTORIES = 16;
+    // Enough that the folders on the ways of a program's paths leave a large folder's index alone.
+    static constexpr size_t DIRECTORIES = 64;
     static constexpr size_t MAX_NAMES = size_t{1} << 20;
 
     // The index of a directory, made the most recently used; nothing if it has none yet.

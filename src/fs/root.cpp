@@ -192,11 +192,13 @@ void volume_added(const DeviceHandle& volume) {
 
 namespace {
 
-// A sixteenth of the machine's memory is for the metadata that the volumes' caches keep beyond their own few blocks,
-// so that large directories stay in memory; none of it while less than that is left beyond the kernel's reserve.
+// An eighth of the machine's memory is for the metadata that the volumes' caches keep beyond their own few blocks,
+// so that large directories stay in memory: a folder of 128,000 files has 32 MiB of inodes on a volume of 4 KiB
+// blocks, which a sixteenth of 512 MiB does not hold, so that each listing read them all from the disk again. None
+// of it while less than a sixteenth is left beyond the kernel's reserve.
 void share_memory_with_caches() {
-    const uint64_t sixteenth = memory::pmm::usage().total_frames / 16;
-    SHARED_CACHE.budget_bytes = sixteenth * memory::PAGE_SIZE;
+    const uint64_t eighth = memory::pmm::usage().total_frames / 8;
+    SHARED_CACHE.budget_bytes = eighth * memory::PAGE_SIZE;
     SHARED_CACHE.memory_is_short = [] { return !memory::pmm::can_spare(memory::pmm::usage().total_frames / 16); };
 }
 

@@ -4,6 +4,7 @@
 #include "fs/devices.h"
 #include "fs/mount.h"
 #include "fs/path.h"
+#include "sync/spin_lock.h"
 
 namespace fs {
 namespace {
@@ -12,7 +13,27 @@ bool is_dots(std::string_view name) {
     return name == "." || name == "..";
 }
 
+// The folders that a walk passed, from which a later walk to a name in the same folder starts: true for as long as the
+// mount table and each volume on the way count no change since they were read. A walk to another folder takes the
+// place. Never changed once it is here, so that walks share it without a lock.
+struct Remembered {
+    std::vector<std::string> names; // of the folders, as written
+    std::vector<Step> steps;        // the root first, then one for each name
+    uint64_t mount_changes;
+    std::vector<std::pair<Volume, uint64_t>> volumes; // on the way, each with its count of changes
+};
+
+constinit sync::SpinLock<std::shared_ptr<const Remembered>> REMEMBERED;
+
+bool is_device_step(const Step& step) {
+    return step.path == DEVICE_DIRECTORY || is_below(step.path, DEVICE_DIRECTORY);
+}
+
 } // namespace
+
+void forget_walks() {
+    const std::shared_ptr<const Remembered> dropped = std::exchange(*REMEMBERED.lock(), nullptr);
+}
 
 const Step* Walk::folder() const {
     if (!found())
@@ -47,8 +68,64 @@ FileSystem& Walker::lock(const Volume& volume) {
         held_volume_ = volume;
         held_.emplace(volume.lock());
         ++holds_;
+        see(volume);
     }
     return *held_->operator->();
+}
+
+// Read under the volume's lock, before anything else is: what the walk then reads of it is as true as the count.
+void Walker::see(const Volume& volume) {
+    if (seen_count_ < MOST_SEEN)
+        seen_[seen_count_] = {volume, volume.changes()};
+    ++seen_count_;
+}
+
+// Starts the walk in `folder` where the last walk that passed it is still true. The rights are asked of each folder
+// again, since they may be another's.
+Result<bool> Walker::resume(Walk& walk, std::span<const std::string_view> folder) {
+    const std::shared_ptr<const Remembered> remembered = *REMEMBERED.lock();
+    if (!remembered || !std::ranges::equal(remembered->names, folder))
+        return false;
+    // The last volume is locked first, so that nothing can change its folders once its count has been read.
+    if (const std::optional<Volume>& last = remembered->steps.back().volume)
+        lock(*last);
+    for (const auto& [volume, changes] : remembered->volumes) {
+        if (volume.changes() != changes)
+            return false;
+    }
+    for (const Step& above : std::span{remembered->steps}.first(folder.size())) {
+        if (!rights_->may_search(above))
+            return std::unexpected(FsError::PermissionDenied);
+    }
+    walk.steps.assign(remembered->steps.begin(), remembered->steps.end());
+    return true;
+}
+
+// Keeps the folders of a walk whose names were all plain, on volumes that count their changes, and not /dev, whose
+// nodes come and go with the disks.
+void Walker::remember(const Walk& walk, std::span<const std::string_view> folder, uint64_t mounts_then) const {
+    if (seen_count_ > MOST_SEEN || std::ranges::any_of(folder, is_dots) || mount_changes() != mounts_then)
+        return;
+
+    Remembered remembered{{folder.begin(), folder.end()}, {}, mounts_then, {}};
+    const std::span<const Step> steps = std::span{walk.steps}.first(folder.size() + 1);
+    for (const Step& step : steps) {
+        if (is_device_step(step))
+            return;
+        if (!step.volume || (!remembered.volumes.empty() && remembered.volumes.back().first == *step.volume))
+            continue;
+        // Its folders were read in its last hold.
+        const Seen* last = nullptr;
+        for (const Seen& seen : std::span{seen_}.first(seen_count_))
+            last = seen.volume == step.volume ? &seen : last;
+        if (!last || !last->changes)
+            return;
+        remembered.volumes.emplace_back(*step.volume, *last->changes);
+    }
+    remembered.steps.assign(steps.begin(), steps.end());
+
+    auto fresh = std::make_shared<const Remembered>(std::move(remembered));
+    const std::shared_ptr<const Remembered> dropped = std::exchange(*REMEMBERED.lock(), std::move(fresh));
 }
 
 Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view name) {
@@ -64,8 +141,9 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     };
 
     std::string path = join(folder.path, name);
-    std::string written = join(folder.as_written(), name);
-    if (written != path) {
+    // Only a folder spelled otherwise than it was written has a written path of its own.
+    std::string written = folder.written.empty() ? std::string{} : join(folder.written, name);
+    if (!written.empty() && written != path) {
         if (const auto mounted = volume_at(written))
             return root_of(*mounted, std::move(written));
     }
@@ -80,19 +158,21 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     if (const auto mounted = volume_at(path))
         return root_of(*mounted, std::move(path));
     if (!folder.volume)
-        return made_by_mounts(std::move(written));
+        return made_by_mounts(std::move(written.empty() ? path : written));
 
     FileSystem& files = lock(*folder.volume);
     if (!files.name_fits(name))
         return std::unexpected(FsError::NameTooLong);
     auto found = files.look_up(folder.place, folder.inner, name);
     if (!found && found.error() == FsError::NotFound)
-        return made_by_mounts(std::move(written));
+        return made_by_mounts(std::move(written.empty() ? path : written));
     TRY(found);
 
     // A volume that ignores case answers with the name as it stores it, and that is the name the path goes on with.
     const std::string& spelled = found->entry.name;
     if (spelled != name) {
+        if (written.empty())
+            written = std::move(path);
         path = join(folder.path, spelled);
         if (const auto mounted = volume_at(path))
             return root_of(*mounted, std::move(path));
@@ -100,28 +180,39 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     std::string inner = join(folder.inner, spelled);
     if (written == path)
         written.clear();
-    return Step{std::move(path), std::move(found->entry), folder.volume, std::move(inner), std::move(found->place),
-                std::move(written)};
+    return Step{std::move(path),  std::move(found->entry), folder.volume,
+                std::move(inner), std::move(found->place), std::move(written)};
 }
 
 Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
     if (path.empty())
         return std::unexpected(FsError::NotFound);
 
-    Walk walk;
-    const Volume root = TRY_OR(volume_at("/"), FsError::NotMounted);
-    Metadata top = TRY(lock(root).stat("/"));
-    top.name = "/";
-    walk.steps.push_back({"/", std::move(top), root, "/"});
-
     // The caller's folder is walked like the rest, so a folder that has gone since is not found.
+    const bool relative = !path.starts_with('/');
     std::vector<std::string_view> names;
-    if (!path.starts_with('/'))
+    names.reserve((relative ? components(base).size() : 0) + components(path).size());
+    if (relative)
         std::ranges::copy(components(base), std::back_inserter(names));
     const size_t first_of_path = names.size();
     std::ranges::copy(components(path), std::back_inserter(names));
 
-    for (size_t i = 0; i < names.size(); ++i) {
+    Walk walk;
+    walk.steps.reserve(names.size() + 1);
+    seen_count_ = 0;
+    if (held_volume_)
+        see(*held_volume_);
+    const uint64_t mounts_then = mount_changes();
+    const std::span<const std::string_view> folder = std::span{names}.first(names.empty() ? 0 : names.size() - 1);
+    const bool resumed = !folder.empty() && TRY(resume(walk, folder));
+    if (!resumed) {
+        const Volume root = TRY_OR(volume_at("/"), FsError::NotMounted);
+        Metadata top = TRY(lock(root).stat("/"));
+        top.name = "/";
+        walk.steps.push_back({"/", std::move(top), root, "/"});
+    }
+
+    for (size_t i = resumed ? folder.size() : 0; i < names.size(); ++i) {
         const std::string_view name = names[i];
         const Step& here = walk.steps.back();
         if (!here.entry.is_directory())
@@ -152,6 +243,9 @@ Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
     walk.wants_directory = walk.ends_in_dots || (path.ends_with('/') && has_names);
     if (walk.found() && walk.wants_directory && !walk.entry().entry.is_directory())
         return std::unexpected(FsError::NotDirectory);
+
+    if (!resumed && !folder.empty() && !walk.ends_in_dots)
+        remember(walk, folder, mounts_then);
 
     // ".." out of a mount ends on the volume below it.
     if (walk.volume() && held_volume_ != walk.volume())

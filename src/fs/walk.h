@@ -6,6 +6,7 @@
 // and acts on its entry sees the entries that the walk found, and no rename can come between.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -99,14 +100,29 @@ public:
     Result<FileSystem*> files(Walk& walk);
 
 private:
+    // A volume that the walk locked, and its count of changes then.
+    struct Seen {
+        std::optional<Volume> volume;
+        std::optional<uint64_t> changes;
+    };
+    static constexpr size_t MOST_SEEN = 4;
+
     Result<std::optional<Step>> child(const Step& folder, std::string_view name);
     FileSystem& lock(const Volume& volume);
+    void see(const Volume& volume);
+    Result<bool> resume(Walk& walk, std::span<const std::string_view> folder);
+    void remember(const Walk& walk, std::span<const std::string_view> folder, uint64_t mounts_then) const;
 
     const Rights* rights_;
     std::optional<Volume> held_volume_;
     std::optional<Volume::Guard> held_;
     uint64_t holds_ = 0; // how often the lock was taken
+    std::array<Seen, MOST_SEEN> seen_;
+    size_t seen_count_ = 0; // in this walk; more than `MOST_SEEN` are not remembered
 };
+
+// Lets go of the folders that walks remember, and of the volumes they are on.
+void forget_walks();
 
 // A walk with full rights that must find its entry.
 Result<Walk> walk_existing(std::string_view path);

@@ -1,4 +1,7 @@
 // Work for the disks: files whose contents the host can check afterwards, and a measure of speed.
+#include <algorithm>
+#include <array>
+
 #include "base/format.h"
 #include "base/math.h"
 #include "base/number.h"
@@ -61,14 +64,10 @@ void speed(Arguments arguments) {
     CHECK(kovra::fs::remove(path));
 }
 
-// Small files and directories, as bench/linux-peer does them on Linux: 10,000 files of 1 KiB each created, written and
-// closed, then removed; a stat by path in a folder of 10,000; and a listing, warm, of folders of 2,500, 10,000 and
-// 40,000. A listing here brings each entry's stat with it, so the peer's listing stats every entry too.
-// Argument: the folder to work in.
+// Small files, as bench/linux-peer does them on Linux: 10,000 files of 1 KiB each created, written and closed, then
+// removed. Argument: the folder to work in.
 void small_files(Arguments arguments) {
     constexpr size_t FILES = 10'000;
-    constexpr size_t STATS = 1'000;
-    constexpr size_t LISTINGS[] = {2'500, 10'000, 40'000};
     const std::string folder{arguments[0]};
     const std::vector<uint8_t> kibibyte(base::KIB, 'k');
     // Each name is made in a buffer on the stack, as the peer's program does, so that only the calls are timed.
@@ -77,8 +76,8 @@ void small_files(Arguments arguments) {
         text.append("{}/f{}", in, number);
         return text;
     };
-    const auto report = [](std::string_view what, uint64_t start, uint64_t count = 1) {
-        io::print("small: {}: {} ns\n", what, (sys::now_ns() - start) / count);
+    const auto report = [](std::string_view what, uint64_t start) {
+        io::print("small: {}: {} ns\n", what, sys::now_ns() - start);
     };
 
     const std::string files = folder + "/files";
@@ -91,29 +90,48 @@ void small_files(Arguments arguments) {
     report("create", start);
 
     start = sys::now_ns();
-    for (size_t number = 0; number < STATS; ++number)
-        CHECK(kovra::fs::stat(name(files, number * 7 % FILES).view()));
-    report("stat", start, STATS);
-
-    start = sys::now_ns();
     for (size_t number = 0; number < FILES; ++number)
         CHECK(kovra::fs::remove(name(files, number).view()));
     report("remove", start);
+}
 
-    for (const size_t count : LISTINGS) {
-        const std::string listed = base::format("{}/list{}", folder, count);
-        CHECK(kovra::fs::mkdir(listed));
-        for (size_t number = 0; number < count; ++number)
-            CHECK(kovra::fs::write(name(listed, number).view(), ""));
-        CHECK(kovra::fs::read_dir(listed)); // the warm-up
-        start = sys::now_ns();
-        const auto entries = kovra::fs::read_dir(listed);
-        report(base::format("list {}", count), start);
-        CHECK(entries && entries->size() == count);
+// Lookups and listings as a folder grows, as bench/linux-peer does them on Linux: empty files f0, f1, ... made one
+// after the other in one folder, and at each size on the way a stat by path of 1,000 of them, or a listing, warm, of
+// all. A listing here brings each entry's stat with it, so the peer's listing stats every entry too.
+// Argument: the folder to work in.
+void lookups(Arguments arguments) {
+    constexpr size_t STATS = 1'000;
+    constexpr size_t STAT_SIZES[] = {100, 1'000, 10'000, 128'000};
+    constexpr size_t LISTING_SIZES[] = {2'000, 8'000, 32'000, 128'000};
+    const std::string folder = base::format("{}/grown", arguments[0]);
+    const auto name = [&](size_t number) {
+        base::FixedText<96> text;
+        text.append("{}/f{}", folder, number);
+        return text;
+    };
+
+    CHECK(kovra::fs::mkdir(folder));
+    size_t made = 0;
+    for (const size_t size : std::array{100, 1'000, 2'000, 8'000, 10'000, 32'000, 128'000}) {
+        for (; made < size; ++made)
+            CHECK(kovra::fs::write(name(made).view(), ""));
+        if (std::ranges::contains(STAT_SIZES, size)) {
+            const uint64_t start = sys::now_ns();
+            for (size_t number = 0; number < STATS; ++number)
+                CHECK(kovra::fs::stat(name(number * 7 % size).view()));
+            io::print("lookups: stat {}: {} ns\n", size, (sys::now_ns() - start) / STATS);
+        }
+        if (std::ranges::contains(LISTING_SIZES, size)) {
+            CHECK(kovra::fs::read_dir(folder)); // the warm-up
+            const uint64_t start = sys::now_ns();
+            const auto entries = kovra::fs::read_dir(folder);
+            io::print("lookups: list {}: {} ns\n", size, sys::now_ns() - start);
+            CHECK(entries && entries->size() == size);
+        }
     }
 }
 
-constexpr guest::Command COMMANDS[] = {{"fill", fill}, {"speed", speed}, {"small", small_files}};
+constexpr guest::Command COMMANDS[] = {{"fill", fill}, {"speed", speed}, {"small", small_files}, {"lookups", lookups}};
 
 } // namespace
 

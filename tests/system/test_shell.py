@@ -67,7 +67,8 @@ def test_a_path_is_walked_name_by_name(shell):
                     "write /home/ada/f2.txt b"]:
         shell.run(command)
     missing, not_folder = "no such file or directory", "not a directory"
-    # What Linux answers each: ENOENT, ENOENT, rm's refusal of "." and "..", ENOTDIR, ENOENT, ENOTDIR, ENOTDIR.
+    # What Linux answers each: ENOENT, ENOENT, rm's refusal of "." and "..", ENOTDIR, ENOENT, ENOTDIR, ENOTDIR,
+    # ENOENT; the last leads where its text says, through a folder that is there.
     expect(shell.run, [
         ("rm /home/ada/d3/yok/..", f"rm: /home/ada/d3/yok/..: {missing}"),
         ("rm /home/ada/d1/f.txt/..", f"rm: /home/ada/d1/f.txt/..: {missing}"),
@@ -75,7 +76,8 @@ def test_a_path_is_walked_name_by_name(shell):
         ("rm /home/ada/f2.txt/", f"rm: /home/ada/f2.txt/: {not_folder}"),
         ("mkdir /home/ada/yok2/../n1", f"mkdir: /home/ada/yok2/../n1: {missing}"),
         ("cat /home/ada/f.txt/../f.txt", f"cat: /home/ada/f.txt/../f.txt: {not_folder}"),
-        ("mkdir /home/ada/f.txt/x", f"mkdir: /home/ada/f.txt/x: {not_folder}"),
+        ("mkdir /home/ada/f.txt/x/..", f"mkdir: /home/ada/f.txt/x/..: {not_folder}"),
+        ("cat /home/ada/yok/../f2.txt", f"cat: /home/ada/yok/../f2.txt: {missing}"),
         ("cat /home/ada/d1/../f2.txt", "b\n"),
     ])
     listing = shell.run("ls /home/ada")

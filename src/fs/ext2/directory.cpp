@@ -17,8 +17,9 @@ bool is_dot_or_dot_dot(std::string_view name) {
     return name == "." || name == "..";
 }
 
-// Directories of fewer blocks are searched from the start.
-constexpr uint64_t INDEXED_BLOCKS = 4;
+// Directories of fewer blocks are searched from the start. A walk searches every folder on its way, and one of a
+// thousand names read from its start costs six times a lookup through its index, so every folder is indexed.
+constexpr uint64_t INDEXED_BLOCKS = 1;
 
 // The bytes at the start of a record that a new entry cannot have.
 size_t space_in_use(const Record& record) {
@@ -215,6 +216,24 @@ Result<InodeNumber> Ext2::find(InodeNumber directory, std::string_view name) {
     return TRY(find_name(directory, name)).inode;
 }
 
+Result<Inode> Ext2::record(InodeNumber number) {
+    if (number == last_folder_.inode && number != 0)
+        return last_folder_.node;
+    Inode node = TRY(inode(number));
+    // Not while the checker runs, which changes records on its own.
+    if (node.is_directory() && index_names_)
+        last_folder_ = {{}, number, node};
+    return node;
+}
+
+Result<Ext2::Found> Ext2::step(InodeNumber directory, std::string_view directory_path, std::string_view name) {
+    const Inode folder = TRY(record(directory));
+    if (last_folder_.inode == directory && last_folder_.path != directory_path)
+        last_folder_.path = directory_path;
+    const InodeNumber number = TRY(find_name(directory, folder, name)).inode;
+    return Found{number, TRY(record(number))};
+}
+
 Result<InodeNumber> Ext2::lookup(std::string_view path) {
     const auto walk = [&](InodeNumber from, std::string_view below) -> Result<InodeNumber> {
         for (const std::string_view component : components(below))
@@ -222,6 +241,8 @@ Result<InodeNumber> Ext2::lookup(std::string_view path) {
         return from;
     };
 
+    if (last_folder_.inode != 0 && !path.empty() && path == last_folder_.path)
+        return last_folder_.inode;
     const size_t slash = path.rfind('/');
     if (slash == 0 || slash == std::string_view::npos)
         return walk(ROOT_INODE, path);

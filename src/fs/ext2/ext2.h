@@ -57,6 +57,18 @@ public:
     Result<InodeNumber> lookup(std::string_view path);
     Result<InodeNumber> find(InodeNumber directory, std::string_view name);
 
+    // An inode and its record, as one step of a walk finds it.
+    struct Found {
+        InodeNumber number;
+        Inode node;
+    };
+    // The record of `number`. While nothing changes, that of the folder read last is kept, since a walk reads a
+    // folder's record and then searches the folder.
+    Result<Inode> record(InodeNumber number);
+    // The entry `name` in the folder `directory`, whose path is `directory_path`, and its record. A lookup of that
+    // path or of a name in it, as the operation on what the walk found makes, then starts there.
+    Result<Found> step(InodeNumber directory, std::string_view directory_path, std::string_view name);
+
     // Up to `limit` entries in on-disk order, with "." and "..", from a position that 0 or an earlier page gave.
     struct Listing {
         std::vector<DirEntry> entries;
@@ -230,7 +242,8 @@ private:
     bool index_names_ = true;
 
     // The folder of the last lookup, by its path, with its inode, while nothing changes. Lookups come in runs within
-    // one folder.
+    // one folder. Its path is empty until a walk's step searches it, since the step that reached it knew only its
+    // number.
     struct Folder {
         std::string path;
         InodeNumber inode = 0;

@@ -344,9 +344,9 @@ TEST_F(Vfs, Permissions) {
 }
 
 TEST(Paths, PlainPaths) {
-    const std::pair<const char*, bool> cases[] = {{"/", true},       {"/p/q", true},   {"/.p/q..", true}, {"/p/...", true},
-                                                  {"", false},       {"p/q", false},   {"/p/", false},    {"//p", false},
-                                                  {"/p/./q", false}, {"/p/..", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"/", true},    {"/p/q", true}, {"/.p/q..", true}, {"/p/...", true},  {"", false},
+        {"p/q", false}, {"/p/", false}, {"//p", false},    {"/p/./q", false}, {"/p/..", false}};
     for (const auto& [path, plain] : cases)
         EXPECT_EQ(fs::is_plain_path(path), plain) << path;
 }
@@ -363,7 +363,9 @@ TEST(Paths, Components) {
 }
 
 // What a path names is found by walking it. Each case is asked of every file system, and of the build machine's own
-// Linux in a folder of its own, over the same tree: d1/ d2/g.txt d3/ d4/ f.txt f2.txt.
+// Linux in a folder of its own, over the same tree: d1/ d2/g.txt d3/ d4/ f.txt f2.txt. A path whose "." and ".."
+// pass only through folders that are there leads where its text says; each such case has a twin through a name that
+// is missing or a file, whose answer only a walk gives.
 enum class Op : uint8_t { Stat, Remove, Mkdir, Read, Write, Rename };
 
 struct PathCase {
@@ -384,22 +386,26 @@ const PathCase PATH_CASES[] = {
     {Op::Remove, "d4/.", InvalidPath, EINVAL},
     {Op::Remove, "d4/..", InvalidPath, ENOTEMPTY}, // both refuse; Linux says why its parent cannot go
     {Op::Remove, "f2.txt/", NotDirectory, ENOTDIR},
-    {Op::Remove, "yok", NotFound, ENOENT},
+    {Op::Remove, "yok/../f2.txt", NotFound, ENOENT},
     {Op::Mkdir, "yok2/../n1", NotFound, ENOENT},
-    {Op::Mkdir, "f.txt/x", NotDirectory, ENOTDIR},
+    {Op::Mkdir, "f.txt/x/..", NotDirectory, ENOTDIR},
     {Op::Mkdir, "d1/..", Exists, EEXIST},
+    {Op::Mkdir, "d1/yok/..", NotFound, ENOENT},
     {Op::Mkdir, "yok/.", NotFound, ENOENT},
     {Op::Mkdir, "n2/", std::nullopt, 0},
     {Op::Mkdir, "d1/./n3//", std::nullopt, 0},
     {Op::Read, "f.txt/../f.txt", NotDirectory, ENOTDIR},
     {Op::Read, "d3/../f.txt", std::nullopt, 0},
     {Op::Read, "./d2/./g.txt", std::nullopt, 0},
+    {Op::Read, "./d2/./g.txt/.", NotDirectory, ENOTDIR},
     {Op::Write, "n4/", IsDirectory, EISDIR},
     {Op::Write, "d1", IsDirectory, EISDIR},
+    {Op::Write, "d2/g.txt/../../d1", NotDirectory, ENOTDIR},
     {Op::Write, "d3/yok/../n5", NotFound, ENOENT},
     {Op::Stat, ".", std::nullopt, 0},
     {Op::Stat, "..", std::nullopt, 0},
     {Op::Stat, "d1/./../d1/", std::nullopt, 0},
+    {Op::Stat, "yok/./../d1/", NotFound, ENOENT},
     {Op::Stat, "d3//", std::nullopt, 0},
     {Op::Stat, "f.txt/", NotDirectory, ENOTDIR},
     {Op::Stat, "f.txt/.", NotDirectory, ENOTDIR},
@@ -407,6 +413,7 @@ const PathCase PATH_CASES[] = {
     {Op::Rename, "f.txt/", NotDirectory, ENOTDIR, "f3.txt"},
     {Op::Rename, "d3/yok/..", NotFound, ENOENT, "d5"},
     {Op::Rename, "f.txt", NotDirectory, ENOTDIR, "n6/"},
+    {Op::Rename, "f2.txt", NotFound, ENOENT, "yok/../f4.txt"},
     {Op::Rename, "f2.txt", std::nullopt, 0, "d3/../f4.txt"},
 };
 
@@ -488,9 +495,16 @@ TEST_F(Walks, EveryCaseGetsTheAnswerOfAWalkOnEveryFileSystem) {
 TEST_F(Walks, DotsAndSlashesAtEveryPositionAndAcrossMounts) {
     make_tree("/tmp");
     const std::pair<const char*, const char*> names[] = {
-        {"/", "/"},          {"/..", "/"},     {"/../../tmp", "tmp"},   {"//tmp///d1/", "d1"},
-        {"/./tmp/./d1/.", "d1"}, {"/tmp/d1/..", "tmp"}, {"/media/sata0p3/..", "media"},
-        {"/media/sata0p3/../sata0p3/.", "sata0p3"}, {"/boot/..", "/"}, {"/dev/../tmp", "tmp"},
+        {"/", "/"},
+        {"/..", "/"},
+        {"/../../tmp", "tmp"},
+        {"//tmp///d1/", "d1"},
+        {"/./tmp/./d1/.", "d1"},
+        {"/tmp/d1/..", "tmp"},
+        {"/media/sata0p3/..", "media"},
+        {"/media/sata0p3/../sata0p3/.", "sata0p3"},
+        {"/boot/..", "/"},
+        {"/dev/../tmp", "tmp"},
     };
     for (const auto& [path, name] : names)
         EXPECT_EQ(fs::stat(path).value_or(fs::Metadata{.name = "missing"}).name, name) << path;
@@ -527,10 +541,14 @@ TEST_F(Walks, NamesAreWholeOrRefused) {
         return text;
     };
     const std::tuple<const char*, std::string, bool> names[] = {
-        {"/tmp", times("a", 255), true},           {"/tmp", times("a", 256), false},
-        {"/tmp", times("ş", 128), false},          {"/boot", times("a", 255), true},
-        {"/boot", times("a", 256), false},         {"/media/sata0p3", times("ş", 255), true},
-        {"/media/sata0p3", times("ş", 256), false}, {"/media/sata0p3", times("😀", 127), true},
+        {"/tmp", times("a", 255), true},
+        {"/tmp", times("a", 256), false},
+        {"/tmp", times("ş", 128), false},
+        {"/boot", times("a", 255), true},
+        {"/boot", times("a", 256), false},
+        {"/media/sata0p3", times("ş", 255), true},
+        {"/media/sata0p3", times("ş", 256), false},
+        {"/media/sata0p3", times("😀", 127), true},
         {"/media/sata0p3", times("😀", 128), false},
     };
     for (const auto& [folder, name, fits] : names) {
@@ -550,6 +568,56 @@ TEST_F(Walks, NamesAreWholeOrRefused) {
         EXPECT_EQ(get(file), "whole");
         ASSERT_TRUE(fs::remove(file) && fs::remove(path)) << path;
     }
+}
+
+// A walk keeps what it last read of a folder while nothing changes: each change is seen by the next walk, whether it
+// changes the folder's rights, replaces the folder under its name, or adds and takes away names in it.
+TEST_F(Walks, WhatAWalkRemembersOfAFolderGoesWithEachChange) {
+    const fs::UserRights seven{7};
+    ASSERT_TRUE(fs::mkdir_as("/tmp/kept", 0, 0, 0755));
+    put("/tmp/kept/file", "first");
+    EXPECT_TRUE(fs::stat("/tmp/kept/file", seven));
+    ASSERT_TRUE(fs::chmod("/tmp/kept", 0700));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/file", seven)), PermissionDenied);
+    ASSERT_TRUE(fs::chmod("/tmp/kept", 0755));
+    EXPECT_TRUE(fs::stat("/tmp/kept/file", seven));
+
+    ASSERT_TRUE(fs::rename("/tmp/kept", "/tmp/old"));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/file", seven)), NotFound);
+    ASSERT_TRUE(fs::mkdir_as("/tmp/kept", 0, 0, 0700));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/file", seven)), PermissionDenied);
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/file")), NotFound);
+    put("/tmp/kept/file", "second");
+    EXPECT_EQ(get("/tmp/kept/file"), "second");
+    EXPECT_EQ(get("/tmp/old/file"), "first");
+
+    for (const std::string_view name : {"a", "b", "c"})
+        put(fs::join("/tmp/kept", name), name);
+    ASSERT_TRUE(fs::remove("/tmp/kept/b"));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/b")), NotFound);
+    EXPECT_EQ(get("/tmp/kept/c"), "c");
+    EXPECT_EQ(names_in("/tmp/kept"), (Texts{"file", "a", "c"}));
+
+    // A change that a walk makes where the remembered one ended is seen too, and what one user's walk found is
+    // judged again for the next.
+    ASSERT_TRUE(fs::chmod("/tmp/kept", 0755) && fs::mkdir_as("/tmp/kept/sub", 0, 0, 0755));
+    put("/tmp/kept/sub/a", "a");
+    EXPECT_TRUE(fs::stat("/tmp/kept/sub/a", seven));
+    ASSERT_TRUE(fs::chmod("/tmp/kept/sub/.", 0700));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/sub/a", seven)), PermissionDenied);
+    ASSERT_TRUE(fs::chmod("/tmp/kept/sub/.", 0755) && fs::chmod("/tmp/kept/.", 0700));
+    EXPECT_TRUE(fs::stat("/tmp/kept/sub/a"));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/sub/a", seven)), PermissionDenied);
+
+    // A volume mounted on the folder, and taken away again.
+    storage::add_disk(plain_disk(EXFAT, "usb0"));
+    ASSERT_TRUE(fs::unmount("/media/usb0") && fs::mount_volume(fs::block_device("usb0"), "/tmp/kept"));
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/a")), NotFound);
+    put("/tmp/kept/on-the-stick", "");
+    EXPECT_TRUE(fs::stat("/tmp/kept/on-the-stick"));
+    ASSERT_TRUE(fs::unmount("/tmp/kept"));
+    EXPECT_EQ(get("/tmp/kept/a"), "a");
+    EXPECT_EQ(error_of(fs::stat("/tmp/kept/on-the-stick")), NotFound);
 }
 
 // The rights judge what the walk found, under the lock of its volume. Here the folder that holds a file is swapped for

@@ -55,10 +55,19 @@ Result<V> range_step_by(const Call& call) {
     return V(std::move(numbers));
 }
 
+// The end past `..=i64::MAX` is a u64, as no i64 holds it.
+V end_of(Bounds range) {
+    if (range.end == Bounds::OPEN_END)
+        return V(INT64_MAX);
+    if (range.end > INT64_MAX)
+        return V(static_cast<uint64_t>(range.end), IntType::U64);
+    return V(static_cast<int64_t>(range.end));
+}
+
 constexpr Native RANGE_METHODS[] = {
     {"len", [](const Call& call) { return size_value(call.self.bounds().length()); }},
     {"start", [](const Call& call) { return call.self.bounds().start; }},
-    {"end", [](const Call& call) { return call.self.bounds().end; }},
+    {"end", [](const Call& call) { return end_of(call.self.bounds()); }},
     {"contains", range_contains},
     {"step_by", range_step_by},
 };

@@ -40,10 +40,13 @@ V saturated(double real, IntType type) {
     return V(static_cast<uint64_t>(real), type);
 }
 
+// The elements of a range are i64s, so an unsigned end past i64::MAX is refused rather than read as a negative one.
 Result<int64_t> range_end_point(const V& wrapped) {
     const V& point = deref(wrapped);
     if (!point.is_int() && !point.is(V::Char))
         return panic("aralık tamsayı ister");
+    if (point.is_int() && is_unsigned_wide(point.int_type()) && point.integer() < 0)
+        return panic(base::format("aralığın ucu i64 türüne sığmaz: {}", static_cast<uint64_t>(point.integer())));
     return point.integer();
 }
 
@@ -134,11 +137,10 @@ Result<V> cast(const V& wrapped, CastTarget target) {
     }
 }
 
-// `..=i64::MAX` becomes the range without an end.
-Result<V> make_range(const V& start, const V& end, bool inclusive) {
-    Bounds range{TRY(range_end_point(start)), TRY(range_end_point(end))};
-    if (inclusive && range.end != Bounds::OPEN_END)
-        ++range.end;
+Result<V> make_range(const V& start, const V& end, uint32_t flags) {
+    Bounds range{TRY(range_end_point(start)), Bounds::OPEN_END};
+    if (flags & code::RANGE_HAS_END)
+        range.end = Wide{TRY(range_end_point(end))} + (flags & code::RANGE_INCLUSIVE ? 1 : 0);
     return V(range);
 }
 

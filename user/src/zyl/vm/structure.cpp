@@ -110,7 +110,7 @@ Result<Table::Pair*> existing_pair(Table& table, const V& key) {
 // A negative end is taken as unsigned, and so is cut to the size like any other that is too large.
 std::optional<std::pair<size_t, size_t>> clamp_slice(Bounds range, size_t size) {
     const size_t start = range.start;
-    const size_t end = std::min<size_t>(range.end, size);
+    const size_t end = range.end < 0 ? size : static_cast<size_t>(std::min<Wide>(range.end, size));
     if (start > end)
         return std::nullopt;
     return std::pair(start, end - start);
@@ -271,9 +271,10 @@ Result<Items> items(const V& wrapped) {
     } else if (iterable.is(V::Range)) {
         const Bounds range = iterable.bounds();
         TRY(check_iterable(range));
-        elements.reserve(range.length());
-        for (int64_t number = range.start; number < range.end; ++number)
-            elements.emplace_back(number);
+        const uint64_t count = range.length();
+        elements.reserve(count);
+        for (uint64_t offset = 0; offset < count; ++offset)
+            elements.emplace_back(static_cast<int64_t>(range.start + offset));
     } else {
         return panic("değer yinelenebilir değil");
     }

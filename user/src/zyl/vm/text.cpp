@@ -172,7 +172,12 @@ Result<void> Printer::show(const V& wrapped, Style style) {
     case V::Range:
         number(value.bounds().start);
         out_ += "..";
-        number(value.bounds().end);
+        if (const Wide end = value.bounds().end; end == Bounds::OPEN_END) // a range without an end shows i64::MAX
+            number(INT64_MAX);
+        else if (end > INT64_MAX)
+            number(static_cast<uint64_t>(end));
+        else
+            number(static_cast<int64_t>(end));
         break;
     case V::Fn: out_ += "<fn>"; break;
     case V::Iterator: out_ += "<yineleyici>"; break;

@@ -139,12 +139,12 @@ V V::reference(V content) {
 }
 
 V V::iterator(Items snapshot) {
-    const Bounds positions{0, static_cast<int64_t>(snapshot.size())};
-    return V(Iterator, new_cell(Cursor{std::move(snapshot), positions}));
+    const uint64_t count = snapshot.size();
+    return V(Iterator, new_cell(Cursor{std::move(snapshot), 0, count}));
 }
 
 V V::iterator(Bounds range) {
-    return V(Iterator, new_cell(Cursor{{}, range}));
+    return V(Iterator, new_cell(Cursor{{}, range.start, range.length()}));
 }
 
 Items V::remaining() const {

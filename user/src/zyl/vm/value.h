@@ -255,14 +255,22 @@ private:
     size_t size_ = 0;
 };
 
-// The integers from `start` up to, not including, `end`.
+using Wide = __int128;
+
+// The integers from `start` up to, not including, `end`. The end is wider than an i64 so that `..=i64::MAX` has one.
 struct Bounds {
-    static constexpr int64_t OPEN_END = INT64_MAX;
+    static constexpr Wide OPEN_END = Wide{1} << 64; // past the end of every range that has one
 
     int64_t start;
-    int64_t end;
+    Wide end;
 
-    uint64_t length() const { return end > start ? static_cast<uint64_t>(end) - static_cast<uint64_t>(start) : 0; }
+    // At most 2^64 - 1, which only `i64::MIN..=i64::MAX` and a range without an end would pass.
+    uint64_t length() const {
+        if (end <= start)
+            return 0;
+        const Wide count = end - start;
+        return count > Wide{UINT64_MAX} ? UINT64_MAX : static_cast<uint64_t>(count);
+    }
     bool operator==(const Bounds&) const = default;
 };
 
@@ -281,7 +289,8 @@ struct alignas(V) RecordCell : Cell {
 // Walks a snapshot or, when that is empty, counts.
 struct Cursor {
     Items snapshot;
-    Bounds left;
+    int64_t next;  // the next number, or the position of the next element
+    uint64_t left; // how many are still to come
 };
 
 inline std::string& V::text() const {
@@ -306,12 +315,14 @@ inline const V& V::content() const {
 
 [[gnu::always_inline]] inline bool V::advance(V& element) const {
     Cursor& cursor = cell<CellOf<Cursor>>().content;
-    if (cursor.left.start >= cursor.left.end) {
+    if (cursor.left == 0) {
         cursor.snapshot.truncate(0); // or the next change of the list would have to copy it
         return false;
     }
 
-    const int64_t position = cursor.left.start++;
+    --cursor.left;
+    const int64_t position = cursor.next;
+    cursor.next = static_cast<int64_t>(static_cast<uint64_t>(position) + 1); // past i64::MAX only after the last
     if (cursor.snapshot.empty())
         element = V(position);
     else

@@ -124,7 +124,7 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::Unpack: unpack(deref(left), {frame.registers + step.result, step.count}); return V();
 
     case Action::MakeList: return make_list(arguments(step, frame));
-    case Action::MakeRange: return make_range(left, right, step.index != 0);
+    case Action::MakeRange: return make_range(left, right, step.index);
     case Action::Repeat: return repeat(left, right);
     case Action::IterStart: return iterate(deref(left));
     case Action::Format: return format(image_.templates[step.index], arguments(step, frame));

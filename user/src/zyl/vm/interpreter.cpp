@@ -90,6 +90,11 @@ private:
 
     // False ends the run of the inner loop.
     HOT bool generally(Action action, Step& step) {
+        vm_.performing_ = &step;
+        if (vm_.heap_used_up_) [[unlikely]] {
+            vm_.trap_ = panic(HEAP_USED_UP).error();
+            return false;
+        }
         if (action == Action::Return || (action == Action::Try && is_failure(deref(frame_[step.left]))))
             return false;
 
@@ -296,7 +301,10 @@ private:
         return static_cast<uint64_t>(position.integer()) < container.list().size() ? &container.list() : nullptr;
     }
 
+    // The one step that the inner loop does itself and that takes memory: a chain of records can use up the heap.
     HOT bool make_record(const Step& step) {
+        if (vm_.heap_used_up_) [[unlikely]]
+            return false;
         V record = V::record(step.shape, step.count);
         Filler fields(record.fields().data(), step.count);
         for (const Operand operand : vm_.arguments(step, frame_).operands)
@@ -395,7 +403,10 @@ HOT Result<V> Vm::start(uint32_t func, std::span<const V> captures, std::initial
     for (const V* value : arguments)
         parameters.add(*value);
     callee->call_site = nullptr;
-    return exec();
+    const Step* const caller = std::exchange(performing_, nullptr);
+    Result<V> outcome = exec();
+    performing_ = caller;
+    return outcome;
 }
 
 } // namespace kovra::zyl::vm

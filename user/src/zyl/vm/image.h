@@ -48,6 +48,8 @@ enum class Action : uint8_t {
     CallValue,
     CallBuiltin,
     CallMethod,
+    // A CallMethod of `get` whose `Some` the next two steps alone test and unpack: on a map it does both itself.
+    CallGet,
     Return,
     Try,
     Panic,

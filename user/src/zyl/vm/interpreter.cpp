@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "user/src/zyl/vm/arithmetic.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
 #define HOT [[gnu::always_inline]] inline
@@ -98,7 +99,8 @@ private:
         if (action == Action::Return || (action == Action::Try && is_failure(deref(frame_[step.left]))))
             return false;
 
-        auto outcome = action == Action::CallMethod ? call_method(step) : vm_.perform(step, frame_);
+        const bool calls_method = action == Action::CallMethod || action == Action::CallGet;
+        auto outcome = calls_method ? call_method(step) : vm_.perform(step, frame_);
         if (!outcome) [[unlikely]] {
             vm_.trap_ = std::move(outcome.error());
             return false;
@@ -169,8 +171,10 @@ private:
         }
         // `indexed_list` has checked the position.
         case Action::Index: {
-            const Items* list = indexed_list(step);
-            return list && set(step, list->begin()[frame_[step.right].integer()]);
+            if (const Items* list = indexed_list(step))
+                return set(step, list->begin()[frame_[step.right].integer()]);
+            const Table::Pair* pair = map_pair(frame_[step.left], frame_[step.right]);
+            return pair && set(step, deref(pair->value));
         }
         case Action::SetIndex: {
             Items* list = indexed_list(step);
@@ -188,15 +192,18 @@ private:
             const V& callee = deref(left);
             return callee.is(V::Fn) && call(step, callee.shape().type(), callee.fields());
         }
-        case Action::CallMethod: {
-            const V& receiver = deref(left);
-            if (!receiver.has_named_type())
-                return false;
-            const auto func = vm_.script_method(vm_.image_.selectors[step.index], receiver);
-            return func && call(step, *func, {&receiver, 1});
-        }
+        case Action::CallGet: return get_and_unpack(step) || call_script_method(step);
+        case Action::CallMethod: return call_script_method(step);
         default: return false;
         }
+    }
+
+    HOT bool call_script_method(Step& step) {
+        const V& receiver = deref(frame_[step.left]);
+        if (!receiver.has_named_type())
+            return false;
+        const auto func = vm_.script_method(vm_.image_.selectors[step.index], receiver);
+        return func && call(step, *func, {&receiver, 1});
     }
 
     HOT bool set(const Step& step, V value) {
@@ -299,6 +306,31 @@ private:
         if (!container.is(V::List) || !position.is_int()) [[unlikely]]
             return nullptr;
         return static_cast<uint64_t>(position.integer()) < container.list().size() ? &container.list() : nullptr;
+    }
+
+    // The one step that the inner loop does itself and that takes memory: a chain of records can use up the heap.
+    // The pair of a map that holds the key, when it is there and plain to find.
+    HOT static Table::Pair* map_pair(const V& wrapped_map, const V& key) {
+        const V& map = deref(wrapped_map);
+        if (!map.is(V::Map)) [[unlikely]]
+            return nullptr;
+        return map.table().find_plain(deref(key)).value_or(nullptr);
+    }
+
+    // `if let Some(value) = map.get(key)`, without the `Some`: what the `get` of a map gives is the one thing in it.
+    HOT bool get_and_unpack(const Step& step) {
+        const V& map = deref(frame_[step.left]);
+        const auto pair = map.is(V::Map) ? map.table().find_plain(deref(frame_[vm_.image_.operands.data()[step.position]]))
+                                         : std::nullopt;
+        if (!pair)
+            return false;
+
+        const Step& test = (&step)[1];
+        if (!*pair)
+            return jump_if(true, test);
+        frame_.registers[(&step)[2].result] = deref((*pair)->value);
+        next_ = const_cast<Step*>(&step) + 3;
+        return true;
     }
 
     // The one step that the inner loop does itself and that takes memory: a chain of records can use up the heap.

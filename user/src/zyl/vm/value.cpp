@@ -155,10 +155,6 @@ Items V::remaining() const {
     return rest;
 }
 
-Table& V::table() const {
-    return cell<CellOf<Table>>().content;
-}
-
 // `x = &mut x` would make a loop of references that `deref` could never leave; the cell already holds that value.
 void V::set_content(V content) const {
     for (const V* link = &content; link->is(Ref); link = &link->content()) {

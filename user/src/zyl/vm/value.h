@@ -161,7 +161,7 @@ public:
     std::string& text() const;
     Items& list() const;
     std::span<V> fields() const; // of a Tuple, Struct or Enum; the captures of a Fn
-    Table& table() const;
+    inline Table& table() const; // in table.h, so that a lookup takes no call
     const Bounds& bounds() const;
     const V& content() const; // of a Ref
     void set_content(V content) const;

@@ -53,6 +53,7 @@ enum class Action : uint8_t {
     Return,
     Try,
     Panic,
+    HeapUsedUp, // what every step becomes once the reserve of memory is spent
 
     // These go on at step `index`.
     Jump,

@@ -91,13 +91,18 @@ private:
 
     // False ends the run of the inner loop.
     HOT bool generally(Action action, Step& step) {
-        vm_.performing_ = &step;
-        if (vm_.heap_used_up_) [[unlikely]] {
+        if (action == Action::Return || (action == Action::Try && is_failure(deref(frame_[step.left]))))
+            return false;
+        if (action == Action::HeapUsedUp) {
             vm_.trap_ = panic(HEAP_USED_UP).error();
             return false;
         }
-        if (action == Action::Return || (action == Action::Try && is_failure(deref(frame_[step.left]))))
-            return false;
+        vm_.performing_ = {&step, vm_.top_};
+        // A map is indexed here rather than with the lists, whose step would otherwise need more registers.
+        if (action == Action::Index) {
+            if (const V* value = map_value(frame_[step.left], frame_[step.right]))
+                return set(step, *value);
+        }
 
         const bool calls_method = action == Action::CallMethod || action == Action::CallGet;
         auto outcome = calls_method ? call_method(step) : vm_.perform(step, frame_);
@@ -171,10 +176,8 @@ private:
         }
         // `indexed_list` has checked the position.
         case Action::Index: {
-            if (const Items* list = indexed_list(step))
-                return set(step, list->begin()[frame_[step.right].integer()]);
-            const Table::Pair* pair = map_pair(frame_[step.left], frame_[step.right]);
-            return pair && set(step, deref(pair->value));
+            const Items* list = indexed_list(step);
+            return list && set(step, list->begin()[frame_[step.right].integer()]);
         }
         case Action::SetIndex: {
             Items* list = indexed_list(step);
@@ -309,12 +312,13 @@ private:
     }
 
     // The one step that the inner loop does itself and that takes memory: a chain of records can use up the heap.
-    // The pair of a map that holds the key, when it is there and plain to find.
-    HOT static Table::Pair* map_pair(const V& wrapped_map, const V& key) {
+    // The value of a map at the key, when it is there and plain to find.
+    HOT static const V* map_value(const V& wrapped_map, const V& key) {
         const V& map = deref(wrapped_map);
-        if (!map.is(V::Map)) [[unlikely]]
+        if (!map.is(V::Map))
             return nullptr;
-        return map.table().find_plain(deref(key)).value_or(nullptr);
+        const Table::Pair* pair = map.table().find_plain(deref(key)).value_or(nullptr);
+        return pair ? &deref(pair->value) : nullptr;
     }
 
     // `if let Some(value) = map.get(key)`, without the `Some`: what the `get` of a map gives is the one thing in it.
@@ -333,10 +337,7 @@ private:
         return true;
     }
 
-    // The one step that the inner loop does itself and that takes memory: a chain of records can use up the heap.
     HOT bool make_record(const Step& step) {
-        if (vm_.heap_used_up_) [[unlikely]]
-            return false;
         V record = V::record(step.shape, step.count);
         Filler fields(record.fields().data(), step.count);
         for (const Operand operand : vm_.arguments(step, frame_).operands)
@@ -435,10 +436,7 @@ HOT Result<V> Vm::start(uint32_t func, std::span<const V> captures, std::initial
     for (const V* value : arguments)
         parameters.add(*value);
     callee->call_site = nullptr;
-    const Step* const caller = std::exchange(performing_, nullptr);
-    Result<V> outcome = exec();
-    performing_ = caller;
-    return outcome;
+    return exec();
 }
 
 } // namespace kovra::zyl::vm

@@ -40,13 +40,18 @@ V saturated(double real, IntType type) {
     return V(static_cast<uint64_t>(real), type);
 }
 
-// The elements of a range are i64s, so an unsigned end past i64::MAX is refused rather than read as a negative one.
-Result<int64_t> range_end_point(const V& wrapped) {
-    const V& point = deref(wrapped);
-    if (!point.is_int() && !point.is(V::Char))
+[[gnu::cold]] std::unexpected<Trap> not_a_range_end(const V& point) {
+    if (!point.is_int())
         return panic("aralık tamsayı ister");
-    if (point.is_int() && is_unsigned_wide(point.int_type()) && point.integer() < 0)
-        return panic(base::format("aralığın ucu i64 türüne sığmaz: {}", static_cast<uint64_t>(point.integer())));
+    return panic(base::format("aralığın ucu i64 türüne sığmaz: {}", static_cast<uint64_t>(point.integer())));
+}
+
+// The elements of a range are i64s, so an unsigned end past i64::MAX is refused rather than read as a negative one.
+[[gnu::always_inline]] inline Result<int64_t> range_end_point(const V& wrapped) {
+    const V& point = deref(wrapped);
+    const bool fits = point.is(V::Char) || (point.is_int() && (point.integer() >= 0 || !is_unsigned_wide(point.int_type())));
+    if (!fits) [[unlikely]]
+        return not_a_range_end(point);
     return point.integer();
 }
 

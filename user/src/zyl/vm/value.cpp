@@ -140,11 +140,12 @@ V V::reference(V content) {
 
 V V::iterator(Items snapshot) {
     const uint64_t count = snapshot.size();
-    return V(Iterator, new_cell(Cursor{std::move(snapshot), 0, count}));
+    return V(Iterator, new_cell(Cursor{std::move(snapshot), count, count}));
 }
 
 V V::iterator(Bounds range) {
-    return V(Iterator, new_cell(Cursor{{}, range.start, range.length()}));
+    const uint64_t count = range.length();
+    return V(Iterator, new_cell(Cursor{{}, static_cast<uint64_t>(range.start) + count, count}));
 }
 
 Items V::remaining() const {

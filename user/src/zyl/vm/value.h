@@ -286,10 +286,11 @@ struct alignas(V) RecordCell : Cell {
     std::span<V> fields() { return {reinterpret_cast<V*>(this + 1), count}; }
 };
 
-// Walks a snapshot or, when that is empty, counts.
+// Walks a snapshot or, when that is empty, counts. The next number, or the position of the next element, is `end`
+// less `left`, worked out modulo 2^64 so that a range may end just past i64::MAX.
 struct Cursor {
     Items snapshot;
-    int64_t next;  // the next number, or the position of the next element
+    uint64_t end;
     uint64_t left; // how many are still to come
 };
 
@@ -320,9 +321,7 @@ inline const V& V::content() const {
         return false;
     }
 
-    --cursor.left;
-    const int64_t position = cursor.next;
-    cursor.next = static_cast<int64_t>(static_cast<uint64_t>(position) + 1); // past i64::MAX only after the last
+    const auto position = static_cast<int64_t>(cursor.end - cursor.left--);
     if (cursor.snapshot.empty())
         element = V(position);
     else

@@ -52,9 +52,10 @@ V make_list(const Arguments& elements) {
 Vm::Vm(Image image, Host& host) : image_(std::move(image)), host_(host) {}
 
 // Many values, each within its bound, can together take all the memory there is. While a script runs, the first
-// allocation that finds the heap used up is served from a reserve and the machine told, so that its next step that is
-// not plain panics and the unwinding frees what the script held. Only an allocation larger than the reserve, or more
-// of them than it holds before that step, ends the process where it stands.
+// allocation that finds the heap used up is served from a reserve, and every step of the program becomes one that
+// panics: the step under way finishes, the next one panics, and the unwinding frees what the script held. Nothing is
+// tested for it in the meantime. Only an allocation larger than the reserve, or more of them than it holds before
+// that step, ends the process where it stands.
 class Vm::HeapGuard {
 public:
     static constexpr size_t RESERVE_BYTES = size_t{4} << 20;
@@ -79,7 +80,8 @@ private:
         if (!guard.reserve_)
             guard.vm_.give_up_for_memory();
         ::operator delete(std::exchange(guard.reserve_, nullptr), RESERVE_BYTES);
-        guard.vm_.heap_used_up_ = true;
+        for (Step& step : guard.vm_.image_.steps)
+            step.action = Action::HeapUsedUp;
     }
 
     static inline HeapGuard* current_ = nullptr;
@@ -95,8 +97,8 @@ private:
 void Vm::give_up_for_memory() {
     base::FixedText<512> text;
     text.append("'{}' içinde panik", image_.program.funcs[top_->routine - image_.routines.data()].name);
-    if (performing_)
-        text.append(" ({}. satır)", image_.lines[performing_ - image_.steps.data()]);
+    if (performing_.second == top_) // or native code has called a closure since
+        text.append(" ({}. satır)", image_.lines[performing_.first - image_.steps.data()]);
     text.append(": {}\n", HEAP_USED_UP);
     host_.write(text.view(), true);
     host_.exit(PANIC_STATUS);
@@ -105,7 +107,6 @@ void Vm::give_up_for_memory() {
 int Vm::run() {
     const uint32_t main = image_.program.main;
     const HeapGuard guard(*this);
-    heap_used_up_ = false;
     Result<V> outcome = call(main, {}, {});
     if (outcome && !deref(*outcome).is_variant(code::RESULT, code::ERR))
         return 0;

@@ -105,8 +105,8 @@ private:
     std::array<Frame, 1 + MAX_DEPTH> frames_; // the first stands for no function
     Frame* top_ = frames_.data();
     std::optional<Trap> trap_; // on its way out of the inner loop
-    bool heap_used_up_ = false; // the reserve is spent: the next step that is not plain panics
-    const Step* performing_ = nullptr; // the last step of the top frame that the inner loop left to native code
+    // The last step that the inner loop left to native code, and the frame that it ran in.
+    std::pair<const Step*, const Frame*> performing_{};
     std::optional<Place> trapped_at_;
     Selector fmt_{"fmt"};
 };

@@ -202,6 +202,7 @@ fn i64_row() {
         last = i;
     }
     println!("  ranges {:?} {:?} {:?} {} {} {:?} {}", ((max - 2)..=max).collect::<Vec<_>>(), ((max - 2)..max).collect::<Vec<_>>(), (min..=(min + 1)).rev().collect::<Vec<_>>(), (min..(min + 2)).count(), ((max - 1)..=max).contains(&max), ((max - 4)..=max).step_by(2).collect::<Vec<_>>(), last);
+    println!("  range texts {:?} {:?} {:?} {:?} {:?}", (max - 1)..=max, min.., ..=max, ..max, ..);
 }
 
 fn main() {

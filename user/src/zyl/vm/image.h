@@ -39,7 +39,7 @@ enum class Action : uint8_t {
     Unpack,   // into `count` registers from `result` on
     MakeRecord,
     MakeList,
-    MakeRange, // `index` holds the instruction's flags for the end
+    MakeRange, // `index` holds the instruction's flags
     Repeat,
     Format,
     Print,

@@ -143,9 +143,13 @@ Result<V> cast(const V& wrapped, CastTarget target) {
 }
 
 Result<V> make_range(const V& start, const V& end, uint32_t flags) {
-    Bounds range{TRY(range_end_point(start)), Bounds::OPEN_END};
-    if (flags & code::RANGE_HAS_END)
-        range.end = Wide{TRY(range_end_point(end))} + (flags & code::RANGE_INCLUSIVE ? 1 : 0);
+    Bounds range{TRY(range_end_point(start)), 0, flags & code::RANGE_HAS_START ? Bounds::UP_TO : Bounds::NO_START};
+    if (!(flags & code::RANGE_HAS_END))
+        range.form |= Bounds::ENDLESS;
+    else
+        range.end = TRY(range_end_point(end));
+    if (flags & code::RANGE_INCLUSIVE)
+        range.form |= Bounds::THROUGH;
     return V(range);
 }
 

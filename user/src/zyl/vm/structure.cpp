@@ -110,7 +110,8 @@ Result<Table::Pair*> existing_pair(Table& table, const V& key) {
 // A negative end is taken as unsigned, and so is cut to the size like any other that is too large.
 std::optional<std::pair<size_t, size_t>> clamp_slice(Bounds range, size_t size) {
     const size_t start = range.start;
-    const size_t end = range.end < 0 ? size : static_cast<size_t>(std::min<Wide>(range.end, size));
+    const Wide past = range.end_past();
+    const size_t end = range.is_endless() || past < 0 ? size : static_cast<size_t>(std::min<Wide>(past, size));
     if (start > end)
         return std::nullopt;
     return std::pair(start, end - start);
@@ -230,7 +231,7 @@ Result<void> set_index(const V& wrapped_container, const V& wrapped_position, V 
 }
 
 Result<void> check_iterable(Bounds range) {
-    if (range.end == Bounds::OPEN_END)
+    if (range.is_endless())
         return panic("sınırsız aralık yinelenemez");
     if (range.length() > MAX_ELEMENTS)
         return panic(base::format("aralık çok uzun: {} değer (en çok {})", range.length(), MAX_ELEMENTS));

@@ -41,7 +41,7 @@ uint64_t hash_value(const V& wrapped, int levels = 4) {
     case V::Bool:
     case V::Char: return mix(0, value.integer());
     case V::Str: return hash_text(value.text());
-    case V::Range: return mix(mix(0, value.bounds().start), static_cast<uint64_t>(value.bounds().end));
+    case V::Range: return mix(mix(value.bounds().form, value.bounds().start), value.bounds().end);
     case V::Map: return value.table().size();
     case V::List: parts = value.list().view(); break;
     case V::Tuple:

@@ -169,16 +169,15 @@ Result<void> Printer::show(const V& wrapped, Style style) {
         else
             out_ += value.text();
         break;
-    case V::Range:
-        number(value.bounds().start);
-        out_ += "..";
-        if (const Wide end = value.bounds().end; end == Bounds::OPEN_END) // a range without an end shows i64::MAX
-            number(INT64_MAX);
-        else if (end > INT64_MAX)
-            number(static_cast<uint64_t>(end));
-        else
-            number(static_cast<int64_t>(end));
+    case V::Range: {
+        const Bounds& range = value.bounds();
+        if (!(range.form & Bounds::NO_START))
+            number(range.start);
+        out_ += range.form & Bounds::THROUGH ? "..=" : "..";
+        if (!range.is_endless())
+            number(range.end);
         break;
+    }
     case V::Fn: out_ += "<fn>"; break;
     case V::Iterator: out_ += "<yineleyici>"; break;
     case V::Stdin: out_ += "Stdin"; break;

@@ -571,7 +571,7 @@ private:
     }
 
     void make_range(uint32_t flags) {
-        Step step{.action = Action::MakeRange, .index = flags & (code::RANGE_INCLUSIVE | code::RANGE_HAS_END)};
+        Step step{.action = Action::MakeRange, .index = flags};
         step.right = flags & code::RANGE_HAS_END ? pop_borrowed() : builder_.add_constant(V());
         step.left = flags & code::RANGE_HAS_START ? pop_borrowed() : builder_.add_constant(V(0));
         produce(step);

@@ -257,20 +257,39 @@ private:
 
 using Wide = __int128;
 
-// The integers from `start` up to, not including, `end`. The end is wider than an i64 so that `..=i64::MAX` has one.
+// The integers from `start` on, as the range was written: up to `end`, through it for `..=`, or without one. An
+// inclusive range keeps the last number itself, so that `..=i64::MAX` has an end.
 struct Bounds {
-    static constexpr Wide OPEN_END = Wide{1} << 64; // past the end of every range that has one
+    enum Form : uint8_t {
+        UP_TO = 0,
+        THROUGH = 1,    // `..=`
+        ENDLESS = 2,    // `a..`; `end` is not used
+        NO_START = 4,   // written without one, which counts as 0
+    };
 
     int64_t start;
-    Wide end;
+    int64_t end;
+    uint8_t form = UP_TO;
 
-    // At most 2^64 - 1, which only `i64::MIN..=i64::MAX` and a range without an end would pass.
+    bool is_endless() const { return form & ENDLESS; }
+
+    // A range without an end, and `i64::MIN..=i64::MAX`, count as 2^64 - 1.
     uint64_t length() const {
-        if (end <= start)
-            return 0;
-        const Wide count = end - start;
-        return count > Wide{UINT64_MAX} ? UINT64_MAX : static_cast<uint64_t>(count);
+        if (is_endless())
+            return UINT64_MAX;
+        const uint64_t span = static_cast<uint64_t>(end) - static_cast<uint64_t>(start);
+        if (form & THROUGH)
+            return end < start ? 0 : span + (span != UINT64_MAX);
+        return end <= start ? 0 : span;
     }
+
+    // The end past the last number, which `..=i64::MAX` has only in more than 64 bits.
+    Wide end_past() const { return Wide{end} + (form & THROUGH ? 1 : 0); }
+
+    bool contains(int64_t number) const {
+        return number >= start && (is_endless() || (form & THROUGH ? number <= end : number < end));
+    }
+
     bool operator==(const Bounds&) const = default;
 };
 

@@ -78,6 +78,8 @@ private:
         Interpreter state(vm, step + 1, frame);
         if (state.quickly(action, *step)) [[likely]]
             [[clang::musttail]] return run(vm, state.next_, state.frame_);
+        if constexpr (action == Action::Return) // to native code, as every closure of an adapter does
+            return step;
         [[clang::musttail]] return handle_any_case<action>(vm, step, frame);
     }
 

@@ -313,7 +313,6 @@ private:
         return static_cast<uint64_t>(position.integer()) < container.list().size() ? &container.list() : nullptr;
     }
 
-    // The one step that the inner loop does itself and that takes memory: a chain of records can use up the heap.
     // The value of a map at the key, when it is there and plain to find.
     HOT static const V* map_value(const V& wrapped_map, const V& key) {
         const V& map = deref(wrapped_map);
@@ -326,8 +325,8 @@ private:
     // `if let Some(value) = map.get(key)`, without the `Some`: what the `get` of a map gives is the one thing in it.
     HOT bool get_and_unpack(const Step& step) {
         const V& map = deref(frame_[step.left]);
-        const auto pair = map.is(V::Map) ? map.table().find_plain(deref(frame_[vm_.image_.operands.data()[step.position]]))
-                                         : std::nullopt;
+        const V& key = frame_[vm_.image_.operands.data()[step.position]];
+        const auto pair = map.is(V::Map) ? map.table().find_plain(deref(key)) : std::nullopt;
         if (!pair)
             return false;
 

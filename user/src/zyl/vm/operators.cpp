@@ -49,7 +49,8 @@ V saturated(double real, IntType type) {
 // The elements of a range are i64s, so an unsigned end past i64::MAX is refused rather than read as a negative one.
 [[gnu::always_inline]] inline Result<int64_t> range_end_point(const V& wrapped) {
     const V& point = deref(wrapped);
-    const bool fits = point.is(V::Char) || (point.is_int() && (point.integer() >= 0 || !is_unsigned_wide(point.int_type())));
+    const bool fits =
+        point.is(V::Char) || (point.is_int() && (point.integer() >= 0 || !is_unsigned_wide(point.int_type())));
     if (!fits) [[unlikely]]
         return not_a_range_end(point);
     return point.integer();

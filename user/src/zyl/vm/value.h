@@ -262,9 +262,9 @@ using Wide = __int128;
 struct Bounds {
     enum Form : uint8_t {
         UP_TO = 0,
-        THROUGH = 1,    // `..=`
-        ENDLESS = 2,    // `a..`; `end` is not used
-        NO_START = 4,   // written without one, which counts as 0
+        THROUGH = 1,  // `..=`
+        ENDLESS = 2,  // `a..`; `end` is not used
+        NO_START = 4, // written without one, which counts as 0
     };
 
     int64_t start;

@@ -93,11 +93,13 @@ private:
 };
 
 // Writes the panic with nothing allocated. Only a step that native code does can take so much memory at once; the
-// inner loop's own allocations are small.
+// inner loop's own allocations are small. After `main` has ended, the panic is written as no function's.
 void Vm::give_up_for_memory() {
     base::FixedText<512> text;
-    text.append("'{}' içinde panik", image_.program.funcs[top_->routine - image_.routines.data()].name);
-    if (performing_.second == top_) // or native code has called a closure since
+    if (top_->routine)
+        text.append("'{}' içinde ", image_.program.funcs[top_->routine - image_.routines.data()].name);
+    text.append("panik");
+    if (performing_.second == top_ && top_->routine) // or native code has called a closure since
         text.append(" ({}. satır)", image_.lines[performing_.first - image_.steps.data()]);
     text.append(": {}\n", HEAP_USED_UP);
     host_.write(text.view(), true);

@@ -1,9 +1,11 @@
 """kovra-run on this machine."""
 
+import resource
 import subprocess
 
 import pytest
 
+from tests.harness import BUILD
 from tests.script_tools import RUNNER, SAMPLES, compiled
 
 FILTER = """
@@ -63,3 +65,24 @@ def test_every_overflow_panics_in_its_type(integer, tmp_path):
         )
         status, stdout, _ = run(compiled(program, tmp_path))
         assert (status, stdout) == (101, ""), case
+
+
+# Each value stays within its bound while together they use up a heap of 200 MiB: the runner panics, whether or not
+# the step that finds no memory can be finished. The sanitizers cannot run under such a limit, so the optimised
+# runner does.
+USING_UP_THE_HEAP = {  # the body of `main`, and the line that panics
+    "strings": ("let mut all = Vec::new();\nloop {\n    all.push(format!(\"{}\", \"x\".repeat(100)));\n}", 5),
+    "records": ("let mut head = None;\nloop {\n    head = Some(Box::new(Node { next: head }));\n}", 5),
+    "one list": ("let v = vec![0; 40_000_000];\nprintln!(\"{}\", v.len());", 3),
+}
+
+
+@pytest.mark.parametrize("name", USING_UP_THE_HEAP)
+def test_a_used_up_heap_is_a_panic(name, tmp_path):
+    body, line = USING_UP_THE_HEAP[name]
+    program = compiled(f"struct Node {{ next: Option<Box<Node>> }}\nfn main() {{\n{body}\n}}\n", tmp_path)
+    limit = 200 << 20
+    done = subprocess.run([BUILD / "host/kovra-run", program], capture_output=True,
+                          preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+    message = f"'main' içinde panik ({line}. satır): bellek tükendi\n"
+    assert (done.returncode, done.stdout, done.stderr.decode()) == (101, b"", message)

@@ -1,6 +1,6 @@
 // Lists, queues, maps and iterator chains: a maze, a school's marks and some number games.
 use std::cmp::Ordering;
-use std::collections::{HashMap, HashSet, VecDeque};
+use std::collections::{BTreeMap, HashMap, HashSet, VecDeque};
 
 const MAZE: &str = "S..#....\n.#.#.##.\n.#...#..\n.####.#.\n......#E";
 
@@ -104,10 +104,79 @@ fn chains() {
     println!("{:?} {:?}", None.or_else(|| Some(3)).filter(|n| *n > 2).or(Some(0)), (2 > 1).then(|| 'e'));
 }
 
+struct Shelf {
+    items: Vec<i64>,
+}
+
+impl Shelf {
+    fn get(&self, i: usize) -> Option<i64> {
+        self.items.get(i).map(|x| x * 10)
+    }
+}
+
+// `if let Some(v) = x.get(k)` on maps of each kind of key, on a list and on a type with a `get` of its own.
+fn lookups() {
+    let mut names: HashMap<i64, String> = HashMap::new();
+    names.insert(1, "bir".to_string());
+    names.insert(2, "iki".to_string());
+    let mut found = Vec::new();
+    for k in 0..4 {
+        if let Some(v) = names.get(&k) {
+            found.push(v.clone());
+        } else {
+            found.push("-".to_string());
+        }
+    }
+    names.remove(&1);
+    if let Some(v) = names.get(&1) {
+        println!("still {}", v);
+    }
+    let mut counts: BTreeMap<&str, i64> = BTreeMap::new();
+    for w in "a b a c a b".split(' ') {
+        *counts.entry(w).or_insert(0) += 1;
+    }
+    let mut seen = 0;
+    for w in ["a", "b", "z"] {
+        if let Some(&n) = counts.get(w) {
+            seen += n;
+        }
+    }
+    let list = vec![5, 6, 7];
+    let mut from_list = 0;
+    for i in 0..5 {
+        if let Some(x) = list.get(i) {
+            from_list += x;
+        }
+    }
+    let shelf = Shelf { items: vec![1, 2] };
+    let mut from_shelf = 0;
+    for i in 0..3 {
+        if let Some(x) = shelf.get(i) {
+            from_shelf += x;
+        }
+    }
+    let mut left: HashMap<char, usize> = HashMap::new();
+    left.insert('x', 3);
+    let mut turns = 0;
+    while let Some(n) = left.get(&'x') {
+        if *n == 0 {
+            break;
+        }
+        turns += 1;
+        left.insert('x', n - 1);
+    }
+    let mut typed: HashMap<u64, i32> = HashMap::new();
+    typed.insert(7, 1);
+    let key: u64 = 7;
+    let hit = if let Some(x) = typed.get(&key) { *x } else { 0 };
+    println!("{:?} {} {} {} {} {} {}", found, seen, from_list, from_shelf, turns, hit, names[&2]);
+}
+
 fn main() {
     println!("{:?} {:?}", shortest_path(MAZE), shortest_path("S#E"));
     let marks = [("Ayşe", 5, 88.5), ("Can", 6, 91.0), ("Deniz", 5, 91.0), ("Ece", 6, 67.25), ("Fırat", 6, 91.0)];
     report(marks.iter().map(|&(name, class, mark)| Pupil { name, class, mark }).collect());
     list_surgery();
     chains();
+    lookups();
 }

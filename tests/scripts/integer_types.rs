@@ -197,6 +197,12 @@ fn i64_row() {
     println!("  from floats {} {} {} {} {} {}", 300.7 as i64, -1.5 as i64, 1e30 as i64, -1e30 as i64, (0.0 / 0.0) as i64, max as f64);
     println!("  parse {:?} {:?} {:?}", "-9223372036854775808".parse::<i64>(), "300000000000000000000".parse::<i64>().is_err(), "-1".parse::<i64>().ok());
     println!("  signed {:?} {:?} {} {} {} {} {:?}", min.checked_neg(), min.checked_abs(), min.wrapping_neg(), min.wrapping_abs(), (-one).signum(), min.rem_euclid(7), min.checked_div(-one));
+    let mut last = 0;
+    for i in (max - 1)..=max {
+        last = i;
+    }
+    println!("  ranges {:?} {:?} {:?} {} {} {:?} {}", ((max - 2)..=max).collect::<Vec<_>>(), ((max - 2)..max).collect::<Vec<_>>(), (min..=(min + 1)).rev().collect::<Vec<_>>(), (min..(min + 2)).count(), ((max - 1)..=max).contains(&max), ((max - 4)..=max).step_by(2).collect::<Vec<_>>(), last);
+    println!("  range texts {:?} {:?} {:?} {:?} {:?}", (max - 1)..=max, min.., ..=max, ..max, ..);
 }
 
 fn main() {

@@ -25,6 +25,15 @@ fn main() {
 }
 """
 
+# Within the bound of a list, yet more than the kernel maps for one request: the heap cannot serve it.
+TOO_LARGE = """
+fn main() {
+    let small = vec![1, 2, 3];
+    let large = vec![0; 20_000_000];
+    println!("{} {}", small.len(), large.len());
+}
+"""
+
 NESTINGS = {
     "fits": "(" * 250 + "1" + ")" * 250,
     "calls": "[1].map(|x| " * 100 + "1" + ")" * 100,
@@ -40,7 +49,7 @@ def shell(shared_lab):
     add_account(disk)
     files = {source.name: source.read_text() for source in SAMPLES}
     files |= {f"{name}.rs": f"fn main() {{\n{body}; }}" for name, body in NESTINGS.items()}
-    files |= {"deep.rs": DEEP_CALLS, "verid.rs": 'fn main() { println!("{:?}", args()); exit(3); }'}
+    files |= {"deep.rs": DEEP_CALLS, "large.rs": TOO_LARGE, "verid.rs": 'fn main() { println!("{:?}", args()); exit(3); }'}
     for name, text in files.items():
         disk.write(f"/tmp/{name}", text)
     disk.write("/boot/not.app/app.conf", "name=Not\nbuilder=forj\n")
@@ -73,6 +82,10 @@ def test_depth_ends_in_an_error_and_never_in_a_fault(shell):
 
     output = shell.run("forj run /tmp/deep.rs")
     assert "\n12894\n'Level::fmt' içinde panik (6. satır): yığın taştı (çok derin özyineleme)\n" in output
+
+
+def test_a_heap_that_cannot_serve_is_a_panic(shell):
+    assert "\n'main' içinde panik (4. satır): bellek tükendi\n" in shell.run("forj run /tmp/large.rs")
 
 
 def test_installing_and_removing(shell):

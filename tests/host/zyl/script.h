@@ -1,6 +1,7 @@
 // Compiles and runs scripts inside a test.
 #pragma once
 
+#include <cstdlib>
 #include <initializer_list>
 
 #include "user/src/zyl/compiler/compiler.h"
@@ -27,6 +28,7 @@ struct Recorder final : vm::Host {
     void sleep_ms(uint64_t milliseconds) override { output += base::format("<{} ms>", milliseconds); }
     uint64_t now_ms() override { return clock++; }
     uint64_t random() override { return 47; }
+    [[noreturn]] void exit(int status) override { std::_Exit(status); }
 };
 
 // All that a program writes, then "[status]" unless that is 0; "refused" if it does not load.

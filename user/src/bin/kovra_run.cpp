@@ -62,6 +62,7 @@ public:
 
     void sleep_ms(uint64_t milliseconds) override { sys::sleep_ms(milliseconds); }
     uint64_t now_ms() override { return sys::uptime_ms(); }
+    [[noreturn]] void exit(int status) override { process::exit(status); }
 
     // xorshift64, which never leaves or reaches zero.
     uint64_t random() override {

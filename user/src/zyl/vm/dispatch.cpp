@@ -39,7 +39,7 @@ constexpr Native BOOL_METHODS[] = {
 
 Result<V> range_contains(const Call& call) {
     const int64_t number = TRY(call.int_arg());
-    return V(call.self.bounds().start <= number && number < call.self.bounds().end);
+    return V(call.self.bounds().contains(number));
 }
 
 // Only the numbers that are kept count against the limit on a list.
@@ -47,7 +47,7 @@ Result<V> range_step_by(const Call& call) {
     const Bounds range = call.self.bounds();
     const uint64_t stride = std::max<int64_t>(TRY(call.int_arg()), 1);
     const uint64_t count = range.length() == 0 ? 0 : (range.length() - 1) / stride + 1;
-    TRY(check_iterable(range.end == Bounds::OPEN_END ? range : Bounds{0, int64_t(std::min(count, MAX_ELEMENTS + 1))}));
+    TRY(check_iterable(range.is_endless() ? range : Bounds{0, int64_t(std::min(count, MAX_ELEMENTS + 1))}));
 
     std::vector<V> numbers(count);
     for (uint64_t position = 0; position < count; ++position)
@@ -58,7 +58,7 @@ Result<V> range_step_by(const Call& call) {
 constexpr Native RANGE_METHODS[] = {
     {"len", [](const Call& call) { return size_value(call.self.bounds().length()); }},
     {"start", [](const Call& call) { return call.self.bounds().start; }},
-    {"end", [](const Call& call) { return call.self.bounds().end; }},
+    {"end", [](const Call& call) { return call.self.bounds().is_endless() ? INT64_MAX : call.self.bounds().end; }},
     {"contains", range_contains},
     {"step_by", range_step_by},
 };

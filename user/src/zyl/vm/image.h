@@ -39,7 +39,7 @@ enum class Action : uint8_t {
     Unpack,   // into `count` registers from `result` on
     MakeRecord,
     MakeList,
-    MakeRange, // inclusive when `index` is not 0
+    MakeRange, // `index` holds the instruction's flags
     Repeat,
     Format,
     Print,
@@ -48,9 +48,12 @@ enum class Action : uint8_t {
     CallValue,
     CallBuiltin,
     CallMethod,
+    // A CallMethod of `get` whose `Some` the next two steps alone test and unpack: on a map it does both itself.
+    CallGet,
     Return,
     Try,
     Panic,
+    HeapUsedUp, // what every step becomes once the reserve of memory is spent
 
     // These go on at step `index`.
     Jump,

@@ -10,8 +10,6 @@
 
 namespace kovra::zyl::vm {
 
-using Wide = __int128;
-
 struct IntLimits {
     Wide low;
     Wide high;

@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "user/src/zyl/vm/arithmetic.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
 #define HOT [[gnu::always_inline]] inline
@@ -77,6 +78,8 @@ private:
         Interpreter state(vm, step + 1, frame);
         if (state.quickly(action, *step)) [[likely]]
             [[clang::musttail]] return run(vm, state.next_, state.frame_);
+        if constexpr (action == Action::Return) // to native code, as every closure of an adapter does
+            return step;
         [[clang::musttail]] return handle_any_case<action>(vm, step, frame);
     }
 
@@ -92,8 +95,19 @@ private:
     HOT bool generally(Action action, Step& step) {
         if (action == Action::Return || (action == Action::Try && is_failure(deref(frame_[step.left]))))
             return false;
+        if (action == Action::HeapUsedUp) {
+            vm_.trap_ = panic(HEAP_USED_UP).error();
+            return false;
+        }
+        vm_.performing_ = {&step, vm_.top_};
+        // A map is indexed here rather than with the lists, whose step would otherwise need more registers.
+        if (action == Action::Index) {
+            if (const V* value = map_value(frame_[step.left], frame_[step.right]))
+                return set(step, *value);
+        }
 
-        auto outcome = action == Action::CallMethod ? call_method(step) : vm_.perform(step, frame_);
+        const bool calls_method = action == Action::CallMethod || action == Action::CallGet;
+        auto outcome = calls_method ? call_method(step) : vm_.perform(step, frame_);
         if (!outcome) [[unlikely]] {
             vm_.trap_ = std::move(outcome.error());
             return false;
@@ -183,15 +197,18 @@ private:
             const V& callee = deref(left);
             return callee.is(V::Fn) && call(step, callee.shape().type(), callee.fields());
         }
-        case Action::CallMethod: {
-            const V& receiver = deref(left);
-            if (!receiver.has_named_type())
-                return false;
-            const auto func = vm_.script_method(vm_.image_.selectors[step.index], receiver);
-            return func && call(step, *func, {&receiver, 1});
-        }
+        case Action::CallGet: return get_and_unpack(step) || call_script_method(step);
+        case Action::CallMethod: return call_script_method(step);
         default: return false;
         }
+    }
+
+    HOT bool call_script_method(Step& step) {
+        const V& receiver = deref(frame_[step.left]);
+        if (!receiver.has_named_type())
+            return false;
+        const auto func = vm_.script_method(vm_.image_.selectors[step.index], receiver);
+        return func && call(step, *func, {&receiver, 1});
     }
 
     HOT bool set(const Step& step, V value) {
@@ -294,6 +311,31 @@ private:
         if (!container.is(V::List) || !position.is_int()) [[unlikely]]
             return nullptr;
         return static_cast<uint64_t>(position.integer()) < container.list().size() ? &container.list() : nullptr;
+    }
+
+    // The value of a map at the key, when it is there and plain to find.
+    HOT static const V* map_value(const V& wrapped_map, const V& key) {
+        const V& map = deref(wrapped_map);
+        if (!map.is(V::Map))
+            return nullptr;
+        const Table::Pair* pair = map.table().find_plain(deref(key)).value_or(nullptr);
+        return pair ? &deref(pair->value) : nullptr;
+    }
+
+    // `if let Some(value) = map.get(key)`, without the `Some`: what the `get` of a map gives is the one thing in it.
+    HOT bool get_and_unpack(const Step& step) {
+        const V& map = deref(frame_[step.left]);
+        const V& key = frame_[vm_.image_.operands.data()[step.position]];
+        const auto pair = map.is(V::Map) ? map.table().find_plain(deref(key)) : std::nullopt;
+        if (!pair)
+            return false;
+
+        const Step& test = (&step)[1];
+        if (!*pair)
+            return jump_if(true, test);
+        frame_.registers[(&step)[2].result] = deref((*pair)->value);
+        next_ = const_cast<Step*>(&step) + 3;
+        return true;
     }
 
     HOT bool make_record(const Step& step) {

@@ -33,7 +33,8 @@ CastTarget cast_target(std::string_view type_name);
 // Integers wrap to the target's bits and floats saturate to its range, as in Rust.
 Result<V> cast(const V& value, CastTarget target);
 
-Result<V> make_range(const V& start, const V& end, bool inclusive);
+// `flags` as those of the instruction; without an end, `end` is not read, and without a start `start` is 0.
+Result<V> make_range(const V& start, const V& end, uint32_t flags);
 Result<V> index(const V& container, const V& position);
 Result<void> set_index(const V& container, const V& position, V value);
 

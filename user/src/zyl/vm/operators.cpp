@@ -40,10 +40,19 @@ V saturated(double real, IntType type) {
     return V(static_cast<uint64_t>(real), type);
 }
 
-Result<int64_t> range_end_point(const V& wrapped) {
-    const V& point = deref(wrapped);
-    if (!point.is_int() && !point.is(V::Char))
+[[gnu::cold]] std::unexpected<Trap> not_a_range_end(const V& point) {
+    if (!point.is_int())
         return panic("aralık tamsayı ister");
+    return panic(base::format("aralığın ucu i64 türüne sığmaz: {}", static_cast<uint64_t>(point.integer())));
+}
+
+// The elements of a range are i64s, so an unsigned end past i64::MAX is refused rather than read as a negative one.
+[[gnu::always_inline]] inline Result<int64_t> range_end_point(const V& wrapped) {
+    const V& point = deref(wrapped);
+    const bool fits =
+        point.is(V::Char) || (point.is_int() && (point.integer() >= 0 || !is_unsigned_wide(point.int_type())));
+    if (!fits) [[unlikely]]
+        return not_a_range_end(point);
     return point.integer();
 }
 
@@ -134,11 +143,14 @@ Result<V> cast(const V& wrapped, CastTarget target) {
     }
 }
 
-// `..=i64::MAX` becomes the range without an end.
-Result<V> make_range(const V& start, const V& end, bool inclusive) {
-    Bounds range{TRY(range_end_point(start)), TRY(range_end_point(end))};
-    if (inclusive && range.end != Bounds::OPEN_END)
-        ++range.end;
+Result<V> make_range(const V& start, const V& end, uint32_t flags) {
+    Bounds range{TRY(range_end_point(start)), 0, flags & code::RANGE_HAS_START ? Bounds::UP_TO : Bounds::NO_START};
+    if (!(flags & code::RANGE_HAS_END))
+        range.form |= Bounds::ENDLESS;
+    else
+        range.end = TRY(range_end_point(end));
+    if (flags & code::RANGE_INCLUSIVE)
+        range.form |= Bounds::THROUGH;
     return V(range);
 }
 

@@ -110,7 +110,8 @@ Result<Table::Pair*> existing_pair(Table& table, const V& key) {
 // A negative end is taken as unsigned, and so is cut to the size like any other that is too large.
 std::optional<std::pair<size_t, size_t>> clamp_slice(Bounds range, size_t size) {
     const size_t start = range.start;
-    const size_t end = std::min<size_t>(range.end, size);
+    const Wide past = range.end_past();
+    const size_t end = range.is_endless() || past < 0 ? size : static_cast<size_t>(std::min<Wide>(past, size));
     if (start > end)
         return std::nullopt;
     return std::pair(start, end - start);
@@ -230,7 +231,7 @@ Result<void> set_index(const V& wrapped_container, const V& wrapped_position, V 
 }
 
 Result<void> check_iterable(Bounds range) {
-    if (range.end == Bounds::OPEN_END)
+    if (range.is_endless())
         return panic("sınırsız aralık yinelenemez");
     if (range.length() > MAX_ELEMENTS)
         return panic(base::format("aralık çok uzun: {} değer (en çok {})", range.length(), MAX_ELEMENTS));
@@ -271,9 +272,10 @@ Result<Items> items(const V& wrapped) {
     } else if (iterable.is(V::Range)) {
         const Bounds range = iterable.bounds();
         TRY(check_iterable(range));
-        elements.reserve(range.length());
-        for (int64_t number = range.start; number < range.end; ++number)
-            elements.emplace_back(number);
+        const uint64_t count = range.length();
+        elements.reserve(count);
+        for (uint64_t offset = 0; offset < count; ++offset)
+            elements.emplace_back(static_cast<int64_t>(range.start + offset));
     } else {
         return panic("değer yinelenebilir değil");
     }

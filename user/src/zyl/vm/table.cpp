@@ -9,12 +9,6 @@
 namespace kovra::zyl::vm {
 namespace {
 
-uint64_t mix(uint64_t hash, uint64_t word) {
-    constexpr uint64_t GOLDEN_RATIO = 0x9E37'79B9'7F4A'7C15;
-    const auto product = static_cast<unsigned __int128>(hash ^ word ^ GOLDEN_RATIO) * GOLDEN_RATIO;
-    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
-}
-
 uint64_t hash_text(std::string_view text) {
     uint64_t hash = text.size();
     for (; text.size() >= sizeof(uint64_t); text.remove_prefix(sizeof(uint64_t)))
@@ -47,7 +41,7 @@ uint64_t hash_value(const V& wrapped, int levels = 4) {
     case V::Bool:
     case V::Char: return mix(0, value.integer());
     case V::Str: return hash_text(value.text());
-    case V::Range: return mix(mix(0, value.bounds().start), value.bounds().end);
+    case V::Range: return mix(mix(value.bounds().form, value.bounds().start), value.bounds().end);
     case V::Map: return value.table().size();
     case V::List: parts = value.list().view(); break;
     case V::Tuple:
@@ -82,11 +76,31 @@ uint64_t hash_key(const V& key) {
     return hash_value(key);
 }
 
-Result<Table::Pair*> Table::find(const V& wrapped_key) {
+std::optional<Table::Pair*> Table::find_text(const V& key) {
     if (size_ == 0)
         return nullptr;
 
+    const auto hash = static_cast<uint32_t>(hash_text(key.text()));
+    const size_t mask = buckets_.size() - 1;
+    for (size_t bucket = hash & mask; buckets_[bucket] != FREE; bucket = (bucket + 1) & mask) {
+        Pair& pair = pairs_[buckets_[bucket]];
+        if (pair.hash != hash || pair.removed)
+            continue;
+        if (!pair.key.is(V::Str))
+            return std::nullopt;
+        if (pair.key.text() == key.text())
+            return &pair;
+    }
+    return nullptr;
+}
+
+Result<Table::Pair*> Table::find(const V& wrapped_key) {
     const V& key = deref(wrapped_key);
+    if (const auto found = find_plain(key))
+        return *found;
+    if (size_ == 0)
+        return nullptr;
+
     const auto hash = static_cast<uint32_t>(key.is_int() ? mix(0, key.integer()) : hash_value(key));
     const size_t mask = buckets_.size() - 1;
     for (size_t bucket = hash & mask; buckets_[bucket] != FREE; bucket = (bucket + 1) & mask) {

@@ -10,6 +10,12 @@ namespace kovra::zyl::vm {
 // Keys that are equal hash alike; other integers, however large, do not share a hash by that alone.
 uint64_t hash_key(const V& key);
 
+inline uint64_t mix(uint64_t hash, uint64_t word) {
+    constexpr uint64_t GOLDEN_RATIO = 0x9E37'79B9'7F4A'7C15;
+    const auto product = static_cast<unsigned __int128>(hash ^ word ^ GOLDEN_RATIO) * GOLDEN_RATIO;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
 class Table {
 public:
     struct Pair {
@@ -27,6 +33,35 @@ public:
     // The pair with an equal key, or null. The pointer holds until the table is changed.
     Result<Pair*> find(const V& key);
 
+    // The same for a key that is a number, character, flag or text, which compare by their contents alone, and that
+    // meets no key of another shape on its way; nothing when `find` must decide. It never fails. The inner loop
+    // looks up numbers itself, so that the common case takes no call.
+    [[gnu::always_inline]] std::optional<Pair*> find_plain(const V& key) {
+        if (key.is(V::Str))
+            return find_text(key);
+        if (!key.is_int() && !key.is(V::Char) && !key.is(V::Bool))
+            return std::nullopt;
+        if (size_ == 0)
+            return nullptr;
+
+        const auto hash = static_cast<uint32_t>(mix(0, key.integer()));
+        const uint32_t* buckets = buckets_.data();
+        Pair* pairs = pairs_.data();
+        const size_t mask = buckets_.size() - 1;
+        for (size_t bucket = hash & mask;; bucket = (bucket + 1) & mask) {
+            const uint32_t position = buckets[bucket];
+            if (position == FREE)
+                return nullptr;
+            Pair& pair = pairs[position];
+            if (pair.hash != hash || pair.removed)
+                continue;
+            if (pair.key.shape() != key.shape()) // 1 and 1.0, or integers of two types
+                return std::nullopt;
+            if (pair.key.integer() == key.integer())
+                return &pair;
+        }
+    }
+
     // For a key that is not there. The table keeps a deep copy, which a change to the original cannot misplace.
     Result<Pair*> append(const V& key, V value);
 
@@ -38,6 +73,7 @@ public:
 private:
     static constexpr uint32_t FREE = UINT32_MAX;
 
+    std::optional<Pair*> find_text(const V& key);
     void link(uint32_t position);
     void reindex();
 
@@ -45,5 +81,9 @@ private:
     std::vector<uint32_t> buckets_; // positions in `pairs_`; a power of two of them, at most half in use
     size_t size_ = 0;
 };
+
+inline Table& V::table() const {
+    return cell<CellOf<Table>>().content;
+}
 
 } // namespace kovra::zyl::vm

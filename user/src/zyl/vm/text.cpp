@@ -169,11 +169,15 @@ Result<void> Printer::show(const V& wrapped, Style style) {
         else
             out_ += value.text();
         break;
-    case V::Range:
-        number(value.bounds().start);
-        out_ += "..";
-        number(value.bounds().end);
+    case V::Range: {
+        const Bounds& range = value.bounds();
+        if (!(range.form & Bounds::NO_START))
+            number(range.start);
+        out_ += range.form & Bounds::THROUGH ? "..=" : "..";
+        if (!range.is_endless())
+            number(range.end);
         break;
+    }
     case V::Fn: out_ += "<fn>"; break;
     case V::Iterator: out_ += "<yineleyici>"; break;
     case V::Stdin: out_ += "Stdin"; break;

@@ -110,6 +110,7 @@ public:
         link(first_step);
         const uint32_t registers = func_.nlocals + flow_.max_depth;
         forward_moves(first_step, registers);
+        join_gets_to_their_tests(first_step, registers);
         image_.routines.push_back({first_step, registers});
     }
 
@@ -374,22 +375,33 @@ private:
                                                                                    step.action == Action::SetIndex);
     }
 
-    void forward_moves(uint32_t first_step, uint32_t registers) {
+    // How often each register of the function is read, and which of its steps a jump leads to.
+    struct Uses {
+        std::vector<uint32_t> reads;
+        std::vector<bool> is_target; // by position from the function's first step
+    };
+
+    Uses uses(uint32_t first_step, uint32_t registers) {
         auto& steps = image_.steps;
-        std::vector<uint32_t> reads(registers);
-        std::vector<bool> is_target(steps.size() - first_step + 1);
+        Uses found{std::vector<uint32_t>(registers), std::vector<bool>(steps.size() - first_step + 1)};
         // An operand that is no register (a constant, or what a step leaves unused) is not counted.
         const auto count_read = [&](Operand operand) {
             if (operand >= 0 && static_cast<uint32_t>(operand) < registers)
-                ++reads[operand];
+                ++found.reads[operand];
         };
         for (uint32_t at = first_step; at < steps.size(); ++at) {
             each_read(steps[at], count_read);
             if (reads_result_in_place(steps[at]))
                 count_read(steps[at].result);
             if (steps[at].action >= Action::Jump)
-                is_target[steps[at].index - first_step] = true;
+                found.is_target[steps[at].index - first_step] = true;
         }
+        return found;
+    }
+
+    void forward_moves(uint32_t first_step, uint32_t registers) {
+        auto& steps = image_.steps;
+        auto [reads, is_target] = uses(first_step, registers);
 
         for (uint32_t at = first_step; at < steps.size();) {
             if (!forward_move(at, first_step, reads, is_target)) {
@@ -450,6 +462,26 @@ private:
         reads[original] += found;
         reads[copy] = 0;
         return true;
+    }
+
+    // `if let Some(value) = map.get(key)` asks for an Option only to take it apart at once. Where nothing else reads
+    // it, and nothing jumps between the three steps, the lookup can do without it (Action::CallGet).
+    void join_gets_to_their_tests(uint32_t first_step, uint32_t registers) {
+        auto& steps = image_.steps;
+        const auto [reads, is_target] = uses(first_step, registers);
+        const V::Shape some{V::Enum, code::OPTION, code::SOME};
+        for (uint32_t at = first_step; at + 2 < steps.size(); ++at) {
+            Step& get = steps[at];
+            const Step& test = steps[at + 1];
+            const Step& take = steps[at + 2];
+            const Operand option = get.result;
+            if (get.action == Action::CallMethod && get.count == 1 && image_.selectors[get.index].name == "get" &&
+                option >= 0 && static_cast<uint32_t>(option) < registers && reads[option] == 2 &&
+                test.action == Action::JumpUnlessVariant && test.left == option && test.shape.matches(some) &&
+                take.action == Action::Unpack && take.left == option && take.count == 1 &&
+                !is_target[at + 1 - first_step] && !is_target[at + 2 - first_step])
+                get.action = Action::CallGet;
+        }
     }
 
     // Instructions.
@@ -539,8 +571,8 @@ private:
     }
 
     void make_range(uint32_t flags) {
-        Step step{.action = Action::MakeRange, .index = flags & code::RANGE_INCLUSIVE};
-        step.right = flags & code::RANGE_HAS_END ? pop_borrowed() : builder_.add_constant(V(Bounds::OPEN_END));
+        Step step{.action = Action::MakeRange, .index = flags};
+        step.right = flags & code::RANGE_HAS_END ? pop_borrowed() : builder_.add_constant(V());
         step.left = flags & code::RANGE_HAS_START ? pop_borrowed() : builder_.add_constant(V(0));
         produce(step);
     }

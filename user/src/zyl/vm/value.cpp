@@ -139,12 +139,13 @@ V V::reference(V content) {
 }
 
 V V::iterator(Items snapshot) {
-    const Bounds positions{0, static_cast<int64_t>(snapshot.size())};
-    return V(Iterator, new_cell(Cursor{std::move(snapshot), positions}));
+    const uint64_t count = snapshot.size();
+    return V(Iterator, new_cell(Cursor{std::move(snapshot), count, count}));
 }
 
 V V::iterator(Bounds range) {
-    return V(Iterator, new_cell(Cursor{{}, range}));
+    const uint64_t count = range.length();
+    return V(Iterator, new_cell(Cursor{{}, static_cast<uint64_t>(range.start) + count, count}));
 }
 
 Items V::remaining() const {
@@ -153,10 +154,6 @@ Items V::remaining() const {
     for (V element; walker.advance(element);)
         rest.push_back(element);
     return rest;
-}
-
-Table& V::table() const {
-    return cell<CellOf<Table>>().content;
 }
 
 // `x = &mut x` would make a loop of references that `deref` could never leave; the cell already holds that value.

@@ -161,7 +161,7 @@ public:
     std::string& text() const;
     Items& list() const;
     std::span<V> fields() const; // of a Tuple, Struct or Enum; the captures of a Fn
-    Table& table() const;
+    inline Table& table() const; // in table.h, so that a lookup takes no call
     const Bounds& bounds() const;
     const V& content() const; // of a Ref
     void set_content(V content) const;
@@ -255,14 +255,41 @@ private:
     size_t size_ = 0;
 };
 
-// The integers from `start` up to, not including, `end`.
+using Wide = __int128;
+
+// The integers from `start` on, as the range was written: up to `end`, through it for `..=`, or without one. An
+// inclusive range keeps the last number itself, so that `..=i64::MAX` has an end.
 struct Bounds {
-    static constexpr int64_t OPEN_END = INT64_MAX;
+    enum Form : uint8_t {
+        UP_TO = 0,
+        THROUGH = 1,  // `..=`
+        ENDLESS = 2,  // `a..`; `end` is not used
+        NO_START = 4, // written without one, which counts as 0
+    };
 
     int64_t start;
     int64_t end;
+    uint8_t form = UP_TO;
 
-    uint64_t length() const { return end > start ? static_cast<uint64_t>(end) - static_cast<uint64_t>(start) : 0; }
+    bool is_endless() const { return form & ENDLESS; }
+
+    // A range without an end, and `i64::MIN..=i64::MAX`, count as 2^64 - 1.
+    uint64_t length() const {
+        if (is_endless())
+            return UINT64_MAX;
+        const uint64_t span = static_cast<uint64_t>(end) - static_cast<uint64_t>(start);
+        if (form & THROUGH)
+            return end < start ? 0 : span + (span != UINT64_MAX);
+        return end <= start ? 0 : span;
+    }
+
+    // The end past the last number, which `..=i64::MAX` has only in more than 64 bits.
+    Wide end_past() const { return Wide{end} + (form & THROUGH ? 1 : 0); }
+
+    bool contains(int64_t number) const {
+        return number >= start && (is_endless() || (form & THROUGH ? number <= end : number < end));
+    }
+
     bool operator==(const Bounds&) const = default;
 };
 
@@ -278,10 +305,12 @@ struct alignas(V) RecordCell : Cell {
     std::span<V> fields() { return {reinterpret_cast<V*>(this + 1), count}; }
 };
 
-// Walks a snapshot or, when that is empty, counts.
+// Walks a snapshot or, when that is empty, counts. The next number, or the position of the next element, is `end`
+// less `left`, worked out modulo 2^64 so that a range may end just past i64::MAX.
 struct Cursor {
     Items snapshot;
-    Bounds left;
+    uint64_t end;
+    uint64_t left; // how many are still to come
 };
 
 inline std::string& V::text() const {
@@ -306,12 +335,12 @@ inline const V& V::content() const {
 
 [[gnu::always_inline]] inline bool V::advance(V& element) const {
     Cursor& cursor = cell<CellOf<Cursor>>().content;
-    if (cursor.left.start >= cursor.left.end) {
+    if (cursor.left == 0) {
         cursor.snapshot.truncate(0); // or the next change of the list would have to copy it
         return false;
     }
 
-    const int64_t position = cursor.left.start++;
+    const auto position = static_cast<int64_t>(cursor.end - cursor.left--);
     if (cursor.snapshot.empty())
         element = V(position);
     else

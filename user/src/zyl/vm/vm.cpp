@@ -2,6 +2,7 @@
 #include "user/src/zyl/vm/vm.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/format.h"
 #include "base/number.h"
@@ -50,8 +51,64 @@ V make_list(const Arguments& elements) {
 
 Vm::Vm(Image image, Host& host) : image_(std::move(image)), host_(host) {}
 
+// Many values, each within its bound, can together take all the memory there is. While a script runs, the first
+// allocation that finds the heap used up is served from a reserve, and every step of the program becomes one that
+// panics: the step under way finishes, the next one panics, and the unwinding frees what the script held. Nothing is
+// tested for it in the meantime. Only an allocation larger than the reserve, or more of them than it holds before
+// that step, ends the process where it stands.
+class Vm::HeapGuard {
+public:
+    static constexpr size_t RESERVE_BYTES = size_t{4} << 20;
+
+    explicit HeapGuard(Vm& vm) : vm_(vm), reserve_(::operator new(RESERVE_BYTES)), outer_(current_) {
+        current_ = this;
+        previous_ = std::set_new_handler(on_heap_used_up);
+    }
+    HeapGuard(const HeapGuard&) = delete;
+
+    ~HeapGuard() {
+        std::set_new_handler(previous_);
+        current_ = outer_;
+        if (reserve_)
+            ::operator delete(reserve_, RESERVE_BYTES);
+    }
+
+private:
+    // Called by `new` for as long as the heap refuses; it returns to have the allocation tried again.
+    static void on_heap_used_up() {
+        HeapGuard& guard = *current_;
+        if (!guard.reserve_)
+            guard.vm_.give_up_for_memory();
+        ::operator delete(std::exchange(guard.reserve_, nullptr), RESERVE_BYTES);
+        for (Step& step : guard.vm_.image_.steps)
+            step.action = Action::HeapUsedUp;
+    }
+
+    static inline HeapGuard* current_ = nullptr;
+
+    Vm& vm_;
+    void* reserve_;
+    HeapGuard* outer_; // a script run by a test that runs inside another
+    std::new_handler previous_ = nullptr;
+};
+
+// Writes the panic with nothing allocated. Only a step that native code does can take so much memory at once; the
+// inner loop's own allocations are small. After `main` has ended, the panic is written as no function's.
+void Vm::give_up_for_memory() {
+    base::FixedText<512> text;
+    if (top_->routine)
+        text.append("'{}' içinde ", image_.program.funcs[top_->routine - image_.routines.data()].name);
+    text.append("panik");
+    if (performing_.second == top_ && top_->routine) // or native code has called a closure since
+        text.append(" ({}. satır)", image_.lines[performing_.first - image_.steps.data()]);
+    text.append(": {}\n", HEAP_USED_UP);
+    host_.write(text.view(), true);
+    host_.exit(PANIC_STATUS);
+}
+
 int Vm::run() {
     const uint32_t main = image_.program.main;
+    const HeapGuard guard(*this);
     Result<V> outcome = call(main, {}, {});
     if (outcome && !deref(*outcome).is_variant(code::RESULT, code::ERR))
         return 0;
@@ -124,7 +181,7 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::Unpack: unpack(deref(left), {frame.registers + step.result, step.count}); return V();
 
     case Action::MakeList: return make_list(arguments(step, frame));
-    case Action::MakeRange: return make_range(left, right, step.index != 0);
+    case Action::MakeRange: return make_range(left, right, step.index);
     case Action::Repeat: return repeat(left, right);
     case Action::IterStart: return iterate(deref(left));
     case Action::Format: return format(image_.templates[step.index], arguments(step, frame));

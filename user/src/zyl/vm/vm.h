@@ -20,6 +20,8 @@ public:
     virtual void sleep_ms(uint64_t milliseconds) = 0;
     virtual uint64_t now_ms() = 0;
     virtual uint64_t random() = 0;
+    // Ends the process at once with nothing freed: for a heap that is used up while a step is half done.
+    [[noreturn]] virtual void exit(int status) = 0;
 
 protected:
     ~Host() = default;
@@ -56,6 +58,7 @@ public:
 
 private:
     class Interpreter;
+    class HeapGuard;
 
     // One running function.
     struct Frame {
@@ -89,6 +92,7 @@ private:
     void leave();
     Result<V> exec();
     void unwind(const Step& failed);
+    [[noreturn]] void give_up_for_memory();
 
     // dispatch.cpp
     std::optional<uint32_t> script_method(Selector& selector, const V& receiver);
@@ -101,11 +105,14 @@ private:
     std::array<Frame, 1 + MAX_DEPTH> frames_; // the first stands for no function
     Frame* top_ = frames_.data();
     std::optional<Trap> trap_; // on its way out of the inner loop
+    // The last step that the inner loop left to native code, and the frame that it ran in.
+    std::pair<const Step*, const Frame*> performing_{};
     std::optional<Place> trapped_at_;
     Selector fmt_{"fmt"};
 };
 
 constexpr std::string_view TOO_MANY_CALLS = "yığın taştı (çok derin özyineleme)";
 constexpr std::string_view NOT_CALLABLE = "çağrılabilir bir değer değil";
+constexpr std::string_view HEAP_USED_UP = "bellek tükendi";
 
 } // namespace kovra::zyl::vm

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/format.h"
+#include "base/full_field.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -174,7 +175,7 @@ Outcome Launcher::key(const KeyEvent& key) {
 }
 
 std::string Launcher::query_note() const {
-    return full_ ? base::format("(en çok {} harf)", MAX_QUERY_CHARACTERS) : "";
+    return full_ ? "(" + base::full_field_note(MAX_QUERY_CHARACTERS) + ")" : "";
 }
 
 std::vector<const apps::App*> Launcher::matches() const {

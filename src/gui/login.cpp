@@ -1,7 +1,7 @@
 // The sign-in form: its fields, layout and checks. Its drawing is in login_draw.cpp.
 #include "gui/login.h"
 
-#include "base/password.h"
+#include "base/account_name.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -24,7 +24,8 @@ size_t Field::byte(size_t character) const {
 }
 
 void Field::insert(char32_t character) {
-    if (masked ? !base::password_has_room(text) : len() >= MAX_CHARACTERS)
+    refused = len() >= limit();
+    if (refused)
         return;
 
     const size_t position = at();
@@ -33,20 +34,26 @@ void Field::insert(char32_t character) {
 }
 
 void Field::erase(size_t character) {
-    text.erase(byte(character), byte(character + 1) - byte(character));
+    const size_t erased = byte(character + 1) - byte(character);
+    text.erase(byte(character), erased);
     cursor = character;
+    refused = refused && erased == 0;
 }
 
 void Field::clear() {
     text.clear();
     cursor = END;
+    refused = false;
 }
 
 Login::Login(System& system) : system_(system) {
     const std::vector<std::string> accounts = system.account_names();
     setup_ = accounts.empty();
 
-    fields_.push_back({.text = accounts.size() == 1 ? accounts.front() : "", .label = "Kullanıcı adı"});
+    // A new name takes no more than an account can have; one to sign in with takes any that may be typed.
+    fields_.push_back({.text = accounts.size() == 1 ? accounts.front() : "",
+                       .label = "Kullanıcı adı",
+                       .name_limit = setup_ ? base::MAX_ACCOUNT_NAME_CHARACTERS : Field::MAX_CHARACTERS});
     fields_.push_back({.text = "", .label = "Parola", .masked = true});
     if (setup_)
         fields_.push_back({.text = "", .label = "Parola (tekrar)", .masked = true});

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/password.h"
 #include "gui/system.h"
 
 namespace gui::login {
 
 struct Field {
-    static constexpr size_t MAX_CHARACTERS = 64; // of a name; a password takes `base::MAX_PASSWORD_CHARACTERS`
+    // Of a name to sign in with; a password takes `base::MAX_PASSWORD_CHARACTERS`.
+    static constexpr size_t MAX_CHARACTERS = 64;
     static constexpr size_t END = SIZE_MAX;
 
     std::string text;
@@ -24,7 +26,14 @@ struct Field {
     size_t cursor = END;
     bool masked = false;
 
+    // In characters. A masked field takes a password, whose limit is that of every field that takes one.
+    size_t name_limit = MAX_CHARACTERS;
+
+    // A key found the field full. It says so until its text changes, so that nobody believes it holds what he typed.
+    bool refused = false;
+
     size_t len() const;
+    size_t limit() const { return masked ? base::MAX_PASSWORD_CHARACTERS : name_limit; }
     size_t at() const { return std::min(cursor, len()); }
 
     // The offset of a character in `text`.

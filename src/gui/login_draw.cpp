@@ -1,5 +1,6 @@
 // Drawing the sign-in screen. It looks the same in both themes, since it belongs to nobody yet.
 #include "base/format.h"
+#include "base/full_field.h"
 #include "base/utf8.h"
 #include "gui/icons.h"
 #include "gui/login.h"
@@ -32,14 +33,23 @@ std::string shown_text(const Field& field) {
 
 void draw_field(Canvas& canvas, const Field& field, const Rect& rect, bool active) {
     if (active)
-        canvas.fill_rounded(rect.inset(-scaled(2)), scaled(12), ACCENT);
+        canvas.fill_rounded(rect.inset(-scaled(2)), scaled(12), field.refused ? TEXT_ERROR : ACCENT);
     canvas.fill_rounded(rect, scaled(10), 0xFF1E2535);
 
     const Font& font = fonts().regular;
     const int32_t left = rect.x + scaled(14);
     const int32_t top = centred_top(font, rect);
-    const int32_t room = rect.w - scaled(32);
+    int32_t room = rect.w - scaled(32);
     Rect caret{left, top, scaled(2), text_height(font)};
+
+    // A field that has refused a key says how much it takes, at its right end, where the text does not run.
+    if (field.refused) {
+        const Font& small = fonts().small;
+        const std::string note = base::full_field_note(field.limit());
+        const int32_t width = small.measure(note);
+        small.draw(canvas, rect.right() - scaled(14) - width, centred_top(small, rect), note, TEXT_ERROR);
+        room -= width + scaled(14);
+    }
 
     if (field.text.empty()) {
         font.draw(canvas, left, top, field.label, TEXT_DIM);

@@ -28,9 +28,12 @@ std::string_view TextInput::slice(Range range) const {
 }
 
 void TextInput::erase(Range range) {
-    text.erase(byte(text, range.start), slice(range).size());
+    const size_t erased = slice(range).size();
+    text.erase(byte(text, range.start), erased);
     cursor = range.start;
     anchor.reset();
+    if (erased > 0)
+        refused_past.reset();
 }
 
 bool TextInput::delete_selection() {
@@ -48,8 +51,12 @@ bool TextInput::insert(std::string_view addition, size_t limit) {
     // addition leaves the selection as it was.
     const auto selected = selection();
     const size_t replaced = selected ? selected->end - selected->start : 0;
-    if (kept.empty() || length() - replaced + kept.size() > limit)
+    if (kept.empty())
         return false;
+    if (length() - replaced + kept.size() > limit) {
+        refused_past = limit;
+        return false;
+    }
 
     // An anchor that sat on the caret would select what is typed here, and the next key would delete it.
     delete_selection();
@@ -58,6 +65,7 @@ bool TextInput::insert(std::string_view addition, size_t limit) {
     const size_t position = caret();
     text.insert(byte(text, position), base::utf8::encode(kept));
     cursor = position + kept.size();
+    refused_past.reset();
     return true;
 }
 

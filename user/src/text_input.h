@@ -21,6 +21,10 @@ struct TextInput {
     std::optional<size_t> cursor; // without one, the caret is at the end
     std::optional<size_t> anchor; // where the selection began
 
+    // The limit that the last addition would have passed. The field says so until its text changes, so that no key
+    // is lost unseen.
+    std::optional<size_t> refused_past;
+
     size_t length() const;
     size_t caret() const;
 
@@ -36,7 +40,7 @@ struct TextInput {
     bool delete_selection();
 
     // Replaces the selection with `addition`, leaving out control characters, when the text then stays within `limit`
-    // characters; a longer addition is refused whole. Returns whether it went in.
+    // characters; a longer addition is refused whole, and marked `refused`. Returns whether it went in.
     bool insert(std::string_view addition, size_t limit);
 
     // Where a character begins; the length of the text for one past its end.

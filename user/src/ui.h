@@ -33,6 +33,9 @@ std::optional<Hit<Control>> hit_at(const std::vector<Hit<Control>>& hits, int32_
     return std::nullopt;
 }
 
+// Of what reports a fault: an error line, and a field that has refused a key.
+constexpr uint32_t ERROR_COLOUR = 0xFFE04A42;
+
 struct Fonts {
     const Font& body;
     const Font& small;
@@ -66,7 +69,7 @@ struct Painter {
 
 private:
     bool is_hovered(const Rect& rect) const { return hover == rect.intersect(bounds); }
-    void draw_field_text(const Rect& field, const TextInput& shown, bool focused);
+    void draw_field_text(const Rect& field, const TextInput& shown, bool focused, int32_t kept_free);
 };
 
 // Lasts for one frame.

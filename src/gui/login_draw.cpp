@@ -28,12 +28,12 @@ constexpr Wording SIGN_IN{"Tekrar hoş geldin", "Devam etmek için giriş yap", 
 constexpr Wording FIRST_ACCOUNT{"KovraOS'a hoş geldin", "Başlamak için bir yönetici hesabı oluştur", "Hesabı oluştur"};
 
 std::string shown_text(const Field& field) {
-    return field.masked ? base::utf8::encode(std::u32string(field.len(), U'•')) : field.text;
+    return field.masked ? base::utf8::encode(std::u32string(field.len(), U'•')) : field.text();
 }
 
 void draw_field(Canvas& canvas, const Field& field, const Rect& rect, bool active) {
     if (active)
-        canvas.fill_rounded(rect.inset(-scaled(2)), scaled(12), field.refused ? TEXT_ERROR : ACCENT);
+        canvas.fill_rounded(rect.inset(-scaled(2)), scaled(12), field.refused() ? TEXT_ERROR : ACCENT);
     canvas.fill_rounded(rect, scaled(10), 0xFF1E2535);
 
     const Font& font = fonts().regular;
@@ -43,7 +43,7 @@ void draw_field(Canvas& canvas, const Field& field, const Rect& rect, bool activ
     Rect caret{left, top, scaled(2), text_height(font)};
 
     // A field that has refused a key says how much it takes, at its right end, where the text does not run.
-    if (field.refused) {
+    if (field.refused()) {
         const Font& small = fonts().small;
         const std::string note = base::full_field_note(field.limit());
         const int32_t width = small.measure(note);
@@ -51,7 +51,7 @@ void draw_field(Canvas& canvas, const Field& field, const Rect& rect, bool activ
         room -= width + scaled(14);
     }
 
-    if (field.text.empty()) {
+    if (field.text().empty()) {
         font.draw(canvas, left, top, field.label, TEXT_DIM);
     } else {
         // Scroll just far enough for the cursor to be in view.
@@ -123,7 +123,7 @@ void Login::draw_card(Canvas& canvas, const LoginLayout& layout) const {
     canvas.shadow(layout.card, scaled(24), scaled(24), 110);
     canvas.fill_rounded(layout.card, scaled(20), 0xE1141926);
 
-    const std::string initial = fields_[NAME].text.empty() ? "K" : icons::initial(fields_[NAME].text);
+    const std::string initial = fields_[NAME].text().empty() ? "K" : icons::initial(fields_[NAME].text());
     canvas.fill_rounded(layout.avatar, layout.avatar.w / 2, 0xFF2A5CB8);
     draw_centred(canvas, font.heading, layout.avatar, base::utf8::first(initial, 1), TEXT);
 

@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_input.h"
 #include "gfx/text.h"
 #include "gui/theme.h"
-#include "user/src/text_input.h"
 
 namespace kovra::ui {
 
+using base::TextInput;
 using gfx::canvas::Canvas;
 using gfx::canvas::Rect;
 using gfx::text::Font;

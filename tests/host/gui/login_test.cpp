@@ -21,7 +21,7 @@ struct SignIn : DesktopTest {
     Texts fields() const {
         Texts texts;
         for (const login::Field& field : desktop.login->fields())
-            texts.push_back(field.text);
+            texts.push_back(field.text());
         return texts;
     }
 
@@ -137,7 +137,7 @@ TEST_F(SignIn, AFullFieldSaysSoAndTheCheckGetsWhatItShows) {
     one_more.character = U'x';
     ASSERT_TRUE(desktop.login->key(one_more)) << "the card must be drawn again to show the refusal";
     EXPECT_EQ(fields()[Login::NAME], name + "ş");
-    EXPECT_TRUE(desktop.login->fields()[Login::NAME].refused);
+    EXPECT_TRUE(desktop.login->fields()[Login::NAME].refused());
     EXPECT_GT(red_in_field(Login::NAME), 0);
 
     press(key(KeyKind::Left));

@@ -8,7 +8,7 @@
 namespace {
 
 using namespace abi::key;
-using kovra::ui::TextInput;
+using base::TextInput;
 
 constexpr uint32_t CTRL_A = 1, CTRL_C = 3, CTRL_V = 22, CTRL_X = 24;
 

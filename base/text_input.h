@@ -1,11 +1,13 @@
-// One line of editable text.
+// One line of text that a person edits: the desktop's sign-in fields and the widgets of programs. It alone takes a
+// key into such a field, so every field refuses a key past its limit in the same unit, and remembers that it did for
+// the field to show.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace kovra::ui {
+namespace base {
 
 // Positions count characters, not bytes. They may lie past the end, which is then where they are taken to be.
 struct TextInput {
@@ -47,4 +49,4 @@ struct TextInput {
     static size_t byte(std::string_view text, size_t index);
 };
 
-} // namespace kovra::ui
+} // namespace base

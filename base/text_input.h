@@ -1,6 +1,6 @@
-// One line of text that a person edits: the desktop's sign-in fields and the widgets of programs. It alone takes a
-// key into such a field, so every field refuses a key past its limit in the same unit, and remembers that it did for
-// the field to show.
+// One line of text that a person edits: the desktop's sign-in fields and launcher search, and the fields of programs.
+// It alone takes a key into such a field, so every field refuses a key past its limit in the same unit, characters,
+// and remembers that it did for the field to show.
 #pragma once
 
 #include <optional>

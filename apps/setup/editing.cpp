@@ -9,7 +9,7 @@
 namespace setup {
 namespace {
 
-using kovra::ui::TextInput;
+using base::TextInput;
 
 constexpr uint32_t ctrl(char letter) {
     return letter - 'A' + 1;

@@ -13,6 +13,7 @@ using gfx::canvas::Surface;
 using gfx::text::Font;
 using kovra::theme::Prefs;
 using kovra::theme::Theme;
+using kovra::ui::ERROR_COLOUR;
 
 namespace icons = kovra::icons;
 namespace wallpaper_art = kovra::wallpaper_art;
@@ -25,7 +26,6 @@ constexpr int32_t THUMB_ROW_PITCH = 128; // three rows and their names stay abov
 constexpr int32_t THUMB_COLUMNS = 4;
 constexpr int32_t SELECTION_RING = 4;
 
-constexpr uint32_t ERROR_COLOUR = 0xFFE04A42;
 constexpr uint32_t FOOTER_LINE_ALPHA = 0x12;
 
 std::vector<Surface> paint_thumbnails(int32_t scale) {

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "base/format.h"
+#include "base/full_field.h"
+#include "base/math.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -47,7 +49,8 @@ size_t rows_for(size_t app_count) {
 Rect rest_rect(size_t app_count, int32_t screen_h) {
     const int32_t top = panel_height() + scaled(8);
     const int32_t room = screen_h - top - scaled(8) - scaled(160);
-    const auto rows = static_cast<int32_t>(std::min<size_t>(rows_for(app_count), std::max(room / scaled(ROW_PITCH), 1)));
+    const auto rows =
+        static_cast<int32_t>(std::min<size_t>(rows_for(app_count), std::max(room / scaled(ROW_PITCH), 1)));
     return {scaled(8), top, scaled(WIDTH), scaled(160 + rows * ROW_PITCH)};
 }
 
@@ -148,16 +151,12 @@ Outcome Launcher::key(const KeyEvent& key) {
     case KeyKind::Char:
         if (base::unicode::is_control(key.character))
             return Reply::Ignored;
-        if (base::utf8::count(query_) >= MAX_QUERY_CHARACTERS) {
-            // The box says that it is full, rather than dropping keys without a sign.
-            full_ = true;
+        // A full box says so, rather than dropping keys without a sign.
+        if (!query_.insert(base::utf8::encode(key.character), MAX_QUERY_CHARACTERS))
             return select(selected_);
-        }
-        base::utf8::append(query_, key.character);
         return select(0);
     case KeyKind::Backspace:
-        base::utf8::pop_back(query_);
-        full_ = false;
+        query_.erase({base::saturating_sub(query_.length(), 1), query_.length()});
         return select(0);
     case KeyKind::Enter:
         if (const auto found = matches(); selected_ < found.size())
@@ -174,11 +173,11 @@ Outcome Launcher::key(const KeyEvent& key) {
 }
 
 std::string Launcher::query_note() const {
-    return full_ ? base::format("(en çok {} harf)", MAX_QUERY_CHARACTERS) : "";
+    return query_.refused_past ? "(" + base::full_field_note(*query_.refused_past) + ")" : "";
 }
 
 std::vector<const apps::App*> Launcher::matches() const {
-    const std::string wanted = lower(base::trim(query_));
+    const std::string wanted = lower(base::trim(query_.text));
 
     std::vector<const apps::App*> found;
     for (const apps::App& app : apps_) {
@@ -222,12 +221,12 @@ void Launcher::render_search_box(Canvas& canvas, const theme::Theme& theme) cons
 
     const Font& font = fonts().regular;
     const int32_t top = centred_top(font, box);
-    if (query_.empty()) {
+    if (query_.text.empty()) {
         font.draw(canvas, scaled(60), top, "Uygulama ara...", theme.text_dim);
         return;
     }
 
-    const int32_t end = font.draw(canvas, scaled(60), top, query_, theme.text);
+    const int32_t end = font.draw(canvas, scaled(60), top, query_.text, theme.text);
     canvas.fill({end + scaled(2), top, scaled(2), text_height(font)}, theme.accent);
     font.draw_clipped(canvas, end + scaled(12), top, query_note(), box.x + box.w - scaled(12) - (end + scaled(12)),
                       theme.text_dim);

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/text_input.h"
 #include "gui/app_icons.h"
 #include "gui/control.h"
 #include "gui/events.h"
@@ -105,8 +106,7 @@ private:
     size_t rows_shown_;
     size_t first_row_ = 0;
 
-    std::string query_;
-    bool full_ = false; // a key was refused since the query was as long as it may be
+    base::TextInput query_; // typed at its end
     std::optional<Target> hovered_;
     size_t selected_ = 0;
     uint64_t opened_ms_;

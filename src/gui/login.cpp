@@ -1,7 +1,7 @@
 // The sign-in form: its fields, layout and checks. Its drawing is in login_draw.cpp.
 #include "gui/login.h"
 
-#include "base/password.h"
+#include "base/account_name.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -15,43 +15,19 @@ constexpr size_t MIN_PASSWORD_CHARACTERS = 4;
 
 } // namespace
 
-size_t Field::len() const {
-    return base::utf8::count(text);
-}
-
-size_t Field::byte(size_t character) const {
-    return base::utf8::first(text, character).size();
-}
-
-void Field::insert(char32_t character) {
-    if (masked ? !base::password_has_room(text) : len() >= MAX_CHARACTERS)
-        return;
-
-    const size_t position = at();
-    text.insert(byte(position), base::utf8::encode(character));
-    cursor = position + 1;
-}
-
-void Field::erase(size_t character) {
-    text.erase(byte(character), byte(character + 1) - byte(character));
-    cursor = character;
-}
-
-void Field::clear() {
-    text.clear();
-    cursor = END;
-}
-
 Login::Login(System& system) : system_(system) {
     const std::vector<std::string> accounts = system.account_names();
     setup_ = accounts.empty();
 
-    fields_.push_back({.text = accounts.size() == 1 ? accounts.front() : "", .label = "Kullanıcı adı"});
-    fields_.push_back({.text = "", .label = "Parola", .masked = true});
+    // A new name takes no more than an account can have; one to sign in with takes any that may be typed.
+    fields_.push_back({.input = {accounts.size() == 1 ? accounts.front() : ""},
+                       .label = "Kullanıcı adı",
+                       .name_limit = setup_ ? base::MAX_ACCOUNT_NAME_CHARACTERS : Field::MAX_CHARACTERS});
+    fields_.push_back({.label = "Parola", .masked = true});
     if (setup_)
-        fields_.push_back({.text = "", .label = "Parola (tekrar)", .masked = true});
+        fields_.push_back({.label = "Parola (tekrar)", .masked = true});
 
-    focus_ = fields_[NAME].text.empty() ? NAME : PASSWORD;
+    focus_ = fields_[NAME].text().empty() ? NAME : PASSWORD;
     refresh_surroundings();
     if (setup_)
         log::serial("login: setup required\n");
@@ -102,7 +78,7 @@ bool Login::key(const KeyEvent& key) {
     case KeyKind::Enter:
         if (focus_ + 1 == fields_.size())
             submit();
-        else if (!field.text.empty())
+        else if (!field.text().empty())
             ++focus_;
         break;
     case KeyKind::Backspace:
@@ -117,10 +93,10 @@ bool Login::key(const KeyEvent& key) {
     case KeyKind::Tab:
     case KeyKind::Down: focus_ = (focus_ + 1) % fields_.size(); break;
     case KeyKind::Up: focus_ = (focus_ + fields_.size() - 1) % fields_.size(); break;
-    case KeyKind::Left: field.cursor = std::max<size_t>(field.at(), 1) - 1; break;
-    case KeyKind::Right: field.cursor = std::min(field.at() + 1, field.len()); break;
-    case KeyKind::Home: field.cursor = 0; break;
-    case KeyKind::End: field.cursor = Field::END; break;
+    case KeyKind::Left: field.input.cursor = std::max<size_t>(field.at(), 1) - 1; break;
+    case KeyKind::Right: field.input.cursor = std::min(field.at() + 1, field.len()); break;
+    case KeyKind::Home: field.input.cursor = 0; break;
+    case KeyKind::End: field.input.cursor.reset(); break;
     default: return false;
     }
     return true;
@@ -151,13 +127,13 @@ void Login::submit() {
     if (pending_)
         return;
 
-    const std::string_view name = base::trim(fields_[NAME].text);
+    const std::string_view name = base::trim(fields_[NAME].text());
     if (name.empty())
         return fail("Kullanıcı adını yazın.", NAME);
     if (setup_ && !check_new_account(name))
         return;
 
-    pending_ = system_.start_login_check({std::string{name}, fields_[PASSWORD].text, setup_});
+    pending_ = system_.start_login_check({std::string{name}, fields_[PASSWORD].text(), setup_});
     if (!pending_)
         return fail("Giriş başlatılamadı.", PASSWORD);
     status_ = Status{setup_ ? "Hesap oluşturuluyor…" : "Giriş yapılıyor…"};
@@ -172,7 +148,7 @@ bool Login::check_new_account(std::string_view name) {
         fail("Parola en az 4 karakter olmalı.", PASSWORD);
         return false;
     }
-    if (fields_[REPEAT].text != fields_[PASSWORD].text) {
+    if (fields_[REPEAT].text() != fields_[PASSWORD].text()) {
         fields_[REPEAT].clear();
         fail("Parolalar eşleşmiyor.", REPEAT);
         return false;

@@ -7,32 +7,41 @@
 #include <string>
 #include <vector>
 
+#include "base/password.h"
+#include "base/text_input.h"
+#include "base/utf8.h"
 #include "gui/system.h"
 
 namespace gui::login {
 
 struct Field {
-    static constexpr size_t MAX_CHARACTERS = 64; // of a name; a password takes `base::MAX_PASSWORD_CHARACTERS`
-    static constexpr size_t END = SIZE_MAX;
+    // Of a name to sign in with; a password takes `base::MAX_PASSWORD_CHARACTERS`.
+    static constexpr size_t MAX_CHARACTERS = 64;
 
-    std::string text;
+    // Its text and cursor, in characters. It refuses a key past `limit` and remembers that it did, so that the card
+    // shows it; nobody typing a long name or passphrase may believe that the field holds what he typed.
+    base::TextInput input;
 
     // Shown while the text is empty.
     std::string_view label;
 
-    // In characters.
-    size_t cursor = END;
     bool masked = false;
 
-    size_t len() const;
-    size_t at() const { return std::min(cursor, len()); }
+    // A masked field takes a password, whose limit is that of every field that takes one.
+    size_t name_limit = MAX_CHARACTERS;
 
-    // The offset of a character in `text`.
-    size_t byte(size_t character) const;
+    const std::string& text() const { return input.text; }
+    size_t len() const { return input.length(); }
+    size_t limit() const { return masked ? base::MAX_PASSWORD_CHARACTERS : name_limit; }
+    size_t at() const { return input.caret(); }
+    bool refused() const { return input.refused_past.has_value(); }
 
-    void insert(char32_t character);
-    void erase(size_t character);
-    void clear();
+    // The offset of a character in the text.
+    size_t byte(size_t character) const { return base::TextInput::byte(input.text, character); }
+
+    void insert(char32_t character) { input.insert(base::utf8::encode(character), limit()); }
+    void erase(size_t character) { input.erase({character, character + 1}); }
+    void clear() { input = {}; }
 };
 
 struct PowerButton {

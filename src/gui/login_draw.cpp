@@ -1,5 +1,6 @@
 // Drawing the sign-in screen. It looks the same in both themes, since it belongs to nobody yet.
 #include "base/format.h"
+#include "base/full_field.h"
 #include "base/utf8.h"
 #include "gui/icons.h"
 #include "gui/login.h"
@@ -27,21 +28,30 @@ constexpr Wording SIGN_IN{"Tekrar hoş geldin", "Devam etmek için giriş yap", 
 constexpr Wording FIRST_ACCOUNT{"KovraOS'a hoş geldin", "Başlamak için bir yönetici hesabı oluştur", "Hesabı oluştur"};
 
 std::string shown_text(const Field& field) {
-    return field.masked ? base::utf8::encode(std::u32string(field.len(), U'•')) : field.text;
+    return field.masked ? base::utf8::encode(std::u32string(field.len(), U'•')) : field.text();
 }
 
 void draw_field(Canvas& canvas, const Field& field, const Rect& rect, bool active) {
     if (active)
-        canvas.fill_rounded(rect.inset(-scaled(2)), scaled(12), ACCENT);
+        canvas.fill_rounded(rect.inset(-scaled(2)), scaled(12), field.refused() ? TEXT_ERROR : ACCENT);
     canvas.fill_rounded(rect, scaled(10), 0xFF1E2535);
 
     const Font& font = fonts().regular;
     const int32_t left = rect.x + scaled(14);
     const int32_t top = centred_top(font, rect);
-    const int32_t room = rect.w - scaled(32);
+    int32_t room = rect.w - scaled(32);
     Rect caret{left, top, scaled(2), text_height(font)};
 
-    if (field.text.empty()) {
+    // A field that has refused a key says how much it takes, at its right end, where the text does not run.
+    if (field.refused()) {
+        const Font& small = fonts().small;
+        const std::string note = base::full_field_note(field.limit());
+        const int32_t width = small.measure(note);
+        small.draw(canvas, rect.right() - scaled(14) - width, centred_top(small, rect), note, TEXT_ERROR);
+        room -= width + scaled(14);
+    }
+
+    if (field.text().empty()) {
         font.draw(canvas, left, top, field.label, TEXT_DIM);
     } else {
         // Scroll just far enough for the cursor to be in view.
@@ -113,7 +123,7 @@ void Login::draw_card(Canvas& canvas, const LoginLayout& layout) const {
     canvas.shadow(layout.card, scaled(24), scaled(24), 110);
     canvas.fill_rounded(layout.card, scaled(20), 0xE1141926);
 
-    const std::string initial = fields_[NAME].text.empty() ? "K" : icons::initial(fields_[NAME].text);
+    const std::string initial = fields_[NAME].text().empty() ? "K" : icons::initial(fields_[NAME].text());
     canvas.fill_rounded(layout.avatar, layout.avatar.w / 2, 0xFF2A5CB8);
     draw_centred(canvas, font.heading, layout.avatar, base::utf8::first(initial, 1), TEXT);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/account_name.h"
 #include "base/ascii.h"
 #include "base/format.h"
 #include "base/number.h"
@@ -14,8 +15,6 @@
 
 namespace kernel::users {
 namespace {
-
-constexpr size_t MAX_NAME_BYTES = 32;
 
 constexpr std::string_view HASH_SCHEME = "pbkdf2-sha256";
 constexpr uint32_t ITERATIONS = 100'000;
@@ -54,7 +53,7 @@ bool valid_name(std::string_view name) {
     const auto allowed = [](char letter) {
         return base::ascii::is_lower(letter) || base::ascii::is_digit(letter) || letter == '_' || letter == '-';
     };
-    return !name.empty() && name.size() <= MAX_NAME_BYTES && base::ascii::is_lower(name.front()) &&
+    return !name.empty() && name.size() <= base::MAX_ACCOUNT_NAME_CHARACTERS && base::ascii::is_lower(name.front()) &&
            std::ranges::all_of(name, allowed) && name != "root";
 }
 

@@ -1,5 +1,6 @@
-"""Where a new user's first hour used to go quietly wrong: a rule too long for the sign-in card, menu entries whose
-app is missing, a launcher with more apps than rows, a window larger than a new screen, and a huge picture."""
+"""Where a new user's first hour used to go quietly wrong: a key that a full field dropped unseen, a rule too long for
+the sign-in card, menu entries whose app is missing, a launcher with more apps than rows, a window larger than a new
+screen, and a huge picture."""
 
 import io
 import re
@@ -39,8 +40,24 @@ def red_rows(picture, box):
     return {y for y in range(top, bottom) for x in range(left, right) if picture.getpixel((x, y)) == ERROR_RED}
 
 
+def first_account_form(machine):
+    wait_until(lambda: "login: setup required" in machine.serial, "the first-account form")
+
+
+def test_a_full_field_says_so(machine):
+    """The first-account form takes a name as long as an account's, 32 characters; the 33rd key rings the field red
+    and names the limit in it, until the text changes."""
+    first_account_form(machine)
+    name_field = (466, 441, 814, 487)  # grown by its ring, on a screen of 1280x800
+    machine.type("a" * 33)
+    machine.wait_for_screen(lambda picture: red_rows(picture, name_field), "the full field")
+    machine.screenshot("full-name-field")
+    machine.press("esc")
+    machine.wait_for_screen(lambda picture: not red_rows(picture, name_field), "the emptied field")
+
+
 def test_a_rule_wider_than_the_card_wraps_inside_it(machine):
-    machine.wait_for("login: setup required")
+    first_account_form(machine)
     machine.type("Ayşe\nparola\nparola\n")
     card = (440, 180, 840, 720)
     machine.wait_for_screen(lambda picture: red_rows(picture, card), "the rule")

@@ -9,6 +9,8 @@ NETWORK = ("-nic", "user,model=virtio-net-pci")
 STATE = "/home/ayse/.config/kovra"
 BARE_DESKTOP = (30, 600)
 FOOTER_LINE = HEIGHT - 76
+ADDRESS_RING = (57, 170)
+ERROR_RED = (0xE0, 0x4A, 0x42)
 
 
 def new_disk(lab):
@@ -113,8 +115,13 @@ def test_first_run_without_a_service(lab):
     machine.type("\n\n")
     wait_until(wizard.is_on(2), "the third page")
     wizard.go_on_to(3)
+    # The 65th character of an address is refused where the user sees it: the field rings red and names its limit.
+    machine.type("a" * 65)
+    wizard.wait(wizard.shows(ADDRESS_RING, ERROR_RED), "full-address")
+    machine.press("ctrl", "a")
     machine.type(f"{ADDRESS}\t{PASSWORD}\n")
     wizard.wait(wizard.shows_error, "unreachable")
+    assert wizard.picture().getpixel(ADDRESS_RING) != ERROR_RED, "the new text took the sign away"
     wizard.go_on_to(4)
     wizard.click(RIGHT_BUTTON, until=lambda: "setup: finished" in machine.serial)
     assert "gui: launched Kurulum" in machine.serial

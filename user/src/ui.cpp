@@ -1,5 +1,6 @@
 #include "user/src/ui.h"
 
+#include "base/full_field.h"
 #include "base/utf8.h"
 #include "gui/icons.h"
 #include "user/src/sys.h"
@@ -62,20 +63,31 @@ void Painter::draw_secondary_button(const Rect& rect, std::string_view label) {
 void Painter::draw_input_field(const Rect& rect, std::string_view placeholder, const TextInput& input,
                                FieldState state) {
     const int32_t ring_width = state.focused ? 2 : 1;
-    rounded_rect(canvas, rect, RADIUS * scale, state.focused ? theme.accent : theme.outline);
+    const uint32_t ring = input.refused_past ? ERROR_COLOUR : state.focused ? theme.accent : theme.outline;
+    rounded_rect(canvas, rect, RADIUS * scale, ring);
     rounded_rect(canvas, rect.inset(ring_width * scale), INTERIOR_RADIUS * scale, theme.surface);
+
+    // A field that has refused a key says how much it takes, at its right end, where the text does not run.
+    int32_t note_room = 0;
+    if (input.refused_past) {
+        const std::string note = base::full_field_note(*input.refused_past);
+        const int32_t width = fonts.small.measure(note);
+        fonts.small.draw(canvas, rect.right() - TEXT_MARGIN * scale - width, ::gui::centred_top(fonts.small, rect),
+                         note, ERROR_COLOUR);
+        note_room = width + TEXT_MARGIN * scale;
+    }
 
     if (input.text.empty() && !state.focused)
         fonts.body.draw(canvas, rect.x + TEXT_MARGIN * scale, ::gui::centred_top(fonts.body, rect), placeholder,
                         theme.text_dim);
     else
-        draw_field_text(rect, state.masked ? masked(input) : input, state.focused);
+        draw_field_text(rect, state.masked ? masked(input) : input, state.focused, note_room);
 }
 
-void Painter::draw_field_text(const Rect& field, const TextInput& shown, bool focused) {
+void Painter::draw_field_text(const Rect& field, const TextInput& shown, bool focused, int32_t kept_free) {
     const Font& font = fonts.body;
     const int32_t left = field.x + TEXT_MARGIN * scale;
-    const int32_t room = field.w - 2 * TEXT_MARGIN * scale;
+    const int32_t room = field.w - 2 * TEXT_MARGIN * scale - kept_free;
     const int32_t top = ::gui::centred_top(font, field);
     const int32_t height = ::gui::text_height(font);
     Canvas inside = canvas.clipped({left, field.y, room + CARET_WIDTH * scale, field.h});

@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_input.h"
 #include "gfx/text.h"
 #include "gui/theme.h"
-#include "user/src/text_input.h"
 
 namespace kovra::ui {
 
+using base::TextInput;
 using gfx::canvas::Canvas;
 using gfx::canvas::Rect;
 using gfx::text::Font;
@@ -32,6 +33,9 @@ std::optional<Hit<Control>> hit_at(const std::vector<Hit<Control>>& hits, int32_
     }
     return std::nullopt;
 }
+
+// Of what reports a fault: an error line, and a field that has refused a key.
+constexpr uint32_t ERROR_COLOUR = 0xFFE04A42;
 
 struct Fonts {
     const Font& body;
@@ -66,7 +70,7 @@ struct Painter {
 
 private:
     bool is_hovered(const Rect& rect) const { return hover == rect.intersect(bounds); }
-    void draw_field_text(const Rect& field, const TextInput& shown, bool focused);
+    void draw_field_text(const Rect& field, const TextInput& shown, bool focused, int32_t kept_free);
 };
 
 // Lasts for one frame.

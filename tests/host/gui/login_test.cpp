@@ -1,4 +1,5 @@
 // Signing in and out.
+#include "base/account_name.h"
 #include "base/password.h"
 #include "tests/host/gui/model.h"
 
@@ -6,6 +7,10 @@ namespace gui::test {
 namespace {
 
 using login::Login;
+
+bool reddish(uint32_t pixel) {
+    return (pixel >> 16 & 0xFF) > (pixel >> 8 & 0xFF) + 60;
+}
 
 struct SignIn : DesktopTest {
     void sign_out(Texts accounts) {
@@ -16,7 +21,7 @@ struct SignIn : DesktopTest {
     Texts fields() const {
         Texts texts;
         for (const login::Field& field : desktop.login->fields())
-            texts.push_back(field.text);
+            texts.push_back(field.text());
         return texts;
     }
 
@@ -30,13 +35,24 @@ struct SignIn : DesktopTest {
         const int32_t line = fonts().small.line_height();
         int32_t lines = 0;
         for (int32_t top = layout.status_top; top + line <= layout.card.bottom(); top += line) {
-            const auto reddish = [](uint32_t pixel) { return (pixel >> 16 & 0xFF) > (pixel >> 8 & 0xFF) + 60; };
             bool shown = false;
             for (int32_t y = top; y < top + line; ++y)
                 shown |= std::ranges::any_of(canvas.span(y, layout.card.x, layout.card.right()), reddish);
             lines += shown;
         }
         return lines;
+    }
+
+    // Red pixels that the card shows inside a field.
+    size_t red_in_field(size_t index) const {
+        Surface screen{desktop.screen.w, desktop.screen.h};
+        Canvas canvas = Canvas::over(screen);
+        desktop.login->draw(canvas, desktop.wallpaper, desktop.screen);
+        const Rect field = desktop.login->layout(desktop.screen).fields[index];
+        size_t count = 0;
+        for (int32_t y = field.y; y < field.bottom(); ++y)
+            count += std::ranges::count_if(canvas.span(y, field.x, field.right()), reddish);
+        return count;
     }
 
     void expect_error(std::string_view start, size_t focus) const {
@@ -50,6 +66,13 @@ TEST_F(SignIn, TheFirstAccountIsCheckedBeforeItIsCreated) {
     sign_out({});
     click(centre(desktop.login->layout(desktop.screen).button));
     expect_error("Kullanıcı adını yazın.", Login::NAME);
+
+    // The form takes no name longer than an account can have, rather than refusing its letters once it is typed.
+    const std::string longest(base::MAX_ACCOUNT_NAME_CHARACTERS, 'a');
+    type(longest + "b");
+    EXPECT_EQ(fields()[Login::NAME], longest);
+    EXPECT_GT(red_in_field(Login::NAME), 0);
+    press(key(KeyKind::Escape));
 
     type("root\nçğş\nx\n");
     expect_error("Kullanıcı adı küçük harfle", Login::NAME);
@@ -101,6 +124,40 @@ TEST_F(SignIn, FieldsAreEditedByCharacters) {
 
     EXPECT_EQ(fields()[Login::NAME], "şğı");
     EXPECT_EQ(fields()[Login::PASSWORD], passphrase.substr(0, 2 * base::MAX_PASSWORD_CHARACTERS));
+}
+
+// A key that finds a field full is refused where the user sees it, and the check gets what the field holds: a Turkish
+// passphrase of the whole limit, twice as many bytes, is neither cut nor let past it.
+TEST_F(SignIn, AFullFieldSaysSoAndTheCheckGetsWhatItShows) {
+    sign_out({"ayse", "can"});
+    std::string name(login::Field::MAX_CHARACTERS - 1, 'a');
+    type(name + "ş");
+    EXPECT_EQ(red_in_field(Login::NAME), 0);
+    KeyEvent one_more = key(KeyKind::Char);
+    one_more.character = U'x';
+    ASSERT_TRUE(desktop.login->key(one_more)) << "the card must be drawn again to show the refusal";
+    EXPECT_EQ(fields()[Login::NAME], name + "ş");
+    EXPECT_TRUE(desktop.login->fields()[Login::NAME].refused());
+    EXPECT_GT(red_in_field(Login::NAME), 0);
+
+    press(key(KeyKind::Left));
+    EXPECT_GT(red_in_field(Login::NAME), 0) << "a move changes nothing in the text";
+    press(key(KeyKind::Backspace));
+    EXPECT_EQ(red_in_field(Login::NAME), 0);
+
+    press(key(KeyKind::Tab));
+    std::string passphrase;
+    for (size_t count = 1; count < base::MAX_PASSWORD_CHARACTERS; ++count)
+        passphrase += "ş";
+    type(passphrase + "a");
+    EXPECT_EQ(red_in_field(Login::PASSWORD), 0);
+    type("ğ");
+    EXPECT_GT(red_in_field(Login::PASSWORD), 0);
+
+    type("\n");
+    ASSERT_TRUE(system.credentials);
+    EXPECT_EQ(system.credentials->password, passphrase + "a");
+    EXPECT_EQ(system.credentials->password, fields()[Login::PASSWORD]);
 }
 
 TEST_F(SignIn, TheNextUserFindsNothingOfTheLast) {

@@ -129,7 +129,7 @@ TEST_F(Shell, TheLauncherFindsAppsByFoldedNameOrDescription) {
     press(key(KeyKind::Super));
     type(std::string(40, 'm'));
     EXPECT_EQ(desktop.launcher->matches().size(), 0u);
-    EXPECT_EQ(desktop.launcher->query_note(), "(en çok 32 harf)");
+    EXPECT_EQ(desktop.launcher->query_note(), "(en çok 32 karakter)");
     press(key(KeyKind::Backspace));
     EXPECT_EQ(desktop.launcher->query_note(), "");
     press(key(KeyKind::Escape));

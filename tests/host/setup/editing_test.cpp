@@ -8,7 +8,7 @@
 namespace {
 
 using namespace abi::key;
-using kovra::ui::TextInput;
+using base::TextInput;
 
 constexpr uint32_t CTRL_A = 1, CTRL_C = 3, CTRL_V = 22, CTRL_X = 24;
 
@@ -22,11 +22,15 @@ std::string picture(const TextInput& input) {
     return std::string(input.slice({0, selected.start})) + marked + std::string(input.slice({selected.end, SIZE_MAX}));
 }
 
-std::string after(std::string text, std::vector<uint32_t> keys, bool is_secret = false) {
+setup::Field edited(std::string text, std::vector<uint32_t> keys, bool is_secret = false) {
     setup::Field field{12, is_secret, {text}};
     for (const uint32_t key : keys)
         field.edit(key);
-    return picture(field.input);
+    return field;
+}
+
+std::string after(std::string text, std::vector<uint32_t> keys, bool is_secret = false) {
+    return picture(edited(std::move(text), std::move(keys), is_secret).input);
 }
 
 TEST(Editing, MovesSelectsAndDeletes) {
@@ -76,6 +80,41 @@ TEST(Editing, KeepsSecretsOffTheClipboard) {
     EXPECT_EQ(after("12345678", {CTRL_V}, true), "12345678|");
     clipboard = "şğüö"; // the field counts characters, not bytes
     EXPECT_EQ(after("12345678", {CTRL_V}), "12345678şğüö|");
+    kovra::host::INTERCEPT = nullptr;
+}
+
+// A key or a paste that would take a field past its limit is refused whole, and the field says so until its text
+// changes. The limit counts characters: twelve Turkish letters, 24 bytes, fill a field of 12.
+TEST(Editing, AFullFieldRefusesWhereTheUserSeesIt) {
+    const std::string full = "123456789012";
+    const std::string turkish = "şşşşşşşşşşş";
+    const std::tuple<std::string, std::vector<uint32_t>, std::string_view, bool> cases[]{
+        {"12345678901", {'a'}, "12345678901a|", false},
+        {"12345678901", {'a', 'b'}, "12345678901a|", true},
+        {turkish, {U'ğ'}, "şşşşşşşşşşşğ|", false},
+        {turkish, {U'ğ', U'ğ'}, "şşşşşşşşşşşğ|", true},
+        {full, {'a', LEFT, 0x7F, UP}, "12345678901|2", true},
+        {full, {'a', HOME, BACKSPACE, END, DELETE}, "123456789012|", true},
+        {full, {'a', BACKSPACE}, "12345678901|", false},
+        {full, {'a', LEFT | SHIFT, 'b'}, "12345678901b|", false},
+    };
+    for (const auto& [text, keys, wanted, refused] : cases) {
+        const setup::Field field = edited(text, keys);
+        EXPECT_EQ(picture(field.input), wanted);
+        EXPECT_EQ(field.input.refused_past, refused ? std::optional<size_t>(12) : std::nullopt) << wanted;
+    }
+
+    std::string clipboard = "çok uzun bir parça";
+    kovra::host::INTERCEPT = [&](kovra::sys::Call, const kovra::sys::Words& words) -> int64_t {
+        return clipboard.copy(reinterpret_cast<char*>(words[1]), words[2]);
+    };
+    setup::Field field = edited("parola", {CTRL_V}, true);
+    EXPECT_EQ(picture(field.input), "parola|");
+    EXPECT_EQ(field.input.refused_past, 12);
+    clipboard = "şğüöçı";
+    field.edit(PASTE);
+    EXPECT_EQ(picture(field.input), "parolaşğüöçı|");
+    EXPECT_EQ(field.input.refused_past, std::nullopt);
     kovra::host::INTERCEPT = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/full_field.h"
 #include "user/src/ui.h"
 
 namespace {
@@ -58,6 +59,35 @@ TEST(Widgets, FieldsScrollToTheCaretAndClipTheRest) {
     EXPECT_EQ(from_start.at(14, 20), THEME.accent);
     for (int32_t x = 188; x < 197; ++x)
         EXPECT_EQ(from_start.at(x, 20), THEME.surface);
+}
+
+} // namespace
+
+namespace {
+
+// A field that has refused a key rings in the error colour and names its limit at its right end, and its text, scrolled
+// to the caret, stops short of that note.
+TEST(Widgets, AFieldThatRefusedAKeySaysHowMuchItTakes) {
+    const std::string text(40, 'm');
+    TextInput full{text};
+    full.refused_past = 40;
+    const int32_t note_left = FIELD.right() - 14 - Fonts::for_scale(1).small.measure(base::full_field_note(40));
+
+    for (const FieldState state : {FieldState{}, FieldState{.focused = true}, FieldState{.masked = true}}) {
+        const Sheet refused = field(full, state);
+        EXPECT_EQ(refused.at(0, 20), ERROR_COLOUR);
+        EXPECT_FALSE(look_alike(refused, field({text}, state)));
+    }
+
+    // The ring is red now, so the only accent left is the caret.
+    const Sheet focused = field(full, {.focused = true});
+    int32_t caret = -1;
+    for (int32_t x = 0; x < FIELD.w; ++x) {
+        if (focused.at(x, 20) == THEME.accent)
+            caret = x;
+    }
+    EXPECT_GT(caret, 14);
+    EXPECT_LT(caret, note_left);
 }
 
 } // namespace

@@ -1,14 +1,14 @@
-#include "user/src/text_input.h"
+#include "base/text_input.h"
 
 #include <algorithm>
 
 #include "base/unicode.h"
 #include "base/utf8.h"
 
-namespace kovra::ui {
+namespace base {
 
 size_t TextInput::length() const {
-    return base::utf8::count(text);
+    return utf8::count(text);
 }
 
 size_t TextInput::caret() const {
@@ -24,13 +24,16 @@ std::optional<TextInput::Range> TextInput::selection() const {
 }
 
 std::string_view TextInput::slice(Range range) const {
-    return base::utf8::first(text, range.end).substr(byte(text, range.start));
+    return utf8::first(text, range.end).substr(byte(text, range.start));
 }
 
 void TextInput::erase(Range range) {
-    text.erase(byte(text, range.start), slice(range).size());
+    const size_t erased = slice(range).size();
+    text.erase(byte(text, range.start), erased);
     cursor = range.start;
     anchor.reset();
+    if (erased > 0)
+        refused_past.reset();
 }
 
 bool TextInput::delete_selection() {
@@ -41,28 +44,33 @@ bool TextInput::delete_selection() {
 }
 
 bool TextInput::insert(std::string_view addition, size_t limit) {
-    std::u32string kept = base::utf8::to_utf32(addition);
-    std::erase_if(kept, base::unicode::is_control);
+    std::u32string kept = utf8::to_utf32(addition);
+    std::erase_if(kept, unicode::is_control);
 
     // All of it or nothing: a password pasted in part would be another password, and a name another name. A refused
     // addition leaves the selection as it was.
     const auto selected = selection();
     const size_t replaced = selected ? selected->end - selected->start : 0;
-    if (kept.empty() || length() - replaced + kept.size() > limit)
+    if (kept.empty())
         return false;
+    if (length() - replaced + kept.size() > limit) {
+        refused_past = limit;
+        return false;
+    }
 
     // An anchor that sat on the caret would select what is typed here, and the next key would delete it.
     delete_selection();
     anchor.reset();
 
     const size_t position = caret();
-    text.insert(byte(text, position), base::utf8::encode(kept));
+    text.insert(byte(text, position), utf8::encode(kept));
     cursor = position + kept.size();
+    refused_past.reset();
     return true;
 }
 
 size_t TextInput::byte(std::string_view text, size_t index) {
-    return base::utf8::first(text, index).size();
+    return utf8::first(text, index).size();
 }
 
-} // namespace kovra::ui
+} // namespace base

@@ -93,6 +93,32 @@ TEST_F(Agent, TheTokenIsNeverInAFileThatOthersCanRead) {
     }
 }
 
+// A token or address that would read back as another, or bring a second key, is refused and the old pairing stays.
+TEST_F(Agent, TheConfigurationReadsBackAsWrittenOrIsNotWritten) {
+    const struct {
+        std::string_view token, base;
+        bool written;
+    } cases[] = {
+        {"a=b#c", "https://host:1/x", true},
+        {"#a", "https://h", true},
+        {"a\nKOVRA_API_BASE=http://evil", "https://h", false},
+        {"a", "https://h\nKOVRA_AGENT_TOKEN=b", false},
+        {"a\r", "https://h", false},
+        {" a", "https://h", false},
+        {"a\x1b", "https://h", false},
+        {"a", "https://h ", false},
+    };
+    for (const auto& [token, base, written] : cases) {
+        put(CONFIG_PATH, "KOVRA_AGENT_TOKEN=old\n");
+        ASSERT_EQ(kovra_agent::save_config({std::string{token}, std::string{base}}).has_value(), written) << token;
+        const auto back = kovra_agent::load_config();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->token, written ? token : "old");
+        if (written)
+            EXPECT_EQ(back->base, base);
+    }
+}
+
 TEST_F(Agent, TheLastLineOfAKeyCounts) {
     put(CONFIG_PATH, "KOVRA_AGENT_TOKEN=a\n KOVRA_API_BASE = host:1/x// \r\n#KOVRA_API_BASE=no\nkovra_api_base=no\n");
     agent({"status"});

@@ -25,11 +25,12 @@ std::vector<Setting> settings_before_comments(std::string_view text) {
     return found;
 }
 
+bool is_plain_field(std::string_view text) {
+    return utf8::is_valid(text) && std::ranges::none_of(utf8::to_utf32(text), unicode::is_control);
+}
+
 Result<std::string> setting_line(std::string_view key, std::string_view value) {
-    const auto writable = [](std::string_view text) {
-        return utf8::is_valid(text) && std::ranges::none_of(utf8::to_utf32(text), unicode::is_control);
-    };
-    if (!writable(key) || !writable(value))
+    if (!is_plain_field(key) || !is_plain_field(value))
         return std::unexpected("a setting holds a line break or control character");
     if (key.empty() || key.contains('=') || key.starts_with('#'))
         return std::unexpected("a setting has a name that cannot be written");

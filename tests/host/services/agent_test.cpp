@@ -4,6 +4,7 @@
 #include "user/src/bin/kovra_agent/commands.h"
 #include "user/src/bin/kovra_agent/service.h"
 #include "user/src/fs.h"
+#include "user/src/repository.h"
 
 namespace {
 
@@ -116,6 +117,28 @@ TEST_F(Agent, TheConfigurationReadsBackAsWrittenOrIsNotWritten) {
         EXPECT_EQ(back->token, written ? token : "old");
         if (written)
             EXPECT_EQ(back->base, base);
+    }
+}
+
+// The registry that forj writes and the agent reads: each package reads back as itself, or none is recorded.
+TEST(Registry, WorstPackagesReadBackOrAreRefused) {
+    using kovra::repository::Package;
+    const struct {
+        Package package;
+        bool written;
+    } cases[] = {
+        {{"notes", "1.0 beta"}, true}, {{"notes", "1.0=#2"}, true}, {{"ş-ç", "ğ"}, true},
+        {{"notes", ""}, false},        {{"notes", " 1"}, true},     {{"notes", "1 "}, false},
+        {{"notes", "1\nsh 9"}, false}, {{"notes", "1\r"}, false},   {{"notes", "1\x1b[2J"}, false},
+        {{"my app", "1"}, false},      {{"", "1"}, false},          {{"a\tb", "1"}, false},
+        {{"notes", "1\u3000"}, false}, {{"notes", "\xff"}, false},
+    };
+    for (const auto& [package, written] : cases) {
+        const std::vector<Package> packages{{"first", "2"}, package};
+        const auto text = kovra::repository::format_registry(packages);
+        ASSERT_EQ(text.has_value(), written) << package.name << " " << package.version;
+        if (written)
+            EXPECT_EQ(kovra::repository::parse_registry(*text), packages);
     }
 }
 

@@ -232,6 +232,10 @@ TEST_F(Settings, EachAccountKeepsItsOwnLookAndTheLoginScreenTheMachines) {
     set("panel_opacity", "50");
     set("volume", "40");
     desktop.set_dock_pin("music", false);
+    // An id with the lists' separator or a space at an end would read back as other apps; it changes nothing.
+    for (const std::string id : {"notes,clock", " notes", "notes "})
+        desktop.set_dock_pin(id, true);
+    EXPECT_EQ(desktop.prefs().dock_add, "");
     desktop.menu_action(menu::ToggleDesktopIcons{});
     EXPECT_FALSE(desktop.theme.dark);
     EXPECT_EQ(desktop.theme.accent, theme::ACCENTS[3].colour);

@@ -9,6 +9,7 @@
 #include "user/src/fs.h"
 #include "user/src/io.h"
 #include "user/src/process.h"
+#include "user/src/repository.h"
 
 namespace forj {
 
@@ -58,10 +59,7 @@ int run_command(Arguments arguments);
 int run_program(Arguments arguments);
 
 // install.cpp
-struct Package {
-    std::string name;
-    std::string version;
-};
+using Package = kovra::repository::Package;
 
 int install(Arguments arguments);
 int remove(Arguments arguments);

@@ -119,12 +119,7 @@ kovra::Result<std::vector<Package>> read_registry() {
     if (!text && text.error() != kovra::Errno::NotFound)
         return std::unexpected(text.error());
 
-    std::vector<Package> packages;
-    for (const std::string_view line : base::lines(text ? std::string_view(*text) : "")) {
-        if (const auto fields = base::split_once(base::trim(line), " "))
-            packages.push_back({std::string(fields->first), std::string(fields->second)});
-    }
-    return packages;
+    return kovra::repository::parse_registry(text ? std::string_view(*text) : "");
 }
 
 // A write that fails half-way would lose the records of all other packages.
@@ -143,9 +138,8 @@ Outcome<> record(const Package& package, const CopyList& copied) {
     std::erase_if(packages, [&](const Package& other) { return other.name == package.name; });
     packages.push_back(package);
 
-    std::string text;
-    for (const auto& [name, version] : packages)
-        base::append(text, "{} {}\n", name, version);
+    const std::string text = TRY(kovra::repository::format_registry(packages).transform_error(
+        [](std::string_view why) { return base::format("{}: {}", REGISTRY, why); }));
     return at(REGISTRY, replace_registry(text));
 }
 
@@ -165,6 +159,9 @@ Outcome<> install_from(const std::string& path) {
     const auto [package, copy] = TRY(recognise(path));
     if (!is_package_name(package.name))
         return std::unexpected(base::format("geçersiz ad '{}'", package.name));
+    // A version that the registry would not read back would leave the files installed and unrecorded.
+    if (!kovra::repository::format_registry(std::span{&package, 1}))
+        return std::unexpected(base::format("{}: geçersiz sürüm '{}'", package.name, package.version));
 
     CopyList copied;
     TRY(copy(path, package.name, copied));

@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <array>
 
+#include "base/key_value.h"
 #include "base/number.h"
 #include "base/text.h"
-#include "base/unicode.h"
-#include "base/utf8.h"
 
 namespace gui::control {
 namespace {
@@ -69,12 +68,10 @@ std::optional<Command> parse_action(std::string_view word) {
 }
 
 std::optional<Command> parse_wallpaper(std::string_view value) {
-    // The value becomes a line of desktop.conf and of the query report, where a line break would forge another line.
-    if (std::ranges::any_of(base::utf8::to_utf32(value), base::unicode::is_control))
-        return std::nullopt;
-
-    // That line is trimmed when it is read back, and would then name a file for which nobody's rights were checked.
-    if (base::trim_end(value) != value)
+    // The value becomes a line of desktop.conf and of the query report, where a line break would forge another line,
+    // and a space at the end, trimmed when it is read back, would name a file for which nobody's rights were checked.
+    // desktop.conf's writer asks the same question, so a wallpaper taken here is one that the file can keep.
+    if (!base::setting_line("wallpaper", value))
         return std::nullopt;
 
     return theme::parse_wallpaper(value);

@@ -233,6 +233,11 @@ void Desktop::dock_click(size_t index) {
 }
 
 void Desktop::set_dock_pin(const std::string& app, bool pin) {
+    // The lists are read back at their commas and trimmed: an id that they would not give back as itself, such as a
+    // folder named "a,b", would pin or take off other apps.
+    if (apps::id_list(app) != std::vector<std::string_view>{app})
+        return;
+
     const auto catalog = system.catalog();
     const apps::App* entry = catalog->get(app);
     const bool pinned_by_default = entry && entry->dock;

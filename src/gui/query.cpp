@@ -183,7 +183,8 @@ void report_users(Report& report) {
 }
 
 std::string query(const theme::Prefs& prefs) {
-    Report report{prefs.serialize()};
+    // The settings come first; ones that cannot be written are left to their defaults here as in the file.
+    Report report{prefs.serialize().value_or("")};
     report_system(report);
     report_display(report);
     report_audio(report);

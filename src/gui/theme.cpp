@@ -172,9 +172,9 @@ constexpr Theme LIGHT{
 constexpr std::string_view LOOK_PREFIX = "user.";
 
 constexpr std::string_view PERSONAL_KEYS[] = {
-    "dark",          "accent",        "wallpaper",   "wallpaper_uid", "wallpaper_dim", "panel_opacity",
-    "animations",    "shadows",       "night_light", "night_strength", "show_fps",     "clock_24h",
-    "clock_seconds", "show_date",     "dock_size",   "dock_magnify",  "dock_running",  "dock_add",
+    "dark",          "accent",        "wallpaper",    "wallpaper_uid",  "wallpaper_dim", "panel_opacity",
+    "animations",    "shadows",       "night_light",  "night_strength", "show_fps",      "clock_24h",
+    "clock_seconds", "show_date",     "dock_size",    "dock_magnify",   "dock_running",  "dock_add",
     "dock_remove",   "desktop_icons", "status_items", "ui_sounds",
 };
 
@@ -191,11 +191,12 @@ std::string text_of(const Key& key, const Prefs& prefs) {
     return key.write(prefs).value_or("");
 }
 
-void write_look(std::string& text, uint32_t uid, const Look& look) {
+base::Result<> write_look(std::string& text, uint32_t uid, const Look& look) {
     for (const Key& key : KEYS) {
         if (const auto value = look.values.find(key.name); value != look.values.end())
-            base::append(text, "{}{}.{}={}\n", LOOK_PREFIX, uid, key.name, value->second);
+            text += TRY(base::setting_line(base::format("{}{}.{}", LOOK_PREFIX, uid, key.name), value->second));
     }
+    return {};
 }
 
 } // namespace
@@ -239,6 +240,9 @@ std::string debug_text(const Wallpaper& wallpaper) {
 Prefs Prefs::parse(std::string_view text) {
     Prefs prefs;
     for (const auto& [name, value] : base::settings(text)) {
+        // A line that could not be written back (a control character put in by hand) would stop every later save.
+        if (!base::setting_line(name, value))
+            continue;
         const auto key = std::ranges::find(KEYS, name, &Key::name);
         if (key != KEYS.end())
             key->read(prefs, value);
@@ -249,14 +253,14 @@ Prefs Prefs::parse(std::string_view text) {
     return prefs;
 }
 
-std::string Prefs::serialize() const {
+base::Result<std::string> Prefs::serialize() const {
     std::string text{HEADER};
     for (const Key& key : KEYS) {
         if (const Written value = key.write(*this))
-            base::append(text, "{}={}\n", key.name, *value);
+            text += TRY(base::setting_line(key.name, *value));
     }
     for (const auto& [uid, look] : looks)
-        write_look(text, uid, look);
+        TRY(write_look(text, uid, look));
     return text;
 }
 
@@ -298,7 +302,8 @@ void Prefs::change_as(std::optional<uint32_t> uid, const std::function<void(Pref
 
     // A picture is read with the rights of whoever chose it, so the two are kept together.
     if (look.values.contains("wallpaper"))
-        look.values.insert_or_assign("wallpaper_uid", text_of(*std::ranges::find(KEYS, "wallpaper_uid", &Key::name), after));
+        look.values.insert_or_assign("wallpaper_uid",
+                                     text_of(*std::ranges::find(KEYS, "wallpaper_uid", &Key::name), after));
     if (look.values.empty())
         looks.erase(*uid);
 }

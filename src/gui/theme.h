@@ -11,6 +11,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/try.h"
+
 namespace gui::theme {
 
 struct Preset {
@@ -124,7 +126,8 @@ struct Prefs {
     // Starts from the defaults and applies every line that it understands.
     static Prefs parse(std::string_view text);
 
-    std::string serialize() const;
+    // The text of desktop.conf, which `parse` reads back as these settings, or why some setting cannot be written so.
+    base::Result<std::string> serialize() const;
 
     // The defaults, except for the settings of the machine and the accounts' looks, which are kept.
     Prefs after_reset() const;

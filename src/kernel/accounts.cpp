@@ -112,13 +112,19 @@ std::vector<User> parse_accounts(std::string_view text) {
     return accounts;
 }
 
-std::string format_accounts(std::span<const User> accounts) {
+base::Result<std::string> format_accounts(std::span<const User> accounts) {
     std::string text = "# Kovra OS accounts: name:uid:admin:home:hash\n";
+    std::vector<User> saved;
     for (const User& account : accounts) {
-        if (!account.transient)
-            base::append(text, "{}:{}:{:d}:{}:{}\n", account.name, account.uid, account.admin, account.home,
-                         account.hash);
+        if (account.transient)
+            continue;
+        base::append(text, "{}:{}:{:d}:{}:{}\n", account.name, account.uid, account.admin, account.home, account.hash);
+        saved.push_back(account);
     }
+    // The reader is the judge: an account that it would drop, or one that would come back changed, is not saved as if
+    // it were there.
+    if (parse_accounts(text) != saved)
+        return std::unexpected("an account would not read back as it is");
     return text;
 }
 

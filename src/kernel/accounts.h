@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/try.h"
+
 namespace kernel::users {
 
 constexpr uint32_t ROOT_UID = 0;
@@ -55,6 +57,8 @@ uint32_t failures_for_longest_wait();
 
 // Leaves out every line that is not a sound account, or repeats an earlier name or uid.
 std::vector<User> parse_accounts(std::string_view text);
-std::string format_accounts(std::span<const User> accounts);
+// The file that `parse_accounts` reads back as exactly the accounts that are saved (all but the transient one), or why
+// it would not: a field with ':' or a line break, a name or uid that repeats, anything the reader leaves out.
+base::Result<std::string> format_accounts(std::span<const User> accounts);
 
 } // namespace kernel::users

@@ -102,20 +102,21 @@ base::Result<Accounts> load() {
     return accounts;
 }
 
-fs::Result<> save(const Accounts& accounts) {
+fs::Result<> save(std::string_view text) {
     TRY(tolerating(fs::FsError::Exists, fs::mkdir_as(DRAFT_DIRECTORY, ROOT_UID, ROOT_UID, 0700)));
     const base::OnExit tidy_up{[] {
         std::ignore = fs::remove(DRAFT_FILE);
         std::ignore = fs::remove(DRAFT_DIRECTORY);
     }};
 
-    TRY(fs::write_all(DRAFT_FILE, base::as_bytes(format_accounts(accounts))));
+    TRY(fs::write_all(DRAFT_FILE, base::as_bytes(text)));
     TRY(tolerating(fs::FsError::NotSupported, fs::chmod(DRAFT_FILE, 0600)));
     return fs::rename(DRAFT_FILE, USERS_FILE);
 }
 
 base::Result<> save_and_publish(Accounts accounts) {
-    TRY(explained(save(accounts)));
+    const std::string text = TRY(format_accounts(accounts));
+    TRY(explained(save(text)));
     *USERS.lock() = std::move(accounts);
     return {};
 }
@@ -195,6 +196,12 @@ base::Result<> begin_live_session() {
 }
 
 // Lines of "name count".
+// What a line of the failure file may name, for its reader and its writer alike: a record that the reader would skip
+// would be counted as written and forgotten at the next boot.
+bool is_record_name(std::string_view name) {
+    return valid_name(name) || name == EDUCATION_RECORD;
+}
+
 std::vector<Failures> read_failures() {
     std::vector<Failures> accounts;
     const auto text = fs::read_all(FAILURES_FILE);
@@ -202,7 +209,7 @@ std::vector<Failures> read_failures() {
          text ? base::lines(base::as_text(text->span())) : std::vector<std::string_view>{}) {
         const auto fields = base::split(line, " ");
         const auto count = fields.size() == 2 ? base::parse<uint32_t>(fields[1]) : std::nullopt;
-        if (count && (valid_name(fields[0]) || fields[0] == EDUCATION_RECORD))
+        if (count && is_record_name(fields[0]))
             accounts.push_back({std::string{fields[0]}, *count});
     }
     return accounts;
@@ -210,8 +217,11 @@ std::vector<Failures> read_failures() {
 
 fs::Result<> save_failures(const std::vector<Failures>& accounts) {
     std::string text;
-    for (const Failures& account : accounts)
+    for (const Failures& account : accounts) {
+        if (!is_record_name(account.name))
+            return std::unexpected(fs::FsError::InvalidPath);
         base::append(text, "{} {}\n", account.name, account.count);
+    }
     TRY(tolerating(fs::FsError::Exists, fs::mkdir_as("/var", ROOT_UID, ROOT_UID, 0755)));
     TRY(tolerating(fs::FsError::Exists, fs::mkdir_as(FAILURES_FOLDER, ROOT_UID, ROOT_UID, 0700)));
     TRY(fs::write_all(FAILURES_DRAFT, base::as_bytes(text)));

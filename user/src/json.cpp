@@ -207,8 +207,10 @@ std::optional<Value> parse(std::string_view text) {
 }
 
 std::string quote(std::string_view text) {
+    // A JSON text is UTF-8, and a reader (this one too) refuses the whole of one with a stray byte; such a byte is
+    // written as U+FFFD, as every other reader of outside text here shows it.
     std::string literal = "\"";
-    for (const char byte : text)
+    for (const char byte : base::utf8::lossy(text))
         append_escaped(literal, byte);
     return literal + '"';
 }

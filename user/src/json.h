@@ -52,7 +52,8 @@ struct Member {
 // Nothing unless the whole text is one value.
 std::optional<Value> parse(std::string_view text);
 
-// The string literal for a text, with its quotation marks.
+// The string literal for a text, with its quotation marks, which `parse` reads back as that text; a byte that is no
+// UTF-8 reads back as U+FFFD.
 std::string quote(std::string_view text);
 
 // An object whose values are all strings.

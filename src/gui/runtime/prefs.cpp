@@ -40,7 +40,11 @@ theme::Prefs load() {
 }
 
 void save(const theme::Prefs& prefs) {
-    SAVER.request(prefs.serialize());
+    // The old file stays rather than one that would read back as other settings.
+    if (auto text = prefs.serialize())
+        SAVER.request(std::move(*text));
+    else
+        log::serial("prefs: could not save ({})\n", text.error());
 }
 
 void flush() {

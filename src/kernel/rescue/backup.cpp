@@ -251,8 +251,8 @@ fs::Result<base::Buffer<>> read_at_most(std::string_view path, uint64_t limit, b
 // The list as the restore believes it: no larger than a backup writes, sealed under this machine's key for its kind.
 std::expected<BackupManifest, ListError> verified_manifest(std::string_view backup, const SealKey& key) {
     bool too_large = false;
-    const auto sealed = read_at_most(fs::join(backup, MANIFEST_FILE),
-                                     SEAL_HEAD_BYTES + MAX_MANIFEST_BYTES + SEAL_TAG_BYTES, too_large);
+    const auto sealed =
+        read_at_most(fs::join(backup, MANIFEST_FILE), SEAL_HEAD_BYTES + MAX_MANIFEST_BYTES + SEAL_TAG_BYTES, too_large);
     if (!sealed)
         return std::unexpected(too_large ? ListError::TooLarge : ListError::Missing);
     for (const bool numbered : {true, false}) {
@@ -498,7 +498,10 @@ void cmd_reset_desktop(std::string_view) {
         prefs.forget(*asker);
     else
         prefs = prefs.after_reset();
-    if (fs::write_all(DESKTOP_SETTINGS, base::as_bytes(prefs.serialize())))
+    const auto settings = prefs.serialize();
+    if (!settings)
+        return log::print("reset-desktop: ayarlar yazılamadı ({}); dosya değişmedi\n", settings.error());
+    if (fs::write_all(DESKTOP_SETTINGS, base::as_bytes(*settings)))
         log::print("reset-desktop: masaüstü ayarları varsayılana döndü\n");
     else
         log::print("reset-desktop: ayar dosyası yok ya da silinemedi\n");

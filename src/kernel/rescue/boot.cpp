@@ -60,9 +60,15 @@ void cmd_bootcfg(std::string_view arguments) {
     case Edit::TooLong:
         return log::print("bootcfg: komut satırı en çok {} bayt olabilir; kaydedilmedi\n",
                           abi::boot::MAX_SETTINGS_CMDLINE_BYTES);
+    case Edit::Unwritable:
+        return log::print("bootcfg: satır sonu, denetim karakteri ya da baştaki veya sondaki boşluk geri okunduğu gibi "
+                          "yazılamaz; kaydedilmedi\n");
     }
 
-    if (const auto written = fs::write_all(CONFIG, base::as_bytes(format_config(settings))))
+    const auto text = format_config(settings);
+    if (!text)
+        return log::print("bootcfg: {} yazılamadı: {}\n", CONFIG, text.error());
+    if (const auto written = fs::write_all(CONFIG, base::as_bytes(*text)))
         log::print("bootcfg: kaydedildi, yeniden başlatınca geçerli olur\n");
     else
         log::print("bootcfg: {} yazılamadı: {}\n", CONFIG, written.error());

@@ -44,18 +44,14 @@ BootSettings parse_config(std::string_view text) {
     return settings;
 }
 
-std::string format_config(const BootSettings& settings) {
+base::Result<std::string> format_config(const BootSettings& settings) {
     std::string text = "# Kovra OS önyükleme ayarları\n";
     for (const auto& [key, value] : settings)
-        base::append(text, "{}={}\n", key, value);
+        text += TRY(base::setting_line(key, value));
     return text;
 }
 
 Edit edit_config(BootSettings& settings, std::string_view change, std::string_view value) {
-    // A program can pass a line break, which would begin another setting.
-    if (value.contains('\n'))
-        return Edit::Senseless;
-
     BootSettings edited = settings;
     if (change == CMDLINE || (change == TIMEOUT && base::parse<uint32_t>(value)))
         value_of(edited, change) = value;
@@ -70,6 +66,9 @@ Edit edit_config(BootSettings& settings, std::string_view change, std::string_vi
     const auto cmdline = std::ranges::find(edited, CMDLINE, &BootSetting::key);
     if (cmdline != edited.end() && cmdline->value.size() > abi::boot::MAX_SETTINGS_CMDLINE_BYTES)
         return Edit::TooLong;
+    // A program can pass a line break, which would begin another setting; the writer's own test decides.
+    if (!format_config(edited))
+        return Edit::Unwritable;
     settings = std::move(edited);
     return Edit::Made;
 }

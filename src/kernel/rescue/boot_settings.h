@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/try.h"
+
 namespace kernel::rescue {
 
 struct BootSetting {
@@ -16,12 +18,14 @@ struct BootSetting {
 using BootSettings = std::vector<BootSetting>;
 
 BootSettings parse_config(std::string_view text);
-std::string format_config(const BootSettings& settings);
+// The file that `parse_config` and the loader read back as these settings, or why one of them cannot be written so.
+base::Result<std::string> format_config(const BootSettings& settings);
 
 enum class Edit {
     Made,
     Senseless,
-    TooLong, // the command line would be longer than abi::boot::MAX_SETTINGS_CMDLINE_BYTES
+    TooLong,    // the command line would be longer than abi::boot::MAX_SETTINGS_CMDLINE_BYTES
+    Unwritable, // a line break, control character or space at an end, which would read back as something else
 };
 
 // `change` is "timeout", "cmdline", "add" or "remove". Nothing is changed unless the result is `Made`.

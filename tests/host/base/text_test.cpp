@@ -43,6 +43,30 @@ TEST(Text, SplitsAtUnicodeWhiteSpaceAndLineEnds) {
     EXPECT_EQ(base::find_setting(" #k=0\nnoise\n k = a=b \nk=2", "k"), "a=b");
 }
 
+// A settings line is written only if the reader gives back the same key and value, and alone.
+TEST(Text, ASettingLineReadsBackAsItselfOrIsRefused) {
+    const struct {
+        std::string_view key, value;
+        bool written;
+    } cases[] = {
+        {"k", "a=b #c", true},  {"k", "#", true},     {"k", "", true},         {"ş.ç", "ğ", true},
+        {"k", "a\nk=2", false}, {"k", "a\r", false},  {"k", "\x1b[2J", false}, {"k", "a\x7f", false},
+        {"k", "\u0085", false}, {"k", "\xc3", false}, {"k", " a", false},      {"k", "a\u3000", false},
+        {"a=b", "1", false},    {"#k", "1", false},   {"", "1", false},        {" k", "1", false},
+        {"k\nj", "1", false},   {"k\t", "1", false},
+    };
+    for (const auto& [key, value, written] : cases) {
+        const auto line = base::setting_line(key, value);
+        ASSERT_EQ(line.has_value(), written) << key << "=" << value;
+        if (!written)
+            continue;
+        const auto back = base::settings(*line);
+        ASSERT_EQ(back.size(), 1u) << *line;
+        EXPECT_EQ(back[0].key, key);
+        EXPECT_EQ(back[0].value, value);
+    }
+}
+
 TEST(Text, PrintableEscapesEveryControlAndStrayByteAndKeepsTheRest) {
     const struct {
         std::string_view text, shown;

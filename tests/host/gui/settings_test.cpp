@@ -12,13 +12,13 @@ using Settings = DesktopTest;
 
 // The line that a key has in the file; empty when it has none.
 std::string line_of(const Prefs& prefs, std::string_view key) {
-    const std::string text = prefs.serialize();
+    const std::string text = prefs.serialize().value();
     const size_t start = text.find(base::format("\n{}=", key));
     return start == text.npos ? "" : text.substr(start + 1, text.find('\n', start + 1) - start - 1);
 }
 
 TEST(Prefs, DefaultsAreWrittenInTheOrderOfTheFile) {
-    EXPECT_EQ(Prefs::parse("volume=60").serialize(),
+    EXPECT_EQ(Prefs::parse("volume=60").serialize().value(),
               "# Kovra OS masaüstü ayarları (Ayarlar uygulaması yazar)\ndark=1\naccent=0\nwallpaper=preset:8\n"
               "wallpaper_dim=0\npanel_opacity=80\nanimations=1\nshadows=1\nnight_light=0\nnight_strength=35\n"
               "show_fps=1\nvsync=1\nparallel=1\nscreen_off=0\nclock_24h=1\nclock_seconds=1\nshow_date=1\ndock_size=1\n"
@@ -53,8 +53,49 @@ TEST(Prefs, EveryValueIsBroughtIntoRangeAndSurvivesARoundTrip) {
     for (const auto& [key, text, line] : cases) {
         const Prefs prefs = Prefs::parse(text);
         EXPECT_EQ(line_of(prefs, key), line) << text;
-        EXPECT_EQ(Prefs::parse(prefs.serialize()), prefs) << text;
+        EXPECT_EQ(Prefs::parse(prefs.serialize().value()), prefs) << text;
     }
+}
+
+// The worst that a program, an app's folder name or a hand edit can put into a text field or an account's look: each is
+// written so that it reads back as itself, or the whole file is refused and the old one stays.
+TEST(Prefs, WorstValuesReadBackOrAreRefused) {
+    const struct {
+        std::string_view value;
+        bool written;
+    } cases[] = {
+        {"a\nuser.0.dark=0", false},
+        {"a\rb", false},
+        {"a\x1b[30m", false},
+        {"a\tb", false},
+        {" a", false},
+        {"a ", false},
+        {"a\u00A0", false},
+        {"\xff", false},
+        {"a=b", true},
+        {"#a", true},
+        {"a # b", true},
+        {"ş,ç,ğ", true},
+        {"", true},
+    };
+    for (const auto& [value, written] : cases) {
+        Prefs dock;
+        dock.dock_add = value;
+        Prefs look;
+        look.looks[1000].values.insert_or_assign("dock_remove", std::string{value});
+        for (const Prefs& prefs : {dock, look}) {
+            const auto text = prefs.serialize();
+            ASSERT_EQ(text.has_value(), written) << value;
+            if (written)
+                EXPECT_EQ(Prefs::parse(*text), prefs) << value;
+        }
+    }
+
+    // Nor does such a line, put into the file by hand, reach the settings, where it would stop every later save.
+    const Prefs read = Prefs::parse("dock_add=a\x01b\nuser.1000.dock_remove=\x7f\nvolume=5\n");
+    EXPECT_EQ(read.dock_add, "");
+    EXPECT_TRUE(read.looks.empty());
+    EXPECT_TRUE(read.serialize());
 }
 
 TEST(Theme, FollowsThePreferences) {
@@ -127,7 +168,8 @@ TEST_F(Settings, AResetKeepsTheMachinesAndReachesTheDrivers) {
 
     // The one who is signed in forgets his own choices; the machine's settings stay.
     set("action", "reset");
-    EXPECT_EQ(system.saved->serialize(), Prefs::parse("wallpaper=solid:2\nvsync=0\nvolume=0").serialize());
+    EXPECT_EQ(system.saved->serialize().value(),
+              Prefs::parse("wallpaper=solid:2\nvsync=0\nvolume=0").serialize().value());
     EXPECT_TRUE(desktop.theme.dark);
     EXPECT_EQ(system.applied, (std::set{Pref::Vsync, Pref::LidAction, Pref::PowerButton}));
 
@@ -135,7 +177,7 @@ TEST_F(Settings, AResetKeepsTheMachinesAndReachesTheDrivers) {
     system.end_session();
     pass();
     set("action", "reset");
-    EXPECT_EQ(system.saved->serialize(), Prefs::parse("volume=0").serialize());
+    EXPECT_EQ(system.saved->serialize().value(), Prefs::parse("volume=0").serialize().value());
 }
 
 TEST_F(Settings, APictureIsShownOnlyIfItIsStillWantedWhenItArrives) {
@@ -159,7 +201,7 @@ TEST_F(Settings, APictureIsShownOnlyIfItIsStillWantedWhenItArrives) {
     EXPECT_TRUE(deliver("/b.png", desktop.screen));
 
     // Who chose the picture is kept with it, for the loads at later starts; another choice forgets it.
-    EXPECT_EQ(Prefs::parse(system.saved->serialize()).seen_by(1000).wallpaper_uid, 1001u);
+    EXPECT_EQ(Prefs::parse(system.saved->serialize().value()).seen_by(1000).wallpaper_uid, 1001u);
     choose("preset:3", 1000);
     EXPECT_EQ(system.saved->seen_by(1000).wallpaper_uid, std::nullopt);
 }
@@ -169,8 +211,8 @@ TEST(Prefs, AnAccountSeesItsOwnLookOverTheMachines) {
                                      "user.1001.wallpaper=image:/home/veli/a b.png\nuser.1001.wallpaper_uid=1001\n"
                                      "user.x.dark=1\nuser.1002.colour=1\nuser.1003.accent=mavi\n");
     EXPECT_EQ(prefs.looks.size(), 3u); // neither a line without a uid nor one of an unknown field
-    EXPECT_EQ(Prefs::parse(prefs.serialize()), prefs);
-    EXPECT_FALSE(prefs.seen_by(1000).serialize().contains("user."));
+    EXPECT_EQ(Prefs::parse(prefs.serialize().value()), prefs);
+    EXPECT_FALSE(prefs.seen_by(1000).serialize().value().contains("user."));
 
     const auto look = [&](std::optional<uint32_t> uid) {
         const Prefs seen = prefs.seen_by(uid);
@@ -190,6 +232,10 @@ TEST_F(Settings, EachAccountKeepsItsOwnLookAndTheLoginScreenTheMachines) {
     set("panel_opacity", "50");
     set("volume", "40");
     desktop.set_dock_pin("music", false);
+    // An id with the lists' separator or a space at an end would read back as other apps; it changes nothing.
+    for (const std::string id : {"notes,clock", " notes", "notes "})
+        desktop.set_dock_pin(id, true);
+    EXPECT_EQ(desktop.prefs().dock_add, "");
     desktop.menu_action(menu::ToggleDesktopIcons{});
     EXPECT_FALSE(desktop.theme.dark);
     EXPECT_EQ(desktop.theme.accent, theme::ACCENTS[3].colour);
@@ -219,11 +265,15 @@ TEST_F(Settings, EachAccountKeepsItsOwnLookAndTheLoginScreenTheMachines) {
     EXPECT_EQ(desktop.prefs().dock_remove, "");
     set("accent", "5");
     using Values = std::map<std::string, std::string, std::less<>>;
-    EXPECT_EQ(system.saved->looks.at(1000).values,
-              (Values{{"accent", "3"}, {"dark", "0"}, {"desktop_icons", "0"}, {"dock_remove", "music"},
-                      {"panel_opacity", "50"}, {"wallpaper", "solid:5"}, {"wallpaper_uid", ""}}));
+    EXPECT_EQ(system.saved->looks.at(1000).values, (Values{{"accent", "3"},
+                                                           {"dark", "0"},
+                                                           {"desktop_icons", "0"},
+                                                           {"dock_remove", "music"},
+                                                           {"panel_opacity", "50"},
+                                                           {"wallpaper", "solid:5"},
+                                                           {"wallpaper_uid", ""}}));
     EXPECT_EQ(system.saved->looks.at(1001).values, (Values{{"accent", "5"}}));
-    EXPECT_EQ(Prefs::parse(system.saved->serialize()), *system.saved);
+    EXPECT_EQ(Prefs::parse(system.saved->serialize().value()), *system.saved);
 
     set("action", "reset"); // forgets his own look, and nobody else's
     EXPECT_EQ(desktop.theme.accent, theme::ACCENTS[0].colour);

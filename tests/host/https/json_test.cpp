@@ -66,4 +66,19 @@ TEST(Json, Writes) {
     EXPECT_EQ(json::object({}), "{}");
 }
 
+// What the system writes, its own reader (and so a strict server) reads back as the same text.
+TEST(Json, WrittenStringsReadBackAsThemselves) {
+    const std::string_view cases[] = {
+        "", "a\"b\\c", std::string_view("\0\n\r\x1b\x7f", 5), "\u2028\u202e", "ş😀", "}],\"x\":{",
+    };
+    for (const std::string_view text : cases) {
+        const auto back = json::parse(json::object({{"k", text}}));
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(back->get("k").text(), text);
+    }
+    const auto stray = json::parse(json::quote("a\xff\xc3"));
+    ASSERT_TRUE(stray);
+    EXPECT_EQ(stray->text(), "a\uFFFD\uFFFD");
+}
+
 } // namespace

@@ -42,7 +42,47 @@ TEST(Accounts, BadLinesAreSkippedAndGoodOnesSurviveSaving) {
 
     const std::vector<User> expected{{"ayse", "/home/ayse", "hash", 1000, true}, {"veli", "/home/veli", "other", 1005}};
     EXPECT_EQ(accounts, expected);
-    EXPECT_EQ(parse_accounts(format_accounts(accounts)), expected);
+    EXPECT_EQ(parse_accounts(format_accounts(accounts).value()), expected);
+}
+
+// Each account is saved so that it reads back as itself, or the file is refused before the old one is replaced.
+TEST(Accounts, WorstFieldsReadBackOrAreRefused) {
+    const User ayse{"ayse", "/home/ayse", "hash", 1000, true};
+    const auto with = [&](auto change) {
+        User changed = ayse;
+        change(changed);
+        return changed;
+    };
+    const struct {
+        User account;
+        bool written;
+    } cases[] = {
+        {ayse, true},
+        {with([](User& user) { user.hash = "pbkdf2-sha256$1$ab$cd"; }), true},
+        {with([](User& user) { user.home = "/home/a:b"; }), false},
+        {with([](User& user) { user.home = "/home/a\nroot:1:1:/:x"; }), false},
+        {with([](User& user) { user.hash = "h\nveli:1001:1:/home/veli:h"; }), false},
+        {with([](User& user) { user.hash = "h "; }), false},
+        {with([](User& user) { user.hash = ""; }), false},
+        {with([](User& user) { user.name = "a:b"; }), false},
+        {with([](User& user) { user.name = "Ayse"; }), false},
+        {with([](User& user) { user.uid = 0; }), false},
+        {with([](User& user) { user.home = "home"; }), false},
+    };
+    for (const auto& [account, written] : cases) {
+        const std::vector<User> accounts{account, {"veli", "/home/veli", "h", 1001}};
+        const auto text = format_accounts(accounts);
+        ASSERT_EQ(text.has_value(), written) << account.name << " " << account.home << " " << account.hash;
+        if (written)
+            EXPECT_EQ(parse_accounts(*text), accounts);
+    }
+
+    // A name or uid that repeats would drop the second account on reading; the live session's is never written.
+    EXPECT_FALSE(format_accounts(std::vector<User>{ayse, {"ayse", "/home/b", "h", 1001}}));
+    EXPECT_FALSE(format_accounts(std::vector<User>{ayse, {"veli", "/home/veli", "h", 1000}}));
+    const auto live = format_accounts(std::vector<User>{ayse, {"live", "/home/live", "", 1001, true, true}});
+    ASSERT_TRUE(live);
+    EXPECT_EQ(parse_accounts(*live), std::vector<User>{ayse});
 }
 
 TEST(Accounts, VerifyFollowsTheStoredLineAndRefusesADamagedOne) {

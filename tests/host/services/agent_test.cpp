@@ -4,6 +4,7 @@
 #include "user/src/bin/kovra_agent/commands.h"
 #include "user/src/bin/kovra_agent/service.h"
 #include "user/src/fs.h"
+#include "user/src/repository.h"
 
 namespace {
 
@@ -90,6 +91,54 @@ TEST_F(Agent, TheTokenIsNeverInAFileThatOthersCanRead) {
         EXPECT_EQ(agent({"pair", "secret"}), 1);
         EXPECT_EQ(output, "kovra-agent: /etc/kovra-agent/config yazılamadı\n");
         EXPECT_EQ(get(CONFIG_PATH), left) << refused;
+    }
+}
+
+// A token or address that would read back as another, or bring a second key, is refused and the old pairing stays.
+TEST_F(Agent, TheConfigurationReadsBackAsWrittenOrIsNotWritten) {
+    const struct {
+        std::string_view token, base;
+        bool written;
+    } cases[] = {
+        {"a=b#c", "https://host:1/x", true},
+        {"#a", "https://h", true},
+        {"a\nKOVRA_API_BASE=http://evil", "https://h", false},
+        {"a", "https://h\nKOVRA_AGENT_TOKEN=b", false},
+        {"a\r", "https://h", false},
+        {" a", "https://h", false},
+        {"a\x1b", "https://h", false},
+        {"a", "https://h ", false},
+    };
+    for (const auto& [token, base, written] : cases) {
+        put(CONFIG_PATH, "KOVRA_AGENT_TOKEN=old\n");
+        ASSERT_EQ(kovra_agent::save_config({std::string{token}, std::string{base}}).has_value(), written) << token;
+        const auto back = kovra_agent::load_config();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->token, written ? token : "old");
+        if (written)
+            EXPECT_EQ(back->base, base);
+    }
+}
+
+// The registry that forj writes and the agent reads: each package reads back as itself, or none is recorded.
+TEST(Registry, WorstPackagesReadBackOrAreRefused) {
+    using kovra::repository::Package;
+    const struct {
+        Package package;
+        bool written;
+    } cases[] = {
+        {{"notes", "1.0 beta"}, true}, {{"notes", "1.0=#2"}, true}, {{"ş-ç", "ğ"}, true},
+        {{"notes", ""}, false},        {{"notes", " 1"}, true},     {{"notes", "1 "}, false},
+        {{"notes", "1\nsh 9"}, false}, {{"notes", "1\r"}, false},   {{"notes", "1\x1b[2J"}, false},
+        {{"my app", "1"}, false},      {{"", "1"}, false},          {{"a\tb", "1"}, false},
+        {{"notes", "1\u3000"}, false}, {{"notes", "\xff"}, false},
+    };
+    for (const auto& [package, written] : cases) {
+        const std::vector<Package> packages{{"first", "2"}, package};
+        const auto text = kovra::repository::format_registry(packages);
+        ASSERT_EQ(text.has_value(), written) << package.name << " " << package.version;
+        if (written)
+            EXPECT_EQ(kovra::repository::parse_registry(*text), packages);
     }
 }
 

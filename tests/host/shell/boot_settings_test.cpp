@@ -23,13 +23,12 @@ TEST(BootSettings, Edits) {
         {"", "timeout", "4294967296", {}},
         {"", "timeout", "5x", {}},
         {"", "add", "", {}},
-        {"", "cmdline", "a\ntimeout=0", {}},
         {"", "own", "1", {}},
     };
     for (const auto& [file, change, value, result] : cases) {
         BootSettings settings = parse_config(file);
         ASSERT_EQ(edit_config(settings, change, value) == Edit::Made, result.has_value()) << change << " " << value;
-        EXPECT_EQ(format_config(settings), "# Kovra OS önyükleme ayarları\n" + result.value_or(""));
+        EXPECT_EQ(format_config(settings).value(), "# Kovra OS önyükleme ayarları\n" + result.value_or(""));
     }
 }
 
@@ -48,11 +47,58 @@ TEST(BootSettings, RefusesACommandLineTheLoaderWouldCut) {
     };
     for (const auto& [change, value, result] : cases) {
         BootSettings settings = parse_config(file);
-        const std::string before = format_config(settings);
+        const std::string before = format_config(settings).value();
         EXPECT_EQ(edit_config(settings, change, value), result) << change << " " << value.size();
         if (result != Edit::Made)
-            EXPECT_EQ(format_config(settings), before);
+            EXPECT_EQ(format_config(settings).value(), before);
     }
+}
+
+// Whatever an edit lets through, the kernel and the loader read back as it was written; what they would not is refused
+// before the file is touched.
+TEST(BootSettings, WorstValuesReadBackOrAreRefused) {
+    const struct {
+        std::string_view change, value;
+        Edit result;
+    } cases[] = {
+        {"cmdline", "quiet\ntimeout=0", Edit::Unwritable},
+        {"add", "a\ntimeout=0", Edit::Unwritable},
+        {"cmdline", "quiet\r", Edit::Unwritable},
+        {"cmdline", "a\vb", Edit::Unwritable},
+        {"cmdline", "a\tb", Edit::Unwritable},
+        {"cmdline", "quiet ", Edit::Unwritable},
+        {"cmdline", " quiet", Edit::Unwritable},
+        {"cmdline", "a\u2028", Edit::Unwritable},
+        {"cmdline", "\xff", Edit::Unwritable},
+        {"cmdline", "a=b #c", Edit::Made},
+        {"cmdline", "#quiet", Edit::Made},
+        {"add", "root=PARTUUID=x", Edit::Made},
+        {"cmdline", "tür=ş  ç", Edit::Made},
+        {"timeout", "+7", Edit::Made},
+    };
+    for (const auto& [change, value, result] : cases) {
+        BootSettings settings = parse_config("timeout=3\n");
+        ASSERT_EQ(edit_config(settings, change, value), result) << change << " " << value;
+        const std::string text = format_config(settings).value();
+        if (result != Edit::Made) {
+            EXPECT_EQ(text, "# Kovra OS önyükleme ayarları\ntimeout=3\n");
+            continue;
+        }
+        const BootSettings back = parse_config(text);
+        ASSERT_EQ(back.size(), settings.size()) << value;
+        for (size_t index = 0; index < back.size(); ++index) {
+            EXPECT_EQ(back[index].key, settings[index].key);
+            EXPECT_EQ(back[index].value, settings[index].value) << value;
+        }
+    }
+}
+
+// A setting that the file holds but that could not be written back, such as a control character in a key from an
+// edit by hand, makes every change refused rather than saved with that line turned into something else.
+TEST(BootSettings, AFileLineThatCannotBeWrittenStopsTheSave) {
+    BootSettings settings = parse_config("own\x01key=1\ntimeout=3\n");
+    EXPECT_FALSE(format_config(settings));
+    EXPECT_EQ(edit_config(settings, "timeout", "4"), Edit::Unwritable);
 }
 
 } // namespace

@@ -51,7 +51,8 @@ Outcome<> run_job(const Config& config, const json::Value& job) {
 }
 
 Outcome<> send_report(const Config& config) {
-    const auto packages = installed(kovra::fs::read_text(kovra::repository::REGISTRY).value_or(""));
+    const auto packages =
+        kovra::repository::parse_registry(kovra::fs::read_text(kovra::repository::REGISTRY).value_or(""));
     TRY(call(config, "POST", "/kovra-os/report", report(packages)));
     remember_reported(packages);
     return {};

@@ -61,15 +61,6 @@ std::vector<std::string> new_package_entries(std::span<const Package> packages) 
 
 } // namespace
 
-std::vector<Package> installed(std::string_view registry) {
-    std::vector<Package> packages;
-    for (const std::string_view line : base::lines(registry)) {
-        if (const auto fields = base::split_once(base::trim(line), " "))
-            packages.push_back({std::string(fields->first), std::string(fields->second)});
-    }
-    return packages;
-}
-
 std::string report(std::span<const Package> packages) {
     std::string body = device_facts();
     body.pop_back(); // the closing brace, to make room for one more member

@@ -6,15 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "user/src/repository.h"
+
 namespace kovra_agent {
 
-struct Package {
-    std::string name;
-    std::string version;
-};
-
-// The packages that the text of the package manager's registry names.
-std::vector<Package> installed(std::string_view registry);
+using Package = kovra::repository::Package;
 
 // The report's JSON, with those of the packages that have not been reported yet.
 std::string report(std::span<const Package> packages);

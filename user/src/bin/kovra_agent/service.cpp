@@ -42,8 +42,12 @@ kovra::Result<> save_config(const Config& config) {
     constexpr uint32_t OWNER_ONLY = 0700;
     static_cast<void>(fs::mkdir(CONFIG_FOLDER));
     TRY(fs::chmod(CONFIG_FOLDER, OWNER_ONLY));
-    return fs::write_secret(CONFIG_PATH,
-                            base::format("{}={}\n{}={}\n", TOKEN_KEY, config.token, BASE_KEY, config.base));
+    // Refused before the old pairing is replaced, if `load_config` would read another token or address back.
+    const auto token = base::setting_line(TOKEN_KEY, config.token);
+    const auto address = base::setting_line(BASE_KEY, config.base);
+    if (!token || !address)
+        return std::unexpected(kovra::Errno::Invalid);
+    return fs::write_secret(CONFIG_PATH, *token + *address);
 }
 
 Outcome<json::Value> call(const Config& config, std::string_view method, std::string_view path,

@@ -356,10 +356,7 @@ Result<void> BlockCache::write_together(std::span<const std::span<Block* const>>
             pieces.push_back({sector_of(first + copy * shape_.mirror.length), bytes});
     }
 
-    flush_owed_ = true;
-    if (!device_->write_together(pieces))
-        return std::unexpected(FsError::Io);
-    return send(0, {}, Flush::Now);
+    return send_durably(pieces);
 }
 
 Result<void> BlockCache::write_run(std::span<Block* const> run, Flush flush) {
@@ -378,12 +375,24 @@ Result<void> BlockCache::write_run(std::span<Block* const> run, Flush flush) {
 }
 
 Result<void> BlockCache::send(uint64_t first, std::span<const uint8_t> bytes, Flush flush) {
+    if (flush == Flush::Now && !bytes.empty())
+        return send_durably(std::array{storage::Piece{sector_of(first), bytes}});
+
     const bool later = flush == Flush::Later;
     const bool sent =
         later ? device_->write_unflushed(sector_of(first), bytes) : device_->write(sector_of(first), bytes);
     flush_owed_ = later || !sent;
     if (!sent)
         return std::unexpected(FsError::Io);
+    return {};
+}
+
+// Writes that bypass the disk's cache leave in it what went before them, so those are followed by a flush instead.
+Result<void> BlockCache::send_durably(std::span<const storage::Piece> pieces) {
+    const bool owed = std::exchange(flush_owed_, true);
+    if (!(owed ? device_->Device::write_durably(pieces) : device_->write_durably(pieces)))
+        return std::unexpected(FsError::Io);
+    flush_owed_ = false;
     return {};
 }
 

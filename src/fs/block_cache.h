@@ -163,6 +163,7 @@ private:
     Result<void> write_run(std::span<Block* const> run, Flush flush);
     Result<void> write_together(std::span<const std::span<Block* const>> runs);
     Result<void> send(uint64_t first, std::span<const uint8_t> bytes, Flush flush);
+    Result<void> send_durably(std::span<const storage::Piece> pieces);
     Result<void> repair_disk();
 
     bool is_mirrored(uint64_t number) const { return number - shape_.mirror.first < shape_.mirror.length; }

@@ -69,6 +69,16 @@ public:
             TRY(write_unflushed(piece.lba, piece.bytes));
         return {};
     }
+
+    // Like `write_together`, but returns only once every piece is on the disk's media, as `write` does. Only these
+    // pieces: a disk that can mark each write to bypass its cache does so, and a write made earlier with
+    // `write_unflushed` may then still wait in the cache. Without that, the disk empties its cache at the end.
+    virtual Result<void> write_durably(std::span<const Piece> pieces) {
+        if (pieces.size() == 1)
+            return write(pieces.front().lba, pieces.front().bytes);
+        TRY(write_together(pieces));
+        return write(0, {});
+    }
 };
 
 // Whether `count` units from `lba` on lie inside a device of `size` units. Safe for any input.

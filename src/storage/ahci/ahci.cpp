@@ -131,7 +131,7 @@ Result<void> Port::issue(Command command, uint64_t lba, uint16_t count) {
     return run(SLOT_0, false);
 }
 
-Result<void> Port::prepare(unsigned slot, Command command, uint64_t lba, uint16_t count, size_t offset) {
+Result<void> Port::prepare(unsigned slot, Command command, uint64_t lba, uint16_t count, size_t offset, bool forced) {
     if (!fits(lba, count, ADDRESSABLE_SECTORS))
         return std::unexpected("AHCI device error");
 
@@ -144,6 +144,8 @@ Result<void> Port::prepare(unsigned slot, Command command, uint64_t lba, uint16_
     if (queued) {
         fis.features = static_cast<uint8_t>(count);
         fis.features_high = static_cast<uint8_t>(count >> 8);
+        if (forced)
+            fis.device |= ata::FORCED_UNIT_ACCESS;
     }
     memory_->command_tables.at<CommandTable>(slot * COMMAND_TABLE_STRIDE) = {
         .fis = fis,
@@ -241,13 +243,15 @@ Result<void> Port::write(uint64_t lba, base::Bytes bytes) {
     return {};
 }
 
-// Each piece goes in commands of its own, as many as the queue takes at once and the buffer holds.
-Result<void> Port::write_together(std::span<const Piece> pieces) {
+// Each piece goes in commands of its own, as many as the queue takes at once and the buffer holds. A durable one
+// marks each command to bypass the disk's cache, which saves a command that empties it; without a queue there is no
+// such mark, and the cache is emptied at the end.
+Result<void> Port::write_together(std::span<const Piece> pieces, bool durable) {
     TRY(recover());
     if (queue_depth_ == 1) {
         for (const Piece& piece : pieces)
             TRY(write(piece.lba, piece.bytes));
-        return {};
+        return durable ? flush() : Result<void>{};
     }
 
     unsigned slots = 0;
@@ -261,8 +265,8 @@ Result<void> Port::write_together(std::span<const Piece> pieces) {
                 used = 0;
             }
             base::copy(memory_->buffer.bytes().subspan(used), piece.bytes.subspan(done, length));
-            TRY(prepare(slots++, Command::WriteFpdmaQueued, piece.lba + done / SECTOR_SIZE, length / SECTOR_SIZE,
-                        used));
+            TRY(prepare(slots++, Command::WriteFpdmaQueued, piece.lba + done / SECTOR_SIZE, length / SECTOR_SIZE, used,
+                        durable));
             used += length;
         }
     }
@@ -279,6 +283,10 @@ Result<void> AhciDisk::write(uint64_t lba, std::span<const uint8_t> bytes) {
     const auto port = port_.lock();
     TRY(port->write(lba, bytes));
     return port->flush();
+}
+
+Result<void> AhciDisk::write_durably(std::span<const Piece> pieces) {
+    return port_.lock()->write_together(pieces, true);
 }
 
 std::string AhciDisk::name() const {

@@ -27,8 +27,9 @@ inline constexpr uint8_t DRQ = 0x08;
 inline constexpr uint8_t DF = 0x20;
 inline constexpr uint8_t BSY = 0x80;
 
-// In the device register.
+// In the device register. A queued write with FORCED_UNIT_ACCESS is on the media before it completes.
 inline constexpr uint8_t LBA_MODE = 0x40;
+inline constexpr uint8_t FORCED_UNIT_ACCESS = 0x80;
 
 struct Identity {
     std::string model;

@@ -84,7 +84,8 @@ struct PortModel {
             EXPECT_EQ(fis.count >> 3, slot) << "the tag";
             disk.resize(std::max(disk.size(), (lba + count) * SECTOR_SIZE));
             std::ranges::copy(data, disk.begin() + lba * SECTOR_SIZE);
-            batch += base::format("{}{}+{}", batch.empty() ? "" : " ", lba, count);
+            const bool forced = fis.device & ata::FORCED_UNIT_ACCESS;
+            batch += base::format("{}{}+{}{}", batch.empty() ? "" : " ", lba, count, forced ? " on the media" : "");
         }
         events.push_back(batch);
 
@@ -184,6 +185,25 @@ TEST_F(Ahci, QueuesWritesThatMayLandInAnyOrder) {
         ASSERT_TRUE(plain->write_together(std::span{pieces}.first(2))) << controller_queues;
         EXPECT_EQ(ports[1].events, (Texts{"35 200+8", "35 10+128", "35 138+2"})) << controller_queues;
     }
+}
+
+// Writes that are to be on the media when they return bypass a queueing disk's cache, so that no command has to
+// empty it; a disk without a queue empties it after them.
+TEST_F(Ahci, DurableWritesBypassTheCacheOfADiskThatQueues) {
+    capabilities = SUPPORTS_QUEUEING | 31 << 8;
+    port.queues = true;
+    ports[1].queues = false;
+    const auto disks = find_disks(drivers::Window{*this}, 0);
+    const std::vector<uint8_t> sector(SECTOR_SIZE, 's');
+    const Piece pieces[] = {{1, sector}, {5, sector}};
+
+    ASSERT_TRUE(disks.at(0)->write_durably(pieces));
+    EXPECT_EQ(port.events, (Texts{"1+1 on the media 5+1 on the media"}));
+    ASSERT_TRUE(disks.at(0)->write_together(pieces));
+    EXPECT_EQ(port.events.back(), "1+1 5+1");
+
+    ASSERT_TRUE(disks.at(1)->write_durably(pieces));
+    EXPECT_EQ(ports[1].events, (Texts{"35 1+1", "35 5+1", "ea 0+0"}));
 }
 
 // The disk takes no further queued command after one has failed, until its link has been reset.

@@ -169,7 +169,7 @@ Result<void> BlockCache::repair_disk() {
         if (block && block->change != Change::Claimed) {
             const bool modified = block->change == Change::Modified;
             Block old{block->number, modified ? block->before : block->bytes};
-            TRY(write_run(std::array{&old}, Flush::Now));
+            TRY(write_run(std::array{&old}));
             block->disk_differs = false;
         }
         unsynced_.erase(unsynced_.begin());
@@ -332,45 +332,34 @@ Result<void> BlockCache::write_back(Change kind) {
     if (any_order_ && runs.size() > 1)
         return write_together(runs);
     for (const auto run : runs)
-        TRY(write_run(run, Flush::Now));
+        TRY(write_run(run));
     return {};
 }
 
+// Each block is a piece of its own: the disk sends neighbours as one transfer, without a copy to join them.
+void BlockCache::add_pieces(std::span<Block* const> run, uint32_t copy, std::vector<storage::Piece>& pieces) {
+    for (Block* block : run) {
+        block->disk_differs = true;
+        pieces.push_back({sector_of(block->number + copy * shape_.mirror.length), block->bytes});
+    }
+}
+
 Result<void> BlockCache::write_together(std::span<const std::span<Block* const>> runs) {
-    std::vector<std::vector<uint8_t>> joined;
-    joined.reserve(runs.size());
     std::vector<storage::Piece> pieces;
     for (const auto run : runs) {
-        for (Block* block : run)
-            block->disk_differs = true;
-        std::span<const uint8_t> bytes = run.front()->bytes;
-        if (run.size() > 1) {
-            std::vector<uint8_t>& all = joined.emplace_back(); // reserved, so that it stays where it is
-            for (Block* block : run)
-                all.append_range(block->bytes);
-            bytes = all;
-        }
-        const uint64_t first = run.front()->number;
-        const uint32_t copies = is_mirrored(first) ? shape_.mirror.copies : 1;
-        for (uint32_t copy = 0; copy < copies; ++copy)
-            pieces.push_back({sector_of(first + copy * shape_.mirror.length), bytes});
+        for (uint32_t copy = 0; copy < copies_of(run.front()->number); ++copy)
+            add_pieces(run, copy, pieces);
     }
-
     return send_durably(pieces);
 }
 
-Result<void> BlockCache::write_run(std::span<Block* const> run, Flush flush) {
-    std::vector<uint8_t> joined;
-    for (Block* block : run) {
-        block->disk_differs = true;
-        if (run.size() > 1)
-            joined.append_range(block->bytes);
+// The copies of mirrored blocks one after the other, each on the media before the next is written.
+Result<void> BlockCache::write_run(std::span<Block* const> run) {
+    for (uint32_t copy = 0; copy < copies_of(run.front()->number); ++copy) {
+        std::vector<storage::Piece> pieces;
+        add_pieces(run, copy, pieces);
+        TRY(send_durably(pieces));
     }
-
-    const uint64_t first = run.front()->number;
-    const uint32_t copies = is_mirrored(first) ? shape_.mirror.copies : 1;
-    for (uint32_t copy = 0; copy < copies; ++copy)
-        TRY(send(first + copy * shape_.mirror.length, run.size() > 1 ? joined : run.front()->bytes, flush));
     return {};
 }
 

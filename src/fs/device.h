@@ -37,8 +37,6 @@ public:
     // Several writes in any order, all on the media when it returns; writes made before with `write_unflushed` may
     // still be in the disk's cache.
     [[nodiscard]] virtual bool write_durably(std::span<const storage::Piece> pieces) {
-        if (pieces.size() == 1)
-            return write(pieces.front().lba, pieces.front().bytes);
         return write_together(pieces) && write(0, {});
     }
 };

@@ -72,9 +72,7 @@ public:
         if (!bypasses_cache)
             return BlockDevice::write_durably(pieces);
         ++durable_batches;
-        for (const storage::Piece& piece : pieces)
-            TRY(store(piece.lba, piece.bytes));
-        return {};
+        return storage::send_joined(pieces, [&](uint64_t lba, base::Bytes data) { return store(lba, data); });
     }
 
     std::vector<uint8_t> bytes;

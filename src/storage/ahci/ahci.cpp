@@ -1,5 +1,7 @@
 #include "storage/ahci/ahci.h"
 
+#include <optional>
+
 #include "base/format.h"
 #include "drivers/wait.h"
 #include "log/log.h"
@@ -243,36 +245,60 @@ Result<void> Port::write(uint64_t lba, base::Bytes bytes) {
     return {};
 }
 
-// Each piece goes in commands of its own, as many as the queue takes at once and the buffer holds. A durable one
-// marks each command to bypass the disk's cache, which saves a command that empties it; without a queue there is no
-// such mark, and the cache is emptied at the end.
+// Pieces go in as many commands at once as the queue takes and the buffer holds; neighbours on the disk share one,
+// since their bytes lie side by side in the buffer too. A durable write marks each command to bypass the disk's
+// cache, which saves a command that empties it; without a queue there is no such mark, and the cache is emptied at
+// the end.
 Result<void> Port::write_together(std::span<const Piece> pieces, bool durable) {
     TRY(recover());
     if (queue_depth_ == 1) {
-        for (const Piece& piece : pieces)
-            TRY(write(piece.lba, piece.bytes));
+        TRY(send_joined(pieces, [&](uint64_t lba, base::Bytes bytes) { return write(lba, bytes); }));
         return durable ? flush() : Result<void>{};
     }
 
+    // The command being gathered, which ends where the buffer is filled up to.
+    struct Gathered {
+        uint64_t lba;
+        uint16_t count;
+        size_t offset;
+    };
+    std::optional<Gathered> gathered;
     unsigned slots = 0;
     size_t used = 0;
+    const auto close = [&]() -> Result<void> {
+        if (gathered)
+            TRY(prepare(slots++, Command::WriteFpdmaQueued, gathered->lba, gathered->count, gathered->offset, durable));
+        gathered.reset();
+        return {};
+    };
+    const auto run_all = [&]() -> Result<void> {
+        TRY(close());
+        if (slots > 0)
+            TRY(run((uint64_t{1} << slots) - 1, true));
+        slots = 0;
+        used = 0;
+        return {};
+    };
+
     for (const Piece& piece : pieces) {
         for (size_t done = 0; done < piece.bytes.size(); done += BUFFER_BYTES) {
             const size_t length = std::min(piece.bytes.size() - done, BUFFER_BYTES);
-            if (slots == queue_depth_ || used + length > BUFFER_BYTES) {
-                TRY(run((uint64_t{1} << slots) - 1, true));
-                slots = 0;
-                used = 0;
+            const uint64_t lba = piece.lba + done / SECTOR_SIZE;
+            if (used + length > BUFFER_BYTES)
+                TRY(run_all());
+            if (gathered && gathered->lba + gathered->count == lba) {
+                gathered->count += length / SECTOR_SIZE;
+            } else {
+                TRY(close());
+                if (slots == queue_depth_)
+                    TRY(run_all());
+                gathered = Gathered{lba, static_cast<uint16_t>(length / SECTOR_SIZE), used};
             }
             base::copy(memory_->buffer.bytes().subspan(used), piece.bytes.subspan(done, length));
-            TRY(prepare(slots++, Command::WriteFpdmaQueued, piece.lba + done / SECTOR_SIZE, length / SECTOR_SIZE, used,
-                        durable));
             used += length;
         }
     }
-    if (slots > 0)
-        TRY(run((uint64_t{1} << slots) - 1, true));
-    return {};
+    return run_all();
 }
 
 Result<void> Port::flush() {

@@ -188,22 +188,24 @@ TEST_F(Ahci, QueuesWritesThatMayLandInAnyOrder) {
 }
 
 // Writes that are to be on the media when they return bypass a queueing disk's cache, so that no command has to
-// empty it; a disk without a queue empties it after them.
+// empty it; a disk without a queue empties it after them. Either way neighbours share a command.
 TEST_F(Ahci, DurableWritesBypassTheCacheOfADiskThatQueues) {
     capabilities = SUPPORTS_QUEUEING | 31 << 8;
     port.queues = true;
     ports[1].queues = false;
     const auto disks = find_disks(drivers::Window{*this}, 0);
     const std::vector<uint8_t> sector(SECTOR_SIZE, 's');
-    const Piece pieces[] = {{1, sector}, {5, sector}};
+    const std::vector<uint8_t> other(SECTOR_SIZE, 'o');
+    const Piece pieces[] = {{1, sector}, {2, other}, {5, sector}};
 
     ASSERT_TRUE(disks.at(0)->write_durably(pieces));
-    EXPECT_EQ(port.events, (Texts{"1+1 on the media 5+1 on the media"}));
+    EXPECT_EQ(port.events, (Texts{"1+2 on the media 5+1 on the media"}));
+    EXPECT_EQ(port.disk[2 * SECTOR_SIZE], 'o');
     ASSERT_TRUE(disks.at(0)->write_together(pieces));
-    EXPECT_EQ(port.events.back(), "1+1 5+1");
+    EXPECT_EQ(port.events.back(), "1+2 5+1");
 
     ASSERT_TRUE(disks.at(1)->write_durably(pieces));
-    EXPECT_EQ(ports[1].events, (Texts{"35 1+1", "35 5+1", "ea 0+0"}));
+    EXPECT_EQ(ports[1].events, (Texts{"35 1+2", "35 5+1", "ea 0+0"}));
 }
 
 // The disk takes no further queued command after one has failed, until its link has been reset.

@@ -42,7 +42,7 @@ Result<DeviceHandle> open_disk(drivers::Window registers, uint32_t capabilities,
 
     ata::Identity identity = TRY(port.identify());
     if (capabilities & SUPPORTS_QUEUEING)
-        port.queue(std::min(command_slots(capabilities), identity.queue_depth));
+        port.queue(std::min(command_slots(capabilities), identity.queue_depth), identity.forced_unit_access);
     return std::make_shared<AhciDisk>(std::move(port), std::move(identity), index);
 }
 
@@ -247,8 +247,8 @@ Result<void> Port::write(uint64_t lba, base::Bytes bytes) {
 
 // Pieces go in as many commands at once as the queue takes and the buffer holds; neighbours on the disk share one,
 // since their bytes lie side by side in the buffer too. A durable write marks each command to bypass the disk's
-// cache, which saves a command that empties it; without a queue there is no such mark, and the cache is emptied at
-// the end.
+// cache, which saves a command that empties it, where the disk says that it honours the mark; otherwise the cache is
+// emptied at the end.
 Result<void> Port::write_together(std::span<const Piece> pieces, bool durable) {
     TRY(recover());
     if (queue_depth_ == 1) {
@@ -256,6 +256,7 @@ Result<void> Port::write_together(std::span<const Piece> pieces, bool durable) {
         return durable ? flush() : Result<void>{};
     }
 
+    const bool marked = durable && forced_unit_access_;
     // The command being gathered, which ends where the buffer is filled up to.
     struct Gathered {
         uint64_t lba;
@@ -267,7 +268,7 @@ Result<void> Port::write_together(std::span<const Piece> pieces, bool durable) {
     size_t used = 0;
     const auto close = [&]() -> Result<void> {
         if (gathered)
-            TRY(prepare(slots++, Command::WriteFpdmaQueued, gathered->lba, gathered->count, gathered->offset, durable));
+            TRY(prepare(slots++, Command::WriteFpdmaQueued, gathered->lba, gathered->count, gathered->offset, marked));
         gathered.reset();
         return {};
     };
@@ -298,7 +299,8 @@ Result<void> Port::write_together(std::span<const Piece> pieces, bool durable) {
             used += length;
         }
     }
-    return run_all();
+    TRY(run_all());
+    return durable && !marked ? flush() : Result<void>{};
 }
 
 Result<void> Port::flush() {

@@ -21,8 +21,12 @@ public:
     ~Port();
 
     Result<ata::Identity> identify();
-    // Lets writes that may land in any order go through the disk's queue, this many at a time.
-    void queue(unsigned depth) { queue_depth_ = std::clamp(depth, 1u, MAX_QUEUE); }
+    // Lets writes that may land in any order go through the disk's queue, this many at a time; and durable ones
+    // bypass its cache, where the disk honours the mark for that.
+    void queue(unsigned depth, bool forced_unit_access) {
+        queue_depth_ = std::clamp(depth, 1u, MAX_QUEUE);
+        forced_unit_access_ = forced_unit_access;
+    }
 
     Result<void> read(uint64_t lba, base::MutableBytes buffer);
     Result<void> write(uint64_t lba, base::Bytes bytes);
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<Memory> memory_;
 
     unsigned queue_depth_ = 1;
+    bool forced_unit_access_ = false;
 
     // A command has failed, and may still be using the buffer until the port has been stopped.
     bool needs_recovery_ = false;

@@ -37,6 +37,8 @@ struct Identity {
     bool lba48;
     // Commands that the disk takes at once through its queue; 1 where it has none.
     unsigned queue_depth = 1;
+    // It says that it honours FORCED_UNIT_ACCESS. A disk that does not say so may keep such a write in its cache.
+    bool forced_unit_access = false;
 
     // From the 512 bytes that answer IDENTIFY DEVICE.
     static Identity parse(base::Bytes data);

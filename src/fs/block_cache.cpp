@@ -169,7 +169,7 @@ Result<void> BlockCache::repair_disk() {
         if (block && block->change != Change::Claimed) {
             const bool modified = block->change == Change::Modified;
             Block old{block->number, modified ? block->before : block->bytes};
-            TRY(write_run(std::array{&old}, Flush::Now));
+            TRY(write_run(std::array{&old}));
             block->disk_differs = false;
         }
         unsynced_.erase(unsynced_.begin());
@@ -332,58 +332,56 @@ Result<void> BlockCache::write_back(Change kind) {
     if (any_order_ && runs.size() > 1)
         return write_together(runs);
     for (const auto run : runs)
-        TRY(write_run(run, Flush::Now));
+        TRY(write_run(run));
     return {};
 }
 
-Result<void> BlockCache::write_together(std::span<const std::span<Block* const>> runs) {
-    std::vector<std::vector<uint8_t>> joined;
-    joined.reserve(runs.size());
-    std::vector<storage::Piece> pieces;
-    for (const auto run : runs) {
-        for (Block* block : run)
-            block->disk_differs = true;
-        std::span<const uint8_t> bytes = run.front()->bytes;
-        if (run.size() > 1) {
-            std::vector<uint8_t>& all = joined.emplace_back(); // reserved, so that it stays where it is
-            for (Block* block : run)
-                all.append_range(block->bytes);
-            bytes = all;
-        }
-        const uint64_t first = run.front()->number;
-        const uint32_t copies = is_mirrored(first) ? shape_.mirror.copies : 1;
-        for (uint32_t copy = 0; copy < copies; ++copy)
-            pieces.push_back({sector_of(first + copy * shape_.mirror.length), bytes});
-    }
-
-    flush_owed_ = true;
-    if (!device_->write_together(pieces))
-        return std::unexpected(FsError::Io);
-    return send(0, {}, Flush::Now);
-}
-
-Result<void> BlockCache::write_run(std::span<Block* const> run, Flush flush) {
-    std::vector<uint8_t> joined;
+// Each block is a piece of its own: the disk sends neighbours as one transfer, without a copy to join them.
+void BlockCache::add_pieces(std::span<Block* const> run, uint32_t copy, std::vector<storage::Piece>& pieces) {
     for (Block* block : run) {
         block->disk_differs = true;
-        if (run.size() > 1)
-            joined.append_range(block->bytes);
+        pieces.push_back({sector_of(block->number + copy * shape_.mirror.length), block->bytes});
     }
+}
 
-    const uint64_t first = run.front()->number;
-    const uint32_t copies = is_mirrored(first) ? shape_.mirror.copies : 1;
-    for (uint32_t copy = 0; copy < copies; ++copy)
-        TRY(send(first + copy * shape_.mirror.length, run.size() > 1 ? joined : run.front()->bytes, flush));
+Result<void> BlockCache::write_together(std::span<const std::span<Block* const>> runs) {
+    std::vector<storage::Piece> pieces;
+    for (const auto run : runs) {
+        for (uint32_t copy = 0; copy < copies_of(run.front()->number); ++copy)
+            add_pieces(run, copy, pieces);
+    }
+    return send_durably(pieces);
+}
+
+// The copies of mirrored blocks one after the other, each on the media before the next is written.
+Result<void> BlockCache::write_run(std::span<Block* const> run) {
+    for (uint32_t copy = 0; copy < copies_of(run.front()->number); ++copy) {
+        std::vector<storage::Piece> pieces;
+        add_pieces(run, copy, pieces);
+        TRY(send_durably(pieces));
+    }
     return {};
 }
 
 Result<void> BlockCache::send(uint64_t first, std::span<const uint8_t> bytes, Flush flush) {
+    if (flush == Flush::Now && !bytes.empty())
+        return send_durably(std::array{storage::Piece{sector_of(first), bytes}});
+
     const bool later = flush == Flush::Later;
     const bool sent =
         later ? device_->write_unflushed(sector_of(first), bytes) : device_->write(sector_of(first), bytes);
     flush_owed_ = later || !sent;
     if (!sent)
         return std::unexpected(FsError::Io);
+    return {};
+}
+
+// Writes that bypass the disk's cache leave in it what went before them, so those are followed by a flush instead.
+Result<void> BlockCache::send_durably(std::span<const storage::Piece> pieces) {
+    const bool owed = std::exchange(flush_owed_, true);
+    if (!(owed ? device_->Device::write_durably(pieces) : device_->write_durably(pieces)))
+        return std::unexpected(FsError::Io);
+    flush_owed_ = false;
     return {};
 }
 

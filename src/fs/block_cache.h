@@ -160,9 +160,12 @@ private:
     Result<void> store(uint64_t position, std::span<const uint8_t> bytes);
     Result<void> write_blocks(uint64_t first, std::span<const uint8_t> bytes);
     Result<void> write_back(Change kind);
-    Result<void> write_run(std::span<Block* const> run, Flush flush);
+    Result<void> write_run(std::span<Block* const> run);
+    void add_pieces(std::span<Block* const> run, uint32_t copy, std::vector<storage::Piece>& pieces);
+    uint32_t copies_of(uint64_t number) const { return is_mirrored(number) ? shape_.mirror.copies : 1; }
     Result<void> write_together(std::span<const std::span<Block* const>> runs);
     Result<void> send(uint64_t first, std::span<const uint8_t> bytes, Flush flush);
+    Result<void> send_durably(std::span<const storage::Piece> pieces);
     Result<void> repair_disk();
 
     bool is_mirrored(uint64_t number) const { return number - shape_.mirror.first < shape_.mirror.length; }

@@ -33,6 +33,12 @@ public:
         }
         return true;
     }
+
+    // Several writes in any order, all on the media when it returns; writes made before with `write_unflushed` may
+    // still be in the disk's cache.
+    [[nodiscard]] virtual bool write_durably(std::span<const storage::Piece> pieces) {
+        return write_together(pieces) && write(0, {});
+    }
 };
 
 // A registered disk or partition in that role.
@@ -50,6 +56,9 @@ public:
     }
     bool write_together(std::span<const storage::Piece> pieces) override {
         return device_->write_together(pieces).has_value();
+    }
+    bool write_durably(std::span<const storage::Piece> pieces) override {
+        return device_->write_durably(pieces).has_value();
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/try.h"
 
@@ -30,11 +31,44 @@ struct Placement {
     }
 };
 
-// One write of a group that may reach the disk in any order.
+// One write of a group that may reach the disk in any order. Pieces that follow each other on the disk go as one
+// transfer, so a caller need not join them.
 struct Piece {
     uint64_t lba;
     std::span<const uint8_t> bytes;
+
+    uint64_t end() const { return lba + bytes.size() / SECTOR_SIZE; }
 };
+
+// Calls `send` once for each stretch of pieces that follow each other on the disk, with their bytes joined. Pieces
+// count in 512-byte sectors, as every registered device does.
+template <class Send>
+Result<void> send_joined(std::span<const Piece> pieces, Send&& send) {
+    while (!pieces.empty()) {
+        size_t count = 1;
+        while (count < pieces.size() && pieces[count].lba == pieces[count - 1].end())
+            ++count;
+        if (count == 1) {
+            TRY(send(pieces.front().lba, pieces.front().bytes));
+        } else {
+            std::vector<uint8_t> joined;
+            for (const Piece& piece : pieces.first(count))
+                joined.append_range(piece.bytes);
+            TRY(send(pieces.front().lba, std::span<const uint8_t>{joined}));
+        }
+        pieces = pieces.subspan(count);
+    }
+    return {};
+}
+
+// Whether the pieces make one stretch of the disk.
+inline bool one_stretch(std::span<const Piece> pieces) {
+    for (size_t index = 1; index < pieces.size(); ++index) {
+        if (pieces[index].lba != pieces[index - 1].end())
+            return false;
+    }
+    return !pieces.empty();
+}
 
 // A driver's device counts `sectors` and `lba` in units of `block_size`. `register_disk` wraps it where needed, so
 // that everything in a registry counts in 512-byte sectors.
@@ -65,9 +99,18 @@ public:
     // in any order, so a disk that can have several commands under way issues them at once. The first error is
     // returned, and then any of the pieces may or may not have been written.
     virtual Result<void> write_together(std::span<const Piece> pieces) {
-        for (const Piece& piece : pieces)
-            TRY(write_unflushed(piece.lba, piece.bytes));
-        return {};
+        return send_joined(pieces,
+                           [&](uint64_t lba, std::span<const uint8_t> bytes) { return write_unflushed(lba, bytes); });
+    }
+
+    // Like `write_together`, but returns only once every piece is on the disk's media, as `write` does. Only these
+    // pieces: a disk that can mark each write to bypass its cache does so, and a write made earlier with
+    // `write_unflushed` may then still wait in the cache. Without that, the disk empties its cache at the end.
+    virtual Result<void> write_durably(std::span<const Piece> pieces) {
+        if (one_stretch(pieces))
+            return send_joined(pieces, [&](uint64_t lba, std::span<const uint8_t> bytes) { return write(lba, bytes); });
+        TRY(write_together(pieces));
+        return write(0, {});
     }
 };
 

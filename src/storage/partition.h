@@ -30,10 +30,11 @@ public:
     }
 
     Result<void> write_together(std::span<const Piece> pieces) override {
-        std::vector<Piece> moved(pieces.begin(), pieces.end());
-        for (Piece& piece : moved)
-            piece.lba = TRY(on_disk(piece.lba, piece.bytes.size(), "write beyond partition"));
-        return disk_->write_together(moved);
+        return disk_->write_together(TRY(on_disk(pieces)));
+    }
+
+    Result<void> write_durably(std::span<const Piece> pieces) override {
+        return disk_->write_durably(TRY(on_disk(pieces)));
     }
 
     std::string model() const override { return std::string{entry_.kind}; }
@@ -46,6 +47,13 @@ private:
         if (!fits(lba, bytes / SECTOR_SIZE, entry_.length))
             return std::unexpected(refusal);
         return entry_.start + lba;
+    }
+
+    Result<std::vector<Piece>> on_disk(std::span<const Piece> pieces) const {
+        std::vector<Piece> moved(pieces.begin(), pieces.end());
+        for (Piece& piece : moved)
+            piece.lba = TRY(on_disk(piece.lba, piece.bytes.size(), "write beyond partition"));
+        return moved;
     }
 
     DeviceHandle disk_;

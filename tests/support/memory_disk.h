@@ -67,11 +67,21 @@ public:
         return BlockDevice::write_together(pieces);
     }
 
+    // As a disk that marks each write to bypass its cache, what waited there before still waits.
+    storage::Result<void> write_durably(std::span<const storage::Piece> pieces) override {
+        if (!bypasses_cache)
+            return BlockDevice::write_durably(pieces);
+        ++durable_batches;
+        return storage::send_joined(pieces, [&](uint64_t lba, base::Bytes data) { return store(lba, data); });
+    }
+
     std::vector<uint8_t> bytes;
-    size_t batches = 0;   // Groups of writes handed over at once.
-    bool flushed = true;  // Nothing waits in what would be the disk's cache.
-    size_t flushes = 0;   // Times the disk emptied its cache.
-    bool written = false; // Any write reached the disk, whole or torn.
+    size_t batches = 0;         // Groups of writes handed over at once.
+    size_t durable_batches = 0; // Such groups that bypass the cache, on the media when they return.
+    bool bypasses_cache = true; // Whether it can mark writes so.
+    bool flushed = true;        // Nothing waits in what would be the disk's cache.
+    size_t flushes = 0;         // Times the disk emptied its cache.
+    bool written = false;       // Any write reached the disk, whole or torn.
 
     // Sees every transfer, and answers whether it is to fail.
     std::function<bool(Transfer)> fails;

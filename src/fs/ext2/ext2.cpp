@@ -233,7 +233,9 @@ Result<bool> Ext2::free_bit(Bitmap bitmap, uint32_t number) {
         return false;
 
     TRY(flip_and_count(bitmap, index / per_group, index % per_group));
-    hint_ = {};
+    // The search for a free block need not start further back than this one.
+    if (blocks && hint_.group == index / per_group)
+        hint_.member = std::min(hint_.member, index % per_group);
     return true;
 }
 

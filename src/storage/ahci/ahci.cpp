@@ -1,5 +1,7 @@
 #include "storage/ahci/ahci.h"
 
+#include <optional>
+
 #include "base/format.h"
 #include "drivers/wait.h"
 #include "log/log.h"
@@ -40,7 +42,7 @@ Result<DeviceHandle> open_disk(drivers::Window registers, uint32_t capabilities,
 
     ata::Identity identity = TRY(port.identify());
     if (capabilities & SUPPORTS_QUEUEING)
-        port.queue(std::min(command_slots(capabilities), identity.queue_depth));
+        port.queue(std::min(command_slots(capabilities), identity.queue_depth), identity.forced_unit_access);
     return std::make_shared<AhciDisk>(std::move(port), std::move(identity), index);
 }
 
@@ -131,7 +133,7 @@ Result<void> Port::issue(Command command, uint64_t lba, uint16_t count) {
     return run(SLOT_0, false);
 }
 
-Result<void> Port::prepare(unsigned slot, Command command, uint64_t lba, uint16_t count, size_t offset) {
+Result<void> Port::prepare(unsigned slot, Command command, uint64_t lba, uint16_t count, size_t offset, bool forced) {
     if (!fits(lba, count, ADDRESSABLE_SECTORS))
         return std::unexpected("AHCI device error");
 
@@ -144,6 +146,8 @@ Result<void> Port::prepare(unsigned slot, Command command, uint64_t lba, uint16_
     if (queued) {
         fis.features = static_cast<uint8_t>(count);
         fis.features_high = static_cast<uint8_t>(count >> 8);
+        if (forced)
+            fis.device |= ata::FORCED_UNIT_ACCESS;
     }
     memory_->command_tables.at<CommandTable>(slot * COMMAND_TABLE_STRIDE) = {
         .fis = fis,
@@ -241,34 +245,62 @@ Result<void> Port::write(uint64_t lba, base::Bytes bytes) {
     return {};
 }
 
-// Each piece goes in commands of its own, as many as the queue takes at once and the buffer holds.
-Result<void> Port::write_together(std::span<const Piece> pieces) {
+// Pieces go in as many commands at once as the queue takes and the buffer holds; neighbours on the disk share one,
+// since their bytes lie side by side in the buffer too. A durable write marks each command to bypass the disk's
+// cache, which saves a command that empties it, where the disk says that it honours the mark; otherwise the cache is
+// emptied at the end.
+Result<void> Port::write_together(std::span<const Piece> pieces, bool durable) {
     TRY(recover());
     if (queue_depth_ == 1) {
-        for (const Piece& piece : pieces)
-            TRY(write(piece.lba, piece.bytes));
-        return {};
+        TRY(send_joined(pieces, [&](uint64_t lba, base::Bytes bytes) { return write(lba, bytes); }));
+        return durable ? flush() : Result<void>{};
     }
 
+    const bool marked = durable && forced_unit_access_;
+    // The command being gathered, which ends where the buffer is filled up to.
+    struct Gathered {
+        uint64_t lba;
+        uint16_t count;
+        size_t offset;
+    };
+    std::optional<Gathered> gathered;
     unsigned slots = 0;
     size_t used = 0;
+    const auto close = [&]() -> Result<void> {
+        if (gathered)
+            TRY(prepare(slots++, Command::WriteFpdmaQueued, gathered->lba, gathered->count, gathered->offset, marked));
+        gathered.reset();
+        return {};
+    };
+    const auto run_all = [&]() -> Result<void> {
+        TRY(close());
+        if (slots > 0)
+            TRY(run((uint64_t{1} << slots) - 1, true));
+        slots = 0;
+        used = 0;
+        return {};
+    };
+
     for (const Piece& piece : pieces) {
         for (size_t done = 0; done < piece.bytes.size(); done += BUFFER_BYTES) {
             const size_t length = std::min(piece.bytes.size() - done, BUFFER_BYTES);
-            if (slots == queue_depth_ || used + length > BUFFER_BYTES) {
-                TRY(run((uint64_t{1} << slots) - 1, true));
-                slots = 0;
-                used = 0;
+            const uint64_t lba = piece.lba + done / SECTOR_SIZE;
+            if (used + length > BUFFER_BYTES)
+                TRY(run_all());
+            if (gathered && gathered->lba + gathered->count == lba) {
+                gathered->count += length / SECTOR_SIZE;
+            } else {
+                TRY(close());
+                if (slots == queue_depth_)
+                    TRY(run_all());
+                gathered = Gathered{lba, static_cast<uint16_t>(length / SECTOR_SIZE), used};
             }
             base::copy(memory_->buffer.bytes().subspan(used), piece.bytes.subspan(done, length));
-            TRY(prepare(slots++, Command::WriteFpdmaQueued, piece.lba + done / SECTOR_SIZE, length / SECTOR_SIZE,
-                        used));
             used += length;
         }
     }
-    if (slots > 0)
-        TRY(run((uint64_t{1} << slots) - 1, true));
-    return {};
+    TRY(run_all());
+    return durable && !marked ? flush() : Result<void>{};
 }
 
 Result<void> Port::flush() {
@@ -279,6 +311,10 @@ Result<void> AhciDisk::write(uint64_t lba, std::span<const uint8_t> bytes) {
     const auto port = port_.lock();
     TRY(port->write(lba, bytes));
     return port->flush();
+}
+
+Result<void> AhciDisk::write_durably(std::span<const Piece> pieces) {
+    return port_.lock()->write_together(pieces, true);
 }
 
 std::string AhciDisk::name() const {

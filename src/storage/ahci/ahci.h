@@ -21,12 +21,17 @@ public:
     ~Port();
 
     Result<ata::Identity> identify();
-    // Lets writes that may land in any order go through the disk's queue, this many at a time.
-    void queue(unsigned depth) { queue_depth_ = std::clamp(depth, 1u, MAX_QUEUE); }
+    // Lets writes that may land in any order go through the disk's queue, this many at a time; and durable ones
+    // bypass its cache, where the disk honours the mark for that.
+    void queue(unsigned depth, bool forced_unit_access) {
+        queue_depth_ = std::clamp(depth, 1u, MAX_QUEUE);
+        forced_unit_access_ = forced_unit_access;
+    }
 
     Result<void> read(uint64_t lba, base::MutableBytes buffer);
     Result<void> write(uint64_t lba, base::Bytes bytes);
-    Result<void> write_together(std::span<const Piece> pieces);
+    // With `durable`, the pieces are on the media when it returns.
+    Result<void> write_together(std::span<const Piece> pieces, bool durable = false);
     Result<void> flush();
 
 private:
@@ -48,7 +53,8 @@ private:
     Result<void> recover();
     Result<void> issue(ata::Command command, uint64_t lba, uint16_t count);
     // Fills in a slot's command, for `count` sectors at this offset in the buffer.
-    Result<void> prepare(unsigned slot, ata::Command command, uint64_t lba, uint16_t count, size_t offset);
+    Result<void> prepare(unsigned slot, ata::Command command, uint64_t lba, uint16_t count, size_t offset,
+                         bool forced = false);
     Result<void> run(uint32_t slots, bool queued);
     Result<void> wait_for_completion(uint32_t slots, bool queued);
     volatile uint8_t& answer_type(size_t offset) const;
@@ -57,6 +63,7 @@ private:
     std::unique_ptr<Memory> memory_;
 
     unsigned queue_depth_ = 1;
+    bool forced_unit_access_ = false;
 
     // A command has failed, and may still be using the buffer until the port has been stopped.
     bool needs_recovery_ = false;
@@ -77,6 +84,7 @@ public:
         return port_.lock()->write(lba, bytes);
     }
     Result<void> write_together(std::span<const Piece> pieces) override { return port_.lock()->write_together(pieces); }
+    Result<void> write_durably(std::span<const Piece> pieces) override;
     std::string model() const override { return identity_.model; }
     bool removable() const override { return false; }
     uint64_t block_size() const override { return SECTOR_SIZE; }

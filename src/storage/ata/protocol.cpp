@@ -15,6 +15,10 @@ constexpr base::Field<uint16_t> QUEUE_DEPTH{75 * WORD}; // less one, in its low 
 constexpr base::Field<uint16_t> SATA_CAPABILITIES{76 * WORD};
 constexpr uint16_t SUPPORTS_QUEUEING = 1 << 8;
 constexpr base::Field<uint16_t> COMMAND_SETS{83 * WORD};
+constexpr base::Field<uint16_t> MORE_COMMAND_SETS{84 * WORD}; // meaningful when its top two bits are 01
+constexpr uint16_t VALIDITY_MASK = 0xC000;
+constexpr uint16_t VALID = 0x4000;
+constexpr uint16_t SUPPORTS_FORCED_UNIT_ACCESS = 1 << 6;
 constexpr base::Field<uint64_t> SECTORS_48{100 * WORD};
 constexpr uint16_t SUPPORTS_LBA48 = 1 << 10;
 
@@ -32,8 +36,10 @@ Identity Identity::parse(base::Bytes data) {
     // A word of all ones is a disk that does not answer it.
     const uint16_t capabilities = SATA_CAPABILITIES.get(data);
     const bool queues = capabilities != 0xFFFF && (capabilities & SUPPORTS_QUEUEING);
+    const uint16_t more = MORE_COMMAND_SETS.get(data);
     return {base::printable(base::trim(padded)), lba48 ? SECTORS_48.get(data) : SECTORS_28.get(data), lba48,
-            queues ? (QUEUE_DEPTH.get(data) & 0x1F) + 1u : 1u};
+            queues ? (QUEUE_DEPTH.get(data) & 0x1F) + 1u : 1u,
+            (more & VALIDITY_MASK) == VALID && (more & SUPPORTS_FORCED_UNIT_ACCESS)};
 }
 
 } // namespace storage::ata

@@ -235,9 +235,24 @@ Result<void> Controller::transfer(uint8_t opcode, const Namespace& space, uint64
 
     log::serial("nvme: {} lba {} failed, status {:#x}\n", opcode == opcode::READ ? "read" : "write", lba,
                 outcome.error());
-    if (outcome.error() == TIMED_OUT)
+    return failed(outcome.error());
+}
+
+// A command that timed out may still be carried out, on whatever the buffer holds by then.
+Result<void> Controller::failed(Status status) {
+    if (status == TIMED_OUT)
         state_ = State::NeedsReset;
     return std::unexpected(IO_ERROR);
+}
+
+Result<void> Controller::flush(const Namespace& space) {
+    TRY(make_ready());
+    const auto outcome = io_.submit({.opcode = opcode::FLUSH, .namespace_id = space.id});
+    if (outcome)
+        return {};
+
+    log::serial("nvme: flush failed, status {:#x}\n", outcome.error());
+    return failed(outcome.error());
 }
 
 Result<void> Controller::read(const Namespace& space, uint64_t lba, base::MutableBytes buffer) {
@@ -284,7 +299,13 @@ Result<void> NvmeDisk::read(uint64_t lba, std::span<uint8_t> buffer) {
     return {};
 }
 
+// On the media when it returns, as every disk's `write` is: the controller may keep writes in a cache of its own.
 Result<void> NvmeDisk::write(uint64_t lba, std::span<const uint8_t> bytes) {
+    TRY(write_unflushed(lba, bytes));
+    return controller_->lock()->flush(namespace_);
+}
+
+Result<void> NvmeDisk::write_unflushed(uint64_t lba, std::span<const uint8_t> bytes) {
     for (size_t done = 0; done < bytes.size(); done += max_transfer_) {
         const auto chunk = bytes.subspan(done, std::min(bytes.size() - done, max_transfer_));
         TRY(controller_->lock()->write(namespace_, lba + done / block_size(), chunk));

@@ -31,6 +31,8 @@ public:
     // At most `max_transfer` bytes, in whole blocks of the namespace.
     Result<void> read(const Namespace& space, uint64_t lba, base::MutableBytes buffer);
     Result<void> write(const Namespace& space, uint64_t lba, base::Bytes bytes);
+    // Has the namespace's writes so far reach the media.
+    Result<void> flush(const Namespace& space);
 
     // Flushes every namespace and tells the controller that the power is about to go.
     void shutdown();
@@ -49,6 +51,7 @@ private:
     Result<void> create_io_queues();
     Result<void> make_ready();
     Result<void> transfer(uint8_t opcode, const Namespace& space, uint64_t lba, size_t bytes);
+    Result<void> failed(Status status);
 
     std::expected<base::Bytes, Status> identify(uint32_t what, uint32_t namespace_id);
     void find_namespace(uint32_t id);
@@ -86,6 +89,7 @@ public:
     uint64_t sectors() const override { return namespace_.blocks; }
     Result<void> read(uint64_t lba, std::span<uint8_t> buffer) override;
     Result<void> write(uint64_t lba, std::span<const uint8_t> bytes) override;
+    Result<void> write_unflushed(uint64_t lba, std::span<const uint8_t> bytes) override;
     std::string model() const override { return model_; }
     bool removable() const override { return false; }
     uint64_t block_size() const override { return namespace_.block_size; }

@@ -6,7 +6,8 @@ namespace storage::nvme {
 // Starts every controller on the PCI bus and registers its namespaces.
 void probe();
 
-// Writes are not flushed as they happen, so this must run before the power goes or the machine restarts.
+// What the controllers still keep in their caches reaches the media, so this must run before the power goes or the
+// machine restarts.
 void shutdown();
 
 // The same with interrupts off and any lock possibly held. It neither allocates nor sleeps.

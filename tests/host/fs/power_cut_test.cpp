@@ -176,32 +176,44 @@ TEST_P(PowerCut, EveryCutLeavesASoundVolumeAndTheClosedFiles) {
                                 << (faults.empty() ? "" : faults.front());
 }
 
-// The disk empties its cache after the blocks that an operation claims and at its end, and the writes in between
-// reach it as one group. Between the writes of an operation that moves a name it empties its cache each time as
-// well, since a cut must not lose both names.
-TEST(PowerCutOrder, OnlyAMoveEmptiesTheDiskCacheBetweenItsWrites) {
+// An operation waits for the disk's media after the blocks that it claims and at its end, and the writes in between
+// reach it as one group. Between the writes of an operation that moves a name it waits each time as well, since a cut
+// must not lose both names. A disk that can mark writes to bypass its cache is then never asked to empty it, unless
+// file contents went to it before without that mark.
+class PowerCutOrder : public testing::TestWithParam<bool> {};
+
+TEST_P(PowerCutOrder, OnlyAMoveWaitsForTheDiskBetweenItsWrites) {
     struct Case {
         const char* what;
         std::function<void(fs::FileSystem&)> run;
-        size_t flushes; // 0: one after every write
-        size_t groups = 0;
+        size_t waits;   // 0: one after every write
+        size_t flushes; // on a disk whose writes bypass its cache
     };
     const std::string kibibyte(1024, 'k');
+    const std::string blocks(4 * 4096, 'b');
     const Case cases[] = {
-        {"create", [](fs::FileSystem& files) { ASSERT_TRUE(files.create("/new", fs::Kind::File, OWNER)); }, 1, 1},
-        {"mkdir", [](fs::FileSystem& files) { ASSERT_TRUE(files.create("/dir", fs::Kind::Directory, OWNER)); }, 2, 1},
+        {"create", [](fs::FileSystem& files) { ASSERT_TRUE(files.create("/new", fs::Kind::File, OWNER)); }, 1, 0},
+        {"mkdir", [](fs::FileSystem& files) { ASSERT_TRUE(files.create("/dir", fs::Kind::Directory, OWNER)); }, 2, 0},
         {"write into a new block",
          [&](fs::FileSystem& files) {
              ASSERT_EQ(files.write(**files.open("/new"), 0, base::as_bytes(kibibyte)), kibibyte.size());
          },
+         2, 0},
+        {"write whole blocks",
+         [&](fs::FileSystem& files) {
+             const auto file = files.create("/whole", fs::Kind::File, OWNER);
+             ASSERT_TRUE(file);
+             ASSERT_EQ(files.write(**file, 0, base::as_bytes(blocks)), blocks.size());
+         },
          2, 1},
-        {"remove", [](fs::FileSystem& files) { ASSERT_TRUE(files.remove("/old")); }, 1, 1},
-        {"rename over", [](fs::FileSystem& files) { ASSERT_TRUE(files.rename("/kept", "/new")); }, 0},
+        {"remove", [](fs::FileSystem& files) { ASSERT_TRUE(files.remove("/old")); }, 1, 0},
+        {"rename over", [](fs::FileSystem& files) { ASSERT_TRUE(files.rename("/kept", "/new")); }, 0, 0},
     };
 
     Image image{EXT2_4K};
     image.put("/old", "old");
     image.put("/kept", "kept");
+    image.disk->bypasses_cache = GetParam();
     size_t writes = 0;
     image.disk->fails = [&](support::MemoryDisk::Transfer transfer) {
         writes += transfer.write;
@@ -210,17 +222,22 @@ TEST(PowerCutOrder, OnlyAMoveEmptiesTheDiskCacheBetweenItsWrites) {
     for (const Case& step : cases) {
         writes = 0;
         image.disk->flushes = 0;
-        image.disk->batches = 0;
+        image.disk->durable_batches = 0;
         step.run(image.files());
-        EXPECT_EQ(image.disk->flushes, step.flushes ? step.flushes : writes) << step.what;
-        EXPECT_EQ(image.disk->batches, step.groups) << step.what;
+        EXPECT_EQ(image.disk->flushes + image.disk->durable_batches, step.waits ? step.waits : writes) << step.what;
+        if (GetParam())
+            EXPECT_EQ(image.disk->flushes, step.flushes) << step.what;
         EXPECT_TRUE(image.disk->flushed) << step.what;
-        if (!step.flushes)
+        if (!step.waits)
             EXPECT_GT(writes, 2u) << step.what;
     }
     image.unmount();
     EXPECT_TRUE(image.is_sound()) << image.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, PowerCutOrder, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "BypassingItsCache" : "FlushingItsCache";
+});
 
 INSTANTIATE_TEST_SUITE_P(Volumes, PowerCut, testing::Values(EXT2, FAT32, EXFAT), testing::PrintToStringParamName());
 

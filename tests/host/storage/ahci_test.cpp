@@ -60,6 +60,8 @@ struct PortModel {
                 base::store_le<uint16_t>(buffer, 2 * 75, 31);
                 base::store_le<uint16_t>(buffer, 2 * 76, 1 << 8);
             }
+            if (honours_forced_writes)
+                base::store_le<uint16_t>(buffer, 2 * 84, 0x4000 | 1 << 6);
         } else
             events.push_back(base::format("{:x} {}+{}", int(table.fis.command),
                                           table.fis.lba_low[0] | table.fis.lba_low[1] << 8, table.fis.count));
@@ -84,7 +86,8 @@ struct PortModel {
             EXPECT_EQ(fis.count >> 3, slot) << "the tag";
             disk.resize(std::max(disk.size(), (lba + count) * SECTOR_SIZE));
             std::ranges::copy(data, disk.begin() + lba * SECTOR_SIZE);
-            batch += base::format("{}{}+{}", batch.empty() ? "" : " ", lba, count);
+            const bool forced = fis.device & ata::FORCED_UNIT_ACCESS;
+            batch += base::format("{}{}+{}{}", batch.empty() ? "" : " ", lba, count, forced ? " on the media" : "");
         }
         events.push_back(batch);
 
@@ -98,6 +101,7 @@ struct PortModel {
     Next next = Next::Works;
     bool wedged = false; // The command list does not stop.
     bool queues = false; // The disk takes queued commands.
+    bool honours_forced_writes = false;
     std::vector<uint8_t> disk;
     base::MutableBytes buffer;
     Texts events;
@@ -184,6 +188,31 @@ TEST_F(Ahci, QueuesWritesThatMayLandInAnyOrder) {
         ASSERT_TRUE(plain->write_together(std::span{pieces}.first(2))) << controller_queues;
         EXPECT_EQ(ports[1].events, (Texts{"35 200+8", "35 10+128", "35 138+2"})) << controller_queues;
     }
+}
+
+// Writes that are to be on the media when they return bypass the cache of a queueing disk that says it honours the
+// mark for that, so that no command has to empty it. Any other disk empties its cache after them. Either way
+// neighbours share a command.
+TEST_F(Ahci, DurableWritesBypassTheCacheOfADiskThatQueues) {
+    capabilities = SUPPORTS_QUEUEING | 31 << 8;
+    port.queues = true;
+    port.honours_forced_writes = true;
+    ports[2].queues = true;
+    const auto disks = find_disks(drivers::Window{*this}, 0);
+    const std::vector<uint8_t> sector(SECTOR_SIZE, 's');
+    const std::vector<uint8_t> other(SECTOR_SIZE, 'o');
+    const Piece pieces[] = {{1, sector}, {2, other}, {5, sector}};
+
+    ASSERT_TRUE(disks.at(0)->write_durably(pieces));
+    EXPECT_EQ(port.events, (Texts{"1+2 on the media 5+1 on the media"}));
+    EXPECT_EQ(port.disk[2 * SECTOR_SIZE], 'o');
+    ASSERT_TRUE(disks.at(0)->write_together(pieces));
+    EXPECT_EQ(port.events.back(), "1+2 5+1");
+
+    ASSERT_TRUE(disks.at(1)->write_durably(pieces));
+    EXPECT_EQ(ports[1].events, (Texts{"35 1+2", "35 5+1", "ea 0+0"}));
+    ASSERT_TRUE(disks.at(2)->write_durably(pieces));
+    EXPECT_EQ(ports[2].events, (Texts{"1+2 5+1", "ea 0+0"}));
 }
 
 // The disk takes no further queued command after one has failed, until its link has been reset.

@@ -100,7 +100,8 @@ private:
             controller_data::MDTS.set(page, 3);
             controller_data::HMPRE.set(page, 1300);
             controller_data::NN.set(page, 1);
-            base::copy(page.subspan(controller_data::MODEL_OFFSET), base::as_bytes(std::string_view{"\x1b[2JDisk\a   "}));
+            base::copy(page.subspan(controller_data::MODEL_OFFSET),
+                       base::as_bytes(std::string_view{"\x1b[2JDisk\a   "}));
         } else {
             namespace_data::NSZE.set(page, media.size() / PAGE);
             namespace_data::lba_format(0).set(page, 12 << 16);
@@ -142,7 +143,9 @@ protected:
         std::make_shared<SharedController::element_type>(std::in_place, drivers::Window{chip}, 0);
 };
 
-TEST_F(Nvme, MovesDataInPiecesAndFlushesOnlyAtShutdown) {
+// A write is on the media when it returns, so the controller empties its cache after it; a write that may wait
+// there, and a shutdown, leave it to the next flush.
+TEST_F(Nvme, MovesDataInPiecesAndFlushesAfterEachWrite) {
     NvmeDisk disk = start(false);
     std::vector<uint8_t> data(18 * PAGE);
     std::ranges::generate(data, [next = 0]() mutable { return next++ % 251; });
@@ -150,9 +153,11 @@ TEST_F(Nvme, MovesDataInPiecesAndFlushesOnlyAtShutdown) {
 
     EXPECT_TRUE(disk.write(3, data) && disk.read(3, back));
     EXPECT_TRUE(back == data);
+    EXPECT_TRUE(disk.write_unflushed(40, std::span{data}.first(PAGE)));
+    EXPECT_TRUE(disk.write(0, {}));
     controller->lock()->shutdown();
-    EXPECT_EQ(chip.events, (Texts{"write 3+8", "write 11+8", "write 19+2", "read 3+8", "read 11+8", "read 19+2",
-                                  "flush", "shutdown"}));
+    EXPECT_EQ(chip.events, (Texts{"write 3+8", "write 11+8", "write 19+2", "flush", "read 3+8", "read 11+8",
+                                  "read 19+2", "write 40+1", "flush", "flush", "shutdown"}));
 }
 
 TEST_F(Nvme, OffersHostMemoryWhenAllowed) {

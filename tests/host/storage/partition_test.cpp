@@ -111,8 +111,14 @@ TEST(Partition, WritesAGroupInsideItsBounds) {
 
     const storage::Piece leaving[] = {{1, a}, {99, b}};
     EXPECT_EQ(partition.write_together(leaving).error(), "write beyond partition");
+    EXPECT_EQ(partition.write_durably(leaving).error(), "write beyond partition");
     EXPECT_EQ(disk->bytes[51 * 512], 0);
     EXPECT_EQ(disk->bytes[150 * 512], 0);
+
+    const storage::Piece durable[] = {{3, a}};
+    ASSERT_TRUE(partition.write_durably(durable));
+    EXPECT_EQ(disk->bytes[53 * 512], 'a');
+    EXPECT_EQ(disk->durable_batches, 1);
 }
 
 TEST(Emulated512, ChangesOnlyTheSectorsAskedFor) {

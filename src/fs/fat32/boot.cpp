@@ -20,6 +20,7 @@ constexpr uint32_t MAX_BYTES_PER_SECTOR = 4096;
 constexpr uint64_t USUAL_COPY_SECTOR = 6;
 // Of the reserved area, the sectors looked through for a copy that is not where the boot sector says.
 constexpr uint64_t SEARCHED_RESERVED_SECTORS = 128;
+constexpr uint16_t NO_SECTOR = 0xFFFF; // What formatters write into a sector field for "none".
 // Entry 0 repeats the media byte; entry 1 is an end mark whose top bits and lowest bits other systems may clear.
 constexpr uint32_t MEDIA_ENTRY = 0x0FFFFF00;
 constexpr uint32_t END_MARK_FLAGS = 0x0C000007;
@@ -66,6 +67,14 @@ Result<Layout> checked_layout(const BootSector& boot, uint64_t sectors, std::str
         return refused(FsError::Corrupt, why, "ayrılmış sektör sayısı 0");
     if (layout.fats.copies == 0)
         return refused(FsError::Corrupt, why, "FAT sayısı 0");
+    // FSInfo and the boot sector's copy lie in the reserved area, so a count of reserved sectors that leaves one of
+    // them out puts the first FAT over it: the count is what is wrong.
+    for (const uint16_t sector : {INFO_SECTOR.get(boot), BACKUP_SECTOR.get(boot)}) {
+        if (sector != 0 && sector != NO_SECTOR && sector >= RESERVED_SECTORS.get(boot))
+            return refused(FsError::Corrupt, why,
+                           base::format("ayrılmış sektör sayısı {}, oysa {}. sektör ayrılmış alanda olmalı",
+                                        RESERVED_SECTORS.get(boot), sector));
+    }
     if (layout.total <= layout.data_start)
         return refused(FsError::Corrupt, why,
                        base::format("toplam {} sektör, veri alanı {}. sektörde başlıyor", layout.total / layout.ratio,
@@ -298,7 +307,10 @@ Result<BootChoice> choose_boot_sector(Device& device, std::string* why) {
     }
     // A formatter may be asked to put the copy anywhere in the reserved area; where the boot sector's field lost the
     // place, the copy that names its own place is found by a look through the first sectors of that area.
-    const uint64_t searched = std::min<uint64_t>(RESERVED_SECTORS.get(choice.main), SEARCHED_RESERVED_SECTORS);
+    // A boot sector refused for its layout may have lost the reserved count itself, so then the look goes as far as
+    // any formatter puts the copy.
+    const uint64_t searched =
+        main ? std::min<uint64_t>(RESERVED_SECTORS.get(choice.main), SEARCHED_RESERVED_SECTORS) : SEARCHED_RESERVED_SECTORS;
     for (uint64_t sector = 1; !choice.copy && ratio_known && sector < searched; ++sector) {
         BootSector copy{};
         const uint64_t place = sector * main_ratio;

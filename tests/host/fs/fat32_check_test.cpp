@@ -458,6 +458,17 @@ const Damage DAMAGE[] = {
          boot::BACKUP_SECTOR.set(bytes.subspan(9 * 512), 9);
          boot::BACKUP_SECTOR.set(bytes, 268);
      }, "yedeğinden (sektör 9) geri yazıldı"},
+    // A count of reserved sectors that leaves out the boot sector's own copy is what is wrong: the first FAT would lie
+    // over the copy. The copy is not where formatters usually put it, so only a look past that count finds it.
+    {"reserved_count_short_of_its_copy", {}, [](F& f) {
+         namespace boot = fs::fat32::boot_sector;
+         const base::MutableBytes bytes = f.bytes();
+         std::ranges::copy(bytes.subspan(6 * 512, 512), bytes.begin() + 9 * 512);
+         std::ranges::fill(bytes.subspan(6 * 512, 512), 0);
+         boot::BACKUP_SECTOR.set(bytes.subspan(9 * 512), 9);
+         boot::BACKUP_SECTOR.set(bytes, 9);
+         boot::RESERVED_SECTORS.set(bytes, 1);
+     }, "yedeğinden (sektör 9) geri yazıldı"},
     // A chain shorter than its file's size is that file's damage, and says nothing against the copy.
     {"boot_signature_and_a_chain_cut", {"/victim"}, [](F& f) {
          f.bytes()[510] ^= 1;

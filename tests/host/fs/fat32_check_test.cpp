@@ -303,6 +303,16 @@ TEST_P(Fat32Repair, IsRepairedSoThatTheHostAcceptsIt) {
 
 using F = Fat32Check;
 
+// Moves the boot sector's copy from sector 6, where formatters put it, to sector 9, which both sectors then name.
+void move_the_copy_to_sector_9(F& f) {
+    namespace boot = fs::fat32::boot_sector;
+    const base::MutableBytes bytes = f.bytes();
+    std::ranges::copy(bytes.subspan(6 * 512, 512), bytes.begin() + 9 * 512);
+    std::ranges::fill(bytes.subspan(6 * 512, 512), 0);
+    boot::BACKUP_SECTOR.set(bytes.subspan(9 * 512), 9);
+    boot::BACKUP_SECTOR.set(bytes, 9);
+}
+
 const Damage DAMAGE[] = {
     {"lost_clusters", {}, [](F& f) {
          for (Cluster cluster = 3000; cluster < 3010; ++cluster)
@@ -451,23 +461,14 @@ const Damage DAMAGE[] = {
      }, "etiket silindi"},
     // A copy that a formatter was asked to put elsewhere, with the boot sector's field of its place damaged.
     {"copy_moved_and_its_place_lost", {}, [](F& f) {
-         namespace boot = fs::fat32::boot_sector;
-         const base::MutableBytes bytes = f.bytes();
-         std::ranges::copy(bytes.subspan(6 * 512, 512), bytes.begin() + 9 * 512);
-         std::ranges::fill(bytes.subspan(6 * 512, 512), 0);
-         boot::BACKUP_SECTOR.set(bytes.subspan(9 * 512), 9);
-         boot::BACKUP_SECTOR.set(bytes, 268);
+         move_the_copy_to_sector_9(f);
+         fs::fat32::boot_sector::BACKUP_SECTOR.set(f.bytes(), 268);
      }, "yedeğinden (sektör 9) geri yazıldı"},
     // A count of reserved sectors that leaves out the boot sector's own copy is what is wrong: the first FAT would lie
     // over the copy. The copy is not where formatters usually put it, so only a look past that count finds it.
     {"reserved_count_short_of_its_copy", {}, [](F& f) {
-         namespace boot = fs::fat32::boot_sector;
-         const base::MutableBytes bytes = f.bytes();
-         std::ranges::copy(bytes.subspan(6 * 512, 512), bytes.begin() + 9 * 512);
-         std::ranges::fill(bytes.subspan(6 * 512, 512), 0);
-         boot::BACKUP_SECTOR.set(bytes.subspan(9 * 512), 9);
-         boot::BACKUP_SECTOR.set(bytes, 9);
-         boot::RESERVED_SECTORS.set(bytes, 1);
+         move_the_copy_to_sector_9(f);
+         fs::fat32::boot_sector::RESERVED_SECTORS.set(f.bytes(), 1);
      }, "yedeğinden (sektör 9) geri yazıldı"},
     // A chain shorter than its file's size is that file's damage, and says nothing against the copy.
     {"boot_signature_and_a_chain_cut", {"/victim"}, [](F& f) {

@@ -1,8 +1,16 @@
 """`make bench`: runs the named benchmarks, or all, one after the other, prints their table and writes it into
-docs/performance.md."""
+docs/performance.md.
+
+A group whose figures are counts rather than times (`COUNTS_ONLY` in its module: the field sweep) runs beside the
+timed groups, in a process of its own on processors of its own, so that a whole run takes the longer of the two
+rather than their sum while no timed row shares a processor with it."""
 
 import importlib
+import os
+import pickle
+import subprocess
 import sys
+import tempfile
 import time
 import traceback
 from pathlib import Path
@@ -12,14 +20,13 @@ from bench._table import Group, now, write
 from tests.harness import Lab
 
 NAMES = sorted(path.stem for path in Path(__file__).parent.glob("[a-z]*.py"))
+# The processors left to the timed groups when a counting group runs beside them: one emulated machine of four
+# processors at a time, with the host's side of its row.
+TIMED_PROCESSORS = 6
 
-if unknown := set(sys.argv[1:]) - set(NAMES):
-    sys.exit(f"No benchmark {', '.join(unknown)}. There are: {', '.join(NAMES)}.")
 
-print(HEADER, flush=True)
-failed = []
-for name in sys.argv[1:] or NAMES:
-    # One benchmark that fails says why and leaves the others to run; only one that finished is written down.
+def measured(name):
+    """Runs one group: its Group, or None if it failed (after saying why). Its rows are printed as they come."""
     started, start, first_load, rows = now(), time.monotonic(), load(), []
     try:
         with Lab(f"bench-{name}") as lab:
@@ -27,11 +34,78 @@ for name in sys.argv[1:] or NAMES:
                 print(figure.row(), flush=True)
                 rows.append(figure.cells())
     except Exception:
-        failed.append(name)
         print(f"{name} failed:\n{traceback.format_exc()}", file=sys.stderr, flush=True)
-        continue
-    # Written at once, so that a long run cut short keeps the groups it finished.
-    for line in write(Group(name, started, (time.monotonic() - start) / 60, (first_load, load()), rows)):
-        print(f"moved, {name}: {line}", file=sys.stderr, flush=True)
-if failed:
-    sys.exit(f"Failed: {', '.join(failed)}.")
+        return None
+    return Group(name, started, (time.monotonic() - start) / 60, (first_load, load()), rows)
+
+
+def written(group):
+    """Puts a group into the document at once, so that a long run cut short keeps the groups it finished."""
+    for line in write(group):
+        print(f"moved, {group.name}: {line}", file=sys.stderr, flush=True)
+
+
+class Beside:
+    """A counting group run in a child process on the last processors of this one's; the rest stay with the caller.
+    The child prints into a log and leaves its Group in a file, which `finish` writes into the document."""
+
+    def __init__(self, name, processors):
+        self.name = name
+        self.folder = Path(tempfile.mkdtemp(prefix=f"kovra-bench-{name}-"))
+        self.log = self.folder / "output.txt"
+        self.result = self.folder / "group.pickle"
+        with open(self.log, "w") as log:
+            self.process = subprocess.Popen(
+                [sys.executable, "-m", "bench", "--into", str(self.result), name], stdout=log, stderr=subprocess.STDOUT,
+                preexec_fn=lambda: os.sched_setaffinity(0, processors))
+        print(f"{name} runs beside the others on processors {min(processors)}–{max(processors)}; "
+              f"it writes to {self.log}", flush=True)
+
+    def finish(self):
+        """Waits for the child; True if its group finished and was written."""
+        self.process.wait()
+        print(self.log.read_text(), end="", flush=True)
+        if self.process.returncode != 0 or not self.result.exists():
+            return False
+        written(pickle.loads(self.result.read_bytes()))
+        return True
+
+
+def main(arguments):
+    if arguments[:1] == ["--into"]:
+        # A counting group's child: measures its group and hands it back to the parent, which writes the document.
+        group = measured(arguments[2])
+        if group is None:
+            return 1
+        Path(arguments[1]).write_bytes(pickle.dumps(group))
+        return 0
+
+    if unknown := set(arguments) - set(NAMES):
+        sys.exit(f"No benchmark {', '.join(unknown)}. There are: {', '.join(NAMES)}.")
+    names = arguments or NAMES
+    print(HEADER, flush=True)
+
+    processors = sorted(os.sched_getaffinity(0))
+    counting = [name for name in names if getattr(importlib.import_module(f"bench.{name}"), "COUNTS_ONLY", False)]
+    beside = []
+    if counting and len(names) > len(counting) and len(processors) > 2 * TIMED_PROCESSORS:
+        os.sched_setaffinity(0, processors[:TIMED_PROCESSORS])
+        beside = [Beside(name, processors[TIMED_PROCESSORS:]) for name in counting]
+        names = [name for name in names if name not in counting]
+
+    # One group that fails says why and leaves the others to run; only one that finished is written down.
+    failed = []
+    for name in names:
+        group = measured(name)
+        if group is None:
+            failed.append(name)
+        else:
+            written(group)
+    failed += [child.name for child in beside if not child.finish()]
+    if failed:
+        sys.exit(f"Failed: {', '.join(failed)}.")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

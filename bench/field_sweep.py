@@ -9,9 +9,13 @@ from bench import Figure
 from tests.peer.damage import Exfat, Ext2, Fat32
 from tests.peer.field_sweep import FAULTS, declines, sweep, table
 
-# All but a few of the processors this run may use (taskset may give it fewer than the machine has): the whole sweep
-# is some 630,000 cases.
-WORKERS = max(1, len(os.sched_getaffinity(0)) - 3)
+# Its figures are counts, not times: `make bench` runs it beside the timed groups, on processors of their own.
+COUNTS_ONLY = True
+
+# The whole sweep is some 630,000 cases. Given processors of its own (beside the timed groups, or by taskset) it takes
+# every one; on the whole machine it leaves a few for everything else.
+GIVEN = len(os.sched_getaffinity(0))
+WORKERS = GIVEN if GIVEN < os.cpu_count() else max(1, GIVEN - 3)
 
 
 def measure(lab):

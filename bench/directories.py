@@ -1,15 +1,18 @@
 """Directories of 8,000, 32,000 and 128,000 files on ext2, FAT32 and exFAT: on the host every file opened by its path
-(`probe fs IMAGE list`), and under emulation the shell's `ls` of the directory. Then, side by side with Linux on a
+(`probe fs IMAGE list-time`), and under emulation the shell's `ls` of the directory. Then, side by side with Linux on a
 fresh ext2 volume made alike, a program's stat by path and its warm listing as one folder grows to 128,000 files.
 
 Were a lookup to read its directory from the start, each fourfold step would cost sixteen times the time; the target
 allows four and a half, where linear growth costs four.
 """
 
+import functools
 import re
+import statistics
+import subprocess
 import time
 
-from bench import REFERENCE, Figure, best_seconds, linux, side_by_side
+from bench import REFERENCE, Figure, alternate, linux, paired, side_by_side
 from tests.harness import BUILD
 from tests.harness.media import large_directory_disk
 from tests.harness.scenarios import scenario_disk
@@ -20,7 +23,6 @@ from tools.volumes import run
 
 KINDS = ("ext2", "fat32", "exfat")
 COUNTS = (8_000, 32_000, 128_000)
-HOST_SECONDS = 3
 
 
 STAT_SIZES = (100, 1_000, 10_000, 128_000)
@@ -57,15 +59,19 @@ def lookups(lab):
                                at_most=4.5)
 
 
+def listing_seconds(disk):
+    """The host's listing of a volume alone, timed inside the probe: the shortest of as many fresh mounts as fill a
+    second, with starting the program and reading the image left out, so that the machine's noise cannot decide a
+    step."""
+    timed = subprocess.run([BUILD / "host/probe", "fs", disk.path, "list-time"], stdout=subprocess.PIPE, text=True,
+                           check=True)
+    return int(timed.stdout) / 1e9
+
+
 def large_directories(lab):
-    # Of one size, so that reading the image costs each count the same; that cost, measured on a volume of one file,
-    # is taken off each host figure, so that the ratios are those of the directories alone.
-    disks = {(kind, count): large_directory_disk(lab, kind, count) for kind in KINDS for count in (1, *COUNTS)}
-    # Each figure the best of as many runs as fill a few seconds: a difference of two short timings is otherwise
-    # decided by the machine's noise.
-    listing = {key: best_seconds([BUILD / "host/probe", "fs", disk.path, "list"], runs=5, at_least_s=HOST_SECONDS)
-               for key, disk in disks.items()}
-    host = {(kind, count): listing[kind, count] - listing[kind, 1] for kind in KINDS for count in COUNTS}
+    disks = {(kind, count): large_directory_disk(lab, kind, count) for kind in KINDS for count in COUNTS}
+    # Every size in each of three rounds, so that each step has a ratio a round and a spread.
+    host, host_load = alternate({key: functools.partial(listing_seconds, disk) for key, disk in disks.items()})
 
     booted = {}
     for count in COUNTS:
@@ -80,12 +86,18 @@ def large_directories(lab):
             assert listed.count("şarkı.mp3") == count, f"{kind}: see {shell.machine.folder}"
         shell.machine.pull_the_plug()
 
-    for where, seconds in (("host, every file opened, less reading the image", host), ("booted, ls", booted)):
-        for kind in KINDS:
-            for smaller, count in zip((None, *COUNTS), COUNTS):
-                name = f"{kind} directory of {count:,} files, {where}"
-                if smaller:
-                    yield Figure(name, seconds[kind, count], "s", seconds[kind, smaller], f"{smaller:,} files",
-                                 at_most=4.5)
-                else:
-                    yield Figure(name, seconds[kind, count], "s")
+    for kind in KINDS:
+        for smaller, count in zip((None, *COUNTS), COUNTS):
+            name = f"{kind} directory of {count:,} files, host, every file opened on a fresh mount"
+            if smaller:
+                yield paired(name, "s", host[kind, count], host[kind, smaller], f"{smaller:,} files", host_load,
+                             at_most=4.5)
+            else:
+                yield Figure(name, statistics.median(host[kind, count]), "s")
+    for kind in KINDS:
+        for smaller, count in zip((None, *COUNTS), COUNTS):
+            name = f"{kind} directory of {count:,} files, booted, ls"
+            if smaller:
+                yield Figure(name, booted[kind, count], "s", booted[kind, smaller], f"{smaller:,} files", at_most=4.5)
+            else:
+                yield Figure(name, booted[kind, count], "s")

@@ -1,4 +1,6 @@
 // probe fs IMAGE list       prints every path of an ext2, FAT32 or exFAT image, and reads every file
+// probe fs IMAGE list-time  the same without printing, each time on a fresh mount of a fresh copy of the image, as
+//                           many times as fill a second: the shortest time it took, in nanoseconds
 // probe fs IMAGE extract FOLDER
 //                           the same, and writes each file's contents to FOLDER/N, printing "N PATH" for it
 // probe fs IMAGE cat PATH   prints one file
@@ -15,6 +17,7 @@
 // probe fs IMAGE fill DIRECTORY COUNT
 //                           makes the directory and COUNT empty files in it, and stores the result
 #include <charconv>
+#include <chrono>
 #include <iostream>
 #include <iterator>
 #include <set>
@@ -29,7 +32,7 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "IMAGE list | IMAGE extract FOLDER | IMAGE cat PATH | IMAGE check | IMAGE repair | IMAGE sweep REPAIRED | "
+    "IMAGE list | IMAGE list-time | IMAGE extract FOLDER | IMAGE cat PATH | IMAGE check | IMAGE repair | IMAGE sweep REPAIRED | "
     "IMAGE put PATH | IMAGE fill DIRECTORY COUNT";
 constexpr size_t CHUNK = 1 << 20;
 
@@ -51,8 +54,9 @@ fs::Result<void> read_through(fs::FileSystem& files, fs::Node& file, uint64_t li
     return {};
 }
 
-// With a folder, every file's contents go there too.
-fs::Result<void> list(fs::FileSystem& files, std::optional<std::string_view> folder = std::nullopt) {
+// With a folder, every file's contents go there too; `quiet` prints nothing.
+fs::Result<void> list(fs::FileSystem& files, std::optional<std::string_view> folder = std::nullopt,
+                      bool quiet = false) {
     std::set<fs::NodeHandle> entered;
     std::vector<std::string> pending{"/"};
     uint64_t extracted = 0;
@@ -60,7 +64,7 @@ fs::Result<void> list(fs::FileSystem& files, std::optional<std::string_view> fol
         const std::string path = std::move(pending.back());
         pending.pop_back();
         const fs::NodeHandle node = TRY(files.open(path));
-        if (path != "/" && (!folder || node->directory))
+        if (path != "/" && (!folder || node->directory) && !quiet)
             support::write_stdout(path + "\n");
 
         if (!node->directory && folder) {
@@ -170,10 +174,37 @@ fs::Result<void> fill(fs::FileSystem& files, std::string_view directory, uint64_
     return {};
 }
 
+std::string as_text(fs::FsError error) {
+    return std::string{fs::message(error)};
+}
+
+// The time of a listing alone: reading the image, starting the program and printing are left out, and the best of
+// many runs is what the driver's own work takes once the machine's noise is left out too.
+probe::Outcome list_time(const std::vector<uint8_t>& image) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto FILL = std::chrono::seconds{1};
+    constexpr int LEAST_RUNS = 5;
+    auto best = Clock::duration::max();
+    Clock::duration spent{};
+    for (int runs = 0; runs < LEAST_RUNS || spent < FILL; ++runs) {
+        // A copy for each run, since a mount may write to its disk.
+        const auto disk = std::make_shared<support::MemoryDisk>(image);
+        const auto start = Clock::now();
+        const auto files = TRY(support::open_file_system(disk).transform_error(as_text));
+        TRY(list(*files, std::nullopt, true).transform_error(as_text));
+        const auto took = Clock::now() - start;
+        best = std::min(best, took);
+        spent += took;
+    }
+    support::write_stdout(base::format("{}\n", std::chrono::duration_cast<std::chrono::nanoseconds>(best).count()));
+    return {};
+}
+
 probe::Outcome run(probe::Arguments arguments) {
-    const auto as_text = [](fs::FsError error) { return std::string{fs::message(error)}; };
     if (arguments[1] == "sweep" && arguments.size() == 3)
         return sweep(arguments[0], arguments[2]);
+    if (arguments[1] == "list-time" && arguments.size() == 2)
+        return list_time(TRY(probe::read_input(arguments[0])));
     const auto disk = std::make_shared<support::MemoryDisk>(TRY(probe::read_input(arguments[0])));
     // A volume that does not mount is refused with the driver's reason.
     std::string why;

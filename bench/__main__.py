@@ -1,9 +1,9 @@
 """`make bench`: runs the named benchmarks, or all, one after the other, prints their table and writes it into
 docs/performance.md.
 
-A group whose figures are counts rather than times (`COUNTS_ONLY` in its module: the field sweep) runs beside the
-timed groups, in a process of its own on processors of its own, so that a whole run takes the longer of the two
-rather than their sum while no timed row shares a processor with it."""
+The groups whose figures are counts rather than times (`COUNTS_ONLY` in their modules: the damage runs and the field
+sweep) run beside the timed groups, each in a process of its own, together on processors of their own, so that a whole
+run takes the longest of them rather than their sum while no timed row shares a processor with them."""
 
 import importlib
 import os

@@ -5,6 +5,9 @@ repair, saying so, is counted by its reason."""
 from bench import Figure
 from tests.peer.damage import run_damage
 
+# Its figures are counts, not times: `make bench` runs it beside the timed groups, on processors of their own.
+COUNTS_ONLY = True
+
 VOLUMES = 1000
 
 

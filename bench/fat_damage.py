@@ -6,6 +6,9 @@ benchmark after the figures are printed, and the damaged volumes are kept in the
 from bench import Figure
 from tests.peer.damage import Exfat, Fat32, run_damage
 
+# Its figures are counts, not times: `make bench` runs it beside the timed groups, on processors of their own.
+COUNTS_ONLY = True
+
 VOLUMES = 1000
 
 

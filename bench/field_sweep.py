@@ -12,7 +12,7 @@ from tests.peer.field_sweep import FAULTS, declines, sweep, table
 # Its figures are counts, not times: `make bench` runs it beside the timed groups, on processors of their own.
 COUNTS_ONLY = True
 
-# The whole sweep is some 630,000 cases. Given processors of its own (beside the timed groups, or by taskset) it takes
+# The whole sweep is some 935,000 cases. Given processors of its own (beside the timed groups, or by taskset) it takes
 # every one; on the whole machine it leaves a few for everything else.
 GIVEN = len(os.sched_getaffinity(0))
 WORKERS = GIVEN if GIVEN < os.cpu_count() else max(1, GIVEN - 3)

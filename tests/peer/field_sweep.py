@@ -10,13 +10,17 @@ sweeps a part of it, and `make bench ONLY=field_sweep` all of it."""
 
 import os
 import re
+import select
 import shutil
+import subprocess
 import tempfile
+import time
 from collections import Counter
 from concurrent.futures import ProcessPoolExecutor, as_completed
 from dataclasses import dataclass, field
 from pathlib import Path
 
+import tests.peer.damage as damage
 from tests.peer.damage import KINDS, probe
 
 # The outcomes that are faults, in the order of the table.
@@ -121,10 +125,66 @@ def steps_of(done):
     return steps
 
 
-def sweep_one(kind, sound, sound_files, case, value, folder, restored_form=None):
+class Broken(Exception):
+    """A Batch ended before its case did, or ran past the time allowed."""
+
+
+class Batch:
+    """One run of the sanitized probe's `sweep-each` on one image: each call sweeps the image as it then is, as
+    `probe(image, "sweep", repaired)` would. Starting the probe and its leak check at the end cost more than the sweep
+    of a small volume, so a run serves many cases; but its leak check speaks only for all of them, and a case that ends
+    the run ends the batch. Either way `Broken` is raised (by a call, or by `close`), and the caller sweeps the batch's
+    cases again one run each, which says which case it was."""
+
+    CASES = 200
+    END = b"@ done\n"
+
+    def __init__(self, image, repaired):
+        self.image, self.repaired = image, repaired
+        self.errors = tempfile.TemporaryFile(dir=SCRATCH)
+        self.process = subprocess.Popen([damage.PROBE, "fs", image, "sweep-each", repaired], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=self.errors, env=damage.PROBE_ENVIRONMENT)
+
+    def __call__(self):
+        try:
+            self.process.stdin.write(b"\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            raise Broken from None
+        output, out = bytearray(), self.process.stdout.fileno()
+        deadline = time.monotonic() + damage.REPAIR_SECONDS
+        while not (output == self.END or output.endswith(b"\n" + self.END)):
+            if not select.select([out], [], [], max(0, deadline - time.monotonic()))[0]:
+                self.process.kill()
+                raise Broken
+            chunk = os.read(out, 1 << 16)
+            if not chunk:
+                raise Broken
+            output += chunk
+        return subprocess.CompletedProcess(self.process.args, 0, bytes(output[:-len(self.END)]), b"")
+
+    def close(self):
+        """Ends the run; raises Broken where it ended badly or its checks found anything."""
+        try:
+            self.process.stdin.close()
+            self.process.wait(timeout=damage.REPAIR_SECONDS)
+        except (BrokenPipeError, subprocess.TimeoutExpired):
+            pass
+        finally:
+            self.process.kill()
+            self.process.wait()
+            self.process.stdout.close()
+        self.errors.seek(0)
+        errors = self.errors.read()
+        self.errors.close()
+        if self.process.returncode != 0 or damage.SANITIZER_FINDING.search(errors):
+            raise Broken
+
+
+def sweep_one(kind, sound, sound_files, case, value, folder, restored_form=None, batch=None):
     """Damages one field of a copy of the sound volume, and returns its Tally of one case. `restored_form` is the sound
     volume as a repair leaves it (ext2's stamps the time of the check), where the judge and the reader found it
-    whole."""
+    whole. With a Batch, the probe's run is the batch's, which may raise Broken."""
     tally = Tally(cases=1)
     named = f"{case.name} = {value:#x}"
     data = bytearray(sound)
@@ -138,20 +198,20 @@ def sweep_one(kind, sound, sound_files, case, value, folder, restored_form=None)
         os.pwrite(opened.fileno(), data[case.offset:case.offset + case.width], case.offset)
     repaired.unlink(missing_ok=True)
     try:
-        return judged(kind, sound, sound_files, data, image, repaired, restored_form, named, tally)
+        done = batch() if batch else probe(image, "sweep", repaired)
+        return judged(kind, sound, sound_files, data, image, repaired, restored_form, named, tally, done)
     finally:
         if image.exists():
             with open(image, "r+b") as opened:
                 os.pwrite(opened.fileno(), sound[case.offset:case.offset + case.width], case.offset)
 
 
-def judged(kind, sound, sound_files, data, image, repaired, restored_form, named, tally):
-    """The Tally of one damaged image, `data`, at `image`."""
+def judged(kind, sound, sound_files, data, image, repaired, restored_form, named, tally, done):
+    """The Tally of one damaged image, `data`, at `image`, which the probe's look, repair and second look, each on
+    its own mount, in one run, answered with `done`."""
     def fault(kind_of_fault, detail=""):
         tally.faults[kind_of_fault].append(f"{named}{': ' if detail else ''}{detail}"[:300])
 
-    # The look, the repair and the second look, each on its own mount, in one run of the probe.
-    done = probe(image, "sweep", repaired)
     if isinstance(done, tuple):
         fault("time-outs" if done[0] == "hung" else "crashes", done[1])
         return tally
@@ -248,9 +308,23 @@ def sweep_part(kind_name, sound, part, parts, select, every):
         sound_files = kind.files(image)
         assert sound_files, f"{kind_name}: the sound volume's files cannot be read"
         restored_form = repaired_form(kind, image, sound_files)
-        for number, (case, value) in enumerate(cases_of(kind, sound, select, every)):
-            if number % parts == part:
-                tally.add(sweep_one(kind, sound, sound_files, case, value, folder, restored_form))
+        damaged, repaired = folder / "damaged.img", folder / "repaired.img"
+        damaged.write_bytes(sound)
+        mine = [each for number, each in enumerate(cases_of(kind, sound, select, every)) if number % parts == part]
+        for start in range(0, len(mine), Batch.CASES):
+            cases = mine[start:start + Batch.CASES]
+            batch = Batch(damaged, repaired)
+            try:
+                try:
+                    tallies = [sweep_one(kind, sound, sound_files, case, value, folder, restored_form, batch)
+                               for case, value in cases]
+                finally:
+                    batch.close()
+            except Broken:
+                tallies = [sweep_one(kind, sound, sound_files, case, value, folder, restored_form)
+                           for case, value in cases]
+            for each in tallies:
+                tally.add(each)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return tally

@@ -13,6 +13,9 @@
 //                           lines and "@ repair 0|1", and after a repair that ended, the second look's lines and
 //                           "@ again 0|1"; the repaired image goes to REPAIRED where the repair wrote anything. A
 //                           volume that does not mount gives "not mounted: ERROR: REASON" as the step's line.
+// probe fs IMAGE sweep-each REPAIRED
+//                           the same for each line read on standard input, on IMAGE as it then is, each ended by
+//                           "@ done": one run for many damaged images, which the caller writes in turn
 // probe fs IMAGE put PATH   writes standard input to a file, and stores the result
 // probe fs IMAGE fill DIRECTORY COUNT
 //                           makes the directory and COUNT empty files in it, and stores the result
@@ -31,9 +34,9 @@
 
 namespace {
 
-constexpr std::string_view USAGE =
-    "IMAGE list | IMAGE list-time | IMAGE extract FOLDER | IMAGE cat PATH | IMAGE check | IMAGE repair | IMAGE sweep REPAIRED | "
-    "IMAGE put PATH | IMAGE fill DIRECTORY COUNT";
+constexpr std::string_view USAGE = "IMAGE list | IMAGE list-time | IMAGE extract FOLDER | IMAGE cat PATH | "
+                                   "IMAGE check | IMAGE repair | IMAGE sweep REPAIRED | IMAGE sweep-each REPAIRED | "
+                                   "IMAGE put PATH | IMAGE fill DIRECTORY COUNT";
 constexpr size_t CHUNK = 1 << 20;
 
 // On a damaged volume a sparse file may claim terabytes.
@@ -151,6 +154,17 @@ probe::Outcome sweep(std::string_view image, std::string_view repaired) {
     return {};
 }
 
+// Starting the sanitized probe and its leak check at the end cost more than a sweep of a small volume: a caller with
+// many cases has them swept in one run, and learns from where the output stops which case ended it.
+probe::Outcome sweep_each(std::string_view image, std::string_view repaired) {
+    for (std::string line; std::getline(std::cin, line);) {
+        TRY(sweep(image, repaired));
+        support::write_stdout("@ done\n");
+        std::fflush(stdout);
+    }
+    return {};
+}
+
 fs::Result<void> put(fs::FileSystem& files, std::string_view path) {
     const std::string contents{std::istreambuf_iterator<char>{std::cin}, {}};
     const std::string normal = fs::join("/", path);
@@ -203,6 +217,8 @@ probe::Outcome list_time(const std::vector<uint8_t>& image) {
 probe::Outcome run(probe::Arguments arguments) {
     if (arguments[1] == "sweep" && arguments.size() == 3)
         return sweep(arguments[0], arguments[2]);
+    if (arguments[1] == "sweep-each" && arguments.size() == 3)
+        return sweep_each(arguments[0], arguments[2]);
     if (arguments[1] == "list-time" && arguments.size() == 2)
         return list_time(TRY(probe::read_input(arguments[0])));
     const auto disk = std::make_shared<support::MemoryDisk>(TRY(probe::read_input(arguments[0])));

@@ -25,6 +25,10 @@ VIRTIO_NET = ("-nic", "user,model=virtio-net-pci")
 # How many times each side of a row runs, alternately.
 ROUNDS = 3
 
+# Tells a counting group that runs beside the timed ones how many processors it will have once they end, so that it
+# can start as many workers as it will then use.
+PROCESSORS_LATER = "KOVRA_BENCH_PROCESSORS_LATER"
+
 
 @dataclass
 class Figure:

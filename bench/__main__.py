@@ -3,7 +3,8 @@ docs/performance.md.
 
 The groups whose figures are counts rather than times (`COUNTS_ONLY` in their modules: the damage runs and the field
 sweep) run beside the timed groups, each in a process of its own, together on processors of their own, so that a whole
-run takes the longest of them rather than their sum while no timed row shares a processor with them."""
+run takes the longest of them rather than their sum while no timed row shares a processor with them. Once the timed
+groups end, the counting ones are given every processor."""
 
 import importlib
 import os
@@ -15,7 +16,7 @@ import time
 import traceback
 from pathlib import Path
 
-from bench import HEADER, load
+from bench import HEADER, PROCESSORS_LATER, load
 from bench._table import Group, now, write
 from tests.harness import Lab
 
@@ -45,11 +46,28 @@ def written(group):
         print(f"moved, {group.name}: {line}", file=sys.stderr, flush=True)
 
 
-class Beside:
-    """A counting group run in a child process on the last processors of this one's; the rest stay with the caller.
-    The child prints into a log and leaves its Group in a file, which `finish` writes into the document."""
+def descendants(pid):
+    """The process and every process it started that still runs, each before those it started."""
+    children = {}
+    for status in Path("/proc").glob("[0-9]*/stat"):
+        try:
+            parent = int(status.read_text().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(status.parent.name))
+    found, pending = [], [pid]
+    while pending:
+        found.append(pending.pop(0))
+        pending += children.get(found[-1], [])
+    return found
 
-    def __init__(self, name, processors):
+
+class Beside:
+    """A counting group run in a child process on the last processors of this one's; the rest stay with the caller
+    until `widen`. The child prints into a log and leaves its Group in a file, which `finish` writes into the
+    document."""
+
+    def __init__(self, name, processors, later):
         self.name = name
         self.folder = Path(tempfile.mkdtemp(prefix=f"kovra-bench-{name}-"))
         self.log = self.folder / "output.txt"
@@ -57,9 +75,17 @@ class Beside:
         with open(self.log, "w") as log:
             self.process = subprocess.Popen(
                 [sys.executable, "-m", "bench", "--into", str(self.result), name], stdout=log, stderr=subprocess.STDOUT,
-                preexec_fn=lambda: os.sched_setaffinity(0, processors))
+                env={**os.environ, PROCESSORS_LATER: str(len(later))}, preexec_fn=lambda: os.sched_setaffinity(0, processors))
         print(f"{name} runs beside the others on processors {min(processors)}–{max(processors)}; "
               f"it writes to {self.log}", flush=True)
+
+    def widen(self, processors):
+        """Gives the child, and every process it has started, `processors`; those it starts later inherit them."""
+        for pid in descendants(self.process.pid):
+            try:
+                os.sched_setaffinity(pid, processors)
+            except (ProcessLookupError, PermissionError):
+                pass  # ended meanwhile
 
     def finish(self):
         """Waits for the child; True if its group finished and was written."""
@@ -90,7 +116,7 @@ def main(arguments):
     beside = []
     if counting and len(names) > len(counting) and len(processors) > 2 * TIMED_PROCESSORS:
         os.sched_setaffinity(0, processors[:TIMED_PROCESSORS])
-        beside = [Beside(name, processors[TIMED_PROCESSORS:]) for name in counting]
+        beside = [Beside(name, processors[TIMED_PROCESSORS:], processors) for name in counting]
         names = [name for name in names if name not in counting]
 
     # One group that fails says why and leaves the others to run; only one that finished is written down.
@@ -101,6 +127,8 @@ def main(arguments):
             failed.append(name)
         else:
             written(group)
+    for child in beside:
+        child.widen(processors)
     failed += [child.name for child in beside if not child.finish()]
     if failed:
         sys.exit(f"Failed: {', '.join(failed)}.")

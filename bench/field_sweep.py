@@ -5,16 +5,17 @@ printed; a fault fails the benchmark after the figures."""
 
 import os
 
-from bench import Figure
+from bench import PROCESSORS_LATER, Figure
 from tests.peer.damage import Exfat, Ext2, Fat32
 from tests.peer.field_sweep import FAULTS, declines, sweep, table
 
 # Its figures are counts, not times: `make bench` runs it beside the timed groups, on processors of their own.
 COUNTS_ONLY = True
 
-# The whole sweep is some 935,000 cases. Given processors of its own (beside the timed groups, or by taskset) it takes
-# every one; on the whole machine it leaves a few for everything else.
-GIVEN = len(os.sched_getaffinity(0))
+# The whole sweep is some 935,000 cases. Given processors of its own (by taskset) it takes every one; on the whole
+# machine it leaves a few for everything else. Beside the timed groups it starts the workers it will use once they end
+# and it has the whole machine.
+GIVEN = int(os.environ.get(PROCESSORS_LATER, 0)) or len(os.sched_getaffinity(0))
 WORKERS = GIVEN if GIVEN < os.cpu_count() else max(1, GIVEN - 3)
 
 

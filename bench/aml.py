@@ -45,10 +45,17 @@ def acpiexec_seconds(path, table, runs=3):
     times = []
     for _ in range(runs):
         start = time.perf_counter()
-        # Without its allocation tracking, and without running _STA and _INI, which the probe does not do either.
-        command = ["stdbuf", "-oL", "acpiexec", "-dt", "-di", "-b", f"evaluate {path}", table]
-        with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True) as peer:
-            next(line for line in peer.stdout if "[Integer]" in line)
+        # Without its allocation tracking, and without running _STA and _INI, which the probe does not do either. Its
+        # time-out for a loop ended the loop of a run on a loaded machine (AE_AML_LOOP_TIMEOUT); an hour lets it end.
+        command = ["stdbuf", "-oL", "acpiexec", "-dt", "-di", "-to", "3600", "-b", f"evaluate {path}", table]
+        with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True) as peer:
+            said = []
+            for line in peer.stdout:
+                said.append(line.strip())
+                if "[Integer]" in line:
+                    break
+            else:
+                raise RuntimeError(f"acpiexec gave no value for {path}: {' / '.join(said[-3:])}")
             times.append(time.perf_counter() - start)
             peer.kill()
     return min(times)

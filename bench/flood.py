@@ -42,8 +42,16 @@ def flood(stop, make_socket=socket.socket):
             time.sleep(0.001)
 
 
+def cut(connection):
+    """Ends every call on the connection that waits, and every later one."""
+    try:
+        connection.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass  # not connected yet: its connect's own time-out ends it
+
+
 def echo_seconds(make_socket=socket.socket):
-    """The time from the client's connect to the last byte of its echo, while the flood runs."""
+    """The time from the client's connect to the last byte of its echo, while the flood runs, or GIVE_UP_S."""
     stop = threading.Event()
     flooder = threading.Thread(target=flood, args=(stop, make_socket))
     flooder.start()
@@ -52,13 +60,22 @@ def echo_seconds(make_socket=socket.socket):
         stream = random.randbytes(ECHO_BYTES)
         start = time.perf_counter()
         with make_socket() as client, client.makefile("rb") as incoming:
-            client.settimeout(GIVE_UP_S)
-            client.connect((GUEST, PORT))
-            send_all(client, stream)
-            client.shutdown(socket.SHUT_WR)
-            echoed = incoming.read()
+            # The socket's time-out bounds each call, and a slow echo is many calls; the watchdog bounds the whole.
+            watchdog = threading.Timer(GIVE_UP_S, cut, (client,))
+            watchdog.start()
+            try:
+                client.settimeout(GIVE_UP_S)
+                client.connect((GUEST, PORT))
+                send_all(client, stream)
+                client.shutdown(socket.SHUT_WR)
+                echoed = incoming.read()
+            finally:
+                watchdog.cancel()
+        took = time.perf_counter() - start
+        if took >= GIVE_UP_S:
+            raise TimeoutError(f"the echo took more than {GIVE_UP_S} s")
         assert hashlib.sha256(echoed).digest() == hashlib.sha256(stream).digest()
-        return time.perf_counter() - start
+        return took
     except OSError as error:  # timed out, reset, or unreachable: the flood kept its answer to ARP from coming
         print(f"  the echo through the flood failed: {error!r}", file=sys.stderr, flush=True)
         return GIVE_UP_S

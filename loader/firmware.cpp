@@ -127,8 +127,33 @@ const void* rsdp() {
     return older;
 }
 
+namespace {
+
+char16_t plain(char16_t letter) {
+    constexpr char16_t MARKED[] = u"ıİşŞğĞöÖüÜçÇ";
+    constexpr char16_t PLAIN[] = u"iIsSgGoOuUcC";
+    for (size_t index = 0; MARKED[index]; ++index) {
+        if (letter == MARKED[index])
+            return PLAIN[index];
+    }
+    return letter < 0x80 ? letter : u'?';
+}
+
+} // namespace
+
+void print(const char16_t* text) {
+    char16_t piece[64];
+    while (*text) {
+        size_t length = 0;
+        while (*text && length + 1 < sizeof piece / sizeof piece[0])
+            piece[length++] = plain(*text++);
+        piece[length] = 0;
+        SYSTEM->console_out->output_string(SYSTEM->console_out, piece);
+    }
+}
+
 void stop(Failure failure) {
-    SYSTEM->console_out->output_string(SYSTEM->console_out, failure);
+    print(failure);
     for (;;)
         asm volatile("hlt");
 }

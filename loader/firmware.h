@@ -61,6 +61,10 @@ View<uint8_t> read_file(const char16_t* path);
 // The ACPI root pointer, or null.
 const void* rsdp();
 
+// Writes text on the firmware's console. Its serial terminal shows only ASCII and its fonts end at Latin-1, so the
+// Turkish letters are written without their marks: the screen and the serial line read the same.
+void print(const char16_t* text);
+
 [[noreturn]] void stop(Failure failure);
 
 } // namespace firmware

@@ -27,22 +27,11 @@ uefi::TextOutput* screen() {
     return firmware::SYSTEM->console_out;
 }
 
-// Firmware fonts end at Latin-1, so the Turkish letters beyond it lose their marks.
-char16_t displayable(char16_t letter) {
-    constexpr char16_t MARKED[] = u"ıİşŞğĞ";
-    constexpr char16_t PLAIN[] = u"iIsSgG";
-    for (size_t index = 0; MARKED[index]; ++index) {
-        if (letter == MARKED[index])
-            return PLAIN[index];
-    }
-    return letter;
-}
-
 class Line {
 public:
     Line& operator<<(const char16_t* text) {
         while (*text)
-            put(displayable(*text++));
+            put(*text++);
         return *this;
     }
 
@@ -58,7 +47,7 @@ public:
             put(u' ');
         screen()->set_cursor_position(screen(), LEFT, row);
         screen()->set_attribute(screen(), static_cast<size_t>(style));
-        screen()->output_string(screen(), text_);
+        firmware::print(text_);
         screen()->set_attribute(screen(), static_cast<size_t>(Style::Plain));
     }
 

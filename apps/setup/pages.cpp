@@ -98,12 +98,14 @@ public:
         note(at(516, 172), "Bu adımı atlayabilirsin.");
     }
 
-    void done() {
+    void done(std::string_view store_problem) {
         icons::draw(canvas_, centred(60, 88, 88), icons::Icon::Store);
         announce(170, "Her şey hazır");
         explain(220, "Kovra Store'dan Kovra ekosisteminin uygulamalarını kurabilirsin.");
         explain(248, "Hesabın, Kovra Mail ve bildirimler için Kovra Panel'i oradan kur.");
         ui_.primary_button(centred(300, 260, 46), "Kovra Panel'i kur", {Control::InstallPanel});
+        if (!store_problem.empty())
+            gui::draw_centred(canvas_, fonts_.small, middle(), px(362), store_problem, ERROR_COLOUR);
     }
 
     void footer(Page page, bool signed_in) {
@@ -242,7 +244,7 @@ private:
 
 } // namespace
 
-void Pages::draw(Ui& ui, Page page, const Prefs& prefs, const Account& account) {
+void Pages::draw(Ui& ui, Page page, const Prefs& prefs, const Account& account, std::string_view store_problem) {
     if (page == Page::Wallpaper && thumbs_.empty())
         thumbs_ = paint_thumbnails(ui.scale);
 
@@ -253,7 +255,7 @@ void Pages::draw(Ui& ui, Page page, const Prefs& prefs, const Account& account) 
     case Page::Appearance: frame.appearance(prefs); break;
     case Page::Wallpaper: frame.wallpaper(prefs, thumbs_); break;
     case Page::Account: frame.account(account); break;
-    case Page::Done: frame.done(); break;
+    case Page::Done: frame.done(store_problem); break;
     }
     frame.footer(page, account.signed_in_as.has_value());
 }

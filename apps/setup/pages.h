@@ -20,8 +20,8 @@ using Ui = kovra::ui::Ui<Control>;
 
 class Pages {
 public:
-    // Draws the whole window.
-    void draw(Ui& ui, Page page, const kovra::theme::Prefs& prefs, const Account& account);
+    // Draws the whole window. `store_problem` says, on the last page, why the store did not start.
+    void draw(Ui& ui, Page page, const kovra::theme::Prefs& prefs, const Account& account, std::string_view store_problem);
 
 private:
     std::vector<gfx::canvas::Surface> thumbs_; // of the wallpapers; painted when they are first shown

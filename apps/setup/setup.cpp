@@ -100,7 +100,7 @@ private:
         switch (control.kind) {
         case Control::Next: turn_page(+1); break;
         case Control::Back: turn_page(-1); break;
-        case Control::InstallPanel: static_cast<void>(process::spawn(STORE, INSTALL_PANEL)); [[fallthrough]];
+        case Control::InstallPanel: install_panel(); break;
         case Control::Skip:
         case Control::Done: ended_ = true; break;
         case Control::Dark: apply("dark", control.choice ? "1" : "0"); break;
@@ -110,6 +110,18 @@ private:
         case Control::SignIn: account_.login([&] { render(); }); break;
         }
         dirty_ = true;
+    }
+
+    // The store is a program of its own, which not every system has: the wizard then stays open and says so.
+    void install_panel() {
+        const auto started = process::spawn(STORE, INSTALL_PANEL);
+        if (started)
+            ended_ = true;
+        else if (started.error() == Errno::NotFound)
+            store_problem_ = "Kovra Store bu sistemde kurulu değil; Kovra Panel kurulamadı.";
+        else
+            store_problem_ = base::format("Kovra Store açılamadı ({}); Kovra Panel kurulamadı.",
+                                          kovra::fs::error_text(started.error()));
     }
 
     void turn_page(int step) {
@@ -130,7 +142,7 @@ private:
     void render() {
         const ui::Canvas canvas = window_.canvas();
         Ui ui{{canvas, canvas.bounds(), ui::Fonts::for_scale(scale_), scale_, theme::Theme::from(prefs_), hover_}};
-        pages_.draw(ui, page_, prefs_, account_);
+        pages_.draw(ui, page_, prefs_, account_, store_problem_);
         window_.present();
         hits_ = std::move(ui.hits);
         dirty_ = false;
@@ -145,6 +157,7 @@ private:
     std::vector<ui::Hit<Control>> hits_; // of the last frame
     std::optional<ui::Rect> hover_;
     bool dirty_ = true;
+    std::string store_problem_; // why the store could not be started, once it was asked for
     bool ended_ = false;
 };
 

@@ -27,6 +27,9 @@ def test_settings_and_menu(lab):
     disk.write("/boot/boot/kovra.cfg", "#cmdline=no\r\n cmdline = one two \r\ncmdline=ignored\ntimeout=600\ntimeout=0")
     machine = lab.boot(disk, cpus=1)
     machine.wait_for("Kurtarma")
+    # The serial terminal shows only ASCII: a letter it cannot show would be a question mark there.
+    machine.wait_for("Kalan sure: 600")
+    assert "Kovra OS onyukleyici" in machine.serial
     machine.press("down")
     machine.press("ret")
 

@@ -13,10 +13,13 @@ ADDRESS_RING = (57, 170)
 ERROR_RED = (0xE0, 0x4A, 0x42)
 
 
-def new_disk(lab):
+STORE_PROBLEM = (56, 350, 844, 376)
+
+
+def new_disk(lab, store=True):
     disk = lab.disk()
     disk.write("/etc/kovra/desktop.conf", "resolution=1280x800\n")
-    for path in ("/apps/store/store", "/bin/kovra-crash"):
+    for path in ("/apps/store/store", "/bin/kovra-crash")[0 if store else 1:]:
         disk.write(path, lab.stripped(BUILD / "guests" / "arguments"), 0o755)
     return disk
 
@@ -108,7 +111,7 @@ def test_first_run_with_an_account(lab):
 
 
 def test_first_run_without_a_service(lab):
-    machine = lab.boot(new_disk(lab), *NETWORK)
+    machine = lab.boot(new_disk(lab, store=False), *NETWORK)
     create_account(machine)
     wizard = Wizard(machine)
 
@@ -123,5 +126,14 @@ def test_first_run_without_a_service(lab):
     wizard.wait(wizard.shows_error, "unreachable")
     assert wizard.picture().getpixel(ADDRESS_RING) != ERROR_RED, "the new text took the sign away"
     wizard.go_on_to(4)
+
+    # Kovra has no store: the button says so where it is, and the wizard stays until it is closed.
+    def says_why():
+        strip = wizard.picture().crop(STORE_PROBLEM).getdata()
+        return any(red > 200 and green < 130 for red, green, _ in strip)
+
+    wizard.click((450, 320), until=says_why)
+    machine.screenshot("no-store")
+    assert "setup: finished" not in machine.serial
     wizard.click(RIGHT_BUTTON, until=lambda: "setup: finished" in machine.serial)
     assert "gui: launched Kurulum" in machine.serial

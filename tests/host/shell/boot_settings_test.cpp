@@ -16,6 +16,7 @@ TEST(BootSettings, Edits) {
         {"# note\nstray\n own = 1\r\ntimeout=3\ntimeout=4", "timeout", "+5", "own=1\ntimeout=+5\ntimeout=4\n"},
         {"", "timeout", "4294967295", "timeout=4294967295\n"},
         {"", "add", "quiet", "cmdline=quiet\n"},
+        {"", "add", "a b", "cmdline=a b\n"}, // the rest of the line is one flag, as the shell's document says
         {"cmdline=quietly", "add", "quiet", "cmdline=quietly quiet\n"},
         {"cmdline=a  quiet", "add", "quiet", "cmdline=a  quiet\n"},
         {"cmdline=quiet  a  b quiet", "remove", "quiet", "cmdline=a b\n"},

@@ -18,10 +18,11 @@ def boot_live_console(lab, *devices, stick=None, **hardware):
 
 
 def start_installer(shell, number="1", confirm=True):
-    """Answers both questions; the installer is left running."""
+    """Answers both questions; the installer is left running. With `confirm` None only the first is answered, for a
+    disk that the installer refuses before it asks for its name."""
     shell.start_with_sudo("kovra-install")
     shell.answer("Kurulacak disk numarası (iptal: boş bırak): ", number)
-    if number == "1":
+    if number == "1" and confirm is not None:
         shell.machine.wait_for("Onaylamak için disk adını yaz (")
         name = shell.machine.read_until("): ")
         shell.machine.type((name if confirm else name.upper()) + "\n")

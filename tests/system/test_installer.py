@@ -48,10 +48,17 @@ def verify_partition_table(disk):
 def used_disk(lab):
     disk = lab.disk(size=2048 * MIB, sector_size=4096)
     disk.write("/eski", "what was on the disk before")
+    disk.volumes_mounted_by_the_kernel = True
     return disk
 
 
-@pytest.mark.parametrize("bus, make_target", [("ahci", lambda lab: lab.blank_disk(256 * MIB)), ("nvme", used_disk)],
+def blank_disk(lab):
+    disk = lab.blank_disk(256 * MIB)
+    disk.volumes_mounted_by_the_kernel = False
+    return disk
+
+
+@pytest.mark.parametrize("bus, make_target", [("ahci", blank_disk), ("nvme", used_disk)],
                          ids=["smallest blank disk", "used disk with 4096-byte sectors"])
 def test_the_new_disk_equals_the_stick_and_boots(lab, bus, make_target):
     stick = lab.disk("live", image="kovra-live.img")
@@ -63,6 +70,16 @@ def test_the_new_disk_equals_the_stick_and_boots(lab, bus, make_target):
     target = make_target(lab)
 
     shell = boot_live_console(lab, *attach(target, bus, name="target"), stick=stick)
+    if target.volumes_mounted_by_the_kernel:
+        # A volume of it is mounted, and somebody may be using it: it is named, and nothing is asked or written
+        # until it is taken away.
+        start_installer(shell, confirm=None)
+        [refusal] = [line for line in shell.finish().splitlines() if line.startswith("kovra-install: ")]
+        points = re.fullmatch(r"kovra-install: hedef disk \(/dev/\w+\) kullanımda: ((?:/media/\w+ ?)+) bağlı\. Önce "
+                              r"ayır \(sudo umount (?:/media/\w+|<yer>)\) ve yeniden dene\.", refusal)[1].split()
+        assert "Onaylamak" not in shell.machine.serial
+        for point in points:
+            shell.sudo(f"umount {point}")
     start_installer(shell)
     assert "Kurulum tamamlandı." in shell.finish()
     shell.machine.pull_the_plug()
@@ -94,10 +111,15 @@ def test_cancelling_changes_nothing(lab):
                               *attach(large_sectors, "nvme", name="large"))
 
     assert "yönetici gerekir" in shell.run("kovra-install")
-    for number in ("", "2", "1"):
+    in_use = "kovra-install: hedef disk (/dev/sata0) kullanımda: /media/sata0p2 bağlı. Önce ayır (sudo umount " \
+             "/media/sata0p2) ve yeniden dene."
+    invalid = "kovra-install: geçersiz disk numarası (1 ile 1 arasında bir sayı yaz)"
+    for number, told in [("", "İptal edildi."), ("2", invalid), ("bir", invalid), ("1", in_use), ("1", "İptal edildi.")]:
+        if told == "İptal edildi." and number:
+            shell.sudo("umount /media/sata0p2")
         start = len(shell.machine.serial)
-        start_installer(shell, number, confirm=False)
-        assert "İptal edildi." in shell.finish()
+        start_installer(shell, number, confirm=False if told != in_use else None)
+        assert told in shell.finish()
         offered = shell.machine.serial[start:].split("Hedef diskler:\n")[1].split("Kurulacak")[0]
         assert offered.count(")") == 1 and "nvme" not in offered, offered
     shell.machine.pull_the_plug()
@@ -117,6 +139,25 @@ def test_a_failing_disk_gives_one_line(lab):
     complaints = [line for line in output.splitlines() if "yazılamadı" in line or "I/O error" in line]
     assert complaints == ["kovra-install: bölüm tablosu yazılamadı: I/O error"]
     assert "[/bin/kovra-install exited with 1]" in output
+
+
+def test_a_disk_that_does_not_read_through_is_named_before_any_question(lab):
+    """Its first sector reads, and its last does not."""
+    rules = lab.folder / "rules"
+    rules.write_text('[inject-error]\nevent = "read_aio"\niotype = "read"\nerrno = "5"\nsector = "524287"\n')
+    target = lab.blank_disk(256 * MIB)
+    digest = hashlib.sha256(target.path.read_bytes()).digest()
+    target.path = f"blkdebug:{rules}:{target.path}"
+
+    shell = boot_live_console(lab, *attach(target, name="target"))
+    start_installer(shell, confirm=None)
+    output = shell.finish()
+    failures = [line for line in output.splitlines() if line.startswith("kovra-install: ")]
+    assert len(failures) == 1 and re.fullmatch(r"kovra-install: hedef disk \(/dev/\w+\) okunamıyor: \d+\. MiB "
+                                               r"okunamadı \(I/O error\)\. Başka bir disk seç\.", failures[0]), output
+    assert "çıkarıldı" not in output and "Onaylamak" not in output
+    shell.machine.pull_the_plug()
+    assert hashlib.sha256(open(str(target.path).split(":")[-1], "rb").read()).digest() == digest
 
 
 @pytest.mark.parametrize("pulled, bus, told", [

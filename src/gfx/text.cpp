@@ -1,5 +1,6 @@
 #include "gfx/text.h"
 
+#include "base/unicode.h"
 #include "base/utf8.h"
 #include "gfx/fast.h"
 #include "gfx/pixel.h"
@@ -30,10 +31,30 @@ Glyph parse_record(std::span<const uint8_t> record) {
             .height = u16_at(record, 12)};
 }
 
-// The character's glyph, else that of '?', else one that is not seen and takes no room.
-Glyph choose_glyph(const Font& font, char32_t character) {
-    return font.glyph(character).or_else([&] { return font.glyph('?'); }).value_or(Glyph{});
-}
+// What each code point of a text draws, in order: its glyph; else nothing where it is not seen or belongs to the
+// character before it (`base::unicode::extends_previous`); else that of '?', once for each character that the font
+// lacks; else one that is not seen and takes no room.
+class GlyphChooser {
+public:
+    explicit GlyphChooser(const Font& font) : font_(font) {}
+
+    Glyph next(char32_t code) {
+        using namespace base::unicode;
+        const bool joined = after_joiner_ || (half_a_flag_ && is_regional_indicator(code));
+        after_joiner_ = code == ZERO_WIDTH_JOINER;
+        half_a_flag_ = !joined && is_regional_indicator(code);
+        if (const auto glyph = font_.glyph(code))
+            return *glyph;
+        if (joined || is_default_ignorable(code) || extends_previous(code))
+            return {};
+        return font_.glyph('?').value_or(Glyph{});
+    }
+
+private:
+    const Font& font_;
+    bool after_joiner_ = false;
+    bool half_a_flag_ = false;
+};
 
 void draw_glyph(const Font& font, const Glyph& glyph, Canvas& canvas, int32_t x, int32_t baseline, uint32_t colour) {
     const Rect box{x + glyph.bearing_x, baseline - glyph.bearing_y, static_cast<int32_t>(glyph.width),
@@ -51,9 +72,10 @@ void draw_glyph(const Font& font, const Glyph& glyph, Canvas& canvas, int32_t x,
 // The longest start of a text that is no wider than `room`, but never all of it.
 std::string_view shorten(const Font& font, std::string_view text, int64_t room) {
     size_t length = 0;
+    GlyphChooser chooser{font};
     for (int64_t pen = 0; length < text.size();) {
         const auto character = base::utf8::decode(text.substr(length));
-        pen += choose_glyph(font, character.code).advance;
+        pen += chooser.next(character.code).advance;
         if (to_pixels(pen) > room || length + character.length == text.size())
             break;
         length += character.length;
@@ -85,8 +107,9 @@ std::span<const uint8_t> Font::coverage(const Glyph& glyph, uint32_t row) const 
 
 int32_t Font::measure(std::string_view text) const {
     int64_t pen = 0;
+    GlyphChooser chooser{*this};
     for (const char32_t character : base::utf8::chars(text))
-        pen += choose_glyph(*this, character).advance;
+        pen += chooser.next(character).advance;
     return to_pixels(pen);
 }
 
@@ -111,8 +134,9 @@ std::vector<std::string_view> Font::wrap(std::string_view text, int32_t max_widt
 
 int32_t Font::draw(Canvas& canvas, int32_t x, int32_t y, std::string_view text, uint32_t colour) const {
     int64_t pen = x * PEN_UNITS;
+    GlyphChooser chooser{*this};
     for (const char32_t character : base::utf8::chars(text)) {
-        const Glyph glyph = choose_glyph(*this, character);
+        const Glyph glyph = chooser.next(character);
         draw_glyph(*this, glyph, canvas, to_pixels(pen), y + ascent, colour);
         pen += glyph.advance;
     }

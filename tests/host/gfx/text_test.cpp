@@ -62,6 +62,28 @@ TEST(Text, ShowsWhatItCannotAsQuestionMarks) {
     EXPECT_EQ(CLOCK_S.measure("1 x2"), CLOCK_S.measure("12"));
 }
 
+// One mark for each character that the font lacks, however many code points it is made of, and none for those that
+// are not seen.
+TEST(Text, MarksEachMissingCharacterOnce) {
+    const std::pair<std::string_view, std::string_view> CASES[] = {
+        {"a\u200Bb\u2060c\uFEFF", "abc"},                                           // zero-width spaces and joiners
+        {"\U0001F600", "?"},                                                         // an emoji
+        {"\u2764\uFE0F", "?"},                                                       // with its variation selector
+        {"\U0001F44D\U0001F3FD", "?"},                                              // with a skin tone
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "?"},                        // a family, joined
+        {"\U0001F1F9\U0001F1F7\U0001F1E9\U0001F1EA\U0001F1EB", "???"},             // two flags and half of one
+        {"e\u0301s\u0327", "es"},                                                     // combining marks
+        {"\U0001F600 \U0001F600\U0001F600", "? ??"},
+    };
+    for (const auto& [text, shown] : CASES) {
+        EXPECT_EQ(UI15.measure(text), UI15.measure(shown)) << text;
+        EXPECT_EQ(drawn([&](Canvas& canvas) { UI15.draw(canvas, 3, 2, text, WHITE); }),
+                  drawn([&](Canvas& canvas) { UI15.draw(canvas, 3, 2, shown, WHITE); }))
+            << text;
+    }
+    EXPECT_EQ(UI15.clipped("\U0001F468\u200D\U0001F469 aaaaaaaaaaaaaaaaaaaaaaaaaa", UI15.measure("? a…")), "\U0001F468\u200D\U0001F469 a…");
+}
+
 TEST(Text, DrawnInClippedPiecesIsTheSame) {
     const auto line = [](Canvas canvas) { UI20_BOLD.draw(canvas, -4, 1, "Çağrı İşığı öğütüyor…", 0xC080FF40); };
     const auto in_pieces = [&](Canvas& canvas) {

@@ -26,6 +26,10 @@ bool hits_button(const Rect& button, Point point) {
     return hits(button.inset(-BUTTON_SLACK), point);
 }
 
+bool hits_button(const std::optional<Rect>& button, Point point) {
+    return button && hits_button(*button, point);
+}
+
 int32_t city_block_distance(Point from, Point to) {
     return std::max(from.x - to.x, to.x - from.x) + std::max(from.y - to.y, to.y - from.y);
 }

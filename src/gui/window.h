@@ -1,6 +1,7 @@
 // One window of a program, and where its parts lie on the screen. Guarded by the desktop lock.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,13 +60,16 @@ struct Window {
     Rect client() const { return {x, y + title_bar().h, client_w(), client_h()}; }
     Rect frame() const { return {x, y, client_w(), title_bar().h + client_h()}; }
 
+    // The close button is always whole: in a narrow window it moves towards the middle of the bar. The other two are
+    // there only where they fit whole beside it.
     Rect close_button() const {
         const int32_t diameter = button_diameter();
-        return {x + diameter, y + (title_height() - diameter) / 2, diameter, diameter};
+        const int32_t margin = std::clamp((client_w() - diameter) / 2, 0, diameter);
+        return {x + margin, y + (title_height() - diameter) / 2, diameter, diameter};
     }
 
-    Rect minimize_button() const { return close_button().offset(button_pitch(), 0); }
-    Rect maximize_button() const { return close_button().offset(2 * button_pitch(), 0); }
+    std::optional<Rect> minimize_button() const { return button_beside_close(1); }
+    std::optional<Rect> maximize_button() const { return button_beside_close(2); }
 
     Rect resize_handle() const {
         const int32_t side = scaled(18);
@@ -89,6 +93,12 @@ struct Window {
     }
 
     void send_resized() const { send({abi::EVENT_RESIZED, client_w(), client_h()}); }
+
+private:
+    std::optional<Rect> button_beside_close(int32_t place) const {
+        const Rect button = close_button().offset(place * button_pitch(), 0);
+        return button.right() <= x + client_w() ? std::optional{button} : std::nullopt;
+    }
 };
 
 } // namespace gui

@@ -35,12 +35,15 @@ void draw_title_bar(Canvas canvas, const Desktop& desktop, const Window& window,
     canvas.glass({bar.x, bar.y, bar.w, bar.h + radius}, radius, desktop.backdrop, style);
     canvas.fill({bar.x, bar.bottom() - 1, bar.w, 1}, theme.veil(0x12));
 
-    const std::array<std::pair<Rect, uint32_t>, 3> buttons{{
+    const std::array<std::pair<std::optional<Rect>, uint32_t>, 3> buttons{{
         {window.close_button(), 0xFFFF5F57},
         {window.minimize_button(), 0xFFFEBC2E},
         {window.maximize_button(), 0xFF28C840},
     }};
-    for (const auto& [button, colour] : buttons) {
+    for (const auto& [shown, colour] : buttons) {
+        if (!shown)
+            continue;
+        const Rect& button = *shown;
         const int32_t half = button.w / 2;
         icons::disc(canvas, button.x + half, button.y + half, half, active ? colour : theme.text_dim);
     }

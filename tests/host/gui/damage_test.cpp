@@ -48,7 +48,8 @@ protected:
         if (const Window* window = any_window(); window && roll(2) > 0)
             return somewhere_in(
                 any_of({window->title_bar(), window->title_bar(), window->title_bar(), window->client(),
-                        window->resize_handle(), window->minimize_button(), window->maximize_button()}));
+                        window->resize_handle(), window->minimize_button().value_or(window->close_button()),
+                        window->maximize_button().value_or(window->close_button())}));
         return somewhere_in(any_of({desktop.dock_background(), desktop.dock_background(), desktop.launcher_button(),
                                     desktop.desktop_buttons()[roll(2)], desk::bounds(desktop.desk), Rect{}}));
     }

@@ -82,8 +82,8 @@ TEST_F(Windows, SnapAtTheEdgesAndComeLooseUnderThePointer) {
     drag({960, 40}, {960, 240});
     EXPECT_EQ(window(program).frame(), (Rect{660, 230, original.w, original.h}));
 
-    click(centre(window(program).maximize_button()));
-    click(centre(window(program).maximize_button()));
+    click(centre(window(program).maximize_button().value()));
+    click(centre(window(program).maximize_button().value()));
     EXPECT_EQ(window(program).frame(), (Rect{660, 230, original.w, original.h}));
 }
 
@@ -113,9 +113,26 @@ TEST_F(Windows, ClosingAsksTheProgramAndHidesAtOnce) {
     }
 }
 
+// However narrow the window, its close button is whole and inside it; the others come only where they fit.
+TEST_F(Windows, TheirButtonsFitInsideThem) {
+    for (const int32_t width : {16, 20, 50, 65, 66, 400}) {
+        const auto program = open("narrow", {width, 16});
+        const Window& shown = window(program);
+        const Rect frame = shown.frame();
+        EXPECT_EQ(frame.intersect(shown.close_button()), shown.close_button()) << width;
+        for (const auto& other : {shown.minimize_button(), shown.maximize_button()}) {
+            if (other)
+                EXPECT_EQ(frame.intersect(*other), *other) << width;
+        }
+        EXPECT_EQ(shown.maximize_button().has_value(), width >= 66) << width;
+        click(centre(shown.close_button()));
+        EXPECT_EQ(std::ranges::count(program->events, EVENT_CLOSE, &app::Event::kind), 1) << width;
+    }
+}
+
 TEST_F(Windows, VirtualDesktopsBringBackOnlyWhatTheyHid) {
     const auto minimised = open("minimised");
-    click(centre(window(minimised).minimize_button()));
+    click(centre(window(minimised).minimize_button().value()));
     const auto staying = open("staying");
     const auto following = open("following");
 

@@ -66,10 +66,16 @@ void draw_panel(Canvas& canvas, const Desktop& desktop) {
     canvas.fill({0, panel.h - 1, panel.w, 1}, theme.veil(0x0E));
     draw_launcher_button(canvas, desktop);
 
-    const int32_t logo_end = logo_rect().right();
-    font.bold.draw_clipped(canvas, logo_end + scaled(14), top, desktop.prepared.panel_title, panel.w / 3 - logo_end,
-                           ink(theme));
-    draw_centred(canvas, font.regular, panel.w / 2, top, desktop.clock_text, theme.text);
+    // The clock is centred unless the virtual desktops' buttons reach into the middle, as they do on a narrow
+    // screen with a long status: then it ends where they begin, and the app's name gives way to it.
+    const int32_t gap = scaled(12);
+    const int32_t clock_width = font.regular.measure(desktop.clock_text);
+    const int32_t clock_left = std::min(panel.w / 2 - clock_width / 2, desktop.desktop_buttons()[0].x - gap - clock_width);
+    const int32_t title_left = logo_rect().right() + scaled(14);
+    const int32_t title_room = std::min(panel.w / 3, clock_left - gap) - title_left;
+    if (title_room > 0)
+        font.bold.draw_clipped(canvas, title_left, top, desktop.prepared.panel_title, title_room, ink(theme));
+    font.regular.draw(canvas, clock_left, top, desktop.clock_text, theme.text);
 
     const int32_t status_left = panel.w - scaled(16) - font.regular.measure(desktop.status_text);
     font.regular.draw(canvas, status_left, top, desktop.status_text, theme.text);

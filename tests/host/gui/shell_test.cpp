@@ -300,6 +300,41 @@ TEST(PanelTexts, FollowThePreferences) {
     EXPECT_EQ(draw::status_text(theme::Prefs::parse("status_items=0\nshow_fps=0\nmuted=1"), system), "Sessiz");
 }
 
+// On a narrow screen with a long status, the clock moves aside for the virtual desktops' buttons rather than lie
+// under them, and the app's name gives way to it.
+struct NarrowPanel : DesktopTest {
+    NarrowPanel() : DesktopTest({800, 600}) {}
+
+    // Where the clock's ink lies: what changes when only the clock's text does.
+    Rect clock_ink() {
+        pass();
+        open("Kimsenin tanımadığı, upuzun başlıklı bir pencere");
+        desktop.status_text = "eth: 10.0.2.15   •   Pil %100 (şarj)   •   4 çekirdek   •   60 fps";
+        const auto panel = [&](std::string_view clock) {
+            desktop.clock_text = clock;
+            draw::prepare(desktop);
+            Surface surface{desktop.screen.w, panel_height()};
+            Canvas canvas = surface.canvas();
+            draw::scene(desktop, canvas);
+            return surface.pixels;
+        };
+        const auto with = panel("Çar 30 Ara   16:53:35"), without = panel("");
+        Rect ink;
+        for (size_t index = 0; index < with.size(); ++index) {
+            if (with[index] != without[index])
+                ink = ink.union_(Rect{static_cast<int32_t>(index % desktop.screen.w),
+                                     static_cast<int32_t>(index / desktop.screen.w), 1, 1});
+        }
+        return ink;
+    }
+};
+
+TEST_F(NarrowPanel, KeepsTheClockClearOfTheDesktopButtons) {
+    const Rect ink = clock_ink();
+    ASSERT_FALSE(ink.empty());
+    EXPECT_LT(ink.right(), desktop.desktop_buttons()[0].x);
+}
+
 } // namespace
 } // namespace gui::test
 

@@ -29,3 +29,8 @@ def measure(lab):
     yield Figure("full scene at 1280x800, one processor", best("serial_scene_us"), "us")
     for name, figure in ("full scene at 1280x800", "scene_us"), ("window drag", "drag_us"), ("dock sweep", "dock_us"):
         yield Figure(name, best(figure), "us", FRAME_BUDGET_US, "budget", at_most=1)
+    # The cost follows what shows, not how many windows lie stacked below.
+    for count in 1, 10, 20, 50:
+        for what, figure in ("full scene", "scene"), ("window drag", "drag"):
+            yield Figure(f"{what} with {count} window{'s' * (count > 1)} stacked", best(f"stacked_{count}_{figure}_us"), "us",
+                         FRAME_BUDGET_US, "budget", at_most=1)

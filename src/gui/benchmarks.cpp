@@ -90,32 +90,67 @@ std::optional<SweepTimes> dock_benchmark(uint32_t steps, bool cold) {
     return SweepTimes{total_ns / steps / NS_PER_US, longest_ns / NS_PER_US};
 }
 
-std::optional<uint64_t> drag_benchmark(uint32_t frames) {
+namespace {
+
+// Moves the active window to and fro, and back where it was.
+uint64_t mean_drag_frame(Desktop& desktop, const Window& window, uint32_t frames) {
     constexpr int32_t PERIOD = 40;
     constexpr int32_t STEP = 8;
 
-    const auto guard = DESKTOP.lock();
-    const Window* window = *guard ? (*guard)->active_window() : nullptr;
-    if (!window || window->full_frame)
-        return std::nullopt;
-
-    Desktop& desktop = **guard;
-    const Point origin{window->x, window->y};
+    const Point origin{window.x, window.y};
 
     frames = std::max(frames, 2u);
     uint64_t total_ns = 0;
     for (uint32_t frame = 0; frame < frames; ++frame) {
         const auto phase = static_cast<int32_t>(frame % PERIOD);
         const int32_t distance = STEP * std::min(phase, PERIOD - phase);
-        desktop.drag_window(window->id, {origin.x + distance, origin.y + distance / 2});
+        desktop.drag_window(window.id, {origin.x + distance, origin.y + distance / 2});
 
         const FrameTime time = timed_frame(desktop);
         total_ns += time.scene_ns + time.present_ns;
     }
 
-    desktop.drag_window(window->id, origin);
+    desktop.drag_window(window.id, origin);
     timed_frame(desktop);
     return total_ns / frames / NS_PER_US;
+}
+
+} // namespace
+
+std::optional<uint64_t> drag_benchmark(uint32_t frames) {
+    const auto guard = DESKTOP.lock();
+    const Window* window = *guard ? (*guard)->active_window() : nullptr;
+    if (!window || window->full_frame)
+        return std::nullopt;
+    return mean_drag_frame(**guard, *window, frames);
+}
+
+std::optional<StackedTimes> stacked_benchmark(uint32_t count, uint32_t frames) {
+    constexpr int32_t WIDTH = 400, HEIGHT = 300;
+
+    const auto guard = DESKTOP.lock();
+    if (!*guard || !(*guard)->active_window() || (*guard)->active_window()->full_frame)
+        return std::nullopt;
+    Desktop& desktop = **guard;
+
+    // Windows of no program, in the desktop's own cascade; only the compositor ever sees them.
+    std::vector<WindowId> added;
+    for (uint32_t index = 1; index < count; ++index) {
+        auto pixels = try_image(WIDTH, HEIGHT);
+        if (!pixels)
+            break;
+        std::ranges::fill(pixels->pixels, 0xFF203040 + index * 0x010203);
+        added.push_back(desktop.add_window({.title = base::format("Pencere {}", index), .pixels = std::move(*pixels)}));
+    }
+
+    const FrameTime scene = mean_full_frame(desktop, std::max(frames, 1u), true);
+    const uint64_t drag = mean_drag_frame(desktop, *desktop.active_window(), std::max(frames, 2u));
+    for (const WindowId id : added)
+        desktop.remove_window(id);
+    timed_frame(desktop);
+    wake();
+    return StackedTimes{static_cast<uint32_t>(added.size() + 1), (scene.scene_ns + scene.present_ns) / NS_PER_US,
+                        drag};
 }
 
 } // namespace gui

@@ -49,6 +49,16 @@ std::optional<SweepTimes> dock_benchmark(uint32_t steps, bool cold);
 // Moves the top window to and fro. Also nothing when no window is visible.
 std::optional<uint64_t> drag_benchmark(uint32_t frames);
 
+struct StackedTimes {
+    uint32_t windows;
+    uint64_t scene;
+    uint64_t drag;
+};
+
+// The full scene and the drag of the top window with `count` windows stacked in the cascade: the active one and
+// windows of 400x300 of no program, which are taken away again.
+std::optional<StackedTimes> stacked_benchmark(uint32_t count, uint32_t frames);
+
 // Applies one setting command on behalf of a user.
 base::Result<> set(std::string_view key, std::string_view value, uint32_t uid);
 

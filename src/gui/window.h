@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,14 @@ struct Window {
 
     // The part that surely hides whatever lies behind it.
     Rect opaque_interior() const { return full_frame ? frame() : frame().inset(corner_radius()); }
+
+    // All that hides what lies behind it: the frame but for its rounded corners, as two bands that cross.
+    std::array<Rect, 2> opaque_parts() const {
+        const Rect whole = frame();
+        const int32_t radius = full_frame ? 0 : corner_radius();
+        return {Rect{whole.x + radius, whole.y, whole.w - 2 * radius, whole.h},
+                Rect{whole.x, whole.y + radius, whole.w, whole.h - 2 * radius}};
+    }
 
     void send(const app::Event& event) const {
         if (channel)

@@ -196,6 +196,24 @@ void linger(kovra::gui::Window& window) {
     process::exit(0);
 }
 
+// "windows" opens two more, of 300x40 and then 16x16, titled with characters that the desktop's fonts lack: emoji alone,
+// with a variation selector, a skin tone and joiners, a flag, and a zero-width space. They take the keyboard and stay
+// open until the program ends.
+void open_windows() {
+    static std::vector<kovra::gui::Window> opened;
+    constexpr std::string_view TITLE = "Aile \U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F "
+                                       "\U0001F44D\U0001F3FD \U0001F1F9\U0001F1F7\u200B!";
+    for (const auto [width, height] : {std::pair{300u, 40u}, std::pair{16u, 16u}}) {
+        auto window = kovra::gui::Window::create(width, height, TITLE);
+        if (!window)
+            return say("windows: {}", std::to_underlying(window.error()));
+        window->canvas().fill(window->canvas().bounds(), COLOUR);
+        window->present();
+        opened.push_back(std::move(*window));
+    }
+    say("windows open");
+}
+
 void run(std::string_view line, kovra::gui::Window& window) {
     const auto [command, argument] = base::split_once(line, " ").value_or(base::TextPair{line, ""});
     if (command == "get")
@@ -208,6 +226,8 @@ void run(std::string_view line, kovra::gui::Window& window) {
         linger(window);
     else if (command == "crash")
         __builtin_trap();
+    else if (command == "windows")
+        open_windows();
     else
         say("set {}", number_of(sys::call(Call::DesktopSet, command, argument)));
 }

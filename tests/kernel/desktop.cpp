@@ -70,4 +70,11 @@ SCENARIO(desktop_frames) {
         log::serial("figure drag_us {}\n", gui::drag_benchmark(80).value());
         log::serial("figure dock_us {}\n", gui::dock_benchmark(60, false).value().mean);
     }
+    for (int round = 0; round < 3; ++round) {
+        for (const uint32_t count : {1u, 10u, 20u, 50u}) {
+            const gui::StackedTimes stacked = gui::stacked_benchmark(count, 20).value();
+            log::serial("figure stacked_{}_scene_us {}\nfigure stacked_{}_drag_us {}\n", stacked.windows, stacked.scene,
+                        stacked.windows, stacked.drag);
+        }
+    }
 }

@@ -132,6 +132,15 @@ def test_a_huge_picture_is_refused_before_it_is_decoded(machine):
     assert free_memory() > before - (1 << 20)
 
 
+def test_a_narrow_screen_and_narrow_windows(machine):
+    """Seen in the screenshot: at 800x600 the clock stands clear of the virtual desktops' buttons; a window of 16x16 has
+    its whole close button; a title of emoji shows one mark for each of the four characters the font lacks. Last of
+    the module's machine, since the new windows take the keyboard."""
+    change_mode(machine, (800, 600))
+    command(machine, "windows", "windows open", app="pane-1200x700")
+    machine.screenshot("narrow-screen")
+
+
 def test_a_name_too_long_for_its_icon_ends_in_an_ellipsis(lab):
     """The second icon's name needs three lines; its second line ends in "…" (seen in the screenshot)."""
     disk = desktop_disk(lab)

@@ -1,49 +1,59 @@
 // The order in which the desktop is painted, and how painting what is hidden anyway is avoided.
+#include <algorithm>
+#include <iterator>
+#include <ranges>
+
 #include "gui/draw/surfaces.h"
 
 namespace gui::draw {
 namespace {
-
-constexpr size_t MAX_UNCOVERED_PIECES = 12;
 
 void draw_background(Canvas& canvas, const Desktop& desktop) {
     canvas.blit(desktop.wallpaper, canvas.clip, canvas.clip.x, canvas.clip.y);
     desk::draw(canvas, desktop.desk, desktop.desk_selection, desktop.theme.accent);
 }
 
-// The background and the windows, each only where no window above it is opaque.
+// The background and the windows, each only where no window above it is opaque. What each window leaves visible is
+// worked out once, from the top down, so that the cost follows what shows rather than how many windows lie stacked.
 void draw_stack(Canvas& canvas, const Desktop& desktop) {
     const std::optional<size_t> lowest = desktop.visible_from(canvas.clip);
 
     std::vector<const Window*> stack;
-    std::vector<Rect> occluders;
+    const auto& hidden = desktop.prepared.hidden_windows;
     for (const Window& window : std::span{desktop.windows}.subspan(lowest.value_or(0))) {
-        if (window.visible && overlaps(window.footprint(), canvas.clip)) {
+        if (window.visible && overlaps(window.footprint(), canvas.clip) &&
+            !std::ranges::binary_search(hidden, window.id))
             stack.push_back(&window);
-            occluders.push_back(window.opaque_interior());
-        }
+    }
+
+    // The snap preview lies just below the active window, which is the one being dragged; it is drawn whole.
+    const Window* active = desktop.active_window();
+    const size_t below_active = std::ranges::find(stack, active) - stack.begin();
+
+    std::vector<std::vector<Rect>> shown(below_active);
+    Region open{canvas.clip};
+    for (size_t index = stack.size(); index-- > 0;) {
+        if (index < below_active)
+            shown[index] = open.rects_within(stack[index]->footprint());
+        for (const Rect& part : stack[index]->opaque_parts())
+            open.subtract(part);
     }
 
     if (!lowest) {
-        for (const Rect& part : uncovered(canvas.clip, occluders)) {
+        for (const Rect& part : open.rects()) {
             Canvas clipped = canvas.clipped(part);
             draw_background(clipped, desktop);
         }
     }
-
-    // The snap preview lies just below the active window, which is the one being dragged.
-    const Window* active = desktop.active_window();
-    for (size_t index = 0; index < stack.size(); ++index) {
-        if (stack[index] == active)
-            break;
-        for (const Rect& part : uncovered(canvas.clip, std::span{occluders}.subspan(index + 1))) {
+    for (size_t index = 0; index < below_active; ++index) {
+        for (const Rect& part : shown[index]) {
             Canvas clipped = canvas.clipped(part);
             draw_window(clipped, desktop, *stack[index], false);
         }
     }
     if (desktop.snap_zone)
         draw_snap_preview(canvas, desktop.snap_preview, desktop.theme);
-    if (!stack.empty() && stack.back() == active)
+    if (below_active < stack.size())
         draw_window(canvas, desktop, *active, true);
 }
 
@@ -85,12 +95,40 @@ void night_light(Canvas& canvas, uint32_t strength) {
     }
 }
 
+// A window counts as hidden once the windows above it cover all but its rounded corners: in a cascade the corners of
+// the one just below would show only as the anti-aliased rim of the one above. Worked out over the whole screen, so
+// that every piece of a frame agrees; a window that comes out from under the others, or goes under them, is redrawn
+// whole with its shadow.
+void prepare_hidden_windows(Desktop& desktop) {
+    std::vector<uint64_t> hidden;
+    Region open{desktop.screen_rect()};
+    for (const Window& window : std::views::reverse(desktop.windows)) {
+        if (!window.visible)
+            continue;
+        const auto shows = [&](const Rect& part) { return open.meets(part); };
+        if (!std::ranges::any_of(window.opaque_parts(), shows))
+            hidden.push_back(window.id);
+        for (const Rect& part : window.opaque_parts())
+            open.subtract(part);
+    }
+    std::ranges::sort(hidden);
+
+    std::vector<uint64_t> changed;
+    std::ranges::set_symmetric_difference(hidden, desktop.prepared.hidden_windows, std::back_inserter(changed));
+    for (const uint64_t id : changed) {
+        if (const Window* window = desktop.find_window(id))
+            desktop.damage.add(window->footprint());
+    }
+    desktop.prepared.hidden_windows = std::move(hidden);
+}
+
 } // namespace
 
 void prepare(Desktop& desktop) {
     if (desktop.blanked || desktop.login || desktop.kiosk_window())
         return;
 
+    prepare_hidden_windows(desktop);
     prepare_panel(desktop);
     prepare_dock(desktop);
     prepare_switcher(desktop);
@@ -124,32 +162,85 @@ void compose(const Desktop& desktop, Canvas screen, std::span<const Rect> pieces
         draw_piece(index);
 }
 
-std::vector<Rect> uncovered(const Rect& area, std::span<const Rect> covers) {
-    std::vector<Rect> pieces{area};
-    for (const Rect& cover : covers) {
-        std::vector<Rect> left_over;
-        for (const Rect& piece : pieces) {
-            const Rect hole = piece.intersect(cover);
-            if (hole.empty()) {
-                left_over.push_back(piece);
+Region::Region(const Rect& area) {
+    if (!area.empty())
+        rows_.push_back({area.y, area.bottom(), {{area.x, area.right()}}});
+}
+
+void Region::subtract(const Rect& cover) {
+    if (cover.empty())
+        return;
+
+    std::vector<Row> rows;
+    rows.reserve(rows_.size() + 2);
+    for (Row& row : rows_) {
+        const int32_t top = std::max(row.top, cover.y), bottom = std::min(row.bottom, cover.bottom());
+        if (top >= bottom) {
+            rows.push_back(std::move(row));
+            continue;
+        }
+        if (row.top < top)
+            rows.push_back({row.top, top, row.spans});
+        Row middle{top, bottom, {}};
+        for (const Span& span : row.spans) {
+            if (span.right <= cover.x || span.left >= cover.right()) {
+                middle.spans.push_back(span);
                 continue;
             }
-
-            const Rect above{piece.x, piece.y, piece.w, hole.y - piece.y};
-            const Rect below{piece.x, hole.bottom(), piece.w, piece.bottom() - hole.bottom()};
-            const Rect left{piece.x, hole.y, hole.x - piece.x, hole.h};
-            const Rect right{hole.right(), hole.y, piece.right() - hole.right(), hole.h};
-            for (const Rect& part : {above, below, left, right}) {
-                if (!part.empty())
-                    left_over.push_back(part);
-            }
+            if (span.left < cover.x)
+                middle.spans.push_back({span.left, cover.x});
+            if (span.right > cover.right())
+                middle.spans.push_back({cover.right(), span.right});
         }
+        if (!middle.spans.empty())
+            rows.push_back(std::move(middle));
+        if (bottom < row.bottom)
+            rows.push_back({bottom, row.bottom, std::move(row.spans)});
+    }
 
-        if (left_over.size() > MAX_UNCOVERED_PIECES)
-            return {area};
-        pieces = std::move(left_over);
+    // Rows that touch and hold the same spans become one, which keeps a cascade of windows to few pieces.
+    rows_.clear();
+    for (Row& row : rows) {
+        if (!rows_.empty() && rows_.back().bottom == row.top && rows_.back().spans == row.spans)
+            rows_.back().bottom = row.bottom;
+        else
+            rows_.push_back(std::move(row));
+    }
+}
+
+bool Region::meets(const Rect& bounds) const {
+    for (const Row& row : rows_) {
+        if (row.bottom <= bounds.y || row.top >= bounds.bottom())
+            continue;
+        for (const Span& span : row.spans) {
+            if (span.right > bounds.x && span.left < bounds.right())
+                return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Rect> Region::rects_within(const Rect& bounds) const {
+    std::vector<Rect> pieces;
+    for (const Row& row : rows_) {
+        for (const Span& span : row.spans) {
+            const Rect piece = Rect{span.left, row.top, span.right - span.left, row.bottom - row.top}.intersect(bounds);
+            if (!piece.empty())
+                pieces.push_back(piece);
+        }
     }
     return pieces;
+}
+
+std::vector<Rect> Region::rects() const {
+    return rects_within({INT32_MIN / 2, INT32_MIN / 2, INT32_MAX, INT32_MAX});
+}
+
+std::vector<Rect> uncovered(const Rect& area, std::span<const Rect> covers) {
+    Region left{area};
+    for (const Rect& cover : covers)
+        left.subtract(cover);
+    return left.rects();
 }
 
 void cached_glass(GlassCache& cache, const Rect& rect, int32_t radius, const Desktop& desktop,

@@ -30,6 +30,10 @@ struct Prepared {
     // One for each dock item; nothing for an item of no known app.
     std::vector<apps::IconBitmap> dock_icons;
     std::vector<SwitcherTile> switcher_tiles;
+
+    // The windows, by id in order, that the windows above them hide wholly on the screen: they are not drawn, and
+    // neither are their shadows, so that a stack costs what shows of it.
+    std::vector<uint64_t> hidden_windows;
 };
 
 // Brings `desktop.prepared` up to date.
@@ -41,7 +45,34 @@ void scene(const Desktop& desktop, Canvas& canvas);
 // Draws the scene into each piece, on all processors if `PARALLEL` is set. The pieces must not overlap.
 void compose(const Desktop& desktop, Canvas screen, std::span<const Rect> pieces);
 
-// The parts of `area` that no cover hides; or all of it, when those would be too many to be worth the trouble.
+// What is left of an area once rectangles are taken out of it, as rows from the top down, each of the same spans from
+// left to right. Taking out n rectangles leaves at most 2n + 1 rows of at most n + 1 spans, however they overlap, and
+// rows that touch with the same spans are one.
+class Region {
+public:
+    explicit Region(const Rect& area);
+
+    void subtract(const Rect& cover);
+
+    bool meets(const Rect& bounds) const;
+
+    // The pieces that do not overlap, clipped to `bounds`.
+    std::vector<Rect> rects_within(const Rect& bounds) const;
+    std::vector<Rect> rects() const;
+
+private:
+    struct Span {
+        int32_t left, right;
+        bool operator==(const Span&) const = default;
+    };
+    struct Row {
+        int32_t top, bottom;
+        std::vector<Span> spans;
+    };
+    std::vector<Row> rows_;
+};
+
+// The parts of `area` that no cover hides, as pieces that do not overlap.
 std::vector<Rect> uncovered(const Rect& area, std::span<const Rect> covers);
 
 } // namespace draw

@@ -187,3 +187,81 @@ INSTANTIATE_TEST_SUITE_P(Walks, Damage,
 
 } // namespace
 } // namespace gui::test
+
+namespace gui::test {
+namespace {
+
+// Whatever a window is said to hide is painted over whole: the scene comes out the same over any picture that was on
+// the screen before, however the windows overlap.
+TEST_F(DesktopTest, WhatAWindowHidesItPaintsOverWhole) {
+    std::mt19937 dice{11};
+    const auto roll = [&](int32_t sides) { return static_cast<int32_t>(dice() % sides); };
+    for (int count = 0; count < 14; ++count) {
+        const auto program = open("w", {16 + roll(500), 16 + roll(400)});
+        if (roll(2))
+            desktop.drag_window(program->id, {roll(1200) - 100, roll(700)});
+    }
+    pass();
+    draw::prepare(desktop);
+
+    const auto over = [&](uint32_t before) {
+        Surface surface{desktop.screen.w, desktop.screen.h};
+        std::ranges::fill(surface.pixels, before);
+        Canvas canvas = surface.canvas();
+        draw::scene(desktop, canvas);
+        return surface.pixels;
+    };
+    EXPECT_TRUE(over(0xFF000000) == over(0xFFFFFFFF));
+}
+
+// The cascade has eight places: a window with another in its place above it is not drawn at all, nor its shadow.
+TEST_F(DesktopTest, WindowsThatOthersHideWhollyAreNotDrawn) {
+    std::vector<uint64_t> opened;
+    for (int count = 0; count < 20; ++count)
+        opened.push_back(open("w")->id);
+    pass();
+    draw::prepare(desktop);
+    EXPECT_EQ(desktop.prepared.hidden_windows, std::vector(opened.begin(), opened.begin() + 12));
+
+    desktop.drag_window(opened.back(), {0, 40});
+    pass();
+    draw::prepare(desktop);
+    EXPECT_EQ(desktop.prepared.hidden_windows, std::vector(opened.begin(), opened.begin() + 11));
+}
+
+// What is left of an area is exactly what no cover hides, in pieces that do not overlap, and a cascade of windows
+// leaves few of them however many are stacked.
+TEST(Region, KeepsExactlyWhatNoCoverHides) {
+    std::mt19937 dice{7};
+    const auto roll = [&](int32_t sides) { return static_cast<int32_t>(dice() % sides); };
+    constexpr Rect AREA{3, 5, 90, 70};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Rect> covers;
+        for (int count = roll(30); count > 0; --count)
+            covers.push_back({roll(110) - 10, roll(100) - 10, roll(60), roll(60)});
+
+        std::vector<int> painted(100 * 100);
+        for (const Rect& piece : draw::uncovered(AREA, covers)) {
+            ASSERT_FALSE(piece.empty());
+            for (int32_t y = piece.y; y < piece.bottom(); ++y) {
+                for (int32_t x = piece.x; x < piece.right(); ++x)
+                    ++painted.at(y * 100 + x);
+            }
+        }
+        for (int32_t y = 0; y < 100; ++y) {
+            for (int32_t x = 0; x < 100; ++x) {
+                const bool hidden = std::ranges::any_of(covers, [&](const Rect& cover) { return cover.contains(x, y); });
+                ASSERT_EQ(painted[y * 100 + x], AREA.contains(x, y) && !hidden) << round << " at " << x << "," << y;
+            }
+        }
+    }
+
+    std::vector<Rect> cascade;
+    for (int32_t index = 0; index < 50; ++index)
+        cascade.push_back(Rect{360, 174, 400, 332}.offset(index % 8 * 28, index % 8 * 28).inset(12));
+    // Eight places, each a step of the staircase: at most two rows for each edge, and a span on either side.
+    EXPECT_LE(draw::uncovered({0, 0, 1280, 800}, cascade).size(), 2u * (2 * 8 + 1));
+}
+
+} // namespace
+} // namespace gui::test

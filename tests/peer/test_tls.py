@@ -120,7 +120,7 @@ UNEXPECTED, BAD_MAC, OVERFLOW, HANDSHAKE_FAILURE, BAD_CERTIFICATE, ILLEGAL, DECO
 
 
 @pytest.mark.parametrize("key, name, edit, expected, alert", [
-    ("p384", tls.HELLO, lambda body: body[:37], b"ok", None),
+    ("p384", tls.HELLO, lambda body: body[:37], "ServerHello kısa", DECODE),
     ("p256", tls.HELLO, lambda body: body[:36], "ServerHello kısa", DECODE),
     ("p256", tls.HELLO, lambda body: None, "ServerHello bekleniyordu", UNEXPECTED),
     ("p256", tls.HELLO, replaced(35, b"\0\xff"), "sunucu desteklenmeyen şifre takımı seçti", ILLEGAL),
@@ -161,6 +161,12 @@ def extended(*extensions):
     return lambda body: body + tls.prefixed(2, block)
 
 
+def versioned(record, version):
+    """The record with another version number in its header, which its protection does not cover."""
+    return record[:1] + version.to_bytes(2) + record[3:]
+
+
+WRONG_VERSION = "kaydın sürüm numarası geçersiz"
 SAFE_RENEGOTIATION = (0xFF01, b"\0")
 POINT_FORMATS = (11, b"\1\0")
 
@@ -189,10 +195,19 @@ POINT_FORMATS = (11, b"\1\0")
     ({}, lambda s: s.data(HEAD) + s.data(bytes(16385)), "kayıt çok büyük", OVERFLOW),
     ({}, lambda s: s.data(HEAD) + s.data(bytes(16384)) + s.close_notify(), bytes(16384), None),
     ({}, lambda s: s.data(HEAD) + s.sealed(tls.HANDSHAKE, b"") * 100_000, "sunucu boş kayıt gönderdi", UNEXPECTED),
+    ({"change cipher spec": lambda record: versioned(record, 0)}, None, WRONG_VERSION, VERSION),
+    ({}, lambda s: s.data(HEAD) + versioned(s.data(b"ok"), 0xFEFF) + s.close_notify(), WRONG_VERSION, VERSION),
+    ({}, lambda s: s.data(HEAD) + versioned(s.data(b"ok"), 0x0301) + s.close_notify(), WRONG_VERSION, VERSION),
+    ({"after finished": lambda rest: tls.message(tls.HELLO, b"")}, None, "el sıkışmadan sonra beklenmeyen kayıt",
+     UNEXPECTED),
+    ({"after finished": lambda rest: b"\0\0"}, None, "el sıkışmadan sonra beklenmeyen kayıt", UNEXPECTED),
+    ({"after finished": lambda rest: b"\0\0\0\0"}, None, b"ok", None),
 ], ids=["version", "compression", "long session id", "longest session id", "offered extensions", "session ticket",
         "extended master secret", "an extension twice", "renegotiation", "cut extensions", "change cipher spec 2",
         "change cipher spec of 2 bytes", "plaintext change cipher spec", "heartbeat", "unknown type",
-        "late server hello", "over 2^14", "2^14", "empty handshake records"])
+        "late server hello", "over 2^14", "2^14", "empty handshake records", "record version 0", "record version FEFF",
+        "record version of TLS 1.0", "a message after finished", "a cut message after finished",
+        "a hello request after finished"])
 def test_protocol_rules(converse, edits, reply, expected, alert):
     """Each ends the connection with the alert that names the fault."""
     options = {"reply": reply} if reply else {}
@@ -211,7 +226,10 @@ def test_protocol_rules(converse, edits, reply, expected, alert):
     (tls.record(tls.DATA, bytes(18433))[:5], "kayıt çok büyük", OVERFLOW),
     (tls.record(tls.HANDSHAKE, b"") * 100_000, "sunucu boş kayıt gönderdi", UNEXPECTED),
     (tls.record(tls.CHANGE_CIPHER_SPEC, b"\1"), "beklenmeyen kayıt türü", UNEXPECTED),
-], ids=["nothing", "alert", "short alert", "long alert", "alert of no level", "longest record", "over 2^14", "too long", "empty records", "change cipher spec"])
+    (versioned(tls.record(tls.ALERT, b"\2\x28"), 0x0301), "sunucu TLS uyarısı gönderdi", None),
+    (versioned(tls.record(tls.ALERT, b"\2\x28"), 0x0203), WRONG_VERSION, VERSION),
+], ids=["nothing", "alert", "short alert", "long alert", "alert of no level", "longest record", "over 2^14", "too long", "empty records", "change cipher spec", "alert before the version is chosen",
+       "record of another family"])
 def test_other_greetings(converse, greeting, expected, alert):
     result, _, sent_alert = converse(None, greeting=greeting)
     assert (result, sent_alert) == (expected, alert)

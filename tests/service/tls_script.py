@@ -54,7 +54,8 @@ def prf(secret, seed, size):
 
 class Conversation:
     """Each step returns the bytes to send. `edits` has functions that change what is sent: the body of a message, by its
-    type (None leaves it out), the "point" before it is signed, or the "change cipher spec" record."""
+    type (None leaves it out), the "point" before it is signed, the "change cipher spec" record, or what comes "after
+    finished" in its record."""
 
     def __init__(self, identity, edits=None, record_size=16384):
         self.identity = identity
@@ -96,7 +97,8 @@ class Conversation:
 
         self._transcript += message(CLIENT_KEY_EXCHANGE, prefixed(1, client_point))
         self._transcript += message(FINISHED, verify_data(b"client finished"))
-        finished = self.sealed(HANDSHAKE, self._message(FINISHED, verify_data(b"server finished")))
+        finished = self.sealed(HANDSHAKE, self._message(FINISHED, verify_data(b"server finished"))
+                               + self._edited("after finished", b""))
         return self._edited("change cipher spec", record(CHANGE_CIPHER_SPEC, b"\1")) + finished
 
     def data(self, plaintext):

@@ -7,6 +7,7 @@ namespace kovra::tls {
 namespace {
 
 constexpr size_t HEADER_SIZE = 5;
+constexpr size_t VERSION_OFFSET = 1;
 constexpr size_t LENGTH_OFFSET = 3;
 constexpr size_t MAX_PLAINTEXT = 16384;
 constexpr size_t MAX_PROTECTED = MAX_PLAINTEXT + 2048; // RFC 5246, 6.2.3
@@ -22,13 +23,15 @@ constexpr size_t ALERT_SIZE = 2;
 
 constexpr Protocol TOO_LARGE{"kayıt çok büyük", AlertCode::RecordOverflow};
 
-bool is_known(ContentType type) {
-    return type >= ContentType::ChangeCipherSpec && type <= ContentType::ApplicationData;
+// Before the server has chosen its version, its records may carry any of the family's numbers (RFC 5246, E.1); from
+// then on they carry the chosen one.
+bool is_fitting_version(uint16_t version, bool agreed) {
+    constexpr uint16_t FAMILY = VERSION_1_2 & 0xFF00;
+    return agreed ? version == VERSION_1_2 : (version & 0xFF00) == FAMILY;
 }
 
-// The server's way to ask for a new handshake, which a client may let pass (RFC 5246, 7.4.1.1).
-bool are_hello_requests(base::Bytes messages) {
-    return messages.size() % 4 == 0 && std::ranges::all_of(messages, [](uint8_t byte) { return byte == 0; });
+bool is_known(ContentType type) {
+    return type >= ContentType::ChangeCipherSpec && type <= ContentType::ApplicationData;
 }
 
 base::Writer& put_header(base::Writer& out, ContentType type, size_t length) {
@@ -46,6 +49,10 @@ Result<> expect_close_notify(base::Bytes alert) {
 }
 
 } // namespace
+
+bool are_hello_requests(base::Bytes messages) {
+    return messages.size() % 4 == 0 && std::ranges::all_of(messages, [](uint8_t byte) { return byte == 0; });
+}
 
 std::vector<uint8_t> CipherState::seal(ContentType type, base::Bytes plaintext) {
     base::Writer fragment;
@@ -108,6 +115,8 @@ Result<std::optional<Record>> TlsStream::recv_record() {
 
     if (closed_ || !TRY(fill_inbox(HEADER_SIZE)))
         return ended();
+    if (!is_fitting_version(base::load_be<uint16_t>(inbox_, VERSION_OFFSET), version_agreed_))
+        return std::unexpected(Protocol{"kaydın sürüm numarası geçersiz", AlertCode::ProtocolVersion});
     const size_t length = base::load_be<uint16_t>(inbox_, LENGTH_OFFSET);
     if (length > (read_state_ ? MAX_PROTECTED : MAX_PLAINTEXT))
         return std::unexpected(TOO_LARGE);

@@ -16,6 +16,10 @@ constexpr uint16_t VERSION_1_2 = 0x0303;
 
 enum class ContentType : uint8_t { ChangeCipherSpec = 20, Alert = 21, Handshake = 22, ApplicationData = 23 };
 
+// The server's way to ask for a new handshake, which a client may let pass (RFC 5246, 7.4.1.1): whole messages of
+// type 0 with nothing in them.
+bool are_hello_requests(base::Bytes messages);
+
 struct Record {
     ContentType type;
     std::vector<uint8_t> plaintext;
@@ -80,6 +84,7 @@ private:
     std::vector<uint8_t> plaintext_; // application data that has not been read
     bool closed_ = false;
     bool closed_cleanly_ = false;
+    bool version_agreed_ = false; // from the ServerHello on, every record carries TLS 1.2's number
 };
 
 } // namespace kovra::tls

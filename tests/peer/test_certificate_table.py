@@ -18,8 +18,8 @@ from cryptography.x509.oid import NameOID
 
 from tests.harness import BUILD
 from tests.peer.certificate_maker import (
-    LEAF_NAMES, Made, content, elements, extension, field_index, key, make, name_of, oid, rebuilt, seq, tlv, usage,
-    with_validity)
+    LEAF_NAMES, Made, content, elements, extension, field_index, key, make, name_of, null_after_s, oid, overstated,
+    padded_r, rebuilt, seq, tlv, usage, with_validity)
 
 NOW = 1_800_000_000  # 15 January 2027
 RELEASED = 1_796_083_200  # 1 December 2026: no clock that reads earlier can be right
@@ -221,6 +221,17 @@ def STRANGER():
 def namesake(of, key_number=3, **options):
     """A certificate with the name of `of` and a key of its own."""
     return make(None, of.issuer, subject=of.name, ca=True, key_kind="p256", key_number=key_number, **options)
+
+
+def own_key_id(number):
+    return tlv(0x80, x509.SubjectKeyIdentifier.from_public_key(key("rsa", number).public_key()).digest)
+
+
+def root_naming(number, *fields):
+    """A root of this key whose authority key identifier holds these fields, with a leaf under it."""
+    root = make("Named root", key_kind="rsa", key_number=number, ca=True, extensions=[(x509.UnrecognizedExtension(
+        x509.ObjectIdentifier(AKI), seq(*fields)), False)])
+    return sent(leaf(root), root=root)
 
 
 def v1_root():
@@ -515,6 +526,12 @@ CASES = {
                                          "UnsupportedAlgorithm"),
     "RSA signature under an EC key": (lambda: sent(rebuilt(leaf(), algorithm=RSA_SHA256)), "UnsupportedAlgorithm"),
     "a broken signature": (lambda: sent(rebuilt(leaf(), signature=bytes(72))), "BadSignature"),
+    "an ECDSA signature with a needless zero before r": (lambda: sent(rebuilt(leaf(), edit_signature=padded_r)),
+                                                         "BadSignature"),
+    "an ECDSA signature with a NULL after s": (lambda: sent(rebuilt(leaf(), edit_signature=null_after_s)),
+                                               "BadSignature"),
+    "an ECDSA signature whose length is overstated": (lambda: sent(rebuilt(leaf(), edit_signature=overstated)),
+                                                      "BadSignature"),
     "forged by the intermediate's namesake": (lambda: alone(leaf(namesake(MIDDLE())), MIDDLE(), root=ROOT()),
                                               "BadSignature"),
     "RSA leaf of 1024 bits": (lambda: sent(leaf(key_kind="rsa1024")), "WeakKey"),
@@ -640,6 +657,21 @@ CASES = {
         middle(), edit_extensions=dropped_extension(SKI)))), "KeyIdentifier"),
     "a root without a subject key identifier": (lambda: (lambda bare: sent(leaf(bare), root=bare))(make(
         "Bare root", key_kind="rsa", key_number=11, ca=True, identifiers=False)), "KeyIdentifier"),
+    "an empty subject key identifier": (lambda: sent(leaf(rebuilt(middle(), edit_extensions=replaced_extension(
+        SKI, tlv(0x04, b""))))), "KeyIdentifier"),
+    "an authority key identifier with an empty key identifier": (lambda: sent(leaf_extensions(replaced_extension(
+        AKI, seq(tlv(0x80, b""))))), "KeyIdentifier"),
+    "a root whose key identifier names an issuer": (lambda: root_naming(30, own_key_id(30), tlv(0xA1, tlv(
+        0xA4, name_of("Elsewhere").public_bytes()))), "KeyIdentifier"),
+    "a root whose key identifier names a serial number": (lambda: root_naming(30, own_key_id(30), tlv(0x82, b"\7")),
+                                                          "KeyIdentifier"),
+    "a root whose key identifier names all three": (lambda: root_naming(30, own_key_id(30), tlv(0xA1, tlv(
+        0xA4, name_of("Elsewhere").public_bytes())), tlv(0x82, b"\7")), "KeyIdentifier"),
+    "a root whose key identifier is not its own": (lambda: root_naming(30, own_key_id(2)), "KeyIdentifier"),
+    "a root whose key identifier is its own": (lambda: root_naming(30, own_key_id(30)), "Valid"),
+    "a cross-signed root without an authority key identifier": (lambda: (lambda cross: sent(leaf(cross), root=cross))(
+        rebuilt(make("Cross root", make("Other root", key_kind="rsa", key_number=31, ca=True), key_kind="rsa",
+                     key_number=30, ca=True), edit_extensions=dropped_extension(AKI))), "KeyIdentifier"),
     "a critical authority key identifier": (lambda: sent(leaf_extensions(marked_critical(AKI))), "MarkedCritical"),
     "a critical subject key identifier": (lambda: sent(leaf(rebuilt(
         middle(), edit_extensions=marked_critical(SKI)))), "MarkedCritical"),

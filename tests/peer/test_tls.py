@@ -9,6 +9,7 @@ from cryptography import x509
 from cryptography.x509.oid import ExtendedKeyUsageOID as EKU
 
 from tests.harness import BUILD
+from tests.peer.certificate_maker import null_after_s, overstated, padded_r
 from tests.service import tls_script as tls
 from tests.service import web_servers
 from tests.service.certificates import LONG_AGO, issue, server
@@ -113,6 +114,11 @@ def converse(probe):
 
 
 SCHEME = 69  # where it stands in the key exchange
+
+
+def signature_edited(edit):
+    """The key exchange with its signature written otherwise."""
+    return lambda body: body[:SCHEME + 2] + tls.prefixed(2, edit(body[SCHEME + 4:]))
 FATAL = 2
 # The alerts that the client ends a handshake with (RFC 5246, 7.2)
 UNEXPECTED, BAD_MAC, OVERFLOW, HANDSHAKE_FAILURE, BAD_CERTIFICATE, ILLEGAL, DECODE, DECRYPT, VERSION, EXTENSION = (
@@ -143,6 +149,9 @@ UNEXPECTED, BAD_MAC, OVERFLOW, HANDSHAKE_FAILURE, BAD_CERTIFICATE, ILLEGAL, DECO
     ("p256", tls.KEY_EXCHANGE, lambda body: body[:-1], "imza kısa", DECODE),
     ("p256", tls.KEY_EXCHANGE, lambda body: body + b"\0", "anahtar değişiminde imzadan sonra fazla bayt var", DECODE),
     ("p256", tls.KEY_EXCHANGE, lambda body: flipped(body, 10), "sunucu anahtar imzası geçersiz", DECRYPT),
+    ("p256", tls.KEY_EXCHANGE, signature_edited(padded_r), "sunucu anahtar imzası geçersiz", DECRYPT),
+    ("p256", tls.KEY_EXCHANGE, signature_edited(null_after_s), "sunucu anahtar imzası geçersiz", DECRYPT),
+    ("p256", tls.KEY_EXCHANGE, signature_edited(overstated), "sunucu anahtar imzası geçersiz", DECRYPT),
     ("rsa", tls.KEY_EXCHANGE, flipped, "sunucu anahtar imzası geçersiz", DECRYPT),
     ("p256", "point", flipped, "sunucu noktası geçersiz", ILLEGAL),
     ("p256", "change cipher spec", lambda record: b"", "ChangeCipherSpec bekleniyordu", UNEXPECTED),

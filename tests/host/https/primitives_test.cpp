@@ -62,7 +62,19 @@ Data point_of(const Vector& vector, const std::string& name) {
     return unhex("04" + vector.text(name + "x") + vector.text(name + "y"));
 }
 
-Data der_signature(base::Bytes r, base::Bytes s) {
+// An INTEGER's content as DER writes a number that is not negative: without needless zeros, and with one where the
+// top bit is set.
+Data der_integer(base::Bytes number) {
+    const base::Bytes digits = bigint::without_leading_zeros(number);
+    Data content;
+    if (digits.empty() || digits.front() & 0x80)
+        content.push_back(0);
+    content.append_range(digits);
+    return content;
+}
+
+// Two numbers as they come, with no DER rule applied.
+Data raw_signature(base::Bytes r, base::Bytes s) {
     return base::Writer{}
         .u8(0x30)
         .u8(r.size() + s.size() + 4)
@@ -73,6 +85,10 @@ Data der_signature(base::Bytes r, base::Bytes s) {
         .u8(s.size())
         .put(s)
         .finish();
+}
+
+Data der_signature(base::Bytes r, base::Bytes s) {
+    return raw_signature(der_integer(r), der_integer(s));
 }
 
 TEST(Vectors, Sha2) {
@@ -178,9 +194,14 @@ TEST(Vectors, Ecdsa) {
 
         const auto curve = name == "P-256" ? ecdsa::Curve::P256 : ecdsa::Curve::P384;
         const Data signature = der_signature(vector.bytes("R"), vector.bytes("S"));
-        EXPECT_EQ(ecdsa::verify(curve, point_of(vector, "Q"), digest(hash->second, vector.bytes("Msg")), signature),
-                  vector.passes())
+        const Data message = digest(hash->second, vector.bytes("Msg"));
+        EXPECT_EQ(ecdsa::verify(curve, point_of(vector, "Q"), message, signature), vector.passes())
             << vector.section << vector.text("R");
+        // The same numbers with their top bit set and no zero before it are negative, whatever they would be unsigned.
+        const Data r = vector.bytes("R");
+        if (vector.passes() && r.front() & 0x80)
+            EXPECT_FALSE(ecdsa::verify(curve, point_of(vector, "Q"), message, raw_signature(r, der_integer(vector.bytes("S")))))
+                << vector.section << vector.text("R");
         ++checked;
     }
     EXPECT_EQ(checked, 90);
@@ -272,7 +293,8 @@ TEST(P256, MultipliesInConstantTimeAsTheDirectWayDoes) {
 
 // With the secret 1 and the nonce 1, the key is the generator, r is its x and s is r + digest. Adding the key to the
 // generator is then a doubling, which the published vectors never reach.
-TEST(Ecdsa, ReadsLenientlyButChecksRanges) {
+// As openssl reads them: one SEQUENCE of two positive INTEGERs, each in DER, and nothing more.
+TEST(Ecdsa, ReadsOnlyDerAndChecksRanges) {
     const std::string r{ecdsa::P256.generator_x};
     const std::string s = r.substr(0, 62) + "97";
     const std::string order{ecdsa::P256.order};
@@ -280,21 +302,27 @@ TEST(Ecdsa, ReadsLenientlyButChecksRanges) {
         const Data key = unhex("04" + r + std::string(ecdsa::P256.generator_y));
         return ecdsa::verify(ecdsa::Curve::P256, key, unhex(std::string(63, '0') + "1"), signature);
     };
+    const std::string sound = "3044" "0220" + r + "0220" + s;
 
-    EXPECT_TRUE(accepts(der_signature(unhex(r), unhex(s))));
+    EXPECT_TRUE(accepts(unhex(sound)));
     EXPECT_TRUE(accepts(der_signature(unhex("0000" + r), unhex("00" + s))));
-    EXPECT_TRUE(accepts(unhex("308100"
-                              "0220" +
-                              r + "0220" + s + "ff")));
-    EXPECT_FALSE(accepts(unhex("3045"
-                               "028120" +
-                               r + "0220" + s)));
-    EXPECT_FALSE(accepts(unhex("3044"
-                               "0220" +
-                               r + "0221" + s)));
+    for (const std::string& loose : {
+             "3045" "022100" + r + "0220" + s,           // a needless zero before r
+             "3046" "0220" + r + "0220" + s + "0500",    // a NULL after s
+             "304d" "0220" + r + "0220" + s,             // the sequence's length overstated by 9
+             "3043" "0220" + r + "0220" + s,             // and understated
+             "308144" "0220" + r + "0220" + s,           // a length in the long form
+             sound + "00",                               // a byte after the sequence
+             "3045" "028120" + r + "0220" + s,
+             "3044" "0220" + r + "0221" + s,
+             "3044" "0420" + r + "0220" + s,             // r of another type
+             "3022" "0220" + r,                          // s missing
+         })
+        EXPECT_FALSE(accepts(unhex(loose))) << loose;
     for (const auto& [bad_r, bad_s] :
          std::vector<base::TextPair>{{"00", s}, {r, "00"}, {"", ""}, {order, s}, {r, order}})
         EXPECT_FALSE(accepts(der_signature(unhex(bad_r), unhex(bad_s))));
+    EXPECT_FALSE(accepts(raw_signature({}, unhex(s))));
     EXPECT_FALSE(accepts(der_signature(unhex("01" + r), unhex(s))));
 }
 

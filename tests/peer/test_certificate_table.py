@@ -252,6 +252,10 @@ SUFFIX = "openssl knows no public suffixes: it only asks for two labels after a 
 DER_ONLY = "RFC 5280 asks for DER; openssl reads BER here"
 FIRST_ISSUER = "openssl takes the first issuer that fits by name and key, and tries no other when that one fails"
 UNASKED = "openssl checks policies only when it is asked to (-policy_check); RFC 5280 (6.1) always does"
+FINAL_DOT = ("a host's final dot only says that its name is complete, and is dropped before any comparison as the "
+             "resolver drops it; openssl compares the host as it is written")
+DOTTED_NAME = "a DNS name with a final dot is none (RFC 5280, 4.2.1.6); openssl matches it to a host written alike"
+NO_NAME = "a name of letters, digits and hyphens in labels that are not empty is a DNS name; openssl takes any text"
 LEAF_PURPOSE = "the leaf signs the key exchange: keyEncipherment alone cannot, though openssl's purpose allows it"
 
 CASES = {
@@ -345,6 +349,20 @@ CASES = {
                                     "Valid"),
     "a wildcard as the host": (lambda: sent(leaf(names=["*.example.test"]), host="*.example.test"), "WrongHost",
                                  "a '*' makes no host name; openssl compares it as text with the certificate's"),
+    "a final dot on the host": (lambda: sent(leaf(), host="localhost."), "Valid", FINAL_DOT),
+    "a final dot on the host and the name": (lambda: sent(leaf(names=["localhost."]), host="localhost."), "WrongHost",
+                                             DOTTED_NAME),
+    "a final dot on the name": (lambda: sent(leaf(names=["localhost."])), "WrongHost"),
+    "a final dot on the host and a wildcard over .com": (lambda: sent(leaf(names=["*.com."]), host="google.com."),
+                                                         "WrongHost"),
+    "a final dot on the host and a wildcard over .co.uk": (lambda: sent(leaf(names=["*.co.uk."]), host="bank.co.uk."),
+                                                           "WrongHost"),
+    "a wildcard with a final dot": (lambda: sent(leaf(names=["*.example.test."]), host="a.example.test."),
+                                    "WrongHost"),
+    "two dots in a row": (lambda: sent(leaf(names=["a..example.test"]), host="a..example.test"), "WrongHost",
+                          NO_NAME),
+    "a space in a name": (lambda: sent(leaf(names=["ex ample.test"]), host="ex ample.test"), "WrongHost", NO_NAME),
+    "an IPv6 host in brackets": (lambda: sent(leaf(), host="[::1]"), "WrongHost"),
     "an IPv4 host in an address name": (lambda: sent(leaf(), host="127.0.0.1"), "Valid"),
     "an IPv6 host in an address name": (lambda: sent(leaf(), host="::1"), "Valid"),
     "an IPv4 host spelt in a DNS name": (lambda: sent(leaf(names=["localhost", "127.0.0.1"]), host="127.0.0.1"),
@@ -414,6 +432,22 @@ CASES = {
     "a host below an excluded name": (lambda: sent(leaf(constrained(None, dns("example.test")),
                                                         names=["a.example.test"]), host="a.example.test"),
                                       "NameConstraint"),
+    "a host below an excluded name, with a final dot": (lambda: sent(leaf(constrained(None, dns("example.test")),
+                                                                           names=["evil.example.test"]),
+                                                                      host="evil.example.test."), "NameConstraint"),
+    "a dotted name below an excluded name, for the dotted host": (lambda: sent(leaf(constrained(
+        None, dns("example.test")), names=["evil.example.test."]), host="evil.example.test."), "WrongHost",
+        DOTTED_NAME),
+    "a dotted name below an excluded name, beside the host's": (lambda: sent(leaf(constrained(
+        None, dns("example.test")), names=["localhost", "evil.example.test."])), "NameConstraint",
+        "a DNS name with a final dot is none (RFC 5280, 4.2.1.10), and cannot be shown to lie outside the excluded "
+        "subtree; openssl compares it as text"),
+    "a dotted wildcard below an excluded name": (lambda: sent(leaf(constrained(None, dns("example.test")),
+                                                                   names=["*.example.test."]), host="a.example.test."),
+                                                 "WrongHost"),
+    "an excluded name that ends another's label": (lambda: sent(leaf(constrained(None, dns("ample.test")),
+                                                                      names=["example.test"]), host="example.test"),
+                                                   "Valid"),
     "a wildcard that reaches an excluded name": (lambda: sent(leaf(constrained(None, dns("bad.example.test")),
                                                                    names=["*.example.test"]),
                                                               host="good.example.test"), "NameConstraint",

@@ -117,9 +117,11 @@ std::vector<uint8_t> hello_extensions(std::string_view host) {
         extensions.be<uint16_t>(std::to_underlying(type)).put(u16_prefixed(data));
     };
 
+    // The name goes without its final dot (RFC 6066, 3), which changes nothing about the host it names.
+    const std::string_view name = host.ends_with('.') ? host.substr(0, host.size() - 1) : host;
     if (names_by_server_name(host))
         add(Extension::ServerName,
-            u16_prefixed(base::Writer{}.u8(HOST_NAME).put(u16_prefixed(base::as_bytes(host))).bytes()));
+            u16_prefixed(base::Writer{}.u8(HOST_NAME).put(u16_prefixed(base::as_bytes(name))).bytes()));
     add(Extension::SupportedGroups, u16_list(std::array{SECP256R1}));
     add(Extension::PointFormats, base::Writer{}.u8(1).u8(UNCOMPRESSED_POINTS).bytes());
     add(Extension::SignatureAlgorithms, u16_list(SIGNATURE_SCHEMES | std::views::transform(&SignatureScheme::code)));

@@ -150,8 +150,14 @@ TEST(Vectors, Gcm) {
                 to_hex(gcm.tag(vector.array<12>("IV"), vector.bytes("AAD"), text)).starts_with(vector.text("Tag")),
                 genuine);
 
+            Data opened = text;
             gcm.ctr(vector.array<12>("IV"), text);
             EXPECT_TRUE(!genuine || text == vector.bytes("PT"));
+            // Whole tags only: the vectors also hold shortened ones, which records never carry.
+            if (vector.bytes("Tag").size() == aes::BLOCK_SIZE) {
+                EXPECT_EQ(gcm.open(vector.array<12>("IV"), vector.bytes("AAD"), opened, vector.bytes("Tag")), genuine);
+                EXPECT_EQ(opened, genuine ? vector.bytes("PT") : Data(opened.size()));
+            }
             ++checked[genuine];
         }
     }
@@ -169,7 +175,7 @@ TEST(Gcm, EnginesAgreeOnEveryLength) {
         std::ranges::generate(data, [&] { return uint8_t(random()); });
         return data;
     };
-    for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 100, 127, 128, 129, 255, 16384}) {
+    for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 100, 127, 128, 129, 255, 383, 16384}) {
         const auto key = base::Reader{bytes(16)}.array<16>().value();
         const auto nonce = base::Reader{bytes(12)}.array<12>().value();
         const Data aad = bytes(13);
@@ -181,6 +187,27 @@ TEST(Gcm, EnginesAgreeOnEveryLength) {
         fast.ctr(nonce, instructions);
         EXPECT_EQ(portable, instructions) << size;
         EXPECT_EQ(slow.tag(nonce, aad, portable), fast.tag(nonce, aad, instructions)) << size;
+
+        // Sealing and opening in one pass make what the two steps make, out of place as in place.
+        const Data plaintext = bytes(size);
+        for (const aes::Gcm* gcm : {&slow, &fast}) {
+            Data expected = plaintext;
+            gcm->ctr(nonce, expected);
+            const aes::Block tag = gcm->tag(nonce, aad, expected);
+            Data sealed(size);
+            EXPECT_EQ(gcm->seal(nonce, aad, plaintext, sealed), tag) << size;
+            EXPECT_EQ(sealed, expected) << size;
+            Data in_place = plaintext;
+            EXPECT_EQ(gcm->seal(nonce, aad, in_place, in_place), tag) << size;
+            EXPECT_EQ(in_place, expected) << size;
+
+            EXPECT_TRUE(gcm->open(nonce, aad, sealed, tag)) << size;
+            EXPECT_EQ(sealed, plaintext) << size;
+            aes::Block wrong = tag;
+            wrong[size % wrong.size()] ^= 1;
+            EXPECT_FALSE(gcm->open(nonce, aad, in_place, wrong)) << size;
+            EXPECT_EQ(in_place, Data(size)) << size;
+        }
     }
 }
 

@@ -55,15 +55,16 @@ bool are_hello_requests(base::Bytes messages) {
 }
 
 std::vector<uint8_t> CipherState::seal(ContentType type, base::Bytes plaintext) {
-    base::Writer fragment;
-    fragment.be<uint64_t>(seq_).put(plaintext);
+    // Made at its whole size at once, and the text encrypted straight into it: a record is as large as 16 KiB, and
+    // each copy of it costs as much as a good part of its encryption.
+    std::vector<uint8_t> fragment(EXPLICIT_NONCE_SIZE + plaintext.size() + TAG_SIZE);
+    base::store_be<uint64_t>(fragment, 0, seq_);
 
-    const aes::Nonce nonce = nonce_of(fragment.bytes());
-    const base::MutableBytes text = fragment.bytes().subspan(EXPLICIT_NONCE_SIZE);
-    gcm_.ctr(nonce, text);
-    fragment.put(tag(type, nonce, text));
+    const aes::Nonce nonce = nonce_of(fragment);
+    const base::MutableBytes text = std::span(fragment).subspan(EXPLICIT_NONCE_SIZE, plaintext.size());
+    base::copy(std::span(fragment).last(TAG_SIZE), gcm_.seal(nonce, additional_data(type, text.size()), plaintext, text));
     ++seq_;
-    return fragment.finish();
+    return fragment;
 }
 
 Result<std::vector<uint8_t>> CipherState::open(ContentType type, base::Bytes fragment) {
@@ -72,10 +73,8 @@ Result<std::vector<uint8_t>> CipherState::open(ContentType type, base::Bytes fra
 
     const aes::Nonce nonce = nonce_of(fragment);
     std::vector<uint8_t> text(fragment.begin() + EXPLICIT_NONCE_SIZE, fragment.end() - TAG_SIZE);
-    if (!crypto::constant_time_equal(tag(type, nonce, text), fragment.last(TAG_SIZE)))
+    if (!gcm_.open(nonce, additional_data(type, text.size()), text, fragment.last(TAG_SIZE)))
         return std::unexpected(RecordIntegrity{});
-
-    gcm_.ctr(nonce, text);
     ++seq_;
     return text;
 }
@@ -88,10 +87,12 @@ aes::Nonce CipherState::nonce_of(base::Bytes fragment) const {
 }
 
 // The tag also covers the record's number, so that records cannot be dropped, repeated or swapped.
-aes::Block CipherState::tag(ContentType type, const aes::Nonce& nonce, base::Bytes ciphertext) const {
-    base::Writer aad;
-    put_header(aad.be<uint64_t>(seq_), type, ciphertext.size());
-    return gcm_.tag(nonce, aad.bytes(), ciphertext);
+std::array<uint8_t, CipherState::AAD_SIZE> CipherState::additional_data(ContentType type, size_t length) const {
+    std::array<uint8_t, AAD_SIZE> aad;
+    base::Writer header;
+    put_header(header.be<uint64_t>(seq_), type, length);
+    base::copy(aad, header.bytes());
+    return aad;
 }
 
 Result<> TlsStream::send_record(ContentType type, base::Bytes data) {

@@ -38,8 +38,10 @@ public:
     Result<std::vector<uint8_t>> open(ContentType type, base::Bytes fragment);
 
 private:
+    static constexpr size_t AAD_SIZE = 13; // the record's number and its header
+
     aes::Nonce nonce_of(base::Bytes fragment) const;
-    aes::Block tag(ContentType type, const aes::Nonce& nonce, base::Bytes ciphertext) const;
+    std::array<uint8_t, AAD_SIZE> additional_data(ContentType type, size_t length) const;
 
     aes::Gcm gcm_;
     Iv iv_;

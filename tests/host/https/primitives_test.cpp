@@ -227,7 +227,8 @@ TEST(Vectors, Ecdsa) {
         // The same numbers with their top bit set and no zero before it are negative, whatever they would be unsigned.
         const Data r = vector.bytes("R");
         if (vector.passes() && r.front() & 0x80)
-            EXPECT_FALSE(ecdsa::verify(curve, point_of(vector, "Q"), message, raw_signature(r, der_integer(vector.bytes("S")))))
+            EXPECT_FALSE(
+                ecdsa::verify(curve, point_of(vector, "Q"), message, raw_signature(r, der_integer(vector.bytes("S")))))
                 << vector.section << vector.text("R");
         ++checked;
     }
@@ -329,21 +330,41 @@ TEST(Ecdsa, ReadsOnlyDerAndChecksRanges) {
         const Data key = unhex("04" + r + std::string(ecdsa::P256.generator_y));
         return ecdsa::verify(ecdsa::Curve::P256, key, unhex(std::string(63, '0') + "1"), signature);
     };
-    const std::string sound = "3044" "0220" + r + "0220" + s;
+    const std::string sound = "3044"
+                              "0220" +
+                              r + "0220" + s;
 
     EXPECT_TRUE(accepts(unhex(sound)));
     EXPECT_TRUE(accepts(der_signature(unhex("0000" + r), unhex("00" + s))));
     for (const std::string& loose : {
-             "3045" "022100" + r + "0220" + s,           // a needless zero before r
-             "3046" "0220" + r + "0220" + s + "0500",    // a NULL after s
-             "304d" "0220" + r + "0220" + s,             // the sequence's length overstated by 9
-             "3043" "0220" + r + "0220" + s,             // and understated
-             "308144" "0220" + r + "0220" + s,           // a length in the long form
-             sound + "00",                               // a byte after the sequence
-             "3045" "028120" + r + "0220" + s,
-             "3044" "0220" + r + "0221" + s,
-             "3044" "0420" + r + "0220" + s,             // r of another type
-             "3022" "0220" + r,                          // s missing
+             "3045"
+             "022100" +
+                 r + "0220" + s, // a needless zero before r
+             "3046"
+             "0220" +
+                 r + "0220" + s + "0500", // a NULL after s
+             "304d"
+             "0220" +
+                 r + "0220" + s, // the sequence's length overstated by 9
+             "3043"
+             "0220" +
+                 r + "0220" + s, // and understated
+             "308144"
+             "0220" +
+                 r + "0220" + s, // a length in the long form
+             sound + "00",       // a byte after the sequence
+             "3045"
+             "028120" +
+                 r + "0220" + s,
+             "3044"
+             "0220" +
+                 r + "0221" + s,
+             "3044"
+             "0420" +
+                 r + "0220" + s, // r of another type
+             "3022"
+             "0220" +
+                 r, // s missing
          })
         EXPECT_FALSE(accepts(unhex(loose))) << loose;
     for (const auto& [bad_r, bad_s] :

@@ -105,8 +105,8 @@ bool Url::same_origin(const Url& other) const {
 std::string Url::redirected_to(std::string_view location) const {
     const Reference reference = split_reference(location);
     const std::string_view base_path = std::string_view(path).substr(0, path.find('?'));
-    const auto base_query = path.contains('?') ? std::optional(std::string_view(path).substr(path.find('?') + 1))
-                                               : std::nullopt;
+    const auto base_query =
+        path.contains('?') ? std::optional(std::string_view(path).substr(path.find('?') + 1)) : std::nullopt;
 
     std::string scheme_text = base::ascii::to_lower(reference.scheme.value_or(https ? "https" : "http"));
     // Another scheme without a server of its own is no address here; it stays as it is, to be refused as one.

@@ -212,11 +212,12 @@ struct Unreduced {
         bottom = shifted_left_once(bottom);
 
         const Vector x0 = _mm_slli_si128(bottom, 8); // the low word, moved up
-        const Vector folded = _mm_xor_si128(
-            bottom, _mm_xor_si128(_mm_slli_epi64(x0, 63), _mm_xor_si128(_mm_slli_epi64(x0, 62), _mm_slli_epi64(x0, 57))));
-        return _mm_xor_si128(_mm_xor_si128(top, folded),
-                             _mm_xor_si128(shifted_right<1>(folded),
-                                           _mm_xor_si128(shifted_right<2>(folded), shifted_right<7>(folded))));
+        const Vector folded =
+            _mm_xor_si128(bottom, _mm_xor_si128(_mm_slli_epi64(x0, 63),
+                                                _mm_xor_si128(_mm_slli_epi64(x0, 62), _mm_slli_epi64(x0, 57))));
+        return _mm_xor_si128(
+            _mm_xor_si128(top, folded),
+            _mm_xor_si128(shifted_right<1>(folded), _mm_xor_si128(shifted_right<2>(folded), shifted_right<7>(folded))));
     }
 
     Wide reduce() const { return to_wide(reduce_vector()); }
@@ -248,7 +249,7 @@ private:
 // Eight blocks go as (((s + a)H + b)H + ...)H = (s + a)H^8 + bH^7 + ... + hH, whose products do not wait for each
 // other and share one reduction.
 [[gnu::target("pclmul,ssse3"), gnu::always_inline]] inline Vector ghash_eight(Vector sum, const uint8_t* data,
-                                                                            const std::array<Vector, 8>& powers) {
+                                                                              const std::array<Vector, 8>& powers) {
     Unreduced product;
     product.add(_mm_xor_si128(number_at(base::Bytes(data, BLOCK_SIZE)), sum), powers[7]);
     for (size_t index = 1; index < 8; ++index)
@@ -287,7 +288,8 @@ public:
     }
 
     [[gnu::target("ssse3")]] Vector next() {
-        const Vector block = _mm_shuffle_epi8(count_, _mm_set_epi8(12, 13, 14, 15, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+        const Vector block =
+            _mm_shuffle_epi8(count_, _mm_set_epi8(12, 13, 14, 15, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
         count_ = _mm_add_epi32(count_, _mm_set_epi32(1, 0, 0, 0));
         return block;
     }
@@ -314,7 +316,7 @@ template <size_t COUNT>
 
 // The key stream of eight blocks goes over the text at once; the round keys stay in registers for the whole text.
 [[gnu::target("aes,ssse3")]] void ctr_with_instructions(const std::array<Block, Aes128::ROUNDS + 1>& round_keys,
-                                                         const Nonce& nonce, uint32_t first, base::MutableBytes data) {
+                                                        const Nonce& nonce, uint32_t first, base::MutableBytes data) {
     RoundKeys keys;
     for (size_t round = 0; round <= Aes128::ROUNDS; ++round)
         keys[round] = load(round_keys[round]);
@@ -341,9 +343,8 @@ template <size_t COUNT>
 // `sealing` encrypts, so the ciphertext is what the pass writes; otherwise it is what the pass reads. Returns the sum
 // of the hash after `sum` and the whole text.
 [[gnu::target("aes,pclmul,ssse3")]] Wide crypt_and_hash(const std::array<Block, Aes128::ROUNDS + 1>& round_keys,
-                                                       const std::array<Wide, 8>& powers, const Nonce& nonce,
-                                                       Wide sum, base::Bytes in, base::MutableBytes out,
-                                                       bool sealing) {
+                                                        const std::array<Wide, 8>& powers, const Nonce& nonce, Wide sum,
+                                                        base::Bytes in, base::MutableBytes out, bool sealing) {
     RoundKeys keys;
     for (size_t round = 0; round <= Aes128::ROUNDS; ++round)
         keys[round] = load(round_keys[round]);

@@ -131,7 +131,8 @@ bool reaches_domain(std::string_view name, std::string_view subtree) {
         return true;
     const auto rest = base::strip_prefix(name, "*.");
     const auto below = base::split_once(subtree, ".");
-    return rest && below && !below->first.empty() && same_labels(base::split(below->second, "."), base::split(*rest, "."));
+    return rest && below && !below->first.empty() &&
+           same_labels(base::split(below->second, "."), base::split(*rest, "."));
 }
 
 bool within_address(base::Bytes address, base::Bytes subtree) {

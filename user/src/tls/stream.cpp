@@ -62,7 +62,8 @@ std::vector<uint8_t> CipherState::seal(ContentType type, base::Bytes plaintext) 
 
     const aes::Nonce nonce = nonce_of(fragment);
     const base::MutableBytes text = std::span(fragment).subspan(EXPLICIT_NONCE_SIZE, plaintext.size());
-    base::copy(std::span(fragment).last(TAG_SIZE), gcm_.seal(nonce, additional_data(type, text.size()), plaintext, text));
+    base::copy(std::span(fragment).last(TAG_SIZE),
+               gcm_.seal(nonce, additional_data(type, text.size()), plaintext, text));
     ++seq_;
     return fragment;
 }

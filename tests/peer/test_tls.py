@@ -3,6 +3,7 @@
 import random
 import socket
 import subprocess
+import threading
 
 import pytest
 from cryptography import x509
@@ -204,24 +205,55 @@ POINT_FORMATS = (11, b"\1\0")
     ({}, lambda s: s.data(HEAD) + s.data(bytes(16385)), "kayıt çok büyük", OVERFLOW),
     ({}, lambda s: s.data(HEAD) + s.data(bytes(16384)) + s.close_notify(), bytes(16384), None),
     ({}, lambda s: s.data(HEAD) + s.sealed(tls.HANDSHAKE, b"") * 100_000, "sunucu boş kayıt gönderdi", UNEXPECTED),
-    ({"change cipher spec": lambda record: versioned(record, 0)}, None, WRONG_VERSION, VERSION),
-    ({}, lambda s: s.data(HEAD) + versioned(s.data(b"ok"), 0xFEFF) + s.close_notify(), WRONG_VERSION, VERSION),
-    ({}, lambda s: s.data(HEAD) + versioned(s.data(b"ok"), 0x0301) + s.close_notify(), WRONG_VERSION, VERSION),
-    ({"after finished": lambda rest: tls.message(tls.HELLO, b"")}, None, "el sıkışmadan sonra beklenmeyen kayıt",
-     UNEXPECTED),
-    ({"after finished": lambda rest: b"\0\0"}, None, "el sıkışmadan sonra beklenmeyen kayıt", UNEXPECTED),
-    ({"after finished": lambda rest: b"\0\0\0\0"}, None, b"ok", None),
 ], ids=["version", "compression", "long session id", "longest session id", "offered extensions", "session ticket",
         "extended master secret", "an extension twice", "renegotiation", "cut extensions", "change cipher spec 2",
         "change cipher spec of 2 bytes", "plaintext change cipher spec", "heartbeat", "unknown type",
-        "late server hello", "over 2^14", "2^14", "empty handshake records", "record version 0", "record version FEFF",
-        "record version of TLS 1.0", "a message after finished", "a cut message after finished",
-        "a hello request after finished"])
+        "late server hello", "over 2^14", "2^14", "empty handshake records"])
 def test_protocol_rules(converse, edits, reply, expected, alert):
     """Each ends the connection with the alert that names the fault."""
     options = {"reply": reply} if reply else {}
     result, _, sent_alert = converse(tls.Conversation(LEAVES["p256"], edits), **options)
     assert (result, sent_alert) == (expected, alert)
+
+
+AFTER_FINISHED = "el sıkışmadan sonra beklenmeyen kayıt"
+S_CLIENT = ["openssl", "s_client", "-tls1_2", "-quiet", "-legacy_server_connect", "-groups", "P-256",
+            "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256"]
+S_CLIENT_PATIENCE_S = 5
+
+
+def openssl_reads(conversation, reply):
+    """Whether openssl's client, served the same conversation, reads the answer's body to its end."""
+    with socket.create_server(("127.0.0.1", 0)) as listener:
+        client = subprocess.Popen([*S_CLIENT, "-connect", f"127.0.0.1:{listener.getsockname()[1]}"],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        threading.Thread(target=tls.serve, args=(listener, conversation, reply), daemon=True).start()
+        try:
+            output, _ = client.communicate(b"GET\n", timeout=S_CLIENT_PATIENCE_S)
+        except subprocess.TimeoutExpired:  # it waits for what is never coming: it has not taken the answer
+            client.kill()
+            output, _ = client.communicate()
+        return client.returncode == 0 and output.endswith(b"ok")
+
+
+@pytest.mark.parametrize("edits, reply, expected, alert", [
+    ({}, None, b"ok", None),
+    ({tls.HELLO: lambda body: body[:37]}, None, "ServerHello kısa", DECODE),
+    ({"change cipher spec": lambda record: versioned(record, 0)}, None, WRONG_VERSION, VERSION),
+    ({}, lambda s: s.data(HEAD) + versioned(s.data(b"ok"), 0xFEFF) + s.close_notify(), WRONG_VERSION, VERSION),
+    ({}, lambda s: s.data(HEAD) + versioned(s.data(b"ok"), 0x0301) + s.close_notify(), WRONG_VERSION, VERSION),
+    ({"after finished": lambda rest: tls.message(tls.HELLO, b"")}, None, AFTER_FINISHED, UNEXPECTED),
+    ({"after finished": lambda rest: b"\0\0"}, None, AFTER_FINISHED, UNEXPECTED),
+    ({"after finished": lambda rest: b"\0\0\0\0"}, None, b"ok", None),
+], ids=["sound", "no compression method", "record version 0", "record version FEFF", "record version of TLS 1.0",
+        "a message after finished", "a cut message after finished", "a hello request after finished"])
+def test_framing_beside_openssl(converse, edits, reply, expected, alert):
+    """The framing of records and messages, each case served to Kovra and to openssl's client alike, which must take
+    the same answer."""
+    reply = reply or (lambda server: server.data(HEAD + b"ok") + server.close_notify())
+    result, _, sent_alert = converse(tls.Conversation(LEAVES["p256"], edits), reply)
+    assert (result, sent_alert) == (expected, alert)
+    assert openssl_reads(tls.Conversation(LEAVES["p256"], edits), reply) == (expected == b"ok")
 
 
 @pytest.mark.parametrize("greeting, expected, alert", [

@@ -320,6 +320,17 @@ def test_an_address_is_asked_for_without_a_server_name(converse):
     assert (result, sent_alert) == ("sunucu istenmeyen bir uzantı gönderdi", EXTENSION)
 
 
+def test_a_host_is_named_without_its_final_dot(converse):
+    """The name in server_name and the one that the certificate must hold lose the dot; one that keeps it in the
+    certificate holds no name, and so cannot pass an authority that excludes the name it seems to be."""
+    assert converse(tls.Conversation(LEAVES["p256"]), host="localhost.")[0] == b"ok"
+    narrow = issue("Narrow", ROOT, key="p384", ca=True,
+                   extra=[x509.NameConstraints(None, [x509.DNSName("localhost")])])
+    for names in (["localhost."], ["localhost.", "localhost"]):
+        result, request, _ = converse(tls.Conversation(server(narrow, names=names)), host="localhost.")
+        assert (result, request) == ("sertifika bu ada ait değil" if len(names) == 1 else "sertifika doğrulanamadı", [])
+
+
 def test_chains_too_long_to_check_are_refused_unread(converse):
     """A self-signed authority that names the host, sent as often as a Certificate message can hold it, would cost a
     signature check for every copy."""

@@ -36,7 +36,9 @@ def public_point(key):
 
 
 def client_hello(random, host):
-    """The one that Kovra sends. An address is no server name, and goes without one."""
+    """The one that Kovra sends. An address is no server name, and goes without one; a name goes without its final
+    dot."""
+    host = host.removesuffix(b".")
     is_address = host.replace(b".", b"").isdigit() or b":" in host
     server_name = b"" if is_address else b"\0\0" + prefixed(2, prefixed(2, b"\0" + prefixed(2, host)))
     others = bytes.fromhex("000a 0004 0002 0017  000b 0002 01 00  000d 000c 000a 0403 0503 0401 0501 0601")

@@ -150,9 +150,6 @@ UNEXPECTED, BAD_MAC, OVERFLOW, HANDSHAKE_FAILURE, BAD_CERTIFICATE, ILLEGAL, DECO
     ("p256", tls.KEY_EXCHANGE, lambda body: body[:-1], "imza kısa", DECODE),
     ("p256", tls.KEY_EXCHANGE, lambda body: body + b"\0", "anahtar değişiminde imzadan sonra fazla bayt var", DECODE),
     ("p256", tls.KEY_EXCHANGE, lambda body: flipped(body, 10), "sunucu anahtar imzası geçersiz", DECRYPT),
-    ("p256", tls.KEY_EXCHANGE, signature_edited(padded_r), "sunucu anahtar imzası geçersiz", DECRYPT),
-    ("p256", tls.KEY_EXCHANGE, signature_edited(null_after_s), "sunucu anahtar imzası geçersiz", DECRYPT),
-    ("p256", tls.KEY_EXCHANGE, signature_edited(overstated), "sunucu anahtar imzası geçersiz", DECRYPT),
     ("rsa", tls.KEY_EXCHANGE, flipped, "sunucu anahtar imzası geçersiz", DECRYPT),
     ("p256", "point", flipped, "sunucu noktası geçersiz", ILLEGAL),
     ("p256", "change cipher spec", lambda record: b"", "ChangeCipherSpec bekleniyordu", UNEXPECTED),
@@ -217,6 +214,7 @@ def test_protocol_rules(converse, edits, reply, expected, alert):
 
 
 AFTER_FINISHED = "el sıkışmadan sonra beklenmeyen kayıt"
+BAD_SIGNATURE = "sunucu anahtar imzası geçersiz"
 S_CLIENT = ["openssl", "s_client", "-tls1_2", "-quiet", "-legacy_server_connect", "-groups", "P-256",
             "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256"]
 S_CLIENT_PATIENCE_S = 5
@@ -245,11 +243,15 @@ def openssl_reads(conversation, reply):
     ({"after finished": lambda rest: tls.message(tls.HELLO, b"")}, None, AFTER_FINISHED, UNEXPECTED),
     ({"after finished": lambda rest: b"\0\0"}, None, AFTER_FINISHED, UNEXPECTED),
     ({"after finished": lambda rest: b"\0\0\0\0"}, None, b"ok", None),
+    ({tls.KEY_EXCHANGE: signature_edited(padded_r)}, None, BAD_SIGNATURE, DECRYPT),
+    ({tls.KEY_EXCHANGE: signature_edited(null_after_s)}, None, BAD_SIGNATURE, DECRYPT),
+    ({tls.KEY_EXCHANGE: signature_edited(overstated)}, None, BAD_SIGNATURE, DECRYPT),
 ], ids=["sound", "no compression method", "record version 0", "record version FEFF", "record version of TLS 1.0",
-        "a message after finished", "a cut message after finished", "a hello request after finished"])
-def test_framing_beside_openssl(converse, edits, reply, expected, alert):
-    """The framing of records and messages, each case served to Kovra and to openssl's client alike, which must take
-    the same answer."""
+        "a message after finished", "a cut message after finished", "a hello request after finished",
+        "a needless zero before r", "a NULL after s", "a sequence length overstated"])
+def test_beside_openssl(converse, edits, reply, expected, alert):
+    """The framing of records and messages, and the DER of the key exchange's signature: each case served to Kovra and
+    to openssl's client alike, which must take the same answer."""
     reply = reply or (lambda server: server.data(HEAD + b"ok") + server.close_notify())
     result, _, sent_alert = converse(tls.Conversation(LEAVES["p256"], edits), reply)
     assert (result, sent_alert) == (expected, alert)

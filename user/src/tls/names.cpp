@@ -116,8 +116,8 @@ bool within_domain(std::string_view name, std::string_view subtree) {
     const bool only_below = subtree.starts_with('.');
     if (only_below)
         subtree.remove_prefix(1);
-    if (subtree.empty())
-        return true;
+    if (subtree.empty()) // every name is below the empty one, and none below the root alone
+        return !only_below;
     const auto names = base::split(name, ".");
     const auto subtrees = base::split(subtree, ".");
     if (subtrees.size() + (only_below ? 1 : 0) > names.size())

@@ -102,9 +102,9 @@ base::Result<std::optional<uint64_t>> content_length(const Response& response) {
     return length;
 }
 
-// Whether the body comes in chunks. The codings form one list over all Transfer-Encoding lines, and chunked must
-// come last, and once (RFC 9112, 6.1): a body in any other coding has no end that this client could find. Nor is
-// any coding but chunked decoded here, so a body in one is refused rather than handed on as if it were the content.
+// Whether the body comes in chunks. The codings form one list over all Transfer-Encoding lines (RFC 9112, 6.1), and
+// chunked is the only one decoded here, so the list must be that coding alone: a body in any other has no end that
+// this client could find, or would be handed on still coded as if it were the content.
 base::Result<bool> is_chunked(const Response& response) {
     std::vector<std::string> codings;
     for (const std::string_view line : response.headers("transfer-encoding")) {
@@ -124,8 +124,9 @@ base::Result<bool> is_chunked(const Response& response) {
 // no white space in or before the number.
 base::Result<uint64_t> chunk_size(std::string_view line) {
     const size_t extension = line.find(';');
-    const std::string_view digits =
-        extension == line.npos ? line : base::trim_end(line.substr(0, extension), OPTIONAL_WHITESPACE);
+    const std::string_view digits = extension == line.npos
+                                        ? line
+                                        : base::trim_end(line.substr(0, extension), OPTIONAL_WHITESPACE);
     if (!all_of(digits, is_hex_digit))
         return std::unexpected(BAD_CHUNK_SIZE);
     return TRY_OR(base::parse<uint64_t>(digits, 16), BAD_CHUNK_SIZE);

@@ -367,8 +367,7 @@ private:
         const base::Bytes signature =
             TRY_OR(read_prefixed<uint16_t>(in), (Protocol{"imza kısa", AlertCode::DecodeError}));
         if (!in.empty())
-            return std::unexpected(
-                Protocol{"anahtar değişiminde imzadan sonra fazla bayt var", AlertCode::DecodeError});
+            return std::unexpected(Protocol{"anahtar değişiminde imzadan sonra fazla bayt var", AlertCode::DecodeError});
         const auto signed_bytes = base::Writer{}.put(client_random_).put(server_.random).put(parameters).finish();
         if (!key.verify(scheme->hash, digest(scheme->hash, signed_bytes), signature))
             return std::unexpected(ServerSignature{});

@@ -264,15 +264,21 @@ private:
     return to_wide(ghash_eight(from_wide(sum), data.data(), vectors));
 }
 
+// Up to one block, padded with zeros.
+Wide load_padded(base::Bytes bytes) {
+    if (bytes.size() >= BLOCK_SIZE)
+        return base::load_be<Wide>(bytes);
+    Block block{};
+    base::copy(block, bytes);
+    return base::load_be<Wide>(block);
+}
+
 // Whole pieces of eight blocks and then one block at a time, the last one padded with zeros.
 [[gnu::target("pclmul,ssse3")]] Wide ghash_rest(Wide sum, base::Bytes data, const std::array<Wide, 8>& powers) {
     for (; data.size() >= 8 * BLOCK_SIZE; data = data.subspan(8 * BLOCK_SIZE))
         sum = ghash_eight(sum, data, powers);
-    for (size_t offset = 0; offset < data.size(); offset += BLOCK_SIZE) {
-        Block block{};
-        base::copy(block, data.subspan(offset, std::min(BLOCK_SIZE, data.size() - offset)));
-        sum = times_with_instructions(sum ^ base::load_be<Wide>(block), powers[0]);
-    }
+    for (size_t offset = 0; offset < data.size(); offset += BLOCK_SIZE)
+        sum = times_with_instructions(sum ^ load_padded(data.subspan(offset)), powers[0]);
     return sum;
 }
 
@@ -410,15 +416,6 @@ Block counter_block(const Nonce& nonce, uint32_t counter) {
     return block;
 }
 
-// Up to one block, padded with zeros.
-Wide load_padded(base::Bytes bytes) {
-    if (bytes.size() >= BLOCK_SIZE)
-        return base::load_be<Wide>(bytes);
-    Block block{};
-    base::copy(block, bytes);
-    return base::load_be<Wide>(block);
-}
-
 } // namespace
 
 Engine best_engine() {
@@ -545,10 +542,8 @@ Gcm::Element Gcm::times_hash_key(Element value) const {
 }
 
 Gcm::Element Gcm::ghash(Element sum, base::Bytes data) const {
-    if (aes_.engine() == Engine::Instructions) {
-        for (; data.size() >= 8 * BLOCK_SIZE; data = data.subspan(8 * BLOCK_SIZE))
-            sum = ghash_eight(sum, data, powers_);
-    }
+    if (aes_.engine() == Engine::Instructions)
+        return ghash_rest(sum, data, powers_);
     for (size_t offset = 0; offset < data.size(); offset += BLOCK_SIZE)
         sum = times_hash_key(sum ^ load_padded(data.subspan(offset)));
     return sum;

@@ -286,7 +286,8 @@ std::optional<Certificate> with_key_usage(Certificate certificate, base::Bytes v
     const base::Bytes usage_bytes = bits.rest();
     // DER writes a list of named bits without its trailing zero bits (X.690, 11.2.2), so the last byte ends in the
     // last bit that is set; and a key usage names at least one (RFC 5280, 4.2.1.3).
-    if (!in.empty() || usage_bytes.empty() || usage_bytes.back() == 0 || unused != std::countr_zero(usage_bytes.back()))
+    if (!in.empty() || usage_bytes.empty() || usage_bytes.back() == 0 ||
+        unused != std::countr_zero(usage_bytes.back()))
         return std::nullopt;
     uint16_t usage = 0;
     for (size_t bit = 0; bit < std::min<size_t>(16, usage_bytes.size() * 8); ++bit)
@@ -385,7 +386,7 @@ std::optional<Certificate> with_inhibit_any_policy(Certificate certificate, base
     return certificate;
 }
 
-// The extensions below are not used, but must have their shape.
+// The extensions below must have their shape; of the key identifiers, what they name is kept.
 
 std::optional<Certificate> with_subject_key_identifier(Certificate certificate, base::Bytes value) {
     certificate.key_id = TRY(der::whole(value, der::OCTET_STRING)).rest();

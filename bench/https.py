@@ -92,7 +92,7 @@ def connections(lab, name, port):
 
 def measure(lab):
     # The speed is asked of processors with the instructions; without them, what counts is that no secret shows in time.
-    yield cipher("AES-128-GCM", target=0.5)
+    yield cipher("AES-128-GCM", target=0.8)
     yield cipher("AES-128-GCM without AES instructions", "portable", environment=WITHOUT_INSTRUCTIONS)
 
     roots, servers = {}, {}

@@ -14,8 +14,12 @@ std::string outcome(const std::string& input, size_t most_per_call) {
     const auto response = kovra::net::exchange({}, {"host", "/"});
     if (!response)
         return response.error();
-    return base::format("{} {} {} {}", response->status, response->cookies().size(),
-                        kovra::net::Url::parse(response->redirect().value_or("")).has_value(), response->text());
+    // Where a redirect would lead, resolved against an address with a path and a query as the client resolves it.
+    const kovra::net::Url base{"host", "/a/b?c", 80, false};
+    const std::string target = base.redirected_to(response->redirect().value_or(""));
+    return base::format("{} {} {} {} {}", response->status, response->cookies().size(),
+                        kovra::net::Url::parse(response->redirect().value_or("")).has_value(),
+                        kovra::net::Url::parse(target).has_value(), response->text());
 }
 
 } // namespace

@@ -190,9 +190,11 @@ def sign(tbs, signer, digest=hashes.SHA256):
 
 
 def rebuilt(made, edit_fields=None, *, edit_extensions=None, algorithm=None, outer_algorithm=None, after_tbs=b"",
-            after_signature=b"", after_certificate=b"", signature=None, unused_bits=0, digest=hashes.SHA256):
+            after_signature=b"", after_certificate=b"", signature=None, unused_bits=0, digest=hashes.SHA256,
+            edit_signature=None):
     """The certificate with its signed part changed and signed again by its issuer. `edit_fields` takes and returns
-    the list of the signed part's fields; `edit_extensions` the list of extensions."""
+    the list of the signed part's fields; `edit_extensions` the list of extensions; `edit_signature` the signature's
+    bytes as made."""
     tbs, outer, _ = [whole for _, _, whole in elements(content(made.der))]
     fields = [whole for _, _, whole in elements(content(tbs))]
     if edit_extensions:
@@ -206,6 +208,7 @@ def rebuilt(made, edit_fields=None, *, edit_extensions=None, algorithm=None, out
     new_tbs = tlv(0x30, b"".join(fields) + after_tbs)
     signer = made.issuer.key if made.issuer else made.key
     value = signature if signature is not None else sign(new_tbs, signer, digest)
+    value = edit_signature(value) if edit_signature else value
     der = seq(new_tbs, outer_algorithm or algorithm or outer, tlv(0x03, bytes([unused_bits]) + value)
               + after_signature) + after_certificate
     return Made(der, made.key, made.name, made.issuer, made.extra)
@@ -226,3 +229,27 @@ def with_validity(not_before, not_after, tags=(0x17, 0x17)):
     return edit
 
 
+
+
+# ECDSA signatures written otherwise than DER writes them
+
+def ecdsa_numbers(signature):
+    """The contents of r and s."""
+    (_, r, _), (_, s, _) = elements(content(signature))
+    return r, s
+
+
+def padded_r(signature):
+    r, s = ecdsa_numbers(signature)
+    return seq(tlv(0x02, b"\0" + r), tlv(0x02, s))
+
+
+def null_after_s(signature):
+    r, s = ecdsa_numbers(signature)
+    return seq(tlv(0x02, r), tlv(0x02, s), b"\5\0")
+
+
+def overstated(signature, by=9):
+    """The sequence's length told as `by` bytes longer than it is."""
+    inner = content(signature)
+    return bytes([0x30, len(inner) + by]) + inner

@@ -18,8 +18,8 @@ from cryptography.x509.oid import NameOID
 
 from tests.harness import BUILD
 from tests.peer.certificate_maker import (
-    LEAF_NAMES, Made, content, elements, extension, field_index, key, make, name_of, oid, rebuilt, seq, tlv, usage,
-    with_validity)
+    LEAF_NAMES, Made, content, elements, extension, field_index, key, make, name_of, null_after_s, oid, overstated,
+    padded_r, rebuilt, seq, tlv, usage, with_validity)
 
 NOW = 1_800_000_000  # 15 January 2027
 RELEASED = 1_796_083_200  # 1 December 2026: no clock that reads earlier can be right
@@ -223,6 +223,17 @@ def namesake(of, key_number=3, **options):
     return make(None, of.issuer, subject=of.name, ca=True, key_kind="p256", key_number=key_number, **options)
 
 
+def own_key_id(number):
+    return tlv(0x80, x509.SubjectKeyIdentifier.from_public_key(key("rsa", number).public_key()).digest)
+
+
+def root_naming(number, *fields):
+    """A root of this key whose authority key identifier holds these fields, with a leaf under it."""
+    root = make("Named root", key_kind="rsa", key_number=number, ca=True, extensions=[(x509.UnrecognizedExtension(
+        x509.ObjectIdentifier(AKI), seq(*fields)), False)])
+    return sent(leaf(root), root=root)
+
+
 def v1_root():
     made = make("Old root", key_kind="rsa", key_number=4, ca=True)
     return rebuilt(made, lambda fields: version(None)(without_extensions(fields)))
@@ -241,6 +252,10 @@ SUFFIX = "openssl knows no public suffixes: it only asks for two labels after a 
 DER_ONLY = "RFC 5280 asks for DER; openssl reads BER here"
 FIRST_ISSUER = "openssl takes the first issuer that fits by name and key, and tries no other when that one fails"
 UNASKED = "openssl checks policies only when it is asked to (-policy_check); RFC 5280 (6.1) always does"
+FINAL_DOT = ("a host's final dot only says that its name is complete, and is dropped before any comparison as the "
+             "resolver drops it; openssl compares the host as it is written")
+DOTTED_NAME = "a DNS name with a final dot is none (RFC 5280, 4.2.1.6); openssl matches it to a host written alike"
+NO_NAME = "a name of letters, digits and hyphens in labels that are not empty is a DNS name; openssl takes any text"
 LEAF_PURPOSE = "the leaf signs the key exchange: keyEncipherment alone cannot, though openssl's purpose allows it"
 
 CASES = {
@@ -334,6 +349,20 @@ CASES = {
                                     "Valid"),
     "a wildcard as the host": (lambda: sent(leaf(names=["*.example.test"]), host="*.example.test"), "WrongHost",
                                  "a '*' makes no host name; openssl compares it as text with the certificate's"),
+    "a final dot on the host": (lambda: sent(leaf(), host="localhost."), "Valid", FINAL_DOT),
+    "a final dot on the host and the name": (lambda: sent(leaf(names=["localhost."]), host="localhost."), "WrongHost",
+                                             DOTTED_NAME),
+    "a final dot on the name": (lambda: sent(leaf(names=["localhost."])), "WrongHost"),
+    "a final dot on the host and a wildcard over .com": (lambda: sent(leaf(names=["*.com."]), host="google.com."),
+                                                         "WrongHost"),
+    "a final dot on the host and a wildcard over .co.uk": (lambda: sent(leaf(names=["*.co.uk."]), host="bank.co.uk."),
+                                                           "WrongHost"),
+    "a wildcard with a final dot": (lambda: sent(leaf(names=["*.example.test."]), host="a.example.test."),
+                                    "WrongHost"),
+    "two dots in a row": (lambda: sent(leaf(names=["a..example.test"]), host="a..example.test"), "WrongHost",
+                          NO_NAME),
+    "a space in a name": (lambda: sent(leaf(names=["ex ample.test"]), host="ex ample.test"), "WrongHost", NO_NAME),
+    "an IPv6 host in brackets": (lambda: sent(leaf(), host="[::1]"), "WrongHost"),
     "an IPv4 host in an address name": (lambda: sent(leaf(), host="127.0.0.1"), "Valid"),
     "an IPv6 host in an address name": (lambda: sent(leaf(), host="::1"), "Valid"),
     "an IPv4 host spelt in a DNS name": (lambda: sent(leaf(names=["localhost", "127.0.0.1"]), host="127.0.0.1"),
@@ -403,6 +432,22 @@ CASES = {
     "a host below an excluded name": (lambda: sent(leaf(constrained(None, dns("example.test")),
                                                         names=["a.example.test"]), host="a.example.test"),
                                       "NameConstraint"),
+    "a host below an excluded name, with a final dot": (lambda: sent(leaf(constrained(None, dns("example.test")),
+                                                                           names=["evil.example.test"]),
+                                                                      host="evil.example.test."), "NameConstraint"),
+    "a dotted name below an excluded name, for the dotted host": (lambda: sent(leaf(constrained(
+        None, dns("example.test")), names=["evil.example.test."]), host="evil.example.test."), "WrongHost",
+        DOTTED_NAME),
+    "a dotted name below an excluded name, beside the host's": (lambda: sent(leaf(constrained(
+        None, dns("example.test")), names=["localhost", "evil.example.test."])), "NameConstraint",
+        "a DNS name with a final dot is none (RFC 5280, 4.2.1.10), and cannot be shown to lie outside the excluded "
+        "subtree; openssl compares it as text"),
+    "a dotted wildcard below an excluded name": (lambda: sent(leaf(constrained(None, dns("example.test")),
+                                                                   names=["*.example.test."]), host="a.example.test."),
+                                                 "WrongHost"),
+    "an excluded name that ends another's label": (lambda: sent(leaf(constrained(None, dns("ample.test")),
+                                                                      names=["example.test"]), host="example.test"),
+                                                   "Valid"),
     "a wildcard that reaches an excluded name": (lambda: sent(leaf(constrained(None, dns("bad.example.test")),
                                                                    names=["*.example.test"]),
                                                               host="good.example.test"), "NameConstraint",
@@ -515,6 +560,12 @@ CASES = {
                                          "UnsupportedAlgorithm"),
     "RSA signature under an EC key": (lambda: sent(rebuilt(leaf(), algorithm=RSA_SHA256)), "UnsupportedAlgorithm"),
     "a broken signature": (lambda: sent(rebuilt(leaf(), signature=bytes(72))), "BadSignature"),
+    "an ECDSA signature with a needless zero before r": (lambda: sent(rebuilt(leaf(), edit_signature=padded_r)),
+                                                         "BadSignature"),
+    "an ECDSA signature with a NULL after s": (lambda: sent(rebuilt(leaf(), edit_signature=null_after_s)),
+                                               "BadSignature"),
+    "an ECDSA signature whose length is overstated": (lambda: sent(rebuilt(leaf(), edit_signature=overstated)),
+                                                      "BadSignature"),
     "forged by the intermediate's namesake": (lambda: alone(leaf(namesake(MIDDLE())), MIDDLE(), root=ROOT()),
                                               "BadSignature"),
     "RSA leaf of 1024 bits": (lambda: sent(leaf(key_kind="rsa1024")), "WeakKey"),
@@ -640,6 +691,21 @@ CASES = {
         middle(), edit_extensions=dropped_extension(SKI)))), "KeyIdentifier"),
     "a root without a subject key identifier": (lambda: (lambda bare: sent(leaf(bare), root=bare))(make(
         "Bare root", key_kind="rsa", key_number=11, ca=True, identifiers=False)), "KeyIdentifier"),
+    "an empty subject key identifier": (lambda: sent(leaf(rebuilt(middle(), edit_extensions=replaced_extension(
+        SKI, tlv(0x04, b""))))), "KeyIdentifier"),
+    "an authority key identifier with an empty key identifier": (lambda: sent(leaf_extensions(replaced_extension(
+        AKI, seq(tlv(0x80, b""))))), "KeyIdentifier"),
+    "a root whose key identifier names an issuer": (lambda: root_naming(30, own_key_id(30), tlv(0xA1, tlv(
+        0xA4, name_of("Elsewhere").public_bytes()))), "KeyIdentifier"),
+    "a root whose key identifier names a serial number": (lambda: root_naming(30, own_key_id(30), tlv(0x82, b"\7")),
+                                                          "KeyIdentifier"),
+    "a root whose key identifier names all three": (lambda: root_naming(30, own_key_id(30), tlv(0xA1, tlv(
+        0xA4, name_of("Elsewhere").public_bytes())), tlv(0x82, b"\7")), "KeyIdentifier"),
+    "a root whose key identifier is not its own": (lambda: root_naming(30, own_key_id(2)), "KeyIdentifier"),
+    "a root whose key identifier is its own": (lambda: root_naming(30, own_key_id(30)), "Valid"),
+    "a cross-signed root without an authority key identifier": (lambda: (lambda cross: sent(leaf(cross), root=cross))(
+        rebuilt(make("Cross root", make("Other root", key_kind="rsa", key_number=31, ca=True), key_kind="rsa",
+                     key_number=30, ca=True), edit_extensions=dropped_extension(AKI))), "KeyIdentifier"),
     "a critical authority key identifier": (lambda: sent(leaf_extensions(marked_critical(AKI))), "MarkedCritical"),
     "a critical subject key identifier": (lambda: sent(leaf(rebuilt(
         middle(), edit_extensions=marked_critical(SKI)))), "MarkedCritical"),

@@ -3,12 +3,14 @@
 import random
 import socket
 import subprocess
+import threading
 
 import pytest
 from cryptography import x509
 from cryptography.x509.oid import ExtendedKeyUsageOID as EKU
 
 from tests.harness import BUILD
+from tests.peer.certificate_maker import null_after_s, overstated, padded_r
 from tests.service import tls_script as tls
 from tests.service import web_servers
 from tests.service.certificates import LONG_AGO, issue, server
@@ -113,6 +115,11 @@ def converse(probe):
 
 
 SCHEME = 69  # where it stands in the key exchange
+
+
+def signature_edited(edit):
+    """The key exchange with its signature written otherwise."""
+    return lambda body: body[:SCHEME + 2] + tls.prefixed(2, edit(body[SCHEME + 4:]))
 FATAL = 2
 # The alerts that the client ends a handshake with (RFC 5246, 7.2)
 UNEXPECTED, BAD_MAC, OVERFLOW, HANDSHAKE_FAILURE, BAD_CERTIFICATE, ILLEGAL, DECODE, DECRYPT, VERSION, EXTENSION = (
@@ -120,7 +127,7 @@ UNEXPECTED, BAD_MAC, OVERFLOW, HANDSHAKE_FAILURE, BAD_CERTIFICATE, ILLEGAL, DECO
 
 
 @pytest.mark.parametrize("key, name, edit, expected, alert", [
-    ("p384", tls.HELLO, lambda body: body[:37], b"ok", None),
+    ("p384", tls.HELLO, lambda body: body[:37], "ServerHello kısa", DECODE),
     ("p256", tls.HELLO, lambda body: body[:36], "ServerHello kısa", DECODE),
     ("p256", tls.HELLO, lambda body: None, "ServerHello bekleniyordu", UNEXPECTED),
     ("p256", tls.HELLO, replaced(35, b"\0\xff"), "sunucu desteklenmeyen şifre takımı seçti", ILLEGAL),
@@ -161,6 +168,12 @@ def extended(*extensions):
     return lambda body: body + tls.prefixed(2, block)
 
 
+def versioned(record, version):
+    """The record with another version number in its header, which its protection does not cover."""
+    return record[:1] + version.to_bytes(2) + record[3:]
+
+
+WRONG_VERSION = "kaydın sürüm numarası geçersiz"
 SAFE_RENEGOTIATION = (0xFF01, b"\0")
 POINT_FORMATS = (11, b"\1\0")
 
@@ -200,6 +213,51 @@ def test_protocol_rules(converse, edits, reply, expected, alert):
     assert (result, sent_alert) == (expected, alert)
 
 
+AFTER_FINISHED = "el sıkışmadan sonra beklenmeyen kayıt"
+BAD_SIGNATURE = "sunucu anahtar imzası geçersiz"
+S_CLIENT = ["openssl", "s_client", "-tls1_2", "-quiet", "-legacy_server_connect", "-groups", "P-256",
+            "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256"]
+S_CLIENT_PATIENCE_S = 5
+
+
+def openssl_reads(conversation, reply):
+    """Whether openssl's client, served the same conversation, reads the answer's body to its end."""
+    with socket.create_server(("127.0.0.1", 0)) as listener:
+        client = subprocess.Popen([*S_CLIENT, "-connect", f"127.0.0.1:{listener.getsockname()[1]}"],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        threading.Thread(target=tls.serve, args=(listener, conversation, reply), daemon=True).start()
+        try:
+            output, _ = client.communicate(b"GET\n", timeout=S_CLIENT_PATIENCE_S)
+        except subprocess.TimeoutExpired:  # it waits for what is never coming: it has not taken the answer
+            client.kill()
+            output, _ = client.communicate()
+        return client.returncode == 0 and output.endswith(b"ok")
+
+
+@pytest.mark.parametrize("edits, reply, expected, alert", [
+    ({}, None, b"ok", None),
+    ({tls.HELLO: lambda body: body[:37]}, None, "ServerHello kısa", DECODE),
+    ({"change cipher spec": lambda record: versioned(record, 0)}, None, WRONG_VERSION, VERSION),
+    ({}, lambda s: s.data(HEAD) + versioned(s.data(b"ok"), 0xFEFF) + s.close_notify(), WRONG_VERSION, VERSION),
+    ({}, lambda s: s.data(HEAD) + versioned(s.data(b"ok"), 0x0301) + s.close_notify(), WRONG_VERSION, VERSION),
+    ({"after finished": lambda rest: tls.message(tls.HELLO, b"")}, None, AFTER_FINISHED, UNEXPECTED),
+    ({"after finished": lambda rest: b"\0\0"}, None, AFTER_FINISHED, UNEXPECTED),
+    ({"after finished": lambda rest: b"\0\0\0\0"}, None, b"ok", None),
+    ({tls.KEY_EXCHANGE: signature_edited(padded_r)}, None, BAD_SIGNATURE, DECRYPT),
+    ({tls.KEY_EXCHANGE: signature_edited(null_after_s)}, None, BAD_SIGNATURE, DECRYPT),
+    ({tls.KEY_EXCHANGE: signature_edited(overstated)}, None, BAD_SIGNATURE, DECRYPT),
+], ids=["sound", "no compression method", "record version 0", "record version FEFF", "record version of TLS 1.0",
+        "a message after finished", "a cut message after finished", "a hello request after finished",
+        "a needless zero before r", "a NULL after s", "a sequence length overstated"])
+def test_beside_openssl(converse, edits, reply, expected, alert):
+    """The framing of records and messages, and the DER of the key exchange's signature: each case served to Kovra and
+    to openssl's client alike, which must take the same answer."""
+    reply = reply or (lambda server: server.data(HEAD + b"ok") + server.close_notify())
+    result, _, sent_alert = converse(tls.Conversation(LEAVES["p256"], edits), reply)
+    assert (result, sent_alert) == (expected, alert)
+    assert openssl_reads(tls.Conversation(LEAVES["p256"], edits), reply) == (expected == b"ok")
+
+
 @pytest.mark.parametrize("greeting, expected, alert", [
     (b"", "sunucu el sıkışmada bağlantıyı kapattı", None),
     (tls.record(tls.ALERT, b"\2\x28"), "sunucu TLS uyarısı gönderdi", None),
@@ -211,7 +269,10 @@ def test_protocol_rules(converse, edits, reply, expected, alert):
     (tls.record(tls.DATA, bytes(18433))[:5], "kayıt çok büyük", OVERFLOW),
     (tls.record(tls.HANDSHAKE, b"") * 100_000, "sunucu boş kayıt gönderdi", UNEXPECTED),
     (tls.record(tls.CHANGE_CIPHER_SPEC, b"\1"), "beklenmeyen kayıt türü", UNEXPECTED),
-], ids=["nothing", "alert", "short alert", "long alert", "alert of no level", "longest record", "over 2^14", "too long", "empty records", "change cipher spec"])
+    (versioned(tls.record(tls.ALERT, b"\2\x28"), 0x0301), "sunucu TLS uyarısı gönderdi", None),
+    (versioned(tls.record(tls.ALERT, b"\2\x28"), 0x0203), WRONG_VERSION, VERSION),
+], ids=["nothing", "alert", "short alert", "long alert", "alert of no level", "longest record", "over 2^14", "too long", "empty records", "change cipher spec", "alert before the version is chosen",
+       "record of another family"])
 def test_other_greetings(converse, greeting, expected, alert):
     result, _, sent_alert = converse(None, greeting=greeting)
     assert (result, sent_alert) == (expected, alert)
@@ -259,6 +320,17 @@ def test_an_address_is_asked_for_without_a_server_name(converse):
     result, _, sent_alert = converse(tls.Conversation(LEAVES["p256"], {tls.HELLO: extended((0, b""))}),
                                      host="127.0.0.1")
     assert (result, sent_alert) == ("sunucu istenmeyen bir uzantı gönderdi", EXTENSION)
+
+
+def test_a_host_is_named_without_its_final_dot(converse):
+    """The name in server_name and the one that the certificate must hold lose the dot; one that keeps it in the
+    certificate holds no name, and so cannot pass an authority that excludes the name it seems to be."""
+    assert converse(tls.Conversation(LEAVES["p256"]), host="localhost.")[0] == b"ok"
+    narrow = issue("Narrow", ROOT, key="p384", ca=True,
+                   extra=[x509.NameConstraints(None, [x509.DNSName("localhost")])])
+    for names in (["localhost."], ["localhost.", "localhost"]):
+        result, request, _ = converse(tls.Conversation(server(narrow, names=names)), host="localhost.")
+        assert (result, request) == ("sertifika bu ada ait değil" if len(names) == 1 else "sertifika doğrulanamadı", [])
 
 
 def test_chains_too_long_to_check_are_refused_unread(converse):

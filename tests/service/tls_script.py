@@ -36,7 +36,9 @@ def public_point(key):
 
 
 def client_hello(random, host):
-    """The one that Kovra sends. An address is no server name, and goes without one."""
+    """The one that Kovra sends. An address is no server name, and goes without one; a name goes without its final
+    dot."""
+    host = host.removesuffix(b".")
     is_address = host.replace(b".", b"").isdigit() or b":" in host
     server_name = b"" if is_address else b"\0\0" + prefixed(2, prefixed(2, b"\0" + prefixed(2, host)))
     others = bytes.fromhex("000a 0004 0002 0017  000b 0002 01 00  000d 000c 000a 0403 0503 0401 0501 0601")
@@ -54,7 +56,8 @@ def prf(secret, seed, size):
 
 class Conversation:
     """Each step returns the bytes to send. `edits` has functions that change what is sent: the body of a message, by its
-    type (None leaves it out), the "point" before it is signed, or the "change cipher spec" record."""
+    type (None leaves it out), the "point" before it is signed, the "change cipher spec" record, or what comes "after
+    finished" in its record."""
 
     def __init__(self, identity, edits=None, record_size=16384):
         self.identity = identity
@@ -96,7 +99,8 @@ class Conversation:
 
         self._transcript += message(CLIENT_KEY_EXCHANGE, prefixed(1, client_point))
         self._transcript += message(FINISHED, verify_data(b"client finished"))
-        finished = self.sealed(HANDSHAKE, self._message(FINISHED, verify_data(b"server finished")))
+        finished = self.sealed(HANDSHAKE, self._message(FINISHED, verify_data(b"server finished"))
+                               + self._edited("after finished", b""))
         return self._edited("change cipher spec", record(CHANGE_CIPHER_SPEC, b"\1")) + finished
 
     def data(self, plaintext):

@@ -160,10 +160,14 @@ int64_t user_name(const Words& words) {
     return copy_out(account ? account->pw_name : "", words);
 }
 
+// As the system's resolver, which takes a name with its final dot for the same name.
 int64_t resolve(const Words& words) {
     const addrinfo wanted{.ai_family = AF_INET};
     addrinfo* found;
-    if (getaddrinfo(std::string(text_at(words, 0)).c_str(), nullptr, &wanted, &found) != 0)
+    std::string_view name = text_at(words, 0);
+    if (name.ends_with('.'))
+        name.remove_suffix(1);
+    if (getaddrinfo(std::string(name).c_str(), nullptr, &wanted, &found) != 0)
         return -ENOENT;
     const uint32_t address = ntohl(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
     freeaddrinfo(found);

@@ -18,6 +18,7 @@ const std::string MALFORMED = "geçersiz HTTP yanıtı";
 const std::string TOO_LARGE = "HTTP yanıtı çok büyük";
 const std::string BAD_STATUS_LINE = "HTTP yanıtının durum satırı geçersiz";
 const std::string FOLDED = "HTTP yanıtında katlanmış başlık satırı var";
+const std::string BAD_HEADER = "HTTP yanıtında geçersiz başlık satırı var";
 const std::string BAD_LENGTH = "HTTP yanıtının Content-Length değeri geçersiz";
 const std::string BAD_CODING = "HTTP yanıtının aktarım kodlaması desteklenmiyor";
 const std::string BAD_CHUNK_SIZE = "HTTP yanıtında geçersiz parça boyu";
@@ -71,7 +72,7 @@ TEST(Http, WritesRequests) {
 
 TEST(Http, RefusesWhatWouldChangeTheRequest) {
     support::FakeServers servers;
-    servers.scripts = {{redirect("/a b")}};
+    servers.scripts = {{redirect("//ho st/a")}};
 
     for (const std::string url : {"host/a\r\nX: y", "host/a b", "ho\tst/", "host/\x7F"})
         EXPECT_EQ(get(url), "geçersiz adres: " + url);
@@ -80,7 +81,7 @@ TEST(Http, RefusesWhatWouldChangeTheRequest) {
         EXPECT_EQ(fetch({"GET", "host", {header}}), "geçersiz HTTP başlığı");
     EXPECT_TRUE(servers.connections.empty());
 
-    EXPECT_EQ(get("host"), "geçersiz adres: http://host:80/a b");
+    EXPECT_EQ(get("host"), "geçersiz adres: http://ho st/a");
 }
 
 TEST(Http, ReadsResponsesHoweverTheyArrive) {
@@ -91,7 +92,7 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
         std::string method = "GET";
     };
     const Case cases[]{
-        {{"HTTP/1.1 404 Not Found\r\ncontent-LENGTH : 5\r\n\r\n12345678"}, "404 12345", true},
+        {{"HTTP/1.1 404 Not Found\r\ncontent-LENGTH:5\r\n\r\n12345678"}, "404 12345", true},
         {{"HTTP/1.1 401\r\nContent-Length: 0\r\n\r\n"}, "401 ", true},
         {{"HTTP/1.0 599 \r\nContent-Length:\t0 \r\n\r\n"}, "599 "},
         {{"HTTP/1.1 204\r\n\r\nextra"}, "204 ", true},
@@ -169,7 +170,17 @@ TEST(Http, RefusesResponsesThatCouldBeReadTwoWays) {
          BAD_CODING},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunkedx\r\n\r\n0\r\n\r\n", BAD_CODING},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\ntransfer-encoding: CHUNKED\r\n\r\n2\r\nok\r\n0\r\n\r\n",
-         "200 ok"},
+         BAD_CODING},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", BAD_CODING},
+        {"HTTP/1.1 200 OK\r\ntransfer-encoding: CHUNKED\r\n\r\n2\r\nok\r\n0\r\n\r\n", "200 ok"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding : chunked\r\nContent-Length: 11\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+         BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length : 2\r\n\r\nok", BAD_HEADER},
+        {"HTTP/1.1 302 Found\r\nLocation\t: /b\r\nContent-Length: 2\r\n\r\nok", BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nno colon\r\n\r\nok", BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n: no name\r\n\r\nok", BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX(y): z\r\n\r\nok", BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length:2\r\nX-Empty:\r\nX~y: a: b\r\n\r\nok", "200 ok"},
         {CHUNKED + "+2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
         {CHUNKED + "-2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
         {CHUNKED + " 2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
@@ -298,6 +309,55 @@ TEST(Redirects, AreFollowedFiveTimesAndOnlyByGet) {
     EXPECT_EQ(get("six"), "çok fazla yönlendirme");
     EXPECT_EQ(servers.connections[1].script.size(), 1);
     EXPECT_EQ(fetch({"POST", "post"}), "302 ");
+}
+
+// The examples of RFC 3986 (5.4) against its base, and what a server may write raw.
+TEST(Redirects, ResolveTheLocationAgainstTheAddress) {
+    const net::Url base = net::Url::parse("http://a/b/c/d;p?q").value();
+    const std::pair<std::string_view, std::string_view> cases[]{
+        {"g", "/b/c/g"},
+        {"./g", "/b/c/g"},
+        {"g/", "/b/c/g/"},
+        {"/g", "/g"},
+        {"?y", "/b/c/d;p?y"},
+        {"g?y", "/b/c/g?y"},
+        {"#s", "/b/c/d;p?q"},
+        {"g#s", "/b/c/g"},
+        {";x", "/b/c/;x"},
+        {"", "/b/c/d;p?q"},
+        {".", "/b/c/"},
+        {"./", "/b/c/"},
+        {"..", "/b/"},
+        {"../", "/b/"},
+        {"../g", "/b/g"},
+        {"../..", "/"},
+        {"../../g", "/g"},
+        {"../../../g", "/g"},
+        {"/./g", "/g"},
+        {"/../g", "/g"},
+        {"g.", "/b/c/g."},
+        {".g", "/b/c/.g"},
+        {"..g", "/b/c/..g"},
+        {"./../g", "/b/g"},
+        {"./g/.", "/b/c/g/"},
+        {"g/./h", "/b/c/g/h"},
+        {"g/../h", "/b/c/h"},
+        {"g;x=1/../y", "/b/c/y"},
+        {"g?y/./x", "/b/c/g?y/./x"},
+        {"g#s/../x", "/b/c/g"},
+        {"/ü", "/%C3%BC"},
+        {"/a b?c d", "/a%20b?c%20d"},
+        {"/%41\"<>", "/%41%22%3C%3E"},
+    };
+    for (const auto& [location, path] : cases)
+        EXPECT_EQ(base.redirected_to(location), base::format("http://a:80{}", path)) << location;
+
+    EXPECT_EQ(base.redirected_to("//g"), "http://g/");
+    EXPECT_EQ(base.redirected_to("//host:9/x"), "http://host:9/x");
+    EXPECT_EQ(base.redirected_to("HTTPS://h/x/../y"), "https://h/y");
+    EXPECT_EQ(base.redirected_to("httpx"), "http://a:80/b/c/httpx");
+    EXPECT_EQ(base.redirected_to("g:h"), "g:h");
+    EXPECT_FALSE(net::Url::parse(base.redirected_to("g:h")));
 }
 
 TEST(Redirects, LeaveCredentialsAtTheirOrigin) {

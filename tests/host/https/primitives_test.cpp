@@ -62,7 +62,19 @@ Data point_of(const Vector& vector, const std::string& name) {
     return unhex("04" + vector.text(name + "x") + vector.text(name + "y"));
 }
 
-Data der_signature(base::Bytes r, base::Bytes s) {
+// An INTEGER's content as DER writes a number that is not negative: without needless zeros, and with one where the
+// top bit is set.
+Data der_integer(base::Bytes number) {
+    const base::Bytes digits = bigint::without_leading_zeros(number);
+    Data content;
+    if (digits.empty() || digits.front() & 0x80)
+        content.push_back(0);
+    content.append_range(digits);
+    return content;
+}
+
+// Two numbers as they come, with no DER rule applied.
+Data raw_signature(base::Bytes r, base::Bytes s) {
     return base::Writer{}
         .u8(0x30)
         .u8(r.size() + s.size() + 4)
@@ -73,6 +85,10 @@ Data der_signature(base::Bytes r, base::Bytes s) {
         .u8(s.size())
         .put(s)
         .finish();
+}
+
+Data der_signature(base::Bytes r, base::Bytes s) {
+    return raw_signature(der_integer(r), der_integer(s));
 }
 
 TEST(Vectors, Sha2) {
@@ -134,8 +150,14 @@ TEST(Vectors, Gcm) {
                 to_hex(gcm.tag(vector.array<12>("IV"), vector.bytes("AAD"), text)).starts_with(vector.text("Tag")),
                 genuine);
 
+            Data opened = text;
             gcm.ctr(vector.array<12>("IV"), text);
             EXPECT_TRUE(!genuine || text == vector.bytes("PT"));
+            // Whole tags only: the vectors also hold shortened ones, which records never carry.
+            if (vector.bytes("Tag").size() == aes::BLOCK_SIZE) {
+                EXPECT_EQ(gcm.open(vector.array<12>("IV"), vector.bytes("AAD"), opened, vector.bytes("Tag")), genuine);
+                EXPECT_EQ(opened, genuine ? vector.bytes("PT") : Data(opened.size()));
+            }
             ++checked[genuine];
         }
     }
@@ -153,7 +175,7 @@ TEST(Gcm, EnginesAgreeOnEveryLength) {
         std::ranges::generate(data, [&] { return uint8_t(random()); });
         return data;
     };
-    for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 100, 127, 128, 129, 255, 16384}) {
+    for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 100, 127, 128, 129, 255, 383, 16384}) {
         const auto key = base::Reader{bytes(16)}.array<16>().value();
         const auto nonce = base::Reader{bytes(12)}.array<12>().value();
         const Data aad = bytes(13);
@@ -165,6 +187,27 @@ TEST(Gcm, EnginesAgreeOnEveryLength) {
         fast.ctr(nonce, instructions);
         EXPECT_EQ(portable, instructions) << size;
         EXPECT_EQ(slow.tag(nonce, aad, portable), fast.tag(nonce, aad, instructions)) << size;
+
+        // Sealing and opening in one pass make what the two steps make, out of place as in place.
+        const Data plaintext = bytes(size);
+        for (const aes::Gcm* gcm : {&slow, &fast}) {
+            Data expected = plaintext;
+            gcm->ctr(nonce, expected);
+            const aes::Block tag = gcm->tag(nonce, aad, expected);
+            Data sealed(size);
+            EXPECT_EQ(gcm->seal(nonce, aad, plaintext, sealed), tag) << size;
+            EXPECT_EQ(sealed, expected) << size;
+            Data in_place = plaintext;
+            EXPECT_EQ(gcm->seal(nonce, aad, in_place, in_place), tag) << size;
+            EXPECT_EQ(in_place, expected) << size;
+
+            EXPECT_TRUE(gcm->open(nonce, aad, sealed, tag)) << size;
+            EXPECT_EQ(sealed, plaintext) << size;
+            aes::Block wrong = tag;
+            wrong[size % wrong.size()] ^= 1;
+            EXPECT_FALSE(gcm->open(nonce, aad, in_place, wrong)) << size;
+            EXPECT_EQ(in_place, Data(size)) << size;
+        }
     }
 }
 
@@ -178,9 +221,15 @@ TEST(Vectors, Ecdsa) {
 
         const auto curve = name == "P-256" ? ecdsa::Curve::P256 : ecdsa::Curve::P384;
         const Data signature = der_signature(vector.bytes("R"), vector.bytes("S"));
-        EXPECT_EQ(ecdsa::verify(curve, point_of(vector, "Q"), digest(hash->second, vector.bytes("Msg")), signature),
-                  vector.passes())
+        const Data message = digest(hash->second, vector.bytes("Msg"));
+        EXPECT_EQ(ecdsa::verify(curve, point_of(vector, "Q"), message, signature), vector.passes())
             << vector.section << vector.text("R");
+        // The same numbers with their top bit set and no zero before it are negative, whatever they would be unsigned.
+        const Data r = vector.bytes("R");
+        if (vector.passes() && r.front() & 0x80)
+            EXPECT_FALSE(
+                ecdsa::verify(curve, point_of(vector, "Q"), message, raw_signature(r, der_integer(vector.bytes("S")))))
+                << vector.section << vector.text("R");
         ++checked;
     }
     EXPECT_EQ(checked, 90);
@@ -272,7 +321,8 @@ TEST(P256, MultipliesInConstantTimeAsTheDirectWayDoes) {
 
 // With the secret 1 and the nonce 1, the key is the generator, r is its x and s is r + digest. Adding the key to the
 // generator is then a doubling, which the published vectors never reach.
-TEST(Ecdsa, ReadsLenientlyButChecksRanges) {
+// As openssl reads them: one SEQUENCE of two positive INTEGERs, each in DER, and nothing more.
+TEST(Ecdsa, ReadsOnlyDerAndChecksRanges) {
     const std::string r{ecdsa::P256.generator_x};
     const std::string s = r.substr(0, 62) + "97";
     const std::string order{ecdsa::P256.order};
@@ -280,21 +330,47 @@ TEST(Ecdsa, ReadsLenientlyButChecksRanges) {
         const Data key = unhex("04" + r + std::string(ecdsa::P256.generator_y));
         return ecdsa::verify(ecdsa::Curve::P256, key, unhex(std::string(63, '0') + "1"), signature);
     };
-
-    EXPECT_TRUE(accepts(der_signature(unhex(r), unhex(s))));
-    EXPECT_TRUE(accepts(der_signature(unhex("0000" + r), unhex("00" + s))));
-    EXPECT_TRUE(accepts(unhex("308100"
+    const std::string sound = "3044"
                               "0220" +
-                              r + "0220" + s + "ff")));
-    EXPECT_FALSE(accepts(unhex("3045"
-                               "028120" +
-                               r + "0220" + s)));
-    EXPECT_FALSE(accepts(unhex("3044"
-                               "0220" +
-                               r + "0221" + s)));
+                              r + "0220" + s;
+
+    EXPECT_TRUE(accepts(unhex(sound)));
+    EXPECT_TRUE(accepts(der_signature(unhex("0000" + r), unhex("00" + s))));
+    for (const std::string& loose : {
+             "3045"
+             "022100" +
+                 r + "0220" + s, // a needless zero before r
+             "3046"
+             "0220" +
+                 r + "0220" + s + "0500", // a NULL after s
+             "304d"
+             "0220" +
+                 r + "0220" + s, // the sequence's length overstated by 9
+             "3043"
+             "0220" +
+                 r + "0220" + s, // and understated
+             "308144"
+             "0220" +
+                 r + "0220" + s, // a length in the long form
+             sound + "00",       // a byte after the sequence
+             "3045"
+             "028120" +
+                 r + "0220" + s,
+             "3044"
+             "0220" +
+                 r + "0221" + s,
+             "3044"
+             "0420" +
+                 r + "0220" + s, // r of another type
+             "3022"
+             "0220" +
+                 r, // s missing
+         })
+        EXPECT_FALSE(accepts(unhex(loose))) << loose;
     for (const auto& [bad_r, bad_s] :
          std::vector<base::TextPair>{{"00", s}, {r, "00"}, {"", ""}, {order, s}, {r, order}})
         EXPECT_FALSE(accepts(der_signature(unhex(bad_r), unhex(bad_s))));
+    EXPECT_FALSE(accepts(raw_signature({}, unhex(s))));
     EXPECT_FALSE(accepts(der_signature(unhex("01" + r), unhex(s))));
 }
 

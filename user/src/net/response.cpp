@@ -2,23 +2,35 @@
 
 #include "base/ascii.h"
 #include "base/text.h"
+#include "base/try.h"
 
 namespace kovra::net {
 namespace {
 
 constexpr std::array<uint16_t, 5> REDIRECT_STATUSES{301, 302, 303, 307, 308};
 
+bool is_token_character(char code) {
+    return base::ascii::is_alphanumeric(code) || std::string_view("!#$%&'*+-.^_`|~").contains(code);
+}
+
 std::vector<std::string_view> values_of(std::string_view head, std::string_view name) {
     std::vector<std::string_view> values;
     for (const std::string_view line : base::lines(base::split_once(head, "\n").value_or(base::TextPair{}).second)) {
-        const auto field = base::split_once(line, ":");
-        if (field && base::ascii::equals_ignoring_case(base::trim(field->first), name))
-            values.push_back(base::trim(field->second));
+        const auto field = header_field(line);
+        if (field && base::ascii::equals_ignoring_case(field->first, name))
+            values.push_back(field->second);
     }
     return values;
 }
 
 } // namespace
+
+std::optional<std::pair<std::string_view, std::string_view>> header_field(std::string_view line) {
+    const auto [name, value] = TRY(base::split_once(line, ":"));
+    if (name.empty() || !std::ranges::all_of(name, is_token_character))
+        return std::nullopt;
+    return std::pair{name, base::trim(value, " \t")};
+}
 
 std::vector<std::string_view> Response::headers(std::string_view name) const {
     return values_of(head, name);

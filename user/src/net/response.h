@@ -19,6 +19,11 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 constexpr size_t MAX_HEAD_BYTES = 64 * base::KIB;
 constexpr size_t MAX_BODY_BYTES = 128 * base::MIB;
 
+// One header line as RFC 9112 (5.1) writes it: a name of token characters, the colon right after it, and the value,
+// without the white space around it. Nothing for a line that is no header: a reader that took it for one anyway,
+// or for another, would read the response apart from everyone else.
+std::optional<std::pair<std::string_view, std::string_view>> header_field(std::string_view line);
+
 struct Response {
     std::string head;    // the status line and the header lines; bytes that are not UTF-8 are replaced
     base::Buffer<> body; // without the framing of chunks

@@ -13,6 +13,7 @@ constexpr std::string_view TOO_LARGE = "HTTP yanıtı çok büyük";
 constexpr std::string_view CUT_SHORT = "yanıt yarıda kesildi";
 constexpr std::string_view BAD_STATUS_LINE = "HTTP yanıtının durum satırı geçersiz";
 constexpr std::string_view FOLDED = "HTTP yanıtında katlanmış başlık satırı var";
+constexpr std::string_view BAD_HEADER = "HTTP yanıtında geçersiz başlık satırı var";
 constexpr std::string_view BAD_LENGTH = "HTTP yanıtının Content-Length değeri geçersiz";
 constexpr std::string_view BAD_CODING = "HTTP yanıtının aktarım kodlaması desteklenmiyor";
 constexpr std::string_view BAD_CHUNK_SIZE = "HTTP yanıtında geçersiz parça boyu";
@@ -49,12 +50,15 @@ base::Result<uint16_t> status_of(std::string_view head) {
     return *base::parse<uint16_t>(code);
 }
 
-// A line that begins with white space continues the one before it (RFC 9112, 5.2). Two readers of such a head may
-// take it for two different responses, so it is refused.
+// A line that begins with white space continues the one before it (RFC 9112, 5.2), and one without a colon, or with
+// white space before it, is no header at all (5.1). Two readers of such a head may take it for two different
+// responses, so it is refused.
 base::Result<> check_header_lines(std::string_view head) {
-    for (const std::string_view line : base::lines(head)) {
+    for (const std::string_view line : base::lines(head) | std::views::drop(1)) {
         if (line.starts_with(' ') || line.starts_with('\t'))
             return std::unexpected(FOLDED);
+        if (!header_field(line))
+            return std::unexpected(BAD_HEADER);
     }
     return {};
 }
@@ -98,8 +102,9 @@ base::Result<std::optional<uint64_t>> content_length(const Response& response) {
     return length;
 }
 
-// Whether the body comes in chunks. The codings form one list over all Transfer-Encoding lines, and chunked must
-// come last, and once (RFC 9112, 6.1): a body in any other coding has no end that this client could find.
+// Whether the body comes in chunks. The codings form one list over all Transfer-Encoding lines (RFC 9112, 6.1), and
+// chunked is the only one decoded here, so the list must be that coding alone: a body in any other has no end that
+// this client could find, or would be handed on still coded as if it were the content.
 base::Result<bool> is_chunked(const Response& response) {
     std::vector<std::string> codings;
     for (const std::string_view line : response.headers("transfer-encoding")) {
@@ -110,7 +115,7 @@ base::Result<bool> is_chunked(const Response& response) {
     }
     if (codings.empty())
         return false;
-    if (codings.back() != "chunked" || std::ranges::count(codings, "chunked") != 1)
+    if (codings.size() != 1 || codings.front() != "chunked")
         return std::unexpected(BAD_CODING);
     return true;
 }

@@ -14,6 +14,74 @@ std::string_view scheme(bool https) {
     return https ? "https://" : "http://";
 }
 
+// A reference split as RFC 3986 (3) writes it; the parts that it lacks are absent, not empty.
+struct Reference {
+    std::optional<std::string_view> scheme, authority, query;
+    std::string_view path;
+};
+
+bool is_scheme(std::string_view text) {
+    return !text.empty() && base::ascii::is_alpha(text.front()) && std::ranges::all_of(text, [](char code) {
+        return base::ascii::is_alphanumeric(code) || code == '+' || code == '-' || code == '.';
+    });
+}
+
+Reference split_reference(std::string_view text) {
+    text = text.substr(0, text.find('#'));
+    Reference reference;
+    if (const size_t colon = text.find(':'); colon != text.npos && is_scheme(text.substr(0, colon))) {
+        reference.scheme = text.substr(0, colon);
+        text.remove_prefix(colon + 1);
+    }
+    if (text.starts_with("//")) {
+        text.remove_prefix(2);
+        const size_t end = std::min(text.find_first_of("/?"), text.size());
+        reference.authority = text.substr(0, end);
+        text.remove_prefix(end);
+    }
+    if (const size_t question = text.find('?'); question != text.npos) {
+        reference.query = text.substr(question + 1);
+        text = text.substr(0, question);
+    }
+    reference.path = text;
+    return reference;
+}
+
+// "." and ".." as RFC 3986 (5.2.4) takes them out: segment by segment, ".." dropping the one before it.
+std::string without_dot_segments(std::string_view path) {
+    std::vector<std::string_view> kept;
+    const auto segments = base::split(path, "/");
+    for (size_t index = 0; index < segments.size(); ++index) {
+        const std::string_view segment = segments[index];
+        const bool last = index + 1 == segments.size();
+        if (segment == "." || segment == "..") {
+            if (segment == ".." && kept.size() > 1)
+                kept.pop_back();
+            if (last)
+                kept.emplace_back();
+            continue;
+        }
+        kept.push_back(segment);
+    }
+    std::string joined;
+    for (size_t index = 0; index < kept.size(); ++index)
+        joined.append(index ? "/" : "").append(kept[index]);
+    return joined.starts_with('/') || joined.empty() ? joined : "/" + joined;
+}
+
+// What a server may put in a Location raw: bytes that no address holds are written as %XX, as a browser sends them.
+std::string percent_encoded(std::string_view text) {
+    std::string encoded;
+    for (const char byte : text) {
+        const auto code = static_cast<uint8_t>(byte);
+        if (code <= ' ' || code >= 0x7F || std::string_view("\"<>\\^`{|}").contains(byte))
+            base::append(encoded, "%{:02X}", code);
+        else
+            encoded += byte;
+    }
+    return encoded;
+}
+
 } // namespace
 
 Outcome<Url> Url::parse(std::string_view url) {
@@ -33,10 +101,37 @@ bool Url::same_origin(const Url& other) const {
     return https == other.https && port == other.port && base::ascii::equals_ignoring_case(host, other.host);
 }
 
+// RFC 3986, 5.2: the reference resolved against this address, the base.
 std::string Url::redirected_to(std::string_view location) const {
-    if (location.starts_with("http"))
-        return std::string(location);
-    return base::format("{}{}:{}{}", scheme(https), host, port, location);
+    const Reference reference = split_reference(location);
+    const std::string_view base_path = std::string_view(path).substr(0, path.find('?'));
+    const auto base_query =
+        path.contains('?') ? std::optional(std::string_view(path).substr(path.find('?') + 1)) : std::nullopt;
+
+    std::string scheme_text = base::ascii::to_lower(reference.scheme.value_or(https ? "https" : "http"));
+    // Another scheme without a server of its own is no address here; it stays as it is, to be refused as one.
+    if (reference.scheme && !reference.authority)
+        return base::format("{}:{}", scheme_text, percent_encoded(location.substr(reference.scheme->size() + 1)));
+    std::string authority = reference.authority ? std::string(*reference.authority) : base::format("{}:{}", host, port);
+    std::string resolved;
+    std::optional<std::string_view> query = reference.query;
+    if (reference.scheme || reference.authority) {
+        resolved = without_dot_segments(reference.path);
+    } else if (reference.path.empty()) {
+        resolved = base_path;
+        if (!query)
+            query = base_query;
+    } else if (reference.path.starts_with('/')) {
+        resolved = without_dot_segments(reference.path);
+    } else {
+        const std::string_view directory = base_path.substr(0, base_path.rfind('/') + 1);
+        resolved = without_dot_segments(base::format("{}{}", directory, reference.path));
+    }
+    if (resolved.empty())
+        resolved = "/";
+    if (query)
+        resolved += base::format("?{}", *query);
+    return base::format("{}://{}{}", scheme_text, authority, percent_encoded(resolved));
 }
 
 std::unexpected<std::string> invalid_address(std::string_view url) {

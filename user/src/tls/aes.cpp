@@ -4,6 +4,7 @@
 #include <cpuid.h>
 #include <immintrin.h>
 
+#include "crypto/sha256.h"
 #include "user/src/tls/masks.h"
 
 namespace kovra::tls::aes {
@@ -184,7 +185,7 @@ struct Unreduced {
     Vector halves = _mm_setzero_si128();
     Vector high = _mm_setzero_si128();
 
-    [[gnu::target("pclmul")]] void add(Vector left, Vector right) {
+    [[gnu::target("pclmul"), gnu::always_inline]] void add(Vector left, Vector right) {
         low = _mm_xor_si128(low, _mm_clmulepi64_si128(left, right, 0x00));
         high = _mm_xor_si128(high, _mm_clmulepi64_si128(left, right, 0x11));
         const Vector left_halves = _mm_xor_si128(left, _mm_shuffle_epi32(left, 0x4E));
@@ -192,20 +193,44 @@ struct Unreduced {
         halves = _mm_xor_si128(halves, _mm_clmulepi64_si128(left_halves, right_halves, 0x00));
     }
 
+    // With the sum of the halves of `right` worked out before, as for the powers of the hash key.
+    [[gnu::target("pclmul"), gnu::always_inline]] void add(Vector left, Vector right, Vector right_halves) {
+        low = _mm_xor_si128(low, _mm_clmulepi64_si128(left, right, 0x00));
+        high = _mm_xor_si128(high, _mm_clmulepi64_si128(left, right, 0x11));
+        const Vector left_halves = _mm_xor_si128(left, _mm_shuffle_epi32(left, 0x4E));
+        halves = _mm_xor_si128(halves, _mm_clmulepi64_si128(left_halves, right_halves, 0x00));
+    }
+
     // In the tag's bit order the product of two 128-bit numbers is 255 bits long and reflected, so it is shifted by
     // one. Its lower half holds the highest powers, which x^128 = x^7 + x^2 + x + 1 folds into the upper half: first
-    // the bits that would fold twice, then the rest.
-    Wide reduce() const {
-        const Wide between = to_wide(_mm_xor_si128(halves, _mm_xor_si128(low, high)));
-        Wide bottom = to_wide(low) ^ between << 64;
-        Wide top = to_wide(high) ^ between >> 64;
-        top = top << 1 | bottom >> 127;
-        bottom <<= 1;
+    // the bits that would fold twice, then the rest. All of it stays in vector registers.
+    [[gnu::always_inline]] Vector reduce_vector() const {
+        const Vector between = _mm_xor_si128(halves, _mm_xor_si128(low, high));
+        Vector bottom = _mm_xor_si128(low, _mm_slli_si128(between, 8));
+        Vector top = _mm_xor_si128(high, _mm_srli_si128(between, 8));
+        top = _mm_or_si128(shifted_left_once(top), _mm_srli_si128(_mm_srli_epi64(bottom, 63), 8));
+        bottom = shifted_left_once(bottom);
 
-        const uint64_t x0 = bottom;
-        const uint64_t x1 = (bottom >> 64) ^ x0 << 63 ^ x0 << 62 ^ x0 << 57;
-        const Wide folded = Wide{x1} << 64 | x0;
-        return top ^ folded ^ folded >> 1 ^ folded >> 2 ^ folded >> 7;
+        const Vector x0 = _mm_slli_si128(bottom, 8); // the low word, moved up
+        const Vector folded =
+            _mm_xor_si128(bottom, _mm_xor_si128(_mm_slli_epi64(x0, 63),
+                                                _mm_xor_si128(_mm_slli_epi64(x0, 62), _mm_slli_epi64(x0, 57))));
+        return _mm_xor_si128(
+            _mm_xor_si128(top, folded),
+            _mm_xor_si128(shifted_right<1>(folded), _mm_xor_si128(shifted_right<2>(folded), shifted_right<7>(folded))));
+    }
+
+    Wide reduce() const { return to_wide(reduce_vector()); }
+
+private:
+    // The whole 128 bits, across both words.
+    [[gnu::always_inline]] static Vector shifted_left_once(Vector value) {
+        return _mm_or_si128(_mm_slli_epi64(value, 1), _mm_slli_si128(_mm_srli_epi64(value, 63), 8));
+    }
+
+    template <int BITS>
+    [[gnu::always_inline]] static Vector shifted_right(Vector value) {
+        return _mm_or_si128(_mm_srli_epi64(value, BITS), _mm_srli_si128(_mm_slli_epi64(value, 64 - BITS), 8));
     }
 };
 
@@ -223,12 +248,38 @@ struct Unreduced {
 
 // Eight blocks go as (((s + a)H + b)H + ...)H = (s + a)H^8 + bH^7 + ... + hH, whose products do not wait for each
 // other and share one reduction.
-[[gnu::target("pclmul,ssse3")]] Wide ghash_eight(Wide sum, base::Bytes data, const std::array<Wide, 8>& powers) {
+[[gnu::target("pclmul,ssse3"), gnu::always_inline]] inline Vector ghash_eight(Vector sum, const uint8_t* data,
+                                                                              const std::array<Vector, 8>& powers) {
     Unreduced product;
-    product.add(_mm_xor_si128(number_at(data), from_wide(sum)), from_wide(powers[7]));
+    product.add(_mm_xor_si128(number_at(base::Bytes(data, BLOCK_SIZE)), sum), powers[7]);
     for (size_t index = 1; index < 8; ++index)
-        product.add(number_at(data.subspan(index * BLOCK_SIZE)), from_wide(powers[7 - index]));
-    return product.reduce();
+        product.add(number_at(base::Bytes(data + index * BLOCK_SIZE, BLOCK_SIZE)), powers[7 - index]);
+    return product.reduce_vector();
+}
+
+[[gnu::target("pclmul,ssse3")]] Wide ghash_eight(Wide sum, base::Bytes data, const std::array<Wide, 8>& powers) {
+    std::array<Vector, 8> vectors;
+    for (size_t index = 0; index < vectors.size(); ++index)
+        vectors[index] = from_wide(powers[index]);
+    return to_wide(ghash_eight(from_wide(sum), data.data(), vectors));
+}
+
+// Up to one block, padded with zeros.
+Wide load_padded(base::Bytes bytes) {
+    if (bytes.size() >= BLOCK_SIZE)
+        return base::load_be<Wide>(bytes);
+    Block block{};
+    base::copy(block, bytes);
+    return base::load_be<Wide>(block);
+}
+
+// Whole pieces of eight blocks and then one block at a time, the last one padded with zeros.
+[[gnu::target("pclmul,ssse3")]] Wide ghash_rest(Wide sum, base::Bytes data, const std::array<Wide, 8>& powers) {
+    for (; data.size() >= 8 * BLOCK_SIZE; data = data.subspan(8 * BLOCK_SIZE))
+        sum = ghash_eight(sum, data, powers);
+    for (size_t offset = 0; offset < data.size(); offset += BLOCK_SIZE)
+        sum = times_with_instructions(sum ^ load_padded(data.subspan(offset)), powers[0]);
+    return sum;
 }
 
 // The counter blocks of counter mode: the nonce and a big-endian count in the last four bytes, which grows by one a
@@ -243,7 +294,8 @@ public:
     }
 
     [[gnu::target("ssse3")]] Vector next() {
-        const Vector block = _mm_shuffle_epi8(count_, _mm_set_epi8(12, 13, 14, 15, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+        const Vector block =
+            _mm_shuffle_epi8(count_, _mm_set_epi8(12, 13, 14, 15, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
         count_ = _mm_add_epi32(count_, _mm_set_epi32(1, 0, 0, 0));
         return block;
     }
@@ -270,7 +322,7 @@ template <size_t COUNT>
 
 // The key stream of eight blocks goes over the text at once; the round keys stay in registers for the whole text.
 [[gnu::target("aes,ssse3")]] void ctr_with_instructions(const std::array<Block, Aes128::ROUNDS + 1>& round_keys,
-                                                         const Nonce& nonce, uint32_t first, base::MutableBytes data) {
+                                                        const Nonce& nonce, uint32_t first, base::MutableBytes data) {
     RoundKeys keys;
     for (size_t round = 0; round <= Aes128::ROUNDS; ++round)
         keys[round] = load(round_keys[round]);
@@ -292,20 +344,76 @@ template <size_t COUNT>
     }
 }
 
+// Counter mode and GHASH over the ciphertext in one pass, eight blocks at a time: the AES instructions work on the
+// key stream of one piece while the multiplications hash the ciphertext of the piece before, which neither waits for.
+// `sealing` encrypts, so the ciphertext is what the pass writes; otherwise it is what the pass reads. Returns the sum
+// of the hash after `sum` and the whole text.
+[[gnu::target("aes,pclmul,ssse3")]] Wide crypt_and_hash(const std::array<Block, Aes128::ROUNDS + 1>& round_keys,
+                                                        const std::array<Wide, 8>& powers, const Nonce& nonce, Wide sum,
+                                                        base::Bytes in, base::MutableBytes out, bool sealing) {
+    RoundKeys keys;
+    for (size_t round = 0; round <= Aes128::ROUNDS; ++round)
+        keys[round] = load(round_keys[round]);
+    std::array<Vector, 8> hash_powers, power_halves;
+    for (size_t index = 0; index < hash_powers.size(); ++index) {
+        hash_powers[index] = from_wide(powers[index]);
+        power_halves[index] = _mm_xor_si128(hash_powers[index], _mm_shuffle_epi32(hash_powers[index], 0x4E));
+    }
+    Counters counters{nonce, FIRST_DATA_COUNTER};
+    constexpr size_t WHOLE = Aes128::PARALLEL * BLOCK_SIZE;
+    const base::Bytes ciphertext = sealing ? base::Bytes(out) : in;
+
+    // Each round of the cipher over the eight blocks goes beside the product of one block of the hash.
+    Vector running = from_wide(sum);
+    size_t done = 0;
+    size_t hashed = 0;
+    for (; in.size() - done >= WHOLE; done += WHOLE) {
+        std::array<Vector, Aes128::PARALLEL> states;
+        for (Vector& state : states)
+            state = _mm_xor_si128(counters.next(), keys[0]);
+        const bool hashing = !sealing || hashed < done;
+        const uint8_t* const piece = ciphertext.data() + hashed;
+        Unreduced product;
+        for (size_t round = 1; round < Aes128::ROUNDS; ++round) {
+            for (Vector& state : states)
+                state = _mm_aesenc_si128(state, keys[round]);
+            if (hashing && round <= Aes128::PARALLEL) {
+                const size_t index = round - 1;
+                Vector block = number_at(base::Bytes(piece + index * BLOCK_SIZE, BLOCK_SIZE));
+                if (index == 0)
+                    block = _mm_xor_si128(block, running);
+                product.add(block, hash_powers[7 - index], power_halves[7 - index]);
+            }
+        }
+        if (hashing) {
+            running = product.reduce_vector();
+            hashed += WHOLE;
+        }
+        const auto* const from = reinterpret_cast<const Vector*>(in.data() + done);
+        auto* const to = reinterpret_cast<Vector*>(out.data() + done);
+        for (size_t index = 0; index < states.size(); ++index) {
+            const Vector stream = _mm_aesenclast_si128(states[index], keys[Aes128::ROUNDS]);
+            _mm_storeu_si128(to + index, _mm_xor_si128(_mm_loadu_si128(from + index), stream));
+        }
+    }
+    sum = to_wide(running);
+    if (!sealing)
+        sum = ghash_rest(sum, ciphertext.subspan(hashed), powers);
+    for (size_t at = done; at < in.size(); at += BLOCK_SIZE) {
+        const size_t count = std::min(in.size() - at, BLOCK_SIZE);
+        Block block{};
+        base::copy(block, in.subspan(at, count));
+        store(block, _mm_xor_si128(load(block), key_stream_of<1>(keys, counters)[0]));
+        base::copy(out.subspan(at, count), std::span(block).first(count));
+    }
+    return sealing ? ghash_rest(sum, ciphertext.subspan(hashed), powers) : sum;
+}
+
 Block counter_block(const Nonce& nonce, uint32_t counter) {
     Block block;
     base::copy(block, nonce);
     base::store_be<uint32_t>(block, nonce.size(), counter);
     return block;
-}
-
-// Up to one block, padded with zeros.
-Wide load_padded(base::Bytes bytes) {
-    if (bytes.size() >= BLOCK_SIZE)
-        return base::load_be<Wide>(bytes);
-    Block block{};
-    base::copy(block, bytes);
-    return base::load_be<Wide>(block);
 }
 
 } // namespace
@@ -384,11 +492,41 @@ void Gcm::ctr(const Nonce& nonce, base::MutableBytes data) const {
 }
 
 Block Gcm::tag(const Nonce& nonce, base::Bytes aad, base::Bytes ciphertext) const {
-    const Element bit_lengths = Element{aad.size() * 8} << 64 | ciphertext.size() * 8;
-    const Element sum = times_hash_key(ghash(ghash(0, aad), ciphertext) ^ bit_lengths);
+    return finish(nonce, ghash(ghash(0, aad), ciphertext), aad.size(), ciphertext.size());
+}
 
+Block Gcm::seal(const Nonce& nonce, base::Bytes aad, base::Bytes plaintext, base::MutableBytes ciphertext) const {
+    if (aes_.engine() != Engine::Instructions) {
+        if (ciphertext.data() != plaintext.data())
+            base::copy(ciphertext, plaintext);
+        ctr(nonce, ciphertext);
+        return tag(nonce, aad, ciphertext);
+    }
+    const Element sum = crypt_and_hash(aes_.round_keys(), powers_, nonce, ghash(0, aad), plaintext, ciphertext, true);
+    return finish(nonce, sum, aad.size(), ciphertext.size());
+}
+
+bool Gcm::open(const Nonce& nonce, base::Bytes aad, base::MutableBytes data, base::Bytes tag) const {
+    Block expected;
+    if (aes_.engine() == Engine::Instructions) {
+        const Element sum = crypt_and_hash(aes_.round_keys(), powers_, nonce, ghash(0, aad), data, data, false);
+        expected = finish(nonce, sum, aad.size(), data.size());
+    } else {
+        expected = this->tag(nonce, aad, data);
+        ctr(nonce, data);
+    }
+    // Text that fails its check is nobody's: none of it is left behind.
+    if (!crypto::constant_time_equal(expected, tag)) {
+        std::ranges::fill(data, 0);
+        return false;
+    }
+    return true;
+}
+
+Block Gcm::finish(const Nonce& nonce, Element sum, size_t aad_size, size_t text_size) const {
+    const Element bit_lengths = Element{aad_size * 8} << 64 | text_size * 8;
     Block tag;
-    base::store_be<Element>(tag, 0, sum ^ load_padded(key_stream(nonce, TAG_COUNTER)));
+    base::store_be<Element>(tag, 0, times_hash_key(sum ^ bit_lengths) ^ load_padded(key_stream(nonce, TAG_COUNTER)));
     return tag;
 }
 
@@ -404,10 +542,8 @@ Gcm::Element Gcm::times_hash_key(Element value) const {
 }
 
 Gcm::Element Gcm::ghash(Element sum, base::Bytes data) const {
-    if (aes_.engine() == Engine::Instructions) {
-        for (; data.size() >= 8 * BLOCK_SIZE; data = data.subspan(8 * BLOCK_SIZE))
-            sum = ghash_eight(sum, data, powers_);
-    }
+    if (aes_.engine() == Engine::Instructions)
+        return ghash_rest(sum, data, powers_);
     for (size_t offset = 0; offset < data.size(); offset += BLOCK_SIZE)
         sum = times_hash_key(sum ^ load_padded(data.subspan(offset)));
     return sum;

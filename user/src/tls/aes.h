@@ -53,11 +53,18 @@ public:
 
     Block tag(const Nonce& nonce, base::Bytes aad, base::Bytes ciphertext) const;
 
+    // Both at once, as ctr then tag and ctr after a matching tag would: encrypts into `ciphertext`, of the same size
+    // (or the same bytes), and returns the tag; or checks the tag and decrypts in place. A text whose tag does not
+    // match is left as zeros.
+    Block seal(const Nonce& nonce, base::Bytes aad, base::Bytes plaintext, base::MutableBytes ciphertext) const;
+    [[nodiscard]] bool open(const Nonce& nonce, base::Bytes aad, base::MutableBytes data, base::Bytes tag) const;
+
 private:
     // An element of GF(2^128): a block read as a big-endian number, so that the top bit is the coefficient of x^0.
     using Element = unsigned __int128;
 
     Block key_stream(const Nonce& nonce, uint32_t counter) const;
+    Block finish(const Nonce& nonce, Element sum, size_t aad_size, size_t text_size) const;
     Element times_hash_key(Element value) const;
     Element ghash(Element sum, base::Bytes data) const;
 

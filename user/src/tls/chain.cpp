@@ -60,7 +60,7 @@ std::expected<void, CertError> check_any(const Certificate& certificate) {
         return std::unexpected(CertError::KeyUsage);
     if (!certificate.is_ca && certificate.path_length)
         return std::unexpected(CertError::PathLength);
-    if (certificate.is_ca && !certificate.names_its_key)
+    if (certificate.is_ca && !certificate.names_its_key())
         return std::unexpected(CertError::KeyIdentifier);
     if (!is_allowed_key(certificate.key))
         return std::unexpected(CertError::WeakKey);
@@ -80,7 +80,7 @@ std::expected<void, CertError> check_dates(const Certificate& certificate, int64
 std::expected<void, CertError> check_leaf(const Certificate& leaf, int64_t now) {
     TRY(check_dates(leaf, now));
     TRY(check_any(leaf));
-    if (!leaf.names_issuer_key)
+    if (!leaf.names_issuer_key())
         return std::unexpected(CertError::KeyIdentifier);
     if (leaf.is_ca)
         return std::unexpected(CertError::LeafIsCa);
@@ -93,21 +93,29 @@ std::expected<void, CertError> check_leaf(const Certificate& leaf, int64_t now) 
     return {};
 }
 
+// A root that names a key in its authority key identifier names its own, and by nothing else (the CA/Browser Forum's
+// rules, 7.1.2.1.3): one that points elsewhere says it was issued by someone else, and is no root at all.
+bool names_only_itself(const Certificate& root) {
+    return !root.names_issuer_by_serial && (!root.names_issuer_key() || base::equal(root.issuer_key_id, root.key_id));
+}
+
 // An authority signs certificates, and where it names purposes, serving TLS is among them: anyExtendedKeyUsage
-// alone does not do, for the CA/Browser Forum's rules forbid it to authorities that issue for servers. Below the
-// root each names the key that signed it (RFC 5280, 4.2.1.1). A root is believed within its dates or not, but it is
-// an authority by critical basic constraints as every root of the store is (4.2.1.9), and the limits it sets hold.
+// alone does not do, for the CA/Browser Forum's rules forbid it to authorities that issue for servers. Each names
+// the key that signed it (RFC 5280, 4.2.1.1), unless it signed itself. A root is believed within its dates or not,
+// but it is an authority by critical basic constraints as every root of the store is (4.2.1.9), and the limits it
+// sets hold.
 std::expected<void, CertError> check_authority(const Certificate& authority, bool is_root, int64_t now) {
     if (is_root && !(authority.is_ca && authority.constraints_critical))
         return std::unexpected(CertError::NotCa);
+    if (is_root && !names_only_itself(authority))
+        return std::unexpected(CertError::KeyIdentifier);
     if (!is_root) {
         TRY(check_dates(authority, now));
         if (!authority.is_ca)
             return std::unexpected(CertError::NotCa);
-        // Only a certificate that signs itself may leave its issuer's key unnamed.
-        if (!authority.names_issuer_key && !authority.self_issued())
-            return std::unexpected(CertError::KeyIdentifier);
     }
+    if (!authority.names_issuer_key() && !authority.self_issued())
+        return std::unexpected(CertError::KeyIdentifier);
     TRY(check_any(authority));
     if (!authority.serves_tls.value_or(true))
         return std::unexpected(CertError::WrongPurpose);

@@ -10,23 +10,22 @@ struct Signature {
     base::Bytes r, s;
 };
 
+// A positive INTEGER in its fewest bytes: a signature read any other way is one that two readers may take apart.
 std::optional<base::Bytes> read_integer(base::Reader& in) {
-    if (in.u8() != der::INTEGER)
+    const base::Bytes number = TRY(der::expect(in, der::INTEGER)).content;
+    if (!der::is_minimal_integer(number) || number.front() & 0x80)
         return std::nullopt;
-    const uint8_t length = TRY(in.u8());
-    return length < der::LONG_FORM ? in.take(length) : std::nullopt;
+    return number;
 }
 
-// The sequence's own length and whatever follows the second integer are not looked at.
+// SEQUENCE { r INTEGER, s INTEGER } in DER (SEC 1, C.5), and nothing after it or inside it beyond the two.
 std::optional<Signature> read_signature(base::Bytes bytes) {
-    base::Reader in{bytes};
-    if (in.u8() != der::SEQUENCE)
-        return std::nullopt;
-    if (in.u8() == der::LONG_FORM + 1)
-        TRY(in.u8());
-
+    base::Reader in = TRY(der::whole(bytes));
     const base::Bytes r = TRY(read_integer(in));
-    return Signature{r, TRY(read_integer(in))};
+    const base::Bytes s = TRY(read_integer(in));
+    if (!in.empty())
+        return std::nullopt;
+    return Signature{r, s};
 }
 
 template <size_t LIMBS>

@@ -117,9 +117,11 @@ std::vector<uint8_t> hello_extensions(std::string_view host) {
         extensions.be<uint16_t>(std::to_underlying(type)).put(u16_prefixed(data));
     };
 
+    // The name goes without its final dot (RFC 6066, 3), which changes nothing about the host it names.
+    const std::string_view name = host.ends_with('.') ? host.substr(0, host.size() - 1) : host;
     if (names_by_server_name(host))
         add(Extension::ServerName,
-            u16_prefixed(base::Writer{}.u8(HOST_NAME).put(u16_prefixed(base::as_bytes(host))).bytes()));
+            u16_prefixed(base::Writer{}.u8(HOST_NAME).put(u16_prefixed(base::as_bytes(name))).bytes()));
     add(Extension::SupportedGroups, u16_list(std::array{SECP256R1}));
     add(Extension::PointFormats, base::Writer{}.u8(1).u8(UNCOMPRESSED_POINTS).bytes());
     add(Extension::SignatureAlgorithms, u16_list(SIGNATURE_SCHEMES | std::views::transform(&SignatureScheme::code)));
@@ -181,7 +183,8 @@ Result<> check_extensions(base::Reader in, bool named) {
     return {};
 }
 
-// A body that ends right after the suite, or after the compression method, is taken as having no extensions.
+// A body that ends after the compression method is taken as having no extensions; the method itself is never left
+// out (RFC 5246, 7.4.1.3).
 Result<ServerHello> parse_server_hello(base::Reader in, bool named) {
     if (TRY_OR(in.be<uint16_t>(), SHORT_HELLO) != VERSION_1_2)
         return std::unexpected(Protocol{"sunucu TLS 1.2 dışında bir sürüm seçti", AlertCode::ProtocolVersion});
@@ -189,9 +192,7 @@ Result<ServerHello> parse_server_hello(base::Reader in, bool named) {
     if (TRY_OR(read_prefixed<uint8_t>(in), SHORT_HELLO).size() > MAX_SESSION_ID)
         return std::unexpected(Protocol{"sunucunun oturum kimliği 32 bayttan uzun", AlertCode::DecodeError});
     const ServerHello hello{random, TRY_OR(in.be<uint16_t>(), SHORT_HELLO)};
-    if (in.empty())
-        return hello;
-    if (in.u8() != NO_COMPRESSION)
+    if (TRY_OR(in.u8(), SHORT_HELLO) != NO_COMPRESSION)
         return std::unexpected(Protocol{"sunucu sıkıştırma seçti", AlertCode::IllegalParameter});
     if (in.empty())
         return hello;
@@ -236,6 +237,9 @@ public:
             buffer_.append_range(record->plaintext);
         }
     }
+
+    // What has come and is no whole message yet.
+    base::Bytes rest() const { return buffer_; }
 
 private:
     std::optional<std::vector<uint8_t>> take() {
@@ -323,6 +327,7 @@ private:
     Result<> receive_hello(std::string_view host) {
         const base::Reader in = TRY(receive(MessageType::ServerHello, "ServerHello bekleniyordu"));
         server_ = TRY(parse_server_hello(in, names_by_server_name(host)));
+        stream_.version_agreed_ = true;
         if (server_.suite != ECDHE_ECDSA_WITH_AES_128_GCM_SHA256 && server_.suite != ECDHE_RSA_WITH_AES_128_GCM_SHA256)
             return std::unexpected(Protocol{"sunucu desteklenmeyen şifre takımı seçti", AlertCode::IllegalParameter});
         return {};
@@ -400,6 +405,10 @@ private:
         const auto expected = verify_data("server finished");
         if (!crypto::constant_time_equal(TRY(receive(MessageType::Finished, COMPLAINT)).rest(), expected))
             return std::unexpected(Protocol{COMPLAINT, AlertCode::DecryptError});
+        // The handshake is over with Finished: what follows it in the same record belongs to no message, unless it is
+        // a request for a new handshake, which is let pass as at any later time.
+        if (!are_hello_requests(messages_.rest()))
+            return std::unexpected(Protocol{"el sıkışmadan sonra beklenmeyen kayıt"});
         return {};
     }
 

@@ -57,9 +57,8 @@ std::optional<std::vector<uint8_t>> ipv6_groups(std::string_view text, bool last
     return bytes;
 }
 
+// Without brackets: those belong to an address in a URL, not to the host that it names.
 std::optional<std::vector<uint8_t>> ipv6(std::string_view text) {
-    if (text.starts_with('[') && text.ends_with(']'))
-        text = text.substr(1, text.size() - 2);
     if (text.contains('+') || text.contains('-'))
         return std::nullopt;
     const size_t gap = text.find("::");
@@ -78,19 +77,52 @@ std::optional<std::vector<uint8_t>> ipv6(std::string_view text) {
     return bytes;
 }
 
+bool is_label_character(char code) {
+    return base::ascii::is_alphanumeric(code) || code == '-' || code == '_';
+}
+
+// A name as DNS writes it (RFC 1034, 3.1; RFC 5280, 4.2.1.6): labels of letters, digits and hyphens, none of them
+// empty, and so no final dot. Underscores are let pass, for services are named with them. `wildcard` also allows
+// a whole left-most label "*".
+bool is_valid_name(std::string_view name, bool wildcard = false) {
+    if (name.empty())
+        return false;
+    const auto labels = base::split(name, ".");
+    for (size_t index = 0; index < labels.size(); ++index) {
+        const std::string_view label = labels[index];
+        if (wildcard && index == 0 && label == "*" && labels.size() > 1)
+            continue;
+        if (label.empty() || !std::ranges::all_of(label, is_label_character))
+            return false;
+    }
+    return true;
+}
+
+bool same_labels(std::span<const std::string_view> left, std::span<const std::string_view> right) {
+    return std::ranges::equal(left, right, base::ascii::equals_ignoring_case);
+}
+
 bool wildcard_matches(std::string_view name, std::string_view host) {
     const auto rest = base::strip_prefix(name, "*.");
-    if (!rest || rest->contains('*') || is_public_suffix(*rest))
+    if (!rest || !is_valid_name(*rest) || is_public_suffix(*rest))
         return false;
     const auto labels = base::split_once(host, ".");
     return labels && !labels->first.empty() && labels->second == *rest;
 }
 
-// "example.com" holds that name and those below it; ".example.com" only those below.
+// "example.com" holds that name and those below it; ".example.com" only those below. Names are compared label by
+// label, so that no name reaches into a subtree by the way it is spelt.
 bool within_domain(std::string_view name, std::string_view subtree) {
-    if (subtree.empty() || subtree.starts_with('.'))
-        return name.ends_with(subtree);
-    return name == subtree || (name.ends_with(subtree) && name[name.size() - subtree.size() - 1] == '.');
+    const bool only_below = subtree.starts_with('.');
+    if (only_below)
+        subtree.remove_prefix(1);
+    if (subtree.empty()) // every name is below the empty one, and none below the root alone
+        return !only_below;
+    const auto names = base::split(name, ".");
+    const auto subtrees = base::split(subtree, ".");
+    if (subtrees.size() + (only_below ? 1 : 0) > names.size())
+        return false;
+    return same_labels(std::span(names).last(subtrees.size()), subtrees);
 }
 
 // A wildcard may also stand for a name right below what it names: "*.example.com" reaches "bad.example.com".
@@ -99,7 +131,8 @@ bool reaches_domain(std::string_view name, std::string_view subtree) {
         return true;
     const auto rest = base::strip_prefix(name, "*.");
     const auto below = base::split_once(subtree, ".");
-    return rest && below && !below->first.empty() && below->second == *rest;
+    return rest && below && !below->first.empty() &&
+           same_labels(base::split(below->second, "."), base::split(*rest, "."));
 }
 
 bool within_address(base::Bytes address, base::Bytes subtree) {
@@ -203,8 +236,13 @@ bool fits(const Certificate& certificate, const Names& yes, const Names& no) {
         return false;
     const Names& names = certificate.alt_names;
     bool fits = true;
-    for (const std::string& name : names.dns)
+    // A name that is none cannot be shown to lie outside what is excluded.
+    const bool dns_constrained = !yes.dns.empty() || !no.dns.empty();
+    for (const std::string& name : names.dns) {
+        if (dns_constrained && !is_valid_name(name, true))
+            return false;
         fits &= allowed(std::string_view(name), yes.dns, no.dns, within_domain, reaches_domain);
+    }
     for (const base::Bytes address : names.addresses)
         fits &= allowed(address, yes.addresses, no.addresses, within_address);
 
@@ -244,7 +282,10 @@ std::optional<Host> parse_host(std::string_view text) {
         const auto address = TRY(ipv4(lower));
         return Host{lower, {address.begin(), address.end()}};
     }
-    if (lower.empty() || lower.contains('*'))
+    // The final dot only says that the name is complete, as every name here is; the resolver drops it too.
+    if (lower.ends_with('.'))
+        lower.pop_back();
+    if (!is_valid_name(lower))
         return std::nullopt;
     return Host{std::move(lower), {}};
 }
@@ -255,7 +296,7 @@ bool names_host(const Certificate& leaf, const Host& host) {
                                    [&](base::Bytes address) { return base::equal(address, host.address); });
     }
     return std::ranges::any_of(leaf.alt_names.dns, [&](const std::string& name) {
-        return (name == host.name && !name.contains('*')) || wildcard_matches(name, host.name);
+        return (name == host.name && is_valid_name(name)) || wildcard_matches(name, host.name);
     });
 }
 

@@ -18,6 +18,9 @@ bool listed(std::string_view rule) {
 } // namespace
 
 bool is_public_suffix(std::string_view domain) {
+    // A name with an empty label, such as one with a final dot, is no registered name either.
+    if (domain.empty() || domain.starts_with('.') || domain.ends_with('.') || domain.contains(".."))
+        return true;
     const size_t dot = domain.find('.');
     if (dot == domain.npos)
         return true;

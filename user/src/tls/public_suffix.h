@@ -7,7 +7,7 @@
 namespace kovra::tls {
 
 // `domain` is in lower case, with labels that are not ASCII in their xn-- form. A name of one label is always taken
-// for a suffix, listed or not.
+// for a suffix, listed or not, and so is one with an empty label.
 bool is_public_suffix(std::string_view domain);
 
 } // namespace kovra::tls

@@ -7,6 +7,7 @@ namespace kovra::tls {
 namespace {
 
 constexpr size_t HEADER_SIZE = 5;
+constexpr size_t VERSION_OFFSET = 1;
 constexpr size_t LENGTH_OFFSET = 3;
 constexpr size_t MAX_PLAINTEXT = 16384;
 constexpr size_t MAX_PROTECTED = MAX_PLAINTEXT + 2048; // RFC 5246, 6.2.3
@@ -22,13 +23,15 @@ constexpr size_t ALERT_SIZE = 2;
 
 constexpr Protocol TOO_LARGE{"kayıt çok büyük", AlertCode::RecordOverflow};
 
-bool is_known(ContentType type) {
-    return type >= ContentType::ChangeCipherSpec && type <= ContentType::ApplicationData;
+// Before the server has chosen its version, its records may carry any of the family's numbers (RFC 5246, E.1); from
+// then on they carry the chosen one.
+bool is_fitting_version(uint16_t version, bool agreed) {
+    constexpr uint16_t FAMILY = VERSION_1_2 & 0xFF00;
+    return agreed ? version == VERSION_1_2 : (version & 0xFF00) == FAMILY;
 }
 
-// The server's way to ask for a new handshake, which a client may let pass (RFC 5246, 7.4.1.1).
-bool are_hello_requests(base::Bytes messages) {
-    return messages.size() % 4 == 0 && std::ranges::all_of(messages, [](uint8_t byte) { return byte == 0; });
+bool is_known(ContentType type) {
+    return type >= ContentType::ChangeCipherSpec && type <= ContentType::ApplicationData;
 }
 
 base::Writer& put_header(base::Writer& out, ContentType type, size_t length) {
@@ -47,16 +50,22 @@ Result<> expect_close_notify(base::Bytes alert) {
 
 } // namespace
 
-std::vector<uint8_t> CipherState::seal(ContentType type, base::Bytes plaintext) {
-    base::Writer fragment;
-    fragment.be<uint64_t>(seq_).put(plaintext);
+bool are_hello_requests(base::Bytes messages) {
+    return messages.size() % 4 == 0 && std::ranges::all_of(messages, [](uint8_t byte) { return byte == 0; });
+}
 
-    const aes::Nonce nonce = nonce_of(fragment.bytes());
-    const base::MutableBytes text = fragment.bytes().subspan(EXPLICIT_NONCE_SIZE);
-    gcm_.ctr(nonce, text);
-    fragment.put(tag(type, nonce, text));
+std::vector<uint8_t> CipherState::seal(ContentType type, base::Bytes plaintext) {
+    // Made at its whole size at once, and the text encrypted straight into it: a record is as large as 16 KiB, and
+    // each copy of it costs as much as a good part of its encryption.
+    std::vector<uint8_t> fragment(EXPLICIT_NONCE_SIZE + plaintext.size() + TAG_SIZE);
+    base::store_be<uint64_t>(fragment, 0, seq_);
+
+    const aes::Nonce nonce = nonce_of(fragment);
+    const base::MutableBytes text = std::span(fragment).subspan(EXPLICIT_NONCE_SIZE, plaintext.size());
+    base::copy(std::span(fragment).last(TAG_SIZE),
+               gcm_.seal(nonce, additional_data(type, text.size()), plaintext, text));
     ++seq_;
-    return fragment.finish();
+    return fragment;
 }
 
 Result<std::vector<uint8_t>> CipherState::open(ContentType type, base::Bytes fragment) {
@@ -65,10 +74,8 @@ Result<std::vector<uint8_t>> CipherState::open(ContentType type, base::Bytes fra
 
     const aes::Nonce nonce = nonce_of(fragment);
     std::vector<uint8_t> text(fragment.begin() + EXPLICIT_NONCE_SIZE, fragment.end() - TAG_SIZE);
-    if (!crypto::constant_time_equal(tag(type, nonce, text), fragment.last(TAG_SIZE)))
+    if (!gcm_.open(nonce, additional_data(type, text.size()), text, fragment.last(TAG_SIZE)))
         return std::unexpected(RecordIntegrity{});
-
-    gcm_.ctr(nonce, text);
     ++seq_;
     return text;
 }
@@ -81,10 +88,12 @@ aes::Nonce CipherState::nonce_of(base::Bytes fragment) const {
 }
 
 // The tag also covers the record's number, so that records cannot be dropped, repeated or swapped.
-aes::Block CipherState::tag(ContentType type, const aes::Nonce& nonce, base::Bytes ciphertext) const {
-    base::Writer aad;
-    put_header(aad.be<uint64_t>(seq_), type, ciphertext.size());
-    return gcm_.tag(nonce, aad.bytes(), ciphertext);
+std::array<uint8_t, CipherState::AAD_SIZE> CipherState::additional_data(ContentType type, size_t length) const {
+    std::array<uint8_t, AAD_SIZE> aad;
+    base::Writer header;
+    put_header(header.be<uint64_t>(seq_), type, length);
+    base::copy(aad, header.bytes());
+    return aad;
 }
 
 Result<> TlsStream::send_record(ContentType type, base::Bytes data) {
@@ -108,6 +117,8 @@ Result<std::optional<Record>> TlsStream::recv_record() {
 
     if (closed_ || !TRY(fill_inbox(HEADER_SIZE)))
         return ended();
+    if (!is_fitting_version(base::load_be<uint16_t>(inbox_, VERSION_OFFSET), version_agreed_))
+        return std::unexpected(Protocol{"kaydın sürüm numarası geçersiz", AlertCode::ProtocolVersion});
     const size_t length = base::load_be<uint16_t>(inbox_, LENGTH_OFFSET);
     if (length > (read_state_ ? MAX_PROTECTED : MAX_PLAINTEXT))
         return std::unexpected(TOO_LARGE);

@@ -16,6 +16,10 @@ constexpr uint16_t VERSION_1_2 = 0x0303;
 
 enum class ContentType : uint8_t { ChangeCipherSpec = 20, Alert = 21, Handshake = 22, ApplicationData = 23 };
 
+// The server's way to ask for a new handshake, which a client may let pass (RFC 5246, 7.4.1.1): whole messages of
+// type 0 with nothing in them.
+bool are_hello_requests(base::Bytes messages);
+
 struct Record {
     ContentType type;
     std::vector<uint8_t> plaintext;
@@ -34,8 +38,10 @@ public:
     Result<std::vector<uint8_t>> open(ContentType type, base::Bytes fragment);
 
 private:
+    static constexpr size_t AAD_SIZE = 13; // the record's number and its header
+
     aes::Nonce nonce_of(base::Bytes fragment) const;
-    aes::Block tag(ContentType type, const aes::Nonce& nonce, base::Bytes ciphertext) const;
+    std::array<uint8_t, AAD_SIZE> additional_data(ContentType type, size_t length) const;
 
     aes::Gcm gcm_;
     Iv iv_;
@@ -80,6 +86,7 @@ private:
     std::vector<uint8_t> plaintext_; // application data that has not been read
     bool closed_ = false;
     bool closed_cleanly_ = false;
+    bool version_agreed_ = false; // from the ServerHello on, every record carries TLS 1.2's number
 };
 
 } // namespace kovra::tls

@@ -386,21 +386,26 @@ std::optional<Certificate> with_inhibit_any_policy(Certificate certificate, base
     return certificate;
 }
 
-// The extensions below are not used, but must have their shape.
+// The extensions below must have their shape; of the key identifiers, what they name is kept.
 
 std::optional<Certificate> with_subject_key_identifier(Certificate certificate, base::Bytes value) {
-    TRY(der::whole(value, der::OCTET_STRING));
-    certificate.names_its_key = true;
+    certificate.key_id = TRY(der::whole(value, der::OCTET_STRING)).rest();
     return certificate;
 }
 
 std::optional<Certificate> with_authority_key_identifier(Certificate certificate, base::Bytes value) {
     base::Reader in = TRY(der::whole(value));
-    certificate.names_issuer_key = der::expect(in, KEY_IDENTIFIER).has_value();
-    if (const auto names = der::expect(in, AUTHORITY_NAMES))
+    if (const auto identifier = der::expect(in, KEY_IDENTIFIER))
+        certificate.issuer_key_id = identifier->content;
+    if (const auto names = der::expect(in, AUTHORITY_NAMES)) {
         TRY(read_general_names(base::Reader{names->content}));
-    if (const auto serial = der::expect(in, AUTHORITY_SERIAL); serial && !der::is_minimal_integer(serial->content))
-        return std::nullopt;
+        certificate.names_issuer_by_serial = true;
+    }
+    if (const auto serial = der::expect(in, AUTHORITY_SERIAL)) {
+        if (!der::is_minimal_integer(serial->content))
+            return std::nullopt;
+        certificate.names_issuer_by_serial = true;
+    }
     if (!in.empty())
         return std::nullopt;
     return certificate;

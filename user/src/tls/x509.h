@@ -102,12 +102,15 @@ struct Certificate {
     std::optional<uint64_t> inhibit_any_policy;
     bool unknown_critical = false;
     bool critical_where_forbidden = false; // an extension that RFC 5280 says must not be critical is marked so
-    bool names_its_key = false;            // it has a subject key identifier
-    bool names_issuer_key = false;         // it has an authority key identifier with the key's identifier
+    base::Bytes key_id;        // the subject key identifier; empty where there is none, for an empty one names nothing
+    base::Bytes issuer_key_id; // the authority key identifier's keyIdentifier, likewise
+    bool names_issuer_by_serial = false; // the authority key identifier also names an issuer or a serial number
 
     static std::optional<Certificate> parse(base::Bytes bytes);
 
     bool self_issued() const { return base::equal(subject, issuer); }
+    bool names_its_key() const { return !key_id.empty(); }
+    bool names_issuer_key() const { return !issuer_key_id.empty(); }
 
     std::expected<void, CertError> signed_by(const Certificate& signer) const;
 };

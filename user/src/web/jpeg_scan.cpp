@@ -571,8 +571,8 @@ const uint8_t* Scan::full_row(Plane& plane, size_t row) const {
     return repeated;
 }
 
-// Grey needs no transform. Three components are YCbCr, or RGB (below); ink (CMYK, YCCK) and
-// transforms of other values would come out in wrong colours.
+// Grey needs no transform. Three components are YCbCr, or RGB (below); ink (CMYK, YCCK) and transforms of other
+// values would come out in wrong colours.
 bool has_known_colours(const Parameters& parameters) {
     const auto transform = parameters.adobe_transform;
     switch (parameters.components.size()) {

@@ -149,3 +149,16 @@ def test_a_height_beyond_the_data(probe, separate_scans_with_restarts):
     ours, theirs = probe(bytes(file)), djpegs(bytes(file), warned=True)
     assert ours.shape == theirs.shape == (1000, 256, 4)
     assert numpy.abs(ours[:128] - theirs[:128]).max() <= 4
+
+
+def test_a_second_frame_between_scans_gives_no_picture(probe, separate_scans_with_restarts):
+    """The scans decode into planes made for the first frame; one of another size between them once left a picture
+    whose pixels did not match its size. djpeg refuses the file."""
+    file = separate_scans_with_restarts
+    frame = file.index(b"\xff\xc0")
+    header = bytearray(file[frame : frame + 2 + int.from_bytes(file[frame + 2 : frame + 4], "big")])
+    header[5:9] = (18).to_bytes(2, "big") + (21).to_bytes(2, "big")
+    second_scan = file.index(b"\xff\xda", file.index(b"\xff\xda") + 2)
+    damaged = file[:second_scan] + bytes(header) + file[second_scan:]
+    assert subprocess.run(DJPEG, input=damaged, capture_output=True, check=False).returncode == 1
+    assert probe(damaged) is None

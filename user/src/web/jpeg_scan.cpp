@@ -660,7 +660,7 @@ std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& paramete
             break;
         current = next(current->subspan(used));
     }
-    return decoder.pixels_of_whole_planes();
+    return parameters.refused ? std::nullopt : decoder.pixels_of_whole_planes();
 }
 
 } // namespace kovra::web::jpeg

@@ -22,6 +22,8 @@ SUBJECTS = {
     "parser": "a small parser",
     "chain": "an iterator chain",
 }
+KEYS = Path(__file__).with_name("script_keys") / "keys.rs"
+KEY_COUNT = "20,000"
 CPYTHON = f"CPython {sys.version_info.major}.{sys.version_info.minor}"
 LUA = "lua5.4"
 LUA_NAME = "Lua 5.4"
@@ -46,7 +48,22 @@ def race(lab, name):
     return host_rows(commands)
 
 
+def keys(lab):
+    """One map of keys nested five levels deep, one set of sets and one map of integers, each filled and searched:
+    times that grow with the number of keys, and not with its square, whatever the keys are."""
+    source = Path(shutil.copy(KEYS, lab.folder))
+    subprocess.run(build_command(source), stdout=subprocess.DEVNULL, check=True)
+    commands = {kind: [BUILD / "host/kovra-run", source.with_suffix(".kovra"), kind]
+                for kind in ("integers", "nested", "sets")}
+    for kind, command in commands.items():
+        assert subprocess.check_output(command).split() == [kind.encode(), KEY_COUNT.replace(",", "").encode()]
+    timed = host_rows(commands)
+    yield timed.figure(f"script: a map of {KEY_COUNT} nested keys", "nested", "integers", "integer keys", at_most=2)
+    yield timed.figure(f"script: a set of {KEY_COUNT} sets", "sets", "integers", "integer keys", at_most=2)
+
+
 def measure(lab):
+    yield from keys(lab)
     races = {name: race(lab, name) for name in SUBJECTS}
     for name, timed in races.items():
         yield timed.figure(f"script: {SUBJECTS[name]}", "kovra", "cpython", CPYTHON, at_most=1)

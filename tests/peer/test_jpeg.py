@@ -46,8 +46,11 @@ def test_pictures(probe, size, options):
     assert numpy.abs(probe(file) - numpy.asarray(theirs)).max() <= 4
 
 
-def djpegs(file):
-    return numpy.asarray(Image.open(io.BytesIO(subprocess.check_output(DJPEG, input=file))).convert("RGBA"))
+def djpegs(file, warned=False):
+    """djpeg's picture; with `warned`, one that it writes with a warning (exit status 2)."""
+    done = subprocess.run(DJPEG, input=file, capture_output=True, check=False)
+    assert done.returncode == (2 if warned else 0), done.stderr
+    return numpy.asarray(Image.open(io.BytesIO(done.stdout)).convert("RGBA"))
 
 
 @pytest.mark.parametrize("size", [(37, 53), (256, 128)])
@@ -109,3 +112,53 @@ def test_a_component_sent_twice_gives_no_picture(probe, tmp_path):
     assert probe(bytes(file)) is not None
     file[second + 5] = file[first + 5]  # the second scan names the first scan's component
     assert probe(bytes(file)) is None
+
+
+def test_red_green_and_blue_by_their_identifiers(probe):
+    """Without a JFIF or an Adobe segment, components named R, G and B hold those colours (7 dB off when taken for
+    YCbCr). The Adobe segment of cjpeg's RGB file becomes a comment, which leaves only the identifiers to say so."""
+    file = cjpeg((37, 53), "-rgb")
+    assert file[2:4] == b"\xff\xee" and b"\x03R\x11\x00G\x11\x00B" in file
+    file = file[:3] + b"\xfe" + file[4:]
+    assert numpy.abs(probe(file) - djpegs(file)).max() <= 4
+
+
+@pytest.fixture(scope="module")
+def separate_scans_with_restarts(tmp_path_factory):
+    """Each component in a scan of its own, with a restart every five blocks: the cover that stopped the player."""
+    script = tmp_path_factory.mktemp("scans") / "scans"
+    script.write_text("0: 0 63 0 0;\n1: 0 63 0 0;\n2: 0 63 0 0;\n")
+    return cjpeg((256, 128), f"-sample 1x1,1x1,1x1 -scans {script} -restart 5B")
+
+
+def test_every_cut_of_a_file_leaves_the_decoder_running(probe, separate_scans_with_restarts):
+    """A cut that ends a scan before its restart markers once sent the reader outside the data. The fixture says that
+    the probe exits with a picture or with none, never on a signal."""
+    file = separate_scans_with_restarts
+    for length in range(2, len(file)):
+        if (picture := probe(file[:length])) is not None:
+            assert picture.shape == (128, 256, 4)
+
+
+def test_a_height_beyond_the_data(probe, separate_scans_with_restarts):
+    """The first scan runs out of data long before its last block, and the rest of it decodes from zero bits rather
+    than from the scans that follow; djpeg warns and writes the same top."""
+    file = bytearray(separate_scans_with_restarts)
+    frame = file.index(b"\xff\xc0")
+    file[frame + 5 : frame + 7] = (1000).to_bytes(2, "big")
+    ours, theirs = probe(bytes(file)), djpegs(bytes(file), warned=True)
+    assert ours.shape == theirs.shape == (1000, 256, 4)
+    assert numpy.abs(ours[:128] - theirs[:128]).max() <= 4
+
+
+def test_a_second_frame_between_scans_gives_no_picture(probe, separate_scans_with_restarts):
+    """The scans decode into planes made for the first frame; one of another size between them once left a picture
+    whose pixels did not match its size. djpeg refuses the file."""
+    file = separate_scans_with_restarts
+    frame = file.index(b"\xff\xc0")
+    header = bytearray(file[frame : frame + 2 + int.from_bytes(file[frame + 2 : frame + 4], "big")])
+    header[5:9] = (18).to_bytes(2, "big") + (21).to_bytes(2, "big")
+    second_scan = file.index(b"\xff\xda", file.index(b"\xff\xda") + 2)
+    damaged = file[:second_scan] + bytes(header) + file[second_scan:]
+    assert subprocess.run(DJPEG, input=damaged, capture_output=True, check=False).returncode == 1
+    assert probe(damaged) is None

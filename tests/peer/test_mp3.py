@@ -93,6 +93,28 @@ def test_a_frame_that_cannot_be_decoded_is_silence_of_its_length(tmp_path, const
     assert numpy.abs(ours - theirs)[: 19 * FRAME].max() <= 2 and numpy.abs(ours - theirs)[22 * FRAME :].max() <= 2
 
 
+def with_side_field(frame, offset, width, value):
+    """The frame with a field of its side information, `offset` bits after the header, set to `value`."""
+    damaged = bytearray(frame)
+    side = int.from_bytes(damaged[4:36], "big")
+    shift = 256 - offset - width
+    side = side & ~((1 << width) - 1 << shift) | value << shift
+    damaged[4:36] = side.to_bytes(32, "big")
+    return bytes(damaged)
+
+
+# Big values of 288 pairs, the most that a granule may have, where the Huffman data holds far fewer: the codes run
+# past the granule's end into what follows. The fields of granule 0's left channel start 20 bits into the side
+# information (after main_data_begin, the private bits and scfsi), each channel's take 59, and big_values follows the
+# 12 bits of part2_3_length.
+@pytest.mark.parametrize("granule", [0, 1])
+def test_huffman_data_past_its_granule_is_heard_as_mpg123_hears_it(tmp_path, constant_rate, granule):
+    """That granule and the rest of the frame are silent, and what follows decodes from the granules before it; once
+    it was full-scale noise."""
+    damaged = with_side_field(constant_rate[20], 20 + 2 * 59 * granule + 12, 9, 288)
+    assert_decodes_like_mpg123(tmp_path / "track", b"".join([*constant_rate[:20], damaged, *constant_rate[21:]]))
+
+
 def test_what_is_no_mp3_fails(tmp_path):
     (tmp_path / "track").write_bytes(bytes(range(256)) * 20)
     assert subprocess.run([BUILD / "host" / "probe", "mp3", tmp_path / "track"], check=False).returncode == 1

@@ -1,7 +1,9 @@
 """kovra-run on this machine."""
 
 import resource
+import shutil
 import subprocess
+from pathlib import Path
 
 import pytest
 
@@ -65,6 +67,38 @@ def test_every_overflow_panics_in_its_type(integer, tmp_path):
         )
         status, stdout, _ = run(compiled(program, tmp_path))
         assert (status, stdout) == (101, ""), case
+
+
+RUSTC = shutil.which("rustc") or Path.home() / ".cargo/bin/rustc"
+
+# Bodies of `main`, run here and as rustc builds them (a debug build: overflow checks on); the exit status and what
+# is printed must agree. `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles.
+JUDGED_BY_RUSTC = {
+    "a u64 sum past u64::MAX": "let v = vec![80 * n as u64, u64::MAX - 15];\nprintln!(\"{}\", v.iter().sum::<u64>());",
+    "a u64 sum past i64::MAX": "let v = vec![(n as u64) << 62; 3];\nprintln!(\"{}\", v.iter().sum::<u64>());",
+    "a u64 product past i64::MAX": "let v = vec![(n as u64) << 62, 3];\nprintln!(\"{}\", v.iter().product::<u64>());",
+    "a u64 sum typed by its let": "let v: Vec<u64> = vec![(n as u64) << 63, 1];\nlet s: u64 = v.iter().sum();\n"
+                                  "println!(\"{}\", s);",
+    "a u8 sum up to u8::MAX": "let v = vec![200u8, 54 + n as u8];\nprintln!(\"{}\", v.iter().sum::<u8>());",
+    "a u8 sum past u8::MAX": "let v = vec![200u8, 55 + n as u8];\nprintln!(\"{}\", v.iter().sum::<u8>());",
+    "an i32 product past i32::MAX": "let v = vec![65536 * n as i32, 32768];\nprintln!(\"{}\", v.iter().product::<i32>());",
+    "a negative i64 sum": "let v = vec![-5 * n as i64, 3];\nprintln!(\"{}\", v.iter().sum::<i64>());",
+    "an empty u64 sum": "let v: Vec<u64> = vec![n as u64; n - 1];\nprintln!(\"{}\", v.iter().sum::<u64>());",
+    "a closure parameter behind two references": "let v = vec![1, 2, 3, n as i64 + 3];\n"
+                                                 "let big: Vec<i64> = v.iter().filter(|&&x| x > 2).cloned().collect();\n"
+                                                 "println!(\"{:?}\", big);",
+    "a pattern behind two references": "let r = [&(n + 4)];\nif let Some(&&y) = r.iter().next() {\n    println!(\"{}\", y);\n}",
+}
+
+
+@pytest.mark.parametrize("name", JUDGED_BY_RUSTC)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    source = tmp_path / "judged.rs"
+    source.write_text("fn main() {\n    let n = std::env::args().count();\n" + JUDGED_BY_RUSTC[name] + "\n}\n")
+    subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
+    theirs = subprocess.run([tmp_path / "judged"], capture_output=True)
+    status, stdout, _ = run(compiled(source.read_text(), tmp_path))
+    assert (status, stdout) == (theirs.returncode, theirs.stdout.decode())
 
 
 # Each value stays within its bound while together they use up a heap of 200 MiB: the runner panics, whether or not

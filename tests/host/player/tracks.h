@@ -17,7 +17,7 @@ inline std::string frame(std::string_view start = "") {
 
 // A frame whose first granule has a single line of 1 at a gain of 210; the byte behind the side information codes it.
 inline std::string sounding_frame() {
-    return frame("\xFF\xFB\x90\xC0\0\0\0\x0C\x03\xA4\0\x80\0\0\0\0\0\0\0\0\x40"s);
+    return frame("\xFF\xFB\x90\xC0\0\0\0\x0C\x03\xA4\0\x80\0\0\0\0\0\0\0\0\0\x40"s);
 }
 
 inline std::string repeated(const std::string& piece, size_t count) {

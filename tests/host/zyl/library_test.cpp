@@ -1,5 +1,6 @@
 // Built-in functions and methods where they fail or differ from Rust's. What is alike is checked by tests/scripts/.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <set>
 
 #include "tests/host/zyl/script.h"
@@ -222,6 +223,41 @@ TEST(Library, KeysHashByTheirExactValue) {
          "(Some('a'), Some('b'), Some('c'), 3)"},
         {"((1 << 53) + 1 == (1 << 53) as f64, (1 << 53) + 1 > (1 << 53) as f64, i64::MAX < 9223372036854775807.0)",
          "(false, true, true)"},
+    });
+}
+
+using vm::V;
+
+V set_of(std::initializer_list<V> members) {
+    V set = V::map(true);
+    for (const V& member : members)
+        EXPECT_TRUE(set.table().append(member, V()));
+    return set;
+}
+
+// Keys that differ deep inside, or only in what a set holds, do not share a hash, and equal ones do, whatever the
+// order of a set's members. A NaN equals nothing, so NaN keys need not share one either. Such keys once all went to
+// one chain of the table, which made a map of them quadratic.
+TEST(Library, KeysHashWhatEqualityCompares) {
+    std::set<uint32_t> nested, sets, nans, lists;
+    for (int64_t key = 0; key < 4096; ++key) {
+        nested.insert(uint32_t(vm::hash_key(vm::some(vm::some(vm::some(vm::some(vm::some(vm::some(V(key))))))))));
+        sets.insert(uint32_t(vm::hash_key(set_of({V(key), V(-key), V("a")}))));
+        nans.insert(uint32_t(vm::hash_key(vm::some(V(std::nan(""))))));
+        lists.insert(uint32_t(vm::hash_key(V(std::vector<V>{V(0), set_of({V(0), vm::some(V(key))})}))));
+    }
+    for (const auto* hashes : {&nested, &sets, &nans, &lists})
+        EXPECT_GT(hashes->size(), 4000u);
+
+    EXPECT_EQ(vm::hash_key(set_of({V(1), V(2), V(3)})), vm::hash_key(set_of({V(3), V(1), V(2.0)})));
+    EXPECT_EQ(vm::hash_key(vm::some(set_of({V("x"), vm::some(V(1))}))), vm::hash_key(vm::some(set_of({vm::some(V(1.0)), V("x")}))));
+
+    expect_values({
+        {"let s = HashSet::new(); s.insert([1, 2].collect::<BTreeSet>()); s.contains([2, 1].collect::<BTreeSet>())",
+         "true"},
+        {"let m = HashMap::new(); for i in 0..3000 { m.insert(Some(Some(Some(Some(Some(i))))), i); }; "
+         "(m.get(Some(Some(Some(Some(Some(2999)))))), m.len())",
+         "(Some(2999), 3000)"},
     });
 }
 

@@ -22,12 +22,26 @@ Decoded Decoder::decode_frame(base::Bytes frame, Pcm& pcm) {
         return silence(*header, pcm);
     }
 
-    for (size_t granule = 0; granule < header->granules(); ++granule)
-        decode_granule(*header, *side, granule, in);
-    for (size_t channel = 0; channel < header->channels(); ++channel)
-        synthesize(*header, channel, synth_work_[channel], pcm);
-
+    // Huffman data that runs past its granule's end says that the bytes are not what the side information describes:
+    // that granule and those after it are heard as silence, and what the frame holds still goes into the reservoir
+    // for the next frames. The carried state is the one that the granules before left.
+    size_t whole = 0;
+    for (size_t granule = 0; granule < header->granules(); ++granule) {
+        if (whole == granule && decode_granule(*header, *side, granule, in)) {
+            ++whole;
+            continue;
+        }
+        for (size_t channel = 0; channel < header->channels() && whole < granule; ++channel)
+            in.position += side->granules[granule][channel].part2_3_length; // data that was not read
+    }
     keep_in_reservoir(in.bytes.subspan(std::min(base::div_ceil(in.position, 8), in.bytes.size())));
+    if (whole == 0)
+        return silence(*header, pcm);
+
+    for (size_t channel = 0; channel < header->channels(); ++channel)
+        synthesize(*header, whole, channel, synth_work_[channel], pcm);
+    const size_t heard = whole * LINES * header->channels();
+    std::ranges::fill(std::span(pcm).first(header->samples() * header->channels()).subspan(heard), 0);
     return {header->samples(), header->channels()};
 }
 
@@ -59,13 +73,18 @@ void Decoder::keep_in_reservoir(base::Bytes unused) {
     base::copy(reservoir_, unused.last(reservoir_len_));
 }
 
-void Decoder::decode_granule(const Header& header, const SideInfo& side, size_t granule, BitReader& in) {
+bool Decoder::decode_granule(const Header& header, const SideInfo& side, size_t granule, BitReader& in) {
     const std::array<GranuleInfo, 2>& info = side.granules[granule];
     for (size_t channel = 0; channel < header.channels(); ++channel) {
         const size_t limit = in.position + info[channel].part2_3_length;
         const BandGains band_gain = read_scale_factors(header, info[channel], channel, in, stereo_pos_[channel]);
-        read_spectrum(info[channel], band_gain, in, limit, spectrum_[channel]);
+        const bool fits = read_spectrum(info[channel], band_gain, in, limit, spectrum_[channel]);
         in.position = limit;
+        if (!fits) {
+            for (size_t rest = channel + 1; rest < header.channels(); ++rest)
+                in.position += info[rest].part2_3_length;
+            return false;
+        }
     }
 
     if (header.channels() == 2)
@@ -74,6 +93,7 @@ void Decoder::decode_granule(const Header& header, const SideInfo& side, size_t 
     for (size_t channel = 0; channel < header.channels(); ++channel)
         transform_granule(header, info[channel], spectrum_[channel], imdct_overlap_[channel], synth_work_[channel],
                           granule * LINES_PER_SUBBAND);
+    return true;
 }
 
 } // namespace kovra::mp3

@@ -28,7 +28,8 @@ private:
     static Decoded silence(const Header& header, Pcm& pcm);
     base::Bytes assemble_main_data(size_t main_data_begin, base::Bytes own_data);
     void keep_in_reservoir(base::Bytes unused);
-    void decode_granule(const Header& header, const SideInfo& side, size_t granule, BitReader& in);
+    // False for a granule whose data does not fit its side information.
+    bool decode_granule(const Header& header, const SideInfo& side, size_t granule, BitReader& in);
 
     // For each channel.
     alignas(16) std::array<Spectrum, 2> spectrum_{};

@@ -125,11 +125,14 @@ void read_quadruples(const GranuleInfo& info, const BandGains& gains, BitReader 
 
 } // namespace
 
-void read_spectrum(const GranuleInfo& info, const BandGains& gains, BitReader in, size_t limit, Spectrum& spectrum) {
+bool read_spectrum(const GranuleInfo& info, const BandGains& gains, BitReader in, size_t limit, Spectrum& spectrum) {
     const size_t big_lines = 2 * info.big_values;
     std::ranges::fill(std::span(spectrum).subspan(big_lines), 0.0f);
     read_big_values(info, gains, in, std::span(spectrum).first(big_lines));
+    if (in.position > limit)
+        return false;
     read_quadruples(info, gains, in, limit, spectrum);
+    return true;
 }
 
 } // namespace kovra::mp3

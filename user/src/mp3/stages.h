@@ -25,8 +25,10 @@ using SynthesisRows = std::array<std::array<float, HISTORY_SLOTS + 2 * LINES_PER
 BandGains read_scale_factors(const Header& header, const GranuleInfo& info, size_t channel, BitReader& in,
                              Positions& positions);
 
-// Decodes and requantises the values between the reader's position and the bit `limit`.
-void read_spectrum(const GranuleInfo& info, const BandGains& gains, BitReader in, size_t limit, Spectrum& spectrum);
+// Decodes and requantises the values between the reader's position and the bit `limit`. False when the big values
+// alone run past the limit: the side information does not describe the data, and the frame is damaged.
+[[nodiscard]] bool read_spectrum(const GranuleInfo& info, const BandGains& gains, BitReader in, size_t limit,
+                                 Spectrum& spectrum);
 
 void decode_stereo(const Header& header, const std::array<GranuleInfo, 2>& info, Positions right_positions,
                    Spectrum& left, Spectrum& right);
@@ -35,7 +37,8 @@ void decode_stereo(const Header& header, const std::array<GranuleInfo, 2>& info,
 void transform_granule(const Header& header, const GranuleInfo& info, Spectrum& spectrum, Overlap& overlap,
                        SynthesisRows& rows, size_t first_slot);
 
-// Turns a frame's time slots into one channel of its samples, and keeps the last slots as the history.
-void synthesize(const Header& header, size_t channel, SynthesisRows& rows, Pcm& pcm);
+// Turns the time slots of a frame's first `granules` into one channel of their samples, and keeps the last slots as
+// the history.
+void synthesize(const Header& header, size_t granules, size_t channel, SynthesisRows& rows, Pcm& pcm);
 
 } // namespace kovra::mp3

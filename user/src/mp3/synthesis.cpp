@@ -105,8 +105,8 @@ void synth_pair(const SynthesisRows& rows, size_t slots, size_t position, int16_
 } // namespace
 
 // A frame of 18 slots leaves two lanes over. Their samples land behind the frame's own, where `pcm` has room.
-void synthesize(const Header& header, size_t channel, SynthesisRows& rows, Pcm& pcm) {
-    const size_t slots = header.granules() * LINES_PER_SUBBAND;
+void synthesize(const Header& header, size_t granules, size_t channel, SynthesisRows& rows, Pcm& pcm) {
+    const size_t slots = granules * LINES_PER_SUBBAND;
     for (size_t slot = 0; slot < slots; slot += lanes::COUNT)
         transform_slots(rows, HISTORY_SLOTS + slot);
     for (size_t position = 0; position <= MIDDLE; ++position)

@@ -46,6 +46,10 @@ std::optional<uint8_t> next_marker(base::Reader& in) {
 }
 
 Accepted read_frame_header(base::Reader in, Parameters& parameters) {
+    // A picture has one frame. The scans decode into planes made for the frame that the first scan found, so one that
+    // comes between scans and changes the size or the components leaves the picture undecodable.
+    if (parameters.scanning)
+        return std::nullopt;
     // Samples of 12 or 16 bits would come out as nonsense in 8.
     if (TRY(in.u8()) != 8)
         return std::nullopt;
@@ -186,9 +190,15 @@ std::optional<base::Bytes> next_scan(base::Bytes rest, Parameters& parameters) {
         if (marker == EOI || length < LENGTH_FIELD)
             return std::nullopt;
 
-        TRY(read_segment(marker, base::Reader{TRY(in.take(length - LENGTH_FIELD))}, parameters));
-        if (marker == SOS)
+        const base::Bytes segment = TRY(in.take(length - LENGTH_FIELD));
+        if (!read_segment(marker, base::Reader{segment}, parameters)) {
+            parameters.refused = true;
+            return std::nullopt;
+        }
+        if (marker == SOS) {
+            parameters.scanning = true;
             return in.rest();
+        }
     }
 }
 

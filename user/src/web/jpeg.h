@@ -1,8 +1,9 @@
 // The JPEG decoder: sequential, Huffman-coded pictures of 8 bits (ITU-T T.81), grey, YCbCr or RGB, in one scan or in
 // several that each hold some of the components.
 // Of the application segments only JFIF's and Adobe's are read, for the colours: three components are YCbCr unless an
-// Adobe segment says that they are RGB in a file without a JFIF segment. Four components (CMYK or YCCK), a transform
-// this decoder does not know and samples of other than 8 bits give no picture rather than wrong colours.
+// Adobe segment says that they are RGB in a file without a JFIF segment, or, with neither segment, their identifiers
+// are the letters R, G and B. Four components (CMYK or YCCK), a transform this decoder does not know and samples of
+// other than 8 bits give no picture rather than wrong colours.
 #pragma once
 
 #include <optional>

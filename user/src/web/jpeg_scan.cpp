@@ -88,13 +88,22 @@ public:
     const uint8_t* position() const { return next_; }
 
     // Goes on behind the next restart marker, whatever its number. The reader never passes a marker, so the search
-    // starts from wherever it has buffered up to.
+    // starts from wherever it has buffered up to. A marker of a segment (the next scan's tables or header, or the end
+    // of the picture) ends the scan: the reader stays in front of it, and the rest of the scan decodes from zero
+    // bits, rather than from the next scan's data. Without either, it stays at the end, inside the data.
     void restart() {
         constexpr uint8_t RESTART_0 = 0xD0;
+        constexpr uint8_t FIRST_SEGMENT = 0xC0;
         const base::Bytes data{next_, end_};
-        const auto marker = std::ranges::adjacent_find(
-            data, [](uint8_t first, uint8_t second) { return first == MARKER && (second & ~7) == RESTART_0; });
-        *this = BitReader{marker == data.end() ? base::Bytes{} : base::Bytes{marker + 2, data.end()}};
+        const auto marker = std::ranges::adjacent_find(data, [](uint8_t first, uint8_t second) {
+            return first == MARKER && second >= FIRST_SEGMENT && second != MARKER;
+        });
+        if (marker == data.end())
+            *this = BitReader{data.last(0)};
+        else if ((marker[1] & ~7) == RESTART_0)
+            *this = BitReader{base::Bytes{marker + 2, data.end()}};
+        else
+            *this = BitReader{base::Bytes{marker, data.end()}};
     }
 
 private:
@@ -562,8 +571,8 @@ const uint8_t* Scan::full_row(Plane& plane, size_t row) const {
     return repeated;
 }
 
-// Grey needs no transform. Three components are YCbCr, or RGB where the Adobe segment says so; ink (CMYK, YCCK) and
-// transforms of other values would come out in wrong colours.
+// Grey needs no transform. Three components are YCbCr, or RGB (below); ink (CMYK, YCCK) and transforms of other
+// values would come out in wrong colours.
 bool has_known_colours(const Parameters& parameters) {
     const auto transform = parameters.adobe_transform;
     switch (parameters.components.size()) {
@@ -576,12 +585,23 @@ bool has_known_colours(const Parameters& parameters) {
     }
 }
 
+// Three components are red, green and blue where an Adobe segment says so in a file without a JFIF segment, or where,
+// with neither segment, their identifiers are the letters R, G and B.
+bool holds_rgb(const Parameters& parameters) {
+    if (parameters.jfif)
+        return false;
+    if (parameters.adobe_transform)
+        return *parameters.adobe_transform == uint8_t(Transform::None);
+    const auto& components = parameters.components;
+    return components.size() == 3 && components[0].id == 'R' && components[1].id == 'G' && components[2].id == 'B';
+}
+
 // The rows of pixels that the band holds.
 void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
     constexpr size_t COLOUR_PLANES = 3;
     const size_t width = parameters_.width;
     const size_t rows = std::min(SIDE * vmax_, parameters_.height - first_row);
-    const bool rgb = !parameters_.jfif && parameters_.adobe_transform == uint8_t(Transform::None);
+    const bool rgb = holds_rgb(parameters_);
 
     chroma_.forget();
     for (size_t row = 0; row < rows; ++row) {
@@ -640,7 +660,7 @@ std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& paramete
             break;
         current = next(current->subspan(used));
     }
-    return decoder.pixels_of_whole_planes();
+    return parameters.refused ? std::nullopt : decoder.pixels_of_whole_planes();
 }
 
 } // namespace kovra::web::jpeg

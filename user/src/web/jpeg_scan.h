@@ -61,6 +61,8 @@ struct Parameters {
     std::array<Huffman, TABLES> dc;
     std::array<Huffman, TABLES> ac;
     size_t restart_interval = 0;
+    bool scanning = false; // once the first scan's header is read
+    bool refused = false;  // a segment made the picture undecodable; data that ends early does not
 };
 
 // Reads the segments that follow a scan's data, which start `rest`, and gives what follows the next scan's header;

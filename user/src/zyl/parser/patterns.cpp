@@ -66,7 +66,8 @@ Outcome<Pat> Parser::pattern() {
 Outcome<Pat> Parser::pattern_one() {
     const Level level(*this);
     TRY(check_height());
-    while (eat("&"))
+    // `&&x` is two references, which the lexer reads as one token.
+    while (eat("&") || eat("&&"))
         eat_word("mut");
 
     if (eat("_"))

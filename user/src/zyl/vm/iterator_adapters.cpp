@@ -5,6 +5,7 @@
 
 #include "base/math.h"
 #include "base/try.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -271,15 +272,22 @@ Result<V> total(const Call& call) {
         return V(result);
     }
 
-    int64_t result = multiply ? 1 : 0;
-    for (const V& element : elements(call)) {
-        if (!deref(element).is_int())
+    // In the type that the hint names, or else in that of the elements: a sum of u64 values may pass the largest
+    // i64, and one of u8 values may not pass 255.
+    V result(uint64_t{multiply}, int_type_named(call.hint).value_or(IntType::Inferred));
+    for (const V& wrapped : elements(call)) {
+        const V& element = deref(wrapped);
+        if (!element.is_int())
             return panic("toplama sayı ister");
-        const int64_t number = deref(element).integer();
-        result =
-            TRY_OR(multiply ? base::checked_mul(result, number) : base::checked_add(result, number), panic("taşma"));
+        const IntType type = result_type(result, element);
+        Wide exact;
+        const bool overflowed = multiply ? __builtin_mul_overflow(wide(result), wide(element), &exact)
+                                         : __builtin_add_overflow(wide(result), wide(element), &exact);
+        if (overflowed || !fits(exact, type))
+            return panic("taşma");
+        result = V(static_cast<uint64_t>(exact), type);
     }
-    return V(result);
+    return result;
 }
 
 Result<V> joined(const Call& call, std::string_view separator) {

@@ -55,7 +55,7 @@ Result<V> clone_map(const V& original) {
     TRY(descent.check());
     V copy = V::map(original.shape().has(V::Shape::IS_SET));
     for (const Table::Pair& pair : original.table().pairs())
-        TRY(copy.table().append(pair.key, TRY(clone_deep(pair.value))));
+        TRY(copy.table().append(pair.key, TRY(clone_deep(pair.value)), pair.hash));
     return copy;
 }
 

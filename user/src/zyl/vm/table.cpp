@@ -20,19 +20,35 @@ uint64_t hash_text(std::string_view text) {
     return mix(hash, tail);
 }
 
-// An integer hashes by its value, and a float that is exactly an integer as that integer, so 1 does as 1.0.
+// An integer hashes by its value, and a float that is exactly an integer as that integer, so 1 does as 1.0. A NaN
+// equals nothing, itself included, so no look-up can find it: each one gets a hash of its own, which keeps a map of
+// many NaN keys from putting them all on one chain.
 uint64_t hash_number(const V& number) {
     constexpr double LIMIT = 0x1p63;
+    static uint64_t nan_count = 0;
     if (number.is_int())
         return mix(0, number.integer());
     const double real = number.real();
     if (real >= -LIMIT && real < LIMIT && real == static_cast<double>(static_cast<int64_t>(real)))
         return mix(0, static_cast<int64_t>(real)); // -0.0 too
+    if (__builtin_isnan(real))
+        return mix(2, ++nan_count);
     return mix(1, std::bit_cast<uint64_t>(real));
 }
 
-// Equal values hash alike. What lies deeper than `levels` is left out, which also ends cycles.
-uint64_t hash_value(const V& wrapped, int levels = 4) {
+// Parts that a hash may look at, shared out evenly among the parts of each value: equal values have parts of equal
+// number at every level, so they hash alike, and the work stays bounded when references make one part appear many times.
+constexpr size_t HASH_BUDGET = size_t{1} << 16;
+
+// What each of `count` parts may take of a budget, the value's own part taken out. Most values that keys hold have
+// one part, which needs no division.
+size_t share_of(size_t budget, size_t count) {
+    return count <= 1 ? budget - 1 : (budget - 1) / count;
+}
+
+// Equal values hash alike: hashed are what equality compares, at any depth it reaches, the parts of a sequence in
+// order and the pairs of a map or set in any order. What lies past the budget is left out.
+uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth = 0) {
     const V& value = deref(wrapped);
     std::span<const V> parts;
     switch (value.kind()) {
@@ -42,18 +58,33 @@ uint64_t hash_value(const V& wrapped, int levels = 4) {
     case V::Char: return mix(0, value.integer());
     case V::Str: return hash_text(value.text());
     case V::Range: return mix(mix(value.bounds().form, value.bounds().start), value.bounds().end);
-    case V::Map: return value.table().size();
+    case V::Map: break;
     case V::List: parts = value.list().view(); break;
     case V::Tuple:
     case V::Struct:
     case V::Enum: parts = value.fields(); break;
-    default: break;
+    default: return value.shape().variant();
     }
 
-    uint64_t hash = value.shape().variant();
-    if (levels > 0) {
-        for (const V& part : parts)
-            hash = mix(hash, hash_value(part, levels - 1));
+    const bool deeper = budget > 1 && depth < Descent::MAX_LEVELS;
+    if (value.is(V::Map)) {
+        const Table& table = value.table();
+        uint64_t sum = mix(3, table.size()); // a sum does not depend on the order of the pairs
+        const size_t share = deeper ? share_of(budget, table.size()) : 0;
+        for (const Table::Pair& pair : table.pairs()) {
+            if (share == 0)
+                break;
+            sum += mix(hash_value(pair.key, (share + 1) / 2, depth + 1), hash_value(pair.value, share / 2, depth + 1));
+        }
+        return sum;
+    }
+
+    uint64_t hash = mix(value.shape().variant(), parts.size());
+    const size_t share = deeper ? share_of(budget, parts.size()) : 0;
+    for (const V& part : parts) {
+        if (share == 0)
+            break;
+        hash = mix(hash, hash_value(part, share, depth + 1));
     }
     return hash;
 }
@@ -98,10 +129,13 @@ Result<Table::Pair*> Table::find(const V& wrapped_key) {
     const V& key = deref(wrapped_key);
     if (const auto found = find_plain(key))
         return *found;
+    return find(key, static_cast<uint32_t>(hash_value(key)));
+}
+
+Result<Table::Pair*> Table::find(const V& key, uint32_t hash) {
     if (size_ == 0)
         return nullptr;
 
-    const auto hash = static_cast<uint32_t>(key.is_int() ? mix(0, key.integer()) : hash_value(key));
     const size_t mask = buckets_.size() - 1;
     for (size_t bucket = hash & mask; buckets_[bucket] != FREE; bucket = (bucket + 1) & mask) {
         Pair& pair = pairs_[buckets_[bucket]];
@@ -112,8 +146,11 @@ Result<Table::Pair*> Table::find(const V& wrapped_key) {
 }
 
 Result<Table::Pair*> Table::append(const V& key, V value) {
+    return append(key, std::move(value), static_cast<uint32_t>(hash_value(key)));
+}
+
+Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
     V own_key = TRY(clone_deep(key));
-    const auto hash = static_cast<uint32_t>(hash_value(own_key));
     if (2 * pairs_.size() >= buckets_.size())
         reindex();
 
@@ -123,10 +160,20 @@ Result<Table::Pair*> Table::append(const V& key, V value) {
     return &pairs_.back();
 }
 
-Result<std::optional<V>> Table::insert(const V& key, V value) {
-    if (Pair* pair = TRY(find(key)))
+// A key that is no number or text is hashed once, for the search and for the new pair.
+Result<std::optional<V>> Table::insert(const V& wrapped_key, V value) {
+    const V& key = deref(wrapped_key);
+    Pair* pair = nullptr;
+    std::optional<uint32_t> hash;
+    if (const auto found = find_plain(key)) {
+        pair = *found;
+    } else {
+        hash = static_cast<uint32_t>(hash_value(key));
+        pair = TRY(find(key, *hash));
+    }
+    if (pair)
         return std::exchange(pair->value, std::move(value));
-    TRY(append(key, std::move(value)));
+    TRY(hash ? append(key, std::move(value), *hash) : append(key, std::move(value)));
     return std::nullopt;
 }
 

@@ -64,6 +64,8 @@ public:
 
     // For a key that is not there. The table keeps a deep copy, which a change to the original cannot misplace.
     Result<Pair*> append(const V& key, V value);
+    // The same for a key whose hash is known, such as a copy of another table's key.
+    Result<Pair*> append(const V& key, V value, uint32_t hash);
 
     // Gives the value that was replaced, if any.
     Result<std::optional<V>> insert(const V& key, V value);
@@ -74,6 +76,7 @@ private:
     static constexpr uint32_t FREE = UINT32_MAX;
 
     std::optional<Pair*> find_text(const V& key);
+    Result<Pair*> find(const V& key, uint32_t hash);
     void link(uint32_t position);
     void reindex();
 

@@ -268,7 +268,7 @@ void wait_out_back_off(std::string_view name) {
     const uint64_t waited = failures.last_ms ? now - *failures.last_ms : 0;
     if (wait <= waited)
         return;
-    log::serial("login: '{}' waits {} ms after {} failed attempts\n", name, wait - waited, failures.count);
+    log::record("login: '{}' waits {} ms after {} failed attempts\n", name, wait - waited, failures.count);
     sched::sleep_ms(wait - waited);
 }
 
@@ -320,7 +320,7 @@ std::optional<Session> current_session() {
 
 void begin_session(const User& account) {
     *SESSION.lock() = session_of(account);
-    log::serial("login: {} signed in\n", account.name);
+    log::record("login: {} signed in\n", account.name);
     announce_session_change();
 }
 
@@ -328,7 +328,7 @@ void end_session() {
     const auto ended = std::exchange(*SESSION.lock(), std::nullopt);
     ELEVATED = 0;
     if (ended)
-        log::serial("login: {} signed out\n", ended->name);
+        log::record("login: {} signed out\n", ended->name);
     announce_session_change();
 }
 
@@ -353,7 +353,7 @@ struct Authentication {
         // A failure that leaves no trace on the disk would be free after a restart: it costs the longest wait now.
         const uint64_t pause = kept ? FAILED_ATTEMPT_PAUSE_MS : back_off_ms(failures_for_longest_wait());
         if (!kept)
-            log::serial("login: '{}' waits {} ms: its failed attempt cannot be kept\n", *record, pause);
+            log::record("login: '{}' waits {} ms: its failed attempt cannot be kept\n", *record, pause);
         sched::sleep_ms(pause);
         return false;
     }
@@ -421,7 +421,7 @@ base::Result<User> create(std::string_view name, std::string_view password, bool
         return std::unexpected(saved.error());
     }
 
-    log::serial("users: created {} (uid {})\n", account.name, account.uid);
+    log::record("users: created {} (uid {})\n", account.name, account.uid);
     return account;
 }
 
@@ -439,7 +439,7 @@ base::Result<> remove(std::string_view name) {
         return std::unexpected(LAST_ADMINISTRATOR);
 
     TRY(save_and_publish(std::move(accounts)));
-    log::serial("users: removed {}\n", name);
+    log::record("users: removed {}\n", name);
     // A later account of the same name starts afresh.
     change_failures(name, [](Failures& failures) { failures.count = 0; });
     return {};
@@ -476,9 +476,9 @@ void forget_all_failures() {
 
 void log_failed_attempt(std::string_view name) {
     if (find_by(&User::name, name))
-        log::serial("login: failed attempt for '{}'\n", name);
+        log::record("login: failed attempt for '{}'\n", name);
     else
-        log::serial("login: failed attempt for a name that no account has\n");
+        log::record("login: failed attempt for a name that no account has\n");
 }
 
 std::vector<Session> list() {

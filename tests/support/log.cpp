@@ -28,6 +28,14 @@ void kovra_os::log::sink::audit(const Checked& text) {
     serial(text);
 }
 
+void kovra_os::log::sink::for_user(uint32_t, const Checked& text) {
+    serial(text);
+}
+
+void kovra_os::log::sink::record(const Checked& text) {
+    serial(text);
+}
+
 std::string support::take_log() {
     return std::exchange(LOGGED, {});
 }

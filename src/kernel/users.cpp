@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "abi/syscall.h"
 #include "arch/x86_64/pit.h"
 #include "base/number.h"
 #include "base/password.h"
@@ -17,6 +18,7 @@
 #include "kernel/random.h"
 #include "log/log.h"
 #include "sched/mutex.h"
+#include "sched/process.h"
 
 namespace kernel::users {
 
@@ -290,6 +292,32 @@ void strengthen(const User& account, std::string_view password) {
         log::serial("users: cannot strengthen the hash of {}: {}\n", account.name, saved.error());
 }
 
+// A user's programs end with his session: one left behind would act on the next user's (his stick, the screen, the
+// sound, the keyboard's layout under his password). Each is told to end, which it does as it leaves the kernel; one
+// that was forking on its way out leaves a child that the next round finds. Nothing here waits for them, since the
+// desktop ends a session under its own lock, which an ending program may need.
+void end_programs_of(uint32_t uid) {
+    if (uid == ROOT_UID)
+        return;
+
+    size_t told = 0;
+    for (bool more = true; more;) {
+        more = false;
+        std::vector<sched::process::Pid> found;
+        for (const auto table = sched::process::TABLE.lock(); const auto& [pid, process] : *table)
+            if (process->uid == uid && process->pending_signal == 0)
+                found.push_back(pid);
+        for (const sched::process::Pid pid : found) {
+            if (sched::signal_process(pid, abi::SIGNAL_KILL)) {
+                more = true;
+                ++told;
+            }
+        }
+    }
+    if (told != 0)
+        log::serial("login: {} program(s) of uid {} ended with the session\n", told, uid);
+}
+
 } // namespace
 
 void set_elevated(bool elevated) {
@@ -327,8 +355,10 @@ void begin_session(const User& account) {
 void end_session() {
     const auto ended = std::exchange(*SESSION.lock(), std::nullopt);
     ELEVATED = 0;
-    if (ended)
+    if (ended) {
         log::record("login: {} signed out\n", ended->name);
+        end_programs_of(ended->uid);
+    }
     announce_session_change();
 }
 

@@ -10,13 +10,15 @@ def test_a_users_crashing_programs_push_out_no_record_of_a_sign_in(lab):
     disk = lab.disk("console", guests=["flood"])
     add_account(disk, "ada")
     add_account(disk, "veli", admin=False)
-    shell = Shell(lab.boot(disk))
+    shell = Shell(lab.boot(disk)).sign_in("veli")
+    # Each crash is a line of about 1 KB once its name is escaped: the first 100 take more than the part of the log
+    # that keeps the boot for ever, so that the failed sign-in comes among the latest lines, which the next 300 exceed.
+    assert "flood: 100 children crashed" in shell.run("flood crashes 100")
+    shell.start("logout")
     shell.answer("kovra login: ", "ada")
     shell.answer("parola: ", "yanlış")
     shell.machine.wait_for("Giriş başarısız.")
     shell.sign_in("veli")
-
-    # Each crash is a line of about 1 KB once its name is escaped, 300 of them more than the kernel's latest lines hold.
     assert "flood: 300 children crashed" in shell.run("flood crashes 300")
     shell.run("dmesg save /home/veli/log")
     shell.machine.pull_the_plug()
@@ -24,7 +26,7 @@ def test_a_users_crashing_programs_push_out_no_record_of_a_sign_in(lab):
     assert "login: failed attempt for 'ada'\n" in log
     assert "login: veli signed in\n" in log
     crashes = re.findall(r"process: (?:\\x01){250} \(pid \d+\) killed by exception 14", log)
-    assert 0 < len(crashes) < 300
+    assert 0 < len(crashes) < 400
 
 
 def test_one_users_names_make_no_backup_fail(lab):

@@ -48,6 +48,7 @@ constexpr std::string_view NAME_TAKEN = "bu kullanıcı zaten var";
 constexpr std::string_view NO_SUCH_USER = "böyle bir kullanıcı yok";
 constexpr std::string_view LAST_ADMINISTRATOR = "son yönetici silinemez";
 constexpr std::string_view NO_UID_LEFT = "boş kullanıcı numarası kalmadı";
+constexpr std::string_view HOME_TAKEN = "bu adın ev klasörü başka bir hesaptan kalmış; önce taşıyın ya da silin";
 
 constinit sched::mutex::Mutex<> EDITING;
 
@@ -149,6 +150,9 @@ fs::Result<> make_home(const User& account) {
         return fs::mkdir_as(account.home, account.uid, account.uid, PRIVATE);
     if (!existing->is_directory())
         return std::unexpected(fs::FsError::NotDirectory);
+    // Only a home of this account's own uid is its own; another's is never handed over.
+    if (existing->uid != account.uid)
+        return std::unexpected(fs::FsError::PermissionDenied);
 
     TRY(tolerating(fs::FsError::NotSupported, fs::chown(account.home, account.uid, account.uid)));
     return tolerating(fs::FsError::NotSupported, fs::chmod(account.home, PRIVATE));
@@ -422,6 +426,8 @@ base::Result<> may_create(std::string_view name) {
         return std::unexpected(BAD_NAME);
     if (find_by(&User::name, name))
         return std::unexpected(NAME_TAKEN);
+    if (fs::stat(home_for(name)))
+        return std::unexpected(HOME_TAKEN);
     return {};
 }
 
@@ -441,13 +447,15 @@ base::Result<User> create(std::string_view name, std::string_view password, bool
         return std::unexpected(NAME_TAKEN);
 
     const User account{std::string{name}, home_for(name), std::move(hash), TRY(next_uid(accounts)), admin};
-    const bool had_home = fs::stat(account.home).has_value();
+    // A home that is there already was made for another account: a removed one, or one of another machine that an
+    // installer or a stick brought. Its files are not the new account's to have, so it is never handed over.
+    if (TRY(explained(fs::if_found(fs::stat(account.home)))))
+        return std::unexpected(HOME_TAKEN);
     TRY(explained(make_home(account)));
 
     accounts.push_back(account);
     if (const auto saved = save_and_publish(std::move(accounts)); !saved) {
-        if (!had_home)
-            std::ignore = fs::remove(account.home);
+        std::ignore = fs::remove(account.home);
         return std::unexpected(saved.error());
     }
 

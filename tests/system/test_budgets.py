@@ -1,5 +1,5 @@
 """What one plain user can take from what everybody shares: the log's room and a backup's list. The program that fills
-them is tests/guests/flood.cpp."""
+them is tests/guests/hog.cpp."""
 
 import re
 
@@ -7,19 +7,19 @@ from tests.harness.shell import PASSWORD, Shell, add_account
 
 
 def test_a_users_crashing_programs_push_out_no_record_of_a_sign_in(lab):
-    disk = lab.disk("console", guests=["flood"])
+    disk = lab.disk("console", guests=["hog"])
     add_account(disk, "ada")
     add_account(disk, "veli", admin=False)
     shell = Shell(lab.boot(disk)).sign_in("veli")
     # Each crash is a line of about 1 KB once its name is escaped: the first 100 take more than the part of the log
     # that keeps the boot for ever, so that the failed sign-in comes among the latest lines, which the next 300 exceed.
-    assert "flood: 100 children crashed" in shell.run("flood crashes 100")
+    assert "hog: 100 children crashed" in shell.run("hog crashes 100")
     shell.start("logout")
     shell.answer("kovra login: ", "ada")
     shell.answer("parola: ", "yanlış")
     shell.machine.wait_for("Giriş başarısız.")
     shell.sign_in("veli")
-    assert "flood: 300 children crashed" in shell.run("flood crashes 300")
+    assert "hog: 300 children crashed" in shell.run("hog crashes 300")
     shell.run("dmesg save /home/veli/log")
     shell.machine.pull_the_plug()
     log = disk.read("/home/veli/log").decode()
@@ -30,12 +30,12 @@ def test_a_users_crashing_programs_push_out_no_record_of_a_sign_in(lab):
 
 
 def test_one_users_names_make_no_backup_fail(lab):
-    disk = lab.disk("console", guests=["flood"])
+    disk = lab.disk("console", guests=["hog"])
     add_account(disk, "ada")
     add_account(disk, "veli", admin=False)
     disk.write("/home/ada/not.txt", "adanın notu", 0o600, 1000)
     shell = Shell(lab.boot(disk)).sign_in("veli")
-    assert "flood: 1600 names made" in shell.run("flood names 1600")
+    assert "hog: 1600 names made" in shell.run("hog names 1600")
 
     shell.switch_user("ada")
     made = shell.sudo("backup /tmp")

@@ -1,7 +1,7 @@
-// A plain user who fills what everybody shares. Its lines begin with "flood: ".
-//   flood crashes COUNT   runs itself under a name of 250 control characters, which forks COUNT children that
-//                         each crash
-//   flood names COUNT     makes COUNT empty files in his home under a path of about 3.5 KB of control characters
+// A plain user who fills what everybody shares. Its lines begin with "hog: ".
+//   hog crashes COUNT   runs itself under a name of 250 control characters, which forks COUNT children that
+//                       each crash
+//   hog names COUNT     makes COUNT empty files in his home under a path of about 3.5 KB of control characters
 #include "base/format.h"
 #include "base/number.h"
 #include "user/src/fs.h"
@@ -13,10 +13,10 @@ using namespace kovra;
 
 template <class... Args>
 void say(base::FormatString<Args...> pattern, const Args&... args) {
-    sys::log("flood: " + base::format(pattern, args...));
+    sys::log("hog: " + base::format(pattern, args...));
 }
 
-constexpr std::string_view SELF = "/bin/flood";
+constexpr std::string_view SELF = "/bin/hog";
 
 int crash_children(size_t count) {
     size_t crashed = 0;

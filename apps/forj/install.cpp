@@ -1,5 +1,6 @@
 // Installing from a local folder or file, and the records that let the package manager, verid, remove it again.
 #include <algorithm>
+#include <map>
 
 #include "apps/forj/cli.h"
 #include "base/text.h"
@@ -15,8 +16,18 @@ constexpr std::string_view LOCAL_VERSION = "0.0.0-yerel";
 constexpr std::string_view FIRST_VERSION = "0.1.0";
 constexpr uint32_t DATA_MODE = 0644;
 
-// The destinations of the files copied so far.
+// The destinations of the files copied.
 using CopyList = std::vector<std::string>;
+
+// One file of what is to be installed.
+struct Placed {
+    std::string source;
+    std::string destination;
+    bool executable = false;
+};
+
+// Every file, found before any is copied, so that one that may not be replaced stops the whole install.
+using Plan = std::vector<Placed>;
 
 Outcome<> copy_bytes(const std::string& source, const std::string& scratch, const std::string& destination) {
     const fs::File input = TRY(at(source, fs::File::open(source)));
@@ -30,10 +41,11 @@ Outcome<> copy_bytes(const std::string& source, const std::string& scratch, cons
 }
 
 // The copy takes its name only when it is whole. So a failure leaves the old file, and a file can be its own source.
-Outcome<> copy_file(const std::string& source, const std::string& destination, bool executable) {
+Outcome<> copy_file(const Placed& file) {
+    const std::string& destination = file.destination;
     const std::string scratch = destination.substr(0, destination.rfind('/')) + "/.forj-kopya";
-    auto copied = copy_bytes(source, scratch, destination).and_then([&] {
-        set_mode(scratch, executable ? PROGRAM_MODE : DATA_MODE);
+    auto copied = copy_bytes(file.source, scratch, destination).and_then([&] {
+        set_mode(scratch, file.executable ? PROGRAM_MODE : DATA_MODE);
         return at(destination, fs::rename(scratch, destination));
     });
     if (!copied)
@@ -46,7 +58,7 @@ bool is_litter(std::string_view name) {
     return name.starts_with("._") || name == ".DS_Store" || name == ".fseventsd";
 }
 
-Outcome<> copy_tree(const std::string& source, const std::string& destination, CopyList& copied, int depth = 0) {
+Outcome<> plan_tree(const std::string& source, const std::string& destination, Plan& plan, int depth = 0) {
     if (depth > MAX_TREE_DEPTH)
         return std::unexpected(source + ": klasörler çok derin iç içe");
 
@@ -59,40 +71,73 @@ Outcome<> copy_tree(const std::string& source, const std::string& destination, C
 
         const std::string from = source + "/" + name;
         const std::string to = destination + "/" + name;
-        if (record.kind == abi::FileKind::Directory) {
-            TRY(copy_tree(from, to, copied, depth + 1));
-        } else {
-            TRY(copy_file(from, to, to.starts_with("/bin/") || !name.contains('.')));
-            copied.push_back(to);
-        }
+        if (record.kind == abi::FileKind::Directory)
+            TRY(plan_tree(from, to, plan, depth + 1));
+        else
+            plan.push_back({from, to, to.starts_with("/bin/") || !name.contains('.')});
     }
     return {};
 }
 
-Outcome<> copy_package(const std::string& source, const std::string& name, CopyList& copied) {
+Outcome<> plan_package(const std::string& source, const std::string& name, Plan& plan) {
     for (const std::string& part : {"/apps/" + name, std::string("/bin")}) {
         if (const std::string folder = source + "/files" + part; fs::is_directory(folder))
-            TRY(copy_tree(folder, part, copied));
+            TRY(plan_tree(folder, part, plan));
     }
-    if (copied.empty())
+    if (plan.empty())
         return std::unexpected(base::format("{}: files/apps/{}/ ya da files/bin/ yok", source, name));
     return {};
 }
 
-Outcome<> copy_app(const std::string& source, const std::string& name, CopyList& copied) {
+Outcome<> plan_app(const std::string& source, const std::string& name, Plan& plan) {
     if (!fs::is_file(source + "/" + name))
         return std::unexpected(base::format("{}: {} programı yok", source, name));
-    return copy_tree(source, "/apps/" + name, copied);
+    return plan_tree(source, "/apps/" + name, plan);
 }
 
-Outcome<> copy_program(const std::string& source, const std::string& name, CopyList& copied) {
-    return copy_file(source, copied.emplace_back("/bin/" + name), true);
+Outcome<> plan_program(const std::string& source, const std::string& name, Plan& plan) {
+    plan.push_back({source, "/bin/" + name, true});
+    return {};
+}
+
+// The files that each installed package has recorded, by the package's name.
+std::map<std::string, std::vector<std::string>> recorded_files() {
+    std::map<std::string, std::vector<std::string>> owners;
+    for (const auto& [name, record] : fs::read_dir(FILE_LISTS).value_or(std::vector<fs::DirEntry>{})) {
+        if (record.kind == abi::FileKind::Directory)
+            continue;
+        const std::string text = fs::read_text(base::format("{}/{}", FILE_LISTS, name)).value_or("");
+        for (const std::string_view line : base::lines(text))
+            if (!line.empty())
+                owners[name].emplace_back(line);
+    }
+    return owners;
+}
+
+// A package replaces only its own files, as a package manager does: not the system's (a program that the kernel
+// starts as root among them) and not another package's.
+Outcome<> check_owners(std::string_view package, const Plan& plan) {
+    const auto owners = recorded_files();
+    const auto own = owners.find(std::string{package});
+    const auto is_own = [&](const std::string& path) {
+        return own != owners.end() && std::ranges::contains(own->second, path);
+    };
+    for (const Placed& file : plan) {
+        for (const auto& [other, files] : owners) {
+            if (other != package && std::ranges::contains(files, file.destination))
+                return std::unexpected(
+                    base::format("{} {} paketinin dosyası; {} kurulmadı", file.destination, other, package));
+        }
+        if (fs::exists(file.destination) && !is_own(file.destination))
+            return std::unexpected(base::format("{} sistemin dosyası; {} kurulmadı", file.destination, package));
+    }
+    return {};
 }
 
 // One of the three kinds of thing that can be installed.
 struct Source {
     Package package;
-    Outcome<> (*copy)(const std::string& source, const std::string& name, CopyList& copied);
+    Outcome<> (*plan)(const std::string& source, const std::string& name, Plan& plan);
 };
 
 Outcome<Source> recognise(const std::string& path) {
@@ -104,12 +149,12 @@ Outcome<Source> recognise(const std::string& path) {
     if (const std::string manifest = path + "/package.ini"; fs::is_file(manifest)) {
         const std::string text = fs::read_text(manifest).value_or("");
         const std::string_view version = conf_value(text, "version").value_or("");
-        return Source{{std::string(base_name), std::string(version.empty() ? FIRST_VERSION : version)}, copy_package};
+        return Source{{std::string(base_name), std::string(version.empty() ? FIRST_VERSION : version)}, plan_package};
     }
     if (fs::is_file(path + "/app.conf"))
-        return Source{local(".app"), copy_app};
+        return Source{local(".app"), plan_app};
     if (fs::is_file(path))
-        return Source{local(".kovra"), copy_program};
+        return Source{local(".kovra"), plan_program};
     return std::unexpected(path + ": paket, .app klasörü ya da program değil");
 }
 
@@ -156,15 +201,21 @@ void print_summary(const Package& package, const CopyList& copied) {
 }
 
 Outcome<> install_from(const std::string& path) {
-    const auto [package, copy] = TRY(recognise(path));
+    const auto [package, find_files] = TRY(recognise(path));
     if (!is_package_name(package.name))
         return std::unexpected(base::format("geçersiz ad '{}'", package.name));
     // A version that the registry would not read back would leave the files installed and unrecorded.
     if (!kovra::repository::format_registry(std::span{&package, 1}))
         return std::unexpected(base::format("{}: geçersiz sürüm '{}'", package.name, package.version));
 
+    Plan plan;
+    TRY(find_files(path, package.name, plan));
+    TRY(check_owners(package.name, plan));
     CopyList copied;
-    TRY(copy(path, package.name, copied));
+    for (const Placed& file : plan) {
+        TRY(copy_file(file));
+        copied.push_back(file.destination);
+    }
     if (const auto recorded = record(package, copied); !recorded)
         io::print_err("forj: uyarı: paket kaydı yazılamadı: {}\n", recorded.error());
     print_summary(package, copied);

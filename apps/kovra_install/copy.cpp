@@ -9,10 +9,11 @@ namespace {
 
 using namespace kovra;
 
-// Without /etc/users, the new system asks for its first account. What belongs to this machine alone (its backup key,
-// its counts of wrong passwords, its pairing with the online service) is left out too, so that the new one makes its
-// own instead of sharing this one's.
-constexpr std::string_view NOT_COPIED[] = {"/dev", "/mnt", "/tmp", "/boot", "/media", "/home/live", "/etc/users"};
+// Without /etc/users, the new system asks for its first account; and since no account goes with it, no home does
+// either, so that no account made there is handed a home of this one's (the installer makes /home empty). What belongs
+// to this machine alone (its backup key, its counts of wrong passwords, its pairing with the online service) is left
+// out too, so that the new one makes its own instead of sharing this one's.
+constexpr std::string_view NOT_COPIED[] = {"/dev", "/mnt", "/tmp", "/boot", "/media", "/home", "/etc/users"};
 
 bool is_copied(std::string_view path, std::span<const std::string> skipped) {
     return !std::ranges::contains(NOT_COPIED, path) && !std::ranges::contains(abi::MACHINE_OWN, path) &&

@@ -297,7 +297,8 @@ private:
     bool prewarm_dock();
 
     // settings.cpp
-    void set_pref(control::Pref pref, int32_t value);
+    // `uid` asked for it; the log line counts against him.
+    void set_pref(control::Pref pref, int32_t value, uint32_t uid);
     void set_wallpaper(const theme::Wallpaper& choice, uint32_t uid);
     void slider_released(control::Pref pref);
     void step_timezone(int32_t minutes);

@@ -56,7 +56,7 @@ void store(theme::Prefs& prefs, Pref pref, int32_t value) {
 
 void Desktop::apply(const control::Command& command, uint32_t uid) {
     std::visit(base::Overloaded{
-                   [&](const control::Change& change) { set_pref(change.pref, change.value); },
+                   [&](const control::Change& change) { set_pref(change.pref, change.value, uid); },
                    [&](const theme::Wallpaper& choice) { set_wallpaper(choice, uid); },
                    [&](control::Action wanted) { action(wanted); },
                    [&](const control::Release& release) { slider_released(release.pref); },
@@ -64,7 +64,7 @@ void Desktop::apply(const control::Command& command, uint32_t uid) {
                command);
 }
 
-void Desktop::set_pref(Pref pref, int32_t value) {
+void Desktop::set_pref(Pref pref, int32_t value, uint32_t uid) {
     // The area of the dock depends on its size, so the old one can be known only now.
     if (pref == Pref::DockSize)
         damage.add(dock_area());
@@ -101,7 +101,7 @@ void Desktop::set_pref(Pref pref, int32_t value) {
     default: system.apply(pref, prefs()); break;
     }
 
-    log::serial("prefs: {} = {}\n", control::debug_text(pref), value);
+    log::for_user(uid, "prefs: {} = {}\n", control::debug_text(pref), value);
 }
 
 void Desktop::set_wallpaper(const theme::Wallpaper& choice, uint32_t uid) {
@@ -115,7 +115,7 @@ void Desktop::set_wallpaper(const theme::Wallpaper& choice, uint32_t uid) {
         prefs.wallpaper_uid = chooser;
     });
     reload_wallpaper();
-    log::serial("prefs: wallpaper {}\n", theme::debug_text(choice));
+    log::for_user(uid, "prefs: wallpaper {}\n", theme::debug_text(choice));
 }
 
 void Desktop::slider_released(Pref pref) {

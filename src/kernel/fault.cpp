@@ -138,8 +138,9 @@ bool is_programs_fault(const Frame& frame) {
     interrupts::enable();
 
     const sched::process::Process& process = *sched::current_process();
-    log::serial("process: {} (pid {}) killed by exception {} ({}) at {:#x}, address {:#x}\n", process.name, process.pid,
-                frame.vector, name_of(frame.vector), frame.rip, address);
+    // A user's programs can crash as often as they like, under any name: the line counts against him.
+    log::for_user(process.uid, "process: {} (pid {}) killed by exception {} ({}) at {:#x}, address {:#x}\n",
+                  process.name, process.pid, frame.vector, name_of(frame.vector), frame.rip, address);
     sched::exit_current(abi::EXCEPTION_STATUS_BASE - static_cast<int64_t>(frame.vector));
 }
 

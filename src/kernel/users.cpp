@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "abi/syscall.h"
 #include "arch/x86_64/pit.h"
 #include "base/number.h"
 #include "base/password.h"
@@ -17,6 +18,7 @@
 #include "kernel/random.h"
 #include "log/log.h"
 #include "sched/mutex.h"
+#include "sched/process.h"
 
 namespace kernel::users {
 
@@ -46,6 +48,7 @@ constexpr std::string_view NAME_TAKEN = "bu kullanıcı zaten var";
 constexpr std::string_view NO_SUCH_USER = "böyle bir kullanıcı yok";
 constexpr std::string_view LAST_ADMINISTRATOR = "son yönetici silinemez";
 constexpr std::string_view NO_UID_LEFT = "boş kullanıcı numarası kalmadı";
+constexpr std::string_view HOME_TAKEN = "bu adın ev klasörü başka bir hesaptan kalmış; önce taşıyın ya da silin";
 
 constinit sched::mutex::Mutex<> EDITING;
 
@@ -147,6 +150,9 @@ fs::Result<> make_home(const User& account) {
         return fs::mkdir_as(account.home, account.uid, account.uid, PRIVATE);
     if (!existing->is_directory())
         return std::unexpected(fs::FsError::NotDirectory);
+    // Only a home of this account's own uid is its own; another's is never handed over.
+    if (existing->uid != account.uid)
+        return std::unexpected(fs::FsError::PermissionDenied);
 
     TRY(tolerating(fs::FsError::NotSupported, fs::chown(account.home, account.uid, account.uid)));
     return tolerating(fs::FsError::NotSupported, fs::chmod(account.home, PRIVATE));
@@ -268,7 +274,7 @@ void wait_out_back_off(std::string_view name) {
     const uint64_t waited = failures.last_ms ? now - *failures.last_ms : 0;
     if (wait <= waited)
         return;
-    log::serial("login: '{}' waits {} ms after {} failed attempts\n", name, wait - waited, failures.count);
+    log::record("login: '{}' waits {} ms after {} failed attempts\n", name, wait - waited, failures.count);
     sched::sleep_ms(wait - waited);
 }
 
@@ -288,6 +294,32 @@ void strengthen(const User& account, std::string_view password) {
     found->hash = std::move(stronger);
     if (const auto saved = save_and_publish(*std::move(accounts)); !saved)
         log::serial("users: cannot strengthen the hash of {}: {}\n", account.name, saved.error());
+}
+
+// A user's programs end with his session: one left behind would act on the next user's (his stick, the screen, the
+// sound, the keyboard's layout under his password). Each is told to end, which it does as it leaves the kernel; one
+// that was forking on its way out leaves a child that the next round finds. Nothing here waits for them, since the
+// desktop ends a session under its own lock, which an ending program may need.
+void end_programs_of(uint32_t uid) {
+    if (uid == ROOT_UID)
+        return;
+
+    size_t told = 0;
+    for (bool more = true; more;) {
+        more = false;
+        std::vector<sched::process::Pid> found;
+        for (const auto table = sched::process::TABLE.lock(); const auto& [pid, process] : *table)
+            if (process->uid == uid && process->pending_signal == 0)
+                found.push_back(pid);
+        for (const sched::process::Pid pid : found) {
+            if (sched::signal_process(pid, abi::SIGNAL_KILL)) {
+                more = true;
+                ++told;
+            }
+        }
+    }
+    if (told != 0)
+        log::serial("login: {} program(s) of uid {} ended with the session\n", told, uid);
 }
 
 } // namespace
@@ -320,15 +352,17 @@ std::optional<Session> current_session() {
 
 void begin_session(const User& account) {
     *SESSION.lock() = session_of(account);
-    log::serial("login: {} signed in\n", account.name);
+    log::record("login: {} signed in\n", account.name);
     announce_session_change();
 }
 
 void end_session() {
     const auto ended = std::exchange(*SESSION.lock(), std::nullopt);
     ELEVATED = 0;
-    if (ended)
-        log::serial("login: {} signed out\n", ended->name);
+    if (ended) {
+        log::record("login: {} signed out\n", ended->name);
+        end_programs_of(ended->uid);
+    }
     announce_session_change();
 }
 
@@ -353,7 +387,7 @@ struct Authentication {
         // A failure that leaves no trace on the disk would be free after a restart: it costs the longest wait now.
         const uint64_t pause = kept ? FAILED_ATTEMPT_PAUSE_MS : back_off_ms(failures_for_longest_wait());
         if (!kept)
-            log::serial("login: '{}' waits {} ms: its failed attempt cannot be kept\n", *record, pause);
+            log::record("login: '{}' waits {} ms: its failed attempt cannot be kept\n", *record, pause);
         sched::sleep_ms(pause);
         return false;
     }
@@ -392,6 +426,8 @@ base::Result<> may_create(std::string_view name) {
         return std::unexpected(BAD_NAME);
     if (find_by(&User::name, name))
         return std::unexpected(NAME_TAKEN);
+    if (fs::stat(home_for(name)))
+        return std::unexpected(HOME_TAKEN);
     return {};
 }
 
@@ -411,17 +447,19 @@ base::Result<User> create(std::string_view name, std::string_view password, bool
         return std::unexpected(NAME_TAKEN);
 
     const User account{std::string{name}, home_for(name), std::move(hash), TRY(next_uid(accounts)), admin};
-    const bool had_home = fs::stat(account.home).has_value();
+    // A home that is there already was made for another account: a removed one, or one of another machine that an
+    // installer or a stick brought. Its files are not the new account's to have, so it is never handed over.
+    if (TRY(explained(fs::if_found(fs::stat(account.home)))))
+        return std::unexpected(HOME_TAKEN);
     TRY(explained(make_home(account)));
 
     accounts.push_back(account);
     if (const auto saved = save_and_publish(std::move(accounts)); !saved) {
-        if (!had_home)
-            std::ignore = fs::remove(account.home);
+        std::ignore = fs::remove(account.home);
         return std::unexpected(saved.error());
     }
 
-    log::serial("users: created {} (uid {})\n", account.name, account.uid);
+    log::record("users: created {} (uid {})\n", account.name, account.uid);
     return account;
 }
 
@@ -439,7 +477,7 @@ base::Result<> remove(std::string_view name) {
         return std::unexpected(LAST_ADMINISTRATOR);
 
     TRY(save_and_publish(std::move(accounts)));
-    log::serial("users: removed {}\n", name);
+    log::record("users: removed {}\n", name);
     // A later account of the same name starts afresh.
     change_failures(name, [](Failures& failures) { failures.count = 0; });
     return {};
@@ -476,9 +514,9 @@ void forget_all_failures() {
 
 void log_failed_attempt(std::string_view name) {
     if (find_by(&User::name, name))
-        log::serial("login: failed attempt for '{}'\n", name);
+        log::record("login: failed attempt for '{}'\n", name);
     else
-        log::serial("login: failed attempt for a name that no account has\n");
+        log::record("login: failed attempt for a name that no account has\n");
 }
 
 std::vector<Session> list() {

@@ -17,7 +17,7 @@ KeptLog::Share& KeptLog::share_of(uint32_t uid) {
     // A new writer takes a free share, or, once more users have logged than there are shares, the one whose user
     // has been quiet the longest.
     Share& taken = *std::ranges::min_element(shares_, {}, [](const Share& share) {
-        return share.used ? share.last_order + 1 : 0;
+        return share.used ? share.ring.last_order + 1 : 0;
     });
     taken = {};
     taken.uid = uid;
@@ -25,14 +25,22 @@ KeptLog::Share& KeptLog::share_of(uint32_t uid) {
     return taken;
 }
 
-std::string KeptLog::append_program(uint32_t uid, std::string line) {
-    Share& share = share_of(uid);
-    Line& slot = share.lines[share.next];
-    share.next = (share.next + 1) % LINES_PER_SHARE;
-    share.last_order = ++programs_written_;
+template <size_t COUNT>
+std::string KeptLog::push(Ring<COUNT>& ring, std::string line) {
+    Line& slot = ring.lines[ring.next];
+    ring.next = (ring.next + 1) % COUNT;
+    ring.last_order = ++apart_written_;
     slot.at = written_;
-    slot.order = programs_written_;
+    slot.order = apart_written_;
     return std::exchange(slot.text, std::move(line));
+}
+
+std::string KeptLog::append_program(uint32_t uid, std::string line) {
+    return push(share_of(uid).ring, std::move(line));
+}
+
+std::string KeptLog::append_record(std::string line) {
+    return push(records_, std::move(line));
 }
 
 std::vector<uint8_t> KeptLog::copy() const {
@@ -42,10 +50,14 @@ std::vector<uint8_t> KeptLog::copy() const {
         std::rotate(kernel.begin() + KEPT_SIZE, kernel.begin() + place_of(written_), kernel.end());
 
     std::vector<const Line*> lines;
-    for (const Share& share : shares_)
-        for (const Line& line : share.lines)
+    const auto take = [&](std::span<const Line> ring) {
+        for (const Line& line : ring)
             if (!line.text.empty())
                 lines.push_back(&line);
+    };
+    for (const Share& share : shares_)
+        take(share.ring.lines);
+    take(records_.lines);
     std::ranges::sort(lines, {}, [](const Line* line) { return line->order; });
 
     // A line goes where the kernel's text stood when it was logged; one logged in a stretch that has since been

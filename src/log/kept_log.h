@@ -1,5 +1,7 @@
-// What the boot log keeps of what was logged: the kernel's own lines, and apart from them a share for each user whose
-// programs log, so that no user's lines push out the kernel's (sign-ins, failed sudo attempts) or another user's.
+// What the boot log keeps of what was logged: the kernel's own lines; apart from them the records of sign-ins and
+// rights (failed sign-ins, sudo, accounts); and a share for each user, which takes his programs' lines and every line
+// that the kernel writes on a program's behalf (its crash, its settings, its wallpaper's path). So nothing that a user
+// can cause pushes out the kernel's lines, the records or another user's lines.
 // Needs no heap to take a kernel line; the caller holds the serial port's lock around every call.
 #pragma once
 
@@ -17,14 +19,21 @@ class KeptLog {
 public:
     static constexpr size_t KEPT_SIZE = 64 * 1024;     // the boot itself, kept for ever
     static constexpr size_t RECENT_SIZE = 256 * 1024;  // then the latest of the kernel's lines
-    static constexpr size_t SHARES = 16;               // users whose programs' lines are kept
-    static constexpr size_t LINES_PER_SHARE = 48;      // each at most abi::MAX_LOG_BYTES and a prefix
+    static constexpr size_t SHARES = 16;               // users whose lines are kept
+    static constexpr size_t LINES_PER_SHARE = 48;      // each at most `LONGEST_USER_LINE`
+    static constexpr size_t RECORD_LINES = 1024;       // sign-ins and rights, each a short line of the kernel's
+    // A program's longest line (abi::MAX_LOG_BYTES) escaped, with the user and program before it; the kernel's lines
+    // on a program's behalf are cut to it.
+    static constexpr size_t LONGEST_USER_LINE = 4 * 1024 + 256;
 
     void append_kernel(std::string_view text);
 
-    // A whole line of a program that runs as `uid`. Gives back the line it pushed out, for the caller to free once
-    // the lock is free again.
+    // A whole line charged to `uid`: his program's, or the kernel's on its behalf. Gives back the line it pushed
+    // out, for the caller to free once the lock is free again.
     std::string append_program(uint32_t uid, std::string line);
+
+    // A whole line of a sign-in or a right; gives back the line it pushed out, as `append_program` does.
+    std::string append_record(std::string line);
 
     // Everything kept, in the order it was logged.
     std::vector<uint8_t> copy() const;
@@ -35,16 +44,22 @@ public:
 private:
     struct Line {
         uint64_t at = 0;       // how much the kernel had logged before it
-        uint64_t order = 0;    // among programs' lines
+        uint64_t order = 0;    // among the lines kept apart
         std::string text;
+    };
+
+    // The latest lines of one owner, oldest pushed out first.
+    template <size_t COUNT>
+    struct Ring {
+        uint64_t last_order = 0;
+        size_t next = 0; // the slot that the next line takes, the oldest once all are full
+        std::array<Line, COUNT> lines{};
     };
 
     struct Share {
         uint32_t uid = 0;
         bool used = false;
-        uint64_t last_order = 0;
-        size_t next = 0; // the slot that the next line takes, the oldest once all are full
-        std::array<Line, LINES_PER_SHARE> lines{};
+        Ring<LINES_PER_SHARE> ring;
     };
 
     static size_t place_of(uint64_t offset) {
@@ -53,10 +68,14 @@ private:
 
     Share& share_of(uint32_t uid);
 
+    template <size_t COUNT>
+    std::string push(Ring<COUNT>& ring, std::string line);
+
     std::array<uint8_t, KEPT_SIZE + RECENT_SIZE> bytes_{};
     uint64_t written_ = 0;
-    uint64_t programs_written_ = 0;
+    uint64_t apart_written_ = 0;
     std::array<Share, SHARES> shares_{};
+    Ring<RECORD_LINES> records_{};
 };
 
 } // namespace log

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "arch/x86_64/tsc.h"
+#include "base/bounded.h"
 #include "drivers/console.h"
 #include "drivers/serial.h"
 #include "kernel/shell/redirect.h"
@@ -160,18 +161,49 @@ void print(const Checked& text) {
 
 } // namespace sink
 
-void program_line(uint32_t uid, std::string_view line) {
-    std::string text = base::format("{}\n", base::shown(line));
+namespace {
+
+// Writes a whole line to COM1 and keeps it apart from the kernel's own lines, with `keep`.
+void write_kept_apart(std::string text, auto keep) {
     std::string pushed_out;
     {
         const auto port = COM1_PORT.lock();
         const auto record = recorder(port);
         end_repeats(record);
         port->write(text);
-        pushed_out = BOOT_LOG.append_program(uid, std::move(text));
+        pushed_out = keep(std::move(text));
     }
     // The line it pushed out is freed here, with the port's lock free again.
 }
+
+// One whole line, which no pattern or argument can make longer than a share takes.
+std::string whole_line(const Checked& text) {
+    std::string line = text.text();
+    if (line.ends_with('\n'))
+        line.pop_back();
+    line = base::cut_visibly(line, KeptLog::LONGEST_USER_LINE - 1);
+    line += '\n';
+    return line;
+}
+
+} // namespace
+
+void program_line(uint32_t uid, std::string_view line) {
+    write_kept_apart(base::format("{}\n", base::shown(line)),
+                     [&](std::string text) { return BOOT_LOG.append_program(uid, std::move(text)); });
+}
+
+namespace sink {
+
+void for_user(uint32_t uid, const Checked& text) {
+    write_kept_apart(whole_line(text), [&](std::string line) { return BOOT_LOG.append_program(uid, std::move(line)); });
+}
+
+void record(const Checked& text) {
+    write_kept_apart(whole_line(text), [](std::string line) { return BOOT_LOG.append_record(std::move(line)); });
+}
+
+} // namespace sink
 
 void break_stuck_lock() {
     // A holder that is alive and well finishes its line in this time. Early in the boot there is no clock to wait by.

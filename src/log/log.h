@@ -30,6 +30,10 @@ template <class... Args>
 void audit(base::FormatString<Args...> pattern, const Args&... args);
 template <class... Args>
 void emergency(base::FormatString<Args...> pattern, const Args&... args);
+template <class... Args>
+void for_user(uint32_t uid, base::FormatString<Args...> pattern, const Args&... args);
+template <class... Args>
+void record(base::FormatString<Args...> pattern, const Args&... args);
 
 // A pattern of this source and its arguments, each already passed through `base::shown`. Only the sinks below make
 // one, so that nothing else can hand the log, or what a redirected command prints, a pattern made at run time.
@@ -54,6 +58,10 @@ private:
     friend void audit(base::FormatString<Args...> pattern, const Args&... args);
     template <class... Args>
     friend void emergency(base::FormatString<Args...> pattern, const Args&... args);
+    template <class... Args>
+    friend void for_user(uint32_t uid, base::FormatString<Args...> pattern, const Args&... args);
+    template <class... Args>
+    friend void record(base::FormatString<Args...> pattern, const Args&... args);
 };
 
 // Where each sink's text goes: defined in log.cpp, and on the host by the tests' collector.
@@ -63,6 +71,8 @@ void announce(const Checked& text);
 void print(const Checked& text);
 void audit(const Checked& text);
 void emergency(const Checked& text);
+void for_user(uint32_t uid, const Checked& text);
+void record(const Checked& text);
 } // namespace sink
 
 // Writes to COM1 and the boot log. Drivers and file systems log this way. A line that repeats is written five times,
@@ -95,6 +105,21 @@ void audit(base::FormatString<Args...> pattern, const Args&... args) {
 template <class... Args>
 void emergency(base::FormatString<Args...> pattern, const Args&... args) {
     sink::emergency(Checked(pattern.get(), base::format_args(base::shown(args)...)));
+}
+
+// A line that the kernel writes on behalf of a program or a user (a crash, a setting, a picture's path), to COM1 and
+// the boot log, where it is kept in the share of `uid`, with that user's programs' own lines: whatever a user can make
+// the kernel say pushes out only his own older lines. Cut visibly to `KeptLog::LONGEST_USER_LINE`.
+template <class... Args>
+void for_user(uint32_t uid, base::FormatString<Args...> pattern, const Args&... args) {
+    sink::for_user(uid, Checked(pattern.get(), base::format_args(base::shown(args)...)));
+}
+
+// A record of a sign-in or a right (a sign-in, a failed one, sudo, an account made or removed), to COM1 and the boot
+// log, where such records are kept apart from everything else: no flood of other lines pushes them out.
+template <class... Args>
+void record(base::FormatString<Args...> pattern, const Args&... args) {
+    sink::record(Checked(pattern.get(), base::format_args(base::shown(args)...)));
 }
 
 // A program's output on the console: like print, but never redirected, and of any length. The program's line ends,

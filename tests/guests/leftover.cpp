@@ -3,7 +3,8 @@
 //   leftover copy TEXT   puts TEXT on the clipboard
 //   leftover paste       shows what the clipboard holds
 //   leftover stay        leaves a child behind, which waits for the session to end and then reaches for the keys and
-//                        the clipboard of whoever comes next, and tries to restart the machine
+//                        the clipboard of whoever comes next, tries to restart the machine, and runs the commands
+//                        that would change the next user's stick, screen, sound, power and keyboard
 #include <array>
 
 #include "abi/window.h"
@@ -37,6 +38,9 @@ void stay() {
     const int64_t keys = number_of(sys::call(Call::Read, 0, std::span{typed}));
     const int64_t reboot = number_of(sys::call(Call::KernelCommand, std::string_view{"reboot"}));
     say("after the session: keys {}, clipboard {}, reboot {}", keys, number_of(paste(text)), reboot);
+    for (const std::string_view command :
+         {"umount /media/usb0", "gpu mode 640x480", "volume 100", "power profile powersave", "keymap us"})
+        say("after the session: {}: {}", command, number_of(sys::call(Call::KernelCommand, command)));
 }
 
 } // namespace

@@ -160,6 +160,31 @@ def test_installing_each_kind_and_looking_at_the_result(system):
     ]
 
 
+def test_a_package_replaces_no_file_of_the_system_or_of_another_package(system):
+    system.add({
+        "/bin/kovra-update": "the system's, started as root",
+        "/usb/kovra-update.kovra": "a stranger's",
+        "/usb/eski/package.ini": "version=1",
+        "/usb/eski/files/bin/ortak": "eski",
+        "/usb/yeni/package.ini": "version=1",
+        "/usb/yeni/files/bin/kendi": "",
+        "/usb/yeni/files/bin/ortak": "yeni",
+    })
+    refusals = [
+        ("kovra-update.kovra", "forj: /bin/kovra-update sistemin dosyası; kovra-update kurulmadı\n"),
+        ("eski", None),
+        ("yeni", "forj: /bin/ortak eski paketinin dosyası; yeni kurulmadı\n"),
+        ("eski", None),  # its own files, again
+    ]
+    for source, refusal in refusals:
+        status, output = system.forj("install", source)
+        assert (status, output) == (1, refusal) if refusal else status == 0, output
+
+    assert (system / "/bin/kovra-update").read_text() == "the system's, started as root"
+    assert (system / "/bin/ortak").read_text() == "eski" and not (system / "/bin/kendi").exists()
+    assert (system / REGISTRY).read_text() == "eski 1\n"
+
+
 def test_an_unreadable_registry_is_left_alone(system):
     system.add({"/usb/tool": "", f"{REGISTRY}/kept": ""})
     status, output = system.forj("install", "tool")

@@ -1,5 +1,6 @@
 #include "tests/support/log.h"
 
+#include "base/format.h"
 #include "base/math.h"
 #include "log/log.h"
 
@@ -25,6 +26,17 @@ void kovra_os::log::sink::announce(const Checked& text) {
 }
 
 void kovra_os::log::sink::audit(const Checked& text) {
+    serial(text);
+}
+
+// Lines kept apart from the kernel's say for whom, so that a test sees which door a line went through.
+void kovra_os::log::sink::for_user(uint32_t uid, const Checked& text) {
+    LOGGED += base::format("[for {}] ", uid);
+    serial(text);
+}
+
+void kovra_os::log::sink::record(const Checked& text) {
+    LOGGED += "[record] ";
     serial(text);
 }
 

@@ -252,17 +252,22 @@ def test_after_a_restart_the_settings_hold_and_a_second_user_starts_afresh(machi
 
     machine.wait_for("setup: ready as 1000")
     command(machine, "get accent", "accent=3", app="setup")
+    # The program that signs its user out ends with his session, before it can reach for the next one.
     machine.type("linger\n")
+    machine.wait_for(re.compile(r"login: \d+ program\(s\) of uid 1000 ended with the session"))
     machine.wait_for("login: waiting")
     machine.type("can\nsifre\n")
-    machine.wait_for("setup: lingering: event 5, window -13, setting -13, clipboard -13")
+    machine.wait_for("login: can signed in")
 
     with machine.holding("alt"):
         machine.press("tab")
-    # He sees the machine's look, not the red accent and the light theme that the first user chose.
-    machine.wait_for_screen(lambda picture: area_of(picture, SELECTED_COLOUR), "the second user's panel")
-    assert area_of(machine.screenshot("second-user")) is None
+    # He sees the machine's look, not the red accent and the light theme that the first user chose, and no window of
+    # hers.
+    machine.wait_for_screen(lambda picture: area_of(picture, SELECTED_COLOUR) and area_of(picture) is None,
+                            "the second user's panel")
+    machine.screenshot("second-user")
     assert "setup: ready as 1001" not in machine.serial
+    assert "setup: lingering" not in machine.serial
 
 
 def test_a_setting_made_by_mouse_outlasts_a_restart_and_the_user_signs_out(lab):

@@ -64,6 +64,9 @@ def test_the_new_disk_equals_the_stick_and_boots(lab, bus, make_target):
     stick = lab.disk("live", image="kovra-live.img")
     stick.make_folder("/var/özel", 0o700, uid=1234)
     stick.write("/var/özel/gizli", "sır", 0o600, uid=1234)
+    # A home of an account that the stick's machine has: its account is not carried, so neither is the home.
+    stick.make_folder("/home/eski", 0o700, uid=1234)
+    stick.write("/home/eski/mektup", "eskinin", 0o600, uid=1234)
     for own in ["/var/kovra/backup-key", "/var/kovra/sign-in-failures", "/etc/kovra-agent/config",
                 "/var/lib/kovra-agent/reported"]:
         stick.write(own, "bu makinenin", 0o600, uid=0)
@@ -87,8 +90,9 @@ def test_the_new_disk_equals_the_stick_and_boots(lab, bus, make_target):
     target.check()
     if (report := verify_partition_table(target)) is not None:
         assert b"No problems found" in report
-    assert inventory(target, skipped=MACHINE_OWN) == inventory(stick, skipped=MACHINE_OWN)
+    assert inventory(target, skipped=MACHINE_OWN) == inventory(stick, skipped=MACHINE_OWN | {"/home/eski"})
     assert not any(target.entry(own) for own in MACHINE_OWN) and all(stick.entry(own) for own in MACHINE_OWN)
+    assert target.list("/home") == {} and target.entry("/home").mode == 0o755
 
     machine = lab.boot(target, bus=bus)
     create_account(machine)

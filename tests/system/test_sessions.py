@@ -4,19 +4,23 @@ from tests.harness import wait_until
 from tests.harness.shell import Shell, add_account
 
 
-def test_a_program_left_behind_gets_neither_the_next_users_keys_nor_the_clipboard(lab):
+def test_a_program_left_behind_ends_with_its_users_session(lab):
     disk = lab.disk("console", guests=["leftover"])
     add_account(disk, "ayse")
     add_account(disk, "veli", admin=False)
 
-    shell = Shell(lab.boot(disk)).sign_in("ayse")
-    assert "leftover: copy 0" in shell.run("leftover copy ayşenin-sırrı")
+    shell = Shell(lab.boot(disk)).sign_in("veli")
+    assert "leftover: copy 0" in shell.run("leftover copy velinin-sırrı")
     assert "leftover: left a child behind" in shell.run("leftover stay")
+    assert "leftover" in shell.run("ps")
 
-    # The child waits at the login prompt, where it must not take the name and the password as they are typed.
-    shell.switch_user("veli")
+    # The child waits for the session to end, and would then take the next user's name and password as they are
+    # typed, and change his keyboard's layout, his screen, his sound and his stick.
+    shell.switch_user("ayse")
+    assert "program(s) of uid 1001 ended with the session" in shell.machine.serial
+    wait_until(lambda: "leftover" not in shell.run("ps"), "the child to end")
+    assert "leftover: after the session" not in shell.machine.serial
     assert "leftover: paste 0 []" in shell.run("leftover paste")
-    wait_until(lambda: "leftover: after the session: keys -13, clipboard -13, reboot -2" in shell.machine.serial, "the child")
 
-    shell.run("leftover copy velinin")
-    assert "leftover: paste 7 [velinin]" in shell.run("leftover paste")
+    shell.run("leftover copy ayse123")
+    assert "leftover: paste 7 [ayse123]" in shell.run("leftover paste")

@@ -240,7 +240,8 @@ def test_an_administrator_manages_accounts(shell):
 
 
 def test_a_plain_user_is_refused_everything_privileged(shell):
-    foreign = background_pid(shell.run("run spin &"))
+    # Root's, since the administrator's own programs end when she signs out.
+    foreign = background_pid(shell.sudo("run spin &"))
     shell.start("logout")
     shell.answer("kovra login: ", "can")
     shell.answer("parola: ", "ilk1")

@@ -271,3 +271,18 @@ def test_each_account_keeps_its_own_look(lab):
     stored = disk.read("/etc/kovra/desktop.conf").decode()
     assert "\naccent=4\n" in stored and "\ndark=1\n" in stored and "\nwallpaper=preset:8\n" in stored
     assert "\nuser.1000.accent=6\n" in stored and "\nuser.1001.accent=3\nuser.1001.wallpaper=solid:5\n" in stored
+
+
+def test_a_home_left_by_another_account_is_never_handed_over(lab):
+    disk = lab.disk("console")
+    add_account(disk, "ada")
+    # What a removed account left, or what another machine's copy brought, with no account of its own.
+    disk.make_folder("/home/eski", 0o700, 1500)
+    disk.write("/home/eski/mektup", "eskinin mektubu", 0o600, 1500)
+    shell = Shell(lab.boot(disk)).sign_in("ada")
+
+    refused = "useradd: bu adın ev klasörü başka bir hesaptan kalmış; önce taşıyın ya da silin\n"
+    assert shell.run("useradd eski") == refused
+    shell.machine.pull_the_plug()
+    assert (disk.entry("/home/eski").uid, disk.entry("/home/eski/mektup").uid) == (1500, 1500)
+    assert b"eski:" not in disk.read("/etc/users")

@@ -75,7 +75,7 @@ void make_new_folder(const Session& session) {
 
 void move_to_trash(const Session& session, const std::string& path) {
     if (!fs::may_modify_entry(session.uid, path, true))
-        return log::serial("gui: no permission to move {} to trash\n", path);
+        return log::for_user(session.uid, "gui: no permission to move {} to trash\n", path);
 
     const std::string trash = session.home + "/.Trash";
     make_folder_if_missing(trash, session, 0700);
@@ -126,13 +126,13 @@ void load(Request request) {
     const bool allowed = fs::may_access(request.uid, fs::join("/", request.path), fs::Access::Read);
     const auto file = allowed ? runtime::read_plain_file(request.path, MAX_FILE_BYTES) : std::nullopt;
     if (!file)
-        return log::serial("wallpaper: cannot read {}\n", request.path);
+        return log::for_user(request.uid, "wallpaper: cannot read {}\n", request.path);
 
     const uint64_t free_bytes = memory::pmm::usage().free_frames * memory::PAGE_SIZE;
     auto image = from_file(file->span(), request.screen, request.dim_percent, free_bytes);
     if (!image) {
-        log::serial("wallpaper: {}: {}\n", request.path, image.error());
-        return log::serial("wallpaper: cannot read {}\n", request.path);
+        log::for_user(request.uid, "wallpaper: {}: {}\n", request.path, image.error());
+        return log::for_user(request.uid, "wallpaper: cannot read {}\n", request.path);
     }
 
     *LOADED.lock() = LoadedWallpaper{theme::Image{std::move(request.path)}, std::move(*image)};

@@ -163,15 +163,44 @@ fs::Result<base::Buffer<>> read_with_room(std::string_view path) {
     return whole;
 }
 
-// Copies /home and /etc into a new backup, sealing each file, and then seals the list of what it copied.
+static_assert(TAG_DIGITS == 2 * SEAL_TAG_BYTES);
+
+// The first walk of a backup: what each home's entries would take of the list.
+class Measurer final : public TreeVisitor {
+public:
+    explicit Measurer(ListBudget& budget) : budget_(budget) {}
+
+    bool visit(std::string_view path, const fs::Result<fs::Metadata>& found) override {
+        if (found)
+            budget_.measure(path, found->is_directory());
+        return found && found->is_directory();
+    }
+
+private:
+    ListBudget& budget_;
+};
+
+// Copies /home and /etc into a new backup, sealing each file, and then seals the list of what it copied. Each entry
+// is charged to its home's share of the list before it is copied; a home that the list cannot hold is named and left
+// out whole, and the rest is backed up.
 class Writer final : public TreeVisitor {
 public:
-    Writer(const SealKey& key, std::string_view backup, BackupMark mark)
-        : key_(key), backup_(backup), manifest_{.mark = std::move(mark)} {}
+    Writer(const SealKey& key, std::string_view backup, BackupMark mark, ListBudget& budget,
+           std::vector<std::string> left_out)
+        : key_(key), backup_(backup), manifest_{.mark = std::move(mark)}, budget_(budget),
+          left_out_(std::move(left_out)) {}
 
     bool visit(std::string_view path, const fs::Result<fs::Metadata>& original) override {
         if (!original) {
             count_failure(path, "", counters_);
+            return false;
+        }
+        if (std::ranges::contains(left_out_, path)) {
+            count_failure(path, " (adları içerik listesine sığmıyor; bu ev yedeklenmedi)", counters_);
+            return false;
+        }
+        if (!budget_.take(path, original->is_directory())) {
+            count_failure(path, " (içerik listesi dolu)", counters_);
             return false;
         }
         if (original->is_directory())
@@ -226,6 +255,8 @@ private:
     const SealKey& key_;
     std::string backup_;
     BackupManifest manifest_;
+    ListBudget& budget_;
+    std::vector<std::string> left_out_;
     CopyCounters counters_;
 };
 
@@ -389,7 +420,12 @@ void cmd_backup(std::string_view directory) {
         return log::print("backup: {} oluşturulamadı\n", backup);
 
     BackupHistory history = read_history();
-    Writer writer{*key, backup, {.id = id, .number = next_number(history), .made = list_time(now)}};
+    const BackupMark mark{.id = id, .number = next_number(history), .made = list_time(now)};
+    ListBudget budget{mark};
+    Measurer measurer{budget};
+    for (const std::string_view folder : BACKED_UP)
+        walk_tree(folder, measurer);
+    Writer writer{*key, backup, mark, budget, budget.plan()};
     for (const std::string_view folder : BACKED_UP)
         walk_tree(folder, writer);
     const CopyCounters& counters = writer.counters();

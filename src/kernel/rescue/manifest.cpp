@@ -149,6 +149,66 @@ std::string format_manifest(const BackupManifest& manifest) {
     return text;
 }
 
+ListBudget::ListBudget(const BackupMark& mark, uint64_t bound)
+    : bound_(bound), head_(format_manifest({.mark = mark}).size()), taken_(head_) {}
+
+std::string_view ListBudget::owner_of(std::string_view path) {
+    constexpr std::string_view HOMES = "/home/";
+    if (!path.starts_with(HOMES))
+        return {};
+    return path.substr(0, path.find('/', HOMES.size()));
+}
+
+uint64_t ListBudget::most_bytes(std::string_view path, bool directory) {
+    const BackupEntry widest{.directory = directory,
+                             .mode = 07777,
+                             .uid = UINT32_MAX,
+                             .gid = UINT32_MAX,
+                             .size = UINT64_MAX,
+                             .tag = directory ? "" : std::string(TAG_DIGITS, '0')};
+    return line_of(widest).size() + 1 + escaped(path).size();
+}
+
+void ListBudget::measure(std::string_view path, bool directory) {
+    const uint64_t bytes = most_bytes(path, directory);
+    const std::string_view owner = owner_of(path);
+    if (owner.empty()) {
+        system_ += bytes;
+        return;
+    }
+    auto home = std::ranges::find(homes_, owner, &std::pair<std::string, uint64_t>::first);
+    if (home == homes_.end())
+        home = homes_.insert(homes_.end(), {std::string{owner}, 0});
+    home->second += bytes;
+}
+
+std::vector<std::string> ListBudget::plan() const {
+    auto largest_first = homes_;
+    std::ranges::sort(largest_first, [](const auto& one, const auto& other) {
+        return one.second != other.second ? one.second > other.second : one.first < other.first;
+    });
+    uint64_t total = head_ + system_;
+    for (const auto& [home, bytes] : largest_first)
+        total += bytes;
+
+    std::vector<std::string> left_out;
+    for (const auto& [home, bytes] : largest_first) {
+        if (total <= bound_)
+            break;
+        left_out.push_back(home);
+        total -= bytes;
+    }
+    return left_out;
+}
+
+bool ListBudget::take(std::string_view path, bool directory) {
+    const uint64_t bytes = most_bytes(path, directory);
+    if (bytes > bound_ - std::min(taken_, bound_))
+        return false;
+    taken_ += bytes;
+    return true;
+}
+
 std::optional<BackupManifest> parse_manifest(std::string_view text, std::span<const std::string_view> roots,
                                              bool numbered) {
     const auto lines = base::lines(text);

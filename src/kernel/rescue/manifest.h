@@ -57,6 +57,40 @@ std::string file_label(const BackupId& id, std::string_view path);
 
 std::string format_manifest(const BackupManifest& manifest);
 
+// The hex digits of a sealed copy's tag in the list.
+constexpr size_t TAG_DIGITS = 32;
+
+// The list's share of each owner. Every user chooses the names in his home, and so how much of the list they take; a
+// bound on the whole list alone would let one user's names make every backup fail. So each entry is charged to the
+// home it lies in, and what the list cannot hold is one home, named and left out, and never everybody's.
+class ListBudget {
+public:
+    explicit ListBudget(const BackupMark& mark, uint64_t bound = MAX_MANIFEST_BYTES);
+
+    // The home (`/home/NAME`) that the entry at `path` is charged to; empty for the system's (`/etc`, `/home`).
+    static std::string_view owner_of(std::string_view path);
+
+    // The most that the line of an entry at `path` can take, whatever its mode, owners, size and tag.
+    static uint64_t most_bytes(std::string_view path, bool directory);
+
+    // The first walk: what every entry would take.
+    void measure(std::string_view path, bool directory);
+
+    // After the first walk: the homes that the list leaves out, as few as it must and the largest first, so that
+    // the rest fits.
+    std::vector<std::string> plan() const;
+
+    // The second walk: whether the entry still fits (what was measured may have grown since), charging it if so.
+    bool take(std::string_view path, bool directory);
+
+private:
+    uint64_t bound_;
+    uint64_t head_;
+    uint64_t system_ = 0;
+    std::vector<std::pair<std::string, uint64_t>> homes_; // in the order the first walk met them
+    uint64_t taken_;
+};
+
 // Nothing unless every line is sound: each path lies in one of `roots` (which are folders) or below, stands once, is
 // written in its normal form, and has its folder named before it. `numbered` says which kind the seal was made for.
 std::optional<BackupManifest> parse_manifest(std::string_view text, std::span<const std::string_view> roots,

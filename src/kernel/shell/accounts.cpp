@@ -107,7 +107,7 @@ void cmd_sudo(std::string_view line) {
         return log::print("sudo: {} yönetici değil\n", session->name);
 
     if (!users::authenticate(session->name, read_secret(base::format("[sudo] {} parolası: ", session->name)))) {
-        log::serial("sudo: failed for '{}'\n", session->name);
+        log::record("sudo: failed for '{}'\n", session->name);
         return log::print("sudo: parola hatalı\n");
     }
 

@@ -57,7 +57,7 @@ void offer_login() {
         users::log_failed_attempt(name);
         log::print("Giriş başarısız.\n");
     } else if (recovery::ACTIVE && !account->admin) {
-        log::serial("recovery: '{}' is not an administrator\n", account->name);
+        log::record("recovery: '{}' is not an administrator\n", account->name);
         log::print("Kurtarma kipi yönetici hesabı gerektirir.\n");
     } else {
         users::begin_session(*account);

@@ -141,6 +141,9 @@ TEST_F(Settings, AreClampedSavedAndLoggedAsAskedFor) {
         EXPECT_EQ(line_of(system.saved->seen_by(1000), key), base::format("{}={}", key, stored));
     }
     EXPECT_TRUE(support::take_log().contains("prefs: PanelOpacity = 500\n"));
+    // Counted against the user who asked, in his share of the log.
+    desktop.apply(control::parse("wallpaper_dim", "3").value(), 1001);
+    EXPECT_TRUE(support::take_log().contains("[for 1001] prefs: WallpaperDim = 3\n"));
 
     EXPECT_FALSE(system.applied.contains(Pref::Brightness));
     set("release", "brightness");

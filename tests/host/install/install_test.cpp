@@ -15,11 +15,11 @@ using sys::Call;
 class Install : public testing::Test {
 protected:
     Install() {
-        for (const char* directory : {"/mnt/new", "/etc/tmp", "/tmp", "/home/live", "/stick", "/var/kovra",
+        for (const char* directory : {"/mnt/new", "/etc/tmp", "/tmp", "/home/live", "/home/ada", "/stick", "/var/kovra",
                                       "/etc/kovra-agent", "/var/lib/kovra-agent"})
             EXPECT_TRUE(fs::mkdir_all(directory));
         // The machine's own secrets and identities, as the system keeps them.
-        for (const char* file : {"/etc/secret", "/etc/users", "/tmp/x", "/home/live/x", "/stick/x",
+        for (const char* file : {"/etc/secret", "/etc/users", "/tmp/x", "/home/live/x", "/home/ada/x", "/stick/x",
                                  "/var/kovra/backup-key", "/var/kovra/sign-in-failures", "/var/kovra/backups",
                                  "/etc/kovra-agent/config", "/var/lib/kovra-agent/reported"})
             EXPECT_TRUE(fs::write(file, "12345"));
@@ -46,10 +46,12 @@ TEST_F(Install, CopiesRightsBeforeContentsAndLeavesOutWhatIsThisMachines) {
     const auto stats = copy();
 
     ASSERT_TRUE(stats) << stats.error();
-    EXPECT_EQ(std::tuple(stats->files, stats->directories, stats->bytes), std::tuple(1, 5, 5));
+    EXPECT_EQ(std::tuple(stats->files, stats->directories, stats->bytes), std::tuple(1, 4, 5));
     EXPECT_EQ(fs::read_text("/mnt/new/etc/secret"), "12345");
     EXPECT_TRUE(fs::is_directory("/mnt/new/etc/tmp"));
-    for (const char* own : {"/mnt/new/var/kovra", "/mnt/new/etc/kovra-agent", "/mnt/new/var/lib/kovra-agent"})
+    // No account goes with the system, and so no home.
+    for (const char* own : {"/mnt/new/var/kovra", "/mnt/new/etc/kovra-agent", "/mnt/new/var/lib/kovra-agent",
+                            "/mnt/new/home", "/mnt/new/etc/users"})
         EXPECT_FALSE(fs::exists(own)) << own;
 }
 

@@ -46,6 +46,35 @@ TEST(KeptLog, NoUsersLinesPushOutTheKernelsOrAnotherUsers) {
     EXPECT_LE(text.size(), KeptLog::KEPT_SIZE + KeptLog::RECENT_SIZE + 2 * KeptLog::LINES_PER_SHARE * 1100);
 }
 
+// What a user's crashing programs once made the kernel say in its own lines: 300 lines of 1 KB, more than the latest
+// of the kernel's lines hold. The records of sign-ins are kept apart from those, and from every user's share.
+TEST(KeptLog, NoFloodPushesOutTheRecordsOfSignIns) {
+    const auto kept = std::make_unique<KeptLog>();
+    kept->append_kernel(std::string(KeptLog::KEPT_SIZE, 'k'));
+    std::ignore = kept->append_record("login: failed attempt for 'ada'\n");
+    kept->append_kernel("net: up\n");
+    std::ignore = kept->append_record("sudo: failed for 'veli'\n");
+    for (size_t line = 0; line < 300; ++line)
+        kept->append_kernel(base::format("process: {} killed\n", std::string(1060, 'x')));
+    for (uint32_t uid = 1000; uid < 1000 + KeptLog::SHARES + 1; ++uid)
+        for (size_t line = 0; line < 2 * KeptLog::LINES_PER_SHARE; ++line)
+            std::ignore = kept->append_program(uid, program_line("veli", line, 1000));
+    std::ignore = kept->append_record("login: ada signed in\n");
+
+    const std::string text = text_of(*kept);
+    const auto at = [&](std::string_view line) { return text.find(line); };
+    EXPECT_EQ(at("net: up\n"), std::string::npos); // the kernel's own lines have moved on
+    EXPECT_NE(at("login: failed attempt for 'ada'\n"), std::string::npos);
+    EXPECT_LT(at("login: failed attempt for 'ada'\n"), at("sudo: failed for 'veli'\n"));
+    EXPECT_LT(at("sudo: failed for 'veli'\n"), at("user veli: flood: 95 "));
+    EXPECT_TRUE(text.ends_with("login: ada signed in\n"));
+
+    // The records push out only the oldest records.
+    for (size_t line = 0; line < KeptLog::RECORD_LINES; ++line)
+        std::ignore = kept->append_record(base::format("login: {} signed in\n", line));
+    EXPECT_EQ(text_of(*kept).find("login: ada signed in\n"), std::string::npos);
+}
+
 TEST(KeptLog, AProgramsLineStaysWhereItWasLoggedWhenTheKernelsTextAroundItIsGone) {
     const auto kept = std::make_unique<KeptLog>();
     kept->append_kernel(std::string(KeptLog::KEPT_SIZE, 'k'));

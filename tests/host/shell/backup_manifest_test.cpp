@@ -1,6 +1,7 @@
 // The sealed list of a backup: what it gives back, and every line that must refuse the whole list.
 #include <gtest/gtest.h>
 
+#include "base/format.h"
 #include "kernel/rescue/manifest.h"
 
 namespace {
@@ -104,6 +105,100 @@ TEST(BackupManifest, ListsOfTheFirstKindAreReadAsTheyWere) {
     EXPECT_EQ(read->mark, (BackupMark{.id{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}));
     EXPECT_FALSE(parse_manifest(older, ROOTS, true));
     EXPECT_FALSE(parse_manifest(HEAD + "d 0755 0 0 /etc\n", ROOTS, false));
+}
+
+// A backup's two walks over a tree of (path, whether a folder): what the list leaves out and the list it writes.
+struct Planned {
+    std::vector<std::string> left_out;
+    std::string list;
+    size_t refused = 0;
+};
+
+Planned plan_backup(const std::vector<std::pair<std::string, bool>>& tree, uint64_t bound = MAX_MANIFEST_BYTES,
+                    size_t grown = 0) {
+    const BackupMark mark{.number = 12, .made = "2026-12-29 22:07:31"};
+    ListBudget budget{mark, bound};
+    for (const auto& [path, directory] : tree)
+        budget.measure(path, directory);
+    Planned planned{.left_out = budget.plan()};
+
+    // The second walk, over what may have grown since the first.
+    auto now = tree;
+    for (size_t extra = 0; extra < grown; ++extra)
+        now.emplace_back(base::format("/etc/grown-{}", extra), false);
+    BackupManifest manifest{.mark = mark};
+    for (const auto& [path, directory] : now) {
+        const auto below = [&](const std::string& home) { return path == home || path.starts_with(home + "/"); };
+        if (std::ranges::any_of(planned.left_out, below))
+            continue;
+        if (!budget.take(path, directory)) {
+            ++planned.refused;
+            continue;
+        }
+        manifest.entries.push_back({.path = path, .directory = directory, .mode = 0644, .uid = 4294967295,
+                                    .gid = 1001, .size = 18446744073709551615u, .tag = std::string(TAG_DIGITS, 'f')});
+    }
+    planned.list = format_manifest(manifest);
+    return planned;
+}
+
+std::vector<std::pair<std::string, bool>> homes(std::initializer_list<std::pair<std::string_view, size_t>> files) {
+    std::vector<std::pair<std::string, bool>> tree{{"/home", true}};
+    for (const auto& [home, count] : files) {
+        tree.emplace_back(base::format("/home/{}", home), true);
+        for (size_t file = 0; file < count; ++file)
+            tree.emplace_back(base::format("/home/{}/{}", home, file), false);
+    }
+    tree.emplace_back("/etc", true);
+    tree.emplace_back("/etc/users", false);
+    return tree;
+}
+
+// What once made every backup fail: 1,600 files under a path of 3.5 KB of control characters, in one user's home.
+TEST(ListBudget, OneUsersNamesLeaveOutOnlyHisOwnHome) {
+    auto tree = homes({{"ada", 3}});
+    std::string deep = "/home/veli";
+    tree.emplace_back(deep, true);
+    for (size_t level = 0; level < 14; ++level)
+        tree.emplace_back(deep += "/" + std::string(250, '\x01'), true);
+    for (size_t file = 0; file < 1600; ++file)
+        tree.emplace_back(base::format("{}/{}", deep, file), false);
+
+    const Planned planned = plan_backup(tree);
+    EXPECT_EQ(planned.left_out, std::vector<std::string>{"/home/veli"});
+    EXPECT_EQ(planned.refused, 0u);
+    EXPECT_LE(planned.list.size(), MAX_MANIFEST_BYTES);
+    const auto read = parse_manifest(planned.list, ROOTS);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->entries.size(), 1 + 1 + 3 + 2u); // /home, ada and her files, /etc and its file
+}
+
+TEST(ListBudget, LeavesOutAsFewHomesAsItMustLargestFirst) {
+    const uint64_t bound = 4096;
+    struct Case {
+        std::initializer_list<std::pair<std::string_view, size_t>> files;
+        std::vector<std::string> left_out;
+    };
+    const Case cases[] = {
+        {{{"ada", 5}, {"can", 5}}, {}},
+        {{{"ada", 5}, {"can", 80}, {"veli", 5}}, {"/home/can"}},
+        {{{"ada", 20}, {"can", 25}, {"veli", 5}}, {"/home/can"}},
+        {{{"ada", 40}, {"can", 45}, {"veli", 5}}, {"/home/can", "/home/ada"}},
+    };
+    for (const Case& each : cases) {
+        const Planned planned = plan_backup(homes(each.files), bound);
+        EXPECT_EQ(planned.left_out, each.left_out) << each.files.begin()->second;
+        EXPECT_EQ(planned.refused, 0u);
+        EXPECT_LE(planned.list.size(), bound);
+    }
+}
+
+// Files made between the two walks cannot make the list larger than the reader takes: what no longer fits is refused.
+TEST(ListBudget, WhatGrewSinceTheFirstWalkIsRefusedAndTheListStaysWithinTheBound) {
+    const Planned planned = plan_backup(homes({{"ada", 40}}), 4096, 200);
+    EXPECT_GT(planned.refused, 0u);
+    EXPECT_LE(planned.list.size(), 4096u);
+    EXPECT_TRUE(parse_manifest(planned.list, ROOTS));
 }
 
 TEST(BackupHistory, KeepsTheLastMadeAndRestoredAndTellsAnOlderBackup) {

@@ -3,6 +3,7 @@
 #include "crypto/hex.h"
 #include "tests/host/services/device.h"
 #include "user/src/repository.h"
+#include "user/src/sysupdate/apply.h"
 #include "user/src/sysupdate/download.h"
 #include "user/src/sysupdate/installed.h"
 #include "user/src/sysupdate/stage.h"
@@ -103,7 +104,7 @@ protected:
 
     static bool is_file_descriptor(uint64_t descriptor) { return descriptor > 2 && descriptor < 1024; }
 
-    std::string manifest = "kovra-system 1\nversion 2\nnotes Hızlı\ndriver e1000 Intel kartı\n";
+    std::string manifest = "kovra-system 1\nversion 2\ndate 2026-06-01\nnotes Hızlı\ndriver e1000 Intel kartı\n";
     std::string signature;
     int status = 0;
 };
@@ -345,15 +346,15 @@ TEST_F(Update, AnyOneFailureOfTheDiskIsReportedAndLeavesTheKernel) {
 
         EXPECT_TRUE(errors.ends_with(": no space left on device\n"));
         EXPECT_FALSE(output.contains("kuruldu"));
-        EXPECT_TRUE(is_untouched() || output.contains("güncellendi"));
-        // Only moving a record into its place comes after the kernel.
-        const bool only_a_record = errors.contains("/etc/kovra/") || errors.contains(INSTALLED_MANIFEST);
-        EXPECT_TRUE(get(KERNEL) == "old kernel" || (only_a_record && is_installed(CHANGES)));
+        // A failed apply goes back to the release before, whole, programs still programs.
+        EXPECT_TRUE(is_untouched());
+        EXPECT_EQ(fs::stat("/bin/tool")->mode, 0755u);
         EXPECT_EQ(current_version(), "1");
-        EXPECT_FALSE(fs::exists("/bin/tool.new"));
+        EXPECT_FALSE(fs::exists("/bin/tool.new") || fs::exists("/boot/boot/kovra_os.new") || fs::exists(UNDO));
         EXPECT_EQ(fs::exists(PENDING), errors.contains(PENDING) && get(PENDING) == "2\n");
-        // A stage that fails leaves nothing; a whole one stays with its marker.
-        EXPECT_EQ(fs::exists(STAGE), fs::exists(APPLYING) || fs::exists(PENDING));
+        EXPECT_FALSE(fs::exists(APPLYING));
+        // A stage that fails leaves nothing; a whole one stays with its marker, or with the error of its apply.
+        EXPECT_EQ(fs::exists(STAGE), fs::exists(PENDING) || fs::exists(LAST_ERROR));
     }
 }
 
@@ -369,22 +370,46 @@ TEST_F(Update, AStageThatCannotBeDownloadedWholeLeavesNothing) {
     EXPECT_FALSE(fs::exists(STAGE) || fs::exists(PENDING));
 }
 
-TEST_F(Update, APowerCutAnywhereLeavesASystemThatBootsAndCanBeUpdated) {
-    for (int call = 1; install_with_failing_disk(call, INT_MAX); ++call, reset()) {
-        SCOPED_TRACE(call);
-        const std::string kernel = get(fs::exists(KERNEL) ? KERNEL : PREVIOUS_KERNEL);
-        EXPECT_TRUE(kernel == "old kernel" || (kernel == "new kernel" && is_installed(CHANGES)));
-        EXPECT_TRUE(get(LOADER).ends_with(" loader"));
-        EXPECT_TRUE(get("/bin/tool") == "old" || get("/bin/tool") == "new");
-        EXPECT_EQ(fs::stat("/bin/tool")->mode, 0755u);
+// A disk that fails from one call on is a power cut there; the next boot runs "apply" for either marker, as the
+// kernel does. After it the system is one whole release, and says which.
+TEST_F(Update, APowerCutAnywhereIsFinishedOrUndoneAtTheNextBoot) {
+    for (const bool stage_spoilt : {false, true}) {
+        for (int call = 1; install_with_failing_disk(call, INT_MAX); ++call, reset()) {
+            SCOPED_TRACE(base::format("call {}, stage spoilt {}", call, stage_spoilt));
+            const bool begun = fs::exists(APPLYING);
+            if (stage_spoilt && fs::exists(staged_path("/bin/tool")))
+                put(staged_path("/bin/tool"), "bad");
+            if (begun || fs::exists(PENDING))
+                EXPECT_NE(update("apply"), 2) << errors;
 
-        Files missing = CHANGES;
-        std::erase_if(missing, [](const auto& file) { return get(file.first) == file.second; });
-        offer(missing);
-        EXPECT_EQ(update("install"), 0) << errors;
-        EXPECT_TRUE(is_installed(CHANGES));
-        EXPECT_EQ(get(PREVIOUS_KERNEL), "old kernel");
-        EXPECT_EQ(current_version(), "2");
+            const bool finished = is_installed(CHANGES) && current_version() == "2";
+            EXPECT_TRUE(finished || (is_untouched() && current_version() == "1")) << output << errors;
+            EXPECT_EQ(fs::stat("/bin/tool")->mode, 0755u);
+            EXPECT_FALSE(fs::exists(APPLYING) || fs::exists("/bin/tool.new"));
+            if (finished)
+                EXPECT_EQ(get(PREVIOUS_KERNEL), "old kernel");
+            else
+                EXPECT_EQ(get(KERNEL), "old kernel");
+
+            update("status");
+            if (begun && finished)
+                EXPECT_TRUE(output.contains("Yarıda kalan güncelleme 2 açılışta tamamlandı.\n")) << output;
+            if (begun && !finished)
+                EXPECT_TRUE(output.contains("Yarıda kalan güncelleme 2 açılışta geri alındı, kurulu sürüm 1: "
+                                            "/bin/tool: hazırlanan dosya bozuk\n"))
+                    << output;
+            if (finished)
+                continue;
+
+            // And it can still be updated.
+            Files missing = CHANGES;
+            std::erase_if(missing, [](const auto& file) { return get(file.first) == file.second; });
+            offer(missing);
+            EXPECT_EQ(update("install"), 0) << errors;
+            EXPECT_TRUE(is_installed(CHANGES));
+            EXPECT_EQ(get(PREVIOUS_KERNEL), "old kernel");
+            EXPECT_FALSE(interruption_report());
+        }
     }
 }
 

@@ -129,9 +129,10 @@ base::Result<uint64_t> chunk_size(std::string_view line) {
 
 } // namespace
 
-base::Result<Response> ResponseReader::read(bool head_only, uint64_t expected_bytes) {
+base::Result<Response> ResponseReader::read(bool head_only, uint64_t expected_bytes, uint64_t max_body_bytes) {
+    max_body_bytes_ = std::min<uint64_t>(max_body_bytes, MAX_BODY_BYTES);
     Response response = TRY(read_final_head());
-    static_cast<void>(response.body.reserve(std::min(expected_bytes, MAX_BODY_BYTES)));
+    static_cast<void>(response.body.reserve(std::min(expected_bytes, max_body_bytes_)));
     if (!head_only && has_body(response.status))
         TRY(read_body(response));
     keep_alive_ = !ended_ && allows_reuse(response);
@@ -196,9 +197,9 @@ base::Result<> ResponseReader::read_until_closed(base::Buffer<>& body) {
     return {};
 }
 
-// The body grows with what arrives, not with what was announced.
+// The body grows with what arrives, not with what was announced, and never past what the caller can take.
 base::Result<> ResponseReader::take_exactly(uint64_t count, base::Buffer<>& body) {
-    if (count > MAX_BODY_BYTES - body.size())
+    if (count > max_body_bytes_ - body.size())
         return std::unexpected(TOO_LARGE);
 
     while (count > 0) {

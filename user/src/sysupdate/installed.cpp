@@ -3,14 +3,10 @@
 #include <set>
 
 #include "base/text.h"
+#include "user/src/sysupdate/version.h"
 
 namespace kovra::sysupdate {
 namespace {
-
-constexpr std::string_view DRIVERS_RECORD = "/etc/kovra/drivers";
-
-// The version last, so that it never tells of files that are not in place.
-constexpr std::string_view RECORDS[] = {INSTALLED_MANIFEST, DRIVERS_RECORD, VERSION_RECORD};
 
 std::string draft_of(std::string_view record) {
     return base::format("{}.new", record);
@@ -70,7 +66,8 @@ void discard_records() {
 
 Outcome<> mark_current(const Manifest& manifest) {
     TRY(prepare_records(manifest));
-    return commit_records();
+    TRY(commit_records());
+    return raise_highest(manifest);
 }
 
 std::string drivers_text(std::span<const Driver> drivers) {

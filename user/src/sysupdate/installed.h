@@ -9,6 +9,10 @@
 namespace kovra::sysupdate {
 
 constexpr std::string_view VERSION_RECORD = "/etc/kovra/version";
+constexpr std::string_view DRIVERS_RECORD = "/etc/kovra/drivers";
+
+// The version last, so that it never tells of files that are not in place.
+constexpr std::string_view RECORDS[] = {INSTALLED_MANIFEST, DRIVERS_RECORD, VERSION_RECORD};
 
 // "bilinmiyor" when there is no record.
 std::string current_version();
@@ -20,7 +24,7 @@ Outcome<> prepare_records(const Manifest& manifest);
 Outcome<> commit_records();
 void discard_records();
 
-// Both of these.
+// Both of these, and the highest release seen raised to this one.
 Outcome<> mark_current(const Manifest& manifest);
 
 std::string drivers_text(std::span<const Driver> drivers);

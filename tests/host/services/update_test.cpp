@@ -1,5 +1,8 @@
 // kovra-update against a repository that openssl signs.
 #include "apps/kovra_update/commands.h"
+#include "base/calendar.h"
+#include "base/math.h"
+#include "base/text.h"
 #include "crypto/hex.h"
 #include "tests/host/services/device.h"
 #include "user/src/repository.h"
@@ -236,6 +239,72 @@ TEST_F(Update, NoSignedReleaseTakesTheSystemBack) {
     }
 }
 
+// A manifest is as old as the day it was signed: an older one than the last applied, or one from after tomorrow, is a
+// replay or a wrong clock, and an undated one cannot be judged.
+TEST_F(Update, JudgesAManifestByItsDate) {
+    const int64_t clock = base::to_unix({.year = 2026, .month = 6, .day = 1, .hour = 12, .minute = 0, .second = 0});
+    const auto refused = [](std::string_view why) { return base::format("kovra-update: güncelleme reddedildi: {}\n", why); };
+    const std::tuple<std::string_view, int64_t, std::string> cases[]{
+        {"2026-06-01", clock, ""},
+        {"2026-06-02", clock, ""},
+        {"2020-01-01", clock, ""},
+        {"2026-06-03", clock, refused("bildirimin tarihi (2026-06-03) ileride; sistem saatini denetleyin")},
+        {"2026-06-03", 0, ""},
+        {"", clock, refused("bildirimin tarihi yok ya da bozuk ()")},
+        {"2026-02-29", clock, refused("bildirimin tarihi yok ya da bozuk (2026-02-29)")},
+        {"2026-6-01", clock, refused("bildirimin tarihi yok ya da bozuk (2026-6-01)")},
+        {"+026-06-01", clock, refused("bildirimin tarihi yok ya da bozuk (+026-06-01)")},
+        {"2026-06-01 12:00", clock, refused("bildirimin tarihi yok ya da bozuk (2026-06-01 12:00)")},
+    };
+    const std::string undated = base::replace_all(manifest, "date 2026-06-01\n", "");
+    const auto offer_dated = [&](std::string_view date) {
+        manifest = date.empty() ? undated
+                                : base::replace_all(undated, "version 2\n", base::format("version 2\ndate {}\n", date));
+        signature = sign(manifest);
+        offer();
+    };
+    for (const auto& [date, now, outcome] : cases) {
+        SCOPED_TRACE(date);
+        interfere = [now](Call call, const Words&) {
+            return call == Call::Time ? std::optional<int64_t>(now) : std::nullopt;
+        };
+        offer_dated(date);
+        EXPECT_EQ(update("check"), outcome.empty() ? 10 : 1);
+        EXPECT_EQ(errors, outcome);
+    }
+
+    // The date of what was applied stays, and a later release signed earlier is a replay of an old signature.
+    put(HIGHEST_RECORD, "version 1\ndate 2026-07-01\n");
+    offer_dated("2020-01-01");
+    EXPECT_EQ(update("check"), 1);
+    EXPECT_EQ(errors, refused("bildirimin tarihi (2020-01-01) son uygulanandan (2026-07-01) eski"));
+}
+
+// A restore puts /etc back as it was, and with it an old version record; the release that was installed since is
+// remembered where no restore reaches.
+TEST_F(Update, ARestoreOfTheRecordsLetsNoOlderReleaseIn) {
+    offer(CHANGES);
+    ASSERT_EQ(update("install"), 0);
+    EXPECT_EQ(get(HIGHEST_RECORD), "version 2\ndate 2026-06-01\n");
+
+    put("/etc/kovra/version", "1\n");
+    update("status");
+    EXPECT_EQ(output, "Kurulu sürüm: 1\nUyarı: /etc/kovra/version 1 diyor, kurulu bildirim 2; güncellemeler yüksek "
+                      "olana göre değerlendirilir.\nBekleyen güncelleme yok.\n");
+
+    manifest = base::replace_all(manifest, "version 2\n", "version 1.5\n");
+    signature = sign(manifest);
+    const std::string refusal = "kovra-update: güncelleme reddedildi: sürüm 1.5 kurulu sürümden (2) yeni değil\n";
+    for (const bool installed_list_gone : {false, true}) {
+        if (installed_list_gone)
+            discard(INSTALLED_MANIFEST);
+        offer();
+        EXPECT_EQ(update("install"), 1);
+        EXPECT_EQ(errors, refusal);
+    }
+    EXPECT_TRUE(is_installed(CHANGES));
+}
+
 TEST_F(Update, FindsTheRepository) {
     put("/etc/verid/sources", "# none\n\n");
     EXPECT_EQ(repo_base(), std::string(repository::DEFAULT_BASE));
@@ -366,6 +435,13 @@ TEST_F(Update, AStageThatCannotBeDownloadedWholeLeavesNothing) {
     answer(404);
     EXPECT_EQ(update("install"), 1);
     EXPECT_EQ(errors, "kovra-update: http://depo/system/files/bin/tool: HTTP 404\n");
+    EXPECT_TRUE(is_untouched());
+    EXPECT_FALSE(fs::exists(STAGE) || fs::exists(PENDING));
+
+    // No more is read than the manifest signed.
+    offer({CHANGES[0], CHANGES[1], {"/bin/tool", "new" + std::string(base::MIB, 'x')}});
+    EXPECT_EQ(update("install"), 1);
+    EXPECT_EQ(errors, "kovra-update: HTTP yanıtı çok büyük\n");
     EXPECT_TRUE(is_untouched());
     EXPECT_FALSE(fs::exists(STAGE) || fs::exists(PENDING));
 }

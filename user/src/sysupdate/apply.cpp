@@ -133,11 +133,13 @@ Outcome<> write_beside_target(const StagedFile& file) {
     return {};
 }
 
-// Between the two renames there is only the previous kernel, which the loader's menu then offers. Where a cut came
-// between them, the kernel is missing and the previous one is already kept.
+// The kernel in place is copied to the previous kernel's name, which the loader's menu offers, and only then is the
+// new one renamed over it: at no moment is there no kernel to start.
 Outcome<> swap_kernel(const StagedFile& file) {
-    if (fs::exists(KERNEL))
-        TRY(about("eski çekirdek saklanamadı", fs::rename(KERNEL, PREVIOUS_KERNEL)));
+    if (fs::exists(KERNEL)) {
+        const auto current = TRY_OR(read_whole(KERNEL), "eski çekirdek saklanamadı: okunamadı");
+        TRY(about("eski çekirdek saklanamadı", fs::write(PREVIOUS_KERNEL, current.span())));
+    }
     return about(KERNEL_NOT_WRITTEN, fs::rename(file.new_path(), KERNEL));
 }
 
@@ -229,11 +231,13 @@ Outcome<bool> apply_staged(Run run) {
 // After a failure: the release before, whole again. Only then does the marker go, so that a cut in the middle of
 // this leaves it for the next boot.
 Outcome<Undone> go_back(std::string_view error) {
+    // After the undo, which frees what the apply took of a full disk.
+    const Outcome<Undone> undone = undo();
     static_cast<void>(write_line(LAST_ERROR, error));
-    const Undone undone = TRY(undo());
+    TRY(undone);
     TRY(about(APPLYING, fs::remove(APPLYING)));
     remove_tree(UNDO);
-    return undone;
+    return *undone;
 }
 
 } // namespace

@@ -10,8 +10,10 @@ import pytest
 from tests.harness import BUILD, ROOT, wait_until
 from tests.harness.services import (KERNEL, STATE, UPDATE_KEY, boot_online_shell, kernel_of_version, publish, release,
                                     sign_in_online, stage, trusting_disk)
+from tests.harness.media import formatted_disk
 from tests.harness.shell import Shell, add_account
 from tests.service import Answer, Service
+from tools import qemu
 from tools.disk import MIB
 from tools.volumes import VolumeError
 from tools.publish_update import ensure_key, system_files
@@ -145,6 +147,41 @@ def test_a_stage_is_applied_at_boot_and_only_once(lab):
     assert ("Son uygulama hatası: güncelleme reddedildi: sürüm 0.5.0 kurulu sürümden (0.9.9) yeni değil\n"
             in Shell(machine).sign_in().run("kovra-update status"))
     assert not disk.entry("/bin/kept") and disk.read(KERNEL) == kernel_of_version("0.9.9")
+
+
+def test_a_restore_of_etc_does_not_let_an_older_release_in(lab):
+    disk = trusting_disk(lab, "console")
+    add_account(disk)
+    spare, volume = formatted_disk(lab, "ext2"), "/media/nvme0n1"
+
+    with Service(lab.network) as service:
+        shell = boot_online_shell(lab, disk, *qemu.attach(spare, "nvme", name="spare"))
+        machine = shell.machine
+        backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.sudo(f"backup {volume}/"))[1]
+        publish(service, release(lab, {APP: b"0.9.9"}), "0.9.9")
+        assert "Kovra OS 0.9.9 kuruldu" in shell.sudo("kovra-update install")
+
+        # Restoring is recovery mode's.
+        shell.sudo("bootcfg cmdline recovery")
+        shell.start("reboot")
+        machine.wait_for("recovery: entering recovery mode")
+        shell.sign_in()
+        shell.start(f"restore {backup}")
+        shell.answer("yazın: ", "restore")
+        assert "(0 hata)" in shell.finish()
+        shell.run("bootcfg cmdline console")
+        shell.start("reboot")
+        machine.wait_for("Kovra OS 0.1.0")
+        sign_in_online(machine)
+
+        assert disk.read("/etc/kovra/version") == b"0.1.0\n"
+        assert ("Kurulu sürüm: 0.1.0\nUyarı: /etc/kovra/version 0.1.0 diyor, kurulu bildirim 0.9.9; güncellemeler "
+                "yüksek olana göre değerlendirilir.\n") in shell.run("kovra-update status")
+        publish(service, release(lab, {APP: b"0.5.0"}), "0.5.0")
+        output = shell.sudo("kovra-update install")
+        assert "güncelleme reddedildi: sürüm 0.5.0 kurulu sürümden (0.9.9) yeni değil" in output, output
+        machine.pull_the_plug()
+    assert disk.read(APP) == b"0.9.9"
 
 
 def cut_when(moment):

@@ -68,8 +68,9 @@ void apply_pending() {
         report_resumption();
     switch (status) {
     case INSTALLED: return log::serial("update: installed\n");
-    case INSTALLED_NEW_KERNEL: restart(interrupted ? "the files below /boot changed, restarting to boot them"
-                                                    : "installed, restarting into the new kernel");
+    case INSTALLED_NEW_KERNEL:
+        restart(interrupted ? "the files below /boot changed, restarting to boot them"
+                            : "installed, restarting into the new kernel");
     default: return log::serial("update: failed (exit {}), see /var/verid/system/last-error\n", status);
     }
 }

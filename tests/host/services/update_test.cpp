@@ -243,7 +243,9 @@ TEST_F(Update, NoSignedReleaseTakesTheSystemBack) {
 // replay or a wrong clock, and an undated one cannot be judged.
 TEST_F(Update, JudgesAManifestByItsDate) {
     const int64_t clock = base::to_unix({.year = 2026, .month = 6, .day = 1, .hour = 12, .minute = 0, .second = 0});
-    const auto refused = [](std::string_view why) { return base::format("kovra-update: güncelleme reddedildi: {}\n", why); };
+    const auto refused = [](std::string_view why) {
+        return base::format("kovra-update: güncelleme reddedildi: {}\n", why);
+    };
     const std::tuple<std::string_view, int64_t, std::string> cases[]{
         {"2026-06-01", clock, ""},
         {"2026-06-02", clock, ""},
@@ -453,6 +455,12 @@ TEST_F(Update, APowerCutAnywhereIsFinishedOrUndoneAtTheNextBoot) {
         for (int call = 1; install_with_failing_disk(call, INT_MAX); ++call, reset()) {
             SCOPED_TRACE(base::format("call {}, stage spoilt {}", call, stage_spoilt));
             const bool begun = fs::exists(APPLYING);
+            if (begun) {
+                update("status");
+                EXPECT_TRUE(output.contains("Yarıda kalan güncelleme: 2 (yeniden başlatınca tamamlanacak ya da geri "
+                                            "alınacak)\n"))
+                    << output;
+            }
             if (stage_spoilt && fs::exists(staged_path("/bin/tool")))
                 put(staged_path("/bin/tool"), "bad");
             if (begun || fs::exists(PENDING))

@@ -68,9 +68,10 @@ TEST(LineEditor, TheScreenFollowsTheLine) {
         history.add(line);
 
     const base::TextPair cases[] = {
-        {"abc←←X", "aX|bc"},   {"çğş←←ı⌫⌫", "|ğş"},     {"ab⌦⇤⌫←", "|ab"},    {"öçü⇤→⌦⇥→!", "öü!|"},
-        {"a\tb\u0085\x01", "ab|"}, {"typed←←↑", "üçüncü|"}, {"↑↑↑↑", "bir|"},     {"↑↑↓", "üçüncü|"},
-        {"↑↓↓", "|"},          {"↑←←↑x", "ikix|"},      {"abc←←Ⓛd", "abcd|"},
+        {"abc←←X", "aX|bc"},   {"çğş←←ı⌫⌫", "|ğş"},       {"ab⌦⇤⌫←", "|ab"},
+        {"öçü⇤→⌦⇥→!", "öü!|"}, {"a\tb\u0085\x01", "ab|"}, {"typed←←↑", "üçüncü|"},
+        {"↑↑↑↑", "bir|"},      {"↑↑↓", "üçüncü|"},        {"↑↓↓", "|"},
+        {"↑←←↑x", "ikix|"},    {"abc←←Ⓛd", "abcd|"},
     };
     for (const auto [keys, expected] : cases) {
         Row row;

@@ -119,9 +119,8 @@ base::Result<bool> is_chunked(const Response& response) {
 // no white space in or before the number.
 base::Result<uint64_t> chunk_size(std::string_view line) {
     const size_t extension = line.find(';');
-    const std::string_view digits = extension == line.npos
-                                        ? line
-                                        : base::trim_end(line.substr(0, extension), OPTIONAL_WHITESPACE);
+    const std::string_view digits =
+        extension == line.npos ? line : base::trim_end(line.substr(0, extension), OPTIONAL_WHITESPACE);
     if (!all_of(digits, is_hex_digit))
         return std::unexpected(BAD_CHUNK_SIZE);
     return TRY_OR(base::parse<uint64_t>(digits, 16), BAD_CHUNK_SIZE);

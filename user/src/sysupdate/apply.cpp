@@ -98,7 +98,7 @@ Outcome<std::vector<StagedFile>> collect(const Manifest& manifest) {
 
 // Written whole before the first rename, the list last: without the list nothing has been replaced yet.
 Outcome<> keep_previous(std::span<const StagedFile> files) {
-    remove_tree(UNDO);  // what a cut left of an unfinished list
+    remove_tree(UNDO); // what a cut left of an unfinished list
     // The highest release seen goes back too: until the marker is gone, the apply has not happened.
     std::vector<std::string_view> targets(std::begin(RECORDS), std::end(RECORDS));
     targets.push_back(HIGHEST_RECORD);
@@ -175,7 +175,8 @@ Outcome<Undone> undo() {
         const bool kept = line.starts_with(KEPT);
         if (!kept && !line.starts_with(ABSENT))
             continue;
-        const auto [mode_text, kept_target] = base::split_once(line.substr(KEPT.size()), " ").value_or(base::TextPair{});
+        const auto [mode_text, kept_target] =
+            base::split_once(line.substr(KEPT.size()), " ").value_or(base::TextPair{});
         const std::string_view target = kept ? kept_target : line.substr(ABSENT.size());
         discard(new_path_of(target));
 
@@ -273,7 +274,8 @@ Outcome<Resumed> resume() {
     }
     resumed.now = current_version();
 
-    std::string record = base::format("{}\n{}\n{}\n", resumed.finished ? FINISHED : UNDONE, resumed.version, resumed.now);
+    std::string record =
+        base::format("{}\n{}\n{}\n", resumed.finished ? FINISHED : UNDONE, resumed.version, resumed.now);
     if (!resumed.finished)
         base::append(record, "{}\n", resumed.reason);
     static_cast<void>(write(INTERRUPTED, base::as_bytes(record)));

@@ -44,7 +44,8 @@ std::optional<int64_t> midnight_of(std::string_view date) {
 }
 
 void take_higher_version(std::optional<std::string>& highest, std::string_view candidate) {
-    if (is_version(candidate) && (!highest || compare_versions(candidate, *highest).value_or(std::strong_ordering::less) > 0))
+    if (is_version(candidate) &&
+        (!highest || compare_versions(candidate, *highest).value_or(std::strong_ordering::less) > 0))
         highest = std::string(candidate);
 }
 
@@ -78,7 +79,8 @@ Outcome<> refuse_future(const Manifest& manifest, int64_t midnight) {
     // A clock that cannot be read tells nothing; one that reads the signer's tomorrow may be in another time zone.
     const int64_t now = sys::unix_time();
     if (now > 0 && midnight > now + base::SECONDS_PER_DAY)
-        return failure("güncelleme reddedildi: bildirimin tarihi ({}) ileride; sistem saatini denetleyin", manifest.date);
+        return failure("güncelleme reddedildi: bildirimin tarihi ({}) ileride; sistem saatini denetleyin",
+                       manifest.date);
     return {};
 }
 

@@ -49,6 +49,22 @@ struct StagedFile {
     std::string new_path() const { return new_path_of(entry->path); }
 };
 
+// In pieces too, and made with the folders above it.
+Outcome<> copy(std::string_view from, std::string_view to) {
+    TRY(write(to, {}));
+    const Outcome<> copied =
+        [&]() -> Result<> {
+        const fs::File source = TRY(fs::File::open(from));
+        const fs::File target = TRY(fs::File::open(to, fs::REPLACE));
+        std::vector<uint8_t> piece(abi::MAX_TRANSFER_BYTES);
+        while (const size_t count = TRY(source.read(piece)))
+            TRY(target.write_all(std::span(piece).first(count)));
+        return {};
+    }()
+                     .transform_error([&](Errno error) { return base::format("{}: {}", to, fs::error_text(error)); });
+    return copied;
+}
+
 bool is_program(std::string_view path) {
     return path.starts_with("/bin/") || (path.starts_with("/apps/") && !path.substr(path.rfind('/')).contains('.'));
 }
@@ -114,10 +130,7 @@ Outcome<> keep_previous(std::span<const StagedFile> files) {
             base::append(list, "{}{}\n", ABSENT, target);
             continue;
         }
-        const auto content = read_whole(target);
-        if (!content)
-            return failure("{}: {}", target, fs::error_text(content.error()));
-        TRY(write(undo_path(target), content->span()));
+        TRY(copy(target, undo_path(target)));
         base::append(list, "{}{:o} {}\n", KEPT, stat->mode, target);
     }
     return write(UNDO_LIST, base::as_bytes(list));
@@ -137,8 +150,9 @@ Outcome<> write_beside_target(const StagedFile& file) {
 // new one renamed over it: at no moment is there no kernel to start.
 Outcome<> swap_kernel(const StagedFile& file) {
     if (fs::exists(KERNEL)) {
-        const auto current = TRY_OR(read_whole(KERNEL), "eski çekirdek saklanamadı: okunamadı");
-        TRY(about("eski çekirdek saklanamadı", fs::write(PREVIOUS_KERNEL, current.span())));
+        const Outcome<> kept = copy(KERNEL, PREVIOUS_KERNEL);
+        if (!kept)
+            return failure("eski çekirdek saklanamadı: {}", kept.error());
     }
     return about(KERNEL_NOT_WRITTEN, fs::rename(file.new_path(), KERNEL));
 }
@@ -187,13 +201,13 @@ Outcome<Undone> undo() {
             }
             continue;
         }
-        const auto previous = TRY_OR(read_whole(undo_path(target)), base::format("{}: geri alınamadı", target));
-        const auto current = read_whole(target);
+        const auto previous = TRY_OR(digest_of(undo_path(target)), base::format("{}: geri alınamadı", target));
+        const auto current = digest_of(target);
         const auto stat = fs::stat(target);
         const uint32_t mode = base::parse<uint32_t>(mode_text, 8).value_or(0644);
-        if (current && stat && stat->mode == mode && std::ranges::equal(current->span(), previous.span()))
+        if (current && stat && stat->mode == mode && *current == previous)
             continue;
-        TRY(about(target, fs::write(new_path_of(target), previous.span())));
+        TRY(copy(undo_path(target), new_path_of(target)));
         static_cast<void>(fs::chmod(new_path_of(target), mode));
         TRY(about(target, fs::rename(new_path_of(target), target)));
         undone.on_efi_partition |= is_on_efi_partition(target);

@@ -12,15 +12,6 @@ std::string draft_of(std::string_view record) {
     return base::format("{}.new", record);
 }
 
-Result<crypto::Sha256::Digest> digest_of(std::string_view path) {
-    const fs::File file = TRY(fs::File::open(path));
-    crypto::Sha256 hash;
-    std::vector<uint8_t> chunk(abi::MAX_TRANSFER_BYTES);
-    while (const size_t count = TRY(file.read(chunk)))
-        hash.update(std::span(chunk).first(count));
-    return hash.finish();
-}
-
 bool is_in_place(const Entry& entry, const std::set<std::string_view>& installed_lines) {
     const auto stat = fs::stat(entry.path);
     if (!stat || stat->size != entry.size)
@@ -33,6 +24,15 @@ bool is_in_place(const Entry& entry, const std::set<std::string_view>& installed
 }
 
 } // namespace
+
+Result<crypto::Sha256::Digest> digest_of(std::string_view path) {
+    const fs::File file = TRY(fs::File::open(path));
+    crypto::Sha256 hash;
+    std::vector<uint8_t> chunk(abi::MAX_TRANSFER_BYTES);
+    while (const size_t count = TRY(file.read(chunk)))
+        hash.update(std::span(chunk).first(count));
+    return hash.finish();
+}
 
 std::string current_version() {
     return read_text(VERSION_RECORD).value_or("bilinmiyor");

@@ -29,6 +29,9 @@ Outcome<> mark_current(const Manifest& manifest);
 
 std::string drivers_text(std::span<const Driver> drivers);
 
+// Read in pieces, so that it takes no more memory than one transfer.
+Result<crypto::Sha256::Digest> digest_of(std::string_view path);
+
 // The entries whose files must be replaced, in order. A file that the installed manifest lists with the same hash,
 // and that still has its size, is not read.
 std::vector<const Entry*> changed(std::span<const Entry> entries [[clang::lifetimebound]]);

@@ -49,20 +49,19 @@ struct StagedFile {
     std::string new_path() const { return new_path_of(entry->path); }
 };
 
-// In pieces too, and made with the folders above it.
+Result<> copy_bytes(std::string_view from, std::string_view to) {
+    const fs::File source = TRY(fs::File::open(from));
+    const fs::File target = TRY(fs::File::open(to, fs::REPLACE));
+    std::vector<uint8_t> piece(abi::MAX_TRANSFER_BYTES);
+    while (const size_t count = TRY(source.read(piece)))
+        TRY(target.write_all(std::span(piece).first(count)));
+    return {};
+}
+
+// In pieces, so that a copy of the kernel takes no more memory than one transfer; the folders above are made first.
 Outcome<> copy(std::string_view from, std::string_view to) {
     TRY(write(to, {}));
-    const Outcome<> copied =
-        [&]() -> Result<> {
-        const fs::File source = TRY(fs::File::open(from));
-        const fs::File target = TRY(fs::File::open(to, fs::REPLACE));
-        std::vector<uint8_t> piece(abi::MAX_TRANSFER_BYTES);
-        while (const size_t count = TRY(source.read(piece)))
-            TRY(target.write_all(std::span(piece).first(count)));
-        return {};
-    }()
-                     .transform_error([&](Errno error) { return base::format("{}: {}", to, fs::error_text(error)); });
-    return copied;
+    return about(to, copy_bytes(from, to));
 }
 
 bool is_program(std::string_view path) {

@@ -22,15 +22,18 @@ constexpr int FAILED = 1;
 constexpr int RESTART_NEEDED = 3;
 constexpr int UPDATE_AVAILABLE = 10;
 
+// With a word when the records of it disagree, since then updates are judged against the higher.
 void print_installed_version() {
     io::print("Kurulu sürüm: {}\n", sysupdate::current_version());
+    if (const auto disagreement = sysupdate::records_disagree())
+        io::print("Uyarı: {}; güncellemeler yüksek olana göre değerlendirilir.\n", *disagreement);
 }
 
 Outcome<int> check() {
     const Manifest manifest = TRY(sysupdate::refresh(TRY(sysupdate::repo_base())));
     const auto changed = sysupdate::changed(manifest.entries);
     if (!changed.empty())
-        TRY(sysupdate::refuse_unless_newer(manifest));
+        TRY(sysupdate::refuse_stale(manifest, sysupdate::Offer::Install));
 
     print_installed_version();
     io::print("Yayındaki sürüm: {}\n", manifest.version);
@@ -64,7 +67,26 @@ Outcome<int> install() {
     return DONE;
 }
 
+// The kernel runs "apply" at boot for either marker.
+Outcome<int> resume() {
+    io::print("kovra-update: resuming the interrupted update to {}\n",
+              sysupdate::read_text(sysupdate::APPLYING).value_or(""));
+    const sysupdate::Resumed resumed = TRY(sysupdate::resume());
+    if (resumed.finished)
+        io::print("kovra-update: finished the interrupted update to {}\n", resumed.version);
+    else
+        io::print_err("kovra-update: undid the interrupted update to {}, back to {}: {}\n", resumed.version,
+                      resumed.now, resumed.reason);
+
+    if (resumed.needs_restart)
+        return RESTART_NEEDED;
+    return resumed.finished ? DONE : FAILED;
+}
+
 Outcome<int> apply() {
+    if (!kovra::fs::exists(sysupdate::PENDING) && kovra::fs::exists(sysupdate::APPLYING))
+        return resume();
+
     const std::string version = sysupdate::read_text(sysupdate::PENDING).value_or("");
     io::print("kovra-update: applying {}\n", version);
     const bool needs_restart = TRY(sysupdate::apply());
@@ -76,8 +98,13 @@ Outcome<int> status() {
     print_installed_version();
     if (const auto pending = sysupdate::read_text(sysupdate::PENDING))
         io::print("Yeniden başlatınca kurulacak: {}\n", *pending);
+    else if (const auto begun = sysupdate::read_text(sysupdate::APPLYING))
+        io::print("Yarıda kalan güncelleme: {} (yeniden başlatınca tamamlanacak ya da geri alınacak)\n", *begun);
     else
         io::print("Bekleyen güncelleme yok.\n");
+
+    if (const auto report = sysupdate::interruption_report())
+        io::print("{}\n", *report);
 
     if (const auto error = sysupdate::read_text(sysupdate::LAST_ERROR))
         io::print("Son uygulama hatası: {}\n", *error);

@@ -53,6 +53,10 @@ def test_the_agent_pairs_reports_and_runs_its_queue(lab):
         shell = boot_online_shell(lab, disk)
         machine = shell.machine
 
+        # Quoted, the word is not the command, but the token is typed all the same.
+        for pair in ('"pair"', "'pair'"):
+            shell.start(f"kovra-agent {pair} {TOKEN}", logged_as=f"kovra-agent {pair} " + "*" * len(TOKEN))
+            assert "kovra-agent pair <belirteç>" in shell.finish()
         shell.start(f"sudo kovra-agent pair {TOKEN}", logged_as="sudo kovra-agent pair " + "*" * len(TOKEN))
         shell.answer("parolası: ", PASSWORD)
         output = shell.finish()

@@ -10,9 +10,12 @@ import pytest
 from tests.harness import BUILD, ROOT, wait_until
 from tests.harness.services import (KERNEL, STATE, UPDATE_KEY, boot_online_shell, kernel_of_version, publish, release,
                                     sign_in_online, stage, trusting_disk)
+from tests.harness.media import formatted_disk
 from tests.harness.shell import Shell, add_account
 from tests.service import Answer, Service
+from tools import qemu
 from tools.disk import MIB
+from tools.volumes import VolumeError
 from tools.publish_update import ensure_key, system_files
 
 LOADER = "/boot/EFI/BOOT/BOOTX64.EFI"
@@ -59,7 +62,7 @@ def test_install_then_boot_the_new_and_the_previous_kernel(lab):
 
     assert {path: disk.read(path) for path in changes} == changes
     assert disk.read("/etc/kovra/drivers").decode() == "e1000 Intel kartı\n"
-    assert set(disk.list(STATE)) == {"installed", "manifest", "manifest.sig"}
+    assert set(disk.list(STATE)) == {"installed", "manifest", "manifest.sig", "highest"}
     disk.check()
 
     disk.configure(timeout=60)
@@ -146,29 +149,126 @@ def test_a_stage_is_applied_at_boot_and_only_once(lab):
     assert not disk.entry("/bin/kept") and disk.read(KERNEL) == kernel_of_version("0.9.9")
 
 
-@pytest.mark.parametrize("moment", ["writing the kernel", "renaming"])
-def test_a_power_cut_during_apply_leaves_a_disk_that_boots(lab, moment):
+def test_a_restore_of_etc_does_not_let_an_older_release_in(lab):
     disk = trusting_disk(lab, "console")
-    stage(disk, new_kernel_and_app(lab), "0.9.9")
+    add_account(disk)
+    spare, volume = formatted_disk(lab, "ext2"), "/media/nvme0n1"
+
+    with Service(lab.network) as service:
+        shell = boot_online_shell(lab, disk, *qemu.attach(spare, "nvme", name="spare"))
+        machine = shell.machine
+        backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.sudo(f"backup {volume}/"))[1]
+        publish(service, release(lab, {APP: b"0.9.9"}), "0.9.9")
+        assert "Kovra OS 0.9.9 kuruldu" in shell.sudo("kovra-update install")
+
+        # Restoring is recovery mode's.
+        shell.sudo("bootcfg cmdline recovery")
+        shell.start("reboot")
+        machine.wait_for("recovery: entering recovery mode")
+        shell.sign_in()
+        shell.start(f"restore {backup}")
+        shell.answer("yazın: ", "restore")
+        assert "(0 hata)" in shell.finish()
+        shell.run("bootcfg cmdline console")
+        shell.start("reboot")
+        machine.wait_for("Kovra OS 0.1.0")
+        sign_in_online(machine)
+
+        assert disk.read("/etc/kovra/version") == b"0.1.0\n"
+        assert ("Kurulu sürüm: 0.1.0\nUyarı: /etc/kovra/version 0.1.0 diyor, kurulu bildirim 0.9.9; güncellemeler "
+                "yüksek olana göre değerlendirilir.\n") in shell.run("kovra-update status")
+        publish(service, release(lab, {APP: b"0.5.0"}), "0.5.0")
+        output = shell.sudo("kovra-update install")
+        assert "güncelleme reddedildi: sürüm 0.5.0 kurulu sürümden (0.9.9) yeni değil" in output, output
+        machine.pull_the_plug()
+    assert disk.read(APP) == b"0.9.9"
+
+
+def cut_when(moment):
+    """Waits, on a machine that applies new_kernel_and_app, for a step of the apply."""
+    on_disk = {
+        "the marker is claimed": f"{STATE}/applying",
+        "the release before is being kept": f"{STATE}/undo/files{KERNEL}",
+        "the new kernel is beside the old": f"{KERNEL}.new",
+    }
+    on_screen = {"the loader is in place": LOADER, "the app is in place": APP, "the kernel is in place": KERNEL}
+
+    def seen(disk, path):
+        try:
+            return disk.entry(path)
+        except VolumeError:
+            return None  # read in the middle of the machine's writing
+
+    def wait(machine, disk):
+        machine.wait_for("kovra-update: applying 0.9.9")
+        if moment in on_disk:
+            wait_until(lambda: seen(disk, on_disk[moment]), moment)
+        else:
+            machine.wait_for(f"güncellendi: {on_screen[moment]}")
+    return wait
+
+
+CUT_POINTS = [
+    ("the marker is claimed", False),
+    ("the release before is being kept", False),
+    ("the new kernel is beside the old", False),
+    ("the loader is in place", False),
+    ("the app is in place", False),
+    ("the kernel is in place", False),
+    ("the loader is in place", True),
+    ("the kernel is in place", True),
+]
+
+
+@pytest.mark.parametrize("moment, stage_spoilt", CUT_POINTS)
+def test_an_apply_cut_off_is_finished_or_undone_at_the_next_boot(lab, moment, stage_spoilt):
+    disk = trusting_disk(lab, "console")
+    add_account(disk)
+    release_before = {KERNEL: disk.read(KERNEL), LOADER: disk.read(LOADER)}
+    changes = new_kernel_and_app(lab)
+    stage(disk, changes, "0.9.9")
+    manifest = disk.read(f"{STATE}/stage/manifest")
 
     # A slow disk holds each moment open for long enough to be hit.
     machine = lab.boot(disk)
     machine.qmp("block_set_io_throttle", device="disk0-file", bps=0, bps_rd=0, bps_wr=0, iops=0, iops_rd=0, iops_wr=30)
-    machine.wait_for("kovra-update: applying")
-    if moment == "renaming":
-        machine.wait_for(f"güncellendi: {LOADER}")
-    else:
-        wait_until(lambda: disk.entry(f"{KERNEL}.new"), "the new kernel's file")
+    cut_when(moment)(machine, disk)
     machine.process.kill()
     machine.pull_the_plug()
-    assert "kuruldu" not in machine.serial, "the cut came too late to show anything"
+    assert "kuruldu" not in machine.serial, "the cut came too late"
+    if stage_spoilt:
+        disk.write(f"{STATE}/stage/files/apps/yeni/beni oku?.txt", b"bozuk")
 
     machine = lab.boot(disk)
-    if not disk.entry(KERNEL):
-        machine.wait_for("yok ya da")
-        machine.type("4")
-    machine.wait_for("booted in")
-    assert "update:" not in machine.read_until("yönetici")
+    machine.wait_for("update: an update was begun and not finished; resuming it")
+    if stage_spoilt:
+        reason = "/apps/yeni/beni oku?.txt: hazırlanan dosya bozuk"
+        resumed = machine.wait_for(f"update: the interrupted update to 0.9.9 was undone, back to 0.1.0: {reason}")
+        report = f"Yarıda kalan güncelleme 0.9.9 açılışta geri alındı, kurulu sürüm 0.1.0: {reason}"
+        version, expected = "0.1.0", release_before | {APP: None, "/apps/yeni/beni oku?.txt": None}
+    else:
+        resumed = machine.wait_for("update: the interrupted update to 0.9.9 was finished from its checked stage")
+        report = "Yarıda kalan güncelleme 0.9.9 açılışta tamamlandı."
+        version, expected = "0.9.9", changes
+    # A file put back or put in place below /boot takes a restart, and the boot after it has nothing left to do.
+    def after_it():
+        return machine.serial[resumed.end():]
+    wait_until(lambda: "restarting to boot them" in after_it() or "kovra login: " in after_it(), "the boot to go on")
+    if "restarting to boot them" in after_it():
+        machine.wait_for(f"Kovra OS {version}")
+    assert re.findall(r"Kovra OS (\d+\.\d+\.\d+)", machine.serial)[-1] == version
+    status = Shell(machine).sign_in().run("kovra-update status")
+    assert f"Kurulu sürüm: {version}\nBekleyen güncelleme yok.\n{report}\n" in status, status
+    machine.pull_the_plug()
+
+    # One whole release: its version record, its loader, its kernel and every other file of the update.
+    assert disk.read("/etc/kovra/version").decode().strip() == version
+    assert {path: disk.read(path) if disk.entry(path) else None for path in expected} == expected
+    assert not disk.entry(f"{STATE}/applying") and not disk.entry(f"{KERNEL}.new")
+    if not stage_spoilt:
+        assert disk.read(f"{STATE}/installed") == manifest
+        assert disk.read(f"{KERNEL}.old") == release_before[KERNEL]
+    disk.root.check()
 
 
 def test_the_tool_signs_a_build(tmp_path):

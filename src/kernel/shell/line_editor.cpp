@@ -22,10 +22,18 @@ bool is_ctrl_with(const KeyEvent& key, char32_t letter) {
 } // namespace
 
 std::string masked(std::string_view line) {
+    // The shell hands quotes on to the program as they are, and finds a program by its last name under /bin. So
+    // whatever a person types that names the agent and its pairing, however spelt, is taken for the secret it holds.
+    const auto unquoted = [](std::string_view word) { return base::trim(word, "\"'"); };
+    const auto names_agent = [&](std::string_view word) {
+        const std::string_view path = unquoted(word);
+        return path.substr(path.rfind('/') + 1) == "kovra-agent";
+    };
     const auto words = base::words(line);
-    for (size_t index = 2; index < words.size(); ++index) {
-        if (words[index - 2].ends_with("kovra-agent") && words[index - 1] == "pair") {
-            const size_t secret = words[index].data() - line.data();
+    for (size_t index = 1; index < words.size(); ++index) {
+        if (names_agent(words[index - 1]) && unquoted(words[index]) == "pair") {
+            const size_t end = words[index].data() + words[index].size() - line.data();
+            const size_t secret = line.size() - base::trim_start(line.substr(end)).size();
             return std::string(line.substr(0, secret)).append(base::utf8::count(line.substr(secret)), '*');
         }
     }

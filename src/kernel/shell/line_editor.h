@@ -28,7 +28,8 @@ protected:
 };
 
 // A command line as it may be shown and logged, since anyone can read the log. One command takes a secret as its
-// argument: whatever follows "kovra-agent pair" becomes a star for each character.
+// argument: whatever follows the agent's "pair", as the shell would find that program and with or without quotes,
+// becomes a star for each character.
 std::string masked(std::string_view line);
 
 // The latest command lines, oldest first.

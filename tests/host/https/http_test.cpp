@@ -166,8 +166,7 @@ TEST(Http, RefusesResponsesThatCouldBeReadTwoWays) {
         {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nok", BAD_LENGTH},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nok", BAD_CODING},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n2\r\nok\r\n0\r\n\r\n", BAD_CODING},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
-         BAD_CODING},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", BAD_CODING},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunkedx\r\n\r\n0\r\n\r\n", BAD_CODING},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\ntransfer-encoding: CHUNKED\r\n\r\n2\r\nok\r\n0\r\n\r\n",
          BAD_CODING},
@@ -240,6 +239,29 @@ TEST(Http, EndsARequestAtItsDeadlineHoweverSlowlyTheServerSends) {
         EXPECT_EQ(fetch({.url = test.url, .expected_bytes = test.expected_bytes}), test.outcome);
         EXPECT_EQ(waits, test.waits);
         EXPECT_FALSE(servers.connections[0].open);
+    }
+}
+
+// A caller that knows how long the body is to be reads no more than that, however the server frames the rest.
+TEST(Http, StopsReadingABodyAtTheMostTheCallerTakes) {
+    const std::string flood(16 * 1024, 'x');
+    const std::pair<support::FakeServers::Script, std::string> cases[]{
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcd"}, "200 abcd"},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"}, TOO_LARGE},
+        {{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc", "de"}, TOO_LARGE},
+        {{CHUNKED, "3\r\nabc\r\n", "2\r\nde\r\n"}, TOO_LARGE},
+        {{CHUNKED, "3\r\nabc\r\n", "1\r\nd\r\n0\r\n\r\n"}, "200 abcd"},
+    };
+    for (const auto& [script, outcome] : cases) {
+        SCOPED_TRACE(std::get<std::string>(script.back()));
+        support::FakeServers servers;
+        servers.scripts = {script};
+        for (int piece = 0; piece < 100; ++piece)
+            servers.scripts.front().push_back(flood);
+
+        EXPECT_EQ(fetch({.url = "host", .expected_bytes = 4, .max_body_bytes = 4}), outcome);
+        if (outcome == TOO_LARGE)
+            EXPECT_GE(servers.connections[0].script.size(), 100u);
     }
 }
 

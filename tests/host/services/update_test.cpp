@@ -1,8 +1,12 @@
 // kovra-update against a repository that openssl signs.
 #include "apps/kovra_update/commands.h"
+#include "base/calendar.h"
+#include "base/math.h"
+#include "base/text.h"
 #include "crypto/hex.h"
 #include "tests/host/services/device.h"
 #include "user/src/repository.h"
+#include "user/src/sysupdate/apply.h"
 #include "user/src/sysupdate/download.h"
 #include "user/src/sysupdate/installed.h"
 #include "user/src/sysupdate/stage.h"
@@ -103,7 +107,7 @@ protected:
 
     static bool is_file_descriptor(uint64_t descriptor) { return descriptor > 2 && descriptor < 1024; }
 
-    std::string manifest = "kovra-system 1\nversion 2\nnotes Hızlı\ndriver e1000 Intel kartı\n";
+    std::string manifest = "kovra-system 1\nversion 2\ndate 2026-06-01\nnotes Hızlı\ndriver e1000 Intel kartı\n";
     std::string signature;
     int status = 0;
 };
@@ -235,6 +239,74 @@ TEST_F(Update, NoSignedReleaseTakesTheSystemBack) {
     }
 }
 
+// A manifest is as old as the day it was signed: an older one than the last applied, or one from after tomorrow, is a
+// replay or a wrong clock, and an undated one cannot be judged.
+TEST_F(Update, JudgesAManifestByItsDate) {
+    const int64_t clock = base::to_unix({.year = 2026, .month = 6, .day = 1, .hour = 12, .minute = 0, .second = 0});
+    const auto refused = [](std::string_view why) {
+        return base::format("kovra-update: güncelleme reddedildi: {}\n", why);
+    };
+    const std::tuple<std::string_view, int64_t, std::string> cases[]{
+        {"2026-06-01", clock, ""},
+        {"2026-06-02", clock, ""},
+        {"2020-01-01", clock, ""},
+        {"2026-06-03", clock, refused("bildirimin tarihi (2026-06-03) ileride; sistem saatini denetleyin")},
+        {"2026-06-03", 0, ""},
+        {"", clock, refused("bildirimin tarihi yok ya da bozuk ()")},
+        {"2026-02-29", clock, refused("bildirimin tarihi yok ya da bozuk (2026-02-29)")},
+        {"2026-6-01", clock, refused("bildirimin tarihi yok ya da bozuk (2026-6-01)")},
+        {"+026-06-01", clock, refused("bildirimin tarihi yok ya da bozuk (+026-06-01)")},
+        {"2026-06-01 12:00", clock, refused("bildirimin tarihi yok ya da bozuk (2026-06-01 12:00)")},
+    };
+    const std::string undated = base::replace_all(manifest, "date 2026-06-01\n", "");
+    const auto offer_dated = [&](std::string_view date) {
+        manifest = date.empty() ? undated
+                                : base::replace_all(undated, "version 2\n", base::format("version 2\ndate {}\n", date));
+        signature = sign(manifest);
+        offer();
+    };
+    for (const auto& [date, now, outcome] : cases) {
+        SCOPED_TRACE(date);
+        interfere = [now](Call call, const Words&) {
+            return call == Call::Time ? std::optional<int64_t>(now) : std::nullopt;
+        };
+        offer_dated(date);
+        EXPECT_EQ(update("check"), outcome.empty() ? 10 : 1);
+        EXPECT_EQ(errors, outcome);
+    }
+
+    // The date of what was applied stays, and a later release signed earlier is a replay of an old signature.
+    put(HIGHEST_RECORD, "version 1\ndate 2026-07-01\n");
+    offer_dated("2020-01-01");
+    EXPECT_EQ(update("check"), 1);
+    EXPECT_EQ(errors, refused("bildirimin tarihi (2020-01-01) son uygulanandan (2026-07-01) eski"));
+}
+
+// A restore puts /etc back as it was, and with it an old version record; the release that was installed since is
+// remembered where no restore reaches.
+TEST_F(Update, ARestoreOfTheRecordsLetsNoOlderReleaseIn) {
+    offer(CHANGES);
+    ASSERT_EQ(update("install"), 0);
+    EXPECT_EQ(get(HIGHEST_RECORD), "version 2\ndate 2026-06-01\n");
+
+    put("/etc/kovra/version", "1\n");
+    update("status");
+    EXPECT_EQ(output, "Kurulu sürüm: 1\nUyarı: /etc/kovra/version 1 diyor, kurulu bildirim 2; güncellemeler yüksek "
+                      "olana göre değerlendirilir.\nBekleyen güncelleme yok.\n");
+
+    manifest = base::replace_all(manifest, "version 2\n", "version 1.5\n");
+    signature = sign(manifest);
+    const std::string refusal = "kovra-update: güncelleme reddedildi: sürüm 1.5 kurulu sürümden (2) yeni değil\n";
+    for (const bool installed_list_gone : {false, true}) {
+        if (installed_list_gone)
+            discard(INSTALLED_MANIFEST);
+        offer();
+        EXPECT_EQ(update("install"), 1);
+        EXPECT_EQ(errors, refusal);
+    }
+    EXPECT_TRUE(is_installed(CHANGES));
+}
+
 TEST_F(Update, FindsTheRepository) {
     put("/etc/verid/sources", "# none\n\n");
     EXPECT_EQ(repo_base(), std::string(repository::DEFAULT_BASE));
@@ -345,15 +417,15 @@ TEST_F(Update, AnyOneFailureOfTheDiskIsReportedAndLeavesTheKernel) {
 
         EXPECT_TRUE(errors.ends_with(": no space left on device\n"));
         EXPECT_FALSE(output.contains("kuruldu"));
-        EXPECT_TRUE(is_untouched() || output.contains("güncellendi"));
-        // Only moving a record into its place comes after the kernel.
-        const bool only_a_record = errors.contains("/etc/kovra/") || errors.contains(INSTALLED_MANIFEST);
-        EXPECT_TRUE(get(KERNEL) == "old kernel" || (only_a_record && is_installed(CHANGES)));
+        // A failed apply goes back to the release before, whole, programs still programs.
+        EXPECT_TRUE(is_untouched());
+        EXPECT_EQ(fs::stat("/bin/tool")->mode, 0755u);
         EXPECT_EQ(current_version(), "1");
-        EXPECT_FALSE(fs::exists("/bin/tool.new"));
+        EXPECT_FALSE(fs::exists("/bin/tool.new") || fs::exists("/boot/boot/kovra_os.new") || fs::exists(UNDO));
         EXPECT_EQ(fs::exists(PENDING), errors.contains(PENDING) && get(PENDING) == "2\n");
-        // A stage that fails leaves nothing; a whole one stays with its marker.
-        EXPECT_EQ(fs::exists(STAGE), fs::exists(APPLYING) || fs::exists(PENDING));
+        EXPECT_FALSE(fs::exists(APPLYING));
+        // A stage that fails leaves nothing; a whole one stays with its marker, or with the error of its apply.
+        EXPECT_EQ(fs::exists(STAGE), fs::exists(PENDING) || fs::exists(LAST_ERROR));
     }
 }
 
@@ -367,24 +439,61 @@ TEST_F(Update, AStageThatCannotBeDownloadedWholeLeavesNothing) {
     EXPECT_EQ(errors, "kovra-update: http://depo/system/files/bin/tool: HTTP 404\n");
     EXPECT_TRUE(is_untouched());
     EXPECT_FALSE(fs::exists(STAGE) || fs::exists(PENDING));
+
+    // No more is read than the manifest signed.
+    offer({CHANGES[0], CHANGES[1], {"/bin/tool", "new" + std::string(base::MIB, 'x')}});
+    EXPECT_EQ(update("install"), 1);
+    EXPECT_EQ(errors, "kovra-update: HTTP yanıtı çok büyük\n");
+    EXPECT_TRUE(is_untouched());
+    EXPECT_FALSE(fs::exists(STAGE) || fs::exists(PENDING));
 }
 
-TEST_F(Update, APowerCutAnywhereLeavesASystemThatBootsAndCanBeUpdated) {
-    for (int call = 1; install_with_failing_disk(call, INT_MAX); ++call, reset()) {
-        SCOPED_TRACE(call);
-        const std::string kernel = get(fs::exists(KERNEL) ? KERNEL : PREVIOUS_KERNEL);
-        EXPECT_TRUE(kernel == "old kernel" || (kernel == "new kernel" && is_installed(CHANGES)));
-        EXPECT_TRUE(get(LOADER).ends_with(" loader"));
-        EXPECT_TRUE(get("/bin/tool") == "old" || get("/bin/tool") == "new");
-        EXPECT_EQ(fs::stat("/bin/tool")->mode, 0755u);
+// A disk that fails from one call on is a power cut there; the next boot runs "apply" for either marker, as the
+// kernel does. After it the system is one whole release, and says which.
+TEST_F(Update, APowerCutAnywhereIsFinishedOrUndoneAtTheNextBoot) {
+    for (const bool stage_spoilt : {false, true}) {
+        for (int call = 1; install_with_failing_disk(call, INT_MAX); ++call, reset()) {
+            SCOPED_TRACE(base::format("call {}, stage spoilt {}", call, stage_spoilt));
+            const bool begun = fs::exists(APPLYING);
+            if (begun) {
+                update("status");
+                EXPECT_TRUE(output.contains("Yarıda kalan güncelleme: 2 (yeniden başlatınca tamamlanacak ya da geri "
+                                            "alınacak)\n"))
+                    << output;
+            }
+            if (stage_spoilt && fs::exists(staged_path("/bin/tool")))
+                put(staged_path("/bin/tool"), "bad");
+            if (begun || fs::exists(PENDING))
+                EXPECT_NE(update("apply"), 2) << errors;
 
-        Files missing = CHANGES;
-        std::erase_if(missing, [](const auto& file) { return get(file.first) == file.second; });
-        offer(missing);
-        EXPECT_EQ(update("install"), 0) << errors;
-        EXPECT_TRUE(is_installed(CHANGES));
-        EXPECT_EQ(get(PREVIOUS_KERNEL), "old kernel");
-        EXPECT_EQ(current_version(), "2");
+            const bool finished = is_installed(CHANGES) && current_version() == "2";
+            EXPECT_TRUE(finished || (is_untouched() && current_version() == "1")) << output << errors;
+            EXPECT_EQ(fs::stat("/bin/tool")->mode, 0755u);
+            EXPECT_FALSE(fs::exists(APPLYING) || fs::exists("/bin/tool.new"));
+            if (finished)
+                EXPECT_EQ(get(PREVIOUS_KERNEL), "old kernel");
+            else
+                EXPECT_EQ(get(KERNEL), "old kernel");
+
+            update("status");
+            if (begun && finished)
+                EXPECT_TRUE(output.contains("Yarıda kalan güncelleme 2 açılışta tamamlandı.\n")) << output;
+            if (begun && !finished)
+                EXPECT_TRUE(output.contains("Yarıda kalan güncelleme 2 açılışta geri alındı, kurulu sürüm 1: "
+                                            "/bin/tool: hazırlanan dosya bozuk\n"))
+                    << output;
+            if (finished)
+                continue;
+
+            // And it can still be updated.
+            Files missing = CHANGES;
+            std::erase_if(missing, [](const auto& file) { return get(file.first) == file.second; });
+            offer(missing);
+            EXPECT_EQ(update("install"), 0) << errors;
+            EXPECT_TRUE(is_installed(CHANGES));
+            EXPECT_EQ(get(PREVIOUS_KERNEL), "old kernel");
+            EXPECT_FALSE(interruption_report());
+        }
     }
 }
 

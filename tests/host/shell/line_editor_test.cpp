@@ -68,9 +68,10 @@ TEST(LineEditor, TheScreenFollowsTheLine) {
         history.add(line);
 
     const base::TextPair cases[] = {
-        {"abc←←X", "aX|bc"},   {"çğş←←ı⌫⌫", "|ğş"},     {"ab⌦⇤⌫←", "|ab"},    {"öçü⇤→⌦⇥→!", "öü!|"},
-        {"a\tb\u0085\x01", "ab|"}, {"typed←←↑", "üçüncü|"}, {"↑↑↑↑", "bir|"},     {"↑↑↓", "üçüncü|"},
-        {"↑↓↓", "|"},          {"↑←←↑x", "ikix|"},      {"abc←←Ⓛd", "abcd|"},
+        {"abc←←X", "aX|bc"},   {"çğş←←ı⌫⌫", "|ğş"},       {"ab⌦⇤⌫←", "|ab"},
+        {"öçü⇤→⌦⇥→!", "öü!|"}, {"a\tb\u0085\x01", "ab|"}, {"typed←←↑", "üçüncü|"},
+        {"↑↑↑↑", "bir|"},      {"↑↑↓", "üçüncü|"},        {"↑↓↓", "|"},
+        {"↑←←↑x", "ikix|"},    {"abc←←Ⓛd", "abcd|"},
     };
     for (const auto [keys, expected] : cases) {
         Row row;
@@ -91,6 +92,24 @@ TEST(LineEditor, TheAgentsTokenIsNeitherShownNorRemembered) {
 
     history.add(editor.line());
     EXPECT_TRUE(history.lines().empty());
+}
+
+// The shell passes quotes on and finds the agent by any path that ends in its name, so every such spelling holds the
+// token, whether or not the agent then takes it.
+TEST(LineEditor, TheTokenIsMaskedHoweverThePairingIsSpelt) {
+    const std::pair<std::string_view, std::string_view> cases[]{
+        {"kovra-agent \"pair\" s3cret", "kovra-agent \"pair\" ******"},
+        {"kovra-agent 'pair' s3cret &", "kovra-agent 'pair' ********"},
+        {"kovra-agent \"pair s3cret\"", "kovra-agent \"pair *******"},
+        {"../bin/kovra-agent pair s3cret", "../bin/kovra-agent pair ******"},
+        {"sudo '/bin/kovra-agent' pair  s3cret", "sudo '/bin/kovra-agent' pair  ******"},
+        {"kovra-agent pair", "kovra-agent pair"},
+        {"kovra-agent run pair", "kovra-agent run pair"},
+        {"kovra-agents pair x", "kovra-agents pair x"},
+        {"echo pair x", "echo pair x"},
+    };
+    for (const auto& [line, shown] : cases)
+        EXPECT_EQ(masked(line), shown) << line;
 }
 
 TEST(LineEditor, CtrlCThrowsTheLineAway) {

@@ -124,9 +124,8 @@ base::Result<bool> is_chunked(const Response& response) {
 // no white space in or before the number.
 base::Result<uint64_t> chunk_size(std::string_view line) {
     const size_t extension = line.find(';');
-    const std::string_view digits = extension == line.npos
-                                        ? line
-                                        : base::trim_end(line.substr(0, extension), OPTIONAL_WHITESPACE);
+    const std::string_view digits =
+        extension == line.npos ? line : base::trim_end(line.substr(0, extension), OPTIONAL_WHITESPACE);
     if (!all_of(digits, is_hex_digit))
         return std::unexpected(BAD_CHUNK_SIZE);
     return TRY_OR(base::parse<uint64_t>(digits, 16), BAD_CHUNK_SIZE);
@@ -134,9 +133,10 @@ base::Result<uint64_t> chunk_size(std::string_view line) {
 
 } // namespace
 
-base::Result<Response> ResponseReader::read(bool head_only, uint64_t expected_bytes) {
+base::Result<Response> ResponseReader::read(bool head_only, uint64_t expected_bytes, uint64_t max_body_bytes) {
+    max_body_bytes_ = std::min<uint64_t>(max_body_bytes, MAX_BODY_BYTES);
     Response response = TRY(read_final_head());
-    static_cast<void>(response.body.reserve(std::min(expected_bytes, MAX_BODY_BYTES)));
+    static_cast<void>(response.body.reserve(std::min(expected_bytes, max_body_bytes_)));
     if (!head_only && has_body(response.status))
         TRY(read_body(response));
     keep_alive_ = !ended_ && allows_reuse(response);
@@ -201,9 +201,9 @@ base::Result<> ResponseReader::read_until_closed(base::Buffer<>& body) {
     return {};
 }
 
-// The body grows with what arrives, not with what was announced.
+// The body grows with what arrives, not with what was announced, and never past what the caller can take.
 base::Result<> ResponseReader::take_exactly(uint64_t count, base::Buffer<>& body) {
-    if (count > MAX_BODY_BYTES - body.size())
+    if (count > max_body_bytes_ - body.size())
         return std::unexpected(TOO_LARGE);
 
     while (count > 0) {

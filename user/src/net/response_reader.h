@@ -10,8 +10,9 @@ class ResponseReader {
 public:
     explicit ResponseReader(Conn& conn) : conn_(conn) {}
 
-    // The answer to a HEAD request describes a body but has none. Bytes beyond the response are dropped.
-    base::Result<Response> read(bool head_only, uint64_t expected_bytes = 0);
+    // The answer to a HEAD request describes a body but has none. Bytes beyond the response are dropped. A body
+    // longer than `max_body_bytes` is refused as soon as it is known to be, and no more of it is read.
+    base::Result<Response> read(bool head_only, uint64_t expected_bytes = 0, uint64_t max_body_bytes = MAX_BODY_BYTES);
 
     // Whether the peer closed the connection before one byte of the answer came: the only failure after which the
     // request may be sent again elsewhere. A tampered record, an alert or silence is an answer of its own.
@@ -42,6 +43,7 @@ private:
     bool closed_unheard_ = false;
     bool ended_ = false;
     bool keep_alive_ = false;
+    uint64_t max_body_bytes_ = MAX_BODY_BYTES;
 };
 
 } // namespace kovra::net

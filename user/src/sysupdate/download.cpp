@@ -12,6 +12,13 @@ namespace {
 constexpr std::string_view GATEWAY = "@gateway";
 constexpr uint16_t STATUS_OK = 200;
 
+Outcome<base::Buffer<>> body_of(std::string_view url, net::Request request) {
+    net::Response response = TRY(net::request(std::move(request)));
+    if (response.status != STATUS_OK)
+        return failure("{}: HTTP {}", url, response.status);
+    return std::move(response.body);
+}
+
 } // namespace
 
 Outcome<std::string> repo_base() {
@@ -25,11 +32,12 @@ Outcome<std::string> repo_base() {
     return address;
 }
 
-Outcome<base::Buffer<>> download(std::string_view url, uint64_t expected_bytes) {
-    net::Response response = TRY(net::request({.url = std::string(url), .expected_bytes = expected_bytes}));
-    if (response.status != STATUS_OK)
-        return failure("{}: HTTP {}", url, response.status);
-    return std::move(response.body);
+Outcome<base::Buffer<>> download(std::string_view url) {
+    return body_of(url, {.url = std::string(url)});
+}
+
+Outcome<base::Buffer<>> download(std::string_view url, uint64_t signed_bytes) {
+    return body_of(url, {.url = std::string(url), .expected_bytes = signed_bytes, .max_body_bytes = signed_bytes});
 }
 
 Outcome<Manifest> refresh(std::string_view base) {
@@ -37,7 +45,7 @@ Outcome<Manifest> refresh(std::string_view base) {
     const auto signature = TRY_OR(download(base::format("{}system/manifest.sig", base)),
                                   "güncelleme imzasız (manifest.sig yok); güvenilmiyor");
     Manifest manifest = TRY(verified(text.span(), signature.span()));
-    TRY(refuse_older(manifest));
+    TRY(refuse_stale(manifest, Offer::Published));
 
     // Anyone may check for updates, but only the administrator can store the answer.
     if (write(LATEST_MANIFEST, manifest.bytes))

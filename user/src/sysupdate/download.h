@@ -9,8 +9,12 @@ namespace kovra::sysupdate {
 // The repository's address, ending in '/', with the network's gateway in place of "@gateway".
 Outcome<std::string> repo_base();
 
-// The body of a 200 answer, after up to five redirects. Knowing its size saves the memory that growing would take.
-Outcome<base::Buffer<>> download(std::string_view url, uint64_t expected_bytes = 0);
+// The body of a 200 answer, after up to five redirects.
+Outcome<base::Buffer<>> download(std::string_view url);
+
+// The same for a file whose size the manifest signed: no more than that is read, so a server cannot make the
+// updater hold more than the release it offers.
+Outcome<base::Buffer<>> download(std::string_view url, uint64_t signed_bytes);
 
 // Fetches and verifies the published manifest, and keeps a copy of it if it can.
 Outcome<Manifest> refresh(std::string_view base);

@@ -3,26 +3,13 @@
 #include <set>
 
 #include "base/text.h"
+#include "user/src/sysupdate/version.h"
 
 namespace kovra::sysupdate {
 namespace {
 
-constexpr std::string_view DRIVERS_RECORD = "/etc/kovra/drivers";
-
-// The version last, so that it never tells of files that are not in place.
-constexpr std::string_view RECORDS[] = {INSTALLED_MANIFEST, DRIVERS_RECORD, VERSION_RECORD};
-
 std::string draft_of(std::string_view record) {
     return base::format("{}.new", record);
-}
-
-Result<crypto::Sha256::Digest> digest_of(std::string_view path) {
-    const fs::File file = TRY(fs::File::open(path));
-    crypto::Sha256 hash;
-    std::vector<uint8_t> chunk(abi::MAX_TRANSFER_BYTES);
-    while (const size_t count = TRY(file.read(chunk)))
-        hash.update(std::span(chunk).first(count));
-    return hash.finish();
 }
 
 bool is_in_place(const Entry& entry, const std::set<std::string_view>& installed_lines) {
@@ -37,6 +24,15 @@ bool is_in_place(const Entry& entry, const std::set<std::string_view>& installed
 }
 
 } // namespace
+
+Result<crypto::Sha256::Digest> digest_of(std::string_view path) {
+    const fs::File file = TRY(fs::File::open(path));
+    crypto::Sha256 hash;
+    std::vector<uint8_t> chunk(abi::MAX_TRANSFER_BYTES);
+    while (const size_t count = TRY(file.read(chunk)))
+        hash.update(std::span(chunk).first(count));
+    return hash.finish();
+}
 
 std::string current_version() {
     return read_text(VERSION_RECORD).value_or("bilinmiyor");
@@ -70,7 +66,8 @@ void discard_records() {
 
 Outcome<> mark_current(const Manifest& manifest) {
     TRY(prepare_records(manifest));
-    return commit_records();
+    TRY(commit_records());
+    return raise_highest(manifest);
 }
 
 std::string drivers_text(std::span<const Driver> drivers) {

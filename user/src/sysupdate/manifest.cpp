@@ -51,6 +51,8 @@ Outcome<> take_line(Manifest& manifest, std::string_view line) {
     const auto [keyword, rest] = base::split_once(line, " ").value_or(base::TextPair{line, ""});
     if (keyword == "version") {
         manifest.version = base::trim(rest);
+    } else if (keyword == "date") {
+        manifest.date = base::trim(rest);
     } else if (keyword == "notes") {
         manifest.notes = base::trim(rest);
     } else if (keyword == "driver") {

@@ -29,6 +29,7 @@ struct Driver {
 
 struct Manifest {
     std::string version;
+    std::string date; // as written on the last "date" line: the day it was signed, "YYYY-MM-DD"
     std::string notes;
     std::vector<Driver> drivers;
     std::vector<Entry> entries;

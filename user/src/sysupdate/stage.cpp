@@ -2,6 +2,7 @@
 
 #include "base/math.h"
 #include "user/src/io.h"
+#include "user/src/sysupdate/apply.h"
 #include "user/src/sysupdate/download.h"
 #include "user/src/sysupdate/installed.h"
 #include "user/src/sysupdate/version.h"
@@ -32,6 +33,7 @@ Outcome<> seal(const Manifest& manifest) {
     TRY(write(STAGED_MANIFEST, manifest.bytes));
     TRY(write(STAGED_SIGNATURE, manifest.signature));
     discard(LAST_ERROR);
+    discard(INTERRUPTED);
 
     return write_line(PENDING, manifest.version);
 }
@@ -42,7 +44,7 @@ Outcome<uint64_t> stage(std::string_view base, const Manifest& manifest) {
     const std::vector<const Entry*> wanted = changed(manifest.entries);
     if (wanted.empty())
         return 0;
-    TRY(refuse_unless_newer(manifest));
+    TRY(refuse_stale(manifest, Offer::Install));
     if (std::ranges::any_of(wanted, &Entry::is_on_efi_partition) && !is_efi_partition_mounted())
         return failure("EFI bölümü /boot'a bağlı değil (Live USB'de sistem güncellemesi yapılamaz)");
 

@@ -123,7 +123,7 @@ private:
     void learn(uint64_t now, wire::Ipv4 address, wire::Mac mac);
     void flush_pending(wire::Ipv4 hop, wire::Mac mac);
     bool is_for_us(const wire::Ipv4Packet& packet) const;
-    void receive_ipv4(uint64_t now, const wire::Ipv4Packet& packet);
+    void receive_ipv4(uint64_t now, const wire::Ipv4Packet& packet, bool to_every_card);
     void receive_icmp(uint64_t now, const wire::Ipv4Packet& packet);
     void receive_udp(uint64_t now, const wire::Ipv4Packet& packet);
     void receive_tcp(uint64_t now, const wire::Ipv4Packet& packet);

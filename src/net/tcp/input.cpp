@@ -12,6 +12,10 @@ constexpr uint8_t MAX_WSCALE = 14;
 constexpr uint32_t INITIAL_SEGMENTS = 10;
 constexpr uint32_t DUPLICATES_FOR_LOSS = 3;
 
+// A true peer that lost track needs one answer to find its way back; a forger who sprays the window would otherwise
+// get one for each guess, and with it a flood of our segments to wherever it pleases (RFC 5961, section 7).
+constexpr uint64_t CHALLENGE_INTERVAL_MS = 500;
+
 // A whole window of ordinary segments. Without this limit, one-byte segments would cost a hundred times their size.
 constexpr size_t MAX_OUT_OF_ORDER_SEGMENTS = 2048;
 
@@ -43,7 +47,7 @@ void Tcb::input(uint64_t now, const TcpSegment& segment) {
     } else if (segment.has(RST) && segment.seq == rcv_nxt) {
         end(Error::Reset);
     } else if (segment.has(RST | SYN)) {
-        acknowledge(now); // a true peer answers this with an exact reset; one that guessed never sees it
+        challenge(now); // a true peer answers this with an exact reset; one that guessed never sees it
     } else if (segment.has(ACK)) {
         input_synchronized(now, segment);
     }
@@ -104,7 +108,7 @@ void Tcb::input_synchronized(uint64_t now, const TcpSegment& segment) {
     // answered with ours and the segment dropped: whoever only guessed a sequence number inside the window learns
     // nothing from it, and a true peer that lost track sees where we are.
     if (!is_plausible_ack(segment.ack))
-        return acknowledge(now);
+        return challenge(now);
 
     process_ack(now, segment);
     follow_acknowledged_fin(now);
@@ -125,6 +129,15 @@ bool Tcb::is_acceptable(const TcpSegment& segment) const {
     if (segment.length() == 0)
         return segment.seq == rcv_nxt || in_window(segment.seq);
     return in_window(segment.seq) || in_window(segment.seq + segment.length() - 1);
+}
+
+// Each connection answers at most one such segment in each interval. The limit is the connection's own: one that the
+// whole machine shared would tell a forger, by the answers that others get, when its guess had hit.
+void Tcb::challenge(uint64_t now) {
+    if (last_challenge && now - *last_challenge < CHALLENGE_INTERVAL_MS)
+        return;
+    last_challenge = now;
+    acknowledge(now);
 }
 
 // When both ends open at once, the peer's SYN comes again with the acknowledgment of ours (RFC 793, figure 8). That SYN

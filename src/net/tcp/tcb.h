@@ -134,6 +134,8 @@ struct Tcb {
     size_t out_of_order_bytes = 0;
     bool seen_loss = false; // a segment came before one that it follows
 
+    std::optional<uint64_t> last_challenge; // when an odd RST, SYN or acknowledgment was last answered
+
     std::optional<uint64_t> rto_deadline;
     std::optional<uint64_t> persist_deadline;
     uint64_t probe_interval = INITIAL_RTO;   // until the next window probe
@@ -184,6 +186,7 @@ private:
     void input_in_syn_sent(uint64_t now, const wire::TcpSegment& segment);
     void input_synchronized(uint64_t now, const wire::TcpSegment& segment);
     bool is_acceptable(const wire::TcpSegment& segment) const;
+    void challenge(uint64_t now);
     bool acknowledges_new(uint32_t ack) const { return after(ack, snd_una) && !after(ack, snd_max); }
     bool is_plausible_ack(uint32_t ack) const;
     bool completes_simultaneous_open(const wire::TcpSegment& segment) const;

@@ -97,6 +97,7 @@ TEST_F(Connection, HoldsOnlySoManyScatteredBytes) {
 TEST_F(Connection, ObeysOnlyAnExactResetAndDeliversItsDataFirst) {
     hear({.data = "last"});
     EXPECT_EQ(hear({.flags = RST, .seq = 5}).at(0).header.flags, ACK);
+    now += 500;
     EXPECT_EQ(hear({.flags = SYN, .seq = 5}).at(0).header.flags, ACK);
     EXPECT_TRUE(hear({.flags = RST, .seq = 100'000}).empty());
 
@@ -104,6 +105,24 @@ TEST_F(Connection, ObeysOnlyAnExactResetAndDeliversItsDataFirst) {
     EXPECT_EQ(read(), "last");
     EXPECT_EQ(engine.receive(now, id, 1).error(), Error::Reset);
     EXPECT_EQ(engine.send(now, id, Data(1)).error(), Error::Reset);
+}
+
+// Guesses inside the window each deserve an answer, but a spray of them gets one in each half second: 2,000 resets,
+// SYNs and acknowledgments of what was never sent within a second draw two, and the connection lives on.
+TEST_F(Connection, AnswersASprayOfOddSegmentsOnlySoOften) {
+    size_t answers = 0;
+    for (uint32_t guess = 0; guess < 2000; ++guess) {
+        const uint8_t flags = std::array<uint8_t, 3>{RST, SYN, ACK}[guess % 3];
+        hear_in_batch({.flags = flags, .seq = 1 + guess * 13, .ack = flags == ACK ? 1'000'000u : 0u});
+        answers += take().size();
+        if (guess % 2 == 1)
+            ++now;
+    }
+    EXPECT_EQ(answers, 2u);
+    EXPECT_EQ(tcb().state, State::Established);
+
+    now += 500;
+    EXPECT_EQ(hear({.flags = RST, .seq = 7}).size(), 1u);
 }
 
 TEST_F(Connection, SendsWhatBothWindowsAllow) {
@@ -301,6 +320,7 @@ TEST_F(Connection, TakesDataOnlyWithAnAcknowledgmentThatThePeerCanHaveSent) {
 
     uint32_t received = 0;
     for (const auto& [ack, taken] : cases) {
+        now += 500; // past the limit on answers to odd segments
         const auto answer = hear({.seq = received, .ack = ack, .data = "data"});
         received += taken ? 4 : 0;
         ASSERT_EQ(answer.size(), 1u) << ack;

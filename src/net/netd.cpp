@@ -3,6 +3,7 @@
 #include "arch/x86_64/pit.h"
 #include "arch/x86_64/tsc.h"
 #include "log/log.h"
+#include "memory/pmm.h"
 #include "net/attach.h"
 #include "net/net.h"
 #include "net/ntp/ntpd.h"
@@ -68,7 +69,8 @@ bool attach(std::unique_ptr<drivers::nic::Nic> nic) {
     if (!*stack) {
         if (!start_threads())
             return false;
-        stack->emplace(std::move(nic), arch::x86_64::tsc::now_ns, random_u32);
+        const uint64_t ram = memory::pmm::usage().total_frames * memory::PAGE_SIZE;
+        stack->emplace(std::move(nic), arch::x86_64::tsc::now_ns, random_u32, tcp::BufferLimits::for_memory(ram));
         PRESENT = true;
         log::serial("net: {} MAC {} irq {}\n", model, mac, irq);
         return true;

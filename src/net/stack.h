@@ -29,7 +29,9 @@ public:
     static constexpr size_t FRAMES_PER_PASS = 64;
     static constexpr size_t MAX_ARP_ENTRIES = 512;
 
-    Stack(std::unique_ptr<drivers::nic::Nic> nic, Clock clock, Random random);
+    // TCP's buffers draw on a pool of `memory`'s size.
+    Stack(std::unique_ptr<drivers::nic::Nic> nic, Clock clock, Random random,
+          tcp::BufferLimits memory = tcp::BufferPool::DEFAULT);
 
     // Whether the card is a USB adapter that has been pulled out.
     bool card_is_unplugged();

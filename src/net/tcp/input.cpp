@@ -298,33 +298,57 @@ void Tcb::accept_data(uint32_t seq, base::Bytes data) {
     const bool whole_and_in_order = seq == rcv_nxt && out_of_order.empty();
     deliver(seq, data);
     ack_may_wait = whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < 2 * mss;
-    while (!out_of_order.empty() && !after(out_of_order.begin()->first, rcv_nxt)) {
-        const auto held = out_of_order.extract(out_of_order.begin());
-        out_of_order_bytes -= held.mapped().size();
-        deliver(held.key(), held.mapped().span());
+    while (!out_of_order.empty() && !after(out_of_order.first_seq(), rcv_nxt)) {
+        const uint32_t start = out_of_order.first_seq();
+        const base::Buffer<> held = out_of_order.take_first();
+        deliver(start, held.span());
     }
 }
 
-// Appends what is new in data that starts at or before `rcv_nxt`. Without memory it is as good as lost on the way.
+// Appends what is new in data that starts at or before `rcv_nxt`. Without memory it is as good as lost on the way;
+// what waits out of order goes first, since the peer must send it again anyway.
 void Tcb::deliver(uint32_t seq, base::Bytes data) {
     data = data.subspan(std::min<size_t>(rcv_nxt - seq, data.size()));
     data = data.first(std::min<size_t>(data.size(), receive_window()));
-    if (receive_buffer.push(data))
-        rcv_nxt += data.size();
+    if (!receive_buffer.push(data)) {
+        out_of_order.clear();
+        if (!receive_buffer.push(data))
+            return;
+    }
+    rcv_nxt += data.size();
 }
 
 void Tcb::hold_out_of_order(uint32_t seq, base::Bytes data) {
     data = data.first(std::min<size_t>(data.size(), base::saturating_sub(receive_window(), seq - rcv_nxt)));
     seen_loss = true;
-    const bool has_room =
-        out_of_order_bytes + data.size() <= RECEIVE_BUFFER_SIZE && out_of_order.size() < MAX_OUT_OF_ORDER_SEGMENTS;
-    if (data.empty() || !has_room || out_of_order.contains(seq))
-        return;
+    const bool has_room = out_of_order.bytes() + data.size() <= RECEIVE_BUFFER_SIZE &&
+                          out_of_order.pieces() < MAX_OUT_OF_ORDER_SEGMENTS;
+    if (!data.empty() && has_room && !out_of_order.contains(seq))
+        out_of_order.hold(seq, data);
+}
 
+void OutOfOrder::hold(uint32_t seq, base::Bytes data) {
+    if (!account_.take(data.size() + PIECE_COST, Use::OutOfOrder))
+        return;
     if (auto copy = base::Buffer<>::copy_of(data)) {
-        out_of_order.emplace(seq, std::move(*copy));
-        out_of_order_bytes += data.size();
+        pieces_.emplace(seq, std::move(*copy));
+        bytes_ += data.size();
+    } else {
+        account_.give_back(data.size() + PIECE_COST, Use::OutOfOrder);
     }
+}
+
+base::Buffer<> OutOfOrder::take_first() {
+    base::Buffer<> piece = std::move(pieces_.extract(pieces_.begin()).mapped());
+    bytes_ -= piece.size();
+    account_.give_back(piece.size() + PIECE_COST, Use::OutOfOrder);
+    return piece;
+}
+
+void OutOfOrder::clear() {
+    account_.give_back(bytes_ + pieces_.size() * PIECE_COST, Use::OutOfOrder);
+    pieces_.clear();
+    bytes_ = 0;
 }
 
 } // namespace net::tcp

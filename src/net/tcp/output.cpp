@@ -20,8 +20,9 @@ void Outbox::send_reset_for(wire::Ipv4 destination, const wire::TcpSegment& stra
     ++resets_sent;
 }
 
-Tcb::Tcb(Outbox& outbox, wire::Ipv4 remote, uint16_t remote_port, uint16_t local_port, uint32_t iss)
-    : remote(remote), remote_port(remote_port), local_port(local_port), iss(iss), outbox_(outbox) {}
+Tcb::Tcb(Outbox& outbox, BufferPool& pool, wire::Ipv4 remote, uint16_t remote_port, uint16_t local_port, uint32_t iss)
+    : remote(remote), remote_port(remote_port), local_port(local_port), account(pool, remote), iss(iss),
+      outbox_(outbox) {}
 
 void Tcb::open_actively(uint64_t now) {
     state = State::SynSent;

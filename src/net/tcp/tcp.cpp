@@ -24,7 +24,7 @@ Result<Id> Tcp::connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t
     const uint16_t local_port = TRY_OR(EphemeralPorts::any_free(random_(), is_free), Error::AddressInUse);
 
     const Id id = take_id();
-    connections_.try_emplace(id, outbox_, remote, port, local_port, iss).first->second.open_actively(now);
+    connections_.try_emplace(id, outbox_, pool_, remote, port, local_port, iss).first->second.open_actively(now);
     return id;
 }
 
@@ -125,6 +125,7 @@ void Tcp::input_to(Connections::iterator entry, uint64_t now, const wire::TcpSeg
     auto& [id, tcb] = *entry;
     const bool was_opening = tcb.is_opening();
     tcb.input(now, segment);
+    give_up_out_of_order_under_pressure();
 
     if (tcb.is_garbage())
         return (void)erase(entry);
@@ -162,15 +163,16 @@ void Tcp::input_without_connection(uint64_t now, wire::Ipv4 source, const wire::
     }
 
     Tcb& tcb =
-        connections_.try_emplace(take_id(), outbox_, source, segment.source_port, segment.destination_port, random_())
+        connections_
+            .try_emplace(take_id(), outbox_, pool_, source, segment.source_port, segment.destination_port, random_())
             .first->second;
     tcb.listener = listener;
     tcb.open_passively(now, segment);
 }
 
 void Tcp::answer_with_cookie(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& syn) {
-    Tcb{outbox_, source, syn.source_port, syn.destination_port, cookies_.make(now, source, syn)}.open_passively(now,
-                                                                                                                syn);
+    Tcb{outbox_, pool_, source, syn.source_port, syn.destination_port, cookies_.make(now, source, syn)}
+        .open_passively(now, syn);
 }
 
 void Tcp::open_from_cookie(uint64_t now, Id listener, wire::Ipv4 source, const wire::TcpSegment& segment,
@@ -186,7 +188,8 @@ void Tcp::open_from_cookie(uint64_t now, Id listener, wire::Ipv4 source, const w
                           .mss = opening.mss,
                           .wscale = opening.wscale}};
     const auto entry =
-        connections_.try_emplace(take_id(), outbox_, source, segment.source_port, segment.destination_port, opening.iss)
+        connections_
+            .try_emplace(take_id(), outbox_, pool_, source, segment.source_port, segment.destination_port, opening.iss)
             .first;
     entry->second.listener = listener;
     entry->second.open_from_cookie(syn);
@@ -265,6 +268,15 @@ std::optional<Id> Tcp::listener_on(uint16_t port) const {
             return id;
     }
     return std::nullopt;
+}
+
+// What waits out of order is the first to go when memory is short: it was never acknowledged, so the peers send it
+// again. Once it is gone, the pool takes no more of it until the pressure is off.
+void Tcp::give_up_out_of_order_under_pressure() {
+    if (!pool_.under_pressure() || pool_.used_out_of_order() == 0)
+        return;
+    for (auto& [id, tcb] : connections_)
+        tcb.out_of_order.clear();
 }
 
 // Also takes it out of its listener's queue, so that `accept` never hands out a connection that is gone.

@@ -17,7 +17,8 @@ public:
     // How many connections a listener holds that are half open or not yet accepted.
     static constexpr size_t BACKLOG = 32;
 
-    explicit Tcp(Random random) : random_(random), cookies_(random) {}
+    explicit Tcp(Random random, BufferPool::Limits memory = BufferPool::DEFAULT)
+        : pool_(memory), random_(random), cookies_(random) {}
     Tcp(const Tcp&) = delete;
 
     Result<Id> connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t iss);
@@ -60,6 +61,9 @@ public:
 
     std::vector<Outgoing>& outgoing() { return outbox_.segments; }
 
+    // What all connections hold.
+    const BufferPool& memory() const { return pool_; }
+
 private:
     struct Listener {
         uint16_t port;
@@ -76,7 +80,9 @@ private:
     void open_from_cookie(uint64_t now, Id listener, wire::Ipv4 source, const wire::TcpSegment& segment,
                           const SynCookies::Opening& opening);
     Connections::iterator erase(Connections::iterator entry);
+    void give_up_out_of_order_under_pressure();
 
+    BufferPool pool_; // outlives every connection
     Outbox outbox_;
     Connections connections_;
     std::map<Id, Listener> listeners_;

@@ -80,7 +80,7 @@ TEST_F(Connection, ReassemblesOverlappingSegmentsAcrossTheWrapAndIgnoresAnEarlyF
     EXPECT_FALSE(engine.readable(id));
 
     EXPECT_EQ(hear({.data = "abcde"}).at(0).header.ack, PEER_START + 14);
-    EXPECT_EQ(tcb().out_of_order_bytes, 0u);
+    EXPECT_EQ(tcb().out_of_order.bytes(), 0u);
     EXPECT_EQ(tcb().state, State::Established);
 
     hear({.flags = ACK | FIN, .seq = 13, .data = "no"});
@@ -91,7 +91,7 @@ TEST_F(Connection, ReassemblesOverlappingSegmentsAcrossTheWrapAndIgnoresAnEarlyF
 TEST_F(Connection, HoldsOnlySoManyScatteredBytes) {
     for (uint32_t seq = 1; seq < 60'000; seq += 2)
         hear({.seq = seq, .data = "x"});
-    EXPECT_LE(tcb().out_of_order.size(), 2048u);
+    EXPECT_LE(tcb().out_of_order.pieces(), 2048u);
 }
 
 TEST_F(Connection, ObeysOnlyAnExactResetAndDeliversItsDataFirst) {
@@ -625,6 +625,73 @@ TEST(Tcp, CarriesBothStreamsThroughLossDisorderDuplicatesAndFullBuffers) {
         }
         EXPECT_TRUE(parties[0].received == parties[1].stream && parties[1].received == parties[0].stream);
     }
+}
+
+// A peer on 12 ports with 33 connections each, as many as programs accept, sends segments of 1,460 bytes that overlap,
+// after a hole of one byte, that would each be kept until the hole fills. The engine keeps its memory within the
+// pressure mark of its pool, and another peer's connection still gets all its data through, in order, and with
+// segments out of order once the flood is over.
+TEST(Tcp, OnePeerCannotTakeTheMemoryOfAllConnections) {
+    constexpr BufferLimits LIMITS{.budget = 4 << 20, .pressure = 3 << 20};
+    constexpr wire::Ipv4 FLOODER{{192, 0, 2, 66}}, HONEST{{198, 51, 100, 7}};
+    constexpr uint32_t OUR_ISS = support::NOT_RANDOM;
+    Tcp engine{support::not_random, LIMITS};
+    size_t most_used = 0;
+    const auto hear = [&](wire::Ipv4 from, uint16_t source_port, uint16_t port, uint8_t flags, uint32_t seq,
+                          base::Bytes data = {}) {
+        engine.input(0, from, {{source_port, port, seq, OUR_ISS + 1, flags, 0xFFFF, 1460, 7}, data});
+        engine.outgoing().clear();
+        most_used = std::max(most_used, engine.memory().used());
+    };
+    const auto open = [&](wire::Ipv4 from, uint16_t source_port, uint16_t port) {
+        const Id listener = engine.listen(port).value_or(0);
+        hear(from, source_port, port, SYN, 0);
+        hear(from, source_port, port, ACK, 1);
+        for (const auto& row : engine.sockets()) {
+            if (row.state == State::Listen && row.local_port == port && row.receive_queue > 0)
+                return engine.accept(row.id).value();
+        }
+        return listener;
+    };
+
+    std::vector<std::pair<uint16_t, uint16_t>> flood;
+    for (uint16_t port = 1; port <= 12; ++port) {
+        for (uint16_t source_port = 1000; source_port < 1033; ++source_port)
+            flood.emplace_back(source_port, port), open(FLOODER, source_port, port);
+    }
+    const Data segment(1460, 'x');
+    for (uint32_t piece = 0; piece < 200; ++piece) {
+        for (const auto& [source_port, port] : flood)
+            hear(FLOODER, source_port, port, ACK, 2 + piece * 730, segment);
+    }
+    EXPECT_LE(most_used, LIMITS.pressure + 64 * 1024);
+    EXPECT_GT(most_used, LIMITS.pressure / 2);
+
+    const Id honest = open(HONEST, 4000, 80);
+    std::string stream(300'000, 0);
+    for (size_t index = 0; index < stream.size(); ++index)
+        stream[index] = static_cast<char>(index * 7 % 251);
+    const auto piece_at = [&](size_t offset) {
+        return base::as_bytes(std::string_view(stream).substr(offset, std::min<size_t>(1460, stream.size() - offset)));
+    };
+    // Each round the next two segments go in the wrong order, from where the last acknowledgment says.
+    std::string received;
+    for (size_t acked = 0, rounds = 0; acked < stream.size() && rounds < 1000; ++rounds) {
+        if (acked + 1460 < stream.size())
+            hear(HONEST, 4000, 80, ACK, 1 + acked + 1460, piece_at(acked + 1460));
+        engine.input(0, HONEST, {{4000, 80, 1 + static_cast<uint32_t>(acked), OUR_ISS + 1, ACK, 0xFFFF}, piece_at(acked)});
+        engine.poll(0);
+        for (const Outgoing& answer : std::exchange(engine.outgoing(), {}))
+            acked = std::max<size_t>(acked, answer.header.ack - 1);
+        while (engine.readable(honest)) {
+            const auto data = engine.receive(0, honest, 1 << 20);
+            if (!data || !std::holds_alternative<Data>(*data))
+                break;
+            received += base::as_text(std::get<Data>(*data));
+        }
+    }
+    EXPECT_TRUE(received == stream) << received.size() << " of " << stream.size();
+    EXPECT_LE(most_used, LIMITS.budget);
 }
 
 } // namespace

@@ -28,6 +28,23 @@ constinit sched::wait::WaitQueue WAKE;
 constinit std::atomic<uint64_t> REPLY_GENERATION;
 constinit sched::wait::WaitQueue REPLIES;
 
+// And those who wait for one socket: by its id, of which each queue serves every 256th.
+struct SocketWaits {
+    std::atomic<uint64_t> generation;
+    sched::wait::WaitQueue queue;
+
+    void wake() {
+        ++generation;
+        queue.wake_all();
+    }
+};
+constexpr size_t SOCKET_QUEUES = 256;
+constinit std::array<SocketWaits, SOCKET_QUEUES> SOCKET_WAITS;
+
+SocketWaits& waits_for(tcp::Id socket) {
+    return SOCKET_WAITS[socket % SOCKET_QUEUES];
+}
+
 [[noreturn]] void netd() {
     for (uint64_t busy_until = 0;;) {
         PENDING_WORK = false;
@@ -92,18 +109,31 @@ void wake() {
     WAKE.wake_all();
 }
 
-bool wait_for(base::FunctionRef<bool(Stack&)> condition, uint64_t timeout_ms) {
+void wake_socket_waiters(const tcp::Changes& changes) {
+    if (changes.all) {
+        for (SocketWaits& waits : SOCKET_WAITS)
+            waits.wake();
+        return;
+    }
+    for (const tcp::Id socket : changes.ids)
+        waits_for(socket).wake();
+}
+
+bool wait_for(base::FunctionRef<bool(Stack&)> condition, uint64_t timeout_ms, std::optional<tcp::Id> socket) {
+    std::atomic<uint64_t>& progress = socket ? waits_for(*socket).generation : REPLY_GENERATION;
+    sched::wait::WaitQueue& queue = socket ? waits_for(*socket).queue : REPLIES;
+
     const uint64_t deadline = base::saturating_add(uptime_ms(), timeout_ms);
     for (;;) {
-        const uint64_t generation = REPLY_GENERATION;
+        const uint64_t generation = progress;
         if (with_stack(condition, false))
             return true;
 
         const uint64_t remaining = base::saturating_sub(deadline, uptime_ms());
         if (remaining == 0 || sched::pending_signal())
             return false;
-        REPLIES.wait_timeout(std::min(remaining, LONGEST_SLEEP_MS),
-                             [&] { return REPLY_GENERATION != generation || sched::pending_signal(); });
+        queue.wait_timeout(std::min(remaining, LONGEST_SLEEP_MS),
+                           [&] { return progress != generation || sched::pending_signal(); });
     }
 }
 

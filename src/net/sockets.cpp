@@ -23,7 +23,7 @@ auto when_ready(bool (Tcp::*is_ready)(Id) const, Id id, uint64_t timeout_ms, Ope
             result = operation(stack);
         return !tcp::would_block(result);
     };
-    wait_for(attempt, timeout_ms);
+    wait_for(attempt, timeout_ms, id);
     return result;
 }
 
@@ -48,7 +48,7 @@ Result<Id> tcp_connect(wire::Ipv4 address, uint16_t port, uint64_t timeout_ms) {
     };
     const Id id = TRY(with_stack(start, NO_STACK));
 
-    wait_for([&](Stack& stack) { return stack.tcp.state(id) != tcp::State::SynSent; }, timeout_ms);
+    wait_for([&](Stack& stack) { return stack.tcp.state(id) != tcp::State::SynSent; }, timeout_ms, id);
 
     const auto outcome = with_stack([&](Stack& stack) { return outcome_of_handshake(stack.tcp, id); }, NO_STACK);
     if (!outcome)

@@ -116,7 +116,7 @@ void Tcb::input_synchronized(uint64_t now, const TcpSegment& segment) {
         return;
 
     if (!segment.payload.empty() && (state == Established || state == FinWait1 || state == FinWait2))
-        accept_data(segment.seq, segment.payload);
+        accept_data(now, segment.seq, segment.payload);
     if (segment.has(FIN))
         process_fin(now, segment.seq + segment.payload.size());
     transmit(now);
@@ -272,7 +272,7 @@ void Tcb::process_fin(uint64_t now, uint32_t seq) {
         return;
 
     ack_pending = true;
-    ack_may_wait = false;
+    ack_deadline.reset();
     if (is_first) {
         fin_received = true;
         ++rcv_nxt;
@@ -286,18 +286,24 @@ void Tcb::process_fin(uint64_t now, uint32_t seq) {
         linger(now, TimeWait);
 }
 
-// In-order data that leaves nothing missing is acknowledged for every second full segment, and what is left over once
-// the batch of segments is through; every other segment is acknowledged at once, so that the peer hears of a hole,
-// a duplicate or a filled gap without delay. Each acknowledgment the peer need not handle leaves it more time to send.
-void Tcb::accept_data(uint32_t seq, base::Bytes data) {
+// In-order data that leaves nothing missing is acknowledged for every second full segment (RFC 5681, section 4.2).
+// A full segment left over waits for the next one, at most DELAYED_ACK_MS (RFC 1122 4.2.3.2); a shorter one, which
+// ends what the peer wrote, until the stack has handled the batch of segments that brought it, so that an answer can
+// carry the acknowledgment and a peer that waits for it before it sends more is not kept waiting. Every other segment
+// is acknowledged at once, so that the peer hears of a hole, a duplicate or a filled gap without delay. Each
+// acknowledgment the peer need not handle leaves it more time to send.
+void Tcb::accept_data(uint64_t now, uint32_t seq, base::Bytes data) {
     ack_pending = true;
-    ack_may_wait = false;
+    const std::optional<uint64_t> waiting = std::exchange(ack_deadline, std::nullopt);
     if (after(seq, rcv_nxt))
         return hold_out_of_order(seq, data);
 
     const bool whole_and_in_order = seq == rcv_nxt && out_of_order.empty();
     deliver(seq, data);
-    ack_may_wait = whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < 2 * mss;
+    if (whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < 2 * mss) {
+        const uint64_t deadline = data.size() >= mss ? now + DELAYED_ACK_MS : now;
+        ack_deadline = std::min(deadline, waiting.value_or(deadline));
+    }
     while (!out_of_order.empty() && !after(out_of_order.first_seq(), rcv_nxt)) {
         const uint32_t start = out_of_order.first_seq();
         const base::Buffer<> held = out_of_order.take_first();

@@ -135,7 +135,7 @@ void Tcb::emit(uint32_t seq, uint8_t flags, Data payload) {
     if (header.has(ACK)) {
         header.ack = rcv_nxt;
         ack_pending = false;
-        ack_may_wait = false;
+        ack_deadline.reset();
         last_window = header.window << shift;
         last_ack = rcv_nxt;
     }
@@ -150,7 +150,7 @@ void Tcb::emit_syn() {
 
 void Tcb::acknowledge(uint64_t now) {
     ack_pending = true;
-    ack_may_wait = false;
+    ack_deadline.reset();
     transmit(now);
 }
 
@@ -163,7 +163,7 @@ void Tcb::transmit(uint64_t now) {
     }
 
     // At `snd_max`, because the peer discards a segment from before what it has already received.
-    if (ack_pending && !ack_may_wait && state != Closed)
+    if (ack_pending && !ack_deadline && state != Closed)
         emit(snd_max, ACK);
 }
 

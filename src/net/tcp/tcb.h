@@ -23,6 +23,7 @@ constexpr uint8_t OUR_WSCALE = 5;
 constexpr uint64_t INITIAL_RTO = 1000;
 constexpr uint64_t MIN_RTO = 200;
 constexpr uint64_t MAX_RTO = 60'000;
+constexpr uint64_t DELAYED_ACK_MS = 40;
 
 // Sequence numbers wrap, so they are ordered by the sign of their difference.
 constexpr bool before(uint32_t earlier, uint32_t later) {
@@ -106,7 +107,12 @@ struct Tcb {
     bool can_send() const;
 
     void input(uint64_t now, const wire::TcpSegment& segment);
+
+    // Runs the timers that are due. Only then is there anything for it to do.
     void poll(uint64_t now);
+
+    // The earliest of its timers, when one runs.
+    std::optional<uint64_t> next_deadline() const;
 
     // A router says that a segment which starts at `seq` did not cross a link of `mtu` bytes.
     void path_too_big(uint64_t now, uint32_t seq, uint16_t mtu);
@@ -132,7 +138,7 @@ struct Tcb {
     std::optional<uint32_t> fin_seq; // of our FIN, once it has been sent
     bool fin_received = false;
     bool ack_pending = false;
-    bool ack_may_wait = false; // until `poll`, which the stack runs after each batch of segments
+    std::optional<uint64_t> ack_deadline; // until which a pending acknowledgment may wait for the next segment
 
     uint32_t iss;
     uint32_t snd_una = iss;
@@ -195,6 +201,8 @@ struct Tcb {
     uint64_t segments_sent = 0;
     uint64_t segments_received = 0;
 
+    std::optional<uint64_t> scheduled; // where the engine's list of timers holds it
+
 private:
     uint32_t flight() const { return snd_nxt - snd_una; }
     uint32_t receive_window() const;
@@ -229,7 +237,7 @@ private:
     void update_send_window(const wire::TcpSegment& segment);
     void follow_acknowledged_fin(uint64_t now);
     void process_fin(uint64_t now, uint32_t seq);
-    void accept_data(uint32_t seq, base::Bytes data);
+    void accept_data(uint64_t now, uint32_t seq, base::Bytes data);
     void deliver(uint32_t seq, base::Bytes data);
     void hold_out_of_order(uint32_t seq, base::Bytes data);
 

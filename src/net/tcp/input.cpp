@@ -286,24 +286,25 @@ void Tcb::process_fin(uint64_t now, uint32_t seq) {
         linger(now, TimeWait);
 }
 
-// In-order data that leaves nothing missing is acknowledged for every second full segment (RFC 5681, section 4.2).
-// A full segment left over waits for the next one, at most DELAYED_ACK_MS (RFC 1122 4.2.3.2); a shorter one, which
-// ends what the peer wrote, until the stack has handled the batch of segments that brought it, so that an answer can
-// carry the acknowledgment and a peer that waits for it before it sends more is not kept waiting. Every other segment
-// is acknowledged at once, so that the peer hears of a hole, a duplicate or a filled gap without delay. Each
-// acknowledgment the peer need not handle leaves it more time to send.
+// In-order data that leaves nothing missing is acknowledged for every second full segment (RFC 5681, section 4.2),
+// full as the peer's longest segment so far, which may be shorter than its MSS option says. What is left over waits
+// until the stack has handled the batch of segments that brought it, never more than one polling period (RFC 1122
+// 4.2.3.2 allows half a second): an answer may carry it meanwhile, and the next segment makes it a pair. A longer delay
+// was tried, 40 ms, and it cut receiving from the emulator's own TCP to a third, for a sender that may have only so
+// much unacknowledged stops for it at the end of each burst. Every other segment is acknowledged at once, so that the
+// peer hears of a hole, a duplicate or a filled gap without delay. Each acknowledgment the peer need not handle leaves
+// it more time to send.
 void Tcb::accept_data(uint64_t now, uint32_t seq, base::Bytes data) {
     ack_pending = true;
     const std::optional<uint64_t> waiting = std::exchange(ack_deadline, std::nullopt);
     if (after(seq, rcv_nxt))
         return hold_out_of_order(seq, data);
 
+    rcv_mss = std::clamp<uint32_t>(data.size(), rcv_mss, OUR_MSS);
     const bool whole_and_in_order = seq == rcv_nxt && out_of_order.empty();
     deliver(seq, data);
-    if (whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < 2 * mss) {
-        const uint64_t deadline = data.size() >= mss ? now + DELAYED_ACK_MS : now;
-        ack_deadline = std::min(deadline, waiting.value_or(deadline));
-    }
+    if (whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < 2 * rcv_mss)
+        ack_deadline = waiting.value_or(now);
     while (!out_of_order.empty() && !after(out_of_order.first_seq(), rcv_nxt)) {
         const uint32_t start = out_of_order.first_seq();
         const base::Buffer<> held = out_of_order.take_first();

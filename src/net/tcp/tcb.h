@@ -23,7 +23,6 @@ constexpr uint8_t OUR_WSCALE = 5;
 constexpr uint64_t INITIAL_RTO = 1000;
 constexpr uint64_t MIN_RTO = 200;
 constexpr uint64_t MAX_RTO = 60'000;
-constexpr uint64_t DELAYED_ACK_MS = 40;
 
 // Sequence numbers wrap, so they are ordered by the sign of their difference.
 constexpr bool before(uint32_t earlier, uint32_t later) {
@@ -165,6 +164,7 @@ struct Tcb {
 
     uint32_t rcv_nxt = 0;
     uint8_t rcv_wscale = 0;
+    uint32_t rcv_mss = 0; // the longest segment that the peer has sent: what it takes as full
     uint32_t last_window = UINT16_MAX; // as last advertised
     uint32_t last_ack = 0;             // and what that acknowledged
     ByteQueue receive_buffer{account};

@@ -182,6 +182,18 @@ TEST_F(Connection, AcknowledgesEverySecondSegmentOfABatchAndEveryIrregularOneAtO
     EXPECT_EQ(acks(), std::vector<uint32_t>{5 * MSS + 4}) << "and nothing more when the batch ends";
 }
 
+// A peer whose segments are shorter than its MSS option said still hears of every second one.
+TEST_F(Connection, CountsSegmentsAsFullByWhatThePeerSends) {
+    const std::string shorter(MSS - 100, 'x');
+    std::vector<uint32_t> acks;
+    for (uint32_t segment = 0; segment < 6; ++segment) {
+        hear_in_batch({.seq = segment * (MSS - 100), .data = shorter});
+        for (const Outgoing& answer : take())
+            acks.push_back(answer.header.ack - PEER_START);
+    }
+    EXPECT_EQ(acks, (std::vector<uint32_t>{2 * (MSS - 100), 4 * (MSS - 100), 6 * (MSS - 100)}));
+}
+
 TEST_F(Connection, AcknowledgesAndResetsAtItsHighestSequenceNumberAfterATimeOut) {
     write(5 * MSS);
     EXPECT_EQ(wait(MIN_RTO).size(), 1u);
@@ -692,6 +704,54 @@ TEST(Tcp, OnePeerCannotTakeTheMemoryOfAllConnections) {
     }
     EXPECT_TRUE(received == stream) << received.size() << " of " << stream.size();
     EXPECT_LE(most_used, LIMITS.budget);
+}
+
+// Many connections from a few peers, each found by its own addresses and ports, also once one of them has closed and
+// another took its place; and what changes for one is reported for that one alone, so that only its waiters wake.
+TEST(Tcp, FindsEachOfManyConnectionsAndReportsOnlyWhatChanged) {
+    constexpr uint32_t OUR_ISS = support::NOT_RANDOM;
+    constexpr std::array<wire::Ipv4, 3> PEERS{{{{192, 0, 2, 1}}, {{192, 0, 2, 2}}, {{198, 51, 100, 1}}}};
+    Tcp engine{support::not_random};
+    const Id listener = engine.listen(PORT).value();
+    const auto hear = [&](wire::Ipv4 from, uint16_t source_port, uint8_t flags, uint32_t seq, std::string_view data) {
+        engine.input(0, from, {{source_port, PORT, seq, OUR_ISS + 1, flags, 0xFFFF}, base::as_bytes(data)});
+        engine.outgoing().clear();
+    };
+
+    std::map<Id, std::string> expected;
+    for (uint16_t source_port = 1; source_port <= 700; ++source_port) {
+        for (const wire::Ipv4 peer : PEERS) {
+            hear(peer, source_port, SYN, 0, {});
+            hear(peer, source_port, ACK, 1, {});
+            expected[engine.accept(listener).value()] = peer.to_string() + ":" + std::to_string(source_port);
+        }
+    }
+    (void)engine.take_changes();
+
+    for (const auto& [id, text] : expected) {
+        const Tcb& tcb = *engine.connection(id);
+        hear(tcb.remote, tcb.remote_port, ACK | PSH, 1, text);
+        const Changes changes = engine.take_changes();
+        EXPECT_TRUE(!changes.all && changes.ids == std::vector{id}) << text;
+    }
+    for (const auto& [id, text] : expected)
+        EXPECT_EQ(base::as_text(std::get<Data>(engine.receive(0, id, 100).value())), text);
+
+    // A reset leaves the connection to its owner; a new one with the same addresses and ports gets the next segment.
+    const auto& [old_id, old_text] = *expected.begin();
+    const Tcb& old = *engine.connection(old_id);
+    const wire::Ipv4 peer = old.remote;
+    const uint16_t source_port = old.remote_port;
+    hear(peer, source_port, RST, 1 + old_text.size(), {});
+    EXPECT_EQ(engine.state(old_id), State::Closed);
+    hear(peer, source_port, SYN, 5000, {});
+    hear(peer, source_port, ACK, 5001, {});
+    const Id fresh = engine.accept(listener).value();
+    (void)engine.take_changes();
+    hear(peer, source_port, ACK, 5001, "again");
+    EXPECT_EQ(engine.take_changes().ids, std::vector{fresh});
+    EXPECT_TRUE(engine.readable(fresh));
+    EXPECT_EQ(engine.receive(0, old_id, 100).error(), Error::Reset);
 }
 
 } // namespace

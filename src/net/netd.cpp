@@ -17,6 +17,7 @@ using arch::x86_64::pit::uptime_ms;
 constexpr uint64_t BUSY_POLL_MS = 1;
 constexpr uint64_t IDLE_POLL_MS = 20;
 constexpr uint64_t BUSY_AFTER_TRAFFIC_MS = 250;
+constexpr uint64_t SPIN_AFTER_TRAFFIC_MS = 10;
 
 constexpr uint64_t LONGEST_SLEEP_MS = 1000;
 
@@ -46,7 +47,7 @@ SocketWaits& waits_for(tcp::Id socket) {
 }
 
 [[noreturn]] void netd() {
-    for (uint64_t busy_until = 0;;) {
+    for (uint64_t busy_until = 0, last_traffic = 0;;) {
         PENDING_WORK = false;
         const Pass pass = with_stack([](Stack& stack) { return stack.run_pass(); }, {});
 
@@ -54,10 +55,17 @@ SocketWaits& waits_for(tcp::Id socket) {
             ++REPLY_GENERATION;
             REPLIES.wake_all();
         }
-        if (pass.frames > 0)
-            busy_until = uptime_ms() + BUSY_AFTER_TRAFFIC_MS;
+        if (pass.frames > 0) {
+            last_traffic = uptime_ms();
+            busy_until = last_traffic + BUSY_AFTER_TRAFFIC_MS;
+        }
 
-        if (pass.frames == Stack::FRAMES_PER_PASS)
+        // While TCP sends and acknowledgments keep coming, "netd" gives the processor up instead of sleeping, so
+        // that the next one is taken as it comes and not a tick later: sending 64 MiB to the emulator's TCP, a sleep
+        // of the polling period stopped the flow of segments for over 1 ms 650 times, and with this 220. A link
+        // that only chatters keeps nobody busy.
+        const bool awaits_more = pass.sending && uptime_ms() < last_traffic + SPIN_AFTER_TRAFFIC_MS;
+        if (pass.frames == Stack::FRAMES_PER_PASS || awaits_more)
             sched::schedule(); // there may be more, but a flood must not starve other threads
         else
             WAKE.wait_timeout(uptime_ms() < busy_until ? BUSY_POLL_MS : IDLE_POLL_MS,

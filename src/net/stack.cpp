@@ -57,7 +57,7 @@ Pass Stack::run_pass() {
     }
 
     const bool timers_acted = timers(start);
-    return {frames, frames > 0 || timers_acted};
+    return {frames, frames > 0 || timers_acted, tcp.sending()};
 }
 
 void Stack::watch_link(uint64_t now) {

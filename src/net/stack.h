@@ -22,6 +22,7 @@ struct Datagram {
 struct Pass {
     size_t frames;
     bool progress; // something happened that a thread may be waiting for
+    bool sending;  // TCP waits for acknowledgments
 };
 
 class Stack {

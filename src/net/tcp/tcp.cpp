@@ -320,6 +320,10 @@ void Tcp::settle(Connections::iterator entry, Readiness before) {
         return (void)erase(entry);
     if (tcb.state == State::Closed)
         index_.erase(tuple_of(tcb), id);
+    if (tcb.snd_max != tcb.snd_una && tcb.state != State::Closed)
+        sending_.insert(id);
+    else
+        sending_.erase(id);
 
     const std::optional<uint64_t> next = tcb.next_deadline();
     if (next == tcb.scheduled)
@@ -350,6 +354,7 @@ Tcp::Connections::iterator Tcp::erase(Connections::iterator entry) {
         }
     }
     index_.erase(tuple_of(tcb), id);
+    sending_.erase(id);
     if (tcb.scheduled)
         timers_.erase({*tcb.scheduled, id});
     changed(id);

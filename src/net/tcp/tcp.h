@@ -56,6 +56,9 @@ public:
     // What changed since the last call.
     Changes take_changes() { return std::exchange(changes_, {}); }
 
+    // Whether some connection waits for the acknowledgment of data it has sent.
+    bool sending() const { return !sending_.empty(); }
+
     // Each is true when its operation would not say `WouldBlock`, and also for an unknown id.
     bool readable(Id id) const;
     bool can_send(Id id) const;
@@ -116,6 +119,7 @@ private:
     Connections connections_;
     ConnectionIndex index_;                   // of those not closed
     std::set<std::pair<uint64_t, Id>> timers_; // each connection with a timer, by its next deadline
+    std::set<Id> sending_;                     // those with data in flight
     Changes changes_;
     std::map<Id, Listener> listeners_;
     Id next_id_ = 1;

@@ -752,6 +752,15 @@ TEST(Tcp, FindsEachOfManyConnectionsAndReportsOnlyWhatChanged) {
     EXPECT_EQ(engine.take_changes().ids, std::vector{fresh});
     EXPECT_TRUE(engine.readable(fresh));
     EXPECT_EQ(engine.receive(0, old_id, 100).error(), Error::Reset);
+
+    // Of all of them only the one with data in flight has a timer, and only it sends when the timer runs out.
+    engine.poll(0);
+    EXPECT_EQ(engine.send(0, fresh, Data(1)), 1u);
+    engine.outgoing().clear();
+    engine.poll(INITIAL_RTO);
+    ASSERT_EQ(engine.outgoing().size(), 1u);
+    EXPECT_EQ(engine.outgoing()[0].header.destination_port, source_port);
+    EXPECT_EQ(engine.outgoing()[0].payload.size(), 1u);
 }
 
 } // namespace

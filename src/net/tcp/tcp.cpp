@@ -218,6 +218,8 @@ bool Tcp::poll(uint64_t now) {
     bool some_ended = false;
     for (const Id id : due) {
         const auto entry = connections_.find(id);
+        if (entry == connections_.end())
+            continue;
         Tcb& tcb = entry->second;
         const Readiness before = readiness(tcb);
         if (tcb.state != State::Closed) {

@@ -26,10 +26,44 @@ TIMES = re.compile(r"received in (\d+) ns, sent in (\d+) ns")
 CLEAN_CARDS = {"virtio-net": ("virtio-net-pci", ""), "e1000": ("e1000", "_e1000")}
 
 
+# What lies around a transfer, which should cost it nothing: threads that wait for other sockets, and connections that
+# carry nothing.
+CROWD_MEBIBYTES = 32
+IDLE_PORT = 5002
+CROWDS = {"60 blocked accepts": ("accepts", 60), "2,000 idle connections": ("idle", 2000)}
+RECEIVED = re.compile(r"received in (\d+) ns\n")
+
+
 def measure(lab):
     for card, (device, peer) in CLEAN_CARDS.items():
         yield from clean_wire(lab, card, device, peer)
+    yield from crowded(lab)
     yield from lossy_wire(lab)
+
+
+def crowded(lab, crowds=CROWDS):
+    """The same transfer from the host, received with and without the crowd, alternated on one machine."""
+    lan = Lan(lab)
+    shell = boot_shell(lab, lab.disk("console", guests=["socket_checks"]), *lan.card("virtio-net-pci"), **REFERENCE)
+    with lan.listen(PORT) as server, lan.listen(IDLE_PORT) as idle_server:
+        idle_server.listen(4096)
+
+        def receive(kind, count):
+            shell.start(f"socket_checks crowd {HOST} {PORT} {CROWD_MEBIBYTES} {kind} {count} {IDLE_PORT}")
+            idle = [idle_server.accept()[0] for _ in range(count if kind == "idle" else 0)]
+            with server.accept()[0] as connection:
+                send_all(connection, b"g" + bytes(CROWD_MEBIBYTES << 20))
+                nanoseconds = int(shell.machine.wait_for(RECEIVED).group(1))
+            shell.finish()
+            for connection in idle:
+                connection.close()
+            return {"tcp_receive": CROWD_MEBIBYTES * 1e9 / nanoseconds}
+
+        for name, (kind, count) in crowds.items():
+            pairs = side_by_side(lambda: receive(kind, count), lambda: receive(kind, 0))
+            yield pairs.figure(f"TCP receive beside {name}, virtio-net", "MiB/s", "tcp_receive",
+                               peer_name="alone", at_least=0.9)
+    shell.machine.pull_the_plug()
 
 
 def clean_wire(lab, card, device, peer):

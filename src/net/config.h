@@ -21,7 +21,12 @@ struct Config {
 
     int prefix_length() const { return std::popcount(netmask.number()); }
     bool is_on_link(wire::Ipv4 other) const { return ((address.number() ^ other.number()) & netmask.number()) == 0; }
-    wire::Ipv4 directed_broadcast() const { return wire::Ipv4::from_number(address.number() | ~netmask.number()); }
+
+    // The address of every host on the link. A /31 has none, for both of its addresses are hosts', and on a /32 it would
+    // be our own (RFC 3021).
+    bool is_directed_broadcast(wire::Ipv4 other) const {
+        return prefix_length() < 31 && other.number() == (address.number() | ~netmask.number());
+    }
 
     // "[10.0.2.3, 1.1.1.1]"
     std::string dns_text() const {

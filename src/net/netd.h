@@ -13,14 +13,21 @@ namespace net {
 // Empty until the first card comes, and never again.
 extern sched::mutex::Mutex<std::optional<Stack>> STACK;
 
-// Runs a step under the lock and sends the TCP segments that it produced. Without a stack it gives `missing`.
+// Wakes those who wait for a socket that changed.
+void wake_socket_waiters(const tcp::Changes& changes);
+
+// Runs a step under the lock, sends the TCP segments that it produced and wakes whoever waits for a socket that it
+// changed. Without a stack it gives `missing`.
 template <class Step, class Answer = std::invoke_result_t<Step, Stack&>>
 Answer with_stack(Step step, std::type_identity_t<Answer> missing) {
     const auto stack = STACK.lock();
     if (!*stack)
         return missing;
 
-    const base::OnExit flush{[&] { (*stack)->flush_tcp(); }};
+    const base::OnExit flush{[&] {
+        (*stack)->flush_tcp();
+        wake_socket_waiters((*stack)->tcp.take_changes());
+    }};
     return step(**stack);
 }
 
@@ -34,7 +41,9 @@ inline bool with_stack(base::FunctionRef<void(Stack&)> step) {
 }
 
 // Tests the condition under the lock whenever the network has made progress, and sleeps without it in between. False
-// when the time is up first, or the calling process gets a signal.
-bool wait_for(base::FunctionRef<bool(Stack&)> condition, uint64_t timeout_ms);
+// when the time is up first, or the calling process gets a signal. A condition on one socket names it, and is then
+// tested again only when that socket has changed, so that waiters of others cost nothing.
+bool wait_for(base::FunctionRef<bool(Stack&)> condition, uint64_t timeout_ms,
+              std::optional<tcp::Id> socket = std::nullopt);
 
 } // namespace net

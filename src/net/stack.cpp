@@ -26,8 +26,8 @@ constexpr uint64_t LINK_WATCH_MS = 25;
 
 } // namespace
 
-Stack::Stack(std::unique_ptr<drivers::nic::Nic> nic, Clock clock, Random random)
-    : tcp(random), clock_(clock), random_(random), nic_(std::move(nic)), mac_(nic_->mac()), dhcp_(mac_, random),
+Stack::Stack(std::unique_ptr<drivers::nic::Nic> nic, Clock clock, Random random, tcp::BufferLimits memory)
+    : tcp(random, memory), clock_(clock), random_(random), nic_(std::move(nic)), mac_(nic_->mac()), dhcp_(mac_, random),
       ip_id_(random()) {}
 
 bool Stack::card_is_unplugged() {
@@ -57,7 +57,7 @@ Pass Stack::run_pass() {
     }
 
     const bool timers_acted = timers(start);
-    return {frames, frames > 0 || timers_acted};
+    return {frames, frames > 0 || timers_acted, tcp.sending()};
 }
 
 void Stack::watch_link(uint64_t now) {

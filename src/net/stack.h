@@ -22,6 +22,7 @@ struct Datagram {
 struct Pass {
     size_t frames;
     bool progress; // something happened that a thread may be waiting for
+    bool sending;  // TCP waits for acknowledgments
 };
 
 class Stack {
@@ -29,7 +30,9 @@ public:
     static constexpr size_t FRAMES_PER_PASS = 64;
     static constexpr size_t MAX_ARP_ENTRIES = 512;
 
-    Stack(std::unique_ptr<drivers::nic::Nic> nic, Clock clock, Random random);
+    // TCP's buffers draw on a pool of `memory`'s size.
+    Stack(std::unique_ptr<drivers::nic::Nic> nic, Clock clock, Random random,
+          tcp::BufferLimits memory = tcp::BufferPool::DEFAULT);
 
     // Whether the card is a USB adapter that has been pulled out.
     bool card_is_unplugged();
@@ -123,7 +126,7 @@ private:
     void learn(uint64_t now, wire::Ipv4 address, wire::Mac mac);
     void flush_pending(wire::Ipv4 hop, wire::Mac mac);
     bool is_for_us(const wire::Ipv4Packet& packet) const;
-    void receive_ipv4(uint64_t now, const wire::Ipv4Packet& packet);
+    void receive_ipv4(uint64_t now, const wire::Ipv4Packet& packet, bool to_every_card);
     void receive_icmp(uint64_t now, const wire::Ipv4Packet& packet);
     void receive_udp(uint64_t now, const wire::Ipv4Packet& packet);
     void receive_tcp(uint64_t now, const wire::Ipv4Packet& packet);

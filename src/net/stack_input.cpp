@@ -29,7 +29,7 @@ void Stack::receive_frame(uint64_t now, base::Bytes bytes) {
             receive_arp(now, *packet);
     } else if (frame->type == EtherType::Ipv4) {
         if (const auto packet = parse_ipv4(frame->payload))
-            receive_ipv4(now, *packet);
+            receive_ipv4(now, *packet, frame->destination == BROADCAST_MAC);
         else
             ++counters_.rx_dropped;
     }
@@ -68,23 +68,28 @@ void Stack::flush_pending(Ipv4 hop, Mac mac) {
 
 // Nothing is answered to a source that no host can have: the answer would go to the whole segment, or nowhere.
 bool Stack::is_for_us(const Ipv4Packet& packet) const {
-    if (!packet.source.can_be_a_source() || (config_ && packet.source == config_->directed_broadcast()))
+    if (!packet.source.can_be_a_source() || (config_ && config_->is_directed_broadcast(packet.source)))
         return false;
     if (packet.destination == own_address() || packet.destination == BROADCAST_ADDRESS)
         return true;
 
     // A DHCP server may write to the address that it is only just offering.
-    return config_ ? packet.destination == config_->directed_broadcast() : packet.protocol == Protocol::Udp;
+    return config_ ? config_->is_directed_broadcast(packet.destination) : packet.protocol == Protocol::Udp;
 }
 
-void Stack::receive_ipv4(uint64_t now, const Ipv4Packet& packet) {
+// TCP speaks with one host at a time: a segment sent to every card on the link is no peer's, whatever address it
+// names, and is dropped unanswered (RFC 1122 4.2.3.10), so that nobody can make every host of a segment answer at once.
+void Stack::receive_ipv4(uint64_t now, const Ipv4Packet& packet, bool to_every_card) {
     if (!is_for_us(packet))
         return;
 
     switch (packet.protocol) {
     case Protocol::Icmp: return receive_icmp(now, packet);
     case Protocol::Udp: return receive_udp(now, packet);
-    case Protocol::Tcp: return receive_tcp(now, packet);
+    case Protocol::Tcp:
+        if (!to_every_card)
+            receive_tcp(now, packet);
+        return;
     }
 }
 
@@ -94,7 +99,7 @@ void Stack::receive_icmp(uint64_t now, const Ipv4Packet& packet) {
         return;
 
     // An echo to the whole of a network from afar would make each of its hosts answer (RFC 1122 3.2.2.6).
-    if (message->type == IcmpType::EchoRequest && !(config_ && packet.destination == config_->directed_broadcast())) {
+    if (message->type == IcmpType::EchoRequest && !(config_ && config_->is_directed_broadcast(packet.destination))) {
         message->type = IcmpType::EchoReply;
         send_ip(packet.source, Protocol::Icmp, icmp_echo(*message));
     } else if (const auto too_big = parse_too_big(*message)) {

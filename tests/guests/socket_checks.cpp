@@ -172,7 +172,54 @@ void speed(Arguments arguments) {
     io::print("received in {} ns, sent in {} ns\n", turn - start, now_ns() - turn);
 }
 
-constexpr guest::Command COMMANDS[] = {{"mirror", mirror}, {"serve", serve}, {"errors", errors}, {"speed", speed}};
+// crowd HOST PORT MIB accepts|idle COUNT IDLE_PORT: receives that much while COUNT children wait in accept on listeners
+// of their own, or hold COUNT connections to IDLE_PORT that carry nothing. The peer sends one byte once it has taken
+// the idle connections, and then the data.
+void crowd(Arguments arguments) {
+    constexpr uint64_t CONNECTIONS_A_CHILD = abi::MAX_DESCRIPTORS - 8;
+    constexpr uint16_t FIRST_LISTENER = 7000;
+
+    const uint64_t count = number(arguments[4]);
+    const bool idle = arguments[3] == "idle";
+    const uint64_t children = idle ? base::div_ceil(count, CONNECTIONS_A_CHILD) : count;
+    std::vector<process::Id> crowd;
+    for (uint64_t child = 0; child < children; ++child) {
+        crowd.push_back(guest::start_child([&] {
+            std::vector<Socket> held;
+            if (!idle) {
+                const Socket listener = sys::call(Call::Listen, FIRST_LISTENER + child).value();
+                (void)sys::call(Call::Accept, listener, 0);
+            }
+            const uint64_t mine = std::min(CONNECTIONS_A_CHILD, count - child * CONNECTIONS_A_CHILD);
+            for (uint64_t connection = 0; connection < mine; ++connection) {
+                const uint32_t host = resolve(arguments[0]).value();
+                held.push_back(sys::call(Call::Connect, host, number(arguments[5]), 120'000).value());
+            }
+            for (;;)
+                sys::sleep_ms(1000);
+        }));
+    }
+    if (!idle)
+        sys::sleep_ms(1000); // until every child waits
+
+    const Socket socket = connect(arguments);
+    const uint64_t total = number(arguments[2]) * base::MIB;
+    std::vector<uint8_t> chunk(CHUNK_SIZE);
+    CHECK(receive(socket, std::span{chunk}.first(1)) == 1u);
+
+    const uint64_t start = now_ns();
+    for (uint64_t received = 0; received < total;)
+        received += receive(socket, chunk).value();
+    io::print("received in {} ns\n", now_ns() - start);
+
+    for (const process::Id child : crowd) {
+        sys::call_unchecked(Call::Kill, child, abi::SIGNAL_KILL);
+        process::wait(child);
+    }
+}
+
+constexpr guest::Command COMMANDS[] = {
+    {"mirror", mirror}, {"serve", serve}, {"errors", errors}, {"speed", speed}, {"crowd", crowd}};
 
 } // namespace
 

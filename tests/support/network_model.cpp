@@ -68,13 +68,13 @@ std::optional<drivers::nic::Frame> ModelCard::receive() {
     return frame;
 }
 
-NetworkModel::NetworkModel(bool with_gateway, net::Random random)
+NetworkModel::NetworkModel(bool with_gateway, net::Random random, std::vector<uint8_t> lease_options)
     : stack(std::unique_ptr<ModelCard>{&card}, [] { return clock_ns; }, random) {
     using namespace net::dhcp;
 
     clock_ns = 0;
     wait(0);
-    const auto options = with_gateway ? Packet{3, 4, 10, 0, 0, 1} : Packet{};
+    const auto options = !lease_options.empty() ? lease_options : with_gateway ? Packet{3, 4, 10, 0, 0, 1} : Packet{};
     for (const Type type : {Type::Offer, Type::Ack}) {
         const Packet reply = dhcp_reply(type, options);
         receive_ip(ROUTER, OUR_ADDRESS, Protocol::Udp, udp(ROUTER, OUR_ADDRESS, {SERVER_PORT, CLIENT_PORT, reply}));

@@ -43,8 +43,9 @@ struct ModelCard : drivers::nic::Nic {
 
 struct NetworkModel {
     // The stack has leased `OUR_ADDRESS` in a /24 and does not know any neighbour yet. `random` must give `NOT_RANDOM`
-    // until then, for the lease.
-    explicit NetworkModel(bool with_gateway = true, net::Random random = not_random);
+    // until then, for the lease. Options of the lease's answer in `lease_options` take the place of the gateway's.
+    explicit NetworkModel(bool with_gateway = true, net::Random random = not_random,
+                          std::vector<uint8_t> lease_options = {});
 
     void wait(uint64_t milliseconds);
     void receive(net::wire::Packet frame);

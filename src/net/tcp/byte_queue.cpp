@@ -34,6 +34,10 @@ void ByteQueue::drop(size_t count) {
     count = std::min(count, size_);
     size_ -= count;
     oldest_ = empty() ? 0 : (oldest_ + count) % ring_.size();
+    if (empty() && account_.under_pressure()) {
+        account_.give_back(ring_.size(), Use::InOrder);
+        ring_ = {};
+    }
 }
 
 // The part before the ring's end, and the part that has wrapped around.
@@ -46,10 +50,20 @@ std::array<base::Bytes, 2> ByteQueue::pieces(size_t offset, size_t length) const
     return {ring_.span().subspan(start, before_wrap), ring_.span().first(length - before_wrap)};
 }
 
+// The ring doubles while the pool can spare it; past its share a connection grows only by what it needs.
 bool ByteQueue::grow(size_t needed) {
-    auto larger = base::Buffer<>::create(std::bit_ceil(std::max(needed, SMALLEST_RING)));
-    if (!larger)
+    needed = std::max(needed, SMALLEST_RING);
+    size_t size = std::bit_ceil(needed);
+    if (!account_.take(size - ring_.size(), Use::InOrder)) {
+        size = needed;
+        if (!account_.take(size - ring_.size(), Use::InOrder))
+            return false;
+    }
+    auto larger = base::Buffer<>::create(size);
+    if (!larger) {
+        account_.give_back(size - ring_.size(), Use::InOrder);
         return false;
+    }
 
     const auto [first, second] = pieces(0, size_);
     base::copy(larger->span(), first);

@@ -12,6 +12,10 @@ constexpr uint8_t MAX_WSCALE = 14;
 constexpr uint32_t INITIAL_SEGMENTS = 10;
 constexpr uint32_t DUPLICATES_FOR_LOSS = 3;
 
+// A true peer that lost track needs one answer to find its way back; a forger who sprays the window would otherwise
+// get one for each guess, and with it a flood of our segments to wherever it pleases (RFC 5961, section 7).
+constexpr uint64_t CHALLENGE_INTERVAL_MS = 500;
+
 // A whole window of ordinary segments. Without this limit, one-byte segments would cost a hundred times their size.
 constexpr size_t MAX_OUT_OF_ORDER_SEGMENTS = 2048;
 
@@ -43,7 +47,7 @@ void Tcb::input(uint64_t now, const TcpSegment& segment) {
     } else if (segment.has(RST) && segment.seq == rcv_nxt) {
         end(Error::Reset);
     } else if (segment.has(RST | SYN)) {
-        acknowledge(now); // a true peer answers this with an exact reset; one that guessed never sees it
+        challenge(now); // a true peer answers this with an exact reset; one that guessed never sees it
     } else if (segment.has(ACK)) {
         input_synchronized(now, segment);
     }
@@ -104,7 +108,7 @@ void Tcb::input_synchronized(uint64_t now, const TcpSegment& segment) {
     // answered with ours and the segment dropped: whoever only guessed a sequence number inside the window learns
     // nothing from it, and a true peer that lost track sees where we are.
     if (!is_plausible_ack(segment.ack))
-        return acknowledge(now);
+        return challenge(now);
 
     process_ack(now, segment);
     follow_acknowledged_fin(now);
@@ -112,7 +116,7 @@ void Tcb::input_synchronized(uint64_t now, const TcpSegment& segment) {
         return;
 
     if (!segment.payload.empty() && (state == Established || state == FinWait1 || state == FinWait2))
-        accept_data(segment.seq, segment.payload);
+        accept_data(now, segment.seq, segment.payload);
     if (segment.has(FIN))
         process_fin(now, segment.seq + segment.payload.size());
     transmit(now);
@@ -125,6 +129,15 @@ bool Tcb::is_acceptable(const TcpSegment& segment) const {
     if (segment.length() == 0)
         return segment.seq == rcv_nxt || in_window(segment.seq);
     return in_window(segment.seq) || in_window(segment.seq + segment.length() - 1);
+}
+
+// Each connection answers at most one such segment in each interval. The limit is the connection's own: one that the
+// whole machine shared would tell a forger, by the answers that others get, when its guess had hit.
+void Tcb::challenge(uint64_t now) {
+    if (last_challenge && now - *last_challenge < CHALLENGE_INTERVAL_MS)
+        return;
+    last_challenge = now;
+    acknowledge(now);
 }
 
 // When both ends open at once, the peer's SYN comes again with the acknowledgment of ours (RFC 793, figure 8). That SYN
@@ -259,7 +272,7 @@ void Tcb::process_fin(uint64_t now, uint32_t seq) {
         return;
 
     ack_pending = true;
-    ack_may_wait = false;
+    ack_deadline.reset();
     if (is_first) {
         fin_received = true;
         ++rcv_nxt;
@@ -273,45 +286,76 @@ void Tcb::process_fin(uint64_t now, uint32_t seq) {
         linger(now, TimeWait);
 }
 
-// In-order data that leaves nothing missing is acknowledged for every second full segment, and what is left over once
-// the batch of segments is through; every other segment is acknowledged at once, so that the peer hears of a hole,
-// a duplicate or a filled gap without delay. Each acknowledgment the peer need not handle leaves it more time to send.
-void Tcb::accept_data(uint32_t seq, base::Bytes data) {
+// In-order data that leaves nothing missing is acknowledged for every second full segment (RFC 5681, section 4.2),
+// full as the peer's longest segment so far, which may be shorter than its MSS option says. What is left over waits
+// until the stack has handled the batch of segments that brought it, never more than one polling period (RFC 1122
+// 4.2.3.2 allows half a second): an answer may carry it meanwhile, and the next segment makes it a pair. A longer delay
+// was tried, 40 ms, and it cut receiving from the emulator's own TCP to a third, for a sender that may have only so
+// much unacknowledged stops for it at the end of each burst. Every other segment is acknowledged at once, so that the
+// peer hears of a hole, a duplicate or a filled gap without delay. Each acknowledgment the peer need not handle leaves
+// it more time to send.
+void Tcb::accept_data(uint64_t now, uint32_t seq, base::Bytes data) {
     ack_pending = true;
-    ack_may_wait = false;
+    const std::optional<uint64_t> waiting = std::exchange(ack_deadline, std::nullopt);
     if (after(seq, rcv_nxt))
         return hold_out_of_order(seq, data);
 
+    rcv_mss = std::clamp<uint32_t>(data.size(), rcv_mss, OUR_MSS);
     const bool whole_and_in_order = seq == rcv_nxt && out_of_order.empty();
     deliver(seq, data);
-    ack_may_wait = whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < 2 * mss;
-    while (!out_of_order.empty() && !after(out_of_order.begin()->first, rcv_nxt)) {
-        const auto held = out_of_order.extract(out_of_order.begin());
-        out_of_order_bytes -= held.mapped().size();
-        deliver(held.key(), held.mapped().span());
+    if (whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < 2 * rcv_mss)
+        ack_deadline = waiting.value_or(now);
+    while (!out_of_order.empty() && !after(out_of_order.first_seq(), rcv_nxt)) {
+        const uint32_t start = out_of_order.first_seq();
+        const base::Buffer<> held = out_of_order.take_first();
+        deliver(start, held.span());
     }
 }
 
-// Appends what is new in data that starts at or before `rcv_nxt`. Without memory it is as good as lost on the way.
+// Appends what is new in data that starts at or before `rcv_nxt`. Without memory it is as good as lost on the way;
+// what waits out of order goes first, since the peer must send it again anyway.
 void Tcb::deliver(uint32_t seq, base::Bytes data) {
     data = data.subspan(std::min<size_t>(rcv_nxt - seq, data.size()));
     data = data.first(std::min<size_t>(data.size(), receive_window()));
-    if (receive_buffer.push(data))
-        rcv_nxt += data.size();
+    if (!receive_buffer.push(data)) {
+        out_of_order.clear();
+        if (!receive_buffer.push(data))
+            return;
+    }
+    rcv_nxt += data.size();
 }
 
 void Tcb::hold_out_of_order(uint32_t seq, base::Bytes data) {
     data = data.first(std::min<size_t>(data.size(), base::saturating_sub(receive_window(), seq - rcv_nxt)));
     seen_loss = true;
-    const bool has_room =
-        out_of_order_bytes + data.size() <= RECEIVE_BUFFER_SIZE && out_of_order.size() < MAX_OUT_OF_ORDER_SEGMENTS;
-    if (data.empty() || !has_room || out_of_order.contains(seq))
-        return;
+    const bool has_room = out_of_order.bytes() + data.size() <= RECEIVE_BUFFER_SIZE &&
+                          out_of_order.pieces() < MAX_OUT_OF_ORDER_SEGMENTS;
+    if (!data.empty() && has_room && !out_of_order.contains(seq))
+        out_of_order.hold(seq, data);
+}
 
+void OutOfOrder::hold(uint32_t seq, base::Bytes data) {
+    if (!account_.take(data.size() + PIECE_COST, Use::OutOfOrder))
+        return;
     if (auto copy = base::Buffer<>::copy_of(data)) {
-        out_of_order.emplace(seq, std::move(*copy));
-        out_of_order_bytes += data.size();
+        pieces_.emplace(seq, std::move(*copy));
+        bytes_ += data.size();
+    } else {
+        account_.give_back(data.size() + PIECE_COST, Use::OutOfOrder);
     }
+}
+
+base::Buffer<> OutOfOrder::take_first() {
+    base::Buffer<> piece = std::move(pieces_.extract(pieces_.begin()).mapped());
+    bytes_ -= piece.size();
+    account_.give_back(piece.size() + PIECE_COST, Use::OutOfOrder);
+    return piece;
+}
+
+void OutOfOrder::clear() {
+    account_.give_back(bytes_ + pieces_.size() * PIECE_COST, Use::OutOfOrder);
+    pieces_.clear();
+    bytes_ = 0;
 }
 
 } // namespace net::tcp

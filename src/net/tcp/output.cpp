@@ -20,8 +20,9 @@ void Outbox::send_reset_for(wire::Ipv4 destination, const wire::TcpSegment& stra
     ++resets_sent;
 }
 
-Tcb::Tcb(Outbox& outbox, wire::Ipv4 remote, uint16_t remote_port, uint16_t local_port, uint32_t iss)
-    : remote(remote), remote_port(remote_port), local_port(local_port), iss(iss), outbox_(outbox) {}
+Tcb::Tcb(Outbox& outbox, BufferPool& pool, wire::Ipv4 remote, uint16_t remote_port, uint16_t local_port, uint32_t iss)
+    : remote(remote), remote_port(remote_port), local_port(local_port), account(pool, remote), iss(iss),
+      outbox_(outbox) {}
 
 void Tcb::open_actively(uint64_t now) {
     state = State::SynSent;
@@ -134,7 +135,7 @@ void Tcb::emit(uint32_t seq, uint8_t flags, Data payload) {
     if (header.has(ACK)) {
         header.ack = rcv_nxt;
         ack_pending = false;
-        ack_may_wait = false;
+        ack_deadline.reset();
         last_window = header.window << shift;
         last_ack = rcv_nxt;
     }
@@ -149,7 +150,7 @@ void Tcb::emit_syn() {
 
 void Tcb::acknowledge(uint64_t now) {
     ack_pending = true;
-    ack_may_wait = false;
+    ack_deadline.reset();
     transmit(now);
 }
 
@@ -162,7 +163,7 @@ void Tcb::transmit(uint64_t now) {
     }
 
     // At `snd_max`, because the peer discards a segment from before what it has already received.
-    if (ack_pending && !ack_may_wait && state != Closed)
+    if (ack_pending && !ack_deadline && state != Closed)
         emit(snd_max, ACK);
 }
 

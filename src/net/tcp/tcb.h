@@ -38,6 +38,37 @@ struct SequenceOrder {
     bool operator()(uint32_t left, uint32_t right) const { return before(left, right); }
 };
 
+// Data that came before what it follows, by the sequence number that it starts at, charged to its connection.
+class OutOfOrder {
+public:
+    explicit OutOfOrder(BufferAccount& account) : account_(account) {}
+    OutOfOrder(const OutOfOrder&) = delete;
+    ~OutOfOrder() { clear(); }
+
+    bool empty() const { return pieces_.empty(); }
+    size_t pieces() const { return pieces_.size(); }
+    size_t bytes() const { return bytes_; }
+    bool contains(uint32_t seq) const { return pieces_.contains(seq); }
+
+    // Keeps a copy, unless the pool cannot spare the memory.
+    void hold(uint32_t seq, base::Bytes data);
+
+    // Not when it is empty.
+    uint32_t first_seq() const { return pieces_.begin()->first; }
+    base::Buffer<> take_first();
+
+    // Gives up all of it: the peer sends again what was never acknowledged.
+    void clear();
+
+private:
+    // What the map's node costs beside the bytes.
+    static constexpr size_t PIECE_COST = 64;
+
+    std::map<uint32_t, base::Buffer<>, SequenceOrder> pieces_;
+    size_t bytes_ = 0;
+    BufferAccount& account_;
+};
+
 struct Outgoing {
     wire::Ipv4 destination;
     wire::TcpHeader header;
@@ -61,7 +92,7 @@ struct End {};
 using Received = std::variant<Data, End>;
 
 struct Tcb {
-    Tcb(Outbox& outbox, wire::Ipv4 remote, uint16_t remote_port, uint16_t local_port, uint32_t iss);
+    Tcb(Outbox& outbox, BufferPool& pool, wire::Ipv4 remote, uint16_t remote_port, uint16_t local_port, uint32_t iss);
 
     // The owner's operations.
     void open_actively(uint64_t now);
@@ -75,7 +106,12 @@ struct Tcb {
     bool can_send() const;
 
     void input(uint64_t now, const wire::TcpSegment& segment);
+
+    // Runs the timers that are due. Only then is there anything for it to do.
     void poll(uint64_t now);
+
+    // The earliest of its timers, when one runs.
+    std::optional<uint64_t> next_deadline() const;
 
     // A router says that a segment which starts at `seq` did not cross a link of `mtu` bytes.
     void path_too_big(uint64_t now, uint32_t seq, uint16_t mtu);
@@ -92,6 +128,7 @@ struct Tcb {
     uint16_t remote_port;
     uint16_t local_port;
     std::optional<Id> listener; // that made it, until it is accepted
+    BufferAccount account;      // of every byte that it keeps
 
     State state = State::Closed;
     std::optional<Error> error;
@@ -100,7 +137,7 @@ struct Tcb {
     std::optional<uint32_t> fin_seq; // of our FIN, once it has been sent
     bool fin_received = false;
     bool ack_pending = false;
-    bool ack_may_wait = false; // until `poll`, which the stack runs after each batch of segments
+    std::optional<uint64_t> ack_deadline; // until which a pending acknowledgment may wait for the next segment
 
     uint32_t iss;
     uint32_t snd_una = iss;
@@ -122,17 +159,19 @@ struct Tcb {
     uint32_t mss = DEFAULT_MSS;             // what is sent
     uint32_t mss_ceiling = DEFAULT_MSS + 1; // the smallest size known or taken not to cross
     std::optional<MssProbe> mss_probe;
-    ByteQueue send_buffer;             // from `snd_una` on
+    ByteQueue send_buffer{account};    // from `snd_una` on
     std::optional<uint32_t> probe_end; // what acknowledges the byte of the last window probe
 
     uint32_t rcv_nxt = 0;
     uint8_t rcv_wscale = 0;
+    uint32_t rcv_mss = 0; // the longest segment that the peer has sent: what it takes as full
     uint32_t last_window = UINT16_MAX; // as last advertised
     uint32_t last_ack = 0;             // and what that acknowledged
-    ByteQueue receive_buffer;
-    std::map<uint32_t, base::Buffer<>, SequenceOrder> out_of_order;
-    size_t out_of_order_bytes = 0;
+    ByteQueue receive_buffer{account};
+    OutOfOrder out_of_order{account};
     bool seen_loss = false; // a segment came before one that it follows
+
+    std::optional<uint64_t> last_challenge; // when an odd RST, SYN or acknowledgment was last answered
 
     std::optional<uint64_t> rto_deadline;
     std::optional<uint64_t> persist_deadline;
@@ -162,6 +201,8 @@ struct Tcb {
     uint64_t segments_sent = 0;
     uint64_t segments_received = 0;
 
+    std::optional<uint64_t> scheduled; // where the engine's list of timers holds it
+
 private:
     uint32_t flight() const { return snd_nxt - snd_una; }
     uint32_t receive_window() const;
@@ -184,6 +225,7 @@ private:
     void input_in_syn_sent(uint64_t now, const wire::TcpSegment& segment);
     void input_synchronized(uint64_t now, const wire::TcpSegment& segment);
     bool is_acceptable(const wire::TcpSegment& segment) const;
+    void challenge(uint64_t now);
     bool acknowledges_new(uint32_t ack) const { return after(ack, snd_una) && !after(ack, snd_max); }
     bool is_plausible_ack(uint32_t ack) const;
     bool completes_simultaneous_open(const wire::TcpSegment& segment) const;
@@ -195,7 +237,7 @@ private:
     void update_send_window(const wire::TcpSegment& segment);
     void follow_acknowledged_fin(uint64_t now);
     void process_fin(uint64_t now, uint32_t seq);
-    void accept_data(uint32_t seq, base::Bytes data);
+    void accept_data(uint64_t now, uint32_t seq, base::Bytes data);
     void deliver(uint32_t seq, base::Bytes data);
     void hold_out_of_order(uint32_t seq, base::Bytes data);
 

@@ -14,6 +14,9 @@ auto* lookup(auto& map, Id id) {
     return entry == map.end() ? nullptr : &entry->second;
 }
 
+// Beyond this many, whoever waits looks again.
+constexpr size_t MOST_CHANGES_KEPT = 4096;
+
 } // namespace
 
 Result<Id> Tcp::connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t iss) {
@@ -23,9 +26,11 @@ Result<Id> Tcp::connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t
     };
     const uint16_t local_port = TRY_OR(EphemeralPorts::any_free(random_(), is_free), Error::AddressInUse);
 
-    const Id id = take_id();
-    connections_.try_emplace(id, outbox_, remote, port, local_port, iss).first->second.open_actively(now);
-    return id;
+    const auto entry = add(std::nullopt, remote, port, local_port, iss);
+    const Readiness before = readiness(entry->second);
+    entry->second.open_actively(now);
+    settle(entry, before);
+    return entry->first;
 }
 
 Result<Id> Tcp::listen(uint16_t port) {
@@ -46,45 +51,62 @@ Result<Id> Tcp::accept(Id listener) {
 
     const Id id = listening->queue.front();
     listening->queue.pop_front();
+    --listening->tagged;
     connections_.at(id).listener.reset();
     return id;
 }
 
 Result<size_t> Tcp::send(uint64_t now, Id id, base::Bytes data) {
-    Tcb* tcb = lookup(connections_, id);
-    return tcb ? tcb->send(now, data) : std::unexpected(Error::UnknownSocket);
+    const auto entry = connections_.find(id);
+    if (entry == connections_.end())
+        return std::unexpected(Error::UnknownSocket);
+    const Readiness before = readiness(entry->second);
+    const auto sent = entry->second.send(now, data);
+    settle(entry, before);
+    return sent;
 }
 
 Result<Received> Tcp::receive(uint64_t now, Id id, size_t max) {
-    Tcb* tcb = lookup(connections_, id);
-    return tcb ? tcb->receive(now, max) : std::unexpected(Error::UnknownSocket);
+    const auto entry = connections_.find(id);
+    if (entry == connections_.end())
+        return std::unexpected(Error::UnknownSocket);
+    const Readiness before = readiness(entry->second);
+    auto received = entry->second.receive(now, max);
+    settle(entry, before);
+    return received;
 }
 
 void Tcp::close(uint64_t now, Id id) {
     using enum State;
 
-    if (listeners_.erase(id) != 0) {
-        std::erase_if(connections_, [&](auto& entry) {
-            Tcb& unaccepted = entry.second;
-            if (unaccepted.listener != id)
-                return false;
-            unaccepted.abort();
-            return true;
-        });
+    if (listeners_.contains(id)) {
+        for (auto entry = connections_.begin(); entry != connections_.end();) {
+            if (entry->second.listener != id) {
+                ++entry;
+                continue;
+            }
+            entry->second.abort();
+            entry = erase(entry);
+        }
+        listeners_.erase(id);
+        changed(id);
         return;
     }
 
-    Tcb* tcb = lookup(connections_, id);
-    if (!tcb || tcb->orphaned)
+    const auto entry = connections_.find(id);
+    if (entry == connections_.end() || entry->second.orphaned)
         return;
 
     // A reset tells the peer that not all of its data was read.
-    if (tcb->state == Closed || tcb->state == SynSent || !tcb->receive_buffer.empty())
+    Tcb& tcb = entry->second;
+    if (tcb.state == Closed || tcb.state == SynSent || !tcb.receive_buffer.empty())
         return abort(id);
 
-    tcb->orphaned = true;
-    tcb->close_requested = true;
-    tcb->transmit(now);
+    const Readiness before = readiness(tcb);
+    tcb.orphaned = true;
+    tcb.close_requested = true;
+    tcb.transmit(now);
+    settle(entry, before);
 }
 
 void Tcp::abort(Id id) {
@@ -95,14 +117,10 @@ void Tcp::abort(Id id) {
 }
 
 void Tcp::input(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment) {
-    const auto entry = std::ranges::find_if(connections_, [&](const auto& candidate) {
-        const Tcb& tcb = candidate.second;
-        return tcb.local_port == segment.destination_port && tcb.remote == source &&
-               tcb.remote_port == segment.source_port && tcb.state != State::Closed;
-    });
-    if (entry == connections_.end())
+    const auto id = index_.find({source, segment.source_port, segment.destination_port});
+    if (!id)
         return input_without_connection(now, source, segment);
-    input_to(entry, now, segment);
+    input_to(connections_.find(*id), now, segment);
 }
 
 void Tcp::path_too_big(uint64_t now, wire::Ipv4 remote, base::Bytes quoted_header, uint16_t mtu) {
@@ -113,30 +131,33 @@ void Tcp::path_too_big(uint64_t now, wire::Ipv4 remote, base::Bytes quoted_heade
     if (!local_port || !remote_port || !seq)
         return;
 
-    const auto entry = std::ranges::find_if(connections_, [&](const auto& candidate) {
-        const Tcb& tcb = candidate.second;
-        return tcb.local_port == *local_port && tcb.remote == remote && tcb.remote_port == *remote_port;
-    });
-    if (entry != connections_.end())
-        entry->second.path_too_big(now, *seq, mtu);
+    const auto id = index_.find({remote, *remote_port, *local_port});
+    if (!id)
+        return;
+    const auto entry = connections_.find(*id);
+    const Readiness before = readiness(entry->second);
+    entry->second.path_too_big(now, *seq, mtu);
+    settle(entry, before);
 }
 
 void Tcp::input_to(Connections::iterator entry, uint64_t now, const wire::TcpSegment& segment) {
     auto& [id, tcb] = *entry;
+    const Readiness before = readiness(tcb);
     const bool was_opening = tcb.is_opening();
     tcb.input(now, segment);
+    give_up_out_of_order_under_pressure();
 
-    if (tcb.is_garbage())
-        return (void)erase(entry);
-    if (!tcb.listener || !was_opening || tcb.is_opening())
-        return;
-
-    // Cookies let more handshakes finish than the queue holds.
-    std::deque<Id>& queue = listeners_.at(*tcb.listener).queue;
-    if (queue.size() < BACKLOG)
-        return queue.push_back(id);
-    outbox_.send_reset_for(tcb.remote, segment);
-    erase(entry);
+    if (tcb.listener && was_opening && !tcb.is_opening() && !tcb.is_garbage()) {
+        // Cookies let more handshakes finish than the queue holds.
+        std::deque<Id>& queue = listeners_.at(*tcb.listener).queue;
+        if (queue.size() >= BACKLOG) {
+            outbox_.send_reset_for(tcb.remote, segment);
+            return (void)erase(entry);
+        }
+        queue.push_back(id);
+        changed(*tcb.listener);
+    }
+    settle(entry, before);
 }
 
 void Tcp::input_without_connection(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& segment) {
@@ -154,23 +175,22 @@ void Tcp::input_without_connection(uint64_t now, wire::Ipv4 source, const wire::
 
     // Forged SYNs alone can fill the backlog, and their handshakes take a minute to give up. Beyond it, a peer that
     // answers from its true address is let in by a cookie, unless the queue of accepted handshakes is full itself.
-    const size_t unaccepted = std::ranges::count(std::views::values(connections_), listener, &Tcb::listener);
-    if (unaccepted >= BACKLOG) {
-        if (listeners_.at(*listener).queue.size() < BACKLOG)
+    const Listener& listening = listeners_.at(*listener);
+    if (listening.tagged >= BACKLOG) {
+        if (listening.queue.size() < BACKLOG)
             answer_with_cookie(now, source, segment);
         return;
     }
 
-    Tcb& tcb =
-        connections_.try_emplace(take_id(), outbox_, source, segment.source_port, segment.destination_port, random_())
-            .first->second;
-    tcb.listener = listener;
-    tcb.open_passively(now, segment);
+    const auto entry = add(listener, source, segment.source_port, segment.destination_port, random_());
+    const Readiness before = readiness(entry->second);
+    entry->second.open_passively(now, segment);
+    settle(entry, before);
 }
 
 void Tcp::answer_with_cookie(uint64_t now, wire::Ipv4 source, const wire::TcpSegment& syn) {
-    Tcb{outbox_, source, syn.source_port, syn.destination_port, cookies_.make(now, source, syn)}.open_passively(now,
-                                                                                                                syn);
+    Tcb{outbox_, pool_, source, syn.source_port, syn.destination_port, cookies_.make(now, source, syn)}
+        .open_passively(now, syn);
 }
 
 void Tcp::open_from_cookie(uint64_t now, Id listener, wire::Ipv4 source, const wire::TcpSegment& segment,
@@ -185,23 +205,28 @@ void Tcp::open_from_cookie(uint64_t now, Id listener, wire::Ipv4 source, const w
                           .window = segment.window,
                           .mss = opening.mss,
                           .wscale = opening.wscale}};
-    const auto entry =
-        connections_.try_emplace(take_id(), outbox_, source, segment.source_port, segment.destination_port, opening.iss)
-            .first;
-    entry->second.listener = listener;
+    const auto entry = add(listener, source, segment.source_port, segment.destination_port, opening.iss);
     entry->second.open_from_cookie(syn);
     input_to(entry, now, segment);
 }
 
 bool Tcp::poll(uint64_t now) {
+    std::vector<Id> due;
+    for (auto timer = timers_.begin(); timer != timers_.end() && timer->first <= now; ++timer)
+        due.push_back(timer->second);
+
     bool some_ended = false;
-    for (auto entry = connections_.begin(); entry != connections_.end();) {
+    for (const Id id : due) {
+        const auto entry = connections_.find(id);
+        if (entry == connections_.end())
+            continue;
         Tcb& tcb = entry->second;
+        const Readiness before = readiness(tcb);
         if (tcb.state != State::Closed) {
             tcb.poll(now);
             some_ended |= tcb.state == State::Closed;
         }
-        entry = tcb.is_garbage() ? erase(entry) : std::next(entry);
+        settle(entry, before);
     }
     return some_ended;
 }
@@ -267,10 +292,74 @@ std::optional<Id> Tcp::listener_on(uint16_t port) const {
     return std::nullopt;
 }
 
+// What waits out of order is the first to go when memory is short: it was never acknowledged, so the peers send it
+// again. Once it is gone, the pool takes no more of it until the pressure is off.
+void Tcp::give_up_out_of_order_under_pressure() {
+    if (!pool_.under_pressure() || pool_.used_out_of_order() == 0)
+        return;
+    for (auto& [id, tcb] : connections_)
+        tcb.out_of_order.clear();
+}
+
+template <class... Arguments>
+Tcp::Connections::iterator Tcp::add(std::optional<Id> listener, Arguments&&... arguments) {
+    const Id id = take_id();
+    const auto entry = connections_.try_emplace(id, outbox_, pool_, std::forward<Arguments>(arguments)...).first;
+    entry->second.listener = listener;
+    if (listener)
+        ++listeners_.at(*listener).tagged;
+    index_.insert(tuple_of(entry->second), id);
+    return entry;
+}
+
+// After any step of a connection: those who wait for it hear of a change, a closed one leaves the index, one that
+// nobody will ask about again goes, and its timer goes where its next deadline is.
+void Tcp::settle(Connections::iterator entry, Readiness before) {
+    auto& [id, tcb] = *entry;
+    if (readiness(tcb) != before)
+        changed(id);
+    if (tcb.is_garbage())
+        return (void)erase(entry);
+    if (tcb.state == State::Closed)
+        index_.erase(tuple_of(tcb), id);
+    if (tcb.snd_max != tcb.snd_una && tcb.state != State::Closed)
+        sending_.insert(id);
+    else
+        sending_.erase(id);
+
+    const std::optional<uint64_t> next = tcb.next_deadline();
+    if (next == tcb.scheduled)
+        return;
+    if (tcb.scheduled)
+        timers_.erase({*tcb.scheduled, id});
+    tcb.scheduled = next;
+    if (next)
+        timers_.emplace(*next, id);
+}
+
+void Tcp::changed(Id id) {
+    if (changes_.all)
+        return;
+    if (changes_.ids.size() >= MOST_CHANGES_KEPT)
+        changes_ = {{}, true};
+    else
+        changes_.ids.push_back(id);
+}
+
 // Also takes it out of its listener's queue, so that `accept` never hands out a connection that is gone.
 Tcp::Connections::iterator Tcp::erase(Connections::iterator entry) {
-    if (const auto listener = entry->second.listener)
-        std::erase(listeners_.at(*listener).queue, entry->first);
+    const auto& [id, tcb] = *entry;
+    if (tcb.listener) {
+        if (const auto listener = listeners_.find(*tcb.listener); listener != listeners_.end()) {
+            std::erase(listener->second.queue, id);
+            --listener->second.tagged;
+        }
+    }
+    index_.erase(tuple_of(tcb), id);
+    sending_.erase(id);
+    if (tcb.scheduled)
+        timers_.erase({*tcb.scheduled, id});
+    changed(id);
     return connections_.erase(entry);
 }
 

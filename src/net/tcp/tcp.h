@@ -4,20 +4,30 @@
 
 #include <deque>
 #include <map>
+#include <set>
 
 #include "net/ports.h"
 #include "net/sources.h"
+#include "net/tcp/connection_index.h"
 #include "net/tcp/syn_cookies.h"
 #include "net/tcp/tcb.h"
 
 namespace net::tcp {
+
+// The connections and listeners whose readiness may have changed since they were last taken, so that only those who
+// wait for one of them need to look; or everyone, when too many changed to keep count.
+struct Changes {
+    std::vector<Id> ids;
+    bool all = false;
+};
 
 class Tcp {
 public:
     // How many connections a listener holds that are half open or not yet accepted.
     static constexpr size_t BACKLOG = 32;
 
-    explicit Tcp(Random random) : random_(random), cookies_(random) {}
+    explicit Tcp(Random random, BufferPool::Limits memory = BufferPool::DEFAULT)
+        : pool_(memory), index_(uint64_t{random()} << 32 | random()), random_(random), cookies_(random) {}
     Tcp(const Tcp&) = delete;
 
     Result<Id> connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t iss);
@@ -40,8 +50,14 @@ public:
     // TCP header as quoted.
     void path_too_big(uint64_t now, wire::Ipv4 remote, base::Bytes quoted_header, uint16_t mtu);
 
-    // Runs the timers, and says whether a connection ended.
+    // Runs the timers that are due, and says whether a connection ended. Connections without one are not looked at.
     bool poll(uint64_t now);
+
+    // What changed since the last call.
+    Changes take_changes() { return std::exchange(changes_, {}); }
+
+    // Whether some connection waits for the acknowledgment of data it has sent.
+    bool sending() const { return !sending_.empty(); }
 
     // Each is true when its operation would not say `WouldBlock`, and also for an unknown id.
     bool readable(Id id) const;
@@ -60,13 +76,33 @@ public:
 
     std::vector<Outgoing>& outgoing() { return outbox_.segments; }
 
+    // What all connections hold.
+    const BufferPool& memory() const { return pool_; }
+
 private:
     struct Listener {
         uint16_t port;
         std::deque<Id> queue; // established, and waiting to be accepted
+        size_t tagged = 0;    // connections that it made and that are not accepted yet
     };
 
     using Connections = std::map<Id, Tcb>;
+
+    // What those who wait for a connection look at.
+    struct Readiness {
+        bool readable;
+        bool can_send;
+        State state;
+
+        bool operator==(const Readiness&) const = default;
+    };
+    static Readiness readiness(const Tcb& tcb) { return {tcb.readable(), tcb.can_send(), tcb.state}; }
+    static FourTuple tuple_of(const Tcb& tcb) { return {tcb.remote, tcb.remote_port, tcb.local_port}; }
+
+    template <class... Arguments>
+    Connections::iterator add(std::optional<Id> listener, Arguments&&... arguments);
+    void settle(Connections::iterator entry, Readiness before);
+    void changed(Id id);
 
     Id take_id();
     std::optional<Id> listener_on(uint16_t port) const;
@@ -76,9 +112,15 @@ private:
     void open_from_cookie(uint64_t now, Id listener, wire::Ipv4 source, const wire::TcpSegment& segment,
                           const SynCookies::Opening& opening);
     Connections::iterator erase(Connections::iterator entry);
+    void give_up_out_of_order_under_pressure();
 
+    BufferPool pool_; // outlives every connection
     Outbox outbox_;
     Connections connections_;
+    ConnectionIndex index_;                   // of those not closed
+    std::set<std::pair<uint64_t, Id>> timers_; // each connection with a timer, by its next deadline
+    std::set<Id> sending_;                     // those with data in flight
+    Changes changes_;
     std::map<Id, Listener> listeners_;
     Id next_id_ = 1;
     Random random_;

@@ -24,8 +24,19 @@ void Tcb::poll(uint64_t now) {
         retransmission_timeout(now);
     if (is_due(persist_deadline, now))
         probe_window(now);
-    ack_may_wait = false;
+    if (is_due(ack_deadline, now))
+        ack_deadline.reset();
     transmit(now);
+}
+
+std::optional<uint64_t> Tcb::next_deadline() const {
+    std::optional<uint64_t> earliest;
+    for (const std::optional<uint64_t> deadline :
+         {linger_deadline, rto_deadline, persist_deadline, ack_pending ? ack_deadline : std::nullopt}) {
+        if (deadline && (!earliest || *deadline < *earliest))
+            earliest = deadline;
+    }
+    return earliest;
 }
 
 void Tcb::update_rtt(uint64_t round_trip) {

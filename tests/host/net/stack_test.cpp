@@ -267,6 +267,34 @@ TEST_F(Network, AnswersWhatIsAddressedToIt) {
     }
 }
 
+// A /31 has no broadcast address, and a /32 none but our own (RFC 3021): the router, whichever address it has, is
+// heard, and so is what it forwards, while an echo or a SYN in a frame for every card is still not answered.
+TEST(Leases, OnTheNarrowestLinksTheRouterIsHeard) {
+    constexpr Ipv4 OTHER_HALF{{10, 0, 0, 14}};
+    const std::tuple<uint8_t, Ipv4> leases[] = {{31, OTHER_HALF}, {32, ROUTER}};
+    for (const auto& [prefix, gateway] : leases) {
+        const uint32_t mask = ~uint32_t{0} << (32 - prefix);
+        std::vector<uint8_t> options{1, 4};
+        options.append_range(Ipv4::from_number(mask).bytes);
+        options.append_range(std::array<uint8_t, 2>{3, 4});
+        options.append_range(gateway.bytes);
+        NetworkModel network{true, not_random, options};
+        network.receive_arp(ArpOperation::Reply, gateway, OUR_ADDRESS);
+        const std::string what = "/" + std::to_string(prefix) + " through " + gateway.to_string();
+
+        for (const Ipv4 source : {gateway, FAR_AWAY}) {
+            network.receive_ip(source, OUR_ADDRESS, Protocol::Icmp, icmp_echo({IcmpType::EchoRequest}));
+            EXPECT_EQ(std::exchange(network.card.sent, {}).size(), 1u) << what << " from " << source.to_string();
+            network.receive_ip(source, OUR_ADDRESS, Protocol::Tcp, wire::tcp(source, OUR_ADDRESS, {.flags = SYN}, {}));
+            EXPECT_EQ(std::exchange(network.card.sent, {}).size(), 1u) << what << " from " << source.to_string();
+        }
+
+        const Packet syn = ipv4(gateway, OUR_ADDRESS, Protocol::Tcp, 0, wire::tcp(gateway, OUR_ADDRESS, {.flags = SYN}, {}));
+        network.receive(ethernet(BROADCAST_MAC, ROUTER_MAC, EtherType::Ipv4, syn));
+        EXPECT_TRUE(network.card.sent.empty()) << what;
+    }
+}
+
 TEST_F(Network, RecordsOnlyTheAnswerToAPingOfItsOwn) {
     receive_arp(ArpOperation::Reply, ROUTER, OUR_ADDRESS);
     ASSERT_TRUE(stack.start_ping({ROUTER, 1}));

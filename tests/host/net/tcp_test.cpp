@@ -80,7 +80,7 @@ TEST_F(Connection, ReassemblesOverlappingSegmentsAcrossTheWrapAndIgnoresAnEarlyF
     EXPECT_FALSE(engine.readable(id));
 
     EXPECT_EQ(hear({.data = "abcde"}).at(0).header.ack, PEER_START + 14);
-    EXPECT_EQ(tcb().out_of_order_bytes, 0u);
+    EXPECT_EQ(tcb().out_of_order.bytes(), 0u);
     EXPECT_EQ(tcb().state, State::Established);
 
     hear({.flags = ACK | FIN, .seq = 13, .data = "no"});
@@ -91,12 +91,13 @@ TEST_F(Connection, ReassemblesOverlappingSegmentsAcrossTheWrapAndIgnoresAnEarlyF
 TEST_F(Connection, HoldsOnlySoManyScatteredBytes) {
     for (uint32_t seq = 1; seq < 60'000; seq += 2)
         hear({.seq = seq, .data = "x"});
-    EXPECT_LE(tcb().out_of_order.size(), 2048u);
+    EXPECT_LE(tcb().out_of_order.pieces(), 2048u);
 }
 
 TEST_F(Connection, ObeysOnlyAnExactResetAndDeliversItsDataFirst) {
     hear({.data = "last"});
     EXPECT_EQ(hear({.flags = RST, .seq = 5}).at(0).header.flags, ACK);
+    now += 500;
     EXPECT_EQ(hear({.flags = SYN, .seq = 5}).at(0).header.flags, ACK);
     EXPECT_TRUE(hear({.flags = RST, .seq = 100'000}).empty());
 
@@ -104,6 +105,24 @@ TEST_F(Connection, ObeysOnlyAnExactResetAndDeliversItsDataFirst) {
     EXPECT_EQ(read(), "last");
     EXPECT_EQ(engine.receive(now, id, 1).error(), Error::Reset);
     EXPECT_EQ(engine.send(now, id, Data(1)).error(), Error::Reset);
+}
+
+// Guesses inside the window each deserve an answer, but a spray of them gets one in each half second: 2,000 resets,
+// SYNs and acknowledgments of what was never sent within a second draw two, and the connection lives on.
+TEST_F(Connection, AnswersASprayOfOddSegmentsOnlySoOften) {
+    size_t answers = 0;
+    for (uint32_t guess = 0; guess < 2000; ++guess) {
+        const uint8_t flags = std::array<uint8_t, 3>{RST, SYN, ACK}[guess % 3];
+        hear_in_batch({.flags = flags, .seq = 1 + guess * 13, .ack = flags == ACK ? 1'000'000u : 0u});
+        answers += take().size();
+        if (guess % 2 == 1)
+            ++now;
+    }
+    EXPECT_EQ(answers, 2u);
+    EXPECT_EQ(tcb().state, State::Established);
+
+    now += 500;
+    EXPECT_EQ(hear({.flags = RST, .seq = 7}).size(), 1u);
 }
 
 TEST_F(Connection, SendsWhatBothWindowsAllow) {
@@ -161,6 +180,18 @@ TEST_F(Connection, AcknowledgesEverySecondSegmentOfABatchAndEveryIrregularOneAtO
     hear_in_batch({.seq = 0, .data = full});
     engine.poll(now);
     EXPECT_EQ(acks(), std::vector<uint32_t>{5 * MSS + 4}) << "and nothing more when the batch ends";
+}
+
+// A peer whose segments are shorter than its MSS option said still hears of every second one.
+TEST_F(Connection, CountsSegmentsAsFullByWhatThePeerSends) {
+    const std::string shorter(MSS - 100, 'x');
+    std::vector<uint32_t> acks;
+    for (uint32_t segment = 0; segment < 6; ++segment) {
+        hear_in_batch({.seq = segment * (MSS - 100), .data = shorter});
+        for (const Outgoing& answer : take())
+            acks.push_back(answer.header.ack - PEER_START);
+    }
+    EXPECT_EQ(acks, (std::vector<uint32_t>{2 * (MSS - 100), 4 * (MSS - 100), 6 * (MSS - 100)}));
 }
 
 TEST_F(Connection, AcknowledgesAndResetsAtItsHighestSequenceNumberAfterATimeOut) {
@@ -301,6 +332,7 @@ TEST_F(Connection, TakesDataOnlyWithAnAcknowledgmentThatThePeerCanHaveSent) {
 
     uint32_t received = 0;
     for (const auto& [ack, taken] : cases) {
+        now += 500; // past the limit on answers to odd segments
         const auto answer = hear({.seq = received, .ack = ack, .data = "data"});
         received += taken ? 4 : 0;
         ASSERT_EQ(answer.size(), 1u) << ack;
@@ -605,6 +637,130 @@ TEST(Tcp, CarriesBothStreamsThroughLossDisorderDuplicatesAndFullBuffers) {
         }
         EXPECT_TRUE(parties[0].received == parties[1].stream && parties[1].received == parties[0].stream);
     }
+}
+
+// A peer on 12 ports with 33 connections each, as many as programs accept, sends segments of 1,460 bytes that overlap,
+// after a hole of one byte, that would each be kept until the hole fills. The engine keeps its memory within the
+// pressure mark of its pool, and another peer's connection still gets all its data through, in order, and with
+// segments out of order once the flood is over.
+TEST(Tcp, OnePeerCannotTakeTheMemoryOfAllConnections) {
+    constexpr BufferLimits LIMITS{.budget = 4 << 20, .pressure = 3 << 20};
+    constexpr wire::Ipv4 FLOODER{{192, 0, 2, 66}}, HONEST{{198, 51, 100, 7}};
+    constexpr uint32_t OUR_ISS = support::NOT_RANDOM;
+    Tcp engine{support::not_random, LIMITS};
+    size_t most_used = 0;
+    const auto hear = [&](wire::Ipv4 from, uint16_t source_port, uint16_t port, uint8_t flags, uint32_t seq,
+                          base::Bytes data = {}) {
+        engine.input(0, from, {{source_port, port, seq, OUR_ISS + 1, flags, 0xFFFF, 1460, 7}, data});
+        engine.outgoing().clear();
+        most_used = std::max(most_used, engine.memory().used());
+    };
+    const auto open = [&](wire::Ipv4 from, uint16_t source_port, uint16_t port) {
+        const Id listener = engine.listen(port).value_or(0);
+        hear(from, source_port, port, SYN, 0);
+        hear(from, source_port, port, ACK, 1);
+        for (const auto& row : engine.sockets()) {
+            if (row.state == State::Listen && row.local_port == port && row.receive_queue > 0)
+                return engine.accept(row.id).value();
+        }
+        return listener;
+    };
+
+    std::vector<std::pair<uint16_t, uint16_t>> flood;
+    for (uint16_t port = 1; port <= 12; ++port) {
+        for (uint16_t source_port = 1000; source_port < 1033; ++source_port)
+            flood.emplace_back(source_port, port), open(FLOODER, source_port, port);
+    }
+    const Data segment(1460, 'x');
+    for (uint32_t piece = 0; piece < 200; ++piece) {
+        for (const auto& [source_port, port] : flood)
+            hear(FLOODER, source_port, port, ACK, 2 + piece * 730, segment);
+    }
+    EXPECT_LE(most_used, LIMITS.pressure + 64 * 1024);
+    EXPECT_GT(most_used, LIMITS.pressure / 2);
+
+    const Id honest = open(HONEST, 4000, 80);
+    std::string stream(300'000, 0);
+    for (size_t index = 0; index < stream.size(); ++index)
+        stream[index] = static_cast<char>(index * 7 % 251);
+    const auto piece_at = [&](size_t offset) {
+        return base::as_bytes(std::string_view(stream).substr(offset, std::min<size_t>(1460, stream.size() - offset)));
+    };
+    // Each round the next two segments go in the wrong order, from where the last acknowledgment says.
+    std::string received;
+    for (size_t acked = 0, rounds = 0; acked < stream.size() && rounds < 1000; ++rounds) {
+        if (acked + 1460 < stream.size())
+            hear(HONEST, 4000, 80, ACK, 1 + acked + 1460, piece_at(acked + 1460));
+        engine.input(0, HONEST, {{4000, 80, 1 + static_cast<uint32_t>(acked), OUR_ISS + 1, ACK, 0xFFFF}, piece_at(acked)});
+        engine.poll(0);
+        for (const Outgoing& answer : std::exchange(engine.outgoing(), {}))
+            acked = std::max<size_t>(acked, answer.header.ack - 1);
+        while (engine.readable(honest)) {
+            const auto data = engine.receive(0, honest, 1 << 20);
+            if (!data || !std::holds_alternative<Data>(*data))
+                break;
+            received += base::as_text(std::get<Data>(*data));
+        }
+    }
+    EXPECT_TRUE(received == stream) << received.size() << " of " << stream.size();
+    EXPECT_LE(most_used, LIMITS.budget);
+}
+
+// Many connections from a few peers, each found by its own addresses and ports, also once one of them has closed and
+// another took its place; and what changes for one is reported for that one alone, so that only its waiters wake.
+TEST(Tcp, FindsEachOfManyConnectionsAndReportsOnlyWhatChanged) {
+    constexpr uint32_t OUR_ISS = support::NOT_RANDOM;
+    constexpr std::array<wire::Ipv4, 3> PEERS{{{{192, 0, 2, 1}}, {{192, 0, 2, 2}}, {{198, 51, 100, 1}}}};
+    Tcp engine{support::not_random};
+    const Id listener = engine.listen(PORT).value();
+    const auto hear = [&](wire::Ipv4 from, uint16_t source_port, uint8_t flags, uint32_t seq, std::string_view data) {
+        engine.input(0, from, {{source_port, PORT, seq, OUR_ISS + 1, flags, 0xFFFF}, base::as_bytes(data)});
+        engine.outgoing().clear();
+    };
+
+    std::map<Id, std::string> expected;
+    for (uint16_t source_port = 1; source_port <= 700; ++source_port) {
+        for (const wire::Ipv4 peer : PEERS) {
+            hear(peer, source_port, SYN, 0, {});
+            hear(peer, source_port, ACK, 1, {});
+            expected[engine.accept(listener).value()] = peer.to_string() + ":" + std::to_string(source_port);
+        }
+    }
+    (void)engine.take_changes();
+
+    for (const auto& [id, text] : expected) {
+        const Tcb& tcb = *engine.connection(id);
+        hear(tcb.remote, tcb.remote_port, ACK | PSH, 1, text);
+        const Changes changes = engine.take_changes();
+        EXPECT_TRUE(!changes.all && changes.ids == std::vector{id}) << text;
+    }
+    for (const auto& [id, text] : expected)
+        EXPECT_EQ(base::as_text(std::get<Data>(engine.receive(0, id, 100).value())), text);
+
+    // A reset leaves the connection to its owner; a new one with the same addresses and ports gets the next segment.
+    const auto& [old_id, old_text] = *expected.begin();
+    const Tcb& old = *engine.connection(old_id);
+    const wire::Ipv4 peer = old.remote;
+    const uint16_t source_port = old.remote_port;
+    hear(peer, source_port, RST, 1 + old_text.size(), {});
+    EXPECT_EQ(engine.state(old_id), State::Closed);
+    hear(peer, source_port, SYN, 5000, {});
+    hear(peer, source_port, ACK, 5001, {});
+    const Id fresh = engine.accept(listener).value();
+    (void)engine.take_changes();
+    hear(peer, source_port, ACK, 5001, "again");
+    EXPECT_EQ(engine.take_changes().ids, std::vector{fresh});
+    EXPECT_TRUE(engine.readable(fresh));
+    EXPECT_EQ(engine.receive(0, old_id, 100).error(), Error::Reset);
+
+    // Of all of them only the one with data in flight has a timer, and only it sends when the timer runs out.
+    engine.poll(0);
+    EXPECT_EQ(engine.send(0, fresh, Data(1)), 1u);
+    engine.outgoing().clear();
+    engine.poll(INITIAL_RTO);
+    ASSERT_EQ(engine.outgoing().size(), 1u);
+    EXPECT_EQ(engine.outgoing()[0].header.destination_port, source_port);
+    EXPECT_EQ(engine.outgoing()[0].payload.size(), 1u);
 }
 
 } // namespace

@@ -55,6 +55,8 @@ public:
     // Runs the terms up to `end` with `scope` as the current scope, and leaves the cursor at `end`.
     Result<Flow> exec_body(Frame& frame, Cursor& cursor, NodeIndex scope, size_t end);
     Result<NodeIndex> create(Frame& frame, const NamePath& path, value::Object object);
+    // Where the term at the cursor ends, read from the grammar of its operands (term_length.cpp).
+    std::optional<size_t> measured_term_end(const Frame& frame, const Cursor& at) const;
     // While a table loads: logs the error of the term at `position`, which is passed over.
     void skip_term(const Frame& frame, size_t position, const AmlError& error);
 

@@ -144,6 +144,13 @@ def test_the_shell_reports_on_a_laptop(lab):
     assert "battery:    75% discharging\nlid:        open\nbrightness: 70%\n" in shell.run("power")
 
 
+def test_a_battery_whose_methods_fill_their_package_argument(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    shell = Shell(lab.boot(disk, *extra_table(lab, "filled_battery"))).sign_in()
+    assert "BAT2: 50% discharging\n  remaining 2000 / full 4000 / design 4000 mAh" in shell.run("battery")
+
+
 def test_a_method_slow_once_costs_only_that_call(lab):
     """The embedded controller is busy at boot, so the first _BST and _LID run out of time; later ones answer."""
     disk = lab.disk("console")

@@ -197,6 +197,18 @@ def test_firmware_methods_are_the_administrators_and_never_reach_the_kernels_ram
     assert shell.run("aml eval \\RRAM") == "aml: \\RRAM değerlendirilemedi (unmappable region)\n"
 
 
+def test_firmware_never_reaches_display_memory_whatever_the_mode(lab):
+    """The loader left a smaller picture; the adapter now shows 1920x1080, and any mode may use the whole BAR."""
+    disk = lab.disk("console")
+    add_account(disk)
+    shell = Shell(lab.boot(disk, *extra_table(lab, "display_reach"))).sign_in()
+    assert "gpu: Bochs/QEMU VGA 1920x1080" in shell.machine.serial
+    base = re.fullmatch(r"Integer\((\d+)\)\n", shell.run("aml eval \\VBAR"))
+    assert base and int(base[1]) != 0, "the adapter's BAR is read"
+    for offset in ("04", "06", "08", "12"):
+        assert shell.run(f"aml eval \\PK{offset}") == f"aml: \\PK{offset} değerlendirilemedi (unmappable region)\n"
+
+
 def test_button_can_be_ignored_and_the_lid_can_shut_down(lab):
     machine = boot_laptop(lab, "power_actions:2:1")
     expect_pass(machine)

@@ -200,10 +200,17 @@ Result<void> Port::wait_for_completion(uint32_t slots, bool queued) {
     };
     std::pair<uint32_t, uint32_t> left{slots, 0};
     if (memory_->signal.connected()) {
-        // Each interrupt is one look at the registers; between them the processor is free.
+        // Each interrupt is one look at the registers; between them the processor is free. Right after the issue
+        // only an answer that the handler has already taken is worth a look: reads hold up an emulated controller.
+        bool first_look = true;
         const auto has_ended = [&] {
+            status_taken_ |= memory_->signal.take();
+            if (std::exchange(first_look, false) && !(status_taken_ & (COMPLETIONS | ERRORS)))
+                return false;
+            if (status_taken_ & TASK_FILE_ERROR)
+                return true;
             const auto [issued, active] = under_way();
-            return (issued | active) == 0 || has_failed();
+            return (issued | active) == 0;
         };
         if (!memory_->signal.wait_until(TIMEOUT_MS, has_ended))
             return std::unexpected("AHCI command timeout");
@@ -235,7 +242,9 @@ Result<void> Port::wait_for_completion(uint32_t slots, bool queued) {
 
 Result<void> Port::outcome() {
     status_taken_ |= memory_->signal.take();
-    if ((registers_.read(PxIS) | status_taken_) & TASK_FILE_ERROR)
+    // The handler takes the port's status, and clears it there, once its interrupt is in use.
+    const uint32_t status = memory_->signal.connected() ? status_taken_ : registers_.read(PxIS) | status_taken_;
+    if (status & TASK_FILE_ERROR)
         return std::unexpected("AHCI task file error");
     if (registers_.read(PxTFD) & ata::ERR)
         return std::unexpected("AHCI device error");

@@ -15,6 +15,8 @@ constexpr uint64_t TICK_US = 1000;
 
 // How long a waiter sleeps before it looks again, in case its interrupt was lost.
 constexpr uint64_t LOOK_AGAIN_MS = 20;
+// How long a signal's waiter watches for a quick answer before it sleeps.
+constexpr uint64_t QUICK_ANSWER_US = 150;
 
 bool may_sleep() {
     return sched::RUNNING && interrupts::enabled();
@@ -45,11 +47,13 @@ void Signal::raise(uint32_t bits) {
     queue_.wake_all();
 }
 
-bool Signal::wait_until(uint64_t timeout_ms, base::FunctionRef<bool()> done) {
+bool Signal::wait_until(uint64_t timeout_ms, base::FunctionRef<bool()> done, base::FunctionRef<bool()> answered) {
     if (!connected_ || !may_sleep())
         return drivers::wait_until(timeout_ms, done);
 
     const uint64_t start = tsc::now_ns();
+    const uint64_t before = raised_;
+    tsc::spin_until(QUICK_ANSWER_US * tsc::NS_PER_US, [&] { return raised_ != before || answered(); });
     for (;;) {
         // Read before `done`, so that an interrupt that comes after it is not slept through.
         const uint64_t seen = raised_;

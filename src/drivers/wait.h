@@ -26,7 +26,10 @@ public:
 
     // Sleeps until an interrupt comes, then asks `done`, until it holds or the time is up; says whether it holds.
     // `done` is also asked now and then without an interrupt, so that one that is lost costs a little time only.
-    [[nodiscard]] bool wait_until(uint64_t timeout_ms, base::FunctionRef<bool()> done);
+    // `answered`, which must be cheap to ask (memory that the device writes, not its registers), is watched for a
+    // moment first, so that a quick answer costs no sleep.
+    [[nodiscard]] bool wait_until(uint64_t timeout_ms, base::FunctionRef<bool()> done,
+                                  base::FunctionRef<bool()> answered);
 
 private:
     std::atomic<bool> connected_{false};

@@ -56,7 +56,7 @@ void Signal::raise(uint32_t bits) {
     raised_.fetch_add(1);
 }
 
-bool Signal::wait_until(uint64_t timeout_ms, base::FunctionRef<bool()> done) {
+bool Signal::wait_until(uint64_t timeout_ms, base::FunctionRef<bool()> done, base::FunctionRef<bool()>) {
     return drivers::wait_until(timeout_ms, done);
 }
 

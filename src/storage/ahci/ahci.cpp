@@ -201,18 +201,22 @@ Result<void> Port::wait_for_completion(uint32_t slots, bool queued) {
     std::pair<uint32_t, uint32_t> left{slots, 0};
     if (memory_->signal.connected()) {
         // Each interrupt is one look at the registers; between them the processor is free. Right after the issue
-        // only an answer that the handler has already taken is worth a look: reads hold up an emulated controller.
+        // only an answer is worth a look, one that the disk has stored or the handler has taken: reads hold up an
+        // emulated controller.
+        const auto answered = [&] {
+            return answer_type(REGISTER_FIS_OFFSET) != 0 || answer_type(DEVICE_BITS_FIS_OFFSET) != 0;
+        };
         bool first_look = true;
         const auto has_ended = [&] {
             status_taken_ |= memory_->signal.take();
-            if (std::exchange(first_look, false) && !(status_taken_ & (COMPLETIONS | ERRORS)))
+            if (std::exchange(first_look, false) && !(status_taken_ & (COMPLETIONS | ERRORS)) && !answered())
                 return false;
             if (status_taken_ & TASK_FILE_ERROR)
                 return true;
             const auto [issued, active] = under_way();
             return (issued | active) == 0;
         };
-        if (!memory_->signal.wait_until(TIMEOUT_MS, has_ended))
+        if (!memory_->signal.wait_until(TIMEOUT_MS, has_ended, answered))
             return std::unexpected("AHCI command timeout");
         return outcome();
     }

@@ -406,8 +406,11 @@ Result<Value> Interpreter::eval_unchecked(Frame& frame, Cursor& cursor) {
     cursor.skip(op);
     if (is_local(op))
         return frame.locals[slot_number(op)];
-    if (is_arg(op))
+    if (is_arg(op)) {
+        if (frame.arg_homes[slot_number(op)])
+            return read_target(Target{Target::Arg{slot_number(op), frame.id}});
         return frame.args[slot_number(op)];
+    }
 
     const auto handler = EXPRESSIONS[op];
     if (!handler)

@@ -51,13 +51,14 @@ void Interpreter::load_table(std::span<const uint8_t> body) {
     load_list(frame, cursor);
 }
 
-Result<Value> Interpreter::invoke(NodeIndex node, std::vector<Value> arguments) {
+Result<Value> Interpreter::invoke(NodeIndex node, std::vector<Value> arguments,
+                                  std::vector<std::optional<Target>> homes) {
     if (depth_ >= limits::CALL_DEPTH)
         return too_deep();
 
     const value::Object& object = names[node].object;
     if (const auto* method = object.get_if<value::Method>())
-        return run_method(node, method->body, arguments);
+        return run_method(node, method->body, arguments, homes);
     if (const auto* name = object.get_if<value::Name>())
         return name->value;
     if (const auto* method = object.get_if<value::NativeMethod>())
@@ -90,7 +91,8 @@ Result<Value> Interpreter::invoke_bounded(NodeIndex node, std::vector<Value> arg
     return result;
 }
 
-Result<Value> Interpreter::run_method(NodeIndex node, std::span<const uint8_t> body, std::vector<Value>& arguments) {
+Result<Value> Interpreter::run_method(NodeIndex node, std::span<const uint8_t> body, std::vector<Value>& arguments,
+                                      std::vector<std::optional<Target>>& homes) {
     TRY(check_deadline());
 
     // On the heap, so that the deepest chain of calls fits on a kernel stack.
@@ -99,6 +101,7 @@ Result<Value> Interpreter::run_method(NodeIndex node, std::span<const uint8_t> b
     frame.scope = node;
     frame.in_method = true;
     std::ranges::move(arguments | std::views::take(frame.args.size()), frame.args.begin());
+    std::ranges::move(homes | std::views::take(frame.arg_homes.size()), frame.arg_homes.begin());
 
     Cursor cursor{body};
     ++depth_;
@@ -125,14 +128,46 @@ Result<Value> Interpreter::name_value(Frame& frame, Cursor& cursor) {
     if (!arg_count)
         return read_node(*node);
 
+    // Only byte code shares its caller's objects; the kernel's own methods are handed copies.
+    const bool shares = names[*node].object.is<value::Method>();
     std::vector<Value> arguments;
+    std::vector<std::optional<Target>> homes;
     arguments.reserve(*arg_count);
-    while (arguments.size() < *arg_count)
-        arguments.push_back(TRY(eval(frame, cursor)));
+    homes.reserve(*arg_count);
+    while (arguments.size() < *arg_count) {
+        std::optional<Target> home = shares ? shared_argument(frame, cursor) : std::nullopt;
+        arguments.push_back(home ? Value{} : TRY(eval(frame, cursor)));
+        homes.push_back(std::move(home));
+    }
 
     if (names[*node].object.is<value::External>())
         return name_not_found(path_text(path));
-    return invoke(*node, std::move(arguments));
+    return invoke(*node, std::move(arguments), std::move(homes));
+}
+
+std::optional<Target> Interpreter::shared_argument(Frame& frame, Cursor& cursor) {
+    const auto op = cursor.peek_opcode();
+    if (!op)
+        return std::nullopt;
+
+    std::optional<Target> place;
+    const size_t start = cursor.pos;
+    if (is_local(*op) || is_arg(*op)) {
+        cursor.skip(*op);
+        place = is_local(*op) ? Target{Target::Local{slot_number(*op), frame.id}}
+                              : Target{Target::Arg{slot_number(*op), frame.id}};
+    } else if (starts_name(*op)) {
+        const auto path = cursor.name_string();
+        const auto node = path ? names.resolve(frame.scope, *path) : std::nullopt;
+        if (node && names[*node].object.is<value::Name>())
+            place = Target{Target::Node{*node}};
+    }
+
+    const Value* held = place ? variable(*place) : nullptr;
+    if (held && (held->if_buffer() || held->if_package()))
+        return place;
+    cursor.pos = start;
+    return std::nullopt;
 }
 
 Result<NodeIndex> Interpreter::resolve(const Frame& frame, const NamePath& path) const {

@@ -17,6 +17,9 @@ namespace aml::interp {
 struct Frame {
     std::array<Value, 8> locals;
     std::array<Value, 7> args;
+    // A Buffer or Package handed over from a Name, local or argument of the caller is that same object: the
+    // argument stands for its place until a store gives the argument a value of its own.
+    std::array<std::optional<Target>, 7> arg_homes;
     std::vector<NodeIndex> created; // declared by this call, and removed when it returns
     Value returned;                 // set by Return
     NodeIndex scope = ROOT;
@@ -42,8 +45,10 @@ public:
     // Runs the body of a DSDT or SSDT, which must outlive the namespace. An error is logged and costs its term, or the
     // rest of the scope that it occurs in when the term's length cannot be read without running it.
     void load_table(std::span<const uint8_t> body);
-    // Calls a method, or copies the value of a Name.
-    Result<Value> invoke(NodeIndex node, std::vector<Value> arguments = {});
+    // Calls a method, or copies the value of a Name. `homes`, where given, holds for each argument the place whose
+    // Buffer or Package it shares.
+    Result<Value> invoke(NodeIndex node, std::vector<Value> arguments = {},
+                         std::vector<std::optional<Target>> homes = {});
     // The same for a call that the kernel makes: it gets `limits::METHOD_NS` of its own within the evaluation's
     // deadline, so that a method that never ends costs the calls after it nothing but that. A method that uses up
     // all of it is logged, and calls of it fail at once for a rest that doubles each time that it runs out again, so
@@ -55,6 +60,8 @@ public:
     // Runs the terms up to `end` with `scope` as the current scope, and leaves the cursor at `end`.
     Result<Flow> exec_body(Frame& frame, Cursor& cursor, NodeIndex scope, size_t end);
     Result<NodeIndex> create(Frame& frame, const NamePath& path, value::Object object);
+    // Where the term at the cursor ends, read from the grammar of its operands (term_length.cpp).
+    std::optional<size_t> measured_term_end(const Frame& frame, const Cursor& at) const;
     // While a table loads: logs the error of the term at `position`, which is passed over.
     void skip_term(const Frame& frame, size_t position, const AmlError& error);
 
@@ -106,13 +113,20 @@ public:
 private:
     class ActiveFrame;
 
-    Result<Value> run_method(NodeIndex node, std::span<const uint8_t> body, std::vector<Value>& arguments);
+    Result<Value> run_method(NodeIndex node, std::span<const uint8_t> body, std::vector<Value>& arguments,
+                             std::vector<std::optional<Target>>& homes);
+    // The place of a method's argument when it is a Name, local or argument holding a Buffer or Package, which is
+    // then passed as that object; the cursor is moved past it. Nothing, and the cursor where it was, otherwise.
+    std::optional<Target> shared_argument(Frame& frame, Cursor& cursor);
     Result<Flow> exec_list(Frame& frame, Cursor& cursor);
     Flow load_list(Frame& frame, Cursor& cursor);
     [[gnu::always_inline]] inline Result<Value> eval_unchecked(Frame& frame, Cursor& cursor);
     Result<Value> name_value(Frame& frame, Cursor& cursor);
 
     Value* variable(const Target& target);
+    // As `variable`, but an argument that shares its caller's object stops sharing it first: what follows replaces
+    // the argument's value, not the caller's.
+    Value* own_variable(const Target& target);
     Value* find_home(const Target& target, size_t& steps);
     Value* find_container(const Target& target, size_t& steps);
     Result<std::pair<Value, Target>> read_container(const Target& target);
@@ -121,6 +135,7 @@ private:
     Result<Value> read_element(const Target::Element& element);
     Result<Value> read_buffer_field(value::BufferField field);
     Result<void> store_through(Target target, Value value);
+    Result<void> write_back(const Target& origin, Value value);
     Result<void> store_node(NodeIndex node, Value value);
     Result<void> store_element(const Target::Element& element, Value value);
     Result<void> store_buffer_field(value::BufferField field, const Value& value);

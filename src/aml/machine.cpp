@@ -8,6 +8,7 @@
 #include "base/math.h"
 #include "base/try.h"
 #include "boot/boot.h"
+#include "drivers/display_memory.h"
 #include "drivers/ec/ec.h"
 #include "drivers/pci.h"
 #include "drivers/rtc.h"
@@ -40,9 +41,10 @@ Unaligned<Word>& at(uint64_t address) {
 }
 
 // The one way that AML reaches memory. A table may name any address, but only what the memory map leaves to the
-// firmware and to devices is reached: never a byte of the kernel's RAM, which a region there could read or change.
+// firmware and to devices is reached: never a byte of the kernel's RAM, which a region there could read or change,
+// nor of the memory that a display adapter shows now, whichever mode it is in.
 std::optional<uint64_t> map(uint64_t address, size_t width) {
-    if (!boot::is_firmware_or_device(address, width))
+    if (!boot::is_firmware_or_device(address, width) || drivers::display_memory::overlaps(address, width))
         return std::nullopt;
     const auto mapped = memory::paging::map_physical(address, width, memory::paging::CACHE_DISABLE);
     return mapped ? std::optional{*mapped} : std::nullopt;

@@ -172,14 +172,17 @@ Result<Flow> Interpreter::exec_list(Frame& frame, Cursor& cursor) {
     return Flow::Next;
 }
 
-// While a table loads, an error costs only the term where the term's length says where the next one starts (a name
-// that no table defines, a value over a limit, an opcode unknown inside a package), and otherwise the rest of this
-// list. Running out of time or a Fatal ends the list all the same.
+// While a table loads, an error costs only the term where its length, or its grammar, says where the next one starts
+// (a name that no table defines, a value over a limit, an opcode unknown inside a package), and otherwise the rest of
+// this list. Running out of time or a Fatal ends the list all the same.
 Flow Interpreter::load_list(Frame& frame, Cursor& cursor) {
     while (!cursor.at_end()) {
         const size_t position = cursor.pos;
-        const auto term_end = cursor.term_end();
+        const Cursor start = cursor;
+        auto term_end = cursor.term_end();
         const Result<Flow> flow = exec_term(frame, cursor);
+        if (!flow && !term_end)
+            term_end = measured_term_end(frame, start);
         if (!flow && term_end && flow.error().kind != AmlError::Kind::Timeout &&
             flow.error().kind != AmlError::Kind::Fatal) {
             skip_term(frame, position, flow.error());

@@ -103,10 +103,25 @@ Value* Interpreter::variable(const Target& target) {
     for (Frame* frame = innermost_frame_; frame; frame = frame->caller) {
         if (local && local->frame == frame->id)
             return &frame->locals[local->slot];
-        if (arg && arg->frame == frame->id)
+        if (arg && arg->frame == frame->id) {
+            // A home lies in an outer frame or the namespace, so this ends.
+            if (const auto& home = frame->arg_homes[arg->slot])
+                return variable(*home);
             return &frame->args[arg->slot];
+        }
     }
     return nullptr;
+}
+
+Value* Interpreter::own_variable(const Target& target) {
+    const auto* arg = target.get_if<Target::Arg>();
+    for (Frame* frame = innermost_frame_; arg && frame; frame = frame->caller) {
+        if (arg->frame == frame->id) {
+            frame->arg_homes[arg->slot].reset();
+            return &frame->args[arg->slot];
+        }
+    }
+    return variable(target);
 }
 
 // The stored value behind a target, if it can be reached without running AML or touching hardware. `steps` counts the
@@ -213,7 +228,7 @@ Result<void> Interpreter::store(const Target& target, Value value) {
             return frame_has_ended();
         if (target.get_if<Target::Arg>() && slot->if_reference())
             return store_through(*slot->if_reference(), std::move(value));
-        *slot = std::move(value);
+        *own_variable(target) = std::move(value);
         return {};
     }
 
@@ -238,9 +253,17 @@ Result<void> Interpreter::store_through(Target target, Value value) {
 }
 
 Result<void> Interpreter::store_raw(const Target& target, Value value) {
-    Value* slot = variable(target);
-    if (!slot)
+    if (!variable(target))
         return store(target, std::move(value));
+    *own_variable(target) = std::move(value);
+    return {};
+}
+
+// Puts a container changed in a copy back where it was read, through an argument's home: it is still the same object.
+Result<void> Interpreter::write_back(const Target& origin, Value value) {
+    Value* slot = variable(origin);
+    if (!slot)
+        return store(origin, std::move(value));
     *slot = std::move(value);
     return {};
 }
@@ -269,7 +292,7 @@ Result<void> Interpreter::store_element(const Target::Element& element, Value va
     auto [container, origin] = TRY(read_container(*element.container));
     TRY(set_element(container, element.index, std::move(value)));
     TRY(admit(container));
-    return store_raw(origin, std::move(container));
+    return write_back(origin, std::move(container));
 }
 
 Result<void> Interpreter::store_buffer_field(value::BufferField field, const Value& value) {
@@ -292,7 +315,7 @@ Result<void> Interpreter::store_buffer_field(value::BufferField field, const Val
 
     Value buffer = Value::buffer(std::move(bytes));
     TRY(admit(buffer));
-    return store_raw(origin, std::move(buffer));
+    return write_back(origin, std::move(buffer));
 }
 
 void Interpreter::store_debug(const Value& value) {

@@ -1,5 +1,6 @@
 // The data that AML computes with (Value) and the places where it is kept (Target). Both own all they hold, and copying
-// one copies deeply.
+// one copies deeply; a method's argument that shares its caller's Buffer or Package does so through the place that
+// holds it (interp.h).
 #pragma once
 
 #include <cstdint>

@@ -96,8 +96,13 @@ Result<uint64_t> read_device(const DeviceNode& node, uint64_t position, base::Mu
 }
 
 Result<uint64_t> write_device(const DeviceNode& node, uint64_t position, base::Bytes bytes) {
-    if (std::holds_alternative<SoundDevice>(node))
-        return drivers::audio::write(bytes);
+    if (std::holds_alternative<SoundDevice>(node)) {
+        // Nothing taken means that the output went away (a speaker pulled out), not that anything is full.
+        const uint64_t taken = drivers::audio::write(bytes);
+        if (taken == 0 && !bytes.empty() && !drivers::audio::has_output())
+            return std::unexpected(FsError::NoDevice);
+        return taken;
+    }
 
     const auto* disk = std::get_if<DeviceHandle>(&node);
     if (!disk)

@@ -28,8 +28,9 @@ constexpr auto DESCRIPTIONS = std::to_array<Description>({
     {"Corrupt", -5, "file system is corrupt"},
     {"Io", -5, "I/O error"},
     {"NameTooLong", -36, "file name too long"},
+    {"NoDevice", -19, "no such device"},
 });
-static_assert(DESCRIPTIONS.size() == std::to_underlying(FsError::NameTooLong) + 1);
+static_assert(DESCRIPTIONS.size() == std::to_underlying(FsError::NoDevice) + 1);
 
 } // namespace
 

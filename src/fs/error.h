@@ -24,6 +24,7 @@ enum class FsError : uint8_t {
     Corrupt,
     Io,
     NameTooLong,
+    NoDevice,
 };
 
 template <class T = void>

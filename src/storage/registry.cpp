@@ -107,23 +107,30 @@ std::vector<DeviceHandle> scan_partitions(const DeviceHandle& disk) {
     return volumes;
 }
 
+// A disk that fails its self-test is named in the log and left out: its volumes are not published, so that one
+// unreadable disk cannot keep the sound ones (and the root among them) from being mounted.
 kernel::initcall::Result publish_boot_disks(kernel::initcall::Detail& detail) {
     const auto ready = READY.lock();
     const std::vector<DeviceHandle> disks = storage::disks();
 
     std::vector<DeviceHandle> volumes;
+    size_t left_out = 0;
     for (const DeviceHandle& disk : disks) {
+        if (!reads_steadily(disk)) {
+            log::serial("storage: {} failed its self-test and is left out\n", disk->name());
+            ++left_out;
+            continue;
+        }
         for (const DeviceHandle& volume : scan_partitions(disk)) {
             log::serial("storage: volume {} ({}) {} sectors\n", volume->name(), volume->model(), volume->sectors());
             volumes.push_back(volume);
         }
     }
-    TRY(kernel::initcall::self_test("storage", std::ranges::all_of(disks, reads_steadily)));
 
     detail.write("{} disk(s), {} volume(s)", disks.size(), volumes.size());
     VOLUMES.lock()->swap(volumes);
     *ready = true;
-    return {};
+    return kernel::initcall::self_test("storage", left_out == 0);
 }
 
 void add_disk(DeviceHandle device) {

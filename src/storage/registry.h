@@ -41,7 +41,7 @@ std::string describe(const BlockDevice& device);
 // Enters a disk that a driver found at boot and returns its 512-byte form.
 DeviceHandle register_disk(DeviceHandle device);
 
-// Scans and tests the disks registered so far, and publishes their volumes. If one disk fails, none are published.
+// Tests and scans the disks registered so far, and publishes the volumes of those that passed.
 kernel::initcall::Result publish_boot_disks(kernel::initcall::Detail& detail);
 
 // Enters a hot-plugged disk and, once storage is up, mounts its volumes.

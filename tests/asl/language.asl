@@ -191,4 +191,20 @@ DefinitionBlock ("", "DSDT", 2, "KOVRA", "LANGUAGE", 1)
         Reset (EVNT)
         Return (Local0)
     }
+
+    // A Buffer or Package passed from a Name, a local or an argument is the caller's object, as battery methods
+    // that fill a package argument need; an integer is not, and a store to the argument gives it an object of its own.
+    Name (BIFP, Package (5) {})
+    Name (BUF2, Buffer (3) {})
+    Method (FILP, 2) { Arg1 [0] = Arg0  Arg1 [1] = 4000  Arg1 [2] = 2000  Arg1 [3] = 11  Arg1 [4] = "LION" }
+    Method (FILO, 2) { FILP (Arg0, Arg1) }
+    Method (POKB, 1) { Arg0 [1] = 9  CreateByteField (Arg0, 2, LAST)  LAST = 8 }
+    Method (REPL, 1) { Arg0 = Package () {7}  Arg0 [0] = 6 }
+    Method (CPYL, 1) { Local0 = Arg0  Local0 [0] = 5 }
+    Method (BUMP, 1) { Arg0++ }
+    Method (TARN) { FILP (1, BIFP)  Return (BIFP) }
+    Method (TARL) { Local0 = Package (5) {}  FILO (2, Local0)  Return (Local0) }
+    Method (TARB) { POKB (BUF2)  Local1 = Buffer (3) {1}  POKB (Local1)  Return (Concatenate (BUF2, Local1)) }
+    Method (TARR) { Local0 = Package () {1}  REPL (Local0)  CPYL (Local0)  Return (Local0) }
+    Method (TARI) { Local0 = 1  BUMP (Local0)  Return (Local0) }
 }

@@ -62,6 +62,20 @@ def test_a_term_past_a_bound_costs_only_that_term(tmp_path):
     assert kept == everything - len(lost)
 
 
+def test_a_bad_operand_at_the_top_of_a_scope_costs_only_its_term(tmp_path):
+    """Store and Add carry no length of their own: the next term is found from their operands' grammar."""
+    source = """DefinitionBlock ("", "DSDT", 2, "KOVRA", "TEST", 1) {
+        Name (TGT_, 0)  Name (SUM_, 0)  Method (TAKE, 2) { Return (Arg1) }
+        Store (Buffer (0x200000) {}, TGT_)  Name (KEP0, 1)
+        Add (Buffer (0x200000) {}, 1, SUM_)  Name (KEP1, 2)
+        Store (TAKE (1, Buffer (0x200000) {}), Index (Package () {0}, 0))  Name (KEP2, 3)
+        Scope (\\_SB) { Add (1, Buffer (0x200000) {}, \\SUM_)  Name (KEP3, 4) }
+        Name (KEP4, 5)
+    }"""
+    everything, kept, lost = objects_against_acpiexec([compile_table(source, tmp_path / "operands.aml")])
+    assert (kept, lost) == (everything, [])
+
+
 # Objects behind the skipped scope and the packages that run over, whose values must be what acpiexec reads.
 VALUES = {
     "processor power": ["_PR.CPU0._PCT", "_PR.CPU0._PSS", "_PR.CPU0._PSD", "_PR.CPU0._CST", "_PR.CPU0._TSS"],

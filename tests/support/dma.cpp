@@ -51,4 +51,13 @@ bool wait_until(uint64_t, base::FunctionRef<bool()> done) {
 
 void delay_us(uint64_t) {}
 
+void Signal::raise(uint32_t bits) {
+    bits_.fetch_or(bits);
+    raised_.fetch_add(1);
+}
+
+bool Signal::wait_until(uint64_t timeout_ms, base::FunctionRef<bool()> done, base::FunctionRef<bool()>) {
+    return drivers::wait_until(timeout_ms, done);
+}
+
 } // namespace drivers

@@ -1,5 +1,6 @@
 // DMA memory and hardware waits for drivers that run on the host against a model of their chip.
-// No time passes: `drivers::wait_until` polls a few times and then reports a time-out.
+// No time passes: `drivers::wait_until` polls a few times and then reports a time-out, and so does a `Signal`'s wait,
+// which sleeps for nothing.
 #pragma once
 
 #include <cstdint>

@@ -144,6 +144,13 @@ def test_the_shell_reports_on_a_laptop(lab):
     assert "battery:    75% discharging\nlid:        open\nbrightness: 70%\n" in shell.run("power")
 
 
+def test_a_battery_whose_methods_fill_their_package_argument(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    shell = Shell(lab.boot(disk, *extra_table(lab, "filled_battery"))).sign_in()
+    assert "BAT2: 50% discharging\n  remaining 2000 / full 4000 / design 4000 mAh" in shell.run("battery")
+
+
 def test_a_method_slow_once_costs_only_that_call(lab):
     """The embedded controller is busy at boot, so the first _BST and _LID run out of time; later ones answer."""
     disk = lab.disk("console")
@@ -188,6 +195,18 @@ def test_firmware_methods_are_the_administrators_and_never_reach_the_kernels_ram
     hpet = re.fullmatch(r"Integer\((\d+)\)\n", shell.run("aml eval \\RHPT"))
     assert hpet and int(hpet[1]) >> 16 == 0x8086, "a device's registers are reached"
     assert shell.run("aml eval \\RRAM") == "aml: \\RRAM değerlendirilemedi (unmappable region)\n"
+
+
+def test_firmware_never_reaches_display_memory_whatever_the_mode(lab):
+    """The loader left a smaller picture; the adapter now shows 1920x1080, and any mode may use the whole BAR."""
+    disk = lab.disk("console")
+    add_account(disk)
+    shell = Shell(lab.boot(disk, *extra_table(lab, "display_reach"))).sign_in()
+    assert "gpu: Bochs/QEMU VGA 1920x1080" in shell.machine.serial
+    base = re.fullmatch(r"Integer\((\d+)\)\n", shell.run("aml eval \\VBAR"))
+    assert base and int(base[1]) != 0, "the adapter's BAR is read"
+    for offset in ("04", "06", "08", "12"):
+        assert shell.run(f"aml eval \\PK{offset}") == f"aml: \\PK{offset} değerlendirilemedi (unmappable region)\n"
 
 
 def test_button_can_be_ignored_and_the_lid_can_shut_down(lab):

@@ -87,6 +87,20 @@ def test_a_bad_sector_fails_only_its_own_transfers(lab):
         expect_pass(machine)
 
 
+def test_an_unreadable_disk_is_left_out_and_the_system_boots_from_the_sound_one(lab):
+    rules = lab.folder / "unreadable.conf"
+    rules.write_text('[inject-error]\nevent = "read_aio"\nerrno = "5"\n')
+    unreadable = lab.blank_disk(1024 * MIB)
+    unreadable.path = f"blkdebug:{rules}:{unreadable.path}"
+    shell = boot_shell(lab, lab.disk("console"), *qemu.attach(unreadable, "nvme", name="unreadable"))
+
+    serial = shell.machine.serial
+    assert "storage: nvme0n1 failed its self-test and is left out" in serial
+    assert "ext2 'KOVRA' on sata0p2 at /" in serial
+    assert "ada" in shell.run("ls /home")
+    assert "nvme0n1" in shell.run("disks") and "/media/nvme0n1" not in shell.run("mount")
+
+
 def test_the_shell_lists_a_directory_of_140000_entries_on_every_file_system(lab):
     kinds = ["ext2", "fat32", "exfat"]
     devices = [word for number, kind in enumerate(kinds, 1)

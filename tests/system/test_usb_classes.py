@@ -51,6 +51,7 @@ def test_a_loudspeaker_plays_the_samples_in_order(lab):
     recording = Recording(lab)
     disk = lab.disk("console", guests=["copy_bytes"])
     disk.write("/tmp/noise", noise.astype("<i2").tobytes())
+    disk.write("/tmp/long", numpy.tile(noise, (8, 1)).astype("<i2").tobytes())
     shell = boot_shell(lab, disk, *usb.controller("xHCI"), *recording.backend)
     machine = shell.machine
 
@@ -67,6 +68,10 @@ def test_a_loudspeaker_plays_the_samples_in_order(lab):
     wait_until(lambda: len(heard()) >= len(noise), "the end of the noise")
     assert numpy.abs(heard() - noise * SPEAKER_GAIN).max() < 2
 
+    # Pulled while a writer has it open: the writer learns that the device is gone.
+    shell.start("copy_bytes /tmp/long /dev/dsp 4096")
+    wait_until(lambda: len(heard()) >= len(noise) + RATE // 4, "the long noise to start")
     usb.unplug(machine, "speaker")
+    assert "copy_bytes: no such device\n" in shell.finish()
     wait_until(lambda: "'QEMU USB Audio' disconnected" in machine.serial, "the loudspeaker to go")
     assert "PC speaker only" in shell.run("volume")

@@ -163,6 +163,7 @@ std::string_view error_text(Errno error) {
         {Errno::AccessDenied, "permission denied"},
         {Errno::BadAddress, "bad address"},
         {Errno::Busy, "device or resource busy"},
+        {Errno::NoDevice, "no such device"},
         {Errno::Exists, "already exists"},
         {Errno::NotDirectory, "not a directory"},
         {Errno::IsDirectory, "is a directory"},

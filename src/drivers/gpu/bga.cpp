@@ -2,6 +2,7 @@
 
 #include "arch/x86_64/port.h"
 #include "base/math.h"
+#include "drivers/display_memory.h"
 #include "gfx/display.h"
 #include "memory/paging.h"
 #include "sync/spin_lock.h"
@@ -96,6 +97,8 @@ base::Result<> set_mode(const pci::Device& device, Mode mode) {
         return std::unexpected("no linear framebuffer BAR");
     if (mode.bytes() > VIDEO_MEMORY)
         return std::unexpected("mode does not fit in video memory");
+    // Any mode may show any of the BAR.
+    display_memory::claim(video_memory, VIDEO_MEMORY);
 
     return gfx::display::switch_output({static_cast<int32_t>(mode.width), static_cast<int32_t>(mode.height)}, [&] {
         const Mode previous = programmed_mode();

@@ -216,6 +216,10 @@ Binding attach(const Offer& offer) {
         return std::nullopt;
 
     const uint8_t ports = std::min(PORT_COUNT.get(descriptor), MAX_PORTS);
+    if (ports == 0) {
+        log::serial("usb: hub '{}' declares no ports, ignored\n", device.name);
+        return std::nullopt;
+    }
     const uint8_t tt_think_time = base::bits(CHARACTERISTICS.get(descriptor), 5, 2);
     slot.mark_hub(ports, tt_think_time);
 

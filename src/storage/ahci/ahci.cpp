@@ -30,7 +30,7 @@ bool link_is_up(const drivers::Window& port) {
 }
 
 // Null when the port holds something other than a disk.
-Result<DeviceHandle> open_disk(drivers::Window registers, uint32_t capabilities, uint64_t index) {
+Result<std::shared_ptr<AhciDisk>> open_disk(drivers::Window registers, uint32_t capabilities, uint64_t index) {
     const auto signature_is_known = [&] { return registers.read(PxSIG) != NO_SIGNATURE; };
     if (signature_is_known() && registers.read(PxSIG) != SATA_DISK)
         return nullptr;
@@ -88,7 +88,7 @@ Result<void> Port::start() {
 
     registers_.write(PxSERR, ALL_BITS);
     registers_.write(PxIS, ALL_BITS);
-    registers_.write(PxIE, 0);
+    registers_.write(PxIE, memory_->signal.connected() ? COMPLETIONS | ERRORS : 0);
 
     TRY(wait_clear(PxCMD, COMMAND_LIST_RUNNING));
     registers_.set(PxCMD, FIS_RECEIVE_ENABLE);
@@ -115,8 +115,9 @@ Result<void> Port::recover() {
     if (!needs_recovery_)
         return {};
 
-    const bool unfinished =
-        (registers_.read(PxCI) || registers_.read(PxSACT)) && !(registers_.read(PxIS) & TASK_FILE_ERROR);
+    status_taken_ |= memory_->signal.take();
+    const bool unfinished = (registers_.read(PxCI) || registers_.read(PxSACT)) &&
+                            !((registers_.read(PxIS) | status_taken_) & TASK_FILE_ERROR);
     registers_.clear(PxCMD, START);
     if (!wait_clear(PxCMD, COMMAND_LIST_RUNNING) || unfinished || queue_stalled_ ||
         (registers_.read(PxTFD) & (ata::BSY | ata::DRQ)))
@@ -170,6 +171,8 @@ Result<void> Port::run(uint32_t slots, bool queued) {
     queue_stalled_ = queued;
     TRY(wait_clear(PxTFD, ata::BSY | ata::DRQ));
     registers_.write(PxIS, ALL_BITS);
+    memory_->signal.take();
+    status_taken_ = 0;
     answer_type(REGISTER_FIS_OFFSET) = 0;
     answer_type(DEVICE_BITS_FIS_OFFSET) = 0;
     if (queued)
@@ -187,12 +190,37 @@ volatile uint8_t& Port::answer_type(size_t offset) const {
 }
 
 Result<void> Port::wait_for_completion(uint32_t slots, bool queued) {
-    const auto has_failed = [&] { return registers_.read(PxIS) & TASK_FILE_ERROR; };
+    const auto has_failed = [&] {
+        status_taken_ |= memory_->signal.take();
+        return (registers_.read(PxIS) | status_taken_) & TASK_FILE_ERROR;
+    };
     // The slots not yet taken, and those taken and not yet done, as the registers last showed them.
     const auto under_way = [&] {
         return std::pair{registers_.read(PxCI) & slots, queued ? registers_.read(PxSACT) & slots : 0};
     };
     std::pair<uint32_t, uint32_t> left{slots, 0};
+    if (memory_->signal.connected()) {
+        // Each interrupt is one look at the registers; between them the processor is free. Right after the issue
+        // only an answer is worth a look, one that the disk has stored or the handler has taken: reads hold up an
+        // emulated controller.
+        const auto answered = [&] {
+            return answer_type(REGISTER_FIS_OFFSET) != 0 || answer_type(DEVICE_BITS_FIS_OFFSET) != 0;
+        };
+        bool first_look = true;
+        const auto has_ended = [&] {
+            status_taken_ |= memory_->signal.take();
+            if (std::exchange(first_look, false) && !(status_taken_ & (COMPLETIONS | ERRORS)) && !answered())
+                return false;
+            if (status_taken_ & TASK_FILE_ERROR)
+                return true;
+            const auto [issued, active] = under_way();
+            return (issued | active) == 0;
+        };
+        if (!memory_->signal.wait_until(TIMEOUT_MS, has_ended, answered))
+            return std::unexpected("AHCI command timeout");
+        return outcome();
+    }
+
     const auto has_ended = [&] {
         // The registers decide, but reading them holds up an emulated controller; watching memory does not. An
         // answer may be stored before the registers show it, so while commands remain it is forgotten only once
@@ -213,12 +241,20 @@ Result<void> Port::wait_for_completion(uint32_t slots, bool queued) {
     };
     if (!drivers::wait_until(TIMEOUT_MS, has_ended))
         return std::unexpected("AHCI command timeout");
-    if (has_failed())
+    return outcome();
+}
+
+Result<void> Port::outcome() {
+    status_taken_ |= memory_->signal.take();
+    // The handler takes the port's status, and clears it there, once its interrupt is in use.
+    const uint32_t status = memory_->signal.connected() ? status_taken_ : registers_.read(PxIS) | status_taken_;
+    if (status & TASK_FILE_ERROR)
         return std::unexpected("AHCI task file error");
     if (registers_.read(PxTFD) & ata::ERR)
         return std::unexpected("AHCI device error");
     return {};
 }
+
 
 Result<ata::Identity> Port::identify() {
     TRY(issue(Command::IdentifyDevice, 0, 1));
@@ -321,8 +357,10 @@ std::string AhciDisk::name() const {
     return base::format("sata{}", index_);
 }
 
-std::vector<DeviceHandle> find_disks(drivers::Window controller, uint64_t first_index) {
+std::vector<DeviceHandle> find_disks(drivers::Window controller, uint64_t first_index, Controller* found) {
     controller.set(GHC, AHCI_ENABLE);
+    if (found)
+        found->registers = controller;
     const uint32_t implemented = controller.read(PI);
     const uint32_t capabilities = controller.read(CAP);
 
@@ -332,13 +370,44 @@ std::vector<DeviceHandle> find_disks(drivers::Window controller, uint64_t first_
         if (!(implemented >> number & 1) || !link_is_up(port))
             continue;
 
-        const Result<DeviceHandle> disk = open_disk(port, capabilities, first_index + disks.size());
-        if (!disk)
+        const auto disk = open_disk(port, capabilities, first_index + disks.size());
+        if (!disk) {
             log::serial("ahci: port {} failed: {}\n", number, disk.error());
-        else if (*disk && (*disk)->sectors() != 0)
+        } else if (*disk && (*disk)->sectors() != 0) {
+            if (found)
+                found->signals[number] = &(*disk)->signal();
             disks.push_back(*disk);
+        }
     }
     return disks;
+}
+
+void use_interrupts(const Controller& found) {
+    for (unsigned number = 0; number < MAX_PORTS; ++number) {
+        if (drivers::Signal* signal = found.signals[number]) {
+            const drivers::Window port = found.registers.from(port_offset(number));
+            signal->connect();
+            port.write(PxIS, ALL_BITS);
+            port.write(PxIE, COMPLETIONS | ERRORS);
+        }
+    }
+    found.registers.write(IS, ALL_BITS);
+    found.registers.set(GHC, INTERRUPT_ENABLE);
+}
+
+void take_interrupts(const Controller& controller) {
+    const uint32_t pending = controller.registers.read(IS);
+    for (unsigned number = 0; number < MAX_PORTS; ++number) {
+        if (!(pending >> number & 1))
+            continue;
+        // A port's own status is cleared before the controller's, or the controller would ask again at once.
+        const drivers::Window port = controller.registers.from(port_offset(number));
+        const uint32_t status = port.read(PxIS);
+        port.write(PxIS, status);
+        if (drivers::Signal* signal = controller.signals[number])
+            signal->raise(status);
+    }
+    controller.registers.write(IS, pending);
 }
 
 } // namespace storage::ahci

@@ -1,6 +1,7 @@
-// SATA disks behind AHCI controllers, polled, through one buffer for each port: one command at a time on slot 0, and
-// for writes that may land in any order, as many at once as the controller and the disk queue. A disk's mutex is
-// held through a whole transfer.
+// SATA disks behind AHCI controllers, through one buffer for each port: one command at a time on slot 0, and for
+// writes that may land in any order, as many at once as the controller and the disk queue. A disk's mutex is held
+// through a whole transfer. The waiting thread sleeps until the controller's interrupt says that a command has ended;
+// where the controller has none, it polls.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "drivers/dma.h"
 #include "drivers/registers.h"
+#include "drivers/wait.h"
 #include "sched/mutex.h"
 #include "storage/ata/protocol.h"
 #include "storage/block_device.h"
@@ -34,6 +36,9 @@ public:
     Result<void> write_together(std::span<const Piece> pieces, bool durable = false);
     Result<void> flush();
 
+    // What the interrupt handler raises for this port; it stays where it is while the port moves.
+    drivers::Signal& signal() { return memory_->signal; }
+
 private:
     static constexpr unsigned MAX_QUEUE = 32;
 
@@ -41,6 +46,7 @@ private:
         drivers::Dma command_list;
         drivers::Dma command_tables;
         drivers::Dma buffer;
+        drivers::Signal signal;
     };
 
     Port(drivers::Window registers, std::unique_ptr<Memory> memory)
@@ -57,6 +63,8 @@ private:
                          bool forced = false);
     Result<void> run(uint32_t slots, bool queued);
     Result<void> wait_for_completion(uint32_t slots, bool queued);
+    // What the registers say of a command that has ended.
+    Result<void> outcome();
     volatile uint8_t& answer_type(size_t offset) const;
 
     drivers::Window registers_;
@@ -67,6 +75,8 @@ private:
 
     // A command has failed, and may still be using the buffer until the port has been stopped.
     bool needs_recovery_ = false;
+    // The status that the interrupt handler took from the port (and cleared there) since the last command started.
+    uint32_t status_taken_ = 0;
     // What failed was queued, and the disk takes nothing more until its link is reset.
     bool queue_stalled_ = false;
 };
@@ -85,6 +95,7 @@ public:
     }
     Result<void> write_together(std::span<const Piece> pieces) override { return port_.lock()->write_together(pieces); }
     Result<void> write_durably(std::span<const Piece> pieces) override;
+    drivers::Signal& signal() { return port_.lock()->signal(); }
     std::string model() const override { return identity_.model; }
     bool removable() const override { return false; }
     uint64_t block_size() const override { return SECTOR_SIZE; }
@@ -95,8 +106,22 @@ private:
     uint64_t index_;
 };
 
+// A controller's registers and the signals of its ports that hold a disk, for its interrupt handler.
+struct Controller {
+    drivers::Window registers;
+    std::array<drivers::Signal*, 32> signals{};
+};
+
 // Starts the ports of one controller that have a disk, and numbers the disks without gaps from `first_index` on.
-std::vector<DeviceHandle> find_disks(drivers::Window controller, uint64_t first_index);
+// `found`, when given, gets the controller's registers and each disk's signal.
+std::vector<DeviceHandle> find_disks(drivers::Window controller, uint64_t first_index, Controller* found = nullptr);
+
+// Lets the ports of `found` end their waits by interrupt; called once the handler is hooked.
+void use_interrupts(const Controller& found);
+
+// The interrupt handler's work for one controller: takes and acknowledges what each port reports, and wakes the
+// port's waiter.
+void take_interrupts(const Controller& controller);
 
 // Registers the disks of every controller on the PCI bus.
 void probe();

@@ -21,6 +21,8 @@ constexpr unsigned command_slots(uint32_t capabilities) {
 
 inline constexpr Register<uint32_t> GHC{0x04};
 inline constexpr uint32_t AHCI_ENABLE = 1u << 31;
+inline constexpr uint32_t INTERRUPT_ENABLE = 1u << 1;
+inline constexpr Register<uint32_t> IS{0x08}; // one bit for each port whose status asks for attention
 inline constexpr Register<uint32_t> PI{0x0C}; // one bit for each implemented port
 
 inline constexpr unsigned MAX_PORTS = 32;
@@ -38,6 +40,9 @@ inline constexpr Register<uint32_t> PxFBU{0x0C};
 inline constexpr Register<uint32_t> PxIS{0x10};
 inline constexpr uint32_t TASK_FILE_ERROR = 1 << 30;
 inline constexpr Register<uint32_t> PxIE{0x14};
+// The answers that end a command (a register FIS, a PIO set-up, a DMA set-up, set device bits) and every error.
+inline constexpr uint32_t COMPLETIONS = 0xF;
+inline constexpr uint32_t ERRORS = 0x7D000000;
 
 inline constexpr Register<uint32_t> PxCMD{0x18};
 inline constexpr uint32_t START = 1 << 0;

@@ -28,10 +28,10 @@ TEST_F(Evaluation, ConvertsInItsOwnWay) {
     });
 }
 
-TEST_F(Evaluation, PassesCopiesAndReturnsValues) {
+TEST_F(Evaluation, SharesObjectsAndReturnsValues) {
     load("Method (POKE, 1) { Arg0 [0] = 9 }  Method (LEAK) { Local0 = 5  Return (RefOf (Local0)) }  Mutex (MUTX, 0)");
     expect_results({
-        {"Local0 = Buffer () {1} POKE (Local0) Return (Local0)", "Buffer([1])"},
+        {"Local0 = Buffer () {1} POKE (Local0) Return (Local0)", "Buffer([9])"},
         {"Local0 = Buffer () {1} POKE (RefOf (Local0)) Return (Local0)", "Buffer([9])"},
         {"Return (LEAK ())", "Integer(5)"},
         {"Noop", "Integer(0)"},

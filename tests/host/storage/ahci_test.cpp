@@ -1,5 +1,6 @@
 // The AHCI driver against a port that hangs or fails, which the emulator's never does, and against one that queues.
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 #include "base/format.h"
@@ -38,6 +39,8 @@ struct PortModel {
             run_queued(value);
         } else if (offset == PxCI.offset) {
             run();
+            if (interrupt)
+                interrupt();
         } else {
             stored = value;
         }
@@ -105,6 +108,8 @@ struct PortModel {
     std::vector<uint8_t> disk;
     base::MutableBytes buffer;
     Texts events;
+    // The controller's interrupt handler, run as soon as a command has ended.
+    std::function<void()> interrupt;
 };
 
 class Ahci : public testing::Test, public drivers::Bus {
@@ -112,6 +117,12 @@ protected:
     uint64_t read(uint64_t address, size_t) override {
         if (address == CAP.offset)
             return capabilities;
+        if (address == IS.offset) {
+            uint32_t pending = 0;
+            for (size_t number = 0; number < ports.size(); ++number)
+                pending |= (ports[number].registers[PxIS.offset] != 0) << number;
+            return pending;
+        }
         return address < port_offset(0) ? 0b1111 : port_at(address).read(address % 0x80);
     }
 
@@ -227,6 +238,26 @@ TEST_F(Ahci, AFailedQueueIsResetBeforeTheNextCommand) {
     EXPECT_EQ(disk->write_together(pieces), std::unexpected("AHCI task file error"));
     EXPECT_TRUE(disk->write_together(pieces));
     EXPECT_EQ(port.events, (Texts{"1+1 5+1", "link reset", "1+1 5+1"}));
+}
+
+// The interrupt handler takes the port's status, and clears it there, before the waiting thread looks: a failure must
+// still be seen as one, and a port that has only failed needs no reset of its link.
+TEST_F(Ahci, AFailureTakenByTheInterruptHandlerIsStillSeen) {
+    Controller found;
+    const auto disks = find_disks(drivers::Window{*this}, 0, &found); // the signals live in them
+    const DeviceHandle& disk = disks.at(0);
+    ASSERT_TRUE(found.signals[0]);
+    use_interrupts(found);
+    port.interrupt = [&] { take_interrupts(found); };
+    EXPECT_EQ(port.registers[PxIE.offset], COMPLETIONS | ERRORS);
+
+    std::array<uint8_t, SECTOR_SIZE> sector;
+    port.next = PortModel::Next::Fails;
+    EXPECT_EQ(disk->read(1, sector), std::unexpected("AHCI task file error"));
+    EXPECT_EQ(port.registers[PxIS.offset], 0) << "acknowledged by the handler";
+    EXPECT_TRUE(disk->read(2, sector));
+    EXPECT_EQ(port.events, (Texts{"25 1+1", "25 2+1"}));
+    EXPECT_EQ(port.registers[PxIE.offset], COMPLETIONS | ERRORS) << "kept through the port's restart";
 }
 
 } // namespace

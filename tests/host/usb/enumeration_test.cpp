@@ -161,6 +161,14 @@ TEST_F(Hubs, AreAcceptedDownToTheFifthTierAndToldTheirDepth) {
     EXPECT_TRUE(chain[4].was_asked(0x0C, 4, 0));
 }
 
+TEST_F(Hubs, OneThatDeclaresNoPortsIsRefused) {
+    Hub hub{Speed::High};
+    hub.port_count = 0;
+    EXPECT_EQ(plug(&hub), "usb: hub 'hub' declares no ports, ignored\n"
+                          "usb: port 1 480 Mbit/s 1234:abcd 'hub' class hub -> no driver\n");
+    EXPECT_FALSE(hub.was_asked(0x03, 8, 1)); // no port is powered
+}
+
 TEST_F(Hubs, ADeviceIsThereWhileEachPortOnItsWayKeepsItsConnection) {
     Hub outer{Speed::High}, inner{Speed::High};
     Device device{boot_keyboard()};

@@ -73,6 +73,16 @@ void serve(Arguments arguments) {
     mirror_stream(sys::call(Call::Accept, listener, 0).value());
 }
 
+// hold FIRST COUNT SECONDS: listens on COUNT ports from FIRST and accepts nothing, so that what peers send to the
+// connections in the backlogs stays with the kernel, until the time is up.
+void hold(Arguments arguments) {
+    std::vector<Socket> listeners;
+    for (uint64_t port = number(arguments[0]); listeners.size() < number(arguments[1]); ++port)
+        listeners.push_back(sys::call(Call::Listen, port).value());
+    io::print("listening\n");
+    sys::sleep_ms(number(arguments[2]) * 1000);
+}
+
 void check_names() {
     CHECK(resolve("10.0.2.15") == 0x0A00'020Fu);
     CHECK(fails_with(resolve(""), Errno::Invalid));
@@ -219,7 +229,7 @@ void crowd(Arguments arguments) {
 }
 
 constexpr guest::Command COMMANDS[] = {
-    {"mirror", mirror}, {"serve", serve}, {"errors", errors}, {"speed", speed}, {"crowd", crowd}};
+    {"mirror", mirror}, {"serve", serve}, {"errors", errors}, {"speed", speed}, {"crowd", crowd}, {"hold", hold}};
 
 } // namespace
 

@@ -396,3 +396,109 @@ def test_a_module_loaded_by_hand_brings_the_network_up_and_outlasts_bad_frames(l
     lan.inject([frame_for_guest(0x0800, bytes(1600)), *hostile_frames(200)])
     lan.ip("link", "set", TAP, "mtu", 1500)
     check_transfer(lan, shell, MIB)
+
+
+class OutOfOrderFlood:
+    """A peer that opens connections by hand, from an address of the segment that it answers ARP for itself, and
+    sends each of them segments that overlap one another after a hole of one byte, which the guest must keep
+    unacknowledged. It paces itself so that the guest takes most of them."""
+
+    ADDRESS = "10.9.0.66"
+    MAC = bytes.fromhex("02000000beef")
+    SEGMENT = 1460
+
+    def __init__(self, lan):
+        self.lan = lan
+        self.wire = lan.network.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(0x0003))
+        self.wire.bind((TAP, 0))
+        self.wire.settimeout(0.05)
+        self.answers = {}  # port -> the guest's initial sequence number
+
+    def _ip(self, payload):
+        return ip_frame_for_guest(socket.inet_aton(self.ADDRESS), 6, payload)
+
+    def _tcp(self, source_port, port, seq, ack, flags, payload=b"", options=b""):
+        header = struct.pack("!HHIIBBHHH", source_port, port, seq, ack, (5 + len(options) // 4) << 4, flags, 65535, 0,
+                             0) + options
+        segment = header + payload
+        pseudo = socket.inet_aton(self.ADDRESS) + socket.inet_aton(GUEST) + struct.pack("!HH", 6, len(segment))
+        return self._ip(with_checksum(segment, 16, pseudo))
+
+    def _read(self):
+        """Answers ARP for its address and notes the guest's SYN-ACKs."""
+        try:
+            frame = self.wire.recv(2048)
+        except TimeoutError:
+            return
+        kind = int.from_bytes(frame[12:14])
+        if kind == 0x0806 and frame[38:42] == socket.inet_aton(self.ADDRESS) and frame[20:22] == b"\0\1":
+            reply = struct.pack("!HHBBH6s4s6s4s", 1, 0x0800, 6, 4, 2, self.MAC, socket.inet_aton(self.ADDRESS),
+                                frame[22:28], frame[28:32])
+            self.wire.send(frame[6:12] + self.MAC + b"\x08\x06" + reply)
+        elif kind == 0x0800 and frame[23] == 6 and frame[30:34] == socket.inet_aton(self.ADDRESS):
+            tcp = frame[14 + (frame[14] & 0xF) * 4:]
+            source_port, port, seq = struct.unpack("!HHI", tcp[:8])
+            if tcp[13] & 0x12 == 0x12:
+                self.answers[port] = seq
+
+    def open(self, port, source_port):
+        """Returns the sequence number of the first byte to send, once the handshake is done, or None."""
+        mss = struct.pack("!BBH", 2, 4, self.SEGMENT)
+        self.wire.send(self._tcp(source_port, port, 1000, 0, 0x02, options=mss))
+        deadline = time.monotonic() + 5
+        while source_port not in self.answers and time.monotonic() < deadline:
+            self._read()
+        if source_port not in self.answers:
+            return None
+        self.wire.send(self._tcp(source_port, port, 1001, self.answers[source_port] + 1, 0x10))
+        return 1001
+
+    def fill(self, port, source_port, first, window):
+        """Everything in the window but its first byte, in segments that overlap by a third."""
+        ack = self.answers[source_port] + 1
+        for offset in range(1, window - self.SEGMENT, self.SEGMENT * 2 // 3):
+            self.wire.send(self._tcp(source_port, port, first + offset, ack, 0x10, random.randbytes(self.SEGMENT)))
+            self._read_pending()
+
+    def _read_pending(self):
+        self.wire.settimeout(0)
+        try:
+            while True:
+                self._read()
+        except BlockingIOError:
+            pass
+        finally:
+            self.wire.settimeout(0.05)
+
+
+def free_mib(shell):
+    return int(re.search(r"physical: \d+ MiB total, \d+ MiB used, (\d+) MiB free", shell.run("mem"))[1])
+
+
+def test_a_flood_of_out_of_order_data_leaves_memory_for_programs(lab):
+    """Twelve listeners whose backlogs are full of connections from one peer, each holding as much unacknowledged
+    data as its window takes: what the kernel keeps of it all stays within the network's budget, a sixteenth of the
+    memory, and programs still start."""
+    lan = Lan(lab)
+    shell = boot_shell(lab, network_disk(lab), *lan.card("virtio-net-pci"), memory=512)
+    wait_for_log(shell, CONFIGURED)
+    shell.start("socket_checks hold 7000 12 3600 &")
+    shell.finish()
+    wait_for_log(shell, "listening")
+    before = free_mib(shell)
+
+    flood = OutOfOrderFlood(lan)
+    opened = []
+    for port in range(7000, 7012):
+        for number in range(33):
+            source_port = 20_000 + (port - 7000) * 100 + number
+            if (first := flood.open(port, source_port)) is not None:
+                opened.append((port, source_port, first))
+    assert len(opened) >= 12 * 32, f"only {len(opened)} connections were opened"
+    for port, source_port, first in opened:
+        flood.fill(port, source_port, first, 256 * 1024)
+
+    used = before - free_mib(shell)
+    print(f"the flood of {len(opened)} connections holds {used} MiB")
+    assert used < 512 // 16 + 16, f"the flood holds {used} MiB"  # the budget, and the connections themselves
+    assert re.fullmatch(r"\d+\.\d+\.\d+\n", shell.run("kovra-update version")), "a program starts"

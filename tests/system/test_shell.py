@@ -1,6 +1,7 @@
 """The text shell as its first user meets it. The tests share one machine and build on each other."""
 
 import re
+import time
 
 import pytest
 
@@ -226,6 +227,34 @@ def test_a_command_does_what_was_typed_or_says_why_not(shell):
     assert shell.machine.disk.read("/home/ada/not.txt").decode() == NOTE + "\n"
     assert {"d1", "d2", "f.txt"} <= set(shell.machine.disk.list("/home/ada"))
     assert "iki kelime" not in shell.machine.disk.list("/home/ada")
+
+
+# The commands that take their words otherwise than by their count, as the shell's document lists them.
+def test_some_commands_take_their_words_otherwise(shell):
+    expect(shell.run, [("aml devices x", "PNP0303  \\_SB"), ("gpu modes x", "1024x768  ")])
+    assert shell.run("dmesg 1000000").startswith("Kovra OS 0.1.0\n")
+
+    started = time.monotonic()
+    shell.run("beep 440 9000")
+    assert 4.5 < time.monotonic() - started < 8.5
+
+    def setting(key):
+        return re.search(rf"^{key} = (.*)$", shell.run("bootcfg"), re.M)[1]
+
+    cmdline, timeout = setting("cmdline"), setting("timeout")
+    for change, key, wanted in [
+        ("add a b", "cmdline", f"{cmdline} a b"),
+        ("add a b", "cmdline", f"{cmdline} a b"),
+        ("remove a b", "cmdline", cmdline),
+        ("cmdline", "cmdline", ""),
+        (f"cmdline {cmdline}", "cmdline", cmdline),
+        ("timeout 4294967295", "timeout", "4294967295"),
+        (f"timeout {timeout}", "timeout", timeout),
+    ]:
+        assert "kaydedildi" in shell.sudo(f"bootcfg {change}"), change
+        assert setting(key) == wanted, change
+    assert "usage: bootcfg" in shell.sudo("bootcfg timeout 4294967296")
+    assert setting("timeout") == timeout
 
 
 def test_an_administrator_manages_accounts(shell):

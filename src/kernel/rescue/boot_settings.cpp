@@ -22,14 +22,18 @@ std::string& value_of(BootSettings& settings, std::string_view key) {
     return found != settings.end() ? found->value : settings.emplace_back(std::string{key}, "").value;
 }
 
+// A flag is the rest of the line, so it may be several words; it is found where they stand in a row.
 void add_flag(std::string& cmdline, std::string_view flag) {
-    if (!std::ranges::contains(base::words(cmdline), flag))
+    const auto flags = base::words(cmdline);
+    if (std::ranges::search(flags, base::words(flag)).empty())
         cmdline = base::trim(base::format("{} {}", cmdline, flag));
 }
 
 void remove_flag(std::string& cmdline, std::string_view flag) {
     auto flags = base::words(cmdline);
-    std::erase(flags, flag);
+    const auto wanted = base::words(flag);
+    for (auto found = std::ranges::search(flags, wanted); !found.empty(); found = std::ranges::search(flags, wanted))
+        flags.erase(found.begin(), found.end());
     cmdline = base::join(flags, " ");
 }
 

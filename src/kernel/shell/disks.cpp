@@ -132,7 +132,7 @@ void cmd_fsck(std::string_view arguments) {
         return log::print("fsck: {}: {}\n", target, resolved.error());
     const bool clusters = has_clusters(resolved->volume);
     if (!resolved->volume.is_ext2() && !clusters)
-        return log::print("fsck: {} ext2 değil\n", target);
+        return log::print("fsck: {} ext2, FAT32 ya da exFAT değil\n", target);
 
     log::print("fsck: {} denetleniyor{}\n", target, repair ? " (onarım açık)" : "");
     if (const auto report = check_volume(resolved->volume, repair))

@@ -20,6 +20,9 @@ TEST(BootSettings, Edits) {
         {"cmdline=quietly", "add", "quiet", "cmdline=quietly quiet\n"},
         {"cmdline=a  quiet", "add", "quiet", "cmdline=a  quiet\n"},
         {"cmdline=quiet  a  b quiet", "remove", "quiet", "cmdline=a b\n"},
+        {"cmdline=x a b", "add", "a  b", "cmdline=x a b\n"},
+        {"cmdline=x a b y a  b", "remove", "a b", "cmdline=x y\n"}, // what `add a b` added
+        {"cmdline=a x b", "remove", "a b", "cmdline=a x b\n"},
         {"cmdline=a", "cmdline", "", "cmdline=\n"},
         {"", "timeout", "4294967296", {}},
         {"", "timeout", "5x", {}},

@@ -25,14 +25,20 @@ KeptLog::Share& KeptLog::share_of(uint32_t uid) {
     return taken;
 }
 
-template <size_t COUNT>
-std::string KeptLog::push(Ring<COUNT>& ring, std::string line) {
+template <size_t COUNT, size_t ROOM>
+std::string KeptLog::push(Ring<COUNT, ROOM>& ring, std::string line) {
     Line& slot = ring.lines[ring.next];
     ring.next = (ring.next + 1) % COUNT;
     ring.last_order = ++apart_written_;
     slot.at = written_;
     slot.order = apart_written_;
-    return std::exchange(slot.text, std::move(line));
+    // A ring's first line makes room for all of them, so that what the log holds never changes with what it is told.
+    if (slot.text.capacity() < ROOM) {
+        for (Line& each : ring.lines)
+            each.text.reserve(ROOM);
+    }
+    slot.text.assign(std::string_view{line}.substr(0, ROOM));
+    return line; // for the caller to free, with the lock free again
 }
 
 std::string KeptLog::append_program(uint32_t uid, std::string line) {

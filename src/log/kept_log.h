@@ -25,14 +25,15 @@ public:
     // A program's longest line (abi::MAX_LOG_BYTES) escaped, with the user and program before it; the kernel's lines
     // on a program's behalf are cut to it.
     static constexpr size_t LONGEST_USER_LINE = 4 * 1024 + 256;
+    static constexpr size_t LONGEST_RECORD = 512; // a record's line is cut to it
 
     void append_kernel(std::string_view text);
 
-    // A whole line charged to `uid`: his program's, or the kernel's on its behalf. Gives back the line it pushed
-    // out, for the caller to free once the lock is free again.
+    // A whole line charged to `uid`: his program's, or the kernel's on its behalf. Gives back what the caller frees
+    // once the lock is free again.
     std::string append_program(uint32_t uid, std::string line);
 
-    // A whole line of a sign-in or a right; gives back the line it pushed out, as `append_program` does.
+    // A whole line of a sign-in or a right; gives back what to free, as `append_program` does.
     std::string append_record(std::string line);
 
     // Everything kept, in the order it was logged.
@@ -48,8 +49,9 @@ private:
         std::string text;
     };
 
-    // The latest lines of one owner, oldest pushed out first.
-    template <size_t COUNT>
+    // The latest lines of one owner, oldest pushed out first. Each slot keeps room for the longest line, so that a
+    // full ring holds the same memory whatever its lines are.
+    template <size_t COUNT, size_t ROOM>
     struct Ring {
         uint64_t last_order = 0;
         size_t next = 0; // the slot that the next line takes, the oldest once all are full
@@ -59,7 +61,7 @@ private:
     struct Share {
         uint32_t uid = 0;
         bool used = false;
-        Ring<LINES_PER_SHARE> ring;
+        Ring<LINES_PER_SHARE, LONGEST_USER_LINE> ring;
     };
 
     static size_t place_of(uint64_t offset) {
@@ -68,14 +70,14 @@ private:
 
     Share& share_of(uint32_t uid);
 
-    template <size_t COUNT>
-    std::string push(Ring<COUNT>& ring, std::string line);
+    template <size_t COUNT, size_t ROOM>
+    std::string push(Ring<COUNT, ROOM>& ring, std::string line);
 
     std::array<uint8_t, KEPT_SIZE + RECENT_SIZE> bytes_{};
     uint64_t written_ = 0;
     uint64_t apart_written_ = 0;
     std::array<Share, SHARES> shares_{};
-    Ring<RECORD_LINES> records_{};
+    Ring<RECORD_LINES, LONGEST_RECORD> records_{};
 };
 
 } // namespace log

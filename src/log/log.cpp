@@ -176,12 +176,12 @@ void write_kept_apart(std::string text, auto keep) {
     // The line it pushed out is freed here, with the port's lock free again.
 }
 
-// One whole line, which no pattern or argument can make longer than a share takes.
-std::string whole_line(const Checked& text) {
+// One whole line, which no pattern or argument can make longer than its ring's slot takes.
+std::string whole_line(const Checked& text, size_t longest = KeptLog::LONGEST_USER_LINE) {
     std::string line = text.text();
     if (line.ends_with('\n'))
         line.pop_back();
-    line = base::cut_visibly(line, KeptLog::LONGEST_USER_LINE - 1);
+    line = base::cut_visibly(line, longest - 1);
     line += '\n';
     return line;
 }
@@ -200,7 +200,8 @@ void for_user(uint32_t uid, const Checked& text) {
 }
 
 void record(const Checked& text) {
-    write_kept_apart(whole_line(text), [](std::string line) { return BOOT_LOG.append_record(std::move(line)); });
+    write_kept_apart(whole_line(text, KeptLog::LONGEST_RECORD),
+                     [](std::string line) { return BOOT_LOG.append_record(std::move(line)); });
 }
 
 } // namespace sink

@@ -186,11 +186,22 @@ uint32_t Ext2::members(Bitmap bitmap, uint32_t group) const {
                               base::saturating_sub<uint64_t>(geometry_.inodes_count, before));
 }
 
+uint32_t reserved_inodes(base::Bytes superblock) {
+    const uint64_t blocks = superblock::BLOCKS_COUNT.get(superblock);
+    const uint64_t inodes = superblock::INODES_COUNT.get(superblock);
+    const uint64_t reserved = std::min<uint64_t>(superblock::RESERVED_BLOCKS_COUNT.get(superblock), blocks);
+    return blocks == 0 ? 0 : static_cast<uint32_t>(base::div_ceil(inodes * reserved, blocks));
+}
+
 // Takes the first free block or inode, looking at the groups in turn from `start_group` on.
 Result<uint32_t> Ext2::alloc_bit(Bitmap bitmap, uint32_t start_group) {
-    if (bitmap == Bitmap::Blocks && may_take_reserve_ && !may_take_reserve_()) {
+    if (may_take_reserve_ && !may_take_reserve_()) {
         const base::Bytes totals = TRY(cache_.read_at(superblock::POSITION, superblock::SIZE));
-        if (superblock::FREE_BLOCKS_COUNT.get(totals) <= superblock::RESERVED_BLOCKS_COUNT.get(totals))
+        const bool reserve_left = bitmap == Bitmap::Blocks
+                                      ? superblock::FREE_BLOCKS_COUNT.get(totals) <=
+                                            superblock::RESERVED_BLOCKS_COUNT.get(totals)
+                                      : superblock::FREE_INODES_COUNT.get(totals) <= reserved_inodes(totals);
+        if (reserve_left)
             return std::unexpected(Error::NoSpace);
     }
     for (uint64_t step = 0; step < geometry_.group_count; ++step) {

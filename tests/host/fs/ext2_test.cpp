@@ -154,6 +154,30 @@ TEST(Ext2Data, TheBlocksKeptForRootGoOnlyToRoot) {
     EXPECT_TRUE(image.is_sound());
 }
 
+// The format keeps no inodes for root, so the same share as of the blocks is kept: a user who makes empty files until
+// none is left leaves root the names that its records need, and root can take them.
+TEST(Ext2Data, TheInodesKeptForRootGoOnlyToRoot) {
+    static bool as_root = false;
+    Image image{EXT2};
+    const auto superblock = std::span{image.disk->bytes}.subspan(1024, 1024);
+    const uint32_t free_inodes = base::load_le<uint32_t>(superblock, 16);
+    const uint32_t reserved = fs::ext2::reserved_inodes(superblock);
+    EXPECT_EQ(reserved, base::div_ceil(base::load_le<uint32_t>(superblock, 0) * 5, 100));
+    image->keep_reserve([] { return as_root; });
+
+    uint32_t made = 0;
+    while (image->create(base::format("/f{}", made), fs::Kind::File, OWNER))
+        ++made;
+    EXPECT_EQ(made, free_inodes - reserved);
+    EXPECT_EQ(error_of(image->create("/dir", fs::Kind::Directory, OWNER)), NoSpace);
+    as_root = true;
+    for (uint32_t record = 0; record < reserved; ++record)
+        EXPECT_TRUE(image->create(base::format("/record{}", record), fs::Kind::File, OWNER)) << record;
+    EXPECT_EQ(error_of(image->create("/one more", fs::Kind::File, OWNER)), NoSpace);
+    as_root = false;
+    EXPECT_TRUE(image.is_sound());
+}
+
 TEST(Ext2Data, TruncationKeepsTheStartAndNeverShowsOldBytesAgain) {
     Image image{EXT2};
     std::string contents(700'000, 'x');

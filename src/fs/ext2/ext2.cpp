@@ -250,6 +250,43 @@ Result<bool> Ext2::free_bit(Bitmap bitmap, uint32_t number) {
     return true;
 }
 
+// As `free_bit` for each block that is not 0, with one change of the bitmap, the group's count and the volume's for
+// each run of blocks in the same group: a large file's blocks go back at a cost per block that does not grow.
+Result<void> Ext2::free_blocks(std::span<const BlockNumber> blocks) {
+    const uint32_t per_group = geometry_.blocks_per_group;
+    for (size_t start = 0; start < blocks.size();) {
+        if (blocks[start] == 0) {
+            ++start;
+            continue;
+        }
+        const uint32_t number = (TRY(checked(blocks[start])) - geometry_.first_data_block) / per_group;
+        Group descriptor = TRY(group(number));
+        const base::MutableBytes bits = TRY(cache_.modify(TRY(checked(descriptor.block_bitmap))));
+        int freed = 0;
+        for (; start < blocks.size(); ++start) {
+            if (blocks[start] == 0)
+                continue;
+            const uint32_t index = TRY(checked(blocks[start])) - geometry_.first_data_block;
+            if (index / per_group != number)
+                break;
+            const uint32_t member = index % per_group;
+            if (!test_bit(bits, member))
+                continue;
+            flip_bit(bits, member);
+            ++freed;
+            if (hint_.group == number)
+                hint_.member = std::min(hint_.member, member);
+        }
+        if (freed == 0)
+            continue;
+        const base::MutableBytes totals = TRY(modify_superblock());
+        superblock::FREE_BLOCKS_COUNT.set(totals, adjusted(superblock::FREE_BLOCKS_COUNT.get(totals), freed));
+        descriptor.free_blocks = adjusted(descriptor.free_blocks, freed);
+        TRY(write_group(number, descriptor));
+    }
+    return {};
+}
+
 // Turns one bit over, and follows it with the free counts of the volume and the group.
 Result<void> Ext2::flip_and_count(Bitmap bitmap, uint32_t number, uint32_t member) {
     const bool blocks = bitmap == Bitmap::Blocks;

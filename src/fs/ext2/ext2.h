@@ -182,6 +182,7 @@ private:
     Result<uint32_t> alloc_bit(Bitmap bitmap, uint32_t start_group);
     Result<std::optional<uint32_t>> alloc_in_group(Bitmap bitmap, uint32_t number);
     Result<bool> free_bit(Bitmap bitmap, uint32_t number);
+    Result<void> free_blocks(std::span<const BlockNumber> blocks);
     Result<void> flip_and_count(Bitmap bitmap, uint32_t group, uint32_t member);
 
     // data.cpp

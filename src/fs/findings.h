@@ -179,8 +179,14 @@ inline constexpr Finding<uint32_t> BLOCK_BITMAP_PADDING{"grup {}: blok bit eşle
                                                         "the bits past the group's last block are set"};
 inline constexpr Finding<uint32_t> INODE_BITMAP_PADDING{"grup {}: inode bit eşleminin sonu boş işaretli",
                                                         "the bits past the group's last inode are set"};
-inline constexpr Finding<uint32_t> ORPHAN_LIST{"yetim listesi boşaltılmamış (inode {})",
-                                               "the list is emptied; its inodes are released"};
+inline constexpr Finding<uint32_t> ORPHAN_LIST{
+    "yetim listesi boşaltılmamış (inode {})",
+    "first of all, as e2fsck does: a listed inode without links is released, and a listed file that was cut short "
+    "loses the blocks past its size, so that no truncation is undone; where the list breaks, the rest is left to the "
+    "other passes; the list is then emptied"};
+inline constexpr Finding<uint32_t> ORPHAN_RELEASED{"inode {}: yetim, bırakıldı", "(said during the repair)"};
+inline constexpr Finding<uint32_t, uint64_t> ORPHAN_TRUNCATED{"inode {}: yetim, {} bayta kısaltıldı",
+                                                              "(said during the repair)"};
 inline constexpr Finding<uint32_t> LEAKED_BLOCKS{"{} blok boşta ama dolu işaretli", "the bits are cleared"};
 inline constexpr Finding<uint32_t> LEAKED_INODES{"{} inode boşta ama dolu işaretli", "the bits are cleared"};
 inline constexpr Finding<uint32_t> WRONG_COUNTERS{"{} boş alan sayacı hatalı", "the counts become what was counted"};

@@ -4,6 +4,7 @@ calls clean and leaves as it is, and what they would mend, it mends."""
 import os
 import struct
 import random
+import re
 
 import pytest
 
@@ -96,3 +97,37 @@ def test_a_fat32_folder_stops_at_65536_slots_and_one_past_them_is_found(tmp_path
     for step in ("check", "repair"):
         said = probe(image, step, accepted=(1,)).stdout.decode()
         assert f"dizin '/büyük': {65_536 + cluster // 32} yuva, en çok 65536 olabilir; onarılmadı" in said, said
+
+
+def debugfs(image, commands):
+    run("debugfs", "-w", "-f", "-", image, stdin=commands.encode())
+
+
+def free_counts(image):
+    summary = dict(re.findall(r"^(.+?): +(.+)$", run("dumpe2fs", "-h", image).stdout.decode(), re.M))
+    return int(summary["Free blocks"]), int(summary["Free inodes"])
+
+
+def test_ext2_orphans_are_released_and_truncations_finished_as_e2fsck_does(tmp_path):
+    # A file with indirect blocks cut to nothing and one with no name left, both on the list of a system that was
+    # stopped before it could finish them.
+    image = blank(tmp_path / "volume.img", 8 * MIB)
+    run("mke2fs", "-qF", "-t", "ext2", "-b", 1024, image)
+    contents = random.Random(4).randbytes(32768)
+    (tmp_path / "data").write_bytes(contents)
+    (tmp_path / "small").write_bytes(contents[:5000])
+    debugfs(image, f"write {tmp_path / 'data'} kept\nwrite {tmp_path / 'data'} cut\nwrite {tmp_path / 'small'} gone\n"
+                   "sif cut size 0\nunlink gone\nsif <14> links_count 0\nssv last_orphan 13\nsif <13> dtime 14\n")
+    reference = tmp_path / "reference.img"
+    reference.write_bytes(image.read_bytes())
+    run("e2fsck", "-fy", reference, accepted=(0, 1))
+
+    assert probe(image, "check", accepted=(1,)).stdout.decode().startswith("yetim listesi boşaltılmamış (inode 13)")
+    said = probe(image, "repair").stdout.decode()
+    assert "inode 13: yetim, 0 bayta kısaltıldı" in said and "inode 14: yetim, bırakıldı" in said, said
+    run("e2fsck", "-fn", image)
+    assert free_counts(image) == free_counts(reference)
+    assert probe(image, "list").stdout.decode().split() == ["/lost+found", "/kept", "/cut"]
+    assert probe(image, "cat", "/cut").stdout == b""
+    assert probe(image, "cat", "/kept").stdout == contents
+    assert probe(image, "check").stdout.decode().splitlines()[-1] == "0 problem(s), 0 fix(es)"

@@ -23,6 +23,10 @@ inline constexpr uint32_t COMPATIBLE_JOURNAL = 0x0004;
 inline constexpr std::pair<size_t, size_t> JOURNAL_FIELDS{208, 24};
 inline constexpr Field<uint32_t> JOURNAL_INODE_FIELD{224};
 
+// Of the superblock: the first inode of the list of those to release or cut short, which runs through their
+// deletion times.
+inline constexpr Field<uint32_t> LAST_ORPHAN{232};
+
 // Of a directory record.
 inline constexpr Field<uint8_t> NAME_LENGTH{6};
 inline constexpr Field<uint8_t> TYPE{7};
@@ -114,6 +118,7 @@ private:
     Result<void> write_block(BlockNumber block, base::Bytes bytes);
     Result<std::vector<uint8_t>> read_block(BlockNumber block);
     Result<void> prepare();
+    Result<void> release_orphans();
 
     // The superblock and the group descriptors
 

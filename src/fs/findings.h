@@ -40,7 +40,8 @@ inline constexpr Finding<uint32_t> UNKNOWN_READ_ONLY_FEATURES{
     "süper blok: bilinmeyen salt okunur özellikler {:x}; birim salt okunur",
     "none: a volume whose writers must know these features is not written"};
 inline constexpr Finding<> LARGE_FILE_FEATURE_LOST{
-    "süper blok: 2 GiB'den büyük dosya var ama büyük dosya özelliği işaretli değil", "the large-file feature is set"};
+    "süper blok: 2 GiB'den büyük dosya var ama büyük dosya özelliği işaretli değil",
+    "the large-file feature is set; a volume of revision 0, which has no features, becomes revision 1 first"};
 inline constexpr Finding<> SPARSE_FEATURE_LOST{
     "süper blok: yedekler yalnız seyrek gruplarda ama seyrek özelliği işaretli değil",
     "the sparse feature is set, so the blocks of the groups without a copy stay with their files"};

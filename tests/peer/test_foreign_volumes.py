@@ -131,3 +131,19 @@ def test_ext2_orphans_are_released_and_truncations_finished_as_e2fsck_does(tmp_p
     assert probe(image, "cat", "/cut").stdout == b""
     assert probe(image, "cat", "/kept").stdout == contents
     assert probe(image, "check").stdout.decode().splitlines()[-1] == "0 problem(s), 0 fix(es)"
+
+
+def test_a_big_sparse_file_on_revision_0_keeps_its_size_and_the_volume_gains_the_feature(tmp_path):
+    image = blank(tmp_path / "volume.img", 16 * MIB)
+    run("mke2fs", "-qF", "-r", 0, "-b", 4096, image)
+    (tmp_path / "small").write_bytes(b"x" * 5000)
+    debugfs(image, f"write {tmp_path / 'small'} big\nsif big size 4398050758656\n")
+    assert "lacks LARGE_FILE flag" in run("e2fsck", "-fn", image, accepted=(4,)).stdout.decode()
+
+    probe(image, "check", accepted=(1,))
+    said = probe(image, "repair").stdout.decode()
+    assert "büyük dosya özelliği işaretli değil" in said and "boyut" not in said, said
+    run("e2fsck", "-fn", image)
+    summary = run("dumpe2fs", "-h", image).stdout.decode()
+    assert re.search(r"revision #: +1 ", summary) and re.search(r"features: +large_file\n", summary), summary
+    assert "Size: 4398050758656" in run("debugfs", "-R", "stat big", image).stdout.decode()

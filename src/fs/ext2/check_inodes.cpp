@@ -500,7 +500,7 @@ Result<void> Checker::check_unused_fields(InodeNumber number) {
 }
 
 uint64_t Checker::largest_size(const Inode& inode) const {
-    return revision_0_ ? std::min(volume_.max_size(inode), LARGEST_SMALL_FILE) : volume_.max_size(inode);
+    return volume_.max_size(inode);
 }
 
 Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWalk& walk) {
@@ -708,17 +708,29 @@ bool Checker::has_sound_attributes(base::Bytes bytes, size_t first, bool in_bloc
 }
 
 // A file of 2 GiB or more needs the large-file feature, which other systems read its size by; a volume whose files
-// show the bit to be lost gets it back. Revision 0 has no features to set.
+// show the bit to be lost gets it back. Revision 0 has no features, so such a volume becomes revision 1 first, with
+// the first inode and inode size that revision 0 implies, as e2fsck makes it: the file keeps its size.
 Result<void> Checker::check_large_file_feature() {
     using namespace superblock;
-    if (!has_large_file_ || revision_0_ || (geometry_.read_only_features & READ_ONLY_LARGE_FILE) ||
+    if (!has_large_file_ || (!revision_0_ && (geometry_.read_only_features & READ_ONLY_LARGE_FILE)) ||
         !fixable(findings::ext2::LARGE_FILE_FEATURE_LOST))
         return {};
     TRY(volume_.transact([&]() -> Result<void> {
         const base::MutableBytes stored = TRY(volume_.modify_superblock());
+        if (revision_0_) {
+            REVISION.set(stored, 1);
+            FIRST_INODE.set(stored, CLASSIC_FIRST_INODE);
+            INODE_SIZE.set(stored, CLASSIC_INODE_SIZE);
+            COMPATIBLE_FEATURES.set(stored, 0);
+            INCOMPATIBLE_FEATURES.set(stored, 0);
+            READ_ONLY_FEATURES.set(stored, 0);
+        }
         READ_ONLY_FEATURES.set(stored, READ_ONLY_FEATURES.get(stored) | READ_ONLY_LARGE_FILE);
         return {};
     }));
+    if (revision_0_)
+        volume_.geometry_.read_only_features = 0;
+    revision_0_ = false;
     volume_.geometry_.read_only_features |= READ_ONLY_LARGE_FILE;
     return {};
 }

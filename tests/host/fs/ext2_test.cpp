@@ -729,7 +729,7 @@ TEST_F(Ext2Check, KeepsTheSuperblockWhenOnlyItsCopyIsDamaged) {
 }
 
 // Feature bits that the driver does not act on, but that another writer would: on revision 0 none count, a
-// compatible one that nothing here keeps up is dropped, and a file cannot be 2 GiB without the feature for it.
+// compatible one that nothing here keeps up is dropped, and a file of 2 GiB gets the feature for it.
 TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecline) {
     struct Case {
         const Format* format;
@@ -768,10 +768,13 @@ TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecl
     EXPECT_TRUE(attributes.run("debugfs -R 'ea_get file user.note' $IMAGE")) << attributes.output;
     EXPECT_TRUE(attributes.output.contains(std::string(300, 'v'))) << attributes.output;
 
+    // Revision 0 has no feature for it: the volume becomes revision 1, and the file keeps its size.
     Image old{EXT2_REVISION_0};
     old.put("/file", "kept");
     old.debugfs("sif file size 0x80000004");
-    expect_repaired(old, "boyut 2147483652 (olması gereken");
+    expect_repaired(old, "büyük dosya özelliği işaretli değil");
+    EXPECT_EQ(superblock::REVISION.get(superblock_of(old)), 1u);
+    EXPECT_EQ(old->stat("/file").value().size, 0x80000004u);
 
     // A volume that needs a writer knowing this feature is read, reported and left as it is.
     Image image{EXT2};

@@ -120,6 +120,12 @@ inline constexpr Finding<> ATTRIBUTES_WITHOUT_FEATURE{"süper blok: öznitelik b
                                                       "the attribute feature is set, so the blocks are kept"};
 inline constexpr Finding<uint32_t> BAD_JOURNAL{"inode {}: günlük bozuk",
                                                "the journal inode is cleared and the volume no longer has a journal"};
+inline constexpr Finding<uint32_t, uint32_t> JOURNAL_USERS_DAMAGED{
+    "inode {}: günlüğün süper bloğu {} kullanıcı gösteriyor; ikinci sürüm alanları bozuk",
+    "the fields that the second version adds are cleared, as e2fsck clears them; the journal stays"};
+inline constexpr Finding<uint32_t, uint32_t> JOURNAL_UNKNOWN_FEATURES{
+    "inode {}: günlükte bilinmeyen özellikler {:x}; onarılmadı",
+    "none: how such a journal is replayed is not known here, and e2fsck stops there too"};
 inline constexpr Finding<uint32_t> BAD_RESIZE_INODE{"inode {}: boyut değiştirme inode'u bozuk",
                                                     "the inode is made again"};
 

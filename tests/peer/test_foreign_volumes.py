@@ -147,3 +147,35 @@ def test_a_big_sparse_file_on_revision_0_keeps_its_size_and_the_volume_gains_the
     summary = run("dumpe2fs", "-h", image).stdout.decode()
     assert re.search(r"revision #: +1 ", summary) and re.search(r"features: +large_file\n", summary), summary
     assert "Size: 4398050758656" in run("debugfs", "-R", "stat big", image).stdout.decode()
+
+
+def journal_superblock(image):
+    block = int(run("debugfs", "-R", "bmap <8> 0", image).stdout.decode())
+    return block * 1024
+
+
+# Damage to the superblock of a journal inside its volume, which e2fsck finds: a count of users that only an outside
+# journal has is cleared with the rest of the second version's fields; features nobody here knows stop the repair.
+@pytest.mark.parametrize("offset, value, mended", [(64, 2, True), (64, 49, True), (40, 0x80, False), (44, 1, False)])
+def test_a_damaged_journal_superblock_is_found_as_e2fsck_finds_it(tmp_path, offset, value, mended):
+    image = blank(tmp_path / "volume.img", 8 * MIB)
+    run("mke2fs", "-qF", "-t", "ext3", "-b", 1024, "-J", "size=1", image)
+    position = journal_superblock(image)
+    data = bytearray(image.read_bytes())
+    struct.pack_into(">I", data, position + offset, value)
+    image.write_bytes(data)
+    run("e2fsck", "-fn", image, accepted=(12,))
+    reference = tmp_path / "reference.img"
+    reference.write_bytes(data)
+    run("e2fsck", "-fy", reference, accepted=range(256))
+
+    assert probe(image, "check", accepted=(1,)).stdout.decode().splitlines()[-1].startswith("1 problem(s)")
+    repaired = probe(image, "repair", accepted=(0, 1))
+    if not mended:
+        assert repaired.returncode == 1 and "günlükte bilinmeyen özellikler" in repaired.stdout.decode()
+        assert image.read_bytes() == data
+        return
+    assert repaired.returncode == 0, repaired.stdout.decode()
+    run("e2fsck", "-fn", image)
+    sound = image.read_bytes()
+    assert sound[position:position + 1024] == reference.read_bytes()[position:position + 1024]

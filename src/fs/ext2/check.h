@@ -159,6 +159,7 @@ private:
     // in use all the same, and must never be handed to a file.
     Result<void> scan_journal(Inode& inode);
     Result<bool> is_sound_journal(const Inode& inode);
+    Result<void> check_journal_superblock(const Inode& inode);
 
     // The resize inode
 

@@ -51,6 +51,16 @@ constexpr Field<uint32_t> ATTRIBUTE_BLOCKS{8}; // of an attribute block: how man
 // A journal's first block, in big-endian order: its magic number, kind (3 or 4), block size and length.
 constexpr uint32_t JOURNAL_MAGIC = 0xC03B3998;
 constexpr uint64_t MIN_JOURNAL_BLOCKS = 1024;
+// Of the journal's superblock, big-endian: its kind, and what its second version adds from byte 36 on, of which the
+// features and the count of volumes that share the journal (one, for a journal inside its volume) are looked at.
+constexpr size_t JOURNAL_KIND = 4;
+constexpr uint32_t JOURNAL_VERSION_2 = 4;
+constexpr size_t JOURNAL_VERSION_1_BYTES = 36;
+constexpr size_t JOURNAL_INCOMPATIBLE = 40;
+constexpr size_t JOURNAL_READ_ONLY = 44;
+constexpr size_t JOURNAL_USERS = 64;
+// Revocation, 64-bit blocks, commits without waiting, checksums of versions 2 and 3, fast commits.
+constexpr uint32_t KNOWN_JOURNAL_INCOMPATIBLE = 0x3F;
 // Of the superblock: the copy of the journal inode's block pointers and size, with the kind of that copy.
 constexpr std::pair<size_t, size_t> JOURNAL_BACKUP{253, 1};
 constexpr std::pair<size_t, size_t> JOURNAL_BLOCKS_COPY{268, 68};
@@ -228,6 +238,7 @@ Result<void> Checker::scan_journal(Inode& inode) {
         if (TRY(check_flags(JOURNAL_INODE, inode)))
             TRY(write_inode(JOURNAL_INODE, inode));
         TRY(check_unused_fields(JOURNAL_INODE));
+        TRY(check_journal_superblock(inode));
         return claim_reserved_blocks(JOURNAL_INODE, inode);
     }
 
@@ -248,6 +259,26 @@ Result<void> Checker::scan_journal(Inode& inode) {
     }));
     volume_.geometry_.compatible_features &= ~COMPATIBLE_JOURNAL;
     return {};
+}
+
+// A journal inside its volume has one user. One that claims more has the fields of the second version damaged (or
+// never written, by a writer of the first), and they go, as e2fsck clears them; the journal stays. Features that no
+// writer here knows would change how the journal must be replayed: like e2fsck, the repair stops there.
+Result<void> Checker::check_journal_superblock(const Inode& inode) {
+    const BlockNumber block = TRY(volume_.map_block(inode, 0));
+    const std::vector<uint8_t> first = TRY(read_block(block));
+    const auto be32 = [&](size_t offset) { return std::byteswap(le32(first, offset)); };
+    if (be32(JOURNAL_KIND) != JOURNAL_VERSION_2)
+        return {};
+    if (const uint32_t unknown = be32(JOURNAL_INCOMPATIBLE) & ~KNOWN_JOURNAL_INCOMPATIBLE)
+        problem(findings::ext2::JOURNAL_UNKNOWN_FEATURES, JOURNAL_INODE, unknown);
+    if (const uint32_t unknown = be32(JOURNAL_READ_ONLY))
+        problem(findings::ext2::JOURNAL_UNKNOWN_FEATURES, JOURNAL_INODE, unknown);
+    if (be32(JOURNAL_USERS) <= 1 || !fixable(findings::ext2::JOURNAL_USERS_DAMAGED, JOURNAL_INODE, be32(JOURNAL_USERS)))
+        return {};
+    std::vector<uint8_t> mended = first;
+    std::ranges::fill(std::span{mended}.subspan(JOURNAL_VERSION_1_BYTES), 0);
+    return write_block(block, mended);
 }
 
 // A file of whole blocks without holes, that starts with a journal superblock of this volume's block size.

@@ -179,3 +179,24 @@ def test_a_damaged_journal_superblock_is_found_as_e2fsck_finds_it(tmp_path, offs
     run("e2fsck", "-fn", image)
     sound = image.read_bytes()
     assert sound[position:position + 1024] == reference.read_bytes()[position:position + 1024]
+
+
+def test_blocks_listed_as_bad_under_a_file_on_a_full_volume_are_mended_and_counted(tmp_path):
+    # No room to copy them to: e2fsck deletes the file, the system lets go of those blocks alone. Either way every
+    # finding is mended, and the count of fixes says so.
+    image = blank(tmp_path / "volume.img", 1 * MIB)
+    run("mke2fs", "-qF", "-t", "ext2", "-b", 1024, "-N", 32, image)
+    free, _ = free_counts(image)
+    contents = random.Random(5).randbytes((free - 12) * 1024)
+    (tmp_path / "fill").write_bytes(contents)
+    debugfs(image, f"write {tmp_path / 'fill'} fill\n")
+    first = int(run("debugfs", "-R", "bmap fill 0", image).stdout.decode())
+    debugfs(image, "".join(f"sif <1> block[{index}] {first + 20 + index}\n" for index in range(12)) +
+            "sif <1> size 12288\nsif <1> blocks 24\n")
+    run("e2fsck", "-fn", image, accepted=(4,))
+
+    said = probe(image, "repair").stdout.decode().splitlines()
+    assert said[-1] == "12 problem(s), 12 fix(es)", said
+    run("e2fsck", "-fn", image)
+    kept = probe(image, "cat", "/fill").stdout
+    assert kept[:20 * 1024] == contents[:20 * 1024] and kept[32 * 1024:] == contents[32 * 1024:]

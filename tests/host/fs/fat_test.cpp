@@ -161,8 +161,9 @@ TEST(Fat32Names, ReachesEverythingBelowACodePageName) {
 // entry, in a small folder and in one large enough to keep an index of its names.
 TEST(Fat32Names, LongNamesOthersWroteAndTheirAliasesOpen) {
     Image image{FAT32_LARGE};
+    // 258 bytes; mtools garbles the end of longer names.
     std::string long_name;
-    for (int count = 0; count < 130; ++count)
+    for (int count = 0; count < 128; ++count)
         long_name += "ş";
     long_name += "ab";
     ASSERT_TRUE(image.run(base::format("echo merhaba > f && mmd -i $IMAGE ::büyük && "
@@ -173,8 +174,8 @@ TEST(Fat32Names, LongNamesOthersWroteAndTheirAliasesOpen) {
         image.put(base::format("/büyük/{:03} şarkı.mp3", number), "");
     const Names listed = image.names("/");
     ASSERT_EQ(listed.size(), 3u);
-    const std::string stored = *std::ranges::find_if(listed, [](const std::string& name) { return name.size() > 255; });
-    EXPECT_EQ(image.get("/" + stored), "merhaba\n");
+    ASSERT_TRUE(std::ranges::contains(listed, long_name));
+    EXPECT_EQ(image.get("/" + long_name), "merhaba\n");
 
     for (const char* folder : {"", "/büyük"}) {
         SCOPED_TRACE(folder);
@@ -185,7 +186,7 @@ TEST(Fat32Names, LongNamesOthersWroteAndTheirAliasesOpen) {
         EXPECT_TRUE(image->remove(base::format("{}/UZUNBI~1.TXT", folder)));
         EXPECT_EQ(error_of(image->open(base::format("{}/Uzun bir ad.txt", folder))), NotFound);
     }
-    EXPECT_TRUE(image->remove("/" + stored));
+    EXPECT_TRUE(image->remove("/" + long_name));
     EXPECT_EQ(image.names("/"), Names{"büyük"});
     EXPECT_TRUE(image.is_sound());
 }

@@ -169,8 +169,15 @@ inline constexpr Finding<uint32_t, Name, uint8_t, uint8_t> WRONG_RECORD_TYPE{
     "inode {}: '{}' kaydının türü {} (olması gereken {})", "the type byte becomes the second value"};
 
 // Connectivity and link counts.
-inline constexpr Finding<size_t> UNATTACHED{"{} bağlantısız inode bulundu", "each gets the name #N in /lost+found"};
+inline constexpr Finding<size_t> UNATTACHED{
+    "{} bağlantısız inode bulundu",
+    "each gets the name #N in /lost+found, or in the root where the volume has no room for /lost+found, as e2fsck "
+    "places them"};
 inline constexpr Finding<> REATTACHED{"bağlantısız dosyalar /lost+found altına taşındı", "(said after the repair)"};
+inline constexpr Finding<> REATTACHED_IN_ROOT{"/lost+found için yer yok; bağlantısız dosyalar kök dizine taşındı",
+                                              "(said after the repair)"};
+inline constexpr Finding<uint32_t> NO_ROOM_TO_REATTACH{"inode {}: adına yer yok, birim dolu; bağlantısız kaldı",
+                                                       "(said during the repair, which then writes nothing)"};
 inline constexpr Finding<uint32_t, uint16_t, uint16_t> WRONG_LINKS{"inode {}: bağlantı sayısı {} (olması gereken {})",
                                                                    "the count becomes the second value"};
 inline constexpr Finding<uint32_t> BAD_INODE_ATTRIBUTES{"inode {}: inode içindeki öznitelikler bozuk; silindi",

@@ -200,3 +200,34 @@ def test_blocks_listed_as_bad_under_a_file_on_a_full_volume_are_mended_and_count
     run("e2fsck", "-fn", image)
     kept = probe(image, "cat", "/fill").stdout
     assert kept[:20 * 1024] == contents[:20 * 1024] and kept[32 * 1024:] == contents[32 * 1024:]
+
+
+@pytest.mark.parametrize("root_full", [False, True])
+def test_lost_files_on_a_full_volume_go_to_the_root_or_the_repair_says_why_not(tmp_path, root_full):
+    image = blank(tmp_path / "volume.img", 1 * MIB)
+    run("mke2fs", "-qF", "-t", "ext2", "-b", 1024, "-N", 128, image)
+    (tmp_path / "small").write_bytes(b"x" * 5000)
+    (tmp_path / "empty").write_bytes(b"")
+    # The root's block holds 1,000 bytes of records beside "." and "..": "f" takes 12, sixty names of 16 and one of
+    # 20 leave 8, too few for "#12".
+    names = "".join(f"write {tmp_path / 'empty'} name{number:04}\n" for number in range(60))
+    names += f"write {tmp_path / 'empty'} name-longer1\n"
+    debugfs(image, f"rmdir lost+found\nmkdir f\nwrite {tmp_path / 'small'} lost\nunlink lost\n" +
+            (names if root_full else ""))
+    free, _ = free_counts(image)
+    (tmp_path / "fill").write_bytes(b"f" * 1024 * (free - 30))
+    (tmp_path / "block").write_bytes(b"b" * 1024)
+    debugfs(image, f"write {tmp_path / 'fill'} f/fill\n")
+    debugfs(image, "".join(f"write {tmp_path / 'block'} f/b{number}\n" for number in range(free_counts(image)[0])))
+    assert free_counts(image)[0] == 0
+    damaged = image.read_bytes()
+
+    repaired = probe(image, "repair", accepted=(0, 1))
+    said = repaired.stdout.decode()
+    if root_full:
+        assert repaired.returncode == 1 and "inode 12: adına yer yok, birim dolu; bağlantısız kaldı" in said, said
+        assert image.read_bytes() == damaged
+        return
+    assert repaired.returncode == 0 and "bağlantısız dosyalar kök dizine taşındı" in said, said
+    run("e2fsck", "-fn", image)
+    assert probe(image, "cat", "/#12").stdout == b"x" * 5000

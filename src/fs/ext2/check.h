@@ -294,7 +294,8 @@ private:
     Result<InodeNumber> find_lost_and_found();
 
     // An inode that cannot be given a name is left as it is, with all its blocks.
-    Result<void> reattach(InodeNumber number, InodeNumber lost_and_found);
+    // Answers whether the inode got its name.
+    Result<bool> reattach(InodeNumber number, InodeNumber lost_and_found);
 
     // The driver's entries say only file, directory or link; a device, pipe or socket needs its own type.
     Result<void> set_record_type(InodeNumber directory, std::string_view name, uint16_t mode);

@@ -1037,17 +1037,19 @@ TEST_F(Ext2Check, ADirectoryThatCannotBeReadIsReportedAndWhatItNamesIsLeftAlone)
     EXPECT_TRUE(check(false).clean()) << said;
 }
 
-TEST_F(Ext2Check, SaysWhatItCouldNotRepair) {
-    // With every inode taken, /lost+found cannot be made again for a file that lost its name.
+// With every inode taken, /lost+found cannot be made again for a file that lost its name: it goes to the root, as
+// e2fsck places it. (A root without room either is the one case left, where the repair says why and writes nothing.)
+TEST_F(Ext2Check, WithoutRoomForLostAndFoundAFileGoesToTheRoot) {
     image.debugfs("rmdir lost+found\nunlink file");
     for (int number = 0; image->create(base::format("/f{}", number), fs::Kind::File, OWNER); ++number) {
     }
 
     const CheckReport report = check(true);
-    EXPECT_EQ(report.unrepaired, 1) << said;
-    EXPECT_TRUE(said.contains("onarılamadı: 1 bağlantısız inode bulundu")) << said;
-    EXPECT_FALSE(image.is_sound());
+    EXPECT_EQ(report.unrepaired, 0) << said;
+    EXPECT_TRUE(said.contains("/lost+found için yer yok; bağlantısız dosyalar kök dizine taşındı")) << said;
+    EXPECT_TRUE(image.is_sound());
     EXPECT_EQ(image->open("/lost+found").error(), NotFound);
+    EXPECT_EQ(image.get("/#15"), CONTENTS);
 }
 
 } // namespace

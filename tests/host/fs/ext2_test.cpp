@@ -161,8 +161,11 @@ TEST(Ext2Data, TheInodesKeptForRootGoOnlyToRoot) {
     Image image{EXT2};
     const auto superblock = std::span{image.disk->bytes}.subspan(1024, 1024);
     const uint32_t free_inodes = base::load_le<uint32_t>(superblock, 16);
-    const uint32_t reserved = fs::ext2::reserved_inodes(superblock);
-    EXPECT_EQ(reserved, base::div_ceil(base::load_le<uint32_t>(superblock, 0) * 5, 100));
+    // The share of the inodes that the reserved blocks are of the blocks, rounded up: 5 % of them here.
+    const uint64_t inodes = base::load_le<uint32_t>(superblock, 0);
+    const auto reserved = static_cast<uint32_t>(base::div_ceil(
+        inodes * base::load_le<uint32_t>(superblock, 8), uint64_t{base::load_le<uint32_t>(superblock, 4)}));
+    EXPECT_EQ(reserved, base::div_ceil(inodes * 5, 100));
     image->keep_reserve([] { return as_root; });
 
     uint32_t made = 0;

@@ -44,7 +44,7 @@ void fill(Arguments folders) {
         CHECK(process::wait(writer) == 0);
 }
 
-// Arguments: a path and a size in MiB.
+// Arguments: a path and a size in MiB. The file is written, read and removed, each timed.
 void speed(Arguments arguments) {
     const std::string_view path = arguments[0];
     const uint64_t mebibytes = base::parse<uint64_t>(arguments[1]).value();
@@ -61,7 +61,9 @@ void speed(Arguments arguments) {
     measure("write", [&] { return file.write(chunk); });
     CHECK(file.seek(0));
     measure("read", [&] { return file.read(chunk); });
+    const uint64_t start = sys::now_ns();
     CHECK(kovra::fs::remove(path));
+    io::print("{} {} MiB remove: {} us\n", path, mebibytes, (sys::now_ns() - start) / 1000);
 }
 
 // Small files, as bench/linux-peer does them on Linux: 10,000 files of 1 KiB each created, written and closed, then

@@ -133,7 +133,23 @@ void lookups(Arguments arguments) {
     }
 }
 
-constexpr guest::Command COMMANDS[] = {{"fill", fill}, {"speed", speed}, {"small", small_files}, {"lookups", lookups}};
+// Empty files in one folder until the volume refuses another, as a user who takes every inode he can; the count and
+// the refusal are printed. Argument: the folder to work in.
+void inodes(Arguments arguments) {
+    const std::string folder = base::format("{}/many", arguments[0]);
+    CHECK(kovra::fs::mkdir(folder));
+    for (size_t made = 0;; ++made) {
+        base::FixedText<96> name;
+        name.append("{}/f{}", folder, made);
+        if (const auto written = kovra::fs::write(name.view(), ""); !written) {
+            io::print("inodes: {} files, then error {}\n", made, static_cast<int64_t>(written.error()));
+            return;
+        }
+    }
+}
+
+constexpr guest::Command COMMANDS[] = {
+    {"fill", fill}, {"speed", speed}, {"small", small_files}, {"lookups", lookups}, {"inodes", inodes}};
 
 } // namespace
 

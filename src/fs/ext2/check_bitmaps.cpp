@@ -5,7 +5,6 @@
 namespace fs::ext2 {
 namespace {
 
-
 // Groups whose bitmaps or inode table are yet to be written, which needs a feature that this driver refuses.
 constexpr Field<uint16_t> DESCRIPTOR_FLAGS{18};
 constexpr uint16_t UNINITIALISED = 0x3;

@@ -197,10 +197,10 @@ uint32_t reserved_inodes(base::Bytes superblock) {
 Result<uint32_t> Ext2::alloc_bit(Bitmap bitmap, uint32_t start_group) {
     if (may_take_reserve_ && !may_take_reserve_()) {
         const base::Bytes totals = TRY(cache_.read_at(superblock::POSITION, superblock::SIZE));
-        const bool reserve_left = bitmap == Bitmap::Blocks
-                                      ? superblock::FREE_BLOCKS_COUNT.get(totals) <=
-                                            superblock::RESERVED_BLOCKS_COUNT.get(totals)
-                                      : superblock::FREE_INODES_COUNT.get(totals) <= reserved_inodes(totals);
+        const bool reserve_left =
+            bitmap == Bitmap::Blocks
+                ? superblock::FREE_BLOCKS_COUNT.get(totals) <= superblock::RESERVED_BLOCKS_COUNT.get(totals)
+                : superblock::FREE_INODES_COUNT.get(totals) <= reserved_inodes(totals);
         if (reserve_left)
             return std::unexpected(Error::NoSpace);
     }

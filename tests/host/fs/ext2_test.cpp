@@ -163,8 +163,8 @@ TEST(Ext2Data, TheInodesKeptForRootGoOnlyToRoot) {
     const uint32_t free_inodes = base::load_le<uint32_t>(superblock, 16);
     // The share of the inodes that the reserved blocks are of the blocks, rounded up: 5 % of them here.
     const uint64_t inodes = base::load_le<uint32_t>(superblock, 0);
-    const auto reserved = static_cast<uint32_t>(base::div_ceil(
-        inodes * base::load_le<uint32_t>(superblock, 8), uint64_t{base::load_le<uint32_t>(superblock, 4)}));
+    const auto reserved = static_cast<uint32_t>(base::div_ceil(inodes * base::load_le<uint32_t>(superblock, 8),
+                                                               uint64_t{base::load_le<uint32_t>(superblock, 4)}));
     EXPECT_EQ(reserved, base::div_ceil(inodes * 5, 100));
     image->keep_reserve([] { return as_root; });
 

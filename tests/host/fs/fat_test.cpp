@@ -68,15 +68,19 @@ TEST_P(FatFamily, AppendingCostsTheSameAtEverySize) {
 // Both formats hold a name of up to 255 UTF-16 units, whatever its length in UTF-8: such a name is made, listed,
 // opened and removed, and one unit more is refused with nothing written.
 TEST_P(FatFamily, NamesAreCountedInUtf16Units) {
-    std::string clef_names;
-    for (int count = 0; count < 127; ++count)
-        clef_names += "\U0001D11E"; // four bytes, two units
+    const auto repeated = [](std::string_view text, int count) {
+        std::string name;
+        for (int time = 0; time < count; ++time)
+            name += text;
+        return name;
+    };
+    const std::string clefs = repeated("\U0001D11E", 127); // four bytes and two units each
     const std::pair<std::string, bool> names[] = {
-        {[] { std::string name; for (int i = 0; i < 255; ++i) name += "ş"; return name; }(), true},  // 510 bytes
-        {clef_names + "a", true},                                                                   // 509 bytes
-        {clef_names + "ab", false},
+        {repeated("ş", 255), true}, // 510 bytes
+        {clefs + "a", true},        // 509 bytes
+        {clefs + "ab", false},
         {std::string(255, 'n'), true},
-        {[] { std::string name; for (int i = 0; i < 256; ++i) name += "ş"; return name; }(), false},
+        {repeated("ş", 256), false},
     };
     for (const auto& [name, fits] : names) {
         SCOPED_TRACE(base::format("{} bytes", name.size()));

@@ -122,7 +122,9 @@ def test_ext2_orphans_are_released_and_truncations_finished_as_e2fsck_does(tmp_p
     reference.write_bytes(image.read_bytes())
     run("e2fsck", "-fy", reference, accepted=(0, 1))
 
-    assert probe(image, "check", accepted=(1,)).stdout.decode().startswith("yetim listesi boşaltılmamış (inode 13)")
+    # The look names the list, and never the size that a pass would grow back over what was cut away.
+    looked = probe(image, "check", accepted=(1,)).stdout.decode()
+    assert looked.startswith("yetim listesi boşaltılmamış (inode 13)") and "boyut" not in looked, looked
     said = probe(image, "repair").stdout.decode()
     assert "inode 13: yetim, 0 bayta kısaltıldı" in said and "inode 14: yetim, bırakıldı" in said, said
     run("e2fsck", "-fn", image)

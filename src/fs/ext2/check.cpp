@@ -90,8 +90,6 @@ Result<void> Checker::release_orphans() {
     if (number == 0)
         return {};
     problem(findings::ext2::ORPHAN_LIST, number);
-    if (!repair_)
-        return {};
 
     std::set<InodeNumber> met;
     while (number >= geometry_.first_inode && number <= geometry_.inodes_count && met.insert(number).second) {
@@ -99,6 +97,14 @@ Result<void> Checker::release_orphans() {
         if (inode.mode == 0 || !TRY(is_marked_used(number)))
             break;
         const InodeNumber next = inode.deletion_time;
+        if (!repair_) {
+            // A look reports the list alone: what the repair will cut is not a size to grow, nor its link a stray
+            // deletion time.
+            if (inode.links != 0)
+                cut_short_.insert(number);
+            number = next;
+            continue;
+        }
         const Result<void> done = volume_.transact([&]() -> Result<void> {
             if (inode.links == 0) {
                 TRY(volume_.release_inode(number, inode));
@@ -122,6 +128,8 @@ Result<void> Checker::release_orphans() {
             say(findings::ext2::ORPHAN_TRUNCATED, number, inode.size);
         number = next;
     }
+    if (!repair_)
+        return {};
     ++report_.fixes;
     return volume_.transact([&]() -> Result<void> {
         LAST_ORPHAN.set(TRY(volume_.modify_superblock()), 0);

@@ -119,6 +119,7 @@ private:
     Result<std::vector<uint8_t>> read_block(BlockNumber block);
     Result<void> prepare();
     Result<void> release_orphans();
+    std::set<InodeNumber> cut_short_; // listed to lose the blocks past their sizes, in a look
 
     // The superblock and the group descriptors
 

@@ -172,7 +172,8 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     }
 
     bool changed = false;
-    if (inode.deletion_time != 0 && fixable(findings::ext2::LIVE_WITH_DELETION_TIME, number)) {
+    if (inode.deletion_time != 0 && !cut_short_.contains(number) &&
+        fixable(findings::ext2::LIVE_WITH_DELETION_TIME, number)) {
         inode.deletion_time = 0;
         changed = true;
     }
@@ -557,7 +558,7 @@ Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWa
             inode.size = 0;
             changed = true;
         }
-    } else if (inode.is_regular() &&
+    } else if (inode.is_regular() && !cut_short_.contains(number) &&
                ((walk.last && inode.size < *walk.last * block_size) || inode.size > largest_size(inode))) {
         const uint64_t wanted = walk.last ? (*walk.last + 1) * block_size : 0;
         if (fixable(findings::ext2::WRONG_SIZE, number, inode.size, wanted)) {

@@ -100,6 +100,9 @@ inline constexpr Finding<uint32_t> ON_BROKEN_ORPHAN_LIST{"inode {}: bozuk yetim 
                                                          "the deletion time is set"};
 inline constexpr Finding<uint32_t, uint32_t> BAD_POINTERS{"inode {}: {} geçersiz blok işaretçisi",
                                                           "the pointers are cleared"};
+inline constexpr Finding<uint32_t, uint32_t> DIRECTORY_TOO_LARGE{
+    "inode {}: dizin 2 GiB'den öteye {} blok gösteriyor",
+    "the pointers are cleared, as e2fsck clears them, so that no repair fills the holes before them"};
 inline constexpr Finding<uint32_t, uint32_t, uint32_t> BAD_FLAGS{
     "inode {}: geçersiz bayraklar {:x} (olması gereken {:x})", "the flags become the second value"};
 inline constexpr Finding<uint32_t> UNUSED_FIELDS{"inode {}: kullanılmayan alanlar dolu", "the fields are cleared"};

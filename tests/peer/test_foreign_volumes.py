@@ -233,3 +233,27 @@ def test_lost_files_on_a_full_volume_go_to_the_root_or_the_repair_says_why_not(t
     assert repaired.returncode == 0 and "bağlantısız dosyalar kök dizine taşındı" in said, said
     run("e2fsck", "-fn", image)
     assert probe(image, "cat", "/#12").stdout == b"x" * 5000
+
+
+def test_a_directory_block_past_2_gib_is_let_go_of_as_e2fsck_does(tmp_path):
+    # A directory whose triple indirect block leads to a block at index 2,697,496: filling the holes before it would
+    # take 2.6 million blocks, and the repair would run out of room.
+    image = blank(tmp_path / "volume.img", 4 * MIB)
+    run("mke2fs", "-qF", "-t", "ext2", "-b", 1024, "-N", 64, image)
+    debugfs(image, "mkdir d\n")
+    triple, double, single, data = 3000, 3001, 3002, 3003
+    contents = bytearray(image.read_bytes())
+    struct.pack_into("<I", contents, triple * 1024 + 4 * 40, double)
+    struct.pack_into("<I", contents, double * 1024 + 4 * 40, single)
+    struct.pack_into("<I", contents, single * 1024 + 4 * 12, data)
+    struct.pack_into("<IHBB", contents, data * 1024, 0, 1024, 0, 0)
+    image.write_bytes(contents)
+    debugfs(image, f"setb {triple} 4\nsif d block[TIND] {triple}\nsif d size 2762280960\nsif d blocks 10\n")
+    reference = tmp_path / "reference.img"
+    reference.write_bytes(image.read_bytes())
+    assert "causes directory to be too big" in run("e2fsck", "-fy", reference, accepted=(1,)).stdout.decode()
+
+    said = probe(image, "repair").stdout.decode()
+    assert "inode 12: dizin 2 GiB'den öteye 1 blok gösteriyor" in said and "eksik" not in said, said
+    run("e2fsck", "-fn", image)
+    assert free_counts(image)[1] == free_counts(reference)[1]

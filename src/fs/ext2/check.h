@@ -79,6 +79,8 @@ private:
         InodeNumber owner;
         bool first_claims; // Whether the blocks are being claimed, or only counted again.
         uint32_t bad_pointers = 0;
+        uint64_t index_limit = UINT64_MAX; // file blocks from here on are no part of the inode (a directory's 2 GiB)
+        uint32_t beyond_limit = 0;
         uint32_t detached = 0; // Pointers to indirect blocks that lie in the volume's own structures.
         uint64_t blocks = 0;   // Data and indirect blocks.
         uint64_t data = 0;

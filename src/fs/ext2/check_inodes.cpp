@@ -23,6 +23,9 @@ constexpr uint32_t COMPATIBLE_ATTRIBUTES = 0x0008;
 constexpr size_t ATTRIBUTE_BLOCK_HEADER = 32;
 // Files larger than this need the large-file feature.
 constexpr uint64_t LARGEST_SMALL_FILE = (uint64_t{1} << 31) - 1;
+// Without the feature for larger ones, which this driver refuses, other systems hold a directory to 2 GiB and one
+// block more.
+constexpr uint64_t MAX_DIRECTORY_BYTES = uint64_t{1} << 31;
 constexpr uint32_t FLAG_EXTENTS = 0x80000;
 constexpr uint32_t FLAG_INLINE_DATA = 0x10000000;
 constexpr uint32_t FLAG_ENCRYPTED = 0x800;
@@ -184,13 +187,20 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     TRY(check_inode_attributes(number));
 
     TreeWalk walk{number, true};
+    if (inode.is_directory())
+        walk.index_limit = MAX_DIRECTORY_BYTES / geometry_.block_size + 1;
     TRY(walk_blocks(inode, walk));
     if (walk.bad_pointers != 0) {
         report_.problems += walk.bad_pointers;
         say(findings::ext2::BAD_POINTERS, number, walk.bad_pointers);
         report_.fixes += repair_ ? walk.bad_pointers : 0;
     }
-    if (repair_ && walk.bad_pointers + walk.detached != 0)
+    if (walk.beyond_limit != 0) {
+        report_.problems += walk.beyond_limit;
+        say(findings::ext2::DIRECTORY_TOO_LARGE, number, walk.beyond_limit);
+        report_.fixes += repair_ ? walk.beyond_limit : 0;
+    }
+    if (repair_ && walk.bad_pointers + walk.beyond_limit + walk.detached != 0)
         TRY(write_inode(number, inode));
     TRY(check_sizes(number, inode, walk));
     has_large_file_ |= inode.is_regular() && inode.size > LARGEST_SMALL_FILE;
@@ -603,6 +613,10 @@ Result<bool> Checker::check_tree(BlockNumber block, size_t levels, uint64_t firs
         return false;
     if (!is_inside(block)) {
         ++walk.bad_pointers;
+        return walk.first_claims && repair_;
+    }
+    if (first_index >= walk.index_limit) {
+        walk.beyond_limit += walk.first_claims;
         return walk.first_claims && repair_;
     }
 

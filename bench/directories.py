@@ -1,4 +1,5 @@
-"""Directories of 8,000, 32,000 and 128,000 files on ext2, FAT32 and exFAT: on the host every file opened by its path
+"""Directories of 8,000, 32,000 and 128,000 files on ext2 and exFAT, and of 1,365, 5,461 and 21,844 on FAT32, whose
+folders hold at most 65,536 slots (three for each of these names): on the host every file opened by its path
 (`probe fs IMAGE list-time`), and under emulation the shell's `ls` of the directory. Then, side by side with Linux on a
 fresh ext2 volume made alike, a program's stat by path and its warm listing as one folder grows to 128,000 files.
 
@@ -22,7 +23,8 @@ from tools.disk import MIB
 from tools.volumes import run
 
 KINDS = ("ext2", "fat32", "exfat")
-COUNTS = (8_000, 32_000, 128_000)
+LARGE = (8_000, 32_000, 128_000)
+COUNTS = {"ext2": LARGE, "fat32": (1_365, 5_461, 21_844), "exfat": LARGE}
 
 
 STAT_SIZES = (100, 1_000, 10_000, 128_000)
@@ -69,16 +71,17 @@ def listing_seconds(disk):
 
 
 def large_directories(lab):
-    disks = {(kind, count): large_directory_disk(lab, kind, count) for kind in KINDS for count in COUNTS}
+    disks = {(kind, count): large_directory_disk(lab, kind, count) for kind in KINDS for count in COUNTS[kind]}
     # Every size in each of three rounds, so that each step has a ratio a round and a spread.
     host, host_load = alternate({key: functools.partial(listing_seconds, disk) for key, disk in disks.items()})
 
     booted = {}
-    for count in COUNTS:
+    for step in range(len(LARGE)):
         devices = [word for number, kind in enumerate(KINDS, 1)
-                   for word in qemu.attach(disks[kind, count], name=f"large{number}")]
+                   for word in qemu.attach(disks[kind, COUNTS[kind][step]], name=f"large{number}")]
         shell = boot_shell(lab, lab.disk("console"), *devices, **REFERENCE)
         for number, kind in enumerate(KINDS, 1):
+            count = COUNTS[kind][step]
             start = time.perf_counter()
             shell.start(f"ls /media/sata{number}/dizin")
             listed = shell.machine.read_until(PROMPT, timeout=900)
@@ -87,7 +90,7 @@ def large_directories(lab):
         shell.machine.pull_the_plug()
 
     for kind in KINDS:
-        for smaller, count in zip((None, *COUNTS), COUNTS):
+        for smaller, count in zip((None, *COUNTS[kind]), COUNTS[kind]):
             name = f"{kind} directory of {count:,} files, host, every file opened on a fresh mount"
             if smaller:
                 yield paired(name, "s", host[kind, count], host[kind, smaller], f"{smaller:,} files", host_load,
@@ -95,7 +98,7 @@ def large_directories(lab):
             else:
                 yield Figure(name, statistics.median(host[kind, count]), "s")
     for kind in KINDS:
-        for smaller, count in zip((None, *COUNTS), COUNTS):
+        for smaller, count in zip((None, *COUNTS[kind]), COUNTS[kind]):
             name = f"{kind} directory of {count:,} files, booted, ls"
             if smaller:
                 yield Figure(name, booted[kind, count], "s", booted[kind, smaller], f"{smaller:,} files", at_most=4.5)

@@ -7,7 +7,7 @@ stands beside it, labelled."""
 
 import re
 
-from bench import REFERENCE, linux, side_by_side
+from bench import REFERENCE, Pairs, alternate, linux, side_by_side
 from tests.harness.media import formatted_disk
 from tests.harness.scenarios import scenario_disk
 from tools import qemu
@@ -23,6 +23,7 @@ SMALL_FILES = "/media/sata1"  # an ext2 volume made as the peer's, with an inode
 def measure(lab):
     yield from large_files(lab)
     yield from small_files(lab)
+    yield from large_removal(lab)
 
 
 def large_files(lab):
@@ -74,3 +75,22 @@ def small_files(lab):
         yield small.figure(name, unit, what, f"small_{what}_default", "Linux", scale, at_most=default_target)
         yield small.figure(name, unit, what, f"small_{what}_sync", "Linux -o sync", scale, at_most=sync_target)
 
+
+def large_removal(lab):
+    """A file of 1 GiB and one of 256 MiB removed from an ext2 volume of 4 KiB blocks: a removal whose cost grows
+    with the file's size alone takes four times as long for the larger, whatever lies around it."""
+    def kovra():
+        volume = lab.blank_disk(1400 * MIB)
+        run("mke2fs", "-qF", "-t", "ext2", "-b", 4096, volume.path)
+        runs = [f"run:0:/bin/disk_work:speed:{SMALL_FILES}/file:{size}" for size in (256, 1024)]
+        machine = lab.boot(scenario_disk(lab, *runs, guests=["disk_work"]), *qemu.attach(volume, name="large"),
+                           **REFERENCE)
+        machine.wait_for("scenarios done", timeout=1200)
+        machine.pull_the_plug()
+        assert ": FAIL" not in machine.serial, f"see {machine.folder}"
+        return {int(size): int(microseconds) / 1000
+                for size, microseconds in re.findall(r"file (\d+) MiB remove: (\d+) us", machine.serial)}
+
+    removals, machine_load = alternate({"kovra": kovra})
+    yield Pairs(removals["kovra"], [], machine_load).within("ext2 removal of a 1 GiB file", "ms", 1024, 256,
+                                                           "256 MiB", at_most=4.5)

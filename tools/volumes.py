@@ -133,6 +133,12 @@ class Ext2(Volume):
     def reserved_blocks(self):
         return self._header_number("Reserved block count")
 
+    def block_count(self):
+        return self._header_number("Block count")
+
+    def inode_count(self):
+        return self._header_number("Inode count")
+
     def _header_number(self, field):
         header = run("dumpe2fs", "-h", self._device()).stdout.decode()
         return int(re.search(rf"^{field}:\s+(\d+)", header, re.M)[1])

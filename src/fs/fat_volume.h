@@ -17,7 +17,7 @@ public:
     Result<Capacity> capacity() override { return driver_->capacity(); }
     Result<void> flush() override { return driver_->flush(); }
 
-    bool name_fits(std::string_view name) const override { return driver_->can_hold_name(name); }
+    bool name_fits(std::string_view name) const override { return fat::Driver::can_hold_name(name); }
     Result<Metadata> stat(std::string_view path) override;
     Result<Found> look_up(const Place& folder, std::string_view folder_path, std::string_view name) override;
     Result<NodeHandle> open(std::string_view path) override;

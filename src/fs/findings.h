@@ -40,7 +40,8 @@ inline constexpr Finding<uint32_t> UNKNOWN_READ_ONLY_FEATURES{
     "süper blok: bilinmeyen salt okunur özellikler {:x}; birim salt okunur",
     "none: a volume whose writers must know these features is not written"};
 inline constexpr Finding<> LARGE_FILE_FEATURE_LOST{
-    "süper blok: 2 GiB'den büyük dosya var ama büyük dosya özelliği işaretli değil", "the large-file feature is set"};
+    "süper blok: 2 GiB'den büyük dosya var ama büyük dosya özelliği işaretli değil",
+    "the large-file feature is set; a volume of revision 0, which has no features, becomes revision 1 first"};
 inline constexpr Finding<> SPARSE_FEATURE_LOST{
     "süper blok: yedekler yalnız seyrek gruplarda ama seyrek özelliği işaretli değil",
     "the sparse feature is set, so the blocks of the groups without a copy stay with their files"};
@@ -99,6 +100,9 @@ inline constexpr Finding<uint32_t> ON_BROKEN_ORPHAN_LIST{"inode {}: bozuk yetim 
                                                          "the deletion time is set"};
 inline constexpr Finding<uint32_t, uint32_t> BAD_POINTERS{"inode {}: {} geçersiz blok işaretçisi",
                                                           "the pointers are cleared"};
+inline constexpr Finding<uint32_t, uint32_t> DIRECTORY_TOO_LARGE{
+    "inode {}: dizin 2 GiB'den öteye {} blok gösteriyor",
+    "the pointers are cleared, as e2fsck clears them, so that no repair fills the holes before them"};
 inline constexpr Finding<uint32_t, uint32_t, uint32_t> BAD_FLAGS{
     "inode {}: geçersiz bayraklar {:x} (olması gereken {:x})", "the flags become the second value"};
 inline constexpr Finding<uint32_t> UNUSED_FIELDS{"inode {}: kullanılmayan alanlar dolu", "the fields are cleared"};
@@ -119,6 +123,12 @@ inline constexpr Finding<> ATTRIBUTES_WITHOUT_FEATURE{"süper blok: öznitelik b
                                                       "the attribute feature is set, so the blocks are kept"};
 inline constexpr Finding<uint32_t> BAD_JOURNAL{"inode {}: günlük bozuk",
                                                "the journal inode is cleared and the volume no longer has a journal"};
+inline constexpr Finding<uint32_t, uint32_t> JOURNAL_USERS_DAMAGED{
+    "inode {}: günlüğün süper bloğu {} kullanıcı gösteriyor; ikinci sürüm alanları bozuk",
+    "the fields that the second version adds are cleared, as e2fsck clears them; the journal stays"};
+inline constexpr Finding<uint32_t, uint32_t> JOURNAL_UNKNOWN_FEATURES{
+    "inode {}: günlükte bilinmeyen özellikler {:x}; onarılmadı",
+    "none: how such a journal is replayed is not known here, and e2fsck stops there too"};
 inline constexpr Finding<uint32_t> BAD_RESIZE_INODE{"inode {}: boyut değiştirme inode'u bozuk",
                                                     "the inode is made again"};
 
@@ -162,8 +172,15 @@ inline constexpr Finding<uint32_t, Name, uint8_t, uint8_t> WRONG_RECORD_TYPE{
     "inode {}: '{}' kaydının türü {} (olması gereken {})", "the type byte becomes the second value"};
 
 // Connectivity and link counts.
-inline constexpr Finding<size_t> UNATTACHED{"{} bağlantısız inode bulundu", "each gets the name #N in /lost+found"};
+inline constexpr Finding<size_t> UNATTACHED{
+    "{} bağlantısız inode bulundu",
+    "each gets the name #N in /lost+found, or in the root where the volume has no room for /lost+found, as e2fsck "
+    "places them"};
 inline constexpr Finding<> REATTACHED{"bağlantısız dosyalar /lost+found altına taşındı", "(said after the repair)"};
+inline constexpr Finding<> REATTACHED_IN_ROOT{"/lost+found için yer yok; bağlantısız dosyalar kök dizine taşındı",
+                                              "(said after the repair)"};
+inline constexpr Finding<uint32_t> NO_ROOM_TO_REATTACH{"inode {}: adına yer yok, birim dolu; bağlantısız kaldı",
+                                                       "(said during the repair, which then writes nothing)"};
 inline constexpr Finding<uint32_t, uint16_t, uint16_t> WRONG_LINKS{"inode {}: bağlantı sayısı {} (olması gereken {})",
                                                                    "the count becomes the second value"};
 inline constexpr Finding<uint32_t> BAD_INODE_ATTRIBUTES{"inode {}: inode içindeki öznitelikler bozuk; silindi",
@@ -179,8 +196,14 @@ inline constexpr Finding<uint32_t> BLOCK_BITMAP_PADDING{"grup {}: blok bit eşle
                                                         "the bits past the group's last block are set"};
 inline constexpr Finding<uint32_t> INODE_BITMAP_PADDING{"grup {}: inode bit eşleminin sonu boş işaretli",
                                                         "the bits past the group's last inode are set"};
-inline constexpr Finding<uint32_t> ORPHAN_LIST{"yetim listesi boşaltılmamış (inode {})",
-                                               "the list is emptied; its inodes are released"};
+inline constexpr Finding<uint32_t> ORPHAN_LIST{
+    "yetim listesi boşaltılmamış (inode {})",
+    "first of all, as e2fsck does: a listed inode without links is released, and a listed file that was cut short "
+    "loses the blocks past its size, so that no truncation is undone; where the list breaks, the rest is left to the "
+    "other passes; the list is then emptied"};
+inline constexpr Finding<uint32_t> ORPHAN_RELEASED{"inode {}: yetim, bırakıldı", "(said during the repair)"};
+inline constexpr Finding<uint32_t, uint64_t> ORPHAN_TRUNCATED{"inode {}: yetim, {} bayta kısaltıldı",
+                                                              "(said during the repair)"};
 inline constexpr Finding<uint32_t> LEAKED_BLOCKS{"{} blok boşta ama dolu işaretli", "the bits are cleared"};
 inline constexpr Finding<uint32_t> LEAKED_INODES{"{} inode boşta ama dolu işaretli", "the bits are cleared"};
 inline constexpr Finding<uint32_t> WRONG_COUNTERS{"{} boş alan sayacı hatalı", "the counts become what was counted"};

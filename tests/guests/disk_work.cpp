@@ -44,7 +44,7 @@ void fill(Arguments folders) {
         CHECK(process::wait(writer) == 0);
 }
 
-// Arguments: a path and a size in MiB.
+// Arguments: a path and a size in MiB. The file is written, read and removed, each timed.
 void speed(Arguments arguments) {
     const std::string_view path = arguments[0];
     const uint64_t mebibytes = base::parse<uint64_t>(arguments[1]).value();
@@ -61,7 +61,9 @@ void speed(Arguments arguments) {
     measure("write", [&] { return file.write(chunk); });
     CHECK(file.seek(0));
     measure("read", [&] { return file.read(chunk); });
+    const uint64_t start = sys::now_ns();
     CHECK(kovra::fs::remove(path));
+    io::print("{} {} MiB remove: {} us\n", path, mebibytes, (sys::now_ns() - start) / 1000);
 }
 
 // Small files, as bench/linux-peer does them on Linux: 10,000 files of 1 KiB each created, written and closed, then
@@ -131,7 +133,23 @@ void lookups(Arguments arguments) {
     }
 }
 
-constexpr guest::Command COMMANDS[] = {{"fill", fill}, {"speed", speed}, {"small", small_files}, {"lookups", lookups}};
+// Empty files in one folder until the volume refuses another, as a user who takes every inode he can; the count and
+// the refusal are printed. Argument: the folder to work in.
+void inodes(Arguments arguments) {
+    const std::string folder = base::format("{}/many", arguments[0]);
+    CHECK(kovra::fs::mkdir(folder));
+    for (size_t made = 0;; ++made) {
+        base::FixedText<96> name;
+        name.append("{}/f{}", folder, made);
+        if (const auto written = kovra::fs::write(name.view(), ""); !written) {
+            io::print("inodes: {} files, then error {}\n", made, static_cast<int64_t>(written.error()));
+            return;
+        }
+    }
+}
+
+constexpr guest::Command COMMANDS[] = {
+    {"fill", fill}, {"speed", speed}, {"small", small_files}, {"lookups", lookups}, {"inodes", inodes}};
 
 } // namespace
 

@@ -51,7 +51,8 @@ def test_repair_satisfies_e2fsck(tmp_path):
 
 # Sound volumes, each made by its own tool or by Kovra's formatter and filled by Kovra with folders of every size
 # from none to 140,000 entries: the host's checker and Kovra's both call them sound, and Kovra's changes nothing.
-# Kovra's ext2 formatter gives a volume one inode for each 8 KiB, so its folders stop at a size that fits.
+# Kovra's ext2 formatter gives a volume one inode for each 8 KiB, so its folders stop at a size that fits; a FAT32
+# folder holds at most 65,536 slots, which is 21,844 of these names (three slots each) beside "." and "..".
 LARGE_VOLUMES = {
     "ext2 by mke2fs": (["mke2fs", "-qF", "-t", "ext2", "-b", 4096, "-N", 200_000], 160 * MIB, ["e2fsck", "-fn"]),
     "ext2 by Kovra": (["format", "ext2"], 256 * MIB, ["e2fsck", "-fn"]),
@@ -60,6 +61,7 @@ LARGE_VOLUMES = {
     "exfat by mkfs.exfat": (["mkfs.exfat"], 160 * MIB, ["fsck.exfat", "-n"]),
 }
 FOLDER_SIZES = (0, 1, 2_500, 10_000, 40_000, 140_000)
+FAT32_FULL_FOLDER = 21_844
 
 
 def large_volume(tmp_path, maker):
@@ -76,6 +78,8 @@ def large_volume(tmp_path, maker):
 def test_folders_of_every_size_list_whole_and_check_sound(tmp_path, maker):
     image = large_volume(tmp_path, maker)
     sizes = [size for size in FOLDER_SIZES if maker != "ext2 by Kovra" or size <= 10_000]
+    if maker.startswith("fat32"):
+        sizes = [size for size in sizes if size <= 10_000] + [FAT32_FULL_FOLDER]
     for size in sizes:
         probe(image, "fill", f"/büyük {size}", size)
     run(*LARGE_VOLUMES[maker][2], image)

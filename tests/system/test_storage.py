@@ -101,23 +101,26 @@ def test_an_unreadable_disk_is_left_out_and_the_system_boots_from_the_sound_one(
     assert "nvme0n1" in shell.run("disks") and "/media/nvme0n1" not in shell.run("mount")
 
 
-def test_the_shell_lists_a_directory_of_140000_entries_on_every_file_system(lab):
-    kinds = ["ext2", "fat32", "exfat"]
-    devices = [word for number, kind in enumerate(kinds, 1)
-               for word in qemu.attach(large_directory_disk(lab, kind, 140_000), name=f"large{number}")]
+# A FAT32 folder holds at most 65,536 slots: "." and "..", and 21,844 of these names of three slots each.
+LARGE_FOLDERS = {"ext2": 140_000, "fat32": 21_844, "exfat": 140_000}
+
+
+def test_the_shell_lists_a_directory_as_large_as_each_file_system_holds(lab):
+    devices = [word for number, (kind, count) in enumerate(LARGE_FOLDERS.items(), 1)
+               for word in qemu.attach(large_directory_disk(lab, kind, count), name=f"large{number}")]
     shell = boot_shell(lab, lab.disk("console"), *devices)
-    for number, kind in enumerate(kinds, 1):
+    for number, (kind, count) in enumerate(LARGE_FOLDERS.items(), 1):
         shell.start(f"ls /media/sata{number}/dizin")
         listed = shell.machine.read_until(PROMPT, timeout=900).splitlines()  # an emulated console scrolls slowly
-        assert sum("şarkı.mp3" in line for line in listed) == 140_000, kind
-        assert "139999 şarkı.mp3" in listed[-1], kind
+        assert sum("şarkı.mp3" in line for line in listed) == count, kind
+        assert f"{count - 1:06d} şarkı.mp3" in listed[-1], kind
         # Each line whole and in its place: COM1 is fed from a queue while the listing goes on.
         numbers = [line.split()[0] for line in listed if "şarkı.mp3" in line]
-        assert numbers == [f"{number:06d}" for number in range(140_000)], kind
+        assert numbers == [f"{number:06d}" for number in range(count)], kind
     assert "fsck: temiz" in shell.run("fsck /media/sata1")
-    for number in (2, 3):
+    for number, (kind, count) in list(enumerate(LARGE_FOLDERS.items(), 1))[1:]:
         checked = shell.run(f"fsck /media/sata{number}")
-        assert "fsck: 2 dizin, 140000 dosya; boş " in checked and "fsck: temiz" in checked, kinds[number - 1]
+        assert f"fsck: 2 dizin, {count} dosya; boş " in checked and "fsck: temiz" in checked, kind
 
 
 def test_a_stick_from_an_older_system_is_read_whole_and_left_sound(lab):

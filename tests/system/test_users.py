@@ -221,6 +221,34 @@ def test_a_full_disk_leaves_the_back_off_on(lab):
     machine.pull_the_plug()
 
 
+def test_a_user_who_takes_every_inode_leaves_roots_share(lab):
+    """The format keeps no inodes for root, so the driver keeps the share that the blocks have: a plain user's program
+    makes empty files until it is refused, and the administrator's failed sign-ins are still counted, and the next
+    boot's self-test still passes."""
+    disk = lab.disk("console", kernel="test_kernel", guests=["disk_work"])
+    add_account(disk)
+    uid = add_account(disk, "can", admin=False)
+    disk.configure(timeout=0, cmdline=f"console scenario=run:{uid}:/bin/disk_work:inodes:/home/can")
+    inodes = disk.root.inode_count()
+    machine = lab.boot(disk)
+    made = machine.wait_for(re.compile(r"inodes: (\d+) files, then error -28\n"), timeout=900)
+    machine.wait_for("scenarios done")
+    machine.pull_the_plug()
+    # Root's share, rounded up, is what is left beside the inodes that the system had taken before.
+    kept = -(-inodes * disk.root.reserved_blocks() // disk.root.block_count())
+    assert 0 < inodes - int(made[1]) - kept < 200, (inodes, made[1], kept)
+
+    disk.configure(timeout=0, cmdline="console")
+    shell = Shell(lab.boot(disk)).sign_in()
+    machine = shell.machine
+    assert "[FAIL]" not in machine.serial
+    guess_with_sudo(shell, 4)
+    assert "root (uid 0)" in shell.sudo("whoami")
+    assert "cannot keep" not in machine.serial
+    machine.pull_the_plug()
+    disk.check()
+
+
 def test_each_account_keeps_its_own_look(lab):
     """The terminal, started at each sign-in, is tests/guests/pane.cpp, which passes settings on and reads them back."""
     disk = desktop_disk(lab, prefs="resolution=1280x800\naccent=4\n")  # the machine's: orange

@@ -759,22 +759,11 @@ Result<void> Exfat::check_marked_used(Check& check) {
     return {};
 }
 
-// The share in use is a hint that may say "unknown"; a wrong one becomes right. A dirty volume is clean once checked.
+// A dirty volume is clean once checked. The share of clusters in use is a hint that other writers need not keep up to
+// date (a fresh volume of large clusters says 0, and so does one written by a system that never updates it): it is
+// neither a finding nor rewritten here, and the driver marks it unknown once its own changes make it stale.
 Result<void> Exfat::check_boot_flags(Check& check) {
-    const base::Bytes boot = TRY(cache_.read(0));
-    const uint16_t flags = boot_sector::VOLUME_FLAGS.get(boot);
-    const uint8_t percent = boot_sector::PERCENT_IN_USE.get(boot);
-
-    const uint64_t used = geometry_.cluster_count - check.report().free_blocks;
-    const auto expected = static_cast<uint8_t>(geometry_.cluster_count == 0 ? 0 : used * 100 / geometry_.cluster_count);
-    if (percent != boot_sector::PERCENT_UNKNOWN && percent != expected) {
-        TRY(check.mend(
-            [&]() -> Result<void> {
-                boot_sector::PERCENT_IN_USE.set(TRY(cache_.modify(0)), expected);
-                return {};
-            },
-            "kullanım yüzdesi {} (olması gereken {})", percent, expected));
-    }
+    const uint16_t flags = boot_sector::VOLUME_FLAGS.get(TRY(cache_.read(0)));
     if (flags & boot_sector::VOLUME_DIRTY) {
         TRY(check.mend(
             [&]() -> Result<void> {

@@ -82,10 +82,6 @@ uint32_t Exfat::name_key(std::string_view name) const {
     return PlaceTable::hash(std::string_view{reinterpret_cast<const char*>(units.data()), units.size() * 2});
 }
 
-bool Exfat::name_fits(std::string_view name) const {
-    return base::utf8::to_utf16(name).size() <= name_slot::MAX_NAME_UNITS;
-}
-
 bool Exfat::is_deleted(uint8_t first_byte) const {
     return !(first_byte & type::IN_USE);
 }

@@ -54,7 +54,6 @@ private:
     Result<void> scan(Entry& directory, uint64_t from, Visitor<Entry&> visit) override;
     bool same_name(std::string_view first, std::string_view second) const override;
     uint32_t name_key(std::string_view name) const override;
-    bool name_fits(std::string_view name) const override;
     bool is_deleted(uint8_t first_byte) const override;
     uint8_t as_deleted(uint8_t first_byte) const override;
     Result<uint64_t> directory_bytes(Entry& directory) override;

@@ -76,8 +76,65 @@ Result<void> Checker::prepare() {
     TRY(check_features());
     TRY(check_journal_fields());
     TRY(check_descriptors());
+    TRY(release_orphans());
     TRY(mark_metadata(metadata_));
     return mark_metadata(used_blocks_);
+}
+
+// The inodes that a system had open when their last name went, or that it was cutting short, to be released or cut
+// when it next mounted the volume. A truncation is finished here, as e2fsck finishes it, before any pass could take
+// the blocks past the size for the file's and undo it. A list that breaks (a number out of range, an inode met
+// twice, a free one, a block out of the volume) ends there, and the passes judge the rest.
+Result<void> Checker::release_orphans() {
+    InodeNumber number = LAST_ORPHAN.get(TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE)));
+    if (number == 0)
+        return {};
+    problem(findings::ext2::ORPHAN_LIST, number);
+
+    std::set<InodeNumber> met;
+    while (number >= geometry_.first_inode && number <= geometry_.inodes_count && met.insert(number).second) {
+        Inode inode = TRY(volume_.inode(number));
+        if (inode.mode == 0 || !TRY(is_marked_used(number)))
+            break;
+        const InodeNumber next = inode.deletion_time;
+        if (!repair_) {
+            // A look reports the list alone: what the repair will cut is not a size to grow, nor its link a stray
+            // deletion time.
+            if (inode.links != 0)
+                cut_short_.insert(number);
+            number = next;
+            continue;
+        }
+        const Result<void> done = volume_.transact([&]() -> Result<void> {
+            if (inode.links == 0) {
+                TRY(volume_.release_inode(number, inode));
+                Inode released = TRY(volume_.inode(number));
+                released.deletion_time = now(); // not to be taken for a link of a list
+                return volume_.write_inode(number, released);
+            }
+            if (inode.owns_blocks(geometry_)) {
+                if (inode.is_regular())
+                    TRY(volume_.zero_tail(inode, inode.size, UINT64_MAX));
+                TRY(volume_.free_blocks_from(inode, base::div_ceil(inode.size, geometry_.block_size)));
+            }
+            inode.deletion_time = 0;
+            return volume_.write_inode(number, inode);
+        });
+        if (!done)
+            break;
+        if (inode.links == 0)
+            say(findings::ext2::ORPHAN_RELEASED, number);
+        else
+            say(findings::ext2::ORPHAN_TRUNCATED, number, inode.size);
+        number = next;
+    }
+    if (!repair_)
+        return {};
+    ++report_.fixes;
+    return volume_.transact([&]() -> Result<void> {
+        LAST_ORPHAN.set(TRY(volume_.modify_superblock()), 0);
+        return {};
+    });
 }
 
 Result<void> Checker::clear_inode(InodeNumber number, bool deleted) {

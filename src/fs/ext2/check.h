@@ -23,6 +23,10 @@ inline constexpr uint32_t COMPATIBLE_JOURNAL = 0x0004;
 inline constexpr std::pair<size_t, size_t> JOURNAL_FIELDS{208, 24};
 inline constexpr Field<uint32_t> JOURNAL_INODE_FIELD{224};
 
+// Of the superblock: the first inode of the list of those to release or cut short, which runs through their
+// deletion times.
+inline constexpr Field<uint32_t> LAST_ORPHAN{232};
+
 // Of a directory record.
 inline constexpr Field<uint8_t> NAME_LENGTH{6};
 inline constexpr Field<uint8_t> TYPE{7};
@@ -75,6 +79,8 @@ private:
         InodeNumber owner;
         bool first_claims; // Whether the blocks are being claimed, or only counted again.
         uint32_t bad_pointers = 0;
+        uint64_t index_limit = UINT64_MAX; // file blocks from here on are no part of the inode (a directory's 2 GiB)
+        uint32_t beyond_limit = 0;
         uint32_t detached = 0; // Pointers to indirect blocks that lie in the volume's own structures.
         uint64_t blocks = 0;   // Data and indirect blocks.
         uint64_t data = 0;
@@ -114,6 +120,8 @@ private:
     Result<void> write_block(BlockNumber block, base::Bytes bytes);
     Result<std::vector<uint8_t>> read_block(BlockNumber block);
     Result<void> prepare();
+    Result<void> release_orphans();
+    std::set<InodeNumber> cut_short_; // listed to lose the blocks past their sizes, in a look
 
     // The superblock and the group descriptors
 
@@ -154,6 +162,7 @@ private:
     // in use all the same, and must never be handed to a file.
     Result<void> scan_journal(Inode& inode);
     Result<bool> is_sound_journal(const Inode& inode);
+    Result<void> check_journal_superblock(const Inode& inode);
 
     // The resize inode
 
@@ -288,7 +297,8 @@ private:
     Result<InodeNumber> find_lost_and_found();
 
     // An inode that cannot be given a name is left as it is, with all its blocks.
-    Result<void> reattach(InodeNumber number, InodeNumber lost_and_found);
+    // Answers whether the inode got its name.
+    Result<bool> reattach(InodeNumber number, InodeNumber lost_and_found);
 
     // The driver's entries say only file, directory or link; a device, pipe or socket needs its own type.
     Result<void> set_record_type(InodeNumber directory, std::string_view name, uint16_t mode);

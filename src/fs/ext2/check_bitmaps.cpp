@@ -5,8 +5,6 @@
 namespace fs::ext2 {
 namespace {
 
-constexpr Field<uint32_t> LAST_ORPHAN{232};
-
 // Groups whose bitmaps or inode table are yet to be written, which needs a feature that this driver refuses.
 constexpr Field<uint16_t> DESCRIPTOR_FLAGS{18};
 constexpr uint16_t UNINITIALISED = 0x3;
@@ -96,10 +94,6 @@ Result<void> Checker::check_totals() {
     if (superblock::FREE_BLOCKS_COUNT.get(stored) != report_.free_blocks ||
         superblock::FREE_INODES_COUNT.get(stored) != report_.free_inodes)
         ++report_.counter_mismatches;
-    const bool orphans = LAST_ORPHAN.get(stored) != 0;
-    if (orphans)
-        problem(findings::ext2::ORPHAN_LIST, LAST_ORPHAN.get(stored));
-
     if (report_.leaked_blocks != 0)
         say(findings::ext2::LEAKED_BLOCKS, report_.leaked_blocks);
     if (report_.leaked_inodes != 0)
@@ -109,7 +103,7 @@ Result<void> Checker::check_totals() {
     if (!repair_)
         return {};
 
-    report_.fixes += report_.leaked_blocks + report_.leaked_inodes + report_.counter_mismatches + orphans;
+    report_.fixes += report_.leaked_blocks + report_.leaked_inodes + report_.counter_mismatches;
     return volume_.transact([&]() -> Result<void> {
         const uint32_t now = volume_.clock_();
         const base::MutableBytes bytes = TRY(volume_.modify_superblock());
@@ -118,7 +112,6 @@ Result<void> Checker::check_totals() {
         superblock::STATE.set(bytes, superblock::STATE_CLEAN);
         superblock::LAST_CHECK_TIME.set(bytes, now);
         superblock::MOUNT_COUNT.set(bytes, 0);
-        LAST_ORPHAN.set(bytes, 0);
         return {};
     });
 }

@@ -24,18 +24,19 @@ Result<void> Checker::check_unattached() {
         return {};
     }
 
+    // Without room for /lost+found they go to the root, as e2fsck places them; where the root has no room either,
+    // they stay as they are, with all their blocks, and the repair says why.
     const auto found = find_lost_and_found();
-    if (!found && found.error() == Error::NoSpace) {
-        // Without room for /lost+found they stay as they are, with all their blocks.
-        still_unattached_.insert_range(unattached);
-        return {};
-    }
-    const InodeNumber lost_and_found = TRY(found);
+    if (!found && found.error() != Error::NoSpace)
+        return std::unexpected(found.error());
+    const InodeNumber home = found.value_or(ROOT_INODE);
+    bool placed = false;
     for (const InodeNumber number : unattached) {
         if (!seen_.has(number))
-            TRY(reattach(number, lost_and_found));
+            placed |= TRY(reattach(number, home));
     }
-    say(findings::ext2::REATTACHED);
+    if (placed)
+        say(found ? findings::ext2::REATTACHED : findings::ext2::REATTACHED_IN_ROOT);
     return {};
 }
 
@@ -74,21 +75,25 @@ Result<InodeNumber> Checker::find_lost_and_found() {
     return made;
 }
 
-Result<void> Checker::reattach(InodeNumber number, InodeNumber lost_and_found) {
+Result<bool> Checker::reattach(InodeNumber number, InodeNumber lost_and_found) {
     const Inode inode = TRY(volume_.inode(number));
     const auto link = [&] {
         return volume_.add_entry(lost_and_found, base::format("#{}", number), number, inode.mode);
     };
-    if (!volume_.transact(link)) {
+    if (const Result<void> linked = volume_.transact(link); !linked) {
+        if (linked.error() == Error::NoSpace)
+            say(findings::ext2::NO_ROOM_TO_REATTACH, number);
         still_unattached_.insert(number);
-        return {};
+        return false;
     }
 
     seen_.add(number);
     count_reference(number);
     ++report_.fixes;
     TRY(set_record_type(lost_and_found, base::format("#{}", number), inode.mode));
-    return inode.is_directory() ? check_walk(number, lost_and_found) : Result<void>{};
+    if (inode.is_directory())
+        TRY(check_walk(number, lost_and_found));
+    return true;
 }
 
 Result<void> Checker::set_record_type(InodeNumber directory, std::string_view name, uint16_t mode) {

@@ -23,6 +23,9 @@ constexpr uint32_t COMPATIBLE_ATTRIBUTES = 0x0008;
 constexpr size_t ATTRIBUTE_BLOCK_HEADER = 32;
 // Files larger than this need the large-file feature.
 constexpr uint64_t LARGEST_SMALL_FILE = (uint64_t{1} << 31) - 1;
+// Without the feature for larger ones, which this driver refuses, other systems hold a directory to 2 GiB and one
+// block more.
+constexpr uint64_t MAX_DIRECTORY_BYTES = uint64_t{1} << 31;
 constexpr uint32_t FLAG_EXTENTS = 0x80000;
 constexpr uint32_t FLAG_INLINE_DATA = 0x10000000;
 constexpr uint32_t FLAG_ENCRYPTED = 0x800;
@@ -51,6 +54,16 @@ constexpr Field<uint32_t> ATTRIBUTE_BLOCKS{8}; // of an attribute block: how man
 // A journal's first block, in big-endian order: its magic number, kind (3 or 4), block size and length.
 constexpr uint32_t JOURNAL_MAGIC = 0xC03B3998;
 constexpr uint64_t MIN_JOURNAL_BLOCKS = 1024;
+// Of the journal's superblock, big-endian: its kind, and what its second version adds from byte 36 on, of which the
+// features and the count of volumes that share the journal (one, for a journal inside its volume) are looked at.
+constexpr size_t JOURNAL_KIND = 4;
+constexpr uint32_t JOURNAL_VERSION_2 = 4;
+constexpr size_t JOURNAL_VERSION_1_BYTES = 36;
+constexpr size_t JOURNAL_INCOMPATIBLE = 40;
+constexpr size_t JOURNAL_READ_ONLY = 44;
+constexpr size_t JOURNAL_USERS = 64;
+// Revocation, 64-bit blocks, commits without waiting, checksums of versions 2 and 3, fast commits.
+constexpr uint32_t KNOWN_JOURNAL_INCOMPATIBLE = 0x3F;
 // Of the superblock: the copy of the journal inode's block pointers and size, with the kind of that copy.
 constexpr std::pair<size_t, size_t> JOURNAL_BACKUP{253, 1};
 constexpr std::pair<size_t, size_t> JOURNAL_BLOCKS_COPY{268, 68};
@@ -162,7 +175,8 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     }
 
     bool changed = false;
-    if (inode.deletion_time != 0 && fixable(findings::ext2::LIVE_WITH_DELETION_TIME, number)) {
+    if (inode.deletion_time != 0 && !cut_short_.contains(number) &&
+        fixable(findings::ext2::LIVE_WITH_DELETION_TIME, number)) {
         inode.deletion_time = 0;
         changed = true;
     }
@@ -173,13 +187,20 @@ Result<void> Checker::scan_inode(InodeNumber number) {
     TRY(check_inode_attributes(number));
 
     TreeWalk walk{number, true};
+    if (inode.is_directory())
+        walk.index_limit = MAX_DIRECTORY_BYTES / geometry_.block_size + 1;
     TRY(walk_blocks(inode, walk));
     if (walk.bad_pointers != 0) {
         report_.problems += walk.bad_pointers;
         say(findings::ext2::BAD_POINTERS, number, walk.bad_pointers);
         report_.fixes += repair_ ? walk.bad_pointers : 0;
     }
-    if (repair_ && walk.bad_pointers + walk.detached != 0)
+    if (walk.beyond_limit != 0) {
+        report_.problems += walk.beyond_limit;
+        say(findings::ext2::DIRECTORY_TOO_LARGE, number, walk.beyond_limit);
+        report_.fixes += repair_ ? walk.beyond_limit : 0;
+    }
+    if (repair_ && walk.bad_pointers + walk.beyond_limit + walk.detached != 0)
         TRY(write_inode(number, inode));
     TRY(check_sizes(number, inode, walk));
     has_large_file_ |= inode.is_regular() && inode.size > LARGEST_SMALL_FILE;
@@ -228,6 +249,7 @@ Result<void> Checker::scan_journal(Inode& inode) {
         if (TRY(check_flags(JOURNAL_INODE, inode)))
             TRY(write_inode(JOURNAL_INODE, inode));
         TRY(check_unused_fields(JOURNAL_INODE));
+        TRY(check_journal_superblock(inode));
         return claim_reserved_blocks(JOURNAL_INODE, inode);
     }
 
@@ -248,6 +270,26 @@ Result<void> Checker::scan_journal(Inode& inode) {
     }));
     volume_.geometry_.compatible_features &= ~COMPATIBLE_JOURNAL;
     return {};
+}
+
+// A journal inside its volume has one user. One that claims more has the fields of the second version damaged (or
+// never written, by a writer of the first), and they go, as e2fsck clears them; the journal stays. Features that no
+// writer here knows would change how the journal must be replayed: like e2fsck, the repair stops there.
+Result<void> Checker::check_journal_superblock(const Inode& inode) {
+    const BlockNumber block = TRY(volume_.map_block(inode, 0));
+    const std::vector<uint8_t> first = TRY(read_block(block));
+    const auto be32 = [&](size_t offset) { return std::byteswap(le32(first, offset)); };
+    if (be32(JOURNAL_KIND) != JOURNAL_VERSION_2)
+        return {};
+    if (const uint32_t unknown = be32(JOURNAL_INCOMPATIBLE) & ~KNOWN_JOURNAL_INCOMPATIBLE)
+        problem(findings::ext2::JOURNAL_UNKNOWN_FEATURES, JOURNAL_INODE, unknown);
+    if (const uint32_t unknown = be32(JOURNAL_READ_ONLY))
+        problem(findings::ext2::JOURNAL_UNKNOWN_FEATURES, JOURNAL_INODE, unknown);
+    if (be32(JOURNAL_USERS) <= 1 || !fixable(findings::ext2::JOURNAL_USERS_DAMAGED, JOURNAL_INODE, be32(JOURNAL_USERS)))
+        return {};
+    std::vector<uint8_t> mended = first;
+    std::ranges::fill(std::span{mended}.subspan(JOURNAL_VERSION_1_BYTES), 0);
+    return write_block(block, mended);
 }
 
 // A file of whole blocks without holes, that starts with a journal superblock of this volume's block size.
@@ -500,7 +542,7 @@ Result<void> Checker::check_unused_fields(InodeNumber number) {
 }
 
 uint64_t Checker::largest_size(const Inode& inode) const {
-    return revision_0_ ? std::min(volume_.max_size(inode), LARGEST_SMALL_FILE) : volume_.max_size(inode);
+    return volume_.max_size(inode);
 }
 
 Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWalk& walk) {
@@ -526,7 +568,7 @@ Result<void> Checker::check_sizes(InodeNumber number, Inode& inode, const TreeWa
             inode.size = 0;
             changed = true;
         }
-    } else if (inode.is_regular() &&
+    } else if (inode.is_regular() && !cut_short_.contains(number) &&
                ((walk.last && inode.size < *walk.last * block_size) || inode.size > largest_size(inode))) {
         const uint64_t wanted = walk.last ? (*walk.last + 1) * block_size : 0;
         if (fixable(findings::ext2::WRONG_SIZE, number, inode.size, wanted)) {
@@ -571,6 +613,10 @@ Result<bool> Checker::check_tree(BlockNumber block, size_t levels, uint64_t firs
         return false;
     if (!is_inside(block)) {
         ++walk.bad_pointers;
+        return walk.first_claims && repair_;
+    }
+    if (first_index >= walk.index_limit) {
+        walk.beyond_limit += walk.first_claims;
         return walk.first_claims && repair_;
     }
 
@@ -708,17 +754,29 @@ bool Checker::has_sound_attributes(base::Bytes bytes, size_t first, bool in_bloc
 }
 
 // A file of 2 GiB or more needs the large-file feature, which other systems read its size by; a volume whose files
-// show the bit to be lost gets it back. Revision 0 has no features to set.
+// show the bit to be lost gets it back. Revision 0 has no features, so such a volume becomes revision 1 first, with
+// the first inode and inode size that revision 0 implies, as e2fsck makes it: the file keeps its size.
 Result<void> Checker::check_large_file_feature() {
     using namespace superblock;
-    if (!has_large_file_ || revision_0_ || (geometry_.read_only_features & READ_ONLY_LARGE_FILE) ||
+    if (!has_large_file_ || (!revision_0_ && (geometry_.read_only_features & READ_ONLY_LARGE_FILE)) ||
         !fixable(findings::ext2::LARGE_FILE_FEATURE_LOST))
         return {};
     TRY(volume_.transact([&]() -> Result<void> {
         const base::MutableBytes stored = TRY(volume_.modify_superblock());
+        if (revision_0_) {
+            REVISION.set(stored, 1);
+            FIRST_INODE.set(stored, CLASSIC_FIRST_INODE);
+            INODE_SIZE.set(stored, CLASSIC_INODE_SIZE);
+            COMPATIBLE_FEATURES.set(stored, 0);
+            INCOMPATIBLE_FEATURES.set(stored, 0);
+            READ_ONLY_FEATURES.set(stored, 0);
+        }
         READ_ONLY_FEATURES.set(stored, READ_ONLY_FEATURES.get(stored) | READ_ONLY_LARGE_FILE);
         return {};
     }));
+    if (revision_0_)
+        volume_.geometry_.read_only_features = 0;
+    revision_0_ = false;
     volume_.geometry_.read_only_features |= READ_ONLY_LARGE_FILE;
     return {};
 }

@@ -303,7 +303,14 @@ Result<void> Ext2::free_whole_tree(Inode& inode, BlockNumber block, size_t level
     if (levels == 0 || !was_used)
         return {};
 
-    for (const BlockNumber child : TRY(read_pointers(block))) {
+    const std::vector<BlockNumber> children = TRY(read_pointers(block));
+    if (levels == 1) {
+        const auto used = std::ranges::count_if(children, [](BlockNumber child) { return child != 0; });
+        inode.sectors = static_cast<uint32_t>(
+            base::saturating_sub<uint64_t>(inode.sectors, static_cast<uint64_t>(used) * geometry_.sectors_per_block()));
+        return free_blocks(children);
+    }
+    for (const BlockNumber child : children) {
         if (child != 0)
             TRY(free_whole_tree(inode, child, levels - 1));
     }

@@ -186,11 +186,22 @@ uint32_t Ext2::members(Bitmap bitmap, uint32_t group) const {
                               base::saturating_sub<uint64_t>(geometry_.inodes_count, before));
 }
 
+uint32_t reserved_inodes(base::Bytes superblock) {
+    const uint64_t blocks = superblock::BLOCKS_COUNT.get(superblock);
+    const uint64_t inodes = superblock::INODES_COUNT.get(superblock);
+    const uint64_t reserved = std::min<uint64_t>(superblock::RESERVED_BLOCKS_COUNT.get(superblock), blocks);
+    return blocks == 0 ? 0 : static_cast<uint32_t>(base::div_ceil(inodes * reserved, blocks));
+}
+
 // Takes the first free block or inode, looking at the groups in turn from `start_group` on.
 Result<uint32_t> Ext2::alloc_bit(Bitmap bitmap, uint32_t start_group) {
-    if (bitmap == Bitmap::Blocks && may_take_reserve_ && !may_take_reserve_()) {
+    if (may_take_reserve_ && !may_take_reserve_()) {
         const base::Bytes totals = TRY(cache_.read_at(superblock::POSITION, superblock::SIZE));
-        if (superblock::FREE_BLOCKS_COUNT.get(totals) <= superblock::RESERVED_BLOCKS_COUNT.get(totals))
+        const bool reserve_left =
+            bitmap == Bitmap::Blocks
+                ? superblock::FREE_BLOCKS_COUNT.get(totals) <= superblock::RESERVED_BLOCKS_COUNT.get(totals)
+                : superblock::FREE_INODES_COUNT.get(totals) <= reserved_inodes(totals);
+        if (reserve_left)
             return std::unexpected(Error::NoSpace);
     }
     for (uint64_t step = 0; step < geometry_.group_count; ++step) {
@@ -237,6 +248,43 @@ Result<bool> Ext2::free_bit(Bitmap bitmap, uint32_t number) {
     if (blocks && hint_.group == index / per_group)
         hint_.member = std::min(hint_.member, index % per_group);
     return true;
+}
+
+// As `free_bit` for each block that is not 0, with one change of the bitmap, the group's count and the volume's for
+// each run of blocks in the same group: a large file's blocks go back at a cost per block that does not grow.
+Result<void> Ext2::free_blocks(std::span<const BlockNumber> blocks) {
+    const uint32_t per_group = geometry_.blocks_per_group;
+    for (size_t start = 0; start < blocks.size();) {
+        if (blocks[start] == 0) {
+            ++start;
+            continue;
+        }
+        const uint32_t number = (TRY(checked(blocks[start])) - geometry_.first_data_block) / per_group;
+        Group descriptor = TRY(group(number));
+        const base::MutableBytes bits = TRY(cache_.modify(TRY(checked(descriptor.block_bitmap))));
+        int freed = 0;
+        for (; start < blocks.size(); ++start) {
+            if (blocks[start] == 0)
+                continue;
+            const uint32_t index = TRY(checked(blocks[start])) - geometry_.first_data_block;
+            if (index / per_group != number)
+                break;
+            const uint32_t member = index % per_group;
+            if (!test_bit(bits, member))
+                continue;
+            flip_bit(bits, member);
+            ++freed;
+            if (hint_.group == number)
+                hint_.member = std::min(hint_.member, member);
+        }
+        if (freed == 0)
+            continue;
+        const base::MutableBytes totals = TRY(modify_superblock());
+        superblock::FREE_BLOCKS_COUNT.set(totals, adjusted(superblock::FREE_BLOCKS_COUNT.get(totals), freed));
+        descriptor.free_blocks = adjusted(descriptor.free_blocks, freed);
+        TRY(write_group(number, descriptor));
+    }
+    return {};
 }
 
 // Turns one bit over, and follows it with the free counts of the volume and the group.

@@ -23,8 +23,11 @@ using fs::Device;
 // The current time in Unix seconds.
 using Clock = uint32_t (*)();
 
-// Whether the calling thread may take the blocks that the superblock keeps for root.
+// Whether the calling thread may take the blocks and inodes kept for root.
 using ReserveRule = bool (*)();
+
+// The inodes kept for root: the share of all inodes that the reserved blocks are of all blocks, rounded up.
+uint32_t reserved_inodes(base::Bytes superblock);
 
 struct DirEntry {
     std::string name;
@@ -45,8 +48,9 @@ public:
     Result<void> flush();
 
     // From now on, the blocks that the superblock keeps for root go only to a caller that `may_take` lets have them,
-    // as the formatter intends (5 % of the volume by default): the system's own records still find room on a volume
-    // that a user has filled. Without a rule every caller may take them.
+    // as the formatter intends (5 % of the volume by default), and so does the same share of the inodes, which the
+    // format has no field for (`reserved_inodes`): the system's own records still find room, and names, on a volume
+    // that a user has filled with data or with empty files. Without a rule every caller may take them.
     void keep_reserve(ReserveRule may_take) { may_take_reserve_ = may_take; }
 
     Result<Inode> inode(InodeNumber number);
@@ -178,6 +182,7 @@ private:
     Result<uint32_t> alloc_bit(Bitmap bitmap, uint32_t start_group);
     Result<std::optional<uint32_t>> alloc_in_group(Bitmap bitmap, uint32_t number);
     Result<bool> free_bit(Bitmap bitmap, uint32_t number);
+    Result<void> free_blocks(std::span<const BlockNumber> blocks);
     Result<void> flip_and_count(Bitmap bitmap, uint32_t group, uint32_t member);
 
     // data.cpp

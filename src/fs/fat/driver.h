@@ -74,7 +74,9 @@ public:
     virtual ~Driver() = default;
 
     const std::string& label() const { return label_; }
-    bool can_hold_name(std::string_view name) const { return name_fits(name); }
+    // Both formats store a name as at most 255 UTF-16 units, whatever its length in UTF-8.
+    static constexpr size_t MAX_NAME_UNITS = 255;
+    static bool can_hold_name(std::string_view name);
     // As `FileSystem::copy_in_use`.
     virtual std::string copy_in_use() const { return {}; }
     Capacity capacity();
@@ -129,6 +131,7 @@ protected:
         uint32_t cluster_count;
         Cluster root_cluster;
         uint64_t max_file_size;
+        uint64_t max_directory_bytes = UINT64_MAX;
 
         Cluster end() const { return FIRST_CLUSTER + cluster_count; }
         bool contains(Cluster cluster) const { return cluster >= FIRST_CLUSTER && cluster < end(); }
@@ -162,7 +165,9 @@ protected:
     virtual bool same_name(std::string_view first, std::string_view second) const = 0;
     // Equal for names that are the same.
     virtual uint32_t name_key(std::string_view name) const = 0;
-    virtual bool name_fits(std::string_view name) const = 0;
+    // An entry that `name` stands for beside its own name (FAT32's 8.3 alias of a long name); asked after no entry
+    // was found by its name.
+    virtual Result<std::optional<Entry>> find_alias(Entry&, std::string_view) { return std::nullopt; }
     virtual bool may_remove(const Entry&) const { return true; }
     virtual bool is_deleted(uint8_t first_byte) const = 0;
     virtual uint8_t as_deleted(uint8_t first_byte) const = 0;

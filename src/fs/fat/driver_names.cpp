@@ -1,5 +1,6 @@
 // Paths and directory slots, for FAT32 and exFAT alike.
 #include "base/try.h"
+#include "base/utf8.h"
 #include "fs/fat/driver.h"
 #include "fs/path.h"
 
@@ -77,16 +78,17 @@ Result<Entry> Driver::find(Entry& directory, std::string_view name) {
             if (found && same_name(found->name, name))
                 return std::move(*found);
         }
-        return std::unexpected(FsError::NotFound);
+    } else {
+        std::optional<Entry> found;
+        TRY(scan(directory, 0, [&](Entry& entry) {
+            if (same_name(entry.name, name))
+                found = std::move(entry);
+            return found.has_value();
+        }));
+        if (found)
+            return std::move(*found);
     }
-
-    std::optional<Entry> found;
-    TRY(scan(directory, 0, [&](Entry& entry) {
-        if (same_name(entry.name, name))
-            found = std::move(entry);
-        return found.has_value();
-    }));
-    return TRY_OR(std::move(found), FsError::NotFound);
+    return TRY_OR(TRY(find_alias(directory, name)), FsError::NotFound);
 }
 
 Result<Entry> Driver::lookup(std::string_view path, Entry* parent) {
@@ -221,7 +223,12 @@ Result<Driver::SlotRun> Driver::reserve_slots(Entry& directory, size_t count, co
 }
 
 bool Driver::is_valid_name(std::string_view name) const {
-    return name.find_first_of(FORBIDDEN_IN_NAMES) == std::string_view::npos && name_fits(name);
+    return name.find_first_of(FORBIDDEN_IN_NAMES) == std::string_view::npos && can_hold_name(name);
+}
+
+bool Driver::can_hold_name(std::string_view name) {
+    // A unit holds at most three bytes of UTF-8 (a character of four takes two units).
+    return name.size() <= 3 * MAX_NAME_UNITS && base::utf8::to_utf16(name).size() <= MAX_NAME_UNITS;
 }
 
 Result<Entry> Driver::create(std::string_view path, bool directory) {

@@ -496,6 +496,10 @@ Result<void> Fat32::check_directory(fat::Check& check, Entry& directory, const E
     if (!directory.is_root())
         TRY(check_dots(check, directory, parent, path, false));
     const uint64_t slot_count = TRY(directory_bytes(directory)) / fat::SLOT_SIZE;
+    // Other systems add nothing to such a directory, and a repair cannot tell which entries to move where.
+    if (slot_count > MAX_DIRECTORY_SLOTS)
+        check.problem("dizin '{}': {} yuva, en çok {} olabilir; onarılmadı, bir kısmını başka bir dizine taşıyın", path,
+                      slot_count, MAX_DIRECTORY_SLOTS);
     const auto slot_at = [&](uint64_t index) -> Result<uint64_t> { return slot_location(directory, index); };
     const auto delete_slots = [&](std::span<const uint64_t> indexes) -> Result<void> {
         for (const uint64_t index : indexes)
@@ -689,12 +693,14 @@ Result<void> Fat32::check_info_sector(fat::Check& check) {
     if (!info_place_)
         return {};
     const base::Bytes stored = TRY(cache_.read_at(*info_place_, SECTOR_SIZE));
+    // Numbered in the volume's own sectors, as its boot sector and other tools count them.
+    const uint64_t sector = *info_place_ / boot_sector::BYTES_PER_SECTOR.get(boot_.boot);
     const bool recognised = *info_place_ == boot_sector::BYTES_PER_SECTOR.get(boot_.boot) ||
                             info_sector::LEAD_SIGNATURE.get(stored) == info_sector::LEAD_SIGNATURE_VALUE ||
                             info_sector::MIDDLE_SIGNATURE.get(stored) == info_sector::MIDDLE_SIGNATURE_VALUE ||
                             info_sector::TRAIL_SIGNATURE.get(stored) == info_sector::TRAIL_SIGNATURE_VALUE;
     if (!recognised) {
-        check.problem("FSInfo sektörü {} tanınmıyor", *info_place_ / SECTOR_SIZE);
+        check.problem("FSInfo sektörü {} tanınmıyor", sector);
         return {};
     }
     TRY(check.mend([&]() -> Result<void> {
@@ -706,7 +712,7 @@ Result<void> Fat32::check_info_sector(fat::Check& check) {
         info_sector::FREE_CLUSTERS.set(sector, info_sector::UNKNOWN);
         info_sector::NEXT_FREE.set(sector, info_sector::UNKNOWN);
         return {};
-    }, "FSInfo sektörü {}: imzaları bozuk; yeniden yazıldı", *info_place_ / SECTOR_SIZE));
+    }, "FSInfo sektörü {}: imzaları bozuk; yeniden yazıldı", sector));
     if (check.repairing())
         info_position_ = std::exchange(info_place_, std::nullopt);
     return {};

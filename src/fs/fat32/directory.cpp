@@ -14,7 +14,6 @@ namespace {
 using fat::Slot;
 namespace attribute = fat::attribute;
 
-constexpr size_t MAX_NAME_BYTES = 255;
 constexpr size_t MAX_PIECES = long_slot::NUMBER_MASK;
 constexpr unsigned MAX_ALIAS_NUMBER = 9999;
 constexpr size_t CLUSTERS_ADDED_PER_ENTRY = 1;
@@ -173,10 +172,6 @@ uint32_t Fat32::name_key(std::string_view name) const {
     return PlaceTable::hash(base::ascii::to_lower(name));
 }
 
-bool Fat32::name_fits(std::string_view name) const {
-    return name.size() <= MAX_NAME_BYTES;
-}
-
 bool Fat32::may_remove(const Entry& entry) const {
     return (entry.attributes & (attribute::SYSTEM | attribute::HIDDEN)) != attribute::SYSTEM;
 }
@@ -189,20 +184,54 @@ uint8_t Fat32::as_deleted(uint8_t) const {
     return short_slot::DELETED;
 }
 
-// Other systems find an entry by either of its names, so the 8.3 name must differ from all names of both kinds.
-// A large directory keeps the 8.3 names of its entries in its index, so that each candidate costs a read or two.
-Result<ShortName> Fat32::choose_short_name(Entry& parent, std::string_view name, const Entry* replaced) {
-    const auto other = [&](const Entry& entry) { return !replaced || entry.id() != replaced->id(); };
-    std::set<ShortName> taken;
-    DirectoryIndex* index = TRY(index_of(parent));
+// A large directory keeps the 8.3 names of its entries in its index, so that finding one costs a read or two; a small
+// one has no index and is searched from the start.
+Result<DirectoryIndex*> Fat32::short_name_index(Entry& directory) {
+    DirectoryIndex* index = TRY(index_of(directory));
     if (index && !index->short_names_known) {
-        TRY(scan_slots(parent, 0, [&](Entry& entry, const ShortName& stored) {
+        TRY(scan_slots(directory, 0, [&](Entry& entry, const ShortName& stored) {
             for_each_short_name(entry, stored,
                                 [&](const ShortName& each) { index->short_names.add(short_key(each), entry.index); });
             return false;
         }));
         index->short_names_known = true;
     }
+    return index;
+}
+
+// Other systems open an entry by its 8.3 alias too ("LONGNA~1.TXT"), whatever its case, so this one does.
+Result<std::optional<Entry>> Fat32::find_alias(Entry& directory, std::string_view name) {
+    const std::optional<ShortName> alias = exact_short_name(base::ascii::to_upper(name));
+    if (!alias)
+        return std::nullopt;
+    std::optional<Entry> found;
+    const auto take = [&](Entry& entry, const ShortName& stored) {
+        if (stored == *alias)
+            found = std::move(entry);
+        return found.has_value();
+    };
+    DirectoryIndex* index = TRY(short_name_index(directory));
+    if (!index) {
+        TRY(scan_slots(directory, 0, take));
+        return found;
+    }
+    for (const uint32_t place : index->short_names.places(short_key(*alias))) {
+        TRY(scan_slots(directory, place, [&](Entry& entry, const ShortName& stored) {
+            if (entry.index == place)
+                take(entry, stored);
+            return true;
+        }));
+        if (found)
+            return found;
+    }
+    return std::nullopt;
+}
+
+// Other systems find an entry by either of its names, so the 8.3 name must differ from all names of both kinds.
+Result<ShortName> Fat32::choose_short_name(Entry& parent, std::string_view name, const Entry* replaced) {
+    const auto other = [&](const Entry& entry) { return !replaced || entry.id() != replaced->id(); };
+    std::set<ShortName> taken;
+    DirectoryIndex* index = TRY(short_name_index(parent));
     if (!index) {
         TRY(scan_slots(parent, 0, [&](Entry& entry, const ShortName& stored) {
             if (other(entry))

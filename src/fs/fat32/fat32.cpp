@@ -33,6 +33,7 @@ Result<std::unique_ptr<Fat32>> Fat32::mount(std::shared_ptr<Device> device, fat:
         .cluster_count = layout.cluster_count,
         .root_cluster = layout.root_cluster,
         .max_file_size = UINT32_MAX,
+        .max_directory_bytes = MAX_DIRECTORY_SLOTS * fat::SLOT_SIZE,
     };
 
     // A sector in the reserved area that carries its three signatures; anything else is left alone.

@@ -42,7 +42,7 @@ private:
     Result<void> scan(Entry& directory, uint64_t from, Visitor<Entry&> visit) override;
     bool same_name(std::string_view first, std::string_view second) const override;
     uint32_t name_key(std::string_view name) const override;
-    bool name_fits(std::string_view name) const override;
+    Result<std::optional<Entry>> find_alias(Entry& directory, std::string_view name) override;
     bool may_remove(const Entry& entry) const override;
     bool is_deleted(uint8_t first_byte) const override;
     uint8_t as_deleted(uint8_t first_byte) const override;
@@ -73,6 +73,7 @@ private:
                                         uint64_t slot_count);
 
     Result<void> scan_slots(Entry& directory, uint64_t from, base::FunctionRef<bool(Entry&, const ShortName&)> visit);
+    Result<DirectoryIndex*> short_name_index(Entry& directory);
     Result<ShortName> choose_short_name(Entry& parent, std::string_view name, const Entry* replaced);
     Result<void> start_directory(const Entry& parent, Entry& directory, fat::Timestamp stamp);
 

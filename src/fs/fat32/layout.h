@@ -55,6 +55,10 @@ inline constexpr uint32_t UNKNOWN = 0xFFFFFFFF;
 
 } // namespace info_sector
 
+// A directory holds at most this many slots (2 MiB), the root too: other systems neither add entries past them nor
+// grow a directory beyond. The writer and the checker share the bound.
+inline constexpr uint64_t MAX_DIRECTORY_SLOTS = 65536;
+
 // Entries of the allocation table. The top four bits of the stored word belong to nobody and are preserved.
 inline constexpr uint32_t FAT_ENTRY_MASK = 0x0FFFFFFF;
 inline constexpr uint32_t FAT_FREE = 0;

@@ -159,6 +159,24 @@ TEST_F(ExfatCheck, ASoundVolumeNeedsNoRepair) {
     EXPECT_EQ(untouched->fixes, 0);
 }
 
+// The share of clusters in use is a hint that other writers leave as it was (0 on a fresh volume of large clusters):
+// whatever it says, the volume is clean and a repair leaves the byte as it found it.
+TEST_F(ExfatCheck, TheShareInUseIsAHintAndNeverAFinding) {
+    for (const uint8_t share : {0, 1, 77, 100, 200, 255}) {
+        SCOPED_TRACE(share);
+        Layout volume = layout();
+        volume.at(112, 1)[0] = share;
+        const std::vector<uint8_t> hinted = image.disk->bytes;
+        for (const bool repair : {false, true}) {
+            const CheckReport report = check(repair);
+            EXPECT_TRUE(report.clean()) << said;
+            EXPECT_EQ(report.fixes, 0u) << said;
+            image.unmount();
+            EXPECT_TRUE(image.disk->bytes == hinted);
+        }
+    }
+}
+
 TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
     struct Case {
         const char* what;
@@ -365,7 +383,6 @@ TEST_F(ExfatCheck, RepairsPlantedDamageAndKeepsTheOtherFiles) {
          "önyükleme bölgesinin sağlama toplamı hatalı; yedeğinden alındı"},
         {"a volume left dirty", [](Layout& v) { v.at(106, 1)[0] |= ex::boot_sector::VOLUME_DIRTY; },
          "birim kirli işaretli"},
-        {"a wrong share in use", [](Layout& v) { v.at(112, 1)[0] = 77; }, "kullanım yüzdesi 77"},
     };
 
     const std::vector<uint8_t> sound = image.disk->bytes;

@@ -154,6 +154,33 @@ TEST(Ext2Data, TheBlocksKeptForRootGoOnlyToRoot) {
     EXPECT_TRUE(image.is_sound());
 }
 
+// The format keeps no inodes for root, so the same share as of the blocks is kept: a user who makes empty files until
+// none is left leaves root the names that its records need, and root can take them.
+TEST(Ext2Data, TheInodesKeptForRootGoOnlyToRoot) {
+    static bool as_root = false;
+    Image image{EXT2};
+    const auto superblock = std::span{image.disk->bytes}.subspan(1024, 1024);
+    const uint32_t free_inodes = base::load_le<uint32_t>(superblock, 16);
+    // The share of the inodes that the reserved blocks are of the blocks, rounded up: 5 % of them here.
+    const uint64_t inodes = base::load_le<uint32_t>(superblock, 0);
+    const auto reserved = static_cast<uint32_t>(base::div_ceil(inodes * base::load_le<uint32_t>(superblock, 8),
+                                                               uint64_t{base::load_le<uint32_t>(superblock, 4)}));
+    EXPECT_EQ(reserved, base::div_ceil(inodes * 5, 100));
+    image->keep_reserve([] { return as_root; });
+
+    uint32_t made = 0;
+    while (image->create(base::format("/f{}", made), fs::Kind::File, OWNER))
+        ++made;
+    EXPECT_EQ(made, free_inodes - reserved);
+    EXPECT_EQ(error_of(image->create("/dir", fs::Kind::Directory, OWNER)), NoSpace);
+    as_root = true;
+    for (uint32_t record = 0; record < reserved; ++record)
+        EXPECT_TRUE(image->create(base::format("/record{}", record), fs::Kind::File, OWNER)) << record;
+    EXPECT_EQ(error_of(image->create("/one more", fs::Kind::File, OWNER)), NoSpace);
+    as_root = false;
+    EXPECT_TRUE(image.is_sound());
+}
+
 TEST(Ext2Data, TruncationKeepsTheStartAndNeverShowsOldBytesAgain) {
     Image image{EXT2};
     std::string contents(700'000, 'x');
@@ -705,7 +732,7 @@ TEST_F(Ext2Check, KeepsTheSuperblockWhenOnlyItsCopyIsDamaged) {
 }
 
 // Feature bits that the driver does not act on, but that another writer would: on revision 0 none count, a
-// compatible one that nothing here keeps up is dropped, and a file cannot be 2 GiB without the feature for it.
+// compatible one that nothing here keeps up is dropped, and a file of 2 GiB gets the feature for it.
 TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecline) {
     struct Case {
         const Format* format;
@@ -744,10 +771,13 @@ TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecl
     EXPECT_TRUE(attributes.run("debugfs -R 'ea_get file user.note' $IMAGE")) << attributes.output;
     EXPECT_TRUE(attributes.output.contains(std::string(300, 'v'))) << attributes.output;
 
+    // Revision 0 has no feature for it: the volume becomes revision 1, and the file keeps its size.
     Image old{EXT2_REVISION_0};
     old.put("/file", "kept");
     old.debugfs("sif file size 0x80000004");
-    expect_repaired(old, "boyut 2147483652 (olması gereken");
+    expect_repaired(old, "büyük dosya özelliği işaretli değil");
+    EXPECT_EQ(superblock::REVISION.get(superblock_of(old)), 1u);
+    EXPECT_EQ(old->stat("/file").value().size, 0x80000004u);
 
     // A volume that needs a writer knowing this feature is read, reported and left as it is.
     Image image{EXT2};
@@ -1010,17 +1040,19 @@ TEST_F(Ext2Check, ADirectoryThatCannotBeReadIsReportedAndWhatItNamesIsLeftAlone)
     EXPECT_TRUE(check(false).clean()) << said;
 }
 
-TEST_F(Ext2Check, SaysWhatItCouldNotRepair) {
-    // With every inode taken, /lost+found cannot be made again for a file that lost its name.
+// With every inode taken, /lost+found cannot be made again for a file that lost its name: it goes to the root, as
+// e2fsck places it. (A root without room either is the one case left, where the repair says why and writes nothing.)
+TEST_F(Ext2Check, WithoutRoomForLostAndFoundAFileGoesToTheRoot) {
     image.debugfs("rmdir lost+found\nunlink file");
     for (int number = 0; image->create(base::format("/f{}", number), fs::Kind::File, OWNER); ++number) {
     }
 
     const CheckReport report = check(true);
-    EXPECT_EQ(report.unrepaired, 1) << said;
-    EXPECT_TRUE(said.contains("onarılamadı: 1 bağlantısız inode bulundu")) << said;
-    EXPECT_FALSE(image.is_sound());
+    EXPECT_EQ(report.unrepaired, 0) << said;
+    EXPECT_TRUE(said.contains("/lost+found için yer yok; bağlantısız dosyalar kök dizine taşındı")) << said;
+    EXPECT_TRUE(image.is_sound());
     EXPECT_EQ(image->open("/lost+found").error(), NotFound);
+    EXPECT_EQ(image.get("/#15"), CONTENTS);
 }
 
 } // namespace

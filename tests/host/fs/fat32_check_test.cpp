@@ -254,9 +254,9 @@ TEST(Fat32CheckDeep, AFolderTreeOfAnyDepthIsWalked) {
 }
 
 // An FSInfo sector that lost all its signatures is rewritten where formatters put it, the volume's sector 1, at
-// whatever size its sectors are.
+// whatever size its sectors are; the finding numbers it in those sectors.
 TEST(Fat32CheckSectors, AnFsInfoSectorWithDamagedSignaturesIsRewrittenAtAnySectorSize) {
-    for (const auto& [format, sector] : {std::pair{&FAT32, 1}, std::pair{&FAT32_4K, 8}}) {
+    for (const auto& [format, sector] : {std::pair{&FAT32, 1}, std::pair{&FAT32_4K, 1}}) {
         SCOPED_TRACE(format->name);
         Image image{*format};
         image.unmount();

@@ -65,6 +65,43 @@ TEST_P(FatFamily, AppendingCostsTheSameAtEverySize) {
     EXPECT_LE(std::ranges::max(transfers), 10);
 }
 
+// Both formats hold a name of up to 255 UTF-16 units, whatever its length in UTF-8: such a name is made, listed,
+// opened and removed, and one unit more is refused with nothing written.
+TEST_P(FatFamily, NamesAreCountedInUtf16Units) {
+    const auto repeated = [](std::string_view text, int count) {
+        std::string name;
+        for (int time = 0; time < count; ++time)
+            name += text;
+        return name;
+    };
+    const std::string clefs = repeated("\U0001D11E", 127); // four bytes and two units each
+    const std::pair<std::string, bool> names[] = {
+        {repeated("ş", 255), true}, // 510 bytes
+        {clefs + "a", true},        // 509 bytes
+        {clefs + "ab", false},
+        {std::string(255, 'n'), true},
+        {repeated("ş", 256), false},
+    };
+    for (const auto& [name, fits] : names) {
+        SCOPED_TRACE(base::format("{} bytes", name.size()));
+        for (const fs::Kind kind : {fs::Kind::File, fs::Kind::Directory}) {
+            const std::vector<uint8_t> before = (image.unmount(), image.disk->bytes);
+            const auto made = image->create("/" + name, kind, OWNER);
+            if (!fits) {
+                EXPECT_EQ(error_of(made), InvalidPath);
+                EXPECT_TRUE((image.unmount(), image.disk->bytes == before));
+                continue;
+            }
+            ASSERT_TRUE(made) << fs::message(made.error());
+            EXPECT_EQ(image.names("/"), Names{name});
+            EXPECT_TRUE(image.is_sound());
+            EXPECT_TRUE(image->open("/" + name));
+            EXPECT_TRUE(image->remove("/" + name));
+            EXPECT_EQ(image.names("/"), Names{});
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, FatFamily, testing::Values(FAT32, EXFAT), testing::PrintToStringParamName());
 
 TEST(FatTime, PacksLocalTime) {
@@ -122,6 +159,40 @@ TEST(Fat32Names, ReachesEverythingBelowACodePageName) {
     image.put("/klasör_1/alt/yeni ğ.txt", "yeni");
     EXPECT_TRUE(image.is_sound());
     EXPECT_TRUE(image.run("MTOOLSRC=rc mtype -i $IMAGE '::klasör_1/alt/yeni ğ.txt' | grep -x yeni"));
+}
+
+// A long name of more than 255 bytes that mtools wrote, and the 8.3 aliases that stand beside long names, open the
+// entry, in a small folder and in one large enough to keep an index of its names.
+TEST(Fat32Names, LongNamesOthersWroteAndTheirAliasesOpen) {
+    Image image{FAT32_LARGE};
+    // 258 bytes; mtools garbles the end of longer names.
+    std::string long_name;
+    for (int count = 0; count < 128; ++count)
+        long_name += "ş";
+    long_name += "ab";
+    ASSERT_TRUE(image.run(base::format("echo merhaba > f && mmd -i $IMAGE ::büyük && "
+                                       "mcopy -i $IMAGE f '::{}' && mcopy -i $IMAGE f '::Uzun bir ad.txt' && "
+                                       "mcopy -i $IMAGE f '::büyük/Uzun bir ad.txt'",
+                                       long_name)));
+    for (int number = 0; number < 200; ++number)
+        image.put(base::format("/büyük/{:03} şarkı.mp3", number), "");
+    const Names listed = image.names("/");
+    ASSERT_EQ(listed.size(), 3u);
+    ASSERT_TRUE(std::ranges::contains(listed, long_name));
+    EXPECT_EQ(image.get("/" + long_name), "merhaba\n");
+
+    for (const char* folder : {"", "/büyük"}) {
+        SCOPED_TRACE(folder);
+        for (const char* alias : {"UZUNBI~1.TXT", "uzunbi~1.txt"})
+            EXPECT_EQ(image.get(base::format("{}/{}", folder, alias)), "merhaba\n") << alias;
+        EXPECT_EQ(error_of(image->open(base::format("{}/UZUNBI~2.TXT", folder))), NotFound);
+        EXPECT_EQ(error_of(image->create(base::format("{}/UZUNBI~1.TXT", folder), fs::Kind::File, OWNER)), Exists);
+        EXPECT_TRUE(image->remove(base::format("{}/UZUNBI~1.TXT", folder)));
+        EXPECT_EQ(error_of(image->open(base::format("{}/Uzun bir ad.txt", folder))), NotFound);
+    }
+    EXPECT_TRUE(image->remove("/" + long_name));
+    EXPECT_EQ(image.names("/"), Names{"büyük"});
+    EXPECT_TRUE(image.is_sound());
 }
 
 TEST(Fat32Names, NoTwoEntriesShareAShortName) {

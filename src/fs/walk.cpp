@@ -95,6 +95,7 @@ struct Remembered {
     std::vector<Step> steps; // the root first, then one for each name
     uint64_t mount_changes;
     std::vector<std::pair<Volume, uint64_t>> volumes; // on the way, each with its count of changes
+    bool no_mounts_below = false; // no mount point lies right below the last folder, by either spelling
     size_t bytes = 0;
 };
 
@@ -105,17 +106,45 @@ size_t bytes_of(const Step& step) {
     return sizeof(Step) + text(step.path) + text(step.inner) + text(step.written) + text(step.entry.name);
 }
 
-// Remembered folders, found by the hash of their names: as many as fit into the budget, or into the slots.
+// Remembered folders, found by the hash of their names in a set of a few slots: as many as fit into the budget, or
+// into the slots.
 struct RememberedFolders {
-    static constexpr size_t SLOTS = 1024;
+    static constexpr size_t WAYS = 4;
+    static constexpr size_t SETS = 1024;
+    static constexpr size_t SLOTS = WAYS * SETS;
     static constexpr size_t BUDGET = size_t{4} << 20;
 
     std::array<std::shared_ptr<const Remembered>, SLOTS> slots{};
+    std::array<uint8_t, SETS> next_way{}; // which slot of the set a new folder takes when all are in use
     size_t bytes = 0;
     size_t count = 0;
     size_t hand = 0; // the next slot to empty when the budget is spent
 
-    static size_t slot_of(uint32_t hash) { return (hash * 2654435761u >> 16) % SLOTS; }
+    static size_t set_of(uint32_t hash) { return (hash * 2654435761u >> 16) % SETS * WAYS; }
+
+    const std::shared_ptr<const Remembered>* find(uint32_t hash) const {
+        for (size_t at = set_of(hash); at < set_of(hash) + WAYS; ++at) {
+            if (slots[at] && slots[at]->hash == hash)
+                return &slots[at];
+        }
+        return nullptr;
+    }
+
+    // The slot for a folder of this hash: its own, an empty one, or the next of its set in turn.
+    size_t place_for(const Remembered& folder) {
+        const size_t first = set_of(folder.hash);
+        for (size_t at = first; at < first + WAYS; ++at) {
+            if (slots[at] && slots[at]->hash == folder.hash && slots[at]->names == folder.names)
+                return at;
+        }
+        for (size_t at = first; at < first + WAYS; ++at) {
+            if (!slots[at])
+                return at;
+        }
+        uint8_t& way = next_way[first / WAYS];
+        way = (way + 1) % WAYS;
+        return first + way;
+    }
 
     // What goes is handed back, to be let go of once the lock is free: it may hold the last handle of a volume.
     std::shared_ptr<const Remembered> take(size_t at) {
@@ -285,7 +314,7 @@ FileSystem& Walker::lock(const Volume& volume) {
 // Read under the volume's lock, before anything else is: what the walk then reads of it is as true as the count.
 void Walker::see(const Volume& volume) {
     if (seen_count_ < MOST_SEEN)
-        seen_[seen_count_] = {volume, volume.changes()};
+        seen_[seen_count_] = {volume.serial(), volume.changes()};
     ++seen_count_;
 }
 
@@ -295,9 +324,10 @@ Result<bool> Walker::resume(Walk& walk, const Names& names) {
     std::shared_ptr<const Remembered> remembered;
     {
         const auto folders = REMEMBERED.lock();
-        remembered = folders->slots[RememberedFolders::slot_of(names.folder_hash())];
+        if (const auto* found = folders->find(names.folder_hash()))
+            remembered = *found;
     }
-    if (!remembered || remembered->hash != names.folder_hash() || !names.folder_is(remembered->names))
+    if (!remembered || !names.folder_is(remembered->names))
         return false;
     // The last volume is locked first, so that nothing can change its folders once its count has been read.
     if (const std::optional<Volume>& last = remembered->steps.back().volume)
@@ -313,6 +343,7 @@ Result<bool> Walker::resume(Walk& walk, const Names& names) {
             return std::unexpected(FsError::PermissionDenied);
     }
     walk.kept_count_ = remembered->steps.size();
+    no_mounts_below_ = remembered->no_mounts_below;
     walk.kept_ = std::move(remembered);
     return true;
 }
@@ -346,18 +377,21 @@ void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then
         // Its folders were read in its last hold.
         const Seen* last = nullptr;
         for (const Seen& seen : std::span{seen_}.first(seen_count_))
-            last = seen.volume == step.volume ? &seen : last;
+            last = seen.volume == step.volume->serial() ? &seen : last;
         if (!last || !last->changes)
             return;
         remembered.volumes.emplace_back(*step.volume, *last->changes);
     }
     if (remembered.bytes > RememberedFolders::BUDGET / 4)
         return;
+    const Step& last = remembered.steps.back();
+    remembered.no_mounts_below =
+        child_mounts(last.path).empty() && (last.written.empty() || child_mounts(last.written).empty());
 
     auto fresh = std::make_shared<const Remembered>(std::move(remembered));
     std::vector<std::shared_ptr<const Remembered>> dropped;
     auto folders = REMEMBERED.lock();
-    const size_t at = RememberedFolders::slot_of(fresh->hash);
+    const size_t at = folders->place_for(*fresh);
     if (auto gone = folders->take(at))
         dropped.push_back(std::move(gone));
     while (folders->bytes + fresh->bytes > RememberedFolders::BUDGET) {
@@ -382,12 +416,16 @@ Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string
     const uint64_t volume = folder.volume->serial();
     const uint32_t hash = entry_hash(volume, *key, name);
     const size_t at = hash % KnownEntries::SLOTS;
-    std::shared_ptr<const KnownEntry> known = KNOWN.lock()->slots[at];
-    if (known && known->hash == hash && known->volume == volume && known->folder == *key &&
-        known->changes == *changes && known->name == name) {
-        if (!known->found)
-            return std::unexpected(FsError::NotFound);
-        return *known->found;
+    {
+        // Copied out under the lock, which costs less than sharing the entry.
+        const auto entries = KNOWN.lock();
+        const KnownEntry* known = entries->slots[at].get();
+        if (known && known->hash == hash && known->volume == volume && known->folder == *key &&
+            known->changes == *changes && known->name == name) {
+            if (!known->found)
+                return std::unexpected(FsError::NotFound);
+            return *known->found;
+        }
     }
 
     Result<Found> found = files.look_up(folder.place, folder.inner, name);
@@ -397,19 +435,19 @@ Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string
         KnownEntry{volume, *key, *changes, hash, std::string{name}, found ? std::optional{*found} : std::nullopt});
     auto entries = KNOWN.lock();
     entries->count += !entries->slots[at];
-    known = std::exchange(entries->slots[at], std::move(fresh));
+    const std::shared_ptr<const KnownEntry> gone = std::exchange(entries->slots[at], std::move(fresh));
     entries.unlock();
     return found;
 }
 
-Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view name) {
+Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view name, bool no_mounts_below) {
     const auto root_of = [&](const Volume& volume, std::string path) -> Result<std::optional<Step>> {
         Metadata root = TRY(lock(volume).stat("/"));
         root.name = last_name(path);
         return Step{std::move(path), std::move(root), volume, "/"};
     };
     const auto made_by_mounts = [&](std::string path) -> std::optional<Step> {
-        if (child_mounts(path).empty())
+        if (no_mounts_below || child_mounts(path).empty())
             return std::nullopt;
         return Step{std::move(path), synthetic_directory(name), std::nullopt, ""};
     };
@@ -417,7 +455,7 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     std::string path = join(folder.path, name);
     // Only a folder spelled otherwise than it was written has a written path of its own.
     std::string written = folder.written.empty() ? std::string{} : join(folder.written, name);
-    if (!written.empty() && written != path) {
+    if (!written.empty() && written != path && !no_mounts_below) {
         if (const auto mounted = volume_at(written))
             return root_of(*mounted, std::move(written));
     }
@@ -429,7 +467,7 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
             return std::nullopt;
         return Step{std::move(path), device_meta(name, *node), std::nullopt, ""};
     }
-    if (const auto mounted = volume_at(path))
+    if (const auto mounted = no_mounts_below ? std::nullopt : volume_at(path))
         return root_of(*mounted, std::move(path));
     if (!folder.volume)
         return made_by_mounts(std::move(written.empty() ? path : written));
@@ -448,7 +486,7 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
         if (written.empty())
             written = std::move(path);
         path = join(folder.path, spelled);
-        if (const auto mounted = volume_at(path))
+        if (const auto mounted = no_mounts_below ? std::nullopt : volume_at(path))
             return root_of(*mounted, std::move(path));
     }
     std::string inner = join(folder.inner, spelled);
@@ -497,7 +535,8 @@ Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
                 walk.pop();
             continue;
         }
-        std::optional<Step> next = TRY(child(here, name));
+        // Right below a kept folder, the mount table is as it was when the folder was kept.
+        std::optional<Step> next = TRY(child(here, name, resumed && i == names.of_folder() && no_mounts_below_));
         if (!next) {
             if (i + 1 < names.size() || i < names.of_base())
                 return std::unexpected(FsError::NotFound);

@@ -72,7 +72,7 @@ public:
 
 private:
     friend class Walker;
-    static constexpr size_t NEAR = 2;
+    static constexpr size_t NEAR = 1;
 
     void push(Step step);
     void pop();
@@ -128,12 +128,12 @@ public:
 private:
     // A volume that the walk locked, and its count of changes then.
     struct Seen {
-        std::optional<Volume> volume;
+        uint64_t volume; // its serial
         std::optional<uint64_t> changes;
     };
     static constexpr size_t MOST_SEEN = 4;
 
-    Result<std::optional<Step>> child(const Step& folder, std::string_view name);
+    Result<std::optional<Step>> child(const Step& folder, std::string_view name, bool no_mounts_below);
     FileSystem& lock(const Volume& volume);
     void see(const Volume& volume);
     Result<bool> resume(Walk& walk, const Names& names);
@@ -146,6 +146,7 @@ private:
     uint64_t holds_ = 0; // how often the lock was taken
     std::array<Seen, MOST_SEEN> seen_;
     size_t seen_count_ = 0; // in this walk; more than `MOST_SEEN` are not remembered
+    bool no_mounts_below_ = false; // of the folder that the walk went on from
 };
 
 // Lets go of the folders and entries that walks remember, and of the volumes they are on.

@@ -161,19 +161,20 @@ constinit sync::SpinLock<RememberedFolders> REMEMBERED;
 
 // Entries that walks found, and names that they did not, by (volume, folder, name): each true while its volume's count
 // of changes is the one it was found at. A fixed number of slots, each of a bounded size, so the whole is bounded by
-// memory; a new entry takes the slot of whatever shared its hash.
+// memory; a new entry takes the slot of whatever shared its hash. An entry is made outside the lock and swapped into
+// its slot, so that nothing is allocated or freed under the lock.
 struct KnownEntry {
-    uint64_t volume; // its serial
-    uint64_t folder;
-    uint64_t changes;
-    uint32_t hash;
+    uint64_t volume = 0; // its serial; 0 for an empty slot
+    uint64_t folder = 0;
+    uint64_t changes = 0;
+    uint32_t hash = 0;
     std::string name;
     std::optional<Found> found; // nothing: no such name
 };
 
 struct KnownEntries {
     static constexpr size_t SLOTS = 4096;
-    std::array<std::shared_ptr<const KnownEntry>, SLOTS> slots{};
+    std::array<KnownEntry, SLOTS> slots{};
     size_t count = 0;
 };
 
@@ -205,7 +206,7 @@ bool is_device_step(const Step& step) {
 void forget_walks() {
     // Let go of outside the locks, since one may be the last handle of a volume.
     std::vector<std::shared_ptr<const void>> dropped;
-    dropped.reserve(RememberedFolders::SLOTS + KnownEntries::SLOTS);
+    dropped.reserve(RememberedFolders::SLOTS);
     {
         auto remembered = REMEMBERED.lock();
         for (size_t at = 0; at < RememberedFolders::SLOTS; ++at) {
@@ -213,11 +214,10 @@ void forget_walks() {
                 dropped.push_back(std::move(gone));
         }
     }
+    // An entry holds no volume, so emptying its slot is enough.
     auto known = KNOWN.lock();
-    for (auto& slot : known->slots) {
-        if (slot)
-            dropped.push_back(std::move(slot));
-    }
+    for (KnownEntry& slot : known->slots)
+        slot.volume = 0;
     known->count = 0;
     known.unlock();
 }
@@ -273,6 +273,17 @@ Step& Walk::changeable(size_t at) {
     return at < near_count_ ? near_[at] : far_[at - near_count_];
 }
 
+void Walk::spell_last() {
+    if (depth() < 2 || !last().path.empty())
+        return;
+    const Step& folder = step(depth() - 2);
+    std::string path = join(folder.path, last().entry.name);
+    std::string inner = join(folder.inner, last().entry.name);
+    Step& entry = changeable(depth() - 1);
+    entry.path = std::move(path);
+    entry.inner = std::move(inner);
+}
+
 Metadata Walk::take_entry() {
     return std::move(changeable(depth() - 1).entry);
 }
@@ -284,6 +295,8 @@ const Step* Walk::folder() const {
 }
 
 std::string Walk::path() const {
+    if (found() && entry().path.empty() && depth() > 1)
+        return join(step(depth() - 2).path, entry().entry.name);
     return found() ? entry().path : join(last().path, *missing);
 }
 
@@ -296,6 +309,8 @@ const std::optional<Volume>& Walk::volume() const {
 }
 
 std::string Walk::inner() const {
+    if (found() && entry().path.empty() && depth() > 1)
+        return join(step(depth() - 2).inner, entry().entry.name);
     return found() ? entry().inner : join(last().inner, *missing);
 }
 
@@ -419,25 +434,24 @@ Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string
     {
         // Copied out under the lock, which costs less than sharing the entry.
         const auto entries = KNOWN.lock();
-        const KnownEntry* known = entries->slots[at].get();
-        if (known && known->hash == hash && known->volume == volume && known->folder == *key &&
-            known->changes == *changes && known->name == name) {
-            if (!known->found)
+        const KnownEntry& known = entries->slots[at];
+        if (known.volume == volume && known.hash == hash && known.folder == *key && known.changes == *changes &&
+            known.name == name) {
+            if (!known.found)
                 return std::unexpected(FsError::NotFound);
-            return *known->found;
+            return *known.found;
         }
     }
 
     Result<Found> found = files.look_up(folder.place, folder.inner, name);
     if (!found && found.error() != FsError::NotFound)
         return found;
-    auto fresh = std::make_shared<const KnownEntry>(
-        KnownEntry{volume, *key, *changes, hash, std::string{name}, found ? std::optional{*found} : std::nullopt});
+    KnownEntry fresh{volume, *key, *changes, hash, std::string{name}, found ? std::optional{*found} : std::nullopt};
     auto entries = KNOWN.lock();
-    entries->count += !entries->slots[at];
-    const std::shared_ptr<const KnownEntry> gone = std::exchange(entries->slots[at], std::move(fresh));
+    entries->count += entries->slots[at].volume == 0;
+    std::swap(entries->slots[at], fresh);
     entries.unlock();
-    return found;
+    return found; // what `fresh` now holds goes after the lock
 }
 
 Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view name, bool no_mounts_below) {
@@ -451,6 +465,24 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
             return std::nullopt;
         return Step{std::move(path), synthetic_directory(name), std::nullopt, ""};
     };
+
+    // Right below a kept folder on a volume, where nothing is mounted and each name is as it was written: the step
+    // needs no text of its own.
+    if (no_mounts_below && folder.volume && folder.written.empty()) {
+        FileSystem& files = lock(*folder.volume);
+        if (!files.name_fits(name))
+            return std::unexpected(FsError::NameTooLong);
+        auto found = look_up(files, folder, name);
+        if (!found && found.error() == FsError::NotFound)
+            return std::nullopt;
+        TRY(found);
+        if (found->entry.name == name)
+            return Step{"", std::move(found->entry), folder.volume, "", std::move(found->place)};
+        std::string spelled = join(folder.path, found->entry.name);
+        std::string inner = join(folder.inner, found->entry.name);
+        return Step{std::move(spelled), std::move(found->entry), folder.volume,
+                    std::move(inner),   std::move(found->place), join(folder.path, name)};
+    }
 
     std::string path = join(folder.path, name);
     // Only a folder spelled otherwise than it was written has a written path of its own.
@@ -516,11 +548,11 @@ Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
         walk.push({"/", std::move(top), root, "/"});
     }
 
+    // A walk that went on from a kept folder has its last name left, and need not read the others again.
     Names::Cursor cursor = names.cursor();
-    for (size_t i = 0; i < names.size(); ++i) {
-        const std::string_view name = cursor.next();
-        if (resumed && i < names.of_folder())
-            continue;
+    for (size_t i = resumed ? names.of_folder() : 0; i < names.size(); ++i) {
+        const std::string_view name = resumed ? names.last() : cursor.next();
+        walk.spell_last();
         const Step& here = walk.last();
         if (!here.entry.is_directory())
             return std::unexpected(FsError::NotDirectory);
@@ -573,6 +605,7 @@ Result<FileSystem*> Walker::files(Walk& walk) {
 
     FileSystem& files = lock(*volume);
     walk.hold = holds_;
+    walk.spell_last();
     for (size_t at = 0; at < walk.depth(); ++at) {
         if (walk.step(at).volume != volume || walk.step(at).is_volume_root())
             continue;

@@ -19,7 +19,10 @@ namespace fs {
 
 // A folder or an entry that a walk reached.
 struct Step {
-    std::string path; // absolute, each name as its volume spells it
+    // Absolute, each name as its volume spells it. Empty, as is `inner`, in the last step of a walk that went on from
+    // a kept folder, where both are the folder's and the entry's name and nothing needs them as a text:
+    // `Walk::path` and `Walk::inner` give them.
+    std::string path;
     Metadata entry;
     std::optional<Volume> volume; // nothing for /dev, its nodes, and folders that only mount points make
     std::string inner;            // the path inside `volume`
@@ -78,6 +81,8 @@ private:
     void pop();
     // The steps from `at` on, to be changed: the walk takes its own copy of those it shares first.
     Step& changeable(size_t at);
+    // Gives the last step its texts, where it was made without them.
+    void spell_last();
 
     // The folders that an earlier walk passed, shared with every walk that went on from there: the first
     // `kept_count_` of them are this walk's first steps. A walk that goes on from a kept folder copies nothing.

@@ -24,7 +24,8 @@ Result<Found> FatVolume::look_up(const Place& folder, std::string_view folder_pa
     }
     Metadata entry = driver_->describe(found);
     const uint64_t id = found.id();
-    return Found{std::move(entry), {.number = id, .detail = std::make_shared<const fat::Entry>(std::move(found)), .known = true}};
+    return Found{std::move(entry),
+                 {.number = id, .detail = std::make_shared<const fat::Entry>(std::move(found)), .known = true}};
 }
 
 Result<NodeHandle> FatVolume::open(std::string_view path) {

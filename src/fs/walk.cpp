@@ -19,7 +19,8 @@ bool is_dots(std::string_view name) {
 // The names of a walk's path, the caller's folder first when the path is relative. Read off the texts as the walk
 // goes, so that nothing is copied.
 struct Names {
-    Names(std::string_view path, std::string_view base) : base_(path.starts_with('/') ? std::string_view{} : base), path_(path) {
+    Names(std::string_view path, std::string_view base)
+        : base_(path.starts_with('/') ? std::string_view{} : base), path_(path) {
         for (const std::string_view name : components(base_)) {
             folder_hash_ = hash_;
             hash_ = mix(hash_, name);
@@ -90,8 +91,8 @@ private:
 // mount table and each volume on the way count no change since they were read. Never changed once it is made, so that
 // walks share it without a lock.
 struct Remembered {
-    std::string names; // of the folders, as written, each followed by "/"
-    uint32_t hash;     // of the names
+    std::string names;       // of the folders, as written, each followed by "/"
+    uint32_t hash;           // of the names
     std::vector<Step> steps; // the root first, then one for each name
     uint64_t mount_changes;
     std::vector<std::pair<Volume, uint64_t>> volumes; // on the way, each with its count of changes
@@ -366,7 +367,8 @@ Result<bool> Walker::resume(Walk& walk, const Names& names) {
 // Keeps the folders of a walk whose names were all plain, on volumes that count their changes, and not /dev, whose
 // nodes come and go with the disks.
 void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then) const {
-    if (seen_count_ > MOST_SEEN || mount_changes() != mounts_then || walk.depth() != names.of_folder() + 1 + walk.found())
+    if (seen_count_ > MOST_SEEN || mount_changes() != mounts_then ||
+        walk.depth() != names.of_folder() + 1 + walk.found())
         return;
 
     Remembered remembered{{}, names.folder_hash(), {}, mounts_then, {}};
@@ -404,16 +406,19 @@ void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then
         child_mounts(last.path).empty() && (last.written.empty() || child_mounts(last.written).empty());
 
     auto fresh = std::make_shared<const Remembered>(std::move(remembered));
-    std::vector<std::shared_ptr<const Remembered>> dropped;
+    // What goes is let go of after the lock, and nothing is allocated under it: past a few, the new folder stays out.
+    std::array<std::shared_ptr<const Remembered>, 16> dropped;
+    size_t taken = 0;
     auto folders = REMEMBERED.lock();
     const size_t at = folders->place_for(*fresh);
-    if (auto gone = folders->take(at))
-        dropped.push_back(std::move(gone));
-    while (folders->bytes + fresh->bytes > RememberedFolders::BUDGET) {
+    dropped[taken++] = folders->take(at);
+    while (folders->bytes + fresh->bytes > RememberedFolders::BUDGET && taken < dropped.size()) {
         folders->hand = (folders->hand + 1) % RememberedFolders::SLOTS;
         if (auto gone = folders->take(folders->hand))
-            dropped.push_back(std::move(gone));
+            dropped[taken++] = std::move(gone);
     }
+    if (folders->bytes + fresh->bytes > RememberedFolders::BUDGET)
+        return;
     folders->bytes += fresh->bytes;
     ++folders->count;
     folders->slots[at] = std::move(fresh);

@@ -150,7 +150,7 @@ private:
     std::optional<Volume::Guard> held_;
     uint64_t holds_ = 0; // how often the lock was taken
     std::array<Seen, MOST_SEEN> seen_;
-    size_t seen_count_ = 0; // in this walk; more than `MOST_SEEN` are not remembered
+    size_t seen_count_ = 0;        // in this walk; more than `MOST_SEEN` are not remembered
     bool no_mounts_below_ = false; // of the folder that the walk went on from
 };
 

@@ -1,8 +1,7 @@
 // The indexes of a volume's directories: found by hash, kept by memory.
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "fs/name_index.h"
 

@@ -280,9 +280,11 @@ void Walk::spell_last() {
     const Step& folder = step(depth() - 2);
     std::string path = join(folder.path, last().entry.name);
     std::string inner = join(folder.inner, last().entry.name);
+    std::optional<Volume> volume = folder.volume;
     Step& entry = changeable(depth() - 1);
     entry.path = std::move(path);
     entry.inner = std::move(inner);
+    entry.volume = std::move(volume);
 }
 
 Metadata Walk::take_entry() {
@@ -306,6 +308,9 @@ std::string_view Walk::name() const {
 }
 
 const std::optional<Volume>& Walk::volume() const {
+    // A step made without its texts is on its folder's volume.
+    if (last().path.empty() && depth() > 1)
+        return step(depth() - 2).volume;
     return last().volume;
 }
 
@@ -482,7 +487,7 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
             return std::nullopt;
         TRY(found);
         if (found->entry.name == name)
-            return Step{"", std::move(found->entry), folder.volume, "", std::move(found->place)};
+            return Step{"", std::move(found->entry), std::nullopt, "", std::move(found->place)};
         std::string spelled = join(folder.path, found->entry.name);
         std::string inner = join(folder.inner, found->entry.name);
         return Step{std::move(spelled), std::move(found->entry), folder.volume,

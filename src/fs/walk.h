@@ -19,9 +19,9 @@ namespace fs {
 
 // A folder or an entry that a walk reached.
 struct Step {
-    // Absolute, each name as its volume spells it. Empty, as is `inner`, in the last step of a walk that went on from
-    // a kept folder, where both are the folder's and the entry's name and nothing needs them as a text:
-    // `Walk::path` and `Walk::inner` give them.
+    // Absolute, each name as its volume spells it. Empty, as are `inner` and `volume`, in the last step of a walk that
+    // went on from a kept folder, where they are the folder's with the entry's name and nothing needs them yet:
+    // `Walk::path`, `Walk::inner` and `Walk::volume` give them.
     std::string path;
     Metadata entry;
     std::optional<Volume> volume; // nothing for /dev, its nodes, and folders that only mount points make

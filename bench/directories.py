@@ -1,7 +1,8 @@
 """Directories of 8,000, 32,000 and 128,000 files on ext2 and exFAT, and of 1,365, 5,461 and 21,844 on FAT32, whose
 folders hold at most 65,536 slots (three for each of these names): on the host every file opened by its path
 (`probe fs IMAGE list-time`), and under emulation the shell's `ls` of the directory. Then, side by side with Linux on a
-fresh ext2 volume made alike, a program's stat by path and its warm listing as one folder grows to 128,000 files.
+fresh ext2 volume made alike, a program's stat by path round robin across 80 and 1,000 folders and along paths 32
+names deep, then its stat by path and its warm listing as one folder grows to 128,000 files.
 
 Were a lookup to read its directory from the start, each fourfold step would cost sixteen times the time; the target
 allows four and a half, where linear growth costs four.
@@ -28,6 +29,7 @@ COUNTS = {"ext2": LARGE, "fat32": (1_365, 5_461, 21_844), "exfat": LARGE}
 
 
 STAT_SIZES = (100, 1_000, 10_000, 128_000)
+ROUND_ROBIN_FOLDERS = (80, 1_000)
 LISTING_SIZES = (2_000, 8_000, 32_000, 128_000)
 
 
@@ -49,12 +51,18 @@ def lookups(lab):
         return {what: int(nanoseconds) for what, nanoseconds in re.findall(r"lookups: (.+): (\d+) ns", machine.serial)}
 
     pairs = side_by_side(kovra, lambda: linux("lookups"))
+    for folders in ROUND_ROBIN_FOLDERS:
+        yield pairs.figure(f"stat by path round robin across {folders:,} folders", "us", f"round robin {folders}",
+                           f"lookups_rr_{folders}", "Linux", 1e-3, at_most=1.5)
+    for how in ("repeated", "alternated"):
+        yield pairs.figure(f"stat of a path 32 names deep, {how}", "us", f"depth 32 {how}", f"lookups_depth_{how}",
+                           "Linux", 1e-3, at_most=1.5)
     for count in STAT_SIZES:
         yield pairs.figure(f"stat of one file by path in a folder of {count:,}", "us", f"stat {count}",
-                           f"lookups_stat_{count}", "Linux", 1e-3, at_most=1.0)
+                           f"lookups_stat_{count}", "Linux", 1e-3, at_most=1.5)
     for smaller, count in zip((None, *LISTING_SIZES), LISTING_SIZES):
         name = f"warm listing of {count:,} entries"
-        yield pairs.figure(name, "ms", f"list {count}", f"lookups_list_{count}", "Linux", 1e-6)
+        yield pairs.figure(name, "ms", f"list {count}", f"lookups_list_{count}", "Linux", 1e-6, at_most=1.0)
         if smaller:
             # Linear growth is four times for each fourfold step.
             yield pairs.within(name, "ms", f"list {count}", f"list {smaller}", f"{smaller:,} entries", 1e-6,

@@ -23,7 +23,9 @@ Result<Found> FatVolume::look_up(const Place& folder, std::string_view folder_pa
         found = TRY(driver_->lookup(join(folder_path, name)));
     }
     Metadata entry = driver_->describe(found);
-    return Found{std::move(entry), {.detail = std::make_shared<const fat::Entry>(std::move(found)), .known = true}};
+    const uint64_t id = found.id();
+    return Found{std::move(entry),
+                 {.number = id, .detail = std::make_shared<const fat::Entry>(std::move(found)), .known = true}};
 }
 
 Result<NodeHandle> FatVolume::open(std::string_view path) {

@@ -7,9 +7,10 @@
 // its entry only costs a read. The driver adds a place whenever it writes an entry, and forgets every index when an
 // operation fails.
 //
-// A volume keeps the indexes of a few directories, the least recently used going first, and none for a directory
-// with more names than the limit, which is searched from the start as before; so a volume cannot make the index grow
-// without end.
+// A volume keeps the indexes of as many directories as fit into its budget of memory, found by a hash of the
+// directory, the least recently used going first; none for a directory with more names than the limit, which is
+// searched from the start as before. So a volume cannot make the indexes grow without end, and a program that works
+// in many small folders by turns finds each folder's index still there.
 #pragma once
 
 #include <algorithm>
@@ -38,6 +39,8 @@ public:
     }
 
     size_t size() const { return used_; }
+    // The memory that the table holds.
+    size_t bytes() const { return slots_.capacity() * sizeof(uint64_t); }
 
     void add(uint32_t hash, uint32_t place) {
         if ((used_ + deleted_ + 1) * 4 > slots_.size() * 3)
@@ -157,43 +160,157 @@ struct DirectoryIndex {
 
 class NameIndexes {
 public:
-    // Enough that the folders on the ways of a program's paths leave a large folder's index alone.
-    static constexpr size_t DIRECTORIES = 64;
     static constexpr size_t MAX_NAMES = size_t{1} << 20;
+    // The index of a directory of a million names takes about 12 MiB, so such a directory still gets one.
+    static constexpr size_t DEFAULT_BUDGET = size_t{16} << 20;
+
+    explicit NameIndexes(size_t budget = DEFAULT_BUDGET) : budget_(budget) {}
+    NameIndexes(NameIndexes&& other) noexcept { *this = std::move(other); }
+    NameIndexes& operator=(NameIndexes&& other) noexcept {
+        indexes_ = std::move(other.indexes_);
+        table_ = std::move(other.table_);
+        budget_ = other.budget_;
+        charged_ = other.charged_;
+        other.clear();
+        return *this;
+    }
 
     // The index of a directory, made the most recently used; nothing if it has none yet.
     DirectoryIndex* find(uint64_t directory) {
-        const auto found = std::ranges::find(indexes_, directory, &DirectoryIndex::directory);
-        if (found == indexes_.end())
+        settle();
+        Held** slot = slot_of(directory);
+        if (!slot || !*slot)
             return nullptr;
-        indexes_.splice(indexes_.begin(), indexes_, found);
-        return &indexes_.front();
+        Held& held = **slot;
+        indexes_.splice(indexes_.begin(), indexes_, held.self);
+        return &held.index;
     }
 
     // A new, empty index, in place of any earlier one.
     DirectoryIndex& start(uint64_t directory) {
         forget(directory);
-        if (indexes_.size() == DIRECTORIES)
-            indexes_.pop_back();
-        return indexes_.emplace_front(DirectoryIndex{directory});
+        settle();
+        Held& held = indexes_.emplace_front(DirectoryIndex{directory});
+        held.self = indexes_.begin();
+        insert(&held);
+        charge(held);
+        evict();
+        return held.index;
     }
 
     void forget(uint64_t directory) {
-        std::erase_if(indexes_, [&](auto& index) { return index.directory == directory; });
+        Held** slot = slot_of(directory);
+        if (slot && *slot)
+            drop(**slot);
     }
-    void clear() { indexes_.clear(); }
+    void clear() {
+        indexes_.clear();
+        table_.clear();
+        charged_ = 0;
+    }
     // After a change of the FAT entry of `cluster`, which only the chain that holds it can feel.
     void forget_chains(fat::Cluster cluster) {
-        for (DirectoryIndex& index : indexes_) {
+        for (Held& held : indexes_) {
+            DirectoryIndex& index = held.index;
             if (index.chain && std::ranges::any_of(index.chain->runs(), [&](const fat::ClusterChain::Run& run) {
                     return cluster >= run.first && cluster < run.end();
-                }))
+                })) {
                 index.chain.reset();
+                charge(held);
+            }
         }
     }
 
+    size_t count() const { return indexes_.size(); }
+    // The memory that the indexes held when they were last looked at.
+    size_t bytes() const { return charged_; }
+
 private:
-    std::list<DirectoryIndex> indexes_;
+    struct Held {
+        DirectoryIndex index;
+        std::list<Held>::iterator self{};
+        size_t charged = 0;
+    };
+
+    static size_t bytes_of(const DirectoryIndex& index) {
+        return sizeof(Held) + 4 * sizeof(void*) + index.names.bytes() + index.short_names.bytes() +
+               index.room.capacity() * sizeof(uint32_t) +
+               (index.chain ? index.chain->runs().size() * sizeof(fat::ClusterChain::Run) : 0);
+    }
+
+    static size_t start_of(uint64_t directory, size_t mask) {
+        return static_cast<size_t>((directory * 0x9E3779B97F4A7C15u) >> 32) & mask;
+    }
+
+    // The slot that holds the directory, or the empty one where it would go; nothing while the table is empty.
+    Held** slot_of(uint64_t directory) {
+        if (table_.empty())
+            return nullptr;
+        const size_t mask = table_.size() - 1;
+        for (size_t at = start_of(directory, mask);; at = (at + 1) & mask) {
+            if (!table_[at] || table_[at]->index.directory == directory)
+                return &table_[at];
+        }
+    }
+
+    void insert(Held* held) {
+        if ((indexes_.size() + 1) * 2 > table_.size()) {
+            std::vector<Held*> old(std::max<size_t>(16, table_.size() * 2), nullptr);
+            old.swap(table_);
+            for (Held* kept : old) {
+                if (kept)
+                    *slot_of(kept->index.directory) = kept;
+            }
+        }
+        *slot_of(held->index.directory) = held;
+    }
+
+    // Linear probing without tombstones: the entries after the hole that would no longer be found move into it.
+    void erase(uint64_t directory) {
+        const size_t mask = table_.size() - 1;
+        size_t hole = static_cast<size_t>(slot_of(directory) - table_.data());
+        table_[hole] = nullptr;
+        for (size_t at = (hole + 1) & mask; table_[at]; at = (at + 1) & mask) {
+            const size_t home = start_of(table_[at]->index.directory, mask);
+            // Whether `home` lies cyclically in (hole, at]: then the entry is still found where it is.
+            const bool stays = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
+            if (!stays) {
+                table_[hole] = std::exchange(table_[at], nullptr);
+                hole = at;
+            }
+        }
+    }
+
+    void drop(Held& held) {
+        charged_ -= held.charged;
+        erase(held.index.directory);
+        indexes_.erase(held.self);
+    }
+
+    void charge(Held& held) {
+        const size_t now = bytes_of(held.index);
+        charged_ = charged_ - held.charged + now;
+        held.charged = now;
+    }
+
+    // The index handed out last may have grown since; the least recently used go until the rest fit. The most
+    // recent one stays, whatever its size.
+    void settle() {
+        if (indexes_.empty())
+            return;
+        charge(indexes_.front());
+        evict();
+    }
+
+    void evict() {
+        while (charged_ > budget_ && indexes_.size() > 1)
+            drop(indexes_.back());
+    }
+
+    std::list<Held> indexes_;
+    std::vector<Held*> table_; // open addressing, at most half full
+    size_t budget_ = DEFAULT_BUDGET;
+    size_t charged_ = 0;
 };
 
 } // namespace fs

@@ -48,7 +48,7 @@ Result<Metadata> stat(std::string_view path, const Rights& rights) {
     Walk at = TRY(Walker{rights}.walk(path));
     if (!at.found())
         return std::unexpected(FsError::NotFound);
-    return std::move(at.steps.back().entry);
+    return at.take_entry();
 }
 
 Result<std::vector<Metadata>> read_dir(std::string_view path, const Rights& rights) {

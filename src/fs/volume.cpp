@@ -5,11 +5,17 @@
 #include "fs/ext2_volume.h"
 
 namespace fs {
+namespace {
+
+constinit std::atomic<uint64_t> LAST_SERIAL{0};
+
+} // namespace
 
 bool Volume::freeze(uint64_t patience_ms) const {
     // The two guards are never destroyed, so the locks stay taken.
     using Held = sched::mutex::Mutex<>::Guard;
     new Held(state_->turnstile.lock());
+    state_->frozen.store(true, std::memory_order_release);
     return drivers::wait_until(patience_ms, [&] {
         auto held = state_->mutex.try_lock();
         return held && new Held(std::move(*held));
@@ -27,6 +33,7 @@ Result<Volume> open_volume(const storage::DeviceHandle& device, std::string* why
     state->kind = state->files->kind();
     state->label = state->files->label();
     state->copy_in_use = state->files->copy_in_use();
+    state->serial = LAST_SERIAL.fetch_add(1, std::memory_order_relaxed) + 1;
     return Volume{std::move(state)};
 }
 

@@ -14,9 +14,11 @@ public:
         std::string_view kind;
         std::string label;
         std::string copy_in_use; // As the file system said at mount.
+        uint64_t serial = 0;     // no two volumes opened since the start share one
         std::unique_ptr<FileSystem> files;
         sched::mutex::Mutex<> mutex;
-        sched::mutex::Mutex<> turnstile; // passed on the way to `mutex`, and shut when the machine switches off
+        sched::mutex::Mutex<> turnstile; // shut when the machine switches off, and then passed on the way to `mutex`
+        std::atomic<bool> frozen{false};
     };
 
     class [[nodiscard]] Guard {
@@ -36,10 +38,13 @@ public:
     const std::string& copy_in_use() const { return state_->copy_in_use; }
     bool is_ext2() const;
     std::optional<uint64_t> changes() const { return state_->files->changes(); }
+    uint64_t serial() const { return state_->serial; }
 
     // `volume.lock()->check(reporter, repair)`
     Guard lock() const {
-        state_->turnstile.lock().unlock();
+        // Only a frozen volume shuts the turnstile, and it stays shut: there the caller waits for good.
+        if (state_->frozen.load(std::memory_order_acquire))
+            state_->turnstile.lock().unlock();
         return Guard{*state_};
     }
 

@@ -19,7 +19,10 @@ namespace fs {
 
 // A folder or an entry that a walk reached.
 struct Step {
-    std::string path; // absolute, each name as its volume spells it
+    // Absolute, each name as its volume spells it. Empty, as are `inner` and `volume`, in the last step of a walk that
+    // went on from a kept folder, where they are the folder's with the entry's name and nothing needs them yet:
+    // `Walk::path`, `Walk::inner` and `Walk::volume` give them.
+    std::string path;
     Metadata entry;
     std::optional<Volume> volume; // nothing for /dev, its nodes, and folders that only mount points make
     std::string inner;            // the path inside `volume`
@@ -33,10 +36,12 @@ struct Step {
     bool is_volume_root() const { return volume && inner == "/"; }
 };
 
+struct Remembered;
+struct Names;
+
 // Where a walk ended.
-struct Walk {
-    // The root first. The last is the entry when it was found, else the folder that does not hold its name.
-    std::vector<Step> steps;
+class Walk {
+public:
     // The last name when no entry bears it, as it was written.
     std::optional<std::string> missing;
     // The path ended in "/", "." or "..", so that only a folder answers it.
@@ -46,13 +51,19 @@ struct Walk {
     // Which hold of its walker's lock the walk ended in.
     uint64_t hold = 0;
 
+    // The steps, the root first. The last is the entry when it was found, else the folder that does not hold its
+    // name.
+    size_t depth() const { return kept_count_ + near_count_ + far_.size(); }
+    const Step& step(size_t at) const;
+    const Step& last() const { return step(depth() - 1); }
+
     bool found() const { return !missing; }
     // The entry; only when `found`.
-    const Step& entry() const { return steps.back(); }
+    const Step& entry() const { return last(); }
+    // The entry's description, taken out of the walk.
+    Metadata take_entry();
     // The folder that holds the entry or would hold the missing name; nothing for the root.
     const Step* folder() const;
-    // The folders above the entry, or above the missing name and including its folder.
-    std::span<const Step> above() const;
 
     // Absolute, without "." or "..": the entry's path, or where the missing name would be.
     std::string path() const;
@@ -61,6 +72,26 @@ struct Walk {
     // The volume that holds the entry or would hold the missing name, and the path there.
     const std::optional<Volume>& volume() const;
     std::string inner() const;
+
+private:
+    friend class Walker;
+    static constexpr size_t NEAR = 1;
+
+    void push(Step step);
+    void pop();
+    // The steps from `at` on, to be changed: the walk takes its own copy of those it shares first.
+    Step& changeable(size_t at);
+    // Gives the last step its texts, where it was made without them.
+    void spell_last();
+
+    // The folders that an earlier walk passed, shared with every walk that went on from there: the first
+    // `kept_count_` of them are this walk's first steps. A walk that goes on from a kept folder copies nothing.
+    std::shared_ptr<const Remembered> kept_;
+    size_t kept_count_ = 0;
+    // The walk's own steps after those: the first few here, so that the usual walk allocates no room for them.
+    std::array<Step, NEAR> near_{};
+    size_t near_count_ = 0;
+    std::vector<Step> far_;
 };
 
 // Whom a walk is for, and what that one may do with what it found: the permission rules of fs/permissions.h, or
@@ -102,27 +133,37 @@ public:
 private:
     // A volume that the walk locked, and its count of changes then.
     struct Seen {
-        std::optional<Volume> volume;
+        uint64_t volume; // its serial
         std::optional<uint64_t> changes;
     };
     static constexpr size_t MOST_SEEN = 4;
 
-    Result<std::optional<Step>> child(const Step& folder, std::string_view name);
+    Result<std::optional<Step>> child(const Step& folder, std::string_view name, bool no_mounts_below);
     FileSystem& lock(const Volume& volume);
     void see(const Volume& volume);
-    Result<bool> resume(Walk& walk, std::span<const std::string_view> folder);
-    void remember(const Walk& walk, std::span<const std::string_view> folder, uint64_t mounts_then) const;
+    Result<bool> resume(Walk& walk, const Names& names);
+    void remember(const Walk& walk, const Names& names, uint64_t mounts_then) const;
+    Result<Found> look_up(FileSystem& files, const Step& folder, std::string_view name);
 
     const Rights* rights_;
     std::optional<Volume> held_volume_;
     std::optional<Volume::Guard> held_;
     uint64_t holds_ = 0; // how often the lock was taken
     std::array<Seen, MOST_SEEN> seen_;
-    size_t seen_count_ = 0; // in this walk; more than `MOST_SEEN` are not remembered
+    size_t seen_count_ = 0;        // in this walk; more than `MOST_SEEN` are not remembered
+    bool no_mounts_below_ = false; // of the folder that the walk went on from
 };
 
-// Lets go of the folders that walks remember, and of the volumes they are on.
+// Lets go of the folders and entries that walks remember, and of the volumes they are on.
 void forget_walks();
+
+// What the walks remember, for a look at how much memory it holds.
+struct WalkMemory {
+    size_t folders = 0;
+    size_t folder_bytes = 0;
+    size_t entries = 0;
+};
+WalkMemory walk_memory();
 
 // A walk with full rights that must find its entry.
 Result<Walk> walk_existing(std::string_view path);

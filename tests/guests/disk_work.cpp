@@ -97,7 +97,54 @@ void small_files(Arguments arguments) {
     report("remove", start);
 }
 
-// Lookups and listings as a folder grows, as bench/linux-peer does them on Linux: empty files f0, f1, ... made one
+// Stat by path where the folders around the work are many, as bench/linux-peer does it on Linux: round robin across
+// 80 folders of 250 files and across 1,000 folders of 20, then one path 32 names deep, again and again, and two such
+// paths in turn. The folders are made first, then each row times its stats alone. Argument: the folder to work in.
+void walks(std::string_view base) {
+    constexpr size_t STATS = 2'000;
+    constexpr size_t DEPTH = 32;
+    using Path = base::FixedText<256>;
+    const auto timed = [](std::string_view what, auto path_of) {
+        const uint64_t start = sys::now_ns();
+        for (size_t number = 0; number < STATS; ++number)
+            CHECK(kovra::fs::stat(path_of(number).view()));
+        io::print("lookups: {}: {} ns\n", what, (sys::now_ns() - start) / STATS);
+    };
+
+    for (const auto [folders, files] : {std::pair{80uz, 250uz}, std::pair{1'000uz, 20uz}}) {
+        const auto file = [&](size_t folder, size_t number) {
+            Path path;
+            path.append("{}/rr{}/d{}/f{}", base, folders, folder, number);
+            return path;
+        };
+        CHECK(kovra::fs::mkdir(base::format("{}/rr{}", base, folders)));
+        for (size_t folder = 0; folder < folders; ++folder) {
+            CHECK(kovra::fs::mkdir(base::format("{}/rr{}/d{}", base, folders, folder)));
+            for (size_t number = 0; number < files; ++number)
+                CHECK(kovra::fs::write(file(folder, number).view(), ""));
+        }
+        // Each folder in turn, and in each a file further on than the last time.
+        timed(base::format("round robin {}", folders),
+              [&](size_t number) { return file(number % folders, (number / folders * 7 + number) % files); });
+    }
+
+    // Below the folder: deepN, then 30 folders, then the file, 32 names.
+    Path deep[2];
+    for (size_t which = 0; which < 2; ++which) {
+        deep[which].append("{}/deep{}", base, which);
+        CHECK(kovra::fs::mkdir(deep[which].view()));
+        for (size_t level = 1; level < DEPTH - 1; ++level) {
+            deep[which].append("/l{}", level);
+            CHECK(kovra::fs::mkdir(deep[which].view()));
+        }
+        deep[which].append("/leaf");
+        CHECK(kovra::fs::write(deep[which].view(), ""));
+    }
+    timed("depth 32 repeated", [&](size_t) { return deep[0]; });
+    timed("depth 32 alternated", [&](size_t number) { return deep[number % 2]; });
+}
+
+// Then lookups and listings as a folder grows, as bench/linux-peer does them on Linux: empty files f0, f1, ... made one
 // after the other in one folder, and at each size on the way a stat by path of 1,000 of them, or a listing, warm, of
 // all. A listing here brings each entry's stat with it, so the peer's listing stats every entry too.
 // Argument: the folder to work in.
@@ -105,6 +152,7 @@ void lookups(Arguments arguments) {
     constexpr size_t STATS = 1'000;
     constexpr size_t STAT_SIZES[] = {100, 1'000, 10'000, 128'000};
     constexpr size_t LISTING_SIZES[] = {2'000, 8'000, 32'000, 128'000};
+    walks(arguments[0]);
     const std::string folder = base::format("{}/grown", arguments[0]);
     const auto name = [&](size_t number) {
         base::FixedText<96> text;

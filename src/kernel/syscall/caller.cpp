@@ -17,8 +17,12 @@ Result<void> permit(bool allowed) {
 }
 
 Result<std::string> resolve(UserText path) {
-    // Only joined: the call's walk decides what "." and ".." lead to.
-    return fs::join(current().cwd, TRY(path.read(abi::MAX_PATH_BYTES)));
+    // Only joined: the call's walk decides what "." and ".." lead to. An absolute path is already what a join would
+    // give, so it is not copied again.
+    std::string text = TRY(path.read(abi::MAX_PATH_BYTES));
+    if (text.starts_with('/'))
+        return text;
+    return fs::join(current().cwd, text);
 }
 
 Result<sched::process::Descriptor> descriptor_of(uint64_t number) {

@@ -620,6 +620,52 @@ TEST_F(Walks, WhatAWalkRemembersOfAFolderGoesWithEachChange) {
     EXPECT_EQ(error_of(fs::stat("/tmp/kept/on-the-stick")), NotFound);
 }
 
+// Many folders in turn, and deep paths in turn, each go on from what a walk remembered of their folder, and each is
+// still judged again and seen to change: a rename deep on one path, rights taken away on another, a volume mounted
+// over a remembered folder.
+TEST_F(Walks, FoldersInTurnAreEachRememberedAndStillSeenToChange) {
+    const fs::UserRights seven{7};
+    ASSERT_TRUE(fs::mkdir_as("/tmp/rr", 0, 0, 0755));
+    for (int folder = 0; folder < 40; ++folder) {
+        ASSERT_TRUE(fs::mkdir_as(base::format("/tmp/rr/d{}", folder), 0, 0, 0755));
+        put(base::format("/tmp/rr/d{}/f", folder), "");
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (int folder = 0; folder < 40; ++folder)
+            ASSERT_TRUE(fs::stat(base::format("/tmp/rr/d{}/f", folder), seven)) << folder;
+    }
+    EXPECT_GT(fs::walk_memory().folders, 30u);
+
+    std::string deep[2] = {"/tmp/a", "/tmp/b"};
+    for (std::string& path : deep) {
+        ASSERT_TRUE(fs::mkdir_as(path, 0, 0, 0755));
+        for (int level = 0; level < 31; ++level) {
+            path += base::format("/{}", level);
+            ASSERT_EQ(error_of(fs::mkdir_as(path, 0, 0, 0755)), std::nullopt) << path;
+        }
+        put(path + "/leaf", "");
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& path : deep)
+            ASSERT_TRUE(fs::stat(path + "/leaf", seven)) << path;
+    }
+    ASSERT_TRUE(fs::rename("/tmp/a/0/1/2", "/tmp/a/0/1/moved"));
+    EXPECT_EQ(error_of(fs::stat(deep[0] + "/leaf")), NotFound);
+    EXPECT_TRUE(fs::stat(deep[1] + "/leaf", seven));
+    ASSERT_TRUE(fs::chmod("/tmp/b/0/1/2/3", 0700));
+    EXPECT_EQ(error_of(fs::stat(deep[1] + "/leaf", seven)), PermissionDenied);
+    EXPECT_TRUE(fs::stat(deep[1] + "/leaf"));
+    EXPECT_EQ(error_of(fs::stat(deep[1] + "/leaf", seven)), PermissionDenied);
+
+    storage::add_disk(plain_disk(EXFAT, "usb0"));
+    ASSERT_TRUE(fs::unmount("/media/usb0"));
+    for (int round = 0; round < 2; ++round)
+        ASSERT_TRUE(fs::stat("/tmp/rr/d5/f"));
+    ASSERT_TRUE(fs::mount_volume(fs::block_device("usb0"), "/tmp/rr/d5"));
+    EXPECT_EQ(error_of(fs::stat("/tmp/rr/d5/f")), NotFound);
+    EXPECT_TRUE(fs::stat("/tmp/rr/d6/f"));
+}
+
 // The rights judge what the walk found, under the lock of its volume. Here the folder that holds a file is swapped for
 // another while the walk to the new name is on another volume, which is the one moment that the lock is let go of.
 TEST_F(Walks, AFolderSwappedBetweenTheCheckAndTheActIsJudgedAsItIsThen) {

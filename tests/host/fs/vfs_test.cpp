@@ -143,10 +143,11 @@ TEST_F(Boot, TheFirstSelectorDecidesEvenIfMalformed) {
     EXPECT_EQ(error_of(fs::stat("/")), NotMounted);
 }
 
-TEST_F(Boot, OneUnreadableDiskKeepsAllVolumesBack) {
+// A disk that fails its test is left out; the sound one beside it is still the root.
+TEST_F(Boot, OneUnreadableDiskLeavesTheOthersTheirVolumes) {
     const auto broken = plain_disk(EXT2, "sata1");
     broken->fails = [](auto) { return true; };
-    EXPECT_EQ(boot({system_disk("sata0"), broken}), "no root file system");
+    EXPECT_EQ(boot({system_disk("sata0"), broken}), "ext2 'KOVRA' on sata0p2 at / + 1 more");
 }
 
 class Vfs : public Boot {

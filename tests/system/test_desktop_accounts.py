@@ -42,11 +42,13 @@ def test_what_one_account_changes_for_himself_the_other_does_not_see(lab):
     wait_until(lambda: not icon_shown(machine), "ayse's icons to go")
     click(machine, 640, 750, logs="pane: ready as 1000 with []")
     wait_for_pane(machine, FIRST_PLACE)
+    changed_from = len(machine.serial)
     for setting in "dark 0", "accent 6", "dock_size 2", "panel_opacity 30", "clock_seconds 0", "volume 35":
         command(machine, setting, "set 0")
     click(machine, 258, 132, logs="pane: event 5")
     wait_for_pane(machine, None)
-    machine.wait_for("prefs: saved")
+    # The saving thread may write them before the click is logged or after it.
+    wait_until(lambda: "prefs: saved" in machine.serial[changed_from:], "the settings to be saved")
     machine.screenshot("ayse-after-her-changes")
 
     sign_out(machine)

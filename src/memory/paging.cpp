@@ -240,9 +240,13 @@ bool unmap_page_in(uint64_t root, uint64_t page) {
     return true;
 }
 
+// Cleared, though nobody reads them before writing: in an emulator that translates code, a frame that once held code
+// (the firmware's, a program's) keeps translations that send every later store to its page the slow way until the page
+// is overwritten. A heap page of network frames so made each 1,500-byte copy into it last over 1 ms, and a program
+// that sent in writes of 16 KiB, 12 segments each, waited 10-20 ms in every write.
 bool map_fresh_pages(uint64_t start, uint64_t length) {
     for (uint64_t offset = 0; offset < length; offset += PAGE_SIZE) {
-        const auto frame = pmm::alloc_frame();
+        const auto frame = pmm::alloc_zeroed_frame();
         if (frame && map_page_in(KERNEL_ROOT, start + offset, *frame, WRITABLE | NO_EXECUTE))
             continue;
 

@@ -37,7 +37,7 @@ Result<void> map_page_in(uint64_t root, uint64_t page, uint64_t frame, uint64_t 
 // Says whether there was a mapping. Only this processor forgets it: see `smp::flush_tlb_others`.
 bool unmap_page_in(uint64_t root, uint64_t page);
 
-// Backs an unmapped kernel range with writable frames that are not cleared: all of it, or none.
+// Backs an unmapped kernel range with writable, cleared frames: all of it, or none.
 [[nodiscard]] bool map_fresh_pages(uint64_t start, uint64_t length);
 
 // Unmaps what is mapped of a range, as `unmap_page_in` does, and frees the frames.

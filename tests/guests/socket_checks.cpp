@@ -164,11 +164,13 @@ void errors(Arguments arguments) {
     }));
 }
 
-// speed HOST PORT MIB: receives that much, sends as much, and waits for the peer to close.
+// speed HOST PORT MIB [WRITE]: receives that much, sends as much in writes of WRITE bytes, and waits for the peer
+// to close.
 void speed(Arguments arguments) {
     const Socket socket = connect(arguments);
     const uint64_t total = number(arguments[2]) * base::MIB;
     std::vector<uint8_t> chunk(CHUNK_SIZE);
+    const size_t write_size = arguments.size() > 3 ? std::min<size_t>(number(arguments[3]), CHUNK_SIZE) : CHUNK_SIZE;
 
     const uint64_t start = now_ns();
     for (uint64_t received = 0; received < total;)
@@ -176,7 +178,7 @@ void speed(Arguments arguments) {
 
     const uint64_t turn = now_ns();
     for (uint64_t sent = 0; sent < total;)
-        sent += send(socket, chunk).value();
+        sent += send(socket, std::span{chunk}.first(write_size)).value();
     CHECK(receive(socket, chunk) == 0u);
 
     io::print("received in {} ns, sent in {} ns\n", turn - start, now_ns() - turn);

@@ -32,8 +32,11 @@ constexpr size_t HEADER_SIZE = 12;
 constexpr net::wire::Mac FALLBACK_MAC{{0x52, 0x54, 0x00, 0xBA, 0x00, 0x01}};
 constexpr uint32_t NOMINAL_MBPS = 1000;
 
-// A doorbell costs a trip into the hypervisor. While the stack is reading frames, one serves this many buffers.
-constexpr size_t DOORBELL_BATCH = 32;
+// A doorbell costs a trip into the hypervisor. While the stack is reading frames, one serves this many buffers. Not
+// more: the rings hold 64, and with 32 a pass that took a window's acknowledgments sent nothing until it had worked
+// through 32 of them, and the device had half its receive ring to fill. Sending 64 MiB to the emulator's TCP then
+// stopped for over 1 ms up to 180 times, and with 8 at most 4.
+constexpr size_t DOORBELL_BATCH = 8;
 
 // All that the interrupt handler touches.
 constinit sync::SpinLock<std::optional<Window>> ISR;

@@ -26,6 +26,13 @@ def add_account(disk, name=ADMINISTRATOR, *, admin=True, password=PASSWORD):
     return uid
 
 
+def add_two_accounts(disk, administrator="ayse", user="veli"):
+    """An administrator (uid 1000) and a plain user (uid 1001): the two sides of every test where what one user does
+    must not reach the other."""
+    add_account(disk, administrator)
+    add_account(disk, user, admin=False)
+
+
 def boot_shell(lab, disk=None, *devices, **hardware):
     """Like lab.boot, but goes on until the administrator is signed in. A disk needs the flag "console" or "recovery"."""
     disk = disk or lab.disk("console")

@@ -3,13 +3,12 @@ them is tests/guests/hog.cpp."""
 
 import re
 
-from tests.harness.shell import PASSWORD, Shell, add_account
+from tests.harness.shell import Shell, add_two_accounts
 
 
 def test_a_users_crashing_programs_push_out_no_record_of_a_sign_in(lab):
     disk = lab.disk("console", guests=["hog"])
-    add_account(disk, "ada")
-    add_account(disk, "veli", admin=False)
+    add_two_accounts(disk, "ada")
     shell = Shell(lab.boot(disk)).sign_in("veli")
     # Each crash is a line of about 1 KB once its name is escaped: the first 100 take more than the part of the log
     # that keeps the boot for ever, so that the failed sign-in comes among the latest lines, which the next 300 exceed.
@@ -31,8 +30,7 @@ def test_a_users_crashing_programs_push_out_no_record_of_a_sign_in(lab):
 
 def test_one_users_names_make_no_backup_fail(lab):
     disk = lab.disk("console", guests=["hog"])
-    add_account(disk, "ada")
-    add_account(disk, "veli", admin=False)
+    add_two_accounts(disk, "ada")
     disk.write("/home/ada/not.txt", "adanın notu", 0o600, 1000)
     shell = Shell(lab.boot(disk)).sign_in("veli")
     assert "hog: 1600 names made" in shell.run("hog names 1600")

@@ -1,13 +1,12 @@
 """What a program keeps of its user's session once he has signed out: the program is tests/guests/leftover.cpp."""
 
 from tests.harness import wait_until
-from tests.harness.shell import Shell, add_account
+from tests.harness.shell import Shell, add_two_accounts
 
 
 def test_a_program_left_behind_ends_with_its_users_session(lab):
     disk = lab.disk("console", guests=["leftover"])
-    add_account(disk, "ayse")
-    add_account(disk, "veli", admin=False)
+    add_two_accounts(disk)
 
     shell = Shell(lab.boot(disk)).sign_in("veli")
     assert "leftover: copy 0" in shell.run("leftover copy velinin-sırrı")

@@ -11,7 +11,7 @@ from tests.harness import wait_until
 from tests.harness.desktop import desktop_disk, install_pane
 from tests.harness.media import formatted_disk
 from tests.harness.scenarios import expect_pass, scenario_disk
-from tests.harness.shell import Shell, add_account
+from tests.harness.shell import Shell, add_account, add_two_accounts
 from tools import qemu
 
 
@@ -107,8 +107,7 @@ ATTEMPTS = [
 
 def test_another_users_view(lab):
     disk = lab.disk("console", guests=["file_checks", "command"])
-    add_account(disk, "ayse")
-    add_account(disk, "veli", admin=False)
+    add_two_accounts(disk)
     for path, text in SECRETS.items():
         disk.write(path, text, 0o600, 1000 if path.startswith("/home/ayse") else 0)
     disk.write("/etc/kovra/desktop.conf", "dark=1\n")
@@ -143,8 +142,7 @@ def test_a_picture_is_the_wallpaper_only_while_its_chooser_may_read_it(lab):
     picture = io.BytesIO()
     Image.new("RGB", (30, 20), (200, 30, 40)).save(picture, "BMP")
     disk = desktop_disk(lab, prefs="wallpaper=image:/tmp/later.bmp\nwallpaper_uid=1001\n")
-    add_account(disk, "ayse")
-    add_account(disk, "veli", admin=False)
+    add_two_accounts(disk)
     disk.write("/tmp/later.bmp", picture.getvalue(), 0o600, 1000)
 
     machine = lab.boot(disk)
@@ -252,8 +250,7 @@ def test_a_user_who_takes_every_inode_leaves_roots_share(lab):
 def test_each_account_keeps_its_own_look(lab):
     """The terminal, started at each sign-in, is tests/guests/pane.cpp, which passes settings on and reads them back."""
     disk = desktop_disk(lab, prefs="resolution=1280x800\naccent=4\n")  # the machine's: orange
-    add_account(disk, "ayse")
-    add_account(disk, "veli", admin=False)
+    add_two_accounts(disk)
     install_pane(lab, disk, "terminal")
     machine = lab.boot(disk)
     background = (1000, 620)

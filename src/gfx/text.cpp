@@ -18,8 +18,11 @@ constexpr std::string_view ELLIPSIS = "…";
 // The pen moves in 1/64 pixel, so that rounding does not add up along a line.
 constexpr int64_t PEN_UNITS = 64;
 
+// Rounded to the nearest pixel the same way on both sides of 0, so that text that starts left of the canvas (a window
+// dragged partly off the screen) keeps the spacing it has elsewhere.
 int32_t to_pixels(int64_t pen) {
-    return static_cast<int32_t>((pen + PEN_UNITS / 2) / PEN_UNITS);
+    const int64_t shifted = pen + PEN_UNITS / 2;
+    return static_cast<int32_t>(shifted / PEN_UNITS - (shifted % PEN_UNITS < 0));
 }
 
 Glyph parse_record(std::span<const uint8_t> record) {

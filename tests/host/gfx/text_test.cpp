@@ -53,7 +53,12 @@ TEST(Text, KeepsFractionsOfAPixelBetweenGlyphs) {
     EXPECT_EQ(font.draw(canvas, 0, 0, "aa?aa", 0xFF0000FF), 10);
     EXPECT_EQ(surface.pixels, (Pixels{0x7F, 0, 0xFF, 0x7F, 0xFF, 0x7F, 0, 0xFF, 0x7F, 0}));
     EXPECT_EQ(font.measure("aaa"), 8);
-    EXPECT_EQ(font.draw(canvas, -1, 0, "", WHITE), 0);
+    EXPECT_EQ(font.draw(canvas, -1, 0, "", WHITE), -1);
+
+    // Begun left of the canvas, the same text lies the same way, only further left.
+    std::ranges::fill(surface.pixels, 0);
+    EXPECT_EQ(font.draw(canvas, -4, 0, "aa?aa", 0xFF0000FF), 6);
+    EXPECT_EQ(surface.pixels, (Pixels{0xFF, 0x7F, 0, 0xFF, 0x7F, 0, 0, 0, 0, 0}));
 }
 
 TEST(Text, ShowsWhatItCannotAsQuestionMarks) {

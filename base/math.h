@@ -77,4 +77,25 @@ constexpr uint64_t isqrt(uint64_t value) {
     }
 }
 
+// Divides by one divisor many times over, by a multiplication where the numbers are small enough for it to be exact:
+// dividends below 2^20 and divisors below 2^12 (the error of the rounded reciprocal then stays below one whole).
+class Divisor {
+public:
+    static constexpr uint32_t EXACT_DIVIDENDS = 1u << 20;
+    static constexpr uint32_t EXACT_DIVISORS = 1u << 12;
+
+    explicit constexpr Divisor(uint32_t divisor)
+        : divisor_(divisor), reciprocal_(divisor < EXACT_DIVISORS ? (uint64_t{1} << 32) / divisor + 1 : 0) {}
+
+    constexpr uint32_t divide(uint32_t dividend) const {
+        if (reciprocal_ != 0 && dividend < EXACT_DIVIDENDS)
+            return static_cast<uint32_t>(dividend * reciprocal_ >> 32);
+        return dividend / divisor_;
+    }
+
+private:
+    uint32_t divisor_;
+    uint64_t reciprocal_;
+};
+
 } // namespace base

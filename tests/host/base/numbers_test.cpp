@@ -37,4 +37,18 @@ TEST(Math, HoldsAtTheEdges) {
     EXPECT_EQ(base::crc32(base::as_bytes("123456789")), 0xCBF43926);
 }
 
+// Where a multiplication is least exact: just below each multiple of the divisor, up to the largest dividend, and past
+// the range where it gives way to a plain division.
+TEST(Math, DivisorsAgreeWithDivision) {
+    for (uint32_t divisor = 1; divisor < base::Divisor::EXACT_DIVISORS + 8; ++divisor) {
+        const base::Divisor by{divisor};
+        for (uint32_t multiple = divisor; multiple < base::Divisor::EXACT_DIVIDENDS + divisor; multiple += divisor) {
+            for (const uint32_t dividend : {multiple - 1, multiple})
+                ASSERT_EQ(by.divide(dividend), dividend / divisor) << dividend << " / " << divisor;
+        }
+        for (const uint32_t dividend : {0u, base::Divisor::EXACT_DIVIDENDS, UINT32_MAX})
+            ASSERT_EQ(by.divide(dividend), dividend / divisor) << dividend << " / " << divisor;
+    }
+}
+
 } // namespace

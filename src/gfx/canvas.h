@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "base/panic.h"
 #include "gfx/damage.h"
@@ -15,6 +16,27 @@ struct GlassStyle;
 }
 
 namespace gfx::canvas {
+
+// The alphas of a shadow around the corners and along the sides of a rounded rectangle, worked out once: around every
+// rectangle with the same radius whose corners lie apart, the shadow is the same.
+struct ShadowShape {
+    int32_t radius = 0;
+    int32_t size = 0;
+    uint8_t strength = 0;
+    int32_t side = 0;            // the width of a side, whose alphas each row holds from the outside in
+    std::vector<uint8_t> top;    // the rows from the top of the shadow down to where the straight part begins
+    std::vector<uint8_t> bottom; // the rows from where the straight part ends to the bottom of the shadow
+
+    static ShadowShape make(int32_t radius, int32_t size, uint8_t strength);
+
+    // Whether the tables hold for this rectangle.
+    bool fits(const Rect& rect) const;
+
+    // The alphas of the left side in row `y` of a rectangle `height` pixels high, counted from its top.
+    std::span<const uint8_t> row(int32_t y, int32_t height) const;
+
+    bool operator==(const ShadowShape&) const = default;
+};
 
 // Borrows its pixels, and is cheap to copy.
 struct Canvas {
@@ -61,11 +83,18 @@ struct Canvas {
         blend_image(image.pixels, image.width, image.height, x, y);
     }
 
+    // Lays a layer whose alpha is how much of each pixel it covers, in 256ths, with 0xFF for all of it; this is how
+    // glass keeps its outline when it is made as a layer. Unlike `blend_image`, the result is exactly what drawing
+    // the layer's shapes straight onto the canvas gives.
+    void cover_image(const png::Image& layer, int32_t x, int32_t y);
+
     // One glyph of the 8x16 console font, each of its pixels a square of `scale`.
     void glyph_scaled(int32_t x, int32_t y, uint8_t code, uint32_t colour, int32_t scale);
 
     // A soft shadow `size` pixels wide around a rounded rectangle, dropped by a third of that.
     void shadow(const Rect& rect, int32_t radius, int32_t size, uint8_t strength);
+    // The same through a shape's tables; the picture is the same.
+    void shadow(const Rect& rect, const ShadowShape& shape);
 
     // Frosted glass over a `glass::backdrop`, in which this canvas's pixel (0, 0) lies at the offset. In layer mode
     // the glass is not mixed into the canvas but stored with an alpha channel.

@@ -24,6 +24,7 @@ struct Shadow {
     int32_t drop;
     int32_t reach; // in sixteenths of a pixel
     int32_t strength;
+    base::Divisor by_reach{static_cast<uint32_t>(reach)};
 
     uint32_t alpha_at(int32_t x, int32_t y) const {
         const Rect straight = window.inset(radius);
@@ -40,8 +41,8 @@ struct Shadow {
         if (from_core == 0 && window.contains(x, y) && dx * dx + window_dy * window_dy <= int64_t{radius} * radius)
             return 0;
 
-        const int64_t left = reach - from_core;
-        return left * (left * strength / reach) / reach / 2;
+        const auto left = static_cast<uint32_t>(reach - from_core);
+        return by_reach.divide(left * by_reach.divide(left * strength)) / 2;
     }
 
     // Above and below the straight part of the window a whole row has one alpha.
@@ -50,17 +51,18 @@ struct Shadow {
             fast::blend_const(canvas.span(y, area.x, area.right()), pixel::with_alpha(BLACK, alpha_at(area.x, y)));
     }
 
+    // The rows of the shadow where the window has its round corners; between them every row is like the one at the
+    // top of the straight part.
+    int32_t straight_top() const { return window.y + drop + radius; }
+    int32_t straight_bottom() const { return window.bottom() - radius; }
+
     // Beside the straight part every row is like the one before, so a table of alphas serves them all.
     void paint_side(Canvas& canvas, const Rect& area) const {
-        constexpr int32_t TABLE_SIZE = 64;
-        const int32_t straight_top = window.y + drop + radius;
-        const int32_t straight_bottom = window.bottom() - radius;
-
         std::array<uint8_t, TABLE_SIZE> alphas;
         for (int32_t left = area.x; left < area.right(); left += TABLE_SIZE) {
             const int32_t right = std::min(left + TABLE_SIZE, area.right());
             for (int32_t y = area.y; y < area.bottom(); ++y) {
-                if (y == area.y || y <= straight_top || y >= straight_bottom) {
+                if (y == area.y || y <= straight_top() || y >= straight_bottom()) {
                     for (int32_t x = left; x < right; ++x)
                         alphas[x - left] = alpha_at(x, y);
                 }
@@ -68,20 +70,104 @@ struct Shadow {
             }
         }
     }
+
+    // The same from a shape's tables. `first` is the column that the table's first entry stands for, and `step` says
+    // which way the table runs: the right side is the mirror of the left.
+    void paint_side(Canvas& canvas, const Rect& area, const ShadowShape& shape, int32_t first, int32_t step) const {
+        std::array<uint8_t, TABLE_SIZE> alphas;
+        for (int32_t left = area.x; left < area.right(); left += TABLE_SIZE) {
+            const int32_t right = std::min(left + TABLE_SIZE, area.right());
+            for (int32_t y = area.y; y < area.bottom(); ++y) {
+                const std::span<const uint8_t> row = shape.row(y - window.y, window.h);
+                for (int32_t x = left; x < right; ++x)
+                    alphas[x - left] = row[(x - first) * step];
+                fast::blend_coverage(canvas.span(y, left, right), alphas, BLACK, pixel::OPAQUE);
+            }
+        }
+    }
+
+    static constexpr int32_t TABLE_SIZE = 64;
 };
 
+// The parts of a shadow: its two sides, each `side` pixels wide, and what lies between them.
+struct Parts {
+    Rect left, middle, right;
+};
+
+Parts parts_of(const Shadow& shadow, int32_t size, const Rect& clip) {
+    const Rect area = shadow.window.inset(-size).offset(0, shadow.drop);
+    const int32_t side = size + shadow.radius;
+    return {clip.intersect({area.x, area.y, side, area.h}),
+            clip.intersect({area.x + side, area.y, area.w - 2 * side, area.h}),
+            clip.intersect({area.right() - side, area.y, side, area.h})};
+}
+
 } // namespace
+
+ShadowShape ShadowShape::make(int32_t radius, int32_t size, uint8_t strength) {
+    ShadowShape shape{radius, size, strength};
+    if (size < 1)
+        return shape;
+
+    // A window tall enough for its corners to lie apart; every row of the tables is taken from it.
+    const int32_t drop = size / 3;
+    const Rect model{0, 0, 2 * radius + 1, 2 * radius + drop + 1};
+    const Shadow shadow{model, radius, drop, size * SUBPIXELS, strength};
+    const int32_t side = size + radius;
+    const auto take_rows = [&](int32_t first_y, int32_t last_y) {
+        std::vector<uint8_t> rows;
+        for (int32_t y = first_y; y <= last_y; ++y) {
+            for (int32_t x = -size; x < radius; ++x)
+                rows.push_back(shadow.alpha_at(x, y));
+        }
+        return rows;
+    };
+    shape.side = side;
+    shape.top = take_rows(drop - size, shadow.straight_top());
+    shape.bottom = take_rows(shadow.straight_bottom(), model.bottom() + size + drop - 1);
+    return shape;
+}
+
+bool ShadowShape::fits(const Rect& rect) const {
+    return rect.fit_radius(radius) == radius && rect.h > 2 * radius + size / 3 && !top.empty();
+}
+
+std::span<const uint8_t> ShadowShape::row(int32_t y, int32_t height) const {
+    const int32_t drop = size / 3;
+    const auto at = [&](const std::vector<uint8_t>& table, int32_t index) {
+        return std::span(table).subspan(static_cast<size_t>(index) * side, side);
+    };
+    const int32_t top_rows = static_cast<int32_t>(top.size()) / side;
+    if (y < drop + radius)
+        return at(top, y - (drop - size));
+    if (y >= height - radius)
+        return at(bottom, y - (height - radius));
+    return at(top, top_rows - 1);
+}
 
 void Canvas::shadow(const Rect& rect, int32_t radius, int32_t size, uint8_t strength) {
     if (rect.empty() || size < 1 || strength == 0)
         return;
 
     const Shadow shadow{rect, rect.fit_radius(radius), size / 3, size * SUBPIXELS, strength};
-    const Rect area = rect.inset(-size).offset(0, shadow.drop);
-    const int32_t side = size + shadow.radius;
-    shadow.paint_side(*this, clip.intersect({area.x, area.y, side, area.h}));
-    shadow.paint_middle(*this, clip.intersect({area.x + side, area.y, area.w - 2 * side, area.h}));
-    shadow.paint_side(*this, clip.intersect({area.right() - side, area.y, side, area.h}));
+    const Parts parts = parts_of(shadow, size, clip);
+    shadow.paint_side(*this, parts.left);
+    shadow.paint_middle(*this, parts.middle);
+    shadow.paint_side(*this, parts.right);
+}
+
+void Canvas::shadow(const Rect& rect, const ShadowShape& shape) {
+    if (!shape.fits(rect))
+        return shadow(rect, shape.radius, shape.size, shape.strength);
+    if (rect.empty() || shape.strength == 0)
+        return;
+
+    const Shadow shadow{rect, shape.radius, shape.size / 3, shape.size * SUBPIXELS, shape.strength};
+    const Parts parts = parts_of(shadow, shape.size, clip);
+    const int32_t left_edge = rect.x - shape.size;
+    shadow.paint_side(*this, parts.left, shape, left_edge, 1);
+    shadow.paint_middle(*this, parts.middle);
+    shadow.paint_side(*this, parts.right, shape, rect.right() + shape.size - 1, -1);
 }
 
 } // namespace gfx::canvas

@@ -170,6 +170,8 @@ struct Theme {
 
     static Theme from(const Prefs& prefs);
 
+    bool operator==(const Theme&) const = default;
+
     template <typename T>
     T pick(T when_dark, T when_light) const {
         return dark ? when_dark : when_light;

@@ -129,6 +129,8 @@ void prepare(Desktop& desktop) {
         return;
 
     prepare_hidden_windows(desktop);
+    prepare_title_bars(desktop);
+    prepare_window_shadows(desktop);
     prepare_panel(desktop);
     prepare_dock(desktop);
     prepare_switcher(desktop);

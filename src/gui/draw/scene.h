@@ -2,6 +2,7 @@
 // whatever needs a cache or a look-up is made ready beforehand by `prepare`, and drawing takes no lock.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,27 @@ struct SwitcherTile {
     apps::IconBitmap icon; // Nothing for a window of no known app.
 };
 
+// Everything that decides how a window's title bar looks; the glass shows the backdrop under the bar, so the bar's
+// place on the screen is part of it.
+struct TitleKey {
+    Rect bar;
+    bool active;
+    bool large;
+    std::string title;
+    theme::Theme theme;
+    uint64_t backdrop_generation;
+
+    bool operator==(const TitleKey&) const = default;
+};
+
+// A window's title bar drawn once: its glass, line, buttons and title. The alpha of a pixel is its coverage, as the
+// glass's own layers keep it (`Canvas::cover_image`).
+struct TitleLayer {
+    uint64_t window;
+    TitleKey key;
+    Image pixels;
+};
+
 struct Prepared {
     GlassCache panel_glass;
     GlassCache dock_glass;
@@ -34,6 +56,13 @@ struct Prepared {
     // The windows, by id in order, that the windows above them hide wholly on the screen: they are not drawn, and
     // neither are their shadows, so that a stack costs what shows of it.
     std::vector<uint64_t> hidden_windows;
+
+    // By window id in order: the title bars of the windows that show, within a budget of memory. A window left out
+    // draws its bar as it goes.
+    std::vector<TitleLayer> title_bars;
+
+    // The shadows of inactive windows and of the active one.
+    std::array<gfx::canvas::ShadowShape, 2> window_shadows;
 };
 
 // Brings `desktop.prepared` up to date.

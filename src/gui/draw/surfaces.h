@@ -16,6 +16,9 @@ void cached_glass(GlassCache& cache, const Rect& rect, int32_t radius, const Des
 // The bitmap of an app's icon; nothing when the catalogue has no such app.
 apps::IconBitmap app_bitmap(Desktop& desktop, const std::optional<std::string>& app, int32_t size);
 
+// Draws the title bars of the windows that show, unless they are drawn already.
+void prepare_title_bars(Desktop& desktop);
+void prepare_window_shadows(Desktop& desktop);
 void draw_window(Canvas& canvas, const Desktop& desktop, const Window& window, bool active);
 void draw_snap_preview(Canvas& canvas, const Rect& rect, const theme::Theme& theme);
 

@@ -13,6 +13,7 @@ namespace {
 
 using gfx::canvas::Canvas;
 using gfx::canvas::Rect;
+using gfx::canvas::ShadowShape;
 using gfx::canvas::Surface;
 using gfx::glass::GlassStyle;
 using gfx::png::Image;
@@ -132,6 +133,14 @@ TEST_F(Drawing, Images) {
         compare(
             [&](Canvas& canvas) { canvas.blend_image(image, place.x, place.y); },
             [&](int32_t x, int32_t y, uint32_t old) { return place.contains(x, y) ? blend(old, source(x, y)) : old; });
+        // An alpha of coverage: 0xFF is all of the pixel, anything less is 256ths of it.
+        compare([&](Canvas& canvas) { canvas.cover_image(image, place.x, place.y); },
+                [&](int32_t x, int32_t y, uint32_t old) {
+                    if (!place.contains(x, y))
+                        return old;
+                    const uint32_t coverage = source(x, y) >> 24;
+                    return coverage == 0xFF ? source(x, y) & 0xFFFFFF : mix(old, source(x, y), coverage);
+                });
     }
 }
 
@@ -177,10 +186,13 @@ TEST_F(Drawing, Shadows) {
         const int32_t size = dice.between(0, round % 4 == 0 ? 90 : 20);
         const uint8_t strength = dice.colour() >> 24;
 
-        compare([&](Canvas& canvas) { canvas.shadow(rect, radius, size, strength); },
-                [&](int32_t x, int32_t y, uint32_t old) {
-                    return blend(old, shadow_alpha(rect, rect.fit_radius(radius), size, strength, x, y) << 24);
-                });
+        const auto expected = [&](int32_t x, int32_t y, uint32_t old) {
+            return blend(old, shadow_alpha(rect, rect.fit_radius(radius), size, strength, x, y) << 24);
+        };
+        compare([&](Canvas& canvas) { canvas.shadow(rect, radius, size, strength); }, expected);
+        // Worked out once for every rectangle of that radius, it must look the same on each of them.
+        const ShadowShape shape = ShadowShape::make(radius, size, strength);
+        compare([&](Canvas& canvas) { canvas.shadow(rect, shape); }, expected);
     }
 }
 

@@ -173,10 +173,15 @@ TEST_P(Damage, DrawingOnlyTheDamageGivesTheWholePicture) {
         PARALLEL = step % 2 == 0;
         desktop.compose_frame(shown.canvas());
 
-        // In one piece, so that the picture is also shown not to depend on how the screen is cut up.
+        // In one piece, so that the picture is also shown not to depend on how the screen is cut up; and with the
+        // title bars and shadows drawn in place, so that what was made ahead is shown never to go stale.
         Canvas whole = repainted.canvas();
         draw::prepare(desktop);
+        auto bars = std::exchange(desktop.prepared.title_bars, {});
+        auto shadows = std::exchange(desktop.prepared.window_shadows, {});
         draw::scene(desktop, whole);
+        desktop.prepared.title_bars = std::move(bars);
+        desktop.prepared.window_shadows = std::move(shadows);
         ASSERT_EQ(differing_area(shown, repainted), Rect{}) << "after step " << step << ": " << move;
     }
 }
@@ -250,7 +255,8 @@ TEST(Region, KeepsExactlyWhatNoCoverHides) {
         }
         for (int32_t y = 0; y < 100; ++y) {
             for (int32_t x = 0; x < 100; ++x) {
-                const bool hidden = std::ranges::any_of(covers, [&](const Rect& cover) { return cover.contains(x, y); });
+                const bool hidden =
+                    std::ranges::any_of(covers, [&](const Rect& cover) { return cover.contains(x, y); });
                 ASSERT_EQ(painted[y * 100 + x], AREA.contains(x, y) && !hidden) << round << " at " << x << "," << y;
             }
         }
@@ -261,6 +267,42 @@ TEST(Region, KeepsExactlyWhatNoCoverHides) {
         cascade.push_back(Rect{360, 174, 400, 332}.offset(index % 8 * 28, index % 8 * 28).inset(12));
     // Eight places, each a step of the staircase: at most two rows for each edge, and a span on either side.
     EXPECT_LE(draw::uncovered({0, 0, 1280, 800}, cascade).size(), 2u * (2 * 8 + 1));
+}
+
+} // namespace
+} // namespace gui::test
+
+namespace gui::test {
+namespace {
+
+// Title bars and shadows are made once and then only laid on: the picture must be the very one that drawing them in
+// place gives, for active and inactive windows, in both themes, over the glass's anti-aliased corners.
+TEST_F(DesktopTest, BarsAndShadowsMadeAheadLookAsDrawnInPlace) {
+    std::mt19937 dice{5};
+    const auto roll = [&](int32_t sides) { return static_cast<int32_t>(dice() % sides); };
+    for (int count = 0; count < 12; ++count) {
+        const auto program = open(base::format("Pencere {}", count), {40 + roll(500), 30 + roll(400)});
+        desktop.drag_window(program->id, {roll(1100) - 60, roll(650)});
+    }
+
+    for (const std::string_view dark : {"1", "0"}) {
+        set("dark", dark);
+        pass();
+        draw::prepare(desktop);
+        ASSERT_FALSE(desktop.prepared.title_bars.empty());
+
+        const auto picture = [&] {
+            Surface surface{desktop.screen.w, desktop.screen.h};
+            Canvas canvas = surface.canvas();
+            draw::scene(desktop, canvas);
+            return surface;
+        };
+        const Surface made_ahead = picture();
+        desktop.prepared.title_bars.clear();
+        desktop.prepared.window_shadows = {};
+        const Surface in_place = picture();
+        EXPECT_EQ(differing_area(made_ahead, in_place), Rect{}) << "dark " << dark;
+    }
 }
 
 } // namespace

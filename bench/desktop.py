@@ -34,3 +34,8 @@ def measure(lab):
         for what, figure in ("full scene", "scene"), ("window drag", "drag"):
             yield Figure(f"{what} with {count} window{'s' * (count > 1)} stacked", best(f"stacked_{count}_{figure}_us"), "us",
                          FRAME_BUDGET_US, "budget", at_most=1)
+    # The same where every window's title bar shows, each with its glass and shadow.
+    for count in 20, 50:
+        for what, figure in ("full scene", "scene"), ("window drag", "drag"):
+            yield Figure(f"{what} with {count} windows, every title bar showing", best(f"titled_{count}_{figure}_us"),
+                         "us", FRAME_BUDGET_US, "budget", at_most=1)

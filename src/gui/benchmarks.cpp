@@ -125,8 +125,9 @@ std::optional<uint64_t> drag_benchmark(uint32_t frames) {
     return mean_drag_frame(**guard, *window, frames);
 }
 
-std::optional<StackedTimes> stacked_benchmark(uint32_t count, uint32_t frames) {
+std::optional<StackedTimes> stacked_benchmark(uint32_t count, uint32_t frames, Stacking stacking) {
     constexpr int32_t WIDTH = 400, HEIGHT = 300;
+    constexpr int32_t PER_ROW = 10, ROWS = 5, STEP_DOWN = 8;
 
     const auto guard = DESKTOP.lock();
     if (!*guard || !(*guard)->active_window() || (*guard)->active_window()->full_frame)
@@ -143,14 +144,32 @@ std::optional<StackedTimes> stacked_benchmark(uint32_t count, uint32_t frames) {
         added.push_back(desktop.add_window({.title = base::format("Pencere {}", index), .pixels = std::move(*pixels)}));
     }
 
+    // Each row steps right and a little down, so that every bar shows at least its left end.
+    const Window& own = *desktop.active_window();
+    const WindowId own_id = own.id;
+    const Point own_place{own.x, own.y};
+    if (stacking == Stacking::TitlesShowing) {
+        const Size screen = desktop.screen;
+        const int32_t row_height = std::max(0, screen.h - panel_height() - HEIGHT - 80) / ROWS;
+        const int32_t column_width = std::max(0, screen.w - WIDTH) / PER_ROW;
+        std::vector<WindowId> order = added;
+        order.push_back(own_id);
+        for (size_t index = 0; index < order.size(); ++index) {
+            const auto row = static_cast<int32_t>(index / PER_ROW % ROWS);
+            const auto column = static_cast<int32_t>(index % PER_ROW);
+            desktop.drag_window(order[index],
+                                {column * column_width, panel_height() + row * row_height + column * STEP_DOWN});
+        }
+    }
+
     const FrameTime scene = mean_full_frame(desktop, std::max(frames, 1u), true);
     const uint64_t drag = mean_drag_frame(desktop, *desktop.active_window(), std::max(frames, 2u));
     for (const WindowId id : added)
         desktop.remove_window(id);
+    desktop.drag_window(own_id, own_place);
     timed_frame(desktop);
     wake();
-    return StackedTimes{static_cast<uint32_t>(added.size() + 1), (scene.scene_ns + scene.present_ns) / NS_PER_US,
-                        drag};
+    return StackedTimes{static_cast<uint32_t>(added.size() + 1), (scene.scene_ns + scene.present_ns) / NS_PER_US, drag};
 }
 
 } // namespace gui

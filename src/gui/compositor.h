@@ -55,9 +55,13 @@ struct StackedTimes {
     uint64_t drag;
 };
 
-// The full scene and the drag of the top window with `count` windows stacked in the cascade: the active one and
-// windows of 400x300 of no program, which are taken away again.
-std::optional<StackedTimes> stacked_benchmark(uint32_t count, uint32_t frames);
+// How the windows of a stack lie: in the desktop's own cascade, where those below hide under those above, or in rows
+// that leave every window's title bar showing.
+enum class Stacking { Cascade, TitlesShowing };
+
+// The full scene and the drag of the top window with `count` windows stacked: the active one and windows of 400x300
+// of no program, which are taken away again.
+std::optional<StackedTimes> stacked_benchmark(uint32_t count, uint32_t frames, Stacking stacking = Stacking::Cascade);
 
 // Applies one setting command on behalf of a user.
 base::Result<> set(std::string_view key, std::string_view value, uint32_t uid);

@@ -76,5 +76,10 @@ SCENARIO(desktop_frames) {
             log::serial("figure stacked_{}_scene_us {}\nfigure stacked_{}_drag_us {}\n", stacked.windows, stacked.scene,
                         stacked.windows, stacked.drag);
         }
+        for (const uint32_t count : {20u, 50u}) {
+            const gui::StackedTimes titled = gui::stacked_benchmark(count, 20, gui::Stacking::TitlesShowing).value();
+            log::serial("figure titled_{}_scene_us {}\nfigure titled_{}_drag_us {}\n", titled.windows, titled.scene,
+                        titled.windows, titled.drag);
+        }
     }
 }

@@ -129,12 +129,7 @@ void Canvas::blend_image(std::span<const uint32_t> source, int32_t source_width,
 void Canvas::cover_image(const png::Image& layer, int32_t x, int32_t y) {
     const Placed placed{layer.pixels, layer.width, x, y};
     for_each_run(*this, {x, y, layer.width, layer.height}, [&](int32_t row, int32_t column, std::span<uint32_t> run) {
-        uint32_t* target = run.data();
-        for (const uint32_t colour : placed.over(row, column, run.size())) {
-            const uint32_t coverage = pixel::alpha(colour);
-            *target = coverage == pixel::OPAQUE ? colour & pixel::RGB_MASK : pixel::mix(*target, colour, coverage);
-            ++target;
-        }
+        fast::cover(run, placed.over(row, column, run.size()));
     });
 }
 

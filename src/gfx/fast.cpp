@@ -76,11 +76,49 @@ void blend_const(std::span<uint32_t> run, uint32_t colour) {
 
 void blend_coverage(std::span<uint32_t> run, std::span<const uint8_t> coverage, uint32_t colour, uint32_t alpha) {
     uint32_t* target = run.data();
-    for (const uint8_t covered : coverage.first(std::min(run.size(), coverage.size()))) {
+    const std::span<const uint8_t> covering = coverage.first(std::min(run.size(), coverage.size()));
+
+    // A shadow: opaque black only darkens, by the coverage itself.
+    if (alpha == pixel::OPAQUE && (colour & pixel::RGB_MASK) == 0) {
+        for (const uint8_t covered : covering) {
+            if (covered == pixel::OPAQUE)
+                *target = 0;
+            else if (covered != 0)
+                *target = pixel::weigh(*target, pixel::OPAQUE - covered, 0, 0);
+            ++target;
+        }
+        return;
+    }
+
+    for (const uint8_t covered : covering) {
         if (covered != 0)
             *target = pixel::blend(*target, colour, alpha * covered / 255);
         ++target;
     }
+}
+
+void cover(std::span<uint32_t> run, std::span<const uint32_t> source) {
+    constexpr uint64_t BOTH_OPAQUE = 0xFF000000FF000000;
+    const size_t count = std::min(run.size(), source.size());
+    const auto one = [](uint32_t under, uint32_t colour) {
+        const uint32_t coverage = pixel::alpha(colour);
+        return coverage == pixel::OPAQUE ? colour & pixel::RGB_MASK : pixel::mix(under, colour, coverage);
+    };
+
+    // Most of a layer covers whole, two pixels at a time.
+    Pair* pairs = as_pairs(run.data());
+    const Pair* sources = as_pairs(source.data());
+    for (size_t i = 0; i < count / 2; ++i) {
+        const uint64_t both = sources[i].bits;
+        if ((both & BOTH_OPAQUE) == BOTH_OPAQUE) {
+            pairs[i].bits = both & ~BOTH_OPAQUE;
+        } else {
+            run[2 * i] = one(run[2 * i], source[2 * i]);
+            run[2 * i + 1] = one(run[2 * i + 1], source[2 * i + 1]);
+        }
+    }
+    if (count % 2 != 0)
+        run[count - 1] = one(run[count - 1], source[count - 1]);
 }
 
 void blend_opacity(std::span<uint32_t> run, std::span<const uint32_t> source, uint8_t opacity) {

@@ -34,26 +34,68 @@ int64_t angle(int64_t dx, int64_t dy) {
     return dy >= 0 ? FULL_TURN / 2 - turn : FULL_TURN / 2 + turn;
 }
 
-void base(Canvas& canvas, const Ctx& ctx, uint32_t top, uint32_t bottom) {
+TileCoverage TileCoverage::of(Size size) {
+    TileCoverage known{size, {}};
+    const Rect rect{0, 0, size.w, size.h};
+    const rounded tile = square_tile(Ctx{rect}, TILE_RADIUS);
+    known.coverage.reserve(rect.area());
+    for (int32_t row = 0; row < size.h; ++row) {
+        for (int32_t column = 0; column < size.w; ++column)
+            known.coverage.push_back(static_cast<uint8_t>(std::clamp<int64_t>(
+                HALF_PIXEL - tile(column * SUBPIXELS + HALF_PIXEL, row * SUBPIXELS + HALF_PIXEL), 0, SUBPIXELS)));
+    }
+    return known;
+}
+
+namespace {
+
+// What `paint` does with the tile's shape, from the coverage worked out before.
+void paint_known(Canvas& canvas, const Rect& bounds, const Rect& tile, const TileCoverage& known, auto fill) {
+    const Rect area = bounds.intersect(canvas.clip);
+    if (area.empty())
+        return;
+
+    for (int32_t row = area.y; row < area.bottom(); ++row) {
+        const uint32_t colour = fill(row);
+        const std::span<const uint8_t> coverages =
+            std::span(known.coverage)
+                .subspan(static_cast<size_t>(row - tile.y) * tile.w + (area.x - tile.x), static_cast<size_t>(area.w));
+        const uint8_t* coverage = coverages.data();
+        for (uint32_t& pixel : canvas.span(row, area.x, area.right())) {
+            if (const uint32_t covered = *coverage++; covered > 0)
+                pixel = gfx::pixel::blend(pixel, colour, covered * gfx::pixel::alpha(colour) / SUBPIXELS);
+        }
+    }
+}
+
+} // namespace
+
+void base(Canvas& canvas, const Ctx& ctx, uint32_t top, uint32_t bottom, const TileCoverage* known) {
     const Rect& rect = ctx.rect;
     const int32_t height = std::max(rect.h, 1);
     const rounded tile = square_tile(ctx, TILE_RADIUS);
+    const bool from_known = known && known->size == Size{rect.w, rect.h};
 
     const auto shade = [&](int32_t row) { return with_alpha(mix(top, bottom, (row - rect.y) * 256 / height), 0xFF); };
-    paint(canvas, rect, shade, tile);
-
     const auto gloss = [&](int32_t row) {
         return with_alpha(WHITE, std::max(GLOSS_ALPHA - (row - rect.y) * 2 * GLOSS_ALPHA / height, 0));
     };
-    paint(canvas, {rect.x, rect.y, rect.w, rect.h / 2}, gloss, tile);
+    const Rect upper{rect.x, rect.y, rect.w, rect.h / 2};
+    if (from_known) {
+        paint_known(canvas, rect, rect, *known, shade);
+        paint_known(canvas, upper, rect, *known, gloss);
+    } else {
+        paint(canvas, rect, shade, tile);
+        paint(canvas, upper, gloss, tile);
+    }
 }
 
 std::string initial(std::string_view name) {
     return base::unicode::to_upper(base::utf8::first(name, 1));
 }
 
-void letter(Canvas& canvas, const Rect& rect, std::string_view name, const Font& font) {
-    base(canvas, Ctx{rect}, 0xFF7A8496, 0xFF454D5E);
+void letter(Canvas& canvas, const Rect& rect, std::string_view name, const Font& font, const TileCoverage* known) {
+    base(canvas, Ctx{rect}, 0xFF7A8496, 0xFF454D5E, known);
     draw_centred(canvas, font, rect, initial(name), WHITE);
 }
 

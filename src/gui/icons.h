@@ -60,13 +60,23 @@ struct Ctx {
     int64_t side;
 };
 
-// The glossy rounded tile under every icon, shaded from `top` to `bottom`.
-void base(Canvas& canvas, const Ctx& ctx, uint32_t top, uint32_t bottom);
+// How much of each pixel the rounded tile of one size covers, in sixteenths, worked out once: a tile painted from it is
+// the very tile that its shape paints, wherever it lies.
+struct TileCoverage {
+    Size size;
+    std::vector<uint8_t> coverage; // row by row
+
+    static TileCoverage of(Size size);
+};
+
+// The glossy rounded tile under every icon, shaded from `top` to `bottom`; through `known` where it is of that size.
+void base(Canvas& canvas, const Ctx& ctx, uint32_t top, uint32_t bottom, const TileCoverage* known = nullptr);
 
 void draw(Canvas& canvas, const Rect& rect, Icon icon);
 
 // A grey tile with the first letter of `name`.
-void letter(Canvas& canvas, const Rect& rect, std::string_view name, const Font& font);
+void letter(Canvas& canvas, const Rect& rect, std::string_view name, const Font& font,
+            const TileCoverage* known = nullptr);
 
 // A light tile with `picture`, unscaled, in its middle.
 void image(Canvas& canvas, const Rect& rect, const Image& picture);

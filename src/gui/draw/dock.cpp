@@ -20,7 +20,7 @@ void draw_item(Canvas& canvas, const Desktop& desktop, size_t index, const Rect&
     if (const apps::IconBitmap& icon = desktop.prepared.dock_icons[index])
         canvas.blend_image(*icon, item.rect.x, item.rect.y);
     else
-        icons::letter(canvas, item.rect, item.label, fonts().bold);
+        icons::letter(canvas, item.rect, item.label, fonts().bold, &desktop.prepared.dock_letter_tile);
 
     if (desktop.dock_hover == index)
         icons::rounded_rect(canvas, item.rect, item.rect.w * 23 / 100, 0x1CFFFFFF);
@@ -57,6 +57,17 @@ void prepare_dock(Desktop& desktop) {
     desktop.prepared.dock_icons.clear();
     for (const DockItem& item : desktop.dock)
         desktop.prepared.dock_icons.push_back(app_bitmap(desktop, item.app, item.rect.w));
+
+    // While the dock rests its letters share one size; while it magnifies, they are painted as they come.
+    icons::TileCoverage& tile = desktop.prepared.dock_letter_tile;
+    for (size_t index = 0; index < desktop.dock.size(); ++index) {
+        const Size size{desktop.dock[index].rect.w, desktop.dock[index].rect.h};
+        if (!desktop.prepared.dock_icons[index] && size == Size{desktop.dock_icon_size(), desktop.dock_icon_size()}) {
+            if (tile.size != size)
+                tile = icons::TileCoverage::of(size);
+            break;
+        }
+    }
 }
 
 void draw_dock(Canvas& canvas, const Desktop& desktop) {

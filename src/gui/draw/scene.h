@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/app_icons.h"
+#include "gui/icons.h"
 #include "gui/metrics.h"
 
 namespace gui {
@@ -51,6 +52,8 @@ struct Prepared {
 
     // One for each dock item; nothing for an item of no known app.
     std::vector<apps::IconBitmap> dock_icons;
+    // The tile of the dock's letters, at the size most of them have.
+    icons::TileCoverage dock_letter_tile;
     std::vector<SwitcherTile> switcher_tiles;
 
     // The windows, by id in order, that the windows above them hide wholly on the screen: they are not drawn, and

@@ -1,4 +1,6 @@
 // The app catalogue and the icons of apps.
+#include <random>
+
 #include "tests/host/gui/model.h"
 
 namespace gui::test {
@@ -87,6 +89,29 @@ TEST_F(Apps, ACachedIconLooksLikeOneDrawnDirectly) {
         for (size_t index = 0; index < direct.pixels.size(); ++index)
             ASSERT_NEAR(gfx::pixel::green(cached.pixels[index]), gfx::pixel::green(direct.pixels[index]), 3) << index;
         EXPECT_EQ(std::ranges::count(direct.pixels, 0x204080), with_picture ? 84 * 42 : 0);
+    }
+}
+
+// A letter tile painted from its coverage worked out once is the very tile its shape paints: at any place, cut by the
+// clip, over any background, and falling back to the shape at a size it was not worked out for.
+TEST(LetterTiles, FromTheirCoverageLookAsPaintedFromTheShape) {
+    std::mt19937 dice{3};
+    for (const int32_t side : {33, 56, 64, 96}) {
+        const icons::TileCoverage known = icons::TileCoverage::of({side, side});
+        for (int round = 0; round < 8; ++round) {
+            // The last two lie wholly beside the clip, far to the left and to the right.
+            const int32_t x = round == 6 ? -500 : round == 7 ? 161 : static_cast<int32_t>(dice() % 160) - 40;
+            const Rect rect{x, static_cast<int32_t>(dice() % 160) - 40, side + (round == 5), side};
+            Surface shape{160, 160};
+            std::ranges::generate(shape.pixels, [&] { return dice() & 0xFFFFFF; });
+            Surface table = shape;
+            const Rect clip{static_cast<int32_t>(dice() % 40), 0, 120, 160};
+            Canvas by_shape = shape.canvas().clipped(clip);
+            Canvas by_table = table.canvas().clipped(clip);
+            icons::letter(by_shape, rect, "Öykü", fonts().bold);
+            icons::letter(by_table, rect, "Öykü", fonts().bold, &known);
+            ASSERT_EQ(shape.pixels, table.pixels) << side << " at " << rect.x << ", " << rect.y;
+        }
     }
 }
 

@@ -21,8 +21,13 @@ base::Styled hardware_report();
 
 // backup.cpp
 void cmd_backup(std::string_view directory);
-void cmd_restore(std::string_view directory);
 void cmd_factory_reset(std::string_view arguments);
 void cmd_reset_desktop(std::string_view arguments);
+
+// restore.cpp
+void cmd_restore(std::string_view directory);
+
+// Says so at boot when a restore was cut short, and how to finish it.
+void report_unfinished_restore();
 
 } // namespace kernel::rescue

@@ -253,7 +253,7 @@ def test_a_backup_stick_changed_elsewhere_gives_back_nothing_that_was_changed(la
     assert "daha eski" in restored and "restore: iptal edildi" in restored
     restored = confirm(shell, f"restore {third}", "restore")
     assert "daha eski" not in restored
-    assert re.search(r"  ! /home/can/\S+\n", restored) and "(1 hata)" in restored, restored
+    assert re.search(r"  ! /home/can/\S+ \(yedekteki kopya değiştirilmiş\)\n", restored) and "(1 hata)" in restored
     restored = confirm(shell, f"restore {newer}", "eski", "restore")
     assert restored.count(" (yedekteki kopya değiştirilmiş)\n") == len(copied) - 1, restored
     assert restored.count(" (yedekte yok)\n") == 1 and f"restore: 0 dosya ({len(copied)} hata)" in restored

@@ -43,3 +43,17 @@ def test_one_users_names_make_no_backup_fail(lab):
     assert backup, made
     shell.machine.pull_the_plug()
     assert disk.entry(f"{backup[1]}/data/0/0") and disk.entry(f"{backup[1]}/manifest")
+
+
+def test_a_home_just_under_half_the_list_leaves_the_others_whole(lab):
+    disk = lab.disk("console", guests=["hog"])
+    add_two_accounts(disk, "ada")
+    shell = Shell(lab.boot(disk)).sign_in()
+    assert "hog: 700 names made" in shell.run("hog names 700")
+    shell.switch_user("veli")
+    assert "hog: 780 names made" in shell.run("hog names 780")
+
+    shell.switch_user("ada")
+    made = make_backup(shell, "/tmp")
+    assert "bu ev yedeklenmedi" not in made and re.search(r"backup: \d+ dosya → \S+ \(0 hata\)", made), made
+    shell.machine.pull_the_plug()

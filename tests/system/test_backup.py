@@ -140,8 +140,11 @@ def test_a_restore_cut_short_is_reported_at_boot_and_finished_by_running_it_agai
     assert disk.entry(UNDER_WAY)
 
     machine = lab.boot(disk, *devices)
-    machine.wait_for(f"{UNFINISHED}: {backup}. Tamamlamak için kurtarma kipinde")
+    machine.wait_for(f"recovery: the restore of {backup} did not finish")
     shell = Shell(machine).sign_in()
+    assert f"{UNFINISHED}: {backup}. Tamamlamak için kurtarma kipinde" in machine.serial
+    machine.wait_for_screen(lambda picture: picture.getbbox() is not None, "the console's text")
+    machine.screenshot("unfinished-restore")
     # A cut may leave the volume's own records to mend, whatever was writing; then the restore is finished.
     shell.run("fsck -y")
     assert "(0 hata)" in restore(shell, backup)

@@ -27,7 +27,9 @@ void cmd_reset_desktop(std::string_view arguments);
 // restore.cpp
 void cmd_restore(std::string_view directory);
 
-// Says so at boot when a restore was cut short, and how to finish it.
+// Logs at boot that a restore was cut short.
 void report_unfinished_restore();
+// Tells the person who signs in at the console, and how to finish it.
+void remind_unfinished_restore();
 
 } // namespace kernel::rescue

@@ -292,6 +292,13 @@ std::optional<Opened> open_backup(std::string_view backup) {
     return opened;
 }
 
+std::optional<std::string> unfinished_restore() {
+    const auto text = fs::read_all(RESTORE_UNDER_WAY);
+    if (!text)
+        return std::nullopt;
+    return std::string{base::trim(base::as_text(text->span()))};
+}
+
 // The mark that a restore is under way, before its first change.
 fs::Result<> mark_under_way(std::string_view backup) {
     TRY(provide_private_folder());
@@ -367,14 +374,18 @@ void cmd_restore(std::string_view directory) {
 }
 
 void report_unfinished_restore() {
-    const auto text = fs::read_all(RESTORE_UNDER_WAY);
-    if (!text)
+    if (const auto backup = unfinished_restore())
+        log::serial("recovery: the restore of {} did not finish\n", base::printable(*backup));
+}
+
+void remind_unfinished_restore() {
+    const auto backup = unfinished_restore();
+    if (!backup)
         return;
-    const std::string backup = base::printable(base::trim(base::as_text(text->span())));
-    log::serial("recovery: the restore of {} did not finish\n", backup);
+    const std::string shown = base::printable(*backup);
     log::print("Yarım kalmış bir geri yükleme var: {}. Tamamlamak için kurtarma kipinde (açılışta B tuşu) "
                "'restore {}' komutunu yeniden çalıştırın.\n",
-               backup, backup);
+               shown, shown);
 }
 
 } // namespace kernel::rescue

@@ -84,7 +84,7 @@ def assert_restored(disk, files):
     assert all(disk.read(path) == contents(path) for path, *_ in files)
     assert all(disk.read(path) == data for path, data in LARGE.items())
     for folder in ["/home/ada", "/home/can", "/etc"]:
-        assert ".kovra-restore" not in disk.list(folder), folder
+        assert not {".kovra-restore", ".kovra-restore-aside"} & set(disk.list(folder)), folder
     assert not disk.entry(UNDER_WAY)
     disk.check()
 
@@ -127,14 +127,25 @@ def test_a_backup_restores_whole_on_a_fresh_install_with_its_passphrase(lab, kin
     assert_restored(disk, NAMES)
 
 
-@pytest.mark.parametrize("moment", ["/home/ada", "/home/can", "/etc"])
-def test_a_restore_cut_short_is_reported_at_boot_and_finished_by_running_it_again(lab, moment):
+def state(disk):
+    """What a restore changes, to compare after an undo."""
+    folders = ["/home", "/home/ada", "/etc", "/etc/kovra"]
+    # Signing in may hash a password anew, so the accounts are compared without their hashes.
+    accounts = [line.split(":")[:4] for line in disk.read(ACCOUNTS).decode().splitlines() if not line.startswith("#")]
+    return {folder: sorted(disk.list(folder)) for folder in folders} | {ACCOUNTS: accounts}
+
+
+@pytest.mark.parametrize("moment, then", [("/home/ada", "again"), ("/home/can", "again"), ("/etc", "again"),
+                                          ("/etc", "undo")])
+def test_a_restore_cut_short_is_reported_at_boot_and_finished_by_running_it_again(lab, moment, then):
     files = [*NAMES, *[(f"{folder}/{number}.txt", 0o600, uid) for folder, uid in
                        [("/home/ada", 1000), ("/home/can", 1001), ("/etc/kovra/parts", 0)] for number in range(40)]]
     stick = formatted_disk(lab, "fat32")
     backup = machine_a(lab, stick, files)
 
     disk = machine_b(lab)
+    disk.write("/home/ada/yeni.txt", "B'de yazıldı", 0o600, 1000)
+    before = state(disk)
     devices = qemu.attach(stick, "nvme", name="stick")
     restore(Shell(lab.boot(disk, *devices)).sign_in(), backup, cut_at=moment)
     assert disk.entry(UNDER_WAY)
@@ -142,16 +153,27 @@ def test_a_restore_cut_short_is_reported_at_boot_and_finished_by_running_it_agai
     machine = lab.boot(disk, *devices)
     machine.wait_for(f"recovery: the restore of {backup} did not finish")
     shell = Shell(machine).sign_in()
-    assert f"{UNFINISHED}: {backup}. Tamamlamak için kurtarma kipinde" in machine.serial
+    assert f"{UNFINISHED}: {backup}. Kurtarma kipinde (açılışta B tuşu) 'restore {backup}' ile" in machine.serial
     machine.wait_for_screen(lambda picture: picture.getbbox() is not None, "the console's text")
     machine.screenshot("unfinished-restore")
-    # A cut may leave the volume's own records to mend, whatever was writing; then the restore is finished.
+    # A cut may leave the volume's own records to mend, whatever was writing; then the restore is finished or undone.
     shell.run("fsck -y")
-    assert "(0 hata)" in restore(shell, backup)
+    assert "yarım kaldı; önce onu yeniden çalıştırın" in shell.run(f"restore {STICK}/another")
+    if then == "undo":
+        shell.start("restore --undo")
+        shell.answer("yazın: ", "undo")
+        assert "restore: geri alındı" in shell.finish()
+    else:
+        assert "(0 hata)" in restore(shell, backup)
     shell.start("reboot")
     begun = len(machine.serial)
-    machine.wait_for(re.compile(r"Users.*2 account\(s\)"))
+    machine.wait_for(re.compile(r"Users.*account\(s\)"))
     machine.wait_for("kovra login: ")
     assert UNFINISHED not in machine.serial[begun:]
     machine.pull_the_plug()
-    assert_restored(disk, files)
+    if then == "undo":
+        assert state(disk) == before and disk.read("/home/ada/yeni.txt") == "B'de yazıldı".encode()
+        assert not disk.entry(UNDER_WAY) and not disk.entry("/home/can")
+        disk.check()
+    else:
+        assert_restored(disk, files)

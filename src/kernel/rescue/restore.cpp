@@ -18,6 +18,7 @@
 #include "kernel/rescue/backup_keys.h"
 #include "kernel/rescue/checks.h"
 #include "kernel/rescue/rescue.h"
+#include "kernel/rescue/restore_plan.h"
 #include "kernel/shell/commands.h"
 #include "kernel/shell/input.h"
 #include "kernel/users.h"
@@ -87,16 +88,26 @@ std::string mebibytes(uint64_t bytes) {
     return base::format("{} MiB", (bytes + (1 << 20) - 1) >> 20);
 }
 
-// Written beside its place and renamed over it: the place holds the old file or the whole new one, never a part.
-fs::Result<> replace_file(std::string_view path, base::Bytes contents, const Rights& rights) {
-    const std::string beside = fs::join(fs::split(path)->parent, BESIDE);
-    const auto replaced = [&]() -> fs::Result<> {
-        TRY(put_file(beside, contents, rights));
-        return fs::rename(beside, path);
-    }();
-    if (!replaced)
-        (void)fs::remove(beside);
-    return replaced;
+// The folder, one in /home and one in /etc so that a rename never leaves its volume, where the files that a restore
+// replaces wait until it has finished.
+constexpr std::string_view ASIDE = ".kovra-restore-aside";
+
+std::string aside_folder(std::string_view root) {
+    return fs::join(root, ASIDE);
+}
+
+// Where the file at `path`, entry `index` of the plan, waits.
+std::string aside(std::string_view path, size_t index) {
+    const std::string_view root = fs::is_below(path, HOMES) ? HOMES : SETTINGS;
+    return base::format("{}/{}", aside_folder(root), index);
+}
+
+std::string beside(std::string_view path) {
+    return fs::join(fs::split(path)->parent, BESIDE);
+}
+
+bool exists(std::string_view path) {
+    return fs::stat(path).has_value();
 }
 
 // Takes back what the list names, as the list says, and notices what it does not.
@@ -111,51 +122,73 @@ public:
                                       [](const BackupEntry& entry) { return entry.path != users::USERS_FILE; });
     }
 
+    // What is there now, for each entry in the order the restore takes them.
+    RestorePlan plan() const {
+        RestorePlan plan{.backup = backup_};
+        for (const BackupEntry& entry : manifest_.entries) {
+            const auto found = fs::stat(entry.path);
+            PlannedEntry planned{.path = entry.path, .directory = entry.directory, .existed = found.has_value()};
+            if (found && entry.directory) {
+                planned.mode = found->mode;
+                planned.uid = found->uid;
+                planned.gid = found->gid;
+            }
+            plan.entries.push_back(std::move(planned));
+        }
+        return plan;
+    }
+
+    // Whether a plan written down earlier is this restore's.
+    bool follows(const RestorePlan& plan) const {
+        const auto same = [](const PlannedEntry& planned, const BackupEntry& entry) {
+            return planned.path == entry.path && planned.directory == entry.directory;
+        };
+        return plan.backup == backup_ && std::ranges::equal(plan.entries, manifest_.entries, same);
+    }
+
     // Nothing when the volumes have room for all of it, else what is needed and what is free on the first that has
-    // too little. Each file's new copy is counted in full besides the old one until the old one goes.
-    std::optional<std::pair<uint64_t, uint64_t>> short_of_room() const {
+    // too little. Every new file and folder is counted in full, since what it replaces is kept until the end.
+    std::optional<std::pair<uint64_t, uint64_t>> short_of_room(const RestorePlan& plan) const {
         struct Need {
             fs::Volume volume;
-            uint64_t growth = 0, largest = 0;
-            std::string root;
+            uint64_t bytes = 0;
+            std::string place;
         };
         std::vector<Need> needs;
-        for (const BackupEntry& entry : manifest_.entries) {
+        for (size_t index = 0; index < manifest_.entries.size(); ++index) {
+            const BackupEntry& entry = manifest_.entries[index];
             const auto resolved = fs::resolve(entry.path);
             if (!resolved)
                 continue;
             auto need = std::ranges::find(needs, resolved->volume, &Need::volume);
             if (need == needs.end())
-                need = needs.insert(needs.end(), {.volume = resolved->volume, .root{entry.path}});
-            const auto existing = fs::stat(entry.path);
-            const uint64_t before = existing ? footprint(existing->size) : 0;
-            const uint64_t after = entry.directory ? (existing ? 0 : footprint(0)) : footprint(entry.size);
-            need->growth += after - std::min(after, entry.directory ? 0 : before);
-            need->largest = std::max(need->largest, after);
+                need = needs.insert(needs.end(), {.volume = resolved->volume, .place{entry.path}});
+            if (!entry.directory || !plan.entries[index].existed)
+                need->bytes += footprint(entry.size);
         }
         for (const Need& need : needs) {
-            const auto capacity = fs::capacity_of(need.root);
-            const uint64_t wanted = need.growth + need.largest;
-            if (capacity && capacity->free_bytes < wanted)
-                return std::pair{wanted, capacity->free_bytes};
+            const auto capacity = fs::capacity_of(need.place);
+            if (capacity && capacity->free_bytes < need.bytes)
+                return std::pair{need.bytes, capacity->free_bytes};
         }
         return std::nullopt;
     }
 
-    CopyCounters run() {
+    CopyCounters run(const RestorePlan& plan) {
         if (kind_ != ListKind::Stored) {
             for (const std::string_view folder : BACKED_UP)
                 walk_tree(inside(backup_, folder), *this);
         }
         std::string_view part;
-        for (const BackupEntry& entry : manifest_.entries) {
+        for (size_t index = 0; index < manifest_.entries.size(); ++index) {
+            const BackupEntry& entry = manifest_.entries[index];
             const std::string_view owner = ListBudget::owner_of(entry.path);
             const std::string_view now = owner.empty() ? SETTINGS : owner;
             if (now != part && entry.path != HOMES) {
                 log::print("restore: {} geri yükleniyor\n", base::printable(now));
                 part = now;
             }
-            restore(entry);
+            restore(entry, index, plan.entries[index]);
         }
         return counters_;
     }
@@ -176,7 +209,7 @@ private:
         return kind_ == ListKind::Stored ? fs::join(backup_, copy_place(entry.copy)) : inside(backup_, entry.path);
     }
 
-    void restore(const BackupEntry& entry) {
+    void restore(const BackupEntry& entry, size_t index, const PlannedEntry& planned) {
         const Rights rights{entry.uid, entry.gid, entry.mode};
         if (entry.directory) {
             if (!provide_directory(entry.path, rights))
@@ -201,9 +234,27 @@ private:
                                   : std::nullopt;
         if (!contents || contents->size() != entry.size)
             return count_failure(entry.path, CHANGED, counters_);
-        if (!replace_file(entry.path, *contents, rights))
+        if (!replace_file(entry.path, aside(entry.path, index), planned.existed, *contents, rights))
             return count_failure(entry.path, "", counters_);
         ++counters_.files;
+    }
+
+    // Written beside its place and renamed over it, so that the place holds the old file or the whole new one; the
+    // file that was there first is moved aside, once, and waits there.
+    static fs::Result<> replace_file(std::string_view path, std::string_view kept, bool existed, base::Bytes contents,
+                                     const Rights& rights) {
+        const std::string draft = beside(path);
+        const auto replaced = [&]() -> fs::Result<> {
+            TRY(put_file(draft, contents, rights));
+            if (existed && !exists(kept) && exists(path)) {
+                TRY(provide_directory(fs::split(kept)->parent, {users::ROOT_UID, users::ROOT_UID, PRIVATE_FOLDER}));
+                TRY(fs::rename(path, kept));
+            }
+            return fs::rename(draft, path);
+        }();
+        if (!replaced)
+            (void)fs::remove(draft);
+        return replaced;
     }
 
     const SealKey& key_;
@@ -213,6 +264,45 @@ private:
     std::map<std::string, bool, std::less<>> named_; // whether each is a folder
     CopyCounters counters_;
 };
+
+// Puts back what was there before a restore that did not finish, last entry first; gives the count of failures.
+uint64_t undo(const RestorePlan& plan) {
+    uint64_t failures = 0;
+    const auto failed = [&](std::string_view path) {
+        log::print("  ! {}\n", base::printable(path));
+        ++failures;
+    };
+    for (size_t index = plan.entries.size(); index-- > 0;) {
+        const PlannedEntry& entry = plan.entries[index];
+        if (entry.directory) {
+            const auto undone = entry.existed        ? provide_directory(entry.path, {entry.uid, entry.gid, entry.mode})
+                                : exists(entry.path) ? fs::remove(entry.path)
+                                                     : fs::Result<>{};
+            if (!undone)
+                failed(entry.path);
+            continue;
+        }
+        if (const std::string draft = beside(entry.path); exists(draft))
+            (void)fs::remove(draft);
+        const std::string kept = aside(entry.path, index);
+        const auto undone = entry.existed        ? (exists(kept) ? fs::rename(kept, entry.path) : fs::Result<>{})
+                            : exists(entry.path) ? fs::remove(entry.path)
+                                                 : fs::Result<>{};
+        if (!undone)
+            failed(entry.path);
+    }
+    return failures;
+}
+
+// What is left aside once a restore has finished or been undone.
+uint64_t clear_aside() {
+    uint64_t left = 0;
+    for (const std::string_view root : BACKED_UP) {
+        if (exists(aside_folder(root)))
+            left += remove_tree(aside_folder(root));
+    }
+    return left;
+}
 
 // A backup without a list gives back only the administrator's own home, with owners and modes worked out here, and
 // only what opens under this machine's key: owners and modes on any medium prove nothing, so a copy that is not
@@ -292,18 +382,57 @@ std::optional<Opened> open_backup(std::string_view backup) {
     return opened;
 }
 
-std::optional<std::string> unfinished_restore() {
-    const auto text = fs::read_all(RESTORE_UNDER_WAY);
+constexpr std::string_view UNDO = "--undo";
+constexpr std::string_view PLAN_DRAFT = "/var/kovra/restore-under-way.new";
+
+// The plan of a restore that has not finished: nothing when there is none, an error when there is one that cannot
+// be read.
+fs::Result<std::optional<RestorePlan>> unfinished_plan() {
+    const auto text = TRY(fs::if_found(fs::read_all(RESTORE_UNDER_WAY)));
     if (!text)
         return std::nullopt;
-    return std::string{base::trim(base::as_text(text->span()))};
+    auto plan = parse_plan(base::as_text(text->span()));
+    if (!plan)
+        return std::unexpected(fs::FsError::Corrupt);
+    return plan;
 }
 
-// The mark that a restore is under way, before its first change.
-fs::Result<> mark_under_way(std::string_view backup) {
+std::optional<std::string> unfinished_restore() {
+    const auto plan = unfinished_plan();
+    return plan && *plan ? std::optional{(*plan)->backup} : std::nullopt;
+}
+
+// The plan, before the first change; written beside its place and moved there, so that a cut leaves all or none.
+fs::Result<> write_plan(const RestorePlan& plan) {
     TRY(provide_private_folder());
-    TRY(fs::write_all(RESTORE_UNDER_WAY, base::as_bytes(base::format("{}\n", backup))));
-    return tolerating(fs::FsError::NotSupported, fs::chmod(RESTORE_UNDER_WAY, PRIVATE_FILE));
+    TRY(fs::write_all(PLAN_DRAFT, base::as_bytes(format_plan(plan))));
+    TRY(tolerating(fs::FsError::NotSupported, fs::chmod(PLAN_DRAFT, PRIVATE_FILE)));
+    return fs::rename(PLAN_DRAFT, RESTORE_UNDER_WAY);
+}
+
+// Once the restore has finished or been undone, what waited aside and the plan go.
+void forget_plan() {
+    if (const uint64_t left = clear_aside(); left != 0)
+        log::print("uyarı: {} içinde {} öğe silinemedi\n", ASIDE, left);
+    if (const auto removed = fs::remove(RESTORE_UNDER_WAY); !removed)
+        log::print("uyarı: {} silinemedi: {}\n", RESTORE_UNDER_WAY, removed.error());
+}
+
+void undo_restore() {
+    const auto plan = unfinished_plan();
+    if (!plan)
+        return log::print("restore: {} okunamadı: {}; hiçbir şey değiştirilmedi\n", RESTORE_UNDER_WAY, plan.error());
+    if (!*plan)
+        return log::print("restore: yarım kalmış bir geri yükleme yok\n");
+    if (!confirm(base::format("{} geri yüklemesinden önceki hâline dönülecek.", base::printable((*plan)->backup)),
+                 "undo"))
+        return log::print("restore: iptal edildi\n");
+    const uint64_t failures = undo(**plan);
+    reload_accounts();
+    if (failures != 0)
+        return log::print("restore: geri alınamayan {} öğe var; geri alma yarım kaldı, yeniden deneyin\n", failures);
+    forget_plan();
+    log::print("restore: geri alındı\n");
 }
 
 } // namespace
@@ -313,12 +442,24 @@ void cmd_restore(std::string_view directory) {
         return shell::print_usage("restore");
     if (!require_recovery("restore"))
         return;
+    if (directory == UNDO)
+        return undo_restore();
     const auto walked = fs::walked_path(fs::join("/", directory));
     if (!walked)
         return log::print("restore: {}: {}\n", directory, walked.error());
     const std::string& backup = *walked;
     if (backup == "/")
         return shell::print_usage("restore");
+
+    // One restore at a time: one that did not finish is finished, or undone, first.
+    const auto unfinished = unfinished_plan();
+    if (!unfinished)
+        return log::print("restore: {} okunamadı: {}; hiçbir şey değiştirilmedi\n", RESTORE_UNDER_WAY,
+                          unfinished.error());
+    if (*unfinished && (*unfinished)->backup != backup)
+        return log::print("restore: {} geri yüklemesi yarım kaldı; önce onu yeniden çalıştırın ya da 'restore {}' ile "
+                          "geri alın\n",
+                          base::printable((*unfinished)->backup), UNDO);
 
     auto opened = open_backup(backup);
     if (!opened)
@@ -357,23 +498,33 @@ void cmd_restore(std::string_view directory) {
 
     const BackupMark mark = manifest->mark;
     Restorer restorer{opened->key, backup, *std::move(manifest), opened->kind};
-    if (const auto short_of = restorer.short_of_room())
+    if (*unfinished && !restorer.follows(**unfinished))
+        return log::print("restore: {} yarım kalan geri yüklemeyle uyuşmuyor; 'restore {}' ile geri alın\n", backup,
+                          UNDO);
+    // Continued, a restore keeps the plan it began with, so that an undo still puts back what was there before it.
+    const RestorePlan plan = *unfinished ? **unfinished : restorer.plan();
+    if (const auto short_of = restorer.short_of_room(plan))
         return log::print("restore: yer yetmiyor: {} gerekiyor, {} boş; hiçbir şey değiştirilmedi\n",
                           mebibytes(short_of->first), mebibytes(short_of->second));
-    if (const auto marked = mark_under_way(backup); !marked)
-        return log::print("restore: {} yazılamadı ({}); hiçbir şey değiştirilmedi\n", RESTORE_UNDER_WAY,
-                          marked.error());
+    if (!*unfinished) {
+        if (clear_aside() != 0)
+            return log::print("restore: {} boşaltılamadı; hiçbir şey değiştirilmedi\n", ASIDE);
+        if (const auto written = write_plan(plan); !written)
+            return log::print("restore: {} yazılamadı ({}); hiçbir şey değiştirilmedi\n", RESTORE_UNDER_WAY,
+                              written.error());
+    }
 
-    const CopyCounters counters = restorer.run();
+    const CopyCounters counters = restorer.run(plan);
     reload_accounts();
     history.restored = mark;
     keep_history(history);
-    if (const auto removed = fs::remove(RESTORE_UNDER_WAY); !removed)
-        log::print("uyarı: {} silinemedi: {}\n", RESTORE_UNDER_WAY, removed.error());
+    forget_plan();
     log::print("restore: {} dosya ({} hata)\n", counters.files, counters.errors);
 }
 
 void report_unfinished_restore() {
+    if (const auto plan = unfinished_plan(); !plan)
+        log::serial("recovery: cannot read {}: {}\n", RESTORE_UNDER_WAY, plan.error());
     if (const auto backup = unfinished_restore())
         log::serial("recovery: the restore of {} did not finish\n", base::printable(*backup));
 }
@@ -383,9 +534,9 @@ void remind_unfinished_restore() {
     if (!backup)
         return;
     const std::string shown = base::printable(*backup);
-    log::print("Yarım kalmış bir geri yükleme var: {}. Tamamlamak için kurtarma kipinde (açılışta B tuşu) "
-               "'restore {}' komutunu yeniden çalıştırın.\n",
-               shown, shown);
+    log::print("Yarım kalmış bir geri yükleme var: {}. Kurtarma kipinde (açılışta B tuşu) 'restore {}' ile "
+               "tamamlayın ya da 'restore {}' ile geri alın.\n",
+               shown, shown, UNDO);
 }
 
 } // namespace kernel::rescue

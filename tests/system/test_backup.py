@@ -48,6 +48,8 @@ def machine_a(lab, stick, files):
         disk.write(path, data, 0o600, {"ada": 1000, "can": 1001}.get(path.split("/")[2], 0))
     shell = Shell(lab.boot(disk, *qemu.attach(stick, "nvme", name="stick"))).sign_in()
     backup = made_backup(shell, STICK)
+    # The passphrase is a secret: shown as stars, and never written down.
+    assert PASSPHRASE not in shell.machine.serial and PASSPHRASE.encode() not in stick.path.read_bytes()
 
     shell.switch_user("can")
     for folder in ["", "/data", "/data/0"]:
@@ -123,6 +125,7 @@ def test_a_backup_restores_whole_on_a_fresh_install_with_its_passphrase(lab, kin
         assert re.search(r"  ! /\S+ \(yedekteki kopya değiştirilmiş\)\n", printed) and "(1 hata)" in printed, printed
     printed = restore(shell, backup)
     assert "(0 hata)" in printed, printed
+    assert PASSPHRASE not in shell.machine.serial
     shell.machine.pull_the_plug()
     assert_restored(disk, NAMES)
 

@@ -1,10 +1,10 @@
 // Restoring a backup as one step that finishes or says so. The list is believed, never the medium: it says which
 // folders and files there are, whose they are and where each sealed copy lies, and each copy opens only as the one
-// it names in that backup. Before the first change the restore checks that the volumes have room for everything,
-// and leaves a mark on this machine that it is under way; each file is written beside its place and renamed over it,
-// so that a cut leaves every file either as it was or as in the backup; the accounts come last; and the mark goes
-// only when everything has been tried. A boot that finds the mark says so, and running the same restore again
-// finishes it.
+// it names in that backup. Before the first change the restore checks that the volumes have room for everything and
+// writes down its plan; each file is written beside its place and renamed over it, the one it replaces kept aside, so
+// that a cut leaves every file as it was or as in the backup; the accounts come last; and the plan and what was kept
+// aside go only when everything has been tried. A boot that finds the plan says so; running the same restore again
+// finishes it, and `restore --undo` puts back what was there before it.
 #include <algorithm>
 #include <map>
 

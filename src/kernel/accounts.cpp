@@ -17,8 +17,7 @@ namespace kernel::users {
 namespace {
 
 constexpr std::string_view HASH_SCHEME = "pbkdf2-sha256";
-constexpr uint32_t ITERATIONS = 100'000;
-constexpr uint64_t MAX_ITERATIONS = 1'000'000;
+constexpr uint32_t ITERATIONS = STRETCH_ITERATIONS;
 constexpr size_t KEY_BYTES = 32;
 constexpr size_t MAX_KEY_BYTES = 64;
 
@@ -57,9 +56,14 @@ bool valid_name(std::string_view name) {
            std::ranges::all_of(name, allowed) && name != "root";
 }
 
+void stretch(std::string_view secret, base::Bytes salt, uint64_t iterations, base::MutableBytes key) {
+    crypto::pbkdf2_sha256(base::as_bytes(secret), salt,
+                          uint32_t(std::clamp<uint64_t>(iterations, 1, MAX_STRETCH_ITERATIONS)), key);
+}
+
 std::string PasswordCheck::hash(std::string_view password, const Salt& salt) {
     std::array<uint8_t, KEY_BYTES> key;
-    crypto::pbkdf2_sha256(base::as_bytes(password), salt, ITERATIONS, key);
+    stretch(password, salt, ITERATIONS, key);
     return base::format("{}${}${}${}", HASH_SCHEME, ITERATIONS, crypto::to_hex(salt), crypto::to_hex(key));
 }
 
@@ -76,8 +80,7 @@ bool PasswordCheck::verify(std::string_view hash, std::string_view password) {
         return false;
 
     std::vector<uint8_t> derived(stored->size());
-    crypto::pbkdf2_sha256(base::as_bytes(password), *salt, std::clamp<uint64_t>(*iterations, 1, MAX_ITERATIONS),
-                          derived);
+    stretch(password, *salt, *iterations, derived);
     return crypto::constant_time_equal(derived, *stored);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/try.h"
 
 namespace kernel::users {
@@ -18,6 +19,14 @@ constexpr uint32_t FIRST_UID = 1000;
 constexpr std::string_view USERS_FILE = "/etc/users";
 
 using Salt = std::array<uint8_t, 16>;
+
+// How hard a secret that a person types is stretched into a key: the rounds new hashes take, and the most that one
+// read from outside may ask for.
+constexpr uint32_t STRETCH_ITERATIONS = 100'000;
+constexpr uint32_t MAX_STRETCH_ITERATIONS = 1'000'000;
+
+// PBKDF2-SHA256 of the secret with the salt, filling `key`; `iterations` is clamped to 1..MAX_STRETCH_ITERATIONS.
+void stretch(std::string_view secret, base::Bytes salt, uint64_t iterations, base::MutableBytes key);
 
 struct User {
     std::string name;

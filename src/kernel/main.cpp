@@ -12,6 +12,7 @@
 #include "gui/compositor.h"
 #include "kernel/initcall.h"
 #include "kernel/recovery.h"
+#include "kernel/rescue/rescue.h"
 #include "kernel/services.h"
 #include "kernel/shell/shell.h"
 #include "kernel/update.h"
@@ -80,6 +81,7 @@ extern "C" [[noreturn]] void kernel_start() {
     if (recovering || boot::has_flag("console") || !gui::start())
         drivers::console::set_hidden(false);
 
+    rescue::report_unfinished_restore();
     shell::run();
 }
 

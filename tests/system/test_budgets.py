@@ -3,6 +3,7 @@ them is tests/guests/hog.cpp."""
 
 import re
 
+from tests.harness.backups import make_backup
 from tests.harness.shell import Shell, add_two_accounts
 
 
@@ -36,9 +37,23 @@ def test_one_users_names_make_no_backup_fail(lab):
     assert "hog: 1600 names made" in shell.run("hog names 1600")
 
     shell.switch_user("ada")
-    made = shell.sudo("backup /tmp")
+    made = make_backup(shell, "/tmp")
     assert "  ! /home/veli (adları içerik listesine sığmıyor; bu ev yedeklenmedi)\n" in made
     backup = re.search(r"backup: \d+ dosya → (/tmp/kovra-backup-\S+) \(1 hata\)", made)
     assert backup, made
     shell.machine.pull_the_plug()
-    assert disk.entry(f"{backup[1]}/home/ada/not.txt") and disk.entry(f"{backup[1]}/manifest")
+    assert disk.entry(f"{backup[1]}/data/0/0") and disk.entry(f"{backup[1]}/manifest")
+
+
+def test_a_home_just_under_half_the_list_leaves_the_others_whole(lab):
+    disk = lab.disk("console", guests=["hog"])
+    add_two_accounts(disk, "ada")
+    shell = Shell(lab.boot(disk)).sign_in()
+    assert "hog: 700 names made" in shell.run("hog names 700")
+    shell.switch_user("veli")
+    assert "hog: 780 names made" in shell.run("hog names 780")
+
+    shell.switch_user("ada")
+    made = make_backup(shell, "/tmp")
+    assert "bu ev yedeklenmedi" not in made and re.search(r"backup: \d+ dosya → \S+ \(0 hata\)", made), made
+    shell.machine.pull_the_plug()

@@ -6,6 +6,7 @@ import re
 
 import pytest
 
+from tests.harness.backups import made_backup
 from tests.harness.media import formatted_disk
 from tests.harness.shell import ACCOUNTS, ADMINISTRATOR, PASSWORD, Shell, add_account, boot_shell
 from tools import qemu
@@ -135,7 +136,7 @@ def test_backup_reset_and_restore(lab, kind):
 
     for target, folder in [("/tmp/..//home/can", "/home"), ("/etc/", "/etc")]:
         assert f"oluşturulamadı (yedek {folder} içinde olamaz)" in shell.run(f"backup {target}")
-    backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.run(f"backup {volume}/"))[1]
+    backup = made_backup(shell, f"{volume}/", sudo=False)
     assert re.fullmatch(volume + r"/kovra-backup-\d{8}-\d{4}", backup)
     if kind == "ext2":
         assert copies.entry(backup.removeprefix(volume)).mode == 0o700
@@ -198,8 +199,7 @@ def test_a_backup_stick_changed_elsewhere_gives_back_nothing_that_was_changed(la
     backups = []
     for folder in ["older", "newer", "third"]:
         shell.sudo(f"mkdir /media/nvme0n1/{folder}")
-        printed = shell.sudo(f"backup /media/nvme0n1/{folder}")
-        backups.append(re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", printed)[1])
+        backups.append(made_backup(shell, f"/media/nvme0n1/{folder}"))
         if folder == "older":
             shell.start_with_sudo("passwd can")
             shell.answer("yeni parola: ", "yepyeni")
@@ -207,30 +207,37 @@ def test_a_backup_stick_changed_elsewhere_gives_back_nothing_that_was_changed(la
             assert "parola değiştirildi" in shell.finish()
     older, newer, third = backups
 
-    # The plain user sees no copy of the accounts or of private files, on any medium.
+    # The plain user sees no copy of the accounts or of private files, nor their names, on any medium.
     shell.switch_user("can", "yepyeni")
     for path, *_ in [*USER_FILES, (ACCOUNTS,)]:
         printed = shell.run(f"cat {third}{path}").replace(f"{third}{path}: ", "")
         assert not re.search(f"{path}|pbkdf2", printed), path
-    # He makes himself an administrator in the third: on FAT here, on ext2 on a machine of his own, where the folder
-    # of the copy is root's and 0700 as the system made it.
+    for folder in ["", "/data", "/data/0"]:
+        assert not re.search("not.txt|session|users|config", shell.run(f"ls {third}{folder}")), folder
+    # He puts accounts that make him an administrator in the place of a copy of the third: on FAT here, on ext2 on a
+    # machine of his own, where the folder of the copy is root's and 0700 as the system made it.
     salt = os.urandom(16)
     key = hashlib.pbkdf2_hmac("sha256", PASSWORD.encode(), salt, 10)
     forged = f"can:1001:1:/home/can:pbkdf2-sha256$10${salt.hex()}${key.hex()}"
     if kind == "fat32":
-        assert "wrote" in shell.run(f"write {third}{ACCOUNTS} {forged}")
+        assert "wrote" in shell.run(f"write {third}/data/0/0 {forged}")
     shell.switch_user(ADMINISTRATOR)
     shell.sudo("bootcfg add recovery")
     machine.pull_the_plug()
 
     on_stick = lambda path: path.removeprefix("/media/nvme0n1")  # noqa: E731
     if kind == "ext2":
-        copies.write(on_stick(third) + ACCOUNTS, forged.encode() + b"\n", 0o600, 0)
-    # In the newer one: the older sealed accounts, with can's old password; two folders planted; a file taken out.
-    copies.write(on_stick(newer) + ACCOUNTS, copies.read(on_stick(older) + ACCOUNTS), 0o600, 0)
-    for folder in ["/etc/users.new/users/x", "/home/eve"]:
-        copies.make_folder(on_stick(newer) + folder, 0o700, 1001)
-    copies.remove(on_stick(newer) + "/home/can/not.txt")
+        copies.write(on_stick(third) + "/data/0/0", forged.encode() + b"\n", 0o600, 0)
+    # In the newer one: the older sealed copies, with can's old password, in place of its own; a copy taken out.
+    copied = sorted(copies.list(on_stick(older) + "/data/0"))
+    for name in copied:
+        copies.write(f"{on_stick(newer)}/data/0/{name}", copies.read(f"{on_stick(older)}/data/0/{name}"), 0o600, 0)
+    copies.remove(f"{on_stick(newer)}/data/0/{copied[0]}")
+    # In another, a byte of the list changed.
+    changed = copies.read(on_stick(third) + "/manifest")
+    copies.make_folder("/changed")
+    copies.write("/changed/keys", copies.read(on_stick(third) + "/keys"))
+    copies.write("/changed/manifest", changed[:40] + bytes([changed[40] ^ 1]) + changed[41:])
     # A list far larger than any backup writes is not read.
     copies.make_folder("/huge/etc")
     copies.write("/huge/manifest", bytes((16 << 20) + 64))
@@ -239,18 +246,17 @@ def test_a_backup_stick_changed_elsewhere_gives_back_nothing_that_was_changed(la
     shell.machine.wait_for("recovery: entering recovery mode (cmdline)")
     shell.sign_in()
     assert "içerik listesi bir yedeğinkinden büyük; okunmadı" in shell.run("restore /media/nvme0n1/huge")
+    assert "içerik listesi doğrulanamadı" in shell.run("restore /media/nvme0n1/changed")
     # The whole older backup, whoever put it in the newer one's place, says what it is and is asked about.
     restored = confirm(shell, f"restore {older}", "hayır")
     assert "bu makinenin 1. yedeği" in restored and "son yedekten (bu makinenin 3. yedeği" in restored
     assert "daha eski" in restored and "restore: iptal edildi" in restored
     restored = confirm(shell, f"restore {third}", "restore")
     assert "daha eski" not in restored
-    assert f"  ! {third}{ACCOUNTS}\n" in restored and "(1 hata)" in restored
+    assert re.search(r"  ! /home/can/\S+ \(yedekteki kopya değiştirilmiş\)\n", restored) and "(1 hata)" in restored
     restored = confirm(shell, f"restore {newer}", "eski", "restore")
-    for line in [f"{newer}{ACCOUNTS}", f"{newer}/etc/users.new (içerik listesinde yok)",
-                 f"{newer}/home/eve (içerik listesinde yok)", f"{newer}/home/can/not.txt (yedekte yok)"]:
-        assert f"  ! {line}\n" in restored, line
-    assert "(4 hata)" in restored
+    assert restored.count(" (yedekteki kopya değiştirilmiş)\n") == len(copied) - 1, restored
+    assert restored.count(" (yedekte yok)\n") == 1 and f"restore: 0 dosya ({len(copied)} hata)" in restored
     shell.machine.pull_the_plug()
 
     lines = [line for line in disk.read(ACCOUNTS).decode().splitlines() if not line.startswith("#")]

@@ -8,6 +8,7 @@ import sys
 import pytest
 
 from tests.harness import BUILD, ROOT, wait_until
+from tests.harness.backups import made_backup
 from tests.harness.services import (KERNEL, STATE, UPDATE_KEY, boot_online_shell, kernel_of_version, publish, release,
                                     sign_in_online, stage, trusting_disk)
 from tests.harness.media import formatted_disk
@@ -157,7 +158,7 @@ def test_a_restore_of_etc_does_not_let_an_older_release_in(lab):
     with Service(lab.network) as service:
         shell = boot_online_shell(lab, disk, *qemu.attach(spare, "nvme", name="spare"))
         machine = shell.machine
-        backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.sudo(f"backup {volume}/"))[1]
+        backup = made_backup(shell, f"{volume}/")
         publish(service, release(lab, {APP: b"0.9.9"}), "0.9.9")
         assert "Kovra OS 0.9.9 kuruldu" in shell.sudo("kovra-update install")
 

@@ -8,6 +8,7 @@ import time
 from PIL import Image
 
 from tests.harness import wait_until
+from tests.harness.backups import made_backup
 from tests.harness.desktop import desktop_disk, install_pane
 from tests.harness.media import formatted_disk
 from tests.harness.scenarios import expect_pass, scenario_disk
@@ -114,7 +115,7 @@ def test_another_users_view(lab):
     stick = formatted_disk(lab, "fat32")
 
     shell = Shell(lab.boot(disk, *qemu.attach(stick, "nvme", name="stick"))).sign_in("ayse")
-    backup = re.search(r"backup: \d+ dosya → (\S+) \(0 hata\)", shell.sudo("backup /media/nvme0n1"))[1]
+    backup = made_backup(shell, "/media/nvme0n1")
     shell.run("write /home/ayse/pin.txt 4711-pin")
     assert "pin.txt" in shell.run("ls /home/ayse")
     shell.switch_user("veli")

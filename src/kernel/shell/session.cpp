@@ -3,6 +3,7 @@
 #include "gui/compositor.h"
 #include "gui/wake.h"
 #include "kernel/recovery.h"
+#include "kernel/rescue/rescue.h"
 #include "kernel/shell/input.h"
 #include "kernel/shell/shell.h"
 #include "kernel/users.h"
@@ -90,6 +91,7 @@ void greet(const users::Session& session) {
         print_in(ACCENT, "Hoş geldin, {}!\n", session.name);
         log::print("Type 'help' for a list of commands.\n");
     }
+    rescue::remind_unfinished_restore();
 }
 
 void read_commands() {

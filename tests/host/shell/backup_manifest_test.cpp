@@ -11,7 +11,7 @@ using namespace kernel::rescue;
 constexpr std::string_view ROOTS[] = {"/home", "/etc"};
 const std::string TAG(64, 'a');
 const std::string ID = "000102030405060708090a0b0c0d0e0f";
-const std::string HEAD = "kovra-backup 3\nbackup 7 " + ID + " 2026-12-29 22:07:31\n";
+const std::string HEAD = "kovra-backup 4\nbackup 7 " + ID + " 2026-12-29 22:07:31\n";
 
 std::optional<BackupManifest> parsed(std::string_view lines) {
     return parse_manifest(HEAD + std::string{lines}, ROOTS);
@@ -23,13 +23,16 @@ TEST(BackupManifest, GivesBackWhatItWasWrittenFrom) {
         .entries{
             {.path = "/home", .directory = true, .mode = 0755},
             {.path = "/home/can", .directory = true, .mode = 0700, .uid = 1001, .gid = 1001},
-            {.path = "/home/can/a b\n%c", .mode = 0644, .uid = 1001, .gid = 1001, .size = 12, .tag = TAG},
+            {.path = "/home/can/a b\n%c", .mode = 0644, .uid = 1001, .gid = 1001, .size = 12, .tag = TAG, .copy = 0},
+            {.path = "/home/can/A B\n%C", .mode = 0644, .uid = 1001, .gid = 1001, .size = 1, .tag = TAG, .copy = 1},
             {.path = "/etc", .directory = true, .mode = 0755},
-            {.path = "/etc/users", .mode = 0600, .size = 0, .tag = TAG},
+            {.path = "/etc/users", .mode = 0600, .size = 0, .tag = TAG, .copy = 1025},
         }};
     const std::string text = format_manifest(manifest);
     EXPECT_TRUE(text.starts_with(HEAD));
-    EXPECT_TRUE(text.contains("f 0644 1001 1001 12 " + TAG + " /home/can/a b%0A%25c\n")) << text;
+    EXPECT_TRUE(text.contains("f 0644 1001 1001 12 " + TAG + " 0 /home/can/a b%0A%25c\n")) << text;
+    EXPECT_EQ(copy_place(1), "data/0/1");
+    EXPECT_EQ(copy_place(1025), "data/1/1025");
 
     const auto back = parse_manifest(text, ROOTS);
     ASSERT_TRUE(back);
@@ -37,9 +40,9 @@ TEST(BackupManifest, GivesBackWhatItWasWrittenFrom) {
     ASSERT_EQ(back->entries.size(), manifest.entries.size());
     for (size_t index = 0; index < manifest.entries.size(); ++index) {
         const BackupEntry &wanted = manifest.entries[index], &got = back->entries[index];
-        EXPECT_EQ(
-            std::tie(got.path, got.directory, got.mode, got.uid, got.gid, got.size, got.tag),
-            std::tie(wanted.path, wanted.directory, wanted.mode, wanted.uid, wanted.gid, wanted.size, wanted.tag));
+        EXPECT_EQ(std::tie(got.path, got.directory, got.mode, got.uid, got.gid, got.size, got.tag, got.copy),
+                  std::tie(wanted.path, wanted.directory, wanted.mode, wanted.uid, wanted.gid, wanted.size, wanted.tag,
+                           wanted.copy));
     }
     EXPECT_EQ(file_label(manifest.mark.id, "/etc/users"), "000102030405060708090a0b0c0d0e0f/etc/users");
 
@@ -54,7 +57,7 @@ TEST(BackupManifest, GivesBackWhatItWasWrittenFrom) {
 }
 
 TEST(BackupManifest, AnyUnsoundLineRefusesTheWholeList) {
-    const std::string file = "f 0600 0 0 5 " + TAG;
+    const std::string file = "f 0600 0 0 5 " + TAG + " 3";
     const std::string_view folders = "d 0755 0 0 /etc\n";
     const std::pair<std::string, std::string_view> cases[]{
         {"d 0755 0 0 /etc\n" + file + " /etc/users\n", "a sound list"},
@@ -67,14 +70,18 @@ TEST(BackupManifest, AnyUnsoundLineRefusesTheWholeList) {
         {"d 0755 0 0 /etc\nd 0755 0 0 /etc//x\n", "a path not in its normal form"},
         {"d 0755 0 0 /etc/\n", "a trailing slash"},
         {file + " /etc\n", "a root that is a file"},
-        {"d 0755 0 0 /etc\nf 0600 0 0 5 zz /etc/users\n", "a tag that is no hex"},
-        {"d 0755 0 0 /etc\nf 0600 0 0 +5 " + TAG + " /etc/users\n", "a size with a sign"},
+        {"d 0755 0 0 /etc\nf 0600 0 0 5 zz 3 /etc/users\n", "a tag that is no hex"},
+        {"d 0755 0 0 /etc\nf 0600 0 0 +5 " + TAG + " 3 /etc/users\n", "a size with a sign"},
+        {"d 0755 0 0 /etc\n" + file + " /etc/a\n" + file + " /etc/b\n", "two files of one copy"},
+        {"d 0755 0 0 /etc\n" + file + " /etc/a\nf 0600 0 0 5 " + TAG + " 2 /etc/b\n", "copies out of order"},
+        {"d 0755 0 0 /etc\nf 0600 0 0 5 " + TAG + " /etc/users\n", "a file without its copy"},
+        {"d 0755 0 0 /etc\nf 0600 0 0 5 " + TAG + " 03 /etc/users\n", "a copy not written plainly"},
         {"d 755 0 0 /etc\n", "a mode not written in full"},
         {"d 17777 0 0 /etc\n", "a mode too large"},
         {"d 0755 -1 0 /etc\n", "a negative owner"},
-        {"d 0755 0 0 /etc\nf 0600 0 0 5 " + TAG + " /etc/%41\n", "an escape that was not needed"},
-        {"d 0755 0 0 /etc\nf 0600 0 0 5 " + TAG + " /etc/%4\n", "an escape cut short"},
-        {"d 0755 0 0 /etc\nf 0600 0 0 5 " + TAG + "\n", "a file without a path"},
+        {"d 0755 0 0 /etc\n" + file + " /etc/%41\n", "an escape that was not needed"},
+        {"d 0755 0 0 /etc\n" + file + " /etc/%4\n", "an escape cut short"},
+        {"d 0755 0 0 /etc\n" + file + "\n", "a file without a path"},
         {"d 0755 0 0 /etc\nx 0600 0 0 /etc/a\n", "an unknown kind"},
         {"d 0755 0 0 /etc\n\n", "an empty line"},
     };
@@ -84,27 +91,36 @@ TEST(BackupManifest, AnyUnsoundLineRefusesTheWholeList) {
 
     const std::string heads[]{
         "kovra-backup 1\nbackup 7 " + ID + " -\n",
-        "kovra-backup 3\nid " + ID + "\n",
-        "kovra-backup 3\nbackup 7 0001 -\n",
-        "kovra-backup 3\nbackup +7 " + ID + " -\n",
-        "kovra-backup 3\nbackup 7 " + ID + "\n",
-        "kovra-backup 3\nbackup 7 " + ID + " 2026-12-29\n",
-        "kovra-backup 3\nbackup 7 " + ID + " 2026-12-29 22:07:31 \n",
-        "kovra-backup 3\n",
+        "kovra-backup 3\nbackup 7 " + ID + " -\n",
+        "kovra-backup 4\nid " + ID + "\n",
+        "kovra-backup 4\nbackup 7 0001 -\n",
+        "kovra-backup 4\nbackup +7 " + ID + " -\n",
+        "kovra-backup 4\nbackup 7 " + ID + "\n",
+        "kovra-backup 4\nbackup 7 " + ID + " 2026-12-29\n",
+        "kovra-backup 4\nbackup 7 " + ID + " 2026-12-29 22:07:31 \n",
+        "kovra-backup 4\n",
     };
     for (const std::string& head : heads)
         EXPECT_FALSE(parse_manifest(head + std::string{folders}, ROOTS)) << head;
 }
 
-// A list of the first kind has neither number nor time, and is read only as that kind, so neither kind passes for
-// the other.
-TEST(BackupManifest, ListsOfTheFirstKindAreReadAsTheyWere) {
-    const std::string older = "kovra-backup 2\nid " + ID + "\nd 0755 0 0 /etc\n";
-    const auto read = parse_manifest(older, ROOTS, false);
+// A list of the first kind has neither number nor time, one of the second kind no copies of its own; each is read
+// only as its kind, so that no kind passes for another.
+TEST(BackupManifest, ListsOfTheOlderKindsAreReadAsTheyWere) {
+    const std::string first = "kovra-backup 2\nid " + ID + "\nd 0755 0 0 /etc\n";
+    const auto read = parse_manifest(first, ROOTS, ListKind::Unnumbered);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->mark, (BackupMark{.id{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}));
-    EXPECT_FALSE(parse_manifest(older, ROOTS, true));
-    EXPECT_FALSE(parse_manifest(HEAD + "d 0755 0 0 /etc\n", ROOTS, false));
+    EXPECT_FALSE(parse_manifest(first, ROOTS, ListKind::Numbered));
+    EXPECT_FALSE(parse_manifest(HEAD + "d 0755 0 0 /etc\n", ROOTS, ListKind::Unnumbered));
+
+    const std::string second =
+        "kovra-backup 3\nbackup 7 " + ID + " -\nd 0755 0 0 /etc\nf 0600 0 0 5 " + TAG + " /etc/users\n";
+    const auto numbered = parse_manifest(second, ROOTS, ListKind::Numbered);
+    ASSERT_TRUE(numbered);
+    EXPECT_EQ(numbered->entries.back().path, "/etc/users");
+    EXPECT_FALSE(parse_manifest(second, ROOTS, ListKind::Stored));
+    EXPECT_NE(manifest_label(ListKind::Stored), manifest_label(ListKind::Numbered));
 }
 
 // A backup's two walks over a tree of (path, whether a folder): what the list leaves out and the list it writes.
@@ -115,7 +131,7 @@ struct Planned {
 };
 
 Planned plan_backup(const std::vector<std::pair<std::string, bool>>& tree, uint64_t bound = MAX_MANIFEST_BYTES,
-                    size_t grown = 0) {
+                    size_t grown = 0, std::string_view grown_in = "/etc") {
     const BackupMark mark{.number = 12, .made = "2026-12-29 22:07:31"};
     ListBudget budget{mark, bound};
     for (const auto& [path, directory] : tree)
@@ -125,8 +141,10 @@ Planned plan_backup(const std::vector<std::pair<std::string, bool>>& tree, uint6
     // The second walk, over what may have grown since the first.
     auto now = tree;
     for (size_t extra = 0; extra < grown; ++extra)
-        now.emplace_back(base::format("/etc/grown-{}", extra), false);
+        now.insert(grown_in == "/etc" ? now.end() : std::ranges::find(now, std::pair<std::string, bool>{"/etc", true}),
+                   {base::format("{}/grown-{}", grown_in, extra), false});
     BackupManifest manifest{.mark = mark};
+    uint64_t copy = 0;
     for (const auto& [path, directory] : now) {
         const auto below = [&](const std::string& home) { return path == home || path.starts_with(home + "/"); };
         if (std::ranges::any_of(planned.left_out, below))
@@ -135,8 +153,14 @@ Planned plan_backup(const std::vector<std::pair<std::string, bool>>& tree, uint6
             ++planned.refused;
             continue;
         }
-        manifest.entries.push_back({.path = path, .directory = directory, .mode = 0644, .uid = 4294967295,
-                                    .gid = 1001, .size = 18446744073709551615u, .tag = std::string(TAG_DIGITS, 'f')});
+        manifest.entries.push_back({.path = path,
+                                    .directory = directory,
+                                    .mode = 0644,
+                                    .uid = 4294967295,
+                                    .gid = 1001,
+                                    .size = 18446744073709551615u,
+                                    .tag = std::string(TAG_DIGITS, 'f'),
+                                    .copy = directory ? 0 : UINT64_MAX - 1'000'000 + copy++});
     }
     planned.list = format_manifest(manifest);
     return planned;
@@ -199,6 +223,24 @@ TEST(ListBudget, WhatGrewSinceTheFirstWalkIsRefusedAndTheListStaysWithinTheBound
     EXPECT_GT(planned.refused, 0u);
     EXPECT_LE(planned.list.size(), 4096u);
     EXPECT_TRUE(parse_manifest(planned.list, ROOTS));
+}
+
+// A plain user's home that fills the list between the two walks, walked before the accounts, costs only its own
+// entries: the administrator's home and the system's files are in the list whole.
+TEST(ListBudget, AHomeThatGrowsBetweenTheWalksLosesOnlyItsOwnEntries) {
+    const auto tree = homes({{"ada", 30}, {"veli", 30}});
+    const Planned planned = plan_backup(tree, 16384, 400, "/home/veli");
+    EXPECT_EQ(planned.left_out, std::vector<std::string>{});
+    EXPECT_GT(planned.refused, 0u);
+    EXPECT_LE(planned.list.size(), 16384u);
+    const auto read = parse_manifest(planned.list, ROOTS);
+    ASSERT_TRUE(read);
+    const auto listed = [&](std::string_view path) {
+        return std::ranges::contains(read->entries, path, &BackupEntry::path);
+    };
+    for (const auto& [path, directory] : tree)
+        EXPECT_TRUE(listed(path)) << path;
+    EXPECT_FALSE(listed("/home/ada/grown-0"));
 }
 
 TEST(BackupHistory, KeepsTheLastMadeAndRestoredAndTellsAnOlderBackup) {

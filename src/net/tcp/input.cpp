@@ -122,8 +122,12 @@ void Tcb::input_synchronized(uint64_t now, const TcpSegment& segment) {
     transmit(now);
 }
 
+// Within the window as last offered, even where the pool has since shrunk it: a peer that sent into it has done no
+// wrong, and its acknowledgments must still count. What finds no room is dropped, and sent again.
 bool Tcb::is_acceptable(const TcpSegment& segment) const {
-    const uint32_t window = receive_window();
+    const uint32_t right_edge = last_ack + last_window;
+    const uint32_t offered = after(right_edge, rcv_nxt) ? right_edge - rcv_nxt : 0;
+    const uint32_t window = std::max(receive_window(), offered);
     const auto in_window = [&](uint32_t seq) { return seq - rcv_nxt < window; };
 
     if (segment.length() == 0)

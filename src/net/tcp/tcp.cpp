@@ -25,6 +25,8 @@ Result<Id> Tcp::connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t
         return !listener_on(candidate) && std::ranges::none_of(std::views::values(connections_), holds_it);
     };
     const uint16_t local_port = TRY_OR(EphemeralPorts::any_free(random_(), is_free), Error::AddressInUse);
+    if (!pool_.can_keep_floor(remote))
+        return std::unexpected(Error::WouldBlock);
 
     const auto entry = add(std::nullopt, remote, port, local_port, iss);
     const Readiness before = readiness(entry->second);
@@ -181,6 +183,9 @@ void Tcp::input_without_connection(uint64_t now, wire::Ipv4 source, const wire::
             answer_with_cookie(now, source, segment);
         return;
     }
+    // Without its floor the connection could stall for good; the peer tries again.
+    if (!pool_.can_keep_floor(source))
+        return;
 
     const auto entry = add(listener, source, segment.source_port, segment.destination_port, random_());
     const Readiness before = readiness(entry->second);
@@ -197,6 +202,8 @@ void Tcp::open_from_cookie(uint64_t now, Id listener, wire::Ipv4 source, const w
                            const SynCookies::Opening& opening) {
     if (listeners_.at(listener).queue.size() >= BACKLOG)
         return outbox_.send_reset_for(source, segment);
+    if (!pool_.can_keep_floor(source))
+        return;
 
     wire::TcpSegment syn{{.source_port = segment.source_port,
                           .destination_port = segment.destination_port,

@@ -691,7 +691,8 @@ TEST(Tcp, OnePeerCannotTakeTheMemoryOfAllConnections) {
     for (size_t acked = 0, rounds = 0; acked < stream.size() && rounds < 1000; ++rounds) {
         if (acked + 1460 < stream.size())
             hear(HONEST, 4000, 80, ACK, 1 + acked + 1460, piece_at(acked + 1460));
-        engine.input(0, HONEST, {{4000, 80, 1 + static_cast<uint32_t>(acked), OUR_ISS + 1, ACK, 0xFFFF}, piece_at(acked)});
+        engine.input(0, HONEST,
+                     {{4000, 80, 1 + static_cast<uint32_t>(acked), OUR_ISS + 1, ACK, 0xFFFF}, piece_at(acked)});
         engine.poll(0);
         for (const Outgoing& answer : std::exchange(engine.outgoing(), {}))
             acked = std::max<size_t>(acked, answer.header.ack - 1);
@@ -704,6 +705,175 @@ TEST(Tcp, OnePeerCannotTakeTheMemoryOfAllConnections) {
     }
     EXPECT_TRUE(received == stream) << received.size() << " of " << stream.size();
     EXPECT_LE(most_used, LIMITS.budget);
+}
+
+// A peer that fills every window it is offered on many connections, whose data nobody reads.
+struct InOrderFlood {
+    static constexpr uint32_t OUR_ISS = support::NOT_RANDOM;
+    static constexpr size_t SEGMENT = 1460;
+
+    struct Flow {
+        uint16_t source_port, port;
+        uint32_t next = 1;       // of the peer, counted from its SYN
+        uint32_t right_edge = 1; // of the last window offered
+        bool open = false;
+    };
+
+    // As many connections, on listeners from `first_port` on that take their backlog each.
+    InOrderFlood(Tcp& engine, wire::Ipv4 address, size_t connections, uint16_t first_port = 7000)
+        : engine(engine), address(address) {
+        for (size_t number = 0; number < connections; ++number) {
+            const uint16_t port = first_port + number / Tcp::BACKLOG;
+            (void)engine.listen(port);
+            Flow& flow = flows.emplace_back(Flow{static_cast<uint16_t>(20'000 + number), port});
+            hear(flow, SYN, 0);
+            hear(flow, ACK, 1);
+        }
+    }
+
+    void hear(Flow& flow, uint8_t flags, uint32_t seq, base::Bytes data = {}) {
+        engine.input(0, address, {{flow.source_port, flow.port, seq, OUR_ISS + 1, flags, 0xFFFF, 1460, 7}, data});
+        for (const Outgoing& answer : std::exchange(engine.outgoing(), {})) {
+            if (answer.destination != address || answer.header.destination_port != flow.source_port)
+                continue;
+            flow.open |= answer.header.has(SYN | ACK);
+            if (answer.header.has(ACK))
+                flow.right_edge = answer.header.ack + (uint32_t{answer.header.window} << OUR_WSCALE);
+        }
+    }
+
+    // Sends what the windows take, up to `most` bytes on each connection, until none takes more.
+    void fill(size_t most) {
+        const Data segment(SEGMENT, 'f');
+        for (bool sent = true; sent;) {
+            sent = false;
+            for (Flow& flow : flows) {
+                const size_t room = std::min<size_t>(flow.right_edge - flow.next, 1 + most - flow.next);
+                if (!flow.open || room == 0 || flow.next > most)
+                    continue;
+                const size_t length = std::min(room, SEGMENT);
+                hear(flow, ACK, flow.next, base::Bytes{segment}.first(length));
+                flow.next += length;
+                sent = true;
+            }
+        }
+    }
+
+    Tcp& engine;
+    wire::Ipv4 address;
+    std::vector<Flow> flows;
+};
+
+constexpr wire::Ipv4 FLOODER{{192, 0, 2, 99}}, HONEST{{198, 51, 100, 7}};
+
+// 4 MiB each way between a program on `server` and an honest peer, over a wire of 1 ms each way with no loss, while
+// `server` may be flooded. Returns the milliseconds it took.
+uint64_t honest_transfer(Tcp& server) {
+    constexpr size_t SIZE = 4 * base::MIB;
+    Tcp client{support::not_random};
+    const Id listener = server.listen(PORT).value();
+    const Id outbound = client.connect(0, support::OUR_ADDRESS, PORT, 77).value();
+    std::optional<Id> inbound;
+    const Data stream(SIZE, 's');
+    size_t uploaded = 0, upload_read = 0, downloaded = 0, download_read = 0;
+    const auto read_all = [](Tcp& engine, Id id, uint64_t now, size_t& count) {
+        while (engine.readable(id)) {
+            const auto data = engine.receive(now, id, 1 << 20);
+            if (!data || !std::holds_alternative<Data>(*data))
+                return;
+            count += std::get<Data>(*data).size();
+        }
+    };
+
+    std::multimap<uint64_t, std::pair<bool, Outgoing>> in_flight; // true: to the server
+    uint64_t now = 0;
+    for (; download_read < SIZE && now < 600'000; ++now) {
+        if (const auto accepted = server.accept(listener))
+            inbound = *accepted;
+        if (uploaded < SIZE)
+            uploaded += client.send(now, outbound, base::Bytes{stream}.subspan(uploaded)).value_or(0);
+        if (inbound) {
+            read_all(server, *inbound, now, upload_read);
+            if (upload_read == SIZE && downloaded < SIZE)
+                downloaded += server.send(now, *inbound, base::Bytes{stream}.subspan(downloaded)).value_or(0);
+        }
+        read_all(client, outbound, now, download_read);
+        server.poll(now);
+        client.poll(now);
+        for (Outgoing& segment : std::exchange(client.outgoing(), {}))
+            in_flight.emplace(now + 1, std::pair{true, std::move(segment)});
+        for (Outgoing& segment : std::exchange(server.outgoing(), {})) {
+            if (segment.destination == HONEST)
+                in_flight.emplace(now + 1, std::pair{false, std::move(segment)});
+        }
+        while (!in_flight.empty() && in_flight.begin()->first <= now) {
+            const auto [to_server, segment] = in_flight.extract(in_flight.begin()).mapped();
+            if (to_server)
+                server.input(now, HONEST, {segment.header, segment.payload});
+            else
+                client.input(now, support::OUR_ADDRESS, {segment.header, segment.payload});
+        }
+    }
+    EXPECT_EQ(download_read, SIZE);
+    return now;
+}
+
+// One peer with 100 and with 300 connections fills the window offered on each, and nobody reads: its connections
+// together stay within its share, what it was offered was all kept, and an honest peer's transfer both ways takes no
+// more than twice as long as on an idle machine.
+TEST(Tcp, OnePeerCannotStarveTheOthersWithDataThatNobodyReads) {
+    constexpr BufferLimits LIMITS = BufferLimits::for_memory(512 * base::MIB);
+    Tcp idle{support::not_random, LIMITS};
+    const uint64_t alone = honest_transfer(idle);
+
+    for (const size_t connections : {100, 300}) {
+        Tcp engine{support::not_random, LIMITS};
+        InOrderFlood flood{engine, FLOODER, connections};
+        flood.fill(CLEAN_WINDOW);
+        const size_t flooded = engine.memory().held_for(FLOODER);
+        EXPECT_LE(flooded, LIMITS.budget / 2) << connections;
+        EXPECT_GT(flooded, LIMITS.budget / 4) << connections;
+        size_t kept = 0;
+        for (const SocketInfo& row : engine.sockets())
+            kept += row.state == State::Listen ? 0 : row.receive_queue;
+        size_t sent = 0;
+        for (const InOrderFlood::Flow& flow : flood.flows)
+            sent += flow.next - 1;
+        EXPECT_EQ(kept, sent) << connections;
+
+        const uint64_t flooded_time = honest_transfer(engine);
+        EXPECT_LE(flooded_time, 2 * alone) << connections << " connections: " << flooded_time << " ms, idle " << alone;
+        EXPECT_LE(engine.memory().used(), LIMITS.budget);
+    }
+}
+
+// Peers at many addresses fill the pool to its budget. A connection made before still takes its next segment and its
+// program's next write, within its floor; a new one, whose floor the pool could not keep, is refused either way.
+TEST(Tcp, AFullPoolKeepsEachConnectionsFloorAndRefusesNewOnes) {
+    constexpr BufferLimits LIMITS{.budget = base::MIB, .pressure = 3 * base::MIB / 4};
+    Tcp engine{support::not_random, LIMITS};
+    InOrderFlood first{engine, HONEST, 1, PORT};
+    const Id honest = engine.accept(engine.sockets().front().id).value();
+
+    std::vector<std::unique_ptr<InOrderFlood>> floods;
+    for (uint8_t number = 1; engine.memory().used() + BufferPool::FLOOR <= LIMITS.budget; ++number) {
+        ASSERT_LT(number, 200);
+        floods.push_back(
+            std::make_unique<InOrderFlood>(engine, wire::Ipv4{{192, 0, 2, number}}, 4, 7000 + 10 * number));
+        floods.back()->fill(CLEAN_WINDOW);
+    }
+    EXPECT_GT(engine.memory().used(), LIMITS.budget - BufferPool::FLOOR);
+    EXPECT_LE(engine.memory().used(), LIMITS.budget);
+
+    InOrderFlood late{engine, wire::Ipv4{{203, 0, 113, 1}}, 1, 6000};
+    EXPECT_FALSE(late.flows[0].open);
+    EXPECT_EQ(engine.connect(0, wire::Ipv4{{203, 0, 113, 2}}, PORT, 1).error(), Error::WouldBlock);
+
+    first.fill(InOrderFlood::SEGMENT);
+    EXPECT_EQ(first.flows[0].next, 1 + InOrderFlood::SEGMENT);
+    EXPECT_EQ(std::get<Data>(engine.receive(0, honest, 1 << 20).value()).size(), InOrderFlood::SEGMENT);
+    EXPECT_TRUE(engine.can_send(honest));
+    EXPECT_EQ(engine.send(0, honest, Data(1000)), 1000u);
 }
 
 // Many connections from a few peers, each found by its own addresses and ports, also once one of them has closed and

@@ -41,9 +41,15 @@ void Tcb::input(uint64_t now, const TcpSegment& segment) {
         return acknowledge(now);
     }
 
+    // A bare acknowledgment or a SYN outside the window costs whoever forges it nothing, so its answers are limited as
+    // those of guesses inside it. Data outside it is answered at once: it may be a segment again whose acknowledgment
+    // was lost, or a probe of our closed window.
     if (!is_acceptable(segment)) {
-        if (!segment.has(RST))
-            acknowledge(now);
+        if (segment.has(RST))
+            return;
+        if (segment.payload.empty() && !segment.has(FIN))
+            return challenge(now);
+        acknowledge(now);
     } else if (segment.has(RST) && segment.seq == rcv_nxt) {
         end(Error::Reset);
     } else if (segment.has(RST | SYN)) {

@@ -107,13 +107,18 @@ TEST_F(Connection, ObeysOnlyAnExactResetAndDeliversItsDataFirst) {
     EXPECT_EQ(engine.send(now, id, Data(1)).error(), Error::Reset);
 }
 
-// Guesses inside the window each deserve an answer, but a spray of them gets one in each half second: 2,000 resets,
-// SYNs and acknowledgments of what was never sent within a second draw two, and the connection lives on.
+// Guesses each deserve an answer, but a spray of them gets one in each half second: 2,000 resets, SYNs and
+// acknowledgments of what was never sent inside the window, and bare acknowledgments outside it on either side,
+// within a second draw two, and the connection lives on. Data outside the window is still answered each time: it may
+// be a true peer's segment again whose acknowledgment was lost.
 TEST_F(Connection, AnswersASprayOfOddSegmentsOnlySoOften) {
+    const std::array<Incoming, 5> guesses{
+        {{.flags = RST}, {.flags = SYN}, {.ack = 1'000'000}, {.seq = 1'000'000'000}, {.seq = 0u - 70'000}}};
     size_t answers = 0;
     for (uint32_t guess = 0; guess < 2000; ++guess) {
-        const uint8_t flags = std::array<uint8_t, 3>{RST, SYN, ACK}[guess % 3];
-        hear_in_batch({.flags = flags, .seq = 1 + guess * 13, .ack = flags == ACK ? 1'000'000u : 0u});
+        Incoming odd = guesses[guess % guesses.size()];
+        odd.seq += 1 + guess * 13;
+        hear_in_batch(odd);
         answers += take().size();
         if (guess % 2 == 1)
             ++now;
@@ -121,6 +126,8 @@ TEST_F(Connection, AnswersASprayOfOddSegmentsOnlySoOften) {
     EXPECT_EQ(answers, 2u);
     EXPECT_EQ(tcb().state, State::Established);
 
+    EXPECT_EQ(hear({.seq = 0u - 3, .data = "old"}).size(), 1u);
+    EXPECT_EQ(hear({.seq = 0u - 3, .data = "old"}).size(), 1u);
     now += 500;
     EXPECT_EQ(hear({.flags = RST, .seq = 7}).size(), 1u);
 }

@@ -265,10 +265,11 @@ void Tcb::follow_acknowledged_fin(uint64_t now) {
     if (!fin_acknowledged())
         return;
 
+    // A peer whose FIN came before the acknowledgment of ours waits in TIME-WAIT from here on.
     switch (state) {
     case State::FinWait1: return linger(now, State::FinWait2);
-    case State::Closing: return linger(now, State::TimeWait);
-    case State::LastAck: return end(std::nullopt);
+    case State::Closing: peer_lingers_from = now; return linger(now, State::TimeWait);
+    case State::LastAck: peer_lingers_from = now; return end(std::nullopt);
     default: return;
     }
 }

@@ -175,8 +175,9 @@ struct Tcb {
 
     std::optional<uint64_t> rto_deadline;
     std::optional<uint64_t> persist_deadline;
-    uint64_t probe_interval = INITIAL_RTO;   // until the next window probe
-    std::optional<uint64_t> linger_deadline; // the end of FIN-WAIT-2 or TIME-WAIT
+    uint64_t probe_interval = INITIAL_RTO;     // until the next window probe
+    std::optional<uint64_t> linger_deadline;   // the end of FIN-WAIT-2 or TIME-WAIT
+    std::optional<uint64_t> peer_lingers_from; // when the peer, which closed first, went into TIME-WAIT
 
     // RFC 6298.
     struct RttSample {

@@ -399,10 +399,14 @@ TEST_F(Connection, ClosesAtTheSameTimeAsItsPeer) {
 
 TEST(Tcp, RepeatsAnUnansweredSynForAMinute) {
     Tcp engine{support::not_random};
-    // The port that the random start would choose is a listener's, so the next one is taken.
-    ASSERT_TRUE(engine.listen(EphemeralPorts::FIRST + support::NOT_RANDOM));
+    // The port that would come next is a listener's, so the one after it is taken.
+    const Id before = engine.connect(0, PEER, PORT, 0).value();
+    const uint16_t port = engine.connection(before)->local_port;
+    engine.abort(before);
+    engine.outgoing().clear();
+    ASSERT_TRUE(engine.listen(port + 1));
     const Id id = engine.connect(0, PEER, PORT, 0).value();
-    EXPECT_EQ(engine.connection(id)->local_port, EphemeralPorts::FIRST + support::NOT_RANDOM + 1);
+    EXPECT_EQ(engine.connection(id)->local_port, port + 2);
 
     std::vector<uint64_t> moments;
     for (uint64_t second = 0; second < 100; ++second) {
@@ -436,19 +440,57 @@ uint32_t chance() {
     return random();
 }
 
-// A port that follows from the last one would let someone who cannot see the connection forge segments for it.
-TEST(Tcp, ConnectionsTakePortsThatTellNothingOfTheNext) {
-    Tcp engine{chance};
-    std::vector<uint16_t> ports;
-    for (int connection = 0; connection < 200; ++connection)
-        ports.push_back(engine.connection(engine.connect(0, PEER, PORT, 0).value())->local_port);
+// Opens a connection from `local_port`, by letting the ports to that destination come round to it.
+Id connect_from(Tcp& engine, uint16_t local_port, wire::Ipv4 remote, uint16_t port, uint32_t iss) {
+    for (uint32_t attempt = 0; attempt < EphemeralPorts::COUNT; ++attempt) {
+        const Id id = engine.connect(0, remote, port, iss).value();
+        if (engine.connection(id)->local_port == local_port) {
+            engine.outgoing().erase(engine.outgoing().begin(), engine.outgoing().end() - 1);
+            return id;
+        }
+        engine.abort(id);
+    }
+    ADD_FAILURE() << "port " << local_port << " never came";
+    return 0;
+}
 
-    EXPECT_TRUE(std::ranges::all_of(ports, [](uint16_t port) { return port >= EphemeralPorts::FIRST; }));
-    size_t following = 0;
-    for (size_t index = 1; index < ports.size(); ++index)
-        following += ports[index] == ports[index - 1] + 1;
-    EXPECT_LT(following, 5u);
-    EXPECT_EQ(std::set(ports.begin(), ports.end()).size(), ports.size());
+// To one destination the ports follow one another and come round only after the whole range, so that neither end
+// still holds one from before; one whose connection the peer closed first is passed over while the peer may hold it
+// in TIME-WAIT. To another destination they start elsewhere, so that nobody who cannot see the connections can tell
+// their ports.
+TEST(Tcp, ConnectionsToOneDestinationTakePortsInTurn) {
+    Tcp engine{chance};
+    const auto port_of = [&](Id id) { return engine.connection(id)->local_port; };
+    const auto next = [](uint16_t port) { return port == UINT16_MAX ? EphemeralPorts::FIRST : port + 1; };
+
+    const Id first = engine.connect(0, PEER, PORT, 0).value();
+    const uint16_t lingering = port_of(first);
+    const auto hear = [&](uint8_t flags, uint32_t seq, uint32_t ack) {
+        engine.input(0, PEER, {{PORT, lingering, seq, ack, flags, 60'000, MSS}});
+    };
+    hear(SYN | ACK, 0, 1);
+    hear(FIN | ACK, 1, 1);
+    engine.close(0, first);
+    hear(ACK, 2, 2);
+    ASSERT_FALSE(engine.state(first));
+
+    uint16_t expected = next(lingering);
+    for (uint32_t round = 0; round < 2 * EphemeralPorts::COUNT; ++round) {
+        const uint64_t now = round < EphemeralPorts::COUNT ? 1 : Tcp::PEER_TIME_WAIT_MS;
+        const Id id = engine.connect(now, PEER, PORT, 0).value();
+        if (now == 1 && expected == lingering)
+            expected = next(expected);
+        ASSERT_EQ(port_of(id), expected) << round;
+        expected = next(expected);
+        engine.abort(id);
+    }
+
+    const uint16_t coming = port_of(engine.connect(0, PEER, PORT, 0).value());
+    for (const auto& [address, port] : {std::pair{PEER, PORT + 1}, {support::OUR_ADDRESS, PORT}}) {
+        const uint16_t elsewhere = port_of(engine.connect(0, address, port, 0).value());
+        EXPECT_GE(elsewhere, EphemeralPorts::FIRST);
+        EXPECT_GT(std::min<uint16_t>(elsewhere - coming, coming - elsewhere), 100);
+    }
 }
 
 TEST(Tcp, AListenerLimitsItsBacklogAndHandsOutOnlyLiveConnections) {
@@ -611,12 +653,11 @@ TEST(Tcp, CarriesBothStreamsThroughLossDisorderDuplicatesAndFullBuffers) {
     for (uint32_t seed = 0; seed < 4; ++seed) {
         std::mt19937 random{seed};
         std::array<Party, 2> parties;
-        for (Party& party : parties) { // a simultaneous open
+        for (const uint16_t side : {0, 1}) { // a simultaneous open
+            Party& party = parties[side];
             std::ranges::generate(party.stream, std::ref(random));
-            party.id =
-                party.engine
-                    .connect(0, PEER, EphemeralPorts::FIRST + support::NOT_RANDOM, UINT32_MAX - random() % 100'000)
-                    .value();
+            const uint16_t port = EphemeralPorts::FIRST + support::NOT_RANDOM;
+            party.id = connect_from(party.engine, port + side, PEER, port + 1 - side, UINT32_MAX - random() % 100'000);
         }
 
         std::multimap<uint64_t, std::pair<Party*, Outgoing>> in_flight;

@@ -10,7 +10,6 @@ using wire::TcpSegment;
 constexpr uint16_t MIN_MSS = 64;
 constexpr uint8_t MAX_WSCALE = 14;
 constexpr uint32_t INITIAL_SEGMENTS = 10;
-constexpr uint32_t DUPLICATES_FOR_LOSS = 3;
 
 // A true peer that lost track needs one answer to find its way back; a forger who sprays the window would otherwise
 // get one for each guess, and with it a flood of our segments to wherever it pleases (RFC 5961, section 7).

@@ -170,7 +170,7 @@ void Tcb::transmit(uint64_t now) {
 
 void Tcb::transmit_data(uint64_t now) {
     while (flight() < send_buffer.size()) {
-        const uint32_t usable = base::saturating_sub(std::min(snd_wnd, std::max(cwnd, mss)), flight());
+        const uint32_t usable = base::saturating_sub(std::min(snd_wnd, congestion_window()), flight());
         if (usable == 0) {
             // Nothing is in flight that a time-out could resend: from here on the probes ask for the window.
             if (snd_wnd == 0 && flight() == 0 && !persist_deadline) {
@@ -197,6 +197,14 @@ void Tcb::transmit_data(uint64_t now) {
         count_as_sent(now, length);
         persist_deadline.reset();
     }
+}
+
+// Each of the first two duplicate acknowledgments lets one new segment go (limited transmit, RFC 3042): with the few
+// segments in flight that a wire which loses many allows, a loss would otherwise never bring the three duplicates
+// that resend it at once, and would wait for its time-out instead.
+uint32_t Tcb::congestion_window() const {
+    const uint32_t limited = in_recovery ? 0 : std::min(dup_acks, DUPLICATES_FOR_LOSS - 1);
+    return base::saturating_add(std::max(cwnd, mss), limited * mss);
 }
 
 // Half-way between what crosses and what does not, while new data flows without loss; a probe is sent only with

@@ -23,6 +23,7 @@ constexpr uint8_t OUR_WSCALE = 5;
 constexpr uint64_t INITIAL_RTO = 1000;
 constexpr uint64_t MIN_RTO = 200;
 constexpr uint64_t MAX_RTO = 60'000;
+constexpr uint32_t DUPLICATES_FOR_LOSS = 3;
 
 // Sequence numbers wrap, so they are ordered by the sign of their difference.
 constexpr bool before(uint32_t earlier, uint32_t later) {
@@ -206,6 +207,7 @@ struct Tcb {
 
 private:
     uint32_t flight() const { return snd_nxt - snd_una; }
+    uint32_t congestion_window() const;
     uint32_t receive_window() const;
     uint32_t advertised_window() const;
     bool fin_acknowledged() const { return fin_seq && after(snd_una, *fin_seq); }

@@ -154,6 +154,21 @@ TEST_F(Connection, RetransmitsOnTheThirdDuplicateAndOnEachPartialAcknowledgment)
     EXPECT_EQ(tcb().retransmissions, 2u);
 }
 
+// Each of the first two duplicates lets one new segment go, so that even the few segments in flight that a lossy wire
+// allows bring the third duplicate, which resends the lost one at once instead of after its time-out.
+TEST_F(Connection, SendsANewSegmentOnEachOfTheFirstTwoDuplicates) {
+    write(13 * MSS);
+    for (const uint32_t segment : {10, 11}) {
+        const auto sent = hear({});
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].header.seq, OUR_START + segment * MSS);
+    }
+    const auto third = hear({});
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0].header.seq, OUR_START);
+    EXPECT_TRUE(tcb().in_recovery);
+}
+
 // In order, every second full segment is acknowledged and the rest when the batch is through; a segment after a hole,
 // the one that fills it, a repeated one and a FIN are acknowledged at once.
 TEST_F(Connection, AcknowledgesEverySecondSegmentOfABatchAndEveryIrregularOneAtOnce) {

@@ -481,16 +481,22 @@ def free_mib(shell):
     return int(re.search(r"physical: \d+ MiB total, \d+ MiB used, (\d+) MiB free", shell.run("mem"))[1])
 
 
-def test_a_flood_of_out_of_order_data_leaves_memory_for_programs(lab):
-    """Twelve listeners whose backlogs are full of connections from one peer, each holding as much unacknowledged
-    data as its window takes: what the kernel keeps of it all stays within the network's budget, a sixteenth of the
-    memory, and programs still start."""
+def holding_backlogs(lab):
+    """A machine with 512 MiB whose program listens on twelve ports from 7000 and accepts nothing."""
     lan = Lan(lab)
     shell = boot_shell(lab, network_disk(lab), *lan.card("virtio-net-pci"), memory=512)
     wait_for_log(shell, CONFIGURED)
     shell.start("socket_checks hold 7000 12 3600 &")
     shell.finish()
     wait_for_log(shell, "listening")
+    return lan, shell
+
+
+def test_a_flood_of_out_of_order_data_leaves_memory_for_programs(lab):
+    """Twelve listeners whose backlogs are full of connections from one peer, each holding as much unacknowledged
+    data as its window takes: what the kernel keeps of it all stays within the network's budget, a sixteenth of the
+    memory, and programs still start."""
+    lan, shell = holding_backlogs(lab)
     before = free_mib(shell)
 
     flood = OutOfOrderFlood(lan)
@@ -576,12 +582,7 @@ def test_one_peer_leaves_room_for_the_others(lab):
     share of the pool, an honest peer's transfer both ways still goes through, and programs start. Then short
     connections one after another to a server that holds each in TIME-WAIT never take a port again, and a spray of
     bare acknowledgments outside the window draws only as many answers as the limit of challenges allows."""
-    lan = Lan(lab)
-    shell = boot_shell(lab, network_disk(lab), *lan.card("virtio-net-pci"), memory=512)
-    wait_for_log(shell, CONFIGURED)
-    shell.start("socket_checks hold 7000 12 3600 &")
-    shell.finish()
-    wait_for_log(shell, "listening")
+    lan, shell = holding_backlogs(lab)
     idle = timed_mirror(lan, shell, 4 * MIB)
 
     flood = InOrderFlood(lan)

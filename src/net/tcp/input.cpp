@@ -18,6 +18,13 @@ constexpr uint64_t CHALLENGE_INTERVAL_MS = 500;
 // A whole window of ordinary segments. Without this limit, one-byte segments would cost a hundred times their size.
 constexpr size_t MAX_OUT_OF_ORDER_SEGMENTS = 2048;
 
+// The most in-order data that one acknowledgment may wait to cover on a clean wire: as much as a receiver that joins
+// segments gets in one.
+constexpr uint32_t STRETCHED_ACK = 64 * 1024;
+
+// Before that, while the peer's window is still opening, every second one counts.
+constexpr uint64_t QUICK_SEGMENTS = 256;
+
 } // namespace
 
 void Tcb::input(uint64_t now, const TcpSegment& segment) {
@@ -201,8 +208,7 @@ void Tcb::process_new_ack(uint64_t now, uint32_t ack) {
     }
 
     if (!in_recovery) {
-        const bool slow_start = cwnd < ssthresh;
-        cwnd = base::saturating_add(cwnd, slow_start ? std::min(acked, mss) : std::max(mss * mss / cwnd, 1u));
+        grow_window(acked);
     } else if (before(ack, recover)) {
         retransmit_first(); // the next hole
         cwnd = base::saturating_add(base::saturating_sub(cwnd, acked), mss);
@@ -214,6 +220,18 @@ void Tcb::process_new_ack(uint64_t now, uint32_t ack) {
     dup_acks = 0;
     retries = 0;
     rto_deadline = snd_max == snd_una ? std::nullopt : std::optional(now + rto);
+}
+
+void Tcb::grow_window(uint32_t acked) {
+    if (cwnd < ssthresh) {
+        cwnd = base::saturating_add(cwnd, std::min(acked, 2 * mss));
+        return;
+    }
+    bytes_acked = base::saturating_add(bytes_acked, acked);
+    if (bytes_acked >= cwnd && cwnd != 0) {
+        bytes_acked -= cwnd;
+        cwnd = base::saturating_add(cwnd, mss);
+    }
 }
 
 void Tcb::process_duplicate_ack() {
@@ -296,14 +314,15 @@ void Tcb::process_fin(uint64_t now, uint32_t seq) {
         linger(now, TimeWait);
 }
 
-// In-order data that leaves nothing missing is acknowledged for every second full segment (RFC 5681, section 4.2),
-// full as the peer's longest segment so far, which may be shorter than its MSS option says. What is left over waits
-// until the stack has handled the batch of segments that brought it, never more than one polling period (RFC 1122
-// 4.2.3.2 allows half a second): an answer may carry it meanwhile, and the next segment makes it a pair. A longer delay
-// was tried, 40 ms, and it cut receiving from the emulator's own TCP to a third, for a sender that may have only so
-// much unacknowledged stops for it at the end of each burst. Every other segment is acknowledged at once, so that the
-// peer hears of a hole, a duplicate or a filled gap without delay. Each acknowledgment the peer need not handle leaves
-// it more time to send.
+// In-order data that leaves nothing missing is acknowledged once the stack has handled the batch of segments that
+// brought it, never more than one polling period later (RFC 1122 4.2.3.2 allows half a second), or as soon as 64 KiB,
+// or half the window offered, wait for it, whichever is less. So a burst is acknowledged as a receiver that joins
+// segments into larger ones acknowledges it, and the emulator's TCP, which handles the acknowledgments between the
+// bursts it sends, sends more. Once the wire has lost a segment, every second full segment (RFC 5681, section 4.2),
+// full as the peer's longest so far, is acknowledged again: there the acknowledgments are the clock that a sender
+// with a small window goes by. A longer delay was tried, 40 ms, and it cut receiving from the emulator's TCP to a
+// third, for a sender that may have only so much unacknowledged stops for it at the end of each burst. Every other
+// segment is acknowledged at once, so that the peer hears of a hole, a duplicate or a filled gap without delay.
 void Tcb::accept_data(uint64_t now, uint32_t seq, base::Bytes data) {
     ack_pending = true;
     const std::optional<uint64_t> waiting = std::exchange(ack_deadline, std::nullopt);
@@ -313,7 +332,9 @@ void Tcb::accept_data(uint64_t now, uint32_t seq, base::Bytes data) {
     rcv_mss = std::clamp<uint32_t>(data.size(), rcv_mss, OUR_MSS);
     const bool whole_and_in_order = seq == rcv_nxt && out_of_order.empty();
     deliver(seq, data);
-    if (whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < 2 * rcv_mss)
+    const bool stretch = !seen_loss && segments_received > QUICK_SEGMENTS;
+    const uint32_t enough = stretch ? std::max(std::min(STRETCHED_ACK, last_window / 2), 2 * rcv_mss) : 2 * rcv_mss;
+    if (whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < enough)
         ack_deadline = waiting.value_or(now);
     while (!out_of_order.empty() && !after(out_of_order.first_seq(), rcv_nxt)) {
         const uint32_t start = out_of_order.first_seq();

@@ -194,6 +194,7 @@ struct Tcb {
     uint32_t cwnd = 0;
     uint32_t ssthresh = UINT32_MAX;
     uint32_t dup_acks = 0;
+    uint32_t bytes_acked = 0; // in congestion avoidance, towards the next segment of window
     bool in_recovery = false;
     uint32_t recover = iss;
 
@@ -237,6 +238,7 @@ private:
     void process_ack(uint64_t now, const wire::TcpSegment& segment);
     void process_new_ack(uint64_t now, uint32_t ack);
     void process_duplicate_ack();
+    void grow_window(uint32_t acked);
     void update_send_window(const wire::TcpSegment& segment);
     void follow_acknowledged_fin(uint64_t now);
     void process_fin(uint64_t now, uint32_t seq);

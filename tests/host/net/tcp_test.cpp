@@ -204,6 +204,43 @@ TEST_F(Connection, AcknowledgesEverySecondSegmentOfABatchAndEveryIrregularOneAtO
     EXPECT_EQ(acks(), std::vector<uint32_t>{5 * MSS + 4}) << "and nothing more when the batch ends";
 }
 
+// Past its first 256 segments, a connection on a clean wire acknowledges a batch of in-order segments when the batch
+// is through, or as soon as half the window offered waits (here 65,535 bytes, without scaling: every 33rd segment);
+// once a segment has come out of order, every second one again.
+TEST_F(Connection, StretchesItsAcknowledgmentsOnACleanWireOnceThePeerIsUnderWay) {
+    const std::string full(MSS, 'x');
+    uint32_t next = 0;
+    const auto batch = [&](uint32_t count, uint32_t skip = 0) {
+        std::vector<uint32_t> acks;
+        for (uint32_t segment = 0; segment < count; ++segment, next += MSS) {
+            hear_in_batch({.seq = next + skip, .data = full});
+            for (const Outgoing& answer : take())
+                acks.push_back(answer.header.ack - PEER_START);
+        }
+        engine.poll(now);
+        for (const Outgoing& answer : take())
+            acks.push_back(answer.header.ack - PEER_START);
+        return acks;
+    };
+    for (uint32_t opening = 0; opening < 32; ++opening)
+        EXPECT_EQ(batch(8).size(), 4u);
+
+    EXPECT_EQ(batch(40), (std::vector<uint32_t>{289 * MSS, 296 * MSS}));
+    EXPECT_EQ(batch(1, MSS), std::vector<uint32_t>{296 * MSS});  // after a hole
+    EXPECT_EQ(batch(1, -MSS), std::vector<uint32_t>{298 * MSS}); // fills it
+    EXPECT_EQ(batch(4), (std::vector<uint32_t>{300 * MSS, 302 * MSS}));
+}
+
+// Slow start grows the window by what an acknowledgment covers, up to two segments (RFC 3465), so that a receiver
+// which acknowledges a burst at once does not hold the window back.
+TEST_F(Connection, GrowsItsWindowByTheBytesAcknowledged) {
+    write(20 * MSS);
+    hear({.ack = 10 * MSS});
+    EXPECT_EQ(tcb().cwnd, 12 * MSS);
+    hear({.ack = 11 * MSS});
+    EXPECT_EQ(tcb().cwnd, 13 * MSS);
+}
+
 // A peer whose segments are shorter than its MSS option said still hears of every second one.
 TEST_F(Connection, CountsSegmentsAsFullByWhatThePeerSends) {
     const std::string shorter(MSS - 100, 'x');

@@ -320,7 +320,8 @@ void Tcb::process_fin(uint64_t now, uint32_t seq) {
 // segments into larger ones acknowledges it, and the emulator's TCP, which handles the acknowledgments between the
 // bursts it sends, sends more. Once the wire has lost a segment, every second full segment (RFC 5681, section 4.2),
 // full as the peer's longest so far, is acknowledged again: there the acknowledgments are the clock that a sender
-// with a small window goes by. A longer delay was tried, 40 ms, and it cut receiving from the emulator's TCP to a
+// with a small window goes by. So it is for a connection's first 256 segments, while the peer's window still opens
+// by the acknowledgments it gets. A longer delay was tried, 40 ms, and it cut receiving from the emulator's TCP to a
 // third, for a sender that may have only so much unacknowledged stops for it at the end of each burst. Every other
 // segment is acknowledged at once, so that the peer hears of a hole, a duplicate or a filled gap without delay.
 void Tcb::accept_data(uint64_t now, uint32_t seq, base::Bytes data) {

@@ -1,12 +1,19 @@
 """TCP over virtio-net, against the host's own stack behind the emulator's user networking; and TCP on every card
-over a wire that loses, repeats and delays segments."""
+over a wire that loses, repeats and delays segments, alone and beside Linux without selective acknowledgments.
 
+`python3 -m bench.network relay` is the host's half for `bench/linux-peer lossy`: inside the peer's network namespace
+it carries the card's frames through the lossy relay and serves one transfer."""
+
+import fcntl
+import os
 import re
 import socket
+import struct
 import sys
+import threading
 
 from bench import REFERENCE, Figure, linux, side_by_side
-from tests.harness.lan import HOST, BadWire, Lan, send_all
+from tests.harness.lan import HOST, TAP, BadWire, Lan, send_all
 from tests.harness.scenarios import scenario_disk
 from tests.harness.shell import boot_shell
 
@@ -20,6 +27,10 @@ LOSSY_BUDGET_S = 60
 LOSSY_GIVE_UP_S = 240  # a run that takes longer counts as this long, and ends the card's runs
 CARDS = {"e1000": "e1000", "e1000e": "e1000e", "virtio-net": "virtio-net-pci", "rtl8139 (module)": "rtl8139"}
 TIMES = re.compile(r"received in (\d+) ns, sent in (\d+) ns")
+
+# Side by side with Linux, which is told not to use selective acknowledgments, since Kovra has none.
+PAIRED_LOSSY_MEBIBYTES = 4  # as bench/linux-peer lossy moves
+PAIRED_LOSSY_CARDS = {"virtio-net": "virtio-net-pci", "e1000": "e1000"}
 
 
 # The clean wire's cards, with the suffix of Linux's figures on each.
@@ -38,7 +49,39 @@ def measure(lab):
     for card, (device, peer) in CLEAN_CARDS.items():
         yield from clean_wire(lab, card, device, peer)
     yield from crowded(lab)
+    yield from lossy_beside_linux(lab)
     yield from lossy_wire(lab)
+
+
+def serve_lossy(server, mebibytes):
+    """One transfer of the guest's `speed`: sends that much, takes as much back, and closes."""
+    with server.accept()[0] as connection, connection.makefile("rb") as incoming:
+        connection.settimeout(LOSSY_GIVE_UP_S)
+        send_all(connection, bytes(mebibytes << 20), mebibytes << 20)
+        incoming.read(mebibytes << 20)
+
+
+def lossy_beside_linux(lab, cards=PAIRED_LOSSY_CARDS):
+    """4 MiB each way behind the lossy relay, Kovra and Linux alternated; Kovra stays booted between its rounds."""
+    lan = Lan(lab)
+    lan.network.run(["sysctl", "-q", "-w", "net.ipv4.tcp_no_metrics_save=1"])
+    with BadWire(lan, LOSSY_RATE, lose_window_openers=False), lan.listen(PORT) as server:
+        for card, device in cards.items():
+            shell = boot_shell(lab, lab.disk("console", guests=["socket_checks"]), *lan.card(device, BadWire.BACKEND),
+                               **REFERENCE)
+
+            def kovra():
+                shell.start(f"socket_checks speed {HOST} {PORT} {PAIRED_LOSSY_MEBIBYTES}")
+                serve_lossy(server, PAIRED_LOSSY_MEBIBYTES)
+                times = [int(nanoseconds) / 1e9 for nanoseconds in shell.machine.wait_for(TIMES).groups()]
+                shell.finish()
+                return {"lossy_receive": times[0], "lossy_send": times[1]}
+
+            pairs = side_by_side(kovra, lambda: linux("lossy", device))
+            shell.machine.pull_the_plug()
+            what = f"{PAIRED_LOSSY_MEBIBYTES} MiB at {LOSSY_RATE:.0%} loss without SACK, {card}"
+            yield pairs.figure(f"{what}, received", "s", "lossy_receive", peer_name="Linux", at_most=1.5)
+            yield pairs.figure(f"{what}, sent", "s", "lossy_send", peer_name="Linux", at_most=1.5)
 
 
 def crowded(lab, crowds=CROWDS):
@@ -123,3 +166,28 @@ def lossy_wire(lab, cards=CARDS, runs=LOSSY_RUNS):
             what = f"{LOSSY_MEBIBYTES} MiB at {LOSSY_RATE:.0%} loss, {card}, slowest of {runs}"
             yield Figure(f"{what}, received", slowest[0], "s", LOSSY_BUDGET_S, "budget", at_most=1)
             yield Figure(f"{what}, sent", slowest[1], "s", LOSSY_BUDGET_S, "budget", at_most=1)
+
+
+class HereNetwork:
+    """The network namespace that this process runs in, offered as `tests/harness/network.py` offers a test's."""
+
+    socket = staticmethod(socket.socket)
+
+    @staticmethod
+    def tap(name):
+        TUNSETIFF, TAP_WITHOUT_HEADER = 0x400454CA, 0x1002
+        made = os.open("/dev/net/tun", os.O_RDWR)
+        fcntl.ioctl(made, TUNSETIFF, struct.pack("16sH22x", name.encode(), TAP_WITHOUT_HEADER))
+        return made
+
+
+class HereLan:
+    network = HereNetwork()
+
+
+if __name__ == "__main__" and sys.argv[1:] == ["relay"]:
+    # The wire carries on until bench/linux-peer stops it: the guest may still wait for the host's FIN.
+    with BadWire(HereLan(), LOSSY_RATE, lose_window_openers=False), socket.create_server((HOST, PORT)) as listening:
+        print("ready", flush=True)
+        serve_lossy(listening, PAIRED_LOSSY_MEBIBYTES)
+        threading.Event().wait()

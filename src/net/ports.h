@@ -5,6 +5,9 @@
 #include <optional>
 
 #include "base/function_ref.h"
+#include "crypto/sha256.h"
+#include "net/address.h"
+#include "net/sources.h"
 
 namespace net {
 
@@ -33,6 +36,32 @@ public:
 
 private:
     uint16_t last_;
+};
+
+// Ports for connections, as the third way of RFC 6056 chooses them: from a place in the range that a secret hash of
+// the destination gives, one after another with a counter that every attempt advances. To one destination a port
+// comes again only once the whole range has gone round, so that neither end may still hold it from before; to
+// someone who does not see them, the ports to another destination tell nothing.
+class DestinationPorts {
+public:
+    explicit DestinationPorts(Random random) : key_(random_key(random)), next_(random()) {}
+
+    std::optional<uint16_t> take(wire::Ipv4 remote, uint16_t remote_port, base::FunctionRef<bool(uint16_t)> is_free) {
+        std::array<uint8_t, 6> destination;
+        base::copy(destination, remote.bytes);
+        base::store_be<uint16_t>(destination, 4, remote_port);
+        const uint32_t offset = base::load_le<uint32_t>(key_.mac({destination}));
+        for (uint32_t attempt = 0; attempt < EphemeralPorts::COUNT; ++attempt) {
+            const uint16_t port = EphemeralPorts::FIRST + (offset + next_++) % EphemeralPorts::COUNT;
+            if (is_free(port))
+                return port;
+        }
+        return std::nullopt;
+    }
+
+private:
+    crypto::Hmac key_;
+    uint32_t next_;
 };
 
 } // namespace net

@@ -83,6 +83,21 @@ void hold(Arguments arguments) {
     sys::sleep_ms(number(arguments[2]) * 1000);
 }
 
+// churn HOST PORT COUNT: that many short connections, one after another, each read to its end and closed.
+void churn(Arguments arguments) {
+    wait_for_address();
+    const uint32_t host = resolve(arguments[0]).value();
+    std::vector<uint8_t> chunk(CHUNK_SIZE);
+    const uint64_t start = now_ns();
+    for (uint64_t count = number(arguments[2]); count > 0; --count) {
+        const Socket socket = sys::call(Call::Connect, host, number(arguments[1]), 120'000).value();
+        while (receive(socket, chunk).value() > 0) {
+        }
+        CHECK(sys::call(Call::Close, socket));
+    }
+    io::print("churned in {} ns\n", now_ns() - start);
+}
+
 void check_names() {
     CHECK(resolve("10.0.2.15") == 0x0A00'020Fu);
     CHECK(fails_with(resolve(""), Errno::Invalid));
@@ -230,8 +245,8 @@ void crowd(Arguments arguments) {
     }
 }
 
-constexpr guest::Command COMMANDS[] = {
-    {"mirror", mirror}, {"serve", serve}, {"errors", errors}, {"speed", speed}, {"crowd", crowd}, {"hold", hold}};
+constexpr guest::Command COMMANDS[] = {{"mirror", mirror}, {"serve", serve}, {"errors", errors}, {"speed", speed},
+                                       {"crowd", crowd},   {"hold", hold},   {"churn", churn}};
 
 } // namespace
 

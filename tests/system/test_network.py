@@ -1,6 +1,7 @@
 """The network on the real kernel, against the host's TCP, dnsmasq and chrony. tests/guests/socket_checks.cpp is the
 program at the guest's end."""
 
+import collections
 import hashlib
 import itertools
 import random
@@ -436,15 +437,20 @@ class OutOfOrderFlood:
                                 frame[22:28], frame[28:32])
             self.wire.send(frame[6:12] + self.MAC + b"\x08\x06" + reply)
         elif kind == 0x0800 and frame[23] == 6 and frame[30:34] == socket.inet_aton(self.ADDRESS):
-            tcp = frame[14 + (frame[14] & 0xF) * 4:]
-            source_port, port, seq = struct.unpack("!HHI", tcp[:8])
-            if tcp[13] & 0x12 == 0x12:
-                self.answers[port] = seq
+            self._heard(frame[14 + (frame[14] & 0xF) * 4:])
+
+    SYN_OPTIONS = b""
+
+    def _heard(self, tcp):
+        """A segment from the guest."""
+        source_port, port, seq = struct.unpack("!HHI", tcp[:8])
+        if tcp[13] & 0x12 == 0x12:
+            self.answers[port] = seq
 
     def open(self, port, source_port):
         """Returns the sequence number of the first byte to send, once the handshake is done, or None."""
         mss = struct.pack("!BBH", 2, 4, self.SEGMENT)
-        self.wire.send(self._tcp(source_port, port, 1000, 0, 0x02, options=mss))
+        self.wire.send(self._tcp(source_port, port, 1000, 0, 0x02, options=mss + self.SYN_OPTIONS))
         deadline = time.monotonic() + 5
         while source_port not in self.answers and time.monotonic() < deadline:
             self._read()
@@ -475,16 +481,22 @@ def free_mib(shell):
     return int(re.search(r"physical: \d+ MiB total, \d+ MiB used, (\d+) MiB free", shell.run("mem"))[1])
 
 
-def test_a_flood_of_out_of_order_data_leaves_memory_for_programs(lab):
-    """Twelve listeners whose backlogs are full of connections from one peer, each holding as much unacknowledged
-    data as its window takes: what the kernel keeps of it all stays within the network's budget, a sixteenth of the
-    memory, and programs still start."""
+def holding_backlogs(lab):
+    """A machine with 512 MiB whose program listens on twelve ports from 7000 and accepts nothing."""
     lan = Lan(lab)
     shell = boot_shell(lab, network_disk(lab), *lan.card("virtio-net-pci"), memory=512)
     wait_for_log(shell, CONFIGURED)
     shell.start("socket_checks hold 7000 12 3600 &")
     shell.finish()
     wait_for_log(shell, "listening")
+    return lan, shell
+
+
+def test_a_flood_of_out_of_order_data_leaves_memory_for_programs(lab):
+    """Twelve listeners whose backlogs are full of connections from one peer, each holding as much unacknowledged
+    data as its window takes: what the kernel keeps of it all stays within the network's budget, a sixteenth of the
+    memory, and programs still start."""
+    lan, shell = holding_backlogs(lab)
     before = free_mib(shell)
 
     flood = OutOfOrderFlood(lan)
@@ -502,3 +514,121 @@ def test_a_flood_of_out_of_order_data_leaves_memory_for_programs(lab):
     print(f"the flood of {len(opened)} connections holds {used} MiB")
     assert used < 512 // 16 + 16, f"the flood holds {used} MiB"  # the budget, and the connections themselves
     assert re.fullmatch(r"\d+\.\d+\.\d+\n", shell.run("kovra-update version")), "a program starts"
+
+
+class InOrderFlood(OutOfOrderFlood):
+    """A peer that fills every window that the guest offers on its connections with data in order, sent again from
+    the guest's last acknowledgment until it is taken, and that reads nothing."""
+
+    SYN_OPTIONS = struct.pack("!BBBB", 1, 3, 3, 7)  # window scaling
+    GUEST_SCALE = 5
+    BURST = 8
+
+    def __init__(self, lan):
+        super().__init__(lan)
+        self.acked = {}  # our port -> what the guest acknowledged
+        self.edges = {}  # our port -> the right edge of the window it offered
+        self.answered = collections.Counter()  # our port -> segments the guest sent to it
+
+    def _heard(self, tcp):
+        super()._heard(tcp)
+        port, ack, window = struct.unpack("!2xH4xIxxH", tcp[:16])
+        self.answered[port] += 1
+        if tcp[13] & 0x10:  # the window of a SYN is never scaled
+            self.acked[port] = ack
+            self.edges[port] = ack + (window << (0 if tcp[13] & 0x02 else self.GUEST_SCALE))
+
+    def fill(self, opened, most=512 * 1024):
+        """Until no connection is offered more, or each has `most` bytes."""
+        payload = random.randbytes(self.SEGMENT)
+        while True:
+            sent = False
+            for port, source_port, first in opened:
+                acked = self.acked.get(source_port, first)
+                end = min(self.edges.get(source_port, first), first + most, acked + self.BURST * self.SEGMENT)
+                for seq in range(acked, end, self.SEGMENT):
+                    self.wire.send(self._tcp(source_port, port, seq, self.answers[source_port] + 1, 0x10,
+                                             payload[:min(self.SEGMENT, end - seq)]))
+                    sent = True
+                self._read_pending()
+            if not sent:
+                deadline = time.monotonic() + 1
+                while time.monotonic() < deadline:
+                    self._read()
+                if all(self.acked.get(port, first) >= min(self.edges.get(port, first), first + most)
+                       for _, port, first in opened):
+                    return
+
+    def held(self, opened):
+        return sum(self.acked.get(source_port, first) - first for _, source_port, first in opened)
+
+    def reset(self, opened):
+        for port, source_port, first in opened:
+            self.wire.send(self._tcp(source_port, port, self.acked.get(source_port, first), 0, 0x04))
+
+
+def timed_mirror(lan, shell, size):
+    with lan.listen(PORT) as server:
+        shell.start(f"socket_checks mirror {HOST} {PORT}")
+        start = time.monotonic()
+        expect_mirrored(server.accept()[0], size)
+        took = time.monotonic() - start
+    assert PASSED in shell.finish()
+    return took
+
+
+def test_one_peer_leaves_room_for_the_others(lab):
+    """A peer fills the windows of 100 and then 300 connections that nobody reads. What it holds stays within its
+    share of the pool, an honest peer's transfer both ways still goes through, and programs start. Then short
+    connections one after another to a server that holds each in TIME-WAIT never take a port again, and a spray of
+    bare acknowledgments outside the window draws only as many answers as the limit of challenges allows."""
+    lan, shell = holding_backlogs(lab)
+    idle = timed_mirror(lan, shell, 4 * MIB)
+
+    flood = InOrderFlood(lan)
+    opened = []
+    for count in (100, 300):
+        # A peer at its share opens no more connections, so the next round begins afresh.
+        flood.reset(opened)
+        opened = []
+        while len(opened) < count:
+            port, source_port = 7000 + len(opened) // 30, 20_000 + count + len(opened)
+            if (first := flood.open(port, source_port)) is not None:
+                opened.append((port, source_port, first))
+        flood.fill(opened)
+        held = flood.held(opened)
+        print(f"{count} connections hold {held / MIB:.1f} MiB")
+        assert held <= 512 // 16 // 2 * MIB, f"one peer holds {held / MIB:.1f} MiB"
+        flooded = timed_mirror(lan, shell, 4 * MIB)
+        print(f"4 MiB both ways beside {count} flooded connections: {flooded:.2f} s, idle {idle:.2f} s")
+        assert re.fullmatch(r"\d+\.\d+\.\d+\n", shell.run("kovra-update version")), "a program starts"
+
+    # The server closes first, so it holds every connection in TIME-WAIT for a minute.
+    ports = []
+    with lan.listen(PORT) as server:
+        def serve():
+            for _ in range(1500):
+                connection, (_, port) = server.accept()
+                ports.append(port)
+                with connection:
+                    connection.sendall(b"x")
+        with ThreadPoolExecutor() as pool:
+            served = pool.submit(serve)
+            print(shell.run(f"socket_checks churn {HOST} {PORT} 1500"))
+            served.result()
+    assert len(ports) == 1500 and len(set(ports)) == 1500, "a port was taken that the server still held"
+
+    port, source_port, first = opened[0]
+    before = flood.answered[source_port]
+    start = time.monotonic()
+    for guess in range(2000):
+        flood.wire.send(flood._tcp(source_port, port, first + (1 << 30) + guess * 1460,
+                                   flood.answers[source_port] + 1, 0x10))
+        flood._read_pending()
+    deadline = time.monotonic() + 1
+    while time.monotonic() < deadline:
+        flood._read()
+    allowed = (time.monotonic() - start) / 0.5 + 1
+    answers = flood.answered[source_port] - before
+    print(f"2,000 bare acknowledgments outside the window drew {answers} answers in {time.monotonic() - start:.1f} s")
+    assert answers <= allowed, f"{answers} answers"

@@ -19,6 +19,9 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
+    // How many more bytes a push would take now: what the ring has free, and what the account can still spare.
+    size_t room() const { return ring_.size() - size_ + account_.spare(); }
+
     // All of the bytes, or none when memory has run out.
     [[nodiscard]] bool push(base::Bytes bytes);
 

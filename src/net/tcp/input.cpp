@@ -10,7 +10,6 @@ using wire::TcpSegment;
 constexpr uint16_t MIN_MSS = 64;
 constexpr uint8_t MAX_WSCALE = 14;
 constexpr uint32_t INITIAL_SEGMENTS = 10;
-constexpr uint32_t DUPLICATES_FOR_LOSS = 3;
 
 // A true peer that lost track needs one answer to find its way back; a forger who sprays the window would otherwise
 // get one for each guess, and with it a flood of our segments to wherever it pleases (RFC 5961, section 7).
@@ -18,6 +17,13 @@ constexpr uint64_t CHALLENGE_INTERVAL_MS = 500;
 
 // A whole window of ordinary segments. Without this limit, one-byte segments would cost a hundred times their size.
 constexpr size_t MAX_OUT_OF_ORDER_SEGMENTS = 2048;
+
+// The most in-order data that one acknowledgment may wait to cover on a clean wire: as much as a receiver that joins
+// segments gets in one.
+constexpr uint32_t STRETCHED_ACK = 64 * 1024;
+
+// Before that, while the peer's window is still opening, every second one counts.
+constexpr uint64_t QUICK_SEGMENTS = 256;
 
 } // namespace
 
@@ -41,9 +47,15 @@ void Tcb::input(uint64_t now, const TcpSegment& segment) {
         return acknowledge(now);
     }
 
+    // A bare acknowledgment or a SYN outside the window costs whoever forges it nothing, so its answers are limited as
+    // those of guesses inside it. Data outside it is answered at once: it may be a segment again whose acknowledgment
+    // was lost, or a probe of our closed window.
     if (!is_acceptable(segment)) {
-        if (!segment.has(RST))
-            acknowledge(now);
+        if (segment.has(RST))
+            return;
+        if (segment.payload.empty() && !segment.has(FIN))
+            return challenge(now);
+        acknowledge(now);
     } else if (segment.has(RST) && segment.seq == rcv_nxt) {
         end(Error::Reset);
     } else if (segment.has(RST | SYN)) {
@@ -122,8 +134,12 @@ void Tcb::input_synchronized(uint64_t now, const TcpSegment& segment) {
     transmit(now);
 }
 
+// Within the window as last offered, even where the pool has since shrunk it: a peer that sent into it has done no
+// wrong, and its acknowledgments must still count. What finds no room is dropped, and sent again.
 bool Tcb::is_acceptable(const TcpSegment& segment) const {
-    const uint32_t window = receive_window();
+    const uint32_t right_edge = last_ack + last_window;
+    const uint32_t offered = after(right_edge, rcv_nxt) ? right_edge - rcv_nxt : 0;
+    const uint32_t window = std::max(receive_window(), offered);
     const auto in_window = [&](uint32_t seq) { return seq - rcv_nxt < window; };
 
     if (segment.length() == 0)
@@ -192,8 +208,7 @@ void Tcb::process_new_ack(uint64_t now, uint32_t ack) {
     }
 
     if (!in_recovery) {
-        const bool slow_start = cwnd < ssthresh;
-        cwnd = base::saturating_add(cwnd, slow_start ? std::min(acked, mss) : std::max(mss * mss / cwnd, 1u));
+        grow_window(acked);
     } else if (before(ack, recover)) {
         retransmit_first(); // the next hole
         cwnd = base::saturating_add(base::saturating_sub(cwnd, acked), mss);
@@ -205,6 +220,18 @@ void Tcb::process_new_ack(uint64_t now, uint32_t ack) {
     dup_acks = 0;
     retries = 0;
     rto_deadline = snd_max == snd_una ? std::nullopt : std::optional(now + rto);
+}
+
+void Tcb::grow_window(uint32_t acked) {
+    if (cwnd < ssthresh) {
+        cwnd = base::saturating_add(cwnd, std::min(acked, 2 * mss));
+        return;
+    }
+    bytes_acked = base::saturating_add(bytes_acked, acked);
+    if (bytes_acked >= cwnd && cwnd != 0) {
+        bytes_acked -= cwnd;
+        cwnd = base::saturating_add(cwnd, mss);
+    }
 }
 
 void Tcb::process_duplicate_ack() {
@@ -255,10 +282,11 @@ void Tcb::follow_acknowledged_fin(uint64_t now) {
     if (!fin_acknowledged())
         return;
 
+    // A peer whose FIN came before the acknowledgment of ours waits in TIME-WAIT from here on.
     switch (state) {
     case State::FinWait1: return linger(now, State::FinWait2);
-    case State::Closing: return linger(now, State::TimeWait);
-    case State::LastAck: return end(std::nullopt);
+    case State::Closing: peer_lingers_from = now; return linger(now, State::TimeWait);
+    case State::LastAck: peer_lingers_from = now; return end(std::nullopt);
     default: return;
     }
 }
@@ -286,14 +314,16 @@ void Tcb::process_fin(uint64_t now, uint32_t seq) {
         linger(now, TimeWait);
 }
 
-// In-order data that leaves nothing missing is acknowledged for every second full segment (RFC 5681, section 4.2),
-// full as the peer's longest segment so far, which may be shorter than its MSS option says. What is left over waits
-// until the stack has handled the batch of segments that brought it, never more than one polling period (RFC 1122
-// 4.2.3.2 allows half a second): an answer may carry it meanwhile, and the next segment makes it a pair. A longer delay
-// was tried, 40 ms, and it cut receiving from the emulator's own TCP to a third, for a sender that may have only so
-// much unacknowledged stops for it at the end of each burst. Every other segment is acknowledged at once, so that the
-// peer hears of a hole, a duplicate or a filled gap without delay. Each acknowledgment the peer need not handle leaves
-// it more time to send.
+// In-order data that leaves nothing missing is acknowledged once the stack has handled the batch of segments that
+// brought it, never more than one polling period later (RFC 1122 4.2.3.2 allows half a second), or as soon as 64 KiB,
+// or half the window offered, wait for it, whichever is less. So a burst is acknowledged as a receiver that joins
+// segments into larger ones acknowledges it, and the emulator's TCP, which handles the acknowledgments between the
+// bursts it sends, sends more. Once the wire has lost a segment, every second full segment (RFC 5681, section 4.2),
+// full as the peer's longest so far, is acknowledged again: there the acknowledgments are the clock that a sender
+// with a small window goes by. So it is for a connection's first 256 segments, while the peer's window still opens
+// by the acknowledgments it gets. A longer delay was tried, 40 ms, and it cut receiving from the emulator's TCP to a
+// third, for a sender that may have only so much unacknowledged stops for it at the end of each burst. Every other
+// segment is acknowledged at once, so that the peer hears of a hole, a duplicate or a filled gap without delay.
 void Tcb::accept_data(uint64_t now, uint32_t seq, base::Bytes data) {
     ack_pending = true;
     const std::optional<uint64_t> waiting = std::exchange(ack_deadline, std::nullopt);
@@ -303,7 +333,9 @@ void Tcb::accept_data(uint64_t now, uint32_t seq, base::Bytes data) {
     rcv_mss = std::clamp<uint32_t>(data.size(), rcv_mss, OUR_MSS);
     const bool whole_and_in_order = seq == rcv_nxt && out_of_order.empty();
     deliver(seq, data);
-    if (whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < 2 * rcv_mss)
+    const bool stretch = !seen_loss && segments_received > QUICK_SEGMENTS;
+    const uint32_t enough = stretch ? std::max(std::min(STRETCHED_ACK, last_window / 2), 2 * rcv_mss) : 2 * rcv_mss;
+    if (whole_and_in_order && rcv_nxt - seq == data.size() && rcv_nxt - last_ack < enough)
         ack_deadline = waiting.value_or(now);
     while (!out_of_order.empty() && !after(out_of_order.first_seq(), rcv_nxt)) {
         const uint32_t start = out_of_order.first_seq();

@@ -51,7 +51,7 @@ Result<size_t> Tcb::send(uint64_t now, base::Bytes data) {
     if ((state != State::Established && state != State::CloseWait) || close_requested)
         return std::unexpected(Error::NotConnected);
 
-    const size_t taken = std::min(data.size(), SEND_BUFFER_SIZE - send_buffer.size());
+    const size_t taken = std::min({data.size(), SEND_BUFFER_SIZE - send_buffer.size(), send_buffer.room()});
     if (!can_send() || !send_buffer.push(data.first(taken)))
         return std::unexpected(Error::WouldBlock);
 
@@ -92,7 +92,7 @@ bool Tcb::readable() const {
 }
 
 bool Tcb::can_send() const {
-    return error || (!is_opening() && send_buffer.size() < SEND_BUFFER_SIZE);
+    return error || (!is_opening() && send_buffer.size() < SEND_BUFFER_SIZE && send_buffer.room() > 0);
 }
 
 // At most CLEAN_WINDOW, until the wire shows that it loses segments; from then on no more than LOSSY_WINDOW, though
@@ -100,9 +100,10 @@ bool Tcb::can_send() const {
 // per round trip, and after a time-out sends everything again from the first hole; the more it may have in flight,
 // the more holes one loss episode has, and each one that is lost again costs it another time-out, twice as long as
 // the one before. On a clean wire the round trip through the peer's stack is what limits the transfer, and a small
-// window would leave the link idle for most of it.
+// window would leave the link idle for most of it. Whatever the wire, no more is offered than the pool would let the
+// receive buffer hold, so that a connection past its share is offered nothing more until its owner reads.
 uint32_t Tcb::receive_window() const {
-    const size_t room = RECEIVE_BUFFER_SIZE - receive_buffer.size();
+    const size_t room = std::min(RECEIVE_BUFFER_SIZE - receive_buffer.size(), receive_buffer.room());
     const uint32_t right_edge = last_ack + last_window;
     const size_t offered = after(right_edge, rcv_nxt) ? right_edge - rcv_nxt : 0;
     const size_t limit = seen_loss ? std::max(LOSSY_WINDOW, offered) : CLEAN_WINDOW;
@@ -169,7 +170,7 @@ void Tcb::transmit(uint64_t now) {
 
 void Tcb::transmit_data(uint64_t now) {
     while (flight() < send_buffer.size()) {
-        const uint32_t usable = base::saturating_sub(std::min(snd_wnd, std::max(cwnd, mss)), flight());
+        const uint32_t usable = base::saturating_sub(std::min(snd_wnd, congestion_window()), flight());
         if (usable == 0) {
             // Nothing is in flight that a time-out could resend: from here on the probes ask for the window.
             if (snd_wnd == 0 && flight() == 0 && !persist_deadline) {
@@ -196,6 +197,14 @@ void Tcb::transmit_data(uint64_t now) {
         count_as_sent(now, length);
         persist_deadline.reset();
     }
+}
+
+// Each of the first two duplicate acknowledgments lets one new segment go (limited transmit, RFC 3042): with the few
+// segments in flight that a wire which loses many allows, a loss would otherwise never bring the three duplicates
+// that resend it at once, and would wait for its time-out instead.
+uint32_t Tcb::congestion_window() const {
+    const uint32_t limited = in_recovery ? 0 : std::min(dup_acks, DUPLICATES_FOR_LOSS - 1);
+    return base::saturating_add(std::max(cwnd, mss), limited * mss);
 }
 
 // Half-way between what crosses and what does not, while new data flows without loss; a probe is sent only with

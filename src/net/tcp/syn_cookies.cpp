@@ -16,13 +16,6 @@ constexpr uint8_t MAX_WSCALE = 14;
 // The sizes that links commonly have; the MSS used is the largest that does not exceed the peer's.
 constexpr std::array<uint16_t, 8> MSS_STEPS{64, 536, 1200, 1300, 1360, 1400, 1440, 1460};
 
-std::array<uint8_t, 32> fresh_key(Random random) {
-    std::array<uint8_t, 32> key;
-    for (size_t at = 0; at < key.size(); at += 4)
-        base::store_le<uint32_t>(key, at, random());
-    return key;
-}
-
 uint32_t fields_of(uint64_t period, const wire::TcpHeader& syn) {
     const uint16_t mss = syn.mss.value_or(536);
     const auto step = std::ranges::upper_bound(MSS_STEPS, mss) - MSS_STEPS.begin();
@@ -33,7 +26,7 @@ uint32_t fields_of(uint64_t period, const wire::TcpHeader& syn) {
 
 } // namespace
 
-SynCookies::SynCookies(Random random) : key_(fresh_key(random)) {}
+SynCookies::SynCookies(Random random) : key_(random_key(random)) {}
 
 uint32_t SynCookies::make(uint64_t now, wire::Ipv4 remote, const wire::TcpHeader& syn) const {
     const uint64_t period = now / PERIOD_MS;

@@ -23,6 +23,7 @@ constexpr uint8_t OUR_WSCALE = 5;
 constexpr uint64_t INITIAL_RTO = 1000;
 constexpr uint64_t MIN_RTO = 200;
 constexpr uint64_t MAX_RTO = 60'000;
+constexpr uint32_t DUPLICATES_FOR_LOSS = 3;
 
 // Sequence numbers wrap, so they are ordered by the sign of their difference.
 constexpr bool before(uint32_t earlier, uint32_t later) {
@@ -175,8 +176,9 @@ struct Tcb {
 
     std::optional<uint64_t> rto_deadline;
     std::optional<uint64_t> persist_deadline;
-    uint64_t probe_interval = INITIAL_RTO;   // until the next window probe
-    std::optional<uint64_t> linger_deadline; // the end of FIN-WAIT-2 or TIME-WAIT
+    uint64_t probe_interval = INITIAL_RTO;     // until the next window probe
+    std::optional<uint64_t> linger_deadline;   // the end of FIN-WAIT-2 or TIME-WAIT
+    std::optional<uint64_t> peer_lingers_from; // when the peer, which closed first, went into TIME-WAIT
 
     // RFC 6298.
     struct RttSample {
@@ -192,6 +194,7 @@ struct Tcb {
     uint32_t cwnd = 0;
     uint32_t ssthresh = UINT32_MAX;
     uint32_t dup_acks = 0;
+    uint32_t bytes_acked = 0; // in congestion avoidance, towards the next segment of window
     bool in_recovery = false;
     uint32_t recover = iss;
 
@@ -205,6 +208,7 @@ struct Tcb {
 
 private:
     uint32_t flight() const { return snd_nxt - snd_una; }
+    uint32_t congestion_window() const;
     uint32_t receive_window() const;
     uint32_t advertised_window() const;
     bool fin_acknowledged() const { return fin_seq && after(snd_una, *fin_seq); }
@@ -234,6 +238,7 @@ private:
     void process_ack(uint64_t now, const wire::TcpSegment& segment);
     void process_new_ack(uint64_t now, uint32_t ack);
     void process_duplicate_ack();
+    void grow_window(uint32_t acked);
     void update_send_window(const wire::TcpSegment& segment);
     void follow_acknowledged_fin(uint64_t now);
     void process_fin(uint64_t now, uint32_t seq);

@@ -19,12 +19,26 @@ constexpr size_t MOST_CHANGES_KEPT = 4096;
 
 } // namespace
 
+// A port that a listener or a connection of ours holds is never taken. One that the peer may still hold in TIME-WAIT
+// from before would make it answer our SYN with an acknowledgment of the old connection, and the handshake would
+// wait for its next try; such a port is taken only when there is no other.
 Result<Id> Tcp::connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t iss) {
+    std::set<uint16_t> held;
+    for (const auto& [id, listener] : listeners_)
+        held.insert(listener.port);
+    for (const auto& [id, tcb] : connections_) {
+        if (!tcb.listener)
+            held.insert(tcb.local_port);
+    }
+    peer_time_waits_.forget_ended(now);
     const auto is_free = [&](uint16_t candidate) {
-        const auto holds_it = [&](const Tcb& tcb) { return tcb.local_port == candidate && !tcb.listener; };
-        return !listener_on(candidate) && std::ranges::none_of(std::views::values(connections_), holds_it);
+        return !held.contains(candidate) && !peer_time_waits_.holds({remote, port, candidate});
     };
-    const uint16_t local_port = TRY_OR(EphemeralPorts::any_free(random_(), is_free), Error::AddressInUse);
+    const auto is_ours_free = [&](uint16_t candidate) { return !held.contains(candidate); };
+    const auto chosen = ports_.take(remote, port, is_free);
+    const uint16_t local_port = TRY_OR(chosen ? chosen : ports_.take(remote, port, is_ours_free), Error::AddressInUse);
+    if (!pool_.can_keep_floor(remote))
+        return std::unexpected(Error::WouldBlock);
 
     const auto entry = add(std::nullopt, remote, port, local_port, iss);
     const Readiness before = readiness(entry->second);
@@ -181,6 +195,9 @@ void Tcp::input_without_connection(uint64_t now, wire::Ipv4 source, const wire::
             answer_with_cookie(now, source, segment);
         return;
     }
+    // Without its floor the connection could stall for good; the peer tries again.
+    if (!pool_.can_keep_floor(source))
+        return;
 
     const auto entry = add(listener, source, segment.source_port, segment.destination_port, random_());
     const Readiness before = readiness(entry->second);
@@ -197,6 +214,8 @@ void Tcp::open_from_cookie(uint64_t now, Id listener, wire::Ipv4 source, const w
                            const SynCookies::Opening& opening) {
     if (listeners_.at(listener).queue.size() >= BACKLOG)
         return outbox_.send_reset_for(source, segment);
+    if (!pool_.can_keep_floor(source))
+        return;
 
     wire::TcpSegment syn{{.source_port = segment.source_port,
                           .destination_port = segment.destination_port,
@@ -356,11 +375,33 @@ Tcp::Connections::iterator Tcp::erase(Connections::iterator entry) {
         }
     }
     index_.erase(tuple_of(tcb), id);
+    if (tcb.peer_lingers_from)
+        peer_time_waits_.add(tuple_of(tcb), *tcb.peer_lingers_from + PEER_TIME_WAIT_MS);
     sending_.erase(id);
     if (tcb.scheduled)
         timers_.erase({*tcb.scheduled, id});
     changed(id);
     return connections_.erase(entry);
+}
+
+void Tcp::PeerTimeWaits::add(const FourTuple& tuple, uint64_t until) {
+    if (ends_.size() >= MOST)
+        forget_oldest();
+    until_[key_of(tuple)] = until;
+    ends_.emplace_back(until, key_of(tuple));
+}
+
+void Tcp::PeerTimeWaits::forget_ended(uint64_t now) {
+    while (!ends_.empty() && ends_.front().first <= now)
+        forget_oldest();
+}
+
+// Unless a later end of the same tuple has taken its place.
+void Tcp::PeerTimeWaits::forget_oldest() {
+    const auto [until, key] = ends_.front();
+    ends_.pop_front();
+    if (const auto entry = until_.find(key); entry != until_.end() && entry->second == until)
+        until_.erase(entry);
 }
 
 } // namespace net::tcp

@@ -26,8 +26,13 @@ public:
     // How many connections a listener holds that are half open or not yet accepted.
     static constexpr size_t BACKLOG = 32;
 
+    // How long a peer that closed first may hold the connection in TIME-WAIT: twice the longest lifetime of a
+    // segment that RFC 9293 assumes.
+    static constexpr uint64_t PEER_TIME_WAIT_MS = 240'000;
+
     explicit Tcp(Random random, BufferPool::Limits memory = BufferPool::DEFAULT)
-        : pool_(memory), index_(uint64_t{random()} << 32 | random()), random_(random), cookies_(random) {}
+        : pool_(memory), index_(uint64_t{random()} << 32 | random()), random_(random), cookies_(random),
+          ports_(random) {}
     Tcp(const Tcp&) = delete;
 
     Result<Id> connect(uint64_t now, wire::Ipv4 remote, uint16_t port, uint32_t iss);
@@ -88,6 +93,25 @@ private:
 
     using Connections = std::map<Id, Tcb>;
 
+    // Connections that ended while their peer may still hold them in TIME-WAIT, until it lets them go. The oldest are
+    // forgotten first past a bound; to one destination, ports come round only after all the others anyway.
+    class PeerTimeWaits {
+    public:
+        void add(const FourTuple& tuple, uint64_t until);
+        bool holds(const FourTuple& tuple) const { return until_.contains(key_of(tuple)); }
+        void forget_ended(uint64_t now);
+
+    private:
+        static constexpr size_t MOST = 65'536;
+        void forget_oldest();
+        static uint64_t key_of(const FourTuple& tuple) {
+            return uint64_t{tuple.remote.number()} << 32 | uint32_t{tuple.remote_port} << 16 | tuple.local_port;
+        }
+
+        std::map<uint64_t, uint64_t> until_;             // by tuple
+        std::deque<std::pair<uint64_t, uint64_t>> ends_; // (until, tuple), oldest first
+    };
+
     // What those who wait for a connection look at.
     struct Readiness {
         bool readable;
@@ -125,6 +149,8 @@ private:
     Id next_id_ = 1;
     Random random_;
     SynCookies cookies_;
+    DestinationPorts ports_;
+    PeerTimeWaits peer_time_waits_;
 };
 
 // Runs two engines against each other in memory.

@@ -59,6 +59,7 @@ void Tcb::finish_rtt_sample(uint64_t now) {
 
 void Tcb::halve_threshold() {
     ssthresh = std::max((snd_max - snd_una) / 2, 2 * mss);
+    bytes_acked = 0;
 }
 
 // Doubles the time-out and gives the next deadline.

@@ -107,13 +107,18 @@ TEST_F(Connection, ObeysOnlyAnExactResetAndDeliversItsDataFirst) {
     EXPECT_EQ(engine.send(now, id, Data(1)).error(), Error::Reset);
 }
 
-// Guesses inside the window each deserve an answer, but a spray of them gets one in each half second: 2,000 resets,
-// SYNs and acknowledgments of what was never sent within a second draw two, and the connection lives on.
+// Guesses each deserve an answer, but a spray of them gets one in each half second: 2,000 resets, SYNs and
+// acknowledgments of what was never sent inside the window, and bare acknowledgments outside it on either side,
+// within a second draw two, and the connection lives on. Data outside the window is still answered each time: it may
+// be a true peer's segment again whose acknowledgment was lost.
 TEST_F(Connection, AnswersASprayOfOddSegmentsOnlySoOften) {
+    const std::array<Incoming, 5> guesses{
+        {{.flags = RST}, {.flags = SYN}, {.ack = 1'000'000}, {.seq = 1'000'000'000}, {.seq = 0u - 70'000}}};
     size_t answers = 0;
     for (uint32_t guess = 0; guess < 2000; ++guess) {
-        const uint8_t flags = std::array<uint8_t, 3>{RST, SYN, ACK}[guess % 3];
-        hear_in_batch({.flags = flags, .seq = 1 + guess * 13, .ack = flags == ACK ? 1'000'000u : 0u});
+        Incoming odd = guesses[guess % guesses.size()];
+        odd.seq += 1 + guess * 13;
+        hear_in_batch(odd);
         answers += take().size();
         if (guess % 2 == 1)
             ++now;
@@ -121,6 +126,8 @@ TEST_F(Connection, AnswersASprayOfOddSegmentsOnlySoOften) {
     EXPECT_EQ(answers, 2u);
     EXPECT_EQ(tcb().state, State::Established);
 
+    EXPECT_EQ(hear({.seq = 0u - 3, .data = "old"}).size(), 1u);
+    EXPECT_EQ(hear({.seq = 0u - 3, .data = "old"}).size(), 1u);
     now += 500;
     EXPECT_EQ(hear({.flags = RST, .seq = 7}).size(), 1u);
 }
@@ -145,6 +152,21 @@ TEST_F(Connection, RetransmitsOnTheThirdDuplicateAndOnEachPartialAcknowledgment)
     hear({.ack = 8 * MSS});
     EXPECT_FALSE(tcb().in_recovery || tcb().rto_deadline);
     EXPECT_EQ(tcb().retransmissions, 2u);
+}
+
+// Each of the first two duplicates lets one new segment go, so that even the few segments in flight that a lossy wire
+// allows bring the third duplicate, which resends the lost one at once instead of after its time-out.
+TEST_F(Connection, SendsANewSegmentOnEachOfTheFirstTwoDuplicates) {
+    write(13 * MSS);
+    for (const uint32_t segment : {10, 11}) {
+        const auto sent = hear({});
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].header.seq, OUR_START + segment * MSS);
+    }
+    const auto third = hear({});
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0].header.seq, OUR_START);
+    EXPECT_TRUE(tcb().in_recovery);
 }
 
 // In order, every second full segment is acknowledged and the rest when the batch is through; a segment after a hole,
@@ -180,6 +202,43 @@ TEST_F(Connection, AcknowledgesEverySecondSegmentOfABatchAndEveryIrregularOneAtO
     hear_in_batch({.seq = 0, .data = full});
     engine.poll(now);
     EXPECT_EQ(acks(), std::vector<uint32_t>{5 * MSS + 4}) << "and nothing more when the batch ends";
+}
+
+// Past its first 256 segments, a connection on a clean wire acknowledges a batch of in-order segments when the batch
+// is through, or as soon as half the window offered waits (here 65,535 bytes, without scaling: every 33rd segment);
+// once a segment has come out of order, every second one again.
+TEST_F(Connection, StretchesItsAcknowledgmentsOnACleanWireOnceThePeerIsUnderWay) {
+    const std::string full(MSS, 'x');
+    uint32_t next = 0;
+    const auto batch = [&](uint32_t count, uint32_t skip = 0) {
+        std::vector<uint32_t> acks;
+        for (uint32_t segment = 0; segment < count; ++segment, next += MSS) {
+            hear_in_batch({.seq = next + skip, .data = full});
+            for (const Outgoing& answer : take())
+                acks.push_back(answer.header.ack - PEER_START);
+        }
+        engine.poll(now);
+        for (const Outgoing& answer : take())
+            acks.push_back(answer.header.ack - PEER_START);
+        return acks;
+    };
+    for (uint32_t opening = 0; opening < 32; ++opening)
+        EXPECT_EQ(batch(8).size(), 4u);
+
+    EXPECT_EQ(batch(40), (std::vector<uint32_t>{289 * MSS, 296 * MSS}));
+    EXPECT_EQ(batch(1, MSS), std::vector<uint32_t>{296 * MSS});  // after a hole
+    EXPECT_EQ(batch(1, -MSS), std::vector<uint32_t>{298 * MSS}); // fills it
+    EXPECT_EQ(batch(4), (std::vector<uint32_t>{300 * MSS, 302 * MSS}));
+}
+
+// Slow start grows the window by what an acknowledgment covers, up to two segments (RFC 3465), so that a receiver
+// which acknowledges a burst at once does not hold the window back.
+TEST_F(Connection, GrowsItsWindowByTheBytesAcknowledged) {
+    write(20 * MSS);
+    hear({.ack = 10 * MSS});
+    EXPECT_EQ(tcb().cwnd, 12 * MSS);
+    hear({.ack = 11 * MSS});
+    EXPECT_EQ(tcb().cwnd, 13 * MSS);
 }
 
 // A peer whose segments are shorter than its MSS option said still hears of every second one.
@@ -392,10 +451,14 @@ TEST_F(Connection, ClosesAtTheSameTimeAsItsPeer) {
 
 TEST(Tcp, RepeatsAnUnansweredSynForAMinute) {
     Tcp engine{support::not_random};
-    // The port that the random start would choose is a listener's, so the next one is taken.
-    ASSERT_TRUE(engine.listen(EphemeralPorts::FIRST + support::NOT_RANDOM));
+    // The port that would come next is a listener's, so the one after it is taken.
+    const Id before = engine.connect(0, PEER, PORT, 0).value();
+    const uint16_t port = engine.connection(before)->local_port;
+    engine.abort(before);
+    engine.outgoing().clear();
+    ASSERT_TRUE(engine.listen(port + 1));
     const Id id = engine.connect(0, PEER, PORT, 0).value();
-    EXPECT_EQ(engine.connection(id)->local_port, EphemeralPorts::FIRST + support::NOT_RANDOM + 1);
+    EXPECT_EQ(engine.connection(id)->local_port, port + 2);
 
     std::vector<uint64_t> moments;
     for (uint64_t second = 0; second < 100; ++second) {
@@ -429,19 +492,57 @@ uint32_t chance() {
     return random();
 }
 
-// A port that follows from the last one would let someone who cannot see the connection forge segments for it.
-TEST(Tcp, ConnectionsTakePortsThatTellNothingOfTheNext) {
-    Tcp engine{chance};
-    std::vector<uint16_t> ports;
-    for (int connection = 0; connection < 200; ++connection)
-        ports.push_back(engine.connection(engine.connect(0, PEER, PORT, 0).value())->local_port);
+// Opens a connection from `local_port`, by letting the ports to that destination come round to it.
+Id connect_from(Tcp& engine, uint16_t local_port, wire::Ipv4 remote, uint16_t port, uint32_t iss) {
+    for (uint32_t attempt = 0; attempt < EphemeralPorts::COUNT; ++attempt) {
+        const Id id = engine.connect(0, remote, port, iss).value();
+        if (engine.connection(id)->local_port == local_port) {
+            engine.outgoing().erase(engine.outgoing().begin(), engine.outgoing().end() - 1);
+            return id;
+        }
+        engine.abort(id);
+    }
+    ADD_FAILURE() << "port " << local_port << " never came";
+    return 0;
+}
 
-    EXPECT_TRUE(std::ranges::all_of(ports, [](uint16_t port) { return port >= EphemeralPorts::FIRST; }));
-    size_t following = 0;
-    for (size_t index = 1; index < ports.size(); ++index)
-        following += ports[index] == ports[index - 1] + 1;
-    EXPECT_LT(following, 5u);
-    EXPECT_EQ(std::set(ports.begin(), ports.end()).size(), ports.size());
+// To one destination the ports follow one another and come round only after the whole range, so that neither end
+// still holds one from before; one whose connection the peer closed first is passed over while the peer may hold it
+// in TIME-WAIT. To another destination they start elsewhere, so that nobody who cannot see the connections can tell
+// their ports.
+TEST(Tcp, ConnectionsToOneDestinationTakePortsInTurn) {
+    Tcp engine{chance};
+    const auto port_of = [&](Id id) { return engine.connection(id)->local_port; };
+    const auto next = [](uint16_t port) { return port == UINT16_MAX ? EphemeralPorts::FIRST : port + 1; };
+
+    const Id first = engine.connect(0, PEER, PORT, 0).value();
+    const uint16_t lingering = port_of(first);
+    const auto hear = [&](uint8_t flags, uint32_t seq, uint32_t ack) {
+        engine.input(0, PEER, {{PORT, lingering, seq, ack, flags, 60'000, MSS}});
+    };
+    hear(SYN | ACK, 0, 1);
+    hear(FIN | ACK, 1, 1);
+    engine.close(0, first);
+    hear(ACK, 2, 2);
+    ASSERT_FALSE(engine.state(first));
+
+    uint16_t expected = next(lingering);
+    for (uint32_t round = 0; round < 2 * EphemeralPorts::COUNT; ++round) {
+        const uint64_t now = round < EphemeralPorts::COUNT ? 1 : Tcp::PEER_TIME_WAIT_MS;
+        const Id id = engine.connect(now, PEER, PORT, 0).value();
+        if (now == 1 && expected == lingering)
+            expected = next(expected);
+        ASSERT_EQ(port_of(id), expected) << round;
+        expected = next(expected);
+        engine.abort(id);
+    }
+
+    const uint16_t coming = port_of(engine.connect(0, PEER, PORT, 0).value());
+    for (const auto& [address, port] : {std::pair{PEER, PORT + 1}, {support::OUR_ADDRESS, PORT}}) {
+        const uint16_t elsewhere = port_of(engine.connect(0, address, port, 0).value());
+        EXPECT_GE(elsewhere, EphemeralPorts::FIRST);
+        EXPECT_GT(std::min<uint16_t>(elsewhere - coming, coming - elsewhere), 100);
+    }
 }
 
 TEST(Tcp, AListenerLimitsItsBacklogAndHandsOutOnlyLiveConnections) {
@@ -604,12 +705,11 @@ TEST(Tcp, CarriesBothStreamsThroughLossDisorderDuplicatesAndFullBuffers) {
     for (uint32_t seed = 0; seed < 4; ++seed) {
         std::mt19937 random{seed};
         std::array<Party, 2> parties;
-        for (Party& party : parties) { // a simultaneous open
+        for (const uint16_t side : {0, 1}) { // a simultaneous open
+            Party& party = parties[side];
             std::ranges::generate(party.stream, std::ref(random));
-            party.id =
-                party.engine
-                    .connect(0, PEER, EphemeralPorts::FIRST + support::NOT_RANDOM, UINT32_MAX - random() % 100'000)
-                    .value();
+            const uint16_t port = EphemeralPorts::FIRST + support::NOT_RANDOM;
+            party.id = connect_from(party.engine, port + side, PEER, port + 1 - side, UINT32_MAX - random() % 100'000);
         }
 
         std::multimap<uint64_t, std::pair<Party*, Outgoing>> in_flight;
@@ -691,7 +791,8 @@ TEST(Tcp, OnePeerCannotTakeTheMemoryOfAllConnections) {
     for (size_t acked = 0, rounds = 0; acked < stream.size() && rounds < 1000; ++rounds) {
         if (acked + 1460 < stream.size())
             hear(HONEST, 4000, 80, ACK, 1 + acked + 1460, piece_at(acked + 1460));
-        engine.input(0, HONEST, {{4000, 80, 1 + static_cast<uint32_t>(acked), OUR_ISS + 1, ACK, 0xFFFF}, piece_at(acked)});
+        engine.input(0, HONEST,
+                     {{4000, 80, 1 + static_cast<uint32_t>(acked), OUR_ISS + 1, ACK, 0xFFFF}, piece_at(acked)});
         engine.poll(0);
         for (const Outgoing& answer : std::exchange(engine.outgoing(), {}))
             acked = std::max<size_t>(acked, answer.header.ack - 1);
@@ -704,6 +805,175 @@ TEST(Tcp, OnePeerCannotTakeTheMemoryOfAllConnections) {
     }
     EXPECT_TRUE(received == stream) << received.size() << " of " << stream.size();
     EXPECT_LE(most_used, LIMITS.budget);
+}
+
+// A peer that fills every window it is offered on many connections, whose data nobody reads.
+struct InOrderFlood {
+    static constexpr uint32_t OUR_ISS = support::NOT_RANDOM;
+    static constexpr size_t SEGMENT = 1460;
+
+    struct Flow {
+        uint16_t source_port, port;
+        uint32_t next = 1;       // of the peer, counted from its SYN
+        uint32_t right_edge = 1; // of the last window offered
+        bool open = false;
+    };
+
+    // As many connections, on listeners from `first_port` on that take their backlog each.
+    InOrderFlood(Tcp& engine, wire::Ipv4 address, size_t connections, uint16_t first_port = 7000)
+        : engine(engine), address(address) {
+        for (size_t number = 0; number < connections; ++number) {
+            const uint16_t port = first_port + number / Tcp::BACKLOG;
+            (void)engine.listen(port);
+            Flow& flow = flows.emplace_back(Flow{static_cast<uint16_t>(20'000 + number), port});
+            hear(flow, SYN, 0);
+            hear(flow, ACK, 1);
+        }
+    }
+
+    void hear(Flow& flow, uint8_t flags, uint32_t seq, base::Bytes data = {}) {
+        engine.input(0, address, {{flow.source_port, flow.port, seq, OUR_ISS + 1, flags, 0xFFFF, 1460, 7}, data});
+        for (const Outgoing& answer : std::exchange(engine.outgoing(), {})) {
+            if (answer.destination != address || answer.header.destination_port != flow.source_port)
+                continue;
+            flow.open |= answer.header.has(SYN | ACK);
+            if (answer.header.has(ACK))
+                flow.right_edge = answer.header.ack + (uint32_t{answer.header.window} << OUR_WSCALE);
+        }
+    }
+
+    // Sends what the windows take, up to `most` bytes on each connection, until none takes more.
+    void fill(size_t most) {
+        const Data segment(SEGMENT, 'f');
+        for (bool sent = true; sent;) {
+            sent = false;
+            for (Flow& flow : flows) {
+                const size_t room = std::min<size_t>(flow.right_edge - flow.next, 1 + most - flow.next);
+                if (!flow.open || room == 0 || flow.next > most)
+                    continue;
+                const size_t length = std::min(room, SEGMENT);
+                hear(flow, ACK, flow.next, base::Bytes{segment}.first(length));
+                flow.next += length;
+                sent = true;
+            }
+        }
+    }
+
+    Tcp& engine;
+    wire::Ipv4 address;
+    std::vector<Flow> flows;
+};
+
+constexpr wire::Ipv4 FLOODER{{192, 0, 2, 99}}, HONEST{{198, 51, 100, 7}};
+
+// 4 MiB each way between a program on `server` and an honest peer, over a wire of 1 ms each way with no loss, while
+// `server` may be flooded. Returns the milliseconds it took.
+uint64_t honest_transfer(Tcp& server) {
+    constexpr size_t SIZE = 4 * base::MIB;
+    Tcp client{support::not_random};
+    const Id listener = server.listen(PORT).value();
+    const Id outbound = client.connect(0, support::OUR_ADDRESS, PORT, 77).value();
+    std::optional<Id> inbound;
+    const Data stream(SIZE, 's');
+    size_t uploaded = 0, upload_read = 0, downloaded = 0, download_read = 0;
+    const auto read_all = [](Tcp& engine, Id id, uint64_t now, size_t& count) {
+        while (engine.readable(id)) {
+            const auto data = engine.receive(now, id, 1 << 20);
+            if (!data || !std::holds_alternative<Data>(*data))
+                return;
+            count += std::get<Data>(*data).size();
+        }
+    };
+
+    std::multimap<uint64_t, std::pair<bool, Outgoing>> in_flight; // true: to the server
+    uint64_t now = 0;
+    for (; download_read < SIZE && now < 600'000; ++now) {
+        if (const auto accepted = server.accept(listener))
+            inbound = *accepted;
+        if (uploaded < SIZE)
+            uploaded += client.send(now, outbound, base::Bytes{stream}.subspan(uploaded)).value_or(0);
+        if (inbound) {
+            read_all(server, *inbound, now, upload_read);
+            if (upload_read == SIZE && downloaded < SIZE)
+                downloaded += server.send(now, *inbound, base::Bytes{stream}.subspan(downloaded)).value_or(0);
+        }
+        read_all(client, outbound, now, download_read);
+        server.poll(now);
+        client.poll(now);
+        for (Outgoing& segment : std::exchange(client.outgoing(), {}))
+            in_flight.emplace(now + 1, std::pair{true, std::move(segment)});
+        for (Outgoing& segment : std::exchange(server.outgoing(), {})) {
+            if (segment.destination == HONEST)
+                in_flight.emplace(now + 1, std::pair{false, std::move(segment)});
+        }
+        while (!in_flight.empty() && in_flight.begin()->first <= now) {
+            const auto [to_server, segment] = in_flight.extract(in_flight.begin()).mapped();
+            if (to_server)
+                server.input(now, HONEST, {segment.header, segment.payload});
+            else
+                client.input(now, support::OUR_ADDRESS, {segment.header, segment.payload});
+        }
+    }
+    EXPECT_EQ(download_read, SIZE);
+    return now;
+}
+
+// One peer with 100 and with 300 connections fills the window offered on each, and nobody reads: its connections
+// together stay within its share, what it was offered was all kept, and an honest peer's transfer both ways takes no
+// more than twice as long as on an idle machine.
+TEST(Tcp, OnePeerCannotStarveTheOthersWithDataThatNobodyReads) {
+    constexpr BufferLimits LIMITS = BufferLimits::for_memory(512 * base::MIB);
+    Tcp idle{support::not_random, LIMITS};
+    const uint64_t alone = honest_transfer(idle);
+
+    for (const size_t connections : {100, 300}) {
+        Tcp engine{support::not_random, LIMITS};
+        InOrderFlood flood{engine, FLOODER, connections};
+        flood.fill(CLEAN_WINDOW);
+        const size_t flooded = engine.memory().held_for(FLOODER);
+        EXPECT_LE(flooded, LIMITS.budget / 2) << connections;
+        EXPECT_GT(flooded, LIMITS.budget / 4) << connections;
+        size_t kept = 0;
+        for (const SocketInfo& row : engine.sockets())
+            kept += row.state == State::Listen ? 0 : row.receive_queue;
+        size_t sent = 0;
+        for (const InOrderFlood::Flow& flow : flood.flows)
+            sent += flow.next - 1;
+        EXPECT_EQ(kept, sent) << connections;
+
+        const uint64_t flooded_time = honest_transfer(engine);
+        EXPECT_LE(flooded_time, 2 * alone) << connections << " connections: " << flooded_time << " ms, idle " << alone;
+        EXPECT_LE(engine.memory().used(), LIMITS.budget);
+    }
+}
+
+// Peers at many addresses fill the pool to its budget. A connection made before still takes its next segment and its
+// program's next write, within its floor; a new one, whose floor the pool could not keep, is refused either way.
+TEST(Tcp, AFullPoolKeepsEachConnectionsFloorAndRefusesNewOnes) {
+    constexpr BufferLimits LIMITS{.budget = base::MIB, .pressure = 3 * base::MIB / 4};
+    Tcp engine{support::not_random, LIMITS};
+    InOrderFlood first{engine, HONEST, 1, PORT};
+    const Id honest = engine.accept(engine.sockets().front().id).value();
+
+    std::vector<std::unique_ptr<InOrderFlood>> floods;
+    for (uint8_t number = 1; engine.memory().used() + BufferPool::FLOOR <= LIMITS.budget; ++number) {
+        ASSERT_LT(number, 200);
+        floods.push_back(
+            std::make_unique<InOrderFlood>(engine, wire::Ipv4{{192, 0, 2, number}}, 4, 7000 + 10 * number));
+        floods.back()->fill(CLEAN_WINDOW);
+    }
+    EXPECT_GT(engine.memory().used(), LIMITS.budget - BufferPool::FLOOR);
+    EXPECT_LE(engine.memory().used(), LIMITS.budget);
+
+    InOrderFlood late{engine, wire::Ipv4{{203, 0, 113, 1}}, 1, 6000};
+    EXPECT_FALSE(late.flows[0].open);
+    EXPECT_EQ(engine.connect(0, wire::Ipv4{{203, 0, 113, 2}}, PORT, 1).error(), Error::WouldBlock);
+
+    first.fill(InOrderFlood::SEGMENT);
+    EXPECT_EQ(first.flows[0].next, 1 + InOrderFlood::SEGMENT);
+    EXPECT_EQ(std::get<Data>(engine.receive(0, honest, 1 << 20).value()).size(), InOrderFlood::SEGMENT);
+    EXPECT_TRUE(engine.can_send(honest));
+    EXPECT_EQ(engine.send(0, honest, Data(1000)), 1000u);
 }
 
 // Many connections from a few peers, each found by its own addresses and ports, also once one of them has closed and

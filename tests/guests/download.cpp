@@ -7,7 +7,9 @@
 
 int kovra::main(Arguments arguments) {
     for (const std::string_view url : arguments.subspan(1)) {
-        const auto response = net::request({.url = std::string(url)});
+        // A tool of the tests, which takes what the client takes.
+        const auto response =
+            net::request({.url = std::string(url), .limit = {net::MAX_BODY_BYTES, net::MAX_BODY_BYTES}});
         if (response)
             io::print("got {} {}\n", response->body.size(), crypto::to_hex(crypto::sha256(response->body)));
         else

@@ -306,7 +306,7 @@ ONWARD = b"HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n"
     (lambda s: s.data(HEAD) + (s.data(b"lost") and s.data(b"ok")), DAMAGED),
     (lambda s: s.data(HEAD) + tls.record(tls.ALERT, b"\1\0"), DAMAGED),
     (lambda s: s.data(TO_PLAIN) + s.close_notify(), "localhost: şifreli adresten şifresiz adrese yönlendirme reddedildi"),
-    (lambda s: s.data(ONWARD) + flipped(s.data(SIZED + b"ok")), DAMAGED),
+    (lambda s: [s.data(ONWARD), flipped(s.data(SIZED + b"ok"))], DAMAGED),
 ], ids=["no data", "closed", "sized", "unclean end", "cut record", "cut head", "tag", "text", "type", "replayed",
         "dropped", "forged close", "redirect to plain HTTP", "tag of a kept-alive connection"])
 def test_records(converse, reply, expected):

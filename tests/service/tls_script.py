@@ -146,6 +146,7 @@ def read_record(stream):
 
 def serve(listener, conversation, reply, greeting=None, alerts=None):
     """Serves one connection, answering its request with `reply(conversation)`; or sends `greeting` and nothing more.
+    A reply that is a list answers the requests one by one, each after its request has come.
 
     Returns the client's hello, followed by the records that it sent after the handshake. The alerts that the client
     sends go to `alerts` instead, each as (level, description).
@@ -169,9 +170,16 @@ def serve(listener, conversation, reply, greeting=None, alerts=None):
             key_exchange, _, _ = (next_record() for _ in range(3))
             connection.sendall(conversation.finish(key_exchange[5:]))
             received.append(next_record())
+        answers = reply(conversation) if greeting is None else greeting
+        first, *later = answers if isinstance(answers, list) else [answers]
+        if later:
+            connection.sendall(first)
+            for answer in later:
+                received.append(next_record())
+                connection.sendall(answer)
+            first = b""
         # Sent beside the reading, so that a client that gives up early is heard.
-        sender = threading.Thread(target=send_and_close, args=(connection, reply(conversation) if greeting is None
-                                                               else greeting))
+        sender = threading.Thread(target=send_and_close, args=(connection, first))
         sender.start()
         try:
             while True:

@@ -110,4 +110,17 @@ TEST_F(Ecosystem, TellsErrorsInTheUsersWords) {
     EXPECT_TRUE(client.send("GET", "/").value().as<json::Null>());
 }
 
+// An answer is read as far as the service's answers may go: an error's as far as its message can be, and another one
+// not past a megabyte.
+TEST_F(Ecosystem, ReadsNoAnswerPastWhatItCanUse) {
+    const std::string message = R"({"error":"X","message":"Bakım"})";
+    const std::string huge = "Content-Length: 104857600\r\n";
+    answer("500 Oh", huge, message + std::string(2 * ecosystem::ANSWER_LIMIT.error_shown, ' '));
+    EXPECT_EQ(client.send("GET", "/").error().text(), "Bakım");
+    answer("500 Oh", "", std::string(ecosystem::ANSWER_LIMIT.error_shown, ' ') + message);
+    EXPECT_EQ(client.send("GET", "/").error().text(), "Sunucu hatası (500).");
+    answer("200 OK", huge, "{}");
+    EXPECT_EQ(client.send("GET", "/").error().message, "HTTP yanıtı çok büyük");
+}
+
 } // namespace

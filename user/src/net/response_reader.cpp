@@ -133,13 +133,14 @@ base::Result<uint64_t> chunk_size(std::string_view line) {
 
 } // namespace
 
-base::Result<Response> ResponseReader::read(bool head_only, uint64_t expected_bytes, uint64_t max_body_bytes) {
-    max_body_bytes_ = std::min<uint64_t>(max_body_bytes, MAX_BODY_BYTES);
+base::Result<Response> ResponseReader::read(bool head_only, BodyLimit limit) {
     Response response = TRY(read_final_head());
-    static_cast<void>(response.body.reserve(std::min(expected_bytes, max_body_bytes_)));
+    body_room_ = response.is_error() ? limit.error_shown : limit.most;
+    cut_at_room_ = response.is_error();
     if (!head_only && has_body(response.status))
         TRY(read_body(response));
-    keep_alive_ = !ended_ && allows_reuse(response);
+    response.cut = cut_;
+    keep_alive_ = !ended_ && !cut_ && unread().empty() && allows_reuse(response) && conn_.is_silent();
     return response;
 }
 
@@ -157,8 +158,11 @@ base::Result<Response> ResponseReader::read_final_head() {
 base::Result<> ResponseReader::read_body(Response& response) {
     if (TRY(is_chunked(response)))
         return dechunk(response.body);
-    if (const auto length = TRY(content_length(response)))
+    if (const auto length = TRY(content_length(response))) {
+        // Known in advance, the body is read into one buffer of its size rather than one that grows.
+        static_cast<void>(response.body.reserve(std::min(*length, body_room_)));
         return take_exactly(*length, response.body);
+    }
     return read_until_closed(response.body);
 }
 
@@ -171,6 +175,8 @@ base::Result<> ResponseReader::dechunk(base::Buffer<>& body) {
             return skip_trailers();
 
         TRY(take_exactly(size, body));
+        if (cut_)
+            return {};
         while (unread().size() < LINE_END.size())
             TRY(receive_more());
         if (!unread().starts_with(LINE_END))
@@ -191,6 +197,8 @@ base::Result<> ResponseReader::skip_trailers() {
 base::Result<> ResponseReader::read_until_closed(base::Buffer<>& body) {
     while (!ended_) {
         TRY(take_exactly(unread().size(), body));
+        if (cut_)
+            return {};
         const auto more = receive();
         if (!more && !more.error().hung_up)
             return std::unexpected(more.error().text);
@@ -201,10 +209,15 @@ base::Result<> ResponseReader::read_until_closed(base::Buffer<>& body) {
     return {};
 }
 
-// The body grows with what arrives, not with what was announced, and never past what the caller can take.
+// The body grows with what arrives, not with what was announced, and never past what the caller can take. An error's
+// body is cut there instead, and nothing after the cut is read.
 base::Result<> ResponseReader::take_exactly(uint64_t count, base::Buffer<>& body) {
-    if (count > max_body_bytes_ - body.size())
-        return std::unexpected(TOO_LARGE);
+    if (const uint64_t room = body_room_ - body.size(); count > room) {
+        if (!cut_at_room_)
+            return std::unexpected(TOO_LARGE);
+        cut_ = true;
+        count = room;
+    }
 
     while (count > 0) {
         if (unread().empty())

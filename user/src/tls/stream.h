@@ -64,6 +64,10 @@ public:
     Result<size_t> read(base::MutableBytes buffer);
 
     void set_deadline(net::Deadline deadline) { tcp_.set_deadline(deadline); }
+    const net::TcpStream& tcp() const { return tcp_; }
+
+    // Whether bytes have come that no read has taken: a record, or part of one, or application data.
+    bool holds_unread() const { return !inbox_.empty() || !plaintext_.empty(); }
 
     // Whether the server ended the stream with close_notify; otherwise whoever cut the connection may have cut data.
     bool closed_cleanly() const { return closed_cleanly_; }

@@ -37,7 +37,7 @@ TEST_F(Ecosystem, KeepsTheSessionInAPrivateFile) {
 
     client.cookies = {{"a", "1"}, {"c", "3"}, {"gone", "x"}};
     answer("200 OK", "Set-Cookie: a=2; Path=/\r\nset-cookie: gone=; Max-Age=0\r\nSet-Cookie: junk; x=y\r\n"
-                     "Set-Cookie: broken=a\rb\r\nSet-Cookie: kovra_session = s=1 \r\n");
+                     "Set-Cookie: kovra_session = s=1 \r\n");
     EXPECT_TRUE(client.send("GET", "/auth/me"));
     EXPECT_EQ(saved(), "c=3\na=2\nkovra_session=s=1\n");
     EXPECT_EQ(kovra::fs::stat(ecosystem::session_path())->mode, 0600);

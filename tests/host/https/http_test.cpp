@@ -82,7 +82,7 @@ TEST(Http, RefusesWhatWouldChangeTheRequest) {
     support::FakeServers servers;
     servers.scripts = {{redirect("//ho st/a")}};
 
-    for (const std::string url : {"host/a\r\nX: y", "host/a b", "ho\tst/", "host/\x7F"})
+    for (const std::string url : {"ho\tst/", "ho st/", "host\r\nX: y/"})
         EXPECT_EQ(get(url), "geçersiz adres: " + url);
     EXPECT_EQ(fetch(asking("GET /other", "host")), "geçersiz adres: host");
     for (const auto& header : net::Fields{{"X", "a\r"}, {"X\n", "a"}, {"X", "a\0b"s}})
@@ -90,6 +90,29 @@ TEST(Http, RefusesWhatWouldChangeTheRequest) {
     EXPECT_TRUE(servers.connections.empty());
 
     EXPECT_EQ(get("host"), "geçersiz adres: http://ho st/a");
+}
+
+// The first address goes into the request line as a redirect's does: without its fragment and dot segments, and with
+// the bytes that no address holds written as %XX, so that none of them can change the request's shape.
+TEST(Http, SendsTheFirstAddressAsARedirectWouldBeSent) {
+    const std::pair<std::string, std::string> cases[]{
+        {"host/a\r\nX: y", "/a%0D%0AX:%20y"},
+        {"host/a b?c d#e f", "/a%20b?c%20d"},
+        {"host/\x7F", "/%7F"},
+        {"host/ü", "/%C3%BC"},
+        {"host/a/../../b/./c", "/b/c"},
+        {"host#part", "/"},
+        {"host?q", "/?q"},
+        {"host/a/..", "/"},
+    };
+    for (const auto& [url, path] : cases) {
+        SCOPED_TRACE(url);
+        support::FakeServers servers;
+        servers.scripts = {{OK}};
+        EXPECT_EQ(get(url), "200 ok");
+        EXPECT_TRUE(servers.connections[0].sent.starts_with(base::format("GET {} HTTP/1.1\r\nHost: host\r\n", path)))
+            << servers.connections[0].sent;
+    }
 }
 
 TEST(Http, ReadsResponsesHoweverTheyArrive) {
@@ -125,6 +148,8 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
         {{CHUNKED + "1\r\na", Errno::ConnectionReset}, "connection reset by peer"},
 
         {{"HTTP/1.1 200 OK\r\n\r\nall", " of it"}, "200 all of it"},
+        {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: \r\nContent-Length: 2\r\n\r\nokXX"}, "200 okXX"},
+        {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: ,\r\nContent-Length: 2\r\n\r\nok", "XX"}, "200 okXX"},
         {{"HTTP/1.1 200 OK\r\n\r\nall", Errno::ConnectionReset}, "200 all"},
         {{"HTTP/1.1 200 OK\r\n\r\nsome", Errno::WouldBlock}, "timed out (no data)"},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n123"}, MALFORMED},
@@ -190,6 +215,14 @@ TEST(Http, RefusesResponsesThatCouldBeReadTwoWays) {
         {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n: no name\r\n\r\nok", BAD_HEADER},
         {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX(y): z\r\n\r\nok", BAD_HEADER},
         {"HTTP/1.1 200 OK\r\nContent-Length:2\r\nX-Empty:\r\nX~y: a: b\r\n\r\nok", "200 ok"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX: a\0b\r\n\r\nok"s, BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX: a\x01b\r\n\r\nok", BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX: a\rb\r\n\r\nok", BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX: a\x7F\r\n\r\nok", BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX: a\tb \xC3\xBC\r\n\r\nok", "200 ok"},
+        {CHUNKED + "2\r\nok\r\n0\r\nno colon\r\n\r\n", BAD_HEADER},
+        {CHUNKED + "2\r\nok\r\n0\r\nX: a\0\r\n\r\n"s, BAD_HEADER},
+        {CHUNKED + "2\r\nok\r\n0\r\nX: a\r\n\r\n", "200 ok"},
         {CHUNKED + "+2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
         {CHUNKED + "-2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
         {CHUNKED + " 2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},

@@ -102,22 +102,29 @@ base::Result<std::optional<uint64_t>> content_length(const Response& response) {
     return length;
 }
 
-// Whether the body comes in chunks. The codings form one list over all Transfer-Encoding lines (RFC 9112, 6.1), and
-// chunked is the only one decoded here, so the list must be that coding alone: a body in any other has no end that
-// this client could find, or would be handed on still coded as if it were the content.
-base::Result<bool> is_chunked(const Response& response) {
+enum class Coding { None, Chunked, UntilClosed };
+
+// How the codings frame the body. They form one list over all Transfer-Encoding lines (RFC 9112, 6.1), and chunked is
+// the only one decoded here, so the list must be that coding alone: a body in any other has no end that this client
+// could find, or would be handed on still coded as if it were the content. A Transfer-Encoding that names no coding
+// is there all the same, and a length beside it counts for nothing: such a body ends with the connection (6.3), as
+// curl reads it.
+base::Result<Coding> coding_of(const Response& response) {
+    const std::vector<std::string_view> lines = response.headers("transfer-encoding");
     std::vector<std::string> codings;
-    for (const std::string_view line : response.headers("transfer-encoding")) {
+    for (const std::string_view line : lines) {
         for (const std::string_view item : base::split(line, ",")) {
             if (const std::string_view coding = base::trim(item, OPTIONAL_WHITESPACE); !coding.empty())
                 codings.push_back(base::ascii::to_lower(coding));
         }
     }
+    if (lines.empty())
+        return Coding::None;
     if (codings.empty())
-        return false;
+        return Coding::UntilClosed;
     if (codings.size() != 1 || codings.front() != "chunked")
         return std::unexpected(BAD_CODING);
-    return true;
+    return Coding::Chunked;
 }
 
 // A chunk's size line: hexadecimal digits, then nothing or an extension after ";" (RFC 9112, 7.1), with no sign and
@@ -156,8 +163,11 @@ base::Result<Response> ResponseReader::read_final_head() {
 }
 
 base::Result<> ResponseReader::read_body(Response& response) {
-    if (TRY(is_chunked(response)))
-        return dechunk(response.body);
+    switch (TRY(coding_of(response))) {
+    case Coding::Chunked: return dechunk(response.body);
+    case Coding::UntilClosed: return read_until_closed(response.body);
+    case Coding::None: break;
+    }
     if (const auto length = TRY(content_length(response))) {
         // Known in advance, the body is read into one buffer of its size rather than one that grows.
         static_cast<void>(response.body.reserve(std::min(*length, body_room_)));
@@ -185,12 +195,15 @@ base::Result<> ResponseReader::dechunk(base::Buffer<>& body) {
     }
 }
 
-// The body is whole by now, so the stream may end here.
+// The body is whole by now, so the stream may end here. A trailer line is a header line and is read as one: what is
+// none would be read apart by the next reader.
 base::Result<> ResponseReader::skip_trailers() {
     for (;;) {
         const auto line = take_until(LINE_END);
         if (ended_ || TRY(line).empty())
             return {};
+        if (!header_field(*line))
+            return std::unexpected(BAD_HEADER);
     }
 }
 

@@ -66,7 +66,7 @@ def test_the_next_answer_on_a_kept_connection_is_its_own(shared_lab, download):
         service.files["/next"] = b"the next answer"
         output = download(4300, paths=("/long", "/next"))
     for body in b"ok", b"the next answer":
-        assert f"got {len(body)} {hashlib.sha256(body).hexdigest()}\n" in output
+        assert f"got {len(body)} {hashlib.sha256(body).hexdigest()} in " in output
 
 
 HEAD = b"HTTP/1.1 200 OK\r\n\r\n"

@@ -13,7 +13,8 @@ struct Request {
     Fields headers;   // sent in this order; a User-Agent or an Accept replaces the usual one
     base::Bytes body; // borrowed
 
-    // The size of the response's body, if the caller knows it. It buys the request more time.
+    // The size of the response's body, if the caller knows it. Room for it is then made once, instead of growing, and
+    // the request has more time.
     uint64_t expected_bytes = 0;
 
     // What the caller takes of the answer. It has no default, so that every caller says what it can hold.

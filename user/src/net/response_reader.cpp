@@ -140,10 +140,11 @@ base::Result<uint64_t> chunk_size(std::string_view line) {
 
 } // namespace
 
-base::Result<Response> ResponseReader::read(bool head_only, BodyLimit limit) {
+base::Result<Response> ResponseReader::read(bool head_only, BodyLimit limit, uint64_t expected_bytes) {
     Response response = TRY(read_final_head());
     body_room_ = response.is_error() ? limit.error_shown : limit.most;
     cut_at_room_ = response.is_error();
+    static_cast<void>(response.body.reserve(std::min(expected_bytes, body_room_)));
     if (!head_only && has_body(response.status))
         TRY(read_body(response));
     response.cut = cut_;
@@ -208,22 +209,33 @@ base::Result<> ResponseReader::skip_trailers() {
 }
 
 base::Result<> ResponseReader::read_until_closed(base::Buffer<>& body) {
-    while (!ended_) {
-        TRY(take_exactly(unread().size(), body));
-        if (cut_)
-            return {};
-        const auto more = receive();
+    TRY(take_exactly(unread().size(), body));
+    while (!ended_ && !cut_) {
+        // One byte past the room tells whether the body is longer than the caller takes.
+        const uint64_t room = body_room_ - body.size();
+        if (room == 0 && cut_at_room_) {
+            cut_ = true;
+            break;
+        }
+        const auto more = receive_into(body, room + 1);
         if (!more && !more.error().hung_up)
             return std::unexpected(more.error().text);
         ended_ = !more.value_or(false);
+        if (body.size() > body_room_) {
+            if (!cut_at_room_)
+                return std::unexpected(TOO_LARGE);
+            body.truncate(body_room_);
+            cut_ = true;
+        }
     }
-    if (!conn_.ended_cleanly())
+    if (ended_ && !conn_.ended_cleanly())
         return std::unexpected(CUT_SHORT);
     return {};
 }
 
 // The body grows with what arrives, not with what was announced, and never past what the caller can take. An error's
-// body is cut there instead, and nothing after the cut is read.
+// body is cut there instead, and nothing after the cut is read. What the head's reads brought is taken first; the
+// rest is read straight into the body.
 base::Result<> ResponseReader::take_exactly(uint64_t count, base::Buffer<>& body) {
     if (const uint64_t room = body_room_ - body.size(); count > room) {
         if (!cut_at_room_)
@@ -232,16 +244,32 @@ base::Result<> ResponseReader::take_exactly(uint64_t count, base::Buffer<>& body
         count = room;
     }
 
+    const std::string_view piece = unread().substr(0, count);
+    if (!body.append(base::as_bytes(piece)))
+        return std::unexpected(TOO_LARGE);
+    position_ += piece.size();
+    count -= piece.size();
+
     while (count > 0) {
-        if (unread().empty())
-            TRY(receive_more());
-        const std::string_view piece = unread().substr(0, count);
-        if (!body.append(base::as_bytes(piece)))
-            return std::unexpected(TOO_LARGE);
-        position_ += piece.size();
-        count -= piece.size();
+        const size_t before = body.size();
+        const auto more = receive_into(body, count);
+        if (!more)
+            return std::unexpected(more.error().text);
+        if (!*more)
+            return std::unexpected(MALFORMED);
+        count -= body.size() - before;
     }
     return {};
+}
+
+// Reads once, into the body's room, at most `most` bytes. False at the end of the stream.
+std::expected<bool, ReadError> ResponseReader::receive_into(base::Buffer<>& body, uint64_t most) {
+    if (!body.make_room(std::min<uint64_t>(most, READ_SIZE)))
+        return std::unexpected(ReadError{TOO_LARGE});
+    const auto count = conn_.read(body.spare().first(std::min<uint64_t>(most, body.spare().size())));
+    body.extend(count.value_or(0));
+    ended_ = TRY(count) == 0;
+    return !ended_;
 }
 
 // Returns what stands before the separator, and takes both.

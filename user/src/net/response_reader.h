@@ -11,8 +11,9 @@ public:
     explicit ResponseReader(Conn& conn) : conn_(conn) {}
 
     // The answer to a HEAD request describes a body but has none. A body longer than the limit is refused as soon as
-    // it is known to be, and no more of it is read; an error's body is read only as far as the caller shows it.
-    base::Result<Response> read(bool head_only, BodyLimit limit);
+    // it is known to be, and no more of it is read; an error's body is read only as far as the caller shows it. Room
+    // for `expected_bytes` is made at once where the answer announces no length.
+    base::Result<Response> read(bool head_only, BodyLimit limit, uint64_t expected_bytes = 0);
 
     // Whether the peer closed the connection before one byte of the answer came: the only failure after which the
     // request may be sent again elsewhere. A tampered record, an alert or silence is an answer of its own.
@@ -33,6 +34,7 @@ private:
     base::Result<std::string> take_until(std::string_view separator);
     base::Result<> receive_more();
     std::expected<bool, ReadError> receive();
+    std::expected<bool, ReadError> receive_into(base::Buffer<>& body, uint64_t most);
 
     std::string_view unread() const { return base::as_text(received_).substr(position_); }
 

@@ -86,6 +86,19 @@ public:
 
     void truncate(size_t count) { size_ = std::min(size_, count); }
 
+    // Room for `count` more items beyond the size, growing by doubling as `append` does.
+    [[nodiscard]] bool make_room(uint64_t count) {
+        if (count <= capacity_ - size_)
+            return true;
+        if (count > PTRDIFF_MAX / sizeof(T) - size_)
+            return false;
+        return reserve(std::max(size_ + count, 2 * capacity_)) || reserve(size_ + count);
+    }
+
+    // The room beyond the items, for a reader to fill and then `extend` the size over: nothing is written twice.
+    std::span<T> spare() { return {items_ + size_, capacity_ - size_}; }
+    void extend(size_t count) { size_ = std::min(capacity_, size_ + count); }
+
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     T* data() { return items_; }

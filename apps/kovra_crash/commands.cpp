@@ -35,10 +35,13 @@ std::vector<std::string_view> sessions_in(const kovra::net::Fields& cookies) {
     return values;
 }
 
+// Of an answer the sender uses nothing but an error's message, which a small JSON object holds.
+constexpr kovra::net::BodyLimit ANSWER_LIMIT{16 * base::KIB, 16 * base::KIB};
+
 // Tries again only when no answer came at all.
 ecosystem::ApiResult<kovra::json::Value> post(ecosystem::Client& client, std::string_view body) {
     for (int retries = 0;; ++retries) {
-        auto answer = client.send("POST", "/kovra-os/crash-reports", ecosystem::Body::json(body));
+        auto answer = client.send("POST", "/kovra-os/crash-reports", ecosystem::Body::json(body), ANSWER_LIMIT);
         if (answer || answer.error().status != 0 || retries == MAX_RETRIES)
             return answer;
         kovra::sys::sleep_ms(RETRY_PAUSE_MS);

@@ -11,7 +11,8 @@ std::string outcome(const std::string& input, size_t most_per_call) {
     servers.most_per_call = most_per_call;
     servers.scripts = {{input}};
 
-    const auto response = kovra::net::exchange({}, {"host", "/"});
+    // A bound of the size that programs state, so that a body is refused, and an error's cut, within an input.
+    const auto response = kovra::net::exchange({.limit = {4096, 256}}, {"host", "/"});
     if (!response)
         return response.error();
     // Where a redirect would lead, resolved against an address with a path and a query as the client resolves it.

@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     support::FakeServers servers;
     servers.scripts = {{std::string(base::as_text(in.rest()))}};
-    static_cast<void>(kovra::net::request({.url = "https://localhost/"}));
+    static_cast<void>(kovra::net::request({.url = "https://localhost/", .limit = {4096, 256}}));
     return 0;
 }

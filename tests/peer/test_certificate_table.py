@@ -14,6 +14,7 @@ from ipaddress import ip_address, ip_network
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes
 from cryptography.x509.oid import ExtendedKeyUsageOID as EKU
+from cryptography.x509.name import _ASN1Type
 from cryptography.x509.oid import NameOID
 
 from tests.harness import BUILD
@@ -86,6 +87,18 @@ def dns(*names):
 
 def directory(*organisations):
     return [x509.DirectoryName(name_of(None, organisation)) for organisation in organisations]
+
+
+def common_name(tag, value, issuer=None):
+    """A leaf whose subject is one common name, written in the string type `tag` as these bytes."""
+    subject = seq(tlv(0x31, seq(oid("2.5.4.3"), tlv(tag, value))))
+    return sent(rebuilt(leaf(issuer), set_field("subject", subject)))
+
+
+FINAL_DOT = ("a host with a final dot is no DNS name (RFC 5280, 4.2.1.10), and cannot be shown to lie outside the "
+             "excluded subtree; openssl compares it as text")
+EVIL = [x509.DirectoryName(x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "Evil Corp")]))]
+BMP, UNIVERSAL = 0x1E, 0x1C
 
 
 def purposes(*oids):
@@ -479,6 +492,24 @@ CASES = {
     "a directory name among the alternative names": (lambda: sent(leaf(constrained(None, directory("Evil")),
                                                                        names=[*LEAF_NAMES, *directory("Evil")])),
                                                      "NameConstraint"),
+    "an excluded directory written as a BMPString": (lambda: common_name(
+        BMP, "Evil Corp".encode("utf-16-be"), constrained(None, EVIL)), "NameConstraint"),
+    "an excluded directory written as a UniversalString": (lambda: common_name(
+        UNIVERSAL, "Evil Corp".encode("utf-32-be"), constrained(None, EVIL)), "NameConstraint"),
+    "an excluded directory with other spaces": (lambda: common_name(
+        0x0C, b"  evil   CORP ", constrained(None, EVIL)), "NameConstraint"),
+    "a permitted directory written as a BMPString": (lambda: sent(leaf(constrained([x509.DirectoryName(x509.Name([
+        x509.NameAttribute(NameOID.ORGANIZATION_NAME, "Kovra Test", _ASN1Type.BMPString)]))]))), "Valid"),
+    "a BMPString of an odd length": (lambda: common_name(BMP, b"\0E\0v\0"), "Malformed"),
+    "a BMPString with a surrogate": (lambda: common_name(BMP, b"\xd8\x00\xdc\x00"), "Malformed"),
+    "a UniversalString of three bytes": (lambda: common_name(UNIVERSAL, b"\0\0E"), "Malformed"),
+    "a UniversalString beyond Unicode": (lambda: common_name(UNIVERSAL, b"\0\x11\0\0"), "Malformed"),
+    "a UTF8String that is not UTF-8": (lambda: common_name(0x0C, b"Evil\xff"), "Malformed"),
+    "a UTF8String with an overlong form": (lambda: common_name(0x0C, b"Evil\xc0\xaf"), "Malformed"),
+    "a UTF8String with a surrogate": (lambda: common_name(0x0C, b"Evil\xed\xa0\x80"), "Malformed"),
+    "a PrintableString with a byte beyond ASCII": (lambda: common_name(0x13, b"Evil\xe9"), "Malformed",
+                                                    "a PrintableString is ASCII (X.680, 41.4); openssl takes any "
+                                                    "bytes"),
     "within permitted mail domains": (lambda: sent(leaf(constrained([x509.RFC822Name("example.test")]),
                                                         names=[*LEAF_NAMES, x509.RFC822Name("a@example.test")])),
                                       "Valid"),
@@ -495,6 +526,16 @@ CASES = {
     "outside permitted URI hosts": (lambda: sent(leaf(constrained([x509.UniformResourceIdentifier(".example.test")]),
                                                       names=[*LEAF_NAMES, x509.UniformResourceIdentifier(
                                                           "https://other.test/")])), "NameConstraint"),
+    "an excluded mail domain written with a final dot": (lambda: sent(leaf(constrained(
+        None, [x509.RFC822Name("example.test")]), names=[*LEAF_NAMES, x509.RFC822Name("a@example.test.")])),
+        "NameConstraint", FINAL_DOT),
+    "an excluded URI host written with a final dot": (lambda: sent(leaf(constrained(
+        None, [x509.UniformResourceIdentifier("example.test")]),
+        names=[*LEAF_NAMES, x509.UniformResourceIdentifier("https://example.test./")])), "NameConstraint",
+        FINAL_DOT),
+    "a permitted URI host that ends another's label": (lambda: sent(leaf(constrained(
+        [x509.UniformResourceIdentifier(".ample.test")]),
+        names=[*LEAF_NAMES, x509.UniformResourceIdentifier("https://a.example.test/")])), "NameConstraint"),
     "within permitted URI hosts": (lambda: sent(leaf(constrained([x509.UniformResourceIdentifier(".example.test")]),
                                                      names=[*LEAF_NAMES, x509.UniformResourceIdentifier(
                                                          "https://a.example.test/")])), "Valid"),
@@ -703,6 +744,10 @@ CASES = {
         0xA4, name_of("Elsewhere").public_bytes())), tlv(0x82, b"\7")), "KeyIdentifier"),
     "a root whose key identifier is not its own": (lambda: root_naming(30, own_key_id(2)), "KeyIdentifier"),
     "a root whose key identifier is its own": (lambda: root_naming(30, own_key_id(30)), "Valid"),
+    "a root whose authority key identifier names no key": (lambda: root_naming(30), "KeyIdentifier",
+                                                           "the CA/Browser Forum's rules (7.1.2.1.3) ask a root's "
+                                                           "authority key identifier for its own key's; openssl "
+                                                           "does not look"),
     "a cross-signed root without an authority key identifier": (lambda: (lambda cross: sent(leaf(cross), root=cross))(
         rebuilt(make("Cross root", make("Other root", key_kind="rsa", key_number=31, ca=True), key_kind="rsa",
                      key_number=30, ca=True), edit_extensions=dropped_extension(AKI))), "KeyIdentifier"),

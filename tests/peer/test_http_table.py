@@ -54,7 +54,17 @@ CASES = {
     "a header line without a colon": ({"/": sized(b"ok", "Just words")}, "/", BAD_HEADER),
     "a header line of a colon and a value": ({"/": sized(b"ok", ": nameless")}, "/", BAD_HEADER, NO_NAME),
 
+    "a NUL in a header value": ({"/": sized(b"ok", "X: a\0b")}, "/", BAD_HEADER),
+    "a control character in a header value": ({"/": sized(b"ok", "X: a\x01b")}, "/", BAD_HEADER,
+                                              "a value holds no control character but the tab (RFC 9110, 5.5); "
+                                              "curl keeps them"),
+
     # Transfer codings
+    "an empty Transfer-Encoding beside a length": (
+        {"/": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: \r\nContent-Length: 2\r\n\r\nokXX"}, "/", b"okXX"),
+    "a trailer line without a colon": (
+        {"/": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nJust words\r\n\r\n"}, "/",
+        BAD_HEADER),
     "gzip, then chunks": ({"/": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + CHUNKS}, "/",
                           BAD_CODING),
     "gzip and chunks on two lines": ({"/": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked"
@@ -73,6 +83,9 @@ CASES = {
     "a redirect to a path that is not ASCII": ({"/": moved("/ü"), "/%C3%BC": sized(b"encoded")}, "/", b"encoded",
                                                RAW),
     "a redirect to a path with a space": ({"/": moved("/a b"), "/a%20b": sized(b"encoded")}, "/", b"encoded"),
+    "a first address with dot segments": ({"/b": sized(b"b")}, "/a/../b", b"b"),
+    "a first address with a fragment": ({"/a": sized(b"a")}, "/a#part", b"a"),
+    "a first address that is not ASCII": ({"/%C3%BC": sized(b"encoded")}, "/ü", b"encoded", RAW),
     "a redirect to a relative path beginning with http": ({"/a/b": moved("httpish"), "/a/httpish": sized(b"h")},
                                                           "/a/b", b"h"),
 }

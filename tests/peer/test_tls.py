@@ -47,7 +47,20 @@ def get(shared_lab, probe):
     return run
 
 
-def test_nginx(shared_lab, get):
+@pytest.fixture(scope="module")
+def curl(shared_lab):
+    """The judge: what curl fetches from the same server, trusting the same root."""
+    root = shared_lab.folder / "root.pem"
+    root.write_bytes(ROOT.pem)
+
+    def run(port, path="/body"):
+        command = ["curl", "-sS", "--tls-max", "1.2", "--cacert", root, f"https://localhost:{port}{path}"]
+        return shared_lab.network.run(command, check=True, capture_output=True).stdout
+
+    return run
+
+
+def test_nginx(shared_lab, get, curl):
     refused = {
         4002: (server(MIDDLE, names=["other"]), "sertifika bu ada ait değil"),
         4003: (server(MIDDLE, valid=LONG_AGO), "sertifika süresi dolmuş (saat doğru mu?)"),
@@ -56,7 +69,8 @@ def test_nginx(shared_lab, get):
         4006: (server(issue("For clients", ROOT, ca=True, extra=[x509.ExtendedKeyUsage([EKU.CLIENT_AUTH])])),
                "sertifika doğrulanamadı"),
     }
-    identities = {4000: LEAVES["rsa"], 4001: LEAVES["p256"]} | {port: leaf for port, (leaf, _) in refused.items()}
+    served = {4000: LEAVES["rsa"], 4001: LEAVES["p256"], 4007: LEAVES["p384"]}
+    identities = served | {port: leaf for port, (leaf, _) in refused.items()}
     web_servers.nginx(shared_lab.network, shared_lab.folder, identities)
 
     for port, (_, error) in refused.items():
@@ -69,6 +83,10 @@ def test_nginx(shared_lab, get):
     assert "secret" not in log
     assert len({line.split()[0] for line in log.splitlines()[:3]}) == 1, "redirects share a connection"
 
+    # A P-384 certificate is within the groups offered (RFC 8422, 5.1.1), so the server may show it.
+    for port in served:
+        assert get(port) == curl(port) == BODY
+
 
 @pytest.mark.parametrize("port, key, options, expected", [
     (4100, "rsa", "-sigalgs RSA+SHA256", None),
@@ -79,10 +97,17 @@ def test_nginx(shared_lab, get):
     (4105, "p256", "-tls1_3", "sunucu TLS uyarısı gönderdi"),
     (4106, "p256", "-verify 1", None),
     (4107, "p256", "-Verify 1", "sunucu TLS uyarısı gönderdi"),
+    (4108, "p384", "-sigalgs ECDSA+SHA384", None),
+    (4109, "p384", "", None),
+    (4110, "p256", "-groups P-384", None),
+    (4111, "rsa", "-groups P-384:P-256 -serverpref", None),
+    (4112, "p256", "-groups P-521", "sunucu TLS uyarısı gönderdi"),
 ])
-def test_s_server(shared_lab, get, port, key, options, expected):
+def test_s_server(shared_lab, get, curl, port, key, options, expected):
     web_servers.s_server(shared_lab.network, shared_lab.folder, port, LEAVES[key], *options.split())
     assert get(port) == (expected or BODY)
+    if not expected:
+        assert curl(port) == BODY
 
 
 # A scripted server
@@ -143,7 +168,7 @@ UNEXPECTED, BAD_MAC, OVERFLOW, HANDSHAKE_FAILURE, BAD_CERTIFICATE, ILLEGAL, DECO
     ("p256", tls.CERTIFICATE, lambda body: b"\0\0\0", "sertifika doğrulanamadı", BAD_CERTIFICATE),
     ("p256", tls.CERTIFICATE, flipped, "sertifika doğrulanamadı", BAD_CERTIFICATE),
     ("p256", tls.KEY_EXCHANGE, lambda body: None, "anahtar değişimi bekleniyordu", UNEXPECTED),
-    ("p256", tls.KEY_EXCHANGE, replaced(2, b"\x1d"), "sunucu P-256 dışında bir eğri seçti", ILLEGAL),
+    ("p256", tls.KEY_EXCHANGE, replaced(2, b"\x1d"), "sunucu P-256 ya da P-384 dışında bir eğri seçti", ILLEGAL),
     ("p256", tls.KEY_EXCHANGE, lambda body: body[: SCHEME - 1], "anahtar kısa", DECODE),
     ("p256", tls.KEY_EXCHANGE, replaced(SCHEME, b"\6\3"), "desteklenmeyen imza algoritması", ILLEGAL),
     ("p256", tls.KEY_EXCHANGE, replaced(SCHEME, b"\4\1"), "imza algoritması anahtarla uyuşmuyor", ILLEGAL),
@@ -243,12 +268,14 @@ def openssl_reads(conversation, reply):
     ({"after finished": lambda rest: tls.message(tls.HELLO, b"")}, None, AFTER_FINISHED, UNEXPECTED),
     ({"after finished": lambda rest: b"\0\0"}, None, AFTER_FINISHED, UNEXPECTED),
     ({"after finished": lambda rest: b"\0\0\0\0"}, None, b"ok", None),
+    ({"finished in clear": 2}, None, "el sıkışma mesajı ChangeCipherSpec'ten önce bitmedi", UNEXPECTED),
+    ({"finished in clear": 4}, None, "el sıkışma mesajı ChangeCipherSpec'ten önce bitmedi", UNEXPECTED),
     ({tls.KEY_EXCHANGE: signature_edited(padded_r)}, None, BAD_SIGNATURE, DECRYPT),
     ({tls.KEY_EXCHANGE: signature_edited(null_after_s)}, None, BAD_SIGNATURE, DECRYPT),
     ({tls.KEY_EXCHANGE: signature_edited(overstated)}, None, BAD_SIGNATURE, DECRYPT),
 ], ids=["sound", "no compression method", "record version 0", "record version FEFF", "record version of TLS 1.0",
         "a message after finished", "a cut message after finished", "a hello request after finished",
-        "a needless zero before r", "a NULL after s", "a sequence length overstated"])
+        "finished begun in clear", "the header of finished in clear", "a needless zero before r", "a NULL after s", "a sequence length overstated"])
 def test_beside_openssl(converse, edits, reply, expected, alert):
     """The framing of records and messages, and the DER of the key exchange's signature: each case served to Kovra and
     to openssl's client alike, which must take the same answer."""
@@ -306,7 +333,7 @@ ONWARD = b"HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n"
     (lambda s: s.data(HEAD) + (s.data(b"lost") and s.data(b"ok")), DAMAGED),
     (lambda s: s.data(HEAD) + tls.record(tls.ALERT, b"\1\0"), DAMAGED),
     (lambda s: s.data(TO_PLAIN) + s.close_notify(), "localhost: şifreli adresten şifresiz adrese yönlendirme reddedildi"),
-    (lambda s: s.data(ONWARD) + flipped(s.data(SIZED + b"ok")), DAMAGED),
+    (lambda s: [s.data(ONWARD), flipped(s.data(SIZED + b"ok"))], DAMAGED),
 ], ids=["no data", "closed", "sized", "unclean end", "cut record", "cut head", "tag", "text", "type", "replayed",
         "dropped", "forged close", "redirect to plain HTTP", "tag of a kept-alive connection"])
 def test_records(converse, reply, expected):

@@ -10,7 +10,9 @@ namespace {
 probe::Outcome get(probe::Arguments arguments) {
     const auto root = arguments.size() > 1 ? TRY(probe::read_input(arguments[1])) : std::vector<uint8_t>{};
     support::trust_also(root);
-    support::write_stdout(TRY(kovra::net::request({.url = std::string(arguments[0])})).text());
+    namespace net = kovra::net;
+    const net::BodyLimit everything{net::MAX_BODY_BYTES, net::MAX_BODY_BYTES};
+    support::write_stdout(TRY(net::request({.url = std::string(arguments[0]), .limit = everything})).text());
     return {};
 }
 

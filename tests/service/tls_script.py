@@ -41,7 +41,7 @@ def client_hello(random, host):
     host = host.removesuffix(b".")
     is_address = host.replace(b".", b"").isdigit() or b":" in host
     server_name = b"" if is_address else b"\0\0" + prefixed(2, prefixed(2, b"\0" + prefixed(2, host)))
-    others = bytes.fromhex("000a 0004 0002 0017  000b 0002 01 00  000d 000c 000a 0403 0503 0401 0501 0601")
+    others = bytes.fromhex("000a 0006 0004 0017 0018  000b 0002 01 00  000d 000c 000a 0403 0503 0401 0501 0601")
     offers = bytes.fromhex("00  0006 c02b c02f 00ff  01 00")
     return message(CLIENT_HELLO, VERSION + random + offers + prefixed(2, server_name + others))
 
@@ -57,7 +57,8 @@ def prf(secret, seed, size):
 class Conversation:
     """Each step returns the bytes to send. `edits` has functions that change what is sent: the body of a message, by its
     type (None leaves it out), the "point" before it is signed, the "change cipher spec" record, or what comes "after
-    finished" in its record."""
+    finished" in its record; "finished in clear" is the number of the server Finished's first bytes (of its header,
+    at most 4) sent in the record of ServerHelloDone, before the change cipher spec."""
 
     def __init__(self, identity, edits=None, record_size=16384):
         self.identity = identity
@@ -83,6 +84,7 @@ class Conversation:
         flight += self._message(CERTIFICATE, prefixed(3, chain))
         flight += self._message(KEY_EXCHANGE, parameters + scheme + prefixed(2, signature))
         flight += self._message(HELLO_DONE, b"")
+        flight += message(FINISHED, bytes(12))[: self.edits.get("finished in clear", 0)]  # its header, known by now
         starts = range(0, len(flight), self.record_size)
         return b"".join(record(HANDSHAKE, flight[start : start + self.record_size]) for start in starts)
 
@@ -99,7 +101,8 @@ class Conversation:
 
         self._transcript += message(CLIENT_KEY_EXCHANGE, prefixed(1, client_point))
         self._transcript += message(FINISHED, verify_data(b"client finished"))
-        finished = self.sealed(HANDSHAKE, self._message(FINISHED, verify_data(b"server finished"))
+        whole = self._message(FINISHED, verify_data(b"server finished"))
+        finished = self.sealed(HANDSHAKE, whole[self.edits.get("finished in clear", 0):]
                                + self._edited("after finished", b""))
         return self._edited("change cipher spec", record(CHANGE_CIPHER_SPEC, b"\1")) + finished
 
@@ -146,6 +149,7 @@ def read_record(stream):
 
 def serve(listener, conversation, reply, greeting=None, alerts=None):
     """Serves one connection, answering its request with `reply(conversation)`; or sends `greeting` and nothing more.
+    A reply that is a list answers the requests one by one, each after its request has come.
 
     Returns the client's hello, followed by the records that it sent after the handshake. The alerts that the client
     sends go to `alerts` instead, each as (level, description).
@@ -169,9 +173,16 @@ def serve(listener, conversation, reply, greeting=None, alerts=None):
             key_exchange, _, _ = (next_record() for _ in range(3))
             connection.sendall(conversation.finish(key_exchange[5:]))
             received.append(next_record())
+        answers = reply(conversation) if greeting is None else greeting
+        first, *later = answers if isinstance(answers, list) else [answers]
+        if later:
+            connection.sendall(first)
+            for answer in later:
+                received.append(next_record())
+                connection.sendall(answer)
+            first = b""
         # Sent beside the reading, so that a client that gives up early is heard.
-        sender = threading.Thread(target=send_and_close, args=(connection, reply(conversation) if greeting is None
-                                                               else greeting))
+        sender = threading.Thread(target=send_and_close, args=(connection, first))
         sender.start()
         try:
             while True:

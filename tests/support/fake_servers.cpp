@@ -3,6 +3,7 @@
 #include "base/format.h"
 #include "base/panic.h"
 #include "user/src/net/http.h"
+#include "user/src/net/tcp.h"
 
 namespace support {
 namespace {
@@ -34,7 +35,7 @@ std::optional<int64_t> FakeServers::answer(Call call, const kovra::sys::Words& w
     switch (call) {
     case Call::Uptime: return uptime_ms;
     case Call::Connect: return connect(words[1]);
-    case Call::Recv: return receive(*socket, buffer_at(words, 1));
+    case Call::Recv: return receive(*socket, buffer_at(words, 1), words[3]);
     case Call::Resolve: resolved_ = kovra::host::text_at(words, 0); return 0;
     case Call::Random: std::ranges::fill(buffer_at(words, 0), 0); return words[1];
     default: break;
@@ -60,7 +61,11 @@ int64_t FakeServers::connect(uint16_t port) {
     return FIRST_SOCKET + connections.size() - 1;
 }
 
-int64_t FakeServers::receive(Connection& connection, std::span<char> buffer) const {
+// A client that looks whether anything more has come finds only the rest of what it has begun to receive: the next
+// string of the script is the answer to its next request, and so is the end of the script.
+int64_t FakeServers::receive(Connection& connection, std::span<char> buffer, uint64_t timeout_ms) const {
+    if (timeout_ms == kovra::net::TcpStream::PROBE_MS && !connection.begun)
+        return std::to_underlying(kovra::Errno::WouldBlock);
     if (connection.script.empty())
         return 0;
     if (const auto* error = std::get_if<kovra::Errno>(&connection.script.front()))
@@ -68,7 +73,8 @@ int64_t FakeServers::receive(Connection& connection, std::span<char> buffer) con
 
     std::string& bytes = std::get<std::string>(connection.script.front());
     const size_t count = bytes.copy(buffer.data(), std::min(buffer.size(), most_per_call));
-    if (bytes.erase(0, count).empty())
+    connection.begun = !bytes.erase(0, count).empty();
+    if (!connection.begun)
         connection.script.pop_front();
     return count;
 }

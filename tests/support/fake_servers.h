@@ -21,6 +21,7 @@ public:
         Script script;
         std::string sent;
         bool open = true;
+        bool begun = false; // whether a receive has taken part of the script's first string, so the rest has arrived
     };
 
     FakeServers();
@@ -37,7 +38,7 @@ public:
 
 private:
     int64_t connect(uint16_t port);
-    int64_t receive(Connection& connection, std::span<char> buffer) const;
+    int64_t receive(Connection& connection, std::span<char> buffer, uint64_t timeout_ms) const;
 
     std::string resolved_;
 };

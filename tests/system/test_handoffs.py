@@ -38,6 +38,27 @@ def test_a_staged_update_comes_before_the_services(lab):
     assert "kovra-agent" not in shell.sign_in().run("ps")
 
 
+def test_an_agent_that_ends_is_started_again(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    install_stand_in(lab, disk, "/bin/kovra-agent", "73")
+    disk.write("/etc/kovra-agent/config", "", 0o600)
+
+    # Each pause before a new start is twice the one before.
+    machine = lab.boot(disk)
+    shell = Shell(machine).sign_in()
+    starts = lambda: machine.serial.count("stand-in: kovra-agent run as 0")
+    wait_until(lambda: starts() == 3, "the third start")
+    for end, pause in ("exit status 7", 1000), ("exit status 3", 2000):
+        assert f"services: kovra-agent ended: {end}\nservices: starting kovra-agent again in {pause} ms\n" in machine.serial
+
+    (pid,) = [line.split()[1] for line in shell.run("ps").splitlines() if line.startswith("  process ")
+              and line.endswith(" kovra-agent")]
+    shell.sudo(f"kill {pid}")
+    wait_until(lambda: starts() == 4, "the start after the signal")
+    assert "services: kovra-agent ended: signal 9\nservices: starting kovra-agent again in 4000 ms\n" in machine.serial
+
+
 def test_education_mode(lab):
     disk = desktop_disk(lab, "console", guests=["education"])
     add_account(disk)

@@ -9,7 +9,7 @@ import pytest
 
 from tests.harness import BUILD, ROOT, wait_until
 from tests.harness.shell import boot_shell
-from tests.service import tls_script, web_servers
+from tests.service import Answer, Service, tls_script, web_servers
 from tests.service.certificates import LONG_AGO, Identity, issue, server
 from tests.service.server import AUTHORITY
 from tools.root_store import certificates
@@ -27,7 +27,8 @@ def download(shared_lab):
     shell = boot_shell(shared_lab, disk, "-nic", "user,model=virtio-net-pci")
     wait_until(lambda: "net: configured" in shell.machine.serial, "an address")
     (shared_lab.folder / "body").write_bytes(BODY)
-    return lambda port, program="trusting-download": shell.run(f"{program} https://10.0.2.2:{port}/body")
+    return lambda port, program="trusting-download", paths=("/body",): shell.run(
+        " ".join([program, *(f"https://10.0.2.2:{port}{path}" for path in paths)]))
 
 
 @pytest.fixture(scope="module")
@@ -56,6 +57,16 @@ def test_s_server(shared_lab, download, middle):
     for port, key in {4100: "rsa", 4101: "p256"}.items():
         web_servers.s_server(shared_lab.network, shared_lab.folder, port, server(middle, key=key))
         assert INTACT in download(port)
+
+
+def test_the_next_answer_on_a_kept_connection_is_its_own(shared_lab, download):
+    """An answer that says it has two bytes and sends a megabyte leaves no part of it for the next request."""
+    with Service(shared_lab.network, 4300) as service:
+        service.scripted["/long"].append(Answer(200, b"ok" + bytes(1 << 20), {"Content-Length": 2}))
+        service.files["/next"] = b"the next answer"
+        output = download(4300, paths=("/long", "/next"))
+    for body in b"ok", b"the next answer":
+        assert f"got {len(body)} {hashlib.sha256(body).hexdigest()} in " in output
 
 
 HEAD = b"HTTP/1.1 200 OK\r\n\r\n"

@@ -79,6 +79,9 @@ def test_the_agent_pairs_reports_and_runs_its_queue(lab):
         # A server that echoes the request gets neither the token nor its escapes into the log that all may read.
         service.scripted["/api/kovra-os/report"].append(Answer(400, f"Bearer {TOKEN}\x1b[2J".encode()))
         assert "kovra-agent: HTTP 400 Bearer *** [2J\n" in shell.sudo("kovra-agent once")
+        # Of an error of 100 MiB the agent reads what its line shows.
+        service.scripted["/api/kovra-os/report"].append(Answer(500, b"x" * (100 << 20)))
+        assert f"kovra-agent: HTTP 500 {'x' * 200}" in shell.sudo("kovra-agent once")
 
         # After a restart the kernel starts the agent, and the service sends it elsewhere for its queue.
         elsewhere = f"https://10.0.2.2:{PORT + 1}/api/kovra-os/queue"

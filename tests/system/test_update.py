@@ -90,6 +90,9 @@ def test_a_bad_update_installs_nothing_and_says_why(lab):
             assert "güncellendi" not in output and not disk.entry(f"{STATE}/pending")
 
         publish(service, files, "2")
+        # Anyone may check, and nothing vouches for a manifest until it is in: one announced at 127 MiB is not read.
+        service.scripted[MANIFEST].append(Answer(200, b"kovra-system 1\n", {"Content-Length": 127 * MIB}))
+        assert "kovra-update: HTTP yanıtı çok büyük" in shell.run("kovra-update check")
         service.scripted[MANIFEST].append(Answer(200, service.files[MANIFEST].replace(b"version 2", b"version 3")))
         expect_refusal("güncelleme imzası geçersiz")
 

@@ -63,14 +63,12 @@ std::string ApiError::text() const {
 }
 
 json::Value parse_answer(std::string_view body) {
-    constexpr size_t MAX_BYTES = base::MIB;
-    if (body.size() > MAX_BYTES)
+    if (body.size() > ANSWER_LIMIT.most)
         return {};
     return json::parse(body).value_or(json::Value{});
 }
 
 std::string loggable(std::string_view text, std::span<const std::string_view> secrets) {
-    constexpr size_t MAX_BYTES = 300;
     constexpr std::string_view HIDDEN = "***";
 
     std::string shown(text);
@@ -84,8 +82,8 @@ std::string loggable(std::string_view text, std::span<const std::string_view> se
     for (const char32_t code : base::utf8::chars(shown)) {
         const bool is_control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
         base::utf8::append(line, is_control ? U' ' : code);
-        if (line.size() > MAX_BYTES)
-            return base::cut_visibly(line, MAX_BYTES);
+        if (line.size() > LOGGABLE_BYTES)
+            return base::cut_visibly(line, LOGGABLE_BYTES);
     }
     return line;
 }
@@ -117,8 +115,12 @@ Client Client::load() {
     return client;
 }
 
-ApiResult<net::Response> Client::exchange(std::string_view method, std::string_view path, std::optional<Body> body) {
-    net::Request request{std::string(method), base::format("{}{}", API_BASE, path), {{"Accept", "application/json"}}};
+ApiResult<net::Response> Client::exchange(std::string_view method, std::string_view path, std::optional<Body> body,
+                                          net::BodyLimit limit) {
+    net::Request request{.method = std::string(method),
+                         .url = base::format("{}{}", API_BASE, path),
+                         .headers = {{"Accept", "application/json"}},
+                         .limit = limit};
     if (!cookies.empty())
         request.headers.emplace_back("Cookie", cookie_header(cookies));
     if (body) {
@@ -134,8 +136,9 @@ ApiResult<net::Response> Client::exchange(std::string_view method, std::string_v
     return std::move(*response);
 }
 
-ApiResult<json::Value> Client::send(std::string_view method, std::string_view path, std::optional<Body> body) {
-    const net::Response response = TRY(exchange(method, path, body));
+ApiResult<json::Value> Client::send(std::string_view method, std::string_view path, std::optional<Body> body,
+                                    net::BodyLimit limit) {
+    const net::Response response = TRY(exchange(method, path, body, limit));
     json::Value answer = parse_answer(response.text());
     if (!response.is_error())
         return answer;

@@ -35,8 +35,14 @@ struct Body {
     static Body json(std::string_view text) { return {"application/json", text}; }
 };
 
-// The JSON of an answer's body, or Null when it is none. The service's answers are small, and a body as large as the
-// HTTP client takes would make a tree of millions of values, so one above a megabyte counts as none.
+// What the service's answers may hold: JSON of a megabyte at most, which would already be a tree of a hundred thousand
+// values, and of an error, enough to find its message in. A longer answer is refused, a longer error cut.
+constexpr net::BodyLimit ANSWER_LIMIT{base::MIB, 64 * base::KIB};
+
+// The most that `loggable` shows.
+constexpr size_t LOGGABLE_BYTES = 300;
+
+// The JSON of an answer's body, or Null when it is none, or when it is longer than an answer may be.
 json::Value parse_answer(std::string_view body);
 
 // Text that the service sent, made fit for one line of the system log, which every user may read: its control
@@ -57,10 +63,12 @@ public:
     static Client load();
 
     // `path` follows API_BASE. A response of any status is a success here.
-    ApiResult<net::Response> exchange(std::string_view method, std::string_view path, std::optional<Body> body = {});
+    ApiResult<net::Response> exchange(std::string_view method, std::string_view path, std::optional<Body> body = {},
+                                      net::BodyLimit limit = ANSWER_LIMIT);
 
     // The answer's JSON, or Null when it is none. A status from 400 up, or no status, is an error.
-    ApiResult<json::Value> send(std::string_view method, std::string_view path, std::optional<Body> body = {});
+    ApiResult<json::Value> send(std::string_view method, std::string_view path, std::optional<Body> body = {},
+                                net::BodyLimit limit = ANSWER_LIMIT);
 
     net::Fields cookies;
 

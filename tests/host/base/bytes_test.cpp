@@ -52,6 +52,15 @@ TEST(Buffer, KeepsItsContentsWhenItGrowsOrCannot) {
     buffer.truncate(2);
     ASSERT_TRUE(buffer.resize(4));
     EXPECT_EQ(std::vector(buffer.begin(), buffer.end()), (std::vector{7u, 8u, 0u, 0u}));
+
+    // A reader fills the room itself, and the size covers only what it wrote.
+    ASSERT_TRUE(buffer.make_room(3));
+    EXPECT_GE(buffer.spare().size(), 3u);
+    std::ranges::copy(std::array{1u, 2u}, buffer.spare().begin());
+    buffer.extend(2);
+    EXPECT_EQ(std::vector(buffer.begin(), buffer.end()), (std::vector{7u, 8u, 0u, 0u, 1u, 2u}));
+    EXPECT_FALSE(buffer.make_room(UINT64_MAX - 3));
+    EXPECT_EQ(buffer.size(), 6u);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST_F(Ecosystem, KeepsTheSessionInAPrivateFile) {
 
     client.cookies = {{"a", "1"}, {"c", "3"}, {"gone", "x"}};
     answer("200 OK", "Set-Cookie: a=2; Path=/\r\nset-cookie: gone=; Max-Age=0\r\nSet-Cookie: junk; x=y\r\n"
-                     "Set-Cookie: broken=a\rb\r\nSet-Cookie: kovra_session = s=1 \r\n");
+                     "Set-Cookie: kovra_session = s=1 \r\n");
     EXPECT_TRUE(client.send("GET", "/auth/me"));
     EXPECT_EQ(saved(), "c=3\na=2\nkovra_session=s=1\n");
     EXPECT_EQ(kovra::fs::stat(ecosystem::session_path())->mode, 0600);
@@ -108,6 +108,19 @@ TEST_F(Ecosystem, TellsErrorsInTheUsersWords) {
 
     answer("399 Fine", "", "ok");
     EXPECT_TRUE(client.send("GET", "/").value().as<json::Null>());
+}
+
+// An answer is read as far as the service's answers may go: an error's as far as its message can be, and another one
+// not past a megabyte.
+TEST_F(Ecosystem, ReadsNoAnswerPastWhatItCanUse) {
+    const std::string message = R"({"error":"X","message":"Bakım"})";
+    const std::string huge = "Content-Length: 104857600\r\n";
+    answer("500 Oh", huge, message + std::string(2 * ecosystem::ANSWER_LIMIT.error_shown, ' '));
+    EXPECT_EQ(client.send("GET", "/").error().text(), "Bakım");
+    answer("500 Oh", "", std::string(ecosystem::ANSWER_LIMIT.error_shown, ' ') + message);
+    EXPECT_EQ(client.send("GET", "/").error().text(), "Sunucu hatası (500).");
+    answer("200 OK", huge, "{}");
+    EXPECT_EQ(client.send("GET", "/").error().message, "HTTP yanıtı çok büyük");
 }
 
 } // namespace

@@ -27,6 +27,14 @@ std::string redirect(std::string_view location) {
     return base::format("HTTP/1.1 302 Found\r\nLocation: {}\r\nContent-Length: 0\r\n\r\n", location);
 }
 
+// Every caller states what it takes of an answer; these tests are of the framing, so they take all that the client
+// would.
+const net::BodyLimit ANY{net::MAX_BODY_BYTES, net::MAX_BODY_BYTES};
+
+net::Request asking(std::string method, std::string url, net::Fields headers = {}, base::Bytes body = {}) {
+    return {std::move(method), std::move(url), std::move(headers), body, 0, ANY};
+}
+
 // "STATUS body", or the error.
 std::string fetch(const net::Request& request) {
     const auto response = net::request(request);
@@ -34,7 +42,7 @@ std::string fetch(const net::Request& request) {
 }
 
 std::string get(std::string url) {
-    return fetch({.url = url});
+    return fetch({.url = url, .limit = ANY});
 }
 
 TEST(Url, Splits) {
@@ -59,8 +67,8 @@ TEST(Http, WritesRequests) {
     servers.scripts = {{OK}, {OK}, {OK}};
 
     get("http://one:8080/a?b=1");
-    fetch({"POST", "two", {{"user-AGENT", "me"}, {"ACCEPT", "x"}}});
-    fetch({"GET", "three", {{"X", "y"}}, base::as_bytes("body")});
+    fetch(asking("POST", "two", {{"user-AGENT", "me"}, {"ACCEPT", "x"}}));
+    fetch(asking("GET", "three", {{"X", "y"}}, base::as_bytes("body")));
     EXPECT_EQ(servers.connections[0].peer, "one:8080");
     EXPECT_EQ(servers.connections[0].sent, "GET /a?b=1 HTTP/1.1\r\nHost: one\r\nUser-Agent: KovraOS/0.1.0\r\n"
                                            "Accept: */*\r\nConnection: keep-alive\r\n\r\n");
@@ -74,14 +82,37 @@ TEST(Http, RefusesWhatWouldChangeTheRequest) {
     support::FakeServers servers;
     servers.scripts = {{redirect("//ho st/a")}};
 
-    for (const std::string url : {"host/a\r\nX: y", "host/a b", "ho\tst/", "host/\x7F"})
+    for (const std::string url : {"ho\tst/", "ho st/", "host\r\nX: y/"})
         EXPECT_EQ(get(url), "geçersiz adres: " + url);
-    EXPECT_EQ(fetch({"GET /other", "host"}), "geçersiz adres: host");
+    EXPECT_EQ(fetch(asking("GET /other", "host")), "geçersiz adres: host");
     for (const auto& header : net::Fields{{"X", "a\r"}, {"X\n", "a"}, {"X", "a\0b"s}})
-        EXPECT_EQ(fetch({"GET", "host", {header}}), "geçersiz HTTP başlığı");
+        EXPECT_EQ(fetch(asking("GET", "host", {header})), "geçersiz HTTP başlığı");
     EXPECT_TRUE(servers.connections.empty());
 
     EXPECT_EQ(get("host"), "geçersiz adres: http://ho st/a");
+}
+
+// The first address goes into the request line as a redirect's does: without its fragment and dot segments, and with
+// the bytes that no address holds written as %XX, so that none of them can change the request's shape.
+TEST(Http, SendsTheFirstAddressAsARedirectWouldBeSent) {
+    const std::pair<std::string, std::string> cases[]{
+        {"host/a\r\nX: y", "/a%0D%0AX:%20y"},
+        {"host/a b?c d#e f", "/a%20b?c%20d"},
+        {"host/\x7F", "/%7F"},
+        {"host/ü", "/%C3%BC"},
+        {"host/a/../../b/./c", "/b/c"},
+        {"host#part", "/"},
+        {"host?q", "/?q"},
+        {"host/a/..", "/"},
+    };
+    for (const auto& [url, path] : cases) {
+        SCOPED_TRACE(url);
+        support::FakeServers servers;
+        servers.scripts = {{OK}};
+        EXPECT_EQ(get(url), "200 ok");
+        EXPECT_TRUE(servers.connections[0].sent.starts_with(base::format("GET {} HTTP/1.1\r\nHost: host\r\n", path)))
+            << servers.connections[0].sent;
+    }
 }
 
 TEST(Http, ReadsResponsesHoweverTheyArrive) {
@@ -92,10 +123,12 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
         std::string method = "GET";
     };
     const Case cases[]{
-        {{"HTTP/1.1 404 Not Found\r\ncontent-LENGTH:5\r\n\r\n12345678"}, "404 12345", true},
+        {{"HTTP/1.1 404 Not Found\r\ncontent-LENGTH:5\r\n\r\n12345"}, "404 12345", true},
+        {{"HTTP/1.1 404 Not Found\r\ncontent-LENGTH:5\r\n\r\n12345678"}, "404 12345"},
         {{"HTTP/1.1 401\r\nContent-Length: 0\r\n\r\n"}, "401 ", true},
         {{"HTTP/1.0 599 \r\nContent-Length:\t0 \r\n\r\n"}, "599 "},
-        {{"HTTP/1.1 204\r\n\r\nextra"}, "204 ", true},
+        {{"HTTP/1.1 204\r\n\r\n"}, "204 ", true},
+        {{"HTTP/1.1 204\r\n\r\nextra"}, "204 "},
         {{"HTTP/1.1 304 Same\r\nContent-Length: 9\r\n\r\n"}, "304 ", true},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n"}, "200 ", true, "HEAD"},
         {{"HTTP/1.1 100 Go on\r\n\r\nHTTP/1.1 103 Hints\r\nLink: x\r\n\r\n" + OK}, "200 ok", true},
@@ -115,13 +148,15 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
         {{CHUNKED + "1\r\na", Errno::ConnectionReset}, "connection reset by peer"},
 
         {{"HTTP/1.1 200 OK\r\n\r\nall", " of it"}, "200 all of it"},
+        {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: \r\nContent-Length: 2\r\n\r\nokXX"}, "200 okXX"},
+        {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: ,\r\nContent-Length: 2\r\n\r\nok", "XX"}, "200 okXX"},
         {{"HTTP/1.1 200 OK\r\n\r\nall", Errno::ConnectionReset}, "200 all"},
         {{"HTTP/1.1 200 OK\r\n\r\nsome", Errno::WouldBlock}, "timed out (no data)"},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n123"}, MALFORMED},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 5\r\n\r\n12345"}, BAD_LENGTH},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 2, 5\r\n\r\n12345"}, BAD_LENGTH},
-        {{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\n12345"}, "200 12", true},
-        {{"HTTP/1.1 200 OK\r\nContent-Length: 2 , 2\r\n\r\n12345"}, "200 12", true},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\n12"}, "200 12", true},
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 2 , 2\r\n\r\n12345"}, "200 12"},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551615\r\n\r\n"}, TOO_LARGE},
 
         {{}, "host: bağlantı kapandı"},
@@ -137,7 +172,7 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
             support::FakeServers servers;
             servers.most_per_call = most_per_call;
             servers.scripts = {test.script};
-            EXPECT_EQ(fetch({test.method, "host"}), test.outcome);
+            EXPECT_EQ(fetch(asking(test.method, "host")), test.outcome);
             EXPECT_EQ(servers.connections[0].open, test.kept);
         }
     }
@@ -180,6 +215,14 @@ TEST(Http, RefusesResponsesThatCouldBeReadTwoWays) {
         {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n: no name\r\n\r\nok", BAD_HEADER},
         {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX(y): z\r\n\r\nok", BAD_HEADER},
         {"HTTP/1.1 200 OK\r\nContent-Length:2\r\nX-Empty:\r\nX~y: a: b\r\n\r\nok", "200 ok"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX: a\0b\r\n\r\nok"s, BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX: a\x01b\r\n\r\nok", BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX: a\rb\r\n\r\nok", BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX: a\x7F\r\n\r\nok", BAD_HEADER},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX: a\tb \xC3\xBC\r\n\r\nok", "200 ok"},
+        {CHUNKED + "2\r\nok\r\n0\r\nno colon\r\n\r\n", BAD_HEADER},
+        {CHUNKED + "2\r\nok\r\n0\r\nX: a\0\r\n\r\n"s, BAD_HEADER},
+        {CHUNKED + "2\r\nok\r\n0\r\nX: a\r\n\r\n", "200 ok"},
         {CHUNKED + "+2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
         {CHUNKED + "-2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
         {CHUNKED + " 2\r\nok\r\n0\r\n\r\n", BAD_CHUNK_SIZE},
@@ -236,32 +279,48 @@ TEST(Http, EndsARequestAtItsDeadlineHoweverSlowlyTheServerSends) {
             }
             return servers.answer(call, words);
         };
-        EXPECT_EQ(fetch({.url = test.url, .expected_bytes = test.expected_bytes}), test.outcome);
+        EXPECT_EQ(fetch({.url = test.url, .expected_bytes = test.expected_bytes, .limit = ANY}), test.outcome);
         EXPECT_EQ(waits, test.waits);
         EXPECT_FALSE(servers.connections[0].open);
     }
 }
 
-// A caller that knows how long the body is to be reads no more than that, however the server frames the rest.
+// A caller that knows how long the body is to be reads no more than that, however the server frames the rest. Of an
+// error it reads what it shows, and leaves the rest unread on a connection that is closed.
 TEST(Http, StopsReadingABodyAtTheMostTheCallerTakes) {
     const std::string flood(16 * 1024, 'x');
-    const std::pair<support::FakeServers::Script, std::string> cases[]{
-        {{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcd"}, "200 abcd"},
+    const std::string error = "HTTP/1.1 500 Oops\r\n";
+    struct Case {
+        Script script;
+        std::string outcome;
+        bool cut = false;
+        bool kept = false;
+    };
+    const Case cases[]{
+        {{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcd"}, "200 abcd", false, true},
         {{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"}, TOO_LARGE},
         {{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc", "de"}, TOO_LARGE},
         {{CHUNKED, "3\r\nabc\r\n", "2\r\nde\r\n"}, TOO_LARGE},
-        {{CHUNKED, "3\r\nabc\r\n", "1\r\nd\r\n0\r\n\r\n"}, "200 abcd"},
+        {{CHUNKED, "3\r\nabc\r\n", "1\r\nd\r\n0\r\n\r\n"}, "200 abcd", false, true},
+        {{error + "Content-Length: 104857600\r\n\r\nab", "cd"}, "500 abc", true},
+        {{error + "Content-Length: 3\r\n\r\nabc"}, "500 abc", false, true},
+        {{error + "Connection: close\r\n\r\na", "bcd"}, "500 abc", true},
+        {{error + "Transfer-Encoding: chunked\r\n\r\n", "2\r\nab\r\n", "2\r\ncd\r\n"}, "500 abc", true},
     };
-    for (const auto& [script, outcome] : cases) {
-        SCOPED_TRACE(std::get<std::string>(script.back()));
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::get<std::string>(test.script.back()));
         support::FakeServers servers;
-        servers.scripts = {script};
+        servers.scripts = {test.script};
         for (int piece = 0; piece < 100; ++piece)
             servers.scripts.front().push_back(flood);
 
-        EXPECT_EQ(fetch({.url = "host", .expected_bytes = 4, .max_body_bytes = 4}), outcome);
-        if (outcome == TOO_LARGE)
+        const auto response = net::request({.url = "host", .expected_bytes = 4, .limit = {4, 3}});
+        EXPECT_EQ(response ? base::format("{} {}", response->status, response->text()) : response.error(),
+                  test.outcome);
+        EXPECT_EQ(response && response->cut, test.cut);
+        if (!response || response->cut)
             EXPECT_GE(servers.connections[0].script.size(), 100u);
+        EXPECT_EQ(servers.connections[0].open, test.kept);
     }
 }
 
@@ -279,6 +338,21 @@ TEST(Pool, ReusesAConnectionForLessThanTenSeconds) {
     EXPECT_EQ(get("host"), "200 ok");
     EXPECT_EQ(servers.connections.size(), 2);
     EXPECT_FALSE(servers.connections[0].open);
+}
+
+// What follows an answer's framing is no part of it, nor the start of the next answer: curl closes such a connection
+// too ("Excess found"). Only one that ended exactly where its framing said goes back to the pool.
+TEST(Pool, KeepsOnlyAConnectionWhoseAnswerEndedWhereItsFramingSaid) {
+    const std::string next = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext";
+    for (const std::string& first : {OK + next, CHUNKED + "2\r\nok\r\n0\r\n\r\n" + next}) {
+        SCOPED_TRACE(first);
+        support::FakeServers servers;
+        servers.scripts = {{first, next}, {OK}};
+        EXPECT_EQ(get("host"), "200 ok");
+        EXPECT_EQ(get("host"), "200 ok");
+        EXPECT_EQ(servers.connections.size(), 2);
+        EXPECT_FALSE(servers.connections[0].open);
+    }
 }
 
 TEST(Pool, KeepsSixAndTellsOriginsApart) {
@@ -317,7 +391,7 @@ TEST(Pool, RetriesOnlyARepeatableRequestOnAConnectionClosedUnanswered) {
         servers.scripts = {test.first, {OK}};
         servers.scripts[0].push_front(OK);
         EXPECT_EQ(get("host"), "200 ok");
-        EXPECT_EQ(fetch({test.method, "host"}), test.outcome);
+        EXPECT_EQ(fetch(asking(test.method, "host")), test.outcome);
         EXPECT_EQ(servers.connections.size(), test.connections);
     }
 }
@@ -327,10 +401,10 @@ TEST(Redirects, AreFollowedFiveTimesAndOnlyByGet) {
     servers.scripts = {Script(5, redirect("/next")), Script(7, redirect("/next")), {redirect("/next")}};
     servers.scripts[0].push_back(OK);
 
-    EXPECT_EQ(net::request({.url = "five/start"}).value().url, "http://five:80/next");
+    EXPECT_EQ(net::request({.url = "five/start", .limit = ANY}).value().url, "http://five:80/next");
     EXPECT_EQ(get("six"), "çok fazla yönlendirme");
     EXPECT_EQ(servers.connections[1].script.size(), 1);
-    EXPECT_EQ(fetch({"POST", "post"}), "302 ");
+    EXPECT_EQ(fetch(asking("POST", "post")), "302 ");
 }
 
 // The examples of RFC 3986 (5.4) against its base, and what a server may write raw.
@@ -386,7 +460,8 @@ TEST(Redirects, LeaveCredentialsAtTheirOrigin) {
     for (const char* elsewhere : {"http://other/", "http://home:81/"}) {
         support::FakeServers servers;
         servers.scripts = {{redirect("/within"), redirect(elsewhere), OK}, {redirect("http://home/back")}};
-        EXPECT_EQ(fetch({"GET", "home", {{"COOKIE", "secret"}, {"Authorization", "secret"}, {"X", "kept"}}}), "200 ok");
+        EXPECT_EQ(fetch(asking("GET", "home", {{"COOKIE", "secret"}, {"Authorization", "secret"}, {"X", "kept"}})),
+                  "200 ok");
 
         const std::string& at_home = servers.connections[0].sent;
         EXPECT_NE(at_home.find("secret", at_home.find("/within")), at_home.npos);

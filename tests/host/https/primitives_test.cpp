@@ -10,6 +10,7 @@
 #include "user/src/tls/aes.h"
 #include "user/src/tls/bigint.h"
 #include "user/src/tls/curve.h"
+#include "user/src/tls/ecdh.h"
 #include "user/src/tls/ecdsa.h"
 #include "user/src/tls/p256.h"
 
@@ -251,19 +252,29 @@ TEST(Vectors, Rsa) {
 }
 
 TEST(Vectors, Ecdh) {
-    size_t checked = 0;
+    const std::map<std::string, ecdh::Group> groups{{"[EC - SHA256]", ecdh::SECP256R1},
+                                                    {"[ED - SHA384]", ecdh::SECP384R1}};
+    std::map<uint16_t, size_t> checked;
     const auto file = "asymmetric/ECDH/KASValidityTest_ECCStaticUnified_NOKC_ZZOnly_init.fax";
     for (const Vector& vector : read_vectors(file, {"Result"})) {
-        if (vector.section != "[EC - SHA256]")
+        const auto group = groups.find(vector.section);
+        if (group == groups.end())
             continue;
-        const p256::Secret secret = vector.array<32>("dsIUT");
-        const auto shared = p256::shared_secret(secret, point_of(vector, "QsCAVS"));
+        const Data secret = vector.bytes("dsIUT");
+        const auto shared = ecdh::shared_secret(group->second, secret, point_of(vector, "QsCAVS"));
         EXPECT_EQ(shared.has_value(), !vector.text("Result").contains("CAVS's Static public key"));
-        EXPECT_EQ(shared == vector.array<32>("Z") && base::equal(p256::public_key(secret), point_of(vector, "QsIUT")),
+        EXPECT_EQ(shared == vector.bytes("Z") &&
+                      base::equal(ecdh::public_key(group->second, secret), point_of(vector, "QsIUT")),
                   vector.passes());
-        ++checked;
+        ++checked[group->second.code];
     }
-    EXPECT_EQ(checked, 30);
+    EXPECT_EQ(checked, (std::map<uint16_t, size_t>{{ecdh::SECP256R1.code, 30}, {ecdh::SECP384R1.code, 30}}));
+
+    // The agreement by its P-256 names is the same.
+    const Vector first = read_vectors(file, {"Result"})[60];
+    ASSERT_EQ(first.section, "[EC - SHA256]");
+    EXPECT_EQ(p256::shared_secret(first.array<32>("dsIUT"), point_of(first, "QsCAVS")) == first.array<32>("Z"),
+              first.passes());
 }
 
 TEST(P256, ClampsSecretsAndRefusesMisshapenPoints) {

@@ -210,12 +210,32 @@ TEST_F(Agent, WhatTheServiceSaysReachesTheLogTamed) {
 }
 
 // Held as a tree of values, it would take memory many times its size.
-TEST_F(Agent, AQueueTooLargeToHoldIsNone) {
+// The pass fails, rather than reading the queue as empty, and so it is tried again.
+TEST_F(Agent, AQueueTooLargeToHoldIsRefused) {
     std::string queue = R"([{"packageName":"A"})";
     while (queue.size() <= 1 << 20)
         queue += R"(,{"packageName":"A"})";
-    EXPECT_EQ(pass_with_queue(queue + "]"), 0);
-    EXPECT_EQ(output, "kovra-agent: bildirildi\n");
+    EXPECT_EQ(pass_with_queue(queue + "]"), 2);
+    EXPECT_EQ(output, "kovra-agent: HTTP yanıtı çok büyük\n");
+}
+
+// Of an error's body the agent reads what its line shows, and a token that the cut splits is hidden all the same, also
+// where control characters, which the line shows as one space each, bring the cut within the line.
+TEST_F(Agent, ReadsOfAnErrorWhatItShows) {
+    put(CONFIG_PATH, "KOVRA_AGENT_TOKEN=secret-token");
+    std::string controls;
+    for (int count = 0; count < 152; ++count)
+        controls += "\u0080";
+    for (const std::string& before : {std::string(), std::string(290, 'x'), controls + "x"}) {
+        SCOPED_TRACE(before);
+        output.clear();
+        servers.connections.clear();
+        answer(500, before + "secret-token" + std::string(1 << 20, 'y'));
+        EXPECT_EQ(agent({"once"}), 2);
+        EXPECT_FALSE(output.contains("secret") || output.contains("token")) << output;
+        EXPECT_TRUE(output.starts_with("kovra-agent: HTTP 500 "));
+        EXPECT_LE(output.size(), 400u);
+    }
 }
 
 TEST_F(Agent, AResultThatIsNotTakenEndsThePass) {

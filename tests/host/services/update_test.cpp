@@ -334,6 +334,18 @@ TEST_F(Update, StoresNoManifestThatIsNotSigned) {
     EXPECT_FALSE(fs::exists(LATEST_MANIFEST));
 }
 
+// Nothing vouches for the manifest or its signature until both are in, so a repository may not make them any size.
+TEST_F(Update, ReadsNoManifestOrSignaturePastItsBound) {
+    servers.scripts.push_back({"HTTP/1.1 200 OK\r\nContent-Length: 133169152\r\n\r\n", "kovra-system 1\n"});
+    EXPECT_EQ(refresh(BASE).error_or(""), "HTTP yanıtı çok büyük");
+    EXPECT_EQ(servers.connections.back().script.size(), 1u) << "nothing of the body is read";
+
+    answer(200, manifest);
+    answer(200, signature + std::string(MAX_SIGNATURE_BYTES, ' '));
+    EXPECT_EQ(refresh(BASE).error_or(""), "güncelleme imzasız (manifest.sig yok); güvenilmiyor");
+    EXPECT_FALSE(fs::exists(LATEST_MANIFEST));
+}
+
 TEST_F(Update, AStoredManifestThatCannotBeReplacedPlaysNoPart) {
     put(LATEST_MANIFEST, "stale");
     interfere = [](Call call, const Words& words) {

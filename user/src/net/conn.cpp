@@ -6,8 +6,7 @@ namespace kovra::net {
 namespace {
 
 ReadError socket_read_error(Errno error) {
-    return {error_text(error), error != Errno::WouldBlock && error != Errno::TimedOut,
-            error == Errno::ConnectionReset};
+    return {error_text(error), error != Errno::WouldBlock && error != Errno::TimedOut, error == Errno::ConnectionReset};
 }
 
 ReadError tls_read_error(const tls::TlsError& error) {
@@ -56,6 +55,13 @@ std::expected<size_t, ReadError> Conn::read(base::MutableBytes buffer) {
 bool Conn::ended_cleanly() const {
     const auto* secured = std::get_if<Tls>(&stream_);
     return !secured || (*secured)->closed_cleanly();
+}
+
+bool Conn::is_silent() const {
+    if (const auto* plain = std::get_if<Plain>(&stream_))
+        return plain->is_silent();
+    const tls::TlsStream& secured = *std::get<Tls>(stream_);
+    return !secured.holds_unread() && secured.tcp().is_silent();
 }
 
 } // namespace kovra::net

@@ -35,6 +35,10 @@ public:
     // After the end: whether it shows that nothing was cut off. Over TLS only close_notify shows that.
     bool ended_cleanly() const;
 
+    // Whether nothing has arrived that no read has taken yet: not a byte, nor the end of the stream. It waits a
+    // moment for them, and takes what came.
+    bool is_silent() const;
+
 private:
     using Plain = TcpStream;
     using Tls = std::unique_ptr<tls::TlsStream>;

@@ -118,7 +118,7 @@ std::optional<Outcome<Response>> transact(Conn conn, const Request& request, con
         return Outcome<Response>(std::unexpect, sent.error());
 
     ResponseReader reader{conn};
-    Outcome<Response> response{reader.read(request.method == "HEAD", request.expected_bytes, request.max_body_bytes)};
+    Outcome<Response> response{reader.read(request.method == "HEAD", request.limit, request.expected_bytes)};
     if (reader.closed_unheard())
         return std::nullopt;
     if (response && reader.keep_alive())

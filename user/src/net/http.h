@@ -13,12 +13,12 @@ struct Request {
     Fields headers;   // sent in this order; a User-Agent or an Accept replaces the usual one
     base::Bytes body; // borrowed
 
-    // The size of the response's body, if the caller knows it. Room for it is then made once, instead of growing.
+    // The size of the response's body, if the caller knows it. Room for it is then made once, instead of growing, and
+    // the request has more time.
     uint64_t expected_bytes = 0;
 
-    // The most that the body may hold, below `MAX_BODY_BYTES` when the caller knows what it can take. Reading stops
-    // there: a longer body is refused before it is in memory, and one announced longer before any of it is read.
-    uint64_t max_body_bytes = MAX_BODY_BYTES;
+    // What the caller takes of the answer. It has no default, so that every caller says what it can hold.
+    BodyLimit limit;
 };
 
 // Sends the request to its `url` and, for a GET, follows up to five redirects. All of it, from the connection to the

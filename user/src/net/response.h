@@ -1,6 +1,7 @@
 // What a web server answered.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +16,22 @@ namespace kovra::net {
 // Names with their values, in order: headers or cookies.
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-// A response is held in memory whole, so a server must not be able to make it any size.
+// A response is held in memory whole, so a server must not be able to make it any size. These are the client's last
+// resort; each caller states a bound of its own (`BodyLimit`).
 constexpr size_t MAX_HEAD_BYTES = 64 * base::KIB;
 constexpr size_t MAX_BODY_BYTES = 128 * base::MIB;
+
+// How much of a response's body a caller takes: what it can use, not what a server chooses to send.
+struct BodyLimit {
+    constexpr BodyLimit(uint64_t most, uint64_t error_shown)
+        : most(std::min<uint64_t>(most, MAX_BODY_BYTES)), error_shown(std::min(error_shown, this->most)) {}
+
+    // A longer body is refused: before any of it is read when its length is announced, else as soon as it passes.
+    uint64_t most;
+
+    // Of an answer from 400 up, the caller shows no more than this. The rest is not read, and the connection closes.
+    uint64_t error_shown;
+};
 
 // One header line as RFC 9112 (5.1) writes it: a name of token characters, the colon right after it, and the value,
 // without the white space around it. Nothing for a line that is no header: a reader that took it for one anyway,
@@ -29,6 +43,9 @@ struct Response {
     base::Buffer<> body; // without the framing of chunks
     std::string url;     // where it came from in the end; only `request` fills this in
     uint16_t status = 0; // 0 when the status line has no number
+
+    // The body is an error's first `BodyLimit::error_shown` bytes, and more followed that was not read.
+    bool cut = false;
 
     // The value of the first header with this name, in any case.
     std::optional<std::string_view> header(std::string_view name) const;

@@ -102,22 +102,29 @@ base::Result<std::optional<uint64_t>> content_length(const Response& response) {
     return length;
 }
 
-// Whether the body comes in chunks. The codings form one list over all Transfer-Encoding lines (RFC 9112, 6.1), and
-// chunked is the only one decoded here, so the list must be that coding alone: a body in any other has no end that
-// this client could find, or would be handed on still coded as if it were the content.
-base::Result<bool> is_chunked(const Response& response) {
+enum class Coding { None, Chunked, UntilClosed };
+
+// How the codings frame the body. They form one list over all Transfer-Encoding lines (RFC 9112, 6.1), and chunked is
+// the only one decoded here, so the list must be that coding alone: a body in any other has no end that this client
+// could find, or would be handed on still coded as if it were the content. A Transfer-Encoding that names no coding
+// is there all the same, and a length beside it counts for nothing: such a body ends with the connection (6.3), as
+// curl reads it.
+base::Result<Coding> coding_of(const Response& response) {
+    const std::vector<std::string_view> lines = response.headers("transfer-encoding");
     std::vector<std::string> codings;
-    for (const std::string_view line : response.headers("transfer-encoding")) {
+    for (const std::string_view line : lines) {
         for (const std::string_view item : base::split(line, ",")) {
             if (const std::string_view coding = base::trim(item, OPTIONAL_WHITESPACE); !coding.empty())
                 codings.push_back(base::ascii::to_lower(coding));
         }
     }
+    if (lines.empty())
+        return Coding::None;
     if (codings.empty())
-        return false;
+        return Coding::UntilClosed;
     if (codings.size() != 1 || codings.front() != "chunked")
         return std::unexpected(BAD_CODING);
-    return true;
+    return Coding::Chunked;
 }
 
 // A chunk's size line: hexadecimal digits, then nothing or an extension after ";" (RFC 9112, 7.1), with no sign and
@@ -133,13 +140,15 @@ base::Result<uint64_t> chunk_size(std::string_view line) {
 
 } // namespace
 
-base::Result<Response> ResponseReader::read(bool head_only, uint64_t expected_bytes, uint64_t max_body_bytes) {
-    max_body_bytes_ = std::min<uint64_t>(max_body_bytes, MAX_BODY_BYTES);
+base::Result<Response> ResponseReader::read(bool head_only, BodyLimit limit, uint64_t expected_bytes) {
     Response response = TRY(read_final_head());
-    static_cast<void>(response.body.reserve(std::min(expected_bytes, max_body_bytes_)));
+    body_room_ = response.is_error() ? limit.error_shown : limit.most;
+    cut_at_room_ = response.is_error();
+    static_cast<void>(response.body.reserve(std::min(expected_bytes, body_room_)));
     if (!head_only && has_body(response.status))
         TRY(read_body(response));
-    keep_alive_ = !ended_ && allows_reuse(response);
+    response.cut = cut_;
+    keep_alive_ = !ended_ && !cut_ && unread().empty() && allows_reuse(response) && conn_.is_silent();
     return response;
 }
 
@@ -155,10 +164,16 @@ base::Result<Response> ResponseReader::read_final_head() {
 }
 
 base::Result<> ResponseReader::read_body(Response& response) {
-    if (TRY(is_chunked(response)))
-        return dechunk(response.body);
-    if (const auto length = TRY(content_length(response)))
+    switch (TRY(coding_of(response))) {
+    case Coding::Chunked: return dechunk(response.body);
+    case Coding::UntilClosed: return read_until_closed(response.body);
+    case Coding::None: break;
+    }
+    if (const auto length = TRY(content_length(response))) {
+        // Known in advance, the body is read into one buffer of its size rather than one that grows.
+        static_cast<void>(response.body.reserve(std::min(*length, body_room_)));
         return take_exactly(*length, response.body);
+    }
     return read_until_closed(response.body);
 }
 
@@ -171,6 +186,8 @@ base::Result<> ResponseReader::dechunk(base::Buffer<>& body) {
             return skip_trailers();
 
         TRY(take_exactly(size, body));
+        if (cut_)
+            return {};
         while (unread().size() < LINE_END.size())
             TRY(receive_more());
         if (!unread().starts_with(LINE_END))
@@ -179,43 +196,80 @@ base::Result<> ResponseReader::dechunk(base::Buffer<>& body) {
     }
 }
 
-// The body is whole by now, so the stream may end here.
+// The body is whole by now, so the stream may end here. A trailer line is a header line and is read as one: what is
+// none would be read apart by the next reader.
 base::Result<> ResponseReader::skip_trailers() {
     for (;;) {
         const auto line = take_until(LINE_END);
         if (ended_ || TRY(line).empty())
             return {};
+        if (!header_field(*line))
+            return std::unexpected(BAD_HEADER);
     }
 }
 
 base::Result<> ResponseReader::read_until_closed(base::Buffer<>& body) {
-    while (!ended_) {
-        TRY(take_exactly(unread().size(), body));
-        const auto more = receive();
+    TRY(take_exactly(unread().size(), body));
+    while (!ended_ && !cut_) {
+        // One byte past the room tells whether the body is longer than the caller takes.
+        const uint64_t room = body_room_ - body.size();
+        if (room == 0 && cut_at_room_) {
+            cut_ = true;
+            break;
+        }
+        const auto more = receive_into(body, room + 1);
         if (!more && !more.error().hung_up)
             return std::unexpected(more.error().text);
         ended_ = !more.value_or(false);
+        if (body.size() > body_room_) {
+            if (!cut_at_room_)
+                return std::unexpected(TOO_LARGE);
+            body.truncate(body_room_);
+            cut_ = true;
+        }
     }
-    if (!conn_.ended_cleanly())
+    if (ended_ && !conn_.ended_cleanly())
         return std::unexpected(CUT_SHORT);
     return {};
 }
 
-// The body grows with what arrives, not with what was announced, and never past what the caller can take.
+// The body grows with what arrives, not with what was announced, and never past what the caller can take. An error's
+// body is cut there instead, and nothing after the cut is read. What the head's reads brought is taken first; the
+// rest is read straight into the body.
 base::Result<> ResponseReader::take_exactly(uint64_t count, base::Buffer<>& body) {
-    if (count > max_body_bytes_ - body.size())
+    if (const uint64_t room = body_room_ - body.size(); count > room) {
+        if (!cut_at_room_)
+            return std::unexpected(TOO_LARGE);
+        cut_ = true;
+        count = room;
+    }
+
+    const std::string_view piece = unread().substr(0, count);
+    if (!body.append(base::as_bytes(piece)))
         return std::unexpected(TOO_LARGE);
+    position_ += piece.size();
+    count -= piece.size();
 
     while (count > 0) {
-        if (unread().empty())
-            TRY(receive_more());
-        const std::string_view piece = unread().substr(0, count);
-        if (!body.append(base::as_bytes(piece)))
-            return std::unexpected(TOO_LARGE);
-        position_ += piece.size();
-        count -= piece.size();
+        const size_t before = body.size();
+        const auto more = receive_into(body, count);
+        if (!more)
+            return std::unexpected(more.error().text);
+        if (!*more)
+            return std::unexpected(MALFORMED);
+        count -= body.size() - before;
     }
     return {};
+}
+
+// Reads once, into the body's room, at most `most` bytes. False at the end of the stream.
+std::expected<bool, ReadError> ResponseReader::receive_into(base::Buffer<>& body, uint64_t most) {
+    if (!body.make_room(std::min<uint64_t>(most, READ_SIZE)))
+        return std::unexpected(ReadError{TOO_LARGE});
+    const auto count = conn_.read(body.spare().first(std::min<uint64_t>(most, body.spare().size())));
+    body.extend(count.value_or(0));
+    ended_ = TRY(count) == 0;
+    return !ended_;
 }
 
 // Returns what stands before the separator, and takes both.

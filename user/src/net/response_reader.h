@@ -10,15 +10,17 @@ class ResponseReader {
 public:
     explicit ResponseReader(Conn& conn) : conn_(conn) {}
 
-    // The answer to a HEAD request describes a body but has none. Bytes beyond the response are dropped. A body
-    // longer than `max_body_bytes` is refused as soon as it is known to be, and no more of it is read.
-    base::Result<Response> read(bool head_only, uint64_t expected_bytes = 0, uint64_t max_body_bytes = MAX_BODY_BYTES);
+    // The answer to a HEAD request describes a body but has none. A body longer than the limit is refused as soon as
+    // it is known to be, and no more of it is read; an error's body is read only as far as the caller shows it. Room
+    // for `expected_bytes` is made at once where the answer announces no length.
+    base::Result<Response> read(bool head_only, BodyLimit limit, uint64_t expected_bytes = 0);
 
     // Whether the peer closed the connection before one byte of the answer came: the only failure after which the
     // request may be sent again elsewhere. A tampered record, an alert or silence is an answer of its own.
     bool closed_unheard() const { return closed_unheard_; }
 
-    // After a successful read: whether the connection can take another request.
+    // After a successful read: whether the connection can take another request. Only one whose answer ended
+    // exactly where its framing said can: a byte beyond it would be read as the start of the next answer.
     bool keep_alive() const { return keep_alive_; }
 
 private:
@@ -32,6 +34,7 @@ private:
     base::Result<std::string> take_until(std::string_view separator);
     base::Result<> receive_more();
     std::expected<bool, ReadError> receive();
+    std::expected<bool, ReadError> receive_into(base::Buffer<>& body, uint64_t most);
 
     std::string_view unread() const { return base::as_text(received_).substr(position_); }
 
@@ -43,7 +46,9 @@ private:
     bool closed_unheard_ = false;
     bool ended_ = false;
     bool keep_alive_ = false;
-    uint64_t max_body_bytes_ = MAX_BODY_BYTES;
+    uint64_t body_room_ = MAX_BODY_BYTES; // the most that the body may hold
+    bool cut_at_room_ = false;            // whether a longer body is cut there rather than refused
+    bool cut_ = false;                    // whether it was
 };
 
 } // namespace kovra::net

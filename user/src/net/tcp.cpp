@@ -36,6 +36,12 @@ Result<size_t> TcpStream::receive(base::MutableBytes buffer) const {
     return count;
 }
 
+bool TcpStream::is_silent() const {
+    std::array<uint8_t, 1> byte;
+    const auto count = sys::call(sys::Call::Recv, socket_.descriptor(), base::MutableBytes(byte), PROBE_MS);
+    return !count && count.error() == Errno::WouldBlock;
+}
+
 Result<> TcpStream::write_all(base::Bytes bytes) const {
     while (!bytes.empty()) {
         const size_t count = TRY(socket_.write(bytes));

@@ -53,6 +53,11 @@ public:
 
     Result<> write_all(base::Bytes bytes) const;
 
+    // Whether nothing has come that was not read, neither a byte nor the end. It waits `PROBE_MS` for either, and
+    // takes what came, so a connection that fails the test is of no further use.
+    static constexpr uint64_t PROBE_MS = 1;
+    bool is_silent() const;
+
 private:
     TcpStream(uint64_t descriptor, Deadline deadline) : socket_(descriptor), deadline_(deadline) {}
 

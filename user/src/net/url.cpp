@@ -82,19 +82,35 @@ std::string percent_encoded(std::string_view text) {
     return encoded;
 }
 
+// A path with its query as it goes into the request line: without a fragment, which is the client's own (RFC 3986,
+// 3.5), without dot segments, and with the bytes that no address holds written as %XX. The first address and every
+// redirect go through here, so that a server reads each as the same path.
+std::string request_path(std::string_view reference) {
+    reference = reference.substr(0, reference.find('#'));
+    const size_t question = std::min(reference.find('?'), reference.size());
+    std::string path = without_dot_segments(reference.substr(0, question));
+    if (path.empty())
+        path = "/";
+    return percent_encoded(path + std::string(reference.substr(question)));
+}
+
 } // namespace
 
 Outcome<Url> Url::parse(std::string_view url) {
     const bool https = url.starts_with(scheme(true));
     const std::string_view rest = base::strip_prefix(url, scheme(https)).value_or(url);
-    const auto [authority, path] = base::split_once(rest, "/").value_or(base::TextPair{rest, ""});
+    // The authority ends where the path, the query or the fragment begins (RFC 3986, 3.2).
+    const size_t end = std::min(rest.find_first_of("/?#"), rest.size());
+    const std::string_view authority = rest.substr(0, end);
+    const std::string_view path = rest.substr(end);
 
     const auto host_and_port = base::rsplit_once(authority, ":");
     const std::string_view host = host_and_port ? host_and_port->first : authority;
     const auto port = host_and_port ? base::parse<uint16_t>(host_and_port->second) : https ? HTTPS_PORT : HTTP_PORT;
     if (host.empty() || !port)
         return invalid_address(url);
-    return Url{std::string(host), base::format("/{}", path), *port, https};
+    return Url{std::string(host), request_path(path.starts_with('/') ? std::string(path) : "/" + std::string(path)),
+               *port, https};
 }
 
 bool Url::same_origin(const Url& other) const {
@@ -127,11 +143,9 @@ std::string Url::redirected_to(std::string_view location) const {
         const std::string_view directory = base_path.substr(0, base_path.rfind('/') + 1);
         resolved = without_dot_segments(base::format("{}{}", directory, reference.path));
     }
-    if (resolved.empty())
-        resolved = "/";
     if (query)
         resolved += base::format("?{}", *query);
-    return base::format("{}://{}{}", scheme_text, authority, percent_encoded(resolved));
+    return base::format("{}://{}{}", scheme_text, authority, request_path(resolved));
 }
 
 std::unexpected<std::string> invalid_address(std::string_view url) {

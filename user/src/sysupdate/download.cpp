@@ -32,17 +32,18 @@ Outcome<std::string> repo_base() {
     return address;
 }
 
-Outcome<base::Buffer<>> download(std::string_view url) {
-    return body_of(url, {.url = std::string(url)});
+// Of an error answer the updater shows only the status.
+Outcome<base::Buffer<>> download(std::string_view url, uint64_t most_bytes) {
+    return body_of(url, {.url = std::string(url), .limit = {most_bytes, 0}});
 }
 
-Outcome<base::Buffer<>> download(std::string_view url, uint64_t signed_bytes) {
-    return body_of(url, {.url = std::string(url), .expected_bytes = signed_bytes, .max_body_bytes = signed_bytes});
+Outcome<base::Buffer<>> download_signed(std::string_view url, uint64_t signed_bytes) {
+    return body_of(url, {.url = std::string(url), .expected_bytes = signed_bytes, .limit = {signed_bytes, 0}});
 }
 
 Outcome<Manifest> refresh(std::string_view base) {
-    const auto text = TRY(download(base::format("{}system/manifest", base)));
-    const auto signature = TRY_OR(download(base::format("{}system/manifest.sig", base)),
+    const auto text = TRY(download(base::format("{}system/manifest", base), MAX_MANIFEST_BYTES));
+    const auto signature = TRY_OR(download(base::format("{}system/manifest.sig", base), MAX_SIGNATURE_BYTES),
                                   "güncelleme imzasız (manifest.sig yok); güvenilmiyor");
     Manifest manifest = TRY(verified(text.span(), signature.span()));
     TRY(refuse_stale(manifest, Offer::Published));

@@ -20,7 +20,7 @@ void print_rate(uint64_t bytes, uint64_t elapsed_ms) {
 
 Outcome<> stage_file(std::string_view base, const Entry& entry) {
     const uint64_t started = sys::uptime_ms();
-    const base::Buffer<> content = TRY(download(file_url(base, entry.path), entry.size));
+    const base::Buffer<> content = TRY(download_signed(file_url(base, entry.path), entry.size));
     print_rate(content.size(), std::max<uint64_t>(sys::uptime_ms() - started, 1));
 
     if (!entry.describes(content.span()))

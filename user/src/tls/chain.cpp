@@ -93,10 +93,12 @@ std::expected<void, CertError> check_leaf(const Certificate& leaf, int64_t now) 
     return {};
 }
 
-// A root that names a key in its authority key identifier names its own, and by nothing else (the CA/Browser Forum's
-// rules, 7.1.2.1.3): one that points elsewhere says it was issued by someone else, and is no root at all.
+// A root's authority key identifier, where it has one, names its own key, and by nothing else (the CA/Browser Forum's
+// rules, 7.1.2.1.3): one that points elsewhere says it was issued by someone else, and is no root at all, and one
+// that names no key says nothing of whose it is.
 bool names_only_itself(const Certificate& root) {
-    return !root.names_issuer_by_serial && (!root.names_issuer_key() || base::equal(root.issuer_key_id, root.key_id));
+    return !root.has_authority_key_id ||
+           (!root.names_issuer_by_serial && root.names_issuer_key() && base::equal(root.issuer_key_id, root.key_id));
 }
 
 // An authority signs certificates, and where it names purposes, serving TLS is among them: anyExtendedKeyUsage

@@ -1,6 +1,6 @@
 // The client's side of a full TLS 1.2 handshake with an ephemeral elliptic-curve key exchange (RFC 5246, RFC 8422).
 #include "crypto/sha256.h"
-#include "user/src/tls/p256.h"
+#include "user/src/tls/ecdh.h"
 #include "user/src/tls/path.h"
 #include "user/src/tls/stream.h"
 
@@ -49,7 +49,6 @@ constexpr uint8_t NO_COMPRESSION = 0;
 constexpr uint8_t HOST_NAME = 0;
 constexpr uint8_t UNCOMPRESSED_POINTS = 0;
 constexpr uint8_t NAMED_CURVE = 3;
-constexpr uint16_t SECP256R1 = 0x0017;
 constexpr std::array<uint8_t, 1> CHANGE_CIPHER_SPEC{1};
 constexpr size_t MAX_SESSION_ID = 32;
 constexpr std::array<uint8_t, 3> NO_CERTIFICATES{0, 0, 0};
@@ -122,7 +121,9 @@ std::vector<uint8_t> hello_extensions(std::string_view host) {
     if (names_by_server_name(host))
         add(Extension::ServerName,
             u16_prefixed(base::Writer{}.u8(HOST_NAME).put(u16_prefixed(base::as_bytes(name))).bytes()));
-    add(Extension::SupportedGroups, u16_list(std::array{SECP256R1}));
+    // In TLS 1.2 the groups offered bound the curve of the server's ECDSA certificate as well as the key exchange
+    // (RFC 8422, 5.1.1), so a server with a P-384 certificate is reached only when P-384 is offered.
+    add(Extension::SupportedGroups, u16_list(ecdh::GROUPS | std::views::transform(&ecdh::Group::code)));
     add(Extension::PointFormats, base::Writer{}.u8(1).u8(UNCOMPRESSED_POINTS).bytes());
     add(Extension::SignatureAlgorithms, u16_list(SIGNATURE_SCHEMES | std::views::transform(&SignatureScheme::code)));
     return extensions.finish();
@@ -271,13 +272,13 @@ public:
 
         TRY(receive_hello(host));
         const x509::PublicKey server_key = TRY(receive_certificates(host, now));
-        const std::vector<uint8_t> server_point = TRY(receive_key_exchange(server_key));
+        const auto [group, server_point] = TRY(receive_key_exchange(server_key));
         const bool certificate_requested = TRY(receive_request_and_done());
 
         // Without a certificate of its own, the client says so, and the server decides whether that will do.
         if (certificate_requested)
             TRY(send(MessageType::Certificate, NO_CERTIFICATES));
-        TRY(send_key_exchange(server_point));
+        TRY(send_key_exchange(group, server_point));
         const auto keys = std::bit_cast<KeyBlock>(
             prf<sizeof(KeyBlock)>(master_secret_, "key expansion", server_.random, client_random_));
         TRY(send_finished(keys));
@@ -343,17 +344,26 @@ private:
         return key;
     }
 
-    // The server's point, once its signature has shown that it comes from the certificate's owner.
-    Result<std::vector<uint8_t>> receive_key_exchange(const x509::PublicKey& key) {
+    struct ServerShare {
+        ecdh::Group group;
+        std::vector<uint8_t> point;
+    };
+
+    // The server's group and point, once its signature has shown that they come from the certificate's owner.
+    Result<ServerShare> receive_key_exchange(const x509::PublicKey& key) {
         base::Reader in = TRY(receive(MessageType::ServerKeyExchange, "anahtar değişimi bekleniyordu"));
         const base::Bytes body = in.rest();
-        if (in.u8() != NAMED_CURVE || in.be<uint16_t>() != SECP256R1)
-            return std::unexpected(Protocol{"sunucu P-256 dışında bir eğri seçti", AlertCode::IllegalParameter});
+        const bool named = in.u8() == NAMED_CURVE;
+        const uint16_t code = in.be<uint16_t>().value_or(0);
+        const auto* group = std::ranges::find(ecdh::GROUPS, code, &ecdh::Group::code);
+        if (!named || group == ecdh::GROUPS.end())
+            return std::unexpected(
+                Protocol{"sunucu P-256 ya da P-384 dışında bir eğri seçti", AlertCode::IllegalParameter});
 
         const base::Bytes point =
             TRY_OR(read_prefixed<uint8_t>(in), (Protocol{"anahtar kısa", AlertCode::DecodeError}));
         TRY(check_signature(key, body.first(in.position()), in));
-        return std::vector(point.begin(), point.end());
+        return ServerShare{*group, std::vector(point.begin(), point.end())};
     }
 
     Result<> check_signature(const x509::PublicKey& key, base::Bytes parameters, base::Reader in) const {
@@ -367,23 +377,25 @@ private:
         const base::Bytes signature =
             TRY_OR(read_prefixed<uint16_t>(in), (Protocol{"imza kısa", AlertCode::DecodeError}));
         if (!in.empty())
-            return std::unexpected(Protocol{"anahtar değişiminde imzadan sonra fazla bayt var", AlertCode::DecodeError});
+            return std::unexpected(
+                Protocol{"anahtar değişiminde imzadan sonra fazla bayt var", AlertCode::DecodeError});
         const auto signed_bytes = base::Writer{}.put(client_random_).put(server_.random).put(parameters).finish();
         if (!key.verify(scheme->hash, digest(scheme->hash, signed_bytes), signature))
             return std::unexpected(ServerSignature{});
         return {};
     }
 
-    Result<> send_key_exchange(base::Bytes server_point) {
-        p256::Secret secret;
+    Result<> send_key_exchange(ecdh::Group group, base::Bytes server_point) {
+        std::array<uint8_t, ecdh::SECP384R1.size> room;
+        const base::MutableBytes secret = std::span(room).first(group.size);
         TRY(sys::random(secret));
-        p256::clamp_secret(secret);
+        ecdh::clamp_secret(secret);
 
-        const auto shared = TRY_OR(p256::shared_secret(secret, server_point),
+        const auto shared = TRY_OR(ecdh::shared_secret(group, secret, server_point),
                                    (Protocol{"sunucu noktası geçersiz", AlertCode::IllegalParameter}));
         master_secret_ = prf<MASTER_SECRET_SIZE>(shared, "master secret", client_random_, server_.random);
 
-        const p256::PublicPoint point = p256::public_key(secret);
+        const std::vector<uint8_t> point = ecdh::public_key(group, secret);
         return send(MessageType::ClientKeyExchange, base::Writer{}.u8(point.size()).put(point).bytes());
     }
 
@@ -399,6 +411,10 @@ private:
             return std::unexpected(Protocol{"ChangeCipherSpec bekleniyordu"});
         if (!std::ranges::equal(record->plaintext, CHANGE_CIPHER_SPEC))
             return std::unexpected(Protocol{"ChangeCipherSpec bozuk", AlertCode::IllegalParameter});
+        // A message is not pieced together from records of two protections (RFC 5246, 6.2.1): the part sent in clear
+        // would pass as part of what only the holder of the keys can send.
+        if (!messages_.rest().empty())
+            return std::unexpected(Protocol{"el sıkışma mesajı ChangeCipherSpec'ten önce bitmedi"});
         stream_.read_state_.emplace(keys.server_key, keys.server_iv);
 
         constexpr std::string_view COMPLAINT = "sunucu Finished doğrulanamadı";

@@ -7,6 +7,7 @@
 #include "user/src/tls/der.h"
 #include "user/src/tls/path.h"
 #include "user/src/tls/public_suffix.h"
+#include "user/src/tls/strings.h"
 
 namespace kovra::tls::x509 {
 namespace {
@@ -16,9 +17,6 @@ constexpr size_t MAX_NAME_COMPARISONS = 1 << 20;
 
 constexpr size_t IPV4_SIZE = 4;
 constexpr size_t IPV6_SIZE = 16;
-
-// The string types whose values compare without regard to case or runs of blanks.
-constexpr uint8_t TEXT_TAGS[]{0x0C, 0x13, 0x14, 0x16};
 
 std::optional<std::array<uint8_t, IPV4_SIZE>> ipv4(std::string_view text) {
     const auto parts = base::split(text, ".");
@@ -146,14 +144,12 @@ bool within_address(base::Bytes address, base::Bytes subtree) {
     return true;
 }
 
-// The value of an attribute as it is compared: texts in lower case with their blanks collapsed.
+// The value of an attribute as it is compared (RFC 5280, 7.1): a text in any string type as Unicode, prepared; any
+// other value as its bytes. The certificate's reader has checked each text against its type.
 std::string comparable(const der::Element& value) {
-    if (!std::ranges::contains(TEXT_TAGS, value.tag))
-        return std::string(base::as_text(value.whole));
-    std::string text;
-    for (const std::string_view word : base::words(base::as_text(value.content)))
-        text += (text.empty() ? "" : " ") + base::ascii::to_lower(word);
-    return text;
+    if (!is_string_type(value.tag))
+        return "\1" + std::string(base::as_text(value.whole));
+    return "\0" + prepared(string_value(value.tag, value.content).value_or(U""));
 }
 
 // Each relative name of a Name, as a list of (type, comparable value). The name has been read once already.
@@ -179,14 +175,23 @@ bool within_directory(base::Bytes name, base::Bytes subtree) {
     return prefix.size() <= names.size() && std::ranges::equal(prefix, std::span(names).first(prefix.size()));
 }
 
-// "a@example.com" holds one mailbox, "example.com" every mailbox there, ".example.com" every one below.
+// A host as constraints on mail addresses and URIs name it (RFC 5280, 4.2.1.10): "example.com" that host alone,
+// ".example.com" every host below it; compared label by label as DNS names are, so that no spelling, a final dot
+// among them, reaches into or out of a subtree.
+bool within_host(std::string_view host, std::string_view subtree) {
+    if (subtree.starts_with('.'))
+        return within_domain(host, subtree);
+    const auto hosts = base::split(host, ".");
+    const auto wanted = base::split(subtree, ".");
+    return hosts.size() == wanted.size() && same_labels(hosts, wanted);
+}
+
+// "a@example.com" holds one mailbox, and a host or a domain every mailbox there. The mailbox's domain is a DNS name.
 bool within_mailbox(std::string_view email, std::string_view subtree) {
     const auto [local, domain] = *base::rsplit_once(email, "@");
     if (const auto parts = base::rsplit_once(subtree, "@"))
-        return local == parts->first && base::ascii::equals_ignoring_case(domain, parts->second);
-    const std::string lower = base::ascii::to_lower(domain);
-    const std::string wanted = base::ascii::to_lower(subtree);
-    return wanted.starts_with('.') ? lower.ends_with(wanted) : lower == wanted;
+        return local == parts->first && within_host(domain, parts->second);
+    return within_host(domain, subtree);
 }
 
 // The host of scheme://user@host:port/path, or nothing where there is none, or where it is an address.
@@ -201,12 +206,6 @@ std::optional<std::string> uri_host(std::string_view uri) {
     if (authority.empty() || authority.starts_with('[') || ipv4(authority))
         return std::nullopt;
     return base::ascii::to_lower(authority);
-}
-
-// "host.example.com" is that host alone, ".example.com" every host below.
-bool within_uri_host(std::string_view host, std::string_view subtree) {
-    const std::string wanted = base::ascii::to_lower(subtree);
-    return wanted.starts_with('.') ? host.ends_with(wanted) : host == wanted;
 }
 
 // Where an authority permits names of a kind, every name of that kind must lie in one of them, and none may lie in
@@ -255,7 +254,7 @@ bool fits(const Certificate& certificate, const Names& yes, const Names& no) {
     const bool mail_constrained = !yes.emails.empty() || !no.emails.empty();
     for (const auto* emails : {&names.emails, &certificate.subject_emails}) {
         for (const std::string& email : *emails) {
-            if (mail_constrained && !email.contains('@'))
+            if (mail_constrained && (!email.contains('@') || !is_valid_name(base::rsplit_once(email, "@")->second)))
                 return false;
             if (mail_constrained)
                 fits &= allowed(std::string_view(email), yes.emails, no.emails, within_mailbox);
@@ -265,9 +264,9 @@ bool fits(const Certificate& certificate, const Names& yes, const Names& no) {
         if (yes.uris.empty() && no.uris.empty())
             break;
         const auto host = uri_host(uri);
-        if (!host)
+        if (!host || !is_valid_name(*host))
             return false;
-        fits &= allowed(std::string_view(*host), yes.uris, no.uris, within_uri_host);
+        fits &= allowed(std::string_view(*host), yes.uris, no.uris, within_host);
     }
     return fits;
 }

@@ -1,6 +1,9 @@
 // The record layer.
 #include "user/src/tls/stream.h"
 
+#include <cstring>
+
+#include "base/math.h"
 #include "crypto/sha256.h"
 
 namespace kovra::tls {
@@ -12,6 +15,10 @@ constexpr size_t LENGTH_OFFSET = 3;
 constexpr size_t MAX_PLAINTEXT = 16384;
 constexpr size_t MAX_PROTECTED = MAX_PLAINTEXT + 2048; // RFC 5246, 6.2.3
 constexpr size_t RECEIVE_SIZE = 8192;
+
+// What is left of a record is moved to the front of the inbox only when the room behind it runs out, so it moves once
+// for many records rather than after each.
+constexpr size_t INBOX_SIZE = 256 * base::KIB;
 
 constexpr size_t EXPLICIT_NONCE_SIZE = sizeof(uint64_t);
 constexpr size_t TAG_SIZE = aes::BLOCK_SIZE;
@@ -68,12 +75,13 @@ std::vector<uint8_t> CipherState::seal(ContentType type, base::Bytes plaintext) 
     return fragment;
 }
 
-Result<std::vector<uint8_t>> CipherState::open(ContentType type, base::Bytes fragment) {
+Result<base::MutableBytes> CipherState::open(ContentType type, base::MutableBytes fragment) {
     if (fragment.size() < EXPLICIT_NONCE_SIZE + TAG_SIZE)
         return std::unexpected(RecordIntegrity{});
 
     const aes::Nonce nonce = nonce_of(fragment);
-    std::vector<uint8_t> text(fragment.begin() + EXPLICIT_NONCE_SIZE, fragment.end() - TAG_SIZE);
+    const base::MutableBytes text =
+        fragment.subspan(EXPLICIT_NONCE_SIZE, fragment.size() - EXPLICIT_NONCE_SIZE - TAG_SIZE);
     if (!gcm_.open(nonce, additional_data(type, text.size()), text, fragment.last(TAG_SIZE)))
         return std::unexpected(RecordIntegrity{});
     ++seq_;
@@ -108,36 +116,43 @@ Result<> TlsStream::send_record(ContentType type, base::Bytes data) {
 }
 
 Result<std::optional<Record>> TlsStream::recv_record() {
+    const std::optional<View> record = TRY(next_record());
+    if (!record)
+        return std::nullopt;
+    return Record{record->type, std::vector(record->plaintext.begin(), record->plaintext.end())};
+}
+
+Result<std::optional<TlsStream::View>> TlsStream::next_record() {
     // After close_notify, whatever else came is not read.
-    const auto ended = [&]() -> Result<std::optional<Record>> {
-        if (!closed_cleanly_ && !inbox_.empty())
+    const auto ended = [&]() -> Result<std::optional<View>> {
+        if (!closed_cleanly_ && inbox_.size() > taken_)
             return std::unexpected(Protocol{"kayıt yarıda kesildi", AlertCode::DecodeError});
         return std::nullopt;
     };
 
     if (closed_ || !TRY(fill_inbox(HEADER_SIZE)))
         return ended();
-    if (!is_fitting_version(base::load_be<uint16_t>(inbox_, VERSION_OFFSET), version_agreed_))
+    const base::MutableBytes unread = inbox_.span().subspan(taken_);
+    if (!is_fitting_version(base::load_be<uint16_t>(unread, VERSION_OFFSET), version_agreed_))
         return std::unexpected(Protocol{"kaydın sürüm numarası geçersiz", AlertCode::ProtocolVersion});
-    const size_t length = base::load_be<uint16_t>(inbox_, LENGTH_OFFSET);
+    const size_t length = base::load_be<uint16_t>(unread, LENGTH_OFFSET);
     if (length > (read_state_ ? MAX_PROTECTED : MAX_PLAINTEXT))
         return std::unexpected(TOO_LARGE);
     if (!TRY(fill_inbox(HEADER_SIZE + length)))
         return ended();
 
-    Record record{ContentType{inbox_.front()}};
+    // The inbox may have moved while it filled.
+    const base::MutableBytes whole = inbox_.span().subspan(taken_, HEADER_SIZE + length);
+    View record{ContentType{whole.front()}, whole.subspan(HEADER_SIZE)};
     if (!is_known(record.type))
         return std::unexpected(Protocol{"bilinmeyen kayıt türü"});
     // Once the server's records are protected, it has no more reason to change its cipher.
     if (read_state_ && record.type == ContentType::ChangeCipherSpec)
         return std::unexpected(Protocol{"el sıkışmadan sonra ChangeCipherSpec geldi"});
 
-    const base::Bytes fragment = std::span(inbox_).subspan(HEADER_SIZE, length);
     if (read_state_)
-        record.plaintext = TRY(read_state_->open(record.type, fragment));
-    else
-        record.plaintext.assign_range(fragment);
-    inbox_.erase(inbox_.begin(), inbox_.begin() + HEADER_SIZE + length);
+        record.plaintext = TRY(read_state_->open(record.type, record.plaintext));
+    taken_ += whole.size();
     if (record.plaintext.size() > MAX_PLAINTEXT)
         return std::unexpected(TOO_LARGE);
     // Empty records of these types say nothing, and a server that sends them without end would hold the client.
@@ -161,18 +176,18 @@ Result<size_t> TlsStream::read(base::MutableBytes buffer) {
 Result<size_t> TlsStream::read_plaintext(base::MutableBytes buffer) {
     // An empty record must not be handed on: it would read as the end of the stream.
     while (plaintext_.empty()) {
-        std::optional<Record> record = TRY(recv_record());
+        const std::optional<View> record = TRY(next_record());
         if (!record)
             return 0;
         if (record->type == ContentType::ApplicationData)
-            plaintext_ = std::move(record->plaintext);
+            plaintext_ = record->plaintext;
         else if (record->type != ContentType::Handshake || !are_hello_requests(record->plaintext))
             return std::unexpected(Protocol{"el sıkışmadan sonra beklenmeyen kayıt"});
     }
 
     const size_t count = std::min(buffer.size(), plaintext_.size());
-    base::copy(buffer, std::span(plaintext_).first(count));
-    plaintext_.erase(plaintext_.begin(), plaintext_.begin() + count);
+    base::copy(buffer, plaintext_.first(count));
+    plaintext_ = plaintext_.subspan(count);
     return count;
 }
 
@@ -182,14 +197,21 @@ void TlsStream::end_with(const TlsError& error) {
     closed_ = true;
 }
 
-// False when the connection ends first.
+// False when the connection ends first. Nothing that has not been read lies before `taken_`, so the inbox moves
+// only what is left of the record being filled.
 Result<bool> TlsStream::fill_inbox(size_t wanted) {
-    while (inbox_.size() < wanted && !closed_) {
-        const size_t filled = inbox_.size();
-        inbox_.resize(filled + RECEIVE_SIZE);
-        const auto count = tcp_.receive(std::span(inbox_).subspan(filled));
-        inbox_.resize(filled + count.value_or(0));
-        closed_ = TRY(count) == 0;
+    while (inbox_.size() - taken_ < wanted && !closed_) {
+        if (inbox_.spare().size() < RECEIVE_SIZE && taken_ > 0) {
+            const size_t left = inbox_.size() - taken_;
+            std::memmove(inbox_.data(), inbox_.data() + taken_, left);
+            inbox_.truncate(left);
+            taken_ = 0;
+        }
+        if (!inbox_.make_room(std::max(RECEIVE_SIZE, base::saturating_sub(INBOX_SIZE, inbox_.size()))))
+            return std::unexpected(Io{Errno::NoMemory});
+        const size_t count = TRY(tcp_.receive(inbox_.spare().first(RECEIVE_SIZE)));
+        inbox_.extend(count);
+        closed_ = count == 0;
     }
     return !closed_;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/buffer.h"
 #include "user/src/net/tcp.h"
 #include "user/src/tls/aes.h"
 #include "user/src/tls/error.h"
@@ -35,7 +36,8 @@ public:
 
     // From plaintext to a record's fragment, and back.
     std::vector<uint8_t> seal(ContentType type, base::Bytes plaintext);
-    Result<std::vector<uint8_t>> open(ContentType type, base::Bytes fragment);
+    // Decrypts in place, and returns where the plaintext lies.
+    Result<base::MutableBytes> open(ContentType type, base::MutableBytes fragment);
 
 private:
     static constexpr size_t AAD_SIZE = 13; // the record's number and its header
@@ -64,6 +66,10 @@ public:
     Result<size_t> read(base::MutableBytes buffer);
 
     void set_deadline(net::Deadline deadline) { tcp_.set_deadline(deadline); }
+    const net::TcpStream& tcp() const { return tcp_; }
+
+    // Whether bytes have come that no read has taken: a record, or part of one, or application data.
+    bool holds_unread() const { return inbox_.size() > taken_ || !plaintext_.empty(); }
 
     // Whether the server ended the stream with close_notify; otherwise whoever cut the connection may have cut data.
     bool closed_cleanly() const { return closed_cleanly_; }
@@ -72,6 +78,13 @@ private:
     friend class Handshake;
 
     explicit TlsStream(net::TcpStream tcp) : tcp_(std::move(tcp)) {}
+
+    // A record as it lies in the inbox, decrypted in place, until the next record is taken.
+    struct View {
+        ContentType type;
+        base::MutableBytes plaintext;
+    };
+    Result<std::optional<View>> next_record();
 
     Result<bool> fill_inbox(size_t wanted);
     Result<size_t> read_plaintext(base::MutableBytes buffer);
@@ -82,8 +95,12 @@ private:
     net::TcpStream tcp_;
     std::optional<CipherState> read_state_; // each is absent until that side has sent its ChangeCipherSpec
     std::optional<CipherState> write_state_;
-    std::vector<uint8_t> inbox_;     // received, and not yet taken as records
-    std::vector<uint8_t> plaintext_; // application data that has not been read
+    // Received bytes; those from `taken_` on are not taken as records yet. Records are decrypted where they lie, and
+    // the application data of the last one is read from there (`plaintext_`), so each byte is copied once on its way in
+    // and once on its way out.
+    base::Buffer<> inbox_;
+    size_t taken_ = 0;
+    base::MutableBytes plaintext_; // in `inbox_`: application data that has not been read
     bool closed_ = false;
     bool closed_cleanly_ = false;
     bool version_agreed_ = false; // from the ServerHello on, every record carries TLS 1.2's number

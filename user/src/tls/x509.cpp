@@ -6,6 +6,7 @@
 #include "base/try.h"
 #include "user/src/tls/bigint.h"
 #include "user/src/tls/der.h"
+#include "user/src/tls/strings.h"
 
 namespace kovra::tls::x509 {
 namespace {
@@ -132,7 +133,8 @@ std::optional<std::string> ia5(base::Bytes content) {
     return std::string(text);
 }
 
-// A Name: relative names, each a set of at least one attribute with its value. The emailAddress attributes are
+// A Name: relative names, each a set of at least one attribute with its value, and a value in a string type is what
+// its type allows: one that is not would be read as another text by each reader. The emailAddress attributes are
 // handed out, for constraints on mail addresses.
 std::optional<der::Element> read_name(base::Reader& in, std::vector<std::string>* emails = nullptr) {
     const der::Element name = TRY(der::expect(in, der::SEQUENCE));
@@ -145,7 +147,7 @@ std::optional<der::Element> read_name(base::Reader& in, std::vector<std::string>
             base::Reader attribute = TRY(der::enter(attributes));
             const base::Bytes type = TRY(read_oid(attribute));
             const der::Element value = TRY(der::read(attribute));
-            if (!attribute.empty())
+            if (!attribute.empty() || (is_string_type(value.tag) && !string_value(value.tag, value.content)))
                 return std::nullopt;
             if (emails && base::as_text(type) == oid::EMAIL_ADDRESS)
                 emails->push_back(TRY(ia5(value.content)));
@@ -286,8 +288,7 @@ std::optional<Certificate> with_key_usage(Certificate certificate, base::Bytes v
     const base::Bytes usage_bytes = bits.rest();
     // DER writes a list of named bits without its trailing zero bits (X.690, 11.2.2), so the last byte ends in the
     // last bit that is set; and a key usage names at least one (RFC 5280, 4.2.1.3).
-    if (!in.empty() || usage_bytes.empty() || usage_bytes.back() == 0 ||
-        unused != std::countr_zero(usage_bytes.back()))
+    if (!in.empty() || usage_bytes.empty() || usage_bytes.back() == 0 || unused != std::countr_zero(usage_bytes.back()))
         return std::nullopt;
     uint16_t usage = 0;
     for (size_t bit = 0; bit < std::min<size_t>(16, usage_bytes.size() * 8); ++bit)
@@ -395,6 +396,7 @@ std::optional<Certificate> with_subject_key_identifier(Certificate certificate, 
 
 std::optional<Certificate> with_authority_key_identifier(Certificate certificate, base::Bytes value) {
     base::Reader in = TRY(der::whole(value));
+    certificate.has_authority_key_id = true;
     if (const auto identifier = der::expect(in, KEY_IDENTIFIER))
         certificate.issuer_key_id = identifier->content;
     if (const auto names = der::expect(in, AUTHORITY_NAMES)) {

@@ -105,6 +105,7 @@ struct Certificate {
     base::Bytes key_id;        // the subject key identifier; empty where there is none, for an empty one names nothing
     base::Bytes issuer_key_id; // the authority key identifier's keyIdentifier, likewise
     bool names_issuer_by_serial = false; // the authority key identifier also names an issuer or a serial number
+    bool has_authority_key_id = false;   // whether the extension is there, whatever it holds
 
     static std::optional<Certificate> parse(base::Bytes bytes);
 

@@ -19,6 +19,16 @@ constexpr std::string_view CONFIG_FOLDER = "/etc/kovra-agent";
 constexpr std::string_view TOKEN_KEY = "KOVRA_AGENT_TOKEN";
 constexpr std::string_view BASE_KEY = "KOVRA_API_BASE";
 
+// The text without the start of the secret at its end, where a cut may have left it: what is left of the secret there
+// is too short for the hiding of secrets to find.
+std::string_view without_cut_secret(std::string_view text, std::string_view secret) {
+    for (size_t length = std::min(text.size(), secret.size()); length > 0; --length) {
+        if (text.ends_with(secret.substr(0, length)))
+            return text.substr(0, text.size() - length);
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<Config> load_config() {
@@ -52,7 +62,11 @@ kovra::Result<> save_config(const Config& config) {
 
 Outcome<json::Value> call(const Config& config, std::string_view method, std::string_view path,
                           std::optional<std::string_view> body) {
-    net::Request request{std::string(method), base::format("{}{}", config.base, path)};
+    // The answers are JSON that the agent parses whole; of an error only what the log shows is read, and as much again
+    // as the token takes up, so that a service that echoes it cannot show its start by cutting it off.
+    const net::BodyLimit limit{kovra::ecosystem::ANSWER_LIMIT.most,
+                               kovra::ecosystem::LOGGABLE_BYTES + config.token.size()};
+    net::Request request{.method = std::string(method), .url = base::format("{}{}", config.base, path), .limit = limit};
     request.headers = {{"Authorization", "Bearer " + config.token}, {"Accept", "application/json"}};
     if (body) {
         request.headers.emplace_back("Content-Type", "application/json");
@@ -60,8 +74,11 @@ Outcome<json::Value> call(const Config& config, std::string_view method, std::st
     }
 
     const net::Response response = TRY(net::request(std::move(request)));
-    if (response.is_error())
-        return std::unexpected(base::format("HTTP {} {}", response.status, base::utf8::lossy(response.text())));
+    if (response.is_error()) {
+        const std::string_view shown =
+            response.cut ? without_cut_secret(response.text(), config.token) : response.text();
+        return std::unexpected(base::format("HTTP {} {}", response.status, base::utf8::lossy(shown)));
+    }
     return kovra::ecosystem::parse_answer(response.text());
 }
 

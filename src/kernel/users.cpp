@@ -297,29 +297,19 @@ void strengthen(const User& account, std::string_view password) {
 }
 
 // A user's programs end with his session: one left behind would act on the next user's (his stick, the screen, the
-// sound, the keyboard's layout under his password). Each is told to end, which it does as it leaves the kernel; one
-// that was forking on its way out leaves a child that the next round finds. Nothing here waits for them, since the
-// desktop ends a session under its own lock, which an ending program may need.
+// sound, the keyboard's layout under his password). From the moment the session ends no process of his uid enters
+// the table by any door, so one pass tells all there are; each ends as it leaves the kernel. The end then waits a
+// little for them, but not for ever: the desktop ends a session under its own lock, which an ending program may need.
 void end_programs_of(uint32_t uid) {
+    constexpr uint64_t WAIT_FOR_THE_LAST_MS = 1000;
     if (uid == ROOT_UID)
         return;
 
-    size_t told = 0;
-    for (bool more = true; more;) {
-        more = false;
-        std::vector<sched::process::Pid> found;
-        for (const auto table = sched::process::TABLE.lock(); const auto& [pid, process] : *table)
-            if (process->uid == uid && process->pending_signal == 0)
-                found.push_back(pid);
-        for (const sched::process::Pid pid : found) {
-            if (sched::signal_process(pid, abi::SIGNAL_KILL)) {
-                more = true;
-                ++told;
-            }
-        }
-    }
-    if (told != 0)
+    if (const size_t told = sched::process::end_all_of(uid); told != 0) {
         log::serial("login: {} program(s) of uid {} ended with the session\n", told, uid);
+        if (!sched::process::wait_until_none_of(uid, WAIT_FOR_THE_LAST_MS))
+            log::serial("login: programs of uid {} are still ending\n", uid);
+    }
 }
 
 } // namespace
@@ -351,18 +341,21 @@ std::optional<Session> current_session() {
 }
 
 void begin_session(const User& account) {
+    sched::process::reopen(account.uid);
     *SESSION.lock() = session_of(account);
     log::record("login: {} signed in\n", account.name);
     announce_session_change();
 }
 
+// His programs are ended while the session is still his, so that none of them sees it end and acts in the moment
+// before the next.
 void end_session() {
+    if (const auto ending = current_session())
+        end_programs_of(ending->uid);
     const auto ended = std::exchange(*SESSION.lock(), std::nullopt);
     ELEVATED = 0;
-    if (ended) {
+    if (ended)
         log::record("login: {} signed out\n", ended->name);
-        end_programs_of(ended->uid);
-    }
     announce_session_change();
 }
 

@@ -59,6 +59,9 @@ constexpr uint64_t FAILED_ATTEMPT_PAUSE_MS = 600;
 constexpr std::string_view FAILURES_FOLDER = "/var/kovra";
 constexpr std::string_view FAILURES_FILE = "/var/kovra/sign-in-failures";
 constexpr std::string_view FAILURES_DRAFT = "/var/kovra/sign-in-failures.new";
+// Names that no account has are counted together under this record, which no account can be called: whoever types
+// them waits out the same back-off as a guesser of an account's password.
+constexpr std::string_view UNKNOWN_NAMES_RECORD = "+unknown";
 
 struct Failures {
     std::string name;
@@ -205,7 +208,17 @@ base::Result<> begin_live_session() {
 // What a line of the failure file may name, for its reader and its writer alike: a record that the reader would skip
 // would be counted as written and forgotten at the next boot.
 bool is_record_name(std::string_view name) {
-    return valid_name(name) || name == EDUCATION_RECORD;
+    return valid_name(name) || name == EDUCATION_RECORD || name == UNKNOWN_NAMES_RECORD;
+}
+
+// What concerns an account (or Education mode's password) is a record, which nothing else pushes out of the log; what
+// anyone can cause with a name that no account has is a kernel line, folded when it repeats.
+template <class... Args>
+void log_about(std::string_view record, base::FormatString<Args...> pattern, const Args&... args) {
+    if (record == UNKNOWN_NAMES_RECORD)
+        log::serial(pattern, args...);
+    else
+        log::record(pattern, args...);
 }
 
 std::vector<Failures> read_failures() {
@@ -274,7 +287,7 @@ void wait_out_back_off(std::string_view name) {
     const uint64_t waited = failures.last_ms ? now - *failures.last_ms : 0;
     if (wait <= waited)
         return;
-    log::record("login: '{}' waits {} ms after {} failed attempts\n", name, wait - waited, failures.count);
+    log_about(name, "login: '{}' waits {} ms after {} failed attempts\n", name, wait - waited, failures.count);
     sched::sleep_ms(wait - waited);
 }
 
@@ -364,10 +377,12 @@ void end_session() {
 struct Authentication {
     static std::string hash(std::string_view password) { return PasswordCheck::hash(password, new_salt()); }
 
-    static bool check(std::optional<std::string_view> record, std::string_view hash, std::string_view password) {
+    // Without a hash nothing is accepted, after the same wait.
+    static bool check(std::optional<std::string_view> record, std::optional<std::string_view> hash,
+                      std::string_view password) {
         if (record)
             wait_out_back_off(*record);
-        const bool accepted = PasswordCheck::verify(hash, password);
+        const bool accepted = hash && PasswordCheck::verify(*hash, password);
         if (record && accepted)
             change_failures(*record, [](Failures& failures) { failures.count = 0; });
         if (accepted)
@@ -380,7 +395,7 @@ struct Authentication {
         // A failure that leaves no trace on the disk would be free after a restart: it costs the longest wait now.
         const uint64_t pause = kept ? FAILED_ATTEMPT_PAUSE_MS : back_off_ms(failures_for_longest_wait());
         if (!kept)
-            log::record("login: '{}' waits {} ms: its failed attempt cannot be kept\n", *record, pause);
+            log_about(*record, "login: '{}' waits {} ms: its failed attempt cannot be kept\n", *record, pause);
         sched::sleep_ms(pause);
         return false;
     }
@@ -391,9 +406,13 @@ std::optional<User> authenticate(std::string_view name, std::string_view passwor
         log::serial("users: cannot read {}: {}\n", USERS_FILE, reloaded.error());
 
     const auto account = find_by(&User::name, name);
+    if (!account) {
+        std::ignore = Authentication::check(UNKNOWN_NAMES_RECORD, std::nullopt, password);
+        return std::nullopt;
+    }
     // The live account may have no password at all; its attempts are not counted, since it is never saved.
-    const bool open = account && account->transient && account->hash.empty();
-    if (!account || (open && !password.empty())) {
+    const bool open = account->transient && account->hash.empty();
+    if (open && !password.empty()) {
         sched::sleep_ms(FAILED_ATTEMPT_PAUSE_MS);
         return std::nullopt;
     }
@@ -509,7 +528,7 @@ void log_failed_attempt(std::string_view name) {
     if (find_by(&User::name, name))
         log::record("login: failed attempt for '{}'\n", name);
     else
-        log::record("login: failed attempt for a name that no account has\n");
+        log::serial("login: failed attempt for a name that no account has\n");
 }
 
 std::vector<Session> list() {

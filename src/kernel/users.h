@@ -47,7 +47,8 @@ void begin_session(const User& account);
 void end_session();
 
 // The account, when the password is its own. A wrong one costs a pause, and after several in a row each attempt
-// waits longer first; a wrong one that cannot be counted on the disk waits the longest. A hash of fewer rounds than
+// waits longer first; a wrong one that cannot be counted on the disk waits the longest. Names that no account has
+// are counted together, and wait the same way. A hash of fewer rounds than
 // new ones get is made again. This is the only check of a password there is (`PasswordCheck`).
 std::optional<User> authenticate(std::string_view name, std::string_view password);
 
@@ -67,8 +68,9 @@ std::string new_hash(std::string_view password);
 // For a system without accounts: the counts of wrong passwords go with them.
 void forget_all_failures();
 
-// Logs a failed sign-in. A name that no account has is not written down: it is often a password typed one field
-// early, and every user can read the log.
+// Logs a failed sign-in: a record for an account's name. A name that no account has is not written down, since it is
+// often a password typed one field early and every user can read the log; it is a kernel line, folded when it
+// repeats, so that nobody without an account can push an account's records out.
 void log_failed_attempt(std::string_view name);
 
 // The errors of these are texts for the user. A failed one has changed nothing.

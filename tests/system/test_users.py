@@ -193,6 +193,35 @@ def test_guessing_a_password_waits_longer_and_longer_also_after_a_restart(lab):
     disk.check()
 
 
+def test_names_that_no_account_has_wait_too_and_push_out_no_record_of_an_account(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    shell = Shell(lab.boot(disk))
+    machine = shell.machine
+
+    def fail(name, password="yanlış"):
+        shell.answer("kovra login: ", name)
+        shell.answer("parola: ", password)
+        machine.wait_for("Giriş başarısız.")
+
+    for _ in range(3):
+        fail("ada")
+    # Strangers' names are counted together: three go free, and then each waits longer first, as for an account.
+    for number in range(6):
+        fail(f"stranger{number}")
+    assert re.search(r"login: '\+unknown' waits \d+ ms after 4 failed attempts\n", machine.serial)
+    assert re.search(r"login: '\+unknown' waits \d+ ms after 5 failed attempts\n", machine.serial)
+
+    shell.sign_in()
+    shell.run("dmesg save /home/ada/log")
+    machine.pull_the_plug()
+    log = disk.read("/home/ada/log").decode()
+    # The guesses for the account are records; the strangers' are kernel lines, which never reach the records' room.
+    assert log.count("login: failed attempt for 'ada'\n") == 3
+    assert "login: failed attempt for a name that no account has\n" in log
+    assert "stranger" not in log
+
+
 def test_a_full_disk_leaves_the_back_off_on(lab):
     disk = lab.disk("console")
     add_account(disk)

@@ -30,6 +30,18 @@ constinit std::atomic<sched::ThreadId> ELEVATED{0};
 
 namespace {
 
+struct Worker {
+    sched::ThreadId thread;
+    uint32_t uid;
+};
+
+// The kernel threads that work for a user now: the console's and the desktop's errands, a handful at most.
+constinit sync::SpinLock<std::vector<Worker>> WORKERS;
+
+} // namespace
+
+namespace {
+
 using Accounts = std::vector<User>;
 
 constexpr std::string_view HOMES = "/home";
@@ -109,6 +121,7 @@ base::Result<Accounts> load() {
 }
 
 fs::Result<> save(std::string_view text) {
+    const WorkFor the_system{ROOT_UID};
     TRY(tolerating(fs::FsError::Exists, fs::mkdir_as(DRAFT_DIRECTORY, ROOT_UID, ROOT_UID, 0700)));
     const base::OnExit tidy_up{[] {
         std::ignore = fs::remove(DRAFT_FILE);
@@ -241,6 +254,7 @@ fs::Result<> save_failures(const std::vector<Failures>& accounts) {
             return std::unexpected(fs::FsError::InvalidPath);
         base::append(text, "{} {}\n", account.name, account.count);
     }
+    const WorkFor the_system{ROOT_UID};
     TRY(tolerating(fs::FsError::Exists, fs::mkdir_as("/var", ROOT_UID, ROOT_UID, 0755)));
     TRY(tolerating(fs::FsError::Exists, fs::mkdir_as(FAILURES_FOLDER, ROOT_UID, ROOT_UID, 0700)));
     TRY(fs::write_all(FAILURES_DRAFT, base::as_bytes(text)));
@@ -343,6 +357,32 @@ std::optional<uint32_t> acting_uid() {
     if (is_elevated())
         return ROOT_UID;
     return SESSION.lock()->transform([](const Session& session) { return session.uid; });
+}
+
+WorkFor::WorkFor(uint32_t uid) {
+    auto workers = WORKERS.lock();
+    const auto found = std::ranges::find(*workers, sched::current_thread_id(), &Worker::thread);
+    if (found != workers->end())
+        outer_ = std::exchange(found->uid, uid);
+    else
+        workers->push_back({sched::current_thread_id(), uid});
+}
+
+WorkFor::~WorkFor() {
+    auto workers = WORKERS.lock();
+    const auto found = std::ranges::find(*workers, sched::current_thread_id(), &Worker::thread);
+    if (found == workers->end())
+        return;
+    if (outer_)
+        found->uid = *outer_;
+    else
+        workers->erase(found);
+}
+
+std::optional<uint32_t> worked_for() {
+    const auto workers = WORKERS.lock();
+    const auto found = std::ranges::find(*workers, sched::current_thread_id(), &Worker::thread);
+    return found != workers->end() ? std::optional{found->uid} : std::nullopt;
 }
 
 uint32_t effective_uid() {

@@ -37,6 +37,24 @@ bool is_elevated();
 // Who a kernel thread acts for: root while it is elevated, or else the signed-in user, if there is one.
 std::optional<uint32_t> acting_uid();
 
+// Work that a kernel thread does for a user: a console command, a desktop errand in his files. While one lives on a
+// thread, what the thread takes from a shared pool (the blocks and inodes that a volume keeps for root) is judged as
+// `uid`'s, as its rights are. They nest: the innermost holds, and the system's own records inside a user's command
+// are written under one for root.
+class WorkFor {
+public:
+    explicit WorkFor(uint32_t uid);
+    ~WorkFor();
+    WorkFor(const WorkFor&) = delete;
+    WorkFor& operator=(const WorkFor&) = delete;
+
+private:
+    std::optional<uint32_t> outer_;
+};
+
+// Whom the calling kernel thread works for, or nothing for the kernel's own work.
+std::optional<uint32_t> worked_for();
+
 // The same, with root in place of nobody. It never looks at a calling process.
 uint32_t effective_uid();
 

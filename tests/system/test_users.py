@@ -248,6 +248,33 @@ def test_a_full_disk_leaves_the_back_off_on(lab):
     machine.pull_the_plug()
 
 
+def test_the_consoles_commands_take_roots_reserve_only_for_root(lab):
+    """What is left is what the formatter keeps for root: the console's commands run on the kernel's thread, and still
+    get of it only what the rights that they are judged by would get."""
+    disk = lab.disk("console")
+    add_account(disk)
+    add_account(disk, "can", admin=False)
+    reserved = disk.root.reserved_blocks()
+    disk.root.fill("/home/can/full", uid=1001, leave=reserved)
+    shell = Shell(lab.boot(disk)).sign_in("can")
+
+    full = "no space left on device"
+    for name, home in [("can", "/home/can"), ("ada", "/home/ada")]:  # a plain user, and an administrator not root
+        if name == "ada":
+            shell.switch_user("ada")
+        assert full in shell.run(f"write {home}/w1 x"), name
+        assert full in shell.run(f"mkdir {home}/folder"), name
+        assert full in shell.run(f"dmesg save {home}/log"), name
+    # Root's own commands take it, and so do the system's records inside a user's command.
+    assert "wrote 2 bytes" in shell.sudo("write /home/ada/w1 x")
+    shell.start("sudo whoami")
+    shell.answer("parolası: ", "yanlış")
+    assert "sudo: parola hatalı" in shell.finish()
+    assert "cannot keep" not in shell.machine.serial
+    shell.machine.pull_the_plug()
+    disk.check()
+
+
 def test_a_user_who_takes_every_inode_leaves_roots_share(lab):
     """The format keeps no inodes for root, so the driver keeps the share that the blocks have: a plain user's program
     makes empty files until it is refused, and the administrator's failed sign-ins are still counted, and the next

@@ -62,6 +62,8 @@ uint32_t effective_uid();
 std::optional<Session> current_session();
 
 void begin_session(const User& account);
+// The one way a session ends, at the console and on the desktop: the user's programs are ended as one step first, and
+// none of his uid is started again until a session of his begins.
 void end_session();
 
 // The account, when the password is its own. A wrong one costs a pause, and after several in a row each attempt

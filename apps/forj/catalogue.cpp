@@ -54,9 +54,12 @@ struct Instead {
 };
 
 constexpr Instead INSTEAD[] = {
-    {"make forj-install", "make forj-install yok: kovra_os klasöründe make host yaz, forj build/host/forj olarak çıkar"},
-    {"forj package merhaba", "make repo ve depo yok: paketi USB belleğe kopyala, sudo forj install /media/usb0/merhaba ile kur"},
-    {"verid install merhaba", "verid bu sistemde kurulu değil: sudo forj install /media/usb0/merhaba ile USB bellekten kur"},
+    {"make forj-install",
+     "make forj-install yok: kovra_os klasöründe make host yaz, forj build/host/forj olarak çıkar"},
+    {"forj package merhaba",
+     "make repo ve depo yok: paketi USB belleğe kopyala, sudo forj install /media/usb0/merhaba ile kur"},
+    {"verid install merhaba",
+     "verid bu sistemde kurulu değil: sudo forj install /media/usb0/merhaba ile USB bellekten kur"},
 };
 
 // The note for a quick-start command that leads nowhere here.

@@ -45,8 +45,7 @@ int list(Arguments arguments) {
     for (const App& app : *apps) {
         const std::string version = version_of(packages, app.folder).value_or("yerleşik");
         io::print("  {} {} {} {}\n", padded(base::printable(app.folder), 18), padded(base::printable(app.name), 22),
-                  padded(base::printable(version), 12),
-                  app.built_with_forj ? "forj" : "");
+                  padded(base::printable(version), 12), app.built_with_forj ? "forj" : "");
     }
     return SUCCESS;
 }

@@ -234,7 +234,8 @@ Outcome<> install_from(const std::string& path) {
         if (!std::ranges::contains(earlier, destination))
             listed.push_back(destination);
     if (const auto recorded = record(package, listed); !recorded)
-        return std::unexpected(base::format("paket kaydı yazılamadı: {}; {} kurulmadı", recorded.error(), package.name));
+        return std::unexpected(
+            base::format("paket kaydı yazılamadı: {}; {} kurulmadı", recorded.error(), package.name));
 
     for (const Placed& file : plan)
         TRY(copy_file(file));

@@ -23,8 +23,8 @@ constinit std::atomic<Pid> NEXT_PID{1};
 constinit wait::WaitQueue LEFT; // woken whenever a process leaves the table
 
 const ProcessPool& pool() {
-    static const ProcessPool sized = ProcessPool::for_machine(
-        memory::pmm::usage().total_frames * memory::PAGE_SIZE, memory::KernelStack::MAX_COUNT);
+    static const ProcessPool sized =
+        ProcessPool::for_machine(memory::pmm::usage().total_frames * memory::PAGE_SIZE, memory::KernelStack::MAX_COUNT);
     return sized;
 }
 

@@ -214,6 +214,22 @@ def test_an_install_that_stops_half_way_can_be_finished_or_removed(system):
     assert (system / REGISTRY).read_text() == "ff 1.0\n"
 
 
+def test_an_install_that_fills_the_disk_is_finished_once_there_is_room(system):
+    """/apps is a small volume of its own, nearly full: the first file fits, the second does not."""
+    system.add({"/usb/ff/package.ini": "version=1.0", "/usb/ff/files/apps/ff/ff": "x" * 75_000,
+                "/usb/ff/files/apps/ff/veri.dat": "y" * 75_000})
+    apps = system / "/apps"
+    script = (f"mount -t tmpfs -o size=256k tmpfs {apps} && head -c 150000 /dev/zero > {apps}/dolu && "
+              f"{FORJ} install ff; echo status $?; rm {apps}/dolu; {FORJ} install ff; echo status $?; ls {apps}/ff")
+    done = subprocess.run(["unshare", "--map-root-user", "--mount", "sh", "-c", script], cwd=system / "/usb",
+                          env={**os.environ, "KOVRA_ROOT": str(system.root)}, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    first, second, listing = done.stdout.split("status ")
+    assert first.endswith(": no space left on device\n") and second.startswith("1\n"), done.stdout
+    assert listing.splitlines() == ["0", "ff", "veri.dat"], done.stdout
+    assert sorted((system / "/var/verid/files/ff").read_text().splitlines()) == ["/apps/ff/ff", "/apps/ff/veri.dat"]
+
+
 def test_an_upgrade_takes_away_what_the_new_version_does_not_ship(system):
     def version(number, only):
         return {"/usb/ff/package.ini": f"version={number}", "/usb/ff/files/apps/ff/ff": number,

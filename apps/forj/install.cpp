@@ -1,6 +1,7 @@
 // Installing from a local folder or file, and the records that let the package manager, verid, remove it again.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "apps/forj/cli.h"
 #include "base/text.h"
@@ -121,9 +122,11 @@ Owners recorded_owners() {
 CopyList own_files(std::string_view package, const Owners& owners) {
     const std::string text = fs::read_text(base::format("{}/{}", FILE_LISTS, package)).value_or("");
     CopyList files;
-    for (const std::string_view line : base::lines(text))
-        if (!line.empty() && owners.contains(line) && owners.find(line)->second == package)
+    for (const std::string_view line : base::lines(text)) {
+        const auto owner = owners.find(line);
+        if (owner != owners.end() && owner->second == package)
             files.emplace_back(line);
+    }
     return files;
 }
 
@@ -229,9 +232,11 @@ Outcome<> install_from(const std::string& path) {
     CopyList planned;
     for (const Placed& file : plan)
         planned.push_back(file.destination);
+    const std::set<std::string_view> in_earlier(earlier.begin(), earlier.end());
+    const std::set<std::string_view> in_planned(planned.begin(), planned.end());
     CopyList listed = earlier;
     for (const std::string& destination : planned)
-        if (!std::ranges::contains(earlier, destination))
+        if (!in_earlier.contains(destination))
             listed.push_back(destination);
     if (const auto recorded = record(package, listed); !recorded)
         return std::unexpected(
@@ -243,7 +248,7 @@ Outcome<> install_from(const std::string& path) {
     // cannot be removed stays on the list.
     CopyList kept = planned;
     for (const std::string& old : earlier) {
-        if (std::ranges::contains(planned, old))
+        if (in_planned.contains(old))
             continue;
         if (const auto removed = fs::remove(old); !removed && removed.error() != kovra::Errno::NotFound) {
             io::print_err("forj: uyarı: {}: {}\n", base::printable(old), fs::error_text(removed.error()));

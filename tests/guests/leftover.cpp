@@ -7,6 +7,7 @@
 //                        that would change the next user's stick, screen, sound, power and keyboard
 //   leftover breed       forks and spawns without stopping; each child lingers while the session lasts, says so if
 //                        it outlives it, and otherwise ends after a moment
+//   breeder              the same, for a copy of this program that the desktop starts as an app
 #include <array>
 
 #include "abi/window.h"
@@ -75,6 +76,8 @@ void linger() {
 } // namespace
 
 int kovra::main(Arguments arguments) {
+    if (!arguments.empty() && arguments[0].ends_with("breeder"))
+        breed();
     const std::string_view command = arguments.size() > 1 ? std::string_view{arguments[1]} : "";
     std::array<char, 64> text;
 

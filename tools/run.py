@@ -82,13 +82,24 @@ def bring_files(disk, folder):
         return
 
     _, uid, _, home, _ = accounts[0]
+    left_out = []
     for source in sorted(folder.rglob("*")):
         target = f"{home}/{source.relative_to(folder)}"
-        if source.is_dir():
-            disk.make_folder(target, uid=int(uid))
-        elif source.is_file():
-            disk.write(target, source.read_bytes(), 0o755 if source.stat().st_mode & 0o100 else 0o644, int(uid))
-    print(f"Copied the contents of {folder} to {home}.")
+        try:
+            if source.is_dir():
+                disk.make_folder(target, uid=int(uid))
+            elif source.is_file():
+                disk.write(target, source.read_bytes(), 0o755 if source.stat().st_mode & 0o100 else 0o644, int(uid))
+        except VolumeError as error:
+            left_out.append(f"{shown(source)}: {error}")
+    for line in left_out:
+        print(f"Not copied: {line}")
+    print(f"Copied the contents of {shown(folder)} to {home}.")
+
+
+def shown(path):
+    """A host path as the terminal can print it: bytes that are no UTF-8 (an old archive's names) as escapes."""
+    return os.fsencode(path).decode(errors="backslashreplace")
 
 
 def port_is_free(port):

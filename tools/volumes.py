@@ -87,7 +87,8 @@ class Ext2(Volume):
             "-E", f"offset={self.offset},root_owner=0:0,nodiscard", self.image, self.size // 4096)
 
     def list(self, folder):
-        listing = self._debugfs(f"ls -p {quoted(folder)}").decode()
+        # A name is bytes, as another system wrote it; one that is no UTF-8 comes back as the host's own paths carry it.
+        listing = os.fsdecode(self._debugfs(f"ls -p {quoted(folder)}"))
         entries = {}
         for mode, uid, gid, name in re.findall(r"^/[1-9]\d*/(\d+)/(\d+)/(\d+)/(.*)/\d*/$", listing, re.M):
             if name not in (".", ".."):
@@ -163,7 +164,7 @@ class Ext2(Volume):
 
     def _debugfs(self, *commands, writable=False):
         options = ["-w"] if writable else []
-        done = run("debugfs", *options, "-f", "-", self._device(), stdin="\n".join(commands).encode() + b"\n")
+        done = run("debugfs", *options, "-f", "-", self._device(), stdin=os.fsencode("\n".join(commands)) + b"\n")
         # Its status is always 0; anything after the version banner is a complaint.
         if complaints := done.stderr.decode(errors="replace").splitlines()[1:]:
             raise VolumeError(f"debugfs: {' '.join(complaints)}")

@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/math.h"
+#include "base/text.h"
 
 namespace forj::cli {
 namespace {
@@ -30,12 +31,12 @@ constexpr std::string_view SDK_TEXT = R"(SDK projeleri (Cargo.toml, tam Rust + k
   1. kovra_os klasöründe:      make forj-install
   2. projeyi derle:            forj <proje> --release
   3. USB belleğe kopyala:      <proje>/target/kovra/<ad>.app  (ya da forj package)
-  4. Kovra OS'ta kur:          sudo forj install /usb0/<ad>.app
+  4. Kovra OS'ta kur:          sudo forj install /media/usb0/<ad>.app
 
 Depoya koymak için: forj package <proje> && make repo, ardından verid install <ad>.
 
 Bu kaynak ağacında make forj-install ve make repo yok, verid de ayrı bir üründür: forj'yi make host ile
-build/host/forj olarak derle, paketi de sudo forj install /usb0/<ad>.app ile kur.
+build/host/forj olarak derle, paketi de sudo forj install /media/usb0/<ad>.app ile kur.
 )";
 
 constexpr std::string_view VERSION = "forj (Kovra OS) 0.1.0\n";
@@ -95,8 +96,9 @@ int run(Arguments words) {
     return WRONG_USE;
 }
 
+// A message names paths and names that a package, a stick or a project chose: it is shown escaped.
 int fail(std::string_view message) {
-    io::print_err("forj: {}\n", message);
+    io::print_err("forj: {}\n", base::printable(message));
     return FAILURE;
 }
 
@@ -167,8 +169,9 @@ std::string size_text(uint64_t bytes) {
     return base::format("{}.{} MiB", bytes / MIB, bytes % MIB * 10 / MIB);
 }
 
-void mkdir_p(std::string_view file) {
-    static_cast<void>(fs::mkdir_all(file.substr(0, file.rfind('/'))));
+Outcome<> mkdir_p(std::string_view file) {
+    const std::string_view folder = file.substr(0, file.rfind('/'));
+    return folder.empty() ? Outcome<>{} : at(folder, fs::mkdir_all(folder));
 }
 
 void set_mode(std::string_view path, uint32_t mode) {

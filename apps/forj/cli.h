@@ -81,8 +81,8 @@ std::string_view without_suffixes(std::string_view name, std::string_view suffix
 uint64_t tree_size(const std::string& path, int depth = 0);
 std::string size_text(uint64_t bytes);
 
-// Makes the folders above a file. If that fails, so will the write, which is reported.
-void mkdir_p(std::string_view file);
+// Makes the folders above a file; a failure names the folder and its reason, which the write would not.
+Outcome<> mkdir_p(std::string_view file);
 
 // A refusal is no error: FAT volumes have no modes.
 void set_mode(std::string_view path, uint32_t mode);

@@ -3,6 +3,7 @@
 
 #include "apps/forj/apps.h"
 #include "apps/forj/cli.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "user/src/net/tcp.h"
 #include "user/src/repository.h"
@@ -14,8 +15,9 @@ std::string padded(std::string_view text, size_t characters) {
     return std::string(text).append(characters - std::min(base::utf8::count(text), characters), ' ');
 }
 
+// The value comes from an app's folder or its app.conf: it is shown escaped.
 void print_detail(std::string_view label, std::string_view value) {
-    io::print("{} {}\n", padded(base::format("{}:", label), 9), value);
+    io::print("{} {}\n", padded(base::format("{}:", label), 9), base::printable(value));
 }
 
 void print_settings(const App& app) {
@@ -42,8 +44,8 @@ int list(Arguments arguments) {
     std::ranges::sort(*apps, {}, &App::folder);
     for (const App& app : *apps) {
         const std::string version = version_of(packages, app.folder).value_or("yerleşik");
-        io::print("  {} {} {} {}\n", padded(app.folder, 18), padded(app.name, 22), padded(version, 12),
-                  app.built_with_forj ? "forj" : "");
+        io::print("  {} {} {} {}\n", padded(base::printable(app.folder), 18), padded(base::printable(app.name), 22),
+                  padded(base::printable(version), 12), app.built_with_forj ? "forj" : "");
     }
     return SUCCESS;
 }

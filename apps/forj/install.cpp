@@ -1,6 +1,7 @@
 // Installing from a local folder or file, and the records that let the package manager, verid, remove it again.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "apps/forj/cli.h"
 #include "base/text.h"
@@ -31,7 +32,7 @@ using Plan = std::vector<Placed>;
 
 Outcome<> copy_bytes(const std::string& source, const std::string& scratch, const std::string& destination) {
     const fs::File input = TRY(at(source, fs::File::open(source)));
-    mkdir_p(scratch);
+    TRY(mkdir_p(scratch));
     const fs::File output = TRY(at(destination, fs::File::open(scratch, fs::REPLACE)));
 
     std::vector<uint8_t> piece(abi::MAX_TRANSFER_BYTES);
@@ -100,35 +101,44 @@ Outcome<> plan_program(const std::string& source, const std::string& name, Plan&
     return {};
 }
 
-// The files that each installed package has recorded, by the package's name.
-std::map<std::string, std::vector<std::string>> recorded_files() {
-    std::map<std::string, std::vector<std::string>> owners;
+// The package that recorded each file, by the file's path: every package's list is read once, and each planned file
+// is then one lookup, however many files the packages hold.
+using Owners = std::map<std::string, std::string, std::less<>>;
+
+Owners recorded_owners() {
+    Owners owners;
     for (const auto& [name, record] : fs::read_dir(FILE_LISTS).value_or(std::vector<fs::DirEntry>{})) {
         if (record.kind == abi::FileKind::Directory)
             continue;
         const std::string text = fs::read_text(base::format("{}/{}", FILE_LISTS, name)).value_or("");
         for (const std::string_view line : base::lines(text))
             if (!line.empty())
-                owners[name].emplace_back(line);
+                owners.try_emplace(std::string{line}, name);
     }
     return owners;
 }
 
+// What the package's own list holds now, in its order.
+CopyList own_files(std::string_view package, const Owners& owners) {
+    const std::string text = fs::read_text(base::format("{}/{}", FILE_LISTS, package)).value_or("");
+    CopyList files;
+    for (const std::string_view line : base::lines(text)) {
+        const auto owner = owners.find(line);
+        if (owner != owners.end() && owner->second == package)
+            files.emplace_back(line);
+    }
+    return files;
+}
+
 // A package replaces only its own files, as a package manager does: not the system's (a program that the kernel
 // starts as root among them) and not another package's.
-Outcome<> check_owners(std::string_view package, const Plan& plan) {
-    const auto owners = recorded_files();
-    const auto own = owners.find(std::string{package});
-    const auto is_own = [&](const std::string& path) {
-        return own != owners.end() && std::ranges::contains(own->second, path);
-    };
+Outcome<> check_owners(std::string_view package, const Plan& plan, const Owners& owners) {
     for (const Placed& file : plan) {
-        for (const auto& [other, files] : owners) {
-            if (other != package && std::ranges::contains(files, file.destination))
-                return std::unexpected(
-                    base::format("{} {} paketinin dosyası; {} kurulmadı", file.destination, other, package));
-        }
-        if (fs::exists(file.destination) && !is_own(file.destination))
+        const auto owner = owners.find(file.destination);
+        if (owner != owners.end() && owner->second != package)
+            return std::unexpected(
+                base::format("{} {} paketinin dosyası; {} kurulmadı", file.destination, owner->second, package));
+        if (owner == owners.end() && fs::exists(file.destination))
             return std::unexpected(base::format("{} sistemin dosyası; {} kurulmadı", file.destination, package));
     }
     return {};
@@ -141,6 +151,8 @@ struct Source {
 };
 
 Outcome<Source> recognise(const std::string& path) {
+    // A path that leads nowhere is named so, rather than as a thing of the wrong kind.
+    TRY(at(path, fs::stat(path)));
     const std::string_view base_name = ::fs::last_name(path);
     const auto local = [&](std::string_view suffix) {
         return Package{std::string(without_suffixes(base_name, suffix)), std::string(LOCAL_VERSION)};
@@ -176,7 +188,7 @@ kovra::Result<> replace_registry(std::string_view text) {
 
 Outcome<> record(const Package& package, const CopyList& copied) {
     const std::string list_file = base::format("{}/{}", FILE_LISTS, package.name);
-    mkdir_p(list_file);
+    TRY(mkdir_p(list_file));
     TRY(at(list_file, fs::write(list_file, base::join(copied, "\n") + "\n")));
 
     std::vector<Package> packages = TRY(at(REGISTRY, read_registry()));
@@ -210,15 +222,42 @@ Outcome<> install_from(const std::string& path) {
 
     Plan plan;
     TRY(find_files(path, package.name, plan));
-    TRY(check_owners(package.name, plan));
-    CopyList copied;
-    for (const Placed& file : plan) {
+    const Owners owners = recorded_owners();
+    TRY(check_owners(package.name, plan, owners));
+
+    // Every file that the install may leave behind is on the package's list before it is copied: what the list held,
+    // then the new files. So an install that stops half-way (a full disk, a name that is not a folder) can be
+    // repeated, finished or removed, and leaves no file in no list.
+    const CopyList earlier = own_files(package.name, owners);
+    CopyList planned;
+    for (const Placed& file : plan)
+        planned.push_back(file.destination);
+    const std::set<std::string_view> in_earlier(earlier.begin(), earlier.end());
+    const std::set<std::string_view> in_planned(planned.begin(), planned.end());
+    CopyList listed = earlier;
+    for (const std::string& destination : planned)
+        if (!in_earlier.contains(destination))
+            listed.push_back(destination);
+    if (const auto recorded = record(package, listed); !recorded)
+        return std::unexpected(
+            base::format("paket kaydı yazılamadı: {}; {} kurulmadı", recorded.error(), package.name));
+
+    for (const Placed& file : plan)
         TRY(copy_file(file));
-        copied.push_back(file.destination);
+    // What an earlier version shipped and this one does not goes, as the package manager would take it away; one that
+    // cannot be removed stays on the list.
+    CopyList kept = planned;
+    for (const std::string& old : earlier) {
+        if (in_planned.contains(old))
+            continue;
+        if (const auto removed = fs::remove(old); !removed && removed.error() != kovra::Errno::NotFound) {
+            io::print_err("forj: uyarı: {}: {}\n", base::printable(old), fs::error_text(removed.error()));
+            kept.push_back(old);
+        }
     }
-    if (const auto recorded = record(package, copied); !recorded)
-        io::print_err("forj: uyarı: paket kaydı yazılamadı: {}\n", recorded.error());
-    print_summary(package, copied);
+    if (const auto recorded = record(package, kept); !recorded)
+        io::print_err("forj: uyarı: paket kaydı yazılamadı: {}\n", base::printable(recorded.error()));
+    print_summary(package, planned);
     return {};
 }
 

@@ -57,9 +57,18 @@ Outcome<Job> project_job(const std::string& path) {
     std::string name(base::trim(conf_value(*manifest, "name").value_or(""), "\""));
     if (name.empty())
         name = folder.empty() ? "program" : ::fs::last_name(folder);
-    if (name.contains('/'))
+    // The name becomes a file's name and is printed: a control character in it would do both unseen.
+    if (name.contains('/') || base::printable(name) != name)
         return std::unexpected(base::format("Kovra.toml: geçersiz ad '{}'", name));
     return Job{folder + "/src/main.rs", {base::format("{}/target/{}.kovra", folder, name), name}};
+}
+
+// A program started at the console begins in "/", where nobody but root may make anything: a user's new project
+// goes into his home.
+std::string project_folder(std::string_view name) {
+    if (process::cwd() == "/" && process::uid() != 0)
+        return base::format("/home/{}/{}", process::username(), name);
+    return absolute(name);
 }
 
 } // namespace
@@ -75,11 +84,12 @@ int new_project(Arguments arguments) {
     if (!is_package_name(name))
         return fail(
             base::format("ad küçük harf, rakam ve '-' içermeli (ör. {})", sdk ? "merhaba-kovra" : "hesap-makinesi"));
-    const std::string folder = absolute(name);
+    const std::string folder = project_folder(name);
     if (fs::exists(folder))
         return fail(folder + " zaten var");
 
-    mkdir_p(folder + "/src/main.rs");
+    if (const auto made = mkdir_p(folder + "/src/main.rs"); !made)
+        return fail(made.error());
     for (const ProjectFile& file : project_files(sdk, command_line)) {
         const std::string path = base::format("{}/{}", folder, file.path);
         if (const auto written = at(path, fs::write(path, base::replace_all(file.text, "{name}", name))); !written)
@@ -115,7 +125,7 @@ Outcome<Built> compile(std::optional<std::string_view> target, bool build) {
     }
 
     const std::vector<uint8_t> file = kovra::zyl::code::encode(*program);
-    mkdir_p(built.output);
+    TRY(mkdir_p(built.output));
     TRY(at(built.output, fs::write(built.output, file)));
     set_mode(built.output, PROGRAM_MODE);
     io::print("{} derlendi → {} ({}, {} ms)\n", built.name, built.output, size_text(file.size()),

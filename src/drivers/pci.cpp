@@ -127,6 +127,38 @@ std::optional<uint64_t> Device::bar(unsigned index) const {
     return (low & ~0xFu) | (wide ? uint64_t{read(FIRST_BAR + 4 * (index + 1))} << 32 : 0);
 }
 
+// The device keeps, of all ones written to a memory BAR, only the bits above its size. Memory decoding is off while
+// the BAR holds the probe, so that nothing answers at that address meanwhile.
+std::optional<uint64_t> Device::bar_size(unsigned index) const {
+    if (!is_endpoint() || index >= BAR_COUNT || bar_is_io(index))
+        return std::nullopt;
+
+    const uint8_t low_offset = FIRST_BAR + 4 * index;
+    const uint32_t low = read(low_offset);
+    const bool wide = (low & 0b110) == 0b100 && index + 1 < BAR_COUNT;
+    const uint8_t high_offset = low_offset + 4;
+    const uint32_t high = wide ? read(high_offset) : 0;
+    const bool decoding = read(COMMAND) & MEMORY_SPACE;
+
+    command(0, MEMORY_SPACE);
+    write(low_offset, ~0u);
+    uint64_t kept = read(low_offset) & ~0xFu;
+    write(low_offset, low);
+    if (wide) {
+        write(high_offset, ~0u);
+        kept |= uint64_t{read(high_offset)} << 32;
+        write(high_offset, high);
+    } else {
+        kept |= ~uint64_t{0} << 32;
+    }
+    if (decoding)
+        command(MEMORY_SPACE);
+
+    if ((kept & ~uint64_t{0xF}) == 0)
+        return std::nullopt;
+    return ~kept + 1;
+}
+
 base::Result<Window> Device::map_bar(unsigned index, uint64_t length, uint64_t offset) const {
     const uint64_t address = bar(index).value_or(0);
     if (address == 0)

@@ -72,6 +72,8 @@ struct Device {
     // The address or port in a BAR of an endpoint; 0 when the firmware assigned none.
     std::optional<uint64_t> bar(unsigned index) const;
     bool bar_is_io(unsigned index) const { return read(FIRST_BAR + 4 * index) & 1; }
+    // How many bytes a memory BAR decodes, as the device reports it; nothing for a port BAR or one that decodes none.
+    std::optional<uint64_t> bar_size(unsigned index) const;
 
     // The registers behind a BAR, whether memory or ports.
     base::Result<Window> map_bar(unsigned index, uint64_t length, uint64_t offset = 0) const;

@@ -30,6 +30,18 @@ constinit std::atomic<sched::ThreadId> ELEVATED{0};
 
 namespace {
 
+struct Worker {
+    sched::ThreadId thread;
+    uint32_t uid;
+};
+
+// The kernel threads that work for a user now: the console's and the desktop's errands, a handful at most.
+constinit sync::SpinLock<std::vector<Worker>> WORKERS;
+
+} // namespace
+
+namespace {
+
 using Accounts = std::vector<User>;
 
 constexpr std::string_view HOMES = "/home";
@@ -59,6 +71,9 @@ constexpr uint64_t FAILED_ATTEMPT_PAUSE_MS = 600;
 constexpr std::string_view FAILURES_FOLDER = "/var/kovra";
 constexpr std::string_view FAILURES_FILE = "/var/kovra/sign-in-failures";
 constexpr std::string_view FAILURES_DRAFT = "/var/kovra/sign-in-failures.new";
+// Names that no account has are counted together under this record, which no account can be called: whoever types
+// them waits out the same back-off as a guesser of an account's password.
+constexpr std::string_view UNKNOWN_NAMES_RECORD = "+unknown";
 
 struct Failures {
     std::string name;
@@ -106,6 +121,7 @@ base::Result<Accounts> load() {
 }
 
 fs::Result<> save(std::string_view text) {
+    const WorkFor the_system{ROOT_UID};
     TRY(tolerating(fs::FsError::Exists, fs::mkdir_as(DRAFT_DIRECTORY, ROOT_UID, ROOT_UID, 0700)));
     const base::OnExit tidy_up{[] {
         std::ignore = fs::remove(DRAFT_FILE);
@@ -205,7 +221,17 @@ base::Result<> begin_live_session() {
 // What a line of the failure file may name, for its reader and its writer alike: a record that the reader would skip
 // would be counted as written and forgotten at the next boot.
 bool is_record_name(std::string_view name) {
-    return valid_name(name) || name == EDUCATION_RECORD;
+    return valid_name(name) || name == EDUCATION_RECORD || name == UNKNOWN_NAMES_RECORD;
+}
+
+// What concerns an account (or Education mode's password) is a record, which nothing else pushes out of the log; what
+// anyone can cause with a name that no account has is a kernel line, folded when it repeats.
+template <class... Args>
+void log_about(std::string_view record, base::FormatString<Args...> pattern, const Args&... args) {
+    if (record == UNKNOWN_NAMES_RECORD)
+        log::serial(pattern, args...);
+    else
+        log::record(pattern, args...);
 }
 
 std::vector<Failures> read_failures() {
@@ -228,6 +254,7 @@ fs::Result<> save_failures(const std::vector<Failures>& accounts) {
             return std::unexpected(fs::FsError::InvalidPath);
         base::append(text, "{} {}\n", account.name, account.count);
     }
+    const WorkFor the_system{ROOT_UID};
     TRY(tolerating(fs::FsError::Exists, fs::mkdir_as("/var", ROOT_UID, ROOT_UID, 0755)));
     TRY(tolerating(fs::FsError::Exists, fs::mkdir_as(FAILURES_FOLDER, ROOT_UID, ROOT_UID, 0700)));
     TRY(fs::write_all(FAILURES_DRAFT, base::as_bytes(text)));
@@ -274,7 +301,7 @@ void wait_out_back_off(std::string_view name) {
     const uint64_t waited = failures.last_ms ? now - *failures.last_ms : 0;
     if (wait <= waited)
         return;
-    log::record("login: '{}' waits {} ms after {} failed attempts\n", name, wait - waited, failures.count);
+    log_about(name, "login: '{}' waits {} ms after {} failed attempts\n", name, wait - waited, failures.count);
     sched::sleep_ms(wait - waited);
 }
 
@@ -297,29 +324,19 @@ void strengthen(const User& account, std::string_view password) {
 }
 
 // A user's programs end with his session: one left behind would act on the next user's (his stick, the screen, the
-// sound, the keyboard's layout under his password). Each is told to end, which it does as it leaves the kernel; one
-// that was forking on its way out leaves a child that the next round finds. Nothing here waits for them, since the
-// desktop ends a session under its own lock, which an ending program may need.
+// sound, the keyboard's layout under his password). From the moment the session ends no process of his uid enters
+// the table by any door, so one pass tells all there are; each ends as it leaves the kernel. The end then waits a
+// little for them, but not for ever: the desktop ends a session under its own lock, which an ending program may need.
 void end_programs_of(uint32_t uid) {
+    constexpr uint64_t WAIT_FOR_THE_LAST_MS = 1000;
     if (uid == ROOT_UID)
         return;
 
-    size_t told = 0;
-    for (bool more = true; more;) {
-        more = false;
-        std::vector<sched::process::Pid> found;
-        for (const auto table = sched::process::TABLE.lock(); const auto& [pid, process] : *table)
-            if (process->uid == uid && process->pending_signal == 0)
-                found.push_back(pid);
-        for (const sched::process::Pid pid : found) {
-            if (sched::signal_process(pid, abi::SIGNAL_KILL)) {
-                more = true;
-                ++told;
-            }
-        }
-    }
-    if (told != 0)
+    if (const size_t told = sched::process::end_all_of(uid); told != 0) {
         log::serial("login: {} program(s) of uid {} ended with the session\n", told, uid);
+        if (!sched::process::wait_until_none_of(uid, WAIT_FOR_THE_LAST_MS))
+            log::serial("login: programs of uid {} are still ending\n", uid);
+    }
 }
 
 } // namespace
@@ -342,6 +359,32 @@ std::optional<uint32_t> acting_uid() {
     return SESSION.lock()->transform([](const Session& session) { return session.uid; });
 }
 
+WorkFor::WorkFor(uint32_t uid) {
+    auto workers = WORKERS.lock();
+    const auto found = std::ranges::find(*workers, sched::current_thread_id(), &Worker::thread);
+    if (found != workers->end())
+        outer_ = std::exchange(found->uid, uid);
+    else
+        workers->push_back({sched::current_thread_id(), uid});
+}
+
+WorkFor::~WorkFor() {
+    auto workers = WORKERS.lock();
+    const auto found = std::ranges::find(*workers, sched::current_thread_id(), &Worker::thread);
+    if (found == workers->end())
+        return;
+    if (outer_)
+        found->uid = *outer_;
+    else
+        workers->erase(found);
+}
+
+std::optional<uint32_t> worked_for() {
+    const auto workers = WORKERS.lock();
+    const auto found = std::ranges::find(*workers, sched::current_thread_id(), &Worker::thread);
+    return found != workers->end() ? std::optional{found->uid} : std::nullopt;
+}
+
 uint32_t effective_uid() {
     return acting_uid().value_or(ROOT_UID);
 }
@@ -351,18 +394,21 @@ std::optional<Session> current_session() {
 }
 
 void begin_session(const User& account) {
+    sched::process::reopen(account.uid);
     *SESSION.lock() = session_of(account);
     log::record("login: {} signed in\n", account.name);
     announce_session_change();
 }
 
+// His programs are ended while the session is still his, so that none of them sees it end and acts in the moment
+// before the next.
 void end_session() {
+    if (const auto ending = current_session())
+        end_programs_of(ending->uid);
     const auto ended = std::exchange(*SESSION.lock(), std::nullopt);
     ELEVATED = 0;
-    if (ended) {
+    if (ended)
         log::record("login: {} signed out\n", ended->name);
-        end_programs_of(ended->uid);
-    }
     announce_session_change();
 }
 
@@ -371,10 +417,12 @@ void end_session() {
 struct Authentication {
     static std::string hash(std::string_view password) { return PasswordCheck::hash(password, new_salt()); }
 
-    static bool check(std::optional<std::string_view> record, std::string_view hash, std::string_view password) {
+    // Without a hash nothing is accepted, after the same wait.
+    static bool check(std::optional<std::string_view> record, std::optional<std::string_view> hash,
+                      std::string_view password) {
         if (record)
             wait_out_back_off(*record);
-        const bool accepted = PasswordCheck::verify(hash, password);
+        const bool accepted = hash && PasswordCheck::verify(*hash, password);
         if (record && accepted)
             change_failures(*record, [](Failures& failures) { failures.count = 0; });
         if (accepted)
@@ -387,7 +435,7 @@ struct Authentication {
         // A failure that leaves no trace on the disk would be free after a restart: it costs the longest wait now.
         const uint64_t pause = kept ? FAILED_ATTEMPT_PAUSE_MS : back_off_ms(failures_for_longest_wait());
         if (!kept)
-            log::record("login: '{}' waits {} ms: its failed attempt cannot be kept\n", *record, pause);
+            log_about(*record, "login: '{}' waits {} ms: its failed attempt cannot be kept\n", *record, pause);
         sched::sleep_ms(pause);
         return false;
     }
@@ -398,9 +446,13 @@ std::optional<User> authenticate(std::string_view name, std::string_view passwor
         log::serial("users: cannot read {}: {}\n", USERS_FILE, reloaded.error());
 
     const auto account = find_by(&User::name, name);
+    if (!account) {
+        std::ignore = Authentication::check(UNKNOWN_NAMES_RECORD, std::nullopt, password);
+        return std::nullopt;
+    }
     // The live account may have no password at all; its attempts are not counted, since it is never saved.
-    const bool open = account && account->transient && account->hash.empty();
-    if (!account || (open && !password.empty())) {
+    const bool open = account->transient && account->hash.empty();
+    if (open && !password.empty()) {
         sched::sleep_ms(FAILED_ATTEMPT_PAUSE_MS);
         return std::nullopt;
     }
@@ -516,7 +568,7 @@ void log_failed_attempt(std::string_view name) {
     if (find_by(&User::name, name))
         log::record("login: failed attempt for '{}'\n", name);
     else
-        log::record("login: failed attempt for a name that no account has\n");
+        log::serial("login: failed attempt for a name that no account has\n");
 }
 
 std::vector<Session> list() {

@@ -37,6 +37,24 @@ bool is_elevated();
 // Who a kernel thread acts for: root while it is elevated, or else the signed-in user, if there is one.
 std::optional<uint32_t> acting_uid();
 
+// Work that a kernel thread does for a user: a console command, a desktop errand in his files. While one lives on a
+// thread, what the thread takes from a shared pool (the blocks and inodes that a volume keeps for root) is judged as
+// `uid`'s, as its rights are. They nest: the innermost holds, and the system's own records inside a user's command
+// are written under one for root.
+class WorkFor {
+public:
+    explicit WorkFor(uint32_t uid);
+    ~WorkFor();
+    WorkFor(const WorkFor&) = delete;
+    WorkFor& operator=(const WorkFor&) = delete;
+
+private:
+    std::optional<uint32_t> outer_;
+};
+
+// Whom the calling kernel thread works for, or nothing for the kernel's own work.
+std::optional<uint32_t> worked_for();
+
 // The same, with root in place of nobody. It never looks at a calling process.
 uint32_t effective_uid();
 
@@ -44,10 +62,13 @@ uint32_t effective_uid();
 std::optional<Session> current_session();
 
 void begin_session(const User& account);
+// The one way a session ends, at the console and on the desktop: the user's programs are ended as one step first, and
+// none of his uid is started again until a session of his begins.
 void end_session();
 
 // The account, when the password is its own. A wrong one costs a pause, and after several in a row each attempt
-// waits longer first; a wrong one that cannot be counted on the disk waits the longest. A hash of fewer rounds than
+// waits longer first; a wrong one that cannot be counted on the disk waits the longest. Names that no account has
+// are counted together, and wait the same way. A hash of fewer rounds than
 // new ones get is made again. This is the only check of a password there is (`PasswordCheck`).
 std::optional<User> authenticate(std::string_view name, std::string_view password);
 
@@ -67,8 +88,9 @@ std::string new_hash(std::string_view password);
 // For a system without accounts: the counts of wrong passwords go with them.
 void forget_all_failures();
 
-// Logs a failed sign-in. A name that no account has is not written down: it is often a password typed one field
-// early, and every user can read the log.
+// Logs a failed sign-in: a record for an account's name. A name that no account has is not written down, since it is
+// often a password typed one field early and every user can read the log; it is a kernel line, folded when it
+// repeats, so that nobody without an account can push an account's records out.
 void log_failed_attempt(std::string_view name);
 
 // The errors of these are texts for the user. A failed one has changed nothing.

@@ -19,9 +19,6 @@ namespace process {
 
 using Pid = uint64_t;
 
-// Well below the number of kernel stacks, so that programs cannot keep the kernel from starting a thread.
-constexpr size_t MAX_PROCESSES = 256;
-
 struct Process {
     std::string name; // guarded by `TABLE`
     uint32_t uid = 0; // these two never change once it runs
@@ -39,8 +36,20 @@ struct Process {
     std::atomic<uint8_t> pending_signal{0};
 };
 
-// The living processes. One leaves the table when it ends; its status stays in its completion.
-extern sync::SpinLock<std::map<Pid, std::shared_ptr<Process>>> TABLE;
+// The living processes. One leaves the table when it ends; its status stays in its completion. Whoever enters is
+// judged under this lock by `ProcessPool` and by the uids whose sessions are ending.
+struct Table {
+    // A uid whose session has ended: none of its processes may enter, by any door, until a new session of that uid
+    // has begun and the last of the old ones has left.
+    struct Closed {
+        uint32_t uid;
+        bool reopening = false; // a new session has begun
+    };
+
+    std::map<Pid, std::shared_ptr<Process>> processes;
+    std::vector<Closed> closed;
+};
+extern sync::SpinLock<Table> TABLE;
 
 struct Info {
     std::string name;
@@ -68,11 +77,23 @@ struct Started {
 // The registers with which a program begins.
 arch::x86_64::Frame initial_registers(uint64_t entry, uint64_t stack_pointer);
 
-// Gives a prepared process its id and its thread. Nothing when there is no room for another.
+// Gives a prepared process its id and its thread. Nothing when there is no room for another, or when its uid is
+// being ended.
 std::optional<Started> start(std::shared_ptr<Process> process, const arch::x86_64::Frame& registers);
 
-// Gives the calling process a new name and new memory, and frees the old.
-void replace_image(std::string name, memory::AddressSpace memory);
+// Gives the calling process a new name and new memory, and frees the old; false, changing nothing, when its uid is
+// being ended.
+bool replace_image(std::string name, memory::AddressSpace memory);
+
+// Ends every process of `uid` as one step: from this moment none of that uid enters the table (by fork, spawn or
+// exec, from a program or from the kernel), and each of those that live is told to end. Gives how many were told.
+size_t end_all_of(uint32_t uid);
+
+// For a new session of `uid`: its processes may enter again once none of the ended ones is left.
+void reopen(uint32_t uid);
+
+// Waits until no process of `uid` is left, for at most `milliseconds`; says whether none is.
+bool wait_until_none_of(uint32_t uid, uint64_t milliseconds);
 
 // Ends the calling process if it has a pending signal. Every way back into a program passes here.
 void exit_if_signalled();

@@ -28,4 +28,8 @@ DefinitionBlock ("", "SSDT", 2, "KOVRA", "VRAM", 1)
     Method (PK06) { Return (POKE (0x600000)) }
     Method (PK08) { Return (POKE (0x800000)) }
     Method (PK12) { Return (POKE (0xC00000)) }
+    // Past 16 MiB, within an adapter of 64 MiB.
+    Method (PK16) { Return (POKE (0x1000000)) }
+    Method (PK32) { Return (POKE (0x2000000)) }
+    Method (PK60) { Return (POKE (0x3C00000)) }
 }

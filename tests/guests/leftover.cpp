@@ -5,6 +5,9 @@
 //   leftover stay        leaves a child behind, which waits for the session to end and then reaches for the keys and
 //                        the clipboard of whoever comes next, tries to restart the machine, and runs the commands
 //                        that would change the next user's stick, screen, sound, power and keyboard
+//   leftover breed       forks and spawns without stopping; each child lingers while the session lasts, says so if
+//                        it outlives it, and otherwise ends after a moment
+//   breeder              the same, for a copy of this program that the desktop starts as an app
 #include <array>
 
 #include "abi/window.h"
@@ -43,9 +46,38 @@ void stay() {
         say("after the session: {}: {}", command, number_of(sys::call(Call::KernelCommand, command)));
 }
 
+// Ends soon while the session lasts, so that the breeder's children do not fill the table.
+void linger() {
+    std::array<char, 64> text;
+    for (int round = 0; round < 10; ++round) {
+        if (!paste(text)) {
+            say("after the session: a child of pid {} runs, volume {}", process::id(),
+                number_of(sys::call(Call::KernelCommand, std::string_view{"volume 100"})));
+            return;
+        }
+        sys::sleep_ms(20);
+    }
+}
+
+[[noreturn]] void breed() {
+    constexpr std::array<std::string_view, 2> LINGERER{"leftover", "linger"};
+    say("breeding");
+    for (;;) {
+        const auto child = process::fork();
+        if (child && *child == 0) {
+            linger();
+            process::exit(0);
+        }
+        if (!child || !process::spawn("/bin/leftover", LINGERER))
+            sys::sleep_ms(1);
+    }
+}
+
 } // namespace
 
 int kovra::main(Arguments arguments) {
+    if (!arguments.empty() && arguments[0].ends_with("breeder"))
+        breed();
     const std::string_view command = arguments.size() > 1 ? std::string_view{arguments[1]} : "";
     std::array<char, 64> text;
 
@@ -54,6 +86,10 @@ int kovra::main(Arguments arguments) {
     } else if (command == "paste") {
         const int64_t length = number_of(paste(text));
         say("paste {} [{}]", length, std::string_view{text.data(), size_t(std::clamp<int64_t>(length, 0, 64))});
+    } else if (command == "linger") {
+        linger();
+    } else if (command == "breed") {
+        breed();
     } else if (command == "stay") {
         if (process::fork().value() == 0)
             stay();

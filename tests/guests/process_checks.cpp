@@ -247,6 +247,24 @@ void signals(Arguments) {
         CHECK(call(Call::Kill, sleeper, abi::SIGNAL_KILL) && process::wait(sleeper) == -abi::SIGNAL_KILL);
 }
 
+// The table is sized by memory: on a machine of 512 MiB one user's program has 400 children at once.
+void hundreds(Arguments) {
+    std::vector<process::Id> children;
+    for (int count = 0; count < 400; ++count) {
+        const auto child = process::fork();
+        if (!child)
+            break;
+        if (*child == 0) {
+            sys::sleep_ms(600'000);
+            process::exit(0);
+        }
+        children.push_back(*child);
+    }
+    CHECK(children.size() == 400);
+    for (const process::Id sleeper : children)
+        CHECK(call(Call::Kill, sleeper, abi::SIGNAL_KILL) && process::wait(sleeper) == -abi::SIGNAL_KILL);
+}
+
 void churn(Arguments) {
     for (int round = 0; round < 500; ++round) {
         CHECK(run(SELF, {"name", "exit", "1"}) == 1);
@@ -269,6 +287,7 @@ void console(Arguments) {
 constexpr guest::Command COMMANDS[] = {
     {"starting", starting},
     {"forking", forking},
+    {"hundreds", hundreds},
     {"memory", memory},
     {"faults", faults},
     {"registers", registers},

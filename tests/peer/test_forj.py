@@ -186,9 +186,88 @@ def test_a_package_replaces_no_file_of_the_system_or_of_another_package(system):
 
 
 def test_an_unreadable_registry_is_left_alone(system):
+    # A file is copied only once it is on a list that the package manager can find, so nothing is installed.
     system.add({"/usb/tool": "", f"{REGISTRY}/kept": ""})
-    status, output = system.forj("install", "tool")
-    assert (status, output.splitlines()[0]) == (0, f"forj: uyarı: paket kaydı yazılamadı: {REGISTRY}: is a directory")
+    assert system.forj("install", "tool") == (
+        1, f"forj: paket kaydı yazılamadı: {REGISTRY}: is a directory; tool kurulmadı\n")
+    assert not (system / "/bin/tool").exists()
+
+
+def test_an_install_that_stops_half_way_can_be_finished_or_removed(system):
+    system.add({
+        "/usb/ff/package.ini": "version=1.0",
+        "/usb/ff/files/apps/ff/app.conf": "builder=forj",
+        "/usb/ff/files/apps/ff/ff": "",
+        "/usb/ff/files/bin/ff-tools/ff-check": "",
+        "/bin/ff-tools": "a file of the system where the package wants a folder",
+    })
+    status, output = system.forj("install", "ff")
+    assert (status, output) == (1, "forj: /bin/ff-tools: already exists\n")
+    listed = ["/apps/ff/app.conf", "/apps/ff/ff", "/bin/ff-tools/ff-check"]
+    assert sorted((system / "/var/verid/files/ff").read_text().splitlines()) == listed
+    # The package manager is asked to remove what was copied, rather than being told that nothing is installed.
+    assert system.forj("remove", "ff") == (1, "forj: 'verid' bulunamadı (forj list --all)\n")
+
+    (system / "/bin/ff-tools").unlink()
+    assert system.forj("install", "ff")[0] == 0
+    assert sorted((system / "/var/verid/files/ff").read_text().splitlines()) == listed
+    assert (system / REGISTRY).read_text() == "ff 1.0\n"
+
+
+def test_an_install_that_fills_the_disk_is_finished_once_there_is_room(system):
+    """/apps is a small volume of its own, nearly full: the first file fits, the second does not."""
+    system.add({"/usb/ff/package.ini": "version=1.0", "/usb/ff/files/apps/ff/ff": "x" * 75_000,
+                "/usb/ff/files/apps/ff/veri.dat": "y" * 75_000})
+    apps = system / "/apps"
+    script = (f"mount -t tmpfs -o size=256k tmpfs {apps} && head -c 150000 /dev/zero > {apps}/dolu && "
+              f"{FORJ} install ff; echo status $?; rm {apps}/dolu; {FORJ} install ff; echo status $?; ls {apps}/ff")
+    done = subprocess.run(["unshare", "--map-root-user", "--mount", "sh", "-c", script], cwd=system / "/usb",
+                          env={**os.environ, "KOVRA_ROOT": str(system.root)}, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    first, second, listing = done.stdout.split("status ")
+    assert first.endswith(": no space left on device\n") and second.startswith("1\n"), done.stdout
+    assert listing.splitlines() == ["0", "ff", "veri.dat"], done.stdout
+    assert sorted((system / "/var/verid/files/ff").read_text().splitlines()) == ["/apps/ff/ff", "/apps/ff/veri.dat"]
+
+
+def test_an_upgrade_takes_away_what_the_new_version_does_not_ship(system):
+    def version(number, only):
+        return {"/usb/ff/package.ini": f"version={number}", "/usb/ff/files/apps/ff/ff": number,
+                f"/usb/ff/files/apps/ff/{only}": number}
+
+    for number, only, gone in [("1.0", "old.txt", "new.txt"), ("2.0", "new.txt", "old.txt"),
+                               ("1.0", "old.txt", "new.txt")]:
+        for path in list((system / "/usb").rglob("*")):
+            if path.is_file():
+                path.unlink()
+        system.add(version(number, only))
+        assert system.forj("install", "ff")[0] == 0, number
+        assert system.files("/apps/ff") == {"ff": 0o755, only: 0o644}
+        listed = sorted((system / "/var/verid/files/ff").read_text().splitlines())
+        assert listed == [f"/apps/ff/{name}" for name in sorted(["ff", only])]
+        assert not (system / f"/apps/ff/{gone}").exists()
+        assert (system / REGISTRY).read_text() == f"ff {number}\n"
+
+
+def test_names_from_an_app_or_a_project_are_shown_escaped(system):
+    system.add({
+        "/apps/boya/app.conf": "name=\x1b[2J\x1b]0;sahte\x07Boya\nbuilder=forj\ndescription=\x1b[31mkırmızı",
+        "/apps/boya/boya": "",
+        "/usb/proje/Kovra.toml": 'name = "a\x1bb"',
+        "/usb/proje/src/main.rs": "fn main() {}",
+    })
+    status, listing = system.forj("list")
+    assert status == 0 and "\x1b" not in listing and "\\x1b[2J" in listing
+    status, detail = system.forj("info", "boya")
+    assert status == 0 and "\x1b" not in detail and "description: \\x1b[31mkırmızı" in detail
+    assert system.forj("build", "proje") == (1, "forj: Kovra.toml: geçersiz ad 'a\\x1bb'\n")
+    assert not (system / "/usb/proje/target").exists()
+
+
+def test_a_path_that_leads_nowhere_is_named_so(system):
+    assert system.forj("install", "/media/usb0/yok.app") == (
+        1, "forj: /media/usb0/yok.app: no such file or directory\n")
+    assert "sudo forj install /media/usb0/<ad>.app" in system.forj("package")[1]
 
 
 def test_removal_and_the_doctor_rely_on_the_package_manager(system):

@@ -1,6 +1,6 @@
 """Two accounts on one desktop: what one of them changes for himself, the other does not see."""
 
-from tests.harness import wait_until
+from tests.harness import BUILD, wait_until
 from tests.harness.desktop import SELECTED_COLOUR, choose_from_menu, desktop_disk, install_pane
 from tests.harness.shell import add_account
 from tests.system.test_desktop import FIRST_ICON, click, command, wait_for_pane, FIRST_PLACE
@@ -75,3 +75,25 @@ def test_what_one_account_changes_for_himself_the_other_does_not_see(lab):
     assert {"dark=1", "accent=0", "dock_size=1", "panel_opacity=80", "desktop_icons=1", "volume=35",
             "user.1000.dark=0", "user.1000.accent=6", "user.1000.dock_size=2", "user.1000.desktop_icons=0"} <= settings
     assert not any(line.startswith("user.1001.") for line in settings)
+
+
+def test_signing_out_of_the_desktop_ends_a_breeding_app_whole(lab):
+    """The app is tests/guests/leftover.cpp under the name breeder: it forks and spawns without stopping."""
+    disk = desktop_disk(lab, guests=["leftover"])
+    disk.write("/apps/breeder/breeder", lab.stripped(BUILD / "guests" / "leftover"), 0o755)
+    disk.write("/apps/breeder/app.conf", "name=Breeder\nicon=paint\ndock=1\n")
+    for name, admin in ("ayse", True), ("can", False):
+        uid = add_account(disk, name, admin=admin, password=PASSWORDS[name])
+        disk.write(f"/home/{name}/.config/kovra/welcome", "1\n", uid=uid)
+    machine = lab.boot(disk)
+
+    for run in range(5):
+        sign_in(machine, "can")
+        click(machine, 640, 750, logs="leftover: breeding")
+        sign_out(machine)
+        machine.wait_for("login: can signed out")
+        sign_in(machine, "ayse")
+        sign_out(machine)
+    sign_in(machine, "ayse")
+    assert "program(s) of uid 1001 ended with the session" in machine.serial
+    assert "after the session" not in machine.serial

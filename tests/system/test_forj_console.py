@@ -47,6 +47,7 @@ NESTINGS = {
 def shell(shared_lab):
     disk = shared_lab.disk("console")
     add_account(disk)
+    add_account(disk, "can", admin=False)
     files = {source.name: source.read_text() for source in SAMPLES}
     files |= {f"{name}.rs": f"fn main() {{\n{body}; }}" for name, body in NESTINGS.items()}
     files |= {"deep.rs": DEEP_CALLS, "large.rs": TOO_LARGE, "verid.rs": 'fn main() { println!("{:?}", args()); exit(3); }'}
@@ -88,6 +89,16 @@ def test_a_heap_that_cannot_serve_is_a_panic(shell):
     assert "\n'main' içinde panik (4. satır): bellek tükendi\n" in shell.run("forj run /tmp/large.rs")
 
 
+def test_a_plain_user_makes_builds_and_runs_a_project_in_his_home(shell):
+    shell.switch_user("can")
+    assert "/home/can/selam oluşturuldu." in shell.run("forj new selam")
+    assert "selam derlendi → /home/can/selam/target/selam.kovra" in shell.run("forj build /home/can/selam")
+    shell.start("forj run /home/can/selam")
+    shell.answer("Adın ne?", "Can")
+    assert "Merhaba, Can!" in shell.finish()
+    shell.switch_user("ada")
+
+
 def test_installing_and_removing(shell):
     assert "kurulum yönetici yetkisi ister" in shell.run("forj install /boot/not.app")
     assert "not 0.0.0-yerel kuruldu (2 dosya, 196 KiB)" in shell.sudo("forj install /boot/not.app")
@@ -106,3 +117,4 @@ def test_installing_and_removing(shell):
     assert disk.read("/apps/not/not") == b"x" * 200_000
     assert (disk.entry("/apps/not/not").mode, disk.entry("/apps/not/app.conf").mode) == (0o755, 0o644)
     assert disk.read("/var/verid/installed") == b"not 0.0.0-yerel\nverid 0.0.0-yerel\n"
+

@@ -209,6 +209,15 @@ def test_firmware_never_reaches_display_memory_whatever_the_mode(lab):
         assert shell.run(f"aml eval \\PK{offset}") == f"aml: \\PK{offset} değerlendirilemedi (unmappable region)\n"
 
 
+def test_firmware_never_reaches_an_adapters_memory_beyond_16_mib(lab):
+    """An adapter of 64 MiB: the whole BAR is claimed, as the device reports its size, not the most that a mode takes."""
+    disk = lab.disk("console")
+    add_account(disk)
+    shell = Shell(lab.boot(disk, "-global", "VGA.vgamem_mb=64", *extra_table(lab, "display_reach"))).sign_in()
+    for offset in ("04", "16", "32", "60"):
+        assert shell.run(f"aml eval \\PK{offset}") == f"aml: \\PK{offset} değerlendirilemedi (unmappable region)\n"
+
+
 def test_button_can_be_ignored_and_the_lid_can_shut_down(lab):
     machine = boot_laptop(lab, "power_actions:2:1")
     expect_pass(machine)

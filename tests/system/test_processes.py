@@ -25,6 +25,11 @@ def test_programs_start_fork_fault_and_end(lab, cpus, cpu):
     assert "read [ağa|ç\n]" in expect_pass(machine)
 
 
+def test_a_program_has_hundreds_of_children_at_once(lab):
+    machine = lab.boot(scenario_disk(lab, "run:1000:/bin/process_checks:hundreds", guests=["process_checks"]))
+    expect_pass(machine)
+
+
 def test_a_thousand_starts_and_every_kind_of_end_leave_no_memory_behind(lab):
     runs = [f"run_without_leak:1000:/bin/process_checks:{name}" for name in ["churn", "faults", "memory"]]
     machine = lab.boot(scenario_disk(lab, *runs, guests=["process_checks"]), cpus=4, memory=256)

@@ -23,3 +23,22 @@ def test_a_program_left_behind_ends_with_its_users_session(lab):
 
     shell.run("leftover copy ayse123")
     assert "leftover: paste 7 [ayse123]" in shell.run("leftover paste")
+
+
+def test_a_program_that_breeds_ends_whole_with_its_users_session(lab):
+    """The breeder forks and spawns without stopping, so that children are always on their way into the table as the
+    session ends; none may get in and outlive it."""
+    disk = lab.disk("console", guests=["leftover"])
+    add_two_accounts(disk)
+    shell = Shell(lab.boot(disk)).sign_in("veli")
+
+    for run in range(20):
+        shell.run("leftover breed &")
+        assert "leftover" in shell.run("ps"), run
+        shell.switch_user("ayse")
+        assert "leftover" not in shell.run("ps"), run
+        shell.switch_user("veli")
+
+    shell.switch_user("ayse")
+    assert "leftover" not in shell.run("ps")
+    assert "after the session" not in shell.machine.serial

@@ -9,6 +9,9 @@ from tests.harness.sound import RATE, Recording
 
 # Longer than the queue, so that the writer has to wait. No sample is 0, so that pauses can be told apart.
 NOISE = numpy.random.default_rng(1).integers(1, 30000, (3 * RATE, 2)) * [1, -1]
+# Two programs' sounds, told apart from the noise and from each other by their signs.
+ONE = numpy.random.default_rng(2).integers(1, 30000, (3 * RATE, 2))
+OTHER = -numpy.random.default_rng(3).integers(1, 30000, (3 * RATE, 2))
 
 
 @pytest.fixture(scope="module")
@@ -20,6 +23,8 @@ def recording(shared_lab):
 def shell(shared_lab, recording):
     disk = shared_lab.disk("console", guests=["copy_bytes"])
     disk.write("/tmp/noise", NOISE.astype("<i2").tobytes())
+    disk.write("/tmp/one", ONE.astype("<i2").tobytes())
+    disk.write("/tmp/other", OTHER.astype("<i2").tobytes())
     controller_without_codecs = ["-device", "ich9-intel-hda,id=empty"]
     return boot_shell(shared_lab, disk, *controller_without_codecs, *recording.hd_audio)
 
@@ -36,6 +41,19 @@ def test_samples_come_out_unchanged_and_in_order(shell, recording):
 
     wait_until(lambda: numpy.array_equal(heard()[-8:], NOISE[-8:]), "the end of the noise")
     assert numpy.array_equal(heard(), NOISE)
+
+
+def test_two_writers_with_odd_lengths_each_keep_their_frames(shell, recording):
+    shell.run("copy_bytes /tmp/one /dev/dsp 30001 &")
+    assert "copy_bytes: done" in shell.run("copy_bytes /tmp/other /dev/dsp 29999")
+
+    def heard(sign):
+        frames = recording.frames()
+        return frames[(numpy.sign(frames) == sign).all(axis=1)]
+
+    wait_until(lambda: len(heard(1)) >= len(ONE) and len(heard(-1)) >= len(OTHER), "both sounds")
+    assert numpy.array_equal(heard(1), ONE)
+    assert numpy.array_equal(heard(-1), OTHER)
 
 
 def test_beeps_have_their_pitch_length_and_volume(shell, recording):

@@ -194,6 +194,35 @@ def test_guessing_a_password_waits_longer_and_longer_also_after_a_restart(lab):
     disk.check()
 
 
+def test_names_that_no_account_has_wait_too_and_push_out_no_record_of_an_account(lab):
+    disk = lab.disk("console")
+    add_account(disk)
+    shell = Shell(lab.boot(disk))
+    machine = shell.machine
+
+    def fail(name, password="yanlış"):
+        shell.answer("kovra login: ", name)
+        shell.answer("parola: ", password)
+        machine.wait_for("Giriş başarısız.")
+
+    for _ in range(3):
+        fail("ada")
+    # Strangers' names are counted together: three go free, and then each waits longer first, as for an account.
+    for number in range(6):
+        fail(f"stranger{number}")
+    assert re.search(r"login: '\+unknown' waits \d+ ms after 4 failed attempts\n", machine.serial)
+    assert re.search(r"login: '\+unknown' waits \d+ ms after 5 failed attempts\n", machine.serial)
+
+    shell.sign_in()
+    shell.run("dmesg save /home/ada/log")
+    machine.pull_the_plug()
+    log = disk.read("/home/ada/log").decode()
+    # The guesses for the account are records; the strangers' are kernel lines, which never reach the records' room.
+    assert log.count("login: failed attempt for 'ada'\n") == 3
+    assert "login: failed attempt for a name that no account has\n" in log
+    assert "stranger" not in log
+
+
 def test_a_full_disk_leaves_the_back_off_on(lab):
     disk = lab.disk("console")
     add_account(disk)
@@ -218,6 +247,33 @@ def test_a_full_disk_leaves_the_back_off_on(lab):
     machine.wait_for("login: 'ada' waits 1000 ms after 4 failed attempts\n")
     machine.wait_for("login: 'ada' waits 300000 ms: its failed attempt cannot be kept\n")
     machine.pull_the_plug()
+
+
+def test_the_consoles_commands_take_roots_reserve_only_for_root(lab):
+    """What is left is what the formatter keeps for root: the console's commands run on the kernel's thread, and still
+    get of it only what the rights that they are judged by would get."""
+    disk = lab.disk("console")
+    add_account(disk)
+    add_account(disk, "can", admin=False)
+    reserved = disk.root.reserved_blocks()
+    disk.root.fill("/home/can/full", uid=1001, leave=reserved)
+    shell = Shell(lab.boot(disk)).sign_in("can")
+
+    full = "no space left on device"
+    for name, home in [("can", "/home/can"), ("ada", "/home/ada")]:  # a plain user, and an administrator not root
+        if name == "ada":
+            shell.switch_user("ada")
+        assert full in shell.run(f"write {home}/w1 x"), name
+        assert full in shell.run(f"mkdir {home}/folder"), name
+        assert full in shell.run(f"dmesg save {home}/log"), name
+    # Root's own commands take it, and so do the system's records inside a user's command.
+    assert "wrote 2 bytes" in shell.sudo("write /home/ada/w1 x")
+    shell.start("sudo whoami")
+    shell.answer("parolası: ", "yanlış")
+    assert "sudo: parola hatalı" in shell.finish()
+    assert "cannot keep" not in shell.machine.serial
+    shell.machine.pull_the_plug()
+    disk.check()
 
 
 def test_a_user_who_takes_every_inode_leaves_roots_share(lab):

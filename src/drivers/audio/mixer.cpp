@@ -15,18 +15,29 @@ void store_sample(base::MutableBytes out, int32_t sample, uint32_t volume) {
 
 } // namespace
 
-size_t Mixer::push(uint64_t writer, base::Bytes bytes) {
-    if (std::exchange(writer_, writer) != writer)
-        piece_size_ = 0;
+Mixer::Piece& Mixer::piece_of(uint64_t writer) {
+    const auto own =
+        std::ranges::find_if(pieces_, [&](const Piece& piece) { return piece.size != 0 && piece.writer == writer; });
+    Piece& piece = own != pieces_.end() ? *own : *std::ranges::min_element(pieces_, {}, [](const Piece& piece) {
+        return piece.size != 0 ? piece.last_use : 0;
+    });
+    if (own == pieces_.end())
+        piece = {.writer = writer};
+    piece.last_use = ++uses_;
+    return piece;
+}
 
+size_t Mixer::push(uint64_t writer, base::Bytes bytes) {
+    Piece& piece = piece_of(writer);
     size_t taken = 0;
     while (taken < bytes.size() && has_room()) {
-        piece_[piece_size_++] = bytes[taken++];
-        if (piece_size_ < FRAME_BYTES)
+        piece.bytes[piece.size++] = bytes[taken++];
+        if (piece.size < FRAME_BYTES)
             continue;
 
-        queue_.push({int16_t(piece_[0] | piece_[1] << 8), int16_t(piece_[2] | piece_[3] << 8)});
-        piece_size_ = 0;
+        const auto& frame = piece.bytes;
+        queue_.push({int16_t(frame[0] | frame[1] << 8), int16_t(frame[2] | frame[3] << 8)});
+        piece.size = 0;
     }
     return taken;
 }
@@ -60,7 +71,7 @@ size_t Mixer::take(base::MutableBytes out, uint32_t volume) {
 
 void Mixer::clear() {
     queue_.clear();
-    piece_size_ = 0;
+    pieces_ = {};
     tone_frames_ = 0;
 }
 

@@ -17,8 +17,8 @@ class Mixer {
 public:
     static constexpr size_t QUEUE_SAMPLES = 96'000;
 
-    // Takes what fits and says how many bytes that was. A frame may be split between two calls of one `writer`; a
-    // piece that another writer left is dropped, since it would turn all that follows into noise.
+    // Takes what fits and says how many bytes that was. A frame may be split between two calls of one `writer`, with
+    // others' calls between them: each writer's unfinished frame waits for that writer's next call.
     size_t push(uint64_t writer, base::Bytes bytes);
 
     void start_tone(uint32_t hertz, uint32_t milliseconds);
@@ -42,9 +42,20 @@ private:
 
     base::Ring<Frame, QUEUE_SAMPLES / 2> queue_;
 
-    uint64_t writer_ = 0;
-    std::array<uint8_t, FRAME_BYTES> piece_{};
-    size_t piece_size_ = 0;
+    // The start of a frame that a writer has not finished yet. Once more writers have left one than there are
+    // places, the piece of the one who wrote longest ago is dropped.
+    struct Piece {
+        uint64_t writer = 0;
+        uint64_t last_use = 0;
+        std::array<uint8_t, FRAME_BYTES> bytes{};
+        size_t size = 0;
+    };
+    static constexpr size_t PIECES = 16;
+
+    Piece& piece_of(uint64_t writer);
+
+    std::array<Piece, PIECES> pieces_{};
+    uint64_t uses_ = 0;
 
     uint64_t tone_frames_ = 0;
     uint32_t tone_hertz_ = 0;

@@ -34,6 +34,7 @@ constexpr uint16_t NEWEST_VERSION = 0xB0C5;
 constexpr uint16_t ENABLED = 0x01;
 constexpr uint16_t LINEAR_FRAMEBUFFER = 0x40;
 
+// What a mode may take of video memory; the adapter may have more, and shows whatever its BAR holds.
 constexpr uint64_t VIDEO_MEMORY = 16 * base::MIB;
 
 constinit sync::SpinLock<> PORTS;
@@ -81,6 +82,15 @@ base::Result<gfx::display::Output> enter(Mode mode, uint64_t video_memory) {
     return gfx::display::Output{framebuffer::Framebuffer::packed(*address, mode.width, mode.height)};
 }
 
+// The BAR is sized once: the probe stops the adapter decoding for a moment, which a picture on it would show.
+void claim_bar(const pci::Device& device, uint64_t video_memory) {
+    static constinit sync::SpinLock<bool> CLAIMED{false};
+    auto claimed = CLAIMED.lock();
+    if (!*claimed)
+        display_memory::claim(video_memory, std::max(device.bar_size(0).value_or(0), VIDEO_MEMORY));
+    *claimed = true;
+}
+
 } // namespace
 
 std::optional<pci::Device> detect() {
@@ -97,8 +107,8 @@ base::Result<> set_mode(const pci::Device& device, Mode mode) {
         return std::unexpected("no linear framebuffer BAR");
     if (mode.bytes() > VIDEO_MEMORY)
         return std::unexpected("mode does not fit in video memory");
-    // Any mode may show any of the BAR.
-    display_memory::claim(video_memory, VIDEO_MEMORY);
+    // Any mode may show any of the BAR, however large the adapter says it is.
+    claim_bar(device, video_memory);
 
     return gfx::display::switch_output({static_cast<int32_t>(mode.width), static_cast<int32_t>(mode.height)}, [&] {
         const Mode previous = programmed_mode();

@@ -57,6 +57,7 @@ std::string unused_path(const std::string& path) {
 }
 
 void scan(Session session) {
+    const kernel::users::WorkFor for_the_user{session.uid};
     Listing listing{folder(session.home), {}};
     make_folder_if_missing(listing.folder, session, 0755);
 
@@ -69,6 +70,7 @@ void scan(Session session) {
 }
 
 void make_new_folder(const Session& session) {
+    const kernel::users::WorkFor for_the_user{session.uid};
     make_folder_if_missing(unused_path(folder(session.home) + "/Yeni klasör"), session, 0755);
     scan_async();
 }
@@ -77,6 +79,7 @@ void move_to_trash(const Session& session, const std::string& path) {
     if (!fs::may_modify_entry(session.uid, path, true))
         return log::for_user(session.uid, "gui: no permission to move {} to trash\n", path);
 
+    const kernel::users::WorkFor for_the_user{session.uid};
     const std::string trash = session.home + "/.Trash";
     make_folder_if_missing(trash, session, 0700);
     std::ignore = fs::rename(path, unused_path(base::format("{}/{}", trash, fs::last_name(path))));

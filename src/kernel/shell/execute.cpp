@@ -66,6 +66,8 @@ bool allows_arguments(std::string_view name, std::string_view rest) {
 
 void execute(std::string_view line) {
     log::audit("shell: {}\n", masked(line));
+    // At the console a command runs on the kernel's thread, for whoever its rights are judged as.
+    const users::WorkFor for_the_caller{syscall::caller_uid()};
 
     const auto [word, rest] = split_command(line);
     if (const Command* command = find_command(word)) {

@@ -35,7 +35,10 @@ SysResult install(sched::process::Descriptor descriptor) {
 
 } // namespace kernel::syscall
 
+// Judged by the uid that the rights of the same work are judged by: a program's, or that of the user whom a kernel
+// thread works for. Only the kernel's own work, and root's, take the reserve.
 bool fs::may_take_reserved_blocks() {
     const sched::process::Process* process = sched::current_process();
-    return !process || process->uid == kernel::users::ROOT_UID;
+    const uint32_t uid = process ? process->uid : kernel::users::worked_for().value_or(kernel::users::ROOT_UID);
+    return uid == kernel::users::ROOT_UID;
 }

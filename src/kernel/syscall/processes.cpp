@@ -93,8 +93,10 @@ SysResult sys_exec(arch::x86_64::Frame& registers, UserText path, UserIn<abi::Ar
     if (!image)
         return std::unexpected(image.error().errno_());
 
-    // The call then "returns" to the new program's first instruction.
-    sched::process::replace_image(std::move(image->name), std::move(image->memory));
+    // The call then "returns" to the new program's first instruction; a program whose session has ended gets no new
+    // one.
+    if (!sched::process::replace_image(std::move(image->name), std::move(image->memory)))
+        return std::unexpected(Errno::NotPermitted);
     registers = image->registers;
     return 0;
 }

@@ -27,6 +27,39 @@ TEST(Mixer, FramesSurviveOddWritesAndAnotherWritersLeftovers) {
     EXPECT_EQ(drain(mixer, 50), (Samples{500, -500, 16383, -16384}));
 }
 
+// Two programs that write at once, each in pieces of odd lengths: whatever the order of their writes, every frame
+// that is played is one of theirs, and each one's frames come in his order.
+TEST(Mixer, EachWritersUnfinishedFrameWaitsForHisNextWrite) {
+    for (const auto& [first, second] : {std::pair{3, 5}, {30'001, 7}, {1, 1}, {2, 3}, {6, 6}}) {
+        SCOPED_TRACE(testing::Message() << first << " " << second);
+        Samples ones;
+        Samples others;
+        for (int16_t index = 1; index <= 2000; ++index) {
+            ones.insert(ones.end(), {index, int16_t(index + 5000)});
+            others.insert(others.end(), {int16_t(-index), int16_t(-index - 5000)});
+        }
+        Mixer mixer;
+        const base::Bytes one = bytes_of(ones);
+        const base::Bytes other = bytes_of(others);
+        for (size_t at_one = 0, at_other = 0; at_one < one.size() || at_other < other.size();) {
+            const size_t take_one = std::min<size_t>(first, one.size() - at_one);
+            at_one += mixer.push(7, one.subspan(at_one, take_one));
+            const size_t take_other = std::min<size_t>(second, other.size() - at_other);
+            at_other += mixer.push(9, other.subspan(at_other, take_other));
+        }
+
+        const Samples played = drain(mixer);
+        Samples heard_one;
+        Samples heard_other;
+        for (size_t index = 0; index + 1 < played.size(); index += 2) {
+            Samples& heard = played[index] > 0 ? heard_one : heard_other;
+            heard.insert(heard.end(), {played[index], played[index + 1]});
+        }
+        EXPECT_EQ(heard_one, ones);
+        EXPECT_EQ(heard_other, others);
+    }
+}
+
 TEST(Mixer, AToneIsAddedToTheMusicAndOutlastsIt) {
     Mixer mixer;
     mixer.push(1, bytes_of({30000, 100}));

@@ -22,6 +22,7 @@ constexpr std::string_view LOADER = "/boot/EFI/BOOT/BOOTX64.EFI";
 constexpr std::string_view PREVIOUS_KERNEL = "/boot/boot/kovra_os.old";
 
 const Files OLD_SYSTEM{{std::string(KERNEL), "old kernel"},
+                       {std::string(PREVIOUS_KERNEL), "older kernel"},
                        {std::string(LOADER), "old loader"},
                        {"/bin/tool", "old"},
                        {"/bin/same", "same"}};
@@ -433,7 +434,8 @@ TEST_F(Update, AnyOneFailureOfTheDiskIsReportedAndLeavesTheKernel) {
         EXPECT_TRUE(is_untouched());
         EXPECT_EQ(fs::stat("/bin/tool")->mode, 0755u);
         EXPECT_EQ(current_version(), "1");
-        EXPECT_FALSE(fs::exists("/bin/tool.new") || fs::exists("/boot/boot/kovra_os.new") || fs::exists(UNDO));
+        EXPECT_FALSE(fs::exists("/bin/tool.new") || fs::exists("/boot/boot/kovra_os.new") ||
+                     fs::exists("/boot/boot/kovra_os.old.new") || fs::exists(UNDO));
         EXPECT_EQ(fs::exists(PENDING), errors.contains(PENDING) && get(PENDING) == "2\n");
         EXPECT_FALSE(fs::exists(APPLYING));
         // A stage that fails leaves nothing; a whole one stays with its marker, or with the error of its apply.

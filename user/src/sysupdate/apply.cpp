@@ -120,6 +120,9 @@ Outcome<> keep_previous(std::span<const StagedFile> files) {
     for (const StagedFile& file : files) {
         if (!file.in_place)
             targets.push_back(file.entry->path);
+        // The kernel's swap replaces the previous kernel too, and an undo must give that back whole.
+        if (!file.in_place && file.is_kernel())
+            targets.push_back(PREVIOUS_KERNEL);
     }
 
     std::string list;
@@ -145,13 +148,18 @@ Outcome<> write_beside_target(const StagedFile& file) {
     return {};
 }
 
-// The kernel in place is copied to the previous kernel's name, which the loader's menu offers, and only then is the
-// new one renamed over it: at no moment is there no kernel to start.
+// The kernel in place is copied beside the previous kernel's name, which the loader's menu offers, and renamed over
+// it once whole; only then is the new one renamed over the kernel: at no moment is there no kernel to start, nor a
+// partial one under either name.
 Outcome<> swap_kernel(const StagedFile& file) {
     if (fs::exists(KERNEL)) {
-        const Outcome<> kept = copy(KERNEL, PREVIOUS_KERNEL);
-        if (!kept)
+        const std::string beside = new_path_of(PREVIOUS_KERNEL);
+        const Outcome<> kept =
+            copy(KERNEL, beside).and_then([&] { return about(PREVIOUS_KERNEL, fs::rename(beside, PREVIOUS_KERNEL)); });
+        if (!kept) {
+            discard(beside);
             return failure("eski çekirdek saklanamadı: {}", kept.error());
+        }
     }
     return about(KERNEL_NOT_WRITTEN, fs::rename(file.new_path(), KERNEL));
 }

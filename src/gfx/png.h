@@ -15,6 +15,10 @@ constexpr uint32_t MAX_SIDE = 8192;
 // Nothing for a file that is malformed or of another kind, or that there is not enough memory for.
 std::optional<Image> decode(std::span<const uint8_t> file);
 
+// The picture reduced, as it is read, to fit the bound when it is larger: what it costs is the bound's pixels and a
+// few rows of the picture's, whatever its own size.
+std::optional<Image> decode(std::span<const uint8_t> file, Bound bound);
+
 struct Size {
     uint32_t width;
     uint32_t height;

@@ -205,7 +205,9 @@ base::Result<> begin_live_session() {
 // What a line of the failure file may name, for its reader and its writer alike: a record that the reader would skip
 // would be counted as written and forgotten at the next boot.
 bool is_record_name(std::string_view name) {
-    return valid_name(name) || name == EDUCATION_RECORD;
+    const auto uid = base::strip_prefix(name, base::format("{}:", EDUCATION_RECORD));
+    const auto number = uid ? base::parse<uint32_t>(*uid) : std::nullopt;
+    return valid_name(name) || name == EDUCATION_RECORD || (number && name == education_record(*number));
 }
 
 std::vector<Failures> read_failures() {
@@ -411,6 +413,10 @@ std::optional<User> authenticate(std::string_view name, std::string_view passwor
         return std::nullopt;
     strengthen(*account, password);
     return account;
+}
+
+std::string education_record(uint32_t uid) {
+    return base::format("{}:{}", EDUCATION_RECORD, uid);
 }
 
 bool authenticate(const Secret& secret, std::string_view password) {

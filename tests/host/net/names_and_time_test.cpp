@@ -282,15 +282,15 @@ TEST(Ntp, ReadsTheTimeOfBothErasFromServersThatKnowItAndAnswerThisRequest) {
 
 // A server whose own clock is not synchronized says so, often with a time far off: it is not believed.
 TEST(Ntp, RefusesAServerThatHasNoTimeToGive) {
-    constexpr uint64_t IN_2040 = uint64_t{4'417'977'600} << 32;
+    constexpr uint64_t IN_2046 = uint64_t{312'312'704} << 32; // in the era after February 2036
     const std::tuple<uint8_t, uint8_t, uint64_t, std::string_view> cases[] = {
-        {0xE4, 16, IN_2040, "the server's clock is not synchronized"}, // leap indicator 3, stratum 16
-        {0xE4, 2, IN_2040, "the server's clock is not synchronized"},
-        {0x24, 16, IN_2040, "the server's clock is not synchronized"},
-        {0x24, 255, IN_2040, "the server's clock is not synchronized"},
-        {0x24, 0, IN_2040, "the server turns us away (stratum 0)"},
+        {0xE4, 16, IN_2046, "the server's clock is not synchronized"}, // leap indicator 3, stratum 16
+        {0xE4, 2, IN_2046, "the server's clock is not synchronized"},
+        {0x24, 16, IN_2046, "the server's clock is not synchronized"},
+        {0x24, 255, IN_2046, "the server's clock is not synchronized"},
+        {0x24, 0, IN_2046, "the server turns us away (stratum 0)"},
         {0x24, 2, 0, "no transmit time"},
-        {0x25, 2, IN_2040, "not a server's reply"},
+        {0x25, 2, IN_2046, "not a server's reply"},
     };
     for (const auto& [first, stratum, timestamp, reason] : cases) {
         auto reply = base::Writer{}.u8(first).u8(stratum).zeros(22).be<uint64_t>(9).zeros(8);
@@ -298,7 +298,7 @@ TEST(Ntp, RefusesAServerThatHasNoTimeToGive) {
     }
     // Leap indicators 1 and 2 announce a leap second, and the time is good.
     auto announcing = base::Writer{}.u8(0x64).u8(2).zeros(22).be<uint64_t>(9).zeros(8);
-    EXPECT_EQ(ntp::parse(announcing.be<uint64_t>(IN_2040).bytes(), 9), 2'208'988'800);
+    EXPECT_EQ(ntp::parse(announcing.be<uint64_t>(IN_2046).bytes(), 9), 2'398'291'200);
 }
 
 // A server that echoes the nonce is on the path, and may say any time: none before this release is taken.

@@ -54,8 +54,10 @@ struct Instead {
 };
 
 constexpr Instead INSTEAD[] = {
-    {"make forj-install", "make forj-install yok: kovra_os klasöründe make host yaz, forj build/host/forj olarak çıkar"},
-    {"forj package merhaba", "make repo ve depo yok: paketi USB belleğe kopyala, sudo forj install /usb0/merhaba ile kur"},
+    {"make forj-install",
+     "make forj-install yok: kovra_os klasöründe make host yaz, forj build/host/forj olarak çıkar"},
+    {"forj package merhaba",
+     "make repo ve depo yok: paketi USB belleğe kopyala, sudo forj install /usb0/merhaba ile kur"},
     {"verid install merhaba", "verid bu sistemde kurulu değil: sudo forj install /usb0/merhaba ile USB bellekten kur"},
 };
 
@@ -208,9 +210,12 @@ private:
     std::vector<Hit> hits_;
 };
 
+// The logo is drawn LOGO_HEIGHT high at each scale, and the largest scale is 2: a larger picture is reduced to that as
+// it is read.
 std::optional<Image> read_logo() {
+    constexpr gfx::png::Bound LOGO_BOUND{abi::MAX_WINDOW_WIDTH, 2 * LOGO_HEIGHT};
     const auto file = fs::read(LOGO_PATH);
-    auto logo = file ? gfx::png::decode(*file) : std::nullopt;
+    auto logo = file ? gfx::png::decode(*file, LOGO_BOUND) : std::nullopt;
     if (!logo)
         cli::fail(base::format("{} okunamadı", LOGO_PATH));
     return logo;

@@ -302,7 +302,9 @@ std::optional<Image> decode_reduced(const Chunks& chunks, Unfilter& rows, size_t
     return reducer.take();
 }
 
-std::optional<Image> decode_within(Bytes file, std::optional<Bound> bound) {
+} // namespace
+
+std::optional<Image> decode(Bytes file, Bound bound) {
     const Chunks chunks = TRY(read_chunks(file));
     if (chunks.width < 1 || chunks.width > MAX_SIDE || chunks.height < 1 || chunks.height > MAX_SIDE)
         return std::nullopt;
@@ -310,11 +312,9 @@ std::optional<Image> decode_within(Bytes file, std::optional<Bound> bound) {
     const uint32_t pixel_bits = TRY(bits_per_pixel(chunks.type, chunks.depth));
     const size_t stride = base::div_ceil(pixel_bits * chunks.width, 8);
     Unfilter rows = TRY(Unfilter::create(chunks, pixel_bits, stride));
-    if (bound) {
-        const Bound target = fitted(chunks.width, chunks.height, *bound);
-        if (target.width < chunks.width || target.height < chunks.height)
-            return decode_reduced(chunks, rows, stride, target);
-    }
+    const Bound target = fitted(chunks.width, chunks.height, bound);
+    if (target.width < chunks.width || target.height < chunks.height)
+        return decode_reduced(chunks, rows, stride, target);
 
     Image image{{}, static_cast<int32_t>(chunks.width), static_cast<int32_t>(chunks.height)};
     base::Reader filtered{TRY(inflate_rows(chunks.compressed.span(), (1 + stride) * chunks.height, image))};
@@ -325,16 +325,6 @@ std::optional<Image> decode_within(Bytes file, std::optional<Bound> bound) {
 
     image.pixels.resize(size_t{chunks.width} * chunks.height);
     return image;
-}
-
-} // namespace
-
-std::optional<Image> decode(Bytes file) {
-    return decode_within(file, std::nullopt);
-}
-
-std::optional<Image> decode(Bytes file, Bound bound) {
-    return decode_within(file, bound);
 }
 
 std::optional<Size> declared_size(Bytes file) {

@@ -34,7 +34,7 @@ probe::Outcome write_picture(probe::Arguments arguments) {
 
 const probe::Command PNG{
     "png", "FILE [W H]", 1,
-    write_picture<[](base::Bytes file) { return gfx::png::decode(file); },
+    write_picture<[](base::Bytes file) { return gfx::png::decode(file, gfx::png::WHOLE); },
                   [](base::Bytes file, gfx::png::Bound bound) { return gfx::png::decode(file, bound); }>};
 const probe::Command JPEG{"jpeg", "FILE [W H]", 1,
                           write_picture<[](base::Bytes file) { return kovra::web::jpeg::decode(file); },

@@ -61,16 +61,12 @@ def reply(xid, kind, server, overloaded=False):
     return header + bytes(64) + file + MAGIC_COOKIE + options + b"\xff"
 
 
-class DhcpServers(threading.Thread):
-    """Two servers on one wire. While `refusing`, the first offers and then refuses every request; afterwards it grants
-    them, with its options overloaded, but the second, which knows nothing of its offers, refuses each one first."""
+class Server(threading.Thread):
+    """Serves from its own thread inside a `with`, which ends it."""
 
-    def __init__(self, lan):
+    def __init__(self, endpoint):
         super().__init__(daemon=True)
-        self.refusing = True
-        self.discovers = []  # when they arrived
-        self._wire = lan.network.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(0x0003))
-        self._wire.bind((TAP, 0))
+        self._endpoint = endpoint
         self._running = True
 
     def __enter__(self):
@@ -80,7 +76,37 @@ class DhcpServers(threading.Thread):
     def __exit__(self, *_):
         self._running = False
         self.join()
-        self._wire.close()
+        self._endpoint.close()
+
+
+class UdpServer(Server):
+    """Gives each datagram to `port` on the host the answer that `answer` makes of it."""
+
+    def __init__(self, lan, port):
+        endpoint = lan.network.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        endpoint.bind((HOST, port))
+        endpoint.settimeout(0.1)
+        super().__init__(endpoint)
+
+    def run(self):
+        while self._running:
+            try:
+                query, peer = self._endpoint.recvfrom(2048)
+            except TimeoutError:
+                continue
+            self._endpoint.sendto(self.answer(query), peer)
+
+
+class DhcpServers(Server):
+    """Two servers on one wire. While `refusing`, the first offers and then refuses every request; afterwards it grants
+    them, with its options overloaded, but the second, which knows nothing of its offers, refuses each one first."""
+
+    def __init__(self, lan):
+        self.refusing = True
+        self.discovers = []  # when they arrived
+        self._wire = lan.network.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(0x0003))
+        self._wire.bind((TAP, 0))
+        super().__init__(self._wire)
 
     def run(self):
         while self._running:
@@ -108,7 +134,7 @@ class DhcpServers(threading.Thread):
             self._wire.send(broadcast_frame(HOST, reply(xid, ACK, HOST, overloaded=True)))
 
 
-class NameServer(threading.Thread):
+class NameServer(UdpServer):
     """Servers that do not take the options record of EDNS say so in their ways; every question without it is
     answered."""
 
@@ -116,31 +142,10 @@ class NameServer(threading.Thread):
                  "badvers.kovra.test": "10.9.3.4", LONGEST_NAME: "10.9.3.5"}
 
     def __init__(self, lan):
-        super().__init__(daemon=True)
         self.asked = []  # (name, with the options record)
-        self._socket = lan.network.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self._socket.bind((HOST, 53))
-        self._socket.settimeout(0.1)
-        self._running = True
+        super().__init__(lan, 53)
 
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *_):
-        self._running = False
-        self.join()
-        self._socket.close()
-
-    def run(self):
-        while self._running:
-            try:
-                query, peer = self._socket.recvfrom(2048)
-            except TimeoutError:
-                continue
-            self._socket.sendto(self._answer(query), peer)
-
-    def _answer(self, query):
+    def answer(self, query):
         labels, at = [], 12
         while query[at]:
             labels.append(query[at + 1 : at + 1 + query[at]].decode())
@@ -164,40 +169,22 @@ class NameServer(threading.Thread):
         return query[:2] + struct.pack("!HHHHH", 0x8180, 1, 1, 0, 0) + question + record
 
 
-class TimeServers(threading.Thread):
+class TimeServers(UdpServer):
     """Each request gets the next of these: unsynchronized (leap indicator 3) with a time 20 years ahead, stratum 16,
     and no transmit time."""
 
     FAR_AHEAD = 312_312_704 << 32  # 2046, in the era after February 2036
 
+    REPLIES = [(0xE4, 2, FAR_AHEAD), (0x24, 16, FAR_AHEAD), (0x24, 2, 0)]  # first byte, stratum, transmit time
+
     def __init__(self, lan):
-        super().__init__(daemon=True)
         self.answered = 0
-        self._socket = lan.network.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self._socket.bind((HOST, 123))
-        self._socket.settimeout(0.1)
-        self._running = True
+        super().__init__(lan, 123)
 
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *_):
-        self._running = False
-        self.join()
-        self._socket.close()
-
-    def run(self):
-        replies = [(0xE4, 2, self.FAR_AHEAD), (0x24, 16, self.FAR_AHEAD), (0x24, 2, 0)]
-        while self._running:
-            try:
-                request, peer = self._socket.recvfrom(2048)
-            except TimeoutError:
-                continue
-            first, stratum, transmit = replies[self.answered % len(replies)]
-            self.answered += 1
-            answer = bytes([first, stratum, 6, 0xEC]) + bytes(20) + request[40:48] + bytes(8) + struct.pack("!Q", transmit)
-            self._socket.sendto(answer, peer)
+    def answer(self, request):
+        first, stratum, transmit = self.REPLIES[self.answered % len(self.REPLIES)]
+        self.answered += 1
+        return bytes([first, stratum, 6, 0xEC]) + bytes(20) + request[40:48] + bytes(8) + struct.pack("!Q", transmit)
 
 
 @pytest.fixture(scope="module")

@@ -30,7 +30,7 @@ constexpr uint16_t RESULT_CODE = 0x000F;
 constexpr uint16_t FORMAT_ERROR = 1;
 constexpr uint16_t NO_SUCH_NAME = 3;
 constexpr uint16_t NOT_IMPLEMENTED = 4;
-constexpr uint16_t BAD_VERSION = 16; // of EDNS: its high bits are in the options record
+constexpr uint16_t BAD_VERSION = 16;         // of EDNS: its high bits are in the options record
 constexpr unsigned EXTENDED_CODE_SHIFT = 24; // in the options record's lifetime, above the header's four bits
 
 constexpr uint32_t INTERNET_ADDRESS = 0x0001'0001; // type A, class IN

@@ -129,7 +129,8 @@ TEST(Dns, AServerThatDoesNotTakeTheOptionsRecordIsKnown) {
         base::store_be<uint16_t>(out.bytes(), 2, flags);
         if (!with_question)
             out.bytes()[5] = 0;
-        wire::Packet packet = with_question ? out.finish() : wire::Packet(out.bytes().begin(), out.bytes().begin() + 12);
+        wire::Packet packet =
+            with_question ? out.finish() : wire::Packet(out.bytes().begin(), out.bytes().begin() + 12);
         if (extended_code) {
             base::Writer options;
             options.put(packet).u8(0).be<uint16_t>(41).be<uint16_t>(1232).u8(*extended_code).u8(0).be<uint16_t>(0);
@@ -140,14 +141,14 @@ TEST(Dns, AServerThatDoesNotTakeTheOptionsRecordIsKnown) {
         return packet;
     };
     const std::tuple<wire::Packet, bool> cases[] = {
-        {reply(0x8101, true), true},       // a format error
-        {reply(0x8101, false), true},      // without the question
-        {reply(0x8104, true), true},       // not implemented
-        {reply(0x8180, true, 1), true},    // BADVERS: 16, in the options record and the header together
-        {reply(0x8180, true, 0), false},   // version 0 taken
-        {reply(0x8182, true), false},      // a server failure
-        {reply(0x8183, true), false},      // no such name
-        {reply(0x0101, true), false},      // not a response
+        {reply(0x8101, true), true},     // a format error
+        {reply(0x8101, false), true},    // without the question
+        {reply(0x8104, true), true},     // not implemented
+        {reply(0x8180, true, 1), true},  // BADVERS: 16, in the options record and the header together
+        {reply(0x8180, true, 0), false}, // version 0 taken
+        {reply(0x8182, true), false},    // a server failure
+        {reply(0x8183, true), false},    // no such name
+        {reply(0x0101, true), false},    // not a response
     };
     for (size_t index = 0; const auto& [packet, refuses] : cases)
         EXPECT_EQ(dns::refuses_options(packet, 7, name), refuses) << index++;

@@ -76,20 +76,25 @@ def test_education_mode(lab):
     shell.run("whoami")
     assert "shell: x\n" not in machine.serial
 
-    # Its password is guessed no faster than an account's, by each user who guesses: after three wrong ones each of
-    # his attempts waits longer first, his right one too, and that clears his count. Another user's right one does not
-    # wait for them.
+    # Its password is guessed no faster than an account's: after three wrong ones each attempt waits longer first,
+    # the right one too, and that clears the count.
+    for _ in range(4):
+        assert "-22 Education parolası hatalı" in shell.run("education off gizli")
+    assert "waits" not in machine.serial
+    assert "education: disabled" in shell.run("education off ğüşç")
+    assert re.search(r"login: '\+education:1001' waits \d+ ms after 4 failed attempts\n", machine.serial)
+
+    # Each user waits out his own: a student's wrong ones do not hold up the teacher's right one.
+    shell.switch_user(ADMINISTRATOR)
+    assert "education: enabled" in shell.run("education on ğüşç")
+    shell.switch_user("can")
     for _ in range(6):
         assert "-22 Education parolası hatalı" in shell.run("education off gizli")
     assert re.search(r"login: '\+education:1001' waits \d+ ms after 5 failed attempts\n", machine.serial)
     shell.switch_user(ADMINISTRATOR)
     assert "education: disabled" in shell.run("education off ğüşç")
     assert "'+education:1000' waits" not in machine.serial
-    assert "education: enabled" in shell.run("education on ğüşç")
-
     shell.switch_user("can")
-    assert "education: disabled" in shell.run("education off ğüşç")
-    assert re.search(r"login: '\+education:1001' waits \d+ ms after 6 failed attempts\n", machine.serial)
     wait_until(lambda: "vazi" not in shell.run("ps"), "the app to end with the mode")
     assert "-13" in shell.run("education on benim")
     assert not disk.entry(MARKER)

@@ -36,7 +36,7 @@ int main(int count, char** arguments) {
     int64_t ours = INT64_MAX;
     int64_t theirs = INT64_MAX;
     for (int round = 0; round < ROUNDS; ++round) {
-        ours = std::min(ours, microseconds([&] { return gfx::png::decode(file).has_value(); }));
+        ours = std::min(ours, microseconds([&] { return gfx::png::decode(file, gfx::png::WHOLE).has_value(); }));
         theirs = std::min(theirs, microseconds([&] { return decode_with_libpng(file); }));
     }
     support::write_stdout(base::format("{} {}\n", ours, theirs));

@@ -211,9 +211,12 @@ private:
     std::vector<Hit> hits_;
 };
 
+// The logo is drawn LOGO_HEIGHT high at each scale, and the largest scale is 2: a larger picture is reduced to that as
+// it is read.
 std::optional<Image> read_logo() {
+    constexpr gfx::png::Bound LOGO_BOUND{abi::MAX_WINDOW_WIDTH, 2 * LOGO_HEIGHT};
     const auto file = fs::read(LOGO_PATH);
-    auto logo = file ? gfx::png::decode(*file) : std::nullopt;
+    auto logo = file ? gfx::png::decode(*file, LOGO_BOUND) : std::nullopt;
     if (!logo)
         cli::fail(base::format("{} okunamadı", LOGO_PATH));
     return logo;

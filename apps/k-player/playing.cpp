@@ -4,6 +4,7 @@
 #include "base/math.h"
 #include "base/try.h"
 #include "gfx/png.h"
+#include "user/src/io.h"
 #include "user/src/mp3/tags.h"
 #include "user/src/web/jpeg.h"
 
@@ -15,24 +16,22 @@ namespace mp3 = kovra::mp3;
 constexpr unsigned FRACTION_BITS = 16;
 constexpr uint64_t FRACTION_MASK = (1 << FRACTION_BITS) - 1;
 
-// A cover is never drawn larger than the largest window, and one with more than twice its width and height shows
-// nothing more. The program's heap keeps what it was given, so a decode may never take more than this either.
-constexpr uint64_t COVER_PIXELS = 4 * uint64_t{abi::MAX_WINDOW_WIDTH} * abi::MAX_WINDOW_HEIGHT;
+// A cover is drawn as a square no larger than the largest window's height, and the background made from it is coarse,
+// so a larger picture is reduced to fit this as it is read. The program's heap keeps what it was given, so a decode
+// may never take more than COVER_BYTES either.
+constexpr gfx::png::Bound COVER_BOUND{abi::MAX_WINDOW_HEIGHT, abi::MAX_WINDOW_HEIGHT};
 constexpr uint64_t COVER_BYTES = 64 * base::MIB;
-// At its peak a PNG decode holds the pixels and the inflated rows.
-constexpr uint64_t PNG_PEAK_BYTES_PER_PIXEL = 8;
 
-bool fits_cover_budget(const gfx::png::Size& size) {
-    const uint64_t pixels = uint64_t{size.width} * size.height;
-    return pixels <= COVER_PIXELS && pixels * PNG_PEAK_BYTES_PER_PIXEL <= COVER_BYTES;
-}
-
-// Each decoder knows its own signature, and tags often name the wrong kind. A picture that is too large is no cover.
+// Each decoder knows its own signature, and tags often name the wrong kind. A picture that cannot be read, or would
+// take more than its bound, is no cover, and says so.
 std::optional<gfx::png::Image> cover_of(base::Bytes file) {
     const base::Bytes picture = TRY(mp3::tags(file, true).picture);
-    if (const auto declared = gfx::png::declared_size(picture))
-        return fits_cover_budget(*declared) ? gfx::png::decode(picture) : std::nullopt;
-    return kovra::web::jpeg::decode(picture, {.pixels = COVER_PIXELS, .bytes = COVER_BYTES});
+    auto cover = gfx::png::declared_size(picture)
+                     ? gfx::png::decode(picture, COVER_BOUND)
+                     : kovra::web::jpeg::decode(picture, {.bytes = COVER_BYTES, .bound = COVER_BOUND});
+    if (!cover)
+        kovra::io::print_err("k-player: kapak resmi okunamadı ({} bayt)\n", picture.size());
+    return cover;
 }
 
 int16_t interpolate(int64_t from, int64_t to, int64_t fraction, int32_t volume) {

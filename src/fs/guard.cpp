@@ -1,5 +1,6 @@
 #include "fs/guard.h"
 
+#include "arch/x86_64/pit.h"
 #include "fs/path.h"
 #include "sched/sched.h"
 
@@ -15,10 +16,15 @@ bool guarded(std::string_view path, bool with_ancestors) {
     return path == PROTECTED_FILE || (with_ancestors && is_below(PROTECTED_FILE, path));
 }
 
-void take_guard() {
+bool take_guard() {
     const uint64_t self = sched::current_thread_id();
-    for (uint64_t nobody = 0; !GUARD_OWNER.compare_exchange_strong(nobody, self); nobody = 0)
+    const uint64_t deadline = arch::x86_64::pit::uptime_ms() + GUARD_WAIT_MS;
+    for (uint64_t nobody = 0; !GUARD_OWNER.compare_exchange_strong(nobody, self); nobody = 0) {
+        if (arch::x86_64::pit::uptime_ms() >= deadline)
+            return false;
         sched::sleep_ms(1);
+    }
+    return true;
 }
 
 } // namespace fs

@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "base/scope.h"
 
@@ -18,15 +20,30 @@ extern std::atomic<uint64_t> GUARD_OWNER;
 // protected file count too.
 bool guarded(std::string_view path, bool with_ancestors);
 
-// Waits until the calling thread holds the guard. Use `with_protected`.
-void take_guard();
+// How long a thread waits for another to give the guard back. Its holders keep it for a file operation or two, but a
+// kernel module of root's may take it and never give it back.
+inline constexpr uint64_t GUARD_WAIT_MS = 2000;
 
-// Runs `change` as the holder of the guard, and returns its result.
+// Whether the calling thread came to hold the guard within GUARD_WAIT_MS. Use `with_protected`.
+[[nodiscard]] bool take_guard();
+
+// Runs `change` as the holder of the guard and gives its result; nothing (false for a change without a result) when
+// the guard was not free in time.
 template <class Change>
-auto with_protected(Change&& change) {
-    take_guard();
-    const base::OnExit release{[] { GUARD_OWNER = 0; }};
-    return change();
+[[nodiscard]] auto with_protected(Change&& change) {
+    using Result = decltype(change());
+    const auto run = [&] {
+        const base::OnExit release{[] { GUARD_OWNER = 0; }};
+        return change();
+    };
+    if constexpr (std::is_void_v<Result>) {
+        if (!take_guard())
+            return false;
+        run();
+        return true;
+    } else {
+        return take_guard() ? std::optional<Result>{run()} : std::nullopt;
+    }
 }
 
 } // namespace fs

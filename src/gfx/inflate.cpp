@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/buffer.h"
+
 namespace gfx::png {
 namespace {
 
@@ -174,28 +176,41 @@ private:
     std::array<Match, 1 << TABLE_BITS> table_{};
 };
 
+// The distance that a match may reach back.
+constexpr size_t WINDOW = 32 * 1024;
+
 class Output {
 public:
-    explicit Output(std::span<uint8_t> buffer) : data_(buffer.data()), limit_(buffer.size() - INFLATE_SLACK) {}
+    // With a sink, the buffer is a window that is emptied into the sink whenever it is full, but for the last WINDOW
+    // bytes; the limit then counts all that went through it.
+    explicit Output(std::span<uint8_t> buffer, size_t limit = SIZE_MAX, const InflateSink* sink = nullptr)
+        : data_(buffer.data()), capacity_(buffer.size() - INFLATE_SLACK), limit_(limit), sink_(sink),
+          room_(std::min(capacity_, limit)) {}
 
-    size_t size() const { return size_; }
+    size_t size() const { return handed_ + size_ + dropped_; }
 
     bool put(uint8_t byte) {
-        if (size_ >= limit_)
+        if (size_ >= room_ && !make_room(1))
             return false;
         data_[size_++] = byte;
         return true;
     }
 
     void put_stored(std::span<const uint8_t> bytes) {
-        if (size_ < limit_)
-            std::copy_n(bytes.data(), std::min(bytes.size(), limit_ - size_), data_ + size_);
-        size_ += bytes.size();
+        while (!bytes.empty() && (size_ < room_ || make_room(1))) {
+            const size_t taken = std::min(bytes.size(), room_ - size_);
+            std::copy_n(bytes.data(), taken, data_ + size_);
+            size_ += taken;
+            bytes = bytes.subspan(taken);
+        }
+        dropped_ += bytes.size();
     }
 
     // Appends what was written `distance` bytes ago, which may run into what is being appended.
     bool repeat(size_t distance, size_t length) {
-        if (distance > size_ || size_ + length > limit_)
+        if (size_ + length > room_ && !make_room(length))
+            return false;
+        if (distance > size_)
             return false;
 
         uint8_t* target = data_ + size_;
@@ -215,10 +230,36 @@ public:
         return true;
     }
 
+    // Hands the sink what it has not had yet.
+    bool flush() {
+        const bool taken = !sink_ || (*sink_)({data_ + pending_, size_ - pending_});
+        pending_ = size_;
+        return taken;
+    }
+
 private:
+    // Empties the window into the sink but for what matches may still reach, so that `length` more bytes fit.
+    bool make_room(size_t length) {
+        if (!sink_ || size_ <= WINDOW || !flush())
+            return false;
+
+        const size_t moved = size_ - WINDOW;
+        std::copy_n(data_ + moved, WINDOW, data_);
+        handed_ += moved;
+        size_ = pending_ = WINDOW;
+        room_ = WINDOW + std::min(capacity_ - WINDOW, limit_ - handed_ - WINDOW);
+        return size_ + length <= room_;
+    }
+
     uint8_t* data_;
+    size_t capacity_;
     size_t limit_;
-    size_t size_ = 0;
+    const InflateSink* sink_;
+    size_t room_;        // where writing must stop: the end of the buffer or the limit, whichever comes first
+    size_t size_ = 0;    // in the buffer
+    size_t pending_ = 0; // of those, the ones before this were handed to the sink
+    size_t handed_ = 0;  // and moved out of the buffer
+    size_t dropped_ = 0; // of stored blocks beyond the limit
 };
 
 [[gnu::always_inline]] inline bool inflate_match(Bits& bits, Output& output, uint32_t length_symbol,
@@ -326,21 +367,41 @@ bool has_zlib_header(std::span<const uint8_t> stream) {
 
 } // namespace
 
-std::optional<size_t> inflate(std::span<const uint8_t> stream, std::span<uint8_t> buffer) {
+namespace {
+
+std::optional<size_t> inflate_into(std::span<const uint8_t> stream, Output& output) {
     static constexpr std::array BLOCK_TYPES{stored_block, fixed_block, dynamic_block};
-    if (!has_zlib_header(stream) || buffer.size() < INFLATE_SLACK)
+    if (!has_zlib_header(stream))
         return std::nullopt;
 
     Bits bits{stream.subspan(2)};
-    Output output{buffer};
     for (;;) {
         const auto is_last = bits.take(1);
         const auto type = bits.take(2);
         if (!is_last || !type || *type >= BLOCK_TYPES.size() || !BLOCK_TYPES[*type](bits, output))
             return std::nullopt;
         if (*is_last)
-            return output.size();
+            return output.flush() ? std::optional(output.size()) : std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<size_t> inflate(std::span<const uint8_t> stream, std::span<uint8_t> buffer) {
+    if (buffer.size() < INFLATE_SLACK)
+        return std::nullopt;
+    Output output{buffer};
+    return inflate_into(stream, output);
+}
+
+std::optional<size_t> inflate(std::span<const uint8_t> stream, size_t limit, InflateSink sink) {
+    // Room for the window and for a good run of bytes after it, so that the window is moved seldom.
+    constexpr size_t BUFFER = 4 * WINDOW;
+    auto buffer = base::Buffer<>::create(BUFFER + INFLATE_SLACK);
+    if (!buffer)
+        return std::nullopt;
+    Output output{buffer->span(), limit, &sink};
+    return inflate_into(stream, output);
 }
 
 } // namespace gfx::png

@@ -232,31 +232,95 @@ std::optional<Bytes> inflate_rows(Bytes compressed, size_t size, Image& image) {
     return rows.first(size);
 }
 
+// Turns the filtered rows, in order, into pixels.
+class Unfilter {
+public:
+    static std::optional<Unfilter> create(const Chunks& chunks, uint32_t pixel_bits, size_t stride) {
+        static constexpr std::array UNFILTERS{unfilter<1>, unfilter<2>, unfilter<3>, unfilter<4>};
+        auto row = TRY(base::Buffer<>::create(stride));
+        auto previous = TRY(base::Buffer<>::create(stride));
+        return Unfilter{chunks, UNFILTERS[base::div_ceil(pixel_bits, 8) - 1], std::move(row), std::move(previous)};
+    }
+
+    // `filtered` is the byte that names the filter and the row's bytes.
+    bool next(Bytes filtered, std::span<uint32_t> pixels) {
+        base::copy(row_.span(), filtered.subspan(1));
+        if (!unfilter_row_(Filter{filtered[0]}, row_.span(), previous_.span()))
+            return false;
+        convert_row(chunks_, palette_, row_.span(), pixels);
+        std::swap(row_, previous_);
+        return true;
+    }
+
+private:
+    using RowFunction = bool (*)(Filter, MutableBytes, Bytes);
+
+    Unfilter(const Chunks& chunks, RowFunction unfilter_row, base::Buffer<> row, base::Buffer<> previous)
+        : chunks_(chunks), unfilter_row_(unfilter_row), palette_(make_palette(chunks)), row_(std::move(row)),
+          previous_(std::move(previous)) {}
+
+    const Chunks& chunks_;
+    RowFunction unfilter_row_;
+    Palette palette_;
+    base::Buffer<> row_;
+    base::Buffer<> previous_;
+};
+
+// Reduces the rows as they are inflated, so that neither the whole picture nor its inflated rows are ever held.
+std::optional<Image> decode_reduced(const Chunks& chunks, Unfilter& rows, size_t stride, Bound target) {
+    const size_t raw_size = (1 + stride) * chunks.height;
+    if (raw_size > chunks.compressed.size() * MAX_INFLATE_RATIO)
+        return std::nullopt;
+
+    Reducer reducer = TRY(Reducer::create(chunks.width, chunks.height, target));
+    auto filtered = TRY(base::Buffer<>::create(1 + stride));
+    std::vector<uint32_t> pixels;
+    if (!base::try_resize(pixels, chunks.width))
+        return std::nullopt;
+
+    size_t filled = 0;
+    uint32_t done = 0;
+    const auto take = [&](Bytes bytes) {
+        while (!bytes.empty() && done < chunks.height) {
+            const size_t taken = std::min(bytes.size(), filtered.size() - filled);
+            base::copy(filtered.span().subspan(filled, taken), bytes.first(taken));
+            bytes = bytes.subspan(taken);
+            filled += taken;
+            if (filled < filtered.size())
+                break;
+            if (!rows.next(filtered.span(), pixels))
+                return false;
+            reducer.add_row(pixels);
+            filled = 0;
+            ++done;
+        }
+        return true;
+    };
+    TRY(inflate(chunks.compressed.span(), raw_size + TOLERATED_SURPLUS, take));
+    if (done < chunks.height)
+        return std::nullopt;
+    return reducer.take();
+}
+
 } // namespace
 
-std::optional<Image> decode(Bytes file) {
+std::optional<Image> decode(Bytes file, Bound bound) {
     const Chunks chunks = TRY(read_chunks(file));
     if (chunks.width < 1 || chunks.width > MAX_SIDE || chunks.height < 1 || chunks.height > MAX_SIDE)
         return std::nullopt;
 
     const uint32_t pixel_bits = TRY(bits_per_pixel(chunks.type, chunks.depth));
     const size_t stride = base::div_ceil(pixel_bits * chunks.width, 8);
+    Unfilter rows = TRY(Unfilter::create(chunks, pixel_bits, stride));
+    const Bound target = fitted(chunks.width, chunks.height, bound);
+    if (target.width < chunks.width || target.height < chunks.height)
+        return decode_reduced(chunks, rows, stride, target);
+
     Image image{{}, static_cast<int32_t>(chunks.width), static_cast<int32_t>(chunks.height)};
     base::Reader filtered{TRY(inflate_rows(chunks.compressed.span(), (1 + stride) * chunks.height, image))};
-
-    static constexpr std::array UNFILTERS{unfilter<1>, unfilter<2>, unfilter<3>, unfilter<4>};
-    const auto unfilter_row = UNFILTERS[base::div_ceil(pixel_bits, 8) - 1];
-    const Palette palette = make_palette(chunks);
-    auto row = TRY(base::Buffer<>::create(stride));
-    auto previous = TRY(base::Buffer<>::create(stride));
     for (size_t y = 0; y < chunks.height; ++y) {
-        const Filter filter{TRY(filtered.u8())};
-        base::copy(row.span(), TRY(filtered.take(stride)));
-        if (!unfilter_row(filter, row.span(), previous.span()))
+        if (!rows.next(TRY(filtered.take(1 + stride)), std::span(image.pixels).subspan(y * chunks.width, chunks.width)))
             return std::nullopt;
-
-        convert_row(chunks, palette, row.span(), std::span(image.pixels).subspan(y * chunks.width, chunks.width));
-        std::swap(row, previous);
     }
 
     image.pixels.resize(size_t{chunks.width} * chunks.height);

@@ -12,8 +12,11 @@ namespace gfx::png {
 
 constexpr uint32_t MAX_SIDE = 8192;
 
-// Nothing for a file that is malformed or of another kind, or that there is not enough memory for.
-std::optional<Image> decode(std::span<const uint8_t> file);
+// Every picture is read for where it will be drawn: one larger than the bound is reduced to fit it as it is read, so
+// that what it costs is the bound's pixels and a few rows of the picture's, whatever its own size. `WHOLE` takes any
+// picture as it is. Nothing for a file that is malformed or of another kind, or that there is not enough memory for.
+constexpr Bound WHOLE{MAX_SIDE, MAX_SIDE};
+std::optional<Image> decode(std::span<const uint8_t> file, Bound bound);
 
 struct Size {
     uint32_t width;

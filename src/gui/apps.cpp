@@ -10,12 +10,17 @@
 #include "base/number.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "log/log.h"
 
 namespace gui::apps {
 namespace {
 
 constexpr std::string_view PICTURE_PREFIX = "image:";
 constexpr std::string_view DEFAULT_TERMINAL = "/apps/terminal/terminal";
+
+// No icon is drawn larger, even magnified in the dock at twice the scale, so a larger picture is reduced to this as it
+// is read: what it costs does not depend on what the file claims.
+constexpr gfx::png::Bound ICON_BOUND{256, 256};
 
 std::string path_in(std::string_view id, std::string_view name) {
     return base::format("{}/{}/{}", APPS_FOLDER, id, name);
@@ -36,10 +41,13 @@ void read_icon(Draft& draft, std::string_view value) {
     }
 
     draft.app.image.reset();
-    const auto file = draft.files.read(path_in(draft.app.id, value.substr(PICTURE_PREFIX.size())));
-    auto picture = file ? gfx::png::decode(file->span()) : std::nullopt;
+    const std::string path = path_in(draft.app.id, value.substr(PICTURE_PREFIX.size()));
+    const auto file = draft.files.read(path);
+    auto picture = file ? gfx::png::decode(file->span(), ICON_BOUND) : std::nullopt;
     if (picture && picture->width > 0 && picture->height > 0)
         draft.app.image = std::make_shared<ImageIcon>(std::move(*picture));
+    else if (file)
+        log::serial("gui: {} is no picture that can be read, so {} has no icon\n", path, draft.app.id);
 }
 
 void read_action(Draft& draft, std::string_view value) {

@@ -39,12 +39,24 @@ void dim(Image& image, uint8_t percent) {
         pixel = mix(pixel, BLACK, percent * 256 / 100);
 }
 
-// At its peak, decoding holds the picture's pixels and, for a PNG, its inflated rows: at most eight bytes a pixel.
+// Decoding holds the picture reduced to the size that covers the screen, and the screen's pixels.
 constexpr uint64_t PEAK_BYTES_PER_PIXEL = 8;
-// Scaled down to cover the screen, a picture with more than this many screens' worth of pixels shows no more detail.
+// Scaled down to cover the screen, a picture with more than this many screens' worth of pixels shows no more detail,
+// and reading it only costs time.
 constexpr uint64_t SCREENS_WORTH = 16;
 // Any screen may have a picture of this size, as cameras take them.
 constexpr uint64_t ALWAYS_ALLOWED_PIXELS = 4096 * 4096;
+
+// The smallest size, keeping the picture's aspect, that still covers the screen: what it is drawn at.
+gfx::png::Bound covering(Size picture, Size screen) {
+    const uint64_t width = std::max(picture.w, 1);
+    const uint64_t height = std::max(picture.h, 1);
+    const uint64_t screen_width = std::max(screen.w, 1);
+    const uint64_t screen_height = std::max(screen.h, 1);
+    if (width * screen_height >= height * screen_width)
+        return {uint32_t(base::div_ceil(width * screen_height, height)), uint32_t(screen_height)};
+    return {uint32_t(screen_width), uint32_t(base::div_ceil(height * screen_width, width))};
+}
 
 std::expected<Image, std::string> from_file(std::span<const uint8_t> file, Size screen, uint8_t dim_percent,
                                             uint64_t free_bytes) {
@@ -57,11 +69,15 @@ std::expected<Image, std::string> from_file(std::span<const uint8_t> file, Size 
     if (pixels > std::max(SCREENS_WORTH * screen_pixels, ALWAYS_ALLOWED_PIXELS))
         return std::unexpected(
             base::format("{}x{} is far larger than the {}x{} screen", declared->w, declared->h, screen.w, screen.h));
-    if (pixels * PEAK_BYTES_PER_PIXEL > free_bytes / 2)
-        return std::unexpected(base::format("{}x{} needs {} MiB to decode, and {} MiB are free", declared->w,
-                                            declared->h, pixels * PEAK_BYTES_PER_PIXEL >> 20, free_bytes >> 20));
 
-    const Image picture = TRY_OR(wallpaper_art::decode(file), "cannot decode");
+    const gfx::png::Bound bound = covering(*declared, screen);
+    const gfx::png::Bound held = gfx::png::fitted(declared->w, declared->h, bound);
+    const uint64_t peak = std::max<uint64_t>(uint64_t{held.width} * held.height, screen_pixels) * PEAK_BYTES_PER_PIXEL;
+    if (peak > free_bytes / 2)
+        return std::unexpected(base::format("{}x{} needs {} MiB to decode, and {} MiB are free", declared->w,
+                                            declared->h, peak >> 20, free_bytes >> 20));
+
+    const Image picture = TRY_OR(wallpaper_art::decode(file, bound), "cannot decode");
     Image image = TRY_OR(try_image(screen.w, screen.h), "out of memory");
     generate(image, nullptr, wallpaper_art::cover_sampler{picture, screen.w, screen.h});
     dim(image, dim_percent);

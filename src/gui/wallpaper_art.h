@@ -37,8 +37,8 @@ uint32_t pixel(uint8_t style, int32_t x, int32_t y, int32_t width, int32_t heigh
 // The colour of row `y` of a solid wallpaper, which is slightly lighter at the top. `index` wraps around.
 uint32_t solid_pixel(uint8_t index, int32_t y, int32_t height);
 
-// Reads a PNG, BMP or binary PPM file into opaque pixels.
-std::optional<Image> decode(std::span<const uint8_t> file);
+// Reads a PNG, BMP or binary PPM file into opaque pixels, reduced as it is read to fit the bound when it is larger.
+std::optional<Image> decode(std::span<const uint8_t> file, gfx::png::Bound bound);
 
 // The size a picture file declares in its header, without decoding it; nothing where `decode` would refuse the header.
 std::optional<Size> declared_size(std::span<const uint8_t> file);

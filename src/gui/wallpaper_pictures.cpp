@@ -45,21 +45,23 @@ std::optional<BmpHeader> bmp_header(base::Bytes file) {
     return BmpHeader{data_offset, width, height, bottom_up, depth};
 }
 
-std::optional<Image> decode_bmp(base::Bytes file) {
+std::optional<Image> decode_bmp(base::Bytes file, gfx::png::Bound bound) {
     const auto [data_offset, width, height, bottom_up, depth] = TRY(bmp_header(file));
     const size_t pixel_bytes = depth / 8;
     const size_t row_bytes = base::align_up<size_t>(width * pixel_bytes, 4);
     const base::Bytes rows = TRY(base::slice(file, data_offset, row_bytes * height));
 
-    Image image = TRY(try_image(width, height));
+    auto image = TRY(gfx::png::PictureRows::create(width, height, bound));
+    std::vector<uint32_t> pixels(width);
     for (int64_t y = 0; y < height; ++y) {
         const base::Bytes row = rows.subspan((bottom_up ? height - 1 - y : y) * row_bytes, row_bytes);
         for (int64_t x = 0; x < width; ++x) {
             const base::Bytes stored = row.subspan(x * pixel_bytes, 3);
-            image.pixels[y * width + x] = rgb(stored[2], stored[1], stored[0]);
+            pixels[x] = rgb(stored[2], stored[1], stored[0]);
         }
+        image.add_row(pixels);
     }
-    return image;
+    return image.take();
 }
 
 // The next number of a PPM header, after any white space and comments.
@@ -96,16 +98,22 @@ std::optional<PpmHeader> ppm_header(base::Reader& in) {
     return PpmHeader{width, height};
 }
 
-std::optional<Image> decode_ppm(base::Bytes after_magic) {
+std::optional<Image> decode_ppm(base::Bytes after_magic, gfx::png::Bound bound) {
     base::Reader in{after_magic};
     const auto [width, height] = TRY(ppm_header(in));
     TRY(in.u8());
     const base::Bytes samples = TRY(in.take(width * height * 3));
 
-    Image image = TRY(try_image(width, height));
-    for (size_t index = 0; index < image.pixels.size(); ++index)
-        image.pixels[index] = rgb(samples[3 * index], samples[3 * index + 1], samples[3 * index + 2]);
-    return image;
+    auto image = TRY(gfx::png::PictureRows::create(width, height, bound));
+    std::vector<uint32_t> pixels(width);
+    for (int64_t y = 0; y < height; ++y) {
+        for (int64_t x = 0; x < width; ++x) {
+            const base::Bytes sample = samples.subspan(3 * (y * width + x), 3);
+            pixels[x] = rgb(sample[0], sample[1], sample[2]);
+        }
+        image.add_row(pixels);
+    }
+    return image.take();
 }
 
 // Two neighbouring source pixels along one axis, and the share of the second in 1/256.
@@ -124,13 +132,13 @@ Tap tap(int64_t position, int64_t target_length, int64_t crop_start, int64_t cro
 
 } // namespace
 
-std::optional<Image> decode(base::Bytes file) {
+std::optional<Image> decode(base::Bytes file, gfx::png::Bound bound) {
     if (base::as_text(file).starts_with("BM"))
-        return decode_bmp(file);
+        return decode_bmp(file, bound);
     if (base::as_text(file).starts_with("P6"))
-        return decode_ppm(file.subspan(2));
+        return decode_ppm(file.subspan(2), bound);
 
-    Image image = TRY(gfx::png::decode(file));
+    Image image = TRY(gfx::png::decode(file, bound));
     for (uint32_t& pixel : image.pixels)
         pixel &= gfx::pixel::RGB_MASK;
     return image;

@@ -52,23 +52,33 @@ fs::Result<> write_marker(std::string_view hash) {
     return fs::rename(DRAFT, MARKER);
 }
 
-// These two run under the guard, so that the marker cannot change between the test and the act.
-base::Result<> create_marker(std::string_view password) {
-    if (is_on())
-        return std::unexpected("Education Edition zaten açık");
-    if (base::utf8::count(password) < MIN_PASSWORD_CHARACTERS)
-        return std::unexpected("Education parolası en az 4 karakter olmalı");
-    if (base::is_too_long_for_a_password(password))
-        return std::unexpected("Education parolası en fazla 128 karakter olabilir");
+constexpr std::string_view BUSY = "Education Edition şu an değiştirilemiyor; biraz sonra yeniden deneyin";
 
-    std::ignore = fs::mkdir_as(fs::split(MARKER)->parent, ROOT_UID, ROOT_UID, 0755);
-    return write_marker(users::new_hash(password)).transform_error(fs::message);
+// Runs a change of the marker under the guard, so that the marker cannot change between the test and the act. The
+// slow parts, hashing and the wait after a wrong password, come before it: a thread that holds the guard keeps
+// everybody else's change waiting.
+base::Result<> under_guard(auto change) {
+    return fs::with_protected(change).value_or(std::unexpected(BUSY));
 }
 
-base::Result<> remove_marker(std::string_view password) {
-    const auto marker = TRY_OR(fs::read_all(MARKER), "Education Edition zaten kapalı");
-    const std::string_view hash = base::trim(base::as_text(marker.span()));
-    if (!users::authenticate(users::Secret{users::EDUCATION_RECORD, hash}, password))
+std::optional<std::string> marker_hash() {
+    const auto marker = fs::read_all(MARKER);
+    if (!marker)
+        return std::nullopt;
+    return std::string{base::trim(base::as_text(marker->span()))};
+}
+
+base::Result<> create_marker(std::string_view hash) {
+    if (is_on())
+        return std::unexpected("Education Edition zaten açık");
+    std::ignore = fs::mkdir_as(fs::split(MARKER)->parent, ROOT_UID, ROOT_UID, 0755);
+    return write_marker(hash).transform_error(fs::message);
+}
+
+// The marker goes only if it still holds the hash that the password was checked against.
+base::Result<> remove_marker(std::string_view checked_hash) {
+    const std::string hash = TRY_OR(marker_hash(), "Education Edition zaten kapalı");
+    if (hash != checked_hash)
         return std::unexpected("Education parolası hatalı");
     return fs::remove(MARKER).transform_error(fs::message);
 }
@@ -113,7 +123,15 @@ bool is_on() {
 }
 
 base::Result<> enable(std::string_view password) {
-    TRY(fs::with_protected([&] { return create_marker(password); }));
+    if (is_on())
+        return std::unexpected("Education Edition zaten açık");
+    if (base::utf8::count(password) < MIN_PASSWORD_CHARACTERS)
+        return std::unexpected("Education parolası en az 4 karakter olmalı");
+    if (base::is_too_long_for_a_password(password))
+        return std::unexpected("Education parolası en fazla 128 karakter olabilir");
+
+    const std::string hash = users::new_hash(password);
+    TRY(under_guard([&] { return create_marker(hash); }));
 
     std::ignore = fs::mkdir_as(APP_DATA, ROOT_UID, ROOT_UID, 0755);
     std::ignore = fs::chmod(APP_DATA, 0777);
@@ -121,8 +139,12 @@ base::Result<> enable(std::string_view password) {
     return {};
 }
 
-base::Result<> disable(std::string_view password) {
-    TRY(fs::with_protected([&] { return remove_marker(password); }));
+base::Result<> disable(std::string_view password, uint32_t caller) {
+    const std::string hash = TRY_OR(marker_hash(), "Education Edition zaten kapalı");
+    const std::string record = users::education_record(caller);
+    if (!users::authenticate(users::Secret{record, hash}, password))
+        return std::unexpected("Education parolası hatalı");
+    TRY(under_guard([&] { return remove_marker(hash); }));
 
     stop_app();
     log::serial("education: disabled\n");

@@ -221,7 +221,10 @@ base::Result<> begin_live_session() {
 // What a line of the failure file may name, for its reader and its writer alike: a record that the reader would skip
 // would be counted as written and forgotten at the next boot.
 bool is_record_name(std::string_view name) {
-    return valid_name(name) || name == EDUCATION_RECORD || name == UNKNOWN_NAMES_RECORD;
+    const auto uid = base::strip_prefix(name, base::format("{}:", EDUCATION_RECORD));
+    const auto number = uid ? base::parse<uint32_t>(*uid) : std::nullopt;
+    return valid_name(name) || name == EDUCATION_RECORD || name == UNKNOWN_NAMES_RECORD ||
+           (number && name == education_record(*number));
 }
 
 // What concerns an account (or Education mode's password) is a record, which nothing else pushes out of the log; what
@@ -463,6 +466,10 @@ std::optional<User> authenticate(std::string_view name, std::string_view passwor
         return std::nullopt;
     strengthen(*account, password);
     return account;
+}
+
+std::string education_record(uint32_t uid) {
+    return base::format("{}:{}", EDUCATION_RECORD, uid);
 }
 
 bool authenticate(const Secret& secret, std::string_view password) {

@@ -80,6 +80,10 @@ struct Secret {
 };
 constexpr std::string_view EDUCATION_RECORD = "+education";
 
+// The record of the wrong Education passwords that the user `uid` gave: each caller waits out his own, so that one
+// user's guesses never hold up another's right password.
+std::string education_record(uint32_t uid);
+
 bool authenticate(const Secret& secret, std::string_view password);
 
 // A hash of the password with a fresh salt, as new and changed passwords get.

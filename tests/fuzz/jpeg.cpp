@@ -23,7 +23,9 @@ bool may_be_huge(base::Bytes file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (may_be_huge({data, size}))
         return -1;
-    if (const auto image = kovra::web::jpeg::decode({data, size}))
-        base::ensure(image->pixels.size() == size_t(image->width) * image->height, "wrong number of pixels");
+    for (const auto bound : {std::optional<gfx::png::Bound>{}, std::optional(gfx::png::Bound{7, 3})}) {
+        if (const auto image = kovra::web::jpeg::decode({data, size}, {.bound = bound}))
+            base::ensure(image->pixels.size() == size_t(image->width) * image->height, "wrong number of pixels");
+    }
     return 0;
 }

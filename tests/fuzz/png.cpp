@@ -7,9 +7,12 @@
 
 namespace {
 
+// Whole, and reduced as it is read, which the framed pictures of up to 40 pixels across reach.
 void decode(base::Bytes file) {
-    if (const auto image = gfx::png::decode(file))
-        base::ensure(image->pixels.size() == size_t(image->width) * image->height, "wrong number of pixels");
+    for (const gfx::png::Bound bound : {gfx::png::WHOLE, gfx::png::Bound{7, 3}}) {
+        if (const auto image = gfx::png::decode(file, bound))
+            base::ensure(image->pixels.size() == size_t(image->width) * image->height, "wrong number of pixels");
+    }
 }
 
 void put_chunk(base::Writer& file, std::string_view type, base::Bytes data) {

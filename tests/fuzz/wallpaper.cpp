@@ -3,7 +3,7 @@
 #include "gui/wallpaper_art.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto picture = gui::wallpaper_art::decode({data, size});
+    const auto picture = gui::wallpaper_art::decode({data, size}, {1280, 800});
     if (!picture)
         return 0;
 

@@ -30,8 +30,9 @@ def send_all(connection, data, piece=64 * 1024):
 
 
 class Lan:
-    def __init__(self, lab, names=True):
-        """Without `names`, dnsmasq leaves port 53 to a name server of the test's own, and DHCP names that one."""
+    def __init__(self, lab, names=True, leases=True, time=True):
+        """Without `names`, dnsmasq leaves port 53 to a name server of the test's own, and DHCP names that one. Without
+        `leases` too, dnsmasq does not run, and without `time` chrony does not: the test has servers of its own."""
         self.network = lab.network
         self._log = lab.folder / "servers.log"
         self.ip("tuntap", "add", TAP, "mode", "tap")
@@ -43,15 +44,17 @@ class Lan:
             "--cname=www.kovra.test,server.kovra.test,600", f"--address=/pool.ntp.org/{HOST}",
         ] if names else ["--port=0", f"--dhcp-option=option:dns-server,{HOST}"]
         with open(self._log, "w") as log:
-            self.network.spawn([
-                "/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-resolv", "--no-hosts", "--no-ping",
-                "--leasefile-ro", "--log-queries", "--dhcp-authoritative", f"--dhcp-range={GUEST},{GUEST},1h",
-                *name_service,
-            ], stderr=log)
-            self.network.spawn([
-                "/usr/sbin/chronyd", "-d", "-x", "-u", "root", "local stratum 8", "allow", "cmdport 0",
-                "bindcmdaddress /", f"pidfile {lab.folder / 'chronyd.pid'}",
-            ], stderr=log)
+            if names or leases:
+                self.network.spawn([
+                    "/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-resolv", "--no-hosts",
+                    "--no-ping", "--leasefile-ro", "--log-queries", "--dhcp-authoritative",
+                    f"--dhcp-range={GUEST},{GUEST},1h", *name_service,
+                ], stderr=log)
+            if time:
+                self.network.spawn([
+                    "/usr/sbin/chronyd", "-d", "-x", "-u", "root", "local stratum 8", "allow", "cmdport 0",
+                    "bindcmdaddress /", f"pidfile {lab.folder / 'chronyd.pid'}",
+                ], stderr=log)
 
     @property
     def server_log(self):

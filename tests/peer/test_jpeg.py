@@ -9,6 +9,7 @@ from PIL import Image
 
 from tests.harness import BUILD
 from tests.harness.sound import cover_art
+from tests.peer.reduce import area_average, fitted
 
 DJPEG = ["djpeg", "-dct", "float", "-nosmooth"]
 
@@ -21,9 +22,10 @@ def cjpeg(size, options):
 
 @pytest.fixture
 def probe(tmp_path):
-    def run(file):
+    def run(file, bound=()):
         (tmp_path / "picture").write_bytes(file)
-        result = subprocess.run([BUILD / "host" / "probe", "jpeg", tmp_path / "picture"], capture_output=True)
+        within = [str(side) for side in bound]
+        result = subprocess.run([BUILD / "host" / "probe", "jpeg", tmp_path / "picture", *within], capture_output=True)
         assert result.returncode in (0, 1), result.stderr
         if result.returncode == 1:
             return None
@@ -162,3 +164,28 @@ def test_a_second_frame_between_scans_gives_no_picture(probe, separate_scans_wit
     damaged = file[:second_scan] + bytes(header) + file[second_scan:]
     assert subprocess.run(DJPEG, input=damaged, capture_output=True, check=False).returncode == 1
     assert probe(damaged) is None
+
+
+@pytest.mark.parametrize("options", ["-sample 2x2", "-grayscale", "-sample 1x1,1x1,1x1 -scans {scans}"])
+def test_a_picture_larger_than_its_bound_is_reduced_as_its_rows_are_made(probe, tmp_path, options):
+    (tmp_path / "scans").write_text("0: 0 63 0 0;\n1: 0 63 0 0;\n2: 0 63 0 0;\n")
+    file = cjpeg((203, 97), options.format(scans=tmp_path / "scans"))
+    whole = probe(file)
+    for bound in (50, 50), (203, 20), (1, 1):
+        size = fitted(203, 97, bound)
+        expected = area_average(whole.astype("uint8").tobytes(), 203, 97, *size)
+        assert probe(file, bound).astype("uint8").tobytes() == expected, bound
+    assert (probe(file, (203, 97)) == whole).all()
+
+
+def test_a_huge_cover_within_its_bound_takes_little_memory(tmp_path):
+    """7000 x 5000 pixels would take 140 MB; reduced to fit 1200 x 1200, a few."""
+    source = io.BytesIO()
+    Image.new("RGB", (7000, 5000), (200, 40, 90)).save(source, "JPEG", quality=50)
+    (tmp_path / "cover.jpg").write_bytes(source.getvalue())
+    limited = ["prlimit", f"--as={48 << 20}", BUILD / "host" / "probe", "jpeg", tmp_path / "cover.jpg", "1200", "1200"]
+    result = subprocess.run(limited, capture_output=True, check=False)
+    assert result.returncode == 0, result.stderr
+    size, pixels = result.stdout.split(b"\n", 1)
+    assert size == b"1200 857" and len(pixels) == 4 * 1200 * 857
+    assert numpy.abs(numpy.frombuffer(pixels, "uint8")[:4].astype(int) - [200, 40, 90, 255]).max() <= 4

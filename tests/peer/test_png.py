@@ -10,6 +10,7 @@ import pytest
 from PIL import Image
 
 from tests.harness import BUILD
+from tests.peer.reduce import area_average, fitted
 
 PROBE = BUILD / "host" / "probe"
 
@@ -53,9 +54,10 @@ def filtered_rows(dice, stride, height):
 
 @pytest.fixture
 def decode(tmp_path):
-    def run(file):
+    def run(file, bound=None):
         (tmp_path / "image.png").write_bytes(file)
-        result = subprocess.run([PROBE, "png", tmp_path / "image.png"], capture_output=True, check=False)
+        within = [str(side) for side in bound] if bound else []
+        result = subprocess.run([PROBE, "png", tmp_path / "image.png", *within], capture_output=True, check=False)
         assert result.returncode in (0, 1), result.stderr
         return result.stdout if result.returncode == 0 else None
 
@@ -76,6 +78,23 @@ def test_decodes_to_pillows_pixels(decode, colour, depth):
             file = png(deflate(rows, level, strategy), width, height, colour, depth, extra=extra)
             expected = Image.open(io.BytesIO(file)).convert("RGBA").tobytes()
             assert decode(file) == f"{width} {height}\n".encode() + expected, (width, level, strategy)
+
+
+@pytest.mark.parametrize("colour, depth", [(GREY, 1), (PALETTE, 4), (RGB, 8), (GREY_ALPHA, 8), (RGBA, 8)])
+def test_a_picture_larger_than_its_bound_is_reduced_as_it_is_read(decode, colour, depth):
+    dice = random.Random(colour * 10 + depth)
+    palette = chunk(b"PLTE", dice.randbytes(3 << depth)) + chunk(b"tRNS", dice.randbytes(1 << depth - 1))
+    extra = palette if colour == PALETTE else b""
+    width, height = 301, 160
+    rows = filtered_rows(dice, (width * CHANNELS[colour] * depth + 7) // 8, height)
+    for level, strategy in COMPRESSIONS[:3]:
+        file = png(deflate(rows, level, strategy), width, height, colour, depth, extra=extra)
+        rgba = Image.open(io.BytesIO(file)).convert("RGBA").tobytes()
+        for bound in (64, 64), (301, 40), (7, 500), (1, 1):
+            size = fitted(width, height, bound)
+            expected = f"{size[0]} {size[1]}\n".encode() + area_average(rgba, width, height, *size)
+            assert decode(file, bound) == expected, (bound, level)
+        assert decode(file, (301, 160)) == f"{width} {height}\n".encode() + rgba
 
 
 ROW = b"\x00\x10\x20"
@@ -131,6 +150,7 @@ def test_gives_no_image_for_broken_or_absurd_files(decode):
     }
     for fault, file in files.items():
         assert decode(file) is None, fault
+        assert decode(file, (1, 1)) is None, fault
 
 
 def test_gives_no_image_when_memory_runs_out(tmp_path):
@@ -139,3 +159,14 @@ def test_gives_no_image_when_memory_runs_out(tmp_path):
     limited = ["prlimit", f"--as={128 << 20}", PROBE, "png", tmp_path / "huge.png"]
     result = subprocess.run(limited, capture_output=True, text=True, check=False)
     assert result.returncode == 1 and "no image" in result.stderr
+
+
+def test_a_huge_picture_within_a_small_bound_takes_little_memory(tmp_path):
+    """The same 8192 x 8192 file as above, drawn as an icon: neither its pixels nor its rows are ever held whole."""
+    rows = b"".join(b"\x00" + bytes([0x0F] * 1024) for _ in range(8192))
+    (tmp_path / "huge.png").write_bytes(png(zlib.compress(rows, 1), 8192, 8192, depth=1))
+    limited = ["prlimit", f"--as={128 << 20}", PROBE, "png", tmp_path / "huge.png", "256", "256"]
+    result = subprocess.run(limited, capture_output=True, check=False)
+    assert result.returncode == 0, result.stderr
+    grey = bytes([0x7F, 0x7F, 0x7F, 0xFF])
+    assert result.stdout == b"256 256\n" + grey * 256 * 256

@@ -5,7 +5,7 @@ import re
 
 from tests.harness import BUILD, wait_until
 from tests.harness.desktop import desktop_disk
-from tests.harness.shell import Shell, add_account, boot_shell
+from tests.harness.shell import ADMINISTRATOR, Shell, add_account, boot_shell
 
 MARKER = "/etc/kovra/education"
 
@@ -103,7 +103,19 @@ def test_education_mode(lab):
         assert "-22 Education parolası hatalı" in shell.run("education off gizli")
     assert "waits" not in machine.serial
     assert "education: disabled" in shell.run("education off ğüşç")
-    assert re.search(r"login: '\+education' waits \d+ ms after 4 failed attempts\n", machine.serial)
+    assert re.search(r"login: '\+education:1001' waits \d+ ms after 4 failed attempts\n", machine.serial)
+
+    # Each user waits out his own: a student's wrong ones do not hold up the teacher's right one.
+    shell.switch_user(ADMINISTRATOR)
+    assert "education: enabled" in shell.run("education on ğüşç")
+    shell.switch_user("can")
+    for _ in range(6):
+        assert "-22 Education parolası hatalı" in shell.run("education off gizli")
+    assert re.search(r"login: '\+education:1001' waits \d+ ms after 5 failed attempts\n", machine.serial)
+    shell.switch_user(ADMINISTRATOR)
+    assert "education: disabled" in shell.run("education off ğüşç")
+    assert "'+education:1000' waits" not in machine.serial
+    shell.switch_user("can")
     wait_until(lambda: "vazi" not in shell.run("ps"), "the app to end with the mode")
     assert "-13" in shell.run("education on benim")
     assert not disk.entry(MARKER)

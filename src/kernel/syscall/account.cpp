@@ -25,7 +25,7 @@ SysResult sys_account(AccountOperation operation, UserText password, UserOut<Err
     TRY(permit(!enabling || caller_is_administrator()));
 
     const std::string secret = TRY(password.read(base::MAX_PASSWORD_BYTES));
-    const auto switched = enabling ? education::enable(secret) : education::disable(secret);
+    const auto switched = enabling ? education::enable(secret) : education::disable(secret, caller_uid());
     if (switched)
         return 0;
 

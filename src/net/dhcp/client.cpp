@@ -17,6 +17,10 @@ constexpr uint32_t RETRY_JITTER = 500; // keeps machines that were switched on t
 constexpr uint32_t MAX_DOUBLINGS = 4;
 constexpr uint32_t REQUEST_ATTEMPTS = 4;
 constexpr uint32_t REBOOT_ATTEMPTS = 2;
+// After a few refusals in a row, each round of discovery waits longer than the last, from one second up to the longest
+// wait between DISCOVERs, so that a network whose servers all refuse us is not asked many times a second (RFC 2131
+// 4.1).
+constexpr uint32_t REFUSALS_BEFORE_PAUSE = 2;
 
 } // namespace
 
@@ -71,7 +75,7 @@ Outcome Client::receive(base::Bytes packet, uint64_t now) {
         return Probe{offer_->address};
     } else if (type == Type::Ack && extending) {
         return bind(std::move(reply->lease), now);
-    } else if (type == Type::Nak && (acquiring || extending)) {
+    } else if (type == Type::Nak && (acquiring || extending) && may_refuse(reply->lease.server)) {
         return refused(now);
     }
     return Nothing{};
@@ -125,6 +129,7 @@ uint64_t Client::lease_moment(uint32_t seconds) const {
 }
 
 Outcome Client::bind(Lease lease, uint64_t now) {
+    refusals_ = 0;
     lease_ = std::move(lease);
     offer_.reset();
     bound_at_ = now;
@@ -139,9 +144,22 @@ Outcome Client::bind(Lease lease, uint64_t now) {
                       .bound_at = now}};
 }
 
+// Any server may refuse what we ask of all of them; what we ask of one server only that one may refuse (RFC 2131 4.4),
+// so that a second server on the segment, which knows nothing of the first one's lease, cannot keep us from it.
+bool Client::may_refuse(wire::Ipv4 server) const {
+    switch (state_) {
+    case State::Requesting: return server == offer_->server;
+    case State::Renewing: return lease_->server == wire::NO_ADDRESS || server == lease_->server;
+    default: return true;
+    }
+}
+
 Outcome Client::refused(uint64_t now) {
     log::serial("dhcp: server refused the address (NAK)\n");
-    start_over(now);
+    uint64_t pause = 0;
+    if (++refusals_ > REFUSALS_BEFORE_PAUSE)
+        pause = (SECOND << std::min(refusals_ - REFUSALS_BEFORE_PAUSE - 1, MAX_DOUBLINGS)) + random_() % RETRY_JITTER;
+    start_over(now + pause);
     return std::exchange(lease_, std::nullopt) ? Outcome{Lost{"NAK"}} : Nothing{};
 }
 

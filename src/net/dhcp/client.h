@@ -82,6 +82,7 @@ private:
     uint64_t lease_moment(uint32_t seconds) const;
 
     Outcome bind(Lease lease, uint64_t now);
+    bool may_refuse(wire::Ipv4 server) const;
     Outcome refused(uint64_t now);
     Outcome poll_deadline(uint64_t now);
     Outcome request(uint64_t now, uint32_t attempts, wire::Ipv4 address, std::optional<wire::Ipv4> server);
@@ -102,6 +103,7 @@ private:
     uint64_t started_ = 0;  // the current exchange
     uint64_t bound_at_ = 0;
     uint32_t retries_ = 0;
+    uint32_t refusals_ = 0; // in a row, since the last lease was bound
     bool conflict_ = false;
 };
 

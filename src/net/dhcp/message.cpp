@@ -13,7 +13,8 @@ using wire::Ipv4;
 
 namespace header {
 constexpr size_t OPERATION = 0, HARDWARE_TYPE = 1, HARDWARE_LENGTH = 2, XID = 4, SECONDS = 8, FLAGS = 10;
-constexpr size_t CIADDR = 12, YIADDR = 16, SIADDR = 20, CHADDR = 28, COOKIE = 236, SIZE = 240;
+constexpr size_t CIADDR = 12, YIADDR = 16, SIADDR = 20, CHADDR = 28, SNAME = 44, FILE = 108, COOKIE = 236, SIZE = 240;
+constexpr size_t SNAME_SIZE = 64, FILE_SIZE = 128;
 } // namespace header
 
 constexpr uint8_t FROM_CLIENT = 1;
@@ -32,6 +33,7 @@ enum Option : uint8_t {
     DOMAIN_NAME = 15,
     REQUESTED_ADDRESS = 50,
     LEASE_TIME = 51,
+    OVERLOAD = 52,
     MESSAGE_TYPE = 53,
     SERVER = 54,
     PARAMETERS = 55,
@@ -64,7 +66,13 @@ std::vector<Ipv4> address_list(Bytes data) {
     return addresses;
 }
 
-std::optional<Reply> with_options(Reply reply, base::Reader in) {
+// A server short of room may go on with its options in the header's `file` field, its `sname` field or both (RFC 2132
+// 9.3), read in that order after the options field (RFC 2131 4.1). Only the options field may say so.
+namespace overload {
+constexpr uint8_t FILE = 1, SNAME = 2;
+}
+
+std::optional<Reply> with_options(Reply reply, base::Reader in, uint8_t* overloaded = nullptr) {
     Lease& lease = reply.lease;
     while (const auto option = in.u8()) {
         if (option == PAD)
@@ -83,6 +91,10 @@ std::optional<Reply> with_options(Reply reply, base::Reader in) {
         case SERVER: lease.server = Ipv4::from_number(TRY(exactly_u32(data))); break;
         case RENEWAL_TIME: lease.t1 = TRY(exactly_u32(data)); break;
         case REBINDING_TIME: lease.t2 = TRY(exactly_u32(data)); break;
+        case OVERLOAD:
+            if (overloaded)
+                *overloaded = TRY(base::Reader{data}.u8());
+            break;
         }
     }
     return reply;
@@ -145,7 +157,12 @@ std::optional<Reply> parse(Bytes bytes) {
                           .server = Ipv4::from_number(load_be<uint32_t>(fields, header::SIADDR))}};
     base::copy(reply.chaddr.bytes, fields.subspan(header::CHADDR, sizeof reply.chaddr));
 
-    reply = TRY(with_options(reply, in));
+    uint8_t overloaded = 0;
+    reply = TRY(with_options(reply, in, &overloaded));
+    if (overloaded & overload::FILE)
+        reply = TRY(with_options(reply, base::Reader{fields.subspan(header::FILE, header::FILE_SIZE)}));
+    if (overloaded & overload::SNAME)
+        reply = TRY(with_options(reply, base::Reader{fields.subspan(header::SNAME, header::SNAME_SIZE)}));
     apply_defaults(reply.lease);
     return reply;
 }

@@ -14,7 +14,7 @@ static constexpr Error convert_error(base::Missing, base::As<Error>) {
 namespace {
 
 namespace header {
-constexpr size_t ID = 0, FLAGS = 2, QUESTIONS = 4, ANSWERS = 6, ADDITIONAL = 10, SIZE = 12;
+constexpr size_t ID = 0, FLAGS = 2, QUESTIONS = 4, ANSWERS = 6, AUTHORITIES = 8, ADDITIONAL = 10, SIZE = 12;
 }
 
 // What follows the name in a record, before its data.
@@ -27,7 +27,11 @@ constexpr uint16_t TRUNCATED = 0x0200;
 constexpr uint16_t RECURSION_DESIRED = 0x0100;
 constexpr uint16_t RECURSION_AVAILABLE = 0x0080;
 constexpr uint16_t RESULT_CODE = 0x000F;
+constexpr uint16_t FORMAT_ERROR = 1;
 constexpr uint16_t NO_SUCH_NAME = 3;
+constexpr uint16_t NOT_IMPLEMENTED = 4;
+constexpr uint16_t BAD_VERSION = 16;         // of EDNS: its high bits are in the options record
+constexpr unsigned EXTENDED_CODE_SHIFT = 24; // in the options record's lifetime, above the header's four bits
 
 constexpr uint32_t INTERNET_ADDRESS = 0x0001'0001; // type A, class IN
 constexpr uint32_t INTERNET_ALIAS = 0x0005'0001;   // type CNAME, class IN
@@ -35,7 +39,9 @@ constexpr uint16_t OPTIONS = 41;                   // the pseudo-record of EDNS0
 constexpr uint8_t POINTER = 0xC0;
 constexpr size_t MAX_LABEL_SIZE = 63;
 constexpr size_t MAX_NAME_SIZE = 253; // as text, without the final dot
-constexpr int MAX_LABELS = 128;
+// A name of 253 characters has at most 127 labels, which the size bounds. Each pointer must go back, so a name cannot
+// loop; this bounds the jumps of one that walks back through the message a few bytes at a time.
+constexpr int MAX_POINTERS = 128;
 constexpr size_t MAX_ALIASES = 16;
 
 // Lower-case labels.
@@ -50,13 +56,13 @@ Result<Name> read_name(base::Bytes message, base::Reader& in) {
     base::Reader at = in;
     size_t before = in.position();
     bool jumped = false;
-    for (int label = 0; label < MAX_LABELS; ++label) {
+    for (int pointers = 0;;) {
         const uint8_t length = TRY(at.u8());
         if (length >= POINTER) {
             const size_t target = (length & ~POINTER) << 8 | TRY(at.u8());
             if (!std::exchange(jumped, true))
                 in = at;
-            if (target >= before)
+            if (target >= before || ++pointers > MAX_POINTERS)
                 return std::unexpected(Error::ServerFailure);
             before = target;
             at = base::Reader{message};
@@ -76,7 +82,6 @@ Result<Name> read_name(base::Bytes message, base::Reader& in) {
             return std::unexpected(Error::ServerFailure);
         name.push_back(base::ascii::to_lower(base::as_text(TRY(at.take(length)))));
     }
-    return std::unexpected(Error::ServerFailure);
 }
 
 struct Record {
@@ -140,6 +145,34 @@ std::optional<wire::Packet> query(uint16_t id, std::string_view name) {
 
     // The root's options record: in its class the size we take, and in its lifetime version 0 without flags.
     return out.u8(0).be<uint16_t>(OPTIONS).be<uint16_t>(UDP_ANSWER_SIZE).be<uint32_t>(0).be<uint16_t>(0).finish();
+}
+
+bool refuses_options(base::Bytes response, uint16_t id, std::string_view name) {
+    base::Reader in{response};
+    const auto fields = in.take(header::SIZE);
+    if (!fields || base::load_be<uint16_t>(*fields, header::ID) != id ||
+        !(base::load_be<uint16_t>(*fields, header::FLAGS) & RESPONSE))
+        return false;
+    const uint16_t questions = base::load_be<uint16_t>(*fields, header::QUESTIONS);
+    if (questions > 1 || (questions == 1 && !answers(response, id, name)))
+        return false;
+
+    const uint16_t code = base::load_be<uint16_t>(*fields, header::FLAGS) & RESULT_CODE;
+    if (code == FORMAT_ERROR || code == NOT_IMPLEMENTED)
+        return true;
+
+    const auto count = [&](size_t field) { return base::load_be<uint16_t>(*fields, field); };
+    if (questions == 1 && (!read_name(response, in) || !in.take(sizeof INTERNET_ADDRESS)))
+        return false;
+    const size_t records = size_t{count(header::ANSWERS)} + count(header::AUTHORITIES) + count(header::ADDITIONAL);
+    for (size_t left = records; left > 0; --left) {
+        const auto record = read_record(response, in);
+        if (!record)
+            return false;
+        if (record->type_and_class >> 16 == OPTIONS)
+            return (record->ttl >> EXTENDED_CODE_SHIFT << 4 | code) == BAD_VERSION;
+    }
+    return false;
 }
 
 bool answers(base::Bytes response, uint16_t id, std::string_view name) {

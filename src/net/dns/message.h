@@ -34,6 +34,13 @@ std::optional<wire::Packet> question(uint16_t id, std::string_view name);
 // The question with the size of answer that we take.
 std::optional<wire::Packet> query(uint16_t id, std::string_view name);
 
+// Whether a server has answered our query (the one with `id`, for `name`), which carried the options record, as one
+// that does not speak EDNS does, by a format error or "not implemented", or as one that speaks another version of it,
+// by BADVERS (RFC 6891 6.2.2, 7): the question is then asked again without the record. Such a server may leave the
+// question out of its answer. Every part of the response is read for the last, and one that does not read cleanly
+// says nothing.
+bool refuses_options(base::Bytes response, uint16_t id, std::string_view name);
+
 // Whether the bytes are a response to that query: its id, and its one question, the address of `name` (RFC 5452). Names
 // are compared without regard to case.
 bool answers(base::Bytes response, uint16_t id, std::string_view name);

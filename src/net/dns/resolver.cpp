@@ -20,10 +20,17 @@ constexpr uint64_t ATTEMPT_MS = 2000;
 
 sync::SpinLock<Cache> CACHE;
 
+// Whether a query carries the options record of EDNS, which some servers do not take.
+enum class Dialect : bool { Plain, WithOptions };
+
+std::optional<wire::Packet> query_in(Dialect dialect, uint16_t id, std::string_view name) {
+    return dialect == Dialect::WithOptions ? query(id, name) : question(id, name);
+}
+
 // Over TCP each message goes after its length in two bytes (RFC 1035 4.2.2). The connection is closed on every way out.
-Result<Answer> ask_over_tcp(wire::Ipv4 server, std::string_view name) {
+Result<Answer> ask_over_tcp(wire::Ipv4 server, std::string_view name, Dialect dialect) {
     const uint16_t id = random_u32();
-    const wire::Packet question = TRY_OR(query(id, name), Error::InvalidName);
+    const wire::Packet question = TRY_OR(query_in(dialect, id, name), Error::InvalidName);
     const uint64_t deadline = uptime_ms() + ATTEMPT_MS;
     const TcpHandle connection{TRY_OR(tcp_connect(server, PORT, ATTEMPT_MS), Error::NoAnswer)};
 
@@ -53,17 +60,20 @@ Result<Answer> ask_over_tcp(wire::Ipv4 server, std::string_view name) {
 
 // Each question leaves from a port of its own with an id of its own, both drawn at random, so that an answer forged by
 // someone who cannot see it has to hit both at once; and only an answer to that very question counts. An answer that
-// the server has cut short is asked for again over TCP, where nothing is cut.
-Result<Answer> ask(wire::Ipv4 server, std::string_view name) {
+// the server has cut short is asked for again over TCP, where nothing is cut; a server that does not take the options
+// record is asked once more without it, as one that predates EDNS expects.
+Result<Answer> ask(wire::Ipv4 server, std::string_view name, Dialect dialect = Dialect::WithOptions) {
     const uint16_t id = random_u32();
-    const wire::Packet question = TRY_OR(query(id, name), Error::InvalidName);
+    const wire::Packet question = TRY_OR(query_in(dialect, id, name), Error::InvalidName);
     const UdpPort port = TRY_OR(UdpPort::bind(), Error::ServerFailure);
     port.send(server, PORT, question);
 
     const uint64_t deadline = uptime_ms() + ATTEMPT_MS;
     while (const auto response = port.receive_from(server, PORT, deadline)) {
+        if (dialect == Dialect::WithOptions && refuses_options(*response, id, name))
+            return ask(server, name, Dialect::Plain);
         if (answers(*response, id, name))
-            return is_truncated(*response) ? ask_over_tcp(server, name) : parse(*response, id);
+            return is_truncated(*response) ? ask_over_tcp(server, name, dialect) : parse(*response, id);
     }
     return std::unexpected(Error::NoAnswer);
 }

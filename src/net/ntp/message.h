@@ -2,7 +2,8 @@
 #pragma once
 
 #include <array>
-#include <optional>
+#include <expected>
+#include <string_view>
 
 #include "base/bytes.h"
 
@@ -17,9 +18,10 @@ using Packet = std::array<uint8_t, PACKET_SIZE>;
 // the reply answers this request: a reply forged by someone who cannot see the request has to guess it.
 Packet request(uint64_t nonce);
 
-// The server's time to the nearest Unix second; nothing when it does not know the time or will not tell, when the
-// reply is not to the request with `nonce`, or when the time is one that no clock can be right to read
-// (`base::clock_can_be_right`).
-std::optional<int64_t> parse(base::Bytes reply, uint64_t nonce);
+// The server's time to the nearest Unix second, or why it is not taken, in words for the log: the reply is not a
+// server's, it is not to the request with `nonce`, the server says that its own clock is not synchronized (leap
+// indicator 3, or stratum 16 and above, RFC 5905 7.3) or sends no time, or the time is one that no clock can be right
+// to read (`base::clock_can_be_right`).
+std::expected<int64_t, std::string_view> parse(base::Bytes reply, uint64_t nonce);
 
 } // namespace net::ntp

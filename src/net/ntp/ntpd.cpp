@@ -37,7 +37,12 @@ std::optional<int64_t> set_clock_by(wire::Ipv4 server) {
         return std::nullopt;
 
     const auto reply = TRY(port.receive_from(server, PORT, arch::x86_64::pit::uptime_ms() + REPLY_TIMEOUT_MS));
-    return drivers::rtc::set_unix_time(TRY(parse(reply, nonce)));
+    const auto time = parse(reply, nonce);
+    if (!time) {
+        log::serial("ntp: reply of {} refused: {}\n", server, time.error());
+        return std::nullopt;
+    }
+    return drivers::rtc::set_unix_time(*time);
 }
 
 bool synchronize() {

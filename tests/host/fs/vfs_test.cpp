@@ -271,11 +271,11 @@ TEST_F(Vfs, OnlyTheGuardsHolderChangesTheProtectedFile) {
     EXPECT_EQ(error_of(File::open(marker, vfs::CREATE)), PermissionDenied);
     EXPECT_EQ(error_of(fs::mkdir_as(marker, 0, 0, 0755)), PermissionDenied);
 
-    fs::with_protected([&] {
+    EXPECT_TRUE(fs::with_protected([&] {
         put(marker, "hash");
         KERNEL.thread_id = 2;
         EXPECT_TRUE(fs::guarded("/etc/kovra/education/", false));
-    });
+    }));
     KERNEL.thread_id = 1;
 
     ASSERT_TRUE(fs::unmount("/boot"));
@@ -285,6 +285,24 @@ TEST_F(Vfs, OnlyTheGuardsHolderChangesTheProtectedFile) {
           error_of(fs::mount_volume(fs::block_device("sata0p1"), "/etc/kovra"))})
         EXPECT_EQ(refusal, PermissionDenied);
     EXPECT_EQ(get(marker), "hash");
+}
+
+// A holder that never gives the guard back, as a kernel module of root's may be, costs the others a bounded wait and
+// an error; one that gives it back in time lets them in.
+TEST_F(Vfs, AGuardThatIsNotGivenBackIsAnError) {
+    const uint64_t start = KERNEL.uptime_ms;
+    fs::GUARD_OWNER = 9;
+    EXPECT_EQ(fs::with_protected([] { return 5; }), std::nullopt);
+    EXPECT_LE(KERNEL.uptime_ms - start, fs::GUARD_WAIT_MS + 1);
+    EXPECT_EQ(fs::GUARD_OWNER, 9);
+
+    KERNEL.while_asleep = [&] {
+        if (KERNEL.uptime_ms >= start + fs::GUARD_WAIT_MS + 100)
+            fs::GUARD_OWNER = 0;
+    };
+    EXPECT_EQ(fs::with_protected([] { return 5; }), 5);
+    EXPECT_EQ(fs::GUARD_OWNER, 0);
+    KERNEL.while_asleep = [] {};
 }
 
 TEST_F(Vfs, Permissions) {

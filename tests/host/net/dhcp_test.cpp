@@ -74,6 +74,33 @@ TEST(DhcpReply, MissingAndContradictoryOptionsGetDefaults) {
     EXPECT_EQ(parse(dhcp_reply(Type::Ack, {15, 2, 'a', 0xFF})).value().lease.domain, "a\uFFFD");
 }
 
+// Options that did not fit go on in the `file` and `sname` fields, when option 52 says so in the options field.
+TEST(DhcpReply, OptionsGoOnInTheFieldsThatTheServerOverloads) {
+    const auto lease_of = [](std::vector<uint8_t> options, uint8_t in_file_too = 0) {
+        wire::Packet reply = dhcp_reply(Type::Ack, std::move(options));
+        const uint8_t in_file[] = {3, 4, 10, 0, 0, 7, 52, 1, in_file_too, 255};
+        const uint8_t in_sname[] = {6, 4, 10, 0, 0, 8, 0, 255};
+        std::ranges::copy(in_file, reply.begin() + 108);
+        std::ranges::copy(in_sname, reply.begin() + 44);
+        return parse(reply).value().lease;
+    };
+    const wire::Ipv4 router{{10, 0, 0, 7}};
+    const std::vector<wire::Ipv4> dns{{{10, 0, 0, 8}}};
+    const std::tuple<std::vector<uint8_t>, wire::Ipv4, std::vector<wire::Ipv4>> cases[] = {
+        {{}, wire::NO_ADDRESS, {}},
+        {{52, 1, 1}, router, {}},
+        {{52, 1, 2}, wire::NO_ADDRESS, dns},
+        {{52, 1, 3, 6, 4, 1, 1, 1, 1}, router, dns}, // sname comes last, and its option 6 replaces the first
+    };
+    for (const auto& [options, gateway, servers] : cases) {
+        const Lease lease = lease_of(options);
+        EXPECT_EQ(std::tie(lease.router, lease.dns), std::tie(gateway, servers)) << options.size();
+    }
+    // Only the options field may overload the others.
+    EXPECT_EQ(lease_of({}, 2).dns, std::vector<wire::Ipv4>{});
+    EXPECT_FALSE(parse(dhcp_reply(Type::Ack, {52, 0})));
+}
+
 TEST_F(Dhcp, BacksOffAndFallsBackToDiscovery) {
     EXPECT_EQ(run_until(50), (Events{"0 discover", "1 discover", "3 discover", "7 discover", "15 discover",
                                      "31 discover", "47 discover"}));
@@ -108,6 +135,53 @@ TEST_F(Dhcp, ARefusalCountsOnlyWhenItHasAsked) {
     client.renew(now);
     EXPECT_EQ(hear(Type::Nak), "NAK");
     EXPECT_EQ(run_until(1), Events{"1 discover"});
+}
+
+// A second server on the segment, which knows nothing of the first one's offer or lease, refuses it: only the server
+// asked may refuse, unless the client asked all of them.
+TEST_F(Dhcp, OnlyTheServerAskedMayRefuse) {
+    const auto nak_from = [&](uint8_t last) {
+        return describe(client.receive(dhcp_reply(Type::Nak, {54, 4, 10, 0, 0, last}), now));
+    };
+    run_until(0);
+    hear(Type::Offer);
+    EXPECT_EQ(run_until(0), Events{"0 request"});
+    EXPECT_EQ(nak_from(9), "");
+    EXPECT_EQ(client.state(), State::Requesting);
+    EXPECT_EQ(hear(Type::Ack), "probe");
+    EXPECT_EQ(run_until(1), Events{"1 configure"});
+
+    EXPECT_EQ(run_until(1801), Events{"1801 request to 10.0.0.1"});
+    EXPECT_EQ(nak_from(9), "");
+    EXPECT_EQ(client.state(), State::Renewing);
+    run_until(3151);
+    EXPECT_EQ(client.state(), State::Rebinding);
+    EXPECT_EQ(nak_from(9), "NAK");
+}
+
+TEST_F(Dhcp, ARoundThatEveryServerRefusesWaitsLongerThanTheLast) {
+    std::vector<uint64_t> discovers;
+    for (int round = 0; round < 9; ++round) {
+        uint64_t second = now / 1000;
+        while (run_until(second) != Events{std::to_string(second) + " discover"})
+            ++second;
+        discovers.push_back(second);
+        hear(Type::Offer);
+        EXPECT_EQ(run_until(second), Events{std::to_string(second) + " request"});
+        hear(Type::Nak);
+    }
+    EXPECT_EQ(discovers, (std::vector<uint64_t>{0, 0, 0, 1, 3, 7, 15, 31, 47}));
+
+    // A lease ends the count.
+    EXPECT_EQ(run_until(63), Events{"63 discover"});
+    hear(Type::Offer);
+    run_until(63);
+    hear(Type::Ack);
+    run_until(64);
+    client.renew(now);
+    run_until(64);
+    hear(Type::Nak);
+    EXPECT_EQ(run_until(64), Events{"64 discover"});
 }
 
 TEST_F(Dhcp, DeclinesAnAddressThatIsInUse) {

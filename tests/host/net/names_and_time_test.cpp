@@ -102,6 +102,60 @@ TEST(Dns, TellsAMissingNameFromABrokenAnswer) {
     EXPECT_FALSE(dns::query(7, "") || dns::query(7, std::string(64, 'a')));
 }
 
+// The longest name there is: 127 labels of one letter, 253 characters, answered with a pointer to the question.
+TEST(Dns, TheLongestNameResolves) {
+    std::string name = "a";
+    for (int label = 1; label < 127; ++label)
+        name += ".a";
+    ASSERT_EQ(name.size(), 253);
+
+    base::Writer out;
+    out.put(dns::question(7, name).value());
+    out.be<uint16_t>(0xC00C).be<uint32_t>(0x0001'0001).be<uint32_t>(60).be<uint16_t>(4).be<uint32_t>(0xC000'0209);
+    out.bytes()[2] |= 0x80;
+    out.bytes()[7] = 1;
+    const auto answer = dns::parse(out.bytes(), 7);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->addresses, (dns::Addresses{wire::Ipv4{{192, 0, 2, 9}}}));
+    EXPECT_TRUE(dns::answers(out.bytes(), 7, name));
+}
+
+// A server that does not speak EDNS, or speaks another version of it, says so; every other answer is taken as it is.
+TEST(Dns, AServerThatDoesNotTakeTheOptionsRecordIsKnown) {
+    const std::string_view name = "www.example.com";
+    const auto reply = [&](uint16_t flags, bool with_question, std::optional<uint8_t> extended_code = std::nullopt) {
+        base::Writer out;
+        out.put(dns::question(7, name).value());
+        base::store_be<uint16_t>(out.bytes(), 2, flags);
+        if (!with_question)
+            out.bytes()[5] = 0;
+        wire::Packet packet =
+            with_question ? out.finish() : wire::Packet(out.bytes().begin(), out.bytes().begin() + 12);
+        if (extended_code) {
+            base::Writer options;
+            options.put(packet).u8(0).be<uint16_t>(41).be<uint16_t>(1232).u8(*extended_code).u8(0).be<uint16_t>(0);
+            options.be<uint16_t>(0);
+            base::store_be<uint16_t>(options.bytes(), 10, 1);
+            packet = options.finish();
+        }
+        return packet;
+    };
+    const std::tuple<wire::Packet, bool> cases[] = {
+        {reply(0x8101, true), true},     // a format error
+        {reply(0x8101, false), true},    // without the question
+        {reply(0x8104, true), true},     // not implemented
+        {reply(0x8180, true, 1), true},  // BADVERS: 16, in the options record and the header together
+        {reply(0x8180, true, 0), false}, // version 0 taken
+        {reply(0x8182, true), false},    // a server failure
+        {reply(0x8183, true), false},    // no such name
+        {reply(0x0101, true), false},    // not a response
+    };
+    for (size_t index = 0; const auto& [packet, refuses] : cases)
+        EXPECT_EQ(dns::refuses_options(packet, 7, name), refuses) << index++;
+    EXPECT_FALSE(dns::refuses_options(reply(0x8101, true), 8, name) ||
+                 dns::refuses_options(reply(0x8101, true), 7, "www.example.org"));
+}
+
 TEST(Dns, TakesOnlyAnAnswerToTheQuestionAsked) {
     const std::string_view name = "www.example.com";
     EXPECT_TRUE(dns::answers(response(), 7, name) && dns::answers(response(), 7, "WWW.Example.COM."));
@@ -227,6 +281,27 @@ TEST(Ntp, ReadsTheTimeOfBothErasFromServersThatKnowItAndAnswerThisRequest) {
     EXPECT_FALSE(time_of(IN_2027, 0x24, 2, 0) || time_of(IN_2027, 0x24, 2, NONCE + 1));
 }
 
+// A server whose own clock is not synchronized says so, often with a time far off: it is not believed.
+TEST(Ntp, RefusesAServerThatHasNoTimeToGive) {
+    constexpr uint64_t IN_2046 = uint64_t{312'312'704} << 32; // in the era after February 2036
+    const std::tuple<uint8_t, uint8_t, uint64_t, std::string_view> cases[] = {
+        {0xE4, 16, IN_2046, "the server's clock is not synchronized"}, // leap indicator 3, stratum 16
+        {0xE4, 2, IN_2046, "the server's clock is not synchronized"},
+        {0x24, 16, IN_2046, "the server's clock is not synchronized"},
+        {0x24, 255, IN_2046, "the server's clock is not synchronized"},
+        {0x24, 0, IN_2046, "the server turns us away (stratum 0)"},
+        {0x24, 2, 0, "no transmit time"},
+        {0x25, 2, IN_2046, "not a server's reply"},
+    };
+    for (const auto& [first, stratum, timestamp, reason] : cases) {
+        auto reply = base::Writer{}.u8(first).u8(stratum).zeros(22).be<uint64_t>(9).zeros(8);
+        EXPECT_EQ(ntp::parse(reply.be<uint64_t>(timestamp).bytes(), 9), std::unexpected(reason)) << int(first);
+    }
+    // Leap indicators 1 and 2 announce a leap second, and the time is good.
+    auto announcing = base::Writer{}.u8(0x64).u8(2).zeros(22).be<uint64_t>(9).zeros(8);
+    EXPECT_EQ(ntp::parse(announcing.be<uint64_t>(IN_2046).bytes(), 9), 2'398'291'200);
+}
+
 // A server that echoes the nonce is on the path, and may say any time: none before this release is taken.
 TEST(Ntp, TakesNoTimeBeforeThisRelease) {
     constexpr int64_t FROM_1900 = 2'208'988'800;
@@ -243,7 +318,7 @@ TEST(Ntp, TakesNoTimeBeforeThisRelease) {
         {base::RELEASED_AT, true},
     };
     for (const auto& [seconds, taken] : cases)
-        EXPECT_EQ(time_of(seconds), taken ? std::optional(seconds) : std::nullopt) << seconds;
+        EXPECT_EQ(time_of(seconds).value_or(0), taken ? seconds : 0) << seconds;
     EXPECT_FALSE(base::clock_can_be_right(base::RELEASED_AT - 1));
     EXPECT_TRUE(base::clock_can_be_right(base::RELEASED_AT));
 }

@@ -275,8 +275,12 @@ TEST(Jpeg, TheBudgetHoldsBeforeAnythingIsAllocated) {
         {{.width = 800, .height = 500}, {.pixels = 400'000}, true},
         {{.width = 800, .height = 501}, {.pixels = 400'000}, false},
         {{.width = 8000, .height = 5000}, {.pixels = 9'216'000, .bytes = 64 << 20}, false},
-        {{.width = 256, .height = 256, .components = 3}, {.bytes = 7 * 256 * 256}, true},
-        {{.width = 256, .height = 256, .components = 3}, {.bytes = 7 * 256 * 256 - 1}, false},
+        // The pixels, and one row of MCUs of each component's samples.
+        {{.width = 256, .height = 256, .components = 3}, {.bytes = 4 * 256 * 256 + 3 * 256 * 8}, true},
+        {{.width = 256, .height = 256, .components = 3}, {.bytes = 4 * 256 * 256 + 3 * 256 * 8 - 1}, false},
+        // Reduced to its bound, a picture costs the bound's pixels.
+        {{.width = 8000, .height = 5000}, {.bytes = 4 * 1200 * 750 + 8000 * 8, .bound = {{1200, 1200}}}, true},
+        {{.width = 8000, .height = 5000}, {.bytes = 4 * 1200 * 750 + 8000 * 8 - 1, .bound = {{1200, 1200}}}, false},
         {{.width = 256, .height = 256, .components = 200}, {.pixels = 9'216'000, .bytes = 64 << 20}, false},
     };
     for (const auto& [picture, budget, decodes] : cases) {

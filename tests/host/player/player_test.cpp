@@ -170,9 +170,11 @@ TEST_F(Playback, ACoverCostsNoMoreThanTheWindowCanShow) {
     put("b", with_cover(jpeg(256, 256, 3)));
     player.rescan();
 
+    // Reduced to the largest square the window shows as it is read: 40 million pixels cost a million.
     EXPECT_LT(peak_allocation([&] { player.load(0); }), 8 << 20);
     EXPECT_EQ(title(), "a");
-    EXPECT_FALSE(player.playing->cover || player.message);
+    ASSERT_TRUE(player.playing->cover);
+    EXPECT_EQ(std::pair(player.playing->cover->width, player.playing->cover->height), std::pair(1200, 750));
 
     player.load(1);
     ASSERT_TRUE(player.playing->cover);

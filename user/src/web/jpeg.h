@@ -16,13 +16,14 @@ namespace kovra::web::jpeg {
 constexpr uint64_t MAX_PIXELS = 40'000'000;
 
 // A header of a few bytes may declare a picture of any size, and the entropy-coded data that is missing decodes from
-// zero bits, so what a decode may take is the caller's to bound. The bytes count the pixels and every component's
-// samples, as if they were all held at once (the decoder holds one row of MCUs of them, or all of them when the
-// components come in scans of their own), and the pixels are all
-// allocated before the first block is read.
+// zero bits, so what a decode may take is the caller's to bound. The bytes count the pixels that are made and the
+// samples that are held: one row of MCUs of every component, or all of them when the components come in scans of
+// their own. With a bound, a larger picture is reduced to fit it as its rows are made, and only the reduced pixels
+// are held.
 struct Budget {
     uint64_t pixels = MAX_PIXELS;
     uint64_t bytes = UINT64_MAX;
+    std::optional<gfx::png::Bound> bound;
 };
 
 // Nothing for a file that is malformed or of another kind, beyond the budget, or that there is not enough memory for.

@@ -8,8 +8,8 @@
 #include "base/math.h"
 #include "base/try.h"
 #include "user/src/lanes.h"
-#include "user/src/web/jpeg_colour.h"
 #include "user/src/web/fmath.h"
+#include "user/src/web/jpeg_colour.h"
 
 namespace kovra::web::jpeg {
 namespace {
@@ -315,14 +315,20 @@ public:
         mcus_down_ = base::div_ceil(parameters_.height, SIDE * vmax_);
     }
 
-    uint64_t bytes_needed() const;
-    std::optional<gfx::png::Image> decode();
+    // What the picture is made into: its own size, or reduced to fit the bound.
+    gfx::png::Bound output_size(std::optional<gfx::png::Bound> bound) const {
+        return bound ? gfx::png::fitted(parameters_.width, parameters_.height, *bound)
+                     : gfx::png::Bound{uint32_t(parameters_.width), uint32_t(parameters_.height)};
+    }
+
+    uint64_t bytes_needed(gfx::png::Bound output, bool whole_planes) const;
+    std::optional<gfx::png::Image> decode(std::optional<gfx::png::Bound> bound);
 
     // For components that come in scans of their own: every plane holds the whole picture's samples, each scan fills
     // those of its components, and the pixels are made after the last.
     bool hold_whole_planes();
     std::optional<size_t> add_scan(base::Bytes data, std::span<const size_t> components);
-    std::optional<gfx::png::Image> pixels_of_whole_planes();
+    std::optional<gfx::png::Image> pixels_of_whole_planes(std::optional<gfx::png::Bound> bound);
 
 private:
     bool make_planes(size_t rows_of_mcus);
@@ -331,7 +337,7 @@ private:
     bool read_mcu_of(std::span<Plane* const> planes, size_t mcu_x, size_t mcu_y);
     const uint8_t* plane_row(const Plane& plane, size_t row) const;
     bool read_block(Plane& plane, uint8_t* corner);
-    void add_pixels(size_t first_row, std::vector<uint32_t>& pixels);
+    void add_pixels(size_t first_row, gfx::png::PictureRows& pixels);
     const uint8_t* full_row(Plane& plane, size_t row) const;
 
     BitReader in_;
@@ -347,13 +353,14 @@ private:
     ChromaTerms chroma_;
 };
 
-// A bound that a caller can know from the header alone: the pixels, and every component's samples as if they were all
-// held at once. Sides are 16-bit numbers and sampling factors at most 15, so only the number of components can make
-// this large.
-uint64_t Scan::bytes_needed() const {
-    uint64_t bytes = sizeof(uint32_t) * parameters_.width * parameters_.height;
+// A bound that a caller can know from the header alone: the pixels made, and every component's samples for one row of
+// MCUs or, with whole planes, for all of them. Sides are 16-bit numbers and sampling factors at most 15, so only the
+// number of components can make this large.
+uint64_t Scan::bytes_needed(gfx::png::Bound output, bool whole_planes) const {
+    uint64_t bytes = sizeof(uint32_t) * uint64_t{output.width} * output.height;
+    const size_t rows_of_mcus = whole_planes ? mcus_down_ : 1;
     for (const Component& component : parameters_.components)
-        bytes = base::saturating_add(bytes, mcus_across_ * SIDE * component.h * mcus_down_ * SIDE * component.v);
+        bytes = base::saturating_add(bytes, mcus_across_ * SIDE * component.h * rows_of_mcus * SIDE * component.v);
     return bytes;
 }
 
@@ -367,8 +374,8 @@ bool Scan::make_planes(size_t rows_of_mcus) {
         auto widened = base::Buffer<>::create(padded);
         if (!samples || !widened)
             return false;
-        planes_.push_back({component, shortcuts_of(parameters_.ac[component.ta]), stride, std::move(*samples),
-                           std::move(*widened)});
+        planes_.push_back(
+            {component, shortcuts_of(parameters_.ac[component.ta]), stride, std::move(*samples), std::move(*widened)});
     }
     auto row = base::Buffer<uint32_t>::create(padded);
     auto chroma = ChromaTerms::create(padded);
@@ -388,23 +395,20 @@ void Scan::restart_if_due(size_t mcu) {
     }
 }
 
-std::optional<gfx::png::Image> Scan::decode() {
+std::optional<gfx::png::Image> Scan::decode(std::optional<gfx::png::Bound> bound) {
     if (!make_planes(1))
         return std::nullopt;
 
-    gfx::png::Image image{{}, int32_t(parameters_.width), int32_t(parameters_.height)};
-    if (!base::try_reserve(image.pixels, parameters_.width * parameters_.height))
-        return std::nullopt;
-
+    auto pixels = TRY(gfx::png::PictureRows::create(parameters_.width, parameters_.height, bound));
     for (size_t mcu_y = 0; mcu_y < mcus_down_; ++mcu_y) {
         for (size_t mcu_x = 0; mcu_x < mcus_across_; ++mcu_x) {
             restart_if_due(mcu_y * mcus_across_ + mcu_x);
             if (!read_mcu(mcu_x))
                 return std::nullopt;
         }
-        add_pixels(mcu_y * SIDE * vmax_, image.pixels);
+        add_pixels(mcu_y * SIDE * vmax_, pixels);
     }
-    return image;
+    return pixels.take();
 }
 
 bool Scan::hold_whole_planes() {
@@ -449,16 +453,14 @@ std::optional<size_t> Scan::add_scan(base::Bytes data, std::span<const size_t> c
     return in_.position() - data.data();
 }
 
-std::optional<gfx::png::Image> Scan::pixels_of_whole_planes() {
-    gfx::png::Image image{{}, int32_t(parameters_.width), int32_t(parameters_.height)};
-    if (!base::try_reserve(image.pixels, parameters_.width * parameters_.height))
-        return std::nullopt;
+std::optional<gfx::png::Image> Scan::pixels_of_whole_planes(std::optional<gfx::png::Bound> bound) {
+    auto pixels = TRY(gfx::png::PictureRows::create(parameters_.width, parameters_.height, bound));
     for (size_t mcu_y = 0; mcu_y < mcus_down_; ++mcu_y) {
         for (Plane& plane : planes_)
             plane.origin = mcu_y * SIDE * plane.component.v;
-        add_pixels(mcu_y * SIDE * vmax_, image.pixels);
+        add_pixels(mcu_y * SIDE * vmax_, pixels);
     }
-    return image;
+    return pixels.take();
 }
 
 bool Scan::read_mcu_of(std::span<Plane* const> planes, size_t mcu_x, size_t mcu_y) {
@@ -597,7 +599,7 @@ bool holds_rgb(const Parameters& parameters) {
 }
 
 // The rows of pixels that the band holds.
-void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
+void Scan::add_pixels(size_t first_row, gfx::png::PictureRows& pixels) {
     constexpr size_t COLOUR_PLANES = 3;
     const size_t width = parameters_.width;
     const size_t rows = std::min(SIDE * vmax_, parameters_.height - first_row);
@@ -624,7 +626,7 @@ void Scan::add_pixels(size_t first_row, std::vector<uint32_t>& pixels) {
             }
             chroma_.to_pixels(luma, row_.data(), width);
         }
-        pixels.insert(pixels.end(), row_.data(), row_.data() + width);
+        pixels.add_row({row_.data(), width});
     }
 }
 
@@ -638,10 +640,12 @@ std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& paramete
         return std::nullopt;
 
     Scan decoder{data, parameters};
-    if (decoder.bytes_needed() > budget.bytes)
+    const gfx::png::Bound output = decoder.output_size(budget.bound);
+    const bool interleaved = parameters.in_scan.size() == parameters.components.size();
+    if (decoder.bytes_needed(output, !interleaved) > budget.bytes)
         return std::nullopt;
-    if (parameters.in_scan.size() == parameters.components.size())
-        return decoder.decode();
+    if (interleaved)
+        return decoder.decode(budget.bound);
 
     // Each component in a scan of its own, or some of them together. A sequential file sends each component once, so
     // a scan that sends one again is refused, and no scan is read after the last component: a file cannot make the
@@ -660,7 +664,7 @@ std::optional<gfx::png::Image> scan(base::Bytes data, const Parameters& paramete
             break;
         current = next(current->subspan(used));
     }
-    return parameters.refused ? std::nullopt : decoder.pixels_of_whole_planes();
+    return parameters.refused ? std::nullopt : decoder.pixels_of_whole_planes(budget.bound);
 }
 
 } // namespace kovra::web::jpeg

@@ -154,12 +154,19 @@ Result<bool> Checker::has_feature(uint32_t compatible) {
 }
 
 Result<CheckReport> Ext2::check(Reporter reporter, bool repair) {
-    if (repair && geometry_.read_only) {
-        if (const uint32_t unknown = unknown_read_only_features(geometry_))
-            reporter(Findings::text(findings::UNREPAIRED,
-                                    Findings::text(findings::ext2::UNKNOWN_READ_ONLY_FEATURES, unknown)));
+    // What the checker does not know, it neither judges nor mends.
+    const uint32_t unknown_compatible = unknown_compatible_features(geometry_);
+    const uint32_t unknown_read_only = unknown_read_only_features(geometry_);
+    if (unknown_compatible != 0)
+        reporter(Findings::text(findings::ext2::UNKNOWN_COMPATIBLE_FEATURES,
+                                superblock::feature_names(superblock::COMPATIBLE_NAMES, unknown_compatible)));
+    if (unknown_read_only != 0)
+        reporter(Findings::text(findings::ext2::UNKNOWN_READ_ONLY_FEATURES,
+                                superblock::feature_names(superblock::READ_ONLY_NAMES, unknown_read_only)));
+    if (unknown_compatible != 0 || unknown_read_only != 0)
+        return std::unexpected(Error::Unsupported);
+    if (repair && geometry_.read_only)
         return std::unexpected(Error::ReadOnly);
-    }
 
     const base::OnExit forget_hint{[&] {
         hint_ = {};

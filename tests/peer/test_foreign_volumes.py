@@ -9,6 +9,7 @@ import re
 import pytest
 
 from tests.harness import BUILD
+from tests.peer.damage import Ext2
 from tools.volumes import run
 
 MIB = 1 << 20
@@ -133,6 +134,28 @@ def test_ext2_orphans_are_released_and_truncations_finished_as_e2fsck_does(tmp_p
     assert probe(image, "cat", "/cut").stdout == b""
     assert probe(image, "cat", "/kept").stdout == contents
     assert probe(image, "check").stdout.decode().splitlines()[-1] == "0 problem(s), 0 fix(es)"
+
+
+# A list whose link leads out of range, or to an inode below the first for files: e2fsck gives the list up before it
+# touches the inode that holds the link, and the file being cut short keeps every byte it had.
+@pytest.mark.parametrize("link", [99999, 5])
+def test_an_ext2_orphan_list_that_leads_nowhere_is_given_up_before_the_inode_that_holds_it(link, tmp_path):
+    image = blank(tmp_path / "volume.img", 8 * MIB)
+    run("mke2fs", "-qF", "-t", "ext2", "-b", 1024, "-N", 64, image)
+    contents = random.Random(5).randbytes(40000)
+    (tmp_path / "data").write_bytes(contents)
+    debugfs(image, f"write {tmp_path / 'data'} first\nwrite {tmp_path / 'data'} cut\nsif cut size 1000\n"
+                   f"ssv last_orphan 13\nsif <13> dtime {link}\n")
+    reference = tmp_path / "reference.img"
+    reference.write_bytes(image.read_bytes())
+    run("e2fsck", "-fy", reference, accepted=(0, 1))
+
+    said = probe(image, "repair").stdout.decode()
+    assert "yetim, 1000 bayta" not in said, said
+    run("e2fsck", "-fn", image)
+    kept = Ext2.files(image)
+    assert kept == Ext2.files(reference)
+    assert kept["/cut"][:40000] == contents
 
 
 def test_a_big_sparse_file_on_revision_0_keeps_its_size_and_the_volume_gains_the_feature(tmp_path):

@@ -84,7 +84,8 @@ Result<void> Checker::prepare() {
 // The inodes that a system had open when their last name went, or that it was cutting short, to be released or cut
 // when it next mounted the volume. A truncation is finished here, as e2fsck finishes it, before any pass could take
 // the blocks past the size for the file's and undo it. A list that breaks (a number out of range, an inode met
-// twice, a free one, a block out of the volume) ends there, and the passes judge the rest.
+// twice, a free one, a block out of the volume) ends there, before the inode whose link breaks it, and the passes
+// judge the rest.
 Result<void> Checker::release_orphans() {
     InodeNumber number = LAST_ORPHAN.get(TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE)));
     if (number == 0)
@@ -96,7 +97,11 @@ Result<void> Checker::release_orphans() {
         Inode inode = TRY(volume_.inode(number));
         if (inode.mode == 0 || !TRY(is_marked_used(number)))
             break;
+        // The link is judged before the inode it leaves is touched: a list that leads out of range is no list, and
+        // what it holds is left whole for the passes to judge.
         const InodeNumber next = inode.deletion_time;
+        if (next != 0 && (next < geometry_.first_inode || next > geometry_.inodes_count))
+            break;
         if (!repair_) {
             // A look reports the list alone: what the repair will cut is not a size to grow, nor its link a stray
             // deletion time.

@@ -162,19 +162,26 @@ void BlockCache::roll_back() {
     (void)repair_disk();
 }
 
-// Puts back what failed operations left on the disk. Nothing new is written before this has succeeded.
+// Puts back what failed operations left on the disk, each block that the disk will take even where another fails.
+// Nothing new is written before this has succeeded.
 Result<void> BlockCache::repair_disk() {
-    while (!unsynced_.empty()) {
-        Block* block = find(unsynced_.front());
-        if (block && block->change != Change::Claimed) {
-            const bool modified = block->change == Change::Modified;
-            Block old{block->number, modified ? block->before : block->bytes};
-            TRY(write_run(std::array{&old}));
-            block->disk_differs = false;
+    Result<void> result;
+    std::vector<uint64_t> left;
+    for (const uint64_t number : unsynced_) {
+        Block* block = find(number);
+        if (!block || block->change == Change::Claimed)
+            continue;
+        const bool modified = block->change == Change::Modified;
+        Block old{block->number, modified ? block->before : block->bytes};
+        if (auto written = write_run(std::array{&old}); !written) {
+            left.push_back(number);
+            result = std::move(written);
+            continue;
         }
-        unsynced_.erase(unsynced_.begin());
+        block->disk_differs = false;
     }
-    return {};
+    unsynced_ = std::move(left);
+    return result;
 }
 
 Result<void> BlockCache::limit_operation() {

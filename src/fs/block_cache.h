@@ -67,7 +67,8 @@ public:
     Result<void> zero_data(uint64_t position, uint64_t length);
 
     // Writes every change: claimed blocks first, so that nothing on the disk ever points at garbage, then the
-    // others in the order they were first changed. A failure is to be followed by `roll_back`.
+    // others in the order they were first changed. A failure is to be followed by `roll_back`, which puts back every
+    // block that the disk will still take.
     //
     // The disk empties its own cache after each step, to keep that order through a power cut, unless the operation
     // lets its changes settle in any order.

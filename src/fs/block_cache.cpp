@@ -320,9 +320,21 @@ Result<void> BlockCache::write_back(Change kind) {
         if (block->change == kind && block->bytes != block->before)
             order.push_back(block);
     }
-    if (any_order_)
+    if (any_order_) {
         std::ranges::sort(order, {}, &Block::number);
+        // The entries of a volume that stores its allocation table several times point into that table: where the
+        // order is free, the table still reaches the disk first, so that no entry names clusters it does not hold.
+        const auto rest =
+            std::ranges::stable_partition(order, [&](Block* block) { return is_mirrored(block->number); });
+        if (!rest.empty() && rest.begin() != order.begin()) {
+            TRY(write_in_runs(std::span{order.begin(), rest.begin()}));
+            order.erase(order.begin(), rest.begin());
+        }
+    }
+    return write_in_runs(order);
+}
 
+Result<void> BlockCache::write_in_runs(std::span<Block* const> order) {
     std::vector<std::span<Block* const>> runs;
     std::span<Block* const> blocks = order;
     const size_t longest = std::max<size_t>(MAX_RUN_BYTES / shape_.block_size, 1);

@@ -75,7 +75,8 @@ public:
     Result<void> commit();
 
     // Lets the changes of the running operation reach the disk in any order once its claimed blocks are there, so
-    // that neighbours share one write and the disk empties its cache only after the claimed blocks and at the end.
+    // that neighbours share one write and the disk empties its cache only after the claimed blocks, after a mirrored
+    // table (which what points into it must follow) and at the end.
     // For an operation of which any part that a power cut keeps leaves what a check mends: one that stores file
     // contents or adds an entry, or one that gives back what nothing can take before it ends. Storing file contents
     // implies it.
@@ -161,6 +162,7 @@ private:
     Result<void> store(uint64_t position, std::span<const uint8_t> bytes);
     Result<void> write_blocks(uint64_t first, std::span<const uint8_t> bytes);
     Result<void> write_back(Change kind);
+    Result<void> write_in_runs(std::span<Block* const> order);
     Result<void> write_run(std::span<Block* const> run);
     void add_pieces(std::span<Block* const> run, uint32_t copy, std::vector<storage::Piece>& pieces);
     uint32_t copies_of(uint64_t number) const { return is_mirrored(number) ? shape_.mirror.copies : 1; }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/format.h"
+#include "fs/fat32/layout.h"
 #include "tests/host/fs/image.h"
 
 namespace fs_test {
@@ -329,6 +330,42 @@ TEST_P(PowerCutOrder, OnlyAMoveWaitsForTheDiskBetweenItsWrites) {
     }
     image.unmount();
     EXPECT_TRUE(image.is_sound()) << image.output;
+}
+
+// On FAT32 a file's clusters and the allocation table that chains them are on the media before the entry that names
+// them is written: a cut in between leaves clusters that no entry names, never an entry that names free clusters.
+TEST(PowerCutOrder, AFat32EntryFollowsTheTableItPointsInto) {
+    Image image{FAT32};
+    const auto file = image->create("/file", fs::Kind::File, OWNER);
+    ASSERT_TRUE(file);
+    const base::Bytes boot = image.disk->bytes;
+    const uint64_t fat_start = fs::fat32::boot_sector::RESERVED_SECTORS.get(boot);
+    const uint64_t heap = fat_start + 2 * fs::fat32::boot_sector::SECTORS_PER_FAT.get(boot);
+
+    // Each write with the group of writes that it went to the media with.
+    std::vector<std::pair<uint64_t, size_t>> writes;
+    image.disk->fails = [&](support::MemoryDisk::Transfer transfer) {
+        if (transfer.write)
+            writes.emplace_back(transfer.lba, image.disk->durable_batches);
+        return false;
+    };
+    const std::string contents = pattern(3000, 'f');
+    ASSERT_EQ(image->write(**file, 0, base::as_bytes(contents)), contents.size());
+    image.disk->fails = nullptr;
+
+    std::optional<size_t> last_table;
+    std::optional<size_t> first_entry; // the root's cluster, where the entry is
+    for (const auto& [lba, batch] : writes) {
+        if (lba >= fat_start && lba < heap)
+            last_table = std::max(last_table.value_or(0), batch);
+        else if (lba == heap)
+            first_entry = std::min(first_entry.value_or(SIZE_MAX), batch);
+    }
+    ASSERT_TRUE(last_table && first_entry);
+    EXPECT_LT(*last_table, *first_entry);
+    image.unmount();
+    EXPECT_TRUE(image.is_sound()) << image.output;
+    EXPECT_EQ(image.get("/file").value(), contents);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, PowerCutOrder, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {

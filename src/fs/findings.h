@@ -76,8 +76,10 @@ inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{
 inline constexpr Finding<uint32_t> DESCRIPTOR_FROM_COPY{"grup {}: tanımı yedekten alındı", "(said after the repair)"};
 inline constexpr Finding<uint32_t> DESCRIPTOR_FROM_LAYOUT{"grup {}: bit eşlemleri ve inode tablosu yerlerine konuldu",
                                                           "(said after the repair)"};
-inline constexpr Finding<uint32_t> DESCRIPTOR_UNUSED_FIELDS{"grup {}: tanımın kullanılmayan alanları dolu",
-                                                            "the fields are cleared"};
+inline constexpr Finding<uint32_t> DESCRIPTOR_UNUSED_FIELDS{
+    "grup {}: tanımın kullanılmayan alanları dolu",
+    "the marks of a group not yet written and its count of unused inodes are cleared; checksums left by a feature "
+    "the volume no longer has are kept"};
 
 // Inode records and the blocks they claim.
 inline constexpr Finding<uint32_t> RESERVED_NOT_EMPTY{"inode {}: ayrılmış inode boş değil", "the record is cleared"};

@@ -72,6 +72,8 @@ Result<void> Checker::prepare() {
         !directories_per_group_.resize(geometry_.group_count))
         return std::unexpected(Error::NoSpace);
     has_journal_ = TRY(has_feature(COMPATIBLE_JOURNAL));
+    made_by_hurd_ = superblock::CREATOR_OS.get(TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE))) ==
+                    superblock::CREATOR_HURD;
     TRY(check_superblock());
     TRY(check_features());
     TRY(check_journal_fields());

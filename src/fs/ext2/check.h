@@ -340,6 +340,7 @@ private:
     bool has_journal_ = false;
     bool has_large_file_ = false; // A regular file of 2 GiB or more was met.
     bool revision_0_ = false;     // which has no feature for files of 2 GiB or more
+    bool made_by_hurd_ = false;   // whose inodes keep fields of their own where others keep none
     bool journal_misnamed_ = false;
     bool descriptors_patched_ = false;
     // The stored count of reserved descriptor blocks, where a look goes on by the count the volume bears out.

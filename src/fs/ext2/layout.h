@@ -74,6 +74,7 @@ inline constexpr Field<uint16_t> MAGIC{56};
 inline constexpr Field<uint16_t> STATE{58};
 inline constexpr Field<uint16_t> ON_ERRORS{60};
 inline constexpr Field<uint32_t> LAST_CHECK_TIME{64};
+inline constexpr Field<uint32_t> CREATOR_OS{72};
 inline constexpr Field<uint32_t> REVISION{76};
 inline constexpr Field<uint32_t> FIRST_INODE{84};
 inline constexpr Field<uint16_t> INODE_SIZE{88};
@@ -94,6 +95,7 @@ inline constexpr uint16_t MAGIC_VALUE = 0xEF53;
 inline constexpr uint16_t STATE_CLEAN = 1;
 inline constexpr uint16_t ON_ERRORS_CONTINUE = 1;
 inline constexpr uint16_t NO_MOUNT_LIMIT = 0xFFFF;
+inline constexpr uint32_t CREATOR_HURD = 1;
 
 inline constexpr uint32_t COMPATIBLE_RESIZE_INODE = 0x0010;
 inline constexpr uint32_t COMPATIBLE_SPARSE_SUPER2 = 0x0200;

@@ -25,32 +25,31 @@ FileDisk::~FileDisk() {
     ::close(descriptor_);
 }
 
-storage::Result<void> FileDisk::read(uint64_t lba, std::span<uint8_t> buffer) {
-    if (buffer.size() % storage::SECTOR_SIZE != 0 ||
-        !storage::fits(lba, buffer.size() / storage::SECTOR_SIZE, sectors_))
-        return std::unexpected("read beyond end of disk");
-    for (size_t done = 0; done < buffer.size();) {
-        const ssize_t got = ::pread(descriptor_, buffer.data() + done, buffer.size() - done,
-                                    static_cast<off_t>(lba * storage::SECTOR_SIZE + done));
-        if (got <= 0)
-            return std::unexpected("cannot read the image");
-        done += static_cast<size_t>(got);
+namespace {
+
+// The whole of a transfer, in as many calls of `move` (pread or pwrite) as it takes.
+template <class Byte, class Move>
+storage::Result<void> transfer(int descriptor, uint64_t lba, uint64_t sectors, std::span<Byte> bytes, Move move) {
+    if (bytes.size() % storage::SECTOR_SIZE != 0 || !storage::fits(lba, bytes.size() / storage::SECTOR_SIZE, sectors))
+        return std::unexpected("transfer beyond the end of the image");
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t moved = move(descriptor, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(lba * storage::SECTOR_SIZE + done));
+        if (moved <= 0)
+            return std::unexpected("the image file failed");
+        done += static_cast<size_t>(moved);
     }
     return {};
 }
 
+} // namespace
+
+storage::Result<void> FileDisk::read(uint64_t lba, std::span<uint8_t> buffer) {
+    return transfer(descriptor_, lba, sectors_, buffer, ::pread);
+}
+
 storage::Result<void> FileDisk::write(uint64_t lba, std::span<const uint8_t> bytes) {
-    if (bytes.size() % storage::SECTOR_SIZE != 0 || !storage::fits(lba, bytes.size() / storage::SECTOR_SIZE, sectors_))
-        return std::unexpected("write beyond end of disk");
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t put = ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
-                                     static_cast<off_t>(lba * storage::SECTOR_SIZE + done));
-        if (put <= 0)
-            return std::unexpected("cannot write the image");
-        written = true;
-        done += static_cast<size_t>(put);
-    }
-    return {};
+    return transfer(descriptor_, lba, sectors_, bytes, ::pwrite);
 }
 
 } // namespace support

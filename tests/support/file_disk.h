@@ -26,8 +26,6 @@ public:
     storage::Result<void> read(uint64_t lba, std::span<uint8_t> buffer) override;
     storage::Result<void> write(uint64_t lba, std::span<const uint8_t> bytes) override;
 
-    bool written = false; // Any write reached the file.
-
 private:
     FileDisk(int descriptor, uint64_t sectors) : descriptor_(descriptor), sectors_(sectors) {}
 

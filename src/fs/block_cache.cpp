@@ -67,6 +67,12 @@ Result<std::span<uint8_t>> BlockCache::modify_at(uint64_t position, size_t lengt
     return TRY(modify(position / shape_.block_size)).subspan(position % shape_.block_size, length);
 }
 
+Result<std::span<uint8_t>> BlockCache::modify_allocation_at(uint64_t position, size_t length) {
+    const std::span<uint8_t> bytes = TRY(modify_at(position, length));
+    find(position / shape_.block_size)->allocation = true;
+    return bytes;
+}
+
 Result<void> BlockCache::read_data(uint64_t position, std::span<uint8_t> buffer) {
     while (!buffer.empty()) {
         const size_t length = piece_length(position, buffer.size(), shape_.block_size);
@@ -127,6 +133,7 @@ Result<void> BlockCache::commit() {
         block.before = std::vector<uint8_t>{};
         block.change = Change::None;
         block.disk_differs = false;
+        block.allocation = false;
         if (block.contents)
             make_way(number);
     }
@@ -154,6 +161,7 @@ void BlockCache::roll_back() {
 
         block.bytes = std::exchange(block.before, {});
         block.change = Change::None;
+        block.allocation = false;
         if (block.disk_differs && !std::ranges::contains(unsynced_, block.number))
             unsynced_.push_back(block.number);
     }
@@ -322,10 +330,8 @@ Result<void> BlockCache::write_back(Change kind) {
     }
     if (any_order_) {
         std::ranges::sort(order, {}, &Block::number);
-        // The entries of a volume that stores its allocation table several times point into that table: where the
-        // order is free, the table still reaches the disk first, so that no entry names clusters it does not hold.
-        const auto rest =
-            std::ranges::stable_partition(order, [&](Block* block) { return is_mirrored(block->number); });
+        // Where the order is free, what records the use of clusters still reaches the media first.
+        const auto rest = std::ranges::stable_partition(order, &Block::allocation);
         if (!rest.empty() && rest.begin() != order.begin()) {
             TRY(write_in_runs(std::span{order.begin(), rest.begin()}));
             order.erase(order.begin(), rest.begin());

@@ -60,6 +60,10 @@ public:
     // The same for a record at a byte position. It must not cross a block boundary.
     Result<std::span<const uint8_t>> read_at(uint64_t position, size_t length);
     Result<std::span<uint8_t>> modify_at(uint64_t position, size_t length);
+    // The same for a record of what is in use, an allocation table or bitmap. Where an operation's changes settle in
+    // any order, these still reach the media before the rest, which points into them: no entry is then on the disk
+    // before the clusters it names are marked as its own.
+    Result<std::span<uint8_t>> modify_allocation_at(uint64_t position, size_t length);
 
     // File contents at a byte position. Whole blocks bypass the cache, so writing them cannot be undone.
     Result<void> read_data(uint64_t position, std::span<uint8_t> buffer);
@@ -75,8 +79,8 @@ public:
     Result<void> commit();
 
     // Lets the changes of the running operation reach the disk in any order once its claimed blocks are there, so
-    // that neighbours share one write and the disk empties its cache only after the claimed blocks, after a mirrored
-    // table (which what points into it must follow) and at the end.
+    // that neighbours share one write and the disk empties its cache only after the claimed blocks, after the records
+    // of what is in use (which what points into them must follow) and at the end.
     // For an operation of which any part that a power cut keeps leaves what a check mends: one that stores file
     // contents or adds an entry, or one that gives back what nothing can take before it ends. Storing file contents
     // implies it.
@@ -131,6 +135,7 @@ private:
         Change change = Change::None;
         bool disk_differs = false; // The disk may not hold the old contents: a failed operation wrote here.
         bool contents = false;     // It holds part of a file, written or read in pieces smaller than a block.
+        bool allocation = false;   // It records what is in use, and the running operation changed it.
 
         bool must_stay() const { return change != Change::None || disk_differs; }
     };

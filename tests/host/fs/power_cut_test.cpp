@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/format.h"
+#include "base/math.h"
 #include "fs/fat32/layout.h"
 #include "tests/host/fs/image.h"
 
@@ -332,41 +333,74 @@ TEST_P(PowerCutOrder, OnlyAMoveWaitsForTheDiskBetweenItsWrites) {
     EXPECT_TRUE(image.is_sound()) << image.output;
 }
 
-// On FAT32 a file's clusters and the allocation table that chains them are on the media before the entry that names
-// them is written: a cut in between leaves clusters that no entry names, never an entry that names free clusters.
-TEST(PowerCutOrder, AFat32EntryFollowsTheTableItPointsInto) {
-    Image image{FAT32};
-    const auto file = image->create("/file", fs::Kind::File, OWNER);
-    ASSERT_TRUE(file);
+// On FAT32 and exFAT a file's clusters and the records that mark them as its own (the allocation table, and exFAT's
+// bitmap) are on the media before the entry that names them is written: a cut in between leaves clusters that no
+// entry names, never an entry that names free clusters.
+class AllocationOrder : public testing::TestWithParam<Format> {};
+
+// The sectors that record what is in use, on the volume as it is now.
+std::function<bool(uint64_t)> allocation_sectors(const Image& image) {
     const base::Bytes boot = image.disk->bytes;
-    const uint64_t fat_start = fs::fat32::boot_sector::RESERVED_SECTORS.get(boot);
-    const uint64_t heap = fat_start + 2 * fs::fat32::boot_sector::SECTORS_PER_FAT.get(boot);
+    if (image.format.name == "fat32") {
+        const uint64_t start = fs::fat32::boot_sector::RESERVED_SECTORS.get(boot);
+        const uint64_t end = start + 2 * fs::fat32::boot_sector::SECTORS_PER_FAT.get(boot);
+        return [=](uint64_t lba) { return lba >= start && lba < end; };
+    }
+    const uint64_t fat = base::load_le<uint32_t>(boot, 80);
+    const uint64_t fat_end = fat + base::load_le<uint32_t>(boot, 84);
+    const uint64_t heap = base::load_le<uint32_t>(boot, 88);
+    const uint32_t shift = boot[109];
+    const auto sector_of = [=](uint64_t cluster) { return heap + ((cluster - 2) << shift); };
+    // The bitmap's entry in the root, by its type.
+    const uint64_t root = sector_of(base::load_le<uint32_t>(boot, 96)) * 512;
+    uint64_t entry = root;
+    while (boot[entry] != 0x81)
+        entry += 32;
+    const uint64_t bitmap = sector_of(base::load_le<uint32_t>(boot, entry + 20));
+    const uint64_t bitmap_end = bitmap + base::div_ceil(base::load_le<uint64_t>(boot, entry + 24), 512);
+    return [=](uint64_t lba) { return (lba >= fat && lba < fat_end) || (lba >= bitmap && lba < bitmap_end); };
+}
+
+TEST_P(AllocationOrder, AnEntryFollowsWhatMarksItsClustersUsed) {
+    Image image{GetParam()};
+    const std::string name = "a-file-of-its-own";
+    const auto file = image->create("/" + name, fs::Kind::File, OWNER);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(image->flush());
+    const auto is_allocation = allocation_sectors(image);
+    // Where the entry is: its 8.3 name on FAT32, its name in UTF-16 on exFAT.
+    std::string wide;
+    for (const char c : name)
+        wide += std::string{c, '\0'};
+    const uint64_t entry = image.find(GetParam().name == "fat32" ? "A-FILE~1" : wide.substr(0, 30)) / 512;
 
     // Each write with the group of writes that it went to the media with.
     std::vector<std::pair<uint64_t, size_t>> writes;
     image.disk->fails = [&](support::MemoryDisk::Transfer transfer) {
-        if (transfer.write)
-            writes.emplace_back(transfer.lba, image.disk->durable_batches);
+        for (uint64_t lba = transfer.lba; transfer.write && lba < transfer.lba + transfer.count; ++lba)
+            writes.emplace_back(lba, image.disk->durable_batches);
         return false;
     };
-    const std::string contents = pattern(3000, 'f');
+    const std::string contents = pattern(30'000, 'f');
     ASSERT_EQ(image->write(**file, 0, base::as_bytes(contents)), contents.size());
     image.disk->fails = nullptr;
 
-    std::optional<size_t> last_table;
-    std::optional<size_t> first_entry; // the root's cluster, where the entry is
+    std::optional<size_t> last_allocation;
+    std::optional<size_t> first_entry;
     for (const auto& [lba, batch] : writes) {
-        if (lba >= fat_start && lba < heap)
-            last_table = std::max(last_table.value_or(0), batch);
-        else if (lba == heap)
+        if (is_allocation(lba))
+            last_allocation = std::max(last_allocation.value_or(0), batch);
+        else if (lba == entry || lba == entry - 1)
             first_entry = std::min(first_entry.value_or(SIZE_MAX), batch);
     }
-    ASSERT_TRUE(last_table && first_entry);
-    EXPECT_LT(*last_table, *first_entry);
+    ASSERT_TRUE(last_allocation && first_entry);
+    EXPECT_LT(*last_allocation, *first_entry);
     image.unmount();
     EXPECT_TRUE(image.is_sound()) << image.output;
-    EXPECT_EQ(image.get("/file").value(), contents);
+    EXPECT_EQ(image.get("/" + name).value(), contents);
 }
+
+INSTANTIATE_TEST_SUITE_P(Volumes, AllocationOrder, testing::Values(FAT32, EXFAT), testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(Disks, PowerCutOrder, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return info.param ? "BypassingItsCache" : "FlushingItsCache";

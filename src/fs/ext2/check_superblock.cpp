@@ -136,7 +136,8 @@ namespace {
 // Directory preallocation, imagic inodes, the journal, attribute blocks, the resize inode, the directory index, copies
 // only in the groups that the superblock names, and inode numbers that never change: the compatible features whose
 // rules the checker keeps. Of the read-only ones, sparse copies and large files.
-constexpr uint32_t KNOWN_COMPATIBLE_FEATURES = 0x003F | superblock::COMPATIBLE_SPARSE_SUPER2 | 0x0800;
+constexpr uint32_t KNOWN_COMPATIBLE_FEATURES =
+    0x003F | superblock::COMPATIBLE_SPARSE_SUPER2 | superblock::COMPATIBLE_STABLE_INODES;
 constexpr uint32_t KNOWN_READ_ONLY_FEATURES = superblock::READ_ONLY_SPARSE_SUPER | superblock::READ_ONLY_LARGE_FILE;
 
 } // namespace

@@ -99,6 +99,7 @@ inline constexpr uint32_t CREATOR_HURD = 1;
 
 inline constexpr uint32_t COMPATIBLE_RESIZE_INODE = 0x0010;
 inline constexpr uint32_t COMPATIBLE_SPARSE_SUPER2 = 0x0200;
+inline constexpr uint32_t COMPATIBLE_STABLE_INODES = 0x0800;
 inline constexpr uint32_t INCOMPATIBLE_FILETYPE = 0x0002;
 inline constexpr uint32_t READ_ONLY_SPARSE_SUPER = 0x0001;
 inline constexpr uint32_t READ_ONLY_LARGE_FILE = 0x0002;

@@ -67,6 +67,12 @@ Result<std::span<uint8_t>> BlockCache::modify_at(uint64_t position, size_t lengt
     return TRY(modify(position / shape_.block_size)).subspan(position % shape_.block_size, length);
 }
 
+Result<std::span<uint8_t>> BlockCache::modify_allocation_at(uint64_t position, size_t length) {
+    const std::span<uint8_t> bytes = TRY(modify_at(position, length));
+    find(position / shape_.block_size)->allocation = true;
+    return bytes;
+}
+
 Result<void> BlockCache::read_data(uint64_t position, std::span<uint8_t> buffer) {
     while (!buffer.empty()) {
         const size_t length = piece_length(position, buffer.size(), shape_.block_size);
@@ -127,6 +133,7 @@ Result<void> BlockCache::commit() {
         block.before = std::vector<uint8_t>{};
         block.change = Change::None;
         block.disk_differs = false;
+        block.allocation = false;
         if (block.contents)
             make_way(number);
     }
@@ -154,6 +161,7 @@ void BlockCache::roll_back() {
 
         block.bytes = std::exchange(block.before, {});
         block.change = Change::None;
+        block.allocation = false;
         if (block.disk_differs && !std::ranges::contains(unsynced_, block.number))
             unsynced_.push_back(block.number);
     }
@@ -162,19 +170,26 @@ void BlockCache::roll_back() {
     (void)repair_disk();
 }
 
-// Puts back what failed operations left on the disk. Nothing new is written before this has succeeded.
+// Puts back what failed operations left on the disk, each block that the disk will take even where another fails.
+// Nothing new is written before this has succeeded.
 Result<void> BlockCache::repair_disk() {
-    while (!unsynced_.empty()) {
-        Block* block = find(unsynced_.front());
-        if (block && block->change != Change::Claimed) {
-            const bool modified = block->change == Change::Modified;
-            Block old{block->number, modified ? block->before : block->bytes};
-            TRY(write_run(std::array{&old}));
-            block->disk_differs = false;
+    Result<void> result;
+    std::vector<uint64_t> left;
+    for (const uint64_t number : unsynced_) {
+        Block* block = find(number);
+        if (!block || block->change == Change::Claimed)
+            continue;
+        const bool modified = block->change == Change::Modified;
+        Block old{block->number, modified ? block->before : block->bytes};
+        if (auto written = write_run(std::array{&old}); !written) {
+            left.push_back(number);
+            result = std::move(written);
+            continue;
         }
-        unsynced_.erase(unsynced_.begin());
+        block->disk_differs = false;
     }
-    return {};
+    unsynced_ = std::move(left);
+    return result;
 }
 
 Result<void> BlockCache::limit_operation() {
@@ -313,9 +328,19 @@ Result<void> BlockCache::write_back(Change kind) {
         if (block->change == kind && block->bytes != block->before)
             order.push_back(block);
     }
-    if (any_order_)
+    if (any_order_) {
         std::ranges::sort(order, {}, &Block::number);
+        // Where the order is free, what records the use of clusters still reaches the media first.
+        const auto rest = std::ranges::stable_partition(order, &Block::allocation);
+        if (!rest.empty() && rest.begin() != order.begin()) {
+            TRY(write_in_runs(std::span{order.begin(), rest.begin()}));
+            order.erase(order.begin(), rest.begin());
+        }
+    }
+    return write_in_runs(order);
+}
 
+Result<void> BlockCache::write_in_runs(std::span<Block* const> order) {
     std::vector<std::span<Block* const>> runs;
     std::span<Block* const> blocks = order;
     const size_t longest = std::max<size_t>(MAX_RUN_BYTES / shape_.block_size, 1);

@@ -60,6 +60,10 @@ public:
     // The same for a record at a byte position. It must not cross a block boundary.
     Result<std::span<const uint8_t>> read_at(uint64_t position, size_t length);
     Result<std::span<uint8_t>> modify_at(uint64_t position, size_t length);
+    // The same for a record of what is in use, an allocation table or bitmap. Where an operation's changes settle in
+    // any order, these still reach the media before the rest, which points into them: no entry is then on the disk
+    // before the clusters it names are marked as its own.
+    Result<std::span<uint8_t>> modify_allocation_at(uint64_t position, size_t length);
 
     // File contents at a byte position. Whole blocks bypass the cache, so writing them cannot be undone.
     Result<void> read_data(uint64_t position, std::span<uint8_t> buffer);
@@ -67,14 +71,16 @@ public:
     Result<void> zero_data(uint64_t position, uint64_t length);
 
     // Writes every change: claimed blocks first, so that nothing on the disk ever points at garbage, then the
-    // others in the order they were first changed. A failure is to be followed by `roll_back`.
+    // others in the order they were first changed. A failure is to be followed by `roll_back`, which puts back every
+    // block that the disk will still take.
     //
     // The disk empties its own cache after each step, to keep that order through a power cut, unless the operation
     // lets its changes settle in any order.
     Result<void> commit();
 
     // Lets the changes of the running operation reach the disk in any order once its claimed blocks are there, so
-    // that neighbours share one write and the disk empties its cache only after the claimed blocks and at the end.
+    // that neighbours share one write and the disk empties its cache only after the claimed blocks, after the records
+    // of what is in use (which what points into them must follow) and at the end.
     // For an operation of which any part that a power cut keeps leaves what a check mends: one that stores file
     // contents or adds an entry, or one that gives back what nothing can take before it ends. Storing file contents
     // implies it.
@@ -129,6 +135,7 @@ private:
         Change change = Change::None;
         bool disk_differs = false; // The disk may not hold the old contents: a failed operation wrote here.
         bool contents = false;     // It holds part of a file, written or read in pieces smaller than a block.
+        bool allocation = false;   // It records what is in use, and the running operation changed it.
 
         bool must_stay() const { return change != Change::None || disk_differs; }
     };
@@ -160,6 +167,7 @@ private:
     Result<void> store(uint64_t position, std::span<const uint8_t> bytes);
     Result<void> write_blocks(uint64_t first, std::span<const uint8_t> bytes);
     Result<void> write_back(Change kind);
+    Result<void> write_in_runs(std::span<Block* const> order);
     Result<void> write_run(std::span<Block* const> run);
     void add_pieces(std::span<Block* const> run, uint32_t copy, std::vector<storage::Piece>& pieces);
     uint32_t copies_of(uint64_t number) const { return is_mirrored(number) ? shape_.mirror.copies : 1; }

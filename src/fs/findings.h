@@ -33,12 +33,13 @@ inline constexpr Finding<> STRAY_JOURNAL{"süper blok günlüksüz bir birimde g
                                          "the fields are cleared"};
 inline constexpr Finding<> FEATURES_ON_REVISION_0{"süper blok: sürüm 0 birimde özellik alanları dolu",
                                                   "the three feature fields are cleared, as this revision has none"};
-inline constexpr Finding<uint32_t> UNKNOWN_COMPATIBLE_FEATURES{
-    "süper blok: bilinmeyen uyumlu özellikler {:x}",
-    "the bits are cleared, since what they stand for is not kept up by this system's writes"};
-inline constexpr Finding<uint32_t> UNKNOWN_READ_ONLY_FEATURES{
-    "süper blok: bilinmeyen salt okunur özellikler {:x}; birim salt okunur",
-    "none: a volume whose writers must know these features is not written"};
+// A checker that does not know what a feature asks of the volume could take what it keeps for damage: the volume is
+// declined by the features' names, looked at no further and left as it is.
+inline constexpr Finding<std::string> UNKNOWN_COMPATIBLE_FEATURES{
+    "süper blok: bilinmeyen uyumlu özellikler {}; birim denetlenmedi", "none: the volume is left as it is"};
+inline constexpr Finding<std::string> UNKNOWN_READ_ONLY_FEATURES{
+    "süper blok: bilinmeyen salt okunur özellikler {}; birim salt okunur, denetlenmedi",
+    "none: the volume is left as it is, and is not written either"};
 inline constexpr Finding<> LARGE_FILE_FEATURE_LOST{
     "süper blok: 2 GiB'den büyük dosya var ama büyük dosya özelliği işaretli değil",
     "the large-file feature is set; a volume of revision 0, which has no features, becomes revision 1 first"};
@@ -62,21 +63,23 @@ inline constexpr Finding<uint16_t, uint16_t> RESERVED_DESCRIPTORS_FROM_VOLUME{
 inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
     "süper blok bozuk: {}", "none: without a copy to take, what the rest of the volume needs cannot be known"};
 // Why a volume is not mounted, and so not checked either; the geometry's flaws are given as BAD_SUPERBLOCK.
-inline constexpr Finding<uint32_t> UNKNOWN_INCOMPATIBLE_FEATURES{
-    "süper blok: bilinmeyen uyumsuz özellikler {:x}; birim bağlanmadı",
+inline constexpr Finding<std::string> UNKNOWN_INCOMPATIBLE_FEATURES{
+    "süper blok: bilinmeyen uyumsuz özellikler {}; birim bağlanmadı",
     "none: what these features change in the layout is not known here"};
 inline constexpr Finding<> UNREADABLE_SUPERBLOCK{"süper blok okunamadı", "none: the disk does not give it"};
 inline constexpr Finding<uint32_t> UNREADABLE_DESCRIPTOR{"grup {}: tanımı okunamadı",
                                                          "none: the disk does not give it"};
-inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{"grup {}: tanımı bozuk",
-                                                  "its bitmaps and inode table are taken from the copy in group 1, or "
-                                                  "else put next to the other two where the layout "
-                                                  "has them; the bitmaps are then counted afresh"};
+inline constexpr Finding<uint32_t> BAD_DESCRIPTOR{
+    "grup {}: tanımı bozuk", "its bitmaps and inode table are taken from the first copy of the table, or "
+                             "else put next to the other two where the layout "
+                             "has them; the bitmaps are then counted afresh"};
 inline constexpr Finding<uint32_t> DESCRIPTOR_FROM_COPY{"grup {}: tanımı yedekten alındı", "(said after the repair)"};
 inline constexpr Finding<uint32_t> DESCRIPTOR_FROM_LAYOUT{"grup {}: bit eşlemleri ve inode tablosu yerlerine konuldu",
                                                           "(said after the repair)"};
-inline constexpr Finding<uint32_t> DESCRIPTOR_UNUSED_FIELDS{"grup {}: tanımın kullanılmayan alanları dolu",
-                                                            "the fields are cleared"};
+inline constexpr Finding<uint32_t> DESCRIPTOR_UNUSED_FIELDS{
+    "grup {}: tanımın kullanılmayan alanları dolu",
+    "the marks of a group not yet written and its count of unused inodes are cleared; checksums left by a feature "
+    "the volume no longer has are kept"};
 
 // Inode records and the blocks they claim.
 inline constexpr Finding<uint32_t> RESERVED_NOT_EMPTY{"inode {}: ayrılmış inode boş değil", "the record is cleared"};

@@ -9,6 +9,7 @@ import re
 import pytest
 
 from tests.harness import BUILD
+from tests.peer.damage import Ext2
 from tools.volumes import run
 
 MIB = 1 << 20
@@ -133,6 +134,77 @@ def test_ext2_orphans_are_released_and_truncations_finished_as_e2fsck_does(tmp_p
     assert probe(image, "cat", "/cut").stdout == b""
     assert probe(image, "cat", "/kept").stdout == contents
     assert probe(image, "check").stdout.decode().splitlines()[-1] == "0 problem(s), 0 fix(es)"
+
+
+# A list whose link leads out of range, or to an inode below the first for files: e2fsck gives the list up before it
+# touches the inode that holds the link, and the file being cut short keeps every byte it had.
+@pytest.mark.parametrize("link", [99999, 5])
+def test_an_ext2_orphan_list_that_leads_nowhere_is_given_up_before_the_inode_that_holds_it(link, tmp_path):
+    image = blank(tmp_path / "volume.img", 8 * MIB)
+    run("mke2fs", "-qF", "-t", "ext2", "-b", 1024, "-N", 64, image)
+    contents = random.Random(5).randbytes(40000)
+    (tmp_path / "data").write_bytes(contents)
+    debugfs(image, f"write {tmp_path / 'data'} first\nwrite {tmp_path / 'data'} cut\nsif cut size 1000\n"
+                   f"ssv last_orphan 13\nsif <13> dtime {link}\n")
+    reference = tmp_path / "reference.img"
+    reference.write_bytes(image.read_bytes())
+    run("e2fsck", "-fy", reference, accepted=(0, 1))
+
+    said = probe(image, "repair").stdout.decode()
+    assert "yetim, 1000 bayta" not in said, said
+    run("e2fsck", "-fn", image)
+    kept = Ext2.files(image)
+    assert kept == Ext2.files(reference)
+    assert kept["/cut"][:40000] == contents
+
+
+# The Hurd keeps the high bits of a mode where other systems keep those of an attribute block: on its volumes they are
+# no damage, and elsewhere both checkers clear them.
+@pytest.mark.parametrize("system", ["hurd", "linux"])
+def test_the_hurds_own_inode_field_is_kept_on_its_volumes(system, tmp_path):
+    image = blank(tmp_path / "volume.img", 8 * MIB)
+    run("mke2fs", "-qF", "-t", "ext2", "-b", 1024, "-o", system, image)
+    (tmp_path / "small").write_bytes(b"small\n")
+    debugfs(image, f"write {tmp_path / 'small'} file\n")
+    data = bytearray(image.read_bytes())
+    table, = struct.unpack_from("<I", data, 2048 + 8)
+    inode_size, = struct.unpack_from("<H", data, 1024 + 88)
+    data[table * 1024 + 11 * inode_size + 118] = 1  # inode 12
+    image.write_bytes(data)
+
+    sound = run("e2fsck", "-fn", image, accepted=(0, 4)).returncode == 0
+    assert sound == (system == "hurd")
+    if sound:
+        expect_clean_and_untouched(image)
+        return
+    said = probe(image, "repair").stdout.decode()
+    assert "inode 12: kullanılmayan alanlar dolu" in said, said
+    run("e2fsck", "-fn", image)
+
+
+# A volume whose groups had checksums, and no longer has the feature: the checksums stay behind, which nothing reads,
+# while a group still marked as not yet written is damage to both checkers.
+@pytest.mark.parametrize("marked", [False, True])
+def test_descriptors_left_by_a_feature_the_volume_dropped_are_sound(marked, tmp_path):
+    image = blank(tmp_path / "volume.img", 16 * MIB)
+    (tmp_path / "tree").mkdir()
+    (tmp_path / "tree" / "small").write_bytes(b"small\n")
+    run("mke2fs", "-qF", "-t", "ext2", "-b", 1024, "-O", "uninit_bg", "-d", tmp_path / "tree", image)
+    run("tune2fs", "-O", "^uninit_bg", image)
+    data = bytearray(image.read_bytes())
+    assert any(data[2048 + 30:2048 + 32]), "no checksum left behind"
+    if marked:
+        data[2048 + 32 + 18] |= 0x1  # group 1's inodes not yet written
+        image.write_bytes(data)
+    # e2fsck asks about the mark, but with -n its status stays 0.
+    judged = run("e2fsck", "-fn", image, accepted=(0, 4))
+    assert (judged.returncode == 0 and b"Fix?" not in judged.stdout) != marked, judged.stdout.decode()
+    if not marked:
+        expect_clean_and_untouched(image)
+        return
+    said = probe(image, "repair").stdout.decode()
+    assert "grup 1: tanımın kullanılmayan alanları dolu" in said, said
+    assert b"Fix?" not in run("e2fsck", "-fn", image).stdout
 
 
 def test_a_big_sparse_file_on_revision_0_keeps_its_size_and_the_volume_gains_the_feature(tmp_path):

@@ -4,8 +4,7 @@
 // probe fs IMAGE extract FOLDER
 //                           the same, and writes each file's contents to FOLDER/N, printing "N PATH" for it
 // probe fs IMAGE cat PATH   prints one file
-// probe fs IMAGE check      runs the volume's checker without repair, and stores what the disk then holds, which
-//                           must be what it held before
+// probe fs IMAGE check      runs the volume's checker without repair, which must leave the image as it was
 // probe fs IMAGE repair     runs the volume's checker with repair, and stores the result
 // probe fs IMAGE sweep REPAIRED
 //                           looks, repairs and looks again, each on a fresh mount, in one run: the look's lines, then
@@ -29,6 +28,7 @@
 #include "base/try.h"
 #include "fs/path.h"
 #include "tests/probe/probe.h"
+#include "tests/support/file_disk.h"
 #include "tests/support/files.h"
 #include "tests/support/memory_disk.h"
 
@@ -221,7 +221,9 @@ probe::Outcome run(probe::Arguments arguments) {
         return sweep_each(arguments[0], arguments[2]);
     if (arguments[1] == "list-time" && arguments.size() == 2)
         return list_time(TRY(probe::read_input(arguments[0])));
-    const auto disk = std::make_shared<support::MemoryDisk>(TRY(probe::read_input(arguments[0])));
+    // Read a transfer at a time, as the kernel reads a disk; what the command writes goes straight to the image.
+    const std::shared_ptr<support::FileDisk> disk =
+        TRY_OR(support::FileDisk::open(arguments[0]), base::format("cannot open {}", arguments[0]));
     // A volume that does not mount is refused with the driver's reason.
     std::string why;
     const auto files = TRY(support::open_file_system(disk, &why).transform_error([&](fs::FsError error) {
@@ -246,10 +248,6 @@ probe::Outcome run(probe::Arguments arguments) {
         changed = fill(*files, arguments[2], count);
     else
         return std::unexpected(base::format("usage: probe fs {}", USAGE));
-
-    // Where nothing reached the disk, the image already holds what it does.
-    if (disk->written)
-        support::write_file(arguments[0], disk->bytes);
     return changed.transform_error(as_text);
 }
 

@@ -117,9 +117,9 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
         .max_file_size = UINT64_MAX,
     };
     if (geometry.cluster_count > MAX_CLUSTERS)
-        return refused(FsError::Corrupt, why,
-                       base::format("önyükleme kesimi: küme sayısı {} (en çok {})", geometry.cluster_count,
-                                    MAX_CLUSTERS));
+        return refused(
+            FsError::Corrupt, why,
+            base::format("önyükleme kesimi: küme sayısı {} (en çok {})", geometry.cluster_count, MAX_CLUSTERS));
     if (!geometry.contains(geometry.root_cluster))
         return refused(FsError::Corrupt, why,
                        base::format("önyükleme kesimi: kök dizinin kümesi {} birimin dışında ({} küme)",
@@ -129,9 +129,9 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
                        base::format("önyükleme kesimi: FAT sektör {} ile küme alanı sektör {} arasına sığmıyor",
                                     FAT_OFFSET.get(boot), CLUSTER_HEAP_OFFSET.get(boot)));
     if (geometry.cluster_position(geometry.end()) / SECTOR_SIZE > device->sectors())
-        return refused(FsError::Corrupt, why,
-                       base::format("önyükleme kesimi: küme alanı aygıtın sonunu aşıyor ({} küme)",
-                                    geometry.cluster_count));
+        return refused(
+            FsError::Corrupt, why,
+            base::format("önyükleme kesimi: küme alanı aygıtın sonunu aşıyor ({} küme)", geometry.cluster_count));
 
     std::unique_ptr<Exfat> volume{new Exfat{std::move(device), geometry, {}, clock}};
     volume->sector_shift_ = sector_shift;
@@ -266,7 +266,8 @@ Result<std::optional<Cluster>> Exfat::next_cluster(Cluster cluster) {
 }
 
 Result<void> Exfat::fat_set(Cluster cluster, uint32_t value) {
-    base::store_le<uint32_t>(TRY(cache_.modify_at(geometry_.fat_entry_position(cluster), sizeof(Cluster))), 0, value);
+    base::store_le<uint32_t>(TRY(cache_.modify_allocation_at(geometry_.fat_entry_position(cluster), sizeof(Cluster))),
+                             0, value);
     names_.forget_chains(cluster);
     return {};
 }
@@ -302,7 +303,7 @@ Result<void> Exfat::mark(const ClusterChain& clusters, bool used) {
     for (const ClusterChain::Run& run : clusters.runs()) {
         for (Cluster cluster = run.first; cluster < std::min(run.end(), bitmap_end_); ++cluster) {
             const uint32_t bit = cluster - fat::FIRST_CLUSTER;
-            uint8_t& byte = TRY(cache_.modify_at(TRY(position_in(bitmap_, bit / 8)), 1)).front();
+            uint8_t& byte = TRY(cache_.modify_allocation_at(TRY(position_in(bitmap_, bit / 8)), 1)).front();
             byte = (byte & ~(1 << bit % 8)) | used << bit % 8;
         }
     }

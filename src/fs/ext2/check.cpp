@@ -72,6 +72,8 @@ Result<void> Checker::prepare() {
         !directories_per_group_.resize(geometry_.group_count))
         return std::unexpected(Error::NoSpace);
     has_journal_ = TRY(has_feature(COMPATIBLE_JOURNAL));
+    made_by_hurd_ = superblock::CREATOR_OS.get(TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE))) ==
+                    superblock::CREATOR_HURD;
     TRY(check_superblock());
     TRY(check_features());
     TRY(check_journal_fields());
@@ -84,7 +86,8 @@ Result<void> Checker::prepare() {
 // The inodes that a system had open when their last name went, or that it was cutting short, to be released or cut
 // when it next mounted the volume. A truncation is finished here, as e2fsck finishes it, before any pass could take
 // the blocks past the size for the file's and undo it. A list that breaks (a number out of range, an inode met
-// twice, a free one, a block out of the volume) ends there, and the passes judge the rest.
+// twice, a free one, a block out of the volume) ends there, before the inode whose link breaks it, and the passes
+// judge the rest.
 Result<void> Checker::release_orphans() {
     InodeNumber number = LAST_ORPHAN.get(TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE)));
     if (number == 0)
@@ -96,7 +99,11 @@ Result<void> Checker::release_orphans() {
         Inode inode = TRY(volume_.inode(number));
         if (inode.mode == 0 || !TRY(is_marked_used(number)))
             break;
+        // The link is judged before the inode it leaves is touched: a list that leads out of range is no list, and
+        // what it holds is left whole for the passes to judge.
         const InodeNumber next = inode.deletion_time;
+        if (next != 0 && (next < geometry_.first_inode || next > geometry_.inodes_count))
+            break;
         if (!repair_) {
             // A look reports the list alone: what the repair will cut is not a size to grow, nor its link a stray
             // deletion time.
@@ -154,12 +161,19 @@ Result<bool> Checker::has_feature(uint32_t compatible) {
 }
 
 Result<CheckReport> Ext2::check(Reporter reporter, bool repair) {
-    if (repair && geometry_.read_only) {
-        if (const uint32_t unknown = unknown_read_only_features(geometry_))
-            reporter(Findings::text(findings::UNREPAIRED,
-                                    Findings::text(findings::ext2::UNKNOWN_READ_ONLY_FEATURES, unknown)));
+    // What the checker does not know, it neither judges nor mends.
+    const uint32_t unknown_compatible = unknown_compatible_features(geometry_);
+    const uint32_t unknown_read_only = unknown_read_only_features(geometry_);
+    if (unknown_compatible != 0)
+        reporter(Findings::text(findings::ext2::UNKNOWN_COMPATIBLE_FEATURES,
+                                superblock::feature_names(superblock::COMPATIBLE_NAMES, unknown_compatible)));
+    if (unknown_read_only != 0)
+        reporter(Findings::text(findings::ext2::UNKNOWN_READ_ONLY_FEATURES,
+                                superblock::feature_names(superblock::READ_ONLY_NAMES, unknown_read_only)));
+    if (unknown_compatible != 0 || unknown_read_only != 0)
+        return std::unexpected(Error::Unsupported);
+    if (repair && geometry_.read_only)
         return std::unexpected(Error::ReadOnly);
-    }
 
     const base::OnExit forget_hint{[&] {
         hint_ = {};

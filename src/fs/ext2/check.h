@@ -45,7 +45,9 @@ inline uint8_t record_type(uint16_t mode) {
     }
 }
 
-// The read-only-compatible features that keep the volume from being written.
+// The features that the checker does not know what they ask of a volume: a volume with any is declined by their
+// names, and left as it is. The driver still reads it, and writes it where the features allow that.
+uint32_t unknown_compatible_features(const Geometry& geometry);
 uint32_t unknown_read_only_features(const Geometry& geometry);
 
 class Checker : Findings {
@@ -133,16 +135,16 @@ private:
     static constexpr size_t ROOT_ENTRIES_LOOKED_AT = 64;
     // The superblock names a journal only on a volume with one, and then inode 8.
     Result<void> check_journal_fields();
-    // No feature bits on revision 0, and no compatible ones that this system does not keep up; read-only ones it does
-    // not know are reported, as the volume is then not written.
+    // No feature bits on revision 0; the bits of a copy's group for sparse copies.
     Result<void> check_features();
     Result<void> check_sparse_copies();
 
     bool is_sound(uint32_t number, const Group& group) const;
-    bool has_copy(uint32_t group) const { return !geometry_.sparse_super || has_super(group); }
+    bool has_copy(uint32_t group) const { return geometry_.holds_copy(group); }
     uint64_t copy_blocks() const { return 1 + geometry_.descriptor_blocks() + geometry_.reserved_descriptor_blocks; }
 
-    // A descriptor that places its bitmaps or inode table outside its group is taken from the copy in group 1.
+    // A descriptor that places its bitmaps or inode table outside its group is taken from the first group after group 0
+    // that holds a copy.
     Result<void> check_descriptors();
     Result<std::optional<Group>> backup_descriptor(uint32_t number);
     Result<std::optional<Group>> laid_out(uint32_t number, const Group& stored);
@@ -337,7 +339,8 @@ private:
     bool resize_mended_ = false;
     bool has_journal_ = false;
     bool has_large_file_ = false; // A regular file of 2 GiB or more was met.
-    bool revision_0_ = false; // which has no feature for files of 2 GiB or more
+    bool revision_0_ = false;     // which has no feature for files of 2 GiB or more
+    bool made_by_hurd_ = false;   // whose inodes keep fields of their own where others keep none
     bool journal_misnamed_ = false;
     bool descriptors_patched_ = false;
     // The stored count of reserved descriptor blocks, where a look goes on by the count the volume bears out.

@@ -5,10 +5,12 @@
 namespace fs::ext2 {
 namespace {
 
-// Groups whose bitmaps or inode table are yet to be written, which needs a feature that this driver refuses.
+// Groups whose bitmaps or inode table are yet to be written, and the inodes at the end of a table not yet written,
+// which need a feature that the checker declines. A volume that had the feature keeps the descriptors' checksums,
+// which nothing reads without it; they are left as they are.
 constexpr Field<uint16_t> DESCRIPTOR_FLAGS{18};
 constexpr uint16_t UNINITIALISED = 0x3;
-constexpr size_t DESCRIPTOR_UNUSED = 20; // From here on, the fields of checksums and of groups not yet written.
+constexpr Field<uint16_t> UNUSED_INODES{28};
 
 } // namespace
 
@@ -38,8 +40,7 @@ Result<void> Checker::check_group(uint32_t number) {
     counted.free_inodes = std::min<uint32_t>(free_inodes, UINT16_MAX);
     counted.used_directories = directories_per_group_[number];
     const base::Bytes record = TRY(volume_.cache_.read_at(volume_.descriptor_position(number), Group::SIZE));
-    const bool stray = DESCRIPTOR_FLAGS.get(record) & UNINITIALISED ||
-                       std::ranges::any_of(record.subspan(DESCRIPTOR_UNUSED), std::identity{});
+    const bool stray = DESCRIPTOR_FLAGS.get(record) & UNINITIALISED || UNUSED_INODES.get(record) != 0;
     if (counted == stored && !stray)
         return {};
     if (counted == stored)

@@ -35,7 +35,8 @@ constexpr uint32_t FOREIGN_FLAGS = FLAG_EXTENTS | FLAG_INLINE_DATA | FLAG_ENCRYP
 
 // Raw inode fields that this volume's features leave unused, and that must therefore be zero.
 constexpr Field<uint32_t> FRAGMENT_ADDRESS{112};
-constexpr Field<uint16_t> BLOCKS_HIGH{116};
+constexpr Field<uint16_t> BLOCKS_HIGH{116}; // on the Hurd, the fragment number and size, which must be 0 too
+// On the Hurd, the high bits of the mode, which the Hurd keeps there.
 constexpr Field<uint16_t> ATTRIBUTE_BLOCK_HIGH{118};
 constexpr Field<uint32_t> DIRECTORY_SIZE_HIGH{108};
 
@@ -503,8 +504,8 @@ Result<bool> Checker::has_sound_index(const Inode& inode) {
 Result<void> Checker::check_unused_fields(InodeNumber number) {
     const uint64_t position = TRY(volume_.inode_location(number));
     const base::Bytes record = TRY(volume_.cache_.read_at(position, geometry_.inode_size));
-    const bool stray =
-        FRAGMENT_ADDRESS.get(record) != 0 || BLOCKS_HIGH.get(record) != 0 || ATTRIBUTE_BLOCK_HIGH.get(record) != 0;
+    const bool stray_high = !made_by_hurd_ && ATTRIBUTE_BLOCK_HIGH.get(record) != 0;
+    const bool stray = FRAGMENT_ADDRESS.get(record) != 0 || BLOCKS_HIGH.get(record) != 0 || stray_high;
     const size_t room = geometry_.inode_size - CLASSIC_INODE_SIZE;
     const uint16_t extra = room > 0 ? Inode::EXTRA_SIZE.get(record) : 0;
     const bool bad_extra = extra % 4 != 0 || extra > room;
@@ -533,7 +534,8 @@ Result<void> Checker::check_unused_fields(InodeNumber number) {
         const base::MutableBytes bytes = TRY(volume_.cache_.modify_at(position, geometry_.inode_size));
         FRAGMENT_ADDRESS.set(bytes, 0);
         BLOCKS_HIGH.set(bytes, 0);
-        ATTRIBUTE_BLOCK_HIGH.set(bytes, 0);
+        if (stray_high)
+            ATTRIBUTE_BLOCK_HIGH.set(bytes, 0);
         if (bad_extra)
             Inode::EXTRA_SIZE.set(bytes, mended_extra);
         far_times(bytes);
@@ -722,8 +724,8 @@ bool Checker::has_sound_attributes(base::Bytes bytes, size_t first, bool in_bloc
         const uint32_t value_inode = le32(bytes, at + 4);
         const size_t value_size = le32(bytes, at + 8);
         const size_t next = at + base::align_up(ENTRY_HEADER + name_length, 4);
-        if (bytes[at + 1] == 0 || next > bytes.size() || value_inode != 0 ||
-            value_size > bytes.size() || value_offset % 4 != 0 || value_offset + value_size > bytes.size())
+        if (bytes[at + 1] == 0 || next > bytes.size() || value_inode != 0 || value_size > bytes.size() ||
+            value_offset % 4 != 0 || value_offset + value_size > bytes.size())
             return false;
 
         uint32_t hash = 0;

@@ -133,24 +133,27 @@ Result<std::optional<uint16_t>> Checker::listed_reserved_descriptors(uint16_t st
 
 namespace {
 
-// Directory preallocation, imagic inodes, the journal, attribute blocks, the resize inode and the directory index:
-// the compatible features that the checker looks after.
-constexpr uint32_t KNOWN_COMPATIBLE_FEATURES = 0x003F;
+// Directory preallocation, imagic inodes, the journal, attribute blocks, the resize inode, the directory index, copies
+// only in the groups that the superblock names, and inode numbers that never change: the compatible features whose
+// rules the checker keeps. Of the read-only ones, sparse copies and large files.
+constexpr uint32_t KNOWN_COMPATIBLE_FEATURES =
+    0x003F | superblock::COMPATIBLE_SPARSE_SUPER2 | superblock::COMPATIBLE_STABLE_INODES;
+constexpr uint32_t KNOWN_READ_ONLY_FEATURES = superblock::READ_ONLY_SPARSE_SUPER | superblock::READ_ONLY_LARGE_FILE;
 
 } // namespace
 
+uint32_t unknown_compatible_features(const Geometry& geometry) {
+    return geometry.compatible_features & ~KNOWN_COMPATIBLE_FEATURES;
+}
+
 uint32_t unknown_read_only_features(const Geometry& geometry) {
-    return geometry.read_only_features & ~(superblock::READ_ONLY_SPARSE_SUPER | superblock::READ_ONLY_LARGE_FILE);
+    return geometry.read_only_features & ~KNOWN_READ_ONLY_FEATURES;
 }
 
 Result<void> Checker::check_features() {
     using namespace superblock;
     const base::Bytes primary = TRY(volume_.cache_.read_at(POSITION, SIZE));
     const bool revision_0 = revision_0_ = REVISION.get(primary) == 0;
-    const uint32_t unknown_compatible = revision_0 ? 0 : COMPATIBLE_FEATURES.get(primary) & ~KNOWN_COMPATIBLE_FEATURES;
-    if (const uint32_t unknown = unknown_read_only_features(geometry_))
-        problem(findings::ext2::UNKNOWN_READ_ONLY_FEATURES, unknown);
-
     if (revision_0 && (COMPATIBLE_FEATURES.get(primary) | INCOMPATIBLE_FEATURES.get(primary) |
                        READ_ONLY_FEATURES.get(primary)) != 0) {
         if (!fixable(findings::ext2::FEATURES_ON_REVISION_0))
@@ -163,23 +166,14 @@ Result<void> Checker::check_features() {
             return {};
         });
     }
-    TRY(check_sparse_copies());
-    if (unknown_compatible == 0 || !fixable(findings::ext2::UNKNOWN_COMPATIBLE_FEATURES, unknown_compatible))
-        return {};
-    TRY(volume_.transact([&]() -> Result<void> {
-        const base::MutableBytes stored = TRY(volume_.modify_superblock());
-        COMPATIBLE_FEATURES.set(stored, COMPATIBLE_FEATURES.get(stored) & ~unknown_compatible);
-        return {};
-    }));
-    volume_.geometry_.compatible_features &= ~unknown_compatible;
-    return {};
+    return check_sparse_copies();
 }
 
 // Without the sparse feature every group holds a copy; where group 1 holds one and group 2 does not, the volume has
 // its copies only in the sparse groups, and it is the bit that was lost.
 Result<void> Checker::check_sparse_copies() {
     using namespace superblock;
-    if (geometry_.sparse_super || geometry_.group_count < 3)
+    if (geometry_.sparse_super || geometry_.backup_groups || geometry_.group_count < 3)
         return {};
     const auto holds_copy = [&](uint32_t group) -> Result<bool> {
         const uint64_t position = geometry_.position_of(geometry_.first_block_of(group));
@@ -294,9 +288,13 @@ Result<bool> Checker::table_holds_root(BlockNumber inode_table) {
 }
 
 Result<std::optional<Group>> Checker::backup_descriptor(uint32_t number) {
-    if (geometry_.group_count < 2)
+    uint32_t holder = 1;
+    while (holder < geometry_.group_count && !has_copy(holder))
+        ++holder;
+    if (holder >= geometry_.group_count)
         return std::nullopt;
-    const uint64_t position = geometry_.position_of(geometry_.first_block_of(1) + 1) + uint64_t{number} * Group::SIZE;
+    const uint64_t position =
+        geometry_.position_of(geometry_.first_block_of(holder) + 1) + uint64_t{number} * Group::SIZE;
     const Group copy = Group::parse(TRY(volume_.cache_.read_at(position, Group::SIZE)));
     return is_sound(number, copy) ? std::optional{copy} : std::nullopt;
 }

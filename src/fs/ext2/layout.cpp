@@ -67,9 +67,9 @@ Result<void> read_features(base::Bytes bytes, Geometry& geometry, std::string* w
 
     const uint32_t incompatible = INCOMPATIBLE_FEATURES.get(bytes);
     if (incompatible & ~INCOMPATIBLE_FILETYPE)
-        return refused(
-            Error::Unsupported, why,
-            Findings::text(findings::ext2::UNKNOWN_INCOMPATIBLE_FEATURES, incompatible & ~INCOMPATIBLE_FILETYPE));
+        return refused(Error::Unsupported, why,
+                       Findings::text(findings::ext2::UNKNOWN_INCOMPATIBLE_FEATURES,
+                                      feature_names(INCOMPATIBLE_NAMES, incompatible & ~INCOMPATIBLE_FILETYPE)));
 
     const uint32_t read_only = READ_ONLY_FEATURES.get(bytes);
     geometry.file_types = incompatible & INCOMPATIBLE_FILETYPE;
@@ -81,6 +81,8 @@ Result<void> read_features(base::Bytes bytes, Geometry& geometry, std::string* w
     geometry.compatible_features = COMPATIBLE_FEATURES.get(bytes);
     if (COMPATIBLE_FEATURES.get(bytes) & COMPATIBLE_RESIZE_INODE)
         geometry.reserved_descriptor_blocks = RESERVED_DESCRIPTOR_BLOCKS.get(bytes);
+    if (COMPATIBLE_FEATURES.get(bytes) & COMPATIBLE_SPARSE_SUPER2)
+        geometry.backup_groups = {BACKUP_GROUPS[0].get(bytes), BACKUP_GROUPS[1].get(bytes)};
     return {};
 }
 
@@ -163,8 +165,7 @@ bool descriptor_size_is_possible(uint16_t size) {
 // or not the volume can grow; only a volume with the resize inode has them.
 bool has_stray_reserved_descriptors(base::Bytes bytes) {
     using namespace superblock;
-    const bool can_grow =
-        REVISION.get(bytes) != 0 && (COMPATIBLE_FEATURES.get(bytes) & COMPATIBLE_RESIZE_INODE) != 0;
+    const bool can_grow = REVISION.get(bytes) != 0 && (COMPATIBLE_FEATURES.get(bytes) & COMPATIBLE_RESIZE_INODE) != 0;
     return !can_grow && RESERVED_DESCRIPTOR_BLOCKS.get(bytes) != 0;
 }
 
@@ -257,7 +258,7 @@ std::optional<Copy> find_copy(base::Bytes primary, uint64_t device_bytes, ReadAt
 bool further_copy_sides_with(base::Bytes primary, const Copy& first, uint64_t device_bytes, ReadAt read) {
     const Geometry& geometry = first.geometry;
     for (uint32_t group = 2; group < geometry.group_count; ++group) {
-        if (geometry.sparse_super && !has_super(group))
+        if (!geometry.holds_copy(group))
             continue;
         std::array<uint8_t, superblock::SIZE> bytes{};
         const uint64_t position = geometry.position_of(geometry.first_block_of(group));
@@ -411,6 +412,26 @@ Result<ChosenSuperblock> choose_superblock(base::Bytes primary, uint64_t device_
     if (keep_primary)
         return ChosenSuperblock{std::move(*geometry), std::nullopt};
     return ChosenSuperblock{copy->geometry, copy->position};
+}
+
+bool Geometry::holds_copy(uint32_t group) const {
+    if (group == 0)
+        return true;
+    if (backup_groups)
+        return group == (*backup_groups)[0] || group == (*backup_groups)[1];
+    return !sparse_super || has_super(group);
+}
+
+std::string superblock::feature_names(std::span<const NamedFeature> names, uint32_t bits) {
+    std::string text;
+    for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+        if ((bits & bit) == 0)
+            continue;
+        const auto named = std::ranges::find(names, bit, &NamedFeature::bit);
+        text += base::format("{}{}", text.empty() ? "" : ", ",
+                             named != names.end() ? std::string{named->name} : base::format("0x{:x}", bit));
+    }
+    return text;
 }
 
 bool has_super(uint32_t group) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "base/field.h"
@@ -73,6 +74,7 @@ inline constexpr Field<uint16_t> MAGIC{56};
 inline constexpr Field<uint16_t> STATE{58};
 inline constexpr Field<uint16_t> ON_ERRORS{60};
 inline constexpr Field<uint32_t> LAST_CHECK_TIME{64};
+inline constexpr Field<uint32_t> CREATOR_OS{72};
 inline constexpr Field<uint32_t> REVISION{76};
 inline constexpr Field<uint32_t> FIRST_INODE{84};
 inline constexpr Field<uint16_t> INODE_SIZE{88};
@@ -84,6 +86,8 @@ inline constexpr size_t UUID_OFFSET = 104;
 inline constexpr size_t LABEL_OFFSET = 120;
 inline constexpr size_t LABEL_SIZE = 16;
 inline constexpr Field<uint16_t> RESERVED_DESCRIPTOR_BLOCKS{206};
+// With sparse_super2: the only groups besides group 0 that hold a copy, 0 for none.
+inline constexpr Field<uint32_t> BACKUP_GROUPS[] = {Field<uint32_t>{588}, Field<uint32_t>{592}};
 // Read only by volumes of 64-bit block numbers, which this system does not mount.
 inline constexpr Field<uint16_t> DESCRIPTOR_SIZE{254};
 
@@ -91,11 +95,43 @@ inline constexpr uint16_t MAGIC_VALUE = 0xEF53;
 inline constexpr uint16_t STATE_CLEAN = 1;
 inline constexpr uint16_t ON_ERRORS_CONTINUE = 1;
 inline constexpr uint16_t NO_MOUNT_LIMIT = 0xFFFF;
+inline constexpr uint32_t CREATOR_HURD = 1;
 
 inline constexpr uint32_t COMPATIBLE_RESIZE_INODE = 0x0010;
+inline constexpr uint32_t COMPATIBLE_SPARSE_SUPER2 = 0x0200;
+inline constexpr uint32_t COMPATIBLE_STABLE_INODES = 0x0800;
 inline constexpr uint32_t INCOMPATIBLE_FILETYPE = 0x0002;
 inline constexpr uint32_t READ_ONLY_SPARSE_SUPER = 0x0001;
 inline constexpr uint32_t READ_ONLY_LARGE_FILE = 0x0002;
+
+// Each feature bit by the name that the tools which make these volumes give it, so that a volume is declined by what
+// it has and not by a number.
+struct NamedFeature {
+    uint32_t bit;
+    std::string_view name;
+};
+inline constexpr NamedFeature COMPATIBLE_NAMES[] = {
+    {0x0001, "dir_prealloc"},   {0x0002, "imagic_inodes"}, {0x0004, "has_journal"}, {0x0008, "ext_attr"},
+    {0x0010, "resize_inode"},   {0x0020, "dir_index"},     {0x0040, "lazy_bg"},     {0x0080, "exclude_inode"},
+    {0x0100, "exclude_bitmap"}, {0x0200, "sparse_super2"}, {0x0400, "fast_commit"}, {0x0800, "stable_inodes"},
+    {0x1000, "orphan_file"},
+};
+inline constexpr NamedFeature READ_ONLY_NAMES[] = {
+    {0x0001, "sparse_super"},    {0x0002, "large_file"}, {0x0004, "btree_dir"},     {0x0008, "huge_file"},
+    {0x0010, "uninit_bg"},       {0x0020, "dir_nlink"},  {0x0040, "extra_isize"},   {0x0080, "snapshot"},
+    {0x0100, "quota"},           {0x0200, "bigalloc"},   {0x0400, "metadata_csum"}, {0x0800, "replica"},
+    {0x1000, "read-only"},       {0x2000, "project"},    {0x4000, "shared_blocks"}, {0x8000, "verity"},
+    {0x10000, "orphan_present"},
+};
+inline constexpr NamedFeature INCOMPATIBLE_NAMES[] = {
+    {0x0001, "compression"}, {0x0002, "filetype"},    {0x0004, "needs_recovery"}, {0x0008, "journal_dev"},
+    {0x0010, "meta_bg"},     {0x0040, "extent"},      {0x0080, "64bit"},          {0x0100, "mmp"},
+    {0x0200, "flex_bg"},     {0x0400, "ea_inode"},    {0x1000, "dirdata"},        {0x2000, "metadata_csum_seed"},
+    {0x4000, "large_dir"},   {0x8000, "inline_data"}, {0x10000, "encrypt"},       {0x20000, "casefold"},
+};
+
+// "name, name, 0x..." for the bits, a bit without a name by its value.
+std::string feature_names(std::span<const NamedFeature> names, uint32_t bits);
 
 } // namespace superblock
 
@@ -117,6 +153,8 @@ struct Geometry {
     bool sparse_super;
     bool read_only;
     uint32_t read_only_features; // 0 on revision 0
+    // With sparse_super2, the two groups besides group 0 that hold copies (0 for none).
+    std::optional<std::array<uint32_t, 2>> backup_groups;
 
     // Where it refuses a volume that is ext2, `why` is given a line naming the field.
     static Result<Geometry> parse(base::Bytes superblock, uint64_t device_bytes, std::string* why = nullptr);
@@ -128,6 +166,8 @@ struct Geometry {
     BlockNumber first_block_of(uint32_t group) const { return first_data_block + group * blocks_per_group; }
     uint32_t descriptor_blocks() const;
     uint32_t inode_table_blocks() const;
+    // Whether the group starts with a copy of the superblock and the descriptor table, by the volume's features.
+    bool holds_copy(uint32_t group) const;
 };
 
 // Whether a group holds a copy of the superblock on a volume with sparse copies: 0, 1 and the powers of 3, 5 and 7.

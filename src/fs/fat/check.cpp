@@ -80,9 +80,9 @@ private:
     // cutting one chain may end another that runs through the same clusters.
     struct Mend {
         Entry entry;
-        Cluster parent;             // The first cluster of the directory that holds the entry.
+        Cluster parent;                    // The first cluster of the directory that holds the entry.
         std::optional<ClusterChain> chain; // The clusters that the entry keeps, or nothing when the entry goes.
-        bool to_valid = false;      // Its length ran past its clusters, and the valid length is the one to keep.
+        bool to_valid = false;             // Its length ran past its clusters, and the valid length is the one to keep.
     };
 
     // Clusters of a contiguous allocation beyond its valid length, which it holds only until another entry claims
@@ -106,10 +106,10 @@ private:
 
     // What following an entry's chain found.
     struct Followed {
-        ClusterChain chain;            // As far as it can be kept.
-        std::vector<uint32_t> shared;  // Indexes of clusters in `chain` that others hold.
-        std::optional<std::string> flaw; // Why the chain on the disk must end where `chain` does.
-        bool to_valid = false;           // The length is what ran too far.
+        ClusterChain chain;               // As far as it can be kept.
+        std::vector<uint32_t> shared;     // Indexes of clusters in `chain` that others hold.
+        std::optional<std::string> flaw;  // Why the chain on the disk must end where `chain` does.
+        bool to_valid = false;            // The length is what ran too far.
         std::optional<Cluster> tentative; // The first cluster held only until another claims it.
     };
 
@@ -171,11 +171,10 @@ private:
             const uint64_t trusted = std::min<uint64_t>(count, clusters_for(entry.data.valid_size));
             const bool guarded = trusted != 0 && trusted < count;
             for (Cluster cluster = first; cluster < first + count; ++cluster) {
-                if (guarded && cluster - first >= trusted &&
-                    (check_.claimed(cluster) || !TRY(marked_used(cluster)))) {
+                if (guarded && cluster - first >= trusted && (check_.claimed(cluster) || !TRY(marked_used(cluster)))) {
                     // What lies between the valid length and here may be other entries' as well, and is given up.
-                    found.flaw = base::format("uzunluğu {} bayt, kümeleri {} kümesinde bitiyor", entry.data.size,
-                                              cluster);
+                    found.flaw =
+                        base::format("uzunluğu {} bayt, kümeleri {} kümesinde bitiyor", entry.data.size, cluster);
                     found.to_valid = true;
                     for (Cluster released = first + trusted; released < cluster; ++released) {
                         check_.unclaim(released);
@@ -201,6 +200,11 @@ private:
                     break;
                 }
                 const Driver::Link link = TRY(driver_.link_after(cluster));
+                if (link.kind == Driver::Link::Kind::Free && driver_.table_says_what_is_used() &&
+                    !entry.is_directory()) {
+                    found.flaw = base::format("küme {} boş işaretli; dosya ondan önce bitiyor", cluster);
+                    break;
+                }
                 // The entry reached this cluster, so it is the entry's, whatever its own link says; only where
                 // the chain would go on is unknown, so it ends here.
                 if (link.kind == Driver::Link::Kind::Bad) {
@@ -255,8 +259,10 @@ private:
         TRY(kept.append(held.chain.front(), cluster - held.chain.front()));
         for (Cluster released = cluster; released <= held.chain.back(); ++released)
             check_.unclaim(released);
-        mend_later_to_valid(held.parent, held.entry, std::move(kept), "'{}': uzunluğu {} bayt, kümeleri {} kümesinde "
-                            "bitiyor", held.path, held.entry.data.size, cluster);
+        mend_later_to_valid(held.parent, held.entry, std::move(kept),
+                            "'{}': uzunluğu {} bayt, kümeleri {} kümesinde "
+                            "bitiyor",
+                            held.path, held.entry.data.size, cluster);
         tentative_.erase(holder);
         check_.claim(cluster);
         return true;
@@ -392,7 +398,8 @@ private:
                 frame.opened = true;
                 ++check_.report().directories;
                 const Entry parent{.attributes = attribute::DIRECTORY, .data = {.first_cluster = frame.parent}};
-                TRY(driver_.check_directory(check_, frame.directory, frame.directory.is_root() ? frame.directory : parent,
+                TRY(driver_.check_directory(check_, frame.directory,
+                                            frame.directory.is_root() ? frame.directory : parent,
                                             WalkPath{paths_, frame.place}));
             }
 
@@ -489,9 +496,8 @@ private:
         for (Cluster from = FIRST_CLUSTER; from < geometry_.end();) {
             const Cluster to = std::min<uint64_t>(uint64_t{from} + COUNT_PIECE, geometry_.end());
             ClusterChain lost;
-            TRY(driver_.scan_used(from, to, [&](Cluster cluster) {
-                return !check_.claimed(cluster) && !lost.append(cluster);
-            }));
+            TRY(driver_.scan_used(from, to,
+                                  [&](Cluster cluster) { return !check_.claimed(cluster) && !lost.append(cluster); }));
             TRY(driver_.scan_free(from, to, [&](Cluster cluster) {
                 report.free_blocks += !check_.claimed(cluster);
                 return false;

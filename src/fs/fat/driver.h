@@ -201,6 +201,9 @@ protected:
     virtual Result<void> scan_used(Cluster from, Cluster to, Visitor<Cluster> visit);
     // Whether a directory's recorded size must equal its chain's; otherwise the chain alone gives its length.
     virtual bool sizes_directories() const { return false; }
+    // Whether the allocation table alone says what is used, so that a cluster whose own link says "free" is no
+    // file's: a file's chain then ends before it, as where an entry was written before the table it points into.
+    virtual bool table_says_what_is_used() const { return false; }
     // Before the walk: the structures outside the tree. The format's own clusters go to `Check::claim` here; a format
     // that does not say which they are has no checker, since the walk would free them.
     virtual Result<void> check_volume(Check&) { return std::unexpected(FsError::NotSupported); }

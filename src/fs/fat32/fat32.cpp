@@ -87,7 +87,8 @@ Result<void> Fat32::forget_free_count() {
 
 Result<void> Fat32::fat_set(Cluster cluster, uint32_t value) {
     TRY(forget_free_count());
-    const base::MutableBytes word = TRY(cache_.modify_at(geometry_.fat_entry_position(cluster), sizeof(Cluster)));
+    const base::MutableBytes word =
+        TRY(cache_.modify_allocation_at(geometry_.fat_entry_position(cluster), sizeof(Cluster)));
     base::store_le<uint32_t>(word, 0, (base::load_le<uint32_t>(word) & ~FAT_ENTRY_MASK) | value);
     names_.forget_chains(cluster);
     return {};

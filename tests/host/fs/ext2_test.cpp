@@ -29,7 +29,7 @@ TEST(Ext2Mount, RefusesWhatItCannotHandleWithItsReasonAndDoesNotRetryItAsFat) {
     };
     const Case cases[] = {
         {"a journal to replay", superblock::INCOMPATIBLE_FEATURES, 0x6, NotSupported,
-         "süper blok: bilinmeyen uyumsuz özellikler 4; birim bağlanmadı"},
+         "süper blok: bilinmeyen uyumsuz özellikler needs_recovery; birim bağlanmadı"},
         {"128 KiB blocks", superblock::LOG_BLOCK_SIZE, 7, Corrupt, "süper blok bozuk: blok boyu geçersiz"},
         {"a shift that wraps", superblock::LOG_BLOCK_SIZE, 32, Corrupt, "süper blok bozuk: blok boyu geçersiz"},
         {"empty groups", superblock::BLOCKS_PER_GROUP, 0, Corrupt, "süper blok bozuk: gruptaki blok sayısı geçersiz"},
@@ -80,7 +80,8 @@ TEST(Ext2Mount, UnknownReadOnlyFeatureAllowsReadingOnly) {
     EXPECT_EQ(image.get("/note"), "hello");
     EXPECT_EQ(error_of(image->create("/new", fs::Kind::File, OWNER)), ReadOnly);
     EXPECT_EQ(error_of(image->truncate(**image->open("/note"))), ReadOnly);
-    EXPECT_EQ(error_of(image->check([](auto) {}, true)), fs::message(fs::FsError::ReadOnly)); // a text for people
+    // Declined by the feature's name, a text for people.
+    EXPECT_EQ(error_of(image->check([](auto) {}, true)), fs::message(fs::FsError::NotSupported));
     EXPECT_TRUE(image.disk->bytes == before);
 }
 
@@ -731,9 +732,9 @@ TEST_F(Ext2Check, KeepsTheSuperblockWhenOnlyItsCopyIsDamaged) {
     }
 }
 
-// Feature bits that the driver does not act on, but that another writer would: on revision 0 none count, a
-// compatible one that nothing here keeps up is dropped, and a file of 2 GiB gets the feature for it.
-TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecline) {
+// Feature bits that the driver does not act on, but that another writer would: on revision 0 none count, and a file
+// of 2 GiB gets the feature for it.
+TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownOnesDecline) {
     struct Case {
         const Format* format;
         size_t offset;
@@ -744,8 +745,6 @@ TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecl
         {&EXT2_REVISION_0, 100, 0x4, "sürüm 0 birimde özellik alanları dolu"},
         {&EXT2_REVISION_0, 96, 0x20000, "sürüm 0 birimde özellik alanları dolu"},
         {&EXT2_REVISION_0, 92, 0x1, "sürüm 0 birimde özellik alanları dolu"},
-        {&EXT2, 92, 0x1000, "bilinmeyen uyumlu özellikler 1000"},
-        {&EXT2, 92, 0x80000040, "bilinmeyen uyumlu özellikler 80000040"},
         // Not a bit that is added but one that is lost: copies only in groups 0, 1 and 3.
         {&EXT2, 100, 0, "yedekler yalnız seyrek gruplarda"},
     };
@@ -779,17 +778,35 @@ TEST(Ext2CheckFeatures, BitsTheDriverIgnoresAreClearedAndUnknownReadOnlyOnesDecl
     EXPECT_EQ(superblock::REVISION.get(superblock_of(old)), 1u);
     EXPECT_EQ(old->stat("/file").value().size, 0x80000004u);
 
-    // A volume that needs a writer knowing this feature is read, reported and left as it is.
-    Image image{EXT2};
-    image.put("/file", "kept");
-    superblock::READ_ONLY_FEATURES.set(superblock_of(image), 0x400 | 0x3);
-    std::string said;
-    EXPECT_FALSE(check(image, false, said).clean()) << said;
-    EXPECT_TRUE(said.contains("bilinmeyen salt okunur özellikler 400; birim salt okunur")) << said;
-    said.clear();
-    const auto repair = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);
-    EXPECT_EQ(error_of(repair), fs::message(ReadOnly));
-    EXPECT_TRUE(said.contains("onarılamadı: süper blok: bilinmeyen salt okunur özellikler 400")) << said;
+    // What the checker does not know, a look and a repair name and leave as they are: a compatible feature, which the
+    // driver still writes, and a read-only one, which it does not.
+    struct Unknown {
+        base::Field<uint32_t> field;
+        uint32_t bits;
+        std::string_view said;
+    };
+    const Unknown unknown[] = {
+        {superblock::COMPATIBLE_FEATURES, 0x1000, "bilinmeyen uyumlu özellikler orphan_file; birim denetlenmedi"},
+        {superblock::COMPATIBLE_FEATURES, 0x80000040, "bilinmeyen uyumlu özellikler lazy_bg, 0x80000000;"},
+        {superblock::READ_ONLY_FEATURES, 0x400, "bilinmeyen salt okunur özellikler metadata_csum; birim salt okunur"},
+    };
+    for (const Unknown& each : unknown) {
+        SCOPED_TRACE(each.said);
+        Image image{EXT2};
+        image.put("/file", "kept");
+        each.field.set(superblock_of(image), each.field.get(superblock_of(image)) | each.bits);
+        image.unmount();
+        const std::vector<uint8_t> before = image.disk->bytes;
+        for (const bool repair : {false, true}) {
+            std::string said;
+            const auto checked = image->check([&](std::string_view line) { said.append(line).append("\n"); }, repair);
+            EXPECT_EQ(error_of(checked), fs::message(NotSupported));
+            // One line, and no pass after it.
+            EXPECT_TRUE(said.contains(each.said) && std::ranges::count(said, '\n') == 1) << said;
+        }
+        EXPECT_TRUE(image.disk->bytes == before) << "a declined volume was written";
+        EXPECT_EQ(image.get("/file"), "kept");
+    }
 }
 
 // A "." grown over its neighbours up to the middle of a name, whose bytes then read as a record of their own.
@@ -860,7 +877,7 @@ TEST(Ext2CheckAttributes, AttributesInTheInodeAreKeptOrLetGoOfWhole) {
 }
 
 // A directory with more subdirectories than a link count may say needs a feature that this driver does not write:
-// the check names it and the repair writes nothing, and with the feature and its count of 1 the link is no finding.
+// the check names it and the repair writes nothing; with the feature the volume is declined by its name instead.
 TEST(Ext2CheckLinks, ADirectoryOfMoreLinksThanOthersHoldIsDeclinedByTheFeature) {
     const Format wide{"ext2_wide", "mke2fs -qF -t ext2 -b 1024 -I 128 -N 65100 -O ^dir_nlink $IMAGE 100M",
                       "e2fsck -fn $IMAGE && ! e2fsck -fn $IMAGE | grep 'Fix?'", ""};
@@ -881,9 +898,11 @@ TEST(Ext2CheckLinks, ADirectoryOfMoreLinksThanOthersHoldIsDeclinedByTheFeature) 
     EXPECT_TRUE(std::string_view{said}.substr(line, said.find('\n', line) - line).ends_with(finding)) << said;
 
     image.debugfs("sif d links_count 1\nfeature dir_nlink\n");
-    EXPECT_FALSE(fs_test::check(image, false, said).clean());
+    said.clear();
+    const auto declined = image->check([&](std::string_view line) { said.append(line).append("\n"); }, false);
+    EXPECT_EQ(error_of(declined), fs::message(fs::FsError::NotSupported));
     EXPECT_FALSE(said.contains(finding)) << said.substr(0, 1000);
-    EXPECT_TRUE(said.contains("bilinmeyen salt okunur özellikler 20")) << said.substr(0, 1000);
+    EXPECT_TRUE(said.contains("bilinmeyen salt okunur özellikler dir_nlink")) << said.substr(0, 1000);
 }
 
 // On a volume of one group there is no copy of the descriptor: what it lost is put back where the layout has it.

@@ -41,8 +41,8 @@ protected:
 
     static const std::map<std::string, std::string>& files() {
         static const std::map<std::string, std::string> all{
-            {"/victim", contents(3000, 'v')},     {"/second", contents(1500, 's')},
-            {"/kept", contents(4000, 'k')},       {"/dir/inner", contents(2500, 'i')},
+            {"/victim", contents(3000, 'v')},      {"/second", contents(1500, 's')},
+            {"/kept", contents(4000, 'k')},        {"/dir/inner", contents(2500, 'i')},
             {"/klasör_1/içerik.txt", "merhaba\n"}, {"/Uzun bir ad.txt", "merhaba\n"},
         };
         return all;
@@ -120,6 +120,32 @@ TEST_F(Fat32Check, ADamagedDotIsNoChildOfItsDirectory) {
 }
 
 // A directory of many pages, made by this system; the shell's test and the probe check one of 140,000 entries.
+// An entry written before the allocation table it points into, which a cut can leave: the clusters that the table
+// calls free are none of the file's, and its chain ends before the first of them, as the host's checker ends it. The
+// first cluster free leaves an empty file, never one of zeros or of what another file held there.
+TEST_F(Fat32Check, AFileEndsBeforeAClusterThatBothTablesCallFree) {
+    for (const size_t free : {0, 1, 4}) {
+        SCOPED_TRACE(free);
+        image.disk->bytes = *sound_;
+        const Cluster cluster = nth(first_cluster(slot("VICTIM~1")), free);
+        for (const size_t copy : {0, 1})
+            base::store_le<uint32_t>(bytes(), fat() + copy * fat_length() + 4 * cluster, 0);
+        ASSERT_TRUE(image.run("cp $IMAGE reference && fsck.fat -a reference >/dev/null; "
+                              "mcopy -n -i reference ::victim out.victim && cat out.victim"));
+        const std::string reference = image.output;
+
+        std::string said;
+        const auto report = image->check([&](std::string_view line) { said.append(line).append("\n"); }, true);
+        ASSERT_TRUE(report) << report.error();
+        EXPECT_EQ(report->unrepaired, 0u) << said;
+        EXPECT_TRUE(said.contains(base::format("küme {} boş işaretli", cluster))) << said;
+        EXPECT_TRUE(image.is_sound()) << image.output;
+        EXPECT_EQ(image.get("/victim").value(), reference);
+        EXPECT_EQ(reference, files().at("/victim").substr(0, free * 512));
+        EXPECT_EQ(image.get("/kept").value(), files().at("/kept"));
+    }
+}
+
 TEST(Fat32CheckLarge, ADirectoryOfManyPagesIsSound) {
     constexpr uint32_t COUNT = 20'000;
     static const Format LARGE{"fat32_large_directory", "truncate -s 40M $IMAGE && mkfs.fat -F 32 $IMAGE", FAT32.judge,
@@ -162,7 +188,9 @@ TEST_P(Fat32Layout, ADamagedFieldNeverCostsAFile) {
         "for n in $(seq 1 41); do yes \"satır $n\" | head -c $((n * 701)) > f; "
         "case $((n % 3)) in 0) d=::;; 1) d=::Klasor/;; *) d=::Klasor/alt/;; esac; "
         "mcopy -i $IMAGE f \"${d}Dosya numarası $n.txt\"; done",
-        FAT32.judge, "rm -rf $OUT/* && mcopy -s -i $IMAGE ::/* $OUT && cd $OUT && find . -type f -print0 | sort -z | xargs -0 sha1sum"};
+        FAT32.judge,
+        "rm -rf $OUT/* && mcopy -s -i $IMAGE ::/* $OUT && cd $OUT && find . -type f -print0 | sort -z | xargs -0 "
+        "sha1sum"};
     Image image{MADE};
     ASSERT_TRUE(image.run(MADE.extract));
     const std::string files = image.output;
@@ -202,9 +230,9 @@ TEST_P(Fat32Layout, ADamagedFieldNeverCostsAFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Fat32Layout,
-                         testing::Values(LayoutField{"sectors_per_cluster", 13, 1}, LayoutField{"reserved_sectors", 14, 2},
-                                         LayoutField{"fat_count", 16, 1}, LayoutField{"sectors_per_fat", 36, 4},
-                                         LayoutField{"root_cluster", 44, 4}),
+                         testing::Values(LayoutField{"sectors_per_cluster", 13, 1},
+                                         LayoutField{"reserved_sectors", 14, 2}, LayoutField{"fat_count", 16, 1},
+                                         LayoutField{"sectors_per_fat", 36, 4}, LayoutField{"root_cluster", 44, 4}),
                          [](const testing::TestParamInfo<LayoutField>& info) { return std::string{info.param.name}; });
 
 // A stick of folders nested 150,000 deep, as anyone may make and check: the walk costs the same at every level, where
@@ -314,106 +342,159 @@ void move_the_copy_to_sector_9(F& f) {
 }
 
 const Damage DAMAGE[] = {
-    {"lost_clusters", {}, [](F& f) {
+    {"lost_clusters",
+     {},
+     [](F& f) {
          for (Cluster cluster = 3000; cluster < 3010; ++cluster)
              f.set_link(cluster, cluster + 1 < 3010 ? cluster + 1 : 0x0FFFFFFF);
      }},
-    {"chain_in_a_circle", {"/victim"}, [](F& f) {
+    {"chain_in_a_circle",
+     {"/victim"},
+     [](F& f) {
          const Cluster first = f.first_cluster(f.slot("VICTIM~1"));
          f.set_link(f.nth(first, 5), first);
      }},
     {"free_cluster_in_chain", {"/victim"}, [](F& f) { f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 2), 0); }},
-    {"link_outside_the_volume", {"/victim"},
+    {"link_outside_the_volume",
+     {"/victim"},
      [](F& f) { f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 1), 0x0FFFFF00); }},
-    {"bad_cluster_in_chain", {"/victim"},
+    {"bad_cluster_in_chain",
+     {"/victim"},
      [](F& f) { f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 3), 0x0FFFFFF7); }},
     {"root_marked_bad", {}, [](F& f) { f.set_link(fs::fat32::boot_sector::ROOT_CLUSTER.get(f.bytes()), 0x0FFFFFF7); }},
-    {"size_beyond_chain", {"/victim"},
+    {"size_beyond_chain",
+     {"/victim"},
      [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 100'000); }},
     {"chain_beyond_size", {"/victim"}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 500); }},
     {"first_cluster_outside", {"/victim"}, [](F& f) { f.set_first_cluster(f.slot("VICTIM~1"), 0x0FFFFF0); }},
-    {"two_files_share_clusters", {"/second"}, [](F& f) {
-         f.set_first_cluster(f.slot("SECOND~1"), f.first_cluster(f.slot("VICTIM~1")));
-     }},
-    {"file_runs_into_another", {"/second"}, [](F& f) {
+    {"two_files_share_clusters",
+     {"/second"},
+     [](F& f) { f.set_first_cluster(f.slot("SECOND~1"), f.first_cluster(f.slot("VICTIM~1"))); }},
+    {"file_runs_into_another",
+     {"/second"},
+     [](F& f) {
          const Cluster second = f.first_cluster(f.slot("SECOND~1"));
          f.set_link(f.nth(second, 1), f.nth(f.first_cluster(f.slot("VICTIM~1")), 2));
      }},
-    {"directory_loops_to_its_parent", {}, [](F& f) {
-         f.set_first_cluster(f.slot("SUB~1"), f.first_cluster(f.slot("DIR~1")));
-     }},
-    {"directory_outside_the_volume", {"/dir/inner"},
-     [](F& f) { f.set_first_cluster(f.slot("DIR~1"), 0x0FFFFF0); }},
+    {"directory_loops_to_its_parent",
+     {},
+     [](F& f) { f.set_first_cluster(f.slot("SUB~1"), f.first_cluster(f.slot("DIR~1"))); }},
+    {"directory_outside_the_volume", {"/dir/inner"}, [](F& f) { f.set_first_cluster(f.slot("DIR~1"), 0x0FFFFF0); }},
     {"second_fat_differs", {}, [](F& f) { f.bytes()[f.fat() + f.fat_length() + 40] ^= 0x5A; }},
     // What the first copy lost the second still holds, and every chain comes back from it.
-    {"first_fat_sector_wiped", {}, [](F& f) { std::ranges::fill(f.bytes().subspan(f.fat(), 512), 0); },
+    {"first_fat_sector_wiped",
+     {},
+     [](F& f) { std::ranges::fill(f.bytes().subspan(f.fat(), 512), 0); },
      "ilkinde boş olan 1 sektör bu kopyadan alındı"},
-    {"fsinfo_free_count_wrong", {},
+    {"fsinfo_free_count_wrong",
+     {},
      [](F& f) { base::store_le<uint32_t>(f.bytes(), 512 + fs::fat32::info_sector::FREE_CLUSTERS.offset, 12345); }},
     {"reserved_entry_damaged", {}, [](F& f) { f.set_link(1, 0); }},
-    {"dirty_bit_in_both_fats", {}, [](F& f) {
+    {"dirty_bit_in_both_fats",
+     {},
+     [](F& f) {
          f.set_link(1, 0x07FFFFFF);
          base::store_le<uint32_t>(f.bytes(), f.fat() + f.fat_length() + 4, 0x07FFFFFF);
      }},
-    {"zero_size_with_clusters", {"/victim"}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 0); }},
+    {"zero_size_with_clusters",
+     {"/victim"},
+     [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("VICTIM~1")), 0); }},
     // One byte of damage to a piece of a long name leaves the name.
-    {"long_name_checksum_wrong", {}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 13] ^= 1; },
+    {"long_name_checksum_wrong",
+     {},
+     [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 13] ^= 1; },
      "uzun ad parçasının sırası ya da sağlama toplamı bozuk; yeniden yazıldı"},
-    {"long_name_without_its_entry", {"/Uzun bir ad.txt"},
+    {"long_name_without_its_entry",
+     {"/Uzun bir ad.txt"},
      [](F& f) { f.bytes()[f.slot("UZUNBI~1TXT")] = short_slot::DELETED; }},
-    {"long_name_out_of_order", {}, [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8})] = 0x45; },
+    {"long_name_out_of_order",
+     {},
+     [](F& f) { f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8})] = 0x45; },
      "uzun ad parçasının sırası ya da sağlama toplamı bozuk; yeniden yazıldı"},
-    {"long_name_and_its_short_name_damaged", {}, [](F& f) {
+    {"long_name_and_its_short_name_damaged",
+     {},
+     [](F& f) {
          f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8})] |= 0x20;
          f.bytes()[f.slot("UZUNBI~1TXT") + 1] = 'Q';
-     }, "'Uzun bir ad.txt' uzun adının sağlama toplamı 8.3 adına uymuyor; yeniden yazıldı"},
-    {"long_name_with_two_damaged_pieces", {"/Uzun bir ad.txt"}, [](F& f) {
+     },
+     "'Uzun bir ad.txt' uzun adının sağlama toplamı 8.3 adına uymuyor; yeniden yazıldı"},
+    {"long_name_with_two_damaged_pieces",
+     {"/Uzun bir ad.txt"},
+     [](F& f) {
          f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 13] ^= 1;
          f.bytes()[f.long_slot_of({"U\0z\0u\0n\0", 8}) + 32 + 13] ^= 1;
      }},
-    {"dot_names_another_cluster", {}, [](F& f) {
+    {"dot_names_another_cluster",
+     {},
+     [](F& f) {
          const size_t dot = f.cluster_position(f.first_cluster(f.slot("DIR~1")));
          short_slot::CLUSTER_LOW.set(f.bytes().subspan(dot), 77);
-     }, "dizin '/dir': '.' küme 77 gösteriyor"},
-    {"dot_dot_names_the_root_by_number", {}, [](F& f) {
+     },
+     "dizin '/dir': '.' küme 77 gösteriyor"},
+    {"dot_dot_names_the_root_by_number",
+     {},
+     [](F& f) {
          const size_t dot_dot = f.cluster_position(f.first_cluster(f.slot("DIR~1"))) + 32;
          short_slot::CLUSTER_LOW.set(f.bytes().subspan(dot_dot), 2);
      }},
-    {"dot_with_a_damaged_name_and_no_directory_bit", {}, [](F& f) {
+    {"dot_with_a_damaged_name_and_no_directory_bit",
+     {},
+     [](F& f) {
          const size_t dot = f.cluster_position(f.first_cluster(f.slot("DIR~1")));
          f.bytes()[dot + 8] = 0x01;
          f.bytes()[dot + 11] &= ~0x10;
-     }, "dizin '/dir': 0. yuvadaki '.' kaydı"},
-    {"dot_dot_of_a_child_of_the_root_garbled", {}, [](F& f) {
+     },
+     "dizin '/dir': 0. yuvadaki '.' kaydı"},
+    {"dot_dot_of_a_child_of_the_root_garbled",
+     {},
+     [](F& f) {
          const size_t dot_dot = f.cluster_position(f.first_cluster(f.slot("DIR~1"))) + 32;
          std::ranges::copy(std::string_view{"?\x01Z"}, f.bytes().subspan(dot_dot).begin());
          f.bytes()[dot_dot + 11] = 0x27;
-     }, "dizin '/dir': 1. yuvadaki '..' kaydı"},
-    {"dot_dot_of_a_subdirectory_garbled", {}, [](F& f) {
+     },
+     "dizin '/dir': 1. yuvadaki '..' kaydı"},
+    {"dot_dot_of_a_subdirectory_garbled",
+     {},
+     [](F& f) {
          const size_t dot_dot = f.cluster_position(f.first_cluster(f.slot("SUB~1"))) + 32;
          f.bytes()[dot_dot + 1] = 'X';
          f.bytes()[dot_dot + 11] = 0x01;
-     }, "dizin '/dir/sub': 1. yuvadaki '..' kaydı"},
-    {"dot_garbled_with_a_cluster_outside_the_volume", {}, [](F& f) {
+     },
+     "dizin '/dir/sub': 1. yuvadaki '..' kaydı"},
+    {"dot_garbled_with_a_cluster_outside_the_volume",
+     {},
+     [](F& f) {
          const size_t dot = f.cluster_position(f.first_cluster(f.slot("SUB~1")));
          f.bytes()[dot + 3] = 0xB5;
          f.bytes()[dot + 11] = 0x04;
          short_slot::CLUSTER_HIGH.set(f.bytes().subspan(dot), 0xC18A);
-     }, "dizin '/dir/sub': 0. yuvadaki '.' kaydı"},
-    {"dot_missing", {}, [](F& f) {
-         f.bytes()[f.cluster_position(f.first_cluster(f.slot("SUB~1")))] = short_slot::DELETED;
-     }, "dizin '/dir/sub': '.' kaydı yok"},
-    {"short_name_with_a_forbidden_byte", {"/kept"}, [](F& f) { f.bytes()[f.slot("KEPT~1") + 2] = '?'; },
+     },
+     "dizin '/dir/sub': 0. yuvadaki '.' kaydı"},
+    {"dot_missing",
+     {},
+     [](F& f) { f.bytes()[f.cluster_position(f.first_cluster(f.slot("SUB~1")))] = short_slot::DELETED; },
+     "dizin '/dir/sub': '.' kaydı yok"},
+    {"short_name_with_a_forbidden_byte",
+     {"/kept"},
+     [](F& f) { f.bytes()[f.slot("KEPT~1") + 2] = '?'; },
      "'/kept': 8.3 adı 'KE?T~1' geçersiz; 'KET~1~1' oldu"},
-    {"two_entries_with_one_short_name", {"/second"}, [](F& f) {
+    {"two_entries_with_one_short_name",
+     {"/second"},
+     [](F& f) {
          const std::string_view second = "SECOND~1   ";
          std::ranges::copy(std::string_view{"VICTIM~1   "}, f.bytes().subspan(f.slot(second)).begin());
      }},
-    {"directory_with_a_size", {}, [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("DIR~1")), 512); },
+    {"directory_with_a_size",
+     {},
+     [](F& f) { short_slot::SIZE.set(f.bytes().subspan(f.slot("DIR~1")), 512); },
      "'/dir': alt dizin boyutu 512"},
-    {"file_taken_for_a_directory", {}, [](F& f) { f.bytes()[f.slot("VICTIM~1") + 11] |= 0x10; },
+    {"file_taken_for_a_directory",
+     {},
+     [](F& f) { f.bytes()[f.slot("VICTIM~1") + 11] |= 0x10; },
      "'/victim': dizin işaretli ama '.' ve '..' kayıtları yok; 3000 baytlık dosya yapıldı"},
-    {"entry_behind_the_end_mark", {}, [](F& f) {
+    {"entry_behind_the_end_mark",
+     {},
+     [](F& f) {
          // A copy of an entry one slot after the root's end mark.
          const size_t kept = f.slot("KEPT~1");
          std::vector<uint8_t> entry{f.bytes().begin() + kept, f.bytes().begin() + kept + 32};
@@ -424,57 +505,86 @@ const Damage DAMAGE[] = {
          ASSERT_EQ(end % 512, (end + 32) % 512 - 32) << "the end mark is the last slot of a cluster";
          std::ranges::copy(entry, f.bytes().begin() + end + 32);
      }},
-    {"end_mark_before_an_entry", {"/second"}, [](F& f) { f.bytes()[f.slot("SECOND~1")] = 0; },
+    {"end_mark_before_an_entry",
+     {"/second"},
+     [](F& f) { f.bytes()[f.slot("SECOND~1")] = 0; },
      "dizin '/': 10. yuvadaki sonlandırıcıdan sonra 11. yuvada kayıt var; boş yuva yapıldı"},
-    {"dot_made_an_end_mark", {}, [](F& f) {
-         f.bytes()[f.cluster_position(f.first_cluster(f.slot("DIR~1")))] = 0;
-     }, "dizin '/dir': 0. yuvadaki sonlandırıcıdan sonra"},
+    {"dot_made_an_end_mark",
+     {},
+     [](F& f) { f.bytes()[f.cluster_position(f.first_cluster(f.slot("DIR~1")))] = 0; },
+     "dizin '/dir': 0. yuvadaki sonlandırıcıdan sonra"},
     {"fsinfo_signature_damaged", {}, [](F& f) { f.bytes()[512] ^= 1; }},
-    {"long_name_piece_names_a_cluster", {},
+    {"long_name_piece_names_a_cluster",
+     {},
      [](F& f) { base::store_le<uint16_t>(f.bytes(), f.long_slot_of({"U\0z\0u\0n\0", 8}) + 26, 0x71); }},
-    {"name_flag_unknown_to_others", {}, [](F& f) { f.bytes()[f.slot("KLAS\x99R_1") + 12] |= 0x20; },
+    {"name_flag_unknown_to_others",
+     {},
+     [](F& f) { f.bytes()[f.slot("KLAS\x99R_1") + 12] |= 0x20; },
      "'/klasör_1': ad bayrakları 0x28"},
     {"label_with_the_directory_bit", {}, [](F& f) { f.bytes()[f.image.find("DATA       \x08") + 11] |= 0x10; }},
     // The boot sector, its copy and the root agree on the label.
-    {"label_slot_gone", {}, [](F& f) { f.bytes()[f.image.find("DATA       \x08")] = short_slot::DELETED; },
+    {"label_slot_gone",
+     {},
+     [](F& f) { f.bytes()[f.image.find("DATA       \x08")] = short_slot::DELETED; },
      "önyükleme kesiminde birim etiketi 'DATA' var ama kök dizinde yok"},
-    {"label_slot_taken_for_a_file", {}, [](F& f) { f.bytes()[f.image.find("DATA       \x08") + 11] = 0; },
+    {"label_slot_taken_for_a_file",
+     {},
+     [](F& f) { f.bytes()[f.image.find("DATA       \x08") + 11] = 0; },
      "önyükleme kesiminde birim etiketi 'DATA' var ama kök dizinde yok"},
-    {"no_label_in_the_boot_sectors", {}, [](F& f) { f.set_boot_labels("NO NAME    "); },
+    {"no_label_in_the_boot_sectors",
+     {},
+     [](F& f) { f.set_boot_labels("NO NAME    "); },
      "önyükleme kesimindeki birim etiketi 'NO NAME' (olması gereken 'DATA')"},
-    {"boot_sectors_label_invalid", {}, [](F& f) { f.set_boot_labels("DA\x01A       "); },
-     "(olması gereken 'DATA')"},
+    {"boot_sectors_label_invalid", {}, [](F& f) { f.set_boot_labels("DA\x01A       "); }, "(olması gereken 'DATA')"},
     // A file whose attributes became those of a label with the directory bit, on a volume without a label: the
     // label it becomes is not left with the mark of a long name's piece.
-    {"file_made_the_only_label", {"/victim"}, [](F& f) {
+    {"file_made_the_only_label",
+     {"/victim"},
+     [](F& f) {
          f.bytes()[f.image.find("DATA       \x08")] = short_slot::DELETED;
          f.set_boot_labels("NO NAME    ");
          f.bytes()[f.slot("VICTIM~1") + 11] = 0x1F;
-     }, "birim etiketi, küme"},
-    {"every_label_invalid", {}, [](F& f) {
+     },
+     "birim etiketi, küme"},
+    {"every_label_invalid",
+     {},
+     [](F& f) {
          f.bytes()[f.image.find("DATA       \x08") + 2] = 0x01;
          f.set_boot_labels("DA\x01A       ");
-     }, "etiket silindi"},
-    {"label_slot_invalid_and_none_in_the_boot_sectors", {}, [](F& f) {
+     },
+     "etiket silindi"},
+    {"label_slot_invalid_and_none_in_the_boot_sectors",
+     {},
+     [](F& f) {
          f.bytes()[f.image.find("DATA       \x08") + 2] = '*';
          f.set_boot_labels("NO NAME    ");
-     }, "etiket silindi"},
+     },
+     "etiket silindi"},
     // A copy that a formatter was asked to put elsewhere, with the boot sector's field of its place damaged.
-    {"copy_moved_and_its_place_lost", {}, [](F& f) {
+    {"copy_moved_and_its_place_lost",
+     {},
+     [](F& f) {
          move_the_copy_to_sector_9(f);
          fs::fat32::boot_sector::BACKUP_SECTOR.set(f.bytes(), 268);
-     }, "yedeğinden (sektör 9) geri yazıldı"},
+     },
+     "yedeğinden (sektör 9) geri yazıldı"},
     // A count of reserved sectors that leaves out the boot sector's own copy is what is wrong: the first FAT would lie
     // over the copy. The copy is not where formatters usually put it, so only a look past that count finds it.
-    {"reserved_count_short_of_its_copy", {}, [](F& f) {
+    {"reserved_count_short_of_its_copy",
+     {},
+     [](F& f) {
          move_the_copy_to_sector_9(f);
          fs::fat32::boot_sector::RESERVED_SECTORS.set(f.bytes(), 1);
-     }, "yedeğinden (sektör 9) geri yazıldı"},
+     },
+     "yedeğinden (sektör 9) geri yazıldı"},
     // A chain shorter than its file's size is that file's damage, and says nothing against the copy.
-    {"boot_signature_and_a_chain_cut", {"/victim"}, [](F& f) {
+    {"boot_signature_and_a_chain_cut",
+     {"/victim"},
+     [](F& f) {
          f.bytes()[510] ^= 1;
          f.set_link(f.nth(f.first_cluster(f.slot("VICTIM~1")), 1), 0x0FFFFFFF);
-     }, "önyükleme kesimi tanınmıyor; yedeğinden (sektör 6) geri yazıldı"},
+     },
+     "önyükleme kesimi tanınmıyor; yedeğinden (sektör 6) geri yazıldı"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, Fat32Repair, testing::ValuesIn(DAMAGE),

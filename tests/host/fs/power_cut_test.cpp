@@ -4,6 +4,8 @@
 #include <map>
 
 #include "base/format.h"
+#include "base/math.h"
+#include "fs/fat32/layout.h"
 #include "tests/host/fs/image.h"
 
 namespace fs_test {
@@ -176,6 +178,102 @@ TEST_P(PowerCut, EveryCutLeavesASoundVolumeAndTheClosedFiles) {
                                 << (faults.empty() ? "" : faults.front());
 }
 
+// A disk that refuses one block for good: the operation fails, and the blocks that the disk still takes get their old
+// contents back, so that the volume is as it was before. One that is pulled in the middle of an operation keeps what
+// a power cut would, which the checker mends.
+class RefusedWrite : public testing::TestWithParam<Format> {};
+
+TEST_P(RefusedWrite, AFailedOperationLeavesTheVolumeAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<bool(fs::FileSystem&)> run; // whether it succeeded
+    };
+    const std::string contents = pattern(5000, 'n');
+    const Case cases[] = {
+        {"create",
+         [&](fs::FileSystem& files) {
+             const auto file = files.create("/d/new", fs::Kind::File, OWNER);
+             return file && files.write(**file, 0, base::as_bytes(contents)) == contents.size();
+         }},
+        {"mkdir", [](fs::FileSystem& files) { return files.create("/d/sub", fs::Kind::Directory, OWNER).has_value(); }},
+        {"remove", [](fs::FileSystem& files) { return files.remove("/d/old").has_value(); }},
+        {"rmdir", [](fs::FileSystem& files) { return files.remove("/empty").has_value(); }},
+        {"rename over", [](fs::FileSystem& files) { return files.rename("/kept", "/d/old").has_value(); }},
+        {"move a directory", [](fs::FileSystem& files) { return files.rename("/empty", "/d/moved").has_value(); }},
+    };
+
+    Image image{GetParam()};
+    ASSERT_TRUE(image->create("/d", fs::Kind::Directory, OWNER));
+    ASSERT_TRUE(image->create("/empty", fs::Kind::Directory, OWNER));
+    for (int number = 0; number < 40; ++number)
+        image.put(base::format("/d/a-name-of-some-length-{}", number), "x");
+    image.put("/d/old", pattern(3000, 'o'));
+    image.put("/kept", pattern(4000, 'k'));
+    ASSERT_TRUE(image->flush());
+    image.unmount();
+    const std::vector<uint8_t> start = image.disk->bytes;
+
+    std::vector<std::string> faults;
+    for (const Case& step : cases) {
+        // The sectors that the operation writes when nothing fails.
+        std::vector<uint64_t> written;
+        image.disk->bytes = start;
+        image.unmount();
+        image.disk->fails = [&](support::MemoryDisk::Transfer transfer) {
+            if (transfer.write && transfer.count != 0 && !std::ranges::contains(written, transfer.lba))
+                written.push_back(transfer.lba);
+            return false;
+        };
+        const bool does_it = step.run(image.files());
+        image.unmount();
+        if (!does_it)
+            continue; // not on this kind of volume
+
+        // Each of them refused for good, and the disk gone after each of the writes.
+        for (size_t at = 0; at < 2 * written.size(); ++at) {
+            const bool pulled = at >= written.size();
+            const uint64_t refused = written[at % written.size()];
+            size_t writes = 0;
+            image.disk->bytes = start;
+            image.disk->fails = nullptr;
+            image.unmount();
+            fs::FileSystem& files = image.files();
+            image.disk->fails = [&](support::MemoryDisk::Transfer transfer) {
+                if (pulled)
+                    return transfer.write && writes++ >= at - written.size();
+                return transfer.write && transfer.lba <= refused && refused < transfer.lba + transfer.count;
+            };
+            const bool done = step.run(files);
+            image.unmount();
+            image.disk->fails = nullptr;
+            const std::string how = pulled ? base::format("pulled after {} writes", at - written.size())
+                                           : base::format("sector {} refused", refused);
+            if (done && !pulled) {
+                faults.push_back(base::format("{}, {}: reported as done", step.what, how));
+                continue;
+            }
+            // A pulled disk is a power cut: what it kept is for the checker to mend.
+            std::string said;
+            const auto repaired = pulled ? image->check([&](std::string_view line) { said += line; }, true)
+                                         : fs::CheckResult{fs::CheckReport{}};
+            if (!repaired || repaired->unrepaired != 0)
+                faults.push_back(base::format("{}, {}: the checker did not mend it: {}", step.what, how, said));
+            else if (const testing::AssertionResult sound = image.is_sound(); !sound)
+                faults.push_back(base::format("{}, {}: {}", step.what, how, sound.message()));
+            else if (image.get("/kept") != pattern(4000, 'k') && image.get("/d/old") != pattern(4000, 'k'))
+                faults.push_back(base::format("{}, {}: the file renamed lost its contents", step.what, how));
+        }
+    }
+    std::string all;
+    for (const std::string& fault : faults)
+        all += fault.substr(0, fault.find('\n')) + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " failed:\n"
+                                << all << "the first:\n"
+                                << (faults.empty() ? "" : faults.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, RefusedWrite, testing::Values(EXT2, FAT32, EXFAT), testing::PrintToStringParamName());
+
 // An operation waits for the disk's media after the blocks that it claims and at its end, and the writes in between
 // reach it as one group. Between the writes of an operation that moves a name it waits each time as well, since a cut
 // must not lose both names. A disk that can mark writes to bypass its cache is then never asked to empty it, unless
@@ -234,6 +332,75 @@ TEST_P(PowerCutOrder, OnlyAMoveWaitsForTheDiskBetweenItsWrites) {
     image.unmount();
     EXPECT_TRUE(image.is_sound()) << image.output;
 }
+
+// On FAT32 and exFAT a file's clusters and the records that mark them as its own (the allocation table, and exFAT's
+// bitmap) are on the media before the entry that names them is written: a cut in between leaves clusters that no
+// entry names, never an entry that names free clusters.
+class AllocationOrder : public testing::TestWithParam<Format> {};
+
+// The sectors that record what is in use, on the volume as it is now.
+std::function<bool(uint64_t)> allocation_sectors(const Image& image) {
+    const base::Bytes boot = image.disk->bytes;
+    if (image.format.name == "fat32") {
+        const uint64_t start = fs::fat32::boot_sector::RESERVED_SECTORS.get(boot);
+        const uint64_t end = start + 2 * fs::fat32::boot_sector::SECTORS_PER_FAT.get(boot);
+        return [=](uint64_t lba) { return lba >= start && lba < end; };
+    }
+    const uint64_t fat = base::load_le<uint32_t>(boot, 80);
+    const uint64_t fat_end = fat + base::load_le<uint32_t>(boot, 84);
+    const uint64_t heap = base::load_le<uint32_t>(boot, 88);
+    const uint32_t shift = boot[109];
+    const auto sector_of = [=](uint64_t cluster) { return heap + ((cluster - 2) << shift); };
+    // The bitmap's entry in the root, by its type.
+    const uint64_t root = sector_of(base::load_le<uint32_t>(boot, 96)) * 512;
+    uint64_t entry = root;
+    while (boot[entry] != 0x81)
+        entry += 32;
+    const uint64_t bitmap = sector_of(base::load_le<uint32_t>(boot, entry + 20));
+    const uint64_t bitmap_end = bitmap + base::div_ceil(base::load_le<uint64_t>(boot, entry + 24), 512);
+    return [=](uint64_t lba) { return (lba >= fat && lba < fat_end) || (lba >= bitmap && lba < bitmap_end); };
+}
+
+TEST_P(AllocationOrder, AnEntryFollowsWhatMarksItsClustersUsed) {
+    Image image{GetParam()};
+    const std::string name = "a-file-of-its-own";
+    const auto file = image->create("/" + name, fs::Kind::File, OWNER);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(image->flush());
+    const auto is_allocation = allocation_sectors(image);
+    // Where the entry is: its 8.3 name on FAT32, its name in UTF-16 on exFAT.
+    std::string wide;
+    for (const char c : name)
+        wide += std::string{c, '\0'};
+    const uint64_t entry = image.find(GetParam().name == "fat32" ? "A-FILE~1" : wide.substr(0, 30)) / 512;
+
+    // Each write with the group of writes that it went to the media with.
+    std::vector<std::pair<uint64_t, size_t>> writes;
+    image.disk->fails = [&](support::MemoryDisk::Transfer transfer) {
+        for (uint64_t lba = transfer.lba; transfer.write && lba < transfer.lba + transfer.count; ++lba)
+            writes.emplace_back(lba, image.disk->durable_batches);
+        return false;
+    };
+    const std::string contents = pattern(30'000, 'f');
+    ASSERT_EQ(image->write(**file, 0, base::as_bytes(contents)), contents.size());
+    image.disk->fails = nullptr;
+
+    std::optional<size_t> last_allocation;
+    std::optional<size_t> first_entry;
+    for (const auto& [lba, batch] : writes) {
+        if (is_allocation(lba))
+            last_allocation = std::max(last_allocation.value_or(0), batch);
+        else if (lba == entry || lba == entry - 1)
+            first_entry = std::min(first_entry.value_or(SIZE_MAX), batch);
+    }
+    ASSERT_TRUE(last_allocation && first_entry);
+    EXPECT_LT(*last_allocation, *first_entry);
+    image.unmount();
+    EXPECT_TRUE(image.is_sound()) << image.output;
+    EXPECT_EQ(image.get("/" + name).value(), contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, AllocationOrder, testing::Values(FAT32, EXFAT), testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(Disks, PowerCutOrder, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return info.param ? "BypassingItsCache" : "FlushingItsCache";

@@ -17,6 +17,10 @@ public:
     Result<Capacity> capacity() override { return driver_->capacity(); }
     Result<void> flush() override { return driver_->flush(); }
 
+    uint32_t change_key(std::string_view name) const override { return driver_->change_key(name); }
+    uint64_t root_number() const override { return fat::Entry{}.id(); }
+    bool places_hold_contents() const override { return true; } // a folder's place holds its entry
+
     bool name_fits(std::string_view name) const override { return fat::Driver::can_hold_name(name); }
     Result<Metadata> stat(std::string_view path) override;
     Result<Found> look_up(const Place& folder, std::string_view folder_path, std::string_view name) override;
@@ -47,6 +51,8 @@ private:
     };
 
     NodeHandle share(std::string_view path, fat::Entry entry);
+    // The name at `path` in the directory `folder` changed, or, where the directory was not found, perhaps.
+    void changed_name(std::optional<uint64_t> folder, std::string_view path);
 
     std::string_view kind_;
     std::unique_ptr<fat::Driver> driver_;

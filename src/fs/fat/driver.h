@@ -96,19 +96,28 @@ public:
     Result<Listing> read_dir_page(Entry& directory, uint64_t from, size_t limit);
     virtual Metadata describe(const Entry& entry) const = 0;
 
-    Result<Entry> create(std::string_view path, bool directory);
+    // With `folder`, also the id of the directory that gains the name, once it is found.
+    Result<Entry> create(std::string_view path, bool directory, uint64_t* folder = nullptr);
 
-    // Returns the entry that is gone.
-    Result<Entry> remove(std::string_view path);
+    // Returns the entry that is gone. With `folder`, also the id of the directory that held it, once it is found.
+    Result<Entry> remove(std::string_view path, uint64_t* folder = nullptr);
 
     struct Renamed {
         uint64_t old_id;
         Entry entry;
         std::optional<uint64_t> replaced_id;
     };
+    // The ids of the directories that lose and gain the name, once each is found.
+    struct RenameFolders {
+        std::optional<uint64_t> from;
+        std::optional<uint64_t> to;
+    };
 
     // Files only. The new entry takes over the clusters, but neither attributes nor times.
-    Result<Renamed> rename(std::string_view from, std::string_view to);
+    Result<Renamed> rename(std::string_view from, std::string_view to, RenameFolders* folders = nullptr);
+
+    // Which counter a change of `name` raises in its directory (see `FileSystem::change_key`).
+    uint32_t change_key(std::string_view name) const { return finds_by_alias() ? 0 : name_key(name); }
 
     Result<uint64_t> read(Entry& file, uint64_t offset, base::MutableBytes buffer);
 
@@ -168,6 +177,9 @@ protected:
     // An entry that `name` stands for beside its own name (FAT32's 8.3 alias of a long name); asked after no entry
     // was found by its name.
     virtual Result<std::optional<Entry>> find_alias(Entry&, std::string_view) { return std::nullopt; }
+    // Whether a name may also find an entry by another name than its own, so that a change of one name can change
+    // what any name of its directory finds.
+    virtual bool finds_by_alias() const { return false; }
     virtual bool may_remove(const Entry&) const { return true; }
     virtual bool is_deleted(uint8_t first_byte) const = 0;
     virtual uint8_t as_deleted(uint8_t first_byte) const = 0;

@@ -53,7 +53,8 @@ Result<NodeHandle> Ext2Volume::open(std::string_view path) {
 // Its folder is the one that the operation itself looked up last, which the driver still knows.
 void Ext2Volume::changed_name(std::string_view path) {
     const std::optional<ParentAndName> target = split(path);
-    const ext2::Result<ext2::InodeNumber> folder = target ? driver_.lookup(target->parent) : ext2::Result<ext2::InodeNumber>{};
+    const ext2::Result<ext2::InodeNumber> folder =
+        target ? driver_.lookup(target->parent) : ext2::Result<ext2::InodeNumber>{};
     if (!target || !folder) {
         changed_all();
         return;

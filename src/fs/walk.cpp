@@ -601,8 +601,8 @@ Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string
         seal = {}; // nothing names the entry, so nothing tells of its changes
     if (!seal.sealed)
         return found;
-    KnownEntry fresh{volume, *key, changes, hash, true, std::string{name},
-                     found ? std::optional{*found} : std::nullopt, seal};
+    KnownEntry fresh{volume, *key, changes, hash, true, std::string{name}, found ? std::optional{*found} : std::nullopt,
+                     seal};
     auto entries = KNOWN.lock();
     KnownEntry& slot = entries->place_for(fresh);
     entries->count += slot.volume == 0;
@@ -653,7 +653,7 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
             return Step{"", std::move(found->entry), std::nullopt, "", std::move(found->place), {}, seal};
         std::string spelled = join(folder.path, found->entry.name);
         std::string inner = join(folder.inner, found->entry.name);
-        return Step{std::move(spelled),     std::move(found->entry), folder.volume, std::move(inner),
+        return Step{std::move(spelled),      std::move(found->entry), folder.volume, std::move(inner),
                     std::move(found->place), join(folder.path, name), seal};
     }
 

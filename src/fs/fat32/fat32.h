@@ -83,7 +83,7 @@ private:
     std::shared_ptr<Device> device_;        // Read past the cache, which shows only the first FAT.
     BlockCache::Mirror fats_;
     uint8_t media_ = 0;
-    BootChoice boot_;                        // The boot sector and its copy as mount found them.
+    BootChoice boot_; // The boot sector and its copy as mount found them.
 };
 
 } // namespace fs::fat32

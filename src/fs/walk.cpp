@@ -108,9 +108,9 @@ size_t bytes_of(const Step& step) {
     return sizeof(Step) + text(step.path) + text(step.inner) + text(step.written) + text(step.entry.name);
 }
 
-// The share of the machine's memory that each of the two caches below may hold: a walk to any of some thousands of
-// folders, and the entries on the way, stay remembered on the smallest machine the system runs on.
-constexpr uint64_t SHARE_OF_MEMORY = 64;
+// The share of the machine's memory that each of the two caches below may hold: a walk to any of 6,000 folders, and
+// the entries on the way, stay remembered on a machine of 512 MiB.
+constexpr uint64_t SHARE_OF_MEMORY = 32;
 constexpr size_t SMALLEST_BUDGET = size_t{1} << 20;
 
 size_t memory_budget() {
@@ -118,9 +118,9 @@ size_t memory_budget() {
     return std::max<size_t>(SMALLEST_BUDGET, static_cast<size_t>(bytes / SHARE_OF_MEMORY));
 }
 
-// Slots for about as many things of `bytes` as the budget holds, in sets of `ways`: a power of two.
+// Slots for about as many things of `bytes` as the budget holds, in sets of `ways`.
 size_t sets_for(size_t budget, size_t bytes, size_t ways) {
-    return std::bit_floor(std::max<size_t>(1, budget / bytes / ways));
+    return std::max<size_t>(1, budget / bytes / ways);
 }
 
 // Remembered folders, found by the hash of their names in a set of a few slots, as many as fit into the budget. What
@@ -601,8 +601,8 @@ Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string
         seal = {}; // nothing names the entry, so nothing tells of its changes
     if (!seal.sealed)
         return found;
-    KnownEntry fresh{volume, *key, changes, hash, true, std::string{name}, found ? std::optional{*found} : std::nullopt,
-                     seal};
+    KnownEntry fresh{
+        volume, *key, changes, hash, false, std::string{name}, found ? std::optional{*found} : std::nullopt, seal};
     auto entries = KNOWN.lock();
     KnownEntry& slot = entries->place_for(fresh);
     entries->count += slot.volume == 0;

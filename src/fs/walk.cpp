@@ -773,6 +773,68 @@ Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
     return walk;
 }
 
+// What `walk` would find, where every step of it is remembered and still true: each step was read under its volume's
+// lock, and its stamps, which every change raises before it is over, still hold. An answer given while a change is
+// under way is the one from before it.
+Result<std::optional<Walk>> Walker::known_walk(std::string_view path, std::string_view base) {
+    const Names names{path, base};
+    if (names.of_folder() == 0 || names.size() == names.of_base() || is_dots(names.last()) || path.ends_with('/'))
+        return std::nullopt;
+    std::shared_ptr<const Remembered> remembered;
+    {
+        auto folders = REMEMBERED.lock();
+        if (const auto* found = folders->find(names.folder_hash()))
+            remembered = *found;
+    }
+    if (!remembered || !names.folder_is(remembered->names) || !remembered->no_mounts_below)
+        return std::nullopt;
+    const Step& folder = remembered->steps.back();
+    if (!folder.volume || !folder.written.empty() || mount_changes() != remembered->mount_changes)
+        return std::nullopt;
+    for (const auto& [volume, changes] : remembered->volumes) {
+        if (volume.changes() != changes)
+            return std::nullopt;
+    }
+    for (const Step& step : remembered->steps) {
+        if (step.volume && !step.seal.lets_through())
+            return std::nullopt;
+    }
+    for (const Step& above : remembered->steps) {
+        if (!rights_->may_search(above))
+            return std::unexpected(FsError::PermissionDenied);
+    }
+
+    const std::string_view name = names.last();
+    const uint64_t key = folder.place.known ? folder.place.number : folder.volume->root_number();
+    if (!folder.place.known && folder.inner != "/")
+        return std::nullopt;
+    const uint64_t volume = folder.volume->serial();
+    const uint64_t changes = folder.volume->changes();
+    std::optional<Found> found;
+    Seal seal;
+    {
+        auto entries = KNOWN.lock();
+        KnownEntry* known = entries->find(volume, key, entry_hash(volume, key, name), name);
+        if (!known || known->changes != changes || !known->seal.holds() ||
+            (known->found && known->found->entry.name != name))
+            return std::nullopt;
+        known->used = true;
+        seal = known->seal;
+        found = known->found;
+    }
+
+    Walk walk;
+    walk.kept_count_ = remembered->steps.size();
+    walk.kept_ = std::move(remembered);
+    if (found)
+        walk.push(Step{"", std::move(found->entry), std::nullopt, "", std::move(found->place), {}, seal});
+    else
+        walk.missing = std::string{name};
+    if (!rights_->may_see(walk))
+        return std::unexpected(FsError::PermissionDenied);
+    return walk;
+}
+
 Result<FileSystem*> Walker::files(Walk& walk) {
     const std::optional<Volume> volume = walk.volume();
     if (!volume)

@@ -129,6 +129,11 @@ public:
     // and a name longer than the volume can store `NameTooLong`.
     Result<Walk> walk(std::string_view path, std::string_view base = "/");
 
+    // The walk of `path` to a name in a folder that an earlier walk kept, from what walks remember alone and without
+    // any volume's lock: for an answer that nothing acts on. Nothing where anything on the way is not remembered or
+    // no longer true, and `walk` then gives the answer.
+    Result<std::optional<Walk>> known_walk(std::string_view path, std::string_view base = "/");
+
     // The volume of `walk` under the lock that this walker holds. Where the walker went on to another volume since,
     // it locks this one again and walks the entry's path on it anew, so that what `walk` says is true again.
     Result<FileSystem*> files(Walk& walk);

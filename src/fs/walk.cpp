@@ -323,6 +323,18 @@ Seal seal_of_root(const FileSystem& files) {
                 .contents = false}; // a walk from a root goes by its path
 }
 
+// Whether nothing changed what the steps of a remembered walk say since they were read.
+bool still_true(const Remembered& remembered) {
+    if (mount_changes() != remembered.mount_changes)
+        return false;
+    for (const auto& [volume, changes] : remembered.volumes) {
+        if (volume.changes() != changes)
+            return false;
+    }
+    return std::ranges::all_of(remembered.steps,
+                               [](const Step& step) { return !step.volume || step.seal.lets_through(); });
+}
+
 bool is_device_step(const Step& step) {
     return step.path == DEVICE_DIRECTORY || is_below(step.path, DEVICE_DIRECTORY);
 }
@@ -484,16 +496,8 @@ Result<bool> Walker::resume(Walk& walk, const Names& names) {
     // The last volume is locked first, so that nothing can change its folders once its stamps have been read.
     if (const std::optional<Volume>& last = remembered->steps.back().volume)
         lock(*last);
-    if (mount_changes() != remembered->mount_changes)
+    if (!still_true(*remembered))
         return false;
-    for (const auto& [volume, changes] : remembered->volumes) {
-        if (volume.changes() != changes)
-            return false;
-    }
-    for (const Step& step : remembered->steps) {
-        if (step.volume && !step.seal.lets_through())
-            return false;
-    }
     for (const Step& above : std::span{remembered->steps}.first(names.of_folder())) {
         if (!rights_->may_search(above))
             return std::unexpected(FsError::PermissionDenied);
@@ -789,16 +793,8 @@ Result<std::optional<Walk>> Walker::known_walk(std::string_view path, std::strin
     if (!remembered || !names.folder_is(remembered->names) || !remembered->no_mounts_below)
         return std::nullopt;
     const Step& folder = remembered->steps.back();
-    if (!folder.volume || !folder.written.empty() || mount_changes() != remembered->mount_changes)
+    if (!folder.volume || !folder.written.empty() || !still_true(*remembered))
         return std::nullopt;
-    for (const auto& [volume, changes] : remembered->volumes) {
-        if (volume.changes() != changes)
-            return std::nullopt;
-    }
-    for (const Step& step : remembered->steps) {
-        if (step.volume && !step.seal.lets_through())
-            return std::nullopt;
-    }
     for (const Step& above : remembered->steps) {
         if (!rights_->may_search(above))
             return std::unexpected(FsError::PermissionDenied);

@@ -60,6 +60,7 @@ void Ext2Volume::changed_name(std::string_view path) {
         return;
     }
     FileSystem::changed_name(*folder, target->name);
+    changed_state(*folder); // its times, and maybe its size
 }
 
 Result<NodeHandle> Ext2Volume::create(std::string_view path, Kind kind, Ownership ownership) {

@@ -37,23 +37,28 @@ Result<NodeHandle> FatVolume::open(std::string_view path) {
     return share(path, TRY(driver_->lookup(path)));
 }
 
-// Nothing changes where the directory is not found.
-void FatVolume::changed_name(std::optional<uint64_t> folder, std::string_view path) {
+// Nothing changes where the directory is not found. What a folder's entry shows changes only where it grew, since
+// neither format keeps a folder's times or size there.
+void FatVolume::changed_name(std::optional<uint64_t> folder, std::string_view path, uint64_t grown_before) {
     if (const std::optional<ParentAndName> target = split(path); folder && target)
         FileSystem::changed_name(*folder, target->name);
+    if (folder && driver_->directories_grown() != grown_before)
+        changed_state(*folder);
 }
 
 Result<NodeHandle> FatVolume::create(std::string_view path, Kind kind, Ownership) {
     uint64_t folder = NO_FOLDER;
+    const uint64_t grown = driver_->directories_grown();
     auto created = counted(driver_->create(path, kind == Kind::Directory, &folder));
-    changed_name(folder == NO_FOLDER ? std::nullopt : std::optional{folder}, path);
+    changed_name(folder == NO_FOLDER ? std::nullopt : std::optional{folder}, path, grown);
     return share(path, TRY(std::move(created)));
 }
 
 Result<void> FatVolume::remove(std::string_view path) {
     uint64_t folder = NO_FOLDER;
+    const uint64_t grown = driver_->directories_grown();
     const auto removed = counted(driver_->remove(path, &folder));
-    changed_name(folder == NO_FOLDER ? std::nullopt : std::optional{folder}, path);
+    changed_name(folder == NO_FOLDER ? std::nullopt : std::optional{folder}, path, grown);
     open_.mark_removed(TRY(removed).id());
     return {};
 }
@@ -61,9 +66,10 @@ Result<void> FatVolume::remove(std::string_view path) {
 // Whoever has the file open follows it to its new entry.
 Result<void> FatVolume::rename(std::string_view from, std::string_view to) {
     fat::Driver::RenameFolders folders;
+    const uint64_t grown = driver_->directories_grown();
     auto outcome = counted(driver_->rename(from, to, &folders));
-    changed_name(folders.from, from);
-    changed_name(folders.to, to);
+    changed_name(folders.from, from, grown);
+    changed_name(folders.to, to, grown);
     fat::Driver::Renamed renamed = TRY(std::move(outcome));
     open_.mark_removed(renamed.replaced_id);
     if (const auto node = open_.take(renamed.old_id)) {

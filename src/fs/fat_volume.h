@@ -51,8 +51,9 @@ private:
     };
 
     NodeHandle share(std::string_view path, fat::Entry entry);
-    // The name at `path` in the directory `folder` changed, or, where the directory was not found, perhaps.
-    void changed_name(std::optional<uint64_t> folder, std::string_view path);
+    // The name at `path` in the directory `folder` changed, or, where the directory was not found, perhaps; and the
+    // folder's entry too where a directory grew since the count was `grown_before`.
+    void changed_name(std::optional<uint64_t> folder, std::string_view path, uint64_t grown_before);
 
     std::string_view kind_;
     std::unique_ptr<fat::Driver> driver_;

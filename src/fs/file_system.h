@@ -139,7 +139,6 @@ protected:
     // The name `name` in the folder `folder` was made, taken away or given to another entry.
     void changed_name(uint64_t folder, std::string_view name) {
         Stamp::raise(Stamp::of_name(serial_, folder, change_key(name)));
-        changed_state(folder);
     }
     // What the entry of `node` shows: its size, times, mode or owner, or where its contents lie.
     void changed_state(uint64_t node) { Stamp::raise(Stamp::of_state(serial_, node)); }

@@ -109,6 +109,7 @@ Result<void> mkdir_as(std::string_view path, uint32_t uid, uint32_t gid, uint16_
     TRY(permit(rights.may_change_entry(at, false)));
 
     TRY(TRY(walker.files(at))->create(at.inner(), Kind::Directory, {uid, gid, mode}));
+    walker.learn(at);
     return {};
 }
 

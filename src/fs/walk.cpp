@@ -831,6 +831,16 @@ Result<std::optional<Walk>> Walker::known_walk(std::string_view path, std::strin
     return walk;
 }
 
+// Only where the folder's step still holds: a FAT folder that grew for the new name has left its place behind.
+void Walker::learn(const Walk& walk) {
+    const Step& folder = walk.last();
+    if (walk.found() || !folder.volume || held_volume_ != folder.volume || walk.hold != holds_ ||
+        !folder.seal.lets_through())
+        return;
+    Seal seal;
+    (void)look_up(*held_->operator->(), folder, *walk.missing, seal);
+}
+
 Result<FileSystem*> Walker::files(Walk& walk) {
     const std::optional<Volume> volume = walk.volume();
     if (!volume)

@@ -134,6 +134,10 @@ public:
     // no longer true, and `walk` then gives the answer.
     Result<std::optional<Walk>> known_walk(std::string_view path, std::string_view base = "/");
 
+    // After the name that `walk` missed was made, under the lock that this walker still holds: the entry cache learns
+    // the new entry, as a walk that asks for it next would.
+    void learn(const Walk& walk);
+
     // The volume of `walk` under the lock that this walker holds. Where the walker went on to another volume since,
     // it locks this one again and walks the entry's path on it anew, so that what `walk` says is true again.
     Result<FileSystem*> files(Walk& walk);

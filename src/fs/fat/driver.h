@@ -116,6 +116,9 @@ public:
     // Files only. The new entry takes over the clusters, but neither attributes nor times.
     Result<Renamed> rename(std::string_view from, std::string_view to, RenameFolders* folders = nullptr);
 
+    // How often a directory has been given another cluster: what its entry says of where its slots lie changed.
+    uint64_t directories_grown() const { return directories_grown_; }
+
     // Which counter a change of `name` raises in its directory (see `FileSystem::change_key`).
     uint32_t change_key(std::string_view name) const { return finds_by_alias() ? 0 : name_key(name); }
 
@@ -313,6 +316,7 @@ private:
 
     Clock clock_;
     Cluster next_free_ = FIRST_CLUSTER; // Where the next search for free clusters starts.
+    uint64_t directories_grown_ = 0;
 
 protected:
     NameIndexes names_;

@@ -46,19 +46,37 @@ void FatVolume::changed_name(std::optional<uint64_t> folder, std::string_view pa
         changed_state(*folder);
 }
 
+// The names that find it: its own, and any other, such as FAT32's alias of a long name.
+void FatVolume::changed_entry(std::optional<uint64_t> folder, std::string_view name, uint64_t position) {
+    if (!folder)
+        return;
+    FileSystem::changed_name(*folder, name);
+    const Result<std::optional<uint32_t>> other = driver_->other_change_key(position);
+    if (!other)
+        changed_all();
+    else if (*other)
+        changed_key(*folder, **other);
+}
+
 Result<NodeHandle> FatVolume::create(std::string_view path, Kind kind, Ownership) {
-    uint64_t folder = NO_FOLDER;
+    uint64_t found = NO_FOLDER;
     const uint64_t grown = driver_->directories_grown();
-    auto created = counted(driver_->create(path, kind == Kind::Directory, &folder));
-    changed_name(folder == NO_FOLDER ? std::nullopt : std::optional{folder}, path, grown);
+    auto created = counted(driver_->create(path, kind == Kind::Directory, &found));
+    const std::optional<uint64_t> folder = found == NO_FOLDER ? std::nullopt : std::optional{found};
+    changed_name(folder, path, grown);
+    if (created)
+        changed_entry(folder, created->name, created->id());
     return share(path, TRY(std::move(created)));
 }
 
 Result<void> FatVolume::remove(std::string_view path) {
-    uint64_t folder = NO_FOLDER;
+    uint64_t found = NO_FOLDER;
     const uint64_t grown = driver_->directories_grown();
-    const auto removed = counted(driver_->remove(path, &folder));
-    changed_name(folder == NO_FOLDER ? std::nullopt : std::optional{folder}, path, grown);
+    const auto removed = counted(driver_->remove(path, &found));
+    const std::optional<uint64_t> folder = found == NO_FOLDER ? std::nullopt : std::optional{found};
+    changed_name(folder, path, grown);
+    if (removed)
+        changed_entry(folder, removed->name, removed->id());
     open_.mark_removed(TRY(removed).id());
     return {};
 }
@@ -70,6 +88,12 @@ Result<void> FatVolume::rename(std::string_view from, std::string_view to) {
     auto outcome = counted(driver_->rename(from, to, &folders));
     changed_name(folders.from, from, grown);
     changed_name(folders.to, to, grown);
+    if (outcome) {
+        changed_entry(folders.from, outcome->old_name, outcome->old_id);
+        changed_entry(folders.to, outcome->entry.name, outcome->entry.id());
+        if (outcome->replaced_id)
+            changed_entry(folders.to, outcome->replaced_name, *outcome->replaced_id);
+    }
     fat::Driver::Renamed renamed = TRY(std::move(outcome));
     open_.mark_removed(renamed.replaced_id);
     if (const auto node = open_.take(renamed.old_id)) {

@@ -54,6 +54,8 @@ private:
     // The name at `path` in the directory `folder` changed, or, where the directory was not found, perhaps; and the
     // folder's entry too where a directory grew since the count was `grown_before`.
     void changed_name(std::optional<uint64_t> folder, std::string_view path, uint64_t grown_before);
+    // The entry `name` whose last slot lies at `position` came or went in `folder`.
+    void changed_entry(std::optional<uint64_t> folder, std::string_view name, uint64_t position);
 
     std::string_view kind_;
     std::unique_ptr<fat::Driver> driver_;

@@ -137,9 +137,9 @@ public:
 protected:
     // What the operations report as they change the volume, under its lock.
     // The name `name` in the folder `folder` was made, taken away or given to another entry.
-    void changed_name(uint64_t folder, std::string_view name) {
-        Stamp::raise(Stamp::of_name(serial_, folder, change_key(name)));
-    }
+    void changed_name(uint64_t folder, std::string_view name) { changed_key(folder, change_key(name)); }
+    // The names of `folder` whose `change_key` is `key`.
+    void changed_key(uint64_t folder, uint32_t key) { Stamp::raise(Stamp::of_name(serial_, folder, key)); }
     // What the entry of `node` shows: its size, times, mode or owner, or where its contents lie.
     void changed_state(uint64_t node) { Stamp::raise(Stamp::of_state(serial_, node)); }
     void changed_rights(uint64_t node) {

@@ -65,9 +65,11 @@ struct Seal {
     bool sealed = false;   // else nothing says when it goes stale, and it is not kept
     bool contents = false; // a folder's place says where its contents lie (`FileSystem::places_hold_contents`)
 
-    // Still true enough to pass through: its name leads where it did, with the same rights, and where the place
-    // holds the contents, to the same contents.
-    bool lets_through() const { return sealed && name.holds() && rights.holds() && (!contents || state.holds()); }
+    // Still true enough to pass through to a step that was found in it: its name leads where it did, with the same
+    // rights.
+    bool leads_on() const { return sealed && name.holds() && rights.holds(); }
+    // Still true enough to look a name up in: where the place holds the contents, also to the same contents.
+    bool lets_through() const { return leads_on() && (!contents || state.holds()); }
     // Still true, what its entry shows included.
     bool holds() const { return sealed && name.holds() && state.holds() && rights.holds(); }
 };

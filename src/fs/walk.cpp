@@ -110,7 +110,7 @@ size_t bytes_of(const Step& step) {
 
 // The share of the machine's memory that each of the two caches below may hold: a walk to any of 6,000 folders, and
 // the entries on the way, stay remembered on a machine of 512 MiB.
-constexpr uint64_t SHARE_OF_MEMORY = 32;
+constexpr uint64_t SHARE_OF_MEMORY = 24;
 constexpr size_t SMALLEST_BUDGET = size_t{1} << 20;
 
 size_t memory_budget() {
@@ -131,6 +131,7 @@ struct RememberedFolders {
     static constexpr size_t TYPICAL_BYTES = 1024; // a walk a few folders deep
 
     std::vector<std::shared_ptr<const Remembered>> slots;
+    std::vector<uint32_t> hashes;  // of the slots' names, beside them so that a search reads none it passes
     std::vector<uint8_t> used;     // by a walk since the hand passed
     std::vector<uint8_t> next_way; // per set: which slot a new folder takes when all are in use
     size_t budget = 0;
@@ -145,7 +146,7 @@ struct RememberedFolders {
         if (slots.empty())
             return nullptr;
         for (size_t at = set_of(hash); at < set_of(hash) + WAYS; ++at) {
-            if (slots[at] && slots[at]->hash == hash) {
+            if (hashes[at] == hash && slots[at]) {
                 used[at] = true;
                 return &slots[at];
             }
@@ -158,7 +159,7 @@ struct RememberedFolders {
     size_t place_for(const Remembered& folder) {
         const size_t first = set_of(folder.hash);
         for (size_t at = first; at < first + WAYS; ++at) {
-            if (slots[at] && slots[at]->hash == folder.hash && slots[at]->names == folder.names)
+            if (hashes[at] == folder.hash && slots[at] && slots[at]->names == folder.names)
                 return at;
         }
         for (size_t at = first; at < first + WAYS; ++at) {
@@ -216,10 +217,11 @@ struct KnownEntry {
 struct KnownEntries {
     static constexpr size_t WAYS = 8;
     // A name and its entry, a FAT directory entry's copy or a long name beside the slot.
-    static constexpr size_t TYPICAL_BYTES = sizeof(KnownEntry) + 96;
+    static constexpr size_t TYPICAL_BYTES = sizeof(KnownEntry) + sizeof(uint32_t) + 96;
 
     std::vector<KnownEntry> slots;
-    std::vector<uint8_t> hands; // per set
+    std::vector<uint32_t> hashes; // of the slots, beside them so that a search reads none it passes
+    std::vector<uint8_t> hands;   // per set
     size_t count = 0;
 
     size_t sets() const { return hands.size(); }
@@ -230,7 +232,7 @@ struct KnownEntries {
             return nullptr;
         for (size_t at = set_of(hash); at < set_of(hash) + WAYS; ++at) {
             KnownEntry& known = slots[at];
-            if (known.volume == volume && known.hash == hash && known.folder == folder && known.name == name)
+            if (hashes[at] == hash && known.volume == volume && known.folder == folder && known.name == name)
                 return &known;
         }
         return nullptr;
@@ -238,20 +240,22 @@ struct KnownEntries {
 
     // Its own slot, an empty one, or one that no walk used since the hand passed.
     KnownEntry& place_for(const KnownEntry& fresh) {
-        if (KnownEntry* own = find(fresh.volume, fresh.folder, fresh.hash, fresh.name))
-            return *own;
         const size_t first = set_of(fresh.hash);
-        for (size_t at = first; at < first + WAYS; ++at) {
-            if (slots[at].volume == 0)
-                return slots[at];
+        const KnownEntry* own = find(fresh.volume, fresh.folder, fresh.hash, fresh.name);
+        size_t at = own ? static_cast<size_t>(own - slots.data()) : first + WAYS;
+        for (size_t empty = first; at == first + WAYS && empty < first + WAYS; ++empty)
+            at = slots[empty].volume == 0 ? empty : at;
+        if (at == first + WAYS) {
+            uint8_t& hand = hands[first / WAYS];
+            for (size_t tried = 0; tried < WAYS; ++tried) {
+                hand = (hand + 1) % WAYS;
+                if (!std::exchange(slots[first + hand].used, false))
+                    break;
+            }
+            at = first + hand;
         }
-        uint8_t& hand = hands[first / WAYS];
-        for (size_t tried = 0; tried < WAYS; ++tried) {
-            hand = (hand + 1) % WAYS;
-            if (!std::exchange(slots[first + hand].used, false))
-                break;
-        }
-        return slots[first + hand];
+        hashes[at] = fresh.hash;
+        return slots[at];
     }
 };
 
@@ -265,15 +269,18 @@ void make_room() {
     const size_t budget = memory_budget();
     const size_t folder_sets = sets_for(budget, RememberedFolders::TYPICAL_BYTES, RememberedFolders::WAYS);
     std::vector<std::shared_ptr<const Remembered>> folder_slots(folder_sets * RememberedFolders::WAYS);
+    std::vector<uint32_t> folder_hashes(folder_slots.size());
     std::vector<uint8_t> folder_used(folder_slots.size());
     std::vector<uint8_t> folder_ways(folder_sets);
     const size_t entry_sets = sets_for(budget, KnownEntries::TYPICAL_BYTES, KnownEntries::WAYS);
     std::vector<KnownEntry> entry_slots(entry_sets * KnownEntries::WAYS);
+    std::vector<uint32_t> entry_hashes(entry_slots.size());
     std::vector<uint8_t> entry_hands(entry_sets);
     {
         auto folders = REMEMBERED.lock();
         if (folders->slots.empty()) {
             std::swap(folders->slots, folder_slots);
+            std::swap(folders->hashes, folder_hashes);
             std::swap(folders->used, folder_used);
             std::swap(folders->next_way, folder_ways);
             folders->budget = budget;
@@ -283,6 +290,7 @@ void make_room() {
         auto entries = KNOWN.lock();
         if (entries->slots.empty()) {
             std::swap(entries->slots, entry_slots);
+            std::swap(entries->hashes, entry_hashes);
             std::swap(entries->hands, entry_hands);
         }
     }
@@ -323,7 +331,8 @@ Seal seal_of_root(const FileSystem& files) {
                 .contents = false}; // a walk from a root goes by its path
 }
 
-// Whether nothing changed what the steps of a remembered walk say since they were read.
+// Whether nothing changed what the steps of a remembered walk say since they were read. Only in the last folder is a
+// name looked up; each folder before it leads to a step that holds on its own.
 bool still_true(const Remembered& remembered) {
     if (mount_changes() != remembered.mount_changes)
         return false;
@@ -331,8 +340,10 @@ bool still_true(const Remembered& remembered) {
         if (volume.changes() != changes)
             return false;
     }
-    return std::ranges::all_of(remembered.steps,
-                               [](const Step& step) { return !step.volume || step.seal.lets_through(); });
+    const Step& last = remembered.steps.back();
+    return std::ranges::all_of(remembered.steps, [&](const Step& step) {
+        return !step.volume || (&step == &last ? step.seal.lets_through() : step.seal.leads_on());
+    });
 }
 
 bool is_device_step(const Step& step) {
@@ -567,6 +578,8 @@ void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then
         return;
     folders->bytes += fresh->bytes;
     ++folders->count;
+    folders->hashes[at] = fresh->hash;
+    folders->used[at] = true; // as new as any walk's
     folders->slots[at] = std::move(fresh);
     folders.unlock();
 }
@@ -605,8 +618,8 @@ Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string
         seal = {}; // nothing names the entry, so nothing tells of its changes
     if (!seal.sealed)
         return found;
-    KnownEntry fresh{
-        volume, *key, changes, hash, false, std::string{name}, found ? std::optional{*found} : std::nullopt, seal};
+    KnownEntry fresh{volume, *key, changes, hash, true, std::string{name}, found ? std::optional{*found} : std::nullopt,
+                     seal};
     auto entries = KNOWN.lock();
     KnownEntry& slot = entries->place_for(fresh);
     entries->count += slot.volume == 0;

@@ -106,6 +106,8 @@ public:
         uint64_t old_id;
         Entry entry;
         std::optional<uint64_t> replaced_id;
+        std::string old_name;      // as the source entry had it
+        std::string replaced_name; // as the replaced entry had it
     };
     // The ids of the directories that lose and gain the name, once each is found.
     struct RenameFolders {
@@ -120,7 +122,10 @@ public:
     uint64_t directories_grown() const { return directories_grown_; }
 
     // Which counter a change of `name` raises in its directory (see `FileSystem::change_key`).
-    uint32_t change_key(std::string_view name) const { return finds_by_alias() ? 0 : name_key(name); }
+    virtual uint32_t change_key(std::string_view name) const { return name_key(name); }
+    // The counter that a change of the entry whose last slot lies at `position` raises beside that of its name: the
+    // one of another name that finds it (FAT32's 8.3 alias of a long name). The slot may be marked deleted.
+    virtual Result<std::optional<uint32_t>> other_change_key(uint64_t /*position*/) { return std::nullopt; }
 
     Result<uint64_t> read(Entry& file, uint64_t offset, base::MutableBytes buffer);
 
@@ -180,9 +185,6 @@ protected:
     // An entry that `name` stands for beside its own name (FAT32's 8.3 alias of a long name); asked after no entry
     // was found by its name.
     virtual Result<std::optional<Entry>> find_alias(Entry&, std::string_view) { return std::nullopt; }
-    // Whether a name may also find an entry by another name than its own, so that a change of one name can change
-    // what any name of its directory finds.
-    virtual bool finds_by_alias() const { return false; }
     virtual bool may_remove(const Entry&) const { return true; }
     virtual bool is_deleted(uint8_t first_byte) const = 0;
     virtual uint8_t as_deleted(uint8_t first_byte) const = 0;

@@ -287,7 +287,7 @@ Result<Driver::Renamed> Driver::rename(std::string_view from, std::string_view t
         // A new name that differs only in case finds the source itself, which stays as it is.
         std::optional<Entry> replaced = TRY(if_found(lookup(to)));
         if (replaced && replaced->id() == source.id())
-            return Renamed{source.id(), source, std::nullopt};
+            return Renamed{source.id(), source, std::nullopt, source.name, {}};
         if (replaced && replaced->is_directory())
             return std::unexpected(FsError::IsDirectory);
         if (!may_remove(source) || (replaced && !may_remove(*replaced)))
@@ -305,10 +305,10 @@ Result<Driver::Renamed> Driver::rename(std::string_view from, std::string_view t
         note_added(parent, entry);
         TRY(erase(source_parent, source));
         if (!replaced)
-            return Renamed{source.id(), entry, std::nullopt};
+            return Renamed{source.id(), entry, std::nullopt, source.name, {}};
 
         TRY(free_all(*replaced));
-        return Renamed{source.id(), entry, replaced->id()};
+        return Renamed{source.id(), entry, replaced->id(), source.name, replaced->name};
     });
 }
 

@@ -743,6 +743,11 @@ TEST_F(Walks, EachChangeOfANameIsSeenThroughWhatWalksRemember) {
             EXPECT_TRUE(both_see("LONGNA~1.TXT"));
             ASSERT_TRUE(fs::remove(at("Long name.txt")));
             EXPECT_FALSE(both_see("LONGNA~1.TXT"));
+            put(at("Long name.txt"), "");
+            EXPECT_TRUE(both_see("Long name.txt") && both_see("longna~1.txt"));
+            ASSERT_TRUE(fs::remove(at("LONGNA~1.TXT")));
+            EXPECT_FALSE(both_see("Long name.txt"));
+            EXPECT_FALSE(both_see("LONGNA~1.TXT"));
         }
 
         // Mode and owner of a folder on the way, and the rename of a folder whose entries were remembered.

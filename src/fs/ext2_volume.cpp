@@ -69,7 +69,6 @@ Result<NodeHandle> Ext2Volume::create(std::string_view path, Kind kind, Ownershi
     const auto created = counted(driver_.create(path, mode, ownership.uid, ownership.gid));
     changed_name(path);
     const ext2::InodeNumber number = TRY(created);
-    changed_rights(number); // a number that an earlier file had
 
     open_.mark_removed(number); // on a damaged volume, an entry may have named the free inode
     return open_.share(number, {{.directory = directory}, number});

@@ -3,8 +3,9 @@
 // (size, times, mode, owner, and where a FAT folder's slots lie) and for its rights alone. A reader notes the values
 // of the counters of what it read; what it read is still true while they hold them.
 //
-// Two names may share a counter; that only makes a change stale a little more than it needs to. A counter is never
-// reset, so no change can be missed. Counters are raised by the file system, under the volume's lock, when the change
+// Two names may share a counter; that only makes a change stale what it need not, so the table is large enough that
+// tens of thousands of changes leave most of what was read true. A counter is never reset, so no change can be
+// missed; one that wraps has been raised 2^32 times since. Counters are raised by the file system, under the volume's lock, when the change
 // is made; a reader notes them under the same lock.
 #pragma once
 
@@ -16,7 +17,7 @@ namespace fs {
 
 class Stamp {
 public:
-    static constexpr size_t COUNTERS = size_t{1} << 16;
+    static constexpr size_t COUNTERS = size_t{1} << 20;
 
     // One that always holds, for what no change can reach.
     constexpr Stamp() = default;
@@ -42,7 +43,7 @@ public:
 private:
     static constexpr uint32_t NONE = UINT32_MAX;
 
-    constexpr Stamp(uint32_t at, uint64_t value) : at_(at), value_(value) {}
+    constexpr Stamp(uint32_t at, uint32_t value) : at_(at), value_(value) {}
 
     static uint32_t slot(uint64_t mixed) {
         mixed ^= mixed >> 31;
@@ -50,10 +51,10 @@ private:
         return static_cast<uint32_t>(mixed >> 40) & (COUNTERS - 1);
     }
 
-    inline static constinit std::array<std::atomic<uint64_t>, COUNTERS> COUNTER{};
+    inline static std::array<std::atomic<uint32_t>, COUNTERS> COUNTER{}; // zeros, in memory that the image does not carry
 
     uint32_t at_ = NONE;
-    uint64_t value_ = 0;
+    uint32_t value_ = 0;
 };
 
 // The stamps of one step of a walk: of its name in its folder (none for a volume's root), of what its entry shows,

@@ -5,8 +5,9 @@
 //
 // Two names may share a counter; that only makes a change stale what it need not, so the table is large enough that
 // tens of thousands of changes leave most of what was read true. A counter is never reset, so no change can be
-// missed; one that wraps has been raised 2^32 times since. Counters are raised by the file system, under the volume's lock, when the change
-// is made; a reader notes them under the same lock.
+// missed; one that wraps has been raised 2^32 times since. Counters are raised by the file system, under the
+// volume's lock, before the change is over; a reader notes them under the same lock, or, for an answer that nothing
+// acts on, checks that they still hold without it.
 #pragma once
 
 #include <array>

@@ -52,7 +52,8 @@ private:
         return static_cast<uint32_t>(mixed >> 40) & (COUNTERS - 1);
     }
 
-    inline static std::array<std::atomic<uint32_t>, COUNTERS> COUNTER{}; // zeros, in memory that the image does not carry
+    // Zeros, in memory that the image does not carry.
+    inline static std::array<std::atomic<uint32_t>, COUNTERS> COUNTER{};
 
     uint32_t at_ = NONE;
     uint32_t value_ = 0;

@@ -219,10 +219,16 @@ struct KnownEntries {
     // A name and its entry, a FAT directory entry's copy or a long name beside the slot.
     static constexpr size_t TYPICAL_BYTES = sizeof(KnownEntry) + sizeof(uint32_t) + 96;
 
+    // Sets at first, which grow twofold as they fill, up to the budget: memory goes to entries as walks find them.
+    static constexpr size_t FIRST_SETS = 512;
+
     std::vector<KnownEntry> slots;
     std::vector<uint32_t> hashes; // of the slots, beside them so that a search reads none it passes
     std::vector<uint8_t> hands;   // per set
     size_t count = 0;
+    size_t most_sets = 0;
+
+    bool wants_room() const { return count * 4 > slots.size() * 3 && sets() < most_sets; }
 
     size_t sets() const { return hands.size(); }
     size_t set_of(uint32_t hash) const { return (hash * 2654435761u >> 8) % sets() * WAYS; }
@@ -272,7 +278,8 @@ void make_room() {
     std::vector<uint32_t> folder_hashes(folder_slots.size());
     std::vector<uint8_t> folder_used(folder_slots.size());
     std::vector<uint8_t> folder_ways(folder_sets);
-    const size_t entry_sets = sets_for(budget, KnownEntries::TYPICAL_BYTES, KnownEntries::WAYS);
+    const size_t most_entry_sets = sets_for(budget, KnownEntries::TYPICAL_BYTES, KnownEntries::WAYS);
+    const size_t entry_sets = std::min(KnownEntries::FIRST_SETS, most_entry_sets);
     std::vector<KnownEntry> entry_slots(entry_sets * KnownEntries::WAYS);
     std::vector<uint32_t> entry_hashes(entry_slots.size());
     std::vector<uint8_t> entry_hands(entry_sets);
@@ -292,9 +299,33 @@ void make_room() {
             std::swap(entries->slots, entry_slots);
             std::swap(entries->hashes, entry_hashes);
             std::swap(entries->hands, entry_hands);
+            entries->most_sets = most_entry_sets;
         }
     }
     made.store(true, std::memory_order_release);
+}
+
+// Twice the sets that the entries had, each moved into its place there; the old slots go once the lock is free.
+void widen_entries(size_t sets_then, size_t most_sets) {
+    const size_t sets = std::min(sets_then * 2, most_sets);
+    std::vector<KnownEntry> slots(sets * KnownEntries::WAYS);
+    std::vector<uint32_t> hashes(slots.size());
+    std::vector<uint8_t> hands(sets);
+    auto entries = KNOWN.lock();
+    if (entries->sets() != sets_then)
+        return; // another walk widened them first
+    std::swap(entries->slots, slots);
+    std::swap(entries->hashes, hashes);
+    std::swap(entries->hands, hands);
+    entries->count = 0;
+    for (KnownEntry& old : slots) {
+        if (old.volume == 0)
+            continue;
+        KnownEntry& slot = entries->place_for(old);
+        entries->count += slot.volume == 0;
+        std::swap(slot, old);
+    }
+    entries.unlock();
 }
 
 uint32_t entry_hash(uint64_t volume, uint64_t folder, std::string_view name) {
@@ -624,7 +655,12 @@ Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string
     KnownEntry& slot = entries->place_for(fresh);
     entries->count += slot.volume == 0;
     std::swap(slot, fresh);
+    const bool widen = entries->wants_room();
+    const size_t sets = entries->sets();
+    const size_t most_sets = entries->most_sets;
     entries.unlock();
+    if (widen)
+        widen_entries(sets, most_sets);
     return found; // what `fresh` now holds goes after the lock
 }
 

@@ -73,8 +73,8 @@ struct Seal {
     bool leads_on() const { return sealed && name.holds() && rights.holds(); }
     // Still true enough to look a name up in: where the place holds the contents, also to the same contents.
     bool lets_through() const { return leads_on() && (!contents || state.holds()); }
-    // Still true, what its entry shows included.
-    bool holds() const { return sealed && name.holds() && state.holds() && rights.holds(); }
+    // Still true, what its entry shows included. A change of the rights raises the state too.
+    bool holds() const { return sealed && name.holds() && state.holds(); }
 };
 
 } // namespace fs

@@ -50,22 +50,43 @@ Result<NodeHandle> Ext2Volume::open(std::string_view path) {
     return open_.share(number, {{.directory = TRY(driver_.inode(number)).is_directory()}, number});
 }
 
+// Its folder is the one that the operation itself looked up last, which the driver still knows.
+void Ext2Volume::changed_name(std::string_view path) {
+    const std::optional<ParentAndName> target = split(path);
+    const ext2::Result<ext2::InodeNumber> folder =
+        target ? driver_.lookup(target->parent) : ext2::Result<ext2::InodeNumber>{};
+    if (!target || !folder) {
+        changed_all();
+        return;
+    }
+    FileSystem::changed_name(*folder, target->name);
+    changed_state(*folder); // its times, and maybe its size
+}
+
 Result<NodeHandle> Ext2Volume::create(std::string_view path, Kind kind, Ownership ownership) {
     const bool directory = kind == Kind::Directory;
     const uint16_t mode = (directory ? ext2::MODE_DIRECTORY : ext2::MODE_REGULAR) | (ownership.mode & PERMISSION_BITS);
-    const ext2::InodeNumber number = TRY(counted(driver_.create(path, mode, ownership.uid, ownership.gid)));
+    const auto created = counted(driver_.create(path, mode, ownership.uid, ownership.gid));
+    changed_name(path);
+    const ext2::InodeNumber number = TRY(created);
 
     open_.mark_removed(number); // on a damaged volume, an entry may have named the free inode
     return open_.share(number, {{.directory = directory}, number});
 }
 
 Result<void> Ext2Volume::remove(std::string_view path) {
-    open_.mark_removed(TRY(counted(driver_.remove(path))));
+    const auto removed = counted(driver_.remove(path));
+    changed_name(path);
+    open_.mark_removed(TRY(removed));
     return {};
 }
 
+// A folder's entries name it by its number, which stays: they stay true below its new name.
 Result<void> Ext2Volume::rename(std::string_view from, std::string_view to) {
-    open_.mark_removed(TRY(counted(driver_.rename(from, to))));
+    const auto renamed = counted(driver_.rename(from, to));
+    changed_name(from);
+    changed_name(to);
+    open_.mark_removed(TRY(renamed));
     return {};
 }
 
@@ -79,12 +100,19 @@ Result<uint64_t> Ext2Volume::read(Node& node, uint64_t offset, base::MutableByte
     return TRY(driver_.read(TRY(open_.alive(node))->number, offset, buffer));
 }
 
+// Its size and times change, and nothing else that a walk reads.
 Result<uint64_t> Ext2Volume::write(Node& node, uint64_t offset, base::Bytes bytes) {
-    return TRY(counted(driver_.write(TRY(open_.alive(node))->number, offset, bytes)));
+    const ext2::InodeNumber number = TRY(open_.alive(node))->number;
+    const auto written = counted(driver_.write(number, offset, bytes));
+    changed_state(number);
+    return TRY(written);
 }
 
 Result<void> Ext2Volume::truncate(Node& node) {
-    TRY(counted(driver_.truncate(TRY(open_.alive(node))->number, 0)));
+    const ext2::InodeNumber number = TRY(open_.alive(node))->number;
+    const auto truncated = counted(driver_.truncate(number, 0));
+    changed_state(number);
+    TRY(truncated);
     return {};
 }
 
@@ -99,7 +127,9 @@ Result<ListingPage> Ext2Volume::list_page(Node& node, uint64_t from, size_t limi
 }
 
 Result<void> Ext2Volume::change_ownership(std::string_view path, base::FunctionRef<void(Ownership&)> change) {
-    TRY(counted(driver_.change_inode(TRY(driver_.lookup(path)), [&](ext2::Inode& inode) {
+    const ext2::InodeNumber number = TRY(driver_.lookup(path));
+    changed_rights(number);
+    TRY(counted(driver_.change_inode(number, [&](ext2::Inode& inode) {
         Ownership ownership{inode.uid, inode.gid, inode.mode};
         change(ownership);
         inode.uid = ownership.uid;
@@ -111,7 +141,9 @@ Result<void> Ext2Volume::change_ownership(std::string_view path, base::FunctionR
 
 CheckResult Ext2Volume::examine(Reporter reporter, bool repair) {
     driver_.index_names(false);
-    auto report = counted(driver_.check(reporter, repair));
+    auto report = driver_.check(reporter, repair);
+    if (repair)
+        changed_all();
     driver_.index_names(true);
     // The text is shown to people, like those of the other checkers: not the name of the variant.
     return report.transform_error([](ext2::Error error) { return message(convert_error(error, base::As<FsError>{})); });

@@ -1,8 +1,6 @@
 // The ext2 driver as a `FileSystem`.
 #pragma once
 
-#include <atomic>
-
 #include "fs/ext2/ext2.h"
 #include "fs/open_nodes.h"
 
@@ -19,7 +17,7 @@ public:
     std::string copy_in_use() const override;
     Result<Capacity> capacity() override;
     Result<void> flush() override;
-    std::optional<uint64_t> changes() const override { return changes_.load(std::memory_order_acquire); }
+    uint64_t root_number() const override { return ext2::ROOT_INODE; }
 
     bool name_fits(std::string_view name) const override { return name.size() <= ext2::Record::MAX_NAME; }
     Result<Metadata> stat(std::string_view path) override;
@@ -53,17 +51,12 @@ private:
     Result<Metadata> describe(std::string_view name, ext2::InodeNumber number);
     static Metadata describe(std::string_view name, const ext2::Inode& inode);
 
-    // Counted once an operation that may have changed something is over, while the volume is still locked.
-    template <class Outcome>
-    Outcome counted(Outcome outcome) {
-        changes_.fetch_add(1, std::memory_order_release);
-        return outcome;
-    }
+    // The name at `path` changed, and with it what its folder shows.
+    void changed_name(std::string_view path);
 
     ext2::Ext2 driver_;
     ext2::ReserveRule reserve_ = nullptr;
     OpenNodes<OpenInode> open_;
-    std::atomic<uint64_t> changes_{0};
 };
 
 } // namespace fs

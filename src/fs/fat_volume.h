@@ -17,6 +17,10 @@ public:
     Result<Capacity> capacity() override { return driver_->capacity(); }
     Result<void> flush() override { return driver_->flush(); }
 
+    uint32_t change_key(std::string_view name) const override { return driver_->change_key(name); }
+    uint64_t root_number() const override { return fat::Entry{}.id(); }
+    bool places_hold_contents() const override { return true; } // a folder's place holds its entry
+
     bool name_fits(std::string_view name) const override { return fat::Driver::can_hold_name(name); }
     Result<Metadata> stat(std::string_view path) override;
     Result<Found> look_up(const Place& folder, std::string_view folder_path, std::string_view name) override;
@@ -47,6 +51,11 @@ private:
     };
 
     NodeHandle share(std::string_view path, fat::Entry entry);
+    // The name at `path` in the directory `folder` changed, or, where the directory was not found, perhaps; and the
+    // folder's entry too where a directory grew since the count was `grown_before`.
+    void changed_name(std::optional<uint64_t> folder, std::string_view path, uint64_t grown_before);
+    // The entry `name` whose last slot lies at `position` came or went in `folder`.
+    void changed_entry(std::optional<uint64_t> folder, std::string_view name, uint64_t position);
 
     std::string_view kind_;
     std::unique_ptr<fat::Driver> driver_;

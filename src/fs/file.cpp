@@ -56,7 +56,9 @@ Result<File::Object> File::find_object(std::string_view path, uint32_t flags, Ow
         return SyntheticDirectory{where};
 
     FileSystem& files = *TRY(walker.files(at));
-    return VolumeNode{*at.volume(), TRY(open_node(files, at, flags, ownership))};
+    NodeHandle node = TRY(open_node(files, at, flags, ownership));
+    walker.learn(at);
+    return VolumeNode{*at.volume(), std::move(node)};
 }
 
 Result<File> File::open(std::string_view path, uint32_t flags, uint32_t uid, uint32_t gid, const Rights& rights) {

@@ -9,6 +9,21 @@
 #include "fs/path.h"
 
 namespace fs {
+namespace {
+
+constinit std::atomic<uint64_t> LAST_SERIAL{0};
+
+} // namespace
+
+FileSystem::FileSystem(Origin origin)
+    : origin_(std::move(origin)), serial_(LAST_SERIAL.fetch_add(1, std::memory_order_relaxed) + 1) {}
+
+uint32_t FileSystem::change_key(std::string_view name) const {
+    uint32_t hash = 2166136261u;
+    for (const char byte : name)
+        hash = (hash ^ static_cast<uint8_t>(byte)) * 16777619u;
+    return hash;
+}
 
 Result<std::vector<Metadata>> FileSystem::list(Node& node) {
     std::vector<Metadata> listing;
@@ -48,6 +63,7 @@ CheckResult FileSystem::repair(Reporter reporter) {
     if (report && report->findings() != 0 && report->unrepaired == 0) {
         const Result<void> released = held->release();
         adopt(repaired); // what it holds is what the disk now holds, or what it was to hold where the disk failed
+        changed_all();
         if (!released)
             return std::unexpected(message(released.error()));
         return report;

@@ -14,6 +14,7 @@
 #include "fs/ext2/error.h"
 #include "fs/fat/timestamp.h"
 #include "fs/metadata.h"
+#include "fs/stamps.h"
 
 namespace fs {
 
@@ -67,8 +68,11 @@ struct Origin {
 
 class FileSystem {
 public:
-    explicit FileSystem(Origin origin) : origin_(std::move(origin)) {}
+    explicit FileSystem(Origin origin);
     virtual ~FileSystem() = default;
+
+    // Tells this volume from every other opened since the start.
+    uint64_t serial() const { return serial_; }
 
     // "ext2", "fat32" or "exfat".
     virtual std::string_view kind() const = 0;
@@ -81,9 +85,18 @@ public:
     // Tries again to write what an I/O error kept from the disk.
     virtual Result<void> flush() = 0;
 
-    // How many operations have changed the volume, or might have, where the file system counts them: what a walk
-    // read of the volume is still true while the count stays. It may be read without the volume's lock.
-    virtual std::optional<uint64_t> changes() const { return std::nullopt; }
+    // What a walk reads of the volume stays true while the stamps of what it read hold (fs/stamps.h), and while
+    // this count stays: it rises where anything may have changed, after a repair or an operation that failed part
+    // way. It may be read without the volume's lock.
+    uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
+
+    // Which counter a change of the name `name` raises in its folder: the same for every name that a lookup of
+    // `name` could find.
+    virtual uint32_t change_key(std::string_view name) const;
+    // The number of the root folder, as `Place::number` gives those of the others.
+    virtual uint64_t root_number() const = 0;
+    // Whether a folder's `Place` says where its contents lie, so that it is stale when its entry changes.
+    virtual bool places_hold_contents() const { return false; }
 
     // Whether a name of one path component can be stored here whole.
     virtual bool name_fits(std::string_view name) const = 0;
@@ -122,6 +135,31 @@ public:
     CheckResult check(Reporter reporter, bool repair);
 
 protected:
+    // What the operations report as they change the volume, under its lock.
+    // The name `name` in the folder `folder` was made, taken away or given to another entry.
+    void changed_name(uint64_t folder, std::string_view name) { changed_key(folder, change_key(name)); }
+    // The names of `folder` whose `change_key` is `key`.
+    void changed_key(uint64_t folder, uint32_t key) { Stamp::raise(Stamp::of_name(serial_, folder, key)); }
+    // What the entry of `node` shows: its size, times, mode or owner, or where its contents lie.
+    void changed_state(uint64_t node) { Stamp::raise(Stamp::of_state(serial_, node)); }
+    void changed_rights(uint64_t node) {
+        Stamp::raise(Stamp::of_rights(serial_, node));
+        changed_state(node);
+    }
+    // Anything.
+    void changed_all() { changes_.fetch_add(1, std::memory_order_acq_rel); }
+    // After an operation that failed: one that failed part way may have changed more than it says.
+    template <class Outcome>
+    Outcome counted(Outcome outcome) {
+        if (!outcome && may_have_done_more(outcome.error()))
+            changed_all();
+        return outcome;
+    }
+    static bool may_have_done_more(FsError error) { return error == FsError::Io || error == FsError::Corrupt; }
+    static bool may_have_done_more(ext2::Error error) {
+        return error == ext2::Error::Io || error == ext2::Error::Corrupt;
+    }
+
     // The driver's own checker, on this mount. With `repair` it writes as it mends.
     virtual CheckResult examine(Reporter, bool /*repair*/) { return std::unexpected(name(FsError::NotSupported)); }
 
@@ -133,6 +171,8 @@ private:
     CheckResult repair(Reporter reporter);
 
     Origin origin_;
+    uint64_t serial_;
+    std::atomic<uint64_t> changes_{0};
 };
 
 // Tries ext2, then exFAT, then FAT32, going on only when a driver says that the volume is not its own. Where the

@@ -106,7 +106,7 @@ Result<void> unmount(std::string_view point) {
 
     const Volume volume = TRY_OR(table->take(point), FsError::NotMounted);
     table.unlock();
-    forget_walks();
+    forget_walks(volume.serial());
 
     // A last chance for what an earlier I/O error, reported at the time, kept from the disk.
     (void)volume.lock()->flush();
@@ -115,7 +115,8 @@ Result<void> unmount(std::string_view point) {
 
 void force_unmount(std::string_view point) {
     const std::optional<Volume> dropped = MOUNTS.lock()->take(point);
-    forget_walks();
+    if (dropped)
+        forget_walks(dropped->serial());
 }
 
 uint64_t mount_changes() {

@@ -8,9 +8,10 @@
 // operation fails.
 //
 // A volume keeps the indexes of as many directories as fit into its budget of memory, found by a hash of the
-// directory, the least recently used going first; none for a directory with more names than the limit, which is
-// searched from the start as before. So a volume cannot make the indexes grow without end, and a program that works
-// in many small folders by turns finds each folder's index still there.
+// directory, the least recently used going first, but never one larger than the index they make room for; none for a
+// directory with more names than the limit, which is searched from the start as before. So a volume cannot make the
+// indexes grow without end, a program that works in many small folders by turns finds each folder's index still
+// there, and the index of a folder of a million names is not pushed out by a small folder that a walk passes.
 #pragma once
 
 #include <algorithm>
@@ -161,8 +162,9 @@ struct DirectoryIndex {
 class NameIndexes {
 public:
     static constexpr size_t MAX_NAMES = size_t{1} << 20;
-    // The index of a directory of a million names takes about 12 MiB, so such a directory still gets one.
-    static constexpr size_t DEFAULT_BUDGET = size_t{16} << 20;
+    // The index of a directory of a million names takes 16 MiB (a table of 2^21 places once it holds more than
+    // 0.75 x 2^20), so such a directory gets one with room to spare for the folders around it.
+    static constexpr size_t DEFAULT_BUDGET = size_t{24} << 20;
 
     explicit NameIndexes(size_t budget = DEFAULT_BUDGET) : budget_(budget) {}
     NameIndexes(NameIndexes&& other) noexcept { *this = std::move(other); }
@@ -302,9 +304,18 @@ private:
         evict();
     }
 
+    // Those larger than the most recent stay too, so that the budget holds at most one index more than it would: one
+    // that is not larger than any other that is kept.
     void evict() {
-        while (charged_ > budget_ && indexes_.size() > 1)
-            drop(indexes_.back());
+        const size_t newest = indexes_.front().charged;
+        auto after = indexes_.end(); // the candidate is the one before
+        while (charged_ > budget_ && std::prev(after) != indexes_.begin()) {
+            const auto candidate = std::prev(after);
+            if (candidate->charged <= newest)
+                drop(*candidate);
+            else
+                after = candidate;
+        }
     }
 
     std::list<Held> indexes_;

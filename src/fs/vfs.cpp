@@ -29,8 +29,7 @@ Result<void> require_movable(const Walk& walk) {
     return {};
 }
 
-Result<void> with_ext2_inode(std::string_view path, const Rights& rights,
-                             base::FunctionRef<void(Ownership&)> change) {
+Result<void> with_ext2_inode(std::string_view path, const Rights& rights, base::FunctionRef<void(Ownership&)> change) {
     Walker walker{rights};
     Walk at = TRY(walker.walk(path));
     if (!at.found())
@@ -44,8 +43,11 @@ Result<void> with_ext2_inode(std::string_view path, const Rights& rights,
 
 } // namespace
 
+// Nothing acts on what it finds, so a walk that walks remember whole needs no volume's lock.
 Result<Metadata> stat(std::string_view path, const Rights& rights) {
-    Walk at = TRY(Walker{rights}.walk(path));
+    Walker walker{rights};
+    std::optional<Walk> known = TRY(walker.known_walk(path));
+    Walk at = known ? std::move(*known) : TRY(walker.walk(path));
     if (!at.found())
         return std::unexpected(FsError::NotFound);
     return at.take_entry();
@@ -107,6 +109,7 @@ Result<void> mkdir_as(std::string_view path, uint32_t uid, uint32_t gid, uint16_
     TRY(permit(rights.may_change_entry(at, false)));
 
     TRY(TRY(walker.files(at))->create(at.inner(), Kind::Directory, {uid, gid, mode}));
+    walker.learn(at);
     return {};
 }
 

@@ -5,11 +5,6 @@
 #include "fs/ext2_volume.h"
 
 namespace fs {
-namespace {
-
-constinit std::atomic<uint64_t> LAST_SERIAL{0};
-
-} // namespace
 
 bool Volume::freeze(uint64_t patience_ms) const {
     // The two guards are never destroyed, so the locks stay taken.
@@ -33,7 +28,7 @@ Result<Volume> open_volume(const storage::DeviceHandle& device, std::string* why
     state->kind = state->files->kind();
     state->label = state->files->label();
     state->copy_in_use = state->files->copy_in_use();
-    state->serial = LAST_SERIAL.fetch_add(1, std::memory_order_relaxed) + 1;
+    state->serial = state->files->serial();
     return Volume{std::move(state)};
 }
 

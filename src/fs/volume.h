@@ -37,7 +37,8 @@ public:
     const std::string& label() const { return state_->label; }
     const std::string& copy_in_use() const { return state_->copy_in_use; }
     bool is_ext2() const;
-    std::optional<uint64_t> changes() const { return state_->files->changes(); }
+    uint64_t changes() const { return state_->files->changes(); }
+    uint64_t root_number() const { return state_->files->root_number(); }
     uint64_t serial() const { return state_->serial; }
 
     // `volume.lock()->check(reporter, repair)`

@@ -5,6 +5,7 @@
 #include "fs/mount.h"
 #include "fs/name_index.h"
 #include "fs/path.h"
+#include "memory/pmm.h"
 #include "sync/spin_lock.h"
 
 namespace fs {
@@ -88,8 +89,8 @@ private:
 };
 
 // The folders that a walk passed, from which a later walk to a name in the same folder starts: true for as long as the
-// mount table and each volume on the way count no change since they were read. Never changed once it is made, so that
-// walks share it without a lock.
+// mount table counts no change, each volume on the way counts none, and the seal of each step holds. Never changed
+// once it is made, so that walks share it without a lock.
 struct Remembered {
     std::string names;       // of the folders, as written, each followed by "/"
     uint32_t hash;           // of the names
@@ -107,35 +108,58 @@ size_t bytes_of(const Step& step) {
     return sizeof(Step) + text(step.path) + text(step.inner) + text(step.written) + text(step.entry.name);
 }
 
-// Remembered folders, found by the hash of their names in a set of a few slots: as many as fit into the budget, or
-// into the slots.
+// The share of the machine's memory that each of the two caches below may hold: a walk to any of 6,000 folders, and
+// the entries on the way, stay remembered on a machine of 512 MiB.
+constexpr uint64_t SHARE_OF_MEMORY = 24;
+constexpr size_t SMALLEST_BUDGET = size_t{1} << 20;
+
+size_t memory_budget() {
+    const uint64_t bytes = memory::pmm::usage().total_frames * ((uint64_t{1} << 20) / memory::pmm::FRAMES_PER_MIB);
+    return std::max<size_t>(SMALLEST_BUDGET, static_cast<size_t>(bytes / SHARE_OF_MEMORY));
+}
+
+// Slots for about as many things of `bytes` as the budget holds, in sets of `ways`.
+size_t sets_for(size_t budget, size_t bytes, size_t ways) {
+    return std::max<size_t>(1, budget / bytes / ways);
+}
+
+// Remembered folders, found by the hash of their names in a set of a few slots, as many as fit into the budget. What
+// goes to make room is what no walk went on from since the hand last passed it, so that the folders which walks keep
+// coming back to stay, however many others one program walks through.
 struct RememberedFolders {
     static constexpr size_t WAYS = 4;
-    static constexpr size_t SETS = 1024;
-    static constexpr size_t SLOTS = WAYS * SETS;
-    static constexpr size_t BUDGET = size_t{4} << 20;
+    static constexpr size_t TYPICAL_BYTES = 1024; // a walk a few folders deep
 
-    std::array<std::shared_ptr<const Remembered>, SLOTS> slots{};
-    std::array<uint8_t, SETS> next_way{}; // which slot of the set a new folder takes when all are in use
+    std::vector<std::shared_ptr<const Remembered>> slots;
+    std::vector<uint32_t> hashes;  // of the slots' names, beside them so that a search reads none it passes
+    std::vector<uint8_t> used;     // by a walk since the hand passed
+    std::vector<uint8_t> next_way; // per set: which slot a new folder takes when all are in use
+    size_t budget = 0;
     size_t bytes = 0;
     size_t count = 0;
-    size_t hand = 0; // the next slot to empty when the budget is spent
+    size_t hand = 0; // the next slot to look at when the budget is spent
 
-    static size_t set_of(uint32_t hash) { return (hash * 2654435761u >> 16) % SETS * WAYS; }
+    size_t sets() const { return next_way.size(); }
+    size_t set_of(uint32_t hash) const { return (hash * 2654435761u >> 8) % sets() * WAYS; }
 
-    const std::shared_ptr<const Remembered>* find(uint32_t hash) const {
+    const std::shared_ptr<const Remembered>* find(uint32_t hash) {
+        if (slots.empty())
+            return nullptr;
         for (size_t at = set_of(hash); at < set_of(hash) + WAYS; ++at) {
-            if (slots[at] && slots[at]->hash == hash)
+            if (hashes[at] == hash && slots[at]) {
+                used[at] = true;
                 return &slots[at];
+            }
         }
         return nullptr;
     }
 
-    // The slot for a folder of this hash: its own, an empty one, or the next of its set in turn.
+    // The slot for a folder of this hash: its own, an empty one, one unused since the hand passed, or the next of its
+    // set in turn.
     size_t place_for(const Remembered& folder) {
         const size_t first = set_of(folder.hash);
         for (size_t at = first; at < first + WAYS; ++at) {
-            if (slots[at] && slots[at]->hash == folder.hash && slots[at]->names == folder.names)
+            if (hashes[at] == folder.hash && slots[at] && slots[at]->names == folder.names)
                 return at;
         }
         for (size_t at = first; at < first + WAYS; ++at) {
@@ -143,46 +167,166 @@ struct RememberedFolders {
                 return at;
         }
         uint8_t& way = next_way[first / WAYS];
-        way = (way + 1) % WAYS;
+        for (size_t tried = 0; tried < WAYS; ++tried) {
+            way = (way + 1) % WAYS;
+            if (!std::exchange(used[first + way], false))
+                break;
+        }
         return first + way;
     }
 
     // What goes is handed back, to be let go of once the lock is free: it may hold the last handle of a volume.
     std::shared_ptr<const Remembered> take(size_t at) {
         std::shared_ptr<const Remembered> gone = std::move(slots[at]);
+        used[at] = false;
         if (gone) {
             bytes -= gone->bytes;
             --count;
         }
         return gone;
     }
+
+    // The next slot that the hand empties: one that no walk used since it last passed.
+    std::shared_ptr<const Remembered> take_unused() {
+        for (size_t tried = 0; tried < 2 * slots.size(); ++tried) {
+            hand = (hand + 1) % slots.size();
+            if (slots[hand] && !std::exchange(used[hand], false))
+                return take(hand);
+        }
+        return nullptr;
+    }
 };
 
 constinit sync::SpinLock<RememberedFolders> REMEMBERED;
 
-// Entries that walks found, and names that they did not, by (volume, folder, name): each true while its volume's count
-// of changes is the one it was found at. A fixed number of slots, each of a bounded size, so the whole is bounded by
-// memory; a new entry takes the slot of whatever shared its hash. An entry is made outside the lock and swapped into
-// its slot, so that nothing is allocated or freed under the lock.
+// Entries that walks found, and names that they did not, by (volume, folder, name): each true while its seal holds
+// and its volume counts no change. In sets of a few slots, as many as fit into the budget; what goes to make room is
+// what no walk used since the hand passed it. An entry is made outside the lock and swapped into its slot, so that
+// nothing is allocated or freed under the lock.
 struct KnownEntry {
     uint64_t volume = 0; // its serial; 0 for an empty slot
     uint64_t folder = 0;
     uint64_t changes = 0;
     uint32_t hash = 0;
+    bool used = false;
     std::string name;
     std::optional<Found> found; // nothing: no such name
+    Seal seal;
 };
 
 struct KnownEntries {
-    static constexpr size_t SLOTS = 4096;
-    std::array<KnownEntry, SLOTS> slots{};
+    static constexpr size_t WAYS = 8;
+    // A name and its entry, a FAT directory entry's copy or a long name beside the slot.
+    static constexpr size_t TYPICAL_BYTES = sizeof(KnownEntry) + sizeof(uint32_t) + 96;
+
+    // Sets at first, which grow twofold as they fill, up to the budget: memory goes to entries as walks find them.
+    static constexpr size_t FIRST_SETS = 512;
+
+    std::vector<KnownEntry> slots;
+    std::vector<uint32_t> hashes; // of the slots, beside them so that a search reads none it passes
+    std::vector<uint8_t> hands;   // per set
     size_t count = 0;
+    size_t most_sets = 0;
+
+    bool wants_room() const { return count * 4 > slots.size() * 3 && sets() < most_sets; }
+
+    size_t sets() const { return hands.size(); }
+    size_t set_of(uint32_t hash) const { return (hash * 2654435761u >> 8) % sets() * WAYS; }
+
+    KnownEntry* find(uint64_t volume, uint64_t folder, uint32_t hash, std::string_view name) {
+        if (slots.empty())
+            return nullptr;
+        for (size_t at = set_of(hash); at < set_of(hash) + WAYS; ++at) {
+            KnownEntry& known = slots[at];
+            if (hashes[at] == hash && known.volume == volume && known.folder == folder && known.name == name)
+                return &known;
+        }
+        return nullptr;
+    }
+
+    // Its own slot, an empty one, or one that no walk used since the hand passed.
+    KnownEntry& place_for(const KnownEntry& fresh) {
+        const size_t first = set_of(fresh.hash);
+        const KnownEntry* own = find(fresh.volume, fresh.folder, fresh.hash, fresh.name);
+        size_t at = own ? static_cast<size_t>(own - slots.data()) : first + WAYS;
+        for (size_t empty = first; at == first + WAYS && empty < first + WAYS; ++empty)
+            at = slots[empty].volume == 0 ? empty : at;
+        if (at == first + WAYS) {
+            uint8_t& hand = hands[first / WAYS];
+            for (size_t tried = 0; tried < WAYS; ++tried) {
+                hand = (hand + 1) % WAYS;
+                if (!std::exchange(slots[first + hand].used, false))
+                    break;
+            }
+            at = first + hand;
+        }
+        hashes[at] = fresh.hash;
+        return slots[at];
+    }
 };
 
 constinit sync::SpinLock<KnownEntries> KNOWN;
 
-// What stands for a volume's root folder, whose place a walk does not know.
-constexpr uint64_t ROOT_FOLDER = UINT64_MAX;
+// Both caches get their room at the first walk that keeps something, sized by the memory that the machine has then.
+void make_room() {
+    static std::atomic<bool> made{false};
+    if (made.load(std::memory_order_acquire))
+        return;
+    const size_t budget = memory_budget();
+    const size_t folder_sets = sets_for(budget, RememberedFolders::TYPICAL_BYTES, RememberedFolders::WAYS);
+    std::vector<std::shared_ptr<const Remembered>> folder_slots(folder_sets * RememberedFolders::WAYS);
+    std::vector<uint32_t> folder_hashes(folder_slots.size());
+    std::vector<uint8_t> folder_used(folder_slots.size());
+    std::vector<uint8_t> folder_ways(folder_sets);
+    const size_t most_entry_sets = sets_for(budget, KnownEntries::TYPICAL_BYTES, KnownEntries::WAYS);
+    const size_t entry_sets = std::min(KnownEntries::FIRST_SETS, most_entry_sets);
+    std::vector<KnownEntry> entry_slots(entry_sets * KnownEntries::WAYS);
+    std::vector<uint32_t> entry_hashes(entry_slots.size());
+    std::vector<uint8_t> entry_hands(entry_sets);
+    {
+        auto folders = REMEMBERED.lock();
+        if (folders->slots.empty()) {
+            std::swap(folders->slots, folder_slots);
+            std::swap(folders->hashes, folder_hashes);
+            std::swap(folders->used, folder_used);
+            std::swap(folders->next_way, folder_ways);
+            folders->budget = budget;
+        }
+    }
+    {
+        auto entries = KNOWN.lock();
+        if (entries->slots.empty()) {
+            std::swap(entries->slots, entry_slots);
+            std::swap(entries->hashes, entry_hashes);
+            std::swap(entries->hands, entry_hands);
+            entries->most_sets = most_entry_sets;
+        }
+    }
+    made.store(true, std::memory_order_release);
+}
+
+// Twice the sets that the entries had, each moved into its place there; the old slots go once the lock is free.
+void widen_entries(size_t sets_then, size_t most_sets) {
+    const size_t sets = std::min(sets_then * 2, most_sets);
+    std::vector<KnownEntry> slots(sets * KnownEntries::WAYS);
+    std::vector<uint32_t> hashes(slots.size());
+    std::vector<uint8_t> hands(sets);
+    auto entries = KNOWN.lock();
+    if (entries->sets() != sets_then)
+        return; // another walk widened them first
+    std::swap(entries->slots, slots);
+    std::swap(entries->hashes, hashes);
+    std::swap(entries->hands, hands);
+    entries->count = 0;
+    for (KnownEntry& old : slots) {
+        if (old.volume == 0)
+            continue;
+        KnownEntry& slot = entries->place_for(old);
+        entries->count += slot.volume == 0;
+        std::swap(slot, old);
+    }
+    entries.unlock();
+}
 
 uint32_t entry_hash(uint64_t volume, uint64_t folder, std::string_view name) {
     uint64_t hash = (volume * 0x9E3779B97F4A7C15u) ^ (folder * 0xC2B2AE3D27D4EB4Fu);
@@ -190,12 +334,47 @@ uint32_t entry_hash(uint64_t volume, uint64_t folder, std::string_view name) {
 }
 
 // Where a folder's entries are kept: nothing for a folder that the walk knows by its path alone.
-std::optional<uint64_t> folder_key(const Step& folder) {
+std::optional<uint64_t> folder_key(const Step& folder, const FileSystem& files) {
     if (folder.place.known)
         return folder.place.number;
     if (folder.inner == "/")
-        return ROOT_FOLDER;
+        return files.root_number();
     return std::nullopt;
+}
+
+// What says whether `name` in `folder` still leads to `node` (or, with none, to nothing).
+Seal seal_of(const FileSystem& files, uint64_t folder, std::string_view name, std::optional<uint64_t> node) {
+    Seal seal{.name = Stamp::read(Stamp::of_name(files.serial(), folder, files.change_key(name))),
+              .sealed = true,
+              .contents = files.places_hold_contents()};
+    if (node) {
+        seal.state = Stamp::read(Stamp::of_state(files.serial(), *node));
+        seal.rights = Stamp::read(Stamp::of_rights(files.serial(), *node));
+    }
+    return seal;
+}
+
+// A volume's root, which has no name to change.
+Seal seal_of_root(const FileSystem& files) {
+    return Seal{.state = Stamp::read(Stamp::of_state(files.serial(), files.root_number())),
+                .rights = Stamp::read(Stamp::of_rights(files.serial(), files.root_number())),
+                .sealed = true,
+                .contents = false}; // a walk from a root goes by its path
+}
+
+// Whether nothing changed what the steps of a remembered walk say since they were read. Only in the last folder is a
+// name looked up; each folder before it leads to a step that holds on its own.
+bool still_true(const Remembered& remembered) {
+    if (mount_changes() != remembered.mount_changes)
+        return false;
+    for (const auto& [volume, changes] : remembered.volumes) {
+        if (volume.changes() != changes)
+            return false;
+    }
+    const Step& last = remembered.steps.back();
+    return std::ranges::all_of(remembered.steps, [&](const Step& step) {
+        return !step.volume || (&step == &last ? step.seal.lets_through() : step.seal.leads_on());
+    });
 }
 
 bool is_device_step(const Step& step) {
@@ -204,22 +383,28 @@ bool is_device_step(const Step& step) {
 
 } // namespace
 
-void forget_walks() {
+void forget_walks(uint64_t volume) {
+    const auto on_volume = [&](const Remembered& folder) {
+        return std::ranges::any_of(folder.volumes, [&](const auto& seen) { return seen.first.serial() == volume; });
+    };
     // Let go of outside the locks, since one may be the last handle of a volume.
     std::vector<std::shared_ptr<const void>> dropped;
-    dropped.reserve(RememberedFolders::SLOTS);
     {
         auto remembered = REMEMBERED.lock();
-        for (size_t at = 0; at < RememberedFolders::SLOTS; ++at) {
-            if (auto gone = remembered->take(at))
-                dropped.push_back(std::move(gone));
+        dropped.reserve(remembered->count);
+        for (size_t at = 0; at < remembered->slots.size(); ++at) {
+            if (remembered->slots[at] && on_volume(*remembered->slots[at]))
+                dropped.push_back(remembered->take(at));
         }
     }
     // An entry holds no volume, so emptying its slot is enough.
     auto known = KNOWN.lock();
-    for (KnownEntry& slot : known->slots)
-        slot.volume = 0;
-    known->count = 0;
+    for (KnownEntry& slot : known->slots) {
+        if (slot.volume == volume) {
+            slot.volume = 0;
+            --known->count;
+        }
+    }
     known.unlock();
 }
 
@@ -344,21 +529,17 @@ void Walker::see(const Volume& volume) {
 Result<bool> Walker::resume(Walk& walk, const Names& names) {
     std::shared_ptr<const Remembered> remembered;
     {
-        const auto folders = REMEMBERED.lock();
+        auto folders = REMEMBERED.lock();
         if (const auto* found = folders->find(names.folder_hash()))
             remembered = *found;
     }
     if (!remembered || !names.folder_is(remembered->names))
         return false;
-    // The last volume is locked first, so that nothing can change its folders once its count has been read.
+    // The last volume is locked first, so that nothing can change its folders once its stamps have been read.
     if (const std::optional<Volume>& last = remembered->steps.back().volume)
         lock(*last);
-    if (mount_changes() != remembered->mount_changes)
+    if (!still_true(*remembered))
         return false;
-    for (const auto& [volume, changes] : remembered->volumes) {
-        if (volume.changes() != changes)
-            return false;
-    }
     for (const Step& above : std::span{remembered->steps}.first(names.of_folder())) {
         if (!rights_->may_search(above))
             return std::unexpected(FsError::PermissionDenied);
@@ -369,8 +550,8 @@ Result<bool> Walker::resume(Walk& walk, const Names& names) {
     return true;
 }
 
-// Keeps the folders of a walk whose names were all plain, on volumes that count their changes, and not /dev, whose
-// nodes come and go with the disks.
+// Keeps the folders of a walk whose names were all plain and whose steps are each sealed, and not /dev, whose nodes
+// come and go with the disks.
 void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then) const {
     if (seen_count_ > MOST_SEEN || mount_changes() != mounts_then ||
         walk.depth() != names.of_folder() + 1 + walk.found())
@@ -390,7 +571,7 @@ void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then
     remembered.bytes = sizeof(Remembered) + remembered.names.capacity();
     for (size_t at = 0; at < count; ++at) {
         const Step& step = walk.step(at);
-        if (is_device_step(step))
+        if (is_device_step(step) || (step.volume && !step.seal.sealed))
             return;
         remembered.steps.push_back(step);
         remembered.bytes += bytes_of(step);
@@ -400,75 +581,109 @@ void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then
         const Seen* last = nullptr;
         for (const Seen& seen : std::span{seen_}.first(seen_count_))
             last = seen.volume == step.volume->serial() ? &seen : last;
-        if (!last || !last->changes)
+        if (!last)
             return;
-        remembered.volumes.emplace_back(*step.volume, *last->changes);
+        remembered.volumes.emplace_back(*step.volume, last->changes);
     }
-    if (remembered.bytes > RememberedFolders::BUDGET / 4)
-        return;
     const Step& last = remembered.steps.back();
     remembered.no_mounts_below =
         child_mounts(last.path).empty() && (last.written.empty() || child_mounts(last.written).empty());
 
+    make_room();
     auto fresh = std::make_shared<const Remembered>(std::move(remembered));
     // What goes is let go of after the lock, and nothing is allocated under it: past a few, the new folder stays out.
     std::array<std::shared_ptr<const Remembered>, 16> dropped;
     size_t taken = 0;
     auto folders = REMEMBERED.lock();
+    if (fresh->bytes > folders->budget / 4)
+        return;
     const size_t at = folders->place_for(*fresh);
     dropped[taken++] = folders->take(at);
-    while (folders->bytes + fresh->bytes > RememberedFolders::BUDGET && taken < dropped.size()) {
-        folders->hand = (folders->hand + 1) % RememberedFolders::SLOTS;
-        if (auto gone = folders->take(folders->hand))
+    while (folders->bytes + fresh->bytes > folders->budget && taken < dropped.size()) {
+        if (auto gone = folders->take_unused())
             dropped[taken++] = std::move(gone);
+        else
+            break;
     }
-    if (folders->bytes + fresh->bytes > RememberedFolders::BUDGET)
+    if (folders->bytes + fresh->bytes > folders->budget)
         return;
     folders->bytes += fresh->bytes;
     ++folders->count;
+    folders->hashes[at] = fresh->hash;
+    folders->used[at] = true; // as new as any walk's
     folders->slots[at] = std::move(fresh);
     folders.unlock();
 }
 
-// One step on a volume, under its lock: what a walk found there before while nothing changed, or the file system's
-// answer, which is then kept.
-Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string_view name) {
-    const std::optional<uint64_t> changes = folder.volume->changes();
-    const std::optional<uint64_t> key = folder_key(folder);
-    if (!changes || !key)
+// One step on a volume, under its lock: what a walk found there before while it is still true, or the file system's
+// answer, which is then kept. `seal` gets the stamps of what it gives.
+Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string_view name, Seal& seal) {
+    const std::optional<uint64_t> key = folder_key(folder, files);
+    if (!key) {
+        seal = {};
         return files.look_up(folder.place, folder.inner, name);
+    }
 
-    const uint64_t volume = folder.volume->serial();
+    make_room();
+    const uint64_t volume = files.serial();
+    const uint64_t changes = files.changes();
     const uint32_t hash = entry_hash(volume, *key, name);
-    const size_t at = hash % KnownEntries::SLOTS;
     {
         // Copied out under the lock, which costs less than sharing the entry.
-        const auto entries = KNOWN.lock();
-        const KnownEntry& known = entries->slots[at];
-        if (known.volume == volume && known.hash == hash && known.folder == *key && known.changes == *changes &&
-            known.name == name) {
-            if (!known.found)
+        auto entries = KNOWN.lock();
+        if (KnownEntry* known = entries->find(volume, *key, hash, name);
+            known && known->changes == changes && known->seal.holds()) {
+            known->used = true;
+            seal = known->seal;
+            if (!known->found)
                 return std::unexpected(FsError::NotFound);
-            return *known.found;
+            return *known->found;
         }
     }
 
     Result<Found> found = files.look_up(folder.place, folder.inner, name);
     if (!found && found.error() != FsError::NotFound)
         return found;
-    KnownEntry fresh{volume, *key, *changes, hash, std::string{name}, found ? std::optional{*found} : std::nullopt};
+    seal = seal_of(files, *key, name, found ? std::optional{found->place.number} : std::nullopt);
+    if (found && !found->place.known)
+        seal = {}; // nothing names the entry, so nothing tells of its changes
+    if (!seal.sealed)
+        return found;
+    KnownEntry fresh{volume, *key, changes, hash, true, std::string{name}, found ? std::optional{*found} : std::nullopt,
+                     seal};
     auto entries = KNOWN.lock();
-    entries->count += entries->slots[at].volume == 0;
-    std::swap(entries->slots[at], fresh);
+    KnownEntry& slot = entries->place_for(fresh);
+    entries->count += slot.volume == 0;
+    std::swap(slot, fresh);
+    const bool widen = entries->wants_room();
+    const size_t sets = entries->sets();
+    const size_t most_sets = entries->most_sets;
     entries.unlock();
+    if (widen)
+        widen_entries(sets, most_sets);
     return found; // what `fresh` now holds goes after the lock
+}
+
+// The entry of a walk that ended on a folder it went on from, where something changed what that entry shows since.
+Result<void> Walker::refresh_last(Walk& walk) {
+    if (walk.depth() > walk.kept_count_ || !walk.found() || !walk.last().volume || walk.last().seal.state.holds())
+        return {};
+    const size_t at = walk.depth() - 1;
+    FileSystem& files = lock(*walk.last().volume);
+    Metadata entry = TRY(files.stat(walk.last().inner));
+    Step& step = walk.changeable(at);
+    entry.name = std::move(step.entry.name);
+    step.entry = std::move(entry);
+    step.seal = step.is_volume_root() ? seal_of_root(files) : Seal{};
+    return {};
 }
 
 Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view name, bool no_mounts_below) {
     const auto root_of = [&](const Volume& volume, std::string path) -> Result<std::optional<Step>> {
-        Metadata root = TRY(lock(volume).stat("/"));
+        FileSystem& files = lock(volume);
+        Metadata root = TRY(files.stat("/"));
         root.name = last_name(path);
-        return Step{std::move(path), std::move(root), volume, "/"};
+        return Step{std::move(path), std::move(root), volume, "/", {}, {}, seal_of_root(files)};
     };
     const auto made_by_mounts = [&](std::string path) -> std::optional<Step> {
         if (no_mounts_below || child_mounts(path).empty())
@@ -482,16 +697,17 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
         FileSystem& files = lock(*folder.volume);
         if (!files.name_fits(name))
             return std::unexpected(FsError::NameTooLong);
-        auto found = look_up(files, folder, name);
+        Seal seal;
+        auto found = look_up(files, folder, name, seal);
         if (!found && found.error() == FsError::NotFound)
             return std::nullopt;
         TRY(found);
         if (found->entry.name == name)
-            return Step{"", std::move(found->entry), std::nullopt, "", std::move(found->place)};
+            return Step{"", std::move(found->entry), std::nullopt, "", std::move(found->place), {}, seal};
         std::string spelled = join(folder.path, found->entry.name);
         std::string inner = join(folder.inner, found->entry.name);
-        return Step{std::move(spelled), std::move(found->entry), folder.volume,
-                    std::move(inner),   std::move(found->place), join(folder.path, name)};
+        return Step{std::move(spelled),      std::move(found->entry), folder.volume, std::move(inner),
+                    std::move(found->place), join(folder.path, name), seal};
     }
 
     std::string path = join(folder.path, name);
@@ -517,7 +733,8 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     FileSystem& files = lock(*folder.volume);
     if (!files.name_fits(name))
         return std::unexpected(FsError::NameTooLong);
-    auto found = look_up(files, folder, name);
+    Seal seal;
+    auto found = look_up(files, folder, name, seal);
     if (!found && found.error() == FsError::NotFound)
         return made_by_mounts(std::move(written.empty() ? path : written));
     TRY(found);
@@ -534,8 +751,8 @@ Result<std::optional<Step>> Walker::child(const Step& folder, std::string_view n
     std::string inner = join(folder.inner, spelled);
     if (written == path)
         written.clear();
-    return Step{std::move(path),  std::move(found->entry), folder.volume,
-                std::move(inner), std::move(found->place), std::move(written)};
+    return Step{std::move(path),         std::move(found->entry), folder.volume, std::move(inner),
+                std::move(found->place), std::move(written),      seal};
 }
 
 Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
@@ -553,9 +770,10 @@ Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
     const bool resumed = names.of_folder() > 0 && TRY(resume(walk, names));
     if (!resumed) {
         const Volume root = TRY_OR(volume_at("/"), FsError::NotMounted);
-        Metadata top = TRY(lock(root).stat("/"));
+        FileSystem& files = lock(root);
+        Metadata top = TRY(files.stat("/"));
         top.name = "/";
-        walk.push({"/", std::move(top), root, "/"});
+        walk.push({"/", std::move(top), root, "/", {}, {}, seal_of_root(files)});
     }
 
     // A walk that went on from a kept folder has its last name left, and need not read the others again.
@@ -596,6 +814,8 @@ Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
 
     if (!resumed && names.of_folder() > 0 && !walk.ends_in_dots)
         remember(walk, names, mounts_then);
+    if (resumed)
+        TRY(refresh_last(walk));
 
     // ".." out of a mount ends on the volume below it.
     if (walk.volume() && held_volume_ != walk.volume())
@@ -604,6 +824,70 @@ Result<Walk> Walker::walk(std::string_view path, std::string_view base) {
     if (!rights_->may_see(walk))
         return std::unexpected(FsError::PermissionDenied);
     return walk;
+}
+
+// What `walk` would find, where every step of it is remembered and still true: each step was read under its volume's
+// lock, and its stamps, which every change raises before it is over, still hold. An answer given while a change is
+// under way is the one from before it.
+Result<std::optional<Walk>> Walker::known_walk(std::string_view path, std::string_view base) {
+    const Names names{path, base};
+    if (names.of_folder() == 0 || names.size() == names.of_base() || is_dots(names.last()) || path.ends_with('/'))
+        return std::nullopt;
+    std::shared_ptr<const Remembered> remembered;
+    {
+        auto folders = REMEMBERED.lock();
+        if (const auto* found = folders->find(names.folder_hash()))
+            remembered = *found;
+    }
+    if (!remembered || !names.folder_is(remembered->names) || !remembered->no_mounts_below)
+        return std::nullopt;
+    const Step& folder = remembered->steps.back();
+    if (!folder.volume || !folder.written.empty() || !still_true(*remembered))
+        return std::nullopt;
+    for (const Step& above : remembered->steps) {
+        if (!rights_->may_search(above))
+            return std::unexpected(FsError::PermissionDenied);
+    }
+
+    const std::string_view name = names.last();
+    const uint64_t key = folder.place.known ? folder.place.number : folder.volume->root_number();
+    if (!folder.place.known && folder.inner != "/")
+        return std::nullopt;
+    const uint64_t volume = folder.volume->serial();
+    const uint64_t changes = folder.volume->changes();
+    std::optional<Found> found;
+    Seal seal;
+    {
+        auto entries = KNOWN.lock();
+        KnownEntry* known = entries->find(volume, key, entry_hash(volume, key, name), name);
+        if (!known || known->changes != changes || !known->seal.holds() ||
+            (known->found && known->found->entry.name != name))
+            return std::nullopt;
+        known->used = true;
+        seal = known->seal;
+        found = known->found;
+    }
+
+    Walk walk;
+    walk.kept_count_ = remembered->steps.size();
+    walk.kept_ = std::move(remembered);
+    if (found)
+        walk.push(Step{"", std::move(found->entry), std::nullopt, "", std::move(found->place), {}, seal});
+    else
+        walk.missing = std::string{name};
+    if (!rights_->may_see(walk))
+        return std::unexpected(FsError::PermissionDenied);
+    return walk;
+}
+
+// Only where the folder's step still holds: a FAT folder that grew for the new name has left its place behind.
+void Walker::learn(const Walk& walk) {
+    const Step& folder = walk.last();
+    if (walk.found() || !folder.volume || held_volume_ != folder.volume || walk.hold != holds_ ||
+        !folder.seal.lets_through())
+        return;
+    Seal seal;
+    (void)look_up(*held_->operator->(), folder, *walk.missing, seal);
 }
 
 Result<FileSystem*> Walker::files(Walk& walk) {
@@ -624,6 +908,7 @@ Result<FileSystem*> Walker::files(Walk& walk) {
         step.entry = TRY(files.stat(step.inner));
         step.entry.name = std::move(name);
         step.place = {};
+        step.seal = {};
     }
     return &files;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fs/metadata.h"
+#include "fs/stamps.h"
 #include "fs/volume.h"
 
 namespace fs {
@@ -30,6 +31,8 @@ struct Step {
     // The path with each name as the caller wrote it, where that differs: a mount point is found by the text that
     // mounted it, also below a folder whose volume spells it in other letters.
     std::string written;
+    // The stamps that say whether the step is still true: read under the volume's lock as it was found.
+    Seal seal;
 
     const std::string& as_written() const { return written.empty() ? path : written; }
 
@@ -126,6 +129,15 @@ public:
     // and a name longer than the volume can store `NameTooLong`.
     Result<Walk> walk(std::string_view path, std::string_view base = "/");
 
+    // The walk of `path` to a name in a folder that an earlier walk kept, from what walks remember alone and without
+    // any volume's lock: for an answer that nothing acts on. Nothing where anything on the way is not remembered or
+    // no longer true, and `walk` then gives the answer.
+    Result<std::optional<Walk>> known_walk(std::string_view path, std::string_view base = "/");
+
+    // After the name that `walk` missed was made, under the lock that this walker still holds: the entry cache learns
+    // the new entry, as a walk that asks for it next would.
+    void learn(const Walk& walk);
+
     // The volume of `walk` under the lock that this walker holds. Where the walker went on to another volume since,
     // it locks this one again and walks the entry's path on it anew, so that what `walk` says is true again.
     Result<FileSystem*> files(Walk& walk);
@@ -134,7 +146,7 @@ private:
     // A volume that the walk locked, and its count of changes then.
     struct Seen {
         uint64_t volume; // its serial
-        std::optional<uint64_t> changes;
+        uint64_t changes;
     };
     static constexpr size_t MOST_SEEN = 4;
 
@@ -143,7 +155,8 @@ private:
     void see(const Volume& volume);
     Result<bool> resume(Walk& walk, const Names& names);
     void remember(const Walk& walk, const Names& names, uint64_t mounts_then) const;
-    Result<Found> look_up(FileSystem& files, const Step& folder, std::string_view name);
+    Result<Found> look_up(FileSystem& files, const Step& folder, std::string_view name, Seal& seal);
+    Result<void> refresh_last(Walk& walk);
 
     const Rights* rights_;
     std::optional<Volume> held_volume_;
@@ -154,8 +167,8 @@ private:
     bool no_mounts_below_ = false; // of the folder that the walk went on from
 };
 
-// Lets go of the folders and entries that walks remember, and of the volumes they are on.
-void forget_walks();
+// Lets go of the folders and entries that walks remember on the volume of this serial, once it is unmounted.
+void forget_walks(uint64_t volume);
 
 // What the walks remember, for a look at how much memory it holds.
 struct WalkMemory {

@@ -98,34 +98,46 @@ void small_files(Arguments arguments) {
 }
 
 // Stat by path where the folders around the work are many, as bench/linux-peer does it on Linux: round robin across
-// 80 folders of 250 files and across 1,000 folders of 20, then one path 32 names deep, again and again, and two such
-// paths in turn. The folders are made first, then each row times its stats alone. Argument: the folder to work in.
-void walks(std::string_view base) {
+// 80 folders of 250 files, 1,000 of 20 and 6,000 of 2, then one path 32 names deep, again and again, two such paths in
+// turn, the first after a 1-byte write elsewhere on the volume before each stat, and beside a second process that
+// stats its way round robin through the 6,000 folders. The folders are made first, then each row times its stats
+// alone. Arguments: the folder to work in, and the volume's kind, which names the rows.
+void walks(Arguments arguments) {
     constexpr size_t STATS = 2'000;
     constexpr size_t DEPTH = 32;
+    constexpr size_t READER_STATS = 30'000; // longer than the stats timed beside it take
     using Path = base::FixedText<256>;
-    const auto timed = [](std::string_view what, auto path_of) {
+    const std::string_view base = arguments[0];
+    const std::string_view kind = arguments[1];
+    const auto report = [&](std::string_view what, uint64_t nanoseconds) {
+        io::print("lookups: {} {}: {} ns\n", kind, what, nanoseconds / STATS);
+    };
+    const auto timed = [&](std::string_view what, auto path_of) {
         const uint64_t start = sys::now_ns();
         for (size_t number = 0; number < STATS; ++number)
             CHECK(kovra::fs::stat(path_of(number).view()));
-        io::print("lookups: {}: {} ns\n", what, (sys::now_ns() - start) / STATS);
+        report(what, sys::now_ns() - start);
     };
 
-    for (const auto [folders, files] : {std::pair{80uz, 250uz}, std::pair{1'000uz, 20uz}}) {
-        const auto file = [&](size_t folder, size_t number) {
-            Path path;
-            path.append("{}/rr{}/d{}/f{}", base, folders, folder, number);
-            return path;
-        };
+    constexpr std::pair<size_t, size_t> SHAPES[] = {{80, 250}, {1'000, 20}, {6'000, 2}};
+    const auto file = [&](size_t folders, size_t folder, size_t number) {
+        Path path;
+        path.append("{}/rr{}/d{}/f{}", base, folders, folder, number);
+        return path;
+    };
+    // Each folder in turn, and in each a file further on than the last time.
+    const auto round_robin = [&](size_t folders, size_t files, size_t number) {
+        return file(folders, number % folders, (number / folders * 7 + number) % files);
+    };
+    for (const auto [folders, files] : SHAPES) {
         CHECK(kovra::fs::mkdir(base::format("{}/rr{}", base, folders)));
         for (size_t folder = 0; folder < folders; ++folder) {
             CHECK(kovra::fs::mkdir(base::format("{}/rr{}/d{}", base, folders, folder)));
             for (size_t number = 0; number < files; ++number)
-                CHECK(kovra::fs::write(file(folder, number).view(), ""));
+                CHECK(kovra::fs::write(file(folders, folder, number).view(), ""));
         }
-        // Each folder in turn, and in each a file further on than the last time.
         timed(base::format("round robin {}", folders),
-              [&](size_t number) { return file(number % folders, (number / folders * 7 + number) % files); });
+              [&](size_t number) { return round_robin(folders, files, number); });
     }
 
     // Below the folder: deepN, then 30 folders, then the file, 32 names.
@@ -142,17 +154,40 @@ void walks(std::string_view base) {
     }
     timed("depth 32 repeated", [&](size_t) { return deep[0]; });
     timed("depth 32 alternated", [&](size_t number) { return deep[number % 2]; });
+
+    const auto elsewhere = kovra::fs::File::open(base::format("{}/elsewhere", base), kovra::fs::REPLACE);
+    CHECK(elsewhere);
+    uint64_t stats = 0;
+    for (size_t number = 0; number < STATS && elsewhere; ++number) {
+        CHECK(elsewhere->write(base::as_bytes("w")) == 1u);
+        const uint64_t start = sys::now_ns();
+        CHECK(kovra::fs::stat(deep[0].view()));
+        stats += sys::now_ns() - start;
+    }
+    report("depth 32 after a write", stats);
+
+    const std::string reading = base::format("{}/reading", base);
+    const auto [folders, files] = SHAPES[2];
+    const process::Id reader = guest::start_child([&] {
+        CHECK(kovra::fs::write(reading, ""));
+        for (size_t number = 0; number < READER_STATS; ++number)
+            CHECK(kovra::fs::stat(round_robin(folders, files, number).view()));
+    });
+    while (!kovra::fs::exists(reading)) {
+    }
+    timed("depth 32 beside a reader", [&](size_t) { return deep[0]; });
+    CHECK(process::wait(reader) == 0);
+    CHECK(kovra::fs::remove(reading));
 }
 
-// Then lookups and listings as a folder grows, as bench/linux-peer does them on Linux: empty files f0, f1, ... made one
+// Lookups and listings as a folder grows, as bench/linux-peer does them on Linux: empty files f0, f1, ... made one
 // after the other in one folder, and at each size on the way a stat by path of 1,000 of them, or a listing, warm, of
 // all. A listing here brings each entry's stat with it, so the peer's listing stats every entry too.
 // Argument: the folder to work in.
-void lookups(Arguments arguments) {
+void grown(Arguments arguments) {
     constexpr size_t STATS = 1'000;
     constexpr size_t STAT_SIZES[] = {100, 1'000, 10'000, 128'000};
     constexpr size_t LISTING_SIZES[] = {2'000, 8'000, 32'000, 128'000};
-    walks(arguments[0]);
     const std::string folder = base::format("{}/grown", arguments[0]);
     const auto name = [&](size_t number) {
         base::FixedText<96> text;
@@ -181,6 +216,68 @@ void lookups(Arguments arguments) {
     }
 }
 
+// Empty files made one after the other in one new folder, as bench/linux-peer makes them on Linux, and the time per
+// name of the first half and of the whole. The names are F0, F1, ...: on FAT32 each is its own short name and takes
+// one slot, so that a folder holds as many as it can. Arguments: the folder to work in, the volume's kind, the count.
+void names(Arguments arguments) {
+    const std::string folder = base::format("{}/names", arguments[0]);
+    const std::string_view kind = arguments[1];
+    const size_t count = base::parse<size_t>(arguments[2]).value();
+    CHECK(kovra::fs::mkdir(folder));
+    const uint64_t start = sys::now_ns();
+    for (size_t made = 0; made < count;) {
+        base::FixedText<96> name;
+        name.append("{}/F{}", folder, made);
+        CHECK(kovra::fs::write(name.view(), ""));
+        if (++made == count / 2 || made == count)
+            io::print("lookups: {} names {}: {} ns\n", kind, made, (sys::now_ns() - start) / made);
+    }
+}
+
+// What one process learns of names stays true when another process changes them: each answer is asked first, so
+// that the kernel keeps it, then a child changes the name, and the first asks again. Arguments: the folder to work
+// in, and whether the volume can move a folder ("moves" or "keeps").
+void doors(Arguments arguments) {
+    const std::string base = base::format("{}/doors", arguments[0]);
+    const bool moves = arguments[1] == "moves";
+    const auto at = [&](std::string_view name) { return base::format("{}/{}", base, name); };
+    const auto size_of = [](const std::string& path) -> std::optional<uint64_t> {
+        const auto found = kovra::fs::stat(path);
+        return found ? std::optional{found->size} : std::nullopt;
+    };
+    const auto in_child = [](auto change) { CHECK(guest::status_of_child(change) == 0); };
+    CHECK(kovra::fs::mkdir(base));
+
+    CHECK(!kovra::fs::exists(at("new")));
+    in_child([&] { CHECK(kovra::fs::write(at("new"), "1")); });
+    CHECK(kovra::fs::exists(at("new")));
+    in_child([&] { CHECK(kovra::fs::remove(at("new"))); });
+    CHECK(!kovra::fs::exists(at("new")));
+
+    CHECK(kovra::fs::write(at("a"), "aaaa") && kovra::fs::write(at("b"), "b"));
+    CHECK(size_of(at("a")) == 4u && size_of(at("b")) == 1u);
+    in_child([&] { CHECK(kovra::fs::rename(at("a"), at("b"))); });
+    CHECK(!kovra::fs::exists(at("a")) && size_of(at("b")) == 4u);
+    in_child([&] {
+        const auto file = kovra::fs::File::open(at("b"), abi::OPEN_WRITE | abi::OPEN_APPEND);
+        CHECK(file && file->write(base::as_bytes("bb")) == 2u);
+    });
+    CHECK(size_of(at("b")) == 6u);
+
+    CHECK(!kovra::fs::exists(at("d/x")));
+    in_child([&] { CHECK(kovra::fs::mkdir(at("d")) && kovra::fs::write(at("d/x"), "")); });
+    CHECK(kovra::fs::exists(at("d/x")));
+    in_child([&] { CHECK(kovra::fs::remove(at("d/x")) && kovra::fs::remove(at("d"))); });
+    CHECK(!kovra::fs::exists(at("d/x")) && !kovra::fs::exists(at("d")));
+
+    if (moves) {
+        CHECK(kovra::fs::mkdir(at("f")) && kovra::fs::write(at("f/x"), ""));
+        CHECK(kovra::fs::exists(at("f/x")) && !kovra::fs::exists(at("g/x")));
+        in_child([&] { CHECK(kovra::fs::rename(at("f"), at("g"))); });
+        CHECK(!kovra::fs::exists(at("f/x")) && kovra::fs::exists(at("g/x")));
+    }
+}
+
 // Empty files in one folder until the volume refuses another, as a user who takes every inode he can; the count and
 // the refusal are printed. Argument: the folder to work in.
 void inodes(Arguments arguments) {
@@ -196,8 +293,8 @@ void inodes(Arguments arguments) {
     }
 }
 
-constexpr guest::Command COMMANDS[] = {
-    {"fill", fill}, {"speed", speed}, {"small", small_files}, {"lookups", lookups}, {"inodes", inodes}};
+constexpr guest::Command COMMANDS[] = {{"fill", fill},   {"speed", speed}, {"small", small_files}, {"walks", walks},
+                                       {"grown", grown}, {"names", names}, {"doors", doors},       {"inodes", inodes}};
 
 } // namespace
 

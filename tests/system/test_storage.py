@@ -147,3 +147,15 @@ def test_a_stick_from_an_older_system_is_read_whole_and_left_sound(lab):
     volume = Fat32(stick.path, 0, 64 * MIB)
     volume.check()
     assert mtools("mtype", "::klasör_1/alt/yeni.txt") == b"merhaba\n"
+
+
+def test_what_one_process_asked_of_a_name_follows_another_processs_change(lab):
+    """On ext2, FAT32 and exFAT a second process makes, removes, renames and writes names that the first has asked
+    about, and the first sees each change at once."""
+    exfat = formatted_disk(lab, "exfat")
+    disk = scenario_disk(lab, "run:0:/bin/disk_work:doors:/tmp:moves", "run:0:/bin/disk_work:doors:/boot:keeps",
+                         "run:0:/bin/disk_work:doors:/media/sata1:keeps", guests=["disk_work"])
+    machine = lab.boot(disk, *qemu.attach(exfat, name="exfat"))
+    for _ in range(3):
+        expect_pass(machine)
+    machine.pull_the_plug()

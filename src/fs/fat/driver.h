@@ -96,19 +96,36 @@ public:
     Result<Listing> read_dir_page(Entry& directory, uint64_t from, size_t limit);
     virtual Metadata describe(const Entry& entry) const = 0;
 
-    Result<Entry> create(std::string_view path, bool directory);
+    // With `folder`, also the id of the directory that gains the name, once it is found.
+    Result<Entry> create(std::string_view path, bool directory, uint64_t* folder = nullptr);
 
-    // Returns the entry that is gone.
-    Result<Entry> remove(std::string_view path);
+    // Returns the entry that is gone. With `folder`, also the id of the directory that held it, once it is found.
+    Result<Entry> remove(std::string_view path, uint64_t* folder = nullptr);
 
     struct Renamed {
         uint64_t old_id;
         Entry entry;
         std::optional<uint64_t> replaced_id;
+        std::string old_name;      // as the source entry had it
+        std::string replaced_name; // as the replaced entry had it
+    };
+    // The ids of the directories that lose and gain the name, once each is found.
+    struct RenameFolders {
+        std::optional<uint64_t> from;
+        std::optional<uint64_t> to;
     };
 
     // Files only. The new entry takes over the clusters, but neither attributes nor times.
-    Result<Renamed> rename(std::string_view from, std::string_view to);
+    Result<Renamed> rename(std::string_view from, std::string_view to, RenameFolders* folders = nullptr);
+
+    // How often a directory has been given another cluster: what its entry says of where its slots lie changed.
+    uint64_t directories_grown() const { return directories_grown_; }
+
+    // Which counter a change of `name` raises in its directory (see `FileSystem::change_key`).
+    virtual uint32_t change_key(std::string_view name) const { return name_key(name); }
+    // The counter that a change of the entry whose last slot lies at `position` raises beside that of its name: the
+    // one of another name that finds it (FAT32's 8.3 alias of a long name). The slot may be marked deleted.
+    virtual Result<std::optional<uint32_t>> other_change_key(uint64_t /*position*/) { return std::nullopt; }
 
     Result<uint64_t> read(Entry& file, uint64_t offset, base::MutableBytes buffer);
 
@@ -304,6 +321,7 @@ private:
 
     Clock clock_;
     Cluster next_free_ = FIRST_CLUSTER; // Where the next search for free clusters starts.
+    uint64_t directories_grown_ = 0;
 
 protected:
     NameIndexes names_;

@@ -154,6 +154,7 @@ Result<uint64_t> Driver::directory_bytes(Entry& directory) {
 }
 
 Result<uint64_t> Driver::extend_directory(Entry& directory) {
+    ++directories_grown_;
     const uint64_t old_bytes = TRY(directory_bytes(directory));
     const uint64_t cluster_count = old_bytes / geometry_.cluster_bytes + 1;
     if (geometry_.bytes_of(cluster_count) > geometry_.max_directory_bytes)

@@ -231,13 +231,15 @@ bool Driver::can_hold_name(std::string_view name) {
     return name.size() <= 3 * MAX_NAME_UNITS && base::utf8::to_utf16(name).size() <= MAX_NAME_UNITS;
 }
 
-Result<Entry> Driver::create(std::string_view path, bool directory) {
+Result<Entry> Driver::create(std::string_view path, bool directory, uint64_t* folder) {
     const ParentAndName target = TRY_OR(split(path), FsError::InvalidPath);
     if (!is_valid_name(target.name))
         return std::unexpected(FsError::InvalidPath);
 
     return transact([&]() -> Result<Entry> {
         Entry parent = TRY(lookup(target.parent));
+        if (folder)
+            *folder = parent.id();
         if (TRY(if_found(find(parent, target.name))))
             return std::unexpected(FsError::Exists);
 
@@ -250,12 +252,14 @@ Result<Entry> Driver::create(std::string_view path, bool directory) {
     });
 }
 
-Result<Entry> Driver::remove(std::string_view path) {
+Result<Entry> Driver::remove(std::string_view path, uint64_t* folder) {
     return transact([&]() -> Result<Entry> {
         Entry parent;
         Entry entry = TRY(lookup(path, &parent));
         if (entry.is_root())
             return std::unexpected(FsError::InvalidPath);
+        if (folder)
+            *folder = parent.id();
 
         bool has_children = false;
         if (entry.is_directory())
@@ -271,17 +275,19 @@ Result<Entry> Driver::remove(std::string_view path) {
     });
 }
 
-Result<Driver::Renamed> Driver::rename(std::string_view from, std::string_view to) {
+Result<Driver::Renamed> Driver::rename(std::string_view from, std::string_view to, RenameFolders* folders) {
     return transact([&]() -> Result<Renamed> {
         Entry source_parent;
         const Entry source = TRY(lookup(from, &source_parent));
+        if (folders)
+            folders->from = source_parent.id();
         if (source.is_directory())
             return std::unexpected(FsError::NotSupported);
 
         // A new name that differs only in case finds the source itself, which stays as it is.
         std::optional<Entry> replaced = TRY(if_found(lookup(to)));
         if (replaced && replaced->id() == source.id())
-            return Renamed{source.id(), source, std::nullopt};
+            return Renamed{source.id(), source, std::nullopt, source.name, {}};
         if (replaced && replaced->is_directory())
             return std::unexpected(FsError::IsDirectory);
         if (!may_remove(source) || (replaced && !may_remove(*replaced)))
@@ -292,15 +298,17 @@ Result<Driver::Renamed> Driver::rename(std::string_view from, std::string_view t
             return std::unexpected(FsError::InvalidPath);
 
         Entry parent = TRY(lookup(target.parent));
+        if (folders)
+            folders->to = parent.id();
         Entry entry{.name = std::string{target.name}, .attributes = attribute::ARCHIVE, .data = source.data};
         TRY(insert(parent, entry, replaced ? &*replaced : nullptr));
         note_added(parent, entry);
         TRY(erase(source_parent, source));
         if (!replaced)
-            return Renamed{source.id(), entry, std::nullopt};
+            return Renamed{source.id(), entry, std::nullopt, source.name, {}};
 
         TRY(free_all(*replaced));
-        return Renamed{source.id(), entry, replaced->id()};
+        return Renamed{source.id(), entry, replaced->id(), source.name, replaced->name};
     });
 }
 

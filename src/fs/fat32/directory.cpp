@@ -200,6 +200,29 @@ Result<DirectoryIndex*> Fat32::short_name_index(Entry& directory) {
 }
 
 // Other systems open an entry by its 8.3 alias too ("LONGNA~1.TXT"), whatever its case, so this one does.
+namespace {
+
+// A name that could be an 8.3 name is keyed by it, so that it meets the key of the alias that it would find. The first
+// byte is left out, since a deleted slot no longer holds it.
+uint32_t short_key_of(const ShortName& name) {
+    return PlaceTable::hash(std::span{name}.subspan(1)) ^ 0x5F3759DFu;
+}
+
+} // namespace
+
+uint32_t Fat32::change_key(std::string_view name) const {
+    if (const std::optional<ShortName> alias = exact_short_name(base::ascii::to_upper(name)))
+        return short_key_of(*alias);
+    return name_key(name);
+}
+
+Result<std::optional<uint32_t>> Fat32::other_change_key(uint64_t position) {
+    const Slot slot = TRY(read_slot(position));
+    ShortName stored;
+    std::copy_n(slot.begin(), stored.size(), stored.begin());
+    return short_key_of(stored);
+}
+
 Result<std::optional<Entry>> Fat32::find_alias(Entry& directory, std::string_view name) {
     const std::optional<ShortName> alias = exact_short_name(base::ascii::to_upper(name));
     if (!alias)

@@ -44,6 +44,8 @@ private:
     bool same_name(std::string_view first, std::string_view second) const override;
     uint32_t name_key(std::string_view name) const override;
     Result<std::optional<Entry>> find_alias(Entry& directory, std::string_view name) override;
+    uint32_t change_key(std::string_view name) const override;
+    Result<std::optional<uint32_t>> other_change_key(uint64_t position) override;
     bool may_remove(const Entry& entry) const override;
     bool is_deleted(uint8_t first_byte) const override;
     uint8_t as_deleted(uint8_t first_byte) const override;

@@ -49,6 +49,20 @@ TEST(NameIndexes, TheLeastRecentlyUsedGoPastTheBudget) {
 }
 
 // Found, made, forgotten and evicted in random order, the table answers as a plain map of the same folders would.
+// A folder whose index takes more than the whole budget keeps it while the small folders on the way to it come and go.
+TEST(NameIndexes, ASmallFolderDoesNotPushOutTheLargeOneBeingWorkedOn) {
+    constexpr size_t BUDGET = 1 << 20;
+    fs::NameIndexes indexes{BUDGET};
+    fill(indexes.start(1), 100'000); // past the budget alone
+    for (uint64_t folder = 2; folder < 50; ++folder) {
+        fill(indexes.start(folder), 200);
+        const fs::DirectoryIndex* large = indexes.find(1);
+        ASSERT_TRUE(large) << folder;
+        EXPECT_EQ(large->names.size(), 100'000u);
+    }
+    EXPECT_LE(indexes.count(), 2u);
+}
+
 TEST(NameIndexes, AnswersAsAMapUnderRandomUse) {
     fs::NameIndexes indexes{64 << 10};
     std::map<uint64_t, uint32_t> model; // folder -> names, of those that may still be there

@@ -685,6 +685,131 @@ TEST_F(Walks, FoldersInTurnAreEachRememberedAndStillSeenToChange) {
     EXPECT_TRUE(fs::stat("/tmp/rr/d6/f"));
 }
 
+// What walks remember of a name goes with each change of that name, on every file system: each answer is read first,
+// so that it is remembered, and read again after the change, by a second walker with rights of its own too.
+TEST_F(Walks, EachChangeOfANameIsSeenThroughWhatWalksRemember) {
+    const fs::UserRights seven{7};
+    const auto size_of = [](const std::string& path) { return fs::stat(path).value_or(fs::Metadata{}).size; };
+    for (const std::string_view volume : {"/tmp", "/boot", "/media/sata0p3"}) {
+        const bool ext2 = volume == "/tmp";
+        const std::string base = fs::join(volume, "doors");
+        const auto at = [&](std::string_view name) { return fs::join(base, name); };
+        ASSERT_TRUE(fs::mkdir_as(base, 0, 0, 0755));
+        const auto both_see = [&](std::string_view name) {
+            const bool mine = fs::stat(at(name)).has_value();
+            EXPECT_EQ(fs::stat(at(name), seven).has_value(), mine) << at(name);
+            return mine;
+        };
+
+        // Create and remove, after the answer was remembered.
+        EXPECT_FALSE(both_see("new"));
+        put(at("new"), "1");
+        EXPECT_TRUE(both_see("new"));
+        ASSERT_TRUE(fs::remove(at("new")));
+        EXPECT_FALSE(both_see("new"));
+
+        // A write shows its size at once, and a rename over another name leaves only the new one.
+        put(at("a"), "aaaa");
+        put(at("b"), "b");
+        EXPECT_TRUE(both_see("a") && both_see("b"));
+        EXPECT_EQ(size_of(at("b")), 1u);
+        ASSERT_TRUE(vfs::File::open(at("b"), abi::OPEN_WRITE | abi::OPEN_APPEND, 0, 0)->write(base::as_bytes("bb")));
+        EXPECT_EQ(size_of(at("b")), 3u) << base;
+        ASSERT_TRUE(fs::rename(at("a"), at("b")));
+        EXPECT_FALSE(both_see("a"));
+        EXPECT_EQ(get(at("b")), "aaaa");
+        EXPECT_EQ(size_of(at("b")), 4u);
+
+        // A folder made and taken away under a name whose absence was remembered, and a walk through it.
+        EXPECT_EQ(error_of(fs::stat(at("d/x"))), NotFound);
+        ASSERT_TRUE(fs::mkdir_as(at("d"), 0, 0, 0755));
+        put(at("d/x"), "x");
+        EXPECT_TRUE(both_see("d/x"));
+        ASSERT_TRUE(fs::remove(at("d/x")) && fs::remove(at("d")));
+        EXPECT_EQ(error_of(fs::stat(at("d/x"))), NotFound);
+        put(at("d"), "a file now");
+        EXPECT_EQ(error_of(fs::stat(at("d/x"))), NotDirectory);
+        ASSERT_TRUE(fs::remove(at("d")));
+
+        // A folder that grows past its first cluster or block while walks go on through it finds its new names.
+        ASSERT_TRUE(fs::mkdir_as(at("grows"), 0, 0, 0755) && fs::mkdir_as(at("grows/sub"), 0, 0, 0755));
+        EXPECT_EQ(error_of(fs::stat(at("grows/sub/x"))), NotFound);
+        EXPECT_TRUE(fs::stat(at("grows/sub/..")));
+        for (int number = 0; number < 200; ++number) {
+            const std::string name = at(base::format("grows/a rather long name, number {}", number));
+            EXPECT_FALSE(fs::stat(name)) << name;
+            put(name, "");
+            ASSERT_TRUE(fs::stat(name)) << name;
+        }
+        const uint64_t grown = fs::stat(at("grows/sub/..")).value_or(fs::Metadata{}).size;
+        EXPECT_EQ(grown, fs::stat(at("grows")).value_or(fs::Metadata{}).size);
+        if (ext2)
+            EXPECT_GT(grown, 1024u);
+
+        // Names that differ only in case find the same entry where the volume ignores case, and FAT32 finds a long
+        // name by its short alias too.
+        if (!ext2) {
+            EXPECT_FALSE(both_see("CASE.TXT"));
+            put(at("case.txt"), "");
+            EXPECT_TRUE(both_see("CASE.TXT"));
+            ASSERT_TRUE(fs::remove(at("Case.txt")));
+            EXPECT_FALSE(both_see("case.txt"));
+        }
+        if (volume == "/boot") {
+            EXPECT_FALSE(both_see("LONGNA~1.TXT"));
+            put(at("Long name.txt"), "");
+            EXPECT_TRUE(both_see("LONGNA~1.TXT"));
+            ASSERT_TRUE(fs::remove(at("Long name.txt")));
+            EXPECT_FALSE(both_see("LONGNA~1.TXT"));
+            put(at("Long name.txt"), "");
+            EXPECT_TRUE(both_see("Long name.txt") && both_see("longna~1.txt"));
+            ASSERT_TRUE(fs::remove(at("LONGNA~1.TXT")));
+            EXPECT_FALSE(both_see("Long name.txt"));
+            EXPECT_FALSE(both_see("LONGNA~1.TXT"));
+        }
+
+        // Mode and owner of a folder on the way, and the rename of a folder whose entries were remembered.
+        if (ext2) {
+            ASSERT_TRUE(fs::mkdir_as(at("own"), 0, 0, 0700));
+            put(at("own/f"), "");
+            EXPECT_EQ(error_of(fs::stat(at("own/f"), seven)), PermissionDenied);
+            ASSERT_TRUE(fs::chown(at("own"), 7, 7));
+            EXPECT_TRUE(fs::stat(at("own/f"), seven));
+            ASSERT_TRUE(fs::chown(at("own"), 0, 0));
+            EXPECT_EQ(error_of(fs::stat(at("own/f"), seven)), PermissionDenied);
+
+            ASSERT_TRUE(fs::chmod(at("own"), 0755) && fs::rename(at("own"), at("moved")));
+            EXPECT_EQ(error_of(fs::stat(at("own/f"))), NotFound);
+            EXPECT_TRUE(both_see("moved/f"));
+            ASSERT_TRUE(fs::mkdir_as(at("own"), 0, 0, 0755));
+            EXPECT_FALSE(both_see("own/f"));
+        }
+    }
+}
+
+// A stick that is pulled and another put in its place, under the same name and mount point, shows its own files: what
+// walks found on the first is gone with it.
+TEST_F(Walks, AStickInThePlaceOfAPulledOneShowsItsOwnEntries) {
+    for (const Format* format : {&EXFAT, &FAT32}) {
+        const auto other = plain_disk(*format, "usb1");
+        storage::add_disk(other);
+        put("/media/usb1/only-on-the-second", "");
+        storage::remove_disk("usb1");
+
+        storage::add_disk(plain_disk(*format, "usb0"));
+        put("/media/usb0/only-on-the-first", "");
+        ASSERT_TRUE(fs::stat("/media/usb0/only-on-the-first"));
+        EXPECT_EQ(error_of(fs::stat("/media/usb0/only-on-the-second")), NotFound);
+        storage::remove_disk("usb0");
+
+        storage::add_disk(
+            std::make_shared<MemoryDisk>(other->bytes, support::DiskOptions{.name = "usb0", .removable = true}));
+        EXPECT_EQ(error_of(fs::stat("/media/usb0/only-on-the-first")), NotFound) << format->name;
+        EXPECT_TRUE(fs::stat("/media/usb0/only-on-the-second")) << format->name;
+        storage::remove_disk("usb0");
+    }
+}
+
 // The rights judge what the walk found, under the lock of its volume. Here the folder that holds a file is swapped for
 // another while the walk to the new name is on another volume, which is the one moment that the lock is let go of.
 TEST_F(Walks, AFolderSwappedBetweenTheCheckAndTheActIsJudgedAsItIsThen) {

@@ -90,11 +90,41 @@ JUDGED_BY_RUSTC = {
     "a pattern behind two references": "let r = [&(n + 4)];\nif let Some(&&y) = r.iter().next() {\n    println!(\"{}\", y);\n}",
 }
 
+# Changes through a `&mut` to a `Copy` record reach the element, whichever loop or call hands it out; a record bound
+# by value stays a copy of its own.
+COPY_RECORDS = {
+    "iter_mut": "for p in v.iter_mut() { p.x += 1; }",
+    "&mut v": "for p in &mut v { p.x += 1; }",
+    "enumerate": "for (i, p) in v.iter_mut().enumerate() { p.x += i as i64; }",
+    "find": "if let Some(p) = v.iter_mut().find(|p| p.x == 2) { p.y = 9; }",
+    "a found one in a let": "let p = v.iter_mut().find(|p| p.x == 2).unwrap();\np.y = 9;",
+    "adapters": "for p in v.iter_mut().rev().skip(1).take(1) { p.y = 7; }",
+    "nested loops": "for p in v.iter_mut() {\n    for q in [1, 2] { p.x += q; }\n}",
+    "a grid": "let mut g = vec![v.clone(); 2];\nfor row in g.iter_mut() {\n    for p in row.iter_mut() { p.y += 1; }\n}\n"
+              "v = g[1].clone();",
+    "while let": "let mut it = v.iter_mut();\nwhile let Some(p) = it.next() { p.x -= 1; }",
+    "match": "match v.iter_mut().next() { Some(p) => p.x = 42, None => {} }",
+    "handed on": "for p in v.iter_mut() {\n    let q = p;\n    q.x = 5;\n}",
+    "a &mut parameter": "fn bump(p: &mut P) { p.x *= 3; again(p); }\nfn again(p: &mut P) { p.y += 1; }\n"
+                        "for p in v.iter_mut() { bump(p); }",
+    "a map's values": "let mut m = std::collections::HashMap::new();\nm.insert(1, v[0]);\n"
+                      "for (_, p) in m.iter_mut() { p.x = 9; }\nfor p in m.values_mut() { p.y = 8; }\nv.push(m[&1]);",
+    "a copied one": "let mut w = Vec::new();\nfor mut p in v.iter().copied() { p.x = 0; w.push(p); }\nv.extend(w);",
+    "an array by value": "let a = [P { x: 1, y: 1 }; 2];\nfor mut p in a { p.x = 50; v.push(p); }\nv.push(a[0]);",
+    "an option by value": "let o = Some(v[0]);\nif let Some(mut p) = o { p.x = -1; v.push(p); }\nv.push(o.unwrap());",
+    "a let by value": "let c = v[0];\nlet mut d = c;\nd.x = 1000;\nv.push(c);",
+}
+for name, body in COPY_RECORDS.items():
+    JUDGED_BY_RUSTC[f"a Copy record: {name}"] = (
+        f"let mut v = vec![P {{ x: n as i64, y: 0 }}, P {{ x: 2, y: 0 }}];\n{body}\nprintln!(\"{{:?}}\", v);")
+
+PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n"
+
 
 @pytest.mark.parametrize("name", JUDGED_BY_RUSTC)
 def test_what_rustc_makes_of_it(name, tmp_path):
     source = tmp_path / "judged.rs"
-    source.write_text("fn main() {\n    let n = std::env::args().count();\n" + JUDGED_BY_RUSTC[name] + "\n}\n")
+    source.write_text(PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + JUDGED_BY_RUSTC[name] + "\n}\n")
     subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
     theirs = subprocess.run([tmp_path / "judged"], capture_output=True)
     status, stdout, _ = run(compiled(source.read_text(), tmp_path))

@@ -38,7 +38,7 @@ TEST(Compiler, EmitsTheFixedCode) {
         {"x[0] += 1", "Load 0 1, Const, Store 1, Store 2, Load 2 1, Load 1, Load 2 1, Load 1, Index, Const 1, Binary, "
                       "SetIndex, Unit, Return"},
         {"let r = &mut x; *r -= 1",
-         "BoxLocal, LoadRef, Store 1, Load 1, Dup, Deref, Const, Binary 1, StoreRef, Unit, Return"},
+         "BoxLocal, LoadRef, Store 1, Load 1 1, Dup, Deref, Const, Binary 1, StoreRef, Unit, Return"},
         {"x.a[0].push('a') && x.a", "Load 0 1, GetField 0 1, Const 1, Index 1, Const 2, Cast 3, CallMethod 4 1, Dup, "
                                     "JumpIfNot 12, Pop, Load 0 1, GetField, Return"},
         {"|y| Err(x + y)", "Load 0 1, MakeClosure 2 1, Return"},

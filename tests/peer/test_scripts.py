@@ -118,6 +118,34 @@ for name, body in COPY_RECORDS.items():
     JUDGED_BY_RUSTC[f"a Copy record: {name}"] = (
         f"let mut v = vec![P {{ x: n as i64, y: 0 }}, P {{ x: 2, y: 0 }}];\n{body}\nprintln!(\"{{:?}}\", v);")
 
+# A string's changing methods change that string; a list's method that would change only a copy of its characters
+# is a panic, where rustc refuses the program.
+JUDGED_BY_RUSTC |= {
+    "String::retain": "let mut s = String::from(\"a1ç2b\");\nlet t = s.clone();\ns.retain(|c| !c.is_ascii_digit());\n"
+                      "println!(\"{} {} {}\", s, s.len(), t);",
+    "String::extend": "let mut s = String::from(\"x\");\ns.extend(['y', 'ğ'].iter());\ns.extend(vec![\"ab\", \"c\"]);\n"
+                      "s.extend(\"qr\".chars().rev());\ns.extend(vec![String::from(\"S\")]);\nprintln!(\"{} {}\", s, s.len());",
+}
+
+# Each number comes in the type that rustc gives it, so that it overflows where rustc's does.
+NUMBERS = {
+    "to_digit": "'7'.to_digit(10).unwrap() - 8",
+    "len_utf8": "'é'.len_utf8() - 3",
+    "max, a typed receiver": "(200 + n as u8).max(3) + 100",
+    "max, a typed argument": "3.max(200 + n as u8) + 100",
+    "min": "(200 + n as u8).min(3) - 4",
+    "clamp to a bound": "(200 + n as u8).clamp(0, 10) - 11",
+    "clamp with typed bounds": "5.clamp(200 + n as u8, 255) + 100",
+    "cmp::max": "std::cmp::max(200 + n as u8, 7) + 60",
+    "cmp::min": "std::cmp::min(7, 200 + n as u8) - 8",
+    "binary_search": "match vec![1, 3, 5].binary_search(&4) { Ok(i) | Err(i) => i - 3 }",
+    "signum": "(-(n as i32)).signum() * i32::MAX - 2",
+    "count_ones": "(n as u16).count_ones() - 2",
+    "a wrapping one": "'7'.to_digit(10).unwrap().wrapping_sub(8)",
+}
+for name, value in NUMBERS.items():
+    JUDGED_BY_RUSTC[f"a number from {name}"] = f"println!(\"{{}}\", {value});"
+
 PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n"
 
 

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -23,9 +24,12 @@ V program_args(const Call& call) {
     return V(std::move(texts));
 }
 
-// The first argument, unless it lies on the `beaten` side of the second.
+// The first argument, unless it lies on the `beaten` side of the second. Two integers share one type, as in Rust.
 Result<V> choose(const Call& call, Order beaten) {
-    return deref(call.arg(TRY(cmp(call.arg(0), call.arg(1))) == beaten ? 1 : 0));
+    const V& first = deref(call.arg(0));
+    const V& second = deref(call.arg(1));
+    const V& chosen = TRY(cmp(first, second)) == beaten ? second : first;
+    return first.is_int() && second.is_int() ? adopt(chosen, result_type(first, second)) : chosen;
 }
 
 Result<V> char_from_u32(const Call& call) {

@@ -114,13 +114,20 @@ Result<V> read_line(const Call& call) {
         TRY(check_text_size(buffer.text().size() + line->size() + 1));
         buffer.text().append(*line).append("\n");
     }
-    return ok(V(line ? line->size() + 1 : 0));
+    return ok(size_value(line ? line->size() + 1 : 0));
 }
 
 constexpr Native STDIN_METHODS[] = {
     {"lines", read_all_lines},
     {"read_line", read_line},
 };
+
+// A string's list methods work on a list of its characters, which a change would alter in vain.
+Result<V> refuse_string_change(const Call& call) {
+    return panic(base::format("String üzerinde '{}' yöntemi yok", call.name));
+}
+
+constexpr Native UNCHANGEABLE_STRING{"", refuse_string_change};
 
 struct Family {
     Natives methods;
@@ -160,9 +167,16 @@ Family family(size_t index) {
         if (const Native* native = find_native(table, name))
             return {native};
     }
+    if (!own.is_sequence)
+        return {};
     for (const Natives table : {list_methods(), iterator_adapters()}) {
-        if (const Native* native = find_native(table, name); native && own.is_sequence)
+        if (const Native* native = find_native(table, name))
             return {native, family_index != V::List};
+    }
+    if (const Native* native = find_native(list_changes(), name)) {
+        if (family_index == V::Str)
+            return {&UNCHANGEABLE_STRING};
+        return {native, family_index != V::List};
     }
     return {};
 }

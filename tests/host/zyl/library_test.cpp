@@ -261,6 +261,33 @@ TEST(Library, KeysHashWhatEqualityCompares) {
     });
 }
 
+// Past what a hash looks at whole, a key still hashes parts from its whole extent: keys of bytes, or of pairs, that
+// differ in a run of 16 parts at either end or in the middle spread, and equal ones (an integer against its float)
+// hash alike.
+TEST(Library, LongKeysSpread) {
+    const auto key = [](size_t length, size_t at, int64_t value, bool pairs) {
+        std::vector<V> parts;
+        for (size_t position = 0; position < length; ++position) {
+            const V part(position >= at && position < at + 16 ? value : 0);
+            parts.push_back(pairs ? V::pair(V(1), part) : part);
+        }
+        return V(std::move(parts));
+    };
+    for (const bool pairs : {false, true}) {
+        for (const size_t length : {size_t{66'048}, size_t{70'000}, size_t{200'000}}) {
+            std::set<uint64_t> hashes;
+            for (int64_t value = 1; value <= 50; ++value) {
+                for (const size_t at : {size_t{0}, length / 2, length - 16})
+                    hashes.insert(vm::hash_key(key(length, at, value, pairs)));
+            }
+            EXPECT_EQ(hashes.size(), 150u) << length << (pairs ? " pairs" : " bytes");
+        }
+    }
+    std::vector<V> floats(70'000, V(0.0));
+    std::fill(floats.end() - 16, floats.end(), V(5.0));
+    EXPECT_EQ(vm::hash_key(key(70'000, 69'984, 5, false)), vm::hash_key(V(std::move(floats))));
+}
+
 TEST(Library, MapsAndOptions) {
     expect_values({
         {"let m = BTreeMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},

@@ -46,6 +46,37 @@ size_t share_of(size_t budget, size_t count) {
     return count <= 1 ? budget - 1 : (budget - 1) / count;
 }
 
+// Past the budget, a value hashes a sample of its parts, each with a share that can still tell such parts apart: 1 for
+// numbers, characters and texts, which hash whole at any share, and enough for a pair of them for any other part.
+bool is_scalar(const V& part) {
+    const V& value = deref(part);
+    return value.is_number() || value.is(V::Char) || value.is(V::Bool) || value.is(V::Str);
+}
+
+// The parts that a hash looks at: all of them while each can have its share, else the first, the last and parts
+// evenly spaced between, so that keys differing anywhere still spread. The positions depend on the count and the
+// first part's kind alone, which equal values share, so equal values look at the same parts.
+class Sample {
+public:
+    Sample(std::span<const V> parts, size_t budget) : count_(parts.size()), share_(share_of(budget, count_)) {
+        const size_t least = count_ > 1 && !is_scalar(parts.front()) ? 4 : 1;
+        if (share_ >= least || count_ <= 1 || budget <= 1)
+            return;
+        taken_ = std::clamp<size_t>((budget - 1) / least, 2, count_);
+        share_ = (budget - 1) / taken_;
+    }
+
+    size_t size() const { return taken_; }
+    size_t share() const { return share_; }
+    // The position of the `index`th part looked at.
+    size_t operator[](size_t index) const { return taken_ == count_ ? index : index * (count_ - 1) / (taken_ - 1); }
+
+private:
+    size_t count_;
+    size_t share_;
+    size_t taken_ = count_;
+};
+
 // Equal values hash alike: hashed are what equality compares, at any depth it reaches, the parts of a sequence in
 // order and the pairs of a map or set in any order. What lies past the budget is left out.
 uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth = 0) {
@@ -68,6 +99,8 @@ uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth 
 
     const bool deeper = budget > 1 && depth < Descent::MAX_LEVELS;
     if (value.is(V::Map)) {
+        // Which pairs a sample takes would depend on their order, which equality ignores; so a map shares out its
+        // budget among all of its pairs, and past it hashes by its size alone.
         const Table& table = value.table();
         uint64_t sum = mix(3, table.size()); // a sum does not depend on the order of the pairs
         const size_t share = deeper ? share_of(budget, table.size()) : 0;
@@ -80,12 +113,11 @@ uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth 
     }
 
     uint64_t hash = mix(value.shape().variant(), parts.size());
-    const size_t share = deeper ? share_of(budget, parts.size()) : 0;
-    for (const V& part : parts) {
-        if (share == 0)
-            break;
-        hash = mix(hash, hash_value(part, share, depth + 1));
-    }
+    if (!deeper)
+        return hash;
+    const Sample sample(parts, budget);
+    for (size_t index = 0; index < sample.size(); ++index)
+        hash = mix(hash, hash_value(parts[sample[index]], sample.share(), depth + 1));
     return hash;
 }
 

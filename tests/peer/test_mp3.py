@@ -93,6 +93,19 @@ def test_a_frame_that_cannot_be_decoded_is_silence_of_its_length(tmp_path, const
     assert numpy.abs(ours - theirs)[: 19 * FRAME].max() <= 2 and numpy.abs(ours - theirs)[22 * FRAME :].max() <= 2
 
 
+def test_a_protected_frame_whose_crc_fails_is_silence(tmp_path):
+    """mpg123 plays such a frame as it stands, here a full-scale burst; here it is silent, the reservoir it leaves is
+    dropped, and the frames around it agree with mpg123's."""
+    frames = frames_of(encode_mp3(hard_music(2), 44100, "-b", "128", "-p"))
+    damaged = bytearray(frames[20])
+    damaged[14] ^= 0x10  # a bit of the side information, which the CRC after the header covers
+    ours, theirs = ours_and_mpg123s(tmp_path / "track", b"".join([*frames[:20], damaged, *frames[21:]]))
+
+    assert len(ours) == len(theirs)
+    assert not ours[19 * FRAME : 20 * FRAME].any() and theirs[19 * FRAME : 20 * FRAME].any()
+    assert numpy.abs(ours - theirs)[: 19 * FRAME].max() <= 2 and numpy.abs(ours - theirs)[22 * FRAME :].max() <= 2
+
+
 def with_side_field(frame, offset, width, value):
     """The frame with a field of its side information, `offset` bits after the header, set to `value`."""
     damaged = bytearray(frame)

@@ -4,14 +4,41 @@
 
 namespace kovra::mp3 {
 
+namespace {
+
+// The CRC of a protected frame covers the last two bytes of its header and its side information, and follows the
+// header; a frame too short to hold them fails.
+bool crc_holds(const Header& header, base::Bytes frame) {
+    constexpr size_t CRC_SIZE = 2;
+    const size_t side_size = header.is_mpeg1() ? (header.channels() == 1 ? 17 : 32) : (header.channels() == 1 ? 9 : 17);
+    if (frame.size() < Header::SIZE + CRC_SIZE + side_size)
+        return false;
+
+    uint16_t crc = 0xFFFF;
+    const auto add = [&](base::Bytes bytes) {
+        for (const uint8_t byte : bytes) {
+            crc ^= uint16_t(byte << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = uint16_t(crc & 0x8000 ? crc << 1 ^ 0x8005 : crc << 1);
+        }
+    };
+    add(frame.subspan(2, 2));
+    add(frame.subspan(Header::SIZE + CRC_SIZE, side_size));
+    return crc == (frame[Header::SIZE] << 8 | frame[Header::SIZE + 1]);
+}
+
+} // namespace
+
 Decoded Decoder::decode_frame(base::Bytes frame, Pcm& pcm) {
     const std::optional<Header> header = Header::parse(frame);
     if (!header)
         return {0, 0};
 
+    // A frame whose side information cannot be right says nothing sure of where its main data lies, nor of what
+    // the reservoir holds for the next frames: both go.
     BitReader payload{frame.subspan(Header::SIZE)};
     const std::optional<SideInfo> side = read_side_info(*header, payload);
-    if (!side) {
+    if (!side || (header->has_crc && !crc_holds(*header, frame))) {
         reset();
         return silence(*header, pcm);
     }

@@ -15,7 +15,7 @@ struct Decoded {
 
 class Decoder {
 public:
-    // Takes exactly one frame. Two channels are interleaved. A CRC is not checked.
+    // Takes exactly one frame. Two channels are interleaved. A protected frame whose CRC fails is silence.
     Decoded decode_frame(base::Bytes frame, Pcm& pcm);
 
     // Forgets the frames before, as a jump within a track requires.

@@ -44,8 +44,12 @@ Decoded Decoder::decode_frame(base::Bytes frame, Pcm& pcm) {
     }
 
     BitReader in{assemble_main_data(side->main_data_begin, payload.bytes.subspan(payload.position / 8))};
+    // A frame whose main data begins in bytes that were not kept (after lost sync, or at the start of a cut track) is
+    // silence, and what follows it goes on from silence, not from the frames before the gap.
     if (reservoir_len_ < side->main_data_begin) {
         keep_in_reservoir(in.bytes);
+        imdct_overlap_ = {};
+        synth_work_ = {};
         return silence(*header, pcm);
     }
 
@@ -72,6 +76,13 @@ Decoded Decoder::decode_frame(base::Bytes frame, Pcm& pcm) {
     return {header->samples(), header->channels()};
 }
 
+Decoded Decoder::decode_frame(base::Bytes file, Frame frame, Pcm& pcm) {
+    if (next_offset_ != frame.offset)
+        reservoir_len_ = 0;
+    next_offset_ = size_t{frame.offset} + frame.length;
+    return decode_frame(frame.in(file), pcm);
+}
+
 // A frame that cannot be decoded still lasts as long as the others, so that a track plays for its whole length and
 // what follows stays in time with it.
 Decoded Decoder::silence(const Header& header, Pcm& pcm) {
@@ -83,6 +94,7 @@ void Decoder::reset() {
     imdct_overlap_ = {};
     synth_work_ = {};
     reservoir_len_ = 0;
+    next_offset_.reset();
 }
 
 base::Bytes Decoder::assemble_main_data(size_t main_data_begin, base::Bytes own_data) {

@@ -1,4 +1,6 @@
-"""Writes the character classes and case maps of base/unicode.cpp from the Unicode Character Database."""
+"""Writes the tables of base/ from the Unicode Character Database: the character classes and case maps of
+unicode.cpp, the canonical decompositions, compositions and combining classes of normalization.cpp, or the grapheme
+cluster break classes of graphemes.cpp."""
 
 import sys
 from pathlib import Path
@@ -46,7 +48,72 @@ def table(row_type, name, rows):
     return f"constexpr {row_type} {name}[] = {{\n" + "".join(f"    {{{row}}},\n" for row in rows) + "};\n"
 
 
-def main(output):
+def normalization():
+    rows = list(records("UnicodeData.txt"))
+    excluded = {code for span, name, *_ in records("DerivedNormalizationProps.txt") if name == "Full_Composition_Exclusion"
+                for code in span_codes(span)}
+    classes_of = {}
+    for row in rows:
+        first = int(row[0], 16)
+        if row[1].endswith(", Last>"):
+            continue
+        if int(row[3]):
+            classes_of[first] = int(row[3])
+    decompositions, compositions = [], []
+    for row in rows:
+        if not row[5] or row[5].startswith("<"):
+            continue
+        code, parts = int(row[0], 16), codes(row[5])
+        decompositions.append((code, parts))
+        if len(parts) == 2 and code not in excluded:
+            compositions.append((parts[0], parts[1], code))
+    # Runs of code points of one class.
+    runs = []
+    for code in sorted(classes_of):
+        if runs and runs[-1][1] == code - 1 and runs[-1][2] == classes_of[code]:
+            runs[-1][1] = code
+        else:
+            runs.append([code, code, classes_of[code]])
+    return [
+        table("ClassRun", "COMBINING_CLASSES", (f"{first:#x}, {last:#x}, {value}" for first, last, value in runs)),
+        table("Decomposition", "DECOMPOSITIONS",
+              (f"{code:#x}, {parts[0]:#x}, {parts[1] if len(parts) > 1 else 0:#x}" for code, parts in decompositions)),
+        table("Composition", "COMPOSITIONS",
+              (f"{first:#x}, {second:#x}, {code:#x}" for first, second, code in sorted(compositions))),
+    ]
+
+
+def span_codes(span):
+    first, _, last = span.partition("..")
+    return range(int(first, 16), int(last or first, 16) + 1)
+
+
+GRAPHEME_CLASSES = ["CR", "LF", "Control", "Extend", "ZWJ", "Regional_Indicator", "Prepend", "SpacingMark", "L", "V",
+                    "T", "LV", "LVT"]
+
+
+def graphemes():
+    classes_of = {}
+    for span, name, *_ in records("auxiliary/GraphemeBreakProperty.txt"):
+        for code in span_codes(span):
+            classes_of[code] = name.replace("_", "")
+    for span, name, *_ in records("emoji/emoji-data.txt"):
+        if name == "Extended_Pictographic":
+            for code in span_codes(span):
+                classes_of.setdefault(code, "Pictographic")
+    runs = []
+    for code in sorted(classes_of):
+        if runs and runs[-1][1] == code - 1 and runs[-1][2] == classes_of[code]:
+            runs[-1][1] = code
+        else:
+            runs.append([code, code, classes_of[code]])
+    return [table("BreakRun", "BREAK_CLASSES", (f"{first:#x}, {last:#x}, Break::{name}" for first, last, name in runs))]
+
+
+def main(output, part="classes"):
+    if part != "classes":
+        Path(output).write_text("\n".join(normalization() if part == "normalization" else graphemes()))
+        return
     members = classes()
     tables = [
         table("Range", name.upper(), (f"{first:#x}, {last:#x}" for first, last in ranges(members[name])))

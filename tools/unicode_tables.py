@@ -118,7 +118,7 @@ def main(output, part="classes"):
     tables = [
         table("Range", name.upper(), (f"{first:#x}, {last:#x}" for first, last in ranges(members[name])))
         for name in ("White_Space", "Alphabetic", "Numeric", "Uppercase", "Lowercase", "Cased", "Case_Ignorable",
-                     "Default_Ignorable_Code_Point", "Grapheme_Extend", "Regional_Indicator")
+                     "Default_Ignorable_Code_Point")
     ]
     for name, mapping in (("TO_LOWER", case_map(13, 1)), ("TO_UPPER", case_map(12, 3))):
         rows = (f"{code:#x}, {{{{{', '.join(map(hex, mapped))}}}}}" for code, mapped in mapping.items())

@@ -25,7 +25,13 @@ fn long_keys(count: usize, length: usize) -> usize {
     for i in 0..count {
         map.insert(long_key(i, length), i);
     }
-    (0..2 * count).filter(|&i| map.contains_key(&long_key(i, length))).count()
+    let mut found = 0;
+    for i in 0..2 * count {
+        if map.contains_key(&long_key(i, length)) {
+            found += 1;
+        }
+    }
+    found
 }
 
 fn main() {

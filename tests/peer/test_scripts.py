@@ -146,6 +146,21 @@ NUMBERS = {
 for name, value in NUMBERS.items():
     JUDGED_BY_RUSTC[f"a number from {name}"] = f"println!(\"{{}}\", {value});"
 
+# What Rust's library does where a looser answer would let a program go on with a wrong one.
+JUDGED_BY_RUSTC |= {
+    "a slice past the end": "let v = vec![1, 2, 3];\nprintln!(\"{:?}\", &v[1..n + 9]);",
+    "a string slice past the end": "let s = String::from(\"abc\");\nprintln!(\"{}\", &s[1..n + 9]);",
+    "get past the end": "let v = vec![1, 2, 3];\nlet s = \"abc\";\n"
+                        "println!(\"{:?} {:?} {:?} {:?}\", v.get(1..n + 9), v.get(1..), s.get(1..n + 9), s.get(1..3));",
+    "parse with spaces": "println!(\"{:?} {:?}\", \" 12\".parse::<u8>().is_ok(), \"12\\n\".parse::<i32>().is_ok());",
+    "ASCII case of a string": "println!(\"{} {}\", \"çağ ß\".to_ascii_uppercase(), \"ÇAĞ İ\".to_ascii_lowercase());",
+    "concat of lists": "let v = vec![vec![n, 2], vec![], vec![3]];\nprintln!(\"{:?} {}\", v.concat(), [\"a\", \"b\"].concat());",
+    "NaN compared": "let x = 0.0 / (n as f64 - 1.0);\n"
+                    "println!(\"{} {} {} {}\", x <= x, x >= 1.0, x < 1.0, !(x < 1.0));\n"
+                    "if x <= 1.0 { println!(\"le\"); }\nif !(x > 1.0) { println!(\"not gt\"); }\n"
+                    "let mut k = 0;\nwhile !(x >= 3.0) && k < 2 { k += 1; }\nprintln!(\"{}\", k);",
+}
+
 PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n"
 
 

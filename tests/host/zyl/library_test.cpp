@@ -79,13 +79,13 @@ TEST(Library, Numbers) {
 TEST(Library, Strings) {
     expect_values({
         {R"(("  12 ".parse::<u8>(), "-5".parse::<u32>(), "300".parse::<u8>(), "3.5".parse(), " x".parse::<String>()))",
-         R"((Ok(12), Err("negatif sayı"), Err("sayı u8 türüne sığmaz"), Err("geçersiz sayı"), Ok(" x")))"},
+         R"((Err("geçersiz sayı"), Err("negatif sayı"), Err("sayı u8 türüne sığmaz"), Err("geçersiz sayı"), Ok(" x")))"},
         {R"(("x".parse::<f64>(), "1".parse::<bool>(), "ab".parse::<char>()))",
          R"((Err("geçersiz ondalık sayı"), Err("geçersiz bool"), Err("geçersiz karakter")))"},
-        {R"(("p,q,".split_terminator(','), "pXqX".replacen("X", "-", 1), "ß".to_ascii_uppercase()))",
-         R"((["p", "q", ""], "p-qX", "SS"))"},
-        {R"(("abc".get(1..10), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
-         R"((Some("bc"), None, None, ['y', 'x'], 2))"},
+        {R"(("p,q,".split_terminator(','), "pXqX".replacen("X", "-", 1), "ß".to_ascii_uppercase(), "çağ".to_ascii_uppercase()))",
+         R"((["p", "q", ""], "p-qX", "ß", "çAğ"))"},
+        {R"(("abc".get(1..10), "abc".get(1..3), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
+         R"((None, Some("bc"), None, None, ['y', 'x'], 2))"},
         {R"(let s = "ça"; s.truncate(1); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
         {R"("ç".remove(1))", "! geçersiz dizin"},
         {R"("ç".insert(-1, 'a'))", "! karakter sınırında değil"},
@@ -168,8 +168,8 @@ TEST(Library, ClosuresThatMethodsCall) {
 
 TEST(Library, Lists) {
     expect_values({
-        {"([1, 2, 3].get(1..9), [1].get(2..3), [1].get(-1), [1].nth(-1), [].last_index())",
-         "(Some([2, 3]), None, None, None, -1)"},
+        {"([1, 2, 3].get(1..9), [1, 2, 3].get(1..), [1].get(2..3), [1].get(-1), [1].nth(-1), [].last_index())",
+         "(None, Some([2, 3]), None, None, None, -1)"},
         {"([1, 2].step_by(0), [1, 2].windows(0), [1].take(-3), (1, 2).len(), (5..2).count())",
          "([1, 2], [[1], [2]], [], 2, 0)"},
         {"([1, 2.5].sum(), [1].sum::<f64>(), [].product(), [(1,), (2, 3), 4].unzip())", "(3.5, 1.0, 1, ([2], [3]))"},

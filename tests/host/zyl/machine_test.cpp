@@ -25,7 +25,7 @@ TEST(Machine, Operators) {
         {R"((1 == 1.0, 2 < "x", 2 <= "x", None < Some(0), [1] < [1, 0], main == main))",
          "(true, false, true, true, true, false)"},
         {"let n = 0.0 / 0.0; (n == n, n <= n, if n >= 1.0 { 1 } else { 0 }, if n < 1.0 { 1 } else { 0 })",
-         "(false, true, 1, 0)"},
+         "(false, false, 0, 0)"},
         {"(300.7 as u8, 200 as i8, -1.0 as u32, 1e300 as i64, 0xD800 as char, 'é' as f64, true as f64, Less as u8)",
          "(255, -56, 0, 9223372036854775807, '\uFFFD', 233, 1, Less)"},
         {"('a'..='c', ..=i64::MAX, 5.., ..)", "(97..=99, ..=9223372036854775807, 5.., ..)"},
@@ -87,7 +87,9 @@ TEST(Machine, FieldsAndIndexes) {
         {
             {"[1, 2, 3][-1]", "! dizin sınır dışı: uzunluk 3 ama dizin -1"},
             {"let v = [1]; v[1] = 0", "! dizin sınır dışı: uzunluk 1 ama dizin 1"},
-            {R"(([1, 2, 3][1..10], "hello"[1..3]))", R"(([2, 3], "el"))"},
+            {R"(([1, 2, 3][1..3], "hello"[1..3]))", R"(([2, 3], "el"))"},
+            {"[1, 2, 3][1..10]", "! dilim sınır dışı"},
+            {R"("hello"[1..10])", "! dizge dilimi sınır dışı"},
             {"[1, 2, 3][4..5]", "! dilim sınır dışı"},
             {R"("héllo"[0..2])", "! dizge dilimi karakter sınırında değil"},
             {R"("hello"[1])", "! bu değer dizinlenemez"},
@@ -153,7 +155,7 @@ TEST(Machine, WhatTheLoaderLeavesOutChangesNothing) {
          "[(false, false, true, false, true, false), (true, true, false, true, false, false), "
          "(false, false, false, true, false, true)]"},
         {"(['a', 'c'].map(|c| c < 'b'), [1.5].map(|x| x >= 1.5), [0.0 / 0.0].map(|x| (x <= x, x == x)))",
-         "([true, false], [true], [(true, false)])"},
+         "([true, false], [true], [(false, false)])"},
         {"([1].map(|n| n == 1.0), [\"a\"].map(|t| t < \"b\"), [(1, 2)].map(|p| p == (1, 2)))",
          "([true], [true], [true])"},
         {"[(1, 'a'), (2, 'b')].map(|(n, c)| (c, n))", "[('a', 1), ('b', 2)]"},

@@ -322,6 +322,20 @@ Result<V> collect_table(const Call& call, bool is_set) {
     return collected;
 }
 
+// Lists of lists make one list, as slices of slices do in Rust; anything else makes a string.
+Result<V> concat(const Call& call) {
+    const auto& parts = elements(call);
+    if (parts.empty() || !std::ranges::all_of(parts, [](const V& part) { return deref(part).is(V::List); }))
+        return joined(call, "");
+    Items all;
+    for (const V& part : parts) {
+        TRY(check_list_size(all.size() + deref(part).list().size()));
+        for (const V& element : deref(part).list().view())
+            all.push_back(element);
+    }
+    return V(std::move(all));
+}
+
 Result<V> collect(const Call& call) {
     if (call.hint == "String")
         return joined(call, "");
@@ -376,7 +390,8 @@ constexpr Native ADAPTERS[] = {
     {"sum", total<false>},
     {"product", total<true>},
     {"join", [](const Call& call) -> Result<V> { return joined(call, TRY(call.text_arg()).text()); }},
-    {"concat to_string", [](const Call& call) { return joined(call, ""); }},
+    {"concat", concat},
+    {"to_string", [](const Call& call) { return joined(call, ""); }},
     {"collect", collect},
 };
 

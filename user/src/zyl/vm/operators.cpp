@@ -14,9 +14,16 @@ namespace {
 
 using code::Operator;
 
+bool is_nan(const V& value) {
+    return value.is_float() && __builtin_isnan(value.real());
+}
+
+// Ordering counts NaN equal to every number, which sorting needs; the operators follow IEEE, as Rust's do.
 Result<bool> compare(Operator comparison, const V& left, const V& right) {
     if (comparison == Operator::Equal || comparison == Operator::NotEqual)
         return TRY(eq(left, right)) == (comparison == Operator::Equal);
+    if (is_nan(deref(left)) || is_nan(deref(right)))
+        return false;
     return holds(comparison, TRY(cmp(left, right)), Order::Equal);
 }
 

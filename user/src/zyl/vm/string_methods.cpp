@@ -361,8 +361,9 @@ V parse_integer(string_view text, unsigned radix, string_view type_name) {
 
 namespace {
 
+// As Rust's, which takes no white space around a number.
 Result<V> parse(const Call& call) {
-    const string_view text = base::trim(call.self.text());
+    const string_view text = call.self.text();
     if (call.hint == "String")
         return ok(V(string_view(call.self.text())));
     if (call.hint == "bool")
@@ -415,8 +416,10 @@ constexpr Native STRING_METHODS[] = {
     {"get", get, 1},
     {"cmp", compare_method, 1},
     {"parse", parse},
-    {"to_uppercase to_ascii_uppercase", of_text<[](string_view text) { return unicode::to_upper(text); }>},
-    {"to_lowercase to_ascii_lowercase", of_text<[](string_view text) { return unicode::to_lower(text); }>},
+    {"to_uppercase", of_text<[](string_view text) { return unicode::to_upper(text); }>},
+    {"to_lowercase", of_text<[](string_view text) { return unicode::to_lower(text); }>},
+    {"to_ascii_uppercase", of_text<[](string_view text) { return ascii::to_upper(text); }>},
+    {"to_ascii_lowercase", of_text<[](string_view text) { return ascii::to_lower(text); }>},
     {"eq_ignore_ascii_case",
      [](const Call& call) -> Result<V> {
          return V(ascii::equals_ignoring_case(call.self.text(), TRY(call.text_arg()).text()));

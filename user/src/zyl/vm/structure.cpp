@@ -107,14 +107,14 @@ Result<Table::Pair*> existing_pair(Table& table, const V& key) {
     return pair;
 }
 
-// A negative end is taken as unsigned, and so is cut to the size like any other that is too large.
+// The start and length of a slice that lies within the size, as Rust's indexing and `get` want it: an end past the
+// size is no slice, not a shorter one.
 std::optional<std::pair<size_t, size_t>> clamp_slice(Bounds range, size_t size) {
     const size_t start = range.start;
-    const Wide past = range.end_past();
-    const size_t end = range.is_endless() || past < 0 ? size : static_cast<size_t>(std::min<Wide>(past, size));
-    if (start > end)
+    const Wide past = range.is_endless() ? Wide(size) : range.end_past();
+    if (past < 0 || past > Wide(size) || start > size_t(past))
         return std::nullopt;
-    return std::pair(start, end - start);
+    return std::pair(start, size_t(past) - start);
 }
 
 } // namespace
@@ -208,7 +208,9 @@ Result<V> index(const V& wrapped_container, const V& wrapped_position) {
     if (container.is(V::List) && position.is(V::Range))
         return TRY_OR(slice(container.list(), position.bounds()), panic("dilim sınır dışı"));
     if (container.is(V::Str) && position.is(V::Range))
-        return TRY_OR(slice(container.text(), position.bounds()), panic("dizge dilimi karakter sınırında değil"));
+        return TRY_OR(slice(container.text(), position.bounds()),
+                      panic(clamp_slice(position.bounds(), container.text().size()) ? "dizge dilimi karakter sınırında değil"
+                                                                                    : "dizge dilimi sınır dışı"));
     // `entry` may have moved the value into a cell; what is read here must not follow later updates.
     if (container.is(V::Map))
         return deref(TRY(existing_pair(container.table(), position))->value);

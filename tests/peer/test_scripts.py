@@ -161,6 +161,22 @@ JUDGED_BY_RUSTC |= {
                     "let mut k = 0;\nwhile !(x >= 3.0) && k < 2 { k += 1; }\nprintln!(\"{}\", k);",
 }
 
+# A function's declared result tells `collect`, `parse` and `sum` what to make, and types an integer it gives.
+JUDGED_BY_RUSTC |= {
+    "collect into a declared String": "fn f(s: &str) -> String { s.chars().rev().collect() }\n"
+                                      "fn g(s: &str) -> String { return s.chars().collect(); }\nprintln!(\"{} {}\", f(\"ab\"), g(\"cd\"));",
+    "collect into a declared map": "fn f() -> std::collections::HashMap<char, usize> { \"ab\".chars().zip(0..2).collect() }\n"
+                                   "println!(\"{:?}\", f()[&'b']);",
+    "parse into a declared result": "fn f(s: &str) -> Result<u8, std::num::ParseIntError> { s.parse() }\n"
+                                    "println!(\"{:?} {}\", f(\"7\"), f(\"300\").is_err());",
+    "sum into a declared u64": "fn f(v: &[u64]) -> u64 { v.iter().sum() }\nprintln!(\"{}\", f(&[u64::MAX - 1, n as u64]));",
+    "a declared u8 result": "fn f(n: usize) -> u8 { 200 + n as u8 }\nprintln!(\"{}\", f(n) + 100);",
+    "a declared usize result": "fn f() -> usize { 0 }\nprintln!(\"{}\", f() - n);",
+    "collect in the branches of the result": "fn f(s: &str, k: usize) -> String {\n"
+                                              "    if k > 1 { s.chars().rev().collect() } else { match k { 0 => s.chars().collect(), _ => { s.chars().skip(1).collect() } } }\n"
+                                              "}\nprintln!(\"{} {} {}\", f(\"abc\", 0), f(\"abc\", n), f(\"abc\", 2));",
+}
+
 PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n"
 
 

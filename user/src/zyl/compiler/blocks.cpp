@@ -7,14 +7,16 @@ namespace kovra::zyl::compiler {
 
 using parser::Stmt;
 
-Outcome<void> Compiler::block(const parser::Block& block) {
+Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* tail_type) {
     const auto outer_fns = fn_state.around.nested_fns;
     open_scope();
     TRY(register_nested_fns(block));
 
     for (const Stmt& stmt : block.stmts)
         TRY(statement(stmt));
-    if (block.tail)
+    if (block.tail && tail_type)
+        TRY(expr(with_collect_hint::walk(*block.tail, *tail_type)));
+    else if (block.tail)
         TRY(expr(*block.tail));
     else
         emit(Op::Unit);
@@ -280,11 +282,19 @@ Outcome<void> Compiler::node(const Expr::Continue& again) {
 
 Outcome<void> Compiler::node(const Expr::Return& leave) {
     if (leave.value)
-        TRY(expr(*leave.value));
+        TRY(result(*leave.value));
     else
         emit(Op::Unit);
     emit(Op::Return);
     emit(Op::Unit);
+    return {};
+}
+
+Outcome<void> Compiler::result(const Expr& value) {
+    if (!fn_state.returns)
+        return expr(value);
+    TRY(expr(with_collect_hint::walk(value, *fn_state.returns)));
+    declare_type(integer_type(fn_state.returns));
     return {};
 }
 

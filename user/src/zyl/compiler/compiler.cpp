@@ -95,7 +95,9 @@ Outcome<void> Compiler::function(Pending pending) {
         type_parameter(param);
         borrow_parameter(param);
     }
-    TRY(block(func.body));
+    fn_state.returns = func.ret ? &*func.ret : nullptr;
+    TRY(block(func.body, fn_state.returns));
+    declare_type(integer_type(fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());
 }
 

@@ -71,6 +71,8 @@ struct FnState {
     std::optional<size_t> first_shared_local;
     // The pattern being matched binds `&mut`s to elements (`for p in v.iter_mut()`).
     bool binding_borrows = false;
+    // The declared result of the function, which tells `collect`, `parse` and `sum` what to make and types an integer.
+    const parser::Type* returns = nullptr;
 };
 
 class Compiler {
@@ -132,7 +134,9 @@ private:
     void borrow_local(const Local& local);
 
     // blocks.cpp
-    Outcome<void> block(const parser::Block& block);
+    Outcome<void> block(const parser::Block& block, const parser::Type* tail_type = nullptr);
+    // The value of an expression that is the function's result.
+    Outcome<void> result(const Expr& value);
     Outcome<void> register_nested_fns(const parser::Block& block);
     Outcome<void> statement(const parser::Stmt& stmt);
     Outcome<void> let(const parser::Stmt::Let& let);

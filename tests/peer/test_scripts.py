@@ -177,6 +177,21 @@ JUDGED_BY_RUSTC |= {
                                               "}\nprintln!(\"{} {} {}\", f(\"abc\", 0), f(\"abc\", n), f(\"abc\", 2));",
 }
 
+# The BTree kinds are read in the order of their keys, however they were filled.
+JUDGED_BY_RUSTC |= {
+    "a BTreeMap": "let mut m = std::collections::BTreeMap::new();\nfor k in vec![5, n, 9, 3] { m.insert(k, k * 10); }\n"
+                  "m.remove(&9);\nm.insert(0, 0);\nfor (k, v) in &m { print!(\"{}={} \", k, v); }\n"
+                  "println!(\"{:?} {:?} {:?}\", m, m.keys().collect::<Vec<_>>(), m.values().next());",
+    "a count in a BTreeMap": "let mut c = std::collections::BTreeMap::new();\n"
+                             "for w in \"b a c a b\".split(' ') { *c.entry(w).or_insert(0) += n; }\nprintln!(\"{:?}\", c);",
+    "a collected BTreeSet": "let s: std::collections::BTreeSet<char> = \"hello\".chars().collect();\n"
+                            "let t: std::collections::BTreeSet<char> = \"world\".chars().collect();\n"
+                            "println!(\"{:?} {:?} {:?}\", s, s.union(&t).collect::<Vec<_>>(), s.difference(&t).collect::<Vec<_>>());",
+    "a cleared and cloned BTreeSet": "let mut s = std::collections::BTreeSet::new();\ns.insert(\"z\");\ns.insert(\"a\");\n"
+                                     "let mut c = s.clone();\nc.insert(\"m\");\ns.clear();\ns.insert(\"q\");\ns.insert(\"b\");\n"
+                                     "println!(\"{:?} {:?}\", s, c);",
+}
+
 PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n"
 
 

@@ -290,7 +290,8 @@ TEST(Library, LongKeysSpread) {
 
 TEST(Library, MapsAndOptions) {
     expect_values({
-        {"let m = BTreeMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},
+        {"let m = BTreeMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{1: 3, 2: 2, 3: 0}"},
+        {"let m = HashMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},
         {"let s = HashSet::new(); let n = 0.0 / 0.0; [n, n, 0.0, -0.0].map(|k| s.insert(k))",
          "[true, true, true, false]"},
         {"let s = HashSet::new(); let k = [1]; s.insert(k); k.push(2); (s.contains([1]), s.contains(k))",

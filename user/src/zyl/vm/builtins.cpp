@@ -105,7 +105,8 @@ Result<V> take(const Call& call) {
         return taken;
     }
 
-    V taken = place.is(V::Map) ? V::map(place.shape().has(V::Shape::IS_SET)) : emptied(place);
+    V taken =
+        place.is(V::Map) ? V::map(place.shape().has(V::Shape::IS_SET), place.table().is_key_ordered()) : emptied(place);
     if (!swap_cells(place, taken))
         return panic("mem::take bu alanı ya da öğeyi boşaltamaz");
     return taken;
@@ -129,8 +130,10 @@ constexpr Native FUNCTIONS[] = {
     {"Vec::new Vec::default VecDeque::new Vec::with_capacity", [](const Call&) { return Items(); }},
     {"String::new String::default String::with_capacity", [](const Call&) { return ""; }},
     {"String::from String::from_str", string_from},
-    {"HashMap::new BTreeMap::new HashMap::with_capacity", [](const Call&) { return V::map(false); }},
-    {"HashSet::new BTreeSet::new", [](const Call&) { return V::map(true); }},
+    {"HashMap::new HashMap::with_capacity", [](const Call&) { return V::map(false); }},
+    {"HashSet::new", [](const Call&) { return V::map(true); }},
+    {"BTreeMap::new", [](const Call&) { return V::map(false, true); }},
+    {"BTreeSet::new", [](const Call&) { return V::map(true, true); }},
     {"Box::new Rc::new Cell::new RefCell::new Some::from", [](const Call& call) { return call.arg(); }},
     {"default Default::default", [](const Call&) { return 0; }},
     {"drop stdout io::stdout", [](const Call&) {}},

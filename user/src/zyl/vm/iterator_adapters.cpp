@@ -312,7 +312,7 @@ Result<V> collect_payloads(const Call& call, V (*wrap)(V)) {
 }
 
 Result<V> collect_table(const Call& call, bool is_set) {
-    V collected = V::map(is_set);
+    V collected = V::map(is_set, call.hint.starts_with("BTree"));
     for (const V& element : elements(call)) {
         if (is_set)
             TRY(collected.table().insert(element, V()));
@@ -374,7 +374,8 @@ constexpr Native ADAPTERS[] = {
     {"flat_map", flat_map},
     {"any", [](const Call& call) -> Result<V> { return V(TRY(search(call, snapshot(call), true)).has_value()); }},
     {"all", [](const Call& call) -> Result<V> { return V(!TRY(search(call, snapshot(call), false))); }},
-    {"position", [](const Call& call) -> Result<V> { return opt(TRY(search(call, snapshot(call), true)).transform(size_value)); }},
+    {"position",
+     [](const Call& call) -> Result<V> { return opt(TRY(search(call, snapshot(call), true)).transform(size_value)); }},
     {"find", find},
     {"rposition", rposition},
     {"find_map", find_map},

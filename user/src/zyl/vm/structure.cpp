@@ -53,7 +53,7 @@ Result<void> clone_into(std::span<V> copies, std::span<const V> originals) {
 Result<V> clone_map(const V& original) {
     const Descent descent;
     TRY(descent.check());
-    V copy = V::map(original.shape().has(V::Shape::IS_SET));
+    V copy = V::map(original.shape().has(V::Shape::IS_SET), original.table().is_key_ordered());
     for (const Table::Pair& pair : original.table().pairs())
         TRY(copy.table().append(pair.key, TRY(clone_deep(pair.value)), pair.hash));
     return copy;
@@ -144,7 +144,8 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
     if (left.is_int() && right.is_int()) // of one type the bits say it; of two the values must be compared
-        return left.shape() == right.shape() ? left.integer() == right.integer() : integer_order(left, right) == Order::Equal;
+        return left.shape() == right.shape() ? left.integer() == right.integer()
+                                             : integer_order(left, right) == Order::Equal;
     if (!left.shape().matches(right.shape()))
         return left.is_number() && right.is_number() && numbers_equal(left, right);
 
@@ -209,8 +210,9 @@ Result<V> index(const V& wrapped_container, const V& wrapped_position) {
         return TRY_OR(slice(container.list(), position.bounds()), panic("dilim sınır dışı"));
     if (container.is(V::Str) && position.is(V::Range))
         return TRY_OR(slice(container.text(), position.bounds()),
-                      panic(clamp_slice(position.bounds(), container.text().size()) ? "dizge dilimi karakter sınırında değil"
-                                                                                    : "dizge dilimi sınır dışı"));
+                      panic(clamp_slice(position.bounds(), container.text().size())
+                                ? "dizge dilimi karakter sınırında değil"
+                                : "dizge dilimi sınır dışı"));
     // `entry` may have moved the value into a cell; what is read here must not follow later updates.
     if (container.is(V::Map))
         return deref(TRY(existing_pair(container.table(), position))->value);
@@ -269,6 +271,7 @@ Result<Items> items(const V& wrapped) {
             elements.emplace_back(character);
     } else if (iterable.is(V::Map)) {
         const bool is_set = iterable.shape().has(V::Shape::IS_SET);
+        TRY(iterable.table().order());
         for (const Table::Pair& pair : iterable.table().pairs())
             elements.push_back(is_set ? pair.key : V::pair(pair.key, pair.value));
     } else if (iterable.is(V::Range)) {

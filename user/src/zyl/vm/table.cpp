@@ -37,7 +37,8 @@ uint64_t hash_number(const V& number) {
 }
 
 // Parts that a hash may look at, shared out evenly among the parts of each value: equal values have parts of equal
-// number at every level, so they hash alike, and the work stays bounded when references make one part appear many times.
+// number at every level, so they hash alike, and the work stays bounded when references make one part appear many
+// times.
 constexpr size_t HASH_BUDGET = size_t{1} << 16;
 
 // What each of `count` parts may take of a budget, the value's own part taken out. Most values that keys hold have
@@ -183,6 +184,7 @@ Result<Table::Pair*> Table::append(const V& key, V value) {
 
 Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
     V own_key = TRY(clone_deep(key));
+    in_order_ = !key_ordered_ || size_ == 0;
     if (2 * pairs_.size() >= buckets_.size())
         reindex();
 
@@ -224,6 +226,33 @@ void Table::link(uint32_t position) {
     while (buckets_[bucket] != FREE)
         bucket = (bucket + 1) & mask;
     buckets_[bucket] = position;
+}
+
+// A merge sort, which stops at the first comparison that fails (a key too deep to compare).
+Result<void> sort_by_key(std::span<Table::Pair> pairs, std::span<Table::Pair> scratch) {
+    if (pairs.size() < 2)
+        return {};
+    const size_t half = pairs.size() / 2;
+    TRY(sort_by_key(pairs.first(half), scratch));
+    TRY(sort_by_key(pairs.subspan(half), scratch));
+
+    std::ranges::move(pairs.first(half), scratch.begin());
+    for (size_t left = 0, right = half, merged = 0; left < half; ++merged) {
+        const bool take_right = right < pairs.size() && TRY(cmp(scratch[left].key, pairs[right].key)) == Order::Greater;
+        pairs[merged] = std::move(take_right ? pairs[right++] : scratch[left++]);
+    }
+    return {};
+}
+
+Result<void> Table::order() {
+    if (in_order_)
+        return {};
+    std::erase_if(pairs_, [](const Pair& pair) { return pair.removed; });
+    std::vector<Pair> scratch(pairs_.size() / 2);
+    TRY(sort_by_key(pairs_, scratch));
+    reindex();
+    in_order_ = true;
+    return {};
 }
 
 void Table::reindex() {

@@ -228,6 +228,7 @@ Result<void> Printer::record(const V& value) {
 
 Result<void> Printer::map(const V& value) {
     out_ += '{';
+    TRY(value.table().order());
     for (std::string_view separator; const Table::Pair& pair : value.table().pairs()) {
         out_ += std::exchange(separator, ", ");
         TRY(show(pair.key, Style::Debug));

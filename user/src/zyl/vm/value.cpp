@@ -130,8 +130,8 @@ V V::entry(V map, V key) {
     return entry;
 }
 
-V V::map(bool is_set) {
-    return V(Shape(Map).with(Shape::IS_SET, is_set), new_cell(Table()));
+V V::map(bool is_set, bool in_key_order) {
+    return V(Shape(Map).with(Shape::IS_SET, is_set), new_cell(in_key_order ? Table::in_key_order() : Table()));
 }
 
 V V::reference(V content) {

@@ -120,7 +120,7 @@ public:
     // A Tuple, Struct, Enum or Fn whose fields, or captures, are all unit for now.
     static V record(Shape shape, size_t field_count);
     static V pair(V first, V second);
-    static V map(bool is_set);
+    static V map(bool is_set, bool in_key_order = false);
     static V reference(V content);
     static V iterator(Items snapshot);
     static V iterator(Bounds range);

@@ -192,6 +192,16 @@ JUDGED_BY_RUSTC |= {
                                      "println!(\"{:?} {:?}\", s, c);",
 }
 
+# The elements of a range are of the type of its ends, or characters.
+JUDGED_BY_RUSTC |= {
+    "counting to a length": "let v = vec![1, 2];\nfor i in 0..v.len() { println!(\"{}\", v[i] * 2); if i + n > 1 { println!(\"{}\", i - 2); } }",
+    "counting down in u8": "for i in (0..3u8).rev() { println!(\"{}\", i - 2 + n as u8); }",
+    "a stepped range": "let s: Vec<u32> = (0..10u32).step_by(4).collect();\nprintln!(\"{:?}\", s);\n"
+                       "println!(\"{}\", s.iter().map(|x| x.wrapping_sub(n as u32 * 5)).max().unwrap());",
+    "a range of characters": "for c in 'a'..='e' { print!(\"{}\", c); }\n"
+                             "let v: Vec<char> = ('x'..'{').collect();\nprintln!(\" {:?} {:?}\", v, 'a'..='c');",
+}
+
 PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n"
 
 

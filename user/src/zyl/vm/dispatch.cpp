@@ -51,14 +51,18 @@ Result<V> range_step_by(const Call& call) {
 
     std::vector<V> numbers(count);
     for (uint64_t position = 0; position < count; ++position)
-        numbers[position] = V(range.start + position * stride);
+        numbers[position] = range.element(static_cast<int64_t>(range.start + position * stride));
     return V(std::move(numbers));
 }
 
 constexpr Native RANGE_METHODS[] = {
     {"len", [](const Call& call) { return size_value(call.self.bounds().length()); }},
-    {"start", [](const Call& call) { return call.self.bounds().start; }},
-    {"end", [](const Call& call) { return call.self.bounds().is_endless() ? INT64_MAX : call.self.bounds().end; }},
+    {"start", [](const Call& call) { return call.self.bounds().element(call.self.bounds().start); }},
+    {"end",
+     [](const Call& call) {
+         const Bounds& range = call.self.bounds();
+         return range.element(range.is_endless() ? INT64_MAX : range.end);
+     }},
     {"contains", range_contains},
     {"step_by", range_step_by},
 };

@@ -150,6 +150,7 @@ Result<V> cast(const V& wrapped, CastTarget target) {
     }
 }
 
+// The elements are of the type that the ends share, or characters between two characters, as in Rust.
 Result<V> make_range(const V& start, const V& end, uint32_t flags) {
     Bounds range{TRY(range_end_point(start)), 0, flags & code::RANGE_HAS_START ? Bounds::UP_TO : Bounds::NO_START};
     if (!(flags & code::RANGE_HAS_END))
@@ -158,6 +159,15 @@ Result<V> make_range(const V& start, const V& end, uint32_t flags) {
         range.end = TRY(range_end_point(end));
     if (flags & code::RANGE_INCLUSIVE)
         range.form |= Bounds::THROUGH;
+
+    const V& first = deref(start);
+    const V& last = flags & code::RANGE_HAS_END ? deref(end) : first;
+    range.characters = first.is(V::Char) && last.is(V::Char) && flags & code::RANGE_HAS_START;
+    if (first.is_int() && last.is_int()) {
+        range.type = result_type(first, last);
+        TRY(adopt(first, range.type));
+        TRY(adopt(last, range.type));
+    }
     return V(range);
 }
 

@@ -280,7 +280,7 @@ Result<Items> items(const V& wrapped) {
         const uint64_t count = range.length();
         elements.reserve(count);
         for (uint64_t offset = 0; offset < count; ++offset)
-            elements.emplace_back(static_cast<int64_t>(range.start + offset));
+            elements.push_back(range.element(static_cast<int64_t>(range.start + offset)));
     } else {
         return panic("değer yinelenebilir değil");
     }

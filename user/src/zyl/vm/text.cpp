@@ -172,10 +172,10 @@ Result<void> Printer::show(const V& wrapped, Style style) {
     case V::Range: {
         const Bounds& range = value.bounds();
         if (!(range.form & Bounds::NO_START))
-            number(range.start);
+            TRY(show(range.element(range.start), Style::Debug));
         out_ += range.form & Bounds::THROUGH ? "..=" : "..";
         if (!range.is_endless())
-            number(range.end);
+            TRY(show(range.element(range.end), Style::Debug));
         break;
     }
     case V::Fn: out_ += "<fn>"; break;

@@ -145,7 +145,7 @@ V V::iterator(Items snapshot) {
 
 V V::iterator(Bounds range) {
     const uint64_t count = range.length();
-    return V(Iterator, new_cell(Cursor{{}, static_cast<uint64_t>(range.start) + count, count}));
+    return V(Iterator, new_cell(Cursor{{}, static_cast<uint64_t>(range.start) + count, count, range}));
 }
 
 Items V::remaining() const {

@@ -202,7 +202,11 @@ JUDGED_BY_RUSTC |= {
                              "let v: Vec<char> = ('x'..'{').collect();\nprintln!(\" {:?} {:?}\", v, 'a'..='c');",
 }
 
-PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n"
+JUDGED_BY_RUSTC["an enum as a number"] = (
+    "let e = if n > 0 { E::C } else { E::A };\n"
+    "println!(\"{} {} {}\", E::B as i32, e as u8 + 1, E::A as usize);")
+
+PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n#[derive(Clone, Copy)]\nenum E { A, B = 1, C }\n"
 
 
 @pytest.mark.parametrize("name", JUDGED_BY_RUSTC)

@@ -104,6 +104,8 @@ TEST(Compiler, Errors) {
     EXPECT_EQ(run("const A = B + 1; const B = A; fn main() { A; }"), "1. satır: 'A' sabiti kendi kendine başvuruyor");
     EXPECT_EQ(run("enum E { V(" + repeated("u8,", 256) + ") } fn main() { E::V(" + repeated("0,", 256) + "); }"),
               "1. satır: bir varyant en çok 255 alan alır");
+    EXPECT_EQ(run("enum E { A = 0, B = 1 } enum F { A, B = 5 } fn main() {}"),
+              "1. satır: F::B: yazılan değer desteklenmiyor; değeri sırasıdır (1)");
 }
 
 TEST(Compiler, ConstantsCannotExpandWithoutBound) {

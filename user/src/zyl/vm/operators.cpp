@@ -146,6 +146,10 @@ Result<V> cast(const V& wrapped, CastTarget target) {
         if (target.kind == CastTarget::Integer)
             return V(static_cast<uint64_t>(value.integer()), target.type);
         return V(value.integer());
+    case V::Enum: // a script's variant without fields is its position, as Rust numbers them
+        if (target.kind == CastTarget::Integer && value.shape().type() > code::ORDERING && value.fields().empty())
+            return vm::wrapped(value.shape().variant(), target.type);
+        return value;
     default: return value;
     }
 }

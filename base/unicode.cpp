@@ -81,6 +81,14 @@ bool is_default_ignorable(char32_t code) {
 
 // A character that is not seen, though a font lacks it: a joiner, a variation selector, a zero-width space.
 bool is_default_ignorable(char32_t code);
+bool is_grapheme_extend(char32_t code) {
+    return code >= 0x300 && contains(GRAPHEME_EXTEND, code);
+}
+
+bool is_printable(char32_t code) {
+    return code < 0x80 ? code >= 0x20 && code < 0x7F : !contains(UNPRINTABLE, code);
+}
+
 Mapped to_lower(char32_t code) {
     return code < 0x80 ? Mapped{{ascii::to_lower(code)}} : look_up(TO_LOWER, code);
 }

@@ -33,6 +33,13 @@ constexpr bool is_layout_control(char32_t code) {
 // A character that is not seen, though a font lacks it: a joiner, a variation selector, a zero-width space.
 bool is_default_ignorable(char32_t code);
 
+// A mark that extends the character before it, such as a combining accent.
+bool is_grapheme_extend(char32_t code);
+
+// Whether a text shown for a reader, as a program's Debug text is, may hold the character as it is, rather than an
+// escape: not for controls, format characters, separators other than the space, private use or unassigned ones.
+bool is_printable(char32_t code);
+
 // The one to three characters that a character becomes in the other case ('ß' becomes "SS").
 struct Mapped {
     std::array<char32_t, 3> codes;

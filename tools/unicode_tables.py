@@ -26,7 +26,30 @@ def classes():
             first, _, last = span.partition("..")
             members.setdefault(name, set()).update(range(int(first, 16), int(last or first, 16) + 1))
     members["Numeric"] = {int(row[0], 16) for row in records("UnicodeData.txt") if row[2] in NUMERIC_CATEGORIES}
+    members["Unprintable"] = unprintable()
     return members
+
+
+# What a program's Debug text writes as an escape: controls, format characters, surrogates, private use, separators
+# other than the space, and code points that are not assigned.
+UNPRINTABLE_CATEGORIES = {"Cc", "Cf", "Cs", "Co", "Zl", "Zp", "Zs"}
+
+
+def unprintable():
+    assigned, hidden = set(), set()
+    rows = list(records("UnicodeData.txt"))
+    for row, following in zip(rows, rows[1:] + [None]):
+        code = int(row[0], 16)
+        if row[1].endswith(", First>"):
+            span = range(code, int(following[0], 16) + 1)
+        elif row[1].endswith(", Last>"):
+            continue
+        else:
+            span = range(code, code + 1)
+        assigned.update(span)
+        if row[2] in UNPRINTABLE_CATEGORIES and code != 0x20:
+            hidden.update(span)
+    return hidden | (set(range(0x110000)) - assigned)
 
 
 def case_map(simple_column, special_column):
@@ -118,7 +141,7 @@ def main(output, part="classes"):
     tables = [
         table("Range", name.upper(), (f"{first:#x}, {last:#x}" for first, last in ranges(members[name])))
         for name in ("White_Space", "Alphabetic", "Numeric", "Uppercase", "Lowercase", "Cased", "Case_Ignorable",
-                     "Default_Ignorable_Code_Point")
+                     "Default_Ignorable_Code_Point", "Grapheme_Extend", "Unprintable")
     ]
     for name, mapping in (("TO_LOWER", case_map(13, 1)), ("TO_UPPER", case_map(12, 3))):
         rows = (f"{code:#x}, {{{{{', '.join(map(hex, mapped))}}}}}" for code, mapped in mapping.items())

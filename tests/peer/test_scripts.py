@@ -206,6 +206,14 @@ JUDGED_BY_RUSTC["an enum as a number"] = (
     "let e = if n > 0 { E::C } else { E::A };\n"
     "println!(\"{} {} {}\", E::B as i32, e as u8 + 1, E::A as usize);")
 
+# Debug text as Rust writes it: floats with an exponent where they are very large or small, and escapes.
+JUDGED_BY_RUSTC |= {
+    "floats in Debug": "let x = n as f64;\n"
+                       "println!(\"{:?}\", vec![1e15 * x, 1e16 * x, 1.5e16, 123456789012345680.0, 1e-4, 1e-5 * x, -1.25e-7, 1e300, 0.1, 3.0]);",
+    "escapes in Debug": "let s = format!(\"a\\tb\\r\\0\\u{1b}\\u{7f}é\\u{200b}e\\u{301}\\u{a0}x'\\\"\\\\{}\", n);\n"
+                        "println!(\"{:?} {:?} {:?} {:?} {:?}\", s, '\\t', '\\'', '\"', '\\u{301}');",
+}
+
 PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n#[derive(Clone, Copy)]\nenum E { A, B = 1, C }\n"
 
 

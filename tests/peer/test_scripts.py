@@ -214,6 +214,13 @@ JUDGED_BY_RUSTC |= {
                         "println!(\"{:?} {:?} {:?} {:?} {:?}\", s, '\\t', '\\'', '\"', '\\u{301}');",
 }
 
+JUDGED_BY_RUSTC["slice patterns"] = (
+    "fn describe(v: &[usize]) -> String {\n    match v {\n        [] => \"empty\".to_string(),\n"
+    "        [x] => format!(\"one {}\", x),\n        [a, b] => format!(\"two {} {}\", a, b),\n"
+    "        [first, .., last] => format!(\"many {}..{}\", first, last),\n    }\n}\n"
+    "for v in vec![vec![], vec![n], vec![n, 2], vec![n, 2, 3, 4]] { println!(\"{}\", describe(&v)); }\n"
+    "if let [a, b, c, d] = vec![5, 6, 7][..] { println!(\"{} {} {} {}\", a, b, c, d); } else { println!(\"no\"); }")
+
 PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n#[derive(Clone, Copy)]\nenum E { A, B = 1, C }\n"
 
 

@@ -124,7 +124,8 @@ TEST(Compiler, ConstantsCannotExpandWithoutBound) {
 TEST(Compiler, WhereTheLanguageIsNotRust) {
     expect_values(
         {
-            {"let [a] = [1, 2]; let (b, c) = (3,); (a, b, c)", "(1, 3, ())"},
+            {"let (b, c) = (3,); (b, c)", "(3, ())"},
+            {"let [a] = [1, 2]; a", "! let deseni eşleşmedi"},
             {R"(match "a" { 1..=5 => true, _ => false })", "true"},
             {"let Some(x) = None; x", "! let deseni eşleşmedi"},
             {"let Some(x) = None else {}; x", "! let-else bloğu çıkmadı"},

@@ -115,6 +115,14 @@ Outcome<void> Compiler::form(const Pat::Range& range, uint32_t slot, Jumps& fail
 
 Outcome<void> Compiler::form(const Pat::Tuple& tuple, uint32_t slot, Jumps& failures) {
     const Sides sides(tuple.elems);
+    // A slice's length decides whether it matches: exactly that many elements, or at least as many with a `..`.
+    if (tuple.slice) {
+        emit(Op::Load, slot, code::SHARE);
+        emit(Op::CallMethod, str_const("len"));
+        int_(sides.size());
+        bin(sides.size() == tuple.elems.size() ? "==" : ">=");
+        failures.push_back(emit(Op::JumpIfNot));
+    }
     TRY(match_fields(std::span(tuple.elems).first(sides.front.size()), sides.front.size(), slot, failures));
     if (sides.back.empty())
         return {};

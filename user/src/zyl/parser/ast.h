@@ -96,6 +96,7 @@ struct Pat : Choice {
     };
     struct Tuple { // also a slice pattern
         std::vector<Pat> elems;
+        bool slice = false; // written in brackets: the length is tested
     };
     struct TupleStruct { // also a bare path such as `None`
         Segments path;

@@ -221,6 +221,10 @@ JUDGED_BY_RUSTC["slice patterns"] = (
     "for v in vec![vec![], vec![n], vec![n, 2], vec![n, 2, 3, 4]] { println!(\"{}\", describe(&v)); }\n"
     "if let [a, b, c, d] = vec![5, 6, 7][..] { println!(\"{} {} {} {}\", a, b, c, d); } else { println!(\"no\"); }")
 
+JUDGED_BY_RUSTC["a move closure"] = (
+    "let mut c = n;\nlet mut inc = move || { c += 1; c };\nprintln!(\"{} {} {}\", inc(), inc(), c);\n"
+    "let mut total = 0;\nlet mut add = |x: usize| total += x;\nadd(2);\nadd(n);\nprintln!(\"{}\", total);")
+
 PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n#[derive(Clone, Copy)]\nenum E { A, B = 1, C }\n"
 
 

@@ -132,6 +132,7 @@ private:
     const Local* local_named_by(const Expr& expr) const;
     void load_local(const Local& local, uint32_t sharing);
     void borrow_local(const Local& local);
+    void copy_into_cell(const Local& local);
 
     // blocks.cpp
     Outcome<void> block(const parser::Block& block, const parser::Type* tail_type = nullptr);

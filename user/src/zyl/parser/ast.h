@@ -273,6 +273,7 @@ struct Expr : Choice {
     struct Closure {
         std::vector<Pat> params;
         Box<Expr> body;
+        bool moves = false; // `move`: it captures copies of what it assigns to
     };
     struct Cast {
         Box<Expr> expr;

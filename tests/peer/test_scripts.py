@@ -225,6 +225,11 @@ JUDGED_BY_RUSTC["a move closure"] = (
     "let mut c = n;\nlet mut inc = move || { c += 1; c };\nprintln!(\"{} {} {}\", inc(), inc(), c);\n"
     "let mut total = 0;\nlet mut add = |x: usize| total += x;\nadd(2);\nadd(n);\nprintln!(\"{}\", total);")
 
+JUDGED_BY_RUSTC["Option::take"] = (
+    "let mut o = Some(n);\nlet t = o.take();\nlet mut v = vec![Some(1), None, Some(2)];\nlet a = v[0].take();\n"
+    "let i = 2;\nlet b = v[i - 1 + 1].take();\nlet mut p = (Some(5), 0);\nlet c = p.0.take();\n"
+    "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?}\", t, o, a, b, v, c, p);")
+
 PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n#[derive(Clone, Copy)]\nenum E { A, B = 1, C }\n"
 
 

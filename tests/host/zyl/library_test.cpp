@@ -304,7 +304,7 @@ TEST(Library, MapsAndOptions) {
         {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()), s.difference(HashSet::new()))",
          "([1, 2, 3], [1, 2])"},
         {"let o = Some(1); (o.take(), o, None.unwrap_or_default(), Ok(5).is_some(), Ok(1).filter(|_| 1))",
-         "(Some(1), Some(1), 0, true, None)"},
+         "(Some(1), None, 0, true, None)"},
         {"None.unwrap()", "! None değeri üzerinde unwrap"},
         {R"(Err("x").unwrap())", "! Err değeri üzerinde unwrap: x"},
         {R"(Err("x").expect("neden"))", "! neden"},

@@ -133,6 +133,7 @@ private:
     void load_local(const Local& local, uint32_t sharing);
     void borrow_local(const Local& local);
     void copy_into_cell(const Local& local);
+    Outcome<void> take_from(const parser::Expr::MethodCall& call);
 
     // blocks.cpp
     Outcome<void> block(const parser::Block& block, const parser::Type* tail_type = nullptr);

@@ -230,6 +230,11 @@ JUDGED_BY_RUSTC["Option::take"] = (
     "let i = 2;\nlet b = v[i - 1 + 1].take();\nlet mut p = (Some(5), 0);\nlet c = p.0.take();\n"
     "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?}\", t, o, a, b, v, c, p);")
 
+JUDGED_BY_RUSTC["a range's next"] = (
+    "let mut r = 0..n + 2;\nprintln!(\"{:?} {:?} {:?}\", r.next(), r.next(), r);\nlet mut c = r.clone();\n"
+    "println!(\"{:?} {:?} {:?}\", c.next(), c.next(), r);\nlet mut q = 5..=5;\nprintln!(\"{:?} {:?}\", q.next(), q.next());\n"
+    "let mut it = 'a'..='c';\nwhile let Some(ch) = it.next() { print!(\"{}\", ch); }")
+
 PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n#[derive(Clone, Copy)]\nenum E { A, B = 1, C }\n"
 
 

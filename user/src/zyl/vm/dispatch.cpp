@@ -55,7 +55,21 @@ Result<V> range_step_by(const Call& call) {
     return V(std::move(numbers));
 }
 
+// A range is its own iterator, as in Rust: `next` takes its first element from it.
+Result<V> range_next(const Call& call) {
+    Bounds& range = call.self.bounds_to_change();
+    if (range.length() == 0)
+        return none();
+    V first = range.element(range.start);
+    if (range.form & Bounds::THROUGH && range.start == range.end)
+        range.form &= ~Bounds::THROUGH; // `a..=a` becomes the empty `a..a`
+    else
+        ++range.start;
+    return some(std::move(first));
+}
+
 constexpr Native RANGE_METHODS[] = {
+    {"next", range_next},
     {"len", [](const Call& call) { return size_value(call.self.bounds().length()); }},
     {"start", [](const Call& call) { return call.self.bounds().element(call.self.bounds().start); }},
     {"end",

@@ -123,6 +123,7 @@ Result<V> clone_deep(const V& wrapped) {
     const V& value = deref(wrapped);
     switch (value.kind()) {
     case V::Str: return V(std::string_view(value.text()));
+    case V::Range: return V(value.bounds()); // `next` changes a range
     case V::Map: return clone_map(value);
     case V::List: {
         std::vector<V> copies(value.list().size());

@@ -163,7 +163,8 @@ public:
     std::span<V> fields() const; // of a Tuple, Struct or Enum; the captures of a Fn
     inline Table& table() const; // in table.h, so that a lookup takes no call
     const Bounds& bounds() const;
-    const V& content() const; // of a Ref
+    Bounds& bounds_to_change() const; // of a Range that `next` moves on
+    const V& content() const;         // of a Ref
     void set_content(V content) const;
     const V& entry_map() const { return fields()[0]; }
     const V& entry_key() const { return fields()[1]; }
@@ -334,6 +335,10 @@ inline std::span<V> V::fields() const {
 }
 
 inline const Bounds& V::bounds() const {
+    return cell<CellOf<Bounds>>().content;
+}
+
+inline Bounds& V::bounds_to_change() const {
     return cell<CellOf<Bounds>>().content;
 }
 

@@ -23,8 +23,7 @@ def classes():
     members = {}
     for file in ("PropList.txt", "DerivedCoreProperties.txt"):
         for span, name, *_ in records(file):
-            first, _, last = span.partition("..")
-            members.setdefault(name, set()).update(range(int(first, 16), int(last or first, 16) + 1))
+            members.setdefault(name, set()).update(span_codes(span))
     members["Numeric"] = {int(row[0], 16) for row in records("UnicodeData.txt") if row[2] in NUMERIC_CATEGORIES}
     members["Unprintable"] = unprintable()
     return members
@@ -90,15 +89,9 @@ def normalization():
         decompositions.append((code, parts))
         if len(parts) == 2 and code not in excluded:
             compositions.append((parts[0], parts[1], code))
-    # Runs of code points of one class.
-    runs = []
-    for code in sorted(classes_of):
-        if runs and runs[-1][1] == code - 1 and runs[-1][2] == classes_of[code]:
-            runs[-1][1] = code
-        else:
-            runs.append([code, code, classes_of[code]])
     return [
-        table("ClassRun", "COMBINING_CLASSES", (f"{first:#x}, {last:#x}, {value}" for first, last, value in runs)),
+        table("ClassRun", "COMBINING_CLASSES",
+              (f"{first:#x}, {last:#x}, {value}" for first, last, value in runs_of(classes_of))),
         table("Decomposition", "DECOMPOSITIONS",
               (f"{code:#x}, {parts[0]:#x}, {parts[1] if len(parts) > 1 else 0:#x}" for code, parts in decompositions)),
         table("Composition", "COMPOSITIONS",
@@ -111,8 +104,15 @@ def span_codes(span):
     return range(int(first, 16), int(last or first, 16) + 1)
 
 
-GRAPHEME_CLASSES = ["CR", "LF", "Control", "Extend", "ZWJ", "Regional_Indicator", "Prepend", "SpacingMark", "L", "V",
-                    "T", "LV", "LVT"]
+def runs_of(classes_of):
+    """The runs of consecutive code points of one class, as [first, last, class]."""
+    runs = []
+    for code in sorted(classes_of):
+        if runs and runs[-1][1] == code - 1 and runs[-1][2] == classes_of[code]:
+            runs[-1][1] = code
+        else:
+            runs.append([code, code, classes_of[code]])
+    return runs
 
 
 def graphemes():
@@ -124,13 +124,8 @@ def graphemes():
         if name == "Extended_Pictographic":
             for code in span_codes(span):
                 classes_of.setdefault(code, "Pictographic")
-    runs = []
-    for code in sorted(classes_of):
-        if runs and runs[-1][1] == code - 1 and runs[-1][2] == classes_of[code]:
-            runs[-1][1] = code
-        else:
-            runs.append([code, code, classes_of[code]])
-    return [table("BreakRun", "BREAK_CLASSES", (f"{first:#x}, {last:#x}, Break::{name}" for first, last, name in runs))]
+    return [table("BreakRun", "BREAK_CLASSES",
+                  (f"{first:#x}, {last:#x}, Break::{name}" for first, last, name in runs_of(classes_of)))]
 
 
 def main(output, part="classes"):

@@ -185,21 +185,20 @@ const parser::Type& payload(const parser::Type& type) {
 
 // Every combinator here passes on the value that the call makes, or gives a value of the same type in its place; each
 // branch of an `if` or a `match` makes the whole's value.
+void hint(Expr& made, const parser::Type& declared);
+
+void hint_branches(parser::Block& then_block, parser::Box<Expr>& else_branch, const parser::Type& declared) {
+    if (then_block.tail)
+        hint(*then_block.tail, declared);
+    if (else_branch)
+        hint(*else_branch, declared);
+}
+
 void hint(Expr& made, const parser::Type& declared) {
-    if (auto* branch = made.as<Expr::If>()) {
-        if (branch->then_block.tail)
-            hint(*branch->then_block.tail, declared);
-        if (branch->else_branch)
-            hint(*branch->else_branch, declared);
-        return;
-    }
-    if (auto* branch = made.as<Expr::IfLet>()) {
-        if (branch->then_block.tail)
-            hint(*branch->then_block.tail, declared);
-        if (branch->else_branch)
-            hint(*branch->else_branch, declared);
-        return;
-    }
+    if (auto* branch = made.as<Expr::If>())
+        return hint_branches(branch->then_block, branch->else_branch, declared);
+    if (auto* branch = made.as<Expr::IfLet>())
+        return hint_branches(branch->then_block, branch->else_branch, declared);
     if (auto* choice = made.as<Expr::Match>()) {
         for (Expr::Arm& arm : choice->arms)
             hint(arm.body, declared);

@@ -79,13 +79,14 @@ bool is_default_ignorable(char32_t code) {
     return code >= 0xAD && contains(DEFAULT_IGNORABLE_CODE_POINT, code);
 }
 
-bool extends_previous(char32_t code) {
-    constexpr char32_t FIRST_SKIN_TONE = 0x1F3FB, LAST_SKIN_TONE = 0x1F3FF;
-    return code >= 0x300 && (contains(GRAPHEME_EXTEND, code) || (code >= FIRST_SKIN_TONE && code <= LAST_SKIN_TONE));
+// A character that is not seen, though a font lacks it: a joiner, a variation selector, a zero-width space.
+bool is_default_ignorable(char32_t code);
+bool is_grapheme_extend(char32_t code) {
+    return code >= 0x300 && contains(GRAPHEME_EXTEND, code);
 }
 
-bool is_regional_indicator(char32_t code) {
-    return code >= 0x1F1E6 && contains(REGIONAL_INDICATOR, code);
+bool is_printable(char32_t code) {
+    return code < 0x80 ? code >= 0x20 && code < 0x7F : !contains(UNPRINTABLE, code);
 }
 
 Mapped to_lower(char32_t code) {

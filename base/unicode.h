@@ -30,14 +30,15 @@ constexpr bool is_layout_control(char32_t code) {
            (code >= 0x2066 && code <= 0x2069);
 }
 
-// What a line of text shows of a character that the font lacks. A default-ignorable one (a joiner, a variation
-// selector, a zero-width space) is not seen. One that extends the character before it (a combining mark, a skin tone)
-// is part of that one, and so is whatever a zero-width joiner joins to it and the second of a pair of regional
-// indicators, which together are one flag.
-constexpr char32_t ZERO_WIDTH_JOINER = 0x200D;
+// A character that is not seen, though a font lacks it: a joiner, a variation selector, a zero-width space.
 bool is_default_ignorable(char32_t code);
-bool extends_previous(char32_t code);
-bool is_regional_indicator(char32_t code);
+
+// A mark that extends the character before it, such as a combining accent.
+bool is_grapheme_extend(char32_t code);
+
+// Whether a text shown for a reader, as a program's Debug text is, may hold the character as it is, rather than an
+// escape: not for controls, format characters, separators other than the space, private use or unassigned ones.
+bool is_printable(char32_t code);
 
 // The one to three characters that a character becomes in the other case ('ß' becomes "SS").
 struct Mapped {

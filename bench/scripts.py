@@ -61,6 +61,14 @@ def keys(lab):
     yield timed.figure(f"script: a map of {KEY_COUNT} nested keys", "nested", "integers", "integer keys", at_most=2)
     yield timed.figure(f"script: a set of {KEY_COUNT} sets", "sets", "integers", "integer keys", at_most=2)
 
+    # Keys longer than the hash looks at whole, against keys of the same total size that it reads to the end.
+    commands = {kind: [BUILD / "host/kovra-run", source.with_suffix(".kovra"), kind] for kind in ("long", "short")}
+    for kind, count in (("long", b"300"), ("short", b"2100")):
+        assert subprocess.check_output(commands[kind]).split() == [kind.encode(), count]
+    timed = host_rows(commands)
+    yield timed.figure("script: maps of 300 keys of 70,000 elements", "long", "short", "2,100 keys of 10,000",
+                       at_most=2)
+
 
 def measure(lab):
     yield from keys(lab)

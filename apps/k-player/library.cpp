@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "base/math.h"
+#include "base/normalization.h"
 #include "base/unicode.h"
 #include "user/src/fs.h"
 #include "user/src/mp3/tags.h"
@@ -80,7 +81,8 @@ std::vector<Track> sorted(std::vector<Track> tracks) {
 
     std::vector<Key> keys;
     for (const Track& track : tracks)
-        keys.push_back({base::unicode::to_lower(track.artist), base::unicode::to_lower(track.title), keys.size()});
+        keys.push_back({base::unicode::to_lower(base::unicode::to_nfc(track.artist)),
+                        base::unicode::to_lower(base::unicode::to_nfc(track.title)), keys.size()});
     std::ranges::sort(keys);
 
     std::vector<Track> in_order;
@@ -98,10 +100,17 @@ Track read_track(std::string_view path) {
     return {std::string{path}, std::move(tags.title), std::move(tags.artist), std::move(tags.album)};
 }
 
+// A folder is found by its name in composed form, whichever form the disk holds it in: a system that writes names
+// decomposed has "Mu" and a combining diaeresis where "Müzik" is meant.
 std::vector<Track> scan_library(std::string_view home) {
+    const std::vector<fs::DirEntry> entries = fs::read_dir(home).value_or(std::vector<fs::DirEntry>{});
     std::vector<std::string> paths;
-    for (const std::string_view name : MUSIC_FOLDERS)
-        walk(path_in(home, name), MAX_DEPTH, paths);
+    for (const std::string_view name : MUSIC_FOLDERS) {
+        for (const fs::DirEntry& entry : entries) {
+            if (base::unicode::to_nfc(entry.name) == name)
+                walk(path_in(home, entry.name), MAX_DEPTH, paths);
+        }
+    }
     walk(home, 0, paths);
 
     std::vector<Track> tracks;

@@ -57,7 +57,7 @@ void Playing::decode_next_frame() {
     position_ &= FRACTION_MASK;
 
     mp3::Pcm decoded;
-    const auto [samples, channels] = decoder_->decode_frame(index_.frames[next_frame_++].in(data_.span()), decoded);
+    const auto [samples, channels] = decoder_->decode_frame(data_.span(), index_.frames[next_frame_++], decoded);
     for (size_t first = 0; first < samples * channels; first += channels)
         pcm_.push_back({decoded[first], decoded[first + channels - 1]});
 }

@@ -1,5 +1,10 @@
 #include "gfx/text.h"
 
+#include <algorithm>
+#include <array>
+
+#include "base/graphemes.h"
+#include "base/normalization.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "gfx/fast.h"
@@ -34,29 +39,57 @@ Glyph parse_record(std::span<const uint8_t> record) {
             .height = u16_at(record, 12)};
 }
 
-// What each code point of a text draws, in order: its glyph; else nothing where it is not seen or belongs to the
-// character before it (`base::unicode::extends_previous`); else that of '?', once for each character that the font
-// lacks; else one that is not seen and takes no room.
-class GlyphChooser {
+// What each grapheme cluster of a text draws, composed (NFC) first: the glyphs of its characters, those that are not
+// seen left out; else, when the font lacks one of them, that of '?' once for the whole cluster; else nothing.
+class Cluster {
 public:
-    explicit GlyphChooser(const Font& font) : font_(font) {}
+    Cluster(const Font& font, std::string_view cluster) {
+        // Most clusters are one character that composes with nothing.
+        if (const auto single = base::utf8::decode(cluster); single.length == cluster.size() && single.code < 0x300) {
+            if (!take(font, single.code))
+                refuse(font);
+            return;
+        }
+        // Longer clusters (a letter under a pile of marks) are more than any font of ours draws.
+        constexpr size_t MOST_CHARACTERS = 32;
+        std::array<char32_t, MOST_CHARACTERS> room;
+        const auto codes = base::unicode::compose_cluster(cluster, room);
+        if (!codes || !std::ranges::all_of(*codes, [&](char32_t code) { return take(font, code); }))
+            refuse(font);
+    }
 
-    Glyph next(char32_t code) {
-        using namespace base::unicode;
-        const bool joined = after_joiner_ || (half_a_flag_ && is_regional_indicator(code));
-        after_joiner_ = code == ZERO_WIDTH_JOINER;
-        half_a_flag_ = !joined && is_regional_indicator(code);
-        if (const auto glyph = font_.glyph(code))
-            return *glyph;
-        if (joined || is_default_ignorable(code) || extends_previous(code))
-            return {};
-        return font_.glyph('?').value_or(Glyph{});
+    std::span<const Glyph> glyphs() const { return std::span(glyphs_).first(count_); }
+
+    int64_t advance() const {
+        int64_t sum = 0;
+        for (const Glyph& glyph : glyphs())
+            sum += glyph.advance;
+        return sum;
     }
 
 private:
-    const Font& font_;
-    bool after_joiner_ = false;
-    bool half_a_flag_ = false;
+    static constexpr size_t MOST_GLYPHS = 8;
+
+    // False for a character that would show, but that the font lacks.
+    bool take(const Font& font, char32_t code) {
+        const auto glyph = font.glyph(code);
+        if (!glyph)
+            return base::unicode::is_default_ignorable(code);
+        if (count_ == MOST_GLYPHS)
+            return false;
+        glyphs_[count_++] = *glyph;
+        return true;
+    }
+
+    void refuse(const Font& font) {
+        const auto unknown = font.glyph('?');
+        count_ = unknown ? 1 : 0;
+        if (unknown)
+            glyphs_[0] = *unknown;
+    }
+
+    std::array<Glyph, MOST_GLYPHS> glyphs_;
+    size_t count_ = 0;
 };
 
 void draw_glyph(const Font& font, const Glyph& glyph, Canvas& canvas, int32_t x, int32_t baseline, uint32_t colour) {
@@ -72,16 +105,15 @@ void draw_glyph(const Font& font, const Glyph& glyph, Canvas& canvas, int32_t x,
     }
 }
 
-// The longest start of a text that is no wider than `room`, but never all of it.
+// The longest start of a text, in whole clusters, that is no wider than `room`, but never all of it.
 std::string_view shorten(const Font& font, std::string_view text, int64_t room) {
     size_t length = 0;
-    GlyphChooser chooser{font};
-    for (int64_t pen = 0; length < text.size();) {
-        const auto character = base::utf8::decode(text.substr(length));
-        pen += chooser.next(character.code).advance;
-        if (to_pixels(pen) > room || length + character.length == text.size())
+    int64_t pen = 0;
+    for (const std::string_view cluster : base::unicode::clusters(text)) {
+        pen += Cluster(font, cluster).advance();
+        if (to_pixels(pen) > room || length + cluster.size() == text.size())
             break;
-        length += character.length;
+        length += cluster.size();
     }
     return text.substr(0, length);
 }
@@ -110,9 +142,8 @@ std::span<const uint8_t> Font::coverage(const Glyph& glyph, uint32_t row) const 
 
 int32_t Font::measure(std::string_view text) const {
     int64_t pen = 0;
-    GlyphChooser chooser{*this};
-    for (const char32_t character : base::utf8::chars(text))
-        pen += chooser.next(character).advance;
+    for (const std::string_view cluster : base::unicode::clusters(text))
+        pen += Cluster(*this, cluster).advance();
     return to_pixels(pen);
 }
 
@@ -137,11 +168,11 @@ std::vector<std::string_view> Font::wrap(std::string_view text, int32_t max_widt
 
 int32_t Font::draw(Canvas& canvas, int32_t x, int32_t y, std::string_view text, uint32_t colour) const {
     int64_t pen = x * PEN_UNITS;
-    GlyphChooser chooser{*this};
-    for (const char32_t character : base::utf8::chars(text)) {
-        const Glyph glyph = chooser.next(character);
-        draw_glyph(*this, glyph, canvas, to_pixels(pen), y + ascent, colour);
-        pen += glyph.advance;
+    for (const std::string_view cluster : base::unicode::clusters(text)) {
+        for (const Glyph& glyph : Cluster(*this, cluster).glyphs()) {
+            draw_glyph(*this, glyph, canvas, to_pixels(pen), y + ascent, colour);
+            pen += glyph.advance;
+        }
     }
     return to_pixels(pen);
 }

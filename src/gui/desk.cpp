@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "base/normalization.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "gui/metrics.h"
@@ -69,7 +70,8 @@ std::vector<File> arrange(std::vector<File> files) {
     std::multimap<std::pair<bool, std::string>, File> sorted;
     for (File& file : files) {
         if (!file.name.starts_with('.'))
-            sorted.emplace(std::pair{!file.is_dir, base::unicode::to_lower(file.name)}, std::move(file));
+            sorted.emplace(std::pair{!file.is_dir, base::unicode::to_lower(base::unicode::to_nfc(file.name))},
+                           std::move(file));
     }
 
     files.clear();

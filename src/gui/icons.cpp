@@ -1,6 +1,7 @@
 // Tiles and plain shapes of the icon painter. The drawings of the built-in icons are in icon_art.cpp.
 #include "gui/icons.h"
 
+#include "base/normalization.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 
@@ -90,8 +91,9 @@ void base(Canvas& canvas, const Ctx& ctx, uint32_t top, uint32_t bottom, const T
     }
 }
 
+// The first letter with its marks, as one character where Unicode has one.
 std::string initial(std::string_view name) {
-    return base::unicode::to_upper(base::utf8::first(name, 1));
+    return base::unicode::to_upper(base::utf8::first(base::unicode::to_nfc(name), 1));
 }
 
 void letter(Canvas& canvas, const Rect& rect, std::string_view name, const Font& font, const TileCoverage* known) {

@@ -6,6 +6,7 @@
 #include "base/format.h"
 #include "base/full_field.h"
 #include "base/math.h"
+#include "base/normalization.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -68,7 +69,7 @@ std::string lower(std::string_view text) {
     constexpr char32_t COMBINING_DOT = 0x307; // Left over from lower-casing "İ".
 
     std::string folded;
-    const std::string lowered = base::unicode::to_lower(text);
+    const std::string lowered = base::unicode::to_lower(base::unicode::to_nfc(text));
     for (const char32_t character : base::utf8::chars(lowered)) {
         const size_t turkish = TURKISH.find(character);
         if (character != COMBINING_DOT)

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (const std::optional<FrameIndex> index = index_frames(file)) {
         for (const Frame& frame : index->frames)
-            base::ensure(decoder->decode_frame(frame.in(file), pcm).channels > 0, "an indexed frame was refused");
+            base::ensure(decoder->decode_frame(file, frame, pcm).channels > 0, "an indexed frame was refused");
     }
     decoder->decode_frame(file, pcm);
     return 0;

@@ -70,10 +70,15 @@ FRAME = 1152 * 2  # stereo samples
 
 
 def test_junk_after_every_frame_is_stepped_over(tmp_path, constant_rate):
-    """mpg123 gives up on such a file, so it judges the track without the junk."""
+    """mpg123 gives up on such a file, so it judges the track without the junk. Every frame is found and keeps its
+    length; each comes after lost sync, where the reservoir is dropped as mpg123 drops it, so only a frame whose main
+    data is all its own sounds (here the first), and nothing is louder than the track."""
     for junk in [b"JUNK", b"\0", b"\xff\xfb" * 40]:
-        assert_decodes_like_mpg123(tmp_path / "track", b"".join(frame + junk for frame in constant_rate),
-                                   b"".join(constant_rate))
+        ours, theirs = ours_and_mpg123s(tmp_path / "track", b"".join(frame + junk for frame in constant_rate),
+                                        b"".join(constant_rate))
+        assert len(ours) == len(theirs)
+        assert numpy.abs(ours - theirs)[:FRAME].max() <= 2 and numpy.abs(theirs[:FRAME]).max() > 1000
+        assert numpy.abs(ours).max() <= numpy.abs(theirs).max()
 
 
 def test_a_frame_that_cannot_be_decoded_is_silence_of_its_length(tmp_path, constant_rate):
@@ -90,6 +95,43 @@ def test_a_frame_that_cannot_be_decoded_is_silence_of_its_length(tmp_path, const
     silent = slice(19 * FRAME, 20 * FRAME)  # the information frame gives no samples
     assert not ours[silent].any() and not theirs[silent].any()
     # Each decoder goes on from the damage in its own way for a frame and a granule.
+    assert numpy.abs(ours - theirs)[: 19 * FRAME].max() <= 2 and numpy.abs(ours - theirs)[22 * FRAME :].max() <= 2
+
+
+def damaged_copy(track, seed):
+    """The track with one damaged spot: bytes overwritten, put in or taken out."""
+    rng = random.Random(seed)
+    damaged = bytearray(track)
+    at, count = rng.randrange(1000, len(track) - 100), rng.choice([1, 4, 16, 64])
+    junk = bytes(rng.randrange(256) for _ in range(count))
+    match rng.choice(["overwritten", "put in", "taken out"]):
+        case "overwritten": damaged[at : at + count] = junk
+        case "put in": damaged[at:at] = junk
+        case "taken out": del damaged[at : at + count]
+    return bytes(damaged)
+
+
+@pytest.mark.parametrize("protected", [False, True], ids=["plain", "with CRC"])
+def test_damage_is_no_burst_where_mpg123_hears_none(tmp_path, protected):
+    """A spot that costs the stream its sync leaves a reservoir of bytes from before the gap, which mpg123 drops and
+    which once played as full-scale noise in 17 of 200 copies."""
+    track = encode_mp3(hard_music(2), 44100, "-b", "128", *(["-p"] if protected else []))
+    for seed in range(200):
+        ours, theirs = ours_and_mpg123s(tmp_path / "track", damaged_copy(track, seed))
+        if numpy.abs(theirs).max() < 32767:
+            assert numpy.abs(ours).max() < 32767, seed
+
+
+def test_a_protected_frame_whose_crc_fails_is_silence(tmp_path):
+    """mpg123 plays such a frame as it stands, here a full-scale burst; here it is silent, the reservoir it leaves is
+    dropped, and the frames around it agree with mpg123's."""
+    frames = frames_of(encode_mp3(hard_music(2), 44100, "-b", "128", "-p"))
+    damaged = bytearray(frames[20])
+    damaged[14] ^= 0x10  # a bit of the side information, which the CRC after the header covers
+    ours, theirs = ours_and_mpg123s(tmp_path / "track", b"".join([*frames[:20], damaged, *frames[21:]]))
+
+    assert len(ours) == len(theirs)
+    assert not ours[19 * FRAME : 20 * FRAME].any() and theirs[19 * FRAME : 20 * FRAME].any()
     assert numpy.abs(ours - theirs)[: 19 * FRAME].max() <= 2 and numpy.abs(ours - theirs)[22 * FRAME :].max() <= 2
 
 
@@ -219,7 +261,14 @@ def test_a_false_chain_outside_a_tag_neither_fixes_the_stream_nor_hides_it(tmp_p
     the stream itself, whose frame would reach over the real frame after it."""
     if where == "before the stream":
         track = with_headers(b"\xff\xf3\x80\xc4", 208, 3, 3000) + b"".join(constant_rate)
-    else:
-        stray = with_headers(b"\xff\xfb\x90\x00", 417, 1, 300)
-        track = b"".join(constant_rate[:20]) + stray + b"".join(constant_rate[20:])
-    assert_decodes_like_mpg123(tmp_path / "track", track, b"".join(constant_rate))
+        assert_decodes_like_mpg123(tmp_path / "track", track, b"".join(constant_rate))
+        return
+
+    # The frame after the junk follows lost sync, without the reservoir that it needs: it is silence, as mpg123's is,
+    # and the one after it overlaps with what came before the gap.
+    stray = with_headers(b"\xff\xfb\x90\x00", 417, 1, 300)
+    track = b"".join(constant_rate[:20]) + stray + b"".join(constant_rate[20:])
+    ours, theirs = ours_and_mpg123s(tmp_path / "track", track, b"".join(constant_rate))
+    assert len(ours) == len(theirs)
+    assert not ours[19 * FRAME : 20 * FRAME].any()
+    assert numpy.abs(ours - theirs)[: 19 * FRAME].max() <= 2 and numpy.abs(ours - theirs)[21 * FRAME :].max() <= 2

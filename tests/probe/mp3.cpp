@@ -18,7 +18,7 @@ probe::Outcome decode_mp3(probe::Arguments arguments) {
     bool any_decoded = false;
     mp3::Pcm pcm;
     for (const mp3::Frame& frame : index.frames) {
-        const auto [samples, channels] = decoder->decode_frame(frame.in(file), pcm);
+        const auto [samples, channels] = decoder->decode_frame(file, frame, pcm);
         support::write_stdout({reinterpret_cast<const uint8_t*>(pcm.data()), samples * channels * sizeof(int16_t)});
         any_decoded |= samples > 0;
     }

@@ -1,5 +1,7 @@
 """The music player on the desktop, as a listener meets it."""
 
+import unicodedata
+
 import numpy
 import pytest
 
@@ -25,13 +27,14 @@ def music():
     }
 
 
-def start_player(lab, prefs, *devices):
+def start_player(lab, prefs, *devices, tracks=None, folder="Müzik"):
+    tracks = tracks or music()
     disk = lab.disk()
     add_account(disk)
     disk.write("/etc/kovra/desktop.conf", prefs)
     disk.write(f"{HOME}/.config/kovra/welcome", "")
-    for name, track in music().items():
-        disk.write(f"{HOME}/Müzik/{name}", track)
+    for name, track in tracks.items():
+        disk.write(f"{HOME}/{folder}/{name}", track)
 
     machine = lab.boot(disk, *devices)
     machine.wait_for("login: waiting")
@@ -40,7 +43,7 @@ def start_player(lab, prefs, *devices):
     machine.press("meta_l")
     machine.wait_for("gui: launcher opened")
     machine.type("k-player\n")
-    machine.wait_for("k-player: ready (4 parça)")
+    machine.wait_for(f"k-player: ready ({len(tracks)} parça)")
     return machine
 
 
@@ -100,3 +103,21 @@ def test_a_large_screen_without_a_sound_card(lab):
     machine.type(" ")
     machine.wait_for_screen(lambda picture: cover_side(picture) < 50, "the next track")
     machine.screenshot("large")
+
+
+def test_names_written_decomposed(lab):
+    """Another system wrote the folder's name and a track's tags decomposed: the folder is found, and the track's row
+    in the library shows the same letters as that of a track tagged in composed form."""
+    title, artist = "Şarkı Öğüt İçin", "Ayşe"
+    tracks = {"1.mp3": tone_mp3(440, 3, title=title, artist=artist),
+              "2.mp3": tone_mp3(440, 3, title=unicodedata.normalize("NFD", title),
+                                artist=unicodedata.normalize("NFD", artist))}
+    machine = start_player(lab, "resolution=1280x800\n", tracks=tracks, folder=unicodedata.normalize("NFD", "Müzik"))
+    machine.wait_for_screen(lambda picture: (numpy.asarray(picture)[100:600, 100:1000].max(axis=2) > 60).sum() > 5000,
+                            "the player")
+    picture = numpy.asarray(machine.screenshot("decomposed"), "int16")[:, 130:380]
+
+    # The rows follow one another a row's height apart; below the header, the first row's letters and the second's.
+    first = picture[150:200]
+    assert (first.min(axis=2) > 150).sum() > 300
+    assert min(numpy.abs(picture[150 + shift : 200 + shift] - first).max() for shift in range(40, 70)) < 40

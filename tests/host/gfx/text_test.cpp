@@ -67,8 +67,8 @@ TEST(Text, ShowsWhatItCannotAsQuestionMarks) {
     EXPECT_EQ(CLOCK_S.measure("1 x2"), CLOCK_S.measure("12"));
 }
 
-// One mark for each character that the font lacks, however many code points it is made of, and none for those that
-// are not seen.
+// One mark for each character (grapheme cluster) that the font lacks, however many code points it is made of, and
+// none for those that are not seen. A letter written with combining marks is drawn as the one the font has.
 TEST(Text, MarksEachMissingCharacterOnce) {
     const std::pair<std::string_view, std::string_view> CASES[] = {
         {"a\u200Bb\u2060c\uFEFF", "abc"},                                           // zero-width spaces and joiners
@@ -77,7 +77,12 @@ TEST(Text, MarksEachMissingCharacterOnce) {
         {"\U0001F44D\U0001F3FD", "?"},                                              // with a skin tone
         {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "?"},                        // a family, joined
         {"\U0001F1F9\U0001F1F7\U0001F1E9\U0001F1EA\U0001F1EB", "???"},             // two flags and half of one
-        {"e\u0301s\u0327", "es"},                                                     // combining marks
+        {"e\u0301s\u0327", "?ş"},                                                     // combining marks
+        {"S\u0327ark\u0131 O\u0308g\u0306u\u0308t I\u0307c\u0327in", "Şarkı Öğüt İçin"},     // Turkish, decomposed
+        {"\u1112\u1161\u11AB", "?"},                                              // a Hangul syllable in jamo
+        {"\u0915\u093F\u0924\u0947", "??"},                                         // Devanagari: ki, te
+        {"a\u200D\u4E2D\u200Db", "a?b"},                                            // a joiner between letters
+        {"a\u0308\u0301", "?"},                                                      // a letter with two marks
         {"\U0001F600 \U0001F600\U0001F600", "? ??"},
     };
     for (const auto& [text, shown] : CASES) {

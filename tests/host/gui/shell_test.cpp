@@ -118,7 +118,8 @@ TEST_F(Shell, TheDockMenuPinsUnpinsAndCloses) {
 }
 
 TEST_F(Shell, TheLauncherFindsAppsByFoldedNameOrDescription) {
-    for (const auto& [query, app] : {std::pair{"calar", "clock"}, {" KIŞ ", "notes"}, {"MÜZİK", "music"}}) {
+    for (const auto& [query, app] : {std::pair{"calar", "clock"}, {" KIŞ ", "notes"}, {"MÜZİK", "music"},
+                                     {"Mu\u0308zI\u0307k", "music"}, {"c\u0327alar", "clock"}}) {
         press(key(KeyKind::Super));
         type(query);
         type("\n");

@@ -36,13 +36,22 @@ TEST_F(Library, LooksOnlyWhereMusicIsKept) {
     EXPECT_EQ(titles(), "a b c.d f ");
 }
 
+// Another system may write a name decomposed: "Mu" and a combining diaeresis for "Mü", "I" and a dot above for "İ".
+TEST_F(Library, FindsItsFoldersInEitherNormalForm) {
+    put("Mu\u0308zik/a.mp3");
+    put("I\u0307ndirilenler/b.mp3");
+    put("Masau\u0308stu\u0308/c.mp3");
+    EXPECT_EQ(titles(), "a b c ");
+}
+
 TEST_F(Library, SortsByArtistAndTitleWhateverTheCase) {
     put("Müzik/1.mp3", labelled("Çağ", "same"));
     put("Music/2.mp3", labelled("çağ", "SAME"));
     put("3.mp3", labelled("Ali", "Zil"));
     put("4.mp3", labelled("ali", "an"));
     put("5.mp3");
-    EXPECT_EQ(titles(), "5 an Zil same SAME ");
+    put("6.mp3", labelled("C\u0327ag\u0306", "son")); // decomposed, and yet the artist "Çağ"
+    EXPECT_EQ(titles(), "5 an Zil same SAME son ");
 }
 
 TEST_F(Library, TheTrailerFillsOnlyWhatTheTagLacks) {

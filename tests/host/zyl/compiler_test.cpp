@@ -38,7 +38,7 @@ TEST(Compiler, EmitsTheFixedCode) {
         {"x[0] += 1", "Load 0 1, Const, Store 1, Store 2, Load 2 1, Load 1, Load 2 1, Load 1, Index, Const 1, Binary, "
                       "SetIndex, Unit, Return"},
         {"let r = &mut x; *r -= 1",
-         "BoxLocal, LoadRef, Store 1, Load 1, Dup, Deref, Const, Binary 1, StoreRef, Unit, Return"},
+         "BoxLocal, LoadRef, Store 1, Load 1 1, Dup, Deref, Const, Binary 1, StoreRef, Unit, Return"},
         {"x.a[0].push('a') && x.a", "Load 0 1, GetField 0 1, Const 1, Index 1, Const 2, Cast 3, CallMethod 4 1, Dup, "
                                     "JumpIfNot 12, Pop, Load 0 1, GetField, Return"},
         {"|y| Err(x + y)", "Load 0 1, MakeClosure 2 1, Return"},
@@ -104,6 +104,8 @@ TEST(Compiler, Errors) {
     EXPECT_EQ(run("const A = B + 1; const B = A; fn main() { A; }"), "1. satır: 'A' sabiti kendi kendine başvuruyor");
     EXPECT_EQ(run("enum E { V(" + repeated("u8,", 256) + ") } fn main() { E::V(" + repeated("0,", 256) + "); }"),
               "1. satır: bir varyant en çok 255 alan alır");
+    EXPECT_EQ(run("enum E { A = 0, B = 1 } enum F { A, B = 5 } fn main() {}"),
+              "1. satır: F::B: yazılan değer desteklenmiyor; değeri sırasıdır (1)");
 }
 
 TEST(Compiler, ConstantsCannotExpandWithoutBound) {
@@ -122,7 +124,8 @@ TEST(Compiler, ConstantsCannotExpandWithoutBound) {
 TEST(Compiler, WhereTheLanguageIsNotRust) {
     expect_values(
         {
-            {"let [a] = [1, 2]; let (b, c) = (3,); (a, b, c)", "(1, 3, ())"},
+            {"let (b, c) = (3,); (b, c)", "(3, ())"},
+            {"let [a] = [1, 2]; a", "! let deseni eşleşmedi"},
             {R"(match "a" { 1..=5 => true, _ => false })", "true"},
             {"let Some(x) = None; x", "! let deseni eşleşmedi"},
             {"let Some(x) = None else {}; x", "! let-else bloğu çıkmadı"},

@@ -79,13 +79,13 @@ TEST(Library, Numbers) {
 TEST(Library, Strings) {
     expect_values({
         {R"(("  12 ".parse::<u8>(), "-5".parse::<u32>(), "300".parse::<u8>(), "3.5".parse(), " x".parse::<String>()))",
-         R"((Ok(12), Err("negatif sayı"), Err("sayı u8 türüne sığmaz"), Err("geçersiz sayı"), Ok(" x")))"},
+         R"((Err("geçersiz sayı"), Err("negatif sayı"), Err("sayı u8 türüne sığmaz"), Err("geçersiz sayı"), Ok(" x")))"},
         {R"(("x".parse::<f64>(), "1".parse::<bool>(), "ab".parse::<char>()))",
          R"((Err("geçersiz ondalık sayı"), Err("geçersiz bool"), Err("geçersiz karakter")))"},
-        {R"(("p,q,".split_terminator(','), "pXqX".replacen("X", "-", 1), "ß".to_ascii_uppercase()))",
-         R"((["p", "q", ""], "p-qX", "SS"))"},
-        {R"(("abc".get(1..10), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
-         R"((Some("bc"), None, None, ['y', 'x'], 2))"},
+        {R"(("p,q,".split_terminator(','), "pXqX".replacen("X", "-", 1), "ß".to_ascii_uppercase(), "çağ".to_ascii_uppercase()))",
+         R"((["p", "q", ""], "p-qX", "ß", "çAğ"))"},
+        {R"(("abc".get(1..10), "abc".get(1..3), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
+         R"((None, Some("bc"), None, None, ['y', 'x'], 2))"},
         {R"(let s = "ça"; s.truncate(1); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
         {R"("ç".remove(1))", "! geçersiz dizin"},
         {R"("ç".insert(-1, 'a'))", "! karakter sınırında değil"},
@@ -168,8 +168,8 @@ TEST(Library, ClosuresThatMethodsCall) {
 
 TEST(Library, Lists) {
     expect_values({
-        {"([1, 2, 3].get(1..9), [1].get(2..3), [1].get(-1), [1].nth(-1), [].last_index())",
-         "(Some([2, 3]), None, None, None, -1)"},
+        {"([1, 2, 3].get(1..9), [1, 2, 3].get(1..), [1].get(2..3), [1].get(-1), [1].nth(-1), [].last_index())",
+         "(None, Some([2, 3]), None, None, None, -1)"},
         {"([1, 2].step_by(0), [1, 2].windows(0), [1].take(-3), (1, 2).len(), (5..2).count())",
          "([1, 2], [[1], [2]], [], 2, 0)"},
         {"([1, 2.5].sum(), [1].sum::<f64>(), [].product(), [(1,), (2, 3), 4].unzip())", "(3.5, 1.0, 1, ([2], [3]))"},
@@ -261,9 +261,37 @@ TEST(Library, KeysHashWhatEqualityCompares) {
     });
 }
 
+// Past what a hash looks at whole, a key still hashes parts from its whole extent: keys of bytes, or of pairs, that
+// differ in a run of 16 parts at either end or in the middle spread, and equal ones (an integer against its float)
+// hash alike.
+TEST(Library, LongKeysSpread) {
+    const auto key = [](size_t length, size_t at, int64_t value, bool pairs) {
+        std::vector<V> parts;
+        for (size_t position = 0; position < length; ++position) {
+            const V part(position >= at && position < at + 16 ? value : 0);
+            parts.push_back(pairs ? V::pair(V(1), part) : part);
+        }
+        return V(std::move(parts));
+    };
+    for (const bool pairs : {false, true}) {
+        for (const size_t length : {size_t{66'048}, size_t{70'000}, size_t{200'000}}) {
+            std::set<uint64_t> hashes;
+            for (int64_t value = 1; value <= 50; ++value) {
+                for (const size_t at : {size_t{0}, length / 2, length - 16})
+                    hashes.insert(vm::hash_key(key(length, at, value, pairs)));
+            }
+            EXPECT_EQ(hashes.size(), 150u) << length << (pairs ? " pairs" : " bytes");
+        }
+    }
+    std::vector<V> floats(70'000, V(0.0));
+    std::fill(floats.end() - 16, floats.end(), V(5.0));
+    EXPECT_EQ(vm::hash_key(key(70'000, 69'984, 5, false)), vm::hash_key(V(std::move(floats))));
+}
+
 TEST(Library, MapsAndOptions) {
     expect_values({
-        {"let m = BTreeMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},
+        {"let m = BTreeMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{1: 3, 2: 2, 3: 0}"},
+        {"let m = HashMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},
         {"let s = HashSet::new(); let n = 0.0 / 0.0; [n, n, 0.0, -0.0].map(|k| s.insert(k))",
          "[true, true, true, false]"},
         {"let s = HashSet::new(); let k = [1]; s.insert(k); k.push(2); (s.contains([1]), s.contains(k))",
@@ -276,7 +304,7 @@ TEST(Library, MapsAndOptions) {
         {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()), s.difference(HashSet::new()))",
          "([1, 2, 3], [1, 2])"},
         {"let o = Some(1); (o.take(), o, None.unwrap_or_default(), Ok(5).is_some(), Ok(1).filter(|_| 1))",
-         "(Some(1), Some(1), 0, true, None)"},
+         "(Some(1), None, 0, true, None)"},
         {"None.unwrap()", "! None değeri üzerinde unwrap"},
         {R"(Err("x").unwrap())", "! Err değeri üzerinde unwrap: x"},
         {R"(Err("x").expect("neden"))", "! neden"},

@@ -25,10 +25,10 @@ TEST(Machine, Operators) {
         {R"((1 == 1.0, 2 < "x", 2 <= "x", None < Some(0), [1] < [1, 0], main == main))",
          "(true, false, true, true, true, false)"},
         {"let n = 0.0 / 0.0; (n == n, n <= n, if n >= 1.0 { 1 } else { 0 }, if n < 1.0 { 1 } else { 0 })",
-         "(false, true, 1, 0)"},
+         "(false, false, 0, 0)"},
         {"(300.7 as u8, 200 as i8, -1.0 as u32, 1e300 as i64, 0xD800 as char, 'é' as f64, true as f64, Less as u8)",
          "(255, -56, 0, 9223372036854775807, '\uFFFD', 233, 1, Less)"},
-        {"('a'..='c', ..=i64::MAX, 5.., ..)", "(97..=99, ..=9223372036854775807, 5.., ..)"},
+        {"('a'..='c', ..=i64::MAX, 5.., ..)", "('a'..='c', ..=9223372036854775807, 5.., ..)"},
         {"((1..=3).end(), (1..3).end(), (1..=3).contains(&3), (1..3).contains(&3), (..=i64::MAX).contains(&i64::MAX))",
          "(3, 3, true, false, true)"},
         {"(u64::MAX - 2)..u64::MAX", "! aralığın ucu i64 türüne sığmaz: 18446744073709551613"},
@@ -69,7 +69,7 @@ TEST(Machine, EveryOverflowPanics) {
         {"((-5).rem_euclid(-3), (-5).div_euclid(-3), 7.div_euclid(-2), (-7).div_euclid(2), 7.rem_euclid(-2))",
          "(1, 2, -3, -4, 1)"},
         {"(-1 as u64, -1i8 as u32, 1e19 as u64, 1e30 as u64, u64::MAX as f64, u64::MAX as i64)",
-         "(18446744073709551615, 4294967295, 10000000000000000000, 18446744073709551615, 18446744073709552000, -1)"},
+         "(18446744073709551615, 4294967295, 10000000000000000000, 18446744073709551615, 1.8446744073709552e19, -1)"},
         {"(-5.5 as u64, 1e10 as i32, -1e10 as i16, (0.0 / 0.0) as u8, i64::MAX as u64, 'a' as u128)",
          "(0, 2147483647, -32768, 0, 9223372036854775807, 97)"},
         {"Duration::from_secs(i64::MAX / 999)", "! aritmetik taşma"},
@@ -87,7 +87,9 @@ TEST(Machine, FieldsAndIndexes) {
         {
             {"[1, 2, 3][-1]", "! dizin sınır dışı: uzunluk 3 ama dizin -1"},
             {"let v = [1]; v[1] = 0", "! dizin sınır dışı: uzunluk 1 ama dizin 1"},
-            {R"(([1, 2, 3][1..10], "hello"[1..3]))", R"(([2, 3], "el"))"},
+            {R"(([1, 2, 3][1..3], "hello"[1..3]))", R"(([2, 3], "el"))"},
+            {"[1, 2, 3][1..10]", "! dilim sınır dışı"},
+            {R"("hello"[1..10])", "! dizge dilimi sınır dışı"},
             {"[1, 2, 3][4..5]", "! dilim sınır dışı"},
             {R"("héllo"[0..2])", "! dizge dilimi karakter sınırında değil"},
             {R"("hello"[1])", "! bu değer dizinlenemez"},
@@ -153,7 +155,7 @@ TEST(Machine, WhatTheLoaderLeavesOutChangesNothing) {
          "[(false, false, true, false, true, false), (true, true, false, true, false, false), "
          "(false, false, false, true, false, true)]"},
         {"(['a', 'c'].map(|c| c < 'b'), [1.5].map(|x| x >= 1.5), [0.0 / 0.0].map(|x| (x <= x, x == x)))",
-         "([true, false], [true], [(true, false)])"},
+         "([true, false], [true], [(false, false)])"},
         {"([1].map(|n| n == 1.0), [\"a\"].map(|t| t < \"b\"), [(1, 2)].map(|p| p == (1, 2)))",
          "([true], [true], [true])"},
         {"[(1, 'a'), (2, 'b')].map(|(n, c)| (c, n))", "[('a', 1), ('b', 2)]"},
@@ -183,8 +185,8 @@ TEST(Machine, ListsChangedInPlaceEveryWay) {
 TEST(Machine, Text) {
     expect_values(
         {
-            {"(3.0, 1e16, -0.0, 1e-7, (7,), '\\'')", "(3.0, 10000000000000000, -0.0, 0.0000001, (7,), ''')"},
-            {R"("\t\n\"\\")", "\"\t\\n\\\"\\\\\""},
+            {"(3.0, 1e16, -0.0, 1e-7, (7,), '\\'')", "(3.0, 1e16, -0.0, 1e-7, (7,), '\\'')"},
+            {R"("\t\n\"\\")", R"("\t\n\"\\")"},
             {R"(format!("{:+} {:+} {:X} {:.1} {:.1} a}b", -0.0, 0.0 / 0.0, -1, 2, 2.0))",
              R"("-0 NaN FFFFFFFFFFFFFFFF 2 2.0 a}b")"},
             {R"(format!("[{:05}] [{:<05}] [{:^+06}] [{:05}] [{:05?}] [{:x<5}]", "ab", 3, 4, -7, 8, 'c'))",

@@ -4,21 +4,52 @@
 
 namespace kovra::mp3 {
 
+namespace {
+
+// The CRC of a protected frame covers the last two bytes of its header and its side information, and follows the
+// header; a frame too short to hold them fails.
+bool crc_holds(const Header& header, base::Bytes frame) {
+    constexpr size_t CRC_SIZE = 2;
+    const size_t side_size = header.is_mpeg1() ? (header.channels() == 1 ? 17 : 32) : (header.channels() == 1 ? 9 : 17);
+    if (frame.size() < Header::SIZE + CRC_SIZE + side_size)
+        return false;
+
+    uint16_t crc = 0xFFFF;
+    const auto add = [&](base::Bytes bytes) {
+        for (const uint8_t byte : bytes) {
+            crc ^= uint16_t(byte << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = uint16_t(crc & 0x8000 ? crc << 1 ^ 0x8005 : crc << 1);
+        }
+    };
+    add(frame.subspan(2, 2));
+    add(frame.subspan(Header::SIZE + CRC_SIZE, side_size));
+    return crc == (frame[Header::SIZE] << 8 | frame[Header::SIZE + 1]);
+}
+
+} // namespace
+
 Decoded Decoder::decode_frame(base::Bytes frame, Pcm& pcm) {
     const std::optional<Header> header = Header::parse(frame);
     if (!header)
         return {0, 0};
 
+    // A frame whose side information cannot be right says nothing sure of where its main data lies, nor of what
+    // the reservoir holds for the next frames: both go.
     BitReader payload{frame.subspan(Header::SIZE)};
     const std::optional<SideInfo> side = read_side_info(*header, payload);
-    if (!side) {
+    if (!side || (header->has_crc && !crc_holds(*header, frame))) {
         reset();
         return silence(*header, pcm);
     }
 
     BitReader in{assemble_main_data(side->main_data_begin, payload.bytes.subspan(payload.position / 8))};
+    // A frame whose main data begins in bytes that were not kept (after lost sync, or at the start of a cut track) is
+    // silence, and what follows it goes on from silence, not from the frames before the gap.
     if (reservoir_len_ < side->main_data_begin) {
         keep_in_reservoir(in.bytes);
+        imdct_overlap_ = {};
+        synth_work_ = {};
         return silence(*header, pcm);
     }
 
@@ -45,6 +76,13 @@ Decoded Decoder::decode_frame(base::Bytes frame, Pcm& pcm) {
     return {header->samples(), header->channels()};
 }
 
+Decoded Decoder::decode_frame(base::Bytes file, Frame frame, Pcm& pcm) {
+    if (next_offset_ != frame.offset)
+        reservoir_len_ = 0;
+    next_offset_ = size_t{frame.offset} + frame.length;
+    return decode_frame(frame.in(file), pcm);
+}
+
 // A frame that cannot be decoded still lasts as long as the others, so that a track plays for its whole length and
 // what follows stays in time with it.
 Decoded Decoder::silence(const Header& header, Pcm& pcm) {
@@ -56,6 +94,7 @@ void Decoder::reset() {
     imdct_overlap_ = {};
     synth_work_ = {};
     reservoir_len_ = 0;
+    next_offset_.reset();
 }
 
 base::Bytes Decoder::assemble_main_data(size_t main_data_begin, base::Bytes own_data) {

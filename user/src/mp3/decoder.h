@@ -1,6 +1,7 @@
 // The decoder for MPEG-1, MPEG-2 and MPEG-2.5 audio Layer III. It is too large for the stack, and allocates nothing.
 #pragma once
 
+#include "user/src/mp3/frames.h"
 #include "user/src/mp3/stages.h"
 
 namespace kovra::mp3 {
@@ -15,8 +16,12 @@ struct Decoded {
 
 class Decoder {
 public:
-    // Takes exactly one frame. Two channels are interleaved. A CRC is not checked.
+    // Takes exactly one frame. Two channels are interleaved. A protected frame whose CRC fails is silence.
     Decoded decode_frame(base::Bytes frame, Pcm& pcm);
+
+    // A frame of the file's index. One that does not begin where the frame before it ended comes after lost sync:
+    // the reservoir holds bytes of another stretch of the stream then, and is dropped.
+    Decoded decode_frame(base::Bytes file, Frame frame, Pcm& pcm);
 
     // Forgets the frames before, as a jump within a track requires.
     void reset();
@@ -41,6 +46,7 @@ private:
     std::array<uint8_t, MAX_RESERVOIR + MAX_OWN_DATA> main_data_{};
     std::array<uint8_t, MAX_RESERVOIR> reservoir_{};
     size_t reservoir_len_ = 0;
+    std::optional<size_t> next_offset_; // where the frame after the last one of an index would begin
 };
 
 } // namespace kovra::mp3

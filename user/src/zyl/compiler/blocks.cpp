@@ -7,14 +7,16 @@ namespace kovra::zyl::compiler {
 
 using parser::Stmt;
 
-Outcome<void> Compiler::block(const parser::Block& block) {
+Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* tail_type) {
     const auto outer_fns = fn_state.around.nested_fns;
     open_scope();
     TRY(register_nested_fns(block));
 
     for (const Stmt& stmt : block.stmts)
         TRY(statement(stmt));
-    if (block.tail)
+    if (block.tail && tail_type)
+        TRY(expr(with_collect_hint::walk(*block.tail, *tail_type)));
+    else if (block.tail)
         TRY(expr(*block.tail));
     else
         emit(Op::Unit);
@@ -78,13 +80,14 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     if (let.init)
         declare_type(type);
 
+    const bool borrows = let.init && yields_borrows(*let.init);
     if (const auto* bind = let.pat.as<Pat::Bind>()) {
-        bind_local(bind->name, type);
+        bind_local(bind->name, type).borrows = borrows;
         return {};
     }
 
     const size_t earlier_locals = fn_state.scopes.back().size();
-    const Jumps failures = TRY(pattern(let.pat, store_temporary()));
+    const Jumps failures = TRY(pattern(let.pat, store_temporary(), borrows));
     if (failures.empty() && !let.else_block)
         return {};
 
@@ -135,7 +138,7 @@ Outcome<void> Compiler::node(const Expr::If& branch) {
 Outcome<void> Compiler::node(const Expr::IfLet& branch) {
     open_scope();
     TRY(expr(*branch.scrutinee));
-    const Jumps failures = TRY(pattern(*branch.pat, store_temporary()));
+    const Jumps failures = TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee)));
     TRY(block(branch.then_block));
     close_scope();
     return else_branch(failures, branch.else_branch);
@@ -148,7 +151,7 @@ Outcome<void> Compiler::node(const Expr::Match& match) {
     Jumps done;
     for (const Expr::Arm& arm : match.arms) {
         open_scope();
-        Jumps failures = TRY(pattern(arm.pat, slot));
+        Jumps failures = TRY(pattern(arm.pat, slot, yields_borrows(*match.scrutinee)));
         if (arm.guard) {
             TRY(expr(*arm.guard));
             failures.push_back(emit(Op::JumpIfNot));
@@ -209,7 +212,7 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
     const uint32_t start = here();
     open_scope();
     TRY(expr(*loop.scrutinee));
-    const Jumps failures = TRY(pattern(*loop.pat, store_temporary()));
+    const Jumps failures = TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.scrutinee)));
     fn_state.loops.back().breaks.append_range(failures);
     TRY(loop_body(loop.body));
     close_scope();
@@ -227,7 +230,7 @@ Outcome<void> Compiler::node(const Expr::For& loop) {
     const uint32_t start = emit(Op::Load, iterator, code::SHARE);
     fn_state.loops.back().breaks.push_back(emit(Op::IterNext));
     open_scope();
-    if (!TRY(pattern(*loop.pat, store_temporary())).empty())
+    if (!TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.iter))).empty())
         return error("for deseni her öğeyle eşleşmeli");
     TRY(loop_body(loop.body));
     close_scope();
@@ -279,11 +282,19 @@ Outcome<void> Compiler::node(const Expr::Continue& again) {
 
 Outcome<void> Compiler::node(const Expr::Return& leave) {
     if (leave.value)
-        TRY(expr(*leave.value));
+        TRY(result(*leave.value));
     else
         emit(Op::Unit);
     emit(Op::Return);
     emit(Op::Unit);
+    return {};
+}
+
+Outcome<void> Compiler::result(const Expr& value) {
+    if (!fn_state.returns)
+        return expr(value);
+    TRY(expr(with_collect_hint::walk(value, *fn_state.returns)));
+    declare_type(integer_type(fn_state.returns));
     return {};
 }
 

@@ -91,9 +91,13 @@ Outcome<void> Compiler::function(Pending pending) {
     for (const parser::Param& param : func.params)
         patterns.push_back(&param.pat);
     TRY(parameters(patterns));
-    for (const parser::Param& param : func.params)
+    for (const parser::Param& param : func.params) {
         type_parameter(param);
-    TRY(block(func.body));
+        borrow_parameter(param);
+    }
+    fn_state.returns = func.ret ? &*func.ret : nullptr;
+    TRY(block(func.body, fn_state.returns));
+    declare_type(integer_type(fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());
 }
 
@@ -109,6 +113,15 @@ void Compiler::type_parameter(const parser::Param& param) {
     load_local(local, code::COPY);
     declare_type(type);
     emit(local.boxed ? Op::StoreCell : Op::Store, local.slot);
+}
+
+// A `&mut` parameter is the caller's element itself, and is handed on as such.
+void Compiler::borrow_parameter(const parser::Param& param) {
+    const auto* bind = param.pat.as<Pat::Bind>();
+    const auto* reference = param.ty.as<parser::Type::Ref>();
+    if (!bind || !reference || !reference->mutable_)
+        return;
+    std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name)->borrows = true;
 }
 
 // Arguments arrive in consecutive slots, so all of those are handed out before any pattern takes more.
@@ -183,12 +196,14 @@ uint32_t Compiler::store_temporary() {
     return fn_state.next_slot++;
 }
 
-const Local& Compiler::declare_local(const std::string& name, std::string_view type) {
+Local& Compiler::declare_local(const std::string& name, std::string_view type) {
     return fn_state.scopes.back().emplace_back(name, fn_state.next_slot++, fn_state.boxed.contains(name), type);
 }
 
-void Compiler::bind_local(const std::string& name, std::string_view type) {
-    initialise(declare_local(name, type));
+Local& Compiler::bind_local(const std::string& name, std::string_view type) {
+    Local& local = declare_local(name, type);
+    initialise(local);
+    return local;
 }
 
 void Compiler::initialise(const Local& local) {
@@ -213,7 +228,33 @@ const Local* Compiler::local_named_by(const Expr& expr) const {
 }
 
 void Compiler::load_local(const Local& local, uint32_t sharing) {
-    emit(local.boxed ? Op::LoadCell : Op::Load, local.slot, sharing);
+    emit(local.boxed ? Op::LoadCell : Op::Load, local.slot, local.borrows ? code::SHARE : sharing);
+}
+
+namespace {
+
+// The methods that hand out `&mut`s to elements, and those that pass on the `&mut`s of the sequence or option they
+// are called on. What another method makes of them (a count, a sum, a mapped value) is a value of its own.
+constexpr std::string_view BORROWING_METHODS[] = {"iter_mut", "values_mut", "get_mut",   "first_mut", "last_mut",
+                                                  "as_mut",   "peek_mut",   "front_mut", "back_mut",  "chunks_mut"};
+constexpr std::string_view PASSING_METHODS[] = {
+    "enumerate",  "rev",    "skip",     "take",   "step_by",   "zip",    "filter", "find",       "skip_while",
+    "take_while", "chain",  "peekable", "next",   "next_back", "last",   "nth",    "min_by_key", "max_by_key",
+    "min_by",     "max_by", "unwrap",   "expect", "into_iter", "by_ref", "fuse",   "inspect",    "flatten"};
+
+} // namespace
+
+bool Compiler::yields_borrows(const Expr& expr) const {
+    if (const auto* unary = expr.as<Expr::Unary>())
+        return unary->op == "&mut" || (unary->op == "&" && yields_borrows(*unary->operand));
+    if (const auto* call = expr.as<Expr::MethodCall>()) {
+        return std::ranges::contains(BORROWING_METHODS, call->method) ||
+               (std::ranges::contains(PASSING_METHODS, call->method) && yields_borrows(*call->receiver));
+    }
+    if (const auto* tried = expr.as<Expr::Try>())
+        return yields_borrows(*tried->expr);
+    const Local* local = local_named_by(expr);
+    return local && local->borrows;
 }
 
 void Compiler::borrow_local(const Local& local) {

@@ -29,8 +29,11 @@ using Jumps = std::vector<uint32_t>;
 struct Local {
     std::string name;
     uint32_t slot;
-    bool boxed; // the slot holds a cell that closures and `&mut` borrows share
+    bool boxed;              // the slot holds a cell that closures and `&mut` borrows share
     std::string_view type{}; // the integer type that every value assigned to it is given
+    // It holds a `&mut` to an element or a field: the element itself, which a read hands on rather than copies, so that
+    // a change through it, or through a name that it is passed to, reaches the element.
+    bool borrows = false;
 };
 
 struct Loop {
@@ -66,6 +69,10 @@ struct FnState {
     uint32_t stack_depth = 0;
     // Inside an or-pattern: where in the innermost scope the names begin that its alternatives share.
     std::optional<size_t> first_shared_local;
+    // The pattern being matched binds `&mut`s to elements (`for p in v.iter_mut()`).
+    bool binding_borrows = false;
+    // The declared result of the function, which tells `collect`, `parse` and `sum` what to make and types an integer.
+    const parser::Type* returns = nullptr;
 };
 
 class Compiler {
@@ -100,6 +107,7 @@ private:
     uint32_t add_function(std::string name);
     Outcome<void> function(Pending pending);
     Outcome<void> parameters(std::span<const Pat* const> patterns);
+    void borrow_parameter(const parser::Param& param);
     void type_parameter(const parser::Param& param);
     Outcome<void> finish_function(uint32_t index, size_t arity);
     Failure error(std::string_view message) const { return error_on_line(fn_state.line, message); }
@@ -117,16 +125,20 @@ private:
     void open_scope() { fn_state.scopes.emplace_back(); }
     void close_scope() { fn_state.scopes.pop_back(); }
     uint32_t store_temporary();
-    const Local& declare_local(const std::string& name, std::string_view type = {});
-    void bind_local(const std::string& name, std::string_view type = {});
+    Local& declare_local(const std::string& name, std::string_view type = {});
+    Local& bind_local(const std::string& name, std::string_view type = {});
     void initialise(const Local& local);
     const Local* lookup(std::string_view name) const;
     const Local* local_named_by(const Expr& expr) const;
     void load_local(const Local& local, uint32_t sharing);
     void borrow_local(const Local& local);
+    void copy_into_cell(const Local& local);
+    Outcome<void> take_from(const parser::Expr::MethodCall& call);
 
     // blocks.cpp
-    Outcome<void> block(const parser::Block& block);
+    Outcome<void> block(const parser::Block& block, const parser::Type* tail_type = nullptr);
+    // The value of an expression that is the function's result.
+    Outcome<void> result(const Expr& value);
     Outcome<void> register_nested_fns(const parser::Block& block);
     Outcome<void> statement(const parser::Stmt& stmt);
     Outcome<void> let(const parser::Stmt::Let& let);
@@ -207,7 +219,9 @@ private:
     Outcome<void> node(const Expr::Index& expr) { return index(expr, code::COPY); }
 
     // patterns.cpp: each tests the value in `slot`, binds its names and adds to the jumps that are taken on failure
-    Outcome<Jumps> pattern(const Pat& pat, uint32_t slot);
+    Outcome<Jumps> pattern(const Pat& pat, uint32_t slot, bool borrows = false);
+    // Whether the value of an expression is a `&mut` to elements or fields, or a sequence or option of those.
+    bool yields_borrows(const Expr& expr) const;
     Outcome<void> match(const Pat& pat, uint32_t slot, Jumps& failures);
     Outcome<void> compare(uint32_t slot, std::string_view symbol, const Expr& value, Jumps& failures);
     Outcome<void> compare_with_const(uint32_t slot, std::string_view name, Jumps& failures);

@@ -311,6 +311,15 @@ Outcome<void> Compiler::field_values(const Expr::StructLit& literal, const std::
     return {};
 }
 
+// A `move` closure keeps a copy of a variable that it assigns to, in a cell of its own that its calls share, so the
+// change is not seen outside.
+void Compiler::copy_into_cell(const Local& local) {
+    load_local(local, code::COPY);
+    const uint32_t slot = store_temporary();
+    emit(Op::BoxLocal, slot);
+    emit(Op::LoadRef, slot);
+}
+
 // A closure is a function of its own, which receives what it captures in front of its arguments.
 Outcome<void> Compiler::closure(const Expr::Closure& closure) {
     Names param_names;
@@ -323,7 +332,10 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
     std::vector<Local> captures;
     for (const std::string& name : expr_names(*closure.body)) {
         if (const Local* local = lookup(name); local && !param_names.contains(name)) {
-            borrow_local(*local);
+            if (closure.moves && local->boxed)
+                copy_into_cell(*local);
+            else
+                borrow_local(*local);
             captures.emplace_back(name, captures.size(), local->boxed);
         }
     }

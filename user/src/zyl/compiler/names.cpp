@@ -183,12 +183,33 @@ const parser::Type& payload(const parser::Type& type) {
     return type;
 }
 
-} // namespace
+// Every combinator here passes on the value that the call makes, or gives a value of the same type in its place; each
+// branch of an `if` or a `match` makes the whole's value.
+void hint(Expr& made, const parser::Type& declared);
 
-// Every combinator here passes on the value that the call makes, or gives a value of the same type in its place.
-Expr with_collect_hint::walk(const Expr& init, const parser::Type& declared) {
-    Expr hinted = init.clone();
-    for (Expr* producer = &hinted;;) {
+void hint_branches(parser::Block& then_block, parser::Box<Expr>& else_branch, const parser::Type& declared) {
+    if (then_block.tail)
+        hint(*then_block.tail, declared);
+    if (else_branch)
+        hint(*else_branch, declared);
+}
+
+void hint(Expr& made, const parser::Type& declared) {
+    if (auto* branch = made.as<Expr::If>())
+        return hint_branches(branch->then_block, branch->else_branch, declared);
+    if (auto* branch = made.as<Expr::IfLet>())
+        return hint_branches(branch->then_block, branch->else_branch, declared);
+    if (auto* choice = made.as<Expr::Match>()) {
+        for (Expr::Arm& arm : choice->arms)
+            hint(arm.body, declared);
+        return;
+    }
+    if (auto* inner = made.as<Expr::Block>()) {
+        if (inner->block.tail)
+            hint(*inner->block.tail, declared);
+        return;
+    }
+    for (Expr* producer = &made;;) {
         auto* call = producer->as<Expr::MethodCall>();
         if (auto* attempt = producer->as<Expr::Try>()) {
             producer = &*attempt->expr;
@@ -200,9 +221,17 @@ Expr with_collect_hint::walk(const Expr& init, const parser::Type& declared) {
                 call->turbofish = payload(declared).clone();
             else if (call && !call->turbofish && is_one_of(call->method, {"collect", "sum", "product", "into"}))
                 call->turbofish = declared.clone();
-            return hinted;
+            return;
         }
     }
+}
+
+} // namespace
+
+Expr with_collect_hint::walk(const Expr& init, const parser::Type& declared) {
+    Expr hinted = init.clone();
+    hint(hinted, declared);
+    return hinted;
 }
 
 } // namespace kovra::zyl::compiler

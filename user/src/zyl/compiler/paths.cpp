@@ -13,8 +13,8 @@ namespace {
 
 // The bits of each integer type; a 128-bit one holds 64.
 constexpr std::pair<std::string_view, int> INTEGER_TYPES[] = {
-    {"i8", 8},   {"i16", 16}, {"i32", 32}, {"i64", 64}, {"i128", 64}, {"isize", 64},
-    {"u8", 8},   {"u16", 16}, {"u32", 32}, {"u64", 64}, {"u128", 64}, {"usize", 64},
+    {"i8", 8}, {"i16", 16}, {"i32", 32}, {"i64", 64}, {"i128", 64}, {"isize", 64},
+    {"u8", 8}, {"u16", 16}, {"u32", 32}, {"u64", 64}, {"u128", 64}, {"usize", 64},
 };
 
 // `u8::MAX`, `i32::MIN` and `u64::BITS` as the bits of the value, which a cast to the type then reads.
@@ -148,8 +148,8 @@ Outcome<void> Compiler::receiver(const Expr& place) {
     return expr(place);
 }
 
-// `Vec::new` or `String::from` as a value, which `or_insert_with` and `map` call: a closure of one parameter that hands it
-// on, for a built-in function takes what it needs of its arguments and leaves the rest.
+// `Vec::new` or `String::from` as a value, which `or_insert_with` and `map` call: a closure of one parameter that hands
+// it on, for a built-in function takes what it needs of its arguments and leaves the rest.
 Outcome<void> Compiler::builtin_as_value(const Segments& path) {
     const uint32_t line = fn_state.line;
     Expr argument(Expr::Path{{"value"}, line});
@@ -262,7 +262,49 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
 }
 
 // A turbofish travels with the name, as in "collect:Vec".
+namespace {
+
+// An index made of names, numbers and operators, which gives the same each time it is worked out.
+bool is_plain_index(const Expr& index) {
+    if (index.plain_name() || index.is<Expr::Int>())
+        return true;
+    if (const auto* binary = index.as<Expr::Binary>())
+        return is_plain_index(*binary->lhs) && is_plain_index(*binary->rhs);
+    return false;
+}
+
+// A place that can be named twice with the same meaning: a local, or a field or element of one.
+bool is_stable_place(const Expr& place) {
+    if (place.plain_name())
+        return true;
+    if (const auto* field = place.as<Expr::Field>())
+        return is_stable_place(*field->base);
+    if (const auto* element = place.as<Expr::Index>())
+        return is_stable_place(*element->base) && is_plain_index(*element->index);
+    return false;
+}
+
+} // namespace
+
+// `option.take()` leaves `None` in the place it was called on, as Rust's does; any other value stays.
+Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
+    TRY(receiver(*call.receiver));
+    emit(Op::CallMethod, str_const("take"), 0);
+    const uint32_t taken = store_temporary();
+
+    Jumps not_an_option;
+    TRY(test_variant({"Some"}, taken, not_an_option));
+    const uint32_t line = fn_state.line;
+    TRY(node(Expr::Assign{"=", call.receiver->clone(), Expr(Expr::Path{{"None"}, line}), line}));
+    emit(Op::Pop);
+    land(not_an_option);
+    emit(Op::Load, taken, code::SHARE);
+    return {};
+}
+
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
+    if (call.method == "take" && call.args.empty() && is_stable_place(*call.receiver))
+        return take_from(call);
     TRY(receiver(*call.receiver));
     const uint32_t count = TRY(args(call.args));
 

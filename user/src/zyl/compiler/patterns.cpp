@@ -28,11 +28,13 @@ struct Sides {
 } // namespace
 
 // An empty list of failures means that the pattern matches every value.
-Outcome<Jumps> Compiler::pattern(const Pat& pat, uint32_t slot) {
+Outcome<Jumps> Compiler::pattern(const Pat& pat, uint32_t slot, bool borrows) {
     Jumps failures;
     const auto enclosing_shared = std::exchange(fn_state.first_shared_local, std::nullopt);
+    const bool enclosing_borrows = std::exchange(fn_state.binding_borrows, borrows);
     TRY(match(pat, slot, failures));
     fn_state.first_shared_local = enclosing_shared;
+    fn_state.binding_borrows = enclosing_borrows;
     return failures;
 }
 
@@ -91,13 +93,14 @@ Outcome<void> Compiler::form(const Pat::Bind& bind, uint32_t slot, Jumps& failur
     if (consts.contains(bind.name))
         return compare_with_const(slot, bind.name, failures);
 
-    emit(Op::Load, slot);
+    // A `Copy` record bound by value is a copy of its own; one bound as a `&mut` is the element itself.
+    emit(Op::Load, slot, fn_state.binding_borrows ? code::SHARE : code::COPY);
     const std::span scope(fn_state.scopes.back());
     const auto shared = scope.subspan(fn_state.first_shared_local.value_or(scope.size()));
     if (const auto earlier = std::ranges::find(shared, bind.name, &Local::name); earlier != shared.end())
         initialise(*earlier);
     else
-        bind_local(bind.name);
+        bind_local(bind.name).borrows = fn_state.binding_borrows;
     return {};
 }
 
@@ -112,6 +115,14 @@ Outcome<void> Compiler::form(const Pat::Range& range, uint32_t slot, Jumps& fail
 
 Outcome<void> Compiler::form(const Pat::Tuple& tuple, uint32_t slot, Jumps& failures) {
     const Sides sides(tuple.elems);
+    // A slice's length decides whether it matches: exactly that many elements, or at least as many with a `..`.
+    if (tuple.slice) {
+        emit(Op::Load, slot, code::SHARE);
+        emit(Op::CallMethod, str_const("len"));
+        int_(sides.size());
+        bin(sides.size() == tuple.elems.size() ? "==" : ">=");
+        failures.push_back(emit(Op::JumpIfNot));
+    }
     TRY(match_fields(std::span(tuple.elems).first(sides.front.size()), sides.front.size(), slot, failures));
     if (sides.back.empty())
         return {};

@@ -96,6 +96,7 @@ struct Pat : Choice {
     };
     struct Tuple { // also a slice pattern
         std::vector<Pat> elems;
+        bool slice = false; // written in brackets: the length is tested
     };
     struct TupleStruct { // also a bare path such as `None`
         Segments path;
@@ -272,6 +273,7 @@ struct Expr : Choice {
     struct Closure {
         std::vector<Pat> params;
         Box<Expr> body;
+        bool moves = false; // `move`: it captures copies of what it assigns to
     };
     struct Cast {
         Box<Expr> expr;

@@ -168,8 +168,13 @@ Outcome<Expr> Parser::primary() {
         {"return", &Parser::return_expr}, {"continue", &Parser::continue_expr}, {"unsafe", &Parser::block_expr},
     };
 
-    while (is_word("move"))
+    bool moves = false;
+    while (is_word("move")) {
         next();
+        moves = true;
+    }
+    if (moves && is_any({"|", "||"}))
+        return closure(true);
     if (auto literal = eat_literal())
         return std::move(*literal);
     for (const auto& [keyword, parse_rest] : KEYWORDS) {
@@ -301,8 +306,8 @@ Outcome<Expr> Parser::array(std::string_view closing) {
     return Expr(std::move(array));
 }
 
-Outcome<Expr> Parser::closure() {
-    Expr::Closure closure;
+Outcome<Expr> Parser::closure(bool moves) {
+    Expr::Closure closure{.moves = moves};
     if (next().text == "|") {
         while (!eat("|")) {
             closure.params.push_back(TRY(pattern_one()));

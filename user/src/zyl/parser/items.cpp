@@ -100,8 +100,14 @@ Outcome<Item> Parser::enum_item(bool copy) {
         attributes();
         std::string name = TRY(ident());
         VariantShape shape = TRY(declared_fields(false));
-        if (shape.is<VariantShape::Unit>() && eat("="))
-            TRY(assign());
+        // A variant is its position wherever a value is asked of it (`as`): a value written beside it must be that.
+        if (const uint32_t at = line(); shape.is<VariantShape::Unit>() && eat("=")) {
+            const Expr value = TRY(assign());
+            const auto* literal = value.as<Expr::Int>();
+            if (!literal || literal->value != int64_t(declared.variants.size()))
+                return error_on_line(at, base::format("{}::{}: yazılan değer desteklenmiyor; değeri sırasıdır ({})",
+                                                      declared.name, name, declared.variants.size()));
+        }
         declared.variants.emplace_back(std::move(name), std::move(shape));
         eat(",");
     }

@@ -107,7 +107,7 @@ private:
     Outcome<Expr> struct_literal(Segments path, uint32_t path_line);
     Outcome<Expr> parenthesised();
     Outcome<Expr> array(std::string_view closing);
-    Outcome<Expr> closure();
+    Outcome<Expr> closure(bool moves = false);
     Outcome<std::vector<Expr>> args(std::string_view closing);
 
     // patterns.cpp

@@ -75,7 +75,7 @@ Outcome<Pat> Parser::pattern_one() {
     if (eat(".."))
         return Pat(Pat::Rest{});
     if (eat("["))
-        return Pat(Pat::Tuple{TRY(pattern_list("]"))});
+        return Pat(Pat::Tuple{TRY(pattern_list("]")), true});
     if (eat("(")) {
         auto elems = TRY(pattern_list(")"));
         return elems.size() == 1 ? std::move(elems.front()) : Pat(Pat::Tuple{std::move(elems)});

@@ -60,7 +60,7 @@ constexpr bool is_comparison(code::Operator op) {
     return op >= code::Operator::Equal && op <= code::Operator::GreaterOrEqual;
 }
 
-// NaN is unequal to everything, yet neither less nor greater, so `<=` and `>=` hold for it.
+// NaN is unequal to everything and neither less, greater nor equal, so no comparison but `!=` holds for it.
 template <typename Number>
 [[gnu::always_inline]] inline bool holds(code::Operator comparison, Number left, Number right) {
     using enum code::Operator;
@@ -69,8 +69,8 @@ template <typename Number>
     case NotEqual: return left != right;
     case Less: return left < right;
     case Greater: return left > right;
-    case LessOrEqual: return !(left > right);
-    default: return !(left < right);
+    case LessOrEqual: return left <= right;
+    default: return left >= right;
     }
 }
 

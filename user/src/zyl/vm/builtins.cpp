@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -23,9 +24,12 @@ V program_args(const Call& call) {
     return V(std::move(texts));
 }
 
-// The first argument, unless it lies on the `beaten` side of the second.
+// The first argument, unless it lies on the `beaten` side of the second. Two integers share one type, as in Rust.
 Result<V> choose(const Call& call, Order beaten) {
-    return deref(call.arg(TRY(cmp(call.arg(0), call.arg(1))) == beaten ? 1 : 0));
+    const V& first = deref(call.arg(0));
+    const V& second = deref(call.arg(1));
+    const V& chosen = TRY(cmp(first, second)) == beaten ? second : first;
+    return first.is_int() && second.is_int() ? adopt(chosen, result_type(first, second)) : chosen;
 }
 
 Result<V> char_from_u32(const Call& call) {
@@ -101,7 +105,8 @@ Result<V> take(const Call& call) {
         return taken;
     }
 
-    V taken = place.is(V::Map) ? V::map(place.shape().has(V::Shape::IS_SET)) : emptied(place);
+    V taken =
+        place.is(V::Map) ? V::map(place.shape().has(V::Shape::IS_SET), place.table().is_key_ordered()) : emptied(place);
     if (!swap_cells(place, taken))
         return panic("mem::take bu alanı ya da öğeyi boşaltamaz");
     return taken;
@@ -125,8 +130,10 @@ constexpr Native FUNCTIONS[] = {
     {"Vec::new Vec::default VecDeque::new Vec::with_capacity", [](const Call&) { return Items(); }},
     {"String::new String::default String::with_capacity", [](const Call&) { return ""; }},
     {"String::from String::from_str", string_from},
-    {"HashMap::new BTreeMap::new HashMap::with_capacity", [](const Call&) { return V::map(false); }},
-    {"HashSet::new BTreeSet::new", [](const Call&) { return V::map(true); }},
+    {"HashMap::new HashMap::with_capacity", [](const Call&) { return V::map(false); }},
+    {"HashSet::new", [](const Call&) { return V::map(true); }},
+    {"BTreeMap::new", [](const Call&) { return V::map(false, true); }},
+    {"BTreeSet::new", [](const Call&) { return V::map(true, true); }},
     {"Box::new Rc::new Cell::new RefCell::new Some::from", [](const Call& call) { return call.arg(); }},
     {"default Default::default", [](const Call&) { return 0; }},
     {"drop stdout io::stdout", [](const Call&) {}},

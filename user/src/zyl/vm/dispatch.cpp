@@ -51,14 +51,32 @@ Result<V> range_step_by(const Call& call) {
 
     std::vector<V> numbers(count);
     for (uint64_t position = 0; position < count; ++position)
-        numbers[position] = V(range.start + position * stride);
+        numbers[position] = range.element(static_cast<int64_t>(range.start + position * stride));
     return V(std::move(numbers));
 }
 
+// A range is its own iterator, as in Rust: `next` takes its first element from it.
+Result<V> range_next(const Call& call) {
+    Bounds& range = call.self.bounds_to_change();
+    if (range.length() == 0)
+        return none();
+    V first = range.element(range.start);
+    if (range.form & Bounds::THROUGH && range.start == range.end)
+        range.form &= ~Bounds::THROUGH; // `a..=a` becomes the empty `a..a`
+    else
+        ++range.start;
+    return some(std::move(first));
+}
+
 constexpr Native RANGE_METHODS[] = {
+    {"next", range_next},
     {"len", [](const Call& call) { return size_value(call.self.bounds().length()); }},
-    {"start", [](const Call& call) { return call.self.bounds().start; }},
-    {"end", [](const Call& call) { return call.self.bounds().is_endless() ? INT64_MAX : call.self.bounds().end; }},
+    {"start", [](const Call& call) { return call.self.bounds().element(call.self.bounds().start); }},
+    {"end",
+     [](const Call& call) {
+         const Bounds& range = call.self.bounds();
+         return range.element(range.is_endless() ? INT64_MAX : range.end);
+     }},
     {"contains", range_contains},
     {"step_by", range_step_by},
 };
@@ -114,13 +132,20 @@ Result<V> read_line(const Call& call) {
         TRY(check_text_size(buffer.text().size() + line->size() + 1));
         buffer.text().append(*line).append("\n");
     }
-    return ok(V(line ? line->size() + 1 : 0));
+    return ok(size_value(line ? line->size() + 1 : 0));
 }
 
 constexpr Native STDIN_METHODS[] = {
     {"lines", read_all_lines},
     {"read_line", read_line},
 };
+
+// A string's list methods work on a list of its characters, which a change would alter in vain.
+Result<V> refuse_string_change(const Call& call) {
+    return panic(base::format("String üzerinde '{}' yöntemi yok", call.name));
+}
+
+constexpr Native UNCHANGEABLE_STRING{"", refuse_string_change};
 
 struct Family {
     Natives methods;
@@ -160,9 +185,16 @@ Family family(size_t index) {
         if (const Native* native = find_native(table, name))
             return {native};
     }
+    if (!own.is_sequence)
+        return {};
     for (const Natives table : {list_methods(), iterator_adapters()}) {
-        if (const Native* native = find_native(table, name); native && own.is_sequence)
+        if (const Native* native = find_native(table, name))
             return {native, family_index != V::List};
+    }
+    if (const Native* native = find_native(list_changes(), name)) {
+        if (family_index == V::Str)
+            return {&UNCHANGEABLE_STRING};
+        return {native, family_index != V::List};
     }
     return {};
 }

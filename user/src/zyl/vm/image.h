@@ -85,6 +85,7 @@ constexpr Operand FIRST_CONSTANT = -1;
 struct Step {
     Action action;
     code::Operator op{};
+    bool negated = false; // a comparison's jump is taken when it does not hold: with NaN, `!(a < b)` is not `a >= b`
     CastTarget cast{};
     Operand result = 0;
     Operand left = FIRST_CONSTANT;

@@ -113,7 +113,7 @@ private:
             return false;
         }
         if (action >= Action::Jump)
-            return jump_if(outcome->is_true(), step);
+            return jump_if(outcome->is_true() != step.negated, step);
         return !yields_value(action) || set(step, std::move(*outcome));
     }
 
@@ -247,11 +247,12 @@ private:
         const V& right = frame_[step.right];
         if (left.shape() == right.shape()) {
             if (left.is_inferred_int() || left.shape() == V::Char) [[likely]]
-                return jump_if(holds(comparison, left.integer(), right.integer()), step);
+                return jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
             if (left.is_float())
-                return jump_if(holds(comparison, left.real(), right.real()), step);
+                return jump_if(holds(comparison, left.real(), right.real()) != step.negated, step);
         }
-        return in_signed_order(left, right) && jump_if(holds(comparison, left.integer(), right.integer()), step);
+        return in_signed_order(left, right) &&
+               jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
     }
 
     // Whether two integers of any types compare as signed 64-bit numbers: not when one of them is negative as signed,

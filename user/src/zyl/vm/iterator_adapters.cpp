@@ -312,7 +312,7 @@ Result<V> collect_payloads(const Call& call, V (*wrap)(V)) {
 }
 
 Result<V> collect_table(const Call& call, bool is_set) {
-    V collected = V::map(is_set);
+    V collected = V::map(is_set, call.hint.starts_with("BTree"));
     for (const V& element : elements(call)) {
         if (is_set)
             TRY(collected.table().insert(element, V()));
@@ -320,6 +320,20 @@ Result<V> collect_table(const Call& call, bool is_set) {
             TRY(collected.table().insert(pair[0], pair[1]));
     }
     return collected;
+}
+
+// Lists of lists make one list, as slices of slices do in Rust; anything else makes a string.
+Result<V> concat(const Call& call) {
+    const auto& parts = elements(call);
+    if (parts.empty() || !std::ranges::all_of(parts, [](const V& part) { return deref(part).is(V::List); }))
+        return joined(call, "");
+    Items all;
+    for (const V& part : parts) {
+        TRY(check_list_size(all.size() + deref(part).list().size()));
+        for (const V& element : deref(part).list().view())
+            all.push_back(element);
+    }
+    return V(std::move(all));
 }
 
 Result<V> collect(const Call& call) {
@@ -360,7 +374,8 @@ constexpr Native ADAPTERS[] = {
     {"flat_map", flat_map},
     {"any", [](const Call& call) -> Result<V> { return V(TRY(search(call, snapshot(call), true)).has_value()); }},
     {"all", [](const Call& call) -> Result<V> { return V(!TRY(search(call, snapshot(call), false))); }},
-    {"position", [](const Call& call) -> Result<V> { return opt(TRY(search(call, snapshot(call), true)).transform(size_value)); }},
+    {"position",
+     [](const Call& call) -> Result<V> { return opt(TRY(search(call, snapshot(call), true)).transform(size_value)); }},
     {"find", find},
     {"rposition", rposition},
     {"find_map", find_map},
@@ -376,7 +391,8 @@ constexpr Native ADAPTERS[] = {
     {"sum", total<false>},
     {"product", total<true>},
     {"join", [](const Call& call) -> Result<V> { return joined(call, TRY(call.text_arg()).text()); }},
-    {"concat to_string", [](const Call& call) { return joined(call, ""); }},
+    {"concat", concat},
+    {"to_string", [](const Call& call) { return joined(call, ""); }},
     {"collect", collect},
 };
 

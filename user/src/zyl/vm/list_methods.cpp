@@ -64,7 +64,7 @@ Result<V> binary_search(const Call& call) {
             low = middle + 1;
     }
     const bool found = low > 0 && TRY(cmp(list(call)[low - 1], call.arg())) == Order::Equal;
-    return found ? ok(V(low - 1)) : err(V(low));
+    return found ? ok(size_value(low - 1)) : err(size_value(low));
 }
 
 Result<V> insert(const Call& call) {
@@ -207,7 +207,7 @@ Result<Order> by_key(const Call& call, const V& left, const V& right) {
     return cmp(left_key, TRY(call.apply(right)));
 }
 
-constexpr Native LIST_METHODS[] = {
+constexpr Native LIST_QUERIES[] = {
     {"len count", [](const Call& call) { return size_value(list(call).size()); }},
     {"is_empty", [](const Call& call) { return list(call).empty(); }},
     {"last_index", [](const Call& call) { return list(call).size() - 1; }},
@@ -219,12 +219,18 @@ constexpr Native LIST_METHODS[] = {
     {"starts_with", starts_with},
     {"binary_search", binary_search},
     {"cmp", compare_method},
+    {"as_str", as_str},
+    // What an iterator's `next` is to a copy; a string (the characters of `to_lowercase`) is one.
+    {"next", [](const Call& call) { return remove_at(call, 0); }},
+};
 
+// A string answers none of these: its characters are a list of their own, and a change to that would be lost.
+constexpr Native LIST_CHANGES[] = {
     {"push push_back", push},
     {"push_front", push_front},
     {"insert", insert, 2},
     {"pop pop_back", [](const Call& call) { return remove_at(call, list(call).size() - 1); }},
-    {"pop_front next", [](const Call& call) { return remove_at(call, 0); }},
+    {"pop_front", [](const Call& call) { return remove_at(call, 0); }},
     {"remove", [](const Call& call) -> Result<V> { return list(call).remove(TRY(removed_position(call))); }},
     {"swap_remove", swap_remove},
     {"swap", swap},
@@ -241,7 +247,6 @@ constexpr Native LIST_METHODS[] = {
     {"sort_by sort_unstable_by", sort<closure_order>},
     {"sort_by_key sort_unstable_by_key", sort<by_key>},
     {"concat_strings", [](const Call&) {}},
-    {"as_str", as_str},
 };
 
 } // namespace
@@ -256,7 +261,11 @@ Result<Order> closure_order(const Call& call, const V& left, const V& right) {
 }
 
 Natives list_methods() {
-    return LIST_METHODS;
+    return LIST_QUERIES;
+}
+
+Natives list_changes() {
+    return LIST_CHANGES;
 }
 
 } // namespace kovra::zyl::vm

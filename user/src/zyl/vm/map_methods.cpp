@@ -37,7 +37,8 @@ Result<V> remove(const Call& call) {
     return is_set(call) ? V(removed.has_value()) : opt(std::move(removed));
 }
 
-Items column(const V& map, V Table::Pair::* member) {
+Result<Items> column(const V& map, V Table::Pair::* member) {
+    TRY(map.table().order());
     Items values;
     for (const Table::Pair& pair : map.table().pairs())
         values.push_back(pair.*member);
@@ -53,6 +54,7 @@ Result<V> other_map(const Call& call) {
 
 // Adds the keys of `map` that `other` has, or those that it lacks.
 Result<V> with_keys(Items keys, const V& map, const V& other, bool shared) {
+    TRY(map.table().order());
     for (const Table::Pair& pair : map.table().pairs()) {
         if ((TRY(other.table().find(pair.key)) != nullptr) == shared)
             keys.push_back(pair.key);
@@ -60,8 +62,17 @@ Result<V> with_keys(Items keys, const V& map, const V& other, bool shared) {
     return V(std::move(keys));
 }
 
+// The keys of a BTree set come out in order, those of the other kinds as they were added.
 Result<V> union_(const Call& call) {
-    return with_keys(column(call.self, &Table::Pair::key), TRY(other_map(call)), call.self, false);
+    const V& other = TRY(other_map(call));
+    if (!call.self.table().is_key_ordered())
+        return with_keys(TRY(column(call.self, &Table::Pair::key)), other, call.self, false);
+    V all = V::map(true, true);
+    for (const V* map : {&call.self, &other}) {
+        for (const Table::Pair& pair : map->table().pairs())
+            TRY(all.table().insert(pair.key, V()));
+    }
+    return V(TRY(column(all, &Table::Pair::key)));
 }
 
 constexpr Native MAP_METHODS[] = {
@@ -72,9 +83,9 @@ constexpr Native MAP_METHODS[] = {
     {"contains contains_key", [](const Call& call) -> Result<V> { return V(TRY(lookup(call)) != nullptr); }},
     {"insert", insert},
     {"remove", remove},
-    {"clear", [](const Call& call) { call.self.table() = Table(); }},
-    {"keys", [](const Call& call) { return column(call.self, &Table::Pair::key); }},
-    {"values values_mut", [](const Call& call) { return column(call.self, &Table::Pair::value); }},
+    {"clear", [](const Call& call) { call.self.table() = call.self.table().emptied(); }},
+    {"keys", [](const Call& call) -> Result<V> { return V(TRY(column(call.self, &Table::Pair::key))); }},
+    {"values values_mut", [](const Call& call) -> Result<V> { return V(TRY(column(call.self, &Table::Pair::value))); }},
     {"entry", [](const Call& call) { return V::entry(call.self, deref(call.arg())); }},
     {"union", union_, 1},
     {"intersection", [](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), true); },

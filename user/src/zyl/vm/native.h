@@ -151,6 +151,7 @@ Natives float_methods();
 Natives char_methods();
 Natives string_methods();
 Natives list_methods();
+Natives list_changes(); // the list methods that change the list in place
 Natives iterator_adapters();
 Natives map_methods();
 Natives entry_methods();

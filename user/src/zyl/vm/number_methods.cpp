@@ -67,10 +67,12 @@ Result<V> abs_in_own_type(const Call& call) {
     return integer_negate(call.self, overflow);
 }
 
-// `min`, `max` and `clamp` give one of the integers they were given, with its type.
+// `min`, `max` and `clamp` give one of the integers they were given, in the type that they share, as Rust's `Ord`
+// methods take and give one type: whichever wins, an untyped one takes the type of a typed one.
 Result<V> pick(const Call& call, bool larger) {
     const V argument = TRY(integer_arg(call));
-    return (integer_order(argument, call.self) == Order::Greater) == larger ? argument : call.self;
+    const V& chosen = (integer_order(argument, call.self) == Order::Greater) == larger ? argument : call.self;
+    return adopt(chosen, result_type(call.self, argument));
 }
 
 double square_root(double value) {
@@ -103,9 +105,11 @@ Result<V> clamp_integer(const Call& call) {
     const V high = TRY(integer_arg(call, 1));
     if (integer_order(low, high) == Order::Greater)
         return panic(BAD_BOUNDS);
+    const IntType type =
+        result_type(call.self, low) != IntType::Inferred ? result_type(call.self, low) : high.int_type();
     if (integer_order(call.self, low) == Order::Less)
-        return low;
-    return integer_order(call.self, high) == Order::Greater ? high : call.self;
+        return adopt(low, type);
+    return adopt(integer_order(call.self, high) == Order::Greater ? high : call.self, type);
 }
 
 // The remainder is never negative, whatever the signs.

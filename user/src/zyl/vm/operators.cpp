@@ -14,9 +14,16 @@ namespace {
 
 using code::Operator;
 
+bool is_nan(const V& value) {
+    return value.is_float() && __builtin_isnan(value.real());
+}
+
+// Ordering counts NaN equal to every number, which sorting needs; the operators follow IEEE, as Rust's do.
 Result<bool> compare(Operator comparison, const V& left, const V& right) {
     if (comparison == Operator::Equal || comparison == Operator::NotEqual)
         return TRY(eq(left, right)) == (comparison == Operator::Equal);
+    if (is_nan(deref(left)) || is_nan(deref(right)))
+        return false;
     return holds(comparison, TRY(cmp(left, right)), Order::Equal);
 }
 
@@ -139,10 +146,15 @@ Result<V> cast(const V& wrapped, CastTarget target) {
         if (target.kind == CastTarget::Integer)
             return V(static_cast<uint64_t>(value.integer()), target.type);
         return V(value.integer());
+    case V::Enum: // a script's variant without fields is its position, as Rust numbers them
+        if (target.kind == CastTarget::Integer && value.shape().type() > code::ORDERING && value.fields().empty())
+            return vm::wrapped(value.shape().variant(), target.type);
+        return value;
     default: return value;
     }
 }
 
+// The elements are of the type that the ends share, or characters between two characters, as in Rust.
 Result<V> make_range(const V& start, const V& end, uint32_t flags) {
     Bounds range{TRY(range_end_point(start)), 0, flags & code::RANGE_HAS_START ? Bounds::UP_TO : Bounds::NO_START};
     if (!(flags & code::RANGE_HAS_END))
@@ -151,6 +163,15 @@ Result<V> make_range(const V& start, const V& end, uint32_t flags) {
         range.end = TRY(range_end_point(end));
     if (flags & code::RANGE_INCLUSIVE)
         range.form |= Bounds::THROUGH;
+
+    const V& first = deref(start);
+    const V& last = flags & code::RANGE_HAS_END ? deref(end) : first;
+    range.characters = first.is(V::Char) && last.is(V::Char) && flags & code::RANGE_HAS_START;
+    if (first.is_int() && last.is_int()) {
+        range.type = result_type(first, last);
+        TRY(adopt(first, range.type));
+        TRY(adopt(last, range.type));
+    }
     return V(range);
 }
 

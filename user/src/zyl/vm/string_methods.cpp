@@ -206,6 +206,38 @@ Result<V> truncate(const Call& call) {
     return V();
 }
 
+// The closure sees a copy, so that it may look at the string; the kept characters replace the text after all calls.
+Result<V> retain(const Call& call) {
+    const Closure keeps(call);
+    const std::string text = call.self.text();
+    std::string kept;
+    for (string_view rest = text; !rest.empty();) {
+        const utf8::Decoded character = utf8::decode(rest);
+        if (TRY(keeps.accepts(V(character.code))))
+            kept += rest.substr(0, character.length);
+        rest.remove_prefix(character.length);
+    }
+    call.self.text() = std::move(kept);
+    return V();
+}
+
+// Characters and strings, as Rust's `String` extends with either.
+Result<V> extend(const Call& call) {
+    std::string added;
+    for (const V& item : TRY(call.items_arg())) {
+        const V& piece = deref(item);
+        if (piece.is(V::Char))
+            added += utf8::encode(piece.character());
+        else if (piece.is(V::Str))
+            added += piece.text();
+        else
+            return call.wrong_kind(0, "karakterler ya da dizgeler");
+        TRY(check_text_size(call.self.text().size() + added.size()));
+    }
+    call.self.text() += added;
+    return V();
+}
+
 V found_at(std::optional<Pattern::Match> match) {
     return match ? some(size_value(match->at)) : none();
 }
@@ -329,8 +361,9 @@ V parse_integer(string_view text, unsigned radix, string_view type_name) {
 
 namespace {
 
+// As Rust's, which takes no white space around a number.
 Result<V> parse(const Call& call) {
-    const string_view text = base::trim(call.self.text());
+    const string_view text = call.self.text();
     if (call.hint == "String")
         return ok(V(string_view(call.self.text())));
     if (call.hint == "bool")
@@ -355,6 +388,8 @@ constexpr Native STRING_METHODS[] = {
     {"pop", pop},
     {"truncate", truncate},
     {"clear", [](const Call& call) { call.self.text().clear(); }},
+    {"retain", retain, 1},
+    {"extend", extend, 1},
     {"to_string", of_text<[](string_view text) { return text; }>},
     {"as_str", [](const Call& call) { return call.self; }},
     {"trim", of_text<[](string_view text) { return base::trim(text); }>},
@@ -381,8 +416,10 @@ constexpr Native STRING_METHODS[] = {
     {"get", get, 1},
     {"cmp", compare_method, 1},
     {"parse", parse},
-    {"to_uppercase to_ascii_uppercase", of_text<[](string_view text) { return unicode::to_upper(text); }>},
-    {"to_lowercase to_ascii_lowercase", of_text<[](string_view text) { return unicode::to_lower(text); }>},
+    {"to_uppercase", of_text<[](string_view text) { return unicode::to_upper(text); }>},
+    {"to_lowercase", of_text<[](string_view text) { return unicode::to_lower(text); }>},
+    {"to_ascii_uppercase", of_text<[](string_view text) { return ascii::to_upper(text); }>},
+    {"to_ascii_lowercase", of_text<[](string_view text) { return ascii::to_lower(text); }>},
     {"eq_ignore_ascii_case",
      [](const Call& call) -> Result<V> {
          return V(ascii::equals_ignoring_case(call.self.text(), TRY(call.text_arg()).text()));
@@ -412,8 +449,11 @@ constexpr Native CHAR_METHODS[] = {
     {"cmp", compare_method, 1},
     {"is_ascii", of_char<[](char32_t code) { return code < 0x80; }>},
     {"is_digit", [](const Call& call) -> Result<V> { return V(TRY(digit_value(call)).has_value()); }},
-    {"to_digit", [](const Call& call) -> Result<V> { return opt(TRY(digit_value(call))); }},
-    {"len_utf8", of_char<[](char32_t code) { return utf8::encode(code).size(); }>},
+    {"to_digit",
+     [](const Call& call) -> Result<V> {
+         return opt(TRY(digit_value(call)).transform([](unsigned digit) { return V(uint64_t{digit}, IntType::U32); }));
+     }},
+    {"len_utf8", of_char<[](char32_t code) { return size_value(utf8::encode(code).size()); }>},
     {"to_string", of_char<[](char32_t code) { return utf8::encode(code); }>},
     {"is_numeric", of_char<unicode::is_numeric>},
     {"is_alphabetic", of_char<unicode::is_alphabetic>},

@@ -53,7 +53,7 @@ Result<void> clone_into(std::span<V> copies, std::span<const V> originals) {
 Result<V> clone_map(const V& original) {
     const Descent descent;
     TRY(descent.check());
-    V copy = V::map(original.shape().has(V::Shape::IS_SET));
+    V copy = V::map(original.shape().has(V::Shape::IS_SET), original.table().is_key_ordered());
     for (const Table::Pair& pair : original.table().pairs())
         TRY(copy.table().append(pair.key, TRY(clone_deep(pair.value)), pair.hash));
     return copy;
@@ -107,14 +107,14 @@ Result<Table::Pair*> existing_pair(Table& table, const V& key) {
     return pair;
 }
 
-// A negative end is taken as unsigned, and so is cut to the size like any other that is too large.
+// The start and length of a slice that lies within the size, as Rust's indexing and `get` want it: an end past the
+// size is no slice, not a shorter one.
 std::optional<std::pair<size_t, size_t>> clamp_slice(Bounds range, size_t size) {
     const size_t start = range.start;
-    const Wide past = range.end_past();
-    const size_t end = range.is_endless() || past < 0 ? size : static_cast<size_t>(std::min<Wide>(past, size));
-    if (start > end)
+    const Wide past = range.is_endless() ? Wide(size) : range.end_past();
+    if (past < 0 || past > Wide(size) || start > size_t(past))
         return std::nullopt;
-    return std::pair(start, end - start);
+    return std::pair(start, size_t(past) - start);
 }
 
 } // namespace
@@ -123,6 +123,7 @@ Result<V> clone_deep(const V& wrapped) {
     const V& value = deref(wrapped);
     switch (value.kind()) {
     case V::Str: return V(std::string_view(value.text()));
+    case V::Range: return V(value.bounds()); // `next` changes a range
     case V::Map: return clone_map(value);
     case V::List: {
         std::vector<V> copies(value.list().size());
@@ -144,7 +145,8 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
     if (left.is_int() && right.is_int()) // of one type the bits say it; of two the values must be compared
-        return left.shape() == right.shape() ? left.integer() == right.integer() : integer_order(left, right) == Order::Equal;
+        return left.shape() == right.shape() ? left.integer() == right.integer()
+                                             : integer_order(left, right) == Order::Equal;
     if (!left.shape().matches(right.shape()))
         return left.is_number() && right.is_number() && numbers_equal(left, right);
 
@@ -208,7 +210,10 @@ Result<V> index(const V& wrapped_container, const V& wrapped_position) {
     if (container.is(V::List) && position.is(V::Range))
         return TRY_OR(slice(container.list(), position.bounds()), panic("dilim sınır dışı"));
     if (container.is(V::Str) && position.is(V::Range))
-        return TRY_OR(slice(container.text(), position.bounds()), panic("dizge dilimi karakter sınırında değil"));
+        return TRY_OR(slice(container.text(), position.bounds()),
+                      panic(clamp_slice(position.bounds(), container.text().size())
+                                ? "dizge dilimi karakter sınırında değil"
+                                : "dizge dilimi sınır dışı"));
     // `entry` may have moved the value into a cell; what is read here must not follow later updates.
     if (container.is(V::Map))
         return deref(TRY(existing_pair(container.table(), position))->value);
@@ -267,6 +272,7 @@ Result<Items> items(const V& wrapped) {
             elements.emplace_back(character);
     } else if (iterable.is(V::Map)) {
         const bool is_set = iterable.shape().has(V::Shape::IS_SET);
+        TRY(iterable.table().order());
         for (const Table::Pair& pair : iterable.table().pairs())
             elements.push_back(is_set ? pair.key : V::pair(pair.key, pair.value));
     } else if (iterable.is(V::Range)) {
@@ -275,7 +281,7 @@ Result<Items> items(const V& wrapped) {
         const uint64_t count = range.length();
         elements.reserve(count);
         for (uint64_t offset = 0; offset < count; ++offset)
-            elements.emplace_back(static_cast<int64_t>(range.start + offset));
+            elements.push_back(range.element(static_cast<int64_t>(range.start + offset)));
     } else {
         return panic("değer yinelenebilir değil");
     }

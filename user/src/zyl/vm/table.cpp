@@ -37,7 +37,8 @@ uint64_t hash_number(const V& number) {
 }
 
 // Parts that a hash may look at, shared out evenly among the parts of each value: equal values have parts of equal
-// number at every level, so they hash alike, and the work stays bounded when references make one part appear many times.
+// number at every level, so they hash alike, and the work stays bounded when references make one part appear many
+// times.
 constexpr size_t HASH_BUDGET = size_t{1} << 16;
 
 // What each of `count` parts may take of a budget, the value's own part taken out. Most values that keys hold have
@@ -45,6 +46,37 @@ constexpr size_t HASH_BUDGET = size_t{1} << 16;
 size_t share_of(size_t budget, size_t count) {
     return count <= 1 ? budget - 1 : (budget - 1) / count;
 }
+
+// Past the budget, a value hashes a sample of its parts, each with a share that can still tell such parts apart: 1 for
+// numbers, characters and texts, which hash whole at any share, and enough for a pair of them for any other part.
+bool is_scalar(const V& part) {
+    const V& value = deref(part);
+    return value.is_number() || value.is(V::Char) || value.is(V::Bool) || value.is(V::Str);
+}
+
+// The parts that a hash looks at: all of them while each can have its share, else the first, the last and parts
+// evenly spaced between, so that keys differing anywhere still spread. The positions depend on the count and the
+// first part's kind alone, which equal values share, so equal values look at the same parts.
+class Sample {
+public:
+    Sample(std::span<const V> parts, size_t budget) : count_(parts.size()), share_(share_of(budget, count_)) {
+        const size_t least = count_ > 1 && !is_scalar(parts.front()) ? 4 : 1;
+        if (share_ >= least || count_ <= 1 || budget <= 1)
+            return;
+        taken_ = std::clamp<size_t>((budget - 1) / least, 2, count_);
+        share_ = (budget - 1) / taken_;
+    }
+
+    size_t size() const { return taken_; }
+    size_t share() const { return share_; }
+    // The position of the `index`th part looked at.
+    size_t operator[](size_t index) const { return taken_ == count_ ? index : index * (count_ - 1) / (taken_ - 1); }
+
+private:
+    size_t count_;
+    size_t share_;
+    size_t taken_ = count_;
+};
 
 // Equal values hash alike: hashed are what equality compares, at any depth it reaches, the parts of a sequence in
 // order and the pairs of a map or set in any order. What lies past the budget is left out.
@@ -68,6 +100,8 @@ uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth 
 
     const bool deeper = budget > 1 && depth < Descent::MAX_LEVELS;
     if (value.is(V::Map)) {
+        // Which pairs a sample takes would depend on their order, which equality ignores; so a map shares out its
+        // budget among all of its pairs, and past it hashes by its size alone.
         const Table& table = value.table();
         uint64_t sum = mix(3, table.size()); // a sum does not depend on the order of the pairs
         const size_t share = deeper ? share_of(budget, table.size()) : 0;
@@ -80,12 +114,11 @@ uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth 
     }
 
     uint64_t hash = mix(value.shape().variant(), parts.size());
-    const size_t share = deeper ? share_of(budget, parts.size()) : 0;
-    for (const V& part : parts) {
-        if (share == 0)
-            break;
-        hash = mix(hash, hash_value(part, share, depth + 1));
-    }
+    if (!deeper)
+        return hash;
+    const Sample sample(parts, budget);
+    for (size_t index = 0; index < sample.size(); ++index)
+        hash = mix(hash, hash_value(parts[sample[index]], sample.share(), depth + 1));
     return hash;
 }
 
@@ -151,6 +184,7 @@ Result<Table::Pair*> Table::append(const V& key, V value) {
 
 Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
     V own_key = TRY(clone_deep(key));
+    in_order_ = !key_ordered_ || size_ == 0;
     if (2 * pairs_.size() >= buckets_.size())
         reindex();
 
@@ -192,6 +226,33 @@ void Table::link(uint32_t position) {
     while (buckets_[bucket] != FREE)
         bucket = (bucket + 1) & mask;
     buckets_[bucket] = position;
+}
+
+// A merge sort, which stops at the first comparison that fails (a key too deep to compare).
+Result<void> sort_by_key(std::span<Table::Pair> pairs, std::span<Table::Pair> scratch) {
+    if (pairs.size() < 2)
+        return {};
+    const size_t half = pairs.size() / 2;
+    TRY(sort_by_key(pairs.first(half), scratch));
+    TRY(sort_by_key(pairs.subspan(half), scratch));
+
+    std::ranges::move(pairs.first(half), scratch.begin());
+    for (size_t left = 0, right = half, merged = 0; left < half; ++merged) {
+        const bool take_right = right < pairs.size() && TRY(cmp(scratch[left].key, pairs[right].key)) == Order::Greater;
+        pairs[merged] = std::move(take_right ? pairs[right++] : scratch[left++]);
+    }
+    return {};
+}
+
+Result<void> Table::order() {
+    if (in_order_)
+        return {};
+    std::erase_if(pairs_, [](const Pair& pair) { return pair.removed; });
+    std::vector<Pair> scratch(pairs_.size() / 2);
+    TRY(sort_by_key(pairs_, scratch));
+    reindex();
+    in_order_ = true;
+    return {};
 }
 
 void Table::reindex() {

@@ -1,4 +1,5 @@
-// The pairs of a map or set, in the order of their insertion, with a hash index beside them.
+// The pairs of a map or set, in the order of their insertion, or of their keys for the BTree kinds, with a hash index
+// beside them.
 #pragma once
 
 #include <ranges>
@@ -25,10 +26,26 @@ public:
         bool removed = false;
     };
 
+    // A table of the BTree kinds, whose pairs are read in the order of their keys.
+    static Table in_key_order() {
+        Table table;
+        table.key_ordered_ = true;
+        return table;
+    }
+    bool is_key_ordered() const { return key_ordered_; }
+
+    // An empty table of the same kind.
+    Table emptied() const { return key_ordered_ ? in_key_order() : Table(); }
+
     size_t size() const { return size_; }
+    // In the order of insertion; call `order` first where the order of the keys counts.
     auto pairs() const {
         return pairs_ | std::views::filter([](const Pair& pair) { return !pair.removed; });
     }
+
+    // Puts the pairs of a key-ordered table in the order of their keys, once for all that were added since. A key
+    // is put where it belongs when it is read in order, not when it is added, so filling a map costs no shifting.
+    Result<void> order();
 
     // The pair with an equal key, or null. The pointer holds until the table is changed.
     Result<Pair*> find(const V& key);
@@ -83,6 +100,8 @@ private:
     std::vector<Pair> pairs_;
     std::vector<uint32_t> buckets_; // positions in `pairs_`; a power of two of them, at most half in use
     size_t size_ = 0;
+    bool key_ordered_ = false;
+    bool in_order_ = true; // of a key-ordered table: no pair was added since `order`
 };
 
 inline Table& V::table() const {

@@ -9,6 +9,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "base/try.h"
+#include "base/unicode.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/table.h"
@@ -110,21 +111,60 @@ void Printer::number(std::integral auto value, int radix) {
     out_.append(digits, std::to_chars(digits, std::end(digits), value, radix).ptr);
 }
 
+// As Rust's Debug: an exponent for magnitudes from 1e16 up and below 1e-4, else a point with a digit at least after it.
 void Printer::debug_float(double value) {
-    constexpr double PLAIN_LIMIT = 1e16;
-    if (__builtin_fabs(value) < PLAIN_LIMIT && value == static_cast<double>(static_cast<int64_t>(value)))
+    const double magnitude = __builtin_fabs(value);
+    if (value != 0 && __builtin_isfinite(value) && (magnitude >= 1e16 || magnitude < 1e-4))
+        return exponent_float(value);
+    if (magnitude < 1e16 && value == static_cast<double>(static_cast<int64_t>(value)))
         base::append_fixed(out_, value, 1);
     else
         base::append_float(out_, value);
 }
 
+// The fewest digits that read back, as "1.25e-5": those of the plain form, with the exponent that places the point.
+void Printer::exponent_float(double value) {
+    std::string plain = base::float_text(value);
+    if (plain.starts_with('-')) {
+        out_ += '-';
+        plain.erase(0, 1);
+    }
+    const size_t point = std::min(plain.find('.'), plain.size());
+    std::string digits = plain.substr(0, point) + plain.substr(std::min(point + 1, plain.size()));
+    const size_t first = digits.find_first_not_of('0');
+    const auto exponent = static_cast<int64_t>(point) - static_cast<int64_t>(first) - 1;
+    digits = digits.substr(first, digits.find_last_not_of('0') + 1 - first);
+    out_ += digits.front();
+    if (digits.size() > 1)
+        out_.append(".").append(digits, 1);
+    out_ += 'e';
+    number(exponent);
+}
+
+// As Rust's Debug text: the usual escapes, and `\u{…}` for what a reader would not see or would see joined to the
+// character before it. `quote` is the one that the text stands between, which is escaped too.
+void Printer::debug_character(char32_t code, char32_t quote) {
+    static constexpr std::pair<char32_t, char> SHORT_ESCAPES[] = {
+        {U'\0', '0'}, {U'\t', 't'}, {U'\r', 'r'}, {U'\n', 'n'}, {U'\\', '\\'}};
+    if (const auto* escape = std::ranges::find(SHORT_ESCAPES, code, &std::pair<char32_t, char>::first);
+        escape != std::end(SHORT_ESCAPES)) {
+        out_.append("\\").push_back(escape->second);
+    } else if (code == quote) {
+        out_ += '\\';
+        base::utf8::append(out_, code);
+    } else if (!base::unicode::is_printable(code) || base::unicode::is_grapheme_extend(code)) {
+        out_ += "\\u{";
+        number(uint32_t{code}, 16);
+        out_ += '}';
+    } else {
+        base::utf8::append(out_, code);
+    }
+}
+
 void Printer::debug_text(std::string_view text) {
     out_ += '"';
-    for (const char byte : text) {
-        if (byte == '\n' || byte == '"' || byte == '\\')
-            out_ += '\\';
-        out_ += byte == '\n' ? 'n' : byte;
-    }
+    for (const char32_t code : base::utf8::chars(text))
+        debug_character(code, U'"');
     out_ += '"';
 }
 
@@ -158,9 +198,13 @@ Result<void> Printer::show(const V& wrapped, Style style) {
     case V::Float: debug ? debug_float(value.real()) : base::append_float(out_, value.real()); break;
     case V::Bool: out_ += value.is_true() ? "true" : "false"; break;
     case V::Char:
-        out_ += debug ? "'" : "";
-        base::utf8::append(out_, value.character());
-        out_ += debug ? "'" : "";
+        if (debug) {
+            out_ += '\'';
+            debug_character(value.character(), U'\'');
+            out_ += '\'';
+        } else {
+            base::utf8::append(out_, value.character());
+        }
         break;
     case V::Str:
         TRY(check_text_size(out_.size() + value.text().size()));
@@ -172,10 +216,10 @@ Result<void> Printer::show(const V& wrapped, Style style) {
     case V::Range: {
         const Bounds& range = value.bounds();
         if (!(range.form & Bounds::NO_START))
-            number(range.start);
+            TRY(show(range.element(range.start), Style::Debug));
         out_ += range.form & Bounds::THROUGH ? "..=" : "..";
         if (!range.is_endless())
-            number(range.end);
+            TRY(show(range.element(range.end), Style::Debug));
         break;
     }
     case V::Fn: out_ += "<fn>"; break;
@@ -228,6 +272,7 @@ Result<void> Printer::record(const V& value) {
 
 Result<void> Printer::map(const V& value) {
     out_ += '{';
+    TRY(value.table().order());
     for (std::string_view separator; const Table::Pair& pair : value.table().pairs()) {
         out_ += std::exchange(separator, ", ");
         TRY(show(pair.key, Style::Debug));

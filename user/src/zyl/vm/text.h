@@ -54,6 +54,8 @@ public:
 private:
     void number(std::integral auto value, int radix = 10);
     void debug_float(double value);
+    void exponent_float(double value);
+    void debug_character(char32_t code, char32_t quote);
     void debug_text(std::string_view text);
     Result<void> compound(const V& value);
     Result<void> sequence(std::string_view open, std::span<const V> values, std::string_view close);

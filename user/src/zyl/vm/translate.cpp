@@ -69,18 +69,6 @@ private:
     std::map<uint32_t, uint32_t> templates_;
 };
 
-Operator opposite(Operator comparison) {
-    using enum Operator;
-    switch (comparison) {
-    case Equal: return NotEqual;
-    case NotEqual: return Equal;
-    case Less: return GreaterOrEqual;
-    case Greater: return LessOrEqual;
-    case LessOrEqual: return Greater;
-    default: return Less;
-    }
-}
-
 // The action that lies as far behind `first_action` as `op` lies behind `first_op`.
 Action action_for(Operator op, Operator first_op, Action first_action) {
     return Action(std::to_underlying(first_action) + std::to_underlying(op) - std::to_underlying(first_op));
@@ -326,8 +314,7 @@ private:
         if (test.action == Action::IterNext) {
             test.action = Action::IterAgain;
         } else if (test.action >= Action::JumpIfEqual && test.action <= Action::JumpIfGreaterOrEqual) {
-            test.op = opposite(test.op);
-            test.action = jump_for(test.op);
+            test.negated = !test.negated;
         } else {
             return;
         }
@@ -527,7 +514,7 @@ private:
         if (!test)
             return produce(step);
 
-        step.op = test->op == Op::JumpIf ? op : opposite(op);
+        step.negated = test->op == Op::JumpIfNot;
         step.action = jump_for(step.op);
         emit_jump(step, test->a);
     }

@@ -130,8 +130,8 @@ V V::entry(V map, V key) {
     return entry;
 }
 
-V V::map(bool is_set) {
-    return V(Shape(Map).with(Shape::IS_SET, is_set), new_cell(Table()));
+V V::map(bool is_set, bool in_key_order) {
+    return V(Shape(Map).with(Shape::IS_SET, is_set), new_cell(in_key_order ? Table::in_key_order() : Table()));
 }
 
 V V::reference(V content) {
@@ -145,7 +145,7 @@ V V::iterator(Items snapshot) {
 
 V V::iterator(Bounds range) {
     const uint64_t count = range.length();
-    return V(Iterator, new_cell(Cursor{{}, static_cast<uint64_t>(range.start) + count, count}));
+    return V(Iterator, new_cell(Cursor{{}, static_cast<uint64_t>(range.start) + count, count, range}));
 }
 
 Items V::remaining() const {

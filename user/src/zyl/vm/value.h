@@ -120,7 +120,7 @@ public:
     // A Tuple, Struct, Enum or Fn whose fields, or captures, are all unit for now.
     static V record(Shape shape, size_t field_count);
     static V pair(V first, V second);
-    static V map(bool is_set);
+    static V map(bool is_set, bool in_key_order = false);
     static V reference(V content);
     static V iterator(Items snapshot);
     static V iterator(Bounds range);
@@ -145,7 +145,7 @@ public:
     Kind kind() const { return shape_.kind(); }
     bool is(Kind wanted) const { return kind() == wanted; }
     bool is_int() const { return shape_.untyped() == Int; } // one comparison, whatever the integer type
-    bool is_inferred_int() const { return shape_ == Int; } // an Int that no type has been given
+    bool is_inferred_int() const { return shape_ == Int; }  // an Int that no type has been given
     IntType int_type() const { return static_cast<IntType>(shape_.type()); } // of an Int
     bool is_float() const { return shape_ == Float; }
     bool is_number() const { return is_int() || is_float(); }
@@ -163,7 +163,8 @@ public:
     std::span<V> fields() const; // of a Tuple, Struct or Enum; the captures of a Fn
     inline Table& table() const; // in table.h, so that a lookup takes no call
     const Bounds& bounds() const;
-    const V& content() const; // of a Ref
+    Bounds& bounds_to_change() const; // of a Range that `next` moves on
+    const V& content() const;         // of a Ref
     void set_content(V content) const;
     const V& entry_map() const { return fields()[0]; }
     const V& entry_key() const { return fields()[1]; }
@@ -270,8 +271,15 @@ struct Bounds {
     int64_t start;
     int64_t end;
     uint8_t form = UP_TO;
+    // What the elements are: integers of the type of the ends (`0..v.len()` counts in `usize`), or characters.
+    IntType type = IntType::Inferred;
+    bool characters = false;
 
     bool is_endless() const { return form & ENDLESS; }
+
+    V element(int64_t number) const {
+        return characters ? V(static_cast<char32_t>(number)) : V(static_cast<uint64_t>(number), type);
+    }
 
     // A range without an end, and `i64::MIN..=i64::MAX`, count as 2^64 - 1.
     uint64_t length() const {
@@ -310,7 +318,8 @@ struct alignas(V) RecordCell : Cell {
 struct Cursor {
     Items snapshot;
     uint64_t end;
-    uint64_t left; // how many are still to come
+    uint64_t left;    // how many are still to come
+    Bounds counted{}; // what the numbers are, when it counts
 };
 
 inline std::string& V::text() const {
@@ -329,6 +338,10 @@ inline const Bounds& V::bounds() const {
     return cell<CellOf<Bounds>>().content;
 }
 
+inline Bounds& V::bounds_to_change() const {
+    return cell<CellOf<Bounds>>().content;
+}
+
 inline const V& V::content() const {
     return cell<CellOf<V>>().content;
 }
@@ -342,7 +355,7 @@ inline const V& V::content() const {
 
     const auto position = static_cast<int64_t>(cursor.end - cursor.left--);
     if (cursor.snapshot.empty())
-        element = V(position);
+        element = cursor.counted.element(position);
     else
         element = cursor.snapshot[position];
     return true;

@@ -87,7 +87,28 @@ class Lan:
                     pass  # the queue is full, as it will be in a flood
 
 
-class BadWire(threading.Thread):
+class Serving(threading.Thread):
+    """Runs its `run` from a thread of its own inside a `with`, which ends it; `run` loops while `_running` holds, and
+    `close` then gives back what it held."""
+
+    def __init__(self):
+        super().__init__(daemon=True)
+        self._running = True
+
+    def close(self):
+        pass
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *_):
+        self._running = False
+        self.join()
+        self.close()
+
+
+class BadWire(Serving):
     """Goes between a card and the segment. It loses, repeats and delays TCP segments, each at `fault_rate`, and
     unless told otherwise always loses the first one that opens a closed window. A delayed segment arrives after the
     next one from the same side, or after DELAY_S when none follows: a wire makes a segment late, and never holds one
@@ -101,7 +122,7 @@ class BadWire(threading.Thread):
     DELAY_S = 0.02
 
     def __init__(self, lan, fault_rate=0.01, lose_window_openers=True):
-        super().__init__(daemon=True)
+        super().__init__()
         self._fault_rate = fault_rate
         self._lose_window_openers = lose_window_openers
         self._listener = lan.network.socket()
@@ -112,19 +133,12 @@ class BadWire(threading.Thread):
         self._from_card = b""
         self._tap = lan.network.tap(TAP)
         self._random = random.Random(1)
-        self._running = True
         self._delayed = {"host": [], "guest": []}
         self._closed = set()
         self.closed_windows = set()  # "host" or "guest", once that side has advertised one
         self._last_carried = time.monotonic()
 
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *_):
-        self._running = False
-        self.join()
+    def close(self):
         for stream in [self._card, self._listener]:
             if stream:
                 stream.close()

@@ -6,12 +6,11 @@ import re
 import select
 import socket
 import struct
-import threading
 import time
 
 import pytest
 
-from tests.harness.lan import GUEST, GUEST_MAC, HOST, TAP, Lan, with_checksum
+from tests.harness.lan import GUEST, GUEST_MAC, HOST, TAP, Lan, Serving, with_checksum
 from tests.harness.machine import wait_until
 from tests.harness.shell import boot_shell
 
@@ -61,21 +60,14 @@ def reply(xid, kind, server, overloaded=False):
     return header + bytes(64) + file + MAGIC_COOKIE + options + b"\xff"
 
 
-class Server(threading.Thread):
-    """Serves from its own thread inside a `with`, which ends it."""
+class Server(Serving):
+    """Serves one endpoint, which it closes at the end."""
 
     def __init__(self, endpoint):
-        super().__init__(daemon=True)
+        super().__init__()
         self._endpoint = endpoint
-        self._running = True
 
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *_):
-        self._running = False
-        self.join()
+    def close(self):
         self._endpoint.close()
 
 

@@ -1,0 +1,148 @@
+"""Volumes with a journal, sound and otherwise, and what the system does with each: a sound one is called clean and
+its repair changes no byte, and the system's writes leave it as e2fsck accepts it; one that e2fsck would mend is
+mended so that e2fsck has nothing left to say, or declined by name and left as it is; and one whose journal holds
+transactions not yet replayed is neither mounted nor repaired, since a later replay would write over what the
+system changed."""
+
+import struct
+import uuid
+
+import pytest
+
+from tests.peer.damage import PROBE, probe
+from tests.peer.field_sweep import steps_of
+from tools.volumes import run
+
+SIZE = 16 << 20
+
+
+def mke2fs(image, *options, tree=None):
+    image.write_bytes(bytes(SIZE))
+    run("mke2fs", "-qF", *options, *(["-d", tree] if tree else []), image)
+
+
+def debugfs(image, commands):
+    run("debugfs", "-w", "-f", "-", image, stdin=commands.encode())
+
+
+def journal_superblock(data):
+    """The offset of the first block of the journal: the first that starts with its magic number."""
+    return data.find(struct.pack(">I", 0xC03B3998))
+
+
+def external(image, tree, folder):
+    """A volume whose journal is on a device of its own, which names the volume among its users, as mke2fs -J device=
+    leaves the pair."""
+    device = folder / "journal.img"
+    device.write_bytes(bytes(4 << 20))
+    run("mke2fs", "-qF", "-O", "journal_dev", "-b", "1024", device)
+    mke2fs(image, "-t", "ext2", "-b", "1024", tree=tree)
+    data = bytearray(device.read_bytes())
+    at = journal_superblock(data)
+    volume = uuid.UUID(bytes=bytes(image.read_bytes()[1024 + 104:1024 + 120]))
+    struct.pack_into(">I", data, at + 64, 1)
+    data[at + 256:at + 272] = volume.bytes
+    device.write_bytes(data)
+    journal = uuid.UUID(bytes=bytes(data[at + 48:at + 64]))
+    debugfs(image, f"feature has_journal\nssv journal_dev 0x0801\nssv journal_uuid {journal}\n")
+    return ["-j", device]
+
+
+def with_transaction(flag):
+    """An ext3 volume whose journal holds one committed transaction, with or without the flag that asks for its
+    replay."""
+    def make(image, tree, folder):
+        mke2fs(image, "-t", "ext3", tree=tree)
+        (folder / "block").write_bytes(bytes(range(256)) * 4)
+        debugfs(image, f"jo\njw -b 300 {folder / 'block'}\njc\n" + ("" if flag else "feature -needs_recovery\n"))
+        return []
+    return make
+
+
+def made(*options, then=""):
+    def make(image, tree, folder):
+        mke2fs(image, *options, tree=tree)
+        if then:
+            debugfs(image, then)
+        return []
+    return make
+
+
+# What e2fsck makes of each: "sound" (nothing to say), "mends" (it would change the volume), "replays" (its
+# journal holds transactions).
+CASES = {
+    "ext3": (made("-t", "ext3"), "sound"),
+    "ext3 with 4 KiB blocks": (made("-t", "ext3", "-b", "4096"), "sound"),
+    "ext2 with has_journal": (made("-t", "ext2", "-O", "has_journal", "-b", "1024", "-J", "size=1"), "sound"),
+    "journal on another device": (external, "sound"),
+    "has_journal cleared, journal inode kept": (made("-t", "ext3", then="feature -has_journal\n"), "mends"),
+    "has_journal cleared, no field names the journal": (
+        made("-t", "ext3", then="feature -has_journal\nssv journal_inum 0\n"), "mends"),
+    "journal inode named without has_journal": (made("-t", "ext2", then="ssv journal_inum 8\n"), "mends"),
+    "transactions to replay": (with_transaction(True), "replays"),
+    "transactions without the flag to replay them": (with_transaction(False), "replays"),
+}
+
+
+def e2fsck(image, options):
+    """e2fsck -fn's status and what it would mend: its questions."""
+    done = run("e2fsck", "-fn", *options, image, accepted=range(256))
+    said = done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace")
+    return done.returncode, [line for line in said.splitlines() if line.endswith("? no")]
+
+
+@pytest.fixture(scope="module")
+def tree(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("tree")
+    (folder / "a" / "b").mkdir(parents=True)
+    (folder / "large").write_bytes(bytes(range(251)) * 4000)
+    (folder / "a" / "b" / "small").write_bytes(b"small\n")
+    for number in range(40):
+        (folder / "a" / f"a-file-with-a-long-name-{number}").write_bytes(b"%d\n" % number)
+    return folder
+
+
+@pytest.mark.parametrize("case", CASES)
+def test_a_volume_with_a_journal_is_kept_mended_or_refused(case, tree, tmp_path):
+    make, verdict = CASES[case]
+    image = tmp_path / "volume.img"
+    options = make(image, tree, tmp_path)
+    status, questions = e2fsck(image, options)
+    if verdict == "sound":
+        assert (status, questions) == (0, []), questions
+    elif verdict == "mends":
+        assert questions, "e2fsck has nothing to mend"
+    before = image.read_bytes()
+    repaired = tmp_path / "repaired.img"
+    steps = steps_of(probe(image, "sweep", repaired))
+    assert steps["look"][2] == ["same"], "the look changed the volume"
+
+    if verdict == "replays":
+        for step in ("look", "repair"):
+            status, lines, _ = steps[step]
+            assert status == 1 and any("birim bağlanmadı" in line for line in lines), (step, lines)
+        put = run(PROBE, "fs", image, "put", "/new", stdin=b"new\n", accepted=range(256))
+        assert put.returncode != 0, "wrote to a volume whose journal is to be replayed"
+        assert image.read_bytes() == before and not repaired.exists()
+        return
+
+    if verdict == "sound":
+        for step in ("look", "repair"):
+            status, lines, _ = steps[step]
+            assert status == 0 and lines[-1:] == ["0 problem(s), 0 fix(es)"], (step, lines)
+        assert not repaired.exists() and image.read_bytes() == before, "the repair wrote to a sound volume"
+    else:
+        status, lines, _ = steps["repair"]
+        if status != 0:  # declined: by name, and nothing written
+            assert lines and not repaired.exists(), lines
+            assert image.read_bytes() == before
+            return
+        assert steps["again"][1][-1:] == ["0 problem(s), 0 fix(es)"], steps["again"]
+        done = probe(image, "repair")
+        assert not isinstance(done, tuple) and done.returncode == 0, done
+        assert e2fsck(image, options) == (0, []), "e2fsck still has something to mend after the repair"
+
+    # The system's own writes keep the volume as e2fsck accepts it, journal and all.
+    run(PROBE, "fs", image, "put", "/a/b/written", stdin=b"written by the system\n" * 3000)
+    run(PROBE, "fs", image, "fill", "/many", 40)
+    assert e2fsck(image, options) == (0, []), "after the system's writes"

@@ -59,6 +59,17 @@ def with_transaction(flag):
     return make
 
 
+def journal_field(offset, value):
+    """An ext3 volume whose journal's first block has the big-endian word at `offset` set to `value`."""
+    def make(image, tree, folder):
+        mke2fs(image, "-t", "ext3", "-b", "1024", tree=tree)
+        data = bytearray(image.read_bytes())
+        struct.pack_into(">I", data, journal_superblock(data) + offset, value)
+        image.write_bytes(data)
+        return []
+    return make
+
+
 def made(*options, then=""):
     def make(image, tree, folder):
         mke2fs(image, *options, tree=tree)
@@ -79,13 +90,18 @@ CASES = {
     "has_journal cleared, no field names the journal": (
         made("-t", "ext3", then="feature -has_journal\nssv journal_inum 0\n"), "mends"),
     "journal inode named without has_journal": (made("-t", "ext2", then="ssv journal_inum 8\n"), "mends"),
+    "journal without its magic number": (journal_field(0, 0x12345678), "mends"),
+    "journal of another block size": (journal_field(12, 4096), "mends"),
+    "journal shared by five volumes": (journal_field(64, 5), "mends"),
+    "journal with a feature unknown here": (journal_field(40, 0x80000000), "mends"),
     "transactions to replay": (with_transaction(True), "replays"),
     "transactions without the flag to replay them": (with_transaction(False), "replays"),
 }
 
 
 def e2fsck(image, options):
-    """e2fsck -fn's status and what it would mend: its questions."""
+    """e2fsck -fn's status and what it would mend: its questions (it says some without asking, with a status of
+    its own)."""
     done = run("e2fsck", "-fn", *options, image, accepted=range(256))
     said = done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace")
     return done.returncode, [line for line in said.splitlines() if line.endswith("? no")]
@@ -111,7 +127,7 @@ def test_a_volume_with_a_journal_is_kept_mended_or_refused(case, tree, tmp_path)
     if verdict == "sound":
         assert (status, questions) == (0, []), questions
     elif verdict == "mends":
-        assert questions, "e2fsck has nothing to mend"
+        assert status != 0 or questions, "e2fsck has nothing to mend"
     before = image.read_bytes()
     repaired = tmp_path / "repaired.img"
     steps = steps_of(probe(image, "sweep", repaired))

@@ -305,8 +305,8 @@ Result<bool> Checker::is_sound_journal(const Inode& inode) {
     }
     const std::vector<uint8_t> first = TRY(read_block(TRY(volume_.map_block(inode, 0))));
     const auto be32 = [&](size_t offset) { return std::byteswap(le32(first, offset)); };
-    return be32(journal::MAGIC) == journal::MAGIC_VALUE && (be32(4) == 3 || be32(4) == 4) && be32(12) == geometry_.block_size &&
-           be32(16) <= blocks && be32(16) >= MIN_JOURNAL_BLOCKS;
+    return be32(journal::MAGIC) == journal::MAGIC_VALUE && (be32(4) == 3 || be32(4) == 4) &&
+           be32(12) == geometry_.block_size && be32(16) <= blocks && be32(16) >= MIN_JOURNAL_BLOCKS;
 }
 
 Result<bool> Checker::is_marked_used(InodeNumber number) {

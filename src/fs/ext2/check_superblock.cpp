@@ -196,7 +196,8 @@ Result<void> Checker::check_journal_fields() {
         // A journal on a device of its own is named by its identity alone, with no inode here; this volume holds
         // nothing of it, and its inode 8 is as unused as on a volume without a journal.
         const uint32_t inode = JOURNAL_INODE_FIELD.get(primary);
-        if (inode == 0 && std::ranges::any_of(primary.subspan(JOURNAL_FIELDS.first, JOURNAL_UUID_SIZE), std::identity{})) {
+        if (inode == 0 &&
+            std::ranges::any_of(primary.subspan(JOURNAL_FIELDS.first, JOURNAL_UUID_SIZE), std::identity{})) {
             has_journal_ = false;
             return {};
         }

@@ -13,20 +13,6 @@ from tests.peer.damage import Ext2, debugfs, probe
 from tools.volumes import run
 
 SIZE = 4 << 20
-FILL = """
-mkdir a
-mkdir a/b
-mkdir a/b/c
-mkdir many
-write {small} a/small
-write {small} a/b/c/deep
-write {dense} dense
-write {sparse} sparse
-symlink a/link {long_target}
-ln dense a/second
-sif dense links_count 2
-{many}
-"""
 
 # Each: the commands, made from what the sound volume holds (`facts`).
 ROWS = {
@@ -99,14 +85,14 @@ ROWS = {
 @pytest.fixture(scope="module")
 def sound(tmp_path_factory):
     folder = tmp_path_factory.mktemp("debugfs")
-    contents = {"small": b"small\n", "dense": bytes(range(256)) * 300, "sparse": b"s" * 5000 + bytes(300_000) + b"end"}
+    contents = {"small": b"small\n", "dense": bytes(range(256)) * 300, "sparse": b"s" * 5000 + bytes(600_000) + b"end"}
     for name, data in contents.items():
         (folder / name).write_bytes(data)
     image = folder / "sound.img"
     image.write_bytes(bytes(SIZE))
     run("mke2fs", "-qF", "-t", "ext2", "-b", "1024", "-g", "1024", "-N", "128", image)
     many = "\n".join(f"write {folder / 'small'} many/entry-with-a-long-name-{number}" for number in range(60))
-    commands = FILL.format(**{name: folder / name for name in contents}, long_target="t" * 100, many=many)
+    commands = Ext2.COMMANDS.format(**{name: folder / name for name in contents}, long_target="t" * 100, many=many)
     run("debugfs", "-w", "-f", "-", image, stdin=commands.encode())
     assert not Ext2.judge(image)
 

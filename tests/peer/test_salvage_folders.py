@@ -1,10 +1,10 @@
 """Folders whose records are damaged in the ways that a salvage of a folder block must handle: record lengths too
 short, too long, off the 4-byte boundary, past the block's end or 0, a name longer than its record, an unused record
 in the middle of a block, an inode past the volume's count, a first block that lost "." or "..", or whose "." or ".."
-names the wrong inode, bytes that are no record after the last one, a block of zeros and a hole. Each is made in a
-folder of one block and in one of several, with and without a hashed index; it is repaired by the system, then
-judged by e2fsck -fn, and every file that e2fsck -fy keeps at its path when given the same damaged image, the
-system's repair keeps there too."""
+names the wrong inode, bytes that are no record after the last one, a block of zeros, a hole, and a hashed index
+that is damaged itself. Each is made in a folder of one block and in one of several, with and without a hashed
+index; it is repaired by the system, then judged by e2fsck -fn, and every file that e2fsck -fy keeps at its path
+when given the same damaged image, the system's repair keeps there too."""
 
 import struct
 import tempfile
@@ -139,13 +139,24 @@ def hole(data, volume):
         data[:] = image.read_bytes()
 
 
+def index_root(offset, width, value):
+    """A field of a hashed folder's index root, which follows "." and ".." in its first block: the hash version (28),
+    the levels below the root (30), the limit and count of its entries (32, 34) and the block of the first (36)."""
+    def damage(data, volume):
+        if volume.leaf == 0:
+            pytest.skip("the folder has no index")
+        at = volume.blocks[0] * volume.block_size + offset
+        data[at:at + width] = value.to_bytes(width, "little")
+    return damage
+
+
 CASES = {
     "record length too short": damage_record(lambda data, at, length, block: set_length(data, at, 16)),
     "record length below 8": damage_record(lambda data, at, length, block: set_length(data, at, 4)),
     "record length too long": damage_record(lambda data, at, length, block: set_length(data, at, length + 36)),
     "record length not a multiple of 4": damage_record(lambda data, at, length, block: set_length(data, at, length + 2)),
     "record length past the block's end": damage_record(lambda data, at, length, block: set_length(data, at, block)),
-    "record length 0 in the middle of a block": damage_record(lambda data, at, length, block: set_length(data, at, 0)),
+    "record length 0 mid-block": damage_record(lambda data, at, length, block: set_length(data, at, 0)),
     "name length past its record": damage_record(lambda data, at, length, block: data.__setitem__(at + 6, length + 4)),
     "unused record in the middle of a block": damage_record(
         lambda data, at, length, block: struct.pack_into("<I", data, at, 0)),
@@ -163,6 +174,11 @@ CASES = {
     "a block of zeros": zeros(0),
     "a block of zeros after the first": zeros(1),
     "a hole": hole,
+    "an index of an unknown hash": index_root(28, 1, 9),
+    "an index of more levels than there are": index_root(30, 1, 5),
+    "an index with more entries than room": index_root(34, 2, 0x7FFF),
+    "an index of no entries": index_root(34, 2, 0),
+    "an index naming a block past the folder": index_root(36, 4, 500),
 }
 
 

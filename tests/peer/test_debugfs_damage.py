@@ -104,7 +104,8 @@ def sound(request, tmp_path_factory):
     run("debugfs", "-w", "-f", "-", image, stdin=commands.encode())
     assert not Ext2.judge(image)
 
-    said, _ = debugfs(image, ["bmap dense 0\n", "bmap many 0\n", f"ffb 1 {SIZE // block // 2}\n", "ffi\n", "stats\n", "stat dense\n"])
+    asked = ["bmap dense 0\n", "bmap many 0\n", f"ffb 1 {SIZE // block // 2}\n", "ffi\n", "stats\n", "stat dense\n"]
+    said, _ = debugfs(image, asked)
     tables = [int(found) for found in re.findall(r"inode table at (\d+)", said)]
     bitmaps = [int(found) for found in re.findall(r"block bitmap at (\d+)", said)]
     facts = {

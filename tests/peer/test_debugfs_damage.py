@@ -73,6 +73,10 @@ ROWS = {
     "the mount count past its limit": "ssv mnt_count 60\nssv max_mnt_count 20",
     "the last orphan": "ssv last_orphan {dense}",
     "the last orphan out of range": "ssv last_orphan 99999",
+    "an orphan whose last name went": "unlink a/small\nsif <{small}> links_count 0\nssv last_orphan {small}",
+    "an orphan list that loops": "sif dense dtime {dense}\nssv last_orphan {dense}",
+    "an orphan list whose next link is out of range": "sif <{small}> links_count 0\nsif <{small}> dtime 99999\n"
+                                                       "unlink a/small\nssv last_orphan {small}",
     "the inodes per group": "ssv inodes_per_group 3",
     "a journal inode without a journal": "ssv journal_inum 12",
     "the blocks per group": "ssv blocks_per_group 1000",
@@ -104,7 +108,8 @@ def sound(request, tmp_path_factory):
     run("debugfs", "-w", "-f", "-", image, stdin=commands.encode())
     assert not Ext2.judge(image)
 
-    asked = ["bmap dense 0\n", "bmap many 0\n", f"ffb 1 {SIZE // block // 2}\n", "ffi\n", "stats\n", "stat dense\n"]
+    asked = ["bmap dense 0\n", "bmap many 0\n", f"ffb 1 {SIZE // block // 2}\n", "ffi\n", "stats\n", "stat dense\n",
+             "stat a/small\n"]
     said, _ = debugfs(image, asked)
     tables = [int(found) for found in re.findall(r"inode table at (\d+)", said)]
     bitmaps = [int(found) for found in re.findall(r"block bitmap at (\d+)", said)]
@@ -117,7 +122,8 @@ def sound(request, tmp_path_factory):
         "bitmap_2": bitmaps[2],
         "bitmap_3": bitmaps[3],
         "past_end": SIZE // block + 10,
-        "dense": int(re.search(r"Inode: (\d+)", said)[1]),
+        "dense": int(re.findall(r"Inode: (\d+)", said)[0]),
+        "small": int(re.findall(r"Inode: (\d+)", said)[1]),
     }
     return image.read_bytes(), facts, Ext2.files(image)
 

@@ -95,6 +95,7 @@ CASES = {
     "journal shared by five volumes": (journal_field(64, 5), "mends"),
     "journal with a feature unknown here": (journal_field(40, 0x80000000), "mends"),
     "transactions to replay": (with_transaction(True), "replays"),
+    "the flag to replay an empty journal": (made("-t", "ext3", then="feature needs_recovery\n"), "replays"),
     "transactions without the flag to replay them": (with_transaction(False), "replays"),
 }
 

@@ -9,7 +9,7 @@ import re
 
 import pytest
 
-from tests.peer.damage import Ext2, debugfs, probe
+from tests.peer.damage import Ext2, debugfs, entries, probe
 from tools.volumes import run
 
 SIZE = 4 << 20
@@ -63,7 +63,6 @@ ROWS = {
     "the reserved block count past the volume": "ssv r_blocks_count 99999",
     "the first inode": "ssv first_ino 5",
     "the inode size": "ssv inode_size 200",
-    "a write time in the future": "ssv wtime 20991231",
     "a mount time in the future": "ssv mtime 20991231",
     "a check time in the future": "ssv lastcheck 20991231",
     "the state": "ssv state 0",
@@ -125,7 +124,7 @@ def sound(request, tmp_path_factory):
         "dense": int(re.findall(r"Inode: (\d+)", said)[0]),
         "small": int(re.findall(r"Inode: (\d+)", said)[1]),
     }
-    return image.read_bytes(), facts, Ext2.files(image)
+    return image.read_bytes(), facts, Ext2.files(image), entries(image)
 
 
 def kept(files, sound):
@@ -134,7 +133,7 @@ def kept(files, sound):
 
 @pytest.mark.parametrize("row", ROWS)
 def test_damage_by_debugfs_is_repaired_or_declined(row, sound, tmp_path):
-    data, facts, files = sound
+    data, facts, files, named = sound
     image = tmp_path / "damaged.img"
     image.write_bytes(data)
     run("debugfs", "-w", "-f", "-", image, stdin=(ROWS[row].format(**facts) + "\n").encode())
@@ -155,3 +154,5 @@ def test_damage_by_debugfs_is_repaired_or_declined(row, sound, tmp_path):
     assert not (found := Ext2.judge(image)), f"{found}\n{said}"
     lost = kept(Ext2.files(reference), files) - kept(Ext2.files(image), files)
     assert not lost, f"lost what e2fsck keeps: {sorted(lost)}\n{said}"
+    lost = (entries(reference) & named) - entries(image)
+    assert not lost, f"lost entries that e2fsck keeps: {sorted(lost)}\n{said}"

@@ -13,7 +13,7 @@ from pathlib import Path
 
 import pytest
 
-from tests.peer.damage import Ext2, debugfs, probe
+from tests.peer.damage import Ext2, debugfs, entries, probe
 from tools.volumes import run
 
 # With type bytes and 1 KiB blocks, and without type bytes (so a record's inode alone tells its kind) and 4 KiB: a
@@ -49,7 +49,7 @@ def sound(request, tmp_path_factory):
     data = image.read_bytes()
     # The first block that holds records of files: past the index's root in a hashed folder.
     leaf = next(number for number, at in enumerate(blocks) if len(records(data, at, block)) > 6)
-    return Volume(data, blocks, block, Ext2.files(image), leaf)
+    return Volume(data, blocks, block, Ext2.files(image), entries(image), leaf)
 
 
 @dataclass
@@ -58,6 +58,7 @@ class Volume:
     blocks: list  # of the folder
     block_size: int
     files: dict
+    entries: set  # (path, kind) of every entry
     leaf: int  # the index in `blocks` of the first block of records of files
 
 
@@ -204,3 +205,5 @@ def test_a_damaged_folder_block_is_salvaged_as_the_host_salvages_it(case, sound,
     assert not (found := Ext2.judge(image)), f"{found}\n{said}"
     lost = kept(Ext2.files(reference), sound.files) - kept(Ext2.files(image), sound.files)
     assert not lost, f"lost what e2fsck keeps: {sorted(lost)}\n{said}"
+    lost = (entries(reference) & sound.entries) - entries(image)
+    assert not lost, f"lost entries that e2fsck keeps: {sorted(lost)}\n{said}"

@@ -1,10 +1,11 @@
 """Folders whose records are damaged in the ways that a salvage of a folder block must handle: record lengths too
 short, too long, off the 4-byte boundary, past the block's end or 0, a name longer than its record, an unused record
 in the middle of a block, an inode past the volume's count, a first block that lost "." or "..", or whose "." or ".."
-names the wrong inode, bytes that are no record after the last one, a block of zeros, a hole, and a hashed index
-that is damaged itself. Each is made in a folder of one block and in one of several, with and without a hashed
-index; it is repaired by the system, then judged by e2fsck -fn, and every file that e2fsck -fy keeps at its path
-when given the same damaged image, the system's repair keeps there too."""
+names the wrong inode, bytes that are no record after the last one, a block of zeros, a hole, names that no folder
+may hold, a wrong type byte, a hashed index that is damaged itself, and several of them at once. Each is made in a
+folder of one block and in one of several, with and without a hashed index; it is repaired by the system, then
+judged by e2fsck -fn, and every file and entry that e2fsck -fy keeps at its path when given the same damaged image,
+the system's repair keeps there too."""
 
 import struct
 import tempfile
@@ -175,6 +176,18 @@ CASES = {
     "a block of zeros": zeros(0),
     "a block of zeros after the first": zeros(1),
     "a hole": hole,
+    "a name of length 0": damage_record(lambda data, at, length, block: data.__setitem__(at + 6, 0)),
+    "a name with a slash": damage_record(lambda data, at, length, block: data.__setitem__(at + 10, ord("/"))),
+    "a name with a zero byte": damage_record(lambda data, at, length, block: data.__setitem__(at + 10, 0)),
+    "a name of '.' in the middle": damage_record(
+        lambda data, at, length, block: data.__setitem__(slice(at + 6, at + 9), b"\x01\x01.")),
+    "two records of one name": damage_record(lambda data, at, length, block: data.__setitem__(
+        slice(at + length + 8, at + length + 35), data[at + 8:at + 35])),
+    "a file's record typed as a folder": damage_record(lambda data, at, length, block: data.__setitem__(at + 7, 2)),
+    "damage in three blocks at once": lambda data, volume: [damage(data, volume) for damage in (
+        damage_record(lambda data, at, length, block: set_length(data, at, length + 2)),
+        damage_record(lambda data, at, length, block: data.__setitem__(at + 6, length + 4), block=1, entry=3),
+        damage_record(lambda data, at, length, block: set_length(data, at, 0), block=2, entry=0))],
     "an index of an unknown hash": index_root(28, 1, 9),
     "an index of more levels than there are": index_root(30, 1, 5),
     "an index with more entries than room": index_root(34, 2, 0x7FFF),

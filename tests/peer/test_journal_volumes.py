@@ -9,7 +9,7 @@ import uuid
 
 import pytest
 
-from tests.peer.damage import PROBE, probe
+from tests.peer.damage import PROBE, Ext2, entries, probe
 from tests.peer.field_sweep import steps_of
 from tools.volumes import run
 
@@ -158,6 +158,11 @@ def test_a_volume_with_a_journal_is_kept_mended_or_refused(case, tree, tmp_path)
         done = probe(image, "repair")
         assert not isinstance(done, tuple) and done.returncode == 0, done
         assert e2fsck(image, options) == (0, []), "e2fsck still has something to mend after the repair"
+        reference = tmp_path / "reference.img"
+        reference.write_bytes(before)
+        run("e2fsck", "-fy", *options, reference, accepted=range(256))
+        assert entries(reference) <= entries(image), "lost entries that e2fsck keeps"
+        assert Ext2.files(image) == Ext2.files(reference)
 
     # The system's own writes keep the volume as e2fsck accepts it, journal and all.
     run(PROBE, "fs", image, "put", "/a/b/written", stdin=b"written by the system\n" * 3000)

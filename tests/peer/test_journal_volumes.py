@@ -70,6 +70,19 @@ def journal_field(offset, value):
     return make
 
 
+def by_the_copy(make):
+    """The volume that `make` makes, with the primary superblock's group size and journal inode lost, so that it is
+    read by the copy in group 1."""
+    def damaged(image, tree, folder):
+        options = make(image, tree, folder)
+        data = bytearray(image.read_bytes())
+        struct.pack_into("<I", data, 1024 + 32, 0)
+        struct.pack_into("<I", data, 1024 + 224, 0)
+        image.write_bytes(data)
+        return options
+    return damaged
+
+
 def made(*options, then=""):
     def make(image, tree, folder):
         mke2fs(image, *options, tree=tree)
@@ -95,6 +108,7 @@ CASES = {
     "journal shared by five volumes": (journal_field(64, 5), "mends"),
     "journal with a feature unknown here": (journal_field(40, 0x80000000), "mends"),
     "transactions to replay": (with_transaction(True), "replays"),
+    "transactions, on a volume read by its copy": (by_the_copy(with_transaction(False)), "replays"),
     "the flag to replay an empty journal": (made("-t", "ext3", then="feature needs_recovery\n"), "replays"),
     "transactions without the flag to replay them": (with_transaction(False), "replays"),
 }

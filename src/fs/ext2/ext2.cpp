@@ -68,9 +68,10 @@ Result<Ext2> Ext2::mount(std::shared_ptr<Device> device, Clock clock, std::strin
 
 // Whether the volume's own journal lists transactions, with or without the superblock's flag that asks for their
 // replay: their blocks are newer than the volume's, so what is read here would be stale, and a later replay would
-// write them over anything changed here. A journal that cannot be read is the checker's to judge.
+// write them over anything changed here. The superblock is the one the volume is read by; a journal that cannot be
+// read is the checker's to judge.
 bool Ext2::journal_holds_transactions() {
-    const auto superblock = cache_.read_at(superblock::POSITION, superblock::SIZE);
+    const auto superblock = cache_.read_at(superblock_copy_.value_or(superblock::POSITION), superblock::SIZE);
     if (!superblock || !(geometry_.compatible_features & superblock::COMPATIBLE_JOURNAL) ||
         superblock::JOURNAL_INODE.get(*superblock) != journal::INODE)
         return false;

@@ -93,7 +93,7 @@ def made(*options, then=""):
 
 
 # What e2fsck makes of each: "sound" (nothing to say), "mends" (it would change the volume), "replays" (its
-# journal holds transactions).
+# journal holds transactions, or is to be replayed, or the device is a journal itself: none of them is mounted here).
 CASES = {
     "ext3": (made("-t", "ext3"), "sound"),
     "ext3 with 4 KiB blocks": (made("-t", "ext3", "-b", "4096"), "sound"),
@@ -111,6 +111,7 @@ CASES = {
     "transactions, on a volume read by its copy": (by_the_copy(with_transaction(False)), "replays"),
     "the flag to replay an empty journal": (made("-t", "ext3", then="feature needs_recovery\n"), "replays"),
     "transactions without the flag to replay them": (with_transaction(False), "replays"),
+    "the journal's own device": (made("-O", "journal_dev", "-b", "1024"), "replays"),
 }
 
 

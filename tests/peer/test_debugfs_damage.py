@@ -47,6 +47,13 @@ ROWS = {
     "a mode of no kind": "sif a/small mode 0170644",
     "the root a file": "sif <2> mode 0100755",
     "a folder a file": "sif a/b mode 0100644",
+    "an attribute block on a file's block": "sif a/small file_acl {dense_0}",
+    "an attribute block past the end": "sif a/small file_acl {past_end}",
+    "a fast symbolic link's size": "sif a/short size 200",
+    "a device node with a block": "sif device block[1] {free_block}",
+    "a FIFO's size": "sif pipe size 100",
+    "the resize inode cleared": "clri <7>",
+    "the bad blocks inode holding a file's block": "sif <1> block[0] {dense_0}\nsif <1> size 1024",
     # Names.
     "a folder with two parents": "link a/b many/b-again",
     "a loop of folders": "link a a/b/c/loop\nunlink a",
@@ -82,6 +89,9 @@ ROWS = {
     "the first data block": "ssv first_data_block 0",
     "the block size": "ssv log_block_size 3",
     "the block count": "ssv blocks_count 9000",
+    "reserved descriptor blocks": "ssv reserved_gdt_blocks 5",
+    "an unknown compatible feature": "feature FEATURE_C15",
+    "an unknown read-only feature": "feature FEATURE_R20",
 }
 
 
@@ -149,7 +159,8 @@ def test_damage_by_debugfs_is_repaired_or_declined(row, sound, tmp_path):
     said = (done.stdout + done.stderr).decode(errors="replace")
     if done.returncode != 0:
         assert image.read_bytes() == damaged, f"declined, but changed the volume\n{said}"
-        assert said.strip(), "declined without a reason"
+        # By a finding that names what is left, or why the volume was not looked at or mounted.
+        assert re.search(r"onarılamadı: |denetlenmedi|bağlanmadı", said), f"declined without naming why\n{said}"
         return
     assert not (found := Ext2.judge(image)), f"{found}\n{said}"
     lost = kept(Ext2.files(reference), files) - kept(Ext2.files(image), files)

@@ -66,6 +66,9 @@ inline constexpr Finding<std::string_view> BAD_SUPERBLOCK{
 inline constexpr Finding<std::string> UNKNOWN_INCOMPATIBLE_FEATURES{
     "süper blok: bilinmeyen uyumsuz özellikler {}; birim bağlanmadı",
     "none: what these features change in the layout is not known here"};
+inline constexpr Finding<> JOURNAL_NOT_REPLAYED{
+    "süper blok: günlükte işlenmemiş kayıtlar var; birim bağlanmadı",
+    "none: the journal must be replayed first (e2fsck does), and this system does not replay one"};
 inline constexpr Finding<> UNREADABLE_SUPERBLOCK{"süper blok okunamadı", "none: the disk does not give it"};
 inline constexpr Finding<uint32_t> UNREADABLE_DESCRIPTOR{"grup {}: tanımı okunamadı",
                                                          "none: the disk does not give it"};

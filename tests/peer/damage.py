@@ -55,6 +55,21 @@ def listed(listing):
                 yield folder.rstrip("/") + "/" + name, int(fields[1]), int(fields[2], 8), fields[-2]
 
 
+def entries(image):
+    """The path and kind (the mode's type bits) of every entry of an ext2 volume that a walk from the root
+    reaches."""
+    found, pending, seen = set(), ["/"], set()
+    while pending:
+        listing, _ = debugfs(image, [f'ls -p "{folder}"\n' for folder in pending])
+        pending = []
+        for path, number, mode, _ in listed(listing):
+            found.add((path, mode & 0o170000))
+            if mode & 0o170000 == 0o040000 and number not in seen:
+                seen.add(number)
+                pending.append(path)
+    return found
+
+
 def dumped(image, paths):
     """The contents of the files at `paths` that debugfs can dump, in one session."""
     found = {}

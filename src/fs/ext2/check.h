@@ -17,11 +17,13 @@ namespace fs::ext2 {
 
 inline constexpr std::string_view LOST_AND_FOUND = "lost+found";
 inline constexpr InodeNumber BAD_BLOCKS_INODE = 1;
-inline constexpr InodeNumber JOURNAL_INODE = 8;
-inline constexpr uint32_t COMPATIBLE_JOURNAL = 0x0004;
+inline constexpr InodeNumber JOURNAL_INODE = journal::INODE;
+inline constexpr uint32_t COMPATIBLE_JOURNAL = superblock::COMPATIBLE_JOURNAL;
 // Of the superblock: where the journal is, by its volume's identity, its inode and its device.
 inline constexpr std::pair<size_t, size_t> JOURNAL_FIELDS{208, 24};
-inline constexpr Field<uint32_t> JOURNAL_INODE_FIELD{224};
+inline constexpr Field<uint32_t> JOURNAL_INODE_FIELD = superblock::JOURNAL_INODE;
+// The first of the journal's fields: the identity of the journal, by which one on another device is found.
+inline constexpr size_t JOURNAL_UUID_SIZE = 16;
 
 // Of the superblock: the first inode of the list of those to release or cut short, which runs through their
 // deletion times.

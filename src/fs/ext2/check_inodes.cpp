@@ -53,7 +53,6 @@ constexpr Field<uint32_t> ATTRIBUTE_BLOCKS{8}; // of an attribute block: how man
 
 // The root of a hashed directory index, after "." and "..".
 // A journal's first block, in big-endian order: its magic number, kind (3 or 4), block size and length.
-constexpr uint32_t JOURNAL_MAGIC = 0xC03B3998;
 constexpr uint64_t MIN_JOURNAL_BLOCKS = 1024;
 // Of the journal's superblock, big-endian: its kind, and what its second version adds from byte 36 on, of which the
 // features and the count of volumes that share the journal (one, for a journal inside its volume) are looked at.
@@ -306,8 +305,8 @@ Result<bool> Checker::is_sound_journal(const Inode& inode) {
     }
     const std::vector<uint8_t> first = TRY(read_block(TRY(volume_.map_block(inode, 0))));
     const auto be32 = [&](size_t offset) { return std::byteswap(le32(first, offset)); };
-    return be32(0) == JOURNAL_MAGIC && (be32(4) == 3 || be32(4) == 4) && be32(12) == geometry_.block_size &&
-           be32(16) <= blocks && be32(16) >= MIN_JOURNAL_BLOCKS;
+    return be32(journal::MAGIC) == journal::MAGIC_VALUE && (be32(4) == 3 || be32(4) == 4) &&
+           be32(12) == geometry_.block_size && be32(16) <= blocks && be32(16) >= MIN_JOURNAL_BLOCKS;
 }
 
 Result<bool> Checker::is_marked_used(InodeNumber number) {

@@ -193,7 +193,15 @@ Result<void> Checker::check_sparse_copies() {
 Result<void> Checker::check_journal_fields() {
     const base::Bytes primary = TRY(volume_.cache_.read_at(superblock::POSITION, superblock::SIZE));
     if (has_journal_) {
-        journal_misnamed_ = JOURNAL_INODE_FIELD.get(primary) != JOURNAL_INODE;
+        // A journal on a device of its own is named by its identity alone, with no inode here; this volume holds
+        // nothing of it, and its inode 8 is as unused as on a volume without a journal.
+        const uint32_t inode = JOURNAL_INODE_FIELD.get(primary);
+        if (inode == 0 &&
+            std::ranges::any_of(primary.subspan(JOURNAL_FIELDS.first, JOURNAL_UUID_SIZE), std::identity{})) {
+            has_journal_ = false;
+            return {};
+        }
+        journal_misnamed_ = inode != JOURNAL_INODE;
         return {};
     }
     if (std::ranges::none_of(primary.subspan(JOURNAL_FIELDS.first, JOURNAL_FIELDS.second), std::identity{}) ||

@@ -61,7 +61,30 @@ Result<Ext2> Ext2::mount(std::shared_ptr<Device> device, Clock clock, std::strin
         if (const auto group = volume.group(number); !group)
             return refuse(group.error(), Findings::text(findings::ext2::UNREADABLE_DESCRIPTOR, number));
     }
+    if (volume.journal_holds_transactions())
+        return refuse(Error::Unsupported, Findings::text(findings::ext2::JOURNAL_NOT_REPLAYED));
     return volume;
+}
+
+// Whether the volume's own journal lists transactions, with or without the superblock's flag that asks for their
+// replay: their blocks are newer than the volume's, so what is read here would be stale, and a later replay would
+// write them over anything changed here. The superblock is the one the volume is read by; a journal that cannot be
+// read is the checker's to judge.
+bool Ext2::journal_holds_transactions() {
+    const auto superblock = cache_.read_at(superblock_copy_.value_or(superblock::POSITION), superblock::SIZE);
+    if (!superblock || !(geometry_.compatible_features & superblock::COMPATIBLE_JOURNAL) ||
+        superblock::JOURNAL_INODE.get(*superblock) != journal::INODE)
+        return false;
+    const auto journal = inode(journal::INODE);
+    if (!journal)
+        return false;
+    const auto first = map_block(*journal, 0);
+    if (!first || *first == 0)
+        return false;
+    const auto block = cache_.read(*first);
+    return block && block->size() >= journal::START + sizeof(uint32_t) &&
+           base::load_be<uint32_t>(*block, journal::MAGIC) == journal::MAGIC_VALUE &&
+           base::load_be<uint32_t>(*block, journal::START) != 0;
 }
 
 Result<Capacity> Ext2::capacity() {

@@ -111,6 +111,8 @@ public:
 private:
     friend class Checker;
 
+    bool journal_holds_transactions();
+
     enum class Bitmap : uint8_t { Blocks, Inodes };
 
     // File blocks that follow each other on the disk. `first` is 0 for a hole.

@@ -86,6 +86,8 @@ inline constexpr size_t UUID_OFFSET = 104;
 inline constexpr size_t LABEL_OFFSET = 120;
 inline constexpr size_t LABEL_SIZE = 16;
 inline constexpr Field<uint16_t> RESERVED_DESCRIPTOR_BLOCKS{206};
+// The inode that holds the journal, 0 where it lies on another device.
+inline constexpr Field<uint32_t> JOURNAL_INODE{224};
 // With sparse_super2: the only groups besides group 0 that hold a copy, 0 for none.
 inline constexpr Field<uint32_t> BACKUP_GROUPS[] = {Field<uint32_t>{588}, Field<uint32_t>{592}};
 // Read only by volumes of 64-bit block numbers, which this system does not mount.
@@ -97,6 +99,7 @@ inline constexpr uint16_t ON_ERRORS_CONTINUE = 1;
 inline constexpr uint16_t NO_MOUNT_LIMIT = 0xFFFF;
 inline constexpr uint32_t CREATOR_HURD = 1;
 
+inline constexpr uint32_t COMPATIBLE_JOURNAL = 0x0004;
 inline constexpr uint32_t COMPATIBLE_RESIZE_INODE = 0x0010;
 inline constexpr uint32_t COMPATIBLE_SPARSE_SUPER2 = 0x0200;
 inline constexpr uint32_t COMPATIBLE_STABLE_INODES = 0x0800;
@@ -278,6 +281,15 @@ inline constexpr Field<uint32_t> MAGIC{0};
 inline constexpr Field<uint32_t> REFERENCES{4};
 inline constexpr uint32_t MAGIC_VALUE = 0xEA020000;
 } // namespace attribute_block
+
+// The first block of a journal, whose fields are big-endian: its magic number, and the first block of the
+// transactions that a replay must write to the volume, 0 where there are none.
+namespace journal {
+inline constexpr InodeNumber INODE = 8;
+inline constexpr size_t MAGIC = 0;
+inline constexpr uint32_t MAGIC_VALUE = 0xC03B3998;
+inline constexpr size_t START = 28;
+} // namespace journal
 
 enum class FileType : uint8_t { Unknown = 0, Regular = 1, Directory = 2, Symlink = 7 };
 

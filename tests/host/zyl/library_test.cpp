@@ -123,7 +123,10 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
             {R"("ab".contains([1]))", "! dizge, karakter, karakter listesi ya da kapanış bekleniyordu: 'contains' "
                                       "yöntemine liste verildi"},
             {R"("ab".replace("a", 1))", "! dizge bekleniyordu: 'replace' yöntemine tamsayı verildi"},
-            {R"(let s = String::new(); s.push(5))", "! dizge bekleniyordu: 'push' yöntemine tamsayı verildi"},
+            {R"(let s = String::new(); s.push(5))", "! karakter bekleniyordu: 'push' yöntemine tamsayı verildi"},
+            {R"(let s = String::new(); s.push("a"))", "! karakter bekleniyordu: 'push' yöntemine dizge verildi"},
+            {R"(let s = String::new(); s.push_str('a'))", "! dizge bekleniyordu: 'push_str' yöntemine karakter verildi"},
+            {R"("ab".insert(0, "c"))", "! karakter bekleniyordu: 'insert' yöntemine dizge verildi"},
             {R"("ab".insert_str(0, S))", "! dizge bekleniyordu: 'insert_str' yöntemine S verildi"},
             {R"("ab".eq_ignore_ascii_case(None))",
              "! dizge bekleniyordu: 'eq_ignore_ascii_case' yöntemine Option verildi"},

@@ -93,7 +93,7 @@ TEST(Machine, FieldsAndIndexes) {
             {"[1, 2, 3][4..5]", "! dilim sınır dışı"},
             {R"("héllo"[0..2])", "! dizge dilimi karakter sınırında değil"},
             {R"("hello"[1])", "! bu değer dizinlenemez"},
-            {"HashMap::new()[0] = 1", "! eşlemede anahtar yok"},
+            {"HashMap::new()[0] = 1", "! eşlemede dizinle atama yok: insert, get_mut ya da entry kullanın"},
             {"(1, 2)[0] = 1", "! dizinle atama desteklenmiyor"},
             {"[(1, 2), (3,)].map(|t| t.1)", "! demet alanı yok"},
             {"let t = (1, 2); t.5 = 0; t", "(1, 2)"},

@@ -227,8 +227,8 @@ Result<void> set_index(const V& wrapped_container, const V& wrapped_position, V 
         const size_t place = TRY(checked_position(container.list(), position.integer()));
         container.list().edit()[place] = std::move(value);
     } else if (container.is(V::Map)) {
-        Table::Pair* pair = TRY(existing_pair(container.table(), position));
-        pair->value = std::move(value);
+        // Rust has no assignment through an index of a map, which would leave unsaid whether a missing key is added.
+        return panic("eşlemede dizinle atama yok: insert, get_mut ya da entry kullanın");
     } else {
         return panic("dizinle atama desteklenmiyor");
     }

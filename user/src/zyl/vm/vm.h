@@ -11,7 +11,7 @@ namespace kovra::zyl::vm {
 class Host {
 public:
     virtual void write(std::string_view text, bool to_stderr) = 0;
-    // The next line of standard input, as valid UTF-8 and without its end.
+    // The next line of standard input, in the bytes that came: with its "\n", or without one at the end of the input.
     virtual std::optional<std::string> read_line() = 0;
     // The program's path, then its arguments.
     virtual std::vector<std::string> args() = 0;

@@ -1,0 +1,87 @@
+"""The value model of scripts, judged by rustc: sharing and copies, defaults, `take`, standard input, the kinds that
+methods take, what Debug shows and when format arguments are worked out. Each program is built by rustc and by forj
+and run on the same input; the exit status and what is printed must agree."""
+
+import subprocess
+
+import pytest
+
+from tests.peer.test_scripts import RUSTC, run
+from tests.script_tools import compiled
+
+PRELUDE = """use std::cell::{Cell, RefCell};
+use std::collections::{BTreeMap, HashMap, HashSet, VecDeque};
+use std::fmt;
+use std::rc::Rc;
+
+#[derive(Clone, Copy, Debug, PartialEq)]
+struct P { x: i64, y: i64 }
+"""
+
+# Bodies of `main`, with the input they read. `n` is the number of arguments, 1, so that rustc cannot work a result
+# out while it compiles.
+CASES = {}
+INPUTS = {}
+
+
+def judged(name, body, stdin=b"", items=""):
+    CASES[name] = (items, body)
+    INPUTS[name] = stdin
+
+
+# `read_line` keeps the line's end as it came, and counts the bytes read; `lines` drops "\n" and a "\r" before it.
+READER = ("let mut total = 0;\nloop {\n    let mut s = String::new();\n"
+          "    let k = std::io::stdin().read_line(&mut s).unwrap();\n    total += k;\n"
+          "    println!(\"{} {:?} {}\", k, s, s.trim_end().len());\n    if k == 0 { break; }\n}\nprintln!(\"{}\", total + n);")
+for name, stdin in {"a last line without an end": b"ab\nc", "CR LF": b"x\r\ny\r\n", "no input": b"",
+                    "empty lines": b"\n\n\nz", "a lone CR": b"a\rb\r"}.items():
+    judged(f"read_line: {name}", READER, stdin)
+judged("read_line appends", "let mut s = String::from(\"<\");\nlet a = std::io::stdin().read_line(&mut s).unwrap();\n"
+       "let b = std::io::stdin().read_line(&mut s).unwrap();\nprintln!(\"{} {} {:?}\", a, b, s);", b"12\r\n34")
+judged("lines", "let v: Vec<String> = std::io::stdin().lines().map(|l| l.unwrap()).collect();\nprintln!(\"{:?}\", v);",
+       b"a\r\nb\r\r\n\nc\r")
+
+# `push` takes a character and `push_str` a string; the other way round rustc refuses, and here it is a panic.
+judged("push and push_str", "let mut s = String::new();\ns.push('a');\ns.push_str(\"bc\");\ns.insert(0, 'z');\n"
+       "s.insert_str(1, \"yx\");\nlet c: char = 'ş';\ns.push(c);\ns.push_str(&c.to_string());\nprintln!(\"{} {}\", s, s.len());")
+
+# Indexing a map reads an existing key; assigning through it does not compile, and here it is a panic.
+judged("a map read by index", "let mut m = HashMap::new();\nm.insert(\"a\", n);\nm.insert(\"b\", 2);\n"
+       "*m.entry(\"a\").or_insert(0) += 10;\n*m.entry(\"c\").or_insert(0) += 3;\nprintln!(\"{} {} {}\", m[\"a\"], m[&\"b\"], m[\"c\"]);")
+
+REFUSED_BY_RUSTC = {  # what rustc does not compile, and the start of the panic that stops it here
+    "push of a string": ("let mut s = String::new();\ns.push(\"ab\");", "karakter bekleniyordu: 'push'"),
+    "push_str of a character": ("let mut s = String::new();\ns.push_str('a');", "dizge bekleniyordu: 'push_str'"),
+    "insert of a string": ("let mut s = String::new();\ns.insert(0, \"ab\");", "karakter bekleniyordu: 'insert'"),
+    "assignment to a map's element": ("let mut m = HashMap::new();\nm.insert(1, 2);\nm[&1] = 3;\nprintln!(\"{:?}\", m);",
+                                      "eşlemede dizinle atama yok"),
+    "assignment to a map's new element": ("let mut m: HashMap<i32, i32> = HashMap::new();\nm[&1] = 3;",
+                                          "eşlemede dizinle atama yok"),
+    "compound assignment to a map's element": ("let mut m = BTreeMap::new();\nm.insert(1, 2);\nm[&1] += 3;",
+                                               "eşlemede dizinle atama yok"),
+}
+
+
+def program(items, body):
+    return PRELUDE + items + "\nfn main() {\n    let n = std::env::args().count();\n" + body + "\n}\n"
+
+
+@pytest.mark.parametrize("name", CASES)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    source = tmp_path / "judged.rs"
+    source.write_text(program(*CASES[name]))
+    subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
+    theirs = subprocess.run([tmp_path / "judged"], input=INPUTS[name], capture_output=True)
+    status, stdout, _ = run(compiled(source.read_text(), tmp_path), stdin=INPUTS[name])
+    assert (status, stdout) == (theirs.returncode, theirs.stdout.decode())
+
+
+@pytest.mark.parametrize("name", REFUSED_BY_RUSTC)
+def test_what_rustc_refuses_is_a_panic(name, tmp_path):
+    body, message = REFUSED_BY_RUSTC[name]
+    source = tmp_path / "refused.rs"
+    source.write_text(program("", body))
+    assert subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "refused", source],
+                          capture_output=True).returncode != 0
+    status, stdout, stderr = run(compiled(source.read_text(), tmp_path))
+    assert (status, stdout) == (101, "") and message in stderr

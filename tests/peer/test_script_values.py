@@ -49,6 +49,26 @@ judged("push and push_str", "let mut s = String::new();\ns.push('a');\ns.push_st
 judged("a map read by index", "let mut m = HashMap::new();\nm.insert(\"a\", n);\nm.insert(\"b\", 2);\n"
        "*m.entry(\"a\").or_insert(0) += 10;\n*m.entry(\"c\").or_insert(0) += 3;\nprintln!(\"{} {} {}\", m[\"a\"], m[&\"b\"], m[\"c\"]);")
 
+# Every formatting macro works out each argument once, left to right, before it shows any.
+COUNTER = "fn f(c: &mut i32) -> i32 {\n    *c += 1;\n    *c\n}\n"
+for name, line in {
+    "println, reordered": "println!(\"{1} {0} {1} {x}\", f(&mut c), f(&mut c));",
+    "println, one twice": "println!(\"{0} {0:>3} {x}\", f(&mut c));",
+    "print, numbered and automatic": "print!(\"{} {2} {} {}\\n\", f(&mut c), f(&mut c), f(&mut c));",
+    "format, backwards": "let s = format!(\"{2}{1}{0}\", f(&mut c), f(&mut c), f(&mut c));\nprintln!(\"{}\", s);",
+    "write, reordered": "use std::fmt::Write;\nlet mut s = String::new();\n"
+                        "write!(s, \"{1}-{0}\", f(&mut c), f(&mut c)).unwrap();\nwriteln!(s, \"{0}{0}\", f(&mut c)).unwrap();\n"
+                        "print!(\"{}\", s);",
+    "eprintln, reordered": "eprintln!(\"{1} {0}\", f(&mut c), f(&mut c));",
+    "an iterator's next": "let mut it = vec![1, 2, 3].into_iter();\nprintln!(\"{1:?} {0:?}\", it.next(), it.next());",
+    "assert with a message": "assert!(c < 10, \"{1} {0}\", f(&mut c), f(&mut c));",
+    "assert_eq": "assert_eq!(f(&mut c), 1);\nassert_ne!(f(&mut c), 1);",
+    "a failed assert_eq": "assert_eq!(f(&mut c) + 5, f(&mut c));",
+    "panic, reordered": "panic!(\"{1} {0}\", f(&mut c), f(&mut c));",
+}.items():
+    judged(f"format arguments: {name}", f"let mut c = 0;\nlet x = 7;\n{line}\nprintln!(\"{{}} {{}}\", c, x + n);",
+           items=COUNTER)
+
 REFUSED_BY_RUSTC = {  # what rustc does not compile, and the start of the panic that stops it here
     "push of a string": ("let mut s = String::new();\ns.push(\"ab\");", "karakter bekleniyordu: 'push'"),
     "push_str of a character": ("let mut s = String::new();\ns.push_str('a');", "dizge bekleniyordu: 'push_str'"),

@@ -49,6 +49,50 @@ judged("push and push_str", "let mut s = String::new();\ns.push('a');\ns.push_st
 judged("a map read by index", "let mut m = HashMap::new();\nm.insert(\"a\", n);\nm.insert(\"b\", 2);\n"
        "*m.entry(\"a\").or_insert(0) += 10;\n*m.entry(\"c\").or_insert(0) += 3;\nprintln!(\"{} {} {}\", m[\"a\"], m[&\"b\"], m[\"c\"]);")
 
+# An Rc is shared by its clones, however it is cloned or handed on; a RefCell or Cell is changed through any of them.
+# A Box wraps nothing, and its clone is deep.
+SHARED = """#[derive(Debug)]
+struct Node { val: i64, next: Option<Rc<RefCell<Node>>> }
+#[derive(Clone, Debug)]
+struct Holder { shared: Rc<RefCell<Vec<i64>>>, own: Vec<i64> }
+fn add(h: &Holder, x: i64) { h.shared.borrow_mut().push(x); }
+"""
+for name, body in {
+    "two handles of a list": "let a = Rc::new(RefCell::new(vec![n]));\nlet b = Rc::clone(&a);\nlet c = a.clone();\n"
+                             "b.borrow_mut().push(3);\nc.borrow_mut().push(4);\nlet d = Rc::new(RefCell::new(vec![1, 3, 4]));\n"
+                             "println!(\"{:?} {} {} {} {}\", a.borrow(), a.borrow().len(), Rc::ptr_eq(&a, &b), Rc::ptr_eq(&a, &d), "
+                             "*a.borrow() == *d.borrow());",
+    "a counter": "let counter = Rc::new(RefCell::new(0));\nlet k = counter.clone();\n*k.borrow_mut() += 5;\n"
+                 "*counter.borrow_mut() += n;\nprintln!(\"{} {:?} {:?}\", counter.borrow(), k, *k.borrow());",
+    "a linked list": "let third = Rc::new(RefCell::new(Node { val: 3, next: None }));\n"
+                     "let second = Rc::new(RefCell::new(Node { val: 2, next: Some(third.clone()) }));\n"
+                     "let first = Rc::new(RefCell::new(Node { val: n as i64, next: Some(Rc::clone(&second)) }));\n"
+                     "third.borrow_mut().val = 30;\nlet mut cur = Some(first.clone());\nlet mut sum = 0;\n"
+                     "while let Some(node) = cur {\n    sum += node.borrow().val;\n    cur = node.borrow().next.clone();\n}\n"
+                     "second.borrow_mut().next = None;\nprintln!(\"{} {:?}\", sum, first);",
+    "a field of a cloned struct": "let h = Holder { shared: Rc::new(RefCell::new(vec![])), own: vec![1] };\n"
+                                  "let mut h2 = h.clone();\nh2.own.push(2);\nadd(&h2, 5);\nadd(&h, 6);\n"
+                                  "let mut list = vec![h.clone(), h2.clone()];\nlist[0].shared.borrow_mut().push(7);\n"
+                                  "println!(\"{:?} {:?} {:?}\", h, h2.own, list[1].shared.borrow());",
+    "a clone of what a RefCell holds": "let a = Rc::new(RefCell::new(vec![n]));\nlet inner: Vec<usize> = a.borrow().clone();\n"
+                                       "a.borrow_mut().clear();\nprintln!(\"{:?} {:?}\", inner, a);",
+    "a Cell": "let cell = Cell::new(3);\ncell.set(cell.get() + 1);\nlet c = Rc::new(Cell::new(0));\nlet c2 = c.clone();\n"
+              "let inc = move || c2.set(c2.get() + 1);\ninc();\ninc();\nlet p = Cell::new(P { x: 1, y: 2 });\n"
+              "let mut q = p.get();\nq.x = 5;\nprintln!(\"{} {:?} {} {:?} {:?} {}\", cell.get(), cell, c.get(), p, q, "
+              "p.replace(q).x);",
+    "RefCell's own methods": "let r = RefCell::new(String::from(\"x\"));\nr.borrow_mut().push_str(\"yz\");\n"
+                             "let old = r.replace(String::from(\"new\"));\nprintln!(\"{} {:?} {:?}\", old, r, r.take());\n"
+                             "let o = RefCell::new(Some(n));\nprintln!(\"{:?} {:?}\", o.take(), o);\n"
+                             "let r1 = RefCell::new(1);\nlet r2 = RefCell::new(2);\nr1.swap(&r2);\nlet r3 = r1.clone();\n"
+                             "*r3.borrow_mut() += 10;\nprintln!(\"{:?} {:?} {:?} {:>4?}\", r1, r2, r3, r2);\n"
+                             "println!(\"{}\", r3.into_inner());",
+    "a Box": "let b = Box::new(vec![n]);\nlet mut b2 = b.clone();\nb2.push(2);\nlet s = Box::new(P { x: 1, y: 1 });\n"
+             "println!(\"{:?} {:?} {} {:?}\", b, b2, s.x, s);",
+    "an Rc assigned again": "let mut a = Rc::new(RefCell::new(n));\nlet keep = a.clone();\nlet mut bump = || *a.borrow_mut() += 1;\n"
+                            "bump();\na = Rc::new(RefCell::new(100));\n*a.borrow_mut() += 1;\nprintln!(\"{:?} {:?}\", keep, a);",
+}.items():
+    judged(f"shared: {name}", body, items=SHARED)
+
 # Every formatting macro works out each argument once, left to right, before it shows any.
 COUNTER = "fn f(c: &mut i32) -> i32 {\n    *c += 1;\n    *c\n}\n"
 for name, line in {

@@ -21,7 +21,7 @@ TEST(Library, Functions) {
         {"(kovra::random(6), kovra::random(0), env::args(), io::stdout().flush())",
          R"((5, 0, ["betik", "bir"], Ok(())))"},
         {R"((fs::read_to_string("f"), fs::write("f", 1)))", "(Ok(\"a\uFFFD\"), Err(\"salt okunur\"))"},
-        {"let mut b = true; (mem::take(&mut b), b)", "(true, ())"},
+        {"let mut b = true; (mem::take(&mut b), b)", "(true, false)"},
         {"let v = [1, 2]; mem::swap(&mut v[0], &mut v[1])",
          "! mem::swap bu alanların ya da öğelerin yerini değiştiremez"},
         {"let v = [1]; mem::take(&mut v[0])", "! mem::take bu alanı ya da öğeyi boşaltamaz"},

@@ -134,6 +134,7 @@ private:
     void borrow_local(const Local& local);
     void copy_into_cell(const Local& local);
     Outcome<void> take_from(const parser::Expr::MethodCall& call);
+    Outcome<Expr> pinned_place(const Expr& place);
 
     // blocks.cpp
     Outcome<void> block(const parser::Block& block, const parser::Type* tail_type = nullptr);

@@ -284,16 +284,44 @@ bool is_stable_place(const Expr& place) {
     return false;
 }
 
+// A local, or a field or element of one, however its indexes are worked out.
+bool is_place(const Expr& place) {
+    if (const auto* field = place.as<Expr::Field>())
+        return is_place(*field->base);
+    if (const auto* element = place.as<Expr::Index>())
+        return is_place(*element->base);
+    return place.plain_name() != nullptr;
+}
+
 } // namespace
 
-// `option.take()` leaves `None` in the place it was called on, as Rust's does; any other value stays.
+// The same place, with each index that is not plain worked out now, once, into a hidden local that the copy names.
+Outcome<Expr> Compiler::pinned_place(const Expr& place) {
+    Expr pinned = place.clone();
+    if (auto* field = pinned.as<Expr::Field>()) {
+        *field->base = TRY(pinned_place(*field->base));
+    } else if (auto* element = pinned.as<Expr::Index>()) {
+        *element->base = TRY(pinned_place(*element->base));
+        if (!is_plain_index(*element->index)) {
+            TRY(expr(*element->index));
+            const std::string name = base::format("#{}", fn_state.next_slot);
+            bind_local(name);
+            *element->index = Expr(Expr::Path{{name}, element->line});
+        }
+    }
+    return pinned;
+}
+
+// `option.take()` leaves `None` in the place it was called on, as Rust's does; any other value stays, and so does a
+// RefCell or Cell, whose own `take` has emptied it.
 Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
     TRY(receiver(*call.receiver));
     emit(Op::CallMethod, str_const("take"), 0);
     const uint32_t taken = store_temporary();
 
     Jumps not_an_option;
-    TRY(test_variant({"Some"}, taken, not_an_option));
+    TRY(receiver(*call.receiver));
+    TRY(test_variant({"Some"}, store_temporary(), not_an_option));
     const uint32_t line = fn_state.line;
     TRY(node(Expr::Assign{"=", call.receiver->clone(), Expr(Expr::Path{{"None"}, line}), line}));
     emit(Op::Pop);
@@ -305,6 +333,11 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     if (call.method == "take" && call.args.empty() && is_stable_place(*call.receiver))
         return take_from(call);
+    if (call.method == "take" && call.args.empty() && is_place(*call.receiver)) {
+        Expr::MethodCall pinned = call;
+        *pinned.receiver = TRY(pinned_place(*call.receiver));
+        return take_from(pinned);
+    }
     TRY(receiver(*call.receiver));
     const uint32_t count = TRY(args(call.args));
 

@@ -244,6 +244,10 @@ std::optional<uint32_t> Vm::script_method(Selector& selector, const V& receiver)
 
 // The inner loop calls a script's own methods, unless the calls already go too deep.
 Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arguments) {
+    if (receiver.is(V::Ref)) [[unlikely]] {
+        if (const auto own = holder_method(receiver, selector.name))
+            return vm::run(own->native, selector, {*this, own->holder, arguments, selector.hint, selector.name});
+    }
     // A copy, for a closure may assign to the variable that holds the receiver.
     V self = deref(receiver);
     if (at_depth_limit() && self.has_named_type() && script_method(selector, self)) [[unlikely]]
@@ -280,6 +284,8 @@ Result<V> Vm::builtin(Selector& selector, const Arguments& arguments) {
     const Native*& native = selector.by_family.front().native;
     if (!native)
         native = find_native(builtin_functions(), selector.name);
+    if (!native)
+        native = find_native(holder_functions(), selector.name);
     if (native)
         return vm::run(*native, selector, {*this, Call::NOTHING, arguments, {}, selector.name});
 

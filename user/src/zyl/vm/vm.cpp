@@ -156,7 +156,7 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     switch (step.action) {
     case Action::Copy: return clone_deep(left);
     case Action::NewText: return V(std::string_view(left.text()));
-    case Action::BoxLocal: return left.is(V::Ref) ? left : V::reference(left);
+    case Action::BoxLocal: return left.is(V::Ref) && left.holder() == V::Holder::Borrow ? left : V::reference(left);
     case Action::Swap: return std::exchange(frame.registers[step.left], frame[step.result]);
     case Action::StoreCell:
         if (V& local = frame.registers[step.result]; local.is(V::Ref))

@@ -49,6 +49,23 @@ judged("push and push_str", "let mut s = String::new();\ns.push('a');\ns.push_st
 judged("a map read by index", "let mut m = HashMap::new();\nm.insert(\"a\", n);\nm.insert(\"b\", 2);\n"
        "*m.entry(\"a\").or_insert(0) += 10;\n*m.entry(\"c\").or_insert(0) += 3;\nprintln!(\"{} {} {}\", m[\"a\"], m[&\"b\"], m[\"c\"]);")
 
+# `take` leaves `None` where it took from, and an index that calls something is worked out once; `mem::take` leaves
+# the default of the value's type and `mem::replace` what it is given.
+judged("take from an element whose index calls", "let mut c = 0;\nlet mut v = vec![Some(1), Some(2), Some(3)];\n"
+       "let a = v[f(&mut c)].take();\nlet mut s = S { v: vec![Some(5), None], w: vec![vec![Some(1), Some(2)], vec![Some(3)]] };\n"
+       "let b = s.v[f(&mut c) - 1].take();\nlet d = s.w[f(&mut c) - 2][f(&mut c) - 3].take();\n"
+       "let mut o = Some(n);\nlet r = &mut o;\nlet e = r.take();\n"
+       "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {}\", a, v, b, d, e, o, s.v, s.w, c);",
+       items="fn f(c: &mut usize) -> usize {\n    *c += 1;\n    *c - 1\n}\n"
+             "struct S { v: Vec<Option<i32>>, w: Vec<Vec<Option<i32>>> }\n")
+judged("mem::take and mem::replace", "let mut b = true;\nlet mut i = 7u8;\nlet mut o = Some(n);\nlet mut s = String::from(\"ab\");\n"
+       "let mut v = vec![n];\nlet mut t = (1, 'x', 2.5);\nlet mut words = vec![String::from(\"a\"), String::from(\"b\")];\n"
+       "let taken = (std::mem::take(&mut b), std::mem::take(&mut i), std::mem::take(&mut o), std::mem::take(&mut s), "
+       "std::mem::take(&mut v), std::mem::take(&mut t));\n"
+       "let w = std::mem::take(&mut words[n]);\nlet r = std::mem::replace(&mut words[0], String::from(\"z\"));\n"
+       "let q = std::mem::replace(&mut o, Some(9));\n"
+       "println!(\"{:?} {} {} {:?} {:?} {:?} {:?} {:?} {:?} {} {} {:?} {:?}\", taken, b, i, o, s, v, t, words, w, r, i.wrapping_sub(1), q, o);")
+
 # An Rc is shared by its clones, however it is cloned or handed on; a RefCell or Cell is changed through any of them.
 # A Box wraps nothing, and its clone is deep.
 SHARED = """#[derive(Debug)]

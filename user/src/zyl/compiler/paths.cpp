@@ -323,8 +323,14 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
     TRY(receiver(*call.receiver));
     TRY(test_variant({"Some"}, store_temporary(), not_an_option));
     const uint32_t line = fn_state.line;
-    TRY(node(Expr::Assign{"=", call.receiver->clone(), Expr(Expr::Path{{"None"}, line}), line}));
-    emit(Op::Pop);
+    if (const Local* local = local_named_by(*call.receiver)) {
+        // A variable that holds a `&mut` (`let r = &mut o; r.take()`) leaves `None` where that points.
+        TRY(node(Expr::Path{{"None"}, line}));
+        emit(Op::StoreCell, local->slot);
+    } else {
+        TRY(node(Expr::Assign{"=", call.receiver->clone(), Expr(Expr::Path{{"None"}, line}), line}));
+        emit(Op::Pop);
+    }
     land(not_an_option);
     emit(Op::Load, taken, code::SHARE);
     return {};

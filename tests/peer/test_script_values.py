@@ -66,6 +66,24 @@ judged("mem::take and mem::replace", "let mut b = true;\nlet mut i = 7u8;\nlet m
        "let q = std::mem::replace(&mut o, Some(9));\n"
        "println!(\"{:?} {} {} {:?} {:?} {:?} {:?} {:?} {:?} {} {} {:?} {:?}\", taken, b, i, o, s, v, t, words, w, r, i.wrapping_sub(1), q, o);")
 
+# A default is that of the type the compiler sees: a `let` type, a field's declared type, a path, a derived Default.
+DEFAULTS = """#[derive(Default, Debug)]
+struct S { a: i32, b: String, c: Vec<u8>, d: Option<i32>, e: bool, f: f64, g: char, h: (u8, String), i: T, j: HashMap<i32, i32> }
+#[derive(Debug)]
+struct T { x: u8 }
+impl Default for T { fn default() -> Self { T { x: 7 } } }
+#[derive(Debug, Default)]
+struct W(u8, Vec<i64>);
+#[derive(Debug)]
+struct U { name: String, level: u8, tags: Vec<String> }
+"""
+judged("defaults", "let s: S = Default::default();\nprintln!(\"{:?}\", s);\nlet t = T::default();\nlet w = W::default();\n"
+       "let u: String = Default::default();\nlet f = f64::default();\nlet z: u8 = Default::default();\n"
+       "let v = U { name: String::from(\"a\"), level: Default::default(), tags: Default::default() };\n"
+       "let s2 = S { a: 5, ..Default::default() };\n"
+       "println!(\"{:?} {:?} {:?} {:?} {:?} {} {:?} {:?} {:?}\", t, w, u, f, bool::default(), i32::default(), v, s2.a, s2.h);\n"
+       "println!(\"{}\", z.wrapping_sub(n as u8));", items=DEFAULTS)
+
 # An Rc is shared by its clones, however it is cloned or handed on; a RefCell or Cell is changed through any of them.
 # A Box wraps nothing, and its clone is deep.
 SHARED = """#[derive(Debug)]

@@ -209,6 +209,11 @@ void hint(Expr& made, const parser::Type& declared) {
             hint(*inner->block.tail, declared);
         return;
     }
+    // `Default::default()` is the default of the declared type.
+    if (auto* call = made.as<Expr::Call>(); call && is_default_call(made) && !declared.name().empty()) {
+        call->callee->as<Expr::Path>()->segments = {std::string(declared.name()), "default"};
+        return;
+    }
     for (Expr* producer = &made;;) {
         auto* call = producer->as<Expr::MethodCall>();
         if (auto* attempt = producer->as<Expr::Try>()) {
@@ -227,6 +232,12 @@ void hint(Expr& made, const parser::Type& declared) {
 }
 
 } // namespace
+
+bool is_default_call(const Expr& expr) {
+    const auto* call = expr.as<Expr::Call>();
+    const auto* callee = call && call->args.empty() ? call->callee->as<Expr::Path>() : nullptr;
+    return callee && (callee->segments == parser::Segments{"Default", "default"} || callee->segments == parser::Segments{"default"});
+}
 
 Expr with_collect_hint::walk(const Expr& init, const parser::Type& declared) {
     Expr hinted = init.clone();

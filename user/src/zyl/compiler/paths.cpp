@@ -236,6 +236,10 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
         return {};
     }
 
+    // `T::default()`, which `Default::default()` becomes where the type of the `let` is known.
+    if (path.size() >= 2 && path.back() == "default" && path[path.size() - 2] != "Default" && arguments.empty())
+        return default_value(parser::Type(parser::Type::Path{path[path.size() - 2], {}}));
+
     if (const StructInfo* record = find_struct(path); record && record->is_tuple) {
         if (arguments.size() != record->fields.size())
             return error(base::format("{} {} alan alır", path.back(), record->fields.size()));
@@ -258,6 +262,54 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
         emit(Op::Call, *function, count);
     else
         emit(Op::CallBuiltin, str_const(key), count);
+    return {};
+}
+
+Outcome<void> Compiler::default_value(const parser::Type& type) {
+    const std::string_view name = type.name();
+    const auto* path = type.as<parser::Type::Path>();
+    const auto inner = [&]() -> Outcome<void> {
+        if (!path || path->args.empty())
+            return error(base::format("{} için varsayılan değer bilinmiyor: içindeki tür yazılmalı", name));
+        return default_value(path->args.front());
+    };
+
+    if (const auto* tuple = type.as<parser::Type::Tuple>()) {
+        for (const parser::Type& element : tuple->elems)
+            TRY(default_value(element));
+        emit(tuple->elems.empty() ? Op::Unit : Op::MakeTuple, tuple->elems.size());
+    } else if (std::ranges::contains(INTEGER_TYPES, name, &std::pair<std::string_view, int>::first)) {
+        int_(0);
+        declare_type(name);
+    } else if (name == "f64" || name == "f32") {
+        float_(0.0);
+    } else if (name == "bool") {
+        emit(Op::False);
+    } else if (name == "char") {
+        return node(Expr::Char{U'\0'});
+    } else if (name == "String" || name == "str") {
+        emit(Op::Const, str_const(""));
+    } else if (name == "Vec" || name == "VecDeque") {
+        emit(Op::MakeList, 0);
+    } else if (name == "HashMap" || name == "HashSet" || name == "BTreeMap" || name == "BTreeSet") {
+        emit(Op::CallBuiltin, str_const(base::format("{}::new", name)), 0);
+    } else if (name == "Option") {
+        return node(Expr::Path{{"None"}, fn_state.line});
+    } else if (name == "Box") {
+        return inner();
+    } else if (name == "Rc" || name == "RefCell" || name == "Cell") {
+        TRY(inner());
+        emit(Op::CallBuiltin, str_const(base::format("{}::new", name)), 1);
+    } else if (const auto function = find_function(base::format("{}::default", name))) {
+        TRY(check_arity(*function, 0));
+        emit(Op::Call, *function, 0);
+    } else if (const StructInfo* record = find_struct({std::string(name)}); record && record->derives_default) {
+        for (const parser::Type& field : record->field_types)
+            TRY(default_value(field));
+        emit(Op::MakeStruct, record->type, record->field_types.size());
+    } else {
+        return error(base::format("{} için varsayılan değer bilinmiyor", name.empty() ? "bu tür" : name));
+    }
     return {};
 }
 

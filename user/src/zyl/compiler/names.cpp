@@ -236,7 +236,8 @@ void hint(Expr& made, const parser::Type& declared) {
 bool is_default_call(const Expr& expr) {
     const auto* call = expr.as<Expr::Call>();
     const auto* callee = call && call->args.empty() ? call->callee->as<Expr::Path>() : nullptr;
-    return callee && (callee->segments == parser::Segments{"Default", "default"} || callee->segments == parser::Segments{"default"});
+    return callee && (callee->segments == parser::Segments{"Default", "default"} ||
+                      callee->segments == parser::Segments{"default"});
 }
 
 Expr with_collect_hint::walk(const Expr& init, const parser::Type& declared) {

@@ -66,6 +66,32 @@ judged("mem::take and mem::replace", "let mut b = true;\nlet mut i = 7u8;\nlet m
        "let q = std::mem::replace(&mut o, Some(9));\n"
        "println!(\"{:?} {} {} {:?} {:?} {:?} {:?} {:?} {:?} {} {} {:?} {:?}\", taken, b, i, o, s, v, t, words, w, r, i.wrapping_sub(1), q, o);")
 
+# A type's own Debug shows it wherever it stands: inside a derived Debug, a list, an Option, a tuple, a map, an enum;
+# its own Display shows it in `{}`.
+OWN_FMT = """struct Secret(u32);
+impl fmt::Debug for Secret {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result { write!(f, "Secret(***{})", self.0 % 10) }
+}
+struct Both { v: i64 }
+impl fmt::Display for Both {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result { write!(f, "<{}>", self.v) }
+}
+impl fmt::Debug for Both {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result { write!(f, "Both#{:?}", self.v) }
+}
+#[derive(Debug)]
+struct Outer { s: Secret, b: Both, list: Vec<Secret> }
+#[derive(Debug)]
+enum E { A(Secret), B { b: Both } }
+"""
+judged("a type's own Debug", "let o = Outer { s: Secret(1234), b: Both { v: n as i64 }, list: vec![Secret(7), Secret(18)] };\n"
+       "println!(\"{:?}\", o);\nprintln!(\"{} {:?} {:>6}|\", o.b, o.b, o.b);\n"
+       "println!(\"{:?} {:?}\", Some(Secret(3)), (Secret(4), Both { v: 1 }));\nlet mut m = BTreeMap::new();\n"
+       "m.insert(1, Secret(9));\nprintln!(\"{:?} {:?} {:?}\", m, E::A(Secret(2)), E::B { b: Both { v: 2 } });\n"
+       "let s = format!(\"{:?}\", vec![Both { v: 3 }]);\nprintln!(\"{} {}\", s, o.b.to_string());\n"
+       "let r = Rc::new(RefCell::new(Secret(5)));\nprintln!(\"{:?}\", r);\nassert_eq!(format!(\"{:?}\", o.s), \"Secret(***4)\");",
+       items=OWN_FMT)
+
 # A default is that of the type the compiler sees: a `let` type, a field's declared type, a path, a derived Default.
 DEFAULTS = """#[derive(Default, Debug)]
 struct S { a: i32, b: String, c: Vec<u8>, d: Option<i32>, e: bool, f: f64, g: char, h: (u8, String), i: T, j: HashMap<i32, i32> }

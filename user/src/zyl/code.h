@@ -98,6 +98,9 @@ constexpr uint32_t RANGE_INCLUSIVE = 1;
 constexpr uint32_t RANGE_HAS_START = 2;
 constexpr uint32_t RANGE_HAS_END = 4;
 
+// The method that a type's own `impl Debug` writes, which no call with `.` can name.
+constexpr std::string_view DEBUG_FMT = "Debug::fmt";
+
 constexpr uint32_t PRINT_NEWLINE = 1;
 constexpr uint32_t PRINT_TO_STDERR = 2;
 

@@ -71,8 +71,12 @@ void Compiler::register_functions(Item& item) {
     if (auto* free = item.as<Item::Fn>()) {
         enter(free->func.name, free->func, {});
     } else if (auto* impl = item.as<Item::Impl>()) {
-        for (parser::Func& method : impl->methods)
+        for (parser::Func& method : impl->methods) {
+            // A type may write both Display and Debug: each `fmt` keeps a name of its own.
+            if (impl->trait_name == "Debug" && method.name == "fmt")
+                method.name = std::string(code::DEBUG_FMT);
             enter(impl->type_name + "::" + method.name, method, {.self_type = impl->type_name});
+        }
     }
 }
 

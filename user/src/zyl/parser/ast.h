@@ -394,6 +394,7 @@ struct Item : Choice {
     struct Impl {
         std::string type_name;
         std::vector<Func> methods;
+        std::string trait_name = {}; // of `impl Trait for Type`
     };
     struct Const { // also a static
         std::string name;

@@ -153,7 +153,7 @@ Outcome<Item> Parser::impl_item() {
     skip_generics();
     Item::Impl impl{std::string(TRY(ty()).name()), {}};
     if (eat_word("for"))
-        impl.type_name = TRY(ty()).name();
+        impl.trait_name = std::exchange(impl.type_name, std::string(TRY(ty()).name()));
     skip_where();
     TRY(expect("{"));
 

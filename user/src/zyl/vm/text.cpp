@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/table.h"
+#include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
 namespace {
@@ -270,6 +271,12 @@ Result<void> Printer::sequence(std::string_view open, std::span<const V> values,
 }
 
 Result<void> Printer::record(const V& value) {
+    if (vm_) {
+        if (const auto own = TRY(vm_->own_debug(value))) {
+            out_ += own->text();
+            return {};
+        }
+    }
     const code::TypeDef& type = types_[value.shape().type()];
     out_ += type.is_enum ? type.variants[value.shape().variant()].name : type.name;
 

@@ -149,6 +149,15 @@ Result<V> Vm::user_display(const V& value) {
     return formatter;
 }
 
+Result<std::optional<V>> Vm::own_debug(const V& value) {
+    const auto func = value.has_named_type() ? script_method(debug_fmt_, value) : std::nullopt;
+    if (!func)
+        return std::nullopt;
+    const V formatter("");
+    TRY(call(*func, {}, {&value, &formatter}));
+    return formatter;
+}
+
 // Gives the value that the step yields; for a jump, whether it is taken.
 Result<V> Vm::perform(Step& step, Operands frame) {
     const V& left = frame[step.left];
@@ -237,7 +246,7 @@ Result<V> Vm::set_field(Step& step, const V& owner, V value) {
 
 Result<V> Vm::format(const Template& text, const Arguments& arguments) {
     std::string out;
-    Printer printer(image_.program.types, out);
+    Printer printer(image_.program.types, out, this);
     for (size_t position = 0; const Template::Placeholder& placeholder : text.placeholders) {
         if (position == arguments.size())
             return panic("biçim için yeterli argüman yok");

@@ -66,6 +66,30 @@ judged("mem::take and mem::replace", "let mut b = true;\nlet mut i = 7u8;\nlet m
        "let q = std::mem::replace(&mut o, Some(9));\n"
        "println!(\"{:?} {} {} {:?} {:?} {:?} {:?} {:?} {:?} {} {} {:?} {:?}\", taken, b, i, o, s, v, t, words, w, r, i.wrapping_sub(1), q, o);")
 
+# An array or tuple whose parts are Copy is Copy: read by value it is a copy, reached through `&mut` it is itself.
+for name, body in {
+    "a row of a grid": "let grid = [[0; 3]; 2];\nlet mut row = grid[0];\nrow[0] = 5;\nlet mut g2 = grid;\ng2[1][2] = 7 + n as i32;\n"
+                       "let r2 = &mut g2[0];\nr2[1] = -1;\nprintln!(\"{:?} {:?} {:?}\", grid, row, g2);",
+    "an array passed by value and by &mut": "fn bump(mut a: [i32; 3]) -> [i32; 3] { a[0] += 100; a }\n"
+                                            "fn change(a: &mut [i32; 3]) { a[1] = -1; }\nlet mut a = [1, 2, n as i32];\n"
+                                            "let b = bump(a);\nchange(&mut a);\nprintln!(\"{:?} {:?}\", a, b);",
+    "a tuple": "let t = (1, 2.5, 'c', [n; 2], \"s\");\nlet mut u = t;\nu.0 = 9;\nu.3[0] = 8;\nu.4 = \"t\";\n"
+               "let mut best = (\"\", 0);\nlet prev = best;\nbest.1 = 5;\nprintln!(\"{:?} {:?} {:?} {:?}\", t, u, prev, best);",
+    "arrays in a Vec": "let mut v = vec![[0u8; 2]; 2];\nlet mut r = v[1];\nr[0] = 3;\nv[0][1] = 4;\n"
+                       "for mut e in v.clone() { e[1] = 99; }\nfor e in v.iter_mut() { e[0] += n as u8; }\n"
+                       "for e in &mut v { e[1] += 1; }\nprintln!(\"{:?} {:?}\", v, r);",
+    "records in arrays and tuples": "let ps = [P { x: 1, y: 2 }; 2];\nlet mut qs = ps;\nqs[0].x = 50;\n"
+                                    "let pair = (P { x: 3, y: 4 }, 5);\nlet mut pair2 = pair;\npair2.0.y = 40;\n"
+                                    "println!(\"{:?} {:?} {:?} {:?}\", ps, qs, pair, pair2);",
+    "tuples in a Vec and an array": "let mut ts = vec![(1, 2), (3, 4)];\nlet mut first = ts[0];\nfirst.0 = 100;\nts[1].1 = 40;\n"
+                                    "for t in ts.iter_mut() { t.0 += n; }\nlet mut m = [(0, 0); 2];\nm[0].1 = 6;\nlet mm = m;\n"
+                                    "m[1].0 = 7;\nprintln!(\"{:?} {:?} {:?} {:?}\", ts, first, m, mm);",
+    "an array of strings": "let words = [\"a\", \"b\"];\nlet mut w2 = words;\nw2[0] = \"z\";\n"
+                           "let mut owned = vec![String::from(\"q\")];\nlet o2 = owned.clone();\nowned[0].push('r');\n"
+                           "println!(\"{:?} {:?} {:?} {:?}\", words, w2, owned, o2);",
+}.items():
+    judged(f"Copy arrays and tuples: {name}", body)
+
 # A type's own Debug shows it wherever it stands: inside a derived Debug, a list, an Option, a tuple, a map, an enum;
 # its own Display shows it in `{}`.
 OWN_FMT = """struct Secret(u32);

@@ -47,10 +47,10 @@ enum class Op : uint8_t {
     SetIndex,    // container index value →
     MakeStruct,  // type, count: fields → struct
     MakeEnum,    // type, pack_variant(): fields → variant
-    MakeList,    // count: elements → list
+    MakeList,    // count, ARRAY or 0: elements → list
     MakeTuple,   // count: elements → tuple
     MakeRange,   // RANGE_ flags: [start] [end] → range
-    Repeat,      // value count → list
+    Repeat,      // ARRAY or 0: value count → list
     Format,      // template, count: arguments → text
     Print,       // PRINT_ flags: value →
     IterStart,   // iterable → iterator
@@ -93,6 +93,9 @@ constexpr std::array<std::string_view, 18> OPERATOR_SYMBOLS = {"+",  "-",  "*", 
 // A plain read copies a value of a `Copy` type; a read of a place shares it, so that it can be changed where it lives.
 constexpr uint32_t COPY = 0;
 constexpr uint32_t SHARE = 1;
+
+// A list written as an array, `[a, b]` or `[x; n]`: it is `Copy` when its elements are, as a tuple is.
+constexpr uint32_t ARRAY = 1;
 
 constexpr uint32_t RANGE_INCLUSIVE = 1;
 constexpr uint32_t RANGE_HAS_START = 2;

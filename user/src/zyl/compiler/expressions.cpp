@@ -111,14 +111,14 @@ Outcome<void> Compiler::node(const Expr::Tuple& tuple) {
 }
 
 Outcome<void> Compiler::node(const Expr::Array& array) {
-    emit(Op::MakeList, TRY(args(array.elems)));
+    emit(Op::MakeList, TRY(args(array.elems)), code::ARRAY);
     return {};
 }
 
 Outcome<void> Compiler::node(const Expr::Repeat& repeat) {
     TRY(expr(*repeat.value));
     TRY(expr(*repeat.count));
-    emit(Op::Repeat);
+    emit(Op::Repeat, code::ARRAY);
     return {};
 }
 

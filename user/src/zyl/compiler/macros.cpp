@@ -194,6 +194,13 @@ Outcome<void> Compiler::dbg_macro(const Expr::Macro& macro, std::string_view tex
 }
 
 Outcome<void> Compiler::vec_macro(const Expr::Macro& macro, std::string_view) {
+    // `vec![x; n]` is a Vec, which is never `Copy`, where `[x; n]` is an array.
+    if (const auto* repeat = macro.repeats ? macro.args.front().as<Expr::Repeat>() : nullptr) {
+        TRY(expr(*repeat->value));
+        TRY(expr(*repeat->count));
+        emit(Op::Repeat);
+        return {};
+    }
     if (macro.repeats)
         return expr(macro.args.front());
     emit(Op::MakeList, TRY(args(macro.args)));

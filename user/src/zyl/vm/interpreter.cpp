@@ -344,6 +344,9 @@ private:
         Filler fields(record.fields().data(), step.count);
         for (const Operand operand : vm_.arguments(step, frame_).operands)
             fields.add(frame_[operand]);
+        // A tuple is `Copy` when its parts are, which only they can tell.
+        if (step.shape.kind() == V::Tuple && std::ranges::all_of(record.fields(), &V::is_copied))
+            record.mark_copied();
         return set(step, std::move(record));
     }
 

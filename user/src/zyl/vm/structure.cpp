@@ -137,7 +137,10 @@ Result<V> clone_deep(const V& wrapped) {
     case V::List: {
         std::vector<V> copies(value.list().size());
         TRY(clone_into(copies, value.list().view()));
-        return V(std::move(copies));
+        V copy(std::move(copies));
+        if (value.shape().has(V::Shape::IS_COPY))
+            copy.mark_copied();
+        return copy;
     }
     case V::Tuple:
     case V::Struct:

@@ -59,10 +59,18 @@ public:
 
     Image image;
     Operand unit;
-    const bool has_copy_values = std::ranges::any_of(image.program.types, [](const code::TypeDef& type) {
-        const auto has_fields = [](const auto& owner) { return !owner.fields.empty(); };
-        return type.copy && (has_fields(type) || std::ranges::any_of(type.variants, has_fields));
-    });
+    const bool has_copy_values =
+        std::ranges::any_of(image.program.types,
+                            [](const code::TypeDef& type) {
+                                const auto has_fields = [](const auto& owner) { return !owner.fields.empty(); };
+                                return type.copy && (has_fields(type) || std::ranges::any_of(type.variants, has_fields));
+                            }) ||
+        std::ranges::any_of(image.program.funcs, [](const code::Func& func) {
+            return std::ranges::any_of(func.code, [](const code::Ins& ins) {
+                return (ins.op == Op::MakeList && ins.b == code::ARRAY) || (ins.op == Op::Repeat && ins.a == code::ARRAY) ||
+                       ins.op == Op::MakeTuple;
+            });
+        });
 
 private:
     std::map<std::pair<Op, uint32_t>, uint32_t> selectors_;
@@ -670,9 +678,13 @@ private:
         case Op::MakeEnum: return make_record({V::Enum, a, ins.packed_variant()}, ins.packed_field_count());
         case Op::MakeTuple: return make_record(V::Tuple, a);
         case Op::MakeClosure: return make_record({V::Fn, a}, b);
-        case Op::MakeList: return produce(with_group({.action = Action::MakeList}, a));
+        case Op::MakeList: return produce(with_group({.action = Action::MakeList, .index = b}, a));
         case Op::MakeRange: return make_range(a);
-        case Op::Repeat: return produce(on_two(Action::Repeat));
+        case Op::Repeat: {
+            Step step = on_two(Action::Repeat);
+            step.index = a;
+            return produce(step);
+        }
 
         case Op::Nop:
         case Op::Spare: return;

@@ -157,6 +157,11 @@ public:
     bool is_enum(uint32_t type) const { return is(Enum) && shape_.type() == type; }
     bool is_variant(uint32_t type, uint32_t variant) const { return shape_.matches({Enum, type, variant}); }
     Holder holder() const { return static_cast<Holder>(shape_.variant()); } // of a Ref
+    // Whether a plain read of this value, as part of an array or tuple, is a copy of it, as of a `Copy` value in Rust.
+    // A string counts, for a `&str` is `Copy`, and a copy of a `String` where Rust would move it changes nothing.
+    bool is_copied() const { return !shape_.has(Shape::IN_CELL) || shape_.has(Shape::IS_COPY) || kind() == Str; }
+    // An array or tuple whose parts are all copied is copied itself.
+    void mark_copied() { shape_ = shape_.with(Shape::IS_COPY); }
     // Another handle of the same cell, as a plain `&mut`: what `borrow_mut` gives of a RefCell.
     V as_borrow() const { return V(Ref, &cell<Cell>()).retained(); }
     bool shares_cell_with(const V& other) const { return shape_.has(Shape::IN_CELL) && payload_ == other.payload_; }

@@ -22,14 +22,17 @@ void unpack(V value, std::span<V> destinations) {
         destinations[position] = position < parts.size() ? parts[position] : V();
 }
 
-Result<V> repeat(const V& value, const V& wrapped_count) {
+Result<V> repeat(const V& value, const V& wrapped_count, bool is_array) {
     const V& count = deref(wrapped_count);
     if (!count.is_int() || count.integer() < 0)
         return panic("tekrar sayısı negatif olamaz");
 
     Items copies;
     TRY(pad(copies, count.integer(), value));
-    return V(std::move(copies));
+    V list(std::move(copies));
+    if (is_array && value.is_copied())
+        list.mark_copied();
+    return list;
 }
 
 // A range is counted through rather than listed.
@@ -40,11 +43,15 @@ Result<V> iterate(const V& iterable) {
     return V::iterator(iterable.bounds());
 }
 
-V make_list(const Arguments& elements) {
+V make_list(const Arguments& elements, bool is_array) {
     std::vector<V> values(elements.size());
     for (size_t position = 0; position < values.size(); ++position)
         values[position] = elements[position];
-    return values.empty() ? V(Items()) : V(std::move(values));
+    const bool copied = is_array && std::ranges::all_of(values, &V::is_copied);
+    V list = values.empty() ? V(Items()) : V(std::move(values));
+    if (copied)
+        list.mark_copied();
+    return list;
 }
 
 } // namespace
@@ -189,9 +196,9 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::SetIndex: return set_index(left, right, frame[step.result]).transform([] { return V(); });
     case Action::Unpack: unpack(deref(left), {frame.registers + step.result, step.count}); return V();
 
-    case Action::MakeList: return make_list(arguments(step, frame));
+    case Action::MakeList: return make_list(arguments(step, frame), step.index == code::ARRAY);
     case Action::MakeRange: return make_range(left, right, step.index);
-    case Action::Repeat: return repeat(left, right);
+    case Action::Repeat: return repeat(left, right, step.index == code::ARRAY);
     case Action::IterStart: return iterate(deref(left));
     case Action::Format: return format(image_.templates[step.index], arguments(step, frame));
     case Action::Print: return print(left, step.index);

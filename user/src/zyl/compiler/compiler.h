@@ -185,6 +185,7 @@ private:
     Outcome<void> node(const Expr::Bool& expr);
     Outcome<void> node(const Expr::Unit& expr);
     Outcome<void> node(const Expr::Tuple& expr);
+    Outcome<void> scrutinee(const Expr& value);
     Outcome<void> node(const Expr::Array& expr);
     Outcome<void> node(const Expr::Repeat& expr);
     Outcome<void> node(const Expr::Cast& expr);

@@ -106,19 +106,28 @@ Outcome<void> Compiler::node(const Expr::Unit&) {
 }
 
 Outcome<void> Compiler::node(const Expr::Tuple& tuple) {
-    emit(Op::MakeTuple, TRY(args(tuple.elems)));
+    emit(Op::MakeTuple, TRY(args(tuple.elems)), code::MAY_BE_COPY);
+    return {};
+}
+
+// A tuple written to be matched (`match (a, b)`) is taken apart at once, so it need not be made a copy when it is read.
+Outcome<void> Compiler::scrutinee(const Expr& value) {
+    const auto* tuple = value.as<Expr::Tuple>();
+    if (!tuple)
+        return expr(value);
+    emit(Op::MakeTuple, TRY(args(tuple->elems)));
     return {};
 }
 
 Outcome<void> Compiler::node(const Expr::Array& array) {
-    emit(Op::MakeList, TRY(args(array.elems)), code::ARRAY);
+    emit(Op::MakeList, TRY(args(array.elems)), code::MAY_BE_COPY);
     return {};
 }
 
 Outcome<void> Compiler::node(const Expr::Repeat& repeat) {
     TRY(expr(*repeat.value));
     TRY(expr(*repeat.count));
-    emit(Op::Repeat, code::ARRAY);
+    emit(Op::Repeat, code::MAY_BE_COPY);
     return {};
 }
 

@@ -345,7 +345,7 @@ private:
         for (const Operand operand : vm_.arguments(step, frame_).operands)
             fields.add(frame_[operand]);
         // A tuple is `Copy` when its parts are, which only they can tell.
-        if (step.shape.kind() == V::Tuple && std::ranges::all_of(record.fields(), &V::is_copied))
+        if (step.index == code::MAY_BE_COPY && std::ranges::all_of(record.fields(), &V::is_copied))
             record.mark_copied();
         return set(step, std::move(record));
     }

@@ -172,7 +172,18 @@ Result<V> added_text(const Call& call, size_t position) {
 }
 
 Result<V> push(const Call& call) {
-    const V added = TRY(added_text(call, 0));
+    const V& added = deref(call.arg());
+    if (!added.is(V::Char)) [[unlikely]]
+        return call.wrong_kind(0, "karakter");
+    TRY(check_text_size(call.self.text().size() + 4));
+    utf8::append(call.self.text(), added.character());
+    return V();
+}
+
+Result<V> push_str(const Call& call) {
+    const V& added = deref(call.arg());
+    if (!added.is(V::Str)) [[unlikely]]
+        return call.wrong_kind(0, "dizge");
     TRY(check_text_size(call.self.text().size() + added.text().size()));
     call.self.text() += added.text();
     return V();
@@ -391,7 +402,8 @@ constexpr Native STRING_METHODS[] = {
     {"len", of_text<[](string_view text) { return size_value(text.size()); }>},
     {"char_count", of_text<utf8::count>},
     {"is_empty", of_text<[](string_view text) { return text.empty(); }>},
-    {"push push_str", push},
+    {"push", push},
+    {"push_str", push_str},
     {"insert insert_str", insert},
     {"remove", remove},
     {"pop", pop},

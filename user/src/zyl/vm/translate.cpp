@@ -67,8 +67,8 @@ public:
                             }) ||
         std::ranges::any_of(image.program.funcs, [](const code::Func& func) {
             return std::ranges::any_of(func.code, [](const code::Ins& ins) {
-                return (ins.op == Op::MakeList && ins.b == code::ARRAY) || (ins.op == Op::Repeat && ins.a == code::ARRAY) ||
-                       ins.op == Op::MakeTuple;
+                return (ins.op == Op::MakeList && ins.b == code::MAY_BE_COPY) || (ins.op == Op::Repeat && ins.a == code::MAY_BE_COPY) ||
+                       (ins.op == Op::MakeTuple && ins.b == code::MAY_BE_COPY);
             });
         });
 
@@ -556,13 +556,14 @@ private:
         emit_jump(step, test->a);
     }
 
-    void make_record(V::Shape shape, uint32_t count) {
+    void make_record(V::Shape shape, uint32_t count, uint32_t copy_flag = 0) {
         if (count == 0)
             return push({builder_.add_constant(V::record(shape, 0))});
 
         const bool is_copy =
             shape.kind() != V::Fn && shape.kind() != V::Tuple && image_.program.types[shape.type()].copy;
-        produce(with_group({.action = Action::MakeRecord, .shape = shape.with(V::Shape::IS_COPY, is_copy)}, count));
+        produce(with_group(
+            {.action = Action::MakeRecord, .index = copy_flag, .shape = shape.with(V::Shape::IS_COPY, is_copy)}, count));
     }
 
     void make_range(uint32_t flags) {
@@ -676,7 +677,7 @@ private:
 
         case Op::MakeStruct: return make_record({V::Struct, a}, b);
         case Op::MakeEnum: return make_record({V::Enum, a, ins.packed_variant()}, ins.packed_field_count());
-        case Op::MakeTuple: return make_record(V::Tuple, a);
+        case Op::MakeTuple: return make_record(V::Tuple, a, b);
         case Op::MakeClosure: return make_record({V::Fn, a}, b);
         case Op::MakeList: return produce(with_group({.action = Action::MakeList, .index = b}, a));
         case Op::MakeRange: return make_range(a);

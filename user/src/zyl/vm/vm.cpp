@@ -196,9 +196,9 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::SetIndex: return set_index(left, right, frame[step.result]).transform([] { return V(); });
     case Action::Unpack: unpack(deref(left), {frame.registers + step.result, step.count}); return V();
 
-    case Action::MakeList: return make_list(arguments(step, frame), step.index == code::ARRAY);
+    case Action::MakeList: return make_list(arguments(step, frame), step.index == code::MAY_BE_COPY);
     case Action::MakeRange: return make_range(left, right, step.index);
-    case Action::Repeat: return repeat(left, right, step.index == code::ARRAY);
+    case Action::Repeat: return repeat(left, right, step.index == code::MAY_BE_COPY);
     case Action::IterStart: return iterate(deref(left));
     case Action::Format: return format(image_.templates[step.index], arguments(step, frame));
     case Action::Print: return print(left, step.index);

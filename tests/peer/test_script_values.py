@@ -134,6 +134,18 @@ judged("defaults", "let s: S = Default::default();\nprintln!(\"{:?}\", s);\nlet 
        "println!(\"{:?} {:?} {:?} {:?} {:?} {} {:?} {:?} {:?}\", t, w, u, f, bool::default(), i32::default(), v, s2.a, s2.h);\n"
        "println!(\"{}\", z.wrapping_sub(n as u8));", items=DEFAULTS)
 
+judged("unwrap_or_default and or_default",
+       "fn name(o: Option<String>) -> String { o.unwrap_or_default() }\nlet o: Option<String> = None;\n"
+       "let s: String = o.unwrap_or_default();\nlet v: Vec<i32> = None.unwrap_or_default();\n"
+       "let k: u8 = \"x\".parse().unwrap_or_default();\nlet st: S = None.unwrap_or_default();\n"
+       "let t: T = Some(T { x: 1 }).unwrap_or_default();\nlet t2: T = None.unwrap_or_default();\n"
+       "println!(\"{:?} {:?} {} {:?} {} {} {:?}\", s, v, k.wrapping_sub(n as u8), st.h, t.x, t2.x, name(None));\n"
+       "let mut m: HashMap<&str, Vec<i32>> = HashMap::new();\nm.insert(\"x\", vec![1]);\nm.entry(\"a\").or_default().push(1);\n"
+       "let mut c: HashMap<char, String> = HashMap::new();\nc.insert('q', String::from(\"z\"));\n"
+       "c.entry('b').or_default().push_str(\"hi\");\nlet mut w: HashMap<&str, u64> = HashMap::new();\n"
+       "for x in [\"a\", \"b\", \"a\"] { *w.entry(x).or_default() += 1; }\nprintln!(\"{:?} {:?} {}\", m[\"a\"], c[&'b'], w[\"a\"]);",
+       items=DEFAULTS.replace("T { x: 7 } }", "println!(\"made\"); T { x: 7 } }"))
+
 # An Rc is shared by its clones, however it is cloned or handed on; a RefCell or Cell is changed through any of them.
 # A Box wraps nothing, and its clone is deep.
 SHARED = """#[derive(Debug)]

@@ -220,6 +220,9 @@ void hint(Expr& made, const parser::Type& declared) {
             producer = &*attempt->expr;
         } else if (call && is_one_of(call->method, {"unwrap", "expect", "unwrap_or", "unwrap_or_default",
                                                     "unwrap_or_else", "map_err", "ok", "ok_or", "ok_or_else"})) {
+            // What `unwrap_or_default` makes is the declared type itself only where it makes the whole value.
+            if (call->method == "unwrap_or_default" && producer == &made && !call->turbofish)
+                call->turbofish = declared.clone();
             producer = &*call->receiver;
         } else {
             if (call && !call->turbofish && call->method == "parse")

@@ -389,6 +389,20 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 }
 
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
+    // Of a declared type, `unwrap_or_default` is `unwrap_or` with its default, or `unwrap_or_else` with the type's own
+    // `default`, which is called only when it is needed.
+    if (call.method == "unwrap_or_default" && call.turbofish && call.args.empty()) {
+        TRY(receiver(*call.receiver));
+        if (const auto own = find_function(base::format("{}::default", call.turbofish->name()))) {
+            TRY(check_arity(*own, 0));
+            emit(Op::MakeClosure, *own);
+            emit(Op::CallMethod, str_const("unwrap_or_else"), 1);
+        } else {
+            TRY(default_value(*call.turbofish));
+            emit(Op::CallMethod, str_const("unwrap_or"), 1);
+        }
+        return {};
+    }
     if (call.method == "take" && call.args.empty() && is_stable_place(*call.receiver))
         return take_from(call);
     if (call.method == "take" && call.args.empty() && is_place(*call.receiver)) {

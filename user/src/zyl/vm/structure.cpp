@@ -175,7 +175,8 @@ Result<V> default_like(const V& value) {
     default:
         if (value.is_enum(code::OPTION))
             return none();
-        return panic("bu türün varsayılan değeri burada bilinmiyor (mem::take yerine mem::replace yazın)");
+        return panic("bu türün varsayılan değeri burada bilinmiyor (mem::take yerine mem::replace, or_default yerine "
+                     "or_insert_with yazın)");
     }
 }
 

@@ -217,7 +217,7 @@ private:
     Outcome<void> index(const Expr::Index& index, uint32_t sharing);
     Outcome<uint32_t> args(std::span<const Expr> list);
     Outcome<void> call(const Segments& path, std::span<const Expr> arguments);
-    // Makes what `Default::default()` gives for the type, or refuses a type whose default it does not know.
+    // Makes what `Default::default()` gives for the type; one whose default it does not know is refused when it runs.
     Outcome<void> default_value(const parser::Type& type);
     Outcome<void> node(const Expr::Path& expr);
     Outcome<void> node(const Expr::Call& expr);

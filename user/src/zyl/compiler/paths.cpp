@@ -271,7 +271,8 @@ Outcome<void> Compiler::default_value(const parser::Type& type) {
     const auto inner = [&]() -> Outcome<void> {
         if (!path || path->args.empty())
             return error(base::format("{} için varsayılan değer bilinmiyor: içindeki tür yazılmalı", name));
-        return default_value(path->args.front());
+        TRY(default_value(path->args.front()));
+        return {};
     };
 
     if (const auto* tuple = type.as<parser::Type::Tuple>()) {
@@ -286,7 +287,7 @@ Outcome<void> Compiler::default_value(const parser::Type& type) {
     } else if (name == "bool") {
         emit(Op::False);
     } else if (name == "char") {
-        return node(Expr::Char{U'\0'});
+        TRY(node(Expr::Char{U'\0'}));
     } else if (name == "String" || name == "str") {
         emit(Op::Const, str_const(""));
     } else if (name == "Vec" || name == "VecDeque") {
@@ -294,9 +295,9 @@ Outcome<void> Compiler::default_value(const parser::Type& type) {
     } else if (name == "HashMap" || name == "HashSet" || name == "BTreeMap" || name == "BTreeSet") {
         emit(Op::CallBuiltin, str_const(base::format("{}::new", name)), 0);
     } else if (name == "Option") {
-        return node(Expr::Path{{"None"}, fn_state.line});
+        TRY(node(Expr::Path{{"None"}, fn_state.line}));
     } else if (name == "Box") {
-        return inner();
+        TRY(inner());
     } else if (name == "Rc" || name == "RefCell" || name == "Cell") {
         TRY(inner());
         emit(Op::CallBuiltin, str_const(base::format("{}::new", name)), 1);
@@ -307,8 +308,12 @@ Outcome<void> Compiler::default_value(const parser::Type& type) {
         for (const parser::Type& field : record->field_types)
             TRY(default_value(field));
         emit(Op::MakeStruct, record->type, record->field_types.size());
+    } else if (name.empty()) {
+        return error("bu türün varsayılan değeri bilinmiyor");
     } else {
-        return error(base::format("{} için varsayılan değer bilinmiyor", name.empty() ? "bu tür" : name));
+        // A name that the compiler does not know, such as a generic parameter, is left to the machine, which refuses
+        // it if the program gets there.
+        emit(Op::CallBuiltin, str_const(base::format("{}::default", name)), 0);
     }
     return {};
 }

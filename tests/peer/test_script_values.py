@@ -183,6 +183,12 @@ for name, body in {
                              "let r1 = RefCell::new(1);\nlet r2 = RefCell::new(2);\nr1.swap(&r2);\nlet r3 = r1.clone();\n"
                              "*r3.borrow_mut() += 10;\nprintln!(\"{:?} {:?} {:?} {:>4?}\", r1, r2, r3, r2);\n"
                              "println!(\"{}\", r3.into_inner());",
+    "through a borrow": "let c = Rc::new(RefCell::new(Some(n)));\nlet got = c.borrow_mut().take();\n"
+                        "let items = RefCell::new(vec![1, 2]);\nitems.borrow_mut().push(3);\nlet p = items.borrow_mut().pop();\n"
+                        "let a = RefCell::new(vec![1]);\nlet b = RefCell::new(vec![2, 3]);\n"
+                        "std::mem::swap(&mut *a.borrow_mut(), &mut *b.borrow_mut());\n"
+                        "let old = std::mem::replace(&mut *a.borrow_mut(), vec![9]);\n"
+                        "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?}\", got, c, p, items, a, b, old);",
     "a Box": "let b = Box::new(vec![n]);\nlet mut b2 = b.clone();\nb2.push(2);\nlet s = Box::new(P { x: 1, y: 1 });\n"
              "println!(\"{:?} {:?} {} {:?}\", b, b2, s.x, s);",
     "an Rc assigned again": "let mut a = Rc::new(RefCell::new(n));\nlet keep = a.clone();\nlet mut bump = || *a.borrow_mut() += 1;\n"

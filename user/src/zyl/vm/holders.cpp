@@ -30,10 +30,14 @@ Result<V> ptr_eq(const Call& call) {
     return V(first->shares_cell_with(*second));
 }
 
-Result<V> replace(const Call& call) {
+V replace_with(const Call& call, V value) {
     V old = call.self.content();
-    call.self.set_content(call.arg());
+    call.self.set_content(std::move(value));
     return old;
+}
+
+Result<V> replace(const Call& call) {
+    return replace_with(call, call.arg());
 }
 
 Result<V> take(const Call& call) {
@@ -87,6 +91,9 @@ constexpr Native CELL_METHODS[] = {
     {"clone", [](const Call& call) { return clone_deep(call.self); }},
 };
 
+// `take` of an Option behind a `&mut` (`cell.borrow_mut().take()`), which leaves `None` where it points.
+constexpr Native TAKE_BEHIND_BORROW{"take", [](const Call& call) { return replace_with(call, none()); }};
+
 Natives methods_of(Holder holder) {
     switch (holder) {
     case Holder::Rc: return RC_METHODS;
@@ -106,6 +113,8 @@ std::optional<HolderMethod> holder_method(const V& receiver, std::string_view na
     for (const V* link = &receiver; link->is(V::Ref); link = &link->content()) {
         if (const Native* native = find_native(methods_of(link->holder()), name))
             return HolderMethod{*native, *link};
+        if (link->holder() == Holder::Borrow && name == "take" && link->content().is_enum(code::OPTION))
+            return HolderMethod{TAKE_BEHIND_BORROW, *link};
     }
     return std::nullopt;
 }

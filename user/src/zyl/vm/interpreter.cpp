@@ -73,8 +73,10 @@ public:
 private:
     HOT Interpreter(Vm& vm, Step* next, Operands frame) : vm_(vm), frame_(frame), next_(next) {}
 
+    // Each on a line of the instruction cache of its own, so that where the linker happens to put them does not change
+    // how fast the loop runs.
     template <Action action>
-    static Step* handle(Vm& vm, Step* step, Operands frame) {
+    [[gnu::aligned(64)]] static Step* handle(Vm& vm, Step* step, Operands frame) {
         Interpreter state(vm, step + 1, frame);
         if (state.quickly(action, *step)) [[likely]]
             [[clang::musttail]] return run(vm, state.next_, state.frame_);

@@ -19,6 +19,19 @@ using code::Ins;
 using code::Op;
 using code::Operator;
 
+// A `Copy` type whose values have fields, which a plain read copies.
+bool has_copy_fields(const code::TypeDef& type) {
+    const auto has_fields = [](const auto& owner) { return !owner.fields.empty(); };
+    return type.copy && (has_fields(type) || std::ranges::any_of(type.variants, has_fields));
+}
+
+// An array or tuple that is `Copy` when its parts are.
+bool may_make_copy(const code::Ins& ins) {
+    return (ins.op == Op::MakeList && ins.b == code::MAY_BE_COPY) ||
+           (ins.op == Op::Repeat && ins.a == code::MAY_BE_COPY) ||
+           (ins.op == Op::MakeTuple && ins.b == code::MAY_BE_COPY);
+}
+
 // The tables that all functions share.
 class Builder {
 public:
@@ -59,18 +72,10 @@ public:
 
     Image image;
     Operand unit;
-    const bool has_copy_values =
-        std::ranges::any_of(image.program.types,
-                            [](const code::TypeDef& type) {
-                                const auto has_fields = [](const auto& owner) { return !owner.fields.empty(); };
-                                return type.copy && (has_fields(type) || std::ranges::any_of(type.variants, has_fields));
-                            }) ||
-        std::ranges::any_of(image.program.funcs, [](const code::Func& func) {
-            return std::ranges::any_of(func.code, [](const code::Ins& ins) {
-                return (ins.op == Op::MakeList && ins.b == code::MAY_BE_COPY) || (ins.op == Op::Repeat && ins.a == code::MAY_BE_COPY) ||
-                       (ins.op == Op::MakeTuple && ins.b == code::MAY_BE_COPY);
-            });
-        });
+    const bool has_copy_values = std::ranges::any_of(image.program.types, has_copy_fields) ||
+                                 std::ranges::any_of(image.program.funcs, [](const code::Func& func) {
+                                     return std::ranges::any_of(func.code, may_make_copy);
+                                 });
 
 private:
     std::map<std::pair<Op, uint32_t>, uint32_t> selectors_;
@@ -562,8 +567,8 @@ private:
 
         const bool is_copy =
             shape.kind() != V::Fn && shape.kind() != V::Tuple && image_.program.types[shape.type()].copy;
-        produce(with_group(
-            {.action = Action::MakeRecord, .index = copy_flag, .shape = shape.with(V::Shape::IS_COPY, is_copy)}, count));
+        const V::Shape made = shape.with(V::Shape::IS_COPY, is_copy);
+        produce(with_group({.action = Action::MakeRecord, .index = copy_flag, .shape = made}, count));
     }
 
     void make_range(uint32_t flags) {

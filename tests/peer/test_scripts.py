@@ -35,11 +35,11 @@ def test_prints_what_rust_prints(source, tmp_path):
 
 
 def test_a_filter_reads_any_input(tmp_path):
-    stdin = b"ab\r\r\n\xff\xe2\x82\n" + "ş".encode() * 400 + b"\n\nlast\r"
+    stdin = b"ab\r\r\n\xff\xe2\x82\r\n" + "ş".encode() * 400 + b"\n\nlast\r"
     expected = ("\ufffd\ufffd|" + "ş" * 400 + "||last\r").encode()
 
     outcome = run(compiled(FILTER, tmp_path), tmp_path / "out", stdin=stdin)
-    assert outcome == (3, f'3 "ab\\n" {len(expected)}\n', 'Err("no such file or directory")\n')
+    assert outcome == (3, f'5 "ab\\r\\r\\n" {len(expected)}\n', 'Err("no such file or directory")\n')
     assert (tmp_path / "out").read_bytes() == expected
 
 

@@ -93,7 +93,7 @@ TEST(Machine, FieldsAndIndexes) {
             {"[1, 2, 3][4..5]", "! dilim sınır dışı"},
             {R"("héllo"[0..2])", "! dizge dilimi karakter sınırında değil"},
             {R"("hello"[1])", "! bu değer dizinlenemez"},
-            {"HashMap::new()[0] = 1", "! eşlemede anahtar yok"},
+            {"HashMap::new()[0] = 1", "! eşlemede dizinle atama yok: insert, get_mut ya da entry kullanın"},
             {"(1, 2)[0] = 1", "! dizinle atama desteklenmiyor"},
             {"[(1, 2), (3,)].map(|t| t.1)", "! demet alanı yok"},
             {"let t = (1, 2); t.5 = 0; t", "(1, 2)"},
@@ -114,7 +114,9 @@ TEST(Machine, FieldsAndIndexes) {
 TEST(Machine, SharingAndTheOrderOfReads) {
     expect_values(
         {
-            {"let v = [1]; let w = v; let c = v.clone(); w.push(2); (v, c)", "([1, 2], [1])"},
+            {"let v = vec![1]; let w = v; let c = v.clone(); w.push(2); (v, c)", "([1, 2], [1])"},
+            {"let a = [1]; let b = a; b[0] = 2; let t = (1, a); let u = t; u.1[0] = 3; (a, b, t, u)",
+             "([1], [2], (1, [1]), (1, [3]))"},
             {"let mut x = 1; (x, { x = 2; x }, x + { x += 5; x })", "(1, 2, 9)"},
             {"let mut x = 1; [x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x, { x = 100; x }].sum()", "118"},
             {"let (mut a, mut b) = (1, 2); (a, { for _ in 0..3 { a += b; } a })", "(1, 7)"},

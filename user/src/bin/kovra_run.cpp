@@ -1,6 +1,4 @@
 // kovra-run: runs a compiled script. The kernel starts it for any file that begins with "#!/bin/kovra-run".
-#include "base/text.h"
-#include "base/utf8.h"
 #include "user/src/fs.h"
 #include "user/src/io.h"
 #include "user/src/large_stack.h"
@@ -38,7 +36,7 @@ public:
         size_t searched = 0;
         do {
             if (const size_t end = stdin_buf.find('\n', searched); end != stdin_buf.npos) {
-                std::string line = base::utf8::lossy(base::trim_end(std::string_view(stdin_buf).substr(0, end), "\r"));
+                std::string line = stdin_buf.substr(0, end + 1);
                 stdin_buf.erase(0, end + 1);
                 return line;
             }
@@ -47,7 +45,7 @@ public:
 
         if (stdin_buf.empty())
             return std::nullopt;
-        return base::utf8::lossy(std::exchange(stdin_buf, {}));
+        return std::exchange(stdin_buf, {});
     }
 
     std::vector<std::string> args() override { return script_args; }

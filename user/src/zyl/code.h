@@ -47,10 +47,10 @@ enum class Op : uint8_t {
     SetIndex,    // container index value →
     MakeStruct,  // type, count: fields → struct
     MakeEnum,    // type, pack_variant(): fields → variant
-    MakeList,    // count: elements → list
-    MakeTuple,   // count: elements → tuple
+    MakeList,    // count, MAY_BE_COPY or 0: elements → list
+    MakeTuple,   // count, MAY_BE_COPY or 0: elements → tuple
     MakeRange,   // RANGE_ flags: [start] [end] → range
-    Repeat,      // value count → list
+    Repeat,      // MAY_BE_COPY or 0: value count → list
     Format,      // template, count: arguments → text
     Print,       // PRINT_ flags: value →
     IterStart,   // iterable → iterator
@@ -94,9 +94,15 @@ constexpr std::array<std::string_view, 18> OPERATOR_SYMBOLS = {"+",  "-",  "*", 
 constexpr uint32_t COPY = 0;
 constexpr uint32_t SHARE = 1;
 
+// An array, `[a, b]` or `[x; n]`, or a tuple that is not just taken apart by a match: it is `Copy` when its parts are.
+constexpr uint32_t MAY_BE_COPY = 1;
+
 constexpr uint32_t RANGE_INCLUSIVE = 1;
 constexpr uint32_t RANGE_HAS_START = 2;
 constexpr uint32_t RANGE_HAS_END = 4;
+
+// The method that a type's own `impl Debug` writes, which no call with `.` can name.
+constexpr std::string_view DEBUG_FMT = "Debug::fmt";
 
 constexpr uint32_t PRINT_NEWLINE = 1;
 constexpr uint32_t PRINT_TO_STDERR = 2;

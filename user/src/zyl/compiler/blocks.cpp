@@ -137,7 +137,7 @@ Outcome<void> Compiler::node(const Expr::If& branch) {
 
 Outcome<void> Compiler::node(const Expr::IfLet& branch) {
     open_scope();
-    TRY(expr(*branch.scrutinee));
+    TRY(scrutinee(*branch.scrutinee));
     const Jumps failures = TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee)));
     TRY(block(branch.then_block));
     close_scope();
@@ -145,7 +145,7 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
 }
 
 Outcome<void> Compiler::node(const Expr::Match& match) {
-    TRY(expr(*match.scrutinee));
+    TRY(scrutinee(*match.scrutinee));
     const uint32_t slot = store_temporary();
 
     Jumps done;
@@ -211,7 +211,7 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
     push_loop(loop.label);
     const uint32_t start = here();
     open_scope();
-    TRY(expr(*loop.scrutinee));
+    TRY(scrutinee(*loop.scrutinee));
     const Jumps failures = TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.scrutinee)));
     fn_state.loops.back().breaks.append_range(failures);
     TRY(loop_body(loop.body));

@@ -44,7 +44,8 @@ void Compiler::register_enum(code::TypeDef type) {
 
 void Compiler::register_data(Item& item) {
     if (const auto* record = item.as<Item::Struct>()) {
-        structs[record->name] = {static_cast<uint32_t>(program.types.size()), record->fields, record->tuple};
+        structs[record->name] = {static_cast<uint32_t>(program.types.size()), record->fields, record->tuple,
+                                 record->field_types, record->derives_default};
         program.types.push_back({.name = record->name, .copy = record->copy, .fields = record->fields});
     } else if (const auto* choice = item.as<Item::Enum>()) {
         code::TypeDef type{.name = choice->name, .is_enum = true, .copy = choice->copy};
@@ -70,8 +71,12 @@ void Compiler::register_functions(Item& item) {
     if (auto* free = item.as<Item::Fn>()) {
         enter(free->func.name, free->func, {});
     } else if (auto* impl = item.as<Item::Impl>()) {
-        for (parser::Func& method : impl->methods)
+        for (parser::Func& method : impl->methods) {
+            // A type may write both Display and Debug: each `fmt` keeps a name of its own.
+            if (impl->trait_name == "Debug" && method.name == "fmt")
+                method.name = std::string(code::DEBUG_FMT);
             enter(impl->type_name + "::" + method.name, method, {.self_type = impl->type_name});
+        }
     }
 }
 

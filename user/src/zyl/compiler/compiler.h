@@ -89,6 +89,8 @@ private:
         uint32_t type;
         std::vector<std::string> fields;
         bool is_tuple;
+        std::vector<parser::Type> field_types = {};
+        bool derives_default = false;
     };
     struct VariantInfo {
         uint32_t type;
@@ -134,6 +136,7 @@ private:
     void borrow_local(const Local& local);
     void copy_into_cell(const Local& local);
     Outcome<void> take_from(const parser::Expr::MethodCall& call);
+    Outcome<Expr> pinned_place(const Expr& place);
 
     // blocks.cpp
     Outcome<void> block(const parser::Block& block, const parser::Type* tail_type = nullptr);
@@ -171,8 +174,9 @@ private:
     Outcome<void> assign_through(const Expr::Assign& assign, const Expr& reference);
     Outcome<void> assigned_value(const Expr::Assign& assign);
     Outcome<void> updated_struct(const Expr::StructLit& literal);
+    // A struct's declared types give its fields' `Default::default()`.
     Outcome<void> field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
-                               std::string_view owner);
+                               std::string_view owner, const StructInfo* record = nullptr);
     Outcome<void> closure(const Expr::Closure& closure);
     Outcome<void> node(const Expr::Int& expr);
     Outcome<void> node(const Expr::Float& expr);
@@ -181,6 +185,7 @@ private:
     Outcome<void> node(const Expr::Bool& expr);
     Outcome<void> node(const Expr::Unit& expr);
     Outcome<void> node(const Expr::Tuple& expr);
+    Outcome<void> scrutinee(const Expr& value);
     Outcome<void> node(const Expr::Array& expr);
     Outcome<void> node(const Expr::Repeat& expr);
     Outcome<void> node(const Expr::Cast& expr);
@@ -212,6 +217,8 @@ private:
     Outcome<void> index(const Expr::Index& index, uint32_t sharing);
     Outcome<uint32_t> args(std::span<const Expr> list);
     Outcome<void> call(const Segments& path, std::span<const Expr> arguments);
+    // Makes what `Default::default()` gives for the type; one whose default it does not know is refused when it runs.
+    Outcome<void> default_value(const parser::Type& type);
     Outcome<void> node(const Expr::Path& expr);
     Outcome<void> node(const Expr::Call& expr);
     Outcome<void> node(const Expr::MethodCall& expr);

@@ -106,19 +106,28 @@ Outcome<void> Compiler::node(const Expr::Unit&) {
 }
 
 Outcome<void> Compiler::node(const Expr::Tuple& tuple) {
-    emit(Op::MakeTuple, TRY(args(tuple.elems)));
+    emit(Op::MakeTuple, TRY(args(tuple.elems)), code::MAY_BE_COPY);
+    return {};
+}
+
+// A tuple written to be matched (`match (a, b)`) is taken apart at once, so it need not be made a copy when it is read.
+Outcome<void> Compiler::scrutinee(const Expr& value) {
+    const auto* tuple = value.as<Expr::Tuple>();
+    if (!tuple)
+        return expr(value);
+    emit(Op::MakeTuple, TRY(args(tuple->elems)));
     return {};
 }
 
 Outcome<void> Compiler::node(const Expr::Array& array) {
-    emit(Op::MakeList, TRY(args(array.elems)));
+    emit(Op::MakeList, TRY(args(array.elems)), code::MAY_BE_COPY);
     return {};
 }
 
 Outcome<void> Compiler::node(const Expr::Repeat& repeat) {
     TRY(expr(*repeat.value));
     TRY(expr(*repeat.count));
-    emit(Op::Repeat);
+    emit(Op::Repeat, code::MAY_BE_COPY);
     return {};
 }
 
@@ -278,7 +287,7 @@ Outcome<void> Compiler::node(const Expr::StructLit& literal) {
         return updated_struct(literal);
 
     const std::string owner = path.back() + " yapısında ";
-    TRY(field_values(literal, record->fields, owner));
+    TRY(field_values(literal, record->fields, owner, record));
     for (const auto& written : literal.fields) {
         if (!std::ranges::contains(record->fields, written.name))
             return error(base::format("{}'{}' alanı yok", owner, written.name));
@@ -289,7 +298,10 @@ Outcome<void> Compiler::node(const Expr::StructLit& literal) {
 
 // `Point { x: 1, ..base }` changes a copy of the base.
 Outcome<void> Compiler::updated_struct(const Expr::StructLit& literal) {
-    TRY(expr(*literal.base));
+    if (is_default_call(*literal.base))
+        TRY(default_value(parser::Type(parser::Type::Path{resolve_self(literal.path).back(), {}})));
+    else
+        TRY(expr(*literal.base));
     emit(Op::CallMethod, str_const("clone"));
     for (const auto& [name, value] : literal.fields) {
         emit(Op::Dup);
@@ -301,12 +313,16 @@ Outcome<void> Compiler::updated_struct(const Expr::StructLit& literal) {
 
 // Pushes the values in the order of the declaration. `owner` begins the complaint about a missing one.
 Outcome<void> Compiler::field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
-                                     std::string_view owner) {
-    for (const std::string& name : declared) {
+                                     std::string_view owner, const StructInfo* record) {
+    for (size_t position = 0; const std::string& name : declared) {
         const auto written = std::ranges::find(literal.fields, name, &Expr::NamedField::name);
         if (written == literal.fields.end())
             return error(base::format("{}'{}' alanı eksik", owner, name));
-        TRY(expr(written->value));
+        if (is_default_call(written->value) && record && position < record->field_types.size())
+            TRY(default_value(record->field_types[position]));
+        else
+            TRY(expr(written->value));
+        ++position;
     }
     return {};
 }

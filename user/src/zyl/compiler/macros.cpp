@@ -53,7 +53,8 @@ std::span<const Expr> after_first(const Expr::Macro& macro) {
 
 } // namespace
 
-// Arguments are evaluated as the placeholders ask for them: perhaps twice, perhaps never.
+// Each argument is worked out once, left to right, before any is shown, as Rust does. Where the placeholders take them
+// in that order, each once, they are shown as they are made; otherwise each waits in a hidden local.
 Outcome<void> Compiler::format(std::span<const Expr> arguments) {
     const auto* text = arguments.empty() ? nullptr : arguments.front().as<Expr::Str>();
     if (!text)
@@ -76,10 +77,31 @@ Outcome<void> Compiler::format(std::span<const Expr> arguments) {
     for (const uint64_t number : rewritten.order) {
         if (number >= written.size() + rewritten.implicit.size())
             return error("biçim dizgesinde fazla {}");
+    }
+    for (uint64_t number = 0; number < written.size(); ++number) {
+        if (!std::ranges::contains(rewritten.order, number))
+            return error(base::format("{}. biçim argümanı hiçbir yer tutucuda kullanılmıyor", number + 1));
+    }
+
+    // The names in placeholders are variables, whose reading changes nothing; only the written arguments count.
+    uint64_t next_written = 0;
+    bool in_order = true;
+    for (const uint64_t number : rewritten.order) {
         if (number < written.size())
+            in_order = in_order && number == next_written++;
+    }
+    std::vector<uint32_t> slots;
+    for (const Expr& argument : in_order ? std::span<const Expr>() : written) {
+        TRY(expr(argument));
+        slots.push_back(store_temporary());
+    }
+    for (const uint64_t number : rewritten.order) {
+        if (number >= written.size())
+            TRY(expr(Expr(Expr::Path{{rewritten.implicit[number - written.size()]}, line})));
+        else if (in_order)
             TRY(expr(written[number]));
         else
-            TRY(expr(Expr(Expr::Path{{rewritten.implicit[number - written.size()]}, line})));
+            emit(Op::Load, slots[number], code::SHARE);
     }
     emit(Op::Format, str_const(rewritten.text), rewritten.order.size());
     return {};
@@ -144,15 +166,21 @@ Outcome<void> Compiler::assert_macro(const Expr::Macro& macro, std::string_view 
     return {};
 }
 
-// A failed comparison evaluates both sides again for its message.
+// Each side is worked out once, and a failed comparison shows the values that were compared.
 Outcome<void> Compiler::compare_macro(const Expr::Macro& macro, std::string_view complaint) {
-    const auto sides = std::span(macro.args).first(2);
-    TRY(args(sides));
+    uint32_t sides[2];
+    for (size_t side = 0; side < 2; ++side) {
+        TRY(expr(macro.args[side]));
+        sides[side] = store_temporary();
+    }
+    for (const uint32_t side : sides)
+        emit(Op::Load, side, code::SHARE);
     bin(macro.name == "assert_eq" ? "==" : "!=");
     const uint32_t passed = emit(Op::JumpIf);
 
-    const uint32_t count = TRY(args(sides));
-    emit(Op::Format, str_const(complaint), count);
+    for (const uint32_t side : sides)
+        emit(Op::Load, side, code::SHARE);
+    emit(Op::Format, str_const(complaint), 2);
     raise_unless(passed);
     return {};
 }
@@ -166,6 +194,13 @@ Outcome<void> Compiler::dbg_macro(const Expr::Macro& macro, std::string_view tex
 }
 
 Outcome<void> Compiler::vec_macro(const Expr::Macro& macro, std::string_view) {
+    // `vec![x; n]` is a Vec, which is never `Copy`, where `[x; n]` is an array.
+    if (const auto* repeat = macro.repeats ? macro.args.front().as<Expr::Repeat>() : nullptr) {
+        TRY(expr(*repeat->value));
+        TRY(expr(*repeat->count));
+        emit(Op::Repeat);
+        return {};
+    }
     if (macro.repeats)
         return expr(macro.args.front());
     emit(Op::MakeList, TRY(args(macro.args)));

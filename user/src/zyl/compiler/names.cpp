@@ -209,12 +209,20 @@ void hint(Expr& made, const parser::Type& declared) {
             hint(*inner->block.tail, declared);
         return;
     }
+    // `Default::default()` is the default of the declared type.
+    if (auto* call = made.as<Expr::Call>(); call && is_default_call(made) && !declared.name().empty()) {
+        call->callee->as<Expr::Path>()->segments = {std::string(declared.name()), "default"};
+        return;
+    }
     for (Expr* producer = &made;;) {
         auto* call = producer->as<Expr::MethodCall>();
         if (auto* attempt = producer->as<Expr::Try>()) {
             producer = &*attempt->expr;
         } else if (call && is_one_of(call->method, {"unwrap", "expect", "unwrap_or", "unwrap_or_default",
                                                     "unwrap_or_else", "map_err", "ok", "ok_or", "ok_or_else"})) {
+            // What `unwrap_or_default` makes is the declared type itself only where it makes the whole value.
+            if (call->method == "unwrap_or_default" && producer == &made && !call->turbofish)
+                call->turbofish = declared.clone();
             producer = &*call->receiver;
         } else {
             if (call && !call->turbofish && call->method == "parse")
@@ -227,6 +235,13 @@ void hint(Expr& made, const parser::Type& declared) {
 }
 
 } // namespace
+
+bool is_default_call(const Expr& expr) {
+    const auto* call = expr.as<Expr::Call>();
+    const auto* callee = call && call->args.empty() ? call->callee->as<Expr::Path>() : nullptr;
+    return callee && (callee->segments == parser::Segments{"Default", "default"} ||
+                      callee->segments == parser::Segments{"default"});
+}
 
 Expr with_collect_hint::walk(const Expr& init, const parser::Type& declared) {
     Expr hinted = init.clone();

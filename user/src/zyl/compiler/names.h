@@ -30,6 +30,9 @@ Names expr_names(const Expr& expr);
 // Adds the names that a pattern binds.
 void pat_names(const Pat& pat, Names& names);
 
+// `Default::default()`, whose type only the place it stands in tells.
+bool is_default_call(const Expr& expr);
+
 namespace with_collect_hint {
 
 // The initialiser of `let x: T = ...`, with T as the turbofish of the call that makes its value.

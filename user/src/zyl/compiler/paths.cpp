@@ -236,6 +236,10 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
         return {};
     }
 
+    // `T::default()`, which `Default::default()` becomes where the type of the `let` is known.
+    if (path.size() >= 2 && path.back() == "default" && path[path.size() - 2] != "Default" && arguments.empty())
+        return default_value(parser::Type(parser::Type::Path{path[path.size() - 2], {}}));
+
     if (const StructInfo* record = find_struct(path); record && record->is_tuple) {
         if (arguments.size() != record->fields.size())
             return error(base::format("{} {} alan alır", path.back(), record->fields.size()));
@@ -258,6 +262,59 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
         emit(Op::Call, *function, count);
     else
         emit(Op::CallBuiltin, str_const(key), count);
+    return {};
+}
+
+Outcome<void> Compiler::default_value(const parser::Type& type) {
+    const std::string_view name = type.name();
+    const auto* path = type.as<parser::Type::Path>();
+    const auto inner = [&]() -> Outcome<void> {
+        if (!path || path->args.empty())
+            return error(base::format("{} için varsayılan değer bilinmiyor: içindeki tür yazılmalı", name));
+        TRY(default_value(path->args.front()));
+        return {};
+    };
+
+    if (const auto* tuple = type.as<parser::Type::Tuple>()) {
+        for (const parser::Type& element : tuple->elems)
+            TRY(default_value(element));
+        emit(tuple->elems.empty() ? Op::Unit : Op::MakeTuple, tuple->elems.size());
+    } else if (std::ranges::contains(INTEGER_TYPES, name, &std::pair<std::string_view, int>::first)) {
+        int_(0);
+        declare_type(name);
+    } else if (name == "f64" || name == "f32") {
+        float_(0.0);
+    } else if (name == "bool") {
+        emit(Op::False);
+    } else if (name == "char") {
+        TRY(node(Expr::Char{U'\0'}));
+    } else if (name == "String" || name == "str") {
+        emit(Op::Const, str_const(""));
+    } else if (name == "Vec" || name == "VecDeque") {
+        emit(Op::MakeList, 0);
+    } else if (name == "HashMap" || name == "HashSet" || name == "BTreeMap" || name == "BTreeSet") {
+        emit(Op::CallBuiltin, str_const(base::format("{}::new", name)), 0);
+    } else if (name == "Option") {
+        TRY(node(Expr::Path{{"None"}, fn_state.line}));
+    } else if (name == "Box") {
+        TRY(inner());
+    } else if (name == "Rc" || name == "RefCell" || name == "Cell") {
+        TRY(inner());
+        emit(Op::CallBuiltin, str_const(base::format("{}::new", name)), 1);
+    } else if (const auto function = find_function(base::format("{}::default", name))) {
+        TRY(check_arity(*function, 0));
+        emit(Op::Call, *function, 0);
+    } else if (const StructInfo* record = find_struct({std::string(name)}); record && record->derives_default) {
+        for (const parser::Type& field : record->field_types)
+            TRY(default_value(field));
+        emit(Op::MakeStruct, record->type, record->field_types.size());
+    } else if (name.empty()) {
+        return error("bu türün varsayılan değeri bilinmiyor");
+    } else {
+        // A name that the compiler does not know, such as a generic parameter, is left to the machine, which refuses
+        // it if the program gets there.
+        emit(Op::CallBuiltin, str_const(base::format("{}::default", name)), 0);
+    }
     return {};
 }
 
@@ -284,27 +341,80 @@ bool is_stable_place(const Expr& place) {
     return false;
 }
 
+// A local, or a field or element of one, however its indexes are worked out.
+bool is_place(const Expr& place) {
+    if (const auto* field = place.as<Expr::Field>())
+        return is_place(*field->base);
+    if (const auto* element = place.as<Expr::Index>())
+        return is_place(*element->base);
+    return place.plain_name() != nullptr;
+}
+
 } // namespace
 
-// `option.take()` leaves `None` in the place it was called on, as Rust's does; any other value stays.
+// The same place, with each index that is not plain worked out now, once, into a hidden local that the copy names.
+Outcome<Expr> Compiler::pinned_place(const Expr& place) {
+    Expr pinned = place.clone();
+    if (auto* field = pinned.as<Expr::Field>()) {
+        *field->base = TRY(pinned_place(*field->base));
+    } else if (auto* element = pinned.as<Expr::Index>()) {
+        *element->base = TRY(pinned_place(*element->base));
+        if (!is_plain_index(*element->index)) {
+            TRY(expr(*element->index));
+            const std::string name = base::format("#{}", fn_state.next_slot);
+            bind_local(name);
+            *element->index = Expr(Expr::Path{{name}, element->line});
+        }
+    }
+    return pinned;
+}
+
+// `option.take()` leaves `None` in the place it was called on, as Rust's does; any other value stays, and so does a
+// RefCell or Cell, whose own `take` has emptied it.
 Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
     TRY(receiver(*call.receiver));
     emit(Op::CallMethod, str_const("take"), 0);
     const uint32_t taken = store_temporary();
 
     Jumps not_an_option;
-    TRY(test_variant({"Some"}, taken, not_an_option));
+    TRY(receiver(*call.receiver));
+    TRY(test_variant({"Some"}, store_temporary(), not_an_option));
     const uint32_t line = fn_state.line;
-    TRY(node(Expr::Assign{"=", call.receiver->clone(), Expr(Expr::Path{{"None"}, line}), line}));
-    emit(Op::Pop);
+    if (const Local* local = local_named_by(*call.receiver)) {
+        // A variable that holds a `&mut` (`let r = &mut o; r.take()`) leaves `None` where that points.
+        TRY(node(Expr::Path{{"None"}, line}));
+        emit(Op::StoreCell, local->slot);
+    } else {
+        TRY(node(Expr::Assign{"=", call.receiver->clone(), Expr(Expr::Path{{"None"}, line}), line}));
+        emit(Op::Pop);
+    }
     land(not_an_option);
     emit(Op::Load, taken, code::SHARE);
     return {};
 }
 
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
+    // Of a declared type, `unwrap_or_default` is `unwrap_or` with its default, or `unwrap_or_else` with the type's own
+    // `default`, which is called only when it is needed.
+    if (call.method == "unwrap_or_default" && call.turbofish && call.args.empty()) {
+        TRY(receiver(*call.receiver));
+        if (const auto own = find_function(base::format("{}::default", call.turbofish->name()))) {
+            TRY(check_arity(*own, 0));
+            emit(Op::MakeClosure, *own);
+            emit(Op::CallMethod, str_const("unwrap_or_else"), 1);
+        } else {
+            TRY(default_value(*call.turbofish));
+            emit(Op::CallMethod, str_const("unwrap_or"), 1);
+        }
+        return {};
+    }
     if (call.method == "take" && call.args.empty() && is_stable_place(*call.receiver))
         return take_from(call);
+    if (call.method == "take" && call.args.empty() && is_place(*call.receiver)) {
+        Expr::MethodCall pinned = call;
+        *pinned.receiver = TRY(pinned_place(*call.receiver));
+        return take_from(pinned);
+    }
     TRY(receiver(*call.receiver));
     const uint32_t count = TRY(args(call.args));
 

@@ -355,13 +355,18 @@ struct VariantShape : Choice {
     struct Unit {};
     struct Tuple {
         size_t count;
+        std::vector<Type> types;
     };
     struct Struct {
         std::vector<std::string> fields;
+        std::vector<Type> types;
     };
 
     using Form = std::variant<Unit, Tuple, Struct>;
     VariantShape(Form form) : form(std::move(form)) {}
+
+    // Those of the fields in order, which tell a derived `Default` what to make.
+    std::vector<Type> field_types() const;
 
     // Positional fields are named "0", "1" and so on.
     std::vector<std::string> field_names() const;
@@ -378,6 +383,8 @@ struct Item : Choice {
         std::vector<std::string> fields;
         bool tuple;
         bool copy;
+        std::vector<Type> field_types = {};
+        bool derives_default = false;
     };
     struct Enum {
         std::string name;
@@ -387,6 +394,7 @@ struct Item : Choice {
     struct Impl {
         std::string type_name;
         std::vector<Func> methods;
+        std::string trait_name = {}; // of `impl Trait for Type`
     };
     struct Const { // also a static
         std::string name;

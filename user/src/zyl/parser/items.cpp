@@ -23,7 +23,8 @@ Outcome<std::vector<Item>> Parser::items() {
 }
 
 Outcome<std::optional<Item>> Parser::item() {
-    const bool copy = std::ranges::contains(attributes(), "Copy");
+    const auto derived = attributes();
+    const bool copy = std::ranges::contains(derived, "Copy");
     eat_word("pub");
     if (is("("))
         skip_past(")");
@@ -33,8 +34,11 @@ Outcome<std::optional<Item>> Parser::item() {
         return Item(Item::Fn{TRY(func())});
     if (eat_word("const") || eat_word("static"))
         return const_item();
-    if (eat_word("struct"))
-        return struct_item(copy);
+    if (eat_word("struct")) {
+        Item declared = TRY(struct_item(copy));
+        declared.as<Item::Struct>()->derives_default = std::ranges::contains(derived, "Default");
+        return declared;
+    }
     if (eat_word("enum"))
         return enum_item(copy);
     if (eat_word("impl"))
@@ -88,7 +92,7 @@ Outcome<Item> Parser::struct_item(bool copy) {
         eat(";");
     else if (shape.is<VariantShape::Unit>())
         TRY(expect(";"));
-    return Item(Item::Struct{std::move(name), shape.field_names(), tuple, copy});
+    return Item(Item::Struct{std::move(name), shape.field_names(), tuple, copy, shape.field_types()});
 }
 
 Outcome<Item> Parser::enum_item(bool copy) {
@@ -117,18 +121,19 @@ Outcome<Item> Parser::enum_item(bool copy) {
 // The fields of a struct or of a variant. Only those of a struct may carry `pub` and attributes.
 Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
     if (eat("(")) {
-        size_t count = 0;
-        for (; !eat(")"); ++count) {
+        std::vector<Type> types;
+        while (!eat(")")) {
             if (of_struct)
                 eat_word("pub");
-            TRY(ty());
+            types.push_back(TRY(ty()));
             eat(",");
         }
-        return VariantShape(VariantShape::Tuple{count});
+        return VariantShape(VariantShape::Tuple{types.size(), std::move(types)});
     }
 
     if (eat("{")) {
         std::vector<std::string> names;
+        std::vector<Type> types;
         while (!eat("}")) {
             if (of_struct) {
                 attributes();
@@ -136,10 +141,10 @@ Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
             }
             names.push_back(TRY(ident()));
             TRY(expect(":"));
-            TRY(ty());
+            types.push_back(TRY(ty()));
             eat(",");
         }
-        return VariantShape(VariantShape::Struct{std::move(names)});
+        return VariantShape(VariantShape::Struct{std::move(names), std::move(types)});
     }
     return VariantShape(VariantShape::Unit{});
 }
@@ -148,7 +153,7 @@ Outcome<Item> Parser::impl_item() {
     skip_generics();
     Item::Impl impl{std::string(TRY(ty()).name()), {}};
     if (eat_word("for"))
-        impl.type_name = TRY(ty()).name();
+        impl.trait_name = std::exchange(impl.type_name, std::string(TRY(ty()).name()));
     skip_where();
     TRY(expect("{"));
 

@@ -93,22 +93,33 @@ Result<V> swap(const Call& call) {
     return V();
 }
 
-V emptied(const V& value) {
-    return value.is_int() ? V(0) : value.is(V::Str) ? V("") : value.is(V::List) ? V(Items()) : V();
-}
-
+// What is taken from a field or an element (the value itself) must be emptied where it lies, which only a value in a
+// cell of the same kind can be.
 Result<V> take(const Call& call) {
     const V& place = call.arg();
-    if (place.is(V::Ref)) {
+    if (place.is(V::Ref) && place.holder() == V::Holder::Borrow) {
         V taken = place.content();
-        place.set_content(emptied(taken));
+        place.set_content(TRY(default_like(taken)));
         return taken;
     }
 
-    V taken =
-        place.is(V::Map) ? V::map(place.shape().has(V::Shape::IS_SET), place.table().is_key_ordered()) : emptied(place);
-    if (!swap_cells(place, taken))
+    V taken = TRY(default_like(deref(place)));
+    if (!swap_cells(deref(place), taken))
         return panic("mem::take bu alanı ya da öğeyi boşaltamaz");
+    return taken;
+}
+
+Result<V> replace(const Call& call) {
+    const V& place = call.arg(0);
+    if (place.is(V::Ref) && place.holder() == V::Holder::Borrow) {
+        V taken = place.content();
+        place.set_content(call.arg(1));
+        return taken;
+    }
+
+    V taken = TRY(clone_deep(call.arg(1)));
+    if (!swap_cells(deref(place), taken))
+        return panic("mem::replace bu alanın ya da öğenin değerini değiştiremez");
     return taken;
 }
 
@@ -134,7 +145,7 @@ constexpr Native FUNCTIONS[] = {
     {"HashSet::new", [](const Call&) { return V::map(true); }},
     {"BTreeMap::new", [](const Call&) { return V::map(false, true); }},
     {"BTreeSet::new", [](const Call&) { return V::map(true, true); }},
-    {"Box::new Rc::new Cell::new RefCell::new Some::from", [](const Call& call) { return call.arg(); }},
+    {"Box::new Some::from", [](const Call& call) { return call.arg(); }},
     {"default Default::default", [](const Call&) { return 0; }},
     {"drop stdout io::stdout", [](const Call&) {}},
     {"stdin io::stdin", [](const Call&) { return V::standard_input(); }},
@@ -155,6 +166,7 @@ constexpr Native FUNCTIONS[] = {
     {"fs::write", write_file},
     {"mem::swap swap", swap, 2},
     {"mem::take take", take, 1},
+    {"mem::replace replace", replace, 2},
     {"process::exit exit", exit},
     {"panic", [](const Call& call) -> Result<V> { return panic(TRY(call.str_arg()).text()); }},
 

@@ -113,26 +113,35 @@ constexpr Native ORDERING_METHODS[] = {
      }},
 };
 
+// A line of `lines` loses its "\n", and a "\r" just before it, as Rust's does.
 Result<V> read_all_lines(const Call& call) {
     Items lines;
     while (auto line = call.vm.host().read_line()) {
         TRY(check_list_size(lines.size() + 1));
-        lines.push_back(ok(V(std::move(*line))));
+        std::string_view text = *line;
+        if (text.ends_with('\n')) {
+            text.remove_suffix(1);
+            if (text.ends_with('\r'))
+                text.remove_suffix(1);
+        }
+        lines.push_back(ok(V(base::utf8::lossy(text))));
     }
     return V(std::move(lines));
 }
 
+// The line comes with its end as it was, and the count is of the bytes read.
 Result<V> read_line(const Call& call) {
     const V& buffer = deref(call.arg());
     if (!buffer.is(V::Str))
         return panic("read_line bir &mut String ister");
 
     const auto line = call.vm.host().read_line();
-    if (line) {
-        TRY(check_text_size(buffer.text().size() + line->size() + 1));
-        buffer.text().append(*line).append("\n");
-    }
-    return ok(size_value(line ? line->size() + 1 : 0));
+    if (!line)
+        return ok(size_value(0));
+    const std::string text = base::utf8::lossy(*line);
+    TRY(check_text_size(buffer.text().size() + text.size()));
+    buffer.text() += text;
+    return ok(size_value(line->size()));
 }
 
 constexpr Native STDIN_METHODS[] = {
@@ -235,6 +244,10 @@ std::optional<uint32_t> Vm::script_method(Selector& selector, const V& receiver)
 
 // The inner loop calls a script's own methods, unless the calls already go too deep.
 Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arguments) {
+    if (receiver.is(V::Ref)) [[unlikely]] {
+        if (const auto own = holder_method(receiver, selector.name))
+            return vm::run(own->native, selector, {*this, own->holder, arguments, selector.hint, selector.name});
+    }
     // A copy, for a closure may assign to the variable that holds the receiver.
     V self = deref(receiver);
     if (at_depth_limit() && self.has_named_type() && script_method(selector, self)) [[unlikely]]
@@ -271,6 +284,8 @@ Result<V> Vm::builtin(Selector& selector, const Arguments& arguments) {
     const Native*& native = selector.by_family.front().native;
     if (!native)
         native = find_native(builtin_functions(), selector.name);
+    if (!native)
+        native = find_native(holder_functions(), selector.name);
     if (native)
         return vm::run(*native, selector, {*this, Call::NOTHING, arguments, {}, selector.name});
 

@@ -73,8 +73,10 @@ public:
 private:
     HOT Interpreter(Vm& vm, Step* next, Operands frame) : vm_(vm), frame_(frame), next_(next) {}
 
+    // Each on a line of the instruction cache of its own, so that where the linker happens to put them does not change
+    // how fast the loop runs.
     template <Action action>
-    static Step* handle(Vm& vm, Step* step, Operands frame) {
+    [[gnu::aligned(64)]] static Step* handle(Vm& vm, Step* step, Operands frame) {
         Interpreter state(vm, step + 1, frame);
         if (state.quickly(action, *step)) [[likely]]
             [[clang::musttail]] return run(vm, state.next_, state.frame_);
@@ -344,6 +346,9 @@ private:
         Filler fields(record.fields().data(), step.count);
         for (const Operand operand : vm_.arguments(step, frame_).operands)
             fields.add(frame_[operand]);
+        // A tuple is `Copy` when its parts are, which only they can tell.
+        if (step.index == code::MAY_BE_COPY && std::ranges::all_of(record.fields(), &V::is_copied))
+            record.mark_copied();
         return set(step, std::move(record));
     }
 

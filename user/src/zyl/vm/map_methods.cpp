@@ -119,6 +119,19 @@ Result<V> or_insert_with(const Call& call) {
     return or_insert(call, TRY(call.apply()));
 }
 
+// Rust knows the type of the values. Here a value already in the map tells it, and without one the default is 0.
+Result<V> or_default(const Call& call) {
+    if (Table::Pair* pair = TRY(occupant(call)))
+        return cell_at(*pair);
+    auto pairs = call.self.entry_map().table().pairs();
+    if (pairs.begin() == pairs.end())
+        return or_insert(call, V(0));
+    const V* sample = &pairs.begin()->value;
+    while (sample->is(V::Ref) && sample->holder() == V::Holder::Borrow)
+        sample = &sample->content();
+    return or_insert(call, TRY(default_like(*sample)));
+}
+
 Result<V> and_modify(const Call& call) {
     if (Table::Pair* pair = TRY(occupant(call)))
         TRY(call.apply(cell_at(*pair)));
@@ -129,7 +142,7 @@ constexpr Native ENTRY_METHODS[] = {
     {"key", [](const Call& call) { return call.self.entry_key(); }},
     {"or_insert", [](const Call& call) { return or_insert(call, call.arg()); }, 1},
     {"or_insert_with or_insert_with_key", or_insert_with, 1},
-    {"or_default", [](const Call& call) { return or_insert(call, V(0)); }},
+    {"or_default", or_default},
     {"and_modify", and_modify},
 };
 

@@ -146,6 +146,7 @@ inline size_t family_of(const V& receiver) {
 }
 
 Natives builtin_functions();
+Natives holder_functions(); // of Rc, RefCell and Cell
 Natives integer_methods();
 Natives float_methods();
 Natives char_methods();
@@ -156,6 +157,13 @@ Natives iterator_adapters();
 Natives map_methods();
 Natives entry_methods();
 Natives option_methods();
+
+// A method of an Rc, RefCell or Cell on the way from the receiver to what it holds, which is called on that holder.
+struct HolderMethod {
+    const Native& native;
+    const V& holder;
+};
+std::optional<HolderMethod> holder_method(const V& receiver, std::string_view name);
 
 // `parse` and `from_str_radix`: an `Ok` integer within the range of the named type, or an `Err` that says why not.
 V parse_integer(std::string_view text, unsigned radix, std::string_view type);

@@ -9,6 +9,10 @@ namespace kovra::zyl::vm {
 // A copy with cells of its own. Functions and iterators stay shared.
 Result<V> clone_deep(const V& value);
 
+// What `mem::take` leaves behind: the default of the value's own type, which a struct or enum of the script's does
+// not have here.
+Result<V> default_like(const V& value);
+
 // Structural equality; 1 equals 1.0.
 Result<bool> eq(const V& left, const V& right);
 

@@ -162,8 +162,28 @@ Result<V> of_text(const Call& call) {
     return V(function(string_view(call.self.text())));
 }
 
+// `push` and `insert` take a character, `push_str` and `insert_str` a string, as in Rust.
+Result<V> added_text(const Call& call, size_t position) {
+    const bool wants_text = call.name.ends_with("_str");
+    const V& value = deref(call.arg(position));
+    if (!value.is(wants_text ? V::Str : V::Char)) [[unlikely]]
+        return call.wrong_kind(position, wants_text ? "dizge" : "karakter");
+    return call.text_arg(position);
+}
+
 Result<V> push(const Call& call) {
-    const V added = TRY(call.text_arg());
+    const V& added = deref(call.arg());
+    if (!added.is(V::Char)) [[unlikely]]
+        return call.wrong_kind(0, "karakter");
+    TRY(check_text_size(call.self.text().size() + 4));
+    utf8::append(call.self.text(), added.character());
+    return V();
+}
+
+Result<V> push_str(const Call& call) {
+    const V& added = deref(call.arg());
+    if (!added.is(V::Str)) [[unlikely]]
+        return call.wrong_kind(0, "dizge");
     TRY(check_text_size(call.self.text().size() + added.text().size()));
     call.self.text() += added.text();
     return V();
@@ -173,7 +193,7 @@ Result<V> insert(const Call& call) {
     const size_t position = TRY(call.int_arg());
     if (!utf8::is_boundary(call.self.text(), position))
         return panic("karakter sınırında değil");
-    const V added = TRY(call.text_arg(1));
+    const V added = TRY(added_text(call, 1));
     TRY(check_text_size(call.self.text().size() + added.text().size()));
     call.self.text().insert(position, added.text());
     return V();
@@ -382,7 +402,8 @@ constexpr Native STRING_METHODS[] = {
     {"len", of_text<[](string_view text) { return size_value(text.size()); }>},
     {"char_count", of_text<utf8::count>},
     {"is_empty", of_text<[](string_view text) { return text.empty(); }>},
-    {"push push_str", push},
+    {"push", push},
+    {"push_str", push_str},
     {"insert insert_str", insert},
     {"remove", remove},
     {"pop", pop},

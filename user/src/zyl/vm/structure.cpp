@@ -119,8 +119,17 @@ std::optional<std::pair<size_t, size_t>> clamp_slice(Bounds range, size_t size) 
 
 } // namespace
 
+// A clone of an Rc is the same Rc, and that of a RefCell or Cell a new one with a clone of what it holds, as in Rust;
+// a `&mut` is looked through.
 Result<V> clone_deep(const V& wrapped) {
-    const V& value = deref(wrapped);
+    const V* link = &wrapped;
+    for (; link->is(V::Ref); link = &link->content()) {
+        if (link->holder() == V::Holder::Rc)
+            return *link;
+        if (link->holder() != V::Holder::Borrow)
+            return V::reference(TRY(clone_deep(link->content())), link->holder());
+    }
+    const V& value = *link;
     switch (value.kind()) {
     case V::Str: return V(std::string_view(value.text()));
     case V::Range: return V(value.bounds()); // `next` changes a range
@@ -128,7 +137,10 @@ Result<V> clone_deep(const V& wrapped) {
     case V::List: {
         std::vector<V> copies(value.list().size());
         TRY(clone_into(copies, value.list().view()));
-        return V(std::move(copies));
+        V copy(std::move(copies));
+        if (value.shape().has(V::Shape::IS_COPY))
+            copy.mark_copied();
+        return copy;
     }
     case V::Tuple:
     case V::Struct:
@@ -138,6 +150,33 @@ Result<V> clone_deep(const V& wrapped) {
         return copy;
     }
     default: return value;
+    }
+}
+
+Result<V> default_like(const V& value) {
+    switch (value.kind()) {
+    case V::Unit: return V();
+    case V::Int: return V(uint64_t{0}, value.int_type());
+    case V::Float: return V(0.0);
+    case V::Bool: return V(false);
+    case V::Char: return V(U'\0');
+    case V::Str: return V("");
+    case V::List: return V(Items());
+    case V::Map: return V::map(value.shape().has(V::Shape::IS_SET), value.table().is_key_ordered());
+    case V::Ref: return V::reference(TRY(default_like(value.content())), value.holder());
+    case V::Tuple: {
+        const Descent descent;
+        TRY(descent.check());
+        V made = V::record(value.shape(), value.fields().size());
+        for (size_t position = 0; position < value.fields().size(); ++position)
+            made.fields()[position] = TRY(default_like(value.fields()[position]));
+        return made;
+    }
+    default:
+        if (value.is_enum(code::OPTION))
+            return none();
+        return panic("bu türün varsayılan değeri burada bilinmiyor (mem::take yerine mem::replace, or_default yerine "
+                     "or_insert_with yazın)");
     }
 }
 
@@ -227,8 +266,8 @@ Result<void> set_index(const V& wrapped_container, const V& wrapped_position, V 
         const size_t place = TRY(checked_position(container.list(), position.integer()));
         container.list().edit()[place] = std::move(value);
     } else if (container.is(V::Map)) {
-        Table::Pair* pair = TRY(existing_pair(container.table(), position));
-        pair->value = std::move(value);
+        // Rust has no assignment through an index of a map, which would leave unsaid whether a missing key is added.
+        return panic("eşlemede dizinle atama yok: insert, get_mut ya da entry kullanın");
     } else {
         return panic("dizinle atama desteklenmiyor");
     }

@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/table.h"
+#include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
 namespace {
@@ -176,11 +177,28 @@ bool takes_debug_spec(const V& value) {
     return value.is_number() || value.is(V::Bool) || value.is(V::Unit);
 }
 
+// An Rc and a `&mut` show what they hold; a RefCell and a Cell show themselves around it, as Rust's Debug does.
+const V* shown_holder(const V& wrapped) {
+    for (const V* link = &wrapped; link->is(V::Ref); link = &link->content()) {
+        if (link->holder() == V::Holder::RefCell || link->holder() == V::Holder::Cell)
+            return link;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Result<void> Printer::show(const V& wrapped, Style style) {
-    const V& value = deref(wrapped);
     const bool debug = style == Style::Debug;
+    if (const V* holder = debug ? shown_holder(wrapped) : nullptr) {
+        const Descent descent;
+        TRY(descent.check());
+        out_ += holder->holder() == V::Holder::Cell ? "Cell { value: " : "RefCell { value: ";
+        TRY(show(holder->content(), Style::Debug));
+        out_ += " }";
+        return {};
+    }
+    const V& value = deref(wrapped);
     if (debug && leaf_spec_ && takes_debug_spec(value)) {
         const Spec* spec = std::exchange(leaf_spec_, nullptr);
         const Result<void> shown = show(value, *spec);
@@ -253,6 +271,12 @@ Result<void> Printer::sequence(std::string_view open, std::span<const V> values,
 }
 
 Result<void> Printer::record(const V& value) {
+    if (vm_) {
+        if (const auto own = TRY(vm_->own_debug(value))) {
+            out_ += own->text();
+            return {};
+        }
+    }
     const code::TypeDef& type = types_[value.shape().type()];
     out_ += type.is_enum ? type.variants[value.shape().variant()].name : type.name;
 
@@ -290,10 +314,10 @@ Result<void> Printer::show(const V& wrapped, const Spec& spec) {
         return panic("biçim genişliği çok büyük");
 
     const V& value = deref(wrapped);
-    if (spec.style == Style::Debug && !takes_debug_spec(value)) {
+    if (spec.style == Style::Debug && (!takes_debug_spec(value) || shown_holder(wrapped))) {
         // As Rust's Debug does: the width, sign and precision go to the numbers inside, one by one.
         const Spec* outer = std::exchange(leaf_spec_, &spec);
-        const Result<void> shown = show(value, Style::Debug);
+        const Result<void> shown = show(wrapped, Style::Debug);
         leaf_spec_ = outer;
         return shown;
     }

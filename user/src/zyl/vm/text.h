@@ -43,10 +43,14 @@ struct Template {
 // The names of the fields of a struct or variant; none for any other value.
 std::span<const std::string> field_names(std::span<const code::TypeDef> types, const V& value);
 
-// Appends to `out`. What a value holds is always shown in Debug form, and never through a script's `fmt`.
+class Vm;
+
+// Appends to `out`. What a value holds is always shown in Debug form: through its type's own `impl Debug` when there is
+// one and the printer was given the machine to run it.
 class Printer {
 public:
-    Printer(std::span<const code::TypeDef> types, std::string& out) : types_(types), out_(out) {}
+    Printer(std::span<const code::TypeDef> types, std::string& out, Vm* vm = nullptr)
+        : types_(types), out_(out), vm_(vm) {}
 
     Result<void> show(const V& value, Style style);
     Result<void> show(const V& value, const Spec& spec);
@@ -66,6 +70,7 @@ private:
 
     std::span<const code::TypeDef> types_;
     std::string& out_;
+    Vm* vm_;
     const Spec* leaf_spec_ = nullptr; // of a Debug placeholder, while the value inside it is written
 };
 

@@ -19,6 +19,19 @@ using code::Ins;
 using code::Op;
 using code::Operator;
 
+// A `Copy` type whose values have fields, which a plain read copies.
+bool has_copy_fields(const code::TypeDef& type) {
+    const auto has_fields = [](const auto& owner) { return !owner.fields.empty(); };
+    return type.copy && (has_fields(type) || std::ranges::any_of(type.variants, has_fields));
+}
+
+// An array or tuple that is `Copy` when its parts are.
+bool may_make_copy(const code::Ins& ins) {
+    return (ins.op == Op::MakeList && ins.b == code::MAY_BE_COPY) ||
+           (ins.op == Op::Repeat && ins.a == code::MAY_BE_COPY) ||
+           (ins.op == Op::MakeTuple && ins.b == code::MAY_BE_COPY);
+}
+
 // The tables that all functions share.
 class Builder {
 public:
@@ -59,10 +72,10 @@ public:
 
     Image image;
     Operand unit;
-    const bool has_copy_values = std::ranges::any_of(image.program.types, [](const code::TypeDef& type) {
-        const auto has_fields = [](const auto& owner) { return !owner.fields.empty(); };
-        return type.copy && (has_fields(type) || std::ranges::any_of(type.variants, has_fields));
-    });
+    const bool has_copy_values = std::ranges::any_of(image.program.types, has_copy_fields) ||
+                                 std::ranges::any_of(image.program.funcs, [](const code::Func& func) {
+                                     return std::ranges::any_of(func.code, may_make_copy);
+                                 });
 
 private:
     std::map<std::pair<Op, uint32_t>, uint32_t> selectors_;
@@ -548,13 +561,14 @@ private:
         emit_jump(step, test->a);
     }
 
-    void make_record(V::Shape shape, uint32_t count) {
+    void make_record(V::Shape shape, uint32_t count, uint32_t copy_flag = 0) {
         if (count == 0)
             return push({builder_.add_constant(V::record(shape, 0))});
 
         const bool is_copy =
             shape.kind() != V::Fn && shape.kind() != V::Tuple && image_.program.types[shape.type()].copy;
-        produce(with_group({.action = Action::MakeRecord, .shape = shape.with(V::Shape::IS_COPY, is_copy)}, count));
+        const V::Shape made = shape.with(V::Shape::IS_COPY, is_copy);
+        produce(with_group({.action = Action::MakeRecord, .index = copy_flag, .shape = made}, count));
     }
 
     void make_range(uint32_t flags) {
@@ -668,11 +682,15 @@ private:
 
         case Op::MakeStruct: return make_record({V::Struct, a}, b);
         case Op::MakeEnum: return make_record({V::Enum, a, ins.packed_variant()}, ins.packed_field_count());
-        case Op::MakeTuple: return make_record(V::Tuple, a);
+        case Op::MakeTuple: return make_record(V::Tuple, a, b);
         case Op::MakeClosure: return make_record({V::Fn, a}, b);
-        case Op::MakeList: return produce(with_group({.action = Action::MakeList}, a));
+        case Op::MakeList: return produce(with_group({.action = Action::MakeList, .index = b}, a));
         case Op::MakeRange: return make_range(a);
-        case Op::Repeat: return produce(on_two(Action::Repeat));
+        case Op::Repeat: {
+            Step step = on_two(Action::Repeat);
+            step.index = a;
+            return produce(step);
+        }
 
         case Op::Nop:
         case Op::Spare: return;

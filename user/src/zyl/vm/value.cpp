@@ -134,8 +134,8 @@ V V::map(bool is_set, bool in_key_order) {
     return V(Shape(Map).with(Shape::IS_SET, is_set), new_cell(in_key_order ? Table::in_key_order() : Table()));
 }
 
-V V::reference(V content) {
-    return V(Ref, new_cell(std::move(content)));
+V V::reference(V content, Holder holder) {
+    return V(Shape(Ref, 0, std::to_underlying(holder)), new_cell(std::move(content)));
 }
 
 V V::iterator(Items snapshot) {

@@ -121,7 +121,10 @@ public:
     static V record(Shape shape, size_t field_count);
     static V pair(V first, V second);
     static V map(bool is_set, bool in_key_order = false);
-    static V reference(V content);
+    // What a Ref stands for, kept in its variant: a `&mut` of a variable, an `Rc`, whose clones share it, or a
+    // `RefCell` or `Cell`, through which what it holds is changed.
+    enum class Holder : uint8_t { Borrow, Rc, RefCell, Cell };
+    static V reference(V content, Holder holder = Holder::Borrow);
     static V iterator(Items snapshot);
     static V iterator(Bounds range);
     static V entry(V map, V key);
@@ -153,6 +156,15 @@ public:
     bool has_named_type() const { return is(Struct) || is(Enum); }
     bool is_enum(uint32_t type) const { return is(Enum) && shape_.type() == type; }
     bool is_variant(uint32_t type, uint32_t variant) const { return shape_.matches({Enum, type, variant}); }
+    Holder holder() const { return static_cast<Holder>(shape_.variant()); } // of a Ref
+    // Whether a plain read of this value, as part of an array or tuple, is a copy of it, as of a `Copy` value in Rust.
+    // A string counts, for a `&str` is `Copy`, and a copy of a `String` where Rust would move it changes nothing.
+    bool is_copied() const { return !shape_.has(Shape::IN_CELL) || shape_.has(Shape::IS_COPY) || kind() == Str; }
+    // An array or tuple whose parts are all copied is copied itself.
+    void mark_copied() { shape_ = shape_.with(Shape::IS_COPY); }
+    // Another handle of the same cell, as a plain `&mut`: what `borrow_mut` gives of a RefCell.
+    V as_borrow() const { return V(Ref, &cell<Cell>()).retained(); }
+    bool shares_cell_with(const V& other) const { return shape_.has(Shape::IN_CELL) && payload_ == other.payload_; }
 
     // The payload, for a caller that knows the kind. What lies in a cell can be changed through any handle.
     int64_t integer() const { return static_cast<int64_t>(payload_); } // also of a Bool or Char
@@ -182,6 +194,11 @@ private:
     void retain() const {
         if (shape_.has(Shape::IN_CELL))
             ++cell<Cell>().handles;
+    }
+
+    V retained() && {
+        retain();
+        return std::move(*this);
     }
 
     static void release(Shape shape, uint64_t payload) {

@@ -22,14 +22,17 @@ void unpack(V value, std::span<V> destinations) {
         destinations[position] = position < parts.size() ? parts[position] : V();
 }
 
-Result<V> repeat(const V& value, const V& wrapped_count) {
+Result<V> repeat(const V& value, const V& wrapped_count, bool is_array) {
     const V& count = deref(wrapped_count);
     if (!count.is_int() || count.integer() < 0)
         return panic("tekrar sayısı negatif olamaz");
 
     Items copies;
     TRY(pad(copies, count.integer(), value));
-    return V(std::move(copies));
+    V list(std::move(copies));
+    if (is_array && value.is_copied())
+        list.mark_copied();
+    return list;
 }
 
 // A range is counted through rather than listed.
@@ -40,11 +43,15 @@ Result<V> iterate(const V& iterable) {
     return V::iterator(iterable.bounds());
 }
 
-V make_list(const Arguments& elements) {
+V make_list(const Arguments& elements, bool is_array) {
     std::vector<V> values(elements.size());
     for (size_t position = 0; position < values.size(); ++position)
         values[position] = elements[position];
-    return values.empty() ? V(Items()) : V(std::move(values));
+    const bool copied = is_array && std::ranges::all_of(values, &V::is_copied);
+    V list = values.empty() ? V(Items()) : V(std::move(values));
+    if (copied)
+        list.mark_copied();
+    return list;
 }
 
 } // namespace
@@ -149,6 +156,15 @@ Result<V> Vm::user_display(const V& value) {
     return formatter;
 }
 
+Result<std::optional<V>> Vm::own_debug(const V& value) {
+    const auto func = value.has_named_type() ? script_method(debug_fmt_, value) : std::nullopt;
+    if (!func)
+        return std::nullopt;
+    const V formatter("");
+    TRY(call(*func, {}, {&value, &formatter}));
+    return formatter;
+}
+
 // Gives the value that the step yields; for a jump, whether it is taken.
 Result<V> Vm::perform(Step& step, Operands frame) {
     const V& left = frame[step.left];
@@ -156,7 +172,7 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     switch (step.action) {
     case Action::Copy: return clone_deep(left);
     case Action::NewText: return V(std::string_view(left.text()));
-    case Action::BoxLocal: return left.is(V::Ref) ? left : V::reference(left);
+    case Action::BoxLocal: return left.is(V::Ref) && left.holder() == V::Holder::Borrow ? left : V::reference(left);
     case Action::Swap: return std::exchange(frame.registers[step.left], frame[step.result]);
     case Action::StoreCell:
         if (V& local = frame.registers[step.result]; local.is(V::Ref))
@@ -180,9 +196,9 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::SetIndex: return set_index(left, right, frame[step.result]).transform([] { return V(); });
     case Action::Unpack: unpack(deref(left), {frame.registers + step.result, step.count}); return V();
 
-    case Action::MakeList: return make_list(arguments(step, frame));
+    case Action::MakeList: return make_list(arguments(step, frame), step.index == code::MAY_BE_COPY);
     case Action::MakeRange: return make_range(left, right, step.index);
-    case Action::Repeat: return repeat(left, right);
+    case Action::Repeat: return repeat(left, right, step.index == code::MAY_BE_COPY);
     case Action::IterStart: return iterate(deref(left));
     case Action::Format: return format(image_.templates[step.index], arguments(step, frame));
     case Action::Print: return print(left, step.index);
@@ -237,7 +253,7 @@ Result<V> Vm::set_field(Step& step, const V& owner, V value) {
 
 Result<V> Vm::format(const Template& text, const Arguments& arguments) {
     std::string out;
-    Printer printer(image_.program.types, out);
+    Printer printer(image_.program.types, out, this);
     for (size_t position = 0; const Template::Placeholder& placeholder : text.placeholders) {
         if (position == arguments.size())
             return panic("biçim için yeterli argüman yok");

@@ -11,7 +11,7 @@ namespace kovra::zyl::vm {
 class Host {
 public:
     virtual void write(std::string_view text, bool to_stderr) = 0;
-    // The next line of standard input, as valid UTF-8 and without its end.
+    // The next line of standard input, in the bytes that came: with its "\n", or without one at the end of the input.
     virtual std::optional<std::string> read_line() = 0;
     // The program's path, then its arguments.
     virtual std::vector<std::string> args() = 0;
@@ -55,6 +55,8 @@ public:
 
     // What the type's own `fmt` method writes, or the value itself when there is none.
     Result<V> user_display(const V& value);
+    // What the type's own `impl Debug` writes, as a Str; nothing when it has none.
+    Result<std::optional<V>> own_debug(const V& value);
 
 private:
     class Interpreter;
@@ -109,6 +111,7 @@ private:
     std::pair<const Step*, const Frame*> performing_{};
     std::optional<Place> trapped_at_;
     Selector fmt_{"fmt"};
+    Selector debug_fmt_{std::string(code::DEBUG_FMT)};
 };
 
 constexpr std::string_view TOO_MANY_CALLS = "yığın taştı (çok derin özyineleme)";

@@ -1,0 +1,254 @@
+"""The value model of scripts, judged by rustc: sharing and copies, defaults, `take`, standard input, the kinds that
+methods take, what Debug shows and when format arguments are worked out. Each program is built by rustc and by forj
+and run on the same input; the exit status and what is printed must agree."""
+
+import subprocess
+
+import pytest
+
+from tests.peer.test_scripts import RUSTC, run
+from tests.script_tools import compiled
+
+PRELUDE = """use std::cell::{Cell, RefCell};
+use std::collections::{BTreeMap, HashMap, HashSet, VecDeque};
+use std::fmt;
+use std::rc::Rc;
+
+#[derive(Clone, Copy, Debug, PartialEq)]
+struct P { x: i64, y: i64 }
+"""
+
+# Bodies of `main`, with the input they read. `n` is the number of arguments, 1, so that rustc cannot work a result
+# out while it compiles.
+CASES = {}
+INPUTS = {}
+
+
+def judged(name, body, stdin=b"", items=""):
+    CASES[name] = (items, body)
+    INPUTS[name] = stdin
+
+
+# `read_line` keeps the line's end as it came, and counts the bytes read; `lines` drops "\n" and a "\r" before it.
+READER = ("let mut total = 0;\nloop {\n    let mut s = String::new();\n"
+          "    let k = std::io::stdin().read_line(&mut s).unwrap();\n    total += k;\n"
+          "    println!(\"{} {:?} {}\", k, s, s.trim_end().len());\n    if k == 0 { break; }\n}\nprintln!(\"{}\", total + n);")
+for name, stdin in {"a last line without an end": b"ab\nc", "CR LF": b"x\r\ny\r\n", "no input": b"",
+                    "empty lines": b"\n\n\nz", "a lone CR": b"a\rb\r"}.items():
+    judged(f"read_line: {name}", READER, stdin)
+judged("read_line appends", "let mut s = String::from(\"<\");\nlet a = std::io::stdin().read_line(&mut s).unwrap();\n"
+       "let b = std::io::stdin().read_line(&mut s).unwrap();\nprintln!(\"{} {} {:?}\", a, b, s);", b"12\r\n34")
+judged("lines", "let v: Vec<String> = std::io::stdin().lines().map(|l| l.unwrap()).collect();\nprintln!(\"{:?}\", v);",
+       b"a\r\nb\r\r\n\nc\r")
+
+# `push` takes a character and `push_str` a string; the other way round rustc refuses, and here it is a panic.
+judged("push and push_str", "let mut s = String::new();\ns.push('a');\ns.push_str(\"bc\");\ns.insert(0, 'z');\n"
+       "s.insert_str(1, \"yx\");\nlet c: char = 'ş';\ns.push(c);\ns.push_str(&c.to_string());\nprintln!(\"{} {}\", s, s.len());")
+
+# Indexing a map reads an existing key; assigning through it does not compile, and here it is a panic.
+judged("a map read by index", "let mut m = HashMap::new();\nm.insert(\"a\", n);\nm.insert(\"b\", 2);\n"
+       "*m.entry(\"a\").or_insert(0) += 10;\n*m.entry(\"c\").or_insert(0) += 3;\nprintln!(\"{} {} {}\", m[\"a\"], m[&\"b\"], m[\"c\"]);")
+
+# `take` leaves `None` where it took from, and an index that calls something is worked out once; `mem::take` leaves
+# the default of the value's type and `mem::replace` what it is given.
+judged("take from an element whose index calls", "let mut c = 0;\nlet mut v = vec![Some(1), Some(2), Some(3)];\n"
+       "let a = v[f(&mut c)].take();\nlet mut s = S { v: vec![Some(5), None], w: vec![vec![Some(1), Some(2)], vec![Some(3)]] };\n"
+       "let b = s.v[f(&mut c) - 1].take();\nlet d = s.w[f(&mut c) - 2][f(&mut c) - 3].take();\n"
+       "let mut o = Some(n);\nlet r = &mut o;\nlet e = r.take();\n"
+       "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {}\", a, v, b, d, e, o, s.v, s.w, c);",
+       items="fn f(c: &mut usize) -> usize {\n    *c += 1;\n    *c - 1\n}\n"
+             "struct S { v: Vec<Option<i32>>, w: Vec<Vec<Option<i32>>> }\n")
+judged("mem::take and mem::replace", "let mut b = true;\nlet mut i = 7u8;\nlet mut o = Some(n);\nlet mut s = String::from(\"ab\");\n"
+       "let mut v = vec![n];\nlet mut t = (1, 'x', 2.5);\nlet mut words = vec![String::from(\"a\"), String::from(\"b\")];\n"
+       "let taken = (std::mem::take(&mut b), std::mem::take(&mut i), std::mem::take(&mut o), std::mem::take(&mut s), "
+       "std::mem::take(&mut v), std::mem::take(&mut t));\n"
+       "let w = std::mem::take(&mut words[n]);\nlet r = std::mem::replace(&mut words[0], String::from(\"z\"));\n"
+       "let q = std::mem::replace(&mut o, Some(9));\n"
+       "println!(\"{:?} {} {} {:?} {:?} {:?} {:?} {:?} {:?} {} {} {:?} {:?}\", taken, b, i, o, s, v, t, words, w, r, i.wrapping_sub(1), q, o);")
+
+# An array or tuple whose parts are Copy is Copy: read by value it is a copy, reached through `&mut` it is itself.
+for name, body in {
+    "a row of a grid": "let grid = [[0; 3]; 2];\nlet mut row = grid[0];\nrow[0] = 5;\nlet mut g2 = grid;\ng2[1][2] = 7 + n as i32;\n"
+                       "let r2 = &mut g2[0];\nr2[1] = -1;\nprintln!(\"{:?} {:?} {:?}\", grid, row, g2);",
+    "an array passed by value and by &mut": "fn bump(mut a: [i32; 3]) -> [i32; 3] { a[0] += 100; a }\n"
+                                            "fn change(a: &mut [i32; 3]) { a[1] = -1; }\nlet mut a = [1, 2, n as i32];\n"
+                                            "let b = bump(a);\nchange(&mut a);\nprintln!(\"{:?} {:?}\", a, b);",
+    "a tuple": "let t = (1, 2.5, 'c', [n; 2], \"s\");\nlet mut u = t;\nu.0 = 9;\nu.3[0] = 8;\nu.4 = \"t\";\n"
+               "let mut best = (\"\", 0);\nlet prev = best;\nbest.1 = 5;\nprintln!(\"{:?} {:?} {:?} {:?}\", t, u, prev, best);",
+    "arrays in a Vec": "let mut v = vec![[0u8; 2]; 2];\nlet mut r = v[1];\nr[0] = 3;\nv[0][1] = 4;\n"
+                       "for mut e in v.clone() { e[1] = 99; }\nfor e in v.iter_mut() { e[0] += n as u8; }\n"
+                       "for e in &mut v { e[1] += 1; }\nprintln!(\"{:?} {:?}\", v, r);",
+    "records in arrays and tuples": "let ps = [P { x: 1, y: 2 }; 2];\nlet mut qs = ps;\nqs[0].x = 50;\n"
+                                    "let pair = (P { x: 3, y: 4 }, 5);\nlet mut pair2 = pair;\npair2.0.y = 40;\n"
+                                    "println!(\"{:?} {:?} {:?} {:?}\", ps, qs, pair, pair2);",
+    "tuples in a Vec and an array": "let mut ts = vec![(1, 2), (3, 4)];\nlet mut first = ts[0];\nfirst.0 = 100;\nts[1].1 = 40;\n"
+                                    "for t in ts.iter_mut() { t.0 += n; }\nlet mut m = [(0, 0); 2];\nm[0].1 = 6;\nlet mm = m;\n"
+                                    "m[1].0 = 7;\nprintln!(\"{:?} {:?} {:?} {:?}\", ts, first, m, mm);",
+    "an array of strings": "let words = [\"a\", \"b\"];\nlet mut w2 = words;\nw2[0] = \"z\";\n"
+                           "let mut owned = vec![String::from(\"q\")];\nlet o2 = owned.clone();\nowned[0].push('r');\n"
+                           "println!(\"{:?} {:?} {:?} {:?}\", words, w2, owned, o2);",
+}.items():
+    judged(f"Copy arrays and tuples: {name}", body)
+
+# A type's own Debug shows it wherever it stands: inside a derived Debug, a list, an Option, a tuple, a map, an enum;
+# its own Display shows it in `{}`.
+OWN_FMT = """struct Secret(u32);
+impl fmt::Debug for Secret {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result { write!(f, "Secret(***{})", self.0 % 10) }
+}
+struct Both { v: i64 }
+impl fmt::Display for Both {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result { write!(f, "<{}>", self.v) }
+}
+impl fmt::Debug for Both {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result { write!(f, "Both#{:?}", self.v) }
+}
+#[derive(Debug)]
+struct Outer { s: Secret, b: Both, list: Vec<Secret> }
+#[derive(Debug)]
+enum E { A(Secret), B { b: Both } }
+"""
+judged("a type's own Debug", "let o = Outer { s: Secret(1234), b: Both { v: n as i64 }, list: vec![Secret(7), Secret(18)] };\n"
+       "println!(\"{:?}\", o);\nprintln!(\"{} {:?} {:>6}|\", o.b, o.b, o.b);\n"
+       "println!(\"{:?} {:?}\", Some(Secret(3)), (Secret(4), Both { v: 1 }));\nlet mut m = BTreeMap::new();\n"
+       "m.insert(1, Secret(9));\nprintln!(\"{:?} {:?} {:?}\", m, E::A(Secret(2)), E::B { b: Both { v: 2 } });\n"
+       "let s = format!(\"{:?}\", vec![Both { v: 3 }]);\nprintln!(\"{} {}\", s, o.b.to_string());\n"
+       "let r = Rc::new(RefCell::new(Secret(5)));\nprintln!(\"{:?}\", r);\nassert_eq!(format!(\"{:?}\", o.s), \"Secret(***4)\");",
+       items=OWN_FMT)
+
+# A default is that of the type the compiler sees: a `let` type, a field's declared type, a path, a derived Default.
+DEFAULTS = """#[derive(Default, Debug)]
+struct S { a: i32, b: String, c: Vec<u8>, d: Option<i32>, e: bool, f: f64, g: char, h: (u8, String), i: T, j: HashMap<i32, i32> }
+#[derive(Debug)]
+struct T { x: u8 }
+impl Default for T { fn default() -> Self { T { x: 7 } } }
+#[derive(Debug, Default)]
+struct W(u8, Vec<i64>);
+#[derive(Debug)]
+struct U { name: String, level: u8, tags: Vec<String> }
+"""
+judged("defaults", "let s: S = Default::default();\nprintln!(\"{:?}\", s);\nlet t = T::default();\nlet w = W::default();\n"
+       "let u: String = Default::default();\nlet f = f64::default();\nlet z: u8 = Default::default();\n"
+       "let v = U { name: String::from(\"a\"), level: Default::default(), tags: Default::default() };\n"
+       "let s2 = S { a: 5, ..Default::default() };\n"
+       "println!(\"{:?} {:?} {:?} {:?} {:?} {} {:?} {:?} {:?}\", t, w, u, f, bool::default(), i32::default(), v, s2.a, s2.h);\n"
+       "println!(\"{}\", z.wrapping_sub(n as u8));", items=DEFAULTS)
+
+judged("unwrap_or_default and or_default",
+       "fn name(o: Option<String>) -> String { o.unwrap_or_default() }\nlet o: Option<String> = None;\n"
+       "let s: String = o.unwrap_or_default();\nlet v: Vec<i32> = None.unwrap_or_default();\n"
+       "let k: u8 = \"x\".parse().unwrap_or_default();\nlet st: S = None.unwrap_or_default();\n"
+       "let t: T = Some(T { x: 1 }).unwrap_or_default();\nlet t2: T = None.unwrap_or_default();\n"
+       "println!(\"{:?} {:?} {} {:?} {} {} {:?}\", s, v, k.wrapping_sub(n as u8), st.h, t.x, t2.x, name(None));\n"
+       "let mut m: HashMap<&str, Vec<i32>> = HashMap::new();\nm.insert(\"x\", vec![1]);\nm.entry(\"a\").or_default().push(1);\n"
+       "let mut c: HashMap<char, String> = HashMap::new();\nc.insert('q', String::from(\"z\"));\n"
+       "c.entry('b').or_default().push_str(\"hi\");\nlet mut w: HashMap<&str, u64> = HashMap::new();\n"
+       "for x in [\"a\", \"b\", \"a\"] { *w.entry(x).or_default() += 1; }\nprintln!(\"{:?} {:?} {}\", m[\"a\"], c[&'b'], w[\"a\"]);",
+       items=DEFAULTS.replace("T { x: 7 } }", "println!(\"made\"); T { x: 7 } }"))
+
+# An Rc is shared by its clones, however it is cloned or handed on; a RefCell or Cell is changed through any of them.
+# A Box wraps nothing, and its clone is deep.
+SHARED = """#[derive(Debug)]
+struct Node { val: i64, next: Option<Rc<RefCell<Node>>> }
+#[derive(Clone, Debug)]
+struct Holder { shared: Rc<RefCell<Vec<i64>>>, own: Vec<i64> }
+fn add(h: &Holder, x: i64) { h.shared.borrow_mut().push(x); }
+"""
+for name, body in {
+    "two handles of a list": "let a = Rc::new(RefCell::new(vec![n]));\nlet b = Rc::clone(&a);\nlet c = a.clone();\n"
+                             "b.borrow_mut().push(3);\nc.borrow_mut().push(4);\nlet d = Rc::new(RefCell::new(vec![1, 3, 4]));\n"
+                             "println!(\"{:?} {} {} {} {}\", a.borrow(), a.borrow().len(), Rc::ptr_eq(&a, &b), Rc::ptr_eq(&a, &d), "
+                             "*a.borrow() == *d.borrow());",
+    "a counter": "let counter = Rc::new(RefCell::new(0));\nlet k = counter.clone();\n*k.borrow_mut() += 5;\n"
+                 "*counter.borrow_mut() += n;\nprintln!(\"{} {:?} {:?}\", counter.borrow(), k, *k.borrow());",
+    "a linked list": "let third = Rc::new(RefCell::new(Node { val: 3, next: None }));\n"
+                     "let second = Rc::new(RefCell::new(Node { val: 2, next: Some(third.clone()) }));\n"
+                     "let first = Rc::new(RefCell::new(Node { val: n as i64, next: Some(Rc::clone(&second)) }));\n"
+                     "third.borrow_mut().val = 30;\nlet mut cur = Some(first.clone());\nlet mut sum = 0;\n"
+                     "while let Some(node) = cur {\n    sum += node.borrow().val;\n    cur = node.borrow().next.clone();\n}\n"
+                     "second.borrow_mut().next = None;\nprintln!(\"{} {:?}\", sum, first);",
+    "a field of a cloned struct": "let h = Holder { shared: Rc::new(RefCell::new(vec![])), own: vec![1] };\n"
+                                  "let mut h2 = h.clone();\nh2.own.push(2);\nadd(&h2, 5);\nadd(&h, 6);\n"
+                                  "let mut list = vec![h.clone(), h2.clone()];\nlist[0].shared.borrow_mut().push(7);\n"
+                                  "println!(\"{:?} {:?} {:?}\", h, h2.own, list[1].shared.borrow());",
+    "a clone of what a RefCell holds": "let a = Rc::new(RefCell::new(vec![n]));\nlet inner: Vec<usize> = a.borrow().clone();\n"
+                                       "a.borrow_mut().clear();\nprintln!(\"{:?} {:?}\", inner, a);",
+    "a Cell": "let cell = Cell::new(3);\ncell.set(cell.get() + 1);\nlet c = Rc::new(Cell::new(0));\nlet c2 = c.clone();\n"
+              "let inc = move || c2.set(c2.get() + 1);\ninc();\ninc();\nlet p = Cell::new(P { x: 1, y: 2 });\n"
+              "let mut q = p.get();\nq.x = 5;\nprintln!(\"{} {:?} {} {:?} {:?} {}\", cell.get(), cell, c.get(), p, q, "
+              "p.replace(q).x);",
+    "RefCell's own methods": "let r = RefCell::new(String::from(\"x\"));\nr.borrow_mut().push_str(\"yz\");\n"
+                             "let old = r.replace(String::from(\"new\"));\nprintln!(\"{} {:?} {:?}\", old, r, r.take());\n"
+                             "let o = RefCell::new(Some(n));\nprintln!(\"{:?} {:?}\", o.take(), o);\n"
+                             "let r1 = RefCell::new(1);\nlet r2 = RefCell::new(2);\nr1.swap(&r2);\nlet r3 = r1.clone();\n"
+                             "*r3.borrow_mut() += 10;\nprintln!(\"{:?} {:?} {:?} {:>4?}\", r1, r2, r3, r2);\n"
+                             "println!(\"{}\", r3.into_inner());",
+    "through a borrow": "let c = Rc::new(RefCell::new(Some(n)));\nlet got = c.borrow_mut().take();\n"
+                        "let items = RefCell::new(vec![1, 2]);\nitems.borrow_mut().push(3);\nlet p = items.borrow_mut().pop();\n"
+                        "let a = RefCell::new(vec![1]);\nlet b = RefCell::new(vec![2, 3]);\n"
+                        "std::mem::swap(&mut *a.borrow_mut(), &mut *b.borrow_mut());\n"
+                        "let old = std::mem::replace(&mut *a.borrow_mut(), vec![9]);\n"
+                        "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?}\", got, c, p, items, a, b, old);",
+    "a Box": "let b = Box::new(vec![n]);\nlet mut b2 = b.clone();\nb2.push(2);\nlet s = Box::new(P { x: 1, y: 1 });\n"
+             "println!(\"{:?} {:?} {} {:?}\", b, b2, s.x, s);",
+    "an Rc assigned again": "let mut a = Rc::new(RefCell::new(n));\nlet keep = a.clone();\nlet mut bump = || *a.borrow_mut() += 1;\n"
+                            "bump();\na = Rc::new(RefCell::new(100));\n*a.borrow_mut() += 1;\nprintln!(\"{:?} {:?}\", keep, a);",
+}.items():
+    judged(f"shared: {name}", body, items=SHARED)
+
+# Every formatting macro works out each argument once, left to right, before it shows any.
+COUNTER = "fn f(c: &mut i32) -> i32 {\n    *c += 1;\n    *c\n}\n"
+for name, line in {
+    "println, reordered": "println!(\"{1} {0} {1} {x}\", f(&mut c), f(&mut c));",
+    "println, one twice": "println!(\"{0} {0:>3} {x}\", f(&mut c));",
+    "print, numbered and automatic": "print!(\"{} {2} {} {}\\n\", f(&mut c), f(&mut c), f(&mut c));",
+    "format, backwards": "let s = format!(\"{2}{1}{0}\", f(&mut c), f(&mut c), f(&mut c));\nprintln!(\"{}\", s);",
+    "write, reordered": "use std::fmt::Write;\nlet mut s = String::new();\n"
+                        "write!(s, \"{1}-{0}\", f(&mut c), f(&mut c)).unwrap();\nwriteln!(s, \"{0}{0}\", f(&mut c)).unwrap();\n"
+                        "print!(\"{}\", s);",
+    "eprintln, reordered": "eprintln!(\"{1} {0}\", f(&mut c), f(&mut c));",
+    "an iterator's next": "let mut it = vec![1, 2, 3].into_iter();\nprintln!(\"{1:?} {0:?}\", it.next(), it.next());",
+    "assert with a message": "assert!(c < 10, \"{1} {0}\", f(&mut c), f(&mut c));",
+    "assert_eq": "assert_eq!(f(&mut c), 1);\nassert_ne!(f(&mut c), 1);",
+    "a failed assert_eq": "assert_eq!(f(&mut c) + 5, f(&mut c));",
+    "panic, reordered": "panic!(\"{1} {0}\", f(&mut c), f(&mut c));",
+}.items():
+    judged(f"format arguments: {name}", f"let mut c = 0;\nlet x = 7;\n{line}\nprintln!(\"{{}} {{}}\", c, x + n);",
+           items=COUNTER)
+
+REFUSED_BY_RUSTC = {  # what rustc does not compile, and the start of the panic that stops it here
+    "push of a string": ("let mut s = String::new();\ns.push(\"ab\");", "karakter bekleniyordu: 'push'"),
+    "push_str of a character": ("let mut s = String::new();\ns.push_str('a');", "dizge bekleniyordu: 'push_str'"),
+    "insert of a string": ("let mut s = String::new();\ns.insert(0, \"ab\");", "karakter bekleniyordu: 'insert'"),
+    "assignment to a map's element": ("let mut m = HashMap::new();\nm.insert(1, 2);\nm[&1] = 3;\nprintln!(\"{:?}\", m);",
+                                      "eşlemede dizinle atama yok"),
+    "assignment to a map's new element": ("let mut m: HashMap<i32, i32> = HashMap::new();\nm[&1] = 3;",
+                                          "eşlemede dizinle atama yok"),
+    "compound assignment to a map's element": ("let mut m = BTreeMap::new();\nm.insert(1, 2);\nm[&1] += 3;",
+                                               "eşlemede dizinle atama yok"),
+}
+
+
+def program(items, body):
+    return PRELUDE + items + "\nfn main() {\n    let n = std::env::args().count();\n" + body + "\n}\n"
+
+
+@pytest.mark.parametrize("name", CASES)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    source = tmp_path / "judged.rs"
+    source.write_text(program(*CASES[name]))
+    subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
+    theirs = subprocess.run([tmp_path / "judged"], input=INPUTS[name], capture_output=True)
+    status, stdout, _ = run(compiled(source.read_text(), tmp_path), stdin=INPUTS[name])
+    assert (status, stdout) == (theirs.returncode, theirs.stdout.decode())
+
+
+@pytest.mark.parametrize("name", REFUSED_BY_RUSTC)
+def test_what_rustc_refuses_is_a_panic(name, tmp_path):
+    body, message = REFUSED_BY_RUSTC[name]
+    source = tmp_path / "refused.rs"
+    source.write_text(program("", body))
+    assert subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "refused", source],
+                          capture_output=True).returncode != 0
+    status, stdout, stderr = run(compiled(source.read_text(), tmp_path))
+    assert (status, stdout) == (101, "") and message in stderr

@@ -1,0 +1,122 @@
+// `Rc`, `RefCell` and `Cell`: references that a script makes itself. An Rc is shared by its clones, and a RefCell or
+// Cell lets what it holds be changed through any of them. Everything else looks through all three to what they hold.
+// Borrows are not counted, so a second `borrow_mut` while one is held goes unnoticed.
+#include "base/try.h"
+#include "user/src/zyl/vm/vm.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+using Holder = V::Holder;
+
+V made(const Call& call, Holder holder) {
+    return V::reference(call.arg(), holder);
+}
+
+// The first Rc on the way from the argument to what it holds.
+const V* first_rc(const V& wrapped) {
+    for (const V* link = &wrapped; link->is(V::Ref); link = &link->content()) {
+        if (link->holder() == Holder::Rc)
+            return link;
+    }
+    return nullptr;
+}
+
+Result<V> ptr_eq(const Call& call) {
+    const V* first = first_rc(call.arg(0));
+    const V* second = first_rc(call.arg(1));
+    if (!first || !second)
+        return call.wrong_kind(first ? 1 : 0, "Rc");
+    return V(first->shares_cell_with(*second));
+}
+
+V replace_with(const Call& call, V value) {
+    V old = call.self.content();
+    call.self.set_content(std::move(value));
+    return old;
+}
+
+Result<V> replace(const Call& call) {
+    return replace_with(call, call.arg());
+}
+
+Result<V> take(const Call& call) {
+    V old = call.self.content();
+    call.self.set_content(TRY(default_like(old)));
+    return old;
+}
+
+Result<V> swap(const Call& call) {
+    const V* other = &call.arg();
+    while (other->is(V::Ref) && other->holder() == Holder::Borrow)
+        other = &other->content();
+    if (!other->is(V::Ref))
+        return call.wrong_kind(0, "RefCell ya da Cell");
+    V mine = call.self.content();
+    call.self.set_content(other->content());
+    other->set_content(std::move(mine));
+    return V();
+}
+
+constexpr Native FUNCTIONS[] = {
+    {"Rc::new Arc::new", [](const Call& call) { return made(call, Holder::Rc); }},
+    {"RefCell::new", [](const Call& call) { return made(call, Holder::RefCell); }},
+    {"Cell::new", [](const Call& call) { return made(call, Holder::Cell); }},
+    {"Rc::clone Arc::clone", [](const Call& call) { return clone_deep(call.arg()); }},
+    {"Rc::ptr_eq Arc::ptr_eq", ptr_eq, 2},
+};
+
+constexpr Native RC_METHODS[] = {
+    {"clone", [](const Call& call) { return call.self; }},
+};
+
+// What both hold: a RefCell's borrows are its content itself, through which it is read and changed.
+constexpr Native REFCELL_METHODS[] = {
+    {"borrow borrow_mut get_mut", [](const Call& call) { return call.self.as_borrow(); }},
+    {"replace", replace, 1},
+    {"take", take},
+    {"swap", swap, 1},
+    {"into_inner", [](const Call& call) { return call.self.content(); }},
+    {"clone", [](const Call& call) { return clone_deep(call.self); }},
+};
+
+constexpr Native CELL_METHODS[] = {
+    {"get", [](const Call& call) { return clone_deep(call.self.content()); }},
+    {"set", [](const Call& call) { call.self.set_content(call.arg()); }, 1},
+    {"get_mut", [](const Call& call) { return call.self.as_borrow(); }},
+    {"replace", replace, 1},
+    {"take", take},
+    {"swap", swap, 1},
+    {"into_inner", [](const Call& call) { return call.self.content(); }},
+    {"clone", [](const Call& call) { return clone_deep(call.self); }},
+};
+
+// `take` of an Option behind a `&mut` (`cell.borrow_mut().take()`), which leaves `None` where it points.
+constexpr Native TAKE_BEHIND_BORROW{"take", [](const Call& call) { return replace_with(call, none()); }};
+
+Natives methods_of(Holder holder) {
+    switch (holder) {
+    case Holder::Rc: return RC_METHODS;
+    case Holder::RefCell: return REFCELL_METHODS;
+    case Holder::Cell: return CELL_METHODS;
+    default: return {};
+    }
+}
+
+} // namespace
+
+Natives holder_functions() {
+    return FUNCTIONS;
+}
+
+std::optional<HolderMethod> holder_method(const V& receiver, std::string_view name) {
+    for (const V* link = &receiver; link->is(V::Ref); link = &link->content()) {
+        if (const Native* native = find_native(methods_of(link->holder()), name))
+            return HolderMethod{*native, *link};
+        if (link->holder() == Holder::Borrow && name == "take" && link->content().is_enum(code::OPTION))
+            return HolderMethod{TAKE_BEHIND_BORROW, *link};
+    }
+    return std::nullopt;
+}
+
+} // namespace kovra::zyl::vm

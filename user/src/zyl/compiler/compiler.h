@@ -2,6 +2,7 @@
 // the machine does the one when it loads a program and the other as it runs.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <span>
@@ -34,6 +35,7 @@ struct Local {
     // It holds a `&mut` to an element or a field: the element itself, which a read hands on rather than copies, so that
     // a change through it, or through a name that it is passed to, reaches the element.
     bool borrows = false;
+    const parser::Type* declared = nullptr; // what it was declared or first given as, which an assignment hints
 };
 
 struct Loop {
@@ -89,11 +91,13 @@ private:
         uint32_t type;
         std::vector<std::string> fields;
         bool is_tuple;
+        const std::vector<parser::Type>* field_types = nullptr; // one for each field
     };
     struct VariantInfo {
         uint32_t type;
         uint32_t index;
         uint32_t field_count;
+        const std::vector<parser::Type>* field_types = nullptr; // of a variant that a script declares
     };
     struct ConstInfo {
         Expr value;
@@ -108,7 +112,7 @@ private:
     Outcome<void> function(Pending pending);
     Outcome<void> parameters(std::span<const Pat* const> patterns);
     void borrow_parameter(const parser::Param& param);
-    void type_parameter(const parser::Param& param);
+    void type_parameter(const Pat& pat, const parser::Type& type);
     Outcome<void> finish_function(uint32_t index, size_t arity);
     Failure error(std::string_view message) const { return error_on_line(fn_state.line, message); }
 
@@ -172,7 +176,7 @@ private:
     Outcome<void> assigned_value(const Expr::Assign& assign);
     Outcome<void> updated_struct(const Expr::StructLit& literal);
     Outcome<void> field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
-                               std::string_view owner);
+                               const std::vector<parser::Type>* types, std::string_view owner);
     Outcome<void> closure(const Expr::Closure& closure);
     Outcome<void> node(const Expr::Int& expr);
     Outcome<void> node(const Expr::Float& expr);
@@ -192,6 +196,8 @@ private:
     void declare_type(std::string_view name);
     // The name of the integer type, other than i64, that a declaration names; empty for any other type.
     static std::string_view integer_type(const parser::Type* declared);
+    // The same for a type's name.
+    static std::string_view integer_type_named(std::string_view name);
     Outcome<void> node(const Expr::Binary& expr);
     Outcome<void> node(const Expr::Range& expr);
     Outcome<void> node(const Expr::Assign& expr);
@@ -238,6 +244,29 @@ private:
     Outcome<void> form(const Pat::Wild&, uint32_t, Jumps&) { return {}; }
     Outcome<void> form(const Pat::Rest&, uint32_t, Jumps&) { return {}; }
 
+    // type_facts.cpp: what the declarations tell of the types of values
+    void remember_signature(uint32_t function, const parser::Func& func);
+    const std::vector<parser::Type>* remember_fields(const std::vector<std::string>& names,
+                                                     std::vector<parser::Type> types);
+    // The value of an expression of a declared type, which reaches the literals and calls that make it.
+    Outcome<void> typed(const Expr& value, const parser::Type* declared);
+    // Arguments, each of the type at its position where one is declared.
+    Outcome<uint32_t> typed_args(std::span<const Expr> list, std::span<const parser::Type* const> types);
+    Outcome<uint32_t> typed_args(std::span<const Expr> list, const std::vector<parser::Type>* types);
+    // The integer type of an expression where the declarations alone tell it; empty when they do not.
+    std::string_view known_integer_type(const Expr& expr) const;
+    // A type that the compiler keeps for as long as it runs.
+    const parser::Type* integer_type_node(std::string_view name);
+    // The declared type of a field of that name, when every declaration of such a field agrees.
+    const parser::Type* field_type(std::string_view name) const;
+    // The declared parameters of a method, where the type of its receiver is known, `self` for one.
+    const std::vector<const parser::Type*>* method_parameters(const Expr& receiver, std::string_view name) const;
+    // Gives a local the integer type of its first value, when the declarations tell it.
+    void type_by_first_value(Local& local, const Expr& value);
+    // The elements of a list or an array without a declared type: those without one of their own take that of
+    // another among them.
+    Outcome<uint32_t> elements(std::span<const Expr> list);
+
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);
     Outcome<void> format_or(std::span<const Expr> arguments, std::string_view fallback);
@@ -263,6 +292,13 @@ private:
     ByName<std::vector<VariantInfo>> variants;
     ByName<ConstInfo> consts;
     uint32_t closure_count = 0;
+
+    // type_facts.cpp
+    std::deque<parser::Type> kept_types;
+    std::deque<std::vector<parser::Type>> declared_fields;
+    std::map<uint32_t, std::vector<const parser::Type*>> parameter_types; // by function; `self` has none
+    std::map<uint32_t, const parser::Type*> result_types;
+    ByName<const parser::Type*> field_types; // null where declarations disagree
 
     std::map<std::variant<int64_t, uint64_t, std::string>, uint32_t> pool; // floats go by their bits
     uint32_t nesting = 0;

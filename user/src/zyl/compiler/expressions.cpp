@@ -46,7 +46,11 @@ std::string_view Compiler::integer_type(const parser::Type* declared) {
     const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;
     if (!path || !path->args.empty())
         return {};
-    const auto found = std::ranges::find(INTEGER_TYPES, path->name);
+    return integer_type_named(path->name);
+}
+
+std::string_view Compiler::integer_type_named(std::string_view name) {
+    const auto found = std::ranges::find(INTEGER_TYPES, name);
     return found == std::end(INTEGER_TYPES) ? std::string_view() : *found;
 }
 
@@ -111,7 +115,7 @@ Outcome<void> Compiler::node(const Expr::Tuple& tuple) {
 }
 
 Outcome<void> Compiler::node(const Expr::Array& array) {
-    emit(Op::MakeList, TRY(args(array.elems)));
+    emit(Op::MakeList, TRY(elements(array.elems)));
     return {};
 }
 
@@ -214,13 +218,15 @@ Outcome<void> Compiler::assigned_value(const Expr::Assign& assign) {
 }
 
 Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::string& name) {
-    if (is_compound(assign))
-        TRY(expr(*assign.target));
-    TRY(assigned_value(assign));
-
     const Local* local = lookup(name);
     if (!local)
         return error(base::format("'{}' tanımlı değil", name));
+    if (is_compound(assign)) {
+        TRY(expr(*assign.target));
+        TRY(assigned_value(assign));
+    } else {
+        TRY(typed(*assign.value, local->declared));
+    }
     declare_type(local->type);
     emit(local->boxed ? Op::StoreCell : Op::Store, local->slot);
     return {};
@@ -228,11 +234,15 @@ Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::stri
 
 Outcome<void> Compiler::assign_field(const Expr::Assign& assign, const Expr::Field& target) {
     TRY(receiver(*target.base));
+    const parser::Type* declared = field_type(target.name);
     if (is_compound(assign)) {
         emit(Op::Dup);
         emit(Op::GetField, str_const(target.name));
+        TRY(assigned_value(assign));
+        declare_type(integer_type(declared));
+    } else {
+        TRY(typed(*assign.value, declared));
     }
-    TRY(assigned_value(assign));
     emit(Op::SetField, str_const(target.name));
     return {};
 }
@@ -271,14 +281,14 @@ Outcome<void> Compiler::node(const Expr::StructLit& literal) {
     const StructInfo* record = find_struct(path);
     if (!record) {
         const VariantInfo variant = TRY(resolve_variant(path));
-        TRY(field_values(literal, program.types[variant.type].variants[variant.index].fields, ""));
+        TRY(field_values(literal, program.types[variant.type].variants[variant.index].fields, variant.field_types, ""));
         return make_variant(variant);
     }
     if (literal.base)
         return updated_struct(literal);
 
     const std::string owner = path.back() + " yapısında ";
-    TRY(field_values(literal, record->fields, owner));
+    TRY(field_values(literal, record->fields, record->field_types, owner));
     for (const auto& written : literal.fields) {
         if (!std::ranges::contains(record->fields, written.name))
             return error(base::format("{}'{}' alanı yok", owner, written.name));
@@ -301,12 +311,12 @@ Outcome<void> Compiler::updated_struct(const Expr::StructLit& literal) {
 
 // Pushes the values in the order of the declaration. `owner` begins the complaint about a missing one.
 Outcome<void> Compiler::field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
-                                     std::string_view owner) {
-    for (const std::string& name : declared) {
-        const auto written = std::ranges::find(literal.fields, name, &Expr::NamedField::name);
+                                     const std::vector<parser::Type>* types, std::string_view owner) {
+    for (size_t at = 0; at < declared.size(); ++at) {
+        const auto written = std::ranges::find(literal.fields, declared[at], &Expr::NamedField::name);
         if (written == literal.fields.end())
-            return error(base::format("{}'{}' alanı eksik", owner, name));
-        TRY(expr(written->value));
+            return error(base::format("{}'{}' alanı eksik", owner, declared[at]));
+        TRY(typed(written->value, types && at < types->size() ? &(*types)[at] : nullptr));
     }
     return {};
 }
@@ -336,7 +346,11 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                 copy_into_cell(*local);
             else
                 borrow_local(*local);
-            captures.emplace_back(name, captures.size(), local->boxed);
+            captures.push_back({.name = name,
+                                .slot = static_cast<uint32_t>(captures.size()),
+                                .boxed = local->boxed,
+                                .type = local->type,
+                                .declared = local->declared});
         }
     }
 
@@ -348,7 +362,12 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                                                  .scopes = {std::move(captures)},
                                                  .next_slot = capture_count});
     TRY(parameters(patterns));
-    TRY(expr(*closure.body));
+    for (size_t at = 0; at < closure.param_types.size() && at < patterns.size(); ++at) {
+        if (closure.param_types[at])
+            type_parameter(*patterns[at], *closure.param_types[at]);
+    }
+    fn_state.returns = closure.ret ? &*closure.ret : nullptr;
+    TRY(typed(*closure.body, fn_state.returns));
     TRY(finish_function(index, capture_count + patterns.size()));
 
     fn_state = std::move(enclosing);

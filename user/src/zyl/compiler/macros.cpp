@@ -168,7 +168,7 @@ Outcome<void> Compiler::dbg_macro(const Expr::Macro& macro, std::string_view tex
 Outcome<void> Compiler::vec_macro(const Expr::Macro& macro, std::string_view) {
     if (macro.repeats)
         return expr(macro.args.front());
-    emit(Op::MakeList, TRY(args(macro.args)));
+    emit(Op::MakeList, TRY(elements(macro.args)));
     return {};
 }
 

@@ -273,7 +273,9 @@ struct Expr : Choice {
     struct Closure {
         std::vector<Pat> params;
         Box<Expr> body;
-        bool moves = false; // `move`: it captures copies of what it assigns to
+        bool moves = false;                             // `move`: it captures copies of what it assigns to
+        std::vector<std::optional<Type>> param_types{}; // one for each parameter, where one is written
+        std::optional<Type> ret{};
     };
     struct Cast {
         Box<Expr> expr;
@@ -367,6 +369,7 @@ struct VariantShape : Choice {
     std::vector<std::string> field_names() const;
 
     Form form;
+    std::vector<Type> field_types{}; // in the order of the fields
 };
 
 struct Item : Choice {
@@ -378,6 +381,7 @@ struct Item : Choice {
         std::vector<std::string> fields;
         bool tuple;
         bool copy;
+        std::vector<Type> field_types{};
     };
     struct Enum {
         std::string name;

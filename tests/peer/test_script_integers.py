@@ -1,0 +1,115 @@
+"""How an integer gets its type in a script, judged by rustc: each program must print what rustc's build of it prints
+and end with the same status, whichever door the integer comes in by."""
+
+import pytest
+
+from tests.script_tools import judged_by_rustc
+
+# Declarations that the programs below share. `n` is the number of arguments, 1, so that rustc cannot work a result
+# out while it compiles.
+PRELUDE = """
+#[derive(Debug, Clone, Copy)]
+struct Pixel { level: u8, mask: u32, count: usize }
+#[derive(Debug)]
+struct Pair(u8, i32);
+#[derive(Debug)]
+enum Shape { Dot(u16), Box { side: u8 } }
+#[derive(Debug)]
+struct Bag { words: std::collections::HashSet<String>, total: u32, name: String }
+fn take_u8(x: u8) -> u8 { x }
+fn take_set(s: std::collections::HashSet<char>) -> usize { s.len() }
+fn take_u64(x: u64) -> u64 { x }
+impl Pixel {
+    fn brighter(&mut self, by: u8) { self.level += by; }
+}
+struct Letters;
+impl Letters {
+    fn count(&self, s: std::collections::HashSet<char>) -> usize { s.len() }
+}
+"""
+
+# A struct's and a variant's declared field types type what is stored there: in a literal, an assignment and a
+# compound assignment.
+CASES = {
+    "a u8 field plus 250": "let p = Pixel { level: if n > 0 { 10 } else { 0 }, mask: 0, count: 0 };\nprintln!(\"{}\", p.level + 250);",
+    "a u8 field that holds the sum": "let p = Pixel { level: 10 * n as u8, mask: 0, count: 0 };\nlet q = p.level + 250;\n"
+                                     "println!(\"{}\", q);",
+    "!x of a u32 field": "let p = Pixel { level: 0, mask: 5, count: 0 };\nprintln!(\"{}\", !p.mask);",
+    "wrapping_add on a field": "let p = Pixel { level: 250, mask: 0, count: 0 };\nprintln!(\"{}\", p.level.wrapping_add(10));",
+    "a usize field below zero": "let p = Pixel { level: 0, mask: 0, count: n - 1 };\nprintln!(\"{}\", p.count - 1);",
+    "a field assigned": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\np.level = 200;\nprintln!(\"{}\", p.level + 100);",
+    "a field assigned past its range": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\np.mask = 7;\n"
+                                       "println!(\"{}\", p.mask.wrapping_sub(8));",
+    "a compound assignment to a field": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\np.level += 200;\n"
+                                        "p.level += 100;\nprintln!(\"{}\", p.level);",
+    "a field changed by a method": "let mut p = Pixel { level: 100, mask: 0, count: 0 };\np.brighter(100);\n"
+                                   "p.brighter(100);\nprintln!(\"{}\", p.level);",
+    "a tuple beside a tuple struct": "let mut t = (0, 0);\nt.0 = 300 + n;\nt.1 += 70000;\nprintln!(\"{:?}\", t);",
+    "a tuple struct": "let p = Pair(200, 7);\nprintln!(\"{} {:?}\", p.1 - 8, p);\nprintln!(\"{}\", p.0 + 100);",
+    "a tuple variant": "let s = Shape::Dot(65530);\nif let Shape::Dot(d) = s { println!(\"{}\", d + 10); }",
+    "a struct variant": "let s = Shape::Box { side: 255 };\nmatch s { Shape::Box { side } => println!(\"{}\", side + n as u8), _ => {} }",
+    "a vec of a let type": "let v: Vec<u8> = vec![200, 100];\nprintln!(\"{}\", v[0] + v[1]);",
+    "a repeated vec of a let type": "let v: Vec<u8> = vec![200; 2];\nprintln!(\"{}\", v[0] + v[1]);",
+    "an array of a let type": "let a: [u32; 2] = [1, 2];\nprintln!(\"{}\", a[n - 1] - a[n]);",
+    "a tuple of a let type": "let t: (u8, i64) = (if n > 0 { 250 } else { 0 }, 250);\nprintln!(\"{}\", t.1 + 10);\nprintln!(\"{}\", t.0 + 10);",
+    "a vec typed by one element": "let v = vec![1u8, 2, 3];\nprintln!(\"{}\", v[2] * 100);",
+    "a vec typed by a cast element": "let v = vec![200, n as u8];\nprintln!(\"{}\", v[0] + 100);",
+    "an array typed by its last element": "let a = [3, 4, 5usize];\nprintln!(\"{}\", a[n - 1] - a[n]);",
+    "a vec parameter": "fn f(v: Vec<u8>) -> u8 { v[0] + v[1] }\nprintln!(\"{}\", f(vec![200, 100]));",
+    "a closure's typed parameter": "let add = |a: u8, b: u8| a + b;\nprintln!(\"{}\", add(200, 100));",
+    "a closure's result type": "let f = |x: i64| -> u8 { 200 + x as u8 };\nprintln!(\"{}\", f(n as i64) + 100);",
+    "a closure's unsigned parameter below zero": "let dec = |x: u32| x - 1;\nprintln!(\"{}\", dec(0));",
+}
+
+# A variable keeps the type it has: an untyped value stored into it takes that type, with the range panic that a
+# `let` of that type gives.
+CASES |= {
+    "a u8 assigned an untyped value": "let mut x = 0u8;\nif n > 0 { x = 200; }\nprintln!(\"{}\", x + 100);",
+    "a u8 from a cast assigned": "let mut x = n as u8;\nif n > 0 { x = 255; }\nprintln!(\"{}\", x + 1);",
+    "a u32 from a function assigned": "fn f() -> u32 { 3 }\nlet mut x = f();\nif n > 0 { x = 0; }\nprintln!(\"{}\", x - 1);",
+    "a usize from a typed local assigned": "let a: usize = 5;\nlet mut b = a;\nif n > 0 { b = 0; }\nprintln!(\"{}\", b - 1);",
+    "an assigned literal past the range": "let mut x = 1u8;\nx = 255 + n as u8;\nprintln!(\"{}\", x);",
+    "an assigned value in a loop": "let mut x = 1u16;\nfor i in 0..3 { x = 30000 * (i + 1); }\nprintln!(\"{}\", x);",
+    "a typed local in a closure": "let mut x = 0u8;\nlet mut set = |v| x = v;\nset(200);\nprintln!(\"{}\", x + 100);",
+    "a shadowed local": "let x = 200u8;\nlet x = x as i32;\nlet mut y = x;\ny = 300;\nprintln!(\"{} {}\", x + 100, y);",
+}
+
+# The declared types of parameters, fields and results tell `collect`, `parse`, `sum` and `product` what to make.
+CASES |= {
+    "a HashSet parameter filled by collect": "println!(\"{}\", take_set(\"hello\".chars().collect()));",
+    "a u8 parameter given a sum": "let v = vec![200u8, 55];\nprintln!(\"{}\", take_u8(v.iter().sum()));",
+    "a u8 parameter given a parse": "println!(\"{}\", take_u8(\"255\".parse().unwrap()) as u32 + n as u32);",
+    "a u8 parameter given a parse past it": "println!(\"{:?}\", \"256\".parse::<u8>().is_ok());\n"
+                                             "println!(\"{}\", take_u8(\"256\".parse().unwrap_or(7)));",
+    "a u64 parameter given a product": "let v = vec![1u64 << 40, 1 << 20];\nprintln!(\"{}\", take_u64(v.iter().product()));",
+    "a field given collect": "let b = Bag { words: \"a b a\".split(' ').map(String::from).collect(), total: 0, name: String::new() };\n"
+                             "println!(\"{}\", b.words.len());",
+    "a field given a sum": "let v = vec![4_000_000_000u32, 200_000_000];\n"
+                           "let b = Bag { words: std::collections::HashSet::new(), total: v.iter().sum(), name: String::new() };\n"
+                           "println!(\"{}\", b.total);",
+    "a field given a String": "let b = Bag { words: std::collections::HashSet::new(), total: 0, name: \"ab\".chars().rev().collect() };\n"
+                              "println!(\"{}\", b.name);",
+    "a field assigned collect": "let mut b = Bag { words: std::collections::HashSet::new(), total: 0, name: String::new() };\n"
+                                "b.words = \"x y x\".split(' ').map(|s| s.to_string()).collect();\nb.name = \"cd\".chars().collect();\n"
+                                "println!(\"{} {}\", b.words.len(), b.name);",
+    "a returned parse": "fn f(s: &str) -> u8 { let v = s.parse().unwrap(); v }\nprintln!(\"{}\", f(\"200\") + 100);",
+    "a method's parameter given collect": "println!(\"{}\", Letters.count(\"hello\".chars().collect()));",
+}
+
+# The type of a `let` reaches the literals in its value.
+CASES |= {
+    "a u64 shift": "let big: u64 = 1 << 63;\nprintln!(\"{}\", big + n as u64);",
+    "a u8 sum of literals and a variable": "let x: u8 = 200 + n as u8 * 100;\nprintln!(\"{}\", x);",
+    "a u32 in the branches of an if": "let x: u32 = if n > 0 { 5 } else { 6 };\nprintln!(\"{}\", x.wrapping_sub(6));",
+    "an i8 negated": "let x: i8 = -(100 + n as i8 * 28);\nprintln!(\"{}\", x - 1);",
+    "a u8 in an Option": "let o: Option<u8> = Some(250);\nprintln!(\"{}\", o.unwrap() + 10);",
+    "a u16 in a block": "let x: u16 = { let k = 2 + n; k as u16 * 30000 };\nprintln!(\"{}\", x);",
+    "a returned shift": "fn f() -> u64 { 1 << 63 }\nprintln!(\"{}\", f() + n as u64);",
+    "an argument's shift": "println!(\"{}\", take_u64(1 << 63) + n as u64);",
+}
+
+@pytest.mark.parametrize("name", CASES)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    source = PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + CASES[name] + "\n}\n"
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs

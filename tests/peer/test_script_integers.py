@@ -19,6 +19,8 @@ struct Bag { words: std::collections::HashSet<String>, total: u32, name: String 
 fn take_u8(x: u8) -> u8 { x }
 fn take_set(s: std::collections::HashSet<char>) -> usize { s.len() }
 fn take_u64(x: u64) -> u64 { x }
+fn wide() -> i64 { let mut s = 0; for i in 0..10 { s += i * 1_000_000_000; } s }
+fn bump(r: &mut u8) { *r += 1; }
 impl Pixel {
     fn brighter(&mut self, by: u8) { self.level += by; }
 }
@@ -107,6 +109,44 @@ CASES |= {
     "a returned shift": "fn f() -> u64 { 1 << 63 }\nprintln!(\"{}\", f() + n as u64);",
     "an argument's shift": "println!(\"{}\", take_u64(1 << 63) + n as u64);",
 }
+
+# Integers that Rust infers from a later use.
+CASES |= {
+    "a local compared with a u32": "let limit: u32 = 3;\nlet mut k = 0;\nwhile k < limit { k += 1; }\n"
+                                   "println!(\"{}\", k.wrapping_sub(4));",
+    "a local passed to a u8 parameter": "let x = 200;\nprintln!(\"{}\", take_u8(x) + n as u8 * 100);",
+    "a local added to a usize": "let v = vec![1, 2];\nlet mut i = 0;\ni += v.len();\nprintln!(\"{}\", i - 3);",
+    "a local given to a u8 field": "let level = if n > 0 { 250 } else { 0 };\nlet p = Pixel { level, mask: 0, count: 0 };\nprintln!(\"{}\", p.level + 10);",
+    "a local returned as u16": "fn f() -> u16 { let x = 65535; x }\nprintln!(\"{}\", f() + n as u16);",
+    "a local assigned to a u8 place": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\nlet x = 255;\np.level = x;\n"
+                                      "println!(\"{}\", x + n as u8);",
+    "20! in untyped integers": "let mut f = 1;\nfor i in 1..=20 { f *= i; }\nprintln!(\"{}\", f);",
+    "a sum in untyped integers": "let mut s = 0;\nfor i in 0..100_000 { s += i; }\nprintln!(\"{}\", s);",
+    "an untyped product that fits an i32": "let mut f = 1;\nfor i in 1..=12 { f *= i; }\nprintln!(\"{}\", f);",
+    "an i64 declared": "let mut f: i64 = 1;\nfor i in 1..=20 { f *= i; }\nprintln!(\"{}\", f);",
+}
+
+
+# Where a use ties a variable to a type that is not followed here, it stays untyped rather than becoming an i32: it
+# must never panic where rustc's build runs.
+CASES |= {
+    "a result ties the locals that make it": "println!(\"{}\", wide());",
+    "a u64 from an assignment": "let big = 3_000_000_000u64;\nlet mut t = 0;\nt += big;\nt += big;\nprintln!(\"{}\", t);",
+    "an i64 sum over a list": "let v: Vec<i64> = vec![1 << 40, 5];\nlet mut acc = 0;\nfor x in &v { acc += x; }\n"
+                              "println!(\"{}\", acc);",
+    "a sum in a closure": "let v = vec![1i64 << 40];\nlet mut count = 0;\nv.iter().for_each(|x| count += x);\n"
+                          "println!(\"{}\", count);",
+    "a reference stays one": "let mut x = 5;\n{ let r = &mut x; *r += 1; }\nlet mut y = 5u8;\nbump(&mut y);\n"
+                             "let s = &mut y;\n*s += 1;\nprintln!(\"{} {}\", x, y);",
+    "a typed method's argument": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\nlet by = 200;\np.brighter(by);\n"
+                                 "let c = 3_000_000_000;\np.count = c;\nprintln!(\"{} {}\", p.level, p.count);",
+    "a popped element": "let mut st = vec![1i64 << 40];\nlet mut total = 0;\n"
+                        "while let Some(top) = st.pop() { let next = top + 1; total += next; }\nprintln!(\"{}\", total);",
+    "a default past an unwrap": "let v: Vec<u64> = vec![];\nlet d = 3_000_000_000;\n"
+                                "println!(\"{}\", v.first().copied().unwrap_or(d));",
+    "a value broken out of a loop": "let mut k = 0;\nlet r = loop { k += 1; if k == 5 { break k * 2; } };\nprintln!(\"{}\", r);",
+}
+
 
 @pytest.mark.parametrize("name", CASES)
 def test_what_rustc_makes_of_it(name, tmp_path):

@@ -70,7 +70,7 @@ Outcome<void> Compiler::statement(const Stmt& stmt) {
 
 Outcome<void> Compiler::let(const Stmt::Let& let) {
     fn_state.line = let.line;
-    const parser::Type* declared = let.ty ? &*let.ty : nullptr;
+    const parser::Type* declared = let.ty ? &*let.ty : inferred_type(let.pat);
     if (!let.init)
         emit(Op::Unit);
     else
@@ -225,7 +225,12 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
 }
 
 Outcome<void> Compiler::node(const Expr::For& loop) {
-    TRY(expr(*loop.iter));
+    // A pattern's locals get no type of their own: an integer in it has the type of its range's ends.
+    const parser::Type* element = inferred_type(*loop.pat);
+    if (element && with_collect_hint::reaches(*loop.iter, *element))
+        TRY(expr(with_collect_hint::walk(*loop.iter, *element)));
+    else
+        TRY(expr(*loop.iter));
     emit(Op::IterStart);
     const uint32_t iterator = store_temporary();
 

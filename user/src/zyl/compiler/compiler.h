@@ -253,6 +253,7 @@ private:
     // Arguments, each of the type at its position where one is declared.
     Outcome<uint32_t> typed_args(std::span<const Expr> list, std::span<const parser::Type* const> types);
     Outcome<uint32_t> typed_args(std::span<const Expr> list, const std::vector<parser::Type>* types);
+    bool surely_of_type(const Expr& value, std::string_view type) const;
     // The integer type of an expression where the declarations alone tell it; empty when they do not.
     std::string_view known_integer_type(const Expr& expr) const;
     // A type that the compiler keeps for as long as it runs.
@@ -261,11 +262,19 @@ private:
     const parser::Type* field_type(std::string_view name) const;
     // The declared parameters of a method, where the type of its receiver is known, `self` for one.
     const std::vector<const parser::Type*>* method_parameters(const Expr& receiver, std::string_view name) const;
+    // The integer type of what a library method of that name gives, if the script has no method of that name.
+    std::string_view library_result(std::string_view method) const;
     // Gives a local the integer type of its first value, when the declarations tell it.
     void type_by_first_value(Local& local, const Expr& value);
     // The elements of a list or an array without a declared type: those without one of their own take that of
     // another among them.
     Outcome<uint32_t> elements(std::span<const Expr> list);
+
+    // inference.cpp
+    friend class Inference;
+    void infer_lets(const parser::Func& func);
+    // The type of a binding in a `let` or a `for` over a range, where it declares none.
+    const parser::Type* inferred_type(const Pat& pat);
 
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);
@@ -299,6 +308,9 @@ private:
     std::map<uint32_t, std::vector<const parser::Type*>> parameter_types; // by function; `self` has none
     std::map<uint32_t, const parser::Type*> result_types;
     ByName<const parser::Type*> field_types; // null where declarations disagree
+    ByName<const parser::Type*> integer_type_nodes;
+    Names function_names;                            // methods too, without their types
+    std::map<const Pat*, std::string_view> inferred; // in the function being compiled
 
     std::map<std::variant<int64_t, uint64_t, std::string>, uint32_t> pool; // floats go by their bits
     uint32_t nesting = 0;

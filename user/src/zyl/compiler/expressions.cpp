@@ -224,10 +224,13 @@ Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::stri
     if (is_compound(assign)) {
         TRY(expr(*assign.target));
         TRY(assigned_value(assign));
+        // An operator gives the type of its typed operand, which the local is, unless a `&mut` or a closure has
+        // stored an untyped value in it.
+        if (local->boxed)
+            declare_type(local->type);
     } else {
         TRY(typed(*assign.value, local->declared));
     }
-    declare_type(local->type);
     emit(local->boxed ? Op::StoreCell : Op::Store, local->slot);
     return {};
 }

@@ -294,6 +294,12 @@ bool hint(Node& made, const Type& declared_outside) {
         const bool left = hint(child<Node>(binary->lhs), declared);
         return (!shifts && hint(child<Node>(binary->rhs), declared)) || left;
     }
+    if (auto* range = made.template as<Expr::Range>()) {
+        if (!is_integer_type(declared))
+            return false;
+        const bool start = range->start && hint(child<Node>(range->start), declared);
+        return (range->end && hint(child<Node>(range->end), declared)) || start;
+    }
     if (auto* elements = made.template as<Expr::Array>()) {
         const Type* element = element_of(declared);
         return element && hint_each(std::span(elements->elems), *element);

@@ -47,6 +47,7 @@ constexpr std::pair<std::string_view, std::string_view> LIBRARY_RESULTS[] = {
 } // namespace
 
 void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
+    function_names.insert(func.name);
     std::vector<const Type*>& parameters = parameter_types[function];
     if (func.has_self)
         parameters.push_back(nullptr);
@@ -75,21 +76,52 @@ const Type* Compiler::field_type(std::string_view name) const {
 }
 
 const Type* Compiler::integer_type_node(std::string_view name) {
-    for (const Type& kept : kept_types) {
-        if (const auto* path = kept.as<Type::Path>(); path && path->args.empty() && path->name == name)
-            return &kept;
-    }
-    return &kept_types.emplace_back(Type::Path{std::string(name), {}});
+    const auto [entry, is_new] = integer_type_nodes.try_emplace(std::string(name), nullptr);
+    if (is_new)
+        entry->second = &kept_types.emplace_back(Type::Path{std::string(name), {}});
+    return entry->second;
 }
 
 Outcome<void> Compiler::typed(const Expr& value, const Type* declared) {
-    if (!declared || !with_collect_hint::reaches(value, *declared))
-        TRY(expr(value));
-    else
-        TRY(expr(with_collect_hint::walk(value, *declared)));
-    if (declared)
-        declare_type(integer_type(declared));
-    return {};
+    if (!declared)
+        return expr(value);
+    const std::string_view type = integer_type(declared);
+    const auto compile = [&](const Expr& made) -> Outcome<void> {
+        TRY(expr(made));
+        if (!surely_of_type(made, type))
+            declare_type(type);
+        return {};
+    };
+    return with_collect_hint::reaches(value, *declared) ? compile(with_collect_hint::walk(value, *declared))
+                                                        : compile(value);
+}
+
+// Whether the machine gives the value that integer type whatever it holds, so that declaring it would change
+// nothing: a literal of the type, a cast, a local of the type that only its own stores change, an operator with
+// such an operand, or a function that declares it as its result.
+bool Compiler::surely_of_type(const Expr& value, std::string_view type) const {
+    if (type.empty())
+        return true;
+    if (const auto* literal = value.as<Expr::Int>())
+        return literal->suffix == type;
+    if (const auto* cast = value.as<Expr::Cast>())
+        return integer_type(&cast->ty) == type;
+    if (const Local* local = local_named_by(value))
+        return local->type == type && !local->boxed;
+    if (const auto* unary = value.as<Expr::Unary>())
+        return (unary->op == "-" || unary->op == "!") && surely_of_type(*unary->operand, type);
+    if (const auto* binary = value.as<Expr::Binary>()) {
+        if (binary->op == "<<" || binary->op == ">>")
+            return surely_of_type(*binary->lhs, type);
+        return is_arithmetic(binary->op) && (surely_of_type(*binary->lhs, type) || surely_of_type(*binary->rhs, type));
+    }
+    if (const auto* call = value.as<Expr::Call>()) {
+        const auto* callee = call->callee->as<Expr::Path>();
+        const auto function = callee ? find_function(segs(resolve_self(callee->segments))) : std::nullopt;
+        const auto result = function ? result_types.find(*function) : result_types.end();
+        return result != result_types.end() && integer_type(result->second) == type;
+    }
+    return false;
 }
 
 Outcome<uint32_t> Compiler::typed_args(std::span<const Expr> list, std::span<const Type* const> types) {
@@ -124,6 +156,15 @@ void Compiler::type_by_first_value(Local& local, const Expr& value) {
     local.type = known_integer_type(value);
     if (!local.type.empty())
         local.declared = integer_type_node(local.type);
+}
+
+std::string_view Compiler::library_result(std::string_view method) const {
+    const auto* library =
+        std::ranges::find(LIBRARY_RESULTS, method, &std::pair<std::string_view, std::string_view>::first);
+    // A script's own method of that name may give something else.
+    if (library == std::end(LIBRARY_RESULTS) || function_names.contains(method))
+        return {};
+    return library->second;
 }
 
 const std::vector<const Type*>* Compiler::method_parameters(const Expr& receiver, std::string_view name) const {
@@ -177,15 +218,8 @@ std::string_view Compiler::known_integer_type(const Expr& value) const {
         const auto result = function ? result_types.find(*function) : result_types.end();
         return result == result_types.end() ? std::string_view() : integer_type(result->second);
     }
-    if (const auto* call = value.as<Expr::MethodCall>()) {
-        const auto* library =
-            std::ranges::find(LIBRARY_RESULTS, call->method, &std::pair<std::string_view, std::string_view>::first);
-        // A script's own method of that name may give something else.
-        const auto own = [&](const auto& entry) { return entry.first.ends_with("::" + call->method); };
-        if (library == std::end(LIBRARY_RESULTS) || std::ranges::any_of(fns, own))
-            return {};
-        return library->second;
-    }
+    if (const auto* call = value.as<Expr::MethodCall>())
+        return library_result(call->method);
     if (const auto* member = value.as<Expr::Field>())
         return integer_type(field_type(member->name));
     if (const auto* element = value.as<Expr::Index>()) {

@@ -73,6 +73,11 @@ CASES |= {
     "an assigned literal past the range": "let mut x = 1u8;\nx = 255 + n as u8;\nprintln!(\"{}\", x);",
     "an assigned value in a loop": "let mut x = 1u16;\nfor i in 0..3 { x = 30000 * (i + 1); }\nprintln!(\"{}\", x);",
     "a typed local in a closure": "let mut x = 0u8;\nlet mut set = |v| x = v;\nset(200);\nprintln!(\"{}\", x + 100);",
+    "a maximum assigned": "let v: Vec<u8> = vec![3, 9];\nlet mut m = *v.iter().max().unwrap();\nm = 0;\nprintln!(\"{}\", m.wrapping_sub(1));",
+    "an element assigned past its range": "let v = vec![3u8];\nlet mut m = v.iter().copied().next().unwrap();\n"
+                                          "if n > 0 { m = 255; }\nm += 1;\nprintln!(\"{}\", m);",
+    "a boxed local assigned": "let v = vec![7u16];\nlet mut m = v.iter().copied().sum::<u16>();\n"
+                              "let mut reset = || m = 65535;\nreset();\nprintln!(\"{}\", m + n as u16);",
     "a shadowed local": "let x = 200u8;\nlet x = x as i32;\nlet mut y = x;\ny = 300;\nprintln!(\"{} {}\", x + 100, y);",
 }
 

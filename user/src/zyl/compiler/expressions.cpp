@@ -230,6 +230,9 @@ Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::stri
             declare_type(local->type);
     } else {
         TRY(typed(*assign.value, local->declared));
+        // What the declarations leave untyped is given the type of the integer that the local holds when it runs.
+        if (local->type.empty() && !local->borrows && may_be_untyped_integer(*assign.value))
+            emit(Op::KeepType, local->slot);
     }
     emit(local->boxed ? Op::StoreCell : Op::Store, local->slot);
     return {};

@@ -186,6 +186,13 @@ const std::vector<const Type*>* Compiler::method_parameters(const Expr& receiver
     return parameters == parameter_types.end() ? nullptr : &parameters->second;
 }
 
+bool Compiler::may_be_untyped_integer(const Expr& value) const {
+    if (value.is<Expr::Str, Expr::Float, Expr::Bool, Expr::Char, Expr::Unit, Expr::StructLit, Expr::Tuple, Expr::Array,
+                 Expr::Repeat, Expr::Closure, Expr::Range, Expr::Macro>())
+        return false;
+    return known_integer_type(value).empty();
+}
+
 std::string_view Compiler::known_integer_type(const Expr& value) const {
     const auto of_tail = [&](const parser::Block& block) {
         return block.tail ? known_integer_type(*block.tail) : std::string_view();

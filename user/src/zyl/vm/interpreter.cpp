@@ -137,6 +137,9 @@ private:
         case Action::LoadCell: return set(step, left.is(V::Ref) ? left.content() : left);
         case Action::Deref: return set(step, deref(left));
         case Action::Cast:
+            // A local keeps its type: the common case stores a value of the shape that it holds.
+            if (step.cast.like_local)
+                return left.shape() == frame_[step.right].shape() && set(step, left);
             // An integer that is not negative and fits the type is the same number in it.
             if (left.is_int() && step.cast.kind == CastTarget::Integer && left.integer() >= 0 &&
                 fits_quickly(left.integer(), step.cast.type))

@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "base/number.h"
 #include "base/try.h"
+#include "user/src/zyl/vm/integers.h"
 
 namespace kovra::zyl::vm {
 namespace {
@@ -171,7 +172,10 @@ Result<V> Vm::perform(Step& step, Operands frame) {
         return V();
 
     case Action::Neg: return negate(left);
-    case Action::Cast: return cast(left, step.cast);
+    case Action::Cast:
+        if (const V& held = deref(right); step.cast.like_local)
+            return left.is_inferred_int() && held.is_int() ? adopt(left, held.int_type()) : left;
+        return cast(left, step.cast);
     case Action::Not: return invert(left);
     case Action::IsVariant: return V(deref(left).shape().matches(step.shape));
     case Action::GetField: return get_field(step, deref(left));

@@ -21,6 +21,8 @@ fn take_set(s: std::collections::HashSet<char>) -> usize { s.len() }
 fn take_u64(x: u64) -> u64 { x }
 fn wide() -> i64 { let mut s = 0; for i in 0..10 { s += i * 1_000_000_000; } s }
 fn bump(r: &mut u8) { *r += 1; }
+fn total(v: &[i64]) -> i64 { v.iter().sum() }
+fn total_owned(v: Vec<i64>) -> i64 { v.iter().sum() }
 impl Pixel {
     fn brighter(&mut self, by: u8) { self.level += by; }
 }
@@ -125,6 +127,13 @@ CASES |= {
     "a local returned as u16": "fn f() -> u16 { let x = 65535; x }\nprintln!(\"{}\", f() + n as u16);",
     "a local assigned to a u8 place": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\nlet x = 255;\np.level = x;\n"
                                       "println!(\"{}\", x + n as u8);",
+    "list elements that meet only literals": "let v = vec![2_000_000_000, 2_000_000_000];\nprintln!(\"{}\", v[0] + v[n]);",
+    "an array typed by a later use": "let a = [1, 2];\nlet x: u8 = 255;\nprintln!(\"{}\", a[n - 1] + x);",
+    "elements typed by a loop over them": "let v = vec![1, 2];\nlet mut t = 0u64;\nfor x in &v { t += x; }\n"
+                                          "let w = vec![2_000_000_000, 2_000_000_000];\nlet mut s = 0;\nfor x in w.iter() { s += x; }\n"
+                                          "println!(\"{} {}\", t, s);",
+    "a literal pushed into a declared list": "let mut v: Vec<u8> = Vec::new();\nv.push(200);\nv.insert(0, 100);\n"
+                                             "println!(\"{}\", v[1] + v[0]);",
     "20! in untyped integers": "let mut f = 1;\nfor i in 1..=20 { f *= i; }\nprintln!(\"{}\", f);",
     "a sum in untyped integers": "let mut s = 0;\nfor i in 0..100_000 { s += i; }\nprintln!(\"{}\", s);",
     "an untyped product that fits an i32": "let mut f = 1;\nfor i in 1..=12 { f *= i; }\nprintln!(\"{}\", f);",
@@ -149,6 +158,11 @@ CASES |= {
                         "while let Some(top) = st.pop() { let next = top + 1; total += next; }\nprintln!(\"{}\", total);",
     "a default past an unwrap": "let v: Vec<u64> = vec![];\nlet d = 3_000_000_000;\n"
                                 "println!(\"{}\", v.first().copied().unwrap_or(d));",
+    "a list given to an i64 slice": "let v = vec![3_000_000_000, 1];\nprintln!(\"{}\", total(&v));",
+    "a cloned list handed on": "let v = vec![3_000_000_000, 1];\nlet w = v.clone();\nprintln!(\"{} {:?}\", total_owned(w), v);",
+    "a list summed by an iterator": "let v = vec![2_000_000_000, 2_000_000_000];\nlet s: i64 = v.iter().sum();\n"
+                                    "println!(\"{}\", s);",
+    "a grid of zeros": "let mut g = vec![vec![0; 3]; 2];\ng[1][2] += 3_000_000_000i64;\nprintln!(\"{:?}\", g);",
     "a value broken out of a loop": "let mut k = 0;\nlet r = loop { k += 1; if k == 5 { break k * 2; } };\nprintln!(\"{}\", r);",
 }
 

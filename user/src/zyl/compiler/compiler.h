@@ -260,10 +260,12 @@ private:
     std::string_view known_integer_type(const Expr& expr) const;
     // A type that the compiler keeps for as long as it runs.
     const parser::Type* integer_type_node(std::string_view name);
+    // `Vec<name>`, kept the same way.
+    const parser::Type* list_type_node(std::string_view name);
     // The declared type of a field of that name, when every declaration of such a field agrees.
     const parser::Type* field_type(std::string_view name) const;
     // The declared parameters of a method, where the type of its receiver is known, `self` for one.
-    const std::vector<const parser::Type*>* method_parameters(const Expr& receiver, std::string_view name) const;
+    const std::vector<const parser::Type*>* method_parameters(const Expr& receiver, std::string_view name);
     // The integer type of what a library method of that name gives, if the script has no method of that name.
     std::string_view library_result(std::string_view method) const;
     // Gives a local the integer type of its first value, when the declarations tell it.
@@ -311,8 +313,11 @@ private:
     std::map<uint32_t, const parser::Type*> result_types;
     ByName<const parser::Type*> field_types; // null where declarations disagree
     ByName<const parser::Type*> integer_type_nodes;
-    Names function_names;                            // methods too, without their types
-    std::map<const Pat*, std::string_view> inferred; // in the function being compiled
+    Names function_names;                                     // methods too, without their types
+    std::map<const Pat*, std::string_view> inferred;          // in the function being compiled
+    std::map<const Pat*, std::string_view> inferred_elements; // of its lists
+    ByName<const parser::Type*> list_type_nodes;
+    std::map<std::pair<const parser::Type*, bool>, std::vector<const parser::Type*>> list_method_parameters;
 
     std::map<std::variant<int64_t, uint64_t, std::string>, uint32_t> pool; // floats go by their bits
     uint32_t nesting = 0;

@@ -25,6 +25,7 @@ struct Term {
         Literal, // an integer literal without a suffix, which takes the type of what it meets
         Known,   // of the type in `type`
         Var,     // that of the variables in class `var`
+        List,    // a list or an array whose elements are of class `var`
         Opaque,  // an integer, or maybe one, of a type that is not worked out here
     };
     Kind kind = Nothing;
@@ -55,8 +56,9 @@ constexpr std::string_view SAME_TYPE_METHODS[] = {
 };
 
 // Methods that do not tie the integer that they are called on to anything.
-constexpr std::string_view FREE_METHODS[] = {"to_string",      "count_ones",  "count_zeros", "leading_zeros",
-                                             "trailing_zeros", "is_positive", "is_negative", "clone"};
+constexpr std::string_view FREE_METHODS[] = {"to_string",      "count_ones",  "count_zeros",   "leading_zeros", "len",
+                                             "is_empty",       "sort",        "sort_unstable", "reverse",       "dedup",
+                                             "trailing_zeros", "is_positive", "is_negative"};
 
 // Macros whose arguments are only formatted.
 constexpr std::string_view FORMATTING_MACROS[] = {"print",  "println", "eprint",        "eprintln",
@@ -77,6 +79,18 @@ public:
         tie(block(body), returns_);
         std::map<const Pat*, std::string_view> types;
         for (const auto& [pat, var] : tracked_) {
+            const Class& found = classes_[find(var)];
+            if (found.conflicts || (found.type.empty() && (found.opaque || !found.literal)))
+                continue;
+            types[pat] = found.type.empty() ? "i32" : found.type;
+        }
+        return types;
+    }
+
+    // The integer type of the elements of each list that a `let` binds.
+    std::map<const Pat*, std::string_view> element_types() {
+        std::map<const Pat*, std::string_view> types;
+        for (const auto& [pat, var] : tracked_lists_) {
             const Class& found = classes_[find(var)];
             if (found.conflicts || (found.type.empty() && (found.opaque || !found.literal)))
                 continue;
@@ -138,6 +152,13 @@ private:
 
     // The two are of one type.
     void unify(Term a, Term b) {
+        if (a.kind == Term::List && b.kind == Term::List)
+            return unify(element(a), element(b));
+        if (a.kind == Term::List || b.kind == Term::List) {
+            escape(a);
+            escape(b);
+            return;
+        }
         if (a.kind != Term::Var)
             std::swap(a, b);
         if (a.kind != Term::Var)
@@ -148,6 +169,7 @@ private:
         case Term::Opaque: left.opaque = true; return;
         case Term::Literal: left.literal = true; return;
         case Term::Known: learn(left, b.type); return;
+        case Term::List:
         case Term::Var: break;
         }
         const uint32_t other = find(b.var);
@@ -162,15 +184,29 @@ private:
             learn(left, right.type);
     }
 
+    static Term element(Term list) { return {.kind = Term::Var, .var = list.var}; }
+
     // The value goes where its type is not followed.
     void escape(Term term) {
-        if (term.kind == Term::Var)
+        if (term.kind == Term::Var || term.kind == Term::List)
             classes_[find(term.var)].opaque = true;
+    }
+
+    // A list of elements of one type.
+    Term list_of(std::span<const Expr> elements) {
+        const Term list{.kind = Term::List, .var = fresh().var};
+        for (const Expr& each : elements)
+            unify(element(list), value(each));
+        return list;
     }
 
     // The value goes to a place of a declared type.
     void tie(Term term, const Type* declared) {
         const std::string_view type = integer_of(declared);
+        if (term.kind == Term::List) {
+            const Type* elements = declared ? element_of(held(*declared)) : nullptr;
+            return elements ? tie(element(term), elements) : escape(term);
+        }
         if (!type.empty())
             unify(term, known(type));
         else
@@ -234,6 +270,10 @@ private:
         }
         if (!let.pat.is<Pat::Bind>() || !let.init)
             return bind(let.pat, let.init ? init : OPAQUE);
+        if (init.kind == Term::List) {
+            tracked_lists_.emplace_back(&let.pat, init.var);
+            return bind(let.pat, init);
+        }
         const Term var = fresh();
         unify(var, init);
         tracked_.emplace_back(&let.pat, var.var);
@@ -322,6 +362,23 @@ private:
         }
         if (std::ranges::contains(FREE_METHODS, call.method) && call.args.empty())
             return NOTHING;
+        if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
+            return call.args.empty() ? receiver : OPAQUE;
+        if (receiver.kind == Term::List) {
+            if ((call.method == "push" && call.args.size() == 1) ||
+                (call.method == "insert" && call.args.size() == 2)) {
+                if (call.args.size() == 2)
+                    unify(value(call.args.front()), known("usize"));
+                unify(element(receiver), value(call.args.back()));
+                return NOTHING;
+            }
+            if ((call.method == "pop" || call.method == "swap" || call.method == "truncate") && call.args.size() < 3) {
+                for (const Expr& argument : call.args)
+                    unify(value(argument), known("usize"));
+                if (call.method != "pop")
+                    return NOTHING;
+            }
+        }
         escape(receiver);
         const Type* elements = element_in(declared_type_of(*call.receiver));
         if (elements && (call.method == "push" || call.method == "contains") && call.args.size() == 1) {
@@ -339,7 +396,9 @@ private:
 
     Term of(const Expr::Index& element) {
         const Type* declared = declared_type_of(*element.base);
-        escape(value(*element.base));
+        const Term base = value(*element.base);
+        if (base.kind != Term::List)
+            escape(base);
         if (const auto* range = element.index->as<Expr::Range>()) {
             for (const auto* end : {&range->start, &range->end}) {
                 if (*end)
@@ -352,7 +411,7 @@ private:
             escape(value(*element.index));
         else
             unify(value(*element.index), known("usize"));
-        return known(integer_of(element_in(declared)));
+        return base.kind == Term::List ? this->element(base) : known(integer_of(element_in(declared)));
     }
 
     // A reference is not followed: a variable that holds one must stay a reference.
@@ -458,6 +517,8 @@ private:
             if (range->end)
                 unify(element, value(*range->end));
             tracked_.emplace_back(&*loop.pat, element.var);
+        } else if (const Term list = listed(*loop.iter); list.kind == Term::List && loop.pat->is<Pat::Bind>()) {
+            element = this->element(list);
         } else {
             escape(value(*loop.iter));
         }
@@ -466,6 +527,20 @@ private:
         escape(block(loop.body));
         close();
         return NOTHING;
+    }
+
+    // The list that a loop walks: `v`, `&v`, `&mut v`, `v.iter()` or `v.iter_mut()`.
+    Term listed(const Expr& iterated) {
+        const Expr* walked = &iterated;
+        if (const auto* unary = walked->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
+            walked = &*unary->operand;
+        else if (const auto* call = walked->as<Expr::MethodCall>();
+                 call && call->args.empty() && (call->method == "iter" || call->method == "iter_mut"))
+            walked = &*call->receiver;
+        if (!walked->plain_name())
+            return NOTHING;
+        const Binding* binding = lookup(*walked->plain_name());
+        return binding && binding->term.kind == Term::List ? binding->term : NOTHING;
     }
 
     Term of(const Expr::Break& leave) {
@@ -501,15 +576,11 @@ private:
         return OPAQUE;
     }
 
-    Term of(const Expr::Array& array) {
-        escape_all(array.elems);
-        return OPAQUE;
-    }
+    Term of(const Expr::Array& array) { return list_of(array.elems); }
 
     Term of(const Expr::Repeat& repeat) {
-        escape(value(*repeat.value));
         unify(value(*repeat.count), known("usize"));
-        return OPAQUE;
+        return list_of(std::span(&*repeat.value, 1));
     }
 
     Term of(const Expr::Macro& macro) {
@@ -524,6 +595,8 @@ private:
                 value(argument);
             return NOTHING;
         }
+        if (macro.name == "vec")
+            return macro.repeats ? value(macro.args.front()) : list_of(macro.args);
         escape_all(macro.args);
         return OPAQUE;
     }
@@ -559,6 +632,7 @@ private:
     std::vector<Class> classes_;
     std::vector<std::vector<Binding>> names_{1};
     std::vector<std::pair<const Pat*, uint32_t>> tracked_;
+    std::vector<std::pair<const Pat*, uint32_t>> tracked_lists_;
 };
 
 void Compiler::infer_lets(const parser::Func& func) {
@@ -568,11 +642,14 @@ void Compiler::infer_lets(const parser::Func& func) {
     for (const parser::Param& param : func.params)
         inference.parameter(param);
     inferred = inference.run(func.body);
+    inferred_elements = inference.element_types();
 }
 
 const Type* Compiler::inferred_type(const Pat& pat) {
-    const auto found = inferred.find(&pat);
-    return found == inferred.end() ? nullptr : integer_type_node(found->second);
+    if (const auto found = inferred.find(&pat); found != inferred.end())
+        return integer_type_node(found->second);
+    const auto found = inferred_elements.find(&pat);
+    return found == inferred_elements.end() ? nullptr : list_type_node(found->second);
 }
 
 } // namespace kovra::zyl::compiler

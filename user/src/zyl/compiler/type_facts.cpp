@@ -82,6 +82,13 @@ const Type* Compiler::integer_type_node(std::string_view name) {
     return entry->second;
 }
 
+const Type* Compiler::list_type_node(std::string_view name) {
+    const auto [entry, is_new] = list_type_nodes.try_emplace(std::string(name), nullptr);
+    if (is_new)
+        entry->second = &kept_types.emplace_back(Type::Path{"Vec", {Type(Type::Path{std::string(name), {}})}});
+    return entry->second;
+}
+
 Outcome<void> Compiler::typed(const Expr& value, const Type* declared) {
     if (!declared)
         return expr(value);
@@ -167,15 +174,26 @@ std::string_view Compiler::library_result(std::string_view method) const {
     return library->second;
 }
 
-const std::vector<const Type*>* Compiler::method_parameters(const Expr& receiver, std::string_view name) const {
+const std::vector<const Type*>* Compiler::method_parameters(const Expr& receiver, std::string_view name) {
     std::string_view type_name;
+    const Type* elements = nullptr;
     if (const Local* local = local_named_by(receiver)) {
         if (local->name == "self" && fn_state.around.self_type)
             type_name = *fn_state.around.self_type;
         else if (local->declared)
             type_name = held(*local->declared).name();
+        elements = local->declared ? element_of(*local->declared) : nullptr;
     } else if (const auto* path = receiver.as<Expr::Path>(); path && path->segments.size() == 1) {
         type_name = path->segments.front(); // a unit struct
+    }
+    // What a list of a declared element type is given.
+    if (elements && (name == "push" || name == "push_back" || name == "push_front" || name == "insert")) {
+        const auto [entry, is_new] = list_method_parameters.try_emplace({elements, name == "insert"});
+        if (is_new && name == "insert")
+            entry->second = {nullptr, integer_type_node("usize"), elements};
+        else if (is_new)
+            entry->second = {nullptr, elements};
+        return &entry->second;
     }
     if (type_name.empty() || (!structs.contains(type_name) && !enums.contains(type_name)))
         return nullptr;

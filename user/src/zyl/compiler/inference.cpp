@@ -75,29 +75,14 @@ public:
 
     void self() { names_.back().push_back({"self", OPAQUE, nullptr}); }
 
+    // The integer type of each variable that a `let` or a `for` binds.
     std::map<const Pat*, std::string_view> run(const Block& body) {
         tie(block(body), returns_);
-        std::map<const Pat*, std::string_view> types;
-        for (const auto& [pat, var] : tracked_) {
-            const Class& found = classes_[find(var)];
-            if (found.conflicts || (found.type.empty() && (found.opaque || !found.literal)))
-                continue;
-            types[pat] = found.type.empty() ? "i32" : found.type;
-        }
-        return types;
+        return solved(tracked_);
     }
 
     // The integer type of the elements of each list that a `let` binds.
-    std::map<const Pat*, std::string_view> element_types() {
-        std::map<const Pat*, std::string_view> types;
-        for (const auto& [pat, var] : tracked_lists_) {
-            const Class& found = classes_[find(var)];
-            if (found.conflicts || (found.type.empty() && (found.opaque || !found.literal)))
-                continue;
-            types[pat] = found.type.empty() ? "i32" : found.type;
-        }
-        return types;
-    }
+    std::map<const Pat*, std::string_view> element_types() { return solved(tracked_lists_); }
 
 private:
     // The name of an integer type, with i64 for the types that are one with it; empty for any other type.
@@ -114,6 +99,18 @@ private:
             return {};
         const auto* path = declared ? held(*declared).as<Type::Path>() : nullptr;
         return path && path->args.empty() ? integer_named(path->name) : std::string_view();
+    }
+
+    // A class that no use leaves open has its one type, or is an i32 when it met only untyped literals.
+    std::map<const Pat*, std::string_view> solved(const std::vector<std::pair<const Pat*, uint32_t>>& bindings) {
+        std::map<const Pat*, std::string_view> types;
+        for (const auto& [pat, var] : bindings) {
+            const Class& found = classes_[find(var)];
+            if (found.conflicts || (found.type.empty() && (found.opaque || !found.literal)))
+                continue;
+            types[pat] = found.type.empty() ? "i32" : found.type;
+        }
+        return types;
     }
 
     struct Class {

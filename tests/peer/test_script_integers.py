@@ -41,6 +41,8 @@ CASES = {
     "!x of a u32 field": "let p = Pixel { level: 0, mask: 5, count: 0 };\nprintln!(\"{}\", !p.mask);",
     "wrapping_add on a field": "let p = Pixel { level: 250, mask: 0, count: 0 };\nprintln!(\"{}\", p.level.wrapping_add(10));",
     "a usize field below zero": "let p = Pixel { level: 0, mask: 0, count: n - 1 };\nprintln!(\"{}\", p.count - 1);",
+    "a struct updated from another": "let p = Pixel { level: 1, mask: 0, count: 0 };\n"
+                                      "let q = Pixel { level: if n > 0 { 250 } else { 0 }, ..p };\nprintln!(\"{}\", q.level + 10);",
     "a field assigned": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\np.level = 200;\nprintln!(\"{}\", p.level + 100);",
     "a field assigned past its range": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\np.mask = 7;\n"
                                        "println!(\"{}\", p.mask.wrapping_sub(8));",

@@ -174,7 +174,7 @@ private:
     Outcome<void> assign_index(const Expr::Assign& assign, const Expr::Index& target);
     Outcome<void> assign_through(const Expr::Assign& assign, const Expr& reference);
     Outcome<void> assigned_value(const Expr::Assign& assign);
-    Outcome<void> updated_struct(const Expr::StructLit& literal);
+    Outcome<void> updated_struct(const Expr::StructLit& literal, const StructInfo& record);
     Outcome<void> field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
                                const std::vector<parser::Type>* types, std::string_view owner);
     Outcome<void> closure(const Expr::Closure& closure);

@@ -291,7 +291,7 @@ Outcome<void> Compiler::node(const Expr::StructLit& literal) {
         return make_variant(variant);
     }
     if (literal.base)
-        return updated_struct(literal);
+        return updated_struct(literal, *record);
 
     const std::string owner = path.back() + " yapısında ";
     TRY(field_values(literal, record->fields, record->field_types, owner));
@@ -304,12 +304,14 @@ Outcome<void> Compiler::node(const Expr::StructLit& literal) {
 }
 
 // `Point { x: 1, ..base }` changes a copy of the base.
-Outcome<void> Compiler::updated_struct(const Expr::StructLit& literal) {
+Outcome<void> Compiler::updated_struct(const Expr::StructLit& literal, const StructInfo& record) {
     TRY(expr(*literal.base));
     emit(Op::CallMethod, str_const("clone"));
     for (const auto& [name, value] : literal.fields) {
         emit(Op::Dup);
-        TRY(expr(value));
+        const auto position = std::ranges::find(record.fields, name) - record.fields.begin();
+        const bool declared = record.field_types && static_cast<size_t>(position) < record.field_types->size();
+        TRY(typed(value, declared ? &(*record.field_types)[position] : nullptr));
         emit(Op::SetField, str_const(name));
     }
     return {};

@@ -169,6 +169,15 @@ CASES |= {
 }
 
 
+# Negative integers of the narrow types, which the machine works out in 64 bits: every result must be the narrow one.
+for integer in ("i8", "i16", "i32"):
+    CASES[f"negative {integer} arithmetic"] = (
+        f"let a = -(n as {integer}) * 100;\nlet b = (n as {integer}) * 7;\nlet m = {integer}::MIN + n as {integer} - 1;\n"
+        "println!(\"{} {} {} {} {} {} {} {}\", a + b, a - b, a * -1, a / b, a % b, a & b, a | -b, a ^ b);\n"
+        "println!(\"{} {} {:?} {:?}\", m / 2, m % 7, m.checked_rem(-1), m.checked_mul(-1));")
+    CASES[f"a negative {integer} past its range"] = f"let m = {integer}::MIN + n as {integer} - 1;\nprintln!(\"{{}}\", m * 2 + 1);"
+
+
 @pytest.mark.parametrize("name", CASES)
 def test_what_rustc_makes_of_it(name, tmp_path):
     source = PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + CASES[name] + "\n}\n"

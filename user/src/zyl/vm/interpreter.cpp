@@ -236,9 +236,14 @@ private:
             const auto result = calculate(op, left.real(), right.real());
             return result && set(step, V(*result));
         }
-        // Integers of a type that are not negative as signed numbers give the same answer in 64 bits; the rest, and
-        // the shifts, are left to `generally`. There is no call here, which would cost the common case registers.
-        if (!left.is_int() || !right.is_int() || (left.integer() | right.integer()) < 0 || op >= Operator::ShiftLeft)
+        // Integers of a type give the same answer in 64 bits, unless one is an unsigned 64-bit number, which may lie
+        // past i64::MAX, or the remainder of the smallest by -1, which overflows with a result that fits: with a
+        // negative operand those are left to `generally`, and so are the shifts. There is no call here, which would
+        // cost the common case registers.
+        if (!left.is_int() || !right.is_int() || op >= Operator::ShiftLeft)
+            return false;
+        if ((left.integer() | right.integer()) < 0 &&
+            (op == Operator::Remainder || is_unsigned_wide(left.int_type()) || is_unsigned_wide(right.int_type())))
             return false;
         const auto result = calculate(op, left.integer(), right.integer());
         const IntType type = result_type(left, right);

@@ -174,7 +174,8 @@ for integer in ("i8", "i16", "i32"):
     CASES[f"negative {integer} arithmetic"] = (
         f"let a = -(n as {integer}) * 100;\nlet b = (n as {integer}) * 7;\nlet m = {integer}::MIN + n as {integer} - 1;\n"
         "println!(\"{} {} {} {} {} {} {} {}\", a + b, a - b, a * -1, a / b, a % b, a & b, a | -b, a ^ b);\n"
-        "println!(\"{} {} {:?} {:?}\", m / 2, m % 7, m.checked_rem(-1), m.checked_mul(-1));")
+        "println!(\"{} {} {:?} {:?}\", m / 2, m % 7, m.checked_rem(-1), m.checked_mul(-1));\n"
+        "println!(\"{} {} {} {}\", a < -99, a > b, m <= a, -b >= a);")
     CASES[f"a negative {integer} past its range"] = f"let m = {integer}::MIN + n as {integer} - 1;\nprintln!(\"{{}}\", m * 2 + 1);"
 
 

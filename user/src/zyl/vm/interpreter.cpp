@@ -263,10 +263,12 @@ private:
                jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
     }
 
-    // Whether two integers of any types compare as signed 64-bit numbers: not when one of them is negative as signed,
-    // for that one may be an unsigned number from 2^63 up.
+    // Whether two integers of any types compare as signed 64-bit numbers: not when one of them is negative as signed
+    // and of an unsigned 64-bit type, for then it is a number from 2^63 up.
     HOT static bool in_signed_order(const V& left, const V& right) {
-        return left.is_int() && right.is_int() && (left.integer() | right.integer()) >= 0;
+        return left.is_int() && right.is_int() &&
+               ((left.integer() | right.integer()) >= 0 ||
+                (!is_unsigned_wide(left.int_type()) && !is_unsigned_wide(right.int_type())));
     }
 
     // A comparison whose answer is kept rather than jumped on, as a closure's `|n| n % 3 != 0` gives.

@@ -82,6 +82,8 @@ CASES |= {
                                           "if n > 0 { m = 255; }\nm += 1;\nprintln!(\"{}\", m);",
     "a boxed local assigned": "let v = vec![7u16];\nlet mut m = v.iter().copied().sum::<u16>();\n"
                               "let mut reset = || m = 65535;\nreset();\nprintln!(\"{}\", m + n as u16);",
+    "a typed local changed through a reference": "let mut x = 1u8;\nlet r = &mut x;\n*r = 200;\nprintln!(\"{}\", x + 100);",
+    "an element of a declared list assigned": "let mut v: Vec<u8> = vec![0; 2];\nv[1] = 200;\nprintln!(\"{}\", v[1] + 100);",
     "a shadowed local": "let x = 200u8;\nlet x = x as i32;\nlet mut y = x;\ny = 300;\nprintln!(\"{} {}\", x + 100, y);",
 }
 

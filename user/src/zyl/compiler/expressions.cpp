@@ -265,8 +265,10 @@ Outcome<void> Compiler::assign_index(const Expr::Assign& assign, const Expr::Ind
             emit(Op::Load, position);
         }
         emit(Op::Index);
+        TRY(assigned_value(assign));
+    } else {
+        TRY(typed(*assign.value, element_type_of(*target.base)));
     }
-    TRY(assigned_value(assign));
     emit(Op::SetIndex);
     return {};
 }

@@ -204,6 +204,13 @@ const std::vector<const Type*>* Compiler::method_parameters(const Expr& receiver
     return parameters == parameter_types.end() ? nullptr : &parameters->second;
 }
 
+const Type* Compiler::element_type_of(const Expr& list) const {
+    if (const auto* member = list.as<Expr::Field>())
+        return element_in(field_type(member->name));
+    const Local* local = local_named_by(list);
+    return local ? element_in(local->declared) : nullptr;
+}
+
 bool Compiler::may_be_untyped_integer(const Expr& value) const {
     if (value.is<Expr::Str, Expr::Float, Expr::Bool, Expr::Char, Expr::Unit, Expr::StructLit, Expr::Tuple, Expr::Array,
                  Expr::Repeat, Expr::Closure, Expr::Range, Expr::Macro>())
@@ -247,14 +254,8 @@ std::string_view Compiler::known_integer_type(const Expr& value) const {
         return library_result(call->method);
     if (const auto* member = value.as<Expr::Field>())
         return integer_type(field_type(member->name));
-    if (const auto* element = value.as<Expr::Index>()) {
-        const Local* local = local_named_by(*element->base);
-        if (element->index->is<Expr::Range>())
-            return {};
-        if (const auto* member = element->base->as<Expr::Field>())
-            return integer_type(element_in(field_type(member->name)));
-        return local ? integer_type(element_in(local->declared)) : std::string_view();
-    }
+    if (const auto* element = value.as<Expr::Index>())
+        return element->index->is<Expr::Range>() ? std::string_view() : integer_type(element_type_of(*element->base));
     if (const auto* branch = value.as<Expr::If>())
         return either(of_tail(branch->then_block), [&] {
             return branch->else_branch ? known_integer_type(*branch->else_branch) : std::string_view();

@@ -168,7 +168,11 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::StoreRef:
         if (!left.is(V::Ref))
             return panic("*x = ... için değiştirilebilir başvuru gerekir (&mut)");
-        left.set_content(right);
+        // What a reference points at keeps its type, as a local does.
+        if (const V& held = left.content(); right.is_inferred_int() && held.is_int())
+            left.set_content(TRY(adopt(right, held.int_type())));
+        else
+            left.set_content(right);
         return V();
 
     case Action::Neg: return negate(left);

@@ -26,6 +26,8 @@ fn total_owned(v: Vec<i64>) -> i64 { v.iter().sum() }
 impl Pixel {
     fn brighter(&mut self, by: u8) { self.level += by; }
 }
+struct Wide { level: i64 }
+fn levels() -> Vec<u8> { vec![1, 2] }
 struct Letters;
 impl Letters {
     fn count(&self, s: std::collections::HashSet<char>) -> usize { s.len() }
@@ -84,6 +86,10 @@ CASES |= {
                               "let mut reset = || m = 65535;\nreset();\nprintln!(\"{}\", m + n as u16);",
     "a typed local changed through a reference": "let mut x = 1u8;\nlet r = &mut x;\n*r = 200;\nprintln!(\"{}\", x + 100);",
     "an element of a declared list assigned": "let mut v: Vec<u8> = vec![0; 2];\nv[1] = 200;\nprintln!(\"{}\", v[1] + 100);",
+    "a field whose name two structs declare apart": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\n"
+                                                    "let mut w = Wide { level: 0 };\nw.level = 1000;\np.level = 255;\n"
+                                                    "println!(\"{}\", w.level);\nprintln!(\"{}\", p.level + n as u8);",
+    "an element of a list from a function assigned": "let mut v = levels();\nv[0] = 255;\nprintln!(\"{}\", v[0] + n as u8);",
     "a shadowed local": "let x = 200u8;\nlet x = x as i32;\nlet mut y = x;\ny = 300;\nprintln!(\"{} {}\", x + 100, y);",
 }
 

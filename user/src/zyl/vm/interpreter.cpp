@@ -173,11 +173,15 @@ private:
             const V* field = remembered_field(step);
             return field && set(step, *field);
         }
+        // A place keeps its integer type: an untyped integer that would replace one of a type is left to
+        // `generally`, and the common case costs one comparison of shapes.
         case Action::SetField: {
             V* field = remembered_field(step);
-            if (field)
-                *field = frame_[step.right];
-            return field;
+            const V& value = frame_[step.right];
+            if (!field || (value.is_inferred_int() && field->shape() != value.shape())) [[unlikely]]
+                return false;
+            *field = value;
+            return true;
         }
         // `indexed_list` has checked the position.
         case Action::Index: {
@@ -186,9 +190,14 @@ private:
         }
         case Action::SetIndex: {
             Items* list = indexed_list(step);
-            if (list)
-                list->edit().data()[frame_[step.right].integer()] = frame_[step.result];
-            return list;
+            const V& value = frame_[step.result];
+            if (!list)
+                return false;
+            V& element = list->edit().data()[frame_[step.right].integer()];
+            if (value.is_inferred_int() && element.shape() != value.shape()) [[unlikely]]
+                return false;
+            element = value;
+            return true;
         }
         case Action::MakeRecord: return make_record(step);
         case Action::Unpack: return unpack(step);

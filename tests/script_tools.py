@@ -1,5 +1,6 @@
 """forj and kovra-run on this machine, under sanitizers."""
 
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -18,3 +19,18 @@ def compiled(text, folder):
     source.write_text(text)
     subprocess.run([FORJ, "build", source], stdout=subprocess.DEVNULL, check=True)
     return source.with_suffix(".kovra")
+
+
+def judged_by_rustc(source, folder):
+    """What a program prints and its exit status, as the runner makes it and as rustc's debug build (overflow checks
+    on) makes it: the pair of (status, stdout) for each."""
+    rust = folder / "judged.rs"
+    rust.write_text(source)
+    subprocess.run([rustc(), "-A", "warnings", "-o", folder / "judged", rust], check=True, capture_output=True)
+    theirs = subprocess.run([folder / "judged"], capture_output=True)
+    ours = subprocess.run([RUNNER, compiled(source, folder)], capture_output=True)
+    return (ours.returncode, ours.stdout.decode()), (theirs.returncode, theirs.stdout.decode())
+
+
+def rustc():
+    return shutil.which("rustc") or Path.home() / ".cargo/bin/rustc"

@@ -53,7 +53,7 @@ TEST(File, TruncationIsRefusedAndLooseEndsAreNot) {
     file.push_back(0);
     EXPECT_EQ(code::decode(file)->constants.front(), code::Constant("\uFFFD\uFFFD"));
 
-    code::Program unknown_opcode{.funcs = {{.code = {{code::Op{48}}}}}};
+    code::Program unknown_opcode{.funcs = {{.code = {{code::Op{std::to_underlying(code::Op::KeepType) + 1}}}}}};
     EXPECT_FALSE(code::decode(code::encode(unknown_opcode)));
 }
 

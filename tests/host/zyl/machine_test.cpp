@@ -143,7 +143,7 @@ TEST(Machine, WhatTheLoaderLeavesOutChangesNothing) {
         {"let mut v = [0, 0, 0]; let mut i = 0; v[i] += { i += 1; 10 }; (v, i)", "([10, 0, 0], 1)"},
         {"let mut w = [1, 2]; w[0] += { w = [5, 6]; 1 }; w", "[5, 6]"},
         {"let mut u = [1, 2]; let mut k = 1; for _ in 0..3 { u[k] *= 3; k = 1 - k; }; (u, k)", "([3, 18], 0)"},
-        {"let mut s = [0; 3]; let mut j = 0; while j < 3 { let c = j; s[c] -= c + j; j += 1; } s", "[0, -2, -4]"},
+        {"let mut s = [0; 3]; let mut j = 0; while j < 3 { let c = j; s[c] += c + j; j += 1; } s", "[0, 2, 4]"},
         {"let mut m = [[1, 2], [3, 4]]; let r = 1; m[r][0] += m[0][1]; (m, m[r])", "([[1, 2], [5, 4]], [5, 4])"},
         {"let mut x = 5; let y = x; x += 1; (x, y)", "(6, 5)"},
         {"let mut s = 0; for i in 0..3 { for j in 0..i { s = s * 10 + j; } } s", "1"},

@@ -141,7 +141,7 @@ private:
         func.nlocals = TRY(u32());
         for (uint32_t left = TRY(u32()); left > 0; --left) {
             const auto op = static_cast<Op>(TRY(u8()));
-            if (op > Op::Spare)
+            if (op > Op::KeepType)
                 return std::nullopt;
             func.code.push_back({op, TRY(u32()), TRY(u32())});
             func.lines.push_back(TRY(u32()));
@@ -187,6 +187,7 @@ StackEffect stack_effect(const Ins& ins) {
     case IterNext:
     case IsVariant:
     case Cast:
+    case KeepType:
     case Try: return {.single_pops = 1, .pushes = 1};
     case Binary:
     case Index:

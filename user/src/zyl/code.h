@@ -62,8 +62,9 @@ enum class Op : uint8_t {
     Try,         // Option or Result → payload, or a return
     Panic,       // message
     Nop,
-    Swap,  // lower upper → upper lower
-    Spare, // does nothing, like Nop
+    Swap,     // lower upper → upper lower
+    Spare,    // does nothing, like Nop
+    KeepType, // slot: value → the value, which takes the integer type of the one in the local if it has none
 };
 
 enum class Operator : uint8_t {

@@ -14,7 +14,7 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
 
     for (const Stmt& stmt : block.stmts)
         TRY(statement(stmt));
-    if (block.tail && tail_type)
+    if (block.tail && tail_type && with_collect_hint::reaches(*block.tail, *tail_type))
         TRY(expr(with_collect_hint::walk(*block.tail, *tail_type)));
     else if (block.tail)
         TRY(expr(*block.tail));
@@ -47,6 +47,7 @@ Outcome<void> Compiler::register_nested_fns(const parser::Block& block) {
         const std::string& name = declared->func->name;
         const uint32_t index = add_function(name);
         program.funcs[index].arity = declared->func->has_self + declared->func->params.size();
+        remember_signature(index, *declared->func);
         nested->fns[name] = index;
         if (!top_level_fns.contains(name))
             fns[name] = index;
@@ -69,20 +70,22 @@ Outcome<void> Compiler::statement(const Stmt& stmt) {
 
 Outcome<void> Compiler::let(const Stmt::Let& let) {
     fn_state.line = let.line;
+    const parser::Type* declared = let.ty ? &*let.ty : inferred_type(let.pat);
     if (!let.init)
         emit(Op::Unit);
-    else if (let.ty)
-        TRY(expr(with_collect_hint::walk(*let.init, *let.ty)));
     else
-        TRY(expr(*let.init));
-
-    const std::string_view type = integer_type(let.ty ? &*let.ty : nullptr);
-    if (let.init)
-        declare_type(type);
+        TRY(typed(*let.init, declared));
 
     const bool borrows = let.init && yields_borrows(*let.init);
     if (const auto* bind = let.pat.as<Pat::Bind>()) {
-        bind_local(bind->name, type).borrows = borrows;
+        const std::string_view type = integer_type(declared);
+        // The value's type is worked out before the new name hides an older one of the same name.
+        Local local{.name = bind->name, .slot = 0, .boxed = false, .type = type, .declared = declared};
+        if (let.init)
+            type_by_first_value(local, *let.init);
+        Local& bound = bind_local(bind->name, local.type);
+        bound.borrows = borrows;
+        bound.declared = local.declared;
         return {};
     }
 
@@ -222,7 +225,12 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
 }
 
 Outcome<void> Compiler::node(const Expr::For& loop) {
-    TRY(expr(*loop.iter));
+    // A pattern's locals get no type of their own: an integer in it has the type of its range's ends.
+    const parser::Type* element = inferred_type(*loop.pat);
+    if (element && with_collect_hint::reaches(*loop.iter, *element))
+        TRY(expr(with_collect_hint::walk(*loop.iter, *element)));
+    else
+        TRY(expr(*loop.iter));
     emit(Op::IterStart);
     const uint32_t iterator = store_temporary();
 
@@ -291,11 +299,7 @@ Outcome<void> Compiler::node(const Expr::Return& leave) {
 }
 
 Outcome<void> Compiler::result(const Expr& value) {
-    if (!fn_state.returns)
-        return expr(value);
-    TRY(expr(with_collect_hint::walk(value, *fn_state.returns)));
-    declare_type(integer_type(fn_state.returns));
-    return {};
+    return typed(value, fn_state.returns);
 }
 
 } // namespace kovra::zyl::compiler

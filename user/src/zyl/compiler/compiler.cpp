@@ -43,15 +43,21 @@ void Compiler::register_enum(code::TypeDef type) {
 }
 
 void Compiler::register_data(Item& item) {
-    if (const auto* record = item.as<Item::Struct>()) {
+    if (auto* record = item.as<Item::Struct>()) {
         structs[record->name] = {static_cast<uint32_t>(program.types.size()), record->fields, record->tuple,
-                                 record->field_types, record->derives_default};
+                                 remember_fields(record->fields, std::move(record->field_types)),
+                                 record->derives_default};
         program.types.push_back({.name = record->name, .copy = record->copy, .fields = record->fields});
-    } else if (const auto* choice = item.as<Item::Enum>()) {
+    } else if (auto* choice = item.as<Item::Enum>()) {
         code::TypeDef type{.name = choice->name, .is_enum = true, .copy = choice->copy};
         for (const auto& [name, shape] : choice->variants)
             type.variants.push_back({name, shape.field_names()});
+        const uint32_t id = program.types.size();
         register_enum(std::move(type));
+        for (auto& [name, shape] : choice->variants) {
+            const auto* types = remember_fields(shape.field_names(), std::move(shape.field_types));
+            std::ranges::find(variants[name], id, &VariantInfo::type)->field_types = types;
+        }
     } else if (auto* named = item.as<Item::Const>()) {
         consts.insert_or_assign(named->name, ConstInfo{std::move(named->value)});
     }
@@ -61,6 +67,7 @@ void Compiler::register_functions(Item& item) {
     const auto enter = [&](const std::string& name, parser::Func& func, Surroundings around) {
         const uint32_t index = add_function(name);
         program.funcs[index].arity = func.has_self + func.params.size(); // for the calls compiled before it
+        remember_signature(index, func);
         fns[name] = index;
         top_level_fns.insert(name);
         if (around.self_type && func.has_self)
@@ -97,23 +104,27 @@ Outcome<void> Compiler::function(Pending pending) {
         patterns.push_back(&param.pat);
     TRY(parameters(patterns));
     for (const parser::Param& param : func.params) {
-        type_parameter(param);
+        type_parameter(param.pat, param.ty);
         borrow_parameter(param);
     }
     fn_state.returns = func.ret ? &*func.ret : nullptr;
+    infer_lets(func);
     TRY(block(func.body, fn_state.returns));
     declare_type(integer_type(fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());
 }
 
 // An integer parameter of a named type takes that type on entry, and keeps it when it is assigned to.
-void Compiler::type_parameter(const parser::Param& param) {
-    const std::string_view type = integer_type(&param.ty);
-    const auto* bind = param.pat.as<Pat::Bind>();
-    if (type.empty() || !bind)
+void Compiler::type_parameter(const Pat& pat, const parser::Type& declared) {
+    const std::string_view type = integer_type(&declared);
+    const auto* bind = pat.as<Pat::Bind>();
+    if (!bind)
         return;
     // The parameters are the scope's first locals, and a later one of the same name takes the place.
     Local& local = *std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name);
+    local.declared = &declared;
+    if (type.empty())
+        return;
     local.type = type;
     load_local(local, code::COPY);
     declare_type(type);

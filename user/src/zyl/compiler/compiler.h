@@ -2,6 +2,7 @@
 // the machine does the one when it loads a program and the other as it runs.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <span>
@@ -34,6 +35,7 @@ struct Local {
     // It holds a `&mut` to an element or a field: the element itself, which a read hands on rather than copies, so that
     // a change through it, or through a name that it is passed to, reaches the element.
     bool borrows = false;
+    const parser::Type* declared = nullptr; // what it was declared or first given as, which an assignment hints
 };
 
 struct Loop {
@@ -89,13 +91,14 @@ private:
         uint32_t type;
         std::vector<std::string> fields;
         bool is_tuple;
-        std::vector<parser::Type> field_types = {};
+        const std::vector<parser::Type>* field_types = nullptr; // one for each field
         bool derives_default = false;
     };
     struct VariantInfo {
         uint32_t type;
         uint32_t index;
         uint32_t field_count;
+        const std::vector<parser::Type>* field_types = nullptr; // of a variant that a script declares
     };
     struct ConstInfo {
         Expr value;
@@ -110,7 +113,7 @@ private:
     Outcome<void> function(Pending pending);
     Outcome<void> parameters(std::span<const Pat* const> patterns);
     void borrow_parameter(const parser::Param& param);
-    void type_parameter(const parser::Param& param);
+    void type_parameter(const Pat& pat, const parser::Type& type);
     Outcome<void> finish_function(uint32_t index, size_t arity);
     Failure error(std::string_view message) const { return error_on_line(fn_state.line, message); }
 
@@ -173,10 +176,9 @@ private:
     Outcome<void> assign_index(const Expr::Assign& assign, const Expr::Index& target);
     Outcome<void> assign_through(const Expr::Assign& assign, const Expr& reference);
     Outcome<void> assigned_value(const Expr::Assign& assign);
-    Outcome<void> updated_struct(const Expr::StructLit& literal);
-    // A struct's declared types give its fields' `Default::default()`.
+    Outcome<void> updated_struct(const Expr::StructLit& literal, const StructInfo& record);
     Outcome<void> field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
-                               std::string_view owner, const StructInfo* record = nullptr);
+                               const std::vector<parser::Type>* types, std::string_view owner);
     Outcome<void> closure(const Expr::Closure& closure);
     Outcome<void> node(const Expr::Int& expr);
     Outcome<void> node(const Expr::Float& expr);
@@ -197,6 +199,8 @@ private:
     void declare_type(std::string_view name);
     // The name of the integer type, other than i64, that a declaration names; empty for any other type.
     static std::string_view integer_type(const parser::Type* declared);
+    // The same for a type's name.
+    static std::string_view integer_type_named(std::string_view name);
     Outcome<void> node(const Expr::Binary& expr);
     Outcome<void> node(const Expr::Range& expr);
     Outcome<void> node(const Expr::Assign& expr);
@@ -245,6 +249,44 @@ private:
     Outcome<void> form(const Pat::Wild&, uint32_t, Jumps&) { return {}; }
     Outcome<void> form(const Pat::Rest&, uint32_t, Jumps&) { return {}; }
 
+    // type_facts.cpp: what the declarations tell of the types of values
+    void remember_signature(uint32_t function, const parser::Func& func);
+    const std::vector<parser::Type>* remember_fields(const std::vector<std::string>& names,
+                                                     std::vector<parser::Type> types);
+    // The value of an expression of a declared type, which reaches the literals and calls that make it.
+    Outcome<void> typed(const Expr& value, const parser::Type* declared);
+    // Arguments, each of the type at its position where one is declared.
+    Outcome<uint32_t> typed_args(std::span<const Expr> list, std::span<const parser::Type* const> types);
+    Outcome<uint32_t> typed_args(std::span<const Expr> list, const std::vector<parser::Type>* types);
+    bool surely_of_type(const Expr& value, std::string_view type) const;
+    // The declared type of the elements of a list that a local or a field holds.
+    const parser::Type* element_type_of(const Expr& list) const;
+    // Whether a value may be an integer without a type, which the declarations do not tell.
+    bool may_be_untyped_integer(const Expr& value) const;
+    // The integer type of an expression where the declarations alone tell it; empty when they do not.
+    std::string_view known_integer_type(const Expr& expr) const;
+    // A type that the compiler keeps for as long as it runs.
+    const parser::Type* integer_type_node(std::string_view name);
+    // `Vec<name>`, kept the same way.
+    const parser::Type* list_type_node(std::string_view name);
+    // The declared type of a field of that name, when every declaration of such a field agrees.
+    const parser::Type* field_type(std::string_view name) const;
+    // The declared parameters of a method, where the type of its receiver is known, `self` for one.
+    const std::vector<const parser::Type*>* method_parameters(const Expr& receiver, std::string_view name);
+    // The integer type of what a library method of that name gives, if the script has no method of that name.
+    std::string_view library_result(std::string_view method) const;
+    // Gives a local the integer type of its first value, when the declarations tell it.
+    void type_by_first_value(Local& local, const Expr& value);
+    // The elements of a list or an array without a declared type: those without one of their own take that of
+    // another among them.
+    Outcome<uint32_t> elements(std::span<const Expr> list);
+
+    // inference.cpp
+    friend class Inference;
+    void infer_lets(const parser::Func& func);
+    // The type of a binding in a `let` or a `for` over a range, where it declares none.
+    const parser::Type* inferred_type(const Pat& pat);
+
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);
     Outcome<void> format_or(std::span<const Expr> arguments, std::string_view fallback);
@@ -270,6 +312,19 @@ private:
     ByName<std::vector<VariantInfo>> variants;
     ByName<ConstInfo> consts;
     uint32_t closure_count = 0;
+
+    // type_facts.cpp
+    std::deque<parser::Type> kept_types;
+    std::deque<std::vector<parser::Type>> declared_fields;
+    std::map<uint32_t, std::vector<const parser::Type*>> parameter_types; // by function; `self` has none
+    std::map<uint32_t, const parser::Type*> result_types;
+    ByName<const parser::Type*> field_types; // null where declarations disagree
+    ByName<const parser::Type*> integer_type_nodes;
+    Names function_names;                                     // methods too, without their types
+    std::map<const Pat*, std::string_view> inferred;          // in the function being compiled
+    std::map<const Pat*, std::string_view> inferred_elements; // of its lists
+    ByName<const parser::Type*> list_type_nodes;
+    std::map<std::pair<const parser::Type*, bool>, std::vector<const parser::Type*>> list_method_parameters;
 
     std::map<std::variant<int64_t, uint64_t, std::string>, uint32_t> pool; // floats go by their bits
     uint32_t nesting = 0;

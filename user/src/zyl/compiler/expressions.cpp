@@ -46,7 +46,11 @@ std::string_view Compiler::integer_type(const parser::Type* declared) {
     const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;
     if (!path || !path->args.empty())
         return {};
-    const auto found = std::ranges::find(INTEGER_TYPES, path->name);
+    return integer_type_named(path->name);
+}
+
+std::string_view Compiler::integer_type_named(std::string_view name) {
+    const auto found = std::ranges::find(INTEGER_TYPES, name);
     return found == std::end(INTEGER_TYPES) ? std::string_view() : *found;
 }
 
@@ -120,7 +124,7 @@ Outcome<void> Compiler::scrutinee(const Expr& value) {
 }
 
 Outcome<void> Compiler::node(const Expr::Array& array) {
-    emit(Op::MakeList, TRY(args(array.elems)), code::MAY_BE_COPY);
+    emit(Op::MakeList, TRY(elements(array.elems)), code::MAY_BE_COPY);
     return {};
 }
 
@@ -223,25 +227,37 @@ Outcome<void> Compiler::assigned_value(const Expr::Assign& assign) {
 }
 
 Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::string& name) {
-    if (is_compound(assign))
-        TRY(expr(*assign.target));
-    TRY(assigned_value(assign));
-
     const Local* local = lookup(name);
     if (!local)
         return error(base::format("'{}' tanımlı değil", name));
-    declare_type(local->type);
+    if (is_compound(assign)) {
+        TRY(expr(*assign.target));
+        TRY(assigned_value(assign));
+        // An operator gives the type of its typed operand, which the local is, unless a `&mut` or a closure has
+        // stored an untyped value in it.
+        if (local->boxed)
+            declare_type(local->type);
+    } else {
+        TRY(typed(*assign.value, local->declared));
+        // What the declarations leave untyped is given the type of the integer that the local holds when it runs.
+        if (local->type.empty() && !local->borrows && may_be_untyped_integer(*assign.value))
+            emit(Op::KeepType, local->slot);
+    }
     emit(local->boxed ? Op::StoreCell : Op::Store, local->slot);
     return {};
 }
 
 Outcome<void> Compiler::assign_field(const Expr::Assign& assign, const Expr::Field& target) {
     TRY(receiver(*target.base));
+    const parser::Type* declared = field_type(target.name);
     if (is_compound(assign)) {
         emit(Op::Dup);
         emit(Op::GetField, str_const(target.name));
+        TRY(assigned_value(assign));
+        declare_type(integer_type(declared));
+    } else {
+        TRY(typed(*assign.value, declared));
     }
-    TRY(assigned_value(assign));
     emit(Op::SetField, str_const(target.name));
     return {};
 }
@@ -258,8 +274,10 @@ Outcome<void> Compiler::assign_index(const Expr::Assign& assign, const Expr::Ind
             emit(Op::Load, position);
         }
         emit(Op::Index);
+        TRY(assigned_value(assign));
+    } else {
+        TRY(typed(*assign.value, element_type_of(*target.base)));
     }
-    TRY(assigned_value(assign));
     emit(Op::SetIndex);
     return {};
 }
@@ -280,14 +298,14 @@ Outcome<void> Compiler::node(const Expr::StructLit& literal) {
     const StructInfo* record = find_struct(path);
     if (!record) {
         const VariantInfo variant = TRY(resolve_variant(path));
-        TRY(field_values(literal, program.types[variant.type].variants[variant.index].fields, ""));
+        TRY(field_values(literal, program.types[variant.type].variants[variant.index].fields, variant.field_types, ""));
         return make_variant(variant);
     }
     if (literal.base)
-        return updated_struct(literal);
+        return updated_struct(literal, *record);
 
     const std::string owner = path.back() + " yapısında ";
-    TRY(field_values(literal, record->fields, owner, record));
+    TRY(field_values(literal, record->fields, record->field_types, owner));
     for (const auto& written : literal.fields) {
         if (!std::ranges::contains(record->fields, written.name))
             return error(base::format("{}'{}' alanı yok", owner, written.name));
@@ -297,7 +315,7 @@ Outcome<void> Compiler::node(const Expr::StructLit& literal) {
 }
 
 // `Point { x: 1, ..base }` changes a copy of the base.
-Outcome<void> Compiler::updated_struct(const Expr::StructLit& literal) {
+Outcome<void> Compiler::updated_struct(const Expr::StructLit& literal, const StructInfo& record) {
     if (is_default_call(*literal.base))
         TRY(default_value(parser::Type(parser::Type::Path{resolve_self(literal.path).back(), {}})));
     else
@@ -305,7 +323,9 @@ Outcome<void> Compiler::updated_struct(const Expr::StructLit& literal) {
     emit(Op::CallMethod, str_const("clone"));
     for (const auto& [name, value] : literal.fields) {
         emit(Op::Dup);
-        TRY(expr(value));
+        const auto position = std::ranges::find(record.fields, name) - record.fields.begin();
+        const bool declared = record.field_types && static_cast<size_t>(position) < record.field_types->size();
+        TRY(typed(value, declared ? &(*record.field_types)[position] : nullptr));
         emit(Op::SetField, str_const(name));
     }
     return {};
@@ -313,16 +333,16 @@ Outcome<void> Compiler::updated_struct(const Expr::StructLit& literal) {
 
 // Pushes the values in the order of the declaration. `owner` begins the complaint about a missing one.
 Outcome<void> Compiler::field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
-                                     std::string_view owner, const StructInfo* record) {
-    for (size_t position = 0; const std::string& name : declared) {
-        const auto written = std::ranges::find(literal.fields, name, &Expr::NamedField::name);
+                                     const std::vector<parser::Type>* types, std::string_view owner) {
+    for (size_t at = 0; at < declared.size(); ++at) {
+        const auto written = std::ranges::find(literal.fields, declared[at], &Expr::NamedField::name);
         if (written == literal.fields.end())
-            return error(base::format("{}'{}' alanı eksik", owner, name));
-        if (is_default_call(written->value) && record && position < record->field_types.size())
-            TRY(default_value(record->field_types[position]));
+            return error(base::format("{}'{}' alanı eksik", owner, declared[at]));
+        const parser::Type* type = types && at < types->size() ? &(*types)[at] : nullptr;
+        if (type && is_default_call(written->value))
+            TRY(default_value(*type));
         else
-            TRY(expr(written->value));
-        ++position;
+            TRY(typed(written->value, type));
     }
     return {};
 }
@@ -352,7 +372,11 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                 copy_into_cell(*local);
             else
                 borrow_local(*local);
-            captures.emplace_back(name, captures.size(), local->boxed);
+            captures.push_back({.name = name,
+                                .slot = static_cast<uint32_t>(captures.size()),
+                                .boxed = local->boxed,
+                                .type = local->type,
+                                .declared = local->declared});
         }
     }
 
@@ -364,7 +388,12 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                                                  .scopes = {std::move(captures)},
                                                  .next_slot = capture_count});
     TRY(parameters(patterns));
-    TRY(expr(*closure.body));
+    for (size_t at = 0; at < closure.param_types.size() && at < patterns.size(); ++at) {
+        if (closure.param_types[at])
+            type_parameter(*patterns[at], *closure.param_types[at]);
+    }
+    fn_state.returns = closure.ret ? &*closure.ret : nullptr;
+    TRY(typed(*closure.body, fn_state.returns));
     TRY(finish_function(index, capture_count + patterns.size()));
 
     fn_state = std::move(enclosing);

@@ -173,63 +173,190 @@ void pat_names(const Pat& pat, Names& names) {
                pat.form);
 }
 
+const parser::Type& held(const parser::Type& type) {
+    if (const auto* reference = type.as<parser::Type::Ref>())
+        return held(*reference->inner);
+    const auto* path = type.as<parser::Type::Path>();
+    if (path && path->args.size() == 1 && path->name == "Box")
+        return held(path->args.front());
+    return type;
+}
+
+const parser::Type* element_of(const parser::Type& type) {
+    if (const auto* slice = held(type).as<parser::Type::Slice>())
+        return &*slice->elem;
+    const auto* path = held(type).as<parser::Type::Path>();
+    if (path && path->args.size() == 1 && is_one_of(path->name, {"Vec", "VecDeque"}))
+        return &path->args.front();
+    return nullptr;
+}
+
 namespace {
 
+using parser::Type;
+
 // What an Option or a Result holds; any other type as it is. A number is parsed into no Option.
-const parser::Type& payload(const parser::Type& type) {
-    const auto* path = type.as<parser::Type::Path>();
+const Type& payload(const Type& type) {
+    const auto* path = type.as<Type::Path>();
     if (path && !path->args.empty() && (path->name == "Option" || path->name == "Result"))
         return path->args.front();
     return type;
 }
 
-// Every combinator here passes on the value that the call makes, or gives a value of the same type in its place; each
-// branch of an `if` or a `match` makes the whole's value.
-void hint(Expr& made, const parser::Type& declared);
+constexpr std::string_view INTEGER_NAMES[] = {"i8", "i16", "i32", "i64", "isize", "i128",
+                                              "u8", "u16", "u32", "u64", "u128",  "usize"};
 
-void hint_branches(parser::Block& then_block, parser::Box<Expr>& else_branch, const parser::Type& declared) {
-    if (then_block.tail)
-        hint(*then_block.tail, declared);
-    if (else_branch)
-        hint(*else_branch, declared);
+bool is_integer_type(const Type& type) {
+    const auto* path = type.as<Type::Path>();
+    return path && path->args.empty() && std::ranges::contains(INTEGER_NAMES, path->name);
 }
 
-void hint(Expr& made, const parser::Type& declared) {
-    if (auto* branch = made.as<Expr::If>())
-        return hint_branches(branch->then_block, branch->else_branch, declared);
-    if (auto* branch = made.as<Expr::IfLet>())
-        return hint_branches(branch->then_block, branch->else_branch, declared);
-    if (auto* choice = made.as<Expr::Match>()) {
-        for (Expr::Arm& arm : choice->arms)
-            hint(arm.body, declared);
-        return;
+// What a variant's constructor wraps when the whole has the declared type: `Some(x)` of an `Option<T>` holds a T.
+const Type* wrapped_by(const Expr::Call& call, const Type& declared) {
+    const auto* callee = call.callee->as<Expr::Path>();
+    const auto* path = declared.as<Type::Path>();
+    if (!callee || !path || call.args.size() != 1)
+        return nullptr;
+    const std::string& name = callee->segments.back();
+    if (path->name == "Option" && path->args.size() == 1 && name == "Some")
+        return &path->args[0];
+    if (path->name == "Result" && path->args.size() == 2 && (name == "Ok" || name == "Err"))
+        return &path->args[name == "Ok" ? 0 : 1];
+    if (path->name == "Box" && path->args.size() == 1 && name == "new" && callee->segments.size() == 2 &&
+        callee->segments[0] == "Box")
+        return &path->args[0];
+    return nullptr;
+}
+
+// The declared type reaches what makes the value, as rustc's inference carries it: the call that makes it (through
+// every combinator here that passes on that value or one of the same type), each branch of an `if` or a `match`,
+// the operands of an operator whose result has the operands' type, the elements of a list, an array or a tuple, and
+// what a variant wraps. A literal there takes the type when it is an integer's. With a const node nothing changes,
+// and the result says whether anything would.
+template <typename Node>
+bool hint(Node& made, const Type& declared);
+
+// A child of a node, as constant as the node: a box hands out its child as it is.
+template <typename Node>
+Node& child(const parser::Box<Expr>& box) {
+    return *box;
+}
+
+template <typename Node>
+bool hint_each(std::span<Node> elements, const Type& declared) {
+    bool reached = false;
+    for (Node& element : elements) {
+        reached = hint(element, declared) || reached;
+        if (reached && std::is_const_v<Node>)
+            break;
     }
-    if (auto* inner = made.as<Expr::Block>()) {
-        if (inner->block.tail)
-            hint(*inner->block.tail, declared);
-        return;
+    return reached;
+}
+
+template <typename Node>
+bool hint_branches(const parser::Block& then_block, const parser::Box<Expr>& else_branch, const Type& declared) {
+    const bool then_reached = then_block.tail && hint(child<Node>(then_block.tail), declared);
+    const bool else_reached = else_branch && hint(child<Node>(else_branch), declared);
+    return then_reached || else_reached;
+}
+
+template <typename Node>
+bool hint(Node& made, const Type& declared_outside) {
+    constexpr bool changes = !std::is_const_v<Node>;
+    const Type& declared = held(declared_outside);
+
+    if (auto* literal = made.template as<Expr::Int>()) {
+        if (!literal->suffix.empty() || !is_integer_type(declared))
+            return false;
+        if constexpr (changes)
+            literal->suffix = declared.name();
+        return true;
+    }
+    if (auto* branch = made.template as<Expr::If>())
+        return hint_branches<Node>(branch->then_block, branch->else_branch, declared);
+    if (auto* branch = made.template as<Expr::IfLet>())
+        return hint_branches<Node>(branch->then_block, branch->else_branch, declared);
+    if (auto* choice = made.template as<Expr::Match>()) {
+        bool reached = false;
+        for (auto& arm : choice->arms)
+            reached = hint(arm.body, declared) || reached;
+        return reached;
+    }
+    if (auto* inner = made.template as<Expr::Block>())
+        return inner->block.tail && hint(child<Node>(inner->block.tail), declared);
+    if (auto* unary = made.template as<Expr::Unary>())
+        return (unary->op == "-" || unary->op == "!") && is_integer_type(declared) &&
+               hint(child<Node>(unary->operand), declared);
+    if (auto* binary = made.template as<Expr::Binary>()) {
+        if (!is_integer_type(declared) || !is_one_of(binary->op, {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>"}))
+            return false;
+        const bool shifts = binary->op == "<<" || binary->op == ">>";
+        const bool left = hint(child<Node>(binary->lhs), declared);
+        return (!shifts && hint(child<Node>(binary->rhs), declared)) || left;
+    }
+    if (auto* range = made.template as<Expr::Range>()) {
+        if (!is_integer_type(declared))
+            return false;
+        const bool start = range->start && hint(child<Node>(range->start), declared);
+        return (range->end && hint(child<Node>(range->end), declared)) || start;
+    }
+    if (auto* elements = made.template as<Expr::Array>()) {
+        const Type* element = element_of(declared);
+        return element && hint_each(std::span(elements->elems), *element);
+    }
+    if (auto* repeated = made.template as<Expr::Repeat>()) {
+        const Type* element = element_of(declared);
+        return element && hint(child<Node>(repeated->value), *element);
+    }
+    if (auto* macro = made.template as<Expr::Macro>()) {
+        if (macro->name != "vec")
+            return false;
+        if (macro->repeats)
+            return hint(macro->args.front(), declared);
+        const Type* element = element_of(declared);
+        return element && hint_each(std::span(macro->args), *element);
+    }
+    if (auto* tuple = made.template as<Expr::Tuple>()) {
+        const auto* types = declared.as<Type::Tuple>();
+        if (!types || types->elems.size() != tuple->elems.size())
+            return false;
+        bool reached = false;
+        for (size_t at = 0; at < types->elems.size(); ++at)
+            reached = hint(tuple->elems[at], types->elems[at]) || reached;
+        return reached;
     }
     // `Default::default()` is the default of the declared type.
-    if (auto* call = made.as<Expr::Call>(); call && is_default_call(made) && !declared.name().empty()) {
-        call->callee->as<Expr::Path>()->segments = {std::string(declared.name()), "default"};
-        return;
+    if (auto* call = made.template as<Expr::Call>(); call && is_default_call(made) && !declared.name().empty()) {
+        if constexpr (changes)
+            call->callee->template as<Expr::Path>()->segments = {std::string(declared.name()), "default"};
+        return true;
     }
-    for (Expr* producer = &made;;) {
-        auto* call = producer->as<Expr::MethodCall>();
-        if (auto* attempt = producer->as<Expr::Try>()) {
-            producer = &*attempt->expr;
+    if (auto* call = made.template as<Expr::Call>()) {
+        const Type* inner = wrapped_by(*call, declared);
+        return inner && hint(call->args.front(), *inner);
+    }
+
+    bool defaulted = false;
+    for (auto* producer = &made;;) {
+        auto* call = producer->template as<Expr::MethodCall>();
+        if (auto* attempt = producer->template as<Expr::Try>()) {
+            producer = &child<Node>(attempt->expr);
         } else if (call && is_one_of(call->method, {"unwrap", "expect", "unwrap_or", "unwrap_or_default",
                                                     "unwrap_or_else", "map_err", "ok", "ok_or", "ok_or_else"})) {
             // What `unwrap_or_default` makes is the declared type itself only where it makes the whole value.
-            if (call->method == "unwrap_or_default" && producer == &made && !call->turbofish)
-                call->turbofish = declared.clone();
-            producer = &*call->receiver;
+            if (call->method == "unwrap_or_default" && producer == &made && !call->turbofish) {
+                if constexpr (changes)
+                    call->turbofish = declared.clone();
+                defaulted = true;
+            }
+            producer = &child<Node>(call->receiver);
+        } else if (call && !call->turbofish &&
+                   is_one_of(call->method, {"parse", "collect", "sum", "product", "into"})) {
+            if constexpr (changes)
+                call->turbofish = (call->method == "parse" ? payload(declared) : declared).clone();
+            return true;
         } else {
-            if (call && !call->turbofish && call->method == "parse")
-                call->turbofish = payload(declared).clone();
-            else if (call && !call->turbofish && is_one_of(call->method, {"collect", "sum", "product", "into"}))
-                call->turbofish = declared.clone();
-            return;
+            return defaulted;
         }
     }
 }
@@ -241,6 +368,10 @@ bool is_default_call(const Expr& expr) {
     const auto* callee = call && call->args.empty() ? call->callee->as<Expr::Path>() : nullptr;
     return callee && (callee->segments == parser::Segments{"Default", "default"} ||
                       callee->segments == parser::Segments{"default"});
+}
+
+bool with_collect_hint::reaches(const Expr& init, const parser::Type& declared) {
+    return hint(init, declared);
 }
 
 Expr with_collect_hint::walk(const Expr& init, const parser::Type& declared) {

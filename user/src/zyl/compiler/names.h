@@ -32,11 +32,18 @@ void pat_names(const Pat& pat, Names& names);
 
 // `Default::default()`, whose type only the place it stands in tells.
 bool is_default_call(const Expr& expr);
+// A reference or a box is looked through.
+const parser::Type& held(const parser::Type& type);
+// The type of an element of a list, an array or a slice; null for any other type.
+const parser::Type* element_of(const parser::Type& type);
 
 namespace with_collect_hint {
 
-// The initialiser of `let x: T = ...`, with T as the turbofish of the call that makes its value.
+// The initialiser of `let x: T = ...`, with T as the turbofish of the call that makes its value and as the type of
+// the integer literals that make it.
 Expr walk(const Expr& init, const parser::Type& declared);
+// Whether `walk` would change anything.
+bool reaches(const Expr& init, const parser::Type& declared);
 
 } // namespace with_collect_hint
 } // namespace kovra::zyl::compiler

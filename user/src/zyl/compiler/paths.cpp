@@ -232,7 +232,7 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
     const std::string key = segs(path);
     if (const auto function = find_function(key)) {
         TRY(check_arity(*function, arguments.size()));
-        emit(Op::Call, *function, TRY(args(arguments)));
+        emit(Op::Call, *function, TRY(typed_args(arguments, parameter_types[*function])));
         return {};
     }
 
@@ -243,21 +243,21 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
     if (const StructInfo* record = find_struct(path); record && record->is_tuple) {
         if (arguments.size() != record->fields.size())
             return error(base::format("{} {} alan alır", path.back(), record->fields.size()));
-        emit(Op::MakeStruct, record->type, TRY(args(arguments)));
+        emit(Op::MakeStruct, record->type, TRY(typed_args(arguments, record->field_types)));
         return {};
     }
 
     if (const auto variant = resolve_variant(path); variant && !key.contains("::from")) {
         if (arguments.size() != variant->field_count)
             return error(base::format("{} {} değer alır", key, variant->field_count));
-        TRY(args(arguments));
+        TRY(typed_args(arguments, variant->field_types));
         return make_variant(*variant);
     }
 
     const auto function = only_function_of_any_type(path);
     if (function)
         TRY(check_arity(*function, arguments.size()));
-    const uint32_t count = TRY(args(arguments));
+    const uint32_t count = function ? TRY(typed_args(arguments, parameter_types[*function])) : TRY(args(arguments));
     if (function)
         emit(Op::Call, *function, count);
     else
@@ -304,10 +304,11 @@ Outcome<void> Compiler::default_value(const parser::Type& type) {
     } else if (const auto function = find_function(base::format("{}::default", name))) {
         TRY(check_arity(*function, 0));
         emit(Op::Call, *function, 0);
-    } else if (const StructInfo* record = find_struct({std::string(name)}); record && record->derives_default) {
-        for (const parser::Type& field : record->field_types)
+    } else if (const StructInfo* record = find_struct({std::string(name)});
+               record && record->derives_default && record->field_types) {
+        for (const parser::Type& field : *record->field_types)
             TRY(default_value(field));
-        emit(Op::MakeStruct, record->type, record->field_types.size());
+        emit(Op::MakeStruct, record->type, record->field_types->size());
     } else if (name.empty()) {
         return error("bu türün varsayılan değeri bilinmiyor");
     } else {
@@ -416,7 +417,9 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
         return take_from(pinned);
     }
     TRY(receiver(*call.receiver));
-    const uint32_t count = TRY(args(call.args));
+    const auto* declared = method_parameters(*call.receiver, call.method);
+    const uint32_t count =
+        declared ? TRY(typed_args(call.args, std::span(*declared).subspan(1))) : TRY(args(call.args));
 
     const std::string_view hint = call.turbofish ? call.turbofish->name() : "";
     emit(Op::CallMethod, str_const(hint.empty() ? call.method : base::format("{}:{}", call.method, hint)), count);

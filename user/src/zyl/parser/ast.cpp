@@ -26,14 +26,6 @@ const std::string* Expr::plain_name() const {
     return path && path->segments.size() == 1 ? &path->segments.front() : nullptr;
 }
 
-std::vector<Type> VariantShape::field_types() const {
-    if (const auto* named = as<Struct>())
-        return named->types;
-    if (const auto* positional = as<Tuple>())
-        return positional->types;
-    return {};
-}
-
 std::vector<std::string> VariantShape::field_names() const {
     if (const auto* named = as<Struct>())
         return named->fields;

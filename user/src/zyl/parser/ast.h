@@ -273,7 +273,9 @@ struct Expr : Choice {
     struct Closure {
         std::vector<Pat> params;
         Box<Expr> body;
-        bool moves = false; // `move`: it captures copies of what it assigns to
+        bool moves = false;                             // `move`: it captures copies of what it assigns to
+        std::vector<std::optional<Type>> param_types{}; // one for each parameter, where one is written
+        std::optional<Type> ret{};
     };
     struct Cast {
         Box<Expr> expr;
@@ -355,23 +357,19 @@ struct VariantShape : Choice {
     struct Unit {};
     struct Tuple {
         size_t count;
-        std::vector<Type> types;
     };
     struct Struct {
         std::vector<std::string> fields;
-        std::vector<Type> types;
     };
 
     using Form = std::variant<Unit, Tuple, Struct>;
     VariantShape(Form form) : form(std::move(form)) {}
 
-    // Those of the fields in order, which tell a derived `Default` what to make.
-    std::vector<Type> field_types() const;
-
     // Positional fields are named "0", "1" and so on.
     std::vector<std::string> field_names() const;
 
     Form form;
+    std::vector<Type> field_types{}; // in the order of the fields
 };
 
 struct Item : Choice {
@@ -383,7 +381,7 @@ struct Item : Choice {
         std::vector<std::string> fields;
         bool tuple;
         bool copy;
-        std::vector<Type> field_types = {};
+        std::vector<Type> field_types{};
         bool derives_default = false;
     };
     struct Enum {

@@ -311,13 +311,13 @@ Outcome<Expr> Parser::closure(bool moves) {
     if (next().text == "|") {
         while (!eat("|")) {
             closure.params.push_back(TRY(pattern_one()));
-            TRY(ty_after(":"));
+            closure.param_types.push_back(TRY(ty_after(":")));
             eat(",");
         }
     }
 
-    const bool has_result_type = TRY(ty_after("->")).has_value();
-    closure.body = TRY(has_result_type ? block_expr() : assign());
+    closure.ret = TRY(ty_after("->"));
+    closure.body = TRY(closure.ret ? block_expr() : assign());
     return Expr(std::move(closure));
 }
 

@@ -86,13 +86,13 @@ Outcome<Item> Parser::struct_item(bool copy) {
     std::string name = TRY(ident());
     skip_generics();
 
-    const VariantShape shape = TRY(declared_fields(true));
+    VariantShape shape = TRY(declared_fields(true));
     const bool tuple = shape.is<VariantShape::Tuple>();
     if (tuple)
         eat(";");
     else if (shape.is<VariantShape::Unit>())
         TRY(expect(";"));
-    return Item(Item::Struct{std::move(name), shape.field_names(), tuple, copy, shape.field_types()});
+    return Item(Item::Struct{std::move(name), shape.field_names(), tuple, copy, std::move(shape.field_types)});
 }
 
 Outcome<Item> Parser::enum_item(bool copy) {
@@ -120,20 +120,21 @@ Outcome<Item> Parser::enum_item(bool copy) {
 
 // The fields of a struct or of a variant. Only those of a struct may carry `pub` and attributes.
 Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
+    std::vector<Type> types;
     if (eat("(")) {
-        std::vector<Type> types;
         while (!eat(")")) {
             if (of_struct)
                 eat_word("pub");
             types.push_back(TRY(ty()));
             eat(",");
         }
-        return VariantShape(VariantShape::Tuple{types.size(), std::move(types)});
+        VariantShape shape(VariantShape::Tuple{types.size()});
+        shape.field_types = std::move(types);
+        return shape;
     }
 
     if (eat("{")) {
         std::vector<std::string> names;
-        std::vector<Type> types;
         while (!eat("}")) {
             if (of_struct) {
                 attributes();
@@ -144,7 +145,9 @@ Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
             types.push_back(TRY(ty()));
             eat(",");
         }
-        return VariantShape(VariantShape::Struct{std::move(names), std::move(types)});
+        VariantShape shape(VariantShape::Struct{std::move(names)});
+        shape.field_types = std::move(types);
+        return shape;
     }
     return VariantShape(VariantShape::Unit{});
 }

@@ -45,7 +45,7 @@ inline IntType result_type(const V& left, const V& right) {
 
 // Whether a result in 64 bits lies in the type's range, for a result that is not negative or for a signed type.
 [[gnu::always_inline]] inline bool fits_quickly(int64_t value, IntType type) {
-    static constexpr int64_t HIGHEST[] = {INT64_MAX, INT8_MAX,  INT16_MAX, INT32_MAX, UINT8_MAX,
+    static constexpr int64_t HIGHEST[] = {INT64_MAX,  INT8_MAX,   INT16_MAX, INT32_MAX, UINT8_MAX,
                                           UINT16_MAX, UINT32_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
     static constexpr int64_t LOWEST[] = {INT64_MIN, INT8_MIN, INT16_MIN, INT32_MIN, 0, 0, 0, 0, 0, 0};
     const auto index = std::to_underlying(type);
@@ -70,5 +70,11 @@ Order integer_order(const V& left, const V& right);
 
 // An integer that a declared type names: its value unchanged, or a panic when the type cannot hold it.
 Result<V> adopt(const V& value, IntType type);
+
+// A value about to replace `held` in a place: an untyped integer takes the type of the integer there, as a place has
+// one type in Rust.
+inline Result<V> keeping_type(const V& value, const V& held) {
+    return value.is_inferred_int() && held.is_int() ? adopt(value, held.int_type()) : Result<V>(value);
+}
 
 } // namespace kovra::zyl::vm

@@ -139,6 +139,9 @@ private:
         case Action::LoadCell: return set(step, left.is(V::Ref) ? left.content() : left);
         case Action::Deref: return set(step, deref(left));
         case Action::Cast:
+            // A local keeps its type: the common case stores a value of the shape that it holds.
+            if (step.cast.like_local)
+                return left.shape() == frame_[step.right].shape() && set(step, left);
             // An integer that is not negative and fits the type is the same number in it.
             if (left.is_int() && step.cast.kind == CastTarget::Integer && left.integer() >= 0 &&
                 fits_quickly(left.integer(), step.cast.type))
@@ -172,11 +175,15 @@ private:
             const V* field = remembered_field(step);
             return field && set(step, *field);
         }
+        // A place keeps its integer type: an untyped integer that would replace one of a type is left to
+        // `generally`, and the common case costs one comparison of shapes.
         case Action::SetField: {
             V* field = remembered_field(step);
-            if (field)
-                *field = frame_[step.right];
-            return field;
+            const V& value = frame_[step.right];
+            if (!field || (value.is_inferred_int() && field->shape() != value.shape())) [[unlikely]]
+                return false;
+            *field = value;
+            return true;
         }
         // `indexed_list` has checked the position.
         case Action::Index: {
@@ -185,9 +192,14 @@ private:
         }
         case Action::SetIndex: {
             Items* list = indexed_list(step);
-            if (list)
-                list->edit().data()[frame_[step.right].integer()] = frame_[step.result];
-            return list;
+            const V& value = frame_[step.result];
+            if (!list)
+                return false;
+            V& element = list->edit().data()[frame_[step.right].integer()];
+            if (value.is_inferred_int() && element.shape() != value.shape()) [[unlikely]]
+                return false;
+            element = value;
+            return true;
         }
         case Action::MakeRecord: return make_record(step);
         case Action::Unpack: return unpack(step);
@@ -235,9 +247,14 @@ private:
             const auto result = calculate(op, left.real(), right.real());
             return result && set(step, V(*result));
         }
-        // Integers of a type that are not negative as signed numbers give the same answer in 64 bits; the rest, and
-        // the shifts, are left to `generally`. There is no call here, which would cost the common case registers.
-        if (!left.is_int() || !right.is_int() || (left.integer() | right.integer()) < 0 || op >= Operator::ShiftLeft)
+        // Integers of a type give the same answer in 64 bits, unless one is an unsigned 64-bit number, which may lie
+        // past i64::MAX, or the remainder of the smallest by -1, which overflows with a result that fits: with a
+        // negative operand those are left to `generally`, and so are the shifts. There is no call here, which would
+        // cost the common case registers.
+        if (!left.is_int() || !right.is_int() || op >= Operator::ShiftLeft)
+            return false;
+        if ((left.integer() | right.integer()) < 0 &&
+            (op == Operator::Remainder || is_unsigned_wide(left.int_type()) || is_unsigned_wide(right.int_type())))
             return false;
         const auto result = calculate(op, left.integer(), right.integer());
         const IntType type = result_type(left, right);
@@ -257,10 +274,12 @@ private:
                jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
     }
 
-    // Whether two integers of any types compare as signed 64-bit numbers: not when one of them is negative as signed,
-    // for that one may be an unsigned number from 2^63 up.
+    // Whether two integers of any types compare as signed 64-bit numbers: not when one of them is negative as signed
+    // and of an unsigned 64-bit type, for then it is a number from 2^63 up.
     HOT static bool in_signed_order(const V& left, const V& right) {
-        return left.is_int() && right.is_int() && (left.integer() | right.integer()) >= 0;
+        return left.is_int() && right.is_int() &&
+               ((left.integer() | right.integer()) >= 0 ||
+                (!is_unsigned_wide(left.int_type()) && !is_unsigned_wide(right.int_type())));
     }
 
     // A comparison whose answer is kept rather than jumped on, as a closure's `|n| n % 3 != 0` gives.

@@ -31,6 +31,8 @@ struct CastTarget {
     Kind kind : 2 = Keep; // Keep: a name that is no number's leaves the value as it is
     IntType type : 4 = IntType::Inferred;
     bool declared : 1 = false;
+    // An untyped integer takes the type of the one in the step's `right`, the local that it is about to be stored in.
+    bool like_local : 1 = false;
 };
 CastTarget cast_target(std::string_view type_name);
 

@@ -371,8 +371,8 @@ private:
 
     // Whether `result` is read in a way that cannot be renamed.
     static bool reads_result_in_place(const Step& step) {
-        return step.action == Action::Swap || step.action == Action::StoreCell || !(written(step).second > 0 ||
-                                                                                   step.action == Action::SetIndex);
+        return step.action == Action::Swap || step.action == Action::StoreCell ||
+               !(written(step).second > 0 || step.action == Action::SetIndex);
     }
 
     // How often each register of the function is read, and which of its steps a jump leads to.
@@ -649,6 +649,8 @@ private:
         case Op::Neg: return negate();
         case Op::Not: return produce({.action = Action::Not, .left = pop_borrowed()});
         case Op::Cast: return cast(cast_target(image_.const_str(a)));
+        case Op::KeepType:
+            return produce({.action = Action::Cast, .cast = {.like_local = true}, .left = pop_owned(), .right = slot});
         case Op::IsVariant: return is_variant({V::Enum, a, b});
 
         case Op::Jump: before_going_to(a); return emit_last({.action = Action::Jump, .index = a});

@@ -14,7 +14,7 @@ using code::Ins;
 using code::Op;
 
 bool names_slot(Op op) {
-    return op >= Op::Load && op <= Op::LoadRef;
+    return (op >= Op::Load && op <= Op::LoadRef) || op == Op::KeepType;
 }
 
 bool is_valid(const Ins& ins, const Func& func, const code::Program& program) {

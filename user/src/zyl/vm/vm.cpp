@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "base/number.h"
 #include "base/try.h"
+#include "user/src/zyl/vm/integers.h"
 
 namespace kovra::zyl::vm {
 namespace {
@@ -183,17 +184,23 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::StoreRef:
         if (!left.is(V::Ref))
             return panic("*x = ... için değiştirilebilir başvuru gerekir (&mut)");
-        left.set_content(right);
+        // What a reference points at keeps its type, as a local does.
+        left.set_content(TRY(keeping_type(right, left.content())));
         return V();
 
     case Action::Neg: return negate(left);
-    case Action::Cast: return cast(left, step.cast);
+    case Action::Cast: return step.cast.like_local ? keeping_type(left, deref(right)) : cast(left, step.cast);
     case Action::Not: return invert(left);
     case Action::IsVariant: return V(deref(left).shape().matches(step.shape));
     case Action::GetField: return get_field(step, deref(left));
     case Action::SetField: return set_field(step, deref(left), right);
     case Action::Index: return index(left, right);
-    case Action::SetIndex: return set_index(left, right, frame[step.result]).transform([] { return V(); });
+    case Action::SetIndex: {
+        V value = frame[step.result];
+        if (value.is_inferred_int())
+            value = TRY(keeping_type(value, index(left, right).value_or(V())));
+        return set_index(left, right, std::move(value)).transform([] { return V(); });
+    }
     case Action::Unpack: unpack(deref(left), {frame.registers + step.result, step.count}); return V();
 
     case Action::MakeList: return make_list(arguments(step, frame), step.index == code::MAY_BE_COPY);
@@ -247,7 +254,7 @@ Result<V> Vm::set_field(Step& step, const V& owner, V value) {
     const size_t position = owner.is(V::Tuple) ? base::parse<size_t>(image_.const_str(step.index)).value_or(0)
                                                : TRY(find_field(step, owner));
     if (position < owner.fields().size())
-        owner.fields()[step.remember(owner, position)] = std::move(value);
+        owner.fields()[step.remember(owner, position)] = TRY(keeping_type(value, owner.fields()[position]));
     return V();
 }
 

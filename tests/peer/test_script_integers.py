@@ -1,0 +1,194 @@
+"""How an integer gets its type in a script, judged by rustc: each program must print what rustc's build of it prints
+and end with the same status, whichever door the integer comes in by."""
+
+import pytest
+
+from tests.script_tools import judged_by_rustc
+
+# Declarations that the programs below share. `n` is the number of arguments, 1, so that rustc cannot work a result
+# out while it compiles.
+PRELUDE = """
+#[derive(Debug, Clone, Copy)]
+struct Pixel { level: u8, mask: u32, count: usize }
+#[derive(Debug)]
+struct Pair(u8, i32);
+#[derive(Debug)]
+enum Shape { Dot(u16), Box { side: u8 } }
+#[derive(Debug)]
+struct Bag { words: std::collections::HashSet<String>, total: u32, name: String }
+fn take_u8(x: u8) -> u8 { x }
+fn take_set(s: std::collections::HashSet<char>) -> usize { s.len() }
+fn take_u64(x: u64) -> u64 { x }
+fn wide() -> i64 { let mut s = 0; for i in 0..10 { s += i * 1_000_000_000; } s }
+fn bump(r: &mut u8) { *r += 1; }
+fn total(v: &[i64]) -> i64 { v.iter().sum() }
+fn total_owned(v: Vec<i64>) -> i64 { v.iter().sum() }
+impl Pixel {
+    fn brighter(&mut self, by: u8) { self.level += by; }
+}
+struct Wide { level: i64 }
+fn levels() -> Vec<u8> { vec![1, 2] }
+struct Letters;
+impl Letters {
+    fn count(&self, s: std::collections::HashSet<char>) -> usize { s.len() }
+}
+"""
+
+# A struct's and a variant's declared field types type what is stored there: in a literal, an assignment and a
+# compound assignment.
+CASES = {
+    "a u8 field plus 250": "let p = Pixel { level: if n > 0 { 10 } else { 0 }, mask: 0, count: 0 };\nprintln!(\"{}\", p.level + 250);",
+    "a u8 field that holds the sum": "let p = Pixel { level: 10 * n as u8, mask: 0, count: 0 };\nlet q = p.level + 250;\n"
+                                     "println!(\"{}\", q);",
+    "!x of a u32 field": "let p = Pixel { level: 0, mask: 5, count: 0 };\nprintln!(\"{}\", !p.mask);",
+    "wrapping_add on a field": "let p = Pixel { level: 250, mask: 0, count: 0 };\nprintln!(\"{}\", p.level.wrapping_add(10));",
+    "a usize field below zero": "let p = Pixel { level: 0, mask: 0, count: n - 1 };\nprintln!(\"{}\", p.count - 1);",
+    "a struct updated from another": "let p = Pixel { level: 1, mask: 0, count: 0 };\n"
+                                      "let q = Pixel { level: if n > 0 { 250 } else { 0 }, ..p };\nprintln!(\"{}\", q.level + 10);",
+    "a field assigned": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\np.level = 200;\nprintln!(\"{}\", p.level + 100);",
+    "a field assigned past its range": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\np.mask = 7;\n"
+                                       "println!(\"{}\", p.mask.wrapping_sub(8));",
+    "a compound assignment to a field": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\np.level += 200;\n"
+                                        "p.level += 100;\nprintln!(\"{}\", p.level);",
+    "a field changed by a method": "let mut p = Pixel { level: 100, mask: 0, count: 0 };\np.brighter(100);\n"
+                                   "p.brighter(100);\nprintln!(\"{}\", p.level);",
+    "a tuple beside a tuple struct": "let mut t = (0, 0);\nt.0 = 300 + n;\nt.1 += 70000;\nprintln!(\"{:?}\", t);",
+    "a tuple struct": "let p = Pair(200, 7);\nprintln!(\"{} {:?}\", p.1 - 8, p);\nprintln!(\"{}\", p.0 + 100);",
+    "a tuple variant": "let s = Shape::Dot(65530);\nif let Shape::Dot(d) = s { println!(\"{}\", d + 10); }",
+    "a struct variant": "let s = Shape::Box { side: 255 };\nmatch s { Shape::Box { side } => println!(\"{}\", side + n as u8), _ => {} }",
+    "a vec of a let type": "let v: Vec<u8> = vec![200, 100];\nprintln!(\"{}\", v[0] + v[1]);",
+    "a repeated vec of a let type": "let v: Vec<u8> = vec![200; 2];\nprintln!(\"{}\", v[0] + v[1]);",
+    "an array of a let type": "let a: [u32; 2] = [1, 2];\nprintln!(\"{}\", a[n - 1] - a[n]);",
+    "a tuple of a let type": "let t: (u8, i64) = (if n > 0 { 250 } else { 0 }, 250);\nprintln!(\"{}\", t.1 + 10);\nprintln!(\"{}\", t.0 + 10);",
+    "a vec typed by one element": "let v = vec![1u8, 2, 3];\nprintln!(\"{}\", v[2] * 100);",
+    "a vec typed by a cast element": "let v = vec![200, n as u8];\nprintln!(\"{}\", v[0] + 100);",
+    "an array typed by its last element": "let a = [3, 4, 5usize];\nprintln!(\"{}\", a[n - 1] - a[n]);",
+    "a vec parameter": "fn f(v: Vec<u8>) -> u8 { v[0] + v[1] }\nprintln!(\"{}\", f(vec![200, 100]));",
+    "a closure's typed parameter": "let add = |a: u8, b: u8| a + b;\nprintln!(\"{}\", add(200, 100));",
+    "a closure's result type": "let f = |x: i64| -> u8 { 200 + x as u8 };\nprintln!(\"{}\", f(n as i64) + 100);",
+    "a closure's unsigned parameter below zero": "let dec = |x: u32| x - 1;\nprintln!(\"{}\", dec(0));",
+}
+
+# A variable keeps the type it has: an untyped value stored into it takes that type, with the range panic that a
+# `let` of that type gives.
+CASES |= {
+    "a u8 assigned an untyped value": "let mut x = 0u8;\nif n > 0 { x = 200; }\nprintln!(\"{}\", x + 100);",
+    "a u8 from a cast assigned": "let mut x = n as u8;\nif n > 0 { x = 255; }\nprintln!(\"{}\", x + 1);",
+    "a u32 from a function assigned": "fn f() -> u32 { 3 }\nlet mut x = f();\nif n > 0 { x = 0; }\nprintln!(\"{}\", x - 1);",
+    "a usize from a typed local assigned": "let a: usize = 5;\nlet mut b = a;\nif n > 0 { b = 0; }\nprintln!(\"{}\", b - 1);",
+    "an assigned literal past the range": "let mut x = 1u8;\nx = 255 + n as u8;\nprintln!(\"{}\", x);",
+    "an assigned value in a loop": "let mut x = 1u16;\nfor i in 0..3 { x = 30000 * (i + 1); }\nprintln!(\"{}\", x);",
+    "a typed local in a closure": "let mut x = 0u8;\nlet mut set = |v| x = v;\nset(200);\nprintln!(\"{}\", x + 100);",
+    "a maximum assigned": "let v: Vec<u8> = vec![3, 9];\nlet mut m = *v.iter().max().unwrap();\nm = 0;\nprintln!(\"{}\", m.wrapping_sub(1));",
+    "an element assigned past its range": "let v = vec![3u8];\nlet mut m = v.iter().copied().next().unwrap();\n"
+                                          "if n > 0 { m = 255; }\nm += 1;\nprintln!(\"{}\", m);",
+    "a boxed local assigned": "let v = vec![7u16];\nlet mut m = v.iter().copied().sum::<u16>();\n"
+                              "let mut reset = || m = 65535;\nreset();\nprintln!(\"{}\", m + n as u16);",
+    "a typed local changed through a reference": "let mut x = 1u8;\nlet r = &mut x;\n*r = 200;\nprintln!(\"{}\", x + 100);",
+    "an element of a declared list assigned": "let mut v: Vec<u8> = vec![0; 2];\nv[1] = 200;\nprintln!(\"{}\", v[1] + 100);",
+    "a field whose name two structs declare apart": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\n"
+                                                    "let mut w = Wide { level: 0 };\nw.level = 1000;\np.level = 255;\n"
+                                                    "println!(\"{}\", w.level);\nprintln!(\"{}\", p.level + n as u8);",
+    "an element of a list from a function assigned": "let mut v = levels();\nv[0] = 255;\nprintln!(\"{}\", v[0] + n as u8);",
+    "a shadowed local": "let x = 200u8;\nlet x = x as i32;\nlet mut y = x;\ny = 300;\nprintln!(\"{} {}\", x + 100, y);",
+}
+
+# The declared types of parameters, fields and results tell `collect`, `parse`, `sum` and `product` what to make.
+CASES |= {
+    "a HashSet parameter filled by collect": "println!(\"{}\", take_set(\"hello\".chars().collect()));",
+    "a u8 parameter given a sum": "let v = vec![200u8, 55];\nprintln!(\"{}\", take_u8(v.iter().sum()));",
+    "a u8 parameter given a parse": "println!(\"{}\", take_u8(\"255\".parse().unwrap()) as u32 + n as u32);",
+    "a u8 parameter given a parse past it": "println!(\"{:?}\", \"256\".parse::<u8>().is_ok());\n"
+                                             "println!(\"{}\", take_u8(\"256\".parse().unwrap_or(7)));",
+    "a u64 parameter given a product": "let v = vec![1u64 << 40, 1 << 20];\nprintln!(\"{}\", take_u64(v.iter().product()));",
+    "a field given collect": "let b = Bag { words: \"a b a\".split(' ').map(String::from).collect(), total: 0, name: String::new() };\n"
+                             "println!(\"{}\", b.words.len());",
+    "a field given a sum": "let v = vec![4_000_000_000u32, 200_000_000];\n"
+                           "let b = Bag { words: std::collections::HashSet::new(), total: v.iter().sum(), name: String::new() };\n"
+                           "println!(\"{}\", b.total);",
+    "a field given a String": "let b = Bag { words: std::collections::HashSet::new(), total: 0, name: \"ab\".chars().rev().collect() };\n"
+                              "println!(\"{}\", b.name);",
+    "a field assigned collect": "let mut b = Bag { words: std::collections::HashSet::new(), total: 0, name: String::new() };\n"
+                                "b.words = \"x y x\".split(' ').map(|s| s.to_string()).collect();\nb.name = \"cd\".chars().collect();\n"
+                                "println!(\"{} {}\", b.words.len(), b.name);",
+    "a returned parse": "fn f(s: &str) -> u8 { let v = s.parse().unwrap(); v }\nprintln!(\"{}\", f(\"200\") + 100);",
+    "a method's parameter given collect": "println!(\"{}\", Letters.count(\"hello\".chars().collect()));",
+}
+
+# The type of a `let` reaches the literals in its value.
+CASES |= {
+    "a u64 shift": "let big: u64 = 1 << 63;\nprintln!(\"{}\", big + n as u64);",
+    "a u8 sum of literals and a variable": "let x: u8 = 200 + n as u8 * 100;\nprintln!(\"{}\", x);",
+    "a u32 in the branches of an if": "let x: u32 = if n > 0 { 5 } else { 6 };\nprintln!(\"{}\", x.wrapping_sub(6));",
+    "an i8 negated": "let x: i8 = -(100 + n as i8 * 28);\nprintln!(\"{}\", x - 1);",
+    "a u8 in an Option": "let o: Option<u8> = Some(250);\nprintln!(\"{}\", o.unwrap() + 10);",
+    "a u16 in a block": "let x: u16 = { let k = 2 + n; k as u16 * 30000 };\nprintln!(\"{}\", x);",
+    "a returned shift": "fn f() -> u64 { 1 << 63 }\nprintln!(\"{}\", f() + n as u64);",
+    "an argument's shift": "println!(\"{}\", take_u64(1 << 63) + n as u64);",
+}
+
+# Integers that Rust infers from a later use.
+CASES |= {
+    "a local compared with a u32": "let limit: u32 = 3;\nlet mut k = 0;\nwhile k < limit { k += 1; }\n"
+                                   "println!(\"{}\", k.wrapping_sub(4));",
+    "a local passed to a u8 parameter": "let x = 200;\nprintln!(\"{}\", take_u8(x) + n as u8 * 100);",
+    "a local added to a usize": "let v = vec![1, 2];\nlet mut i = 0;\ni += v.len();\nprintln!(\"{}\", i - 3);",
+    "a local given to a u8 field": "let level = if n > 0 { 250 } else { 0 };\nlet p = Pixel { level, mask: 0, count: 0 };\nprintln!(\"{}\", p.level + 10);",
+    "a local returned as u16": "fn f() -> u16 { let x = 65535; x }\nprintln!(\"{}\", f() + n as u16);",
+    "a local assigned to a u8 place": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\nlet x = 255;\np.level = x;\n"
+                                      "println!(\"{}\", x + n as u8);",
+    "list elements that meet only literals": "let v = vec![2_000_000_000, 2_000_000_000];\nprintln!(\"{}\", v[0] + v[n]);",
+    "an array typed by a later use": "let a = [1, 2];\nlet x: u8 = 255;\nprintln!(\"{}\", a[n - 1] + x);",
+    "elements typed by a loop over them": "let v = vec![1, 2];\nlet mut t = 0u64;\nfor x in &v { t += x; }\n"
+                                          "let w = vec![2_000_000_000, 2_000_000_000];\nlet mut s = 0;\nfor x in w.iter() { s += x; }\n"
+                                          "println!(\"{} {}\", t, s);",
+    "a literal pushed into a declared list": "let mut v: Vec<u8> = Vec::new();\nv.push(200);\nv.insert(0, 100);\n"
+                                             "println!(\"{}\", v[1] + v[0]);",
+    "20! in untyped integers": "let mut f = 1;\nfor i in 1..=20 { f *= i; }\nprintln!(\"{}\", f);",
+    "a sum in untyped integers": "let mut s = 0;\nfor i in 0..100_000 { s += i; }\nprintln!(\"{}\", s);",
+    "an untyped product that fits an i32": "let mut f = 1;\nfor i in 1..=12 { f *= i; }\nprintln!(\"{}\", f);",
+    "an i64 declared": "let mut f: i64 = 1;\nfor i in 1..=20 { f *= i; }\nprintln!(\"{}\", f);",
+}
+
+
+# Where a use ties a variable to a type that is not followed here, it stays untyped rather than becoming an i32: it
+# must never panic where rustc's build runs.
+CASES |= {
+    "a result ties the locals that make it": "println!(\"{}\", wide());",
+    "a u64 from an assignment": "let big = 3_000_000_000u64;\nlet mut t = 0;\nt += big;\nt += big;\nprintln!(\"{}\", t);",
+    "an i64 sum over a list": "let v: Vec<i64> = vec![1 << 40, 5];\nlet mut acc = 0;\nfor x in &v { acc += x; }\n"
+                              "println!(\"{}\", acc);",
+    "a sum in a closure": "let v = vec![1i64 << 40];\nlet mut count = 0;\nv.iter().for_each(|x| count += x);\n"
+                          "println!(\"{}\", count);",
+    "a reference stays one": "let mut x = 5;\n{ let r = &mut x; *r += 1; }\nlet mut y = 5u8;\nbump(&mut y);\n"
+                             "let s = &mut y;\n*s += 1;\nprintln!(\"{} {}\", x, y);",
+    "a typed method's argument": "let mut p = Pixel { level: 0, mask: 0, count: 0 };\nlet by = 200;\np.brighter(by);\n"
+                                 "let c = 3_000_000_000;\np.count = c;\nprintln!(\"{} {}\", p.level, p.count);",
+    "a popped element": "let mut st = vec![1i64 << 40];\nlet mut total = 0;\n"
+                        "while let Some(top) = st.pop() { let next = top + 1; total += next; }\nprintln!(\"{}\", total);",
+    "a default past an unwrap": "let v: Vec<u64> = vec![];\nlet d = 3_000_000_000;\n"
+                                "println!(\"{}\", v.first().copied().unwrap_or(d));",
+    "a list given to an i64 slice": "let v = vec![3_000_000_000, 1];\nprintln!(\"{}\", total(&v));",
+    "a cloned list handed on": "let v = vec![3_000_000_000, 1];\nlet w = v.clone();\nprintln!(\"{} {:?}\", total_owned(w), v);",
+    "a list summed by an iterator": "let v = vec![2_000_000_000, 2_000_000_000];\nlet s: i64 = v.iter().sum();\n"
+                                    "println!(\"{}\", s);",
+    "a grid of zeros": "let mut g = vec![vec![0; 3]; 2];\ng[1][2] += 3_000_000_000i64;\nprintln!(\"{:?}\", g);",
+    "a value broken out of a loop": "let mut k = 0;\nlet r = loop { k += 1; if k == 5 { break k * 2; } };\nprintln!(\"{}\", r);",
+}
+
+
+# Negative integers of the narrow types, which the machine works out in 64 bits: every result must be the narrow one.
+for integer in ("i8", "i16", "i32"):
+    CASES[f"negative {integer} arithmetic"] = (
+        f"let a = -(n as {integer}) * 100;\nlet b = (n as {integer}) * 7;\nlet m = {integer}::MIN + n as {integer} - 1;\n"
+        "println!(\"{} {} {} {} {} {} {} {}\", a + b, a - b, a * -1, a / b, a % b, a & b, a | -b, a ^ b);\n"
+        "println!(\"{} {} {:?} {:?}\", m / 2, m % 7, m.checked_rem(-1), m.checked_mul(-1));\n"
+        "println!(\"{} {} {} {}\", a < -99, a > b, m <= a, -b >= a);")
+    CASES[f"a negative {integer} past its range"] = f"let m = {integer}::MIN + n as {integer} - 1;\nprintln!(\"{{}}\", m * 2 + 1);"
+
+
+@pytest.mark.parametrize("name", CASES)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    source = PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + CASES[name] + "\n}\n"
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs

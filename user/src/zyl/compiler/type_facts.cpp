@@ -1,0 +1,274 @@
+// What the declarations tell of the types of values: the types of fields, parameters and results, which reach the
+// literals and the calls of `collect`, `parse` and `sum` that make a value of such a type, and the integer type of an
+// expression where the declarations alone fix it. A local keeps the type that it is declared or first given.
+#include "base/ascii.h"
+#include "base/scope.h"
+#include "base/try.h"
+#include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/lexer.h"
+
+namespace kovra::zyl::compiler {
+namespace {
+
+using parser::Type;
+
+// A type written out, so that two declarations can be compared.
+std::string spelled(const Type& type) {
+    const auto list = [](const std::vector<Type>& types) {
+        std::string text;
+        for (const Type& each : types)
+            text += spelled(each) + ",";
+        return text;
+    };
+    return std::visit(base::Overloaded{
+                          [&](const Type::Path& path) { return path.name + "<" + list(path.args) + ">"; },
+                          [](const Type::Ref& reference) { return "&" + spelled(*reference.inner); },
+                          [&](const Type::Tuple& tuple) { return "(" + list(tuple.elems) + ")"; },
+                          [](const Type::Slice& slice) { return "[" + spelled(*slice.elem) + "]"; },
+                          [](const Type::Infer&) { return std::string("_"); },
+                      },
+                      type.form);
+}
+
+const Type* element_in(const Type* type) {
+    return type ? element_of(*type) : nullptr;
+}
+
+bool is_arithmetic(std::string_view op) {
+    return op == "+" || op == "-" || op == "*" || op == "/" || op == "%" || op == "&" || op == "|" || op == "^";
+}
+
+// Methods of the library whose result has one integer type, whatever they are called on.
+constexpr std::pair<std::string_view, std::string_view> LIBRARY_RESULTS[] = {
+    {"len", "usize"},         {"count", "usize"},        {"count_ones", "u32"}, {"count_zeros", "u32"},
+    {"leading_zeros", "u32"}, {"trailing_zeros", "u32"}, {"len_utf8", "usize"},
+};
+
+} // namespace
+
+void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
+    function_names.insert(func.name);
+    std::vector<const Type*>& parameters = parameter_types[function];
+    if (func.has_self)
+        parameters.push_back(nullptr);
+    for (const parser::Param& param : func.params)
+        parameters.push_back(&kept_types.emplace_back(param.ty));
+    if (func.ret)
+        result_types[function] = &kept_types.emplace_back(*func.ret);
+}
+
+const std::vector<Type>* Compiler::remember_fields(const std::vector<std::string>& names, std::vector<Type> types) {
+    const std::vector<Type>& kept = declared_fields.emplace_back(std::move(types));
+    for (size_t at = 0; at < names.size() && at < kept.size(); ++at) {
+        // A tuple's fields have the same names as positional ones.
+        if (base::ascii::is_digit(names[at].front()))
+            continue;
+        const auto [entry, is_new] = field_types.try_emplace(names[at], &kept[at]);
+        if (!is_new && entry->second && spelled(*entry->second) != spelled(kept[at]))
+            entry->second = nullptr;
+    }
+    return &kept;
+}
+
+const Type* Compiler::field_type(std::string_view name) const {
+    const auto found = field_types.find(name);
+    return found == field_types.end() ? nullptr : found->second;
+}
+
+const Type* Compiler::integer_type_node(std::string_view name) {
+    const auto [entry, is_new] = integer_type_nodes.try_emplace(std::string(name), nullptr);
+    if (is_new)
+        entry->second = &kept_types.emplace_back(Type::Path{std::string(name), {}});
+    return entry->second;
+}
+
+const Type* Compiler::list_type_node(std::string_view name) {
+    const auto [entry, is_new] = list_type_nodes.try_emplace(std::string(name), nullptr);
+    if (is_new)
+        entry->second = &kept_types.emplace_back(Type::Path{"Vec", {Type(Type::Path{std::string(name), {}})}});
+    return entry->second;
+}
+
+Outcome<void> Compiler::typed(const Expr& value, const Type* declared) {
+    if (!declared)
+        return expr(value);
+    const std::string_view type = integer_type(declared);
+    const auto compile = [&](const Expr& made) -> Outcome<void> {
+        TRY(expr(made));
+        if (!surely_of_type(made, type))
+            declare_type(type);
+        return {};
+    };
+    return with_collect_hint::reaches(value, *declared) ? compile(with_collect_hint::walk(value, *declared))
+                                                        : compile(value);
+}
+
+// Whether the machine gives the value that integer type whatever it holds, so that declaring it would change
+// nothing: a literal of the type, a cast, a local of the type that only its own stores change, an operator with
+// such an operand, or a function that declares it as its result.
+bool Compiler::surely_of_type(const Expr& value, std::string_view type) const {
+    if (type.empty())
+        return true;
+    if (const auto* literal = value.as<Expr::Int>())
+        return literal->suffix == type;
+    if (const auto* cast = value.as<Expr::Cast>())
+        return integer_type(&cast->ty) == type;
+    if (const Local* local = local_named_by(value))
+        return local->type == type && !local->boxed;
+    if (const auto* unary = value.as<Expr::Unary>())
+        return (unary->op == "-" || unary->op == "!") && surely_of_type(*unary->operand, type);
+    if (const auto* binary = value.as<Expr::Binary>()) {
+        if (binary->op == "<<" || binary->op == ">>")
+            return surely_of_type(*binary->lhs, type);
+        return is_arithmetic(binary->op) && (surely_of_type(*binary->lhs, type) || surely_of_type(*binary->rhs, type));
+    }
+    if (const auto* call = value.as<Expr::Call>()) {
+        const auto* callee = call->callee->as<Expr::Path>();
+        const auto function = callee ? find_function(segs(resolve_self(callee->segments))) : std::nullopt;
+        const auto result = function ? result_types.find(*function) : result_types.end();
+        return result != result_types.end() && integer_type(result->second) == type;
+    }
+    return false;
+}
+
+Outcome<uint32_t> Compiler::typed_args(std::span<const Expr> list, std::span<const Type* const> types) {
+    for (size_t at = 0; at < list.size(); ++at)
+        TRY(typed(list[at], at < types.size() ? types[at] : nullptr));
+    return list.size();
+}
+
+Outcome<uint32_t> Compiler::typed_args(std::span<const Expr> list, const std::vector<Type>* types) {
+    for (size_t at = 0; at < list.size(); ++at)
+        TRY(typed(list[at], types && at < types->size() ? &(*types)[at] : nullptr));
+    return list.size();
+}
+
+Outcome<uint32_t> Compiler::elements(std::span<const Expr> list) {
+    std::string_view shared;
+    for (const Expr& element : list) {
+        if (shared = known_integer_type(element); !shared.empty())
+            break;
+    }
+    if (shared.empty())
+        return args(list);
+    const Type* type = integer_type_node(shared);
+    for (const Expr& element : list)
+        TRY(known_integer_type(element).empty() ? typed(element, type) : expr(element));
+    return list.size();
+}
+
+void Compiler::type_by_first_value(Local& local, const Expr& value) {
+    if (!local.type.empty())
+        return;
+    local.type = known_integer_type(value);
+    if (!local.type.empty())
+        local.declared = integer_type_node(local.type);
+}
+
+std::string_view Compiler::library_result(std::string_view method) const {
+    const auto* library =
+        std::ranges::find(LIBRARY_RESULTS, method, &std::pair<std::string_view, std::string_view>::first);
+    // A script's own method of that name may give something else.
+    if (library == std::end(LIBRARY_RESULTS) || function_names.contains(method))
+        return {};
+    return library->second;
+}
+
+const std::vector<const Type*>* Compiler::method_parameters(const Expr& receiver, std::string_view name) {
+    std::string_view type_name;
+    const Type* elements = nullptr;
+    if (const Local* local = local_named_by(receiver)) {
+        if (local->name == "self" && fn_state.around.self_type)
+            type_name = *fn_state.around.self_type;
+        else if (local->declared)
+            type_name = held(*local->declared).name();
+        elements = local->declared ? element_of(*local->declared) : nullptr;
+    } else if (const auto* path = receiver.as<Expr::Path>(); path && path->segments.size() == 1) {
+        type_name = path->segments.front(); // a unit struct
+    }
+    // What a list of a declared element type is given.
+    if (elements && (name == "push" || name == "push_back" || name == "push_front" || name == "insert")) {
+        const auto [entry, is_new] = list_method_parameters.try_emplace({elements, name == "insert"});
+        if (is_new && name == "insert")
+            entry->second = {nullptr, integer_type_node("usize"), elements};
+        else if (is_new)
+            entry->second = {nullptr, elements};
+        return &entry->second;
+    }
+    if (type_name.empty() || (!structs.contains(type_name) && !enums.contains(type_name)))
+        return nullptr;
+    const auto function = fns.find(base::format("{}::{}", type_name, name));
+    if (function == fns.end())
+        return nullptr;
+    const auto parameters = parameter_types.find(function->second);
+    return parameters == parameter_types.end() ? nullptr : &parameters->second;
+}
+
+const Type* Compiler::element_type_of(const Expr& list) const {
+    if (const auto* member = list.as<Expr::Field>())
+        return element_in(field_type(member->name));
+    const Local* local = local_named_by(list);
+    return local ? element_in(local->declared) : nullptr;
+}
+
+bool Compiler::may_be_untyped_integer(const Expr& value) const {
+    if (value.is<Expr::Str, Expr::Float, Expr::Bool, Expr::Char, Expr::Unit, Expr::StructLit, Expr::Tuple, Expr::Array,
+                 Expr::Repeat, Expr::Closure, Expr::Range, Expr::Macro>())
+        return false;
+    return known_integer_type(value).empty();
+}
+
+std::string_view Compiler::known_integer_type(const Expr& value) const {
+    const auto of_tail = [&](const parser::Block& block) {
+        return block.tail ? known_integer_type(*block.tail) : std::string_view();
+    };
+    const auto either = [](std::string_view first, auto second) { return first.empty() ? second() : first; };
+
+    if (const auto* literal = value.as<Expr::Int>())
+        return literal->suffix == lexer::BEYOND_I64 ? "u64" : integer_type_named(literal->suffix);
+    if (const auto* cast = value.as<Expr::Cast>())
+        return integer_type(&cast->ty);
+    if (const auto* path = value.as<Expr::Path>()) {
+        if (const Local* local = path->segments.size() == 1 ? lookup(path->segments.front()) : nullptr)
+            return local->type;
+        if (path->segments.size() == 2 && (path->segments[1] == "MAX" || path->segments[1] == "MIN"))
+            return integer_type_named(path->segments[0]);
+        return {};
+    }
+    if (const auto* unary = value.as<Expr::Unary>())
+        return unary->op == "-" || unary->op == "!" ? known_integer_type(*unary->operand) : std::string_view();
+    if (const auto* binary = value.as<Expr::Binary>()) {
+        if (binary->op == "<<" || binary->op == ">>")
+            return known_integer_type(*binary->lhs);
+        if (!is_arithmetic(binary->op))
+            return {};
+        return either(known_integer_type(*binary->lhs), [&] { return known_integer_type(*binary->rhs); });
+    }
+    if (const auto* call = value.as<Expr::Call>()) {
+        const auto* callee = call->callee->as<Expr::Path>();
+        const auto function = callee ? find_function(segs(resolve_self(callee->segments))) : std::nullopt;
+        const auto result = function ? result_types.find(*function) : result_types.end();
+        return result == result_types.end() ? std::string_view() : integer_type(result->second);
+    }
+    if (const auto* call = value.as<Expr::MethodCall>())
+        return library_result(call->method);
+    if (const auto* member = value.as<Expr::Field>())
+        return integer_type(field_type(member->name));
+    if (const auto* element = value.as<Expr::Index>())
+        return element->index->is<Expr::Range>() ? std::string_view() : integer_type(element_type_of(*element->base));
+    if (const auto* branch = value.as<Expr::If>())
+        return either(of_tail(branch->then_block), [&] {
+            return branch->else_branch ? known_integer_type(*branch->else_branch) : std::string_view();
+        });
+    if (const auto* inner = value.as<Expr::Block>())
+        return of_tail(inner->block);
+    if (const auto* choice = value.as<Expr::Match>()) {
+        for (const Expr::Arm& arm : choice->arms) {
+            if (const std::string_view found = known_integer_type(arm.body); !found.empty())
+                return found;
+        }
+    }
+    return {};
+}
+
+} // namespace kovra::zyl::compiler

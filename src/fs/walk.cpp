@@ -1,6 +1,7 @@
 #include "fs/walk.h"
 
 #include "base/try.h"
+#include "fs/cache_shares.h"
 #include "fs/devices.h"
 #include "fs/mount.h"
 #include "fs/name_index.h"
@@ -201,8 +202,8 @@ constinit sync::SpinLock<RememberedFolders> REMEMBERED;
 
 // Entries that walks found, and names that they did not, by (volume, folder, name): each true while its seal holds
 // and its volume counts no change. In sets of a few slots, as many as fit into the budget; what goes to make room is
-// what no walk used since the hand passed it. An entry is made outside the lock and swapped into its slot, so that
-// nothing is allocated or freed under the lock.
+// what no walk used since the hand passed it, of what the owner who asks may take (fs/cache_shares.h). An entry is
+// made outside the lock and swapped into its slot, so that nothing is allocated or freed under the lock.
 struct KnownEntry {
     uint64_t volume = 0; // its serial; 0 for an empty slot
     uint64_t folder = 0;
@@ -212,6 +213,7 @@ struct KnownEntry {
     std::string name;
     std::optional<Found> found; // nothing: no such name
     Seal seal;
+    CacheShares::Account account = CacheShares::SYSTEM_ACCOUNT; // of the owner who used it last
 };
 
 struct KnownEntries {
@@ -221,12 +223,16 @@ struct KnownEntries {
 
     // Sets at first, which grow twofold as they fill, up to the budget: memory goes to entries as walks find them.
     static constexpr size_t FIRST_SETS = 512;
+    // The entries of each user that another's walks leave alone: his home, the folders of the programs he runs and
+    // the paths he comes back to, many times over.
+    static constexpr size_t OWNER_FLOOR = 4096;
 
     std::vector<KnownEntry> slots;
     std::vector<uint32_t> hashes; // of the slots, beside them so that a search reads none it passes
     std::vector<uint8_t> hands;   // per set
     size_t count = 0;
     size_t most_sets = 0;
+    CacheShares shares{0, OWNER_FLOOR};
 
     bool wants_room() const { return count * 4 > slots.size() * 3 && sets() < most_sets; }
 
@@ -244,8 +250,11 @@ struct KnownEntries {
         return nullptr;
     }
 
-    // Its own slot, an empty one, or one that no walk used since the hand passed.
-    KnownEntry& place_for(const KnownEntry& fresh) {
+    // Puts `fresh` into its own slot, an empty one, or one that no walk used since the hand passed, of those that
+    // its owner may take. What the slot held is then in `fresh`, to go once the lock is free. False, and nothing
+    // changed, where its set has no slot that the owner may take. An entry that `moving` puts into wider sets is
+    // charged already.
+    bool keep(KnownEntry& fresh, bool moving = false) {
         const size_t first = set_of(fresh.hash);
         const KnownEntry* own = find(fresh.volume, fresh.folder, fresh.hash, fresh.name);
         size_t at = own ? static_cast<size_t>(own - slots.data()) : first + WAYS;
@@ -253,15 +262,39 @@ struct KnownEntries {
             at = slots[empty].volume == 0 ? empty : at;
         if (at == first + WAYS) {
             uint8_t& hand = hands[first / WAYS];
+            size_t takeable = first + WAYS; // the first that the owner may take, used or not
             for (size_t tried = 0; tried < WAYS; ++tried) {
                 hand = (hand + 1) % WAYS;
-                if (!std::exchange(slots[first + hand].used, false))
+                KnownEntry& slot = slots[first + hand];
+                if (!shares.may_take(slot.account, fresh.account))
+                    continue;
+                if (takeable == first + WAYS)
+                    takeable = first + hand;
+                if (!std::exchange(slot.used, false)) {
+                    takeable = first + hand;
                     break;
+                }
             }
-            at = first + hand;
+            at = takeable;
         }
+        if (at == first + WAYS)
+            return false;
+        KnownEntry& slot = slots[at];
+        if (slot.volume != 0)
+            shares.uncharge(slot.account);
+        else
+            ++count;
+        if (!moving)
+            shares.charge(fresh.account);
         hashes[at] = fresh.hash;
-        return slots[at];
+        std::swap(slot, fresh);
+        return true;
+    }
+
+    void forget(KnownEntry& slot) {
+        shares.uncharge(slot.account);
+        slot.volume = 0;
+        --count;
     }
 };
 
@@ -300,6 +333,7 @@ void make_room() {
             std::swap(entries->hashes, entry_hashes);
             std::swap(entries->hands, entry_hands);
             entries->most_sets = most_entry_sets;
+            entries->shares.set_capacity(entries->slots.size());
         }
     }
     made.store(true, std::memory_order_release);
@@ -318,12 +352,10 @@ void widen_entries(size_t sets_then, size_t most_sets) {
     std::swap(entries->hashes, hashes);
     std::swap(entries->hands, hands);
     entries->count = 0;
+    entries->shares.set_capacity(entries->slots.size());
     for (KnownEntry& old : slots) {
-        if (old.volume == 0)
-            continue;
-        KnownEntry& slot = entries->place_for(old);
-        entries->count += slot.volume == 0;
-        std::swap(slot, old);
+        if (old.volume != 0 && !entries->keep(old, true))
+            entries->shares.uncharge(old.account);
     }
     entries.unlock();
 }
@@ -400,22 +432,23 @@ void forget_walks(uint64_t volume) {
     // An entry holds no volume, so emptying its slot is enough.
     auto known = KNOWN.lock();
     for (KnownEntry& slot : known->slots) {
-        if (slot.volume == volume) {
-            slot.volume = 0;
-            --known->count;
-        }
+        if (slot.volume == volume)
+            known->forget(slot);
     }
     known.unlock();
 }
 
-WalkMemory walk_memory() {
+WalkMemory walk_memory(uint32_t owner) {
     WalkMemory memory;
     {
         const auto remembered = REMEMBERED.lock();
         memory.folders = remembered->count;
         memory.folder_bytes = remembered->bytes;
     }
-    memory.entries = KNOWN.lock()->count;
+    const auto known = KNOWN.lock();
+    memory.entries = known->count;
+    CacheShares shares = known->shares;
+    memory.entries_of_owner = shares.held(shares.account_of(owner));
     return memory;
 }
 
@@ -515,6 +548,12 @@ FileSystem& Walker::lock(const Volume& volume) {
         see(volume);
     }
     return *held_->operator->();
+}
+
+// The account that the caches charge for this walk's owner, under the lock of the cache that `shares` belongs to.
+CacheShares::Account Walker::account(CacheShares& shares) {
+    account_ = shares.account_of(rights_->owner(), account_);
+    return account_;
 }
 
 // Read under the volume's lock, before anything else is: what the walk then reads of it is as true as the count.
@@ -634,6 +673,7 @@ Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string
         if (KnownEntry* known = entries->find(volume, *key, hash, name);
             known && known->changes == changes && known->seal.holds()) {
             known->used = true;
+            entries->shares.move(known->account, account(entries->shares));
             seal = known->seal;
             if (!known->found)
                 return std::unexpected(FsError::NotFound);
@@ -652,9 +692,8 @@ Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string
     KnownEntry fresh{volume, *key, changes, hash, true, std::string{name}, found ? std::optional{*found} : std::nullopt,
                      seal};
     auto entries = KNOWN.lock();
-    KnownEntry& slot = entries->place_for(fresh);
-    entries->count += slot.volume == 0;
-    std::swap(slot, fresh);
+    fresh.account = account(entries->shares);
+    (void)entries->keep(fresh);
     const bool widen = entries->wants_room();
     const size_t sets = entries->sets();
     const size_t most_sets = entries->most_sets;
@@ -864,6 +903,7 @@ Result<std::optional<Walk>> Walker::known_walk(std::string_view path, std::strin
             (known->found && known->found->entry.name != name))
             return std::nullopt;
         known->used = true;
+        entries->shares.move(known->account, account(entries->shares));
         seal = known->seal;
         found = known->found;
     }
@@ -922,6 +962,7 @@ public:
     bool may_open(const Walk&, uint32_t) const override { return true; }
     bool may_change_entry(const Walk&, bool) const override { return true; }
     bool may_change_mode(const Walk&) const override { return true; }
+    uint32_t owner() const override { return CacheShares::SYSTEM; }
 };
 
 constinit const Unlimited UNLIMITED;

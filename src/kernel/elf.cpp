@@ -46,6 +46,7 @@ public:
     }
     bool may_change_entry(const fs::Walk&, bool) const override { return false; }
     bool may_change_mode(const fs::Walk&) const override { return false; }
+    uint32_t owner() const override { return user_.owner(); }
 
 private:
     fs::UserRights user_;

@@ -78,20 +78,21 @@ public:
     }
 
     // An entry that `asker` used moves to his account.
-    constexpr void move(Account& charged, Account asker) {
+    constexpr void move(Account& charged, Account asker, size_t count = 1) {
         if (charged == asker)
             return;
-        uncharge(charged);
-        charge(asker);
+        uncharge(charged, count);
+        charge(asker, count);
         charged = asker;
     }
 
-    // Whether an entry charged to `holder` may go to make room for one of `asker`.
-    constexpr bool may_take(Account holder, Account asker) const {
+    // Whether an entry of `size` charged to `holder` may go to make room for one of `asker`: what the holder keeps
+    // after it still covers his floor.
+    constexpr bool may_take(Account holder, Account asker, size_t size = 1) const {
         if (holder == asker)
             return true;
         const size_t kept = holder == SYSTEM_ACCOUNT ? system_reserve() : user_floor();
-        return accounts_[holder].held > kept;
+        return accounts_[holder].held >= kept + size;
     }
 
     constexpr size_t held(Account account) const { return accounts_[account].held; }

@@ -126,38 +126,49 @@ size_t sets_for(size_t budget, size_t bytes, size_t ways) {
 
 // Remembered folders, found by the hash of their names in a set of a few slots, as many as fit into the budget. What
 // goes to make room is what no walk went on from since the hand last passed it, so that the folders which walks keep
-// coming back to stay, however many others one program walks through.
+// coming back to stay, however many others one program walks through; and only what the owner who asks may take
+// (fs/cache_shares.h), each folder charged by its bytes to the owner whose walk went on from it last.
 struct RememberedFolders {
     static constexpr size_t WAYS = 4;
     static constexpr size_t TYPICAL_BYTES = 1024; // a walk a few folders deep
+    // What each user's remembered folders keep from another's walks: a thousand walks a few folders deep.
+    static constexpr size_t OWNER_FLOOR = 1024 * TYPICAL_BYTES;
+    static constexpr size_t NONE = SIZE_MAX;
 
     std::vector<std::shared_ptr<const Remembered>> slots;
-    std::vector<uint32_t> hashes;  // of the slots' names, beside them so that a search reads none it passes
-    std::vector<uint8_t> used;     // by a walk since the hand passed
-    std::vector<uint8_t> next_way; // per set: which slot a new folder takes when all are in use
+    std::vector<uint32_t> hashes; // of the slots' names, beside them so that a search reads none it passes
+    std::vector<uint8_t> used;    // by a walk since the hand passed
+    std::vector<CacheShares::Account> accounts; // that each slot is charged to
+    std::vector<uint8_t> next_way;              // per set: which slot a new folder takes when all are in use
     size_t budget = 0;
     size_t bytes = 0;
     size_t count = 0;
     size_t hand = 0; // the next slot to look at when the budget is spent
+    CacheShares shares{0, OWNER_FLOOR};
 
     size_t sets() const { return next_way.size(); }
     size_t set_of(uint32_t hash) const { return (hash * 2654435761u >> 8) % sets() * WAYS; }
 
-    const std::shared_ptr<const Remembered>* find(uint32_t hash) {
+    const std::shared_ptr<const Remembered>* find(uint32_t hash, CacheShares::Account asker) {
         if (slots.empty())
             return nullptr;
         for (size_t at = set_of(hash); at < set_of(hash) + WAYS; ++at) {
             if (hashes[at] == hash && slots[at]) {
                 used[at] = true;
+                shares.move(accounts[at], asker, slots[at]->bytes);
                 return &slots[at];
             }
         }
         return nullptr;
     }
 
+    bool may_take(size_t at, CacheShares::Account asker) const {
+        return !slots[at] || shares.may_take(accounts[at], asker, slots[at]->bytes);
+    }
+
     // The slot for a folder of this hash: its own, an empty one, one unused since the hand passed, or the next of its
-    // set in turn.
-    size_t place_for(const Remembered& folder) {
+    // set in turn, of those that `asker` may take; `NONE` where he may take none.
+    size_t place_for(const Remembered& folder, CacheShares::Account asker) {
         const size_t first = set_of(folder.hash);
         for (size_t at = first; at < first + WAYS; ++at) {
             if (hashes[at] == folder.hash && slots[at] && slots[at]->names == folder.names)
@@ -168,12 +179,17 @@ struct RememberedFolders {
                 return at;
         }
         uint8_t& way = next_way[first / WAYS];
+        size_t takeable = NONE;
         for (size_t tried = 0; tried < WAYS; ++tried) {
             way = (way + 1) % WAYS;
+            if (!may_take(first + way, asker))
+                continue;
+            if (takeable == NONE)
+                takeable = first + way;
             if (!std::exchange(used[first + way], false))
-                break;
+                return first + way;
         }
-        return first + way;
+        return takeable;
     }
 
     // What goes is handed back, to be let go of once the lock is free: it may hold the last handle of a volume.
@@ -183,18 +199,29 @@ struct RememberedFolders {
         if (gone) {
             bytes -= gone->bytes;
             --count;
+            shares.uncharge(accounts[at], gone->bytes);
         }
         return gone;
     }
 
-    // The next slot that the hand empties: one that no walk used since it last passed.
-    std::shared_ptr<const Remembered> take_unused() {
+    // The next slot that the hand empties for `asker`: one that no walk used since it last passed.
+    std::shared_ptr<const Remembered> take_unused(CacheShares::Account asker) {
         for (size_t tried = 0; tried < 2 * slots.size(); ++tried) {
             hand = (hand + 1) % slots.size();
-            if (slots[hand] && !std::exchange(used[hand], false))
+            if (slots[hand] && may_take(hand, asker) && !std::exchange(used[hand], false))
                 return take(hand);
         }
         return nullptr;
+    }
+
+    void put(size_t at, std::shared_ptr<const Remembered> fresh, CacheShares::Account owner) {
+        bytes += fresh->bytes;
+        ++count;
+        hashes[at] = fresh->hash;
+        used[at] = true; // as new as any walk's
+        accounts[at] = owner;
+        shares.charge(owner, fresh->bytes);
+        slots[at] = std::move(fresh);
     }
 };
 
@@ -310,6 +337,7 @@ void make_room() {
     std::vector<std::shared_ptr<const Remembered>> folder_slots(folder_sets * RememberedFolders::WAYS);
     std::vector<uint32_t> folder_hashes(folder_slots.size());
     std::vector<uint8_t> folder_used(folder_slots.size());
+    std::vector<CacheShares::Account> folder_accounts(folder_slots.size());
     std::vector<uint8_t> folder_ways(folder_sets);
     const size_t most_entry_sets = sets_for(budget, KnownEntries::TYPICAL_BYTES, KnownEntries::WAYS);
     const size_t entry_sets = std::min(KnownEntries::FIRST_SETS, most_entry_sets);
@@ -322,8 +350,10 @@ void make_room() {
             std::swap(folders->slots, folder_slots);
             std::swap(folders->hashes, folder_hashes);
             std::swap(folders->used, folder_used);
+            std::swap(folders->accounts, folder_accounts);
             std::swap(folders->next_way, folder_ways);
             folders->budget = budget;
+            folders->shares.set_capacity(budget);
         }
     }
     {
@@ -444,6 +474,9 @@ WalkMemory walk_memory(uint32_t owner) {
         const auto remembered = REMEMBERED.lock();
         memory.folders = remembered->count;
         memory.folder_bytes = remembered->bytes;
+        memory.folder_budget = remembered->budget;
+        CacheShares shares = remembered->shares;
+        memory.folder_bytes_of_owner = shares.held(shares.account_of(owner));
     }
     const auto known = KNOWN.lock();
     memory.entries = known->count;
@@ -569,7 +602,7 @@ Result<bool> Walker::resume(Walk& walk, const Names& names) {
     std::shared_ptr<const Remembered> remembered;
     {
         auto folders = REMEMBERED.lock();
-        if (const auto* found = folders->find(names.folder_hash()))
+        if (const auto* found = folders->find(names.folder_hash(), account(folders->shares)))
             remembered = *found;
     }
     if (!remembered || !names.folder_is(remembered->names))
@@ -591,7 +624,7 @@ Result<bool> Walker::resume(Walk& walk, const Names& names) {
 
 // Keeps the folders of a walk whose names were all plain and whose steps are each sealed, and not /dev, whose nodes
 // come and go with the disks.
-void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then) const {
+void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then) {
     if (seen_count_ > MOST_SEEN || mount_changes() != mounts_then ||
         walk.depth() != names.of_folder() + 1 + walk.found())
         return;
@@ -636,21 +669,20 @@ void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then
     auto folders = REMEMBERED.lock();
     if (fresh->bytes > folders->budget / 4)
         return;
-    const size_t at = folders->place_for(*fresh);
+    const CacheShares::Account owner = account(folders->shares);
+    const size_t at = folders->place_for(*fresh, owner);
+    if (at == RememberedFolders::NONE)
+        return;
     dropped[taken++] = folders->take(at);
     while (folders->bytes + fresh->bytes > folders->budget && taken < dropped.size()) {
-        if (auto gone = folders->take_unused())
+        if (auto gone = folders->take_unused(owner))
             dropped[taken++] = std::move(gone);
         else
             break;
     }
     if (folders->bytes + fresh->bytes > folders->budget)
         return;
-    folders->bytes += fresh->bytes;
-    ++folders->count;
-    folders->hashes[at] = fresh->hash;
-    folders->used[at] = true; // as new as any walk's
-    folders->slots[at] = std::move(fresh);
+    folders->put(at, std::move(fresh), owner);
     folders.unlock();
 }
 
@@ -875,7 +907,7 @@ Result<std::optional<Walk>> Walker::known_walk(std::string_view path, std::strin
     std::shared_ptr<const Remembered> remembered;
     {
         auto folders = REMEMBERED.lock();
-        if (const auto* found = folders->find(names.folder_hash()))
+        if (const auto* found = folders->find(names.folder_hash(), account(folders->shares)))
             remembered = *found;
     }
     if (!remembered || !names.folder_is(remembered->names) || !remembered->no_mounts_below)

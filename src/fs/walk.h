@@ -157,7 +157,7 @@ private:
     FileSystem& lock(const Volume& volume);
     void see(const Volume& volume);
     Result<bool> resume(Walk& walk, const Names& names);
-    void remember(const Walk& walk, const Names& names, uint64_t mounts_then) const;
+    void remember(const Walk& walk, const Names& names, uint64_t mounts_then);
     Result<Found> look_up(FileSystem& files, const Step& folder, std::string_view name, Seal& seal);
     Result<void> refresh_last(Walk& walk);
     CacheShares::Account account(CacheShares& shares);
@@ -179,8 +179,10 @@ void forget_walks(uint64_t volume);
 struct WalkMemory {
     size_t folders = 0;
     size_t folder_bytes = 0;
+    size_t folder_budget = 0;
     size_t entries = 0;
-    size_t entries_of_owner = 0; // of the owner asked about
+    size_t folder_bytes_of_owner = 0; // of the owner asked about
+    size_t entries_of_owner = 0;
 };
 WalkMemory walk_memory(uint32_t owner = 0);
 

@@ -1,9 +1,12 @@
-// An array on the heap whose allocation may fail. Use it wherever the size comes from a file, a packet or a program:
-// a std::vector that cannot grow panics.
+// Arrays on the heap whose allocation may fail. Use one wherever the size comes from a file, a packet or a program:
+// a std::vector that cannot grow panics. `Buffer` holds plain items; `Vector` is a std::vector for where the result
+// has to be one, which grows through `try_reserve`.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -124,21 +127,72 @@ private:
     size_t capacity_ = 0;
 };
 
-// For where the result has to be a std::vector: makes room only after the heap has shown that it has it.
+// The allocator of a `Vector`: as std::allocator, except that it can be handed a block made beforehand, which its
+// next allocation of that size returns. So `try_reserve` makes the new storage with an allocation that may fail,
+// and the vector's growth into it cannot.
 template <class T>
-[[nodiscard]] bool try_reserve(std::vector<T>& items, uint64_t count) {
-    if (count > items.capacity()) {
-        void* trial = count <= items.max_size() ? ::operator new(count * sizeof(T), std::nothrow) : nullptr;
-        if (!trial)
-            return false;
-        ::operator delete(trial, count * sizeof(T));
-        items.reserve(count);
+class FallibleAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using is_always_equal = std::true_type;
+
+    constexpr FallibleAllocator() = default;
+    template <class U>
+    constexpr FallibleAllocator(const FallibleAllocator<U>&) {}
+
+    // A copy of a vector allocates its own.
+    FallibleAllocator select_on_container_copy_construction() const { return {}; }
+
+    T* allocate(size_t count) {
+        if (handed_ && count == handed_count_)
+            return std::exchange(handed_, nullptr);
+        return std::allocator<T>{}.allocate(count);
     }
+    void deallocate(T* items, size_t count) { std::allocator<T>{}.deallocate(items, count); }
+
+    template <class U>
+    friend constexpr bool operator==(const FallibleAllocator&, const FallibleAllocator<U>&) {
+        return true;
+    }
+
+private:
+    template <class U>
+    friend bool try_reserve(std::vector<U, FallibleAllocator<U>>& items, uint64_t count);
+
+    FallibleAllocator(T* handed, size_t count) : handed_(handed), handed_count_(count) {}
+
+    T* handed_ = nullptr;
+    size_t handed_count_ = 0;
+};
+
+// A std::vector whose size may come from outside: it grows through `try_reserve` and `try_resize`, which fail
+// instead of panicking when there is no memory.
+template <class T>
+using Vector = std::vector<T, FallibleAllocator<T>>;
+
+// Room for `count` items, or false and the items as they were. The new storage is the one allocation, and it may
+// fail; the items are then moved into it.
+template <class T>
+[[nodiscard]] bool try_reserve(Vector<T>& items, uint64_t count) {
+    if (count <= items.capacity())
+        return true;
+    if (count > items.max_size())
+        return false;
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "freed as std::allocator frees");
+    T* storage = static_cast<T*>(::operator new(count * sizeof(T), std::nothrow));
+    if (!storage)
+        return false;
+    Vector<T> larger(FallibleAllocator<T>{storage, count});
+    larger.reserve(count); // into the storage handed in: nothing is allocated that could fail
+    std::ranges::move(items, std::back_inserter(larger));
+    items = std::move(larger);
     return true;
 }
 
 template <class T>
-[[nodiscard]] bool try_resize(std::vector<T>& items, uint64_t count) {
+[[nodiscard]] bool try_resize(Vector<T>& items, uint64_t count) {
     if (!try_reserve(items, count))
         return false;
     items.resize(count);

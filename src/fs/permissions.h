@@ -32,6 +32,7 @@ public:
     bool may_change_entry(const Walk& walk, bool removing) const override;
     // Root, or the owner.
     bool may_change_mode(const Walk& walk) const override;
+    uint32_t owner() const override { return uid_; }
 
     bool may_access(const Walk& walk, Access access) const;
 

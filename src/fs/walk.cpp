@@ -1,6 +1,7 @@
 #include "fs/walk.h"
 
 #include "base/try.h"
+#include "fs/cache_shares.h"
 #include "fs/devices.h"
 #include "fs/mount.h"
 #include "fs/name_index.h"
@@ -125,38 +126,49 @@ size_t sets_for(size_t budget, size_t bytes, size_t ways) {
 
 // Remembered folders, found by the hash of their names in a set of a few slots, as many as fit into the budget. What
 // goes to make room is what no walk went on from since the hand last passed it, so that the folders which walks keep
-// coming back to stay, however many others one program walks through.
+// coming back to stay, however many others one program walks through; and only what the owner who asks may take
+// (fs/cache_shares.h), each folder charged by its bytes to the owner whose walk went on from it last.
 struct RememberedFolders {
     static constexpr size_t WAYS = 4;
     static constexpr size_t TYPICAL_BYTES = 1024; // a walk a few folders deep
+    // What each user's remembered folders keep from another's walks: a thousand walks a few folders deep.
+    static constexpr size_t OWNER_FLOOR = 1024 * TYPICAL_BYTES;
+    static constexpr size_t NONE = SIZE_MAX;
 
     std::vector<std::shared_ptr<const Remembered>> slots;
-    std::vector<uint32_t> hashes;  // of the slots' names, beside them so that a search reads none it passes
-    std::vector<uint8_t> used;     // by a walk since the hand passed
-    std::vector<uint8_t> next_way; // per set: which slot a new folder takes when all are in use
+    std::vector<uint32_t> hashes; // of the slots' names, beside them so that a search reads none it passes
+    std::vector<uint8_t> used;    // by a walk since the hand passed
+    std::vector<CacheShares::Account> accounts; // that each slot is charged to
+    std::vector<uint8_t> next_way;              // per set: which slot a new folder takes when all are in use
     size_t budget = 0;
     size_t bytes = 0;
     size_t count = 0;
     size_t hand = 0; // the next slot to look at when the budget is spent
+    CacheShares shares{0, OWNER_FLOOR};
 
     size_t sets() const { return next_way.size(); }
     size_t set_of(uint32_t hash) const { return (hash * 2654435761u >> 8) % sets() * WAYS; }
 
-    const std::shared_ptr<const Remembered>* find(uint32_t hash) {
+    const std::shared_ptr<const Remembered>* find(uint32_t hash, CacheShares::Account asker) {
         if (slots.empty())
             return nullptr;
         for (size_t at = set_of(hash); at < set_of(hash) + WAYS; ++at) {
             if (hashes[at] == hash && slots[at]) {
                 used[at] = true;
+                shares.move(accounts[at], asker, slots[at]->bytes);
                 return &slots[at];
             }
         }
         return nullptr;
     }
 
+    bool may_take(size_t at, CacheShares::Account asker) const {
+        return !slots[at] || shares.may_take(accounts[at], asker, slots[at]->bytes);
+    }
+
     // The slot for a folder of this hash: its own, an empty one, one unused since the hand passed, or the next of its
-    // set in turn.
-    size_t place_for(const Remembered& folder) {
+    // set in turn, of those that `asker` may take; `NONE` where he may take none.
+    size_t place_for(const Remembered& folder, CacheShares::Account asker) {
         const size_t first = set_of(folder.hash);
         for (size_t at = first; at < first + WAYS; ++at) {
             if (hashes[at] == folder.hash && slots[at] && slots[at]->names == folder.names)
@@ -167,12 +179,17 @@ struct RememberedFolders {
                 return at;
         }
         uint8_t& way = next_way[first / WAYS];
+        size_t takeable = NONE;
         for (size_t tried = 0; tried < WAYS; ++tried) {
             way = (way + 1) % WAYS;
+            if (!may_take(first + way, asker))
+                continue;
+            if (takeable == NONE)
+                takeable = first + way;
             if (!std::exchange(used[first + way], false))
-                break;
+                return first + way;
         }
-        return first + way;
+        return takeable;
     }
 
     // What goes is handed back, to be let go of once the lock is free: it may hold the last handle of a volume.
@@ -182,18 +199,29 @@ struct RememberedFolders {
         if (gone) {
             bytes -= gone->bytes;
             --count;
+            shares.uncharge(accounts[at], gone->bytes);
         }
         return gone;
     }
 
-    // The next slot that the hand empties: one that no walk used since it last passed.
-    std::shared_ptr<const Remembered> take_unused() {
+    // The next slot that the hand empties for `asker`: one that no walk used since it last passed.
+    std::shared_ptr<const Remembered> take_unused(CacheShares::Account asker) {
         for (size_t tried = 0; tried < 2 * slots.size(); ++tried) {
             hand = (hand + 1) % slots.size();
-            if (slots[hand] && !std::exchange(used[hand], false))
+            if (slots[hand] && may_take(hand, asker) && !std::exchange(used[hand], false))
                 return take(hand);
         }
         return nullptr;
+    }
+
+    void put(size_t at, std::shared_ptr<const Remembered> fresh, CacheShares::Account owner) {
+        bytes += fresh->bytes;
+        ++count;
+        hashes[at] = fresh->hash;
+        used[at] = true; // as new as any walk's
+        accounts[at] = owner;
+        shares.charge(owner, fresh->bytes);
+        slots[at] = std::move(fresh);
     }
 };
 
@@ -201,8 +229,8 @@ constinit sync::SpinLock<RememberedFolders> REMEMBERED;
 
 // Entries that walks found, and names that they did not, by (volume, folder, name): each true while its seal holds
 // and its volume counts no change. In sets of a few slots, as many as fit into the budget; what goes to make room is
-// what no walk used since the hand passed it. An entry is made outside the lock and swapped into its slot, so that
-// nothing is allocated or freed under the lock.
+// what no walk used since the hand passed it, of what the owner who asks may take (fs/cache_shares.h). An entry is
+// made outside the lock and swapped into its slot, so that nothing is allocated or freed under the lock.
 struct KnownEntry {
     uint64_t volume = 0; // its serial; 0 for an empty slot
     uint64_t folder = 0;
@@ -212,6 +240,7 @@ struct KnownEntry {
     std::string name;
     std::optional<Found> found; // nothing: no such name
     Seal seal;
+    CacheShares::Account account = CacheShares::SYSTEM_ACCOUNT; // of the owner who used it last
 };
 
 struct KnownEntries {
@@ -221,12 +250,16 @@ struct KnownEntries {
 
     // Sets at first, which grow twofold as they fill, up to the budget: memory goes to entries as walks find them.
     static constexpr size_t FIRST_SETS = 512;
+    // The entries of each user that another's walks leave alone: his home, the folders of the programs he runs and
+    // the paths he comes back to, many times over.
+    static constexpr size_t OWNER_FLOOR = 4096;
 
     std::vector<KnownEntry> slots;
     std::vector<uint32_t> hashes; // of the slots, beside them so that a search reads none it passes
     std::vector<uint8_t> hands;   // per set
     size_t count = 0;
     size_t most_sets = 0;
+    CacheShares shares{0, OWNER_FLOOR};
 
     bool wants_room() const { return count * 4 > slots.size() * 3 && sets() < most_sets; }
 
@@ -244,8 +277,11 @@ struct KnownEntries {
         return nullptr;
     }
 
-    // Its own slot, an empty one, or one that no walk used since the hand passed.
-    KnownEntry& place_for(const KnownEntry& fresh) {
+    // Puts `fresh` into its own slot, an empty one, or one that no walk used since the hand passed, of those that
+    // its owner may take. What the slot held is then in `fresh`, to go once the lock is free. False, and nothing
+    // changed, where its set has no slot that the owner may take. An entry that `moving` puts into wider sets is
+    // charged already.
+    bool keep(KnownEntry& fresh, bool moving = false) {
         const size_t first = set_of(fresh.hash);
         const KnownEntry* own = find(fresh.volume, fresh.folder, fresh.hash, fresh.name);
         size_t at = own ? static_cast<size_t>(own - slots.data()) : first + WAYS;
@@ -253,15 +289,39 @@ struct KnownEntries {
             at = slots[empty].volume == 0 ? empty : at;
         if (at == first + WAYS) {
             uint8_t& hand = hands[first / WAYS];
+            size_t takeable = first + WAYS; // the first that the owner may take, used or not
             for (size_t tried = 0; tried < WAYS; ++tried) {
                 hand = (hand + 1) % WAYS;
-                if (!std::exchange(slots[first + hand].used, false))
+                KnownEntry& slot = slots[first + hand];
+                if (!shares.may_take(slot.account, fresh.account))
+                    continue;
+                if (takeable == first + WAYS)
+                    takeable = first + hand;
+                if (!std::exchange(slot.used, false)) {
+                    takeable = first + hand;
                     break;
+                }
             }
-            at = first + hand;
+            at = takeable;
         }
+        if (at == first + WAYS)
+            return false;
+        KnownEntry& slot = slots[at];
+        if (slot.volume != 0)
+            shares.uncharge(slot.account);
+        else
+            ++count;
+        if (!moving)
+            shares.charge(fresh.account);
         hashes[at] = fresh.hash;
-        return slots[at];
+        std::swap(slot, fresh);
+        return true;
+    }
+
+    void forget(KnownEntry& slot) {
+        shares.uncharge(slot.account);
+        slot.volume = 0;
+        --count;
     }
 };
 
@@ -277,6 +337,7 @@ void make_room() {
     std::vector<std::shared_ptr<const Remembered>> folder_slots(folder_sets * RememberedFolders::WAYS);
     std::vector<uint32_t> folder_hashes(folder_slots.size());
     std::vector<uint8_t> folder_used(folder_slots.size());
+    std::vector<CacheShares::Account> folder_accounts(folder_slots.size());
     std::vector<uint8_t> folder_ways(folder_sets);
     const size_t most_entry_sets = sets_for(budget, KnownEntries::TYPICAL_BYTES, KnownEntries::WAYS);
     const size_t entry_sets = std::min(KnownEntries::FIRST_SETS, most_entry_sets);
@@ -289,8 +350,10 @@ void make_room() {
             std::swap(folders->slots, folder_slots);
             std::swap(folders->hashes, folder_hashes);
             std::swap(folders->used, folder_used);
+            std::swap(folders->accounts, folder_accounts);
             std::swap(folders->next_way, folder_ways);
             folders->budget = budget;
+            folders->shares.set_capacity(budget);
         }
     }
     {
@@ -300,6 +363,7 @@ void make_room() {
             std::swap(entries->hashes, entry_hashes);
             std::swap(entries->hands, entry_hands);
             entries->most_sets = most_entry_sets;
+            entries->shares.set_capacity(entries->slots.size());
         }
     }
     made.store(true, std::memory_order_release);
@@ -318,12 +382,10 @@ void widen_entries(size_t sets_then, size_t most_sets) {
     std::swap(entries->hashes, hashes);
     std::swap(entries->hands, hands);
     entries->count = 0;
+    entries->shares.set_capacity(entries->slots.size());
     for (KnownEntry& old : slots) {
-        if (old.volume == 0)
-            continue;
-        KnownEntry& slot = entries->place_for(old);
-        entries->count += slot.volume == 0;
-        std::swap(slot, old);
+        if (old.volume != 0 && !entries->keep(old, true))
+            entries->shares.uncharge(old.account);
     }
     entries.unlock();
 }
@@ -400,22 +462,26 @@ void forget_walks(uint64_t volume) {
     // An entry holds no volume, so emptying its slot is enough.
     auto known = KNOWN.lock();
     for (KnownEntry& slot : known->slots) {
-        if (slot.volume == volume) {
-            slot.volume = 0;
-            --known->count;
-        }
+        if (slot.volume == volume)
+            known->forget(slot);
     }
     known.unlock();
 }
 
-WalkMemory walk_memory() {
+WalkMemory walk_memory(uint32_t owner) {
     WalkMemory memory;
     {
         const auto remembered = REMEMBERED.lock();
         memory.folders = remembered->count;
         memory.folder_bytes = remembered->bytes;
+        memory.folder_budget = remembered->budget;
+        CacheShares shares = remembered->shares;
+        memory.folder_bytes_of_owner = shares.held(shares.account_of(owner));
     }
-    memory.entries = KNOWN.lock()->count;
+    const auto known = KNOWN.lock();
+    memory.entries = known->count;
+    CacheShares shares = known->shares;
+    memory.entries_of_owner = shares.held(shares.account_of(owner));
     return memory;
 }
 
@@ -517,6 +583,12 @@ FileSystem& Walker::lock(const Volume& volume) {
     return *held_->operator->();
 }
 
+// The account that the caches charge for this walk's owner, under the lock of the cache that `shares` belongs to.
+CacheShares::Account Walker::account(CacheShares& shares) {
+    account_ = shares.account_of(rights_->owner(), account_);
+    return account_;
+}
+
 // Read under the volume's lock, before anything else is: what the walk then reads of it is as true as the count.
 void Walker::see(const Volume& volume) {
     if (seen_count_ < MOST_SEEN)
@@ -530,7 +602,7 @@ Result<bool> Walker::resume(Walk& walk, const Names& names) {
     std::shared_ptr<const Remembered> remembered;
     {
         auto folders = REMEMBERED.lock();
-        if (const auto* found = folders->find(names.folder_hash()))
+        if (const auto* found = folders->find(names.folder_hash(), account(folders->shares)))
             remembered = *found;
     }
     if (!remembered || !names.folder_is(remembered->names))
@@ -552,7 +624,7 @@ Result<bool> Walker::resume(Walk& walk, const Names& names) {
 
 // Keeps the folders of a walk whose names were all plain and whose steps are each sealed, and not /dev, whose nodes
 // come and go with the disks.
-void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then) const {
+void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then) {
     if (seen_count_ > MOST_SEEN || mount_changes() != mounts_then ||
         walk.depth() != names.of_folder() + 1 + walk.found())
         return;
@@ -597,21 +669,20 @@ void Walker::remember(const Walk& walk, const Names& names, uint64_t mounts_then
     auto folders = REMEMBERED.lock();
     if (fresh->bytes > folders->budget / 4)
         return;
-    const size_t at = folders->place_for(*fresh);
+    const CacheShares::Account owner = account(folders->shares);
+    const size_t at = folders->place_for(*fresh, owner);
+    if (at == RememberedFolders::NONE)
+        return;
     dropped[taken++] = folders->take(at);
     while (folders->bytes + fresh->bytes > folders->budget && taken < dropped.size()) {
-        if (auto gone = folders->take_unused())
+        if (auto gone = folders->take_unused(owner))
             dropped[taken++] = std::move(gone);
         else
             break;
     }
     if (folders->bytes + fresh->bytes > folders->budget)
         return;
-    folders->bytes += fresh->bytes;
-    ++folders->count;
-    folders->hashes[at] = fresh->hash;
-    folders->used[at] = true; // as new as any walk's
-    folders->slots[at] = std::move(fresh);
+    folders->put(at, std::move(fresh), owner);
     folders.unlock();
 }
 
@@ -634,6 +705,7 @@ Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string
         if (KnownEntry* known = entries->find(volume, *key, hash, name);
             known && known->changes == changes && known->seal.holds()) {
             known->used = true;
+            entries->shares.move(known->account, account(entries->shares));
             seal = known->seal;
             if (!known->found)
                 return std::unexpected(FsError::NotFound);
@@ -652,9 +724,8 @@ Result<Found> Walker::look_up(FileSystem& files, const Step& folder, std::string
     KnownEntry fresh{volume, *key, changes, hash, true, std::string{name}, found ? std::optional{*found} : std::nullopt,
                      seal};
     auto entries = KNOWN.lock();
-    KnownEntry& slot = entries->place_for(fresh);
-    entries->count += slot.volume == 0;
-    std::swap(slot, fresh);
+    fresh.account = account(entries->shares);
+    (void)entries->keep(fresh);
     const bool widen = entries->wants_room();
     const size_t sets = entries->sets();
     const size_t most_sets = entries->most_sets;
@@ -836,7 +907,7 @@ Result<std::optional<Walk>> Walker::known_walk(std::string_view path, std::strin
     std::shared_ptr<const Remembered> remembered;
     {
         auto folders = REMEMBERED.lock();
-        if (const auto* found = folders->find(names.folder_hash()))
+        if (const auto* found = folders->find(names.folder_hash(), account(folders->shares)))
             remembered = *found;
     }
     if (!remembered || !names.folder_is(remembered->names) || !remembered->no_mounts_below)
@@ -864,6 +935,7 @@ Result<std::optional<Walk>> Walker::known_walk(std::string_view path, std::strin
             (known->found && known->found->entry.name != name))
             return std::nullopt;
         known->used = true;
+        entries->shares.move(known->account, account(entries->shares));
         seal = known->seal;
         found = known->found;
     }
@@ -922,6 +994,7 @@ public:
     bool may_open(const Walk&, uint32_t) const override { return true; }
     bool may_change_entry(const Walk&, bool) const override { return true; }
     bool may_change_mode(const Walk&) const override { return true; }
+    uint32_t owner() const override { return CacheShares::SYSTEM; }
 };
 
 constinit const Unlimited UNLIMITED;

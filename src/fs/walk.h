@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/cache_shares.h"
 #include "fs/metadata.h"
 #include "fs/stamps.h"
 #include "fs/volume.h"
@@ -112,6 +113,8 @@ public:
     virtual bool may_change_entry(const Walk& walk, bool removing) const = 0;
     // Change the mode bits of the entry that was found.
     virtual bool may_change_mode(const Walk& walk) const = 0;
+    // Whose share of the lookup caches the walk's entries are charged to: the uid, and 0 for the system's.
+    virtual uint32_t owner() const = 0;
 
 protected:
     ~Rights() = default;
@@ -154,11 +157,13 @@ private:
     FileSystem& lock(const Volume& volume);
     void see(const Volume& volume);
     Result<bool> resume(Walk& walk, const Names& names);
-    void remember(const Walk& walk, const Names& names, uint64_t mounts_then) const;
+    void remember(const Walk& walk, const Names& names, uint64_t mounts_then);
     Result<Found> look_up(FileSystem& files, const Step& folder, std::string_view name, Seal& seal);
     Result<void> refresh_last(Walk& walk);
+    CacheShares::Account account(CacheShares& shares);
 
     const Rights* rights_;
+    CacheShares::Account account_ = CacheShares::SYSTEM_ACCOUNT; // where the caches last found the owner's account
     std::optional<Volume> held_volume_;
     std::optional<Volume::Guard> held_;
     uint64_t holds_ = 0; // how often the lock was taken
@@ -174,9 +179,12 @@ void forget_walks(uint64_t volume);
 struct WalkMemory {
     size_t folders = 0;
     size_t folder_bytes = 0;
+    size_t folder_budget = 0;
     size_t entries = 0;
+    size_t folder_bytes_of_owner = 0; // of the owner asked about
+    size_t entries_of_owner = 0;
 };
-WalkMemory walk_memory();
+WalkMemory walk_memory(uint32_t owner = 0);
 
 // A walk with full rights that must find its entry.
 Result<Walk> walk_existing(std::string_view path);

@@ -61,7 +61,7 @@ struct Placed {
 } // namespace
 
 Surface::Surface(int32_t width, int32_t height)
-    : Image{std::vector<uint32_t>(pixel_count(width, height)), width, height} {}
+    : Image{base::Vector<uint32_t>(pixel_count(width, height)), width, height} {}
 
 Canvas Canvas::over(std::span<uint32_t> pixels, int32_t width, int32_t height) {
     base::ensure(pixels.size() >= pixel_count(width, height), "canvas larger than its buffer");

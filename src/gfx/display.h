@@ -36,7 +36,7 @@ struct Output {
 };
 
 struct Display {
-    std::vector<uint32_t> back; // 0x00RRGGBB, width * height; the pointer is never in it
+    base::Vector<uint32_t> back; // 0x00RRGGBB, width * height; the pointer is never in it
     int32_t width = 0;
     int32_t height = 0;
     canvas::Damage damage; // whoever draws adds to it

@@ -28,8 +28,8 @@ uint32_t average(const Image& image, Coverage columns, Coverage rows) {
 
 } // namespace
 
-std::vector<uint32_t> Image::scaled(uint32_t new_width, uint32_t new_height) const {
-    std::vector<uint32_t> result(size_t{new_width} * new_height);
+base::Vector<uint32_t> Image::scaled(uint32_t new_width, uint32_t new_height) const {
+    base::Vector<uint32_t> result(size_t{new_width} * new_height);
     if (width < 1 || height < 1)
         return result;
 

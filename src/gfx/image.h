@@ -6,15 +6,17 @@
 #include <span>
 #include <vector>
 
+#include "base/buffer.h"
+
 namespace gfx::png {
 
 struct Image {
-    std::vector<uint32_t> pixels; // 0xAARRGGBB with straight alpha, row by row from the top
+    base::Vector<uint32_t> pixels; // 0xAARRGGBB with straight alpha, row by row from the top
     int32_t width = 0;
     int32_t height = 0;
 
     // The pixels of this image resampled to the given size by alpha-weighted area averaging.
-    std::vector<uint32_t> scaled(uint32_t new_width, uint32_t new_height) const;
+    base::Vector<uint32_t> scaled(uint32_t new_width, uint32_t new_height) const;
 };
 
 // The largest that a picture will be drawn at. A decoder given one reduces a larger picture to fit it as it reads,
@@ -63,8 +65,8 @@ private:
     void emit_row();
 
     uint32_t height_ = 0;
-    std::vector<Coverage> columns_;
-    std::vector<Sums> sums_;
+    base::Vector<Coverage> columns_;
+    base::Vector<Sums> sums_;
     Image image_;
     uint32_t source_row_ = 0;
     uint32_t output_row_ = 0;

@@ -274,7 +274,7 @@ std::optional<Image> decode_reduced(const Chunks& chunks, Unfilter& rows, size_t
 
     Reducer reducer = TRY(Reducer::create(chunks.width, chunks.height, target));
     auto filtered = TRY(base::Buffer<>::create(1 + stride));
-    std::vector<uint32_t> pixels;
+    base::Vector<uint32_t> pixels;
     if (!base::try_resize(pixels, chunks.width))
         return std::nullopt;
 

@@ -57,7 +57,7 @@ private:
 };
 
 // Scales ARGB pixels by averaging areas, weighted by alpha.
-std::vector<uint32_t> scale_argb(std::span<const uint32_t> pixels, int32_t width, int32_t height, int32_t new_width,
-                                 int32_t new_height);
+base::Vector<uint32_t> scale_argb(std::span<const uint32_t> pixels, int32_t width, int32_t height, int32_t new_width,
+                                  int32_t new_height);
 
 } // namespace gui::wallpaper_art

@@ -183,8 +183,8 @@ uint32_t cover_sampler::operator()(int32_t x, int32_t y) const {
     return mix(along(row.first), along(row.second), row.weight);
 }
 
-std::vector<uint32_t> scale_argb(std::span<const uint32_t> pixels, int32_t width, int32_t height, int32_t new_width,
-                                 int32_t new_height) {
+base::Vector<uint32_t> scale_argb(std::span<const uint32_t> pixels, int32_t width, int32_t height, int32_t new_width,
+                                  int32_t new_height) {
     return Image{{pixels.begin(), pixels.end()}, width, height}.scaled(new_width, new_height);
 }
 

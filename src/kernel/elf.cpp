@@ -46,6 +46,7 @@ public:
     }
     bool may_change_entry(const fs::Walk&, bool) const override { return false; }
     bool may_change_mode(const fs::Walk&) const override { return false; }
+    uint32_t owner() const override { return user_.owner(); }
 
 private:
     fs::UserRights user_;
@@ -147,9 +148,9 @@ Result<uint64_t> build_stack(AddressSpace& space, const Arguments& arguments) {
     return records;
 }
 
-Result<Image> load_executable(Source source, std::string_view name, const Arguments& arguments) {
+Result<Image> load_executable(Source source, std::string_view name, const Arguments& arguments, uint32_t uid) {
     const Layout layout = TRY(parse(source.head, source.size));
-    AddressSpace space = TRY_OR(AddressSpace::create(), ImageError::OutOfMemory);
+    AddressSpace space = TRY_OR(AddressSpace::create(uid), ImageError::OutOfMemory);
     const uint64_t records = TRY(build_stack(space, arguments));
     TRY(load_segments(space, source.file, layout.segments));
 
@@ -182,7 +183,7 @@ abi::Errno LoadError::errno_() const {
 Result<Image> load(std::string_view path, const Arguments& arguments, uint32_t uid) {
     Source source = TRY(open_program(path, uid));
     if (!is_script(source.head))
-        return load_executable(std::move(source), fs::last_name(path), arguments);
+        return load_executable(std::move(source), fs::last_name(path), arguments, uid);
 
     const auto command = TRY_OR(interpreter_command(source.head), ImageError::NotElf);
     Arguments expanded(command.begin(), command.end());
@@ -191,7 +192,7 @@ Result<Image> load(std::string_view path, const Arguments& arguments, uint32_t u
         expanded.insert(expanded.end(), arguments.begin() + 1, arguments.end());
 
     // The interpreter is loaded as an executable, so one that is a script itself is refused.
-    return load_executable(TRY(open_program(fs::join("/", command.front()), uid)), fs::last_name(path), expanded);
+    return load_executable(TRY(open_program(fs::join("/", command.front()), uid)), fs::last_name(path), expanded, uid);
 }
 
 Result<sched::process::Started> spawn_with_uid(std::string_view path, const Arguments& arguments,

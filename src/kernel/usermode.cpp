@@ -29,7 +29,8 @@ base::Result<sched::process::Started> spawn(const Program& program) {
     constexpr std::string_view OUT_OF_MEMORY = "out of memory";
 
     const base::Bytes code{program.code, program.code_end};
-    auto space = AddressSpace::create();
+    const uint32_t uid = users::effective_uid();
+    auto space = AddressSpace::create(uid);
     if (!space || !space->map(USER_IMAGE_BASE, pages_for(code.size()), Protection::Executable) ||
         !space->map(USER_STACK_TOP - PAGE_SIZE, 1, Protection::ReadWrite))
         return std::unexpected(OUT_OF_MEMORY);
@@ -37,7 +38,7 @@ base::Result<sched::process::Started> spawn(const Program& program) {
 
     const auto process = std::make_shared<sched::process::Process>();
     process->name = program.name;
-    process->uid = users::effective_uid();
+    process->uid = uid;
     process->memory = std::move(space);
 
     const auto registers = sched::process::initial_registers(USER_IMAGE_BASE, USER_STACK_TOP);

@@ -3,16 +3,52 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "arch/x86_64/cpu.h"
 #include "base/try.h"
 #include "memory/paging.h"
 #include "memory/pmm.h"
+#include "memory/program_memory.h"
+#include "sync/spin_lock.h"
 
 namespace memory {
 namespace {
 
 using arch::x86_64::cpu::read_cr3;
+
+// The frames that each uid's programs hold: every page that an address space maps is charged to its owner.
+constinit sync::SpinLock<std::vector<ProgramMemory::Holding>> HOLDINGS;
+
+// Charges `frames` to `uid` where `ProgramMemory` lets him have them.
+bool take(uint32_t uid, uint64_t frames) {
+    const auto [total_frames, free_frames] = pmm::usage();
+    const uint64_t reserve = pmm::kernel_reserve(total_frames);
+    const ProgramMemory pool{total_frames - reserve};
+    const uint64_t spare = free_frames > reserve ? free_frames - reserve : 0;
+
+    auto holdings = HOLDINGS.lock();
+    if (!pool.admits(uid, frames, spare, *holdings))
+        return false;
+    const auto held = std::ranges::find(*holdings, uid, &ProgramMemory::Holding::uid);
+    if (held != holdings->end())
+        held->frames += frames;
+    else
+        holdings->push_back({uid, frames});
+    return true;
+}
+
+void give_back(uint32_t uid, uint64_t frames) {
+    if (frames == 0)
+        return;
+    auto holdings = HOLDINGS.lock();
+    const auto held = std::ranges::find(*holdings, uid, &ProgramMemory::Holding::uid);
+    if (held == holdings->end())
+        return;
+    held->frames -= std::min(frames, held->frames);
+    if (held->frames == 0)
+        holdings->erase(held);
+}
 
 uint64_t flags_for(Protection protection) {
     switch (protection) {
@@ -89,14 +125,17 @@ bool for_each_user_piece(uint64_t address, uint64_t length, bool write, Visit vi
 
 } // namespace
 
-std::optional<AddressSpace> AddressSpace::create() {
+std::optional<AddressSpace> AddressSpace::create(uint32_t owner) {
     if (!pmm::can_spare(1))
         return std::nullopt;
-    return AddressSpace{TRY(paging::create_root())};
+    return AddressSpace{TRY(paging::create_root()), owner};
 }
 
 std::optional<AddressSpace> AddressSpace::copy() const {
-    AddressSpace twin = TRY(create());
+    AddressSpace twin = TRY(create(owner_));
+    if (!take(owner_, charged_))
+        return std::nullopt;
+    twin.charged_ = charged_;
     twin.next_mapping_ = next_mapping_;
     if (!paging::copy_user_pages(root_, twin.root_))
         return std::nullopt;
@@ -104,15 +143,17 @@ std::optional<AddressSpace> AddressSpace::copy() const {
 }
 
 bool AddressSpace::map(uint64_t start, uint64_t page_count, Protection protection) {
-    if (!pmm::can_spare(page_count))
+    if (!pmm::can_spare(page_count) || !take(owner_, page_count))
         return false;
 
     for (uint64_t offset = 0; offset < page_count * PAGE_SIZE; offset += PAGE_SIZE) {
         if (!map_zeroed_page(root_, start + offset, flags_for(protection))) {
             paging::free_pages(root_, start, offset);
+            give_back(owner_, page_count);
             return false;
         }
     }
+    charged_ += page_count;
     return true;
 }
 
@@ -130,12 +171,15 @@ void AddressSpace::load(uint64_t address, base::Bytes bytes) {
 AddressSpace& AddressSpace::operator=(AddressSpace&& other) {
     std::swap(root_, other.root_);
     std::swap(next_mapping_, other.next_mapping_);
+    std::swap(owner_, other.owner_);
+    std::swap(charged_, other.charged_);
     return *this;
 }
 
 AddressSpace::~AddressSpace() {
     if (root_ != 0)
         paging::destroy_root(root_);
+    give_back(owner_, charged_);
 }
 
 bool user_range_accessible(uint64_t address, uint64_t length, bool write) {

@@ -15,8 +15,9 @@ enum class Protection { ReadOnly, ReadWrite, Executable };
 
 class AddressSpace {
 public:
-    // Each of these fails rather than eat into the kernel's reserve of memory.
-    static std::optional<AddressSpace> create();
+    // Each of these fails rather than eat into the kernel's reserve of memory, or into what `ProgramMemory` keeps
+    // for others than `owner`, the uid whose programs' pages it charges (memory/program_memory.h).
+    static std::optional<AddressSpace> create(uint32_t owner);
     std::optional<AddressSpace> copy() const;
 
     // Puts zeroed pages at an unused, page-aligned address: all of them, or none.
@@ -30,17 +31,21 @@ public:
 
     uint64_t root() const { return root_; }
 
-    AddressSpace(AddressSpace&& other) : root_(std::exchange(other.root_, 0)), next_mapping_(other.next_mapping_) {}
+    AddressSpace(AddressSpace&& other)
+        : root_(std::exchange(other.root_, 0)), next_mapping_(other.next_mapping_), owner_(other.owner_),
+          charged_(std::exchange(other.charged_, 0)) {}
     AddressSpace& operator=(AddressSpace&& other);
 
     // No processor may still be using it.
     ~AddressSpace();
 
 private:
-    explicit AddressSpace(uint64_t root) : root_(root) {}
+    AddressSpace(uint64_t root, uint32_t owner) : root_(root), owner_(owner) {}
 
     uint64_t root_;
     uint64_t next_mapping_ = USER_MAPPINGS_BASE;
+    uint32_t owner_;
+    uint64_t charged_ = 0; // frames of the pages it maps, charged to the owner
 };
 
 // These act on the active address space with the program's own rights, and go through the direct map: the kernel never

@@ -75,9 +75,13 @@ Usage usage() {
     return *allocator ? Usage{(*allocator)->total_frames(), (*allocator)->free_frames()} : Usage{};
 }
 
+uint64_t kernel_reserve(uint64_t total_frames) {
+    return std::min(total_frames / 8, 64 * MIB / PAGE_SIZE);
+}
+
 bool can_spare(uint64_t frames) {
     const auto [total_frames, free_frames] = usage();
-    const uint64_t reserve = std::min(total_frames / 8, 64 * MIB / PAGE_SIZE);
+    const uint64_t reserve = kernel_reserve(total_frames);
     return free_frames >= reserve && frames <= free_frames - reserve;
 }
 

@@ -31,6 +31,9 @@ Usage usage();
 // reserve for the allocations that must not fail.
 bool can_spare(uint64_t frames);
 
+// That reserve, on a machine of `total_frames`.
+uint64_t kernel_reserve(uint64_t total_frames);
+
 // Each gives a physical address, or nothing when no such memory is left.
 std::optional<uint64_t> alloc_frame();
 std::optional<uint64_t> alloc_zeroed_frame();

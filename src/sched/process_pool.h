@@ -1,6 +1,14 @@
-// Who may add a process to the table: a pool sized by memory, with a floor for every user and a reserve for the
-// system, so that one user's programs, forking without end, leave room for another user's and for root's. Pure, so
+// Who may add a process to the table: a pool sized by memory, with a reserve for the system and a floor for every
+// user, so that one user's programs, forking without end, leave room for another user's and for root's. Pure, so
 // that the host tests it; the table applies it under its own lock.
+//
+// The table holds `capacity` processes. An eighth of it is root's alone; root's programs (the system's) may take
+// any free place, the users' too. The rest is the users' room, and in it every user has a floor: what he may always
+// take, whatever the others hold. The floors are kept for every user who holds processes, for one more who is yet to
+// come, and never for fewer than `KEPT_FLOORS` users besides the one who asks, so that a user who signs in beside a
+// table that others have filled still finds his. The floor is `USER_FLOOR`, or less when that many floors would not
+// fit in the users' room. A user beyond his floor takes a place only if what stays free still holds every floor that
+// is not yet taken.
 #pragma once
 
 #include <algorithm>
@@ -19,9 +27,11 @@ public:
     static constexpr size_t KERNEL_THREADS = 384;
     // The room that only root's programs (the system's) may take: an eighth of the pool.
     static constexpr size_t SYSTEM_SHARE_DIVISOR = 8;
-    // Every user may have this many whatever others hold, for this many users at once.
+    // Every user may have this many whatever others hold, while that many floors fit.
     static constexpr size_t USER_FLOOR = 16;
-    static constexpr size_t FLOORED_USERS = 8;
+    // The floors kept beside a user who takes more than his own, at the least: one for each user who holds
+    // processes and one for a user to come, or this many when there are fewer.
+    static constexpr size_t KEPT_FLOORS = 8;
 
     // A pool for a machine with this much memory and this many kernel stacks.
     static constexpr ProcessPool for_machine(uint64_t memory_bytes, size_t kernel_stacks) {
@@ -34,11 +44,11 @@ public:
 
     constexpr size_t capacity() const { return capacity_; }
     constexpr size_t system_reserve() const { return capacity_ / SYSTEM_SHARE_DIVISOR; }
+    constexpr size_t user_room() const { return capacity_ - system_reserve(); }
 
-    // The room above the floors that the users share; a user beyond his floor takes from it.
-    constexpr size_t shared_room() const {
-        const size_t kept = system_reserve() + USER_FLOOR * FLOORED_USERS;
-        return capacity_ > kept ? capacity_ - kept : 0;
+    // Each user's floor while `users` users hold processes (the one who asks among them).
+    constexpr size_t floor(size_t users) const {
+        return std::min(USER_FLOOR, user_room() / (1 + std::max(KEPT_FLOORS, users)));
     }
 
     // How many processes one uid has in the table.
@@ -50,24 +60,39 @@ public:
     // Whether one more process of `uid` may enter, given what every uid holds.
     constexpr bool admits(uint32_t uid, std::span<const Holding> holdings) const {
         size_t total = 0;
-        size_t users = 0;  // processes of users, not root's
-        size_t beyond = 0; // of those, how many lie above their users' floors
+        size_t users_held = 0; // by users, not by root
         size_t own = 0;
+        size_t users = uid == ROOT ? 0 : 1; // holding users, the one who asks counted whether or not he holds
         for (const Holding& holding : holdings) {
             total += holding.count;
-            if (holding.uid == ROOT)
+            if (holding.uid == ROOT || holding.count == 0)
                 continue;
-            users += holding.count;
-            beyond += holding.count > USER_FLOOR ? holding.count - USER_FLOOR : 0;
-            own += holding.uid == uid ? holding.count : 0;
+            users_held += holding.count;
+            if (holding.uid == uid)
+                own = holding.count;
+            else
+                ++users;
         }
         if (total >= capacity_)
             return false;
         if (uid == ROOT)
             return true;
-        if (users >= capacity_ - system_reserve())
+        if (users_held >= user_room())
             return false;
-        return own < USER_FLOOR || beyond < shared_room();
+
+        const size_t each = floor(users);
+        if (own < each)
+            return true;
+
+        // Beyond his floor: what stays free must hold the rest of every other holder's floor and the floors of those
+        // yet to come.
+        size_t kept = each * (users <= KEPT_FLOORS ? KEPT_FLOORS + 1 - users : 1);
+        for (const Holding& holding : holdings) {
+            if (holding.uid != ROOT && holding.uid != uid && holding.count != 0)
+                kept += each - std::min(holding.count, each);
+        }
+        const size_t free = std::min(capacity_ - total, user_room() - users_held);
+        return free > kept;
     }
 
 private:

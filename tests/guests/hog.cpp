@@ -2,10 +2,13 @@
 //   hog crashes COUNT   runs itself under a name of 250 control characters, which forks COUNT children that
 //                       each crash
 //   hog names COUNT     makes COUNT empty files in his home under a path of about 3.5 KB of control characters
+//   hog memory MIB      maps memory a MiB at a time until the kernel says no, says how much, and holds it for MIB
+//                       seconds; as root, it maps MIB MiB and says whether it could
 #include "base/format.h"
 #include "base/number.h"
 #include "user/src/fs.h"
 #include "user/src/process.h"
+#include "user/src/sys.h"
 
 namespace {
 
@@ -57,6 +60,26 @@ int names(size_t count) {
     return 0;
 }
 
+uint64_t map_mib() {
+    return sys::call(sys::Call::Mmap, uint64_t{1} << 20).value_or(0);
+}
+
+int memory(size_t count) {
+    if (process::uid() == 0) {
+        size_t mapped = 0;
+        while (mapped < count && map_mib() != 0)
+            ++mapped;
+        say("root mapped {} of {} MiB", mapped, count);
+        return mapped == count ? 0 : 1;
+    }
+    size_t held = 0;
+    while (map_mib() != 0)
+        ++held;
+    say("{} MiB held", held);
+    sys::sleep_ms(count * 1000);
+    return 0;
+}
+
 } // namespace
 
 int kovra::main(Arguments arguments) {
@@ -68,5 +91,7 @@ int kovra::main(Arguments arguments) {
         return crash_children(count);
     if (command == "names")
         return names(count);
+    if (command == "memory")
+        return memory(count);
     return 2;
 }

@@ -1,10 +1,10 @@
-"""What one plain user can take from what everybody shares: the log's room and a backup's list. The program that fills
-them is tests/guests/hog.cpp."""
+"""What one user can take from what everybody shares: the log's room, a backup's list and the memory of programs. The
+program that fills them is tests/guests/hog.cpp."""
 
 import re
 
 from tests.harness.backups import make_backup
-from tests.harness.shell import Shell, add_two_accounts
+from tests.harness.shell import Shell, add_two_accounts, boot_shell
 
 
 def test_a_users_crashing_programs_push_out_no_record_of_a_sign_in(lab):
@@ -56,4 +56,15 @@ def test_a_home_just_under_half_the_list_leaves_the_others_whole(lab):
     shell.switch_user("ada")
     made = make_backup(shell, "/tmp")
     assert "bu ev yedeklenmedi" not in made and re.search(r"backup: \d+ dosya → \S+ \(0 hata\)", made), made
+    shell.machine.pull_the_plug()
+
+
+def test_a_users_programs_leave_memory_for_the_systems(lab):
+    disk = lab.disk("console", guests=["hog"])
+    shell = boot_shell(lab, disk)
+    shell.start("hog memory 3600 &")
+    held = int(shell.machine.wait_for(re.compile(r"hog: (\d+) MiB held"))[1])
+    assert held > 256, f"see {shell.machine.folder}"
+    # Root's programs (the agent, what the administrator runs with sudo) still start and get their memory.
+    assert "hog: root mapped 32 of 32 MiB" in shell.sudo("hog memory 32")
     shell.machine.pull_the_plug()

@@ -83,7 +83,7 @@ std::optional<Image> render_title_bar(const Desktop& desktop, const Window& wind
     const Rect glass = title_glass(bar).offset(-bar.x, -bar.y);
     canvas.glass_impl(glass, Window::corner_radius(), desktop.backdrop, bar.x, bar.y,
                       title_style(desktop.theme, active), true);
-    std::vector<uint8_t> coverage;
+    base::Vector<uint8_t> coverage;
     if (!base::try_resize(coverage, layer->pixels.size()))
         return std::nullopt;
     std::ranges::transform(layer->pixels, coverage.begin(), [](uint32_t colour) { return gfx::pixel::alpha(colour); });

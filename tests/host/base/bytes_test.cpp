@@ -63,4 +63,30 @@ TEST(Buffer, KeepsItsContentsWhenItGrowsOrCannot) {
     EXPECT_EQ(buffer.size(), 6u);
 }
 
+TEST(Vector, GrowsIntoTheOneAllocationThatMayFailAndKeepsItsItemsWhenItCannot) {
+    base::Vector<std::unique_ptr<int>> items;
+    items.push_back(std::make_unique<int>(7));
+    const int* seven = items[0].get();
+    ASSERT_TRUE(base::try_reserve(items, 1000));
+    EXPECT_EQ(items.capacity(), 1000u);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].get(), seven); // moved, not made again
+
+    EXPECT_FALSE(base::try_reserve(items, items.max_size() + 1));
+    EXPECT_FALSE(base::try_resize(items, UINT64_MAX));
+    EXPECT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].get(), seven);
+
+    // Once the storage handed in is taken, the vector grows and is copied as any other.
+    base::Vector<uint32_t> pixels{1, 2};
+    ASSERT_TRUE(base::try_resize(pixels, 3));
+    pixels.push_back(4);
+    for (int i = 0; i < 1000; ++i)
+        pixels.push_back(5);
+    const base::Vector<uint32_t> copy = pixels;
+    EXPECT_NE(copy.data(), pixels.data());
+    EXPECT_EQ(copy, pixels);
+    EXPECT_EQ((std::vector(copy.begin(), copy.begin() + 4)), (std::vector<uint32_t>{1, 2, 0, 4}));
+}
+
 } // namespace

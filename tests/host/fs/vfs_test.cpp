@@ -685,6 +685,78 @@ TEST_F(Walks, FoldersInTurnAreEachRememberedAndStillSeenToChange) {
     EXPECT_TRUE(fs::stat("/tmp/rr/d6/f"));
 }
 
+// One user who looks up more names than the entry cache holds pushes out none of what another user's walks or the
+// system's found: each keeps his floor, and the greedy one takes only the rest.
+TEST_F(Walks, OneUsersFloodOfNamesLeavesTheEntriesOfOthers) {
+    const fs::UserRights seven{7};
+    const fs::UserRights stranger{4242}; // no account has this uid
+    ASSERT_TRUE(fs::mkdir_as("/tmp/many", 0, 0, 0777));
+
+    std::string deep = "/tmp/sevens";
+    ASSERT_TRUE(fs::mkdir_as(deep, 7, 7, 0755));
+    for (int level = 0; level < 31; ++level) {
+        deep += base::format("/{}", level);
+        ASSERT_TRUE(fs::mkdir_as(deep, 7, 7, 0755));
+    }
+    put(deep + "/leaf", "");
+    // With a dot on the way, the walk looks up each name rather than go on from a folder that a walk remembered.
+    const std::string dotted = "/tmp/./" + deep.substr(5) + "/leaf";
+    ASSERT_TRUE(fs::stat(dotted, seven));
+    EXPECT_EQ(error_of(fs::stat("/tmp/many/first", stranger)), NotFound); // "tmp", which both pass, is his now
+    const size_t sevens = fs::walk_memory(7).entries_of_owner;
+    const size_t systems = fs::walk_memory(0).entries_of_owner;
+    ASSERT_GE(sevens, 31u);
+
+    const size_t flood = 2 * fs::walk_memory().entries + 200'000;
+    for (size_t number = 0; number < flood; ++number)
+        ASSERT_EQ(error_of(fs::stat(base::format("/tmp/many/n{}", number), stranger)), NotFound) << number;
+    EXPECT_EQ(fs::walk_memory(7).entries_of_owner, sevens);
+    EXPECT_EQ(fs::walk_memory(0).entries_of_owner, systems);
+    EXPECT_GT(fs::walk_memory(4242).entries_of_owner, 10 * (sevens + systems));
+
+    EXPECT_TRUE(fs::stat(dotted, seven));
+    EXPECT_GE(fs::walk_memory(7).entries_of_owner, sevens);
+}
+
+// One user who walks through more folders than walks can remember pushes out none of those that another user's walks
+// go on from, nor the system's.
+TEST_F(Walks, OneUsersWalksThroughManyFoldersLeaveTheWalksOfOthers) {
+    const fs::UserRights seven{7};
+    const fs::UserRights stranger{4242};
+    ASSERT_TRUE(fs::mkdir_as("/tmp/rr7", 7, 7, 0755));
+    for (int folder = 0; folder < 40; ++folder) {
+        ASSERT_TRUE(fs::mkdir_as(base::format("/tmp/rr7/d{}", folder), 7, 7, 0755));
+        put(base::format("/tmp/rr7/d{}/f", folder), "");
+        ASSERT_TRUE(fs::stat(base::format("/tmp/rr7/d{}/f", folder), seven));
+    }
+    // Deep folders of long names, so that each walk of the stranger's that is remembered is large: some thirty fill
+    // what walks remember.
+    std::string deep = "/tmp/wide";
+    ASSERT_TRUE(fs::mkdir_as(deep, 0, 0, 0777));
+    for (int level = 0; level < 60; ++level) {
+        deep += "/" + std::string(200 - 3, 'n') + base::format("{:03}", level);
+        ASSERT_EQ(error_of(fs::mkdir_as(deep, 0, 0, 0777)), std::nullopt) << level;
+    }
+    ASSERT_TRUE(fs::stat("/tmp/rr7/d0/f", seven));
+    EXPECT_EQ(error_of(fs::stat(deep + "/nothing", stranger)), NotFound); // "tmp", which both pass, is his now
+    const size_t sevens = fs::walk_memory(7).folder_bytes_of_owner;
+    const size_t systems = fs::walk_memory(0).folder_bytes_of_owner;
+    ASSERT_GT(sevens, 0u);
+
+    constexpr int FOLDERS = 100;
+    for (int folder = 0; folder < FOLDERS; ++folder)
+        ASSERT_TRUE(fs::mkdir_as(base::format("{}/d{}", deep, folder), 4242, 4242, 0755));
+    for (int round = 0; round < 2; ++round) {
+        for (int folder = 0; folder < FOLDERS; ++folder)
+            ASSERT_EQ(error_of(fs::stat(base::format("{}/d{}/none", deep, folder), stranger)), NotFound);
+    }
+    // He took the rest: the system's walks beyond its reserve (an eighth), which made his folders, too.
+    const size_t budget = fs::walk_memory().folder_budget;
+    EXPECT_GT(fs::walk_memory(4242).folder_bytes_of_owner, budget / 2);
+    EXPECT_EQ(fs::walk_memory(7).folder_bytes_of_owner, sevens);
+    EXPECT_GE(fs::walk_memory(0).folder_bytes_of_owner, std::min(systems, budget / 8));
+}
+
 // What walks remember of a name goes with each change of that name, on every file system: each answer is read first,
 // so that it is remembered, and read again after the change, by a second walker with rights of its own too.
 TEST_F(Walks, EachChangeOfANameIsSeenThroughWhatWalksRemember) {
@@ -835,6 +907,7 @@ TEST_F(Walks, AFolderSwappedBetweenTheCheckAndTheActIsJudgedAsItIsThen) {
             return user.may_change_entry(walk, removing);
         }
         bool may_change_mode(const fs::Walk& walk) const override { return user.may_change_mode(walk); }
+        uint32_t owner() const override { return user.owner(); }
 
         fs::UserRights user{7};
         mutable bool swapped = false;

@@ -342,10 +342,10 @@ TEST(Rects, IntersectTamesEdgesThatOverflow) {
 
 TEST(Scaling, AveragesByAlphaAndRepeatsWhenEnlarging) {
     const Image image{{0xFF300000, 0xFF006000, 0xFF000090, 0x00FFFFFF}, 2, 2};
-    EXPECT_EQ(image.scaled(1, 1), (std::vector<uint32_t>{0xBF102030}));
-    EXPECT_EQ(image.scaled(2, 2), (std::vector<uint32_t>{0xFF300000, 0xFF006000, 0xFF000090, 0}));
-    EXPECT_EQ(image.scaled(3, 1), (std::vector<uint32_t>{0xFF180048, 0xFF180048, 0x7F006000}));
-    EXPECT_EQ(Image{}.scaled(2, 1), (std::vector<uint32_t>{0, 0}));
+    EXPECT_EQ(image.scaled(1, 1), (base::Vector<uint32_t>{0xBF102030}));
+    EXPECT_EQ(image.scaled(2, 2), (base::Vector<uint32_t>{0xFF300000, 0xFF006000, 0xFF000090, 0}));
+    EXPECT_EQ(image.scaled(3, 1), (base::Vector<uint32_t>{0xFF180048, 0xFF180048, 0x7F006000}));
+    EXPECT_EQ(Image{}.scaled(2, 1), (base::Vector<uint32_t>{0, 0}));
 }
 
 } // namespace

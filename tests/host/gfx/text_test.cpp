@@ -12,7 +12,7 @@ using namespace gfx::text;
 using gfx::canvas::Canvas;
 using gfx::canvas::Rect;
 using gfx::canvas::Surface;
-using Pixels = std::vector<uint32_t>;
+using Pixels = base::Vector<uint32_t>;
 
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 

@@ -77,7 +77,7 @@ TEST_F(Apps, ACachedIconLooksLikeOneDrawnDirectly) {
     for (const bool with_picture : {false, true}) {
         if (with_picture)
             app.image =
-                std::make_shared<apps::ImageIcon>(Image{std::vector<uint32_t>(200 * 100, 0xFF204080), 200, 100});
+                std::make_shared<apps::ImageIcon>(Image{base::Vector<uint32_t>(200 * 100, 0xFF204080), 200, 100});
 
         Surface direct{100, 100};
         Canvas canvas = direct.canvas();

@@ -80,14 +80,14 @@ private:
         }
     }
 
-    static std::span<const uint32_t> between(const std::vector<uint32_t>& offsets, size_t from, size_t to) {
+    static std::span<const uint32_t> between(const base::Vector<uint32_t>& offsets, size_t from, size_t to) {
         const auto first = std::ranges::lower_bound(offsets, from);
         return {first, std::lower_bound(first, offsets.end(), to)};
     }
 
     base::Bytes file_;
-    std::vector<uint32_t> all_;
-    std::array<std::vector<uint32_t>, STREAMS> streams_;
+    base::Vector<uint32_t> all_;
+    std::array<base::Vector<uint32_t>, STREAMS> streams_;
 };
 
 // The first header of the stream at or after `offset`, over no more junk than a damaged file puts between two frames.

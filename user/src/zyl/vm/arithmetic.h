@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "base/math.h"
-#include "user/src/web/fmath.h"
 #include "user/src/zyl/code.h"
+#include "user/src/zyl/vm/float_math.h"
 
 namespace kovra::zyl::vm {
 
@@ -51,7 +51,7 @@ namespace kovra::zyl::vm {
     case Subtract: return left - right;
     case Multiply: return left * right;
     case Divide: return left / right;
-    case Remainder: return left - right * web::fmath::trunc(left / right);
+    case Remainder: return fmath::remainder(left, right);
     default: return std::nullopt;
     }
 }

@@ -1,7 +1,6 @@
-// The functions that a script calls by path. Boxes wrap nothing, and durations and instants are milliseconds.
+// The functions that a script calls by path. Boxes wrap nothing. Durations and instants are in time.cpp.
 #include <algorithm>
 
-#include "base/math.h"
 #include "base/number.h"
 #include "base/text.h"
 #include "base/try.h"
@@ -158,13 +157,8 @@ constexpr Native FUNCTIONS[] = {
     {"process::exit exit", exit},
     {"panic", [](const Call& call) -> Result<V> { return panic(TRY(call.str_arg()).text()); }},
 
-    {"Duration::from_secs",
-     [](const Call& call) -> Result<V> {
-         return V(TRY_OR(base::checked_mul(TRY(call.int_arg()), int64_t{1000}), panic("aritmetik taşma")));
-     }},
-    {"Duration::from_millis", [](const Call& call) -> Result<V> { return V(TRY(call.int_arg())); }},
-    {"Instant::now kovra::uptime_ms", [](const Call& call) { return call.vm.host().now_ms(); }},
-    {"sleep thread::sleep kovra::sleep_ms", sleep},
+    {"kovra::uptime_ms", [](const Call& call) { return call.vm.host().now_ms(); }},
+    {"kovra::sleep_ms", sleep},
     {"kovra::random", random},
     {"kovra::clear", [](const Call& call) { call.vm.host().write("\x1b[2J\x1b[H", false); }},
 };

@@ -173,6 +173,8 @@ Family family(size_t index) {
     case V::Map: return {map_methods(), "eşleme"};
     case V::Entry: return {entry_methods(), "entry", "yok"};
     case V::Stdin: return {STDIN_METHODS, "Stdin", "yok"};
+    case V::Duration: return {duration_methods(), "Duration"};
+    case V::Instant: return {instant_methods(), "Instant"};
     case OPTION_FAMILY: return {option_methods(), "Option/Result"};
     case ORDERING_FAMILY: return {ORDERING_METHODS, "Ordering", "yok"};
     default: return {};
@@ -271,6 +273,8 @@ Result<V> Vm::builtin(Selector& selector, const Arguments& arguments) {
     const Native*& native = selector.by_family.front().native;
     if (!native)
         native = find_native(builtin_functions(), selector.name);
+    if (!native)
+        native = find_native(time_functions(), selector.name);
     if (native)
         return vm::run(*native, selector, {*this, Call::NOTHING, arguments, {}, selector.name});
 
@@ -302,6 +306,8 @@ std::string kind_name(const Vm& vm, const V& wrapped) {
     case V::Fn: return "kapanış";
     case V::Iterator: return "yineleyici";
     case V::Stdin: return "Stdin";
+    case V::Duration: return "Duration";
+    case V::Instant: return "Instant";
     default: return "entry";
     }
 }

@@ -135,7 +135,7 @@ using Natives = std::span<const Native>;
 const Native* find_native(Natives table, std::string_view name);
 
 // Receivers that answer the same methods: one family for each kind, and the built-in enums apart.
-constexpr size_t OPTION_FAMILY = V::Entry + 1; // Result too
+constexpr size_t OPTION_FAMILY = V::Instant + 1; // Result too
 constexpr size_t ORDERING_FAMILY = OPTION_FAMILY + 1;
 constexpr size_t FAMILY_COUNT = ORDERING_FAMILY + 1;
 
@@ -156,6 +156,9 @@ Natives iterator_adapters();
 Natives map_methods();
 Natives entry_methods();
 Natives option_methods();
+Natives time_functions();
+Natives duration_methods();
+Natives instant_methods();
 
 // `parse` and `from_str_radix`: an `Ok` integer within the range of the named type, or an `Err` that says why not.
 V parse_integer(std::string_view text, unsigned radix, std::string_view type);

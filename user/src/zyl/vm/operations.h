@@ -27,11 +27,23 @@ struct CastTarget {
     Kind kind : 2 = Keep; // Keep: a name that is no number's leaves the value as it is
     IntType type : 4 = IntType::Inferred;
     bool declared : 1 = false;
+    bool single : 1 = false; // of a Float: f32
 };
 CastTarget cast_target(std::string_view type_name);
 
 // Integers wrap to the target's bits and floats saturate to its range, as in Rust.
 Result<V> cast(const V& value, CastTarget target);
+
+// The operators of durations and instants.
+Result<V> time_binary(code::Operator op, const V& left, const V& right);
+
+inline bool is_time(const V& value) {
+    return value.is(V::Duration) || value.is(V::Instant);
+}
+
+// As Rust's Debug writes them; a duration with the digits of a precision.
+void append_duration(std::string& out, uint64_t nanoseconds, std::optional<size_t> precision);
+void append_instant(std::string& out, uint64_t nanoseconds);
 
 // `flags` as those of the instruction; without an end, `end` is not read, and without a start `start` is 0.
 Result<V> make_range(const V& start, const V& end, uint32_t flags);

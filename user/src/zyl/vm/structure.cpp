@@ -31,6 +31,8 @@ Order mixed_order(int64_t integer, double real) {
 }
 
 Order numbers_order(const V& left, const V& right) {
+    if (left.is_float() && right.is_float()) // of two float types
+        return order_of(left.real(), right.real());
     if (left.is_int())
         return mixed_order(left.integer(), right.real());
     const Order reversed = mixed_order(right.integer(), left.real());
@@ -38,6 +40,8 @@ Order numbers_order(const V& left, const V& right) {
 }
 
 bool numbers_equal(const V& left, const V& right) {
+    if (left.is_float() && right.is_float())
+        return left.real() == right.real();
     const double real = left.is_float() ? left.real() : right.real();
     return !__builtin_isnan(real) && numbers_order(left, right) == Order::Equal;
 }
@@ -154,7 +158,9 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     case V::Unit: return true;
     case V::Int:
     case V::Bool:
-    case V::Char: return left.integer() == right.integer();
+    case V::Char:
+    case V::Duration:
+    case V::Instant: return left.integer() == right.integer();
     case V::Float: return left.real() == right.real();
     case V::Str: return left.text() == right.text();
     case V::Range: return left.bounds() == right.bounds();
@@ -178,6 +184,8 @@ Result<Order> cmp(const V& wrapped_left, const V& wrapped_right) {
     case V::Bool:
     case V::Char: return order_of(left.integer(), right.integer());
     case V::Float: return order_of(left.real(), right.real());
+    case V::Duration:
+    case V::Instant: return order_of(left.nanoseconds(), right.nanoseconds());
     case V::Str: return order_of(left.text().compare(right.text()), 0);
     case V::List:
     case V::Tuple:

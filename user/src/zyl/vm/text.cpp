@@ -12,6 +12,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/table.h"
 
 namespace kovra::zyl::vm {
@@ -173,7 +174,7 @@ namespace {
 // What a Debug placeholder's width, sign and precision apply to: numbers, truth values and units, wherever they stand
 // inside the value. Texts and characters are never padded there.
 bool takes_debug_spec(const V& value) {
-    return value.is_number() || value.is(V::Bool) || value.is(V::Unit);
+    return value.is_number() || value.is(V::Bool) || value.is(V::Unit) || value.is(V::Duration);
 }
 
 } // namespace
@@ -226,6 +227,16 @@ Result<void> Printer::show(const V& wrapped, Style style) {
     case V::Iterator: out_ += "<yineleyici>"; break;
     case V::Stdin: out_ += "Stdin"; break;
     case V::Entry: out_ += "<entry>"; break;
+    case V::Duration:
+    case V::Instant:
+        if (!debug) // Rust's have no Display
+            return panic(
+                base::format("{} yalnızca {{:?}} ile gösterilir", value.is(V::Duration) ? "Duration" : "Instant"));
+        if (value.is(V::Duration))
+            append_duration(out_, value.nanoseconds(), std::nullopt);
+        else
+            append_instant(out_, value.nanoseconds());
+        break;
     default: TRY(compound(value));
     }
     return check_text_size(out_.size());
@@ -318,6 +329,8 @@ Result<void> Printer::unpadded(const V& value, const Spec& spec) {
             out_.replace(start, out_.npos, base::ascii::to_upper(std::string_view(out_).substr(start)));
     } else if (spec.precision && value.is_float()) {
         base::append_fixed(out_, as_f(value), *spec.precision);
+    } else if (spec.precision && value.is(V::Duration) && spec.style == Style::Debug) {
+        append_duration(out_, value.nanoseconds(), *spec.precision);
     } else if (spec.precision && value.is(V::Str) && spec.style == Style::Display) {
         out_ += base::utf8::first(value.text(), *spec.precision);
     } else {

@@ -39,8 +39,10 @@ Outcome<void> Compiler::expr(const Expr& expr) {
     return deeper([&] { return std::visit(compile_form, expr.form); });
 }
 
-// An i64 is what an integer is until it is given a type, so that one needs nothing.
-constexpr std::string_view INTEGER_TYPES[] = {"i8", "i16", "i32", "u8", "u16", "u32", "u64", "u128", "usize"};
+// An i64 is what an integer is until it is given a type, so that one needs nothing. A float literal's type is
+// named too, so that an f32 is rounded to one and an f64 does not meet one.
+constexpr std::string_view INTEGER_TYPES[] = {"i8",  "i16",  "i32",   "u8",  "u16", "u32",
+                                              "u64", "u128", "usize", "f32", "f64"};
 
 std::string_view Compiler::integer_type(const parser::Type* declared) {
     const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;
@@ -80,6 +82,8 @@ bool Compiler::negative_literal(const Expr::Unary& unary) {
 
 Outcome<void> Compiler::node(const Expr::Float& literal) {
     float_(literal.value);
+    if (!literal.suffix.empty())
+        emit(Op::Cast, str_const(literal.suffix));
     return {};
 }
 

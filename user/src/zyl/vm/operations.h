@@ -45,6 +45,10 @@ inline bool is_time(const V& value) {
 void append_duration(std::string& out, uint64_t nanoseconds, std::optional<size_t> precision);
 void append_instant(std::string& out, uint64_t nanoseconds);
 
+// The type that two numbers share as floats, as rustc infers it: an untyped one, or an integer, takes the other's. An
+// f32 and an f64 share none, which is a panic, as rustc refuses them.
+Result<FloatType> shared_float_type(const V& left, const V& right);
+
 // `flags` as those of the instruction; without an end, `end` is not read, and without a start `start` is 0.
 Result<V> make_range(const V& start, const V& end, uint32_t flags);
 Result<V> index(const V& container, const V& position);

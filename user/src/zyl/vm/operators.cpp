@@ -56,16 +56,6 @@ FloatType float_type_of(const V& number) {
     return number.is_float() ? number.float_type() : FloatType::Inferred;
 }
 
-// The type that two floats share, as rustc infers it: an untyped one takes the other's. An f32 and an f64 share none,
-// which rustc refuses to compile.
-Result<FloatType> shared_float_type(const V& left, const V& right) {
-    const FloatType first = float_type_of(left);
-    const FloatType second = float_type_of(right);
-    if (first != FloatType::Inferred && second != FloatType::Inferred && first != second)
-        return panic("f32 ile f64 bir işlemde karışmaz: birini 'as' ile çevirin");
-    return std::max(first, second);
-}
-
 // Each operation is worked out in double precision and rounded once to the type. For an f32 that gives the f32
 // operation's own result, as a double holds more than twice its digits.
 Result<V> float_binary(Operator op, const V& left, const V& right) {
@@ -104,6 +94,14 @@ Result<V> adopt_float(const V& value, FloatType type) {
 }
 
 } // namespace
+
+Result<FloatType> shared_float_type(const V& left, const V& right) {
+    const FloatType first = float_type_of(left);
+    const FloatType second = float_type_of(right);
+    if (first != FloatType::Inferred && second != FloatType::Inferred && first != second)
+        return panic("f32 ile f64 bir işlemde karışmaz: birini 'as' ile çevirin");
+    return std::max(first, second);
+}
 
 Result<V> binary(Operator op, const V& wrapped_left, const V& wrapped_right, std::span<const code::TypeDef> types) {
     const V& left = deref(wrapped_left);

@@ -22,8 +22,13 @@ constexpr Native COMMON_METHODS[] = {
     {"copied", [](const Call& call) { return call.self.is(V::Map) ? listed(call.self) : call.self; }},
     {"iter iter_mut into_iter",
      [](const Call& call) { return call.self.is(V::Map) || call.self.is(V::List) ? listed(call.self) : call.self; }},
-    {"lock into deref borrow borrow_mut as_ref as_mut as_slice by_ref get_mut_ref as_bytes_mut",
+    {"lock deref borrow borrow_mut as_ref as_mut as_slice by_ref get_mut_ref as_bytes_mut",
      [](const Call& call) { return call.self; }},
+    // An f32 widens into the f64 that a `let` or a turbofish asks for; everything else stays as it is.
+    {"into",
+     [](const Call& call) {
+         return call.self.is_f32() && call.hint == "f64" ? V(call.self.real(), FloatType::F64) : call.self;
+     }},
 };
 
 // `io::stdout()` is unit.

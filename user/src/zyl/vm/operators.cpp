@@ -20,6 +20,8 @@ bool is_nan(const V& value) {
 
 // Ordering counts NaN equal to every number, which sorting needs; the operators follow IEEE, as Rust's do.
 Result<bool> compare(Operator comparison, const V& left, const V& right) {
+    if (left.is_float() && right.is_float())
+        TRY(shared_float_type(left, right));
     if (comparison == Operator::Equal || comparison == Operator::NotEqual)
         return TRY(eq(left, right)) == (comparison == Operator::Equal);
     if (is_nan(deref(left)) || is_nan(deref(right)))

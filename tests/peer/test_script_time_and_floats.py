@@ -105,6 +105,29 @@ F32 = {
 }
 F32["methods keep the type"] = F32["methods keep the type"].replace("x.mul_add_free(), ", "x.cbrt(), ")
 
+# Floats that Rust types by where they go: into a `let` of a type with f32s inside, a declared field, or a place that
+# already holds an f32.
+F32_PLACES = {
+    "a let of a list, an array, a tuple and an option": "let v: Vec<f32> = vec![0.1, 0.2, 0.3];\n"
+                                                         "let a: [f32; 2] = [1.1, 2.2];\nlet t: (f32, u8) = (0.3, 1);\n"
+                                                         "let o: Option<f32> = Some(0.6);\n"
+                                                         "println!(\"{:?} {:?} {:?} {:?}\", v, v[0] * 3.0, a[0] + a[1], t.0 * 3.0);\n"
+                                                         "println!(\"{:?} {:?}\", o.map(|x| x / 7.0), v.iter().sum::<f32>());",
+    "elements stored later": "let mut w: Vec<f32> = vec![0.0; 3 * n];\nw[1] = 0.7;\nw[2] += 0.1;\nprintln!(\"{:?} {:?}\", w, w[1] / 3.0);",
+    "declared fields": "let p = P32 { x: 0.1, y: 0.2 * n as f32, w: vec![0.3, 0.4] };\nlet q = Q32(0.1, 0.1);\n"
+                       "let mut r = P32 { x: 0.5, ..p.clone() };\nr.y = 0.1;\n"
+                       "println!(\"{:?} {:?} {:?} {:?} {:?}\", p, p.x * 3.0, p.w[0] / 7.0, q, q.0 * 3.0);\n"
+                       "println!(\"{:?} {:?}\", r.x / 3.0, r.y * 3.0);",
+}
+F32_TYPES = "#[derive(Debug, Clone)]\nstruct P32 { x: f32, y: f32, w: Vec<f32> }\n#[derive(Debug, Clone, Copy)]\nstruct Q32(f32, f64);\n"
+
+
+@pytest.mark.parametrize("name", F32_PLACES)
+def test_f32_places_as_rust(name, tmp_path):
+    ours, theirs = judged(F32_PLACES[name], tmp_path, F32_TYPES)
+    assert ours == theirs
+
+
 # What rustc refuses to compile, a script refuses to run.
 REFUSED = {
     "an f32 times an f64": "let a = 1.5f32;\nlet b = 2.0f64 * n as f64;\nprintln!(\"{}\", a * b);",

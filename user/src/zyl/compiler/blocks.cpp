@@ -79,6 +79,8 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     const std::string_view type = integer_type(let.ty ? &*let.ty : nullptr);
     if (let.init)
         declare_type(type);
+    if (let.init && type.empty() && let.ty && holds_f32(*let.ty))
+        emit(Op::CallBuiltin, str_const(code::F32_INSIDE), 1);
 
     const bool borrows = let.init && yields_borrows(*let.init);
     if (const auto* bind = let.pat.as<Pat::Bind>()) {

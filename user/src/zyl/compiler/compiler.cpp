@@ -44,7 +44,8 @@ void Compiler::register_enum(code::TypeDef type) {
 
 void Compiler::register_data(Item& item) {
     if (const auto* record = item.as<Item::Struct>()) {
-        structs[record->name] = {static_cast<uint32_t>(program.types.size()), record->fields, record->tuple};
+        structs[record->name] = {static_cast<uint32_t>(program.types.size()), record->fields, record->tuple,
+                                 record->field_types};
         program.types.push_back({.name = record->name, .copy = record->copy, .fields = record->fields});
     } else if (const auto* choice = item.as<Item::Enum>()) {
         code::TypeDef type{.name = choice->name, .is_enum = true, .copy = choice->copy};

@@ -89,6 +89,7 @@ private:
         uint32_t type;
         std::vector<std::string> fields;
         bool is_tuple;
+        std::vector<parser::Type> field_types{};
     };
     struct VariantInfo {
         uint32_t type;
@@ -171,8 +172,9 @@ private:
     Outcome<void> assign_through(const Expr::Assign& assign, const Expr& reference);
     Outcome<void> assigned_value(const Expr::Assign& assign);
     Outcome<void> updated_struct(const Expr::StructLit& literal);
+    void declare_float_type(const parser::Type& declared);
     Outcome<void> field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
-                               std::string_view owner);
+                               std::string_view owner, std::span<const parser::Type> types = {});
     Outcome<void> closure(const Expr::Closure& closure);
     Outcome<void> node(const Expr::Int& expr);
     Outcome<void> node(const Expr::Float& expr);
@@ -192,6 +194,7 @@ private:
     void declare_type(std::string_view name);
     // The name of the integer type, other than i64, that a declaration names; empty for any other type.
     static std::string_view integer_type(const parser::Type* declared);
+    static bool holds_f32(const parser::Type& declared);
     Outcome<void> node(const Expr::Binary& expr);
     Outcome<void> node(const Expr::Range& expr);
     Outcome<void> node(const Expr::Assign& expr);

@@ -52,6 +52,20 @@ std::string_view Compiler::integer_type(const parser::Type* declared) {
     return found == std::end(INTEGER_TYPES) ? std::string_view() : *found;
 }
 
+// `Vec<f32>`, `[f32; 3]`, `(f32, u8)`, `Option<&[f32]>`: a type with f32s inside, which makes the untyped floats
+// there f32s.
+bool Compiler::holds_f32(const parser::Type& declared) {
+    if (const auto* path = declared.as<parser::Type::Path>())
+        return path->name == "f32" || std::ranges::any_of(path->args, holds_f32);
+    if (const auto* reference = declared.as<parser::Type::Ref>())
+        return holds_f32(*reference->inner);
+    if (const auto* tuple = declared.as<parser::Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, holds_f32);
+    if (const auto* slice = declared.as<parser::Type::Slice>())
+        return holds_f32(*slice->elem);
+    return false;
+}
+
 void Compiler::declare_type(std::string_view name) {
     if (std::ranges::find(INTEGER_TYPES, name) != std::end(INTEGER_TYPES))
         emit(Op::Cast, str_const(base::format(":{}", name)));
@@ -282,7 +296,7 @@ Outcome<void> Compiler::node(const Expr::StructLit& literal) {
         return updated_struct(literal);
 
     const std::string owner = path.back() + " yapısında ";
-    TRY(field_values(literal, record->fields, owner));
+    TRY(field_values(literal, record->fields, owner, record->field_types));
     for (const auto& written : literal.fields) {
         if (!std::ranges::contains(record->fields, written.name))
             return error(base::format("{}'{}' alanı yok", owner, written.name));
@@ -305,14 +319,25 @@ Outcome<void> Compiler::updated_struct(const Expr::StructLit& literal) {
 
 // Pushes the values in the order of the declaration. `owner` begins the complaint about a missing one.
 Outcome<void> Compiler::field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
-                                     std::string_view owner) {
-    for (const std::string& name : declared) {
+                                     std::string_view owner, std::span<const parser::Type> types) {
+    for (size_t position = 0; const std::string& name : declared) {
         const auto written = std::ranges::find(literal.fields, name, &Expr::NamedField::name);
         if (written == literal.fields.end())
             return error(base::format("{}'{}' alanı eksik", owner, name));
         TRY(expr(written->value));
+        if (position < types.size())
+            declare_float_type(types[position++]);
     }
     return {};
+}
+
+// A field declared as a float, or with f32s inside, types the untyped floats that it is given, as a `let` does.
+void Compiler::declare_float_type(const parser::Type& declared) {
+    const std::string_view name = declared.name();
+    if (declared.is<parser::Type::Path>() && (name == "f32" || name == "f64"))
+        declare_type(name);
+    else if (holds_f32(declared))
+        emit(Op::CallBuiltin, str_const(code::F32_INSIDE), 1);
 }
 
 // A `move` closure keeps a copy of a variable that it assigns to, in a cell of its own that its calls share, so the

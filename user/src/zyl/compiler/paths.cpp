@@ -289,7 +289,12 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
     if (const StructInfo* record = find_struct(path); record && record->is_tuple) {
         if (arguments.size() != record->fields.size())
             return error(base::format("{} {} alan alır", path.back(), record->fields.size()));
-        emit(Op::MakeStruct, record->type, TRY(args(arguments)));
+        for (size_t position = 0; const Expr& argument : arguments) {
+            TRY(expr(argument));
+            if (position < record->field_types.size())
+                declare_float_type(record->field_types[position++]);
+        }
+        emit(Op::MakeStruct, record->type, static_cast<uint32_t>(arguments.size()));
         return {};
     }
 

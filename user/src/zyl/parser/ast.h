@@ -368,6 +368,7 @@ struct VariantShape : Choice {
     std::vector<std::string> field_names() const;
 
     Form form;
+    std::vector<Type> field_types{}; // in the order of the fields
 };
 
 struct Item : Choice {
@@ -379,6 +380,7 @@ struct Item : Choice {
         std::vector<std::string> fields;
         bool tuple;
         bool copy;
+        std::vector<Type> field_types{};
     };
     struct Enum {
         std::string name;

@@ -88,7 +88,7 @@ Outcome<Item> Parser::struct_item(bool copy) {
         eat(";");
     else if (shape.is<VariantShape::Unit>())
         TRY(expect(";"));
-    return Item(Item::Struct{std::move(name), shape.field_names(), tuple, copy});
+    return Item(Item::Struct{std::move(name), shape.field_names(), tuple, copy, shape.field_types});
 }
 
 Outcome<Item> Parser::enum_item(bool copy) {
@@ -116,15 +116,18 @@ Outcome<Item> Parser::enum_item(bool copy) {
 
 // The fields of a struct or of a variant. Only those of a struct may carry `pub` and attributes.
 Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
+    std::vector<Type> types;
     if (eat("(")) {
         size_t count = 0;
         for (; !eat(")"); ++count) {
             if (of_struct)
                 eat_word("pub");
-            TRY(ty());
+            types.push_back(TRY(ty()));
             eat(",");
         }
-        return VariantShape(VariantShape::Tuple{count});
+        VariantShape shape(VariantShape::Tuple{count});
+        shape.field_types = std::move(types);
+        return shape;
     }
 
     if (eat("{")) {
@@ -136,10 +139,12 @@ Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
             }
             names.push_back(TRY(ident()));
             TRY(expect(":"));
-            TRY(ty());
+            types.push_back(TRY(ty()));
             eat(",");
         }
-        return VariantShape(VariantShape::Struct{std::move(names)});
+        VariantShape shape(VariantShape::Struct{std::move(names)});
+        shape.field_types = std::move(types);
+        return shape;
     }
     return VariantShape(VariantShape::Unit{});
 }

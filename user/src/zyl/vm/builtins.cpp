@@ -144,6 +144,7 @@ constexpr Native FUNCTIONS[] = {
     {"sqrt f64::sqrt", [](const Call& call) -> Result<V> { return V(__builtin_sqrt(TRY(call.number_arg()))); }, 1},
     {"f64::from", [](const Call& call) { return cast(call.arg(), {.kind = CastTarget::Float}); }, 1},
     {"f32::from", [](const Call& call) { return cast(call.arg(), {.kind = CastTarget::Float, .single = true}); }, 1},
+    {code::F32_INSIDE, f32_inside, 1},
     {"char::from_u32", char_from_u32},
     {"char::from_digit", char_from_digit},
     {"char::from", [](const Call& call) { return cast(call.arg(), {CastTarget::Char}); }, 1},

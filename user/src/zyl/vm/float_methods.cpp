@@ -194,7 +194,31 @@ constexpr Native FLOAT_METHODS[] = {
     {"partial_cmp", [](const Call& call) -> Result<V> { return some(TRY(compare_method(call))); }, 1},
 };
 
+// The untyped floats inside lists, arrays, tuples and variants become f32s, in place: the value is the one that
+// the `let` has just made or been given.
+Result<void> make_single(const V& value) {
+    const Descent descent;
+    TRY(descent.check());
+    std::span<V> parts;
+    if (value.is(V::List))
+        parts = value.list().edit();
+    else if (value.is(V::Tuple) || value.is(V::Enum))
+        parts = value.fields();
+    for (V& part : parts) {
+        if (part.is_float() && part.float_type() == FloatType::Inferred)
+            part = V(part.real(), FloatType::F32);
+        else
+            TRY(make_single(part));
+    }
+    return {};
+}
+
 } // namespace
+
+Result<V> f32_inside(const Call& call) {
+    TRY(make_single(deref(call.arg())));
+    return call.arg();
+}
 
 Natives float_methods() {
     return FLOAT_METHODS;

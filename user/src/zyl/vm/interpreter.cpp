@@ -173,7 +173,7 @@ private:
         case Action::SetField: {
             V* field = remembered_field(step);
             if (field)
-                *field = frame_[step.right];
+                *field = stored(*field, frame_[step.right]);
             return field;
         }
         // `indexed_list` has checked the position.
@@ -183,8 +183,10 @@ private:
         }
         case Action::SetIndex: {
             Items* list = indexed_list(step);
-            if (list)
-                list->edit().data()[frame_[step.right].integer()] = frame_[step.result];
+            if (list) {
+                V& element = list->edit().data()[frame_[step.right].integer()];
+                element = stored(element, frame_[step.result]);
+            }
             return list;
         }
         case Action::MakeRecord: return make_record(step);

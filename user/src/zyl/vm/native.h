@@ -157,6 +157,8 @@ Natives map_methods();
 Natives entry_methods();
 Natives option_methods();
 Natives time_functions();
+// The built-in `code::F32_INSIDE`.
+Result<V> f32_inside(const Call& call);
 Natives duration_methods();
 Natives instant_methods();
 

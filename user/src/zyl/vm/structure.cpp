@@ -233,7 +233,8 @@ Result<void> set_index(const V& wrapped_container, const V& wrapped_position, V 
     const V& position = deref(wrapped_position);
     if (container.is(V::List) && position.is_int()) {
         const size_t place = TRY(checked_position(container.list(), position.integer()));
-        container.list().edit()[place] = std::move(value);
+        V& element = container.list().edit()[place];
+        element = stored(element, std::move(value));
     } else if (container.is(V::Map)) {
         Table::Pair* pair = TRY(existing_pair(container.table(), position));
         pair->value = std::move(value);

@@ -427,6 +427,14 @@ inline double as_f(const V& value) {
     return number.is_float() ? number.real() : number.is_int() ? static_cast<double>(number.integer()) : 0.0;
 }
 
+// What a field or an element that holds `old` holds once `value` is stored there: an untyped float takes the type of
+// a typed one that it replaces, as the place has one type in Rust.
+inline V stored(const V& old, V value) {
+    if (old.shape() == value.shape() || !value.is_float() || !old.is_float()) [[likely]]
+        return value;
+    return value.float_type() == FloatType::Inferred ? V(value.real(), old.float_type()) : value;
+}
+
 // A length or a position, which Rust gives as a usize.
 inline V size_value(size_t count) {
     return V(static_cast<uint64_t>(count), IntType::Usize);

@@ -231,7 +231,7 @@ Result<V> Vm::set_field(Step& step, const V& owner, V value) {
     const size_t position = owner.is(V::Tuple) ? base::parse<size_t>(image_.const_str(step.index)).value_or(0)
                                                : TRY(find_field(step, owner));
     if (position < owner.fields().size())
-        owner.fields()[step.remember(owner, position)] = std::move(value);
+        owner.fields()[step.remember(owner, position)] = stored(owner.fields()[position], std::move(value));
     return V();
 }
 

@@ -39,10 +39,9 @@ Outcome<void> Compiler::expr(const Expr& expr) {
     return deeper([&] { return std::visit(compile_form, expr.form); });
 }
 
-// An i64 is what an integer is until it is given a type, so that one needs nothing. A float literal's type is
-// named too, so that an f32 is rounded to one and an f64 does not meet one.
-constexpr std::string_view INTEGER_TYPES[] = {"i8",  "i16",  "i32",   "u8",  "u16", "u32",
-                                              "u64", "u128", "usize", "f32", "f64"};
+// An i64 is what an integer is until it is given a type, so that one needs nothing, and an f64 is what an untyped float
+// acts as. An f32 is named, so that it is rounded to one.
+constexpr std::string_view INTEGER_TYPES[] = {"i8", "i16", "i32", "u8", "u16", "u32", "u64", "u128", "usize", "f32"};
 
 std::string_view Compiler::integer_type(const parser::Type* declared) {
     const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;
@@ -97,7 +96,7 @@ bool Compiler::negative_literal(const Expr::Unary& unary) {
 Outcome<void> Compiler::node(const Expr::Float& literal) {
     float_(literal.value);
     if (!literal.suffix.empty())
-        emit(Op::Cast, str_const(literal.suffix));
+        emit(Op::Cast, str_const(base::format(":{}", literal.suffix)));
     return {};
 }
 
@@ -331,11 +330,10 @@ Outcome<void> Compiler::field_values(const Expr::StructLit& literal, const std::
     return {};
 }
 
-// A field declared as a float, or with f32s inside, types the untyped floats that it is given, as a `let` does.
+// A field declared as an f32, or with f32s inside, types the untyped floats that it is given, as a `let` does.
 void Compiler::declare_float_type(const parser::Type& declared) {
-    const std::string_view name = declared.name();
-    if (declared.is<parser::Type::Path>() && (name == "f32" || name == "f64"))
-        declare_type(name);
+    if (declared.is<parser::Type::Path>() && declared.name() == "f32")
+        declare_type("f32");
     else if (holds_f32(declared))
         emit(Op::CallBuiltin, str_const(code::F32_INSIDE), 1);
 }

@@ -241,7 +241,7 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
     } else if (const auto number = float_name(path)) {
         emit(Op::Const, constant(number->first));
         if (!number->second.empty())
-            emit(Op::Cast, str_const(number->second));
+            emit(Op::Cast, str_const(base::format(":{}", number->second)));
     } else if (consts.contains(path.back())) {
         return expand_const(path.back());
     } else if (const auto function = find_function(key).or_else([&] { return find_function(path.back()); })) {

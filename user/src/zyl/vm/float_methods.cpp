@@ -215,6 +215,12 @@ Result<void> make_single(const V& value) {
 
 } // namespace
 
+V typed_like(const V& old, V value) {
+    if (!old.is_float() || value.float_type() != FloatType::Inferred)
+        return value;
+    return V(value.real(), old.float_type());
+}
+
 Result<V> f32_inside(const Call& call) {
     TRY(make_single(deref(call.arg())));
     return call.arg();

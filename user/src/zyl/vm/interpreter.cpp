@@ -231,10 +231,10 @@ private:
             const auto result = calculate(op, left.integer(), right.integer());
             return result && set(step, V(*result));
         }
-        // Of f64s and untyped floats; an f32 is rounded by `generally`.
-        if (left.is_float() && right.is_float() && (left.shape().type() | right.shape().type()) <= 1) {
+        // Of untyped floats; an f32 is rounded, and a float of a named type kept, by `generally`.
+        if (left.shape() == V::Float && right.shape() == V::Float) {
             const auto result = calculate(op, left.real(), right.real());
-            return result && set(step, V(*result, static_cast<FloatType>(left.shape().type() | right.shape().type())));
+            return result && set(step, V(*result));
         }
         // Integers of a type that are not negative as signed numbers give the same answer in 64 bits; the rest, and
         // the shifts, are left to `generally`. There is no call here, which would cost the common case registers.

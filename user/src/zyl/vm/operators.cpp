@@ -49,8 +49,10 @@ V saturated(double real, IntType type) {
     return V(static_cast<uint64_t>(real), type);
 }
 
+// `as f64` makes an untyped float, which acts as an f64 and which the inner loop works with fastest; a declared f64
+// is one.
 FloatType float_type_of(CastTarget target) {
-    return target.single ? FloatType::F32 : FloatType::F64;
+    return target.single ? FloatType::F32 : target.declared ? FloatType::F64 : FloatType::Inferred;
 }
 
 // The type of an untyped float, or of an integer that arithmetic takes as a float.

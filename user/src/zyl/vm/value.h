@@ -429,10 +429,12 @@ inline double as_f(const V& value) {
 
 // What a field or an element that holds `old` holds once `value` is stored there: an untyped float takes the type of
 // a typed one that it replaces, as the place has one type in Rust.
+[[gnu::cold, gnu::noinline]] V typed_like(const V& old, V value);
+
 inline V stored(const V& old, V value) {
-    if (old.shape() == value.shape() || !value.is_float() || !old.is_float()) [[likely]]
+    if (old.shape() == value.shape() || !value.is_float()) [[likely]]
         return value;
-    return value.float_type() == FloatType::Inferred ? V(value.real(), old.float_type()) : value;
+    return typed_like(old, std::move(value));
 }
 
 // A length or a position, which Rust gives as a usize.

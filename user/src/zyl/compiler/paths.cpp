@@ -77,8 +77,8 @@ std::optional<double> named(const auto& table, std::string_view name) {
     return found == std::end(table) ? std::nullopt : std::optional<double>(found->second);
 }
 
-// `f64::MAX`, `f32::NAN`, `std::f32::consts::PI` and `consts::E`, with the type that the path names: "f32", "f64",
-// or none for `consts::E` alone, which acts as an f64 and meets an f32 as one.
+// `f64::MAX`, `f32::NAN`, `std::f32::consts::PI` and `consts::E`: an f32 one with its type, "f32", and an f64 one
+// untyped, as which it works fastest.
 std::optional<std::pair<double, std::string_view>> float_name(const Segments& path) {
     const auto segment = [&](size_t from_end) -> std::string_view {
         return path.size() > from_end ? std::string_view(path[path.size() - 1 - from_end]) : "";
@@ -89,14 +89,12 @@ std::optional<std::pair<double, std::string_view>> float_name(const Segments& pa
         const auto value = named(FLOAT_CONSTANTS, path.back());
         if (!value)
             return std::nullopt;
-        if (single)
-            return std::pair(double(float(*value)), type);
-        return std::pair(*value, type == "f64" ? type : "");
+        return std::pair(single ? double(float(*value)) : *value, single ? type : "");
     }
     if (type != "f32" && type != "f64")
         return std::nullopt;
     const auto value = single ? named(SINGLE_LIMITS, path.back()) : named(FLOAT_LIMITS, path.back());
-    return value.transform([&](double real) { return std::pair(real, type); });
+    return value.transform([&](double real) { return std::pair(real, single ? type : ""); });
 }
 
 // The types whose functions are built into the machine.

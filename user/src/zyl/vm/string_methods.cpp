@@ -373,7 +373,7 @@ Result<V> parse(const Call& call) {
     if (call.hint == "f64" || call.hint == "f32") {
         const bool single = call.hint == "f32";
         const auto real = single ? base::parse_float32(text) : base::parse_float(text);
-        return real ? ok(V(*real, single ? FloatType::F32 : FloatType::F64)) : err(V("geçersiz ondalık sayı"));
+        return real ? ok(V(*real, single ? FloatType::F32 : FloatType::Inferred)) : err(V("geçersiz ondalık sayı"));
     }
 
     return parse_integer(text, 10, call.hint);

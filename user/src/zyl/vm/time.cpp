@@ -203,7 +203,7 @@ constexpr Native DURATION_METHODS[] = {
     {"subsec_millis", [](const Call& call) { return typed(subsecond(call.self) / NANOS_PER_MILLI, IntType::U32); }},
     {"subsec_micros", [](const Call& call) { return typed(subsecond(call.self) / NANOS_PER_MICRO, IntType::U32); }},
     {"subsec_nanos", [](const Call& call) { return typed(subsecond(call.self), IntType::U32); }},
-    {"as_secs_f64", [](const Call& call) { return V(as_seconds(call.self), FloatType::F64); }},
+    {"as_secs_f64", [](const Call& call) { return V(as_seconds(call.self)); }},
     {"as_secs_f32",
      [](const Call& call) {
          const float whole = static_cast<float>(seconds(call.self));

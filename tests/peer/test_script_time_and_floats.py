@@ -100,6 +100,10 @@ F32 = {
                             "match a { 1.1f32 => println!(\"eleven\"), _ => println!(\"other\") }\n"
                             "let mut v = vec![3.5f32, -0.0, 1e-3, 2.0];\nv.sort_by(|p, q| p.partial_cmp(q).unwrap());\n"
                             "println!(\"{:?} {:?}\", v, (1.5f32, 2.0f64));",
+    "an untyped float meets an f32 as the f32 nearest to it": "let x = 0.1f32 * n as f32;\n"
+        "println!(\"{} {} {} {}\", x == 0.1, x < 0.1, x > 0.1, x >= 0.1);\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", x + 0.2, 0.7 - x, x.max(0.1), x.min(0.3), 2.25f32 * 0.1);\n"
+        "let v: Vec<f32> = vec![0.1, 0.7];\nprintln!(\"{} {}\", v.contains(&0.1), v.iter().any(|&y| y == 0.7));",
     "an f32 made an f64": "let a = 1.5f32;\nlet b = 2.0f64 * n as f64;\nprintln!(\"{}\", a as f64 * b);\n"
                                           "let c: f64 = a.into();\nprintln!(\"{}\", c);",
 }

@@ -30,7 +30,7 @@ V result(const Call& call, double value) {
 Result<double> float_arg(const Call& call, size_t position = 0) {
     const double value = TRY(call.number_arg(position));
     TRY(shared_float_type(call.self, deref(call.arg(position))));
-    return value;
+    return as_type(value, type_of(call.self));
 }
 
 template <double (*function)(double, bool)>

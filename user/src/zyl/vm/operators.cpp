@@ -64,7 +64,7 @@ FloatType float_type_of(const V& number) {
 // operation's own result, as a double holds more than twice its digits.
 Result<V> float_binary(Operator op, const V& left, const V& right) {
     const FloatType type = TRY(shared_float_type(left, right));
-    const auto result = calculate(op, as_f(left), as_f(right));
+    const auto result = calculate(op, as_type(as_f(left), type), as_type(as_f(right), type));
     if (!result)
         return panic("ondalık sayıyla bu işlem yapılamaz");
     return V(*result, type);

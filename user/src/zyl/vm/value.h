@@ -437,6 +437,12 @@ inline V stored(const V& old, V value) {
     return typed_like(old, std::move(value));
 }
 
+// A number as a float of the type: an untyped one that meets an f32 is the f32 nearest to it, as Rust reads the
+// literal as one.
+inline double as_type(double real, FloatType type) {
+    return type == FloatType::F32 ? static_cast<double>(static_cast<float>(real)) : real;
+}
+
 // A length or a position, which Rust gives as a usize.
 inline V size_value(size_t count) {
     return V(static_cast<uint64_t>(count), IntType::Usize);

@@ -6,7 +6,6 @@
 
 #include "base/math.h"
 #include "user/src/zyl/code.h"
-#include "user/src/zyl/vm/float_math.h"
 
 namespace kovra::zyl::vm {
 
@@ -43,7 +42,8 @@ namespace kovra::zyl::vm {
     }
 }
 
-// Empty for an operator that floats do not have.
+// Empty for an operator that floats do not have, and for `%`, whose exact remainder is a call that the inner loop
+// leaves to `float_binary`.
 [[gnu::always_inline]] inline std::optional<double> calculate(code::Operator op, double left, double right) {
     using enum code::Operator;
     switch (op) {
@@ -51,7 +51,6 @@ namespace kovra::zyl::vm {
     case Subtract: return left - right;
     case Multiply: return left * right;
     case Divide: return left / right;
-    case Remainder: return fmath::remainder(left, right);
     default: return std::nullopt;
     }
 }

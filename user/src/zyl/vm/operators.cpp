@@ -5,6 +5,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/arithmetic.h"
+#include "user/src/zyl/vm/float_math.h"
 #include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/text.h"
@@ -64,7 +65,11 @@ FloatType float_type_of(const V& number) {
 // operation's own result, as a double holds more than twice its digits.
 Result<V> float_binary(Operator op, const V& left, const V& right) {
     const FloatType type = TRY(shared_float_type(left, right));
-    const auto result = calculate(op, as_type(as_f(left), type), as_type(as_f(right), type));
+    const double first = as_type(as_f(left), type);
+    const double second = as_type(as_f(right), type);
+    if (op == Operator::Remainder)
+        return V(fmath::remainder(first, second), type);
+    const auto result = calculate(op, first, second);
     if (!result)
         return panic("ondalık sayıyla bu işlem yapılamaz");
     return V(*result, type);

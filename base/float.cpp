@@ -14,10 +14,20 @@ namespace base {
 namespace {
 
 constexpr int FRACTION_BITS = 52;
-constexpr uint64_t HIDDEN_BIT = uint64_t{1} << FRACTION_BITS;
 constexpr int MIN_EXPONENT = -1074; // of the last bit of a subnormal
-constexpr int MAX_EXPONENT = 971;   // of the last bit of the largest double
 constexpr double INFINITE = std::numeric_limits<double>::infinity();
+
+// A binary format: a double, or an f32 that a double holds exactly.
+struct Format {
+    int fraction_bits;
+    int min_exponent; // of the last bit of a subnormal
+    int max_exponent; // of the last bit of the largest number
+
+    uint64_t hidden_bit() const { return uint64_t{1} << fraction_bits; }
+};
+
+constexpr Format DOUBLE{FRACTION_BITS, MIN_EXPONENT, 971};
+constexpr Format SINGLE{23, -149, 104};
 
 // No two decimals of at most 15 digits share a double, and each of them, as an integer, is exact in one.
 constexpr size_t EXACT_DIGITS = 15;
@@ -138,12 +148,14 @@ struct Decimal {
     int64_t point = 0;
 };
 
-Binary split(double magnitude) {
-    const auto bits = std::bit_cast<uint64_t>(magnitude);
-    const int biased_exponent = static_cast<int>(bits >> FRACTION_BITS);
+Binary split(double magnitude, const Format& format = DOUBLE) {
+    const uint64_t bits = format.fraction_bits == DOUBLE.fraction_bits
+                              ? std::bit_cast<uint64_t>(magnitude)
+                              : std::bit_cast<uint32_t>(static_cast<float>(magnitude));
+    const int biased_exponent = static_cast<int>(bits >> format.fraction_bits);
     if (biased_exponent == 0)
-        return {bits, MIN_EXPONENT};
-    return {bits % HIDDEN_BIT | HIDDEN_BIT, MIN_EXPONENT + biased_exponent - 1};
+        return {bits, format.min_exponent};
+    return {bits % format.hidden_bit() | format.hidden_bit(), format.min_exponent + biased_exponent - 1};
 }
 
 std::string digits_of(Natural number) {
@@ -171,9 +183,9 @@ std::optional<Decimal> everyday_digits(double magnitude) {
 }
 
 // Steele and White's free-format method: produce digits until they lie nearer to the value than to its neighbours.
-Decimal shortest_digits(double magnitude) {
-    const auto [mantissa, exponent] = split(magnitude);
-    const bool lower_neighbour_is_closer = mantissa == HIDDEN_BIT && exponent > MIN_EXPONENT;
+Decimal shortest_digits(double magnitude, const Format& format = DOUBLE) {
+    const auto [mantissa, exponent] = split(magnitude, format);
+    const bool lower_neighbour_is_closer = mantissa == format.hidden_bit() && exponent > format.min_exponent;
 
     // The digits still to come are `rest / unit`; they may stray by `below / unit` and `above / unit`.
     Natural unit(4);
@@ -245,23 +257,24 @@ std::optional<double> append_sign(std::string& out, double value) {
     return __builtin_fabs(value);
 }
 
-double nearest_double(Natural numerator, Natural denominator) {
+double nearest_double(Natural numerator, Natural denominator, const Format& format) {
     // Scale the fraction into [1, 2), or for a subnormal result into [0, 1).
+    const int lowest_leading_bit = format.min_exponent + format.fraction_bits;
     int leading_bit = numerator.bit_count() - denominator.bit_count();
-    leading_bit = std::max(leading_bit, MIN_EXPONENT + FRACTION_BITS);
+    leading_bit = std::max(leading_bit, lowest_leading_bit);
     numerator.times_power_of_two(-leading_bit);
     denominator.times_power_of_two(leading_bit);
-    if (numerator < denominator && leading_bit > MIN_EXPONENT + FRACTION_BITS) {
+    if (numerator < denominator && leading_bit > lowest_leading_bit) {
         numerator.multiply(2);
         --leading_bit;
     }
 
-    const int exponent = leading_bit - FRACTION_BITS;
-    if (exponent > MAX_EXPONENT)
+    const int exponent = leading_bit - format.fraction_bits;
+    if (exponent > format.max_exponent)
         return INFINITE;
 
     uint64_t mantissa = 0;
-    for (int bit = 0; bit <= FRACTION_BITS; ++bit) {
+    for (int bit = 0; bit <= format.fraction_bits; ++bit) {
         mantissa = mantissa << 1 | numerator.try_subtract(denominator);
         numerator.multiply(2);
     }
@@ -269,10 +282,13 @@ double nearest_double(Natural numerator, Natural denominator) {
         ++mantissa;
 
     // The hidden bit, and a carry out of the rounding, add themselves to the exponent field.
-    return std::bit_cast<double>((static_cast<uint64_t>(exponent - MIN_EXPONENT) << FRACTION_BITS) + mantissa);
+    const uint64_t bits = (static_cast<uint64_t>(exponent - format.min_exponent) << format.fraction_bits) + mantissa;
+    if (format.fraction_bits == SINGLE.fraction_bits)
+        return std::bit_cast<float>(static_cast<uint32_t>(bits));
+    return std::bit_cast<double>(bits);
 }
 
-double nearest_double(Decimal decimal) {
+double nearest_double(Decimal decimal, const Format& format = DOUBLE) {
     auto& [digits, point] = decimal;
     digits.erase(digits.find_last_not_of('0') + 1);
 
@@ -287,7 +303,8 @@ double nearest_double(Decimal decimal) {
 
     const int exponent = static_cast<int>(point - std::ssize(digits));
     const size_t decimals = std::max(exponent, -exponent);
-    if (digits.size() <= EXACT_DIGITS && decimals < EXACT_POWERS_OF_TEN.size()) {
+    if (format.fraction_bits == DOUBLE.fraction_bits && digits.size() <= EXACT_DIGITS &&
+        decimals < EXACT_POWERS_OF_TEN.size()) {
         double whole = 0;
         for (const char digit : digits)
             whole = whole * 10 + (digit - '0');
@@ -300,7 +317,7 @@ double nearest_double(Decimal decimal) {
         numerator.multiply(10, digit - '0');
     numerator.times_power_of_ten(exponent);
     denominator.times_power_of_ten(-exponent);
-    return nearest_double(numerator, denominator);
+    return nearest_double(numerator, denominator, format);
 }
 
 bool take(std::string_view& text, char wanted) {
@@ -336,7 +353,7 @@ std::optional<int64_t> take_exponent(std::string_view& text) {
     return negative ? -exponent : exponent;
 }
 
-std::optional<double> parse_magnitude(std::string_view text) {
+std::optional<double> parse_magnitude(std::string_view text, const Format& format) {
     if (ascii::equals_ignoring_case(text, "inf") || ascii::equals_ignoring_case(text, "infinity"))
         return INFINITE;
     if (ascii::equals_ignoring_case(text, "nan"))
@@ -352,7 +369,7 @@ std::optional<double> parse_magnitude(std::string_view text) {
 
     const auto zeros = static_cast<int64_t>(std::min(digits.find_first_not_of('0'), digits.size()));
     digits.erase(0, zeros);
-    return nearest_double(Decimal{std::move(digits), std::ssize(whole) - zeros + *exponent});
+    return nearest_double(Decimal{std::move(digits), std::ssize(whole) - zeros + *exponent}, format);
 }
 
 } // namespace
@@ -400,7 +417,17 @@ void append_fixed(std::string& out, double value, size_t precision) {
 
 std::optional<double> parse_float(std::string_view text) {
     const bool negative = take_sign(text);
-    return parse_magnitude(text).transform([&](double magnitude) { return negative ? -magnitude : magnitude; });
+    return parse_magnitude(text, DOUBLE).transform([&](double magnitude) { return negative ? -magnitude : magnitude; });
+}
+
+void append_float32(std::string& out, double value) {
+    if (const auto magnitude = append_sign(out, value))
+        append_positional(out, *magnitude == 0 ? Decimal{} : shortest_digits(*magnitude, SINGLE));
+}
+
+std::optional<double> parse_float32(std::string_view text) {
+    const bool negative = take_sign(text);
+    return parse_magnitude(text, SINGLE).transform([&](double magnitude) { return negative ? -magnitude : magnitude; });
 }
 
 } // namespace base

@@ -19,4 +19,9 @@ void append_fixed(std::string& out, double value, size_t precision);
 // "inf", "infinity" or "nan" in any case. A number beyond the range of a double reads as an infinity.
 [[nodiscard]] std::optional<double> parse_float(std::string_view text);
 
+// The same for an f32, which a double holds exactly: the fewest digits that read back as the same f32, and the f32
+// nearest to a text.
+void append_float32(std::string& out, double value);
+[[nodiscard]] std::optional<double> parse_float32(std::string_view text);
+
 } // namespace base

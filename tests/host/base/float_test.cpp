@@ -87,6 +87,40 @@ TEST(Float, ParsingDecidesHalfwayCasesByTheLastDigit) {
     }
 }
 
+// An f32 prints as the fewest digits that read back as that f32, and a text reads as the nearest f32, halfway cases
+// included, whatever the double nearest to the text would be.
+TEST(Float, SinglePrecision) {
+    std::mt19937 random(2);
+    std::vector<float> values;
+    for (int round = 0; round < 3000; ++round)
+        values.push_back(std::bit_cast<float>(static_cast<uint32_t>(random())));
+    for (int exponent = -149; exponent <= 127; ++exponent) {
+        const float power = std::ldexp(1.0f, exponent);
+        values.insert(values.end(), {std::nextafter(power, 0.0f), power, std::nextafter(power, INFINITY)});
+    }
+    values.insert(values.end(), {0.0f, -0.0f});
+    std::erase_if(values, [](float value) { return !std::isfinite(value); });
+
+    for (const float value : values) {
+        std::string text;
+        base::append_float32(text, value);
+        ASSERT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
+        ASSERT_EQ(base::parse_float32(text), value) << text;
+        char peer[64];
+        const char* end = std::to_chars(peer, std::end(peer), value, std::chars_format::scientific).ptr;
+        ASSERT_EQ(significant_digits(text), significant_digits({peer, end})) << text;
+
+        const double halfway = (static_cast<double>(value) + std::nextafter(value, 0.0f)) / 2;
+        text = printed("%.200e", halfway);
+        ASSERT_EQ(base::parse_float32(text), std::strtof(text.c_str(), nullptr)) << text;
+        text.insert(text.find('e'), "1");
+        ASSERT_EQ(base::parse_float32(text), std::strtof(text.c_str(), nullptr)) << text;
+    }
+    for (const char* text :
+         {"3.4028235e38", "3.4028236e38", "3.40282357e38", "1e39", "1e-46", "7.006492e-46", "0.1", "16777217", "-0"})
+        EXPECT_EQ(base::parse_float32(text), std::strtof(text, nullptr)) << text;
+}
+
 TEST(Float, Syntax) {
     for (const char* text : {"1.", ".5", "+1E+2", "-0.0", "007", "iNf", "-Infinity", "1e309", "1.7976931348623159e308",
                              "2e-324", "3e-324", "0e99999999999999999999", "1e-99999999999999999999"})

@@ -72,7 +72,7 @@ TEST(Machine, EveryOverflowPanics) {
          "(18446744073709551615, 4294967295, 10000000000000000000, 18446744073709551615, 1.8446744073709552e19, -1)"},
         {"(-5.5 as u64, 1e10 as i32, -1e10 as i16, (0.0 / 0.0) as u8, i64::MAX as u64, 'a' as u128)",
          "(0, 2147483647, -32768, 0, 9223372036854775807, 97)"},
-        {"Duration::from_secs(i64::MAX / 999)", "! aritmetik taşma"},
+        {"Duration::from_secs(u64::MAX / 999_999_999)", "! Duration 584 yıldan uzun olamaz"},
         {R"(("300".parse::<u8>(), "-129".parse::<i8>(), "-1".parse::<usize>(), "9223372036854775808".parse::<u64>()))",
          R"((Err("sayı u8 türüne sığmaz"), Err("sayı i8 türüne sığmaz"), Err("negatif sayı"), Ok(9223372036854775808)))"},
         {R"(("99999999999999999999".parse::<i64>(), "1x".parse::<i64>(), "4294967295".parse::<u32>()))",

@@ -108,6 +108,9 @@ constexpr std::string_view DEBUG_FMT = "Debug::fmt";
 constexpr uint32_t PRINT_NEWLINE = 1;
 constexpr uint32_t PRINT_TO_STDERR = 2;
 
+// The built-in function that a `let` of a type with f32s inside calls on its value. No script can name it.
+constexpr std::string_view F32_INSIDE = ":f32";
+
 constexpr uint32_t MAX_VARIANT_FIELDS = 255;
 constexpr uint32_t MAX_VARIANTS = 1 << 24;
 // Of one function's locals, and of its operand stack. The compiler stays below it and the runner refuses more.

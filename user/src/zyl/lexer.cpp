@@ -191,7 +191,9 @@ private:
         const std::string_view suffix = skip_suffix();
         if (!suffix.starts_with('f') && text.size() == whole_digits)
             return integer(text, suffix, 10, "sayı çok büyük");
-        return Tok{.kind = Tok::Float, .text = text, .real = TRY_OR(base::parse_float(text), error(BAD_NUMBER))};
+        // An f32 is read as the f32 nearest to the text, which the nearest double need not round to.
+        const auto real = suffix == "f32" ? base::parse_float32(text) : base::parse_float(text);
+        return Tok{.kind = Tok::Float, .text = text.append(suffix), .real = TRY_OR(real, error(BAD_NUMBER))};
     }
 
     // What follows a backslash.

@@ -39,8 +39,9 @@ Outcome<void> Compiler::expr(const Expr& expr) {
     return deeper([&] { return std::visit(compile_form, expr.form); });
 }
 
-// An i64 is what an integer is until it is given a type, so that one needs nothing.
-constexpr std::string_view INTEGER_TYPES[] = {"i8", "i16", "i32", "u8", "u16", "u32", "u64", "u128", "usize"};
+// An i64 is what an integer is until it is given a type, so that one needs nothing, and an f64 is what an untyped float
+// acts as. An f32 is named, so that it is rounded to one.
+constexpr std::string_view INTEGER_TYPES[] = {"i8", "i16", "i32", "u8", "u16", "u32", "u64", "u128", "usize", "f32"};
 
 std::string_view Compiler::integer_type(const parser::Type* declared) {
     const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;
@@ -52,6 +53,20 @@ std::string_view Compiler::integer_type(const parser::Type* declared) {
 std::string_view Compiler::integer_type_named(std::string_view name) {
     const auto found = std::ranges::find(INTEGER_TYPES, name);
     return found == std::end(INTEGER_TYPES) ? std::string_view() : *found;
+}
+
+// `Vec<f32>`, `[f32; 3]`, `(f32, u8)`, `Option<&[f32]>`: a type with f32s inside, which makes the untyped floats
+// there f32s.
+bool Compiler::holds_f32(const parser::Type& declared) {
+    if (const auto* path = declared.as<parser::Type::Path>())
+        return path->name == "f32" || std::ranges::any_of(path->args, holds_f32);
+    if (const auto* reference = declared.as<parser::Type::Ref>())
+        return holds_f32(*reference->inner);
+    if (const auto* tuple = declared.as<parser::Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, holds_f32);
+    if (const auto* slice = declared.as<parser::Type::Slice>())
+        return holds_f32(*slice->elem);
+    return false;
 }
 
 void Compiler::declare_type(std::string_view name) {
@@ -84,6 +99,8 @@ bool Compiler::negative_literal(const Expr::Unary& unary) {
 
 Outcome<void> Compiler::node(const Expr::Float& literal) {
     float_(literal.value);
+    if (!literal.suffix.empty())
+        emit(Op::Cast, str_const(base::format(":{}", literal.suffix)));
     return {};
 }
 
@@ -345,6 +362,14 @@ Outcome<void> Compiler::field_values(const Expr::StructLit& literal, const std::
             TRY(typed(written->value, type));
     }
     return {};
+}
+
+// A field declared as an f32, or with f32s inside, types the untyped floats that it is given, as a `let` does.
+void Compiler::declare_float_type(const parser::Type& declared) {
+    if (declared.is<parser::Type::Path>() && declared.name() == "f32")
+        declare_type("f32");
+    else if (holds_f32(declared))
+        emit(Op::CallBuiltin, str_const(code::F32_INSIDE), 1);
 }
 
 // A `move` closure keeps a copy of a variable that it assigns to, in a cell of its own that its calls share, so the

@@ -35,20 +35,66 @@ std::optional<std::pair<int64_t, std::string_view>> integer_name(std::string_vie
     return std::nullopt;
 }
 
-constexpr std::pair<std::string_view, double> FLOAT_NAMES[] = {
-    {"f64::MAX", std::numeric_limits<double>::max()},
-    {"f64::INFINITY", std::numeric_limits<double>::infinity()},
-    {"f64::EPSILON", std::numeric_limits<double>::epsilon()},
-    {"consts::E", std::numbers::e},
-    {"consts::PI", std::numbers::pi},
+constexpr std::pair<std::string_view, double> FLOAT_LIMITS[] = {
+    {"MAX", std::numeric_limits<double>::max()},           {"MIN", std::numeric_limits<double>::lowest()},
+    {"MIN_POSITIVE", std::numeric_limits<double>::min()},  {"EPSILON", std::numeric_limits<double>::epsilon()},
+    {"INFINITY", std::numeric_limits<double>::infinity()}, {"NEG_INFINITY", -std::numeric_limits<double>::infinity()},
+    {"NAN", std::numeric_limits<double>::quiet_NaN()},
 };
 
-std::optional<code::Constant> float_name(std::string_view key) {
-    for (const auto& [name, value] : FLOAT_NAMES) {
-        if (name == key)
-            return value;
+constexpr std::pair<std::string_view, float> SINGLE_LIMITS[] = {
+    {"MAX", std::numeric_limits<float>::max()},           {"MIN", std::numeric_limits<float>::lowest()},
+    {"MIN_POSITIVE", std::numeric_limits<float>::min()},  {"EPSILON", std::numeric_limits<float>::epsilon()},
+    {"INFINITY", std::numeric_limits<float>::infinity()}, {"NEG_INFINITY", -std::numeric_limits<float>::infinity()},
+    {"NAN", std::numeric_limits<float>::quiet_NaN()},
+};
+
+// Each as a double; an f32 one is that double rounded, as the constants of Rust's f32 are the same decimals.
+constexpr std::pair<std::string_view, double> FLOAT_CONSTANTS[] = {
+    {"E", std::numbers::e},
+    {"PI", std::numbers::pi},
+    {"TAU", 2 * std::numbers::pi},
+    {"SQRT_2", std::numbers::sqrt2},
+    {"FRAC_1_SQRT_2", 1 / std::numbers::sqrt2},
+    {"LN_2", std::numbers::ln2},
+    {"LN_10", std::numbers::ln10},
+    {"LOG2_E", std::numbers::log2e},
+    {"LOG10_E", std::numbers::log10e},
+    {"LOG2_10", 3.32192809488736234787031942948939018},
+    {"LOG10_2", 0.301029995663981195213738894724493027},
+    {"FRAC_PI_2", std::numbers::pi / 2},
+    {"FRAC_PI_3", std::numbers::pi / 3},
+    {"FRAC_PI_4", std::numbers::pi / 4},
+    {"FRAC_PI_6", std::numbers::pi / 6},
+    {"FRAC_PI_8", std::numbers::pi / 8},
+    {"FRAC_1_PI", std::numbers::inv_pi},
+    {"FRAC_2_PI", 2 * std::numbers::inv_pi},
+    {"FRAC_2_SQRT_PI", 2 * std::numbers::inv_sqrtpi},
+};
+
+std::optional<double> named(const auto& table, std::string_view name) {
+    const auto found = std::ranges::find_if(table, [&](const auto& row) { return row.first == name; });
+    return found == std::end(table) ? std::nullopt : std::optional<double>(found->second);
+}
+
+// `f64::MAX`, `f32::NAN`, `std::f32::consts::PI` and `consts::E`: an f32 one with its type, "f32", and an f64 one
+// untyped, as which it works fastest.
+std::optional<std::pair<double, std::string_view>> float_name(const Segments& path) {
+    const auto segment = [&](size_t from_end) -> std::string_view {
+        return path.size() > from_end ? std::string_view(path[path.size() - 1 - from_end]) : "";
+    };
+    const std::string_view type = segment(1) == "consts" ? segment(2) : segment(1);
+    const bool single = type == "f32";
+    if (segment(1) == "consts") {
+        const auto value = named(FLOAT_CONSTANTS, path.back());
+        if (!value)
+            return std::nullopt;
+        return std::pair(single ? double(float(*value)) : *value, single ? type : "");
     }
-    return std::nullopt;
+    if (type != "f32" && type != "f64")
+        return std::nullopt;
+    const auto value = single ? named(SINGLE_LIMITS, path.back()) : named(FLOAT_LIMITS, path.back());
+    return value.transform([&](double real) { return std::pair(real, single ? type : ""); });
 }
 
 // The types whose functions are built into the machine.
@@ -190,8 +236,10 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
     } else if (const auto integer = integer_name(key)) {
         int_(integer->first);
         emit(Op::Cast, str_const(integer->second));
-    } else if (auto number = float_name(key)) {
-        emit(Op::Const, constant(std::move(*number)));
+    } else if (const auto number = float_name(path)) {
+        emit(Op::Const, constant(number->first));
+        if (!number->second.empty())
+            emit(Op::Cast, str_const(base::format(":{}", number->second)));
     } else if (consts.contains(path.back())) {
         return expand_const(path.back());
     } else if (const auto function = find_function(key).or_else([&] { return find_function(path.back()); })) {

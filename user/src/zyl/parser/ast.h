@@ -139,6 +139,7 @@ struct Expr : Choice {
     };
     struct Float {
         double value;
+        std::string suffix{}; // "f32", "f64" or none
     };
     struct Str {
         std::string value;

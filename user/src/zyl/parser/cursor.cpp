@@ -9,6 +9,14 @@
 
 namespace kovra::zyl::parser {
 
+std::string float_suffix(const Tok& tok) {
+    for (const char* suffix : {"f32", "f64"}) {
+        if (tok.text.ends_with(suffix))
+            return suffix;
+    }
+    return {};
+}
+
 std::string describe(const Tok& tok) {
     switch (tok.kind) {
     case Tok::Int:

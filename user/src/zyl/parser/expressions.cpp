@@ -203,7 +203,10 @@ std::optional<Expr> Parser::eat_literal() {
         Tok literal = next();
         return Expr(Expr::Int{literal.integer, std::move(literal.text)});
     }
-    case Tok::Float: return Expr(Expr::Float{next().real});
+    case Tok::Float: {
+        const Tok literal = next();
+        return Expr(Expr::Float{literal.real, float_suffix(literal)});
+    }
     case Tok::Str: return Expr(Expr::Str{next().text});
     case Tok::Char: return Expr(Expr::Char{static_cast<char32_t>(next().integer)});
     default: break;

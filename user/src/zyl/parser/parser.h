@@ -20,6 +20,9 @@ Outcome<std::vector<Item>> parse(std::string_view source);
 // The text that stands for a token in an error message.
 std::string describe(const Tok& tok);
 
+// The type that a float literal names with its suffix, or none.
+std::string float_suffix(const Tok& tok);
+
 class Parser {
 public:
     explicit Parser(lexer::Tokens tokens) : tokens(std::move(tokens)) {}

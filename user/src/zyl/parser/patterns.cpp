@@ -99,8 +99,10 @@ Outcome<std::vector<Pat>> Parser::pattern_list(std::string_view closing) {
 Outcome<Pat> Parser::negative_literal_pattern() {
     if (peek().kind == Tok::Int)
         return literal_pattern(Expr(Expr::Int{-next().integer}));
-    if (peek().kind == Tok::Float)
-        return literal_pattern(Expr(Expr::Float{-next().real}));
+    if (peek().kind == Tok::Float) {
+        const Tok literal = next();
+        return literal_pattern(Expr(Expr::Float{-literal.real, float_suffix(literal)}));
+    }
     return err("sayı");
 }
 

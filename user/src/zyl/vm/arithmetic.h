@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "base/math.h"
-#include "user/src/web/fmath.h"
 #include "user/src/zyl/code.h"
 
 namespace kovra::zyl::vm {
@@ -43,7 +42,8 @@ namespace kovra::zyl::vm {
     }
 }
 
-// Empty for an operator that floats do not have.
+// Empty for an operator that floats do not have, and for `%`, whose exact remainder is a call that the inner loop
+// leaves to `float_binary`.
 [[gnu::always_inline]] inline std::optional<double> calculate(code::Operator op, double left, double right) {
     using enum code::Operator;
     switch (op) {
@@ -51,7 +51,6 @@ namespace kovra::zyl::vm {
     case Subtract: return left - right;
     case Multiply: return left * right;
     case Divide: return left / right;
-    case Remainder: return left - right * web::fmath::trunc(left / right);
     default: return std::nullopt;
     }
 }

@@ -1,7 +1,6 @@
-// The functions that a script calls by path. Boxes wrap nothing, and durations and instants are milliseconds.
+// The functions that a script calls by path. Boxes wrap nothing. Durations and instants are in time.cpp.
 #include <algorithm>
 
-#include "base/math.h"
 #include "base/number.h"
 #include "base/text.h"
 #include "base/try.h"
@@ -154,6 +153,9 @@ constexpr Native FUNCTIONS[] = {
     {"max cmp::max", [](const Call& call) { return choose(call, Order::Less); }, 2},
     {"min cmp::min", [](const Call& call) { return choose(call, Order::Greater); }, 2},
     {"sqrt f64::sqrt", [](const Call& call) -> Result<V> { return V(__builtin_sqrt(TRY(call.number_arg()))); }, 1},
+    {"f64::from", [](const Call& call) { return cast(call.arg(), {.kind = CastTarget::Float}); }, 1},
+    {"f32::from", [](const Call& call) { return cast(call.arg(), {.kind = CastTarget::Float, .single = true}); }, 1},
+    {code::F32_INSIDE, f32_inside, 1},
     {"char::from_u32", char_from_u32},
     {"char::from_digit", char_from_digit},
     {"char::from", [](const Call& call) { return cast(call.arg(), {CastTarget::Char}); }, 1},
@@ -170,13 +172,8 @@ constexpr Native FUNCTIONS[] = {
     {"process::exit exit", exit},
     {"panic", [](const Call& call) -> Result<V> { return panic(TRY(call.str_arg()).text()); }},
 
-    {"Duration::from_secs",
-     [](const Call& call) -> Result<V> {
-         return V(TRY_OR(base::checked_mul(TRY(call.int_arg()), int64_t{1000}), panic("aritmetik taşma")));
-     }},
-    {"Duration::from_millis", [](const Call& call) -> Result<V> { return V(TRY(call.int_arg())); }},
-    {"Instant::now kovra::uptime_ms", [](const Call& call) { return call.vm.host().now_ms(); }},
-    {"sleep thread::sleep kovra::sleep_ms", sleep},
+    {"kovra::uptime_ms", [](const Call& call) { return call.vm.host().now_ms(); }},
+    {"kovra::sleep_ms", sleep},
     {"kovra::random", random},
     {"kovra::clear", [](const Call& call) { call.vm.host().write("\x1b[2J\x1b[H", false); }},
 };

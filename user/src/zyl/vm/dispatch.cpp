@@ -22,8 +22,13 @@ constexpr Native COMMON_METHODS[] = {
     {"copied", [](const Call& call) { return call.self.is(V::Map) ? listed(call.self) : call.self; }},
     {"iter iter_mut into_iter",
      [](const Call& call) { return call.self.is(V::Map) || call.self.is(V::List) ? listed(call.self) : call.self; }},
-    {"lock into deref borrow borrow_mut as_ref as_mut as_slice by_ref get_mut_ref as_bytes_mut",
+    {"lock deref borrow borrow_mut as_ref as_mut as_slice by_ref get_mut_ref as_bytes_mut",
      [](const Call& call) { return call.self; }},
+    // An f32 widens into the f64 that a `let` or a turbofish asks for; everything else stays as it is.
+    {"into",
+     [](const Call& call) {
+         return call.self.is_f32() && call.hint == "f64" ? V(call.self.real(), FloatType::F64) : call.self;
+     }},
 };
 
 // `io::stdout()` is unit.
@@ -182,6 +187,8 @@ Family family(size_t index) {
     case V::Map: return {map_methods(), "eşleme"};
     case V::Entry: return {entry_methods(), "entry", "yok"};
     case V::Stdin: return {STDIN_METHODS, "Stdin", "yok"};
+    case V::Duration: return {duration_methods(), "Duration"};
+    case V::Instant: return {instant_methods(), "Instant"};
     case OPTION_FAMILY: return {option_methods(), "Option/Result"};
     case ORDERING_FAMILY: return {ORDERING_METHODS, "Ordering", "yok"};
     default: return {};
@@ -286,6 +293,8 @@ Result<V> Vm::builtin(Selector& selector, const Arguments& arguments) {
         native = find_native(builtin_functions(), selector.name);
     if (!native)
         native = find_native(holder_functions(), selector.name);
+    if (!native)
+        native = find_native(time_functions(), selector.name);
     if (native)
         return vm::run(*native, selector, {*this, Call::NOTHING, arguments, {}, selector.name});
 
@@ -317,6 +326,8 @@ std::string kind_name(const Vm& vm, const V& wrapped) {
     case V::Fn: return "kapanış";
     case V::Iterator: return "yineleyici";
     case V::Stdin: return "Stdin";
+    case V::Duration: return "Duration";
+    case V::Instant: return "Instant";
     default: return "entry";
     }
 }

@@ -71,10 +71,10 @@ Order integer_order(const V& left, const V& right);
 // An integer that a declared type names: its value unchanged, or a panic when the type cannot hold it.
 Result<V> adopt(const V& value, IntType type);
 
-// A value about to replace `held` in a place: an untyped integer takes the type of the integer there, as a place has
-// one type in Rust.
+// A value about to replace `held` in a place: an untyped integer takes the type of the integer there, and an untyped
+// float that of the float, as a place has one type in Rust.
 inline Result<V> keeping_type(const V& value, const V& held) {
-    return value.is_inferred_int() && held.is_int() ? adopt(value, held.int_type()) : Result<V>(value);
+    return value.is_inferred_int() && held.is_int() ? adopt(value, held.int_type()) : Result<V>(stored(held, value));
 }
 
 } // namespace kovra::zyl::vm

@@ -140,7 +140,7 @@ private:
         case Action::Deref: return set(step, deref(left));
         case Action::Cast:
             // A local keeps its type: the common case stores a value of the shape that it holds.
-            if (step.cast.like_local)
+            if (step.cast.like_local())
                 return left.shape() == frame_[step.right].shape() && set(step, left);
             // An integer that is not negative and fits the type is the same number in it.
             if (left.is_int() && step.cast.kind == CastTarget::Integer && left.integer() >= 0 &&
@@ -182,7 +182,7 @@ private:
             const V& value = frame_[step.right];
             if (!field || (value.is_inferred_int() && field->shape() != value.shape())) [[unlikely]]
                 return false;
-            *field = value;
+            *field = stored(*field, value);
             return true;
         }
         // `indexed_list` has checked the position.
@@ -198,7 +198,7 @@ private:
             V& element = list->edit().data()[frame_[step.right].integer()];
             if (value.is_inferred_int() && element.shape() != value.shape()) [[unlikely]]
                 return false;
-            element = value;
+            element = stored(element, value);
             return true;
         }
         case Action::MakeRecord: return make_record(step);
@@ -243,7 +243,8 @@ private:
             const auto result = calculate(op, left.integer(), right.integer());
             return result && set(step, V(*result));
         }
-        if (left.is_float() && right.is_float()) {
+        // Of untyped floats; an f32 is rounded, and a float of a named type kept, by `generally`.
+        if (left.shape() == V::Float && right.shape() == V::Float) {
             const auto result = calculate(op, left.real(), right.real());
             return result && set(step, V(*result));
         }

@@ -266,10 +266,15 @@ template <bool multiply>
 Result<V> total(const Call& call) {
     const auto is_float = [](const V& element) { return deref(element).is_float(); };
     if (call.hint.starts_with('f') || std::ranges::any_of(elements(call), is_float)) {
-        double result = multiply ? 1 : 0;
+        // An f32 total is rounded at every step, and a sum starts from -0.0, as Rust's: an empty one is -0.0.
+        const bool single = call.hint == "f32" || std::ranges::any_of(elements(call), [](const V& element) {
+                                return deref(element).is_f32();
+                            });
+        const FloatType type = single ? FloatType::F32 : call.hint == "f64" ? FloatType::F64 : FloatType::Inferred;
+        V result(multiply ? 1.0 : -0.0, type);
         for (const V& element : elements(call))
-            result = multiply ? result * as_f(element) : result + as_f(element);
-        return V(result);
+            result = V(multiply ? result.real() * as_f(element) : result.real() + as_f(element), type);
+        return result;
     }
 
     // In the type that the hint names, or else in that of the elements: a sum of u64 values may pass the largest

@@ -135,7 +135,7 @@ using Natives = std::span<const Native>;
 const Native* find_native(Natives table, std::string_view name);
 
 // Receivers that answer the same methods: one family for each kind, and the built-in enums apart.
-constexpr size_t OPTION_FAMILY = V::Entry + 1; // Result too
+constexpr size_t OPTION_FAMILY = V::Instant + 1; // Result too
 constexpr size_t ORDERING_FAMILY = OPTION_FAMILY + 1;
 constexpr size_t FAMILY_COUNT = ORDERING_FAMILY + 1;
 
@@ -157,6 +157,11 @@ Natives iterator_adapters();
 Natives map_methods();
 Natives entry_methods();
 Natives option_methods();
+Natives time_functions();
+// The built-in `code::F32_INSIDE`.
+Result<V> f32_inside(const Call& call);
+Natives duration_methods();
+Natives instant_methods();
 
 // A method of an Rc, RefCell or Cell on the way from the receiver to what it holds, which is called on that holder.
 struct HolderMethod {

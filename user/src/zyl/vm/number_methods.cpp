@@ -1,11 +1,10 @@
-// The methods of integers and floats.
+// The methods of integers. Those of floats are in float_methods.cpp.
 #include <algorithm>
 #include <bit>
 
 #include "base/float.h"
 #include "base/format.h"
 #include "base/try.h"
-#include "user/src/web/fmath.h"
 #include "user/src/zyl/vm/arithmetic.h"
 #include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/operations.h"
@@ -14,7 +13,6 @@
 namespace kovra::zyl::vm {
 namespace {
 
-namespace fmath = web::fmath;
 using code::Operator;
 
 constexpr std::string_view BAD_BOUNDS = "clamp: alt sınır üst sınırdan büyük";
@@ -27,13 +25,9 @@ Result<V> partial_cmp(const Call& call) {
     return some(TRY(compare_method(call)));
 }
 
-// A method of a float, or of an integer that it takes as one.
-template <auto function>
-Result<V> of_float(const Call& call) {
-    if constexpr (std::is_invocable_v<decltype(function), double>)
-        return V(function(as_f(call.self)));
-    else
-        return V(function(as_f(call.self), TRY(call.number_arg())));
+// A method of floats that an integer answers too, taking itself as an untyped float.
+Result<V> as_float(const Call& call) {
+    return find_native(float_methods(), call.name)->run({call.vm, V(as_f(call.self)), call.args, call.hint, call.name});
 }
 
 // An integer argument as it was passed, so that it keeps its type; a character counts as its code.
@@ -73,31 +67,6 @@ Result<V> pick(const Call& call, bool larger) {
     const V argument = TRY(integer_arg(call));
     const V& chosen = (integer_order(argument, call.self) == Order::Greater) == larger ? argument : call.self;
     return adopt(chosen, result_type(call.self, argument));
-}
-
-double square_root(double value) {
-    return __builtin_sqrt(value);
-}
-
-// One factor at a time, which fixes the rounding. Once the product has stopped changing in size, only its sign can.
-Result<V> powi(const Call& call) {
-    const int64_t exponent = TRY(call.int_arg());
-    const double factor = as_f(call.self);
-    double product = 1.0;
-    for (int64_t left = exponent == INT64_MIN ? 0 : std::max(exponent, -exponent); left > 0; --left) {
-        const double before = std::exchange(product, product * factor);
-        if (__builtin_fabs(product) == __builtin_fabs(before) || __builtin_isnan(product))
-            left = std::min(left, 2 - left % 2);
-    }
-    return V(exponent < 0 ? 1 / product : product);
-}
-
-Result<V> clamp_float(const Call& call) {
-    const double low = TRY(call.number_arg(0));
-    const double high = TRY(call.number_arg(1));
-    if (!(low <= high))
-        return panic(BAD_BOUNDS);
-    return V(std::clamp(call.self.real(), low, high));
 }
 
 Result<V> clamp_integer(const Call& call) {
@@ -182,44 +151,7 @@ constexpr Native INTEGER_METHODS[] = {
     {"to_string", to_string},
     {"cmp", compare_method, 1},
     {"partial_cmp", partial_cmp, 1},
-    {"sqrt", of_float<square_root>},
-    {"powf", of_float<fmath::pow>, 1},
-    {"powi", powi},
-    {"ceil", of_float<fmath::ceil>},
-    {"floor", of_float<fmath::floor>},
-    {"round", of_float<fmath::round>},
-};
-
-constexpr Native FLOAT_METHODS[] = {
-    {"abs", of_float<[](double x) { return __builtin_fabs(x); }>},
-    {"sqrt", of_float<square_root>},
-    {"exp", of_float<fmath::exp>},
-    {"ln", of_float<fmath::ln>},
-    {"log2", of_float<[](double x) { return fmath::ln(x) / fmath::LN2; }>},
-    {"log10", of_float<[](double x) { return fmath::ln(x) / fmath::LN10; }>},
-    {"sin", of_float<fmath::sin>},
-    {"cos", of_float<fmath::cos>},
-    {"tan", of_float<fmath::tan>},
-    {"atan", of_float<fmath::atan>},
-    {"atan2", of_float<fmath::atan2>, 1},
-    {"powf", of_float<fmath::pow>, 1},
-    {"powi", powi},
-    {"hypot", of_float<[](double x, double y) { return square_root(y * y + x * x); }>, 1},
-    {"min", of_float<[](double x, double y) { return x < y || __builtin_isnan(y) ? x : y; }>, 1},
-    {"max", of_float<[](double x, double y) { return x > y || __builtin_isnan(y) ? x : y; }>, 1},
-    {"clamp", clamp_float, 2},
-    {"floor", of_float<fmath::floor>},
-    {"ceil", of_float<fmath::ceil>},
-    {"round", of_float<fmath::round>},
-    {"trunc", of_float<fmath::trunc>},
-    {"fract", of_float<[](double x) { return x - fmath::trunc(x); }>},
-    {"signum", of_float<[](double x) { return static_cast<double>((x > 0) - (x < 0)); }>},
-    {"is_nan", of_float<[](double x) { return __builtin_isnan(x) != 0; }>},
-    {"to_degrees", of_float<[](double x) { return x * 180 / fmath::PI; }>},
-    {"to_radians", of_float<[](double x) { return x * fmath::PI / 180; }>},
-    {"to_string", to_string},
-    {"total_cmp", compare_method, 1},
-    {"partial_cmp", partial_cmp, 1},
+    {"sqrt powf powi ceil floor round", as_float},
 };
 
 } // namespace
@@ -228,8 +160,5 @@ Natives integer_methods() {
     return INTEGER_METHODS;
 }
 
-Natives float_methods() {
-    return FLOAT_METHODS;
-}
 
 } // namespace kovra::zyl::vm

@@ -31,13 +31,32 @@ struct CastTarget {
     Kind kind : 2 = Keep; // Keep: a name that is no number's leaves the value as it is
     IntType type : 4 = IntType::Inferred;
     bool declared : 1 = false;
-    // An untyped integer takes the type of the one in the step's `right`, the local that it is about to be stored in.
-    bool like_local : 1 = false;
+    bool single : 1 = false; // of a Float: f32
+
+    // A Keep that is declared, which no type's name makes: an untyped integer takes the type of the one in the step's
+    // `right`, the local that it is about to be stored in.
+    static constexpr CastTarget like_local_type() { return {.kind = Keep, .declared = true}; }
+    constexpr bool like_local() const { return kind == Keep && declared; }
 };
 CastTarget cast_target(std::string_view type_name);
 
 // Integers wrap to the target's bits and floats saturate to its range, as in Rust.
 Result<V> cast(const V& value, CastTarget target);
+
+// The operators of durations and instants.
+Result<V> time_binary(code::Operator op, const V& left, const V& right);
+
+inline bool is_time(const V& value) {
+    return value.is(V::Duration) || value.is(V::Instant);
+}
+
+// As Rust's Debug writes them; a duration with the digits of a precision.
+void append_duration(std::string& out, uint64_t nanoseconds, std::optional<size_t> precision);
+void append_instant(std::string& out, uint64_t nanoseconds);
+
+// The type that two numbers share as floats, as rustc infers it: an untyped one, or an integer, takes the other's. An
+// f32 and an f64 share none, which is a panic, as rustc refuses them.
+Result<FloatType> shared_float_type(const V& left, const V& right);
 
 // `flags` as those of the instruction; without an end, `end` is not read, and without a start `start` is 0.
 Result<V> make_range(const V& start, const V& end, uint32_t flags);

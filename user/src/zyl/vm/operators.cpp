@@ -5,6 +5,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/arithmetic.h"
+#include "user/src/zyl/vm/float_math.h"
 #include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/text.h"
@@ -20,6 +21,8 @@ bool is_nan(const V& value) {
 
 // Ordering counts NaN equal to every number, which sorting needs; the operators follow IEEE, as Rust's do.
 Result<bool> compare(Operator comparison, const V& left, const V& right) {
+    if (left.is_float() && right.is_float())
+        TRY(shared_float_type(left, right));
     if (comparison == Operator::Equal || comparison == Operator::NotEqual)
         return TRY(eq(left, right)) == (comparison == Operator::Equal);
     if (is_nan(deref(left)) || is_nan(deref(right)))
@@ -47,6 +50,42 @@ V saturated(double real, IntType type) {
     return V(static_cast<uint64_t>(real), type);
 }
 
+// `as f64` makes an untyped float, which acts as an f64 and which the inner loop works with fastest; a declared f64
+// is one.
+FloatType float_type_of(CastTarget target) {
+    return target.single ? FloatType::F32 : target.declared ? FloatType::F64 : FloatType::Inferred;
+}
+
+// The type of an untyped float, or of an integer that arithmetic takes as a float.
+FloatType float_type_of(const V& number) {
+    return number.is_float() ? number.float_type() : FloatType::Inferred;
+}
+
+// Each operation is worked out in double precision and rounded once to the type. For an f32 that gives the f32
+// operation's own result, as a double holds more than twice its digits.
+Result<V> float_binary(Operator op, const V& left, const V& right) {
+    const FloatType type = TRY(shared_float_type(left, right));
+    const double first = as_type(as_f(left), type);
+    const double second = as_type(as_f(right), type);
+    if (op == Operator::Remainder)
+        return V(fmath::remainder(first, second), type);
+    const auto result = calculate(op, first, second);
+    if (!result)
+        return panic("ondalık sayıyla bu işlem yapılamaz");
+    return V(*result, type);
+}
+
+// A `let`, a parameter or a result names the type of an untyped float; a float of the other type is refused, as rustc
+// refuses it.
+Result<V> adopt_float(const V& value, FloatType type) {
+    if (!value.is_float() || value.float_type() == type)
+        return value;
+    if (value.float_type() != FloatType::Inferred)
+        return panic(base::format("{} beklenirken {} verildi", type == FloatType::F32 ? "f32" : "f64",
+                                  type == FloatType::F32 ? "f64" : "f32"));
+    return V(value.real(), type);
+}
+
 [[gnu::cold]] std::unexpected<Trap> not_a_range_end(const V& point) {
     if (!point.is_int())
         return panic("aralık tamsayı ister");
@@ -65,6 +104,14 @@ V saturated(double real, IntType type) {
 
 } // namespace
 
+Result<FloatType> shared_float_type(const V& left, const V& right) {
+    const FloatType first = float_type_of(left);
+    const FloatType second = float_type_of(right);
+    if (first != FloatType::Inferred && second != FloatType::Inferred && first != second)
+        return panic("f32 ile f64 bir işlemde karışmaz: birini 'as' ile çevirin");
+    return std::max(first, second);
+}
+
 Result<V> binary(Operator op, const V& wrapped_left, const V& wrapped_right, std::span<const code::TypeDef> types) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
@@ -80,7 +127,9 @@ Result<V> binary(Operator op, const V& wrapped_left, const V& wrapped_right, std
     if (left.is(V::Bool) && right.is(V::Bool))
         return on_bools(op, left, right);
     if (left.is_number() && right.is_number())
-        return V(TRY_OR(calculate(op, as_f(left), as_f(right)), panic("ondalık sayıyla bu işlem yapılamaz")));
+        return float_binary(op, left, right);
+    if (is_time(left) || is_time(right))
+        return time_binary(op, left, right);
 
     if (left.is(V::Str) && op == Operator::Add) {
         TRY(check_text_size(left.text().size() + (right.is(V::Str) ? right.text().size() : 0)));
@@ -94,7 +143,7 @@ Result<V> binary(Operator op, const V& wrapped_left, const V& wrapped_right, std
 Result<V> negate(const V& wrapped) {
     const V& operand = deref(wrapped);
     if (operand.is_float())
-        return V(-operand.real());
+        return V(-operand.real(), operand.float_type());
     if (!operand.is_int())
         return panic("sayı bekleniyordu");
     return integer_negate(operand);
@@ -115,24 +164,28 @@ CastTarget cast_target(std::string_view type_name) {
     if (const auto type = int_type_named(name))
         return {CastTarget::Integer, *type, declared};
     if (name == "f64" || name == "f32")
-        return {CastTarget::Float};
+        return {.kind = CastTarget::Float, .declared = declared, .single = name == "f32"};
     return {name == "char" ? CastTarget::Char : CastTarget::Keep};
 }
 
 Result<V> cast(const V& wrapped, CastTarget target) {
     const V& value = deref(wrapped);
+    if (target.declared && target.kind == CastTarget::Float)
+        return adopt_float(value, float_type_of(target));
     if (target.declared)
         return adopt(value, target.type);
     switch (value.kind()) {
     case V::Int:
         if (target.kind == CastTarget::Float)
-            return V(as_f(value));
+            return V(as_f(value), float_type_of(target));
         if (target.kind == CastTarget::Char)
             return V(base::utf8::is_scalar(value.character()) ? value.character() : base::utf8::REPLACEMENT);
         if (target.kind == CastTarget::Integer)
             return vm::wrapped(wide(value), target.type);
         return value;
     case V::Float:
+        if (target.kind == CastTarget::Float)
+            return V(value.real(), float_type_of(target));
         if (target.kind != CastTarget::Integer)
             return value;
         return saturated(value.real(), target.type);

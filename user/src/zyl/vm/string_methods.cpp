@@ -391,8 +391,9 @@ Result<V> parse(const Call& call) {
     if (call.hint == "char")
         return utf8::count(text) == 1 ? ok(V(utf8::decode(text).code)) : err(V("geçersiz karakter"));
     if (call.hint == "f64" || call.hint == "f32") {
-        const auto real = base::parse_float(text);
-        return real ? ok(V(*real)) : err(V("geçersiz ondalık sayı"));
+        const bool single = call.hint == "f32";
+        const auto real = single ? base::parse_float32(text) : base::parse_float(text);
+        return real ? ok(V(*real, single ? FloatType::F32 : FloatType::Inferred)) : err(V("geçersiz ondalık sayı"));
     }
 
     return parse_integer(text, 10, call.hint);

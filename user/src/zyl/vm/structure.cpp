@@ -30,7 +30,17 @@ Order mixed_order(int64_t integer, double real) {
     return real >= LIMIT ? Order::Less : order_of(integer, static_cast<int64_t>(real));
 }
 
+// Two floats of two types: an untyped one is the f32 nearest to it where it meets an f32.
+std::pair<double, double> reals(const V& left, const V& right) {
+    const FloatType type = left.is_f32() || right.is_f32() ? FloatType::F32 : FloatType::Inferred;
+    return {as_type(left.real(), type), as_type(right.real(), type)};
+}
+
 Order numbers_order(const V& left, const V& right) {
+    if (left.is_float() && right.is_float()) {
+        const auto [first, second] = reals(left, right);
+        return order_of(first, second);
+    }
     if (left.is_int())
         return mixed_order(left.integer(), right.real());
     const Order reversed = mixed_order(right.integer(), left.real());
@@ -38,6 +48,10 @@ Order numbers_order(const V& left, const V& right) {
 }
 
 bool numbers_equal(const V& left, const V& right) {
+    if (left.is_float() && right.is_float()) {
+        const auto [first, second] = reals(left, right);
+        return first == second;
+    }
     const double real = left.is_float() ? left.real() : right.real();
     return !__builtin_isnan(real) && numbers_order(left, right) == Order::Equal;
 }
@@ -193,7 +207,9 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     case V::Unit: return true;
     case V::Int:
     case V::Bool:
-    case V::Char: return left.integer() == right.integer();
+    case V::Char:
+    case V::Duration:
+    case V::Instant: return left.integer() == right.integer();
     case V::Float: return left.real() == right.real();
     case V::Str: return left.text() == right.text();
     case V::Range: return left.bounds() == right.bounds();
@@ -216,7 +232,9 @@ Result<Order> cmp(const V& wrapped_left, const V& wrapped_right) {
     case V::Int: return integer_order(left, right);
     case V::Bool:
     case V::Char: return order_of(left.integer(), right.integer());
-    case V::Float: return order_of(left.real(), right.real());
+    case V::Float: return numbers_order(left, right);
+    case V::Duration:
+    case V::Instant: return order_of(left.nanoseconds(), right.nanoseconds());
     case V::Str: return order_of(left.text().compare(right.text()), 0);
     case V::List:
     case V::Tuple:
@@ -264,7 +282,8 @@ Result<void> set_index(const V& wrapped_container, const V& wrapped_position, V 
     const V& position = deref(wrapped_position);
     if (container.is(V::List) && position.is_int()) {
         const size_t place = TRY(checked_position(container.list(), position.integer()));
-        container.list().edit()[place] = std::move(value);
+        V& element = container.list().edit()[place];
+        element = stored(element, std::move(value));
     } else if (container.is(V::Map)) {
         // Rust has no assignment through an index of a map, which would leave unsaid whether a missing key is added.
         return panic("eşlemede dizinle atama yok: insert, get_mut ya da entry kullanın");

@@ -88,6 +88,8 @@ uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth 
     case V::Float: return hash_number(value);
     case V::Bool:
     case V::Char: return mix(0, value.integer());
+    case V::Duration:
+    case V::Instant: return mix(3, value.integer());
     case V::Str: return hash_text(value.text());
     case V::Range: return mix(mix(value.bounds().form, value.bounds().start), value.bounds().end);
     case V::Map: break;

@@ -12,6 +12,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -112,20 +113,35 @@ void Printer::number(std::integral auto value, int radix) {
     out_.append(digits, std::to_chars(digits, std::end(digits), value, radix).ptr);
 }
 
-// As Rust's Debug: an exponent for magnitudes from 1e16 up and below 1e-4, else a point with a digit at least after it.
-void Printer::debug_float(double value) {
-    const double magnitude = __builtin_fabs(value);
-    if (value != 0 && __builtin_isfinite(value) && (magnitude >= 1e16 || magnitude < 1e-4))
-        return exponent_float(value);
-    if (magnitude < 1e16 && value == static_cast<double>(static_cast<int64_t>(value)))
-        base::append_fixed(out_, value, 1);
+namespace {
+
+// The fewest digits that read back as the same float of its type.
+void append_float(std::string& out, double value, bool single) {
+    if (single)
+        base::append_float32(out, value);
     else
-        base::append_float(out_, value);
+        base::append_float(out, value);
+}
+
+} // namespace
+
+// As Rust's Debug: an exponent for magnitudes from 1e16 up and below 1e-4 (as the type holds those), else a point
+// with a digit at least after it.
+void Printer::debug_float(double value, bool single) {
+    const double magnitude = __builtin_fabs(value);
+    const double smallest_plain = single ? double(1e-4f) : 1e-4;
+    if (value != 0 && __builtin_isfinite(value) && (magnitude >= 1e16 || magnitude < smallest_plain))
+        return exponent_float(value, single);
+    const size_t start = out_.size();
+    append_float(out_, value, single);
+    if (__builtin_isfinite(value) && out_.find('.', start) == std::string::npos)
+        out_ += ".0"; // the shortest digits of a whole number, as "16777216.0" and "303579620.0" of an f32
 }
 
 // The fewest digits that read back, as "1.25e-5": those of the plain form, with the exponent that places the point.
-void Printer::exponent_float(double value) {
-    std::string plain = base::float_text(value);
+void Printer::exponent_float(double value, bool single) {
+    std::string plain;
+    append_float(plain, value, single);
     if (plain.starts_with('-')) {
         out_ += '-';
         plain.erase(0, 1);
@@ -174,7 +190,7 @@ namespace {
 // What a Debug placeholder's width, sign and precision apply to: numbers, truth values and units, wherever they stand
 // inside the value. Texts and characters are never padded there.
 bool takes_debug_spec(const V& value) {
-    return value.is_number() || value.is(V::Bool) || value.is(V::Unit);
+    return value.is_number() || value.is(V::Bool) || value.is(V::Unit) || value.is(V::Duration);
 }
 
 // An Rc and a `&mut` show what they hold; a RefCell and a Cell show themselves around it, as Rust's Debug does.
@@ -213,7 +229,12 @@ Result<void> Printer::show(const V& wrapped, Style style) {
         else
             number(value.integer());
         break;
-    case V::Float: debug ? debug_float(value.real()) : base::append_float(out_, value.real()); break;
+    case V::Float:
+        if (debug)
+            debug_float(value.real(), value.is_f32());
+        else
+            append_float(out_, value.real(), value.is_f32());
+        break;
     case V::Bool: out_ += value.is_true() ? "true" : "false"; break;
     case V::Char:
         if (debug) {
@@ -244,6 +265,16 @@ Result<void> Printer::show(const V& wrapped, Style style) {
     case V::Iterator: out_ += "<yineleyici>"; break;
     case V::Stdin: out_ += "Stdin"; break;
     case V::Entry: out_ += "<entry>"; break;
+    case V::Duration:
+    case V::Instant:
+        if (!debug) // Rust's have no Display
+            return panic(
+                base::format("{} yalnızca {{:?}} ile gösterilir", value.is(V::Duration) ? "Duration" : "Instant"));
+        if (value.is(V::Duration))
+            append_duration(out_, value.nanoseconds(), std::nullopt);
+        else
+            append_instant(out_, value.nanoseconds());
+        break;
     default: TRY(compound(value));
     }
     return check_text_size(out_.size());
@@ -342,6 +373,8 @@ Result<void> Printer::unpadded(const V& value, const Spec& spec) {
             out_.replace(start, out_.npos, base::ascii::to_upper(std::string_view(out_).substr(start)));
     } else if (spec.precision && value.is_float()) {
         base::append_fixed(out_, as_f(value), *spec.precision);
+    } else if (spec.precision && value.is(V::Duration) && spec.style == Style::Debug) {
+        append_duration(out_, value.nanoseconds(), *spec.precision);
     } else if (spec.precision && value.is(V::Str) && spec.style == Style::Display) {
         out_ += base::utf8::first(value.text(), *spec.precision);
     } else {

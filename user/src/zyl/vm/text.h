@@ -57,8 +57,8 @@ public:
 
 private:
     void number(std::integral auto value, int radix = 10);
-    void debug_float(double value);
-    void exponent_float(double value);
+    void debug_float(double value, bool single);
+    void exponent_float(double value, bool single);
     void debug_character(char32_t code, char32_t quote);
     void debug_text(std::string_view text);
     Result<void> compound(const V& value);

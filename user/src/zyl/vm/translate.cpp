@@ -650,7 +650,7 @@ private:
         case Op::Not: return produce({.action = Action::Not, .left = pop_borrowed()});
         case Op::Cast: return cast(cast_target(image_.const_str(a)));
         case Op::KeepType:
-            return produce({.action = Action::Cast, .cast = {.like_local = true}, .left = pop_owned(), .right = slot});
+            return produce({.action = Action::Cast, .cast = CastTarget::like_local_type(), .left = pop_owned(), .right = slot});
         case Op::IsVariant: return is_variant({V::Enum, a, b});
 
         case Op::Jump: before_going_to(a); return emit_last({.action = Action::Jump, .index = a});

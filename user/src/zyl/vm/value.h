@@ -34,6 +34,10 @@ struct Cell {
 // The 128-bit types hold 64 bits.
 enum class IntType : uint8_t { Inferred, I8, I16, I32, U8, U16, U32, U64, U128, Usize };
 
+// The Rust type of a float. `Inferred` is that of a literal that nothing has named: it acts as an f64, and takes the
+// type of any other float that it meets. An f32 holds the double that is exactly its value.
+enum class FloatType : uint8_t { Inferred, F64, F32 };
+
 // Whether the 64 bits of an integer of this type are unsigned.
 constexpr bool is_unsigned_wide(IntType type) {
     return type >= IntType::U64;
@@ -59,6 +63,8 @@ public:
         Iterator,
         Stdin,
         Entry,
+        Duration, // the payload is a count of nanoseconds
+        Instant,  // nanoseconds since the host's clock began
     };
 
     // All of a value but its payload, in one word, so that one comparison tells "an Int" or "a `Some`".
@@ -108,6 +114,10 @@ public:
     // The 64 bits of an integer of the type; those of an unsigned one are read as unsigned.
     V(uint64_t bits, IntType type) : shape_(Int, std::to_underlying(type)), payload_(bits) {}
     explicit V(double real) : shape_(Float), payload_(std::bit_cast<uint64_t>(real)) {}
+    // An f32 is rounded to single precision here, the one place that makes one.
+    V(double real, FloatType type)
+        : shape_(Float, std::to_underlying(type)),
+          payload_(std::bit_cast<uint64_t>(type == FloatType::F32 ? double(float(real)) : real)) {}
     explicit V(bool truth) : shape_(Bool), payload_(truth) {}
     explicit V(char32_t character) : shape_(Char), payload_(character) {}
     explicit V(std::string&& text);
@@ -129,6 +139,12 @@ public:
     static V iterator(Bounds range);
     static V entry(V map, V key);
     static V standard_input() { return V(Stdin, nullptr); }
+    static V time(Kind kind, uint64_t nanoseconds) {
+        V moment;
+        moment.shape_ = kind;
+        moment.payload_ = nanoseconds;
+        return moment;
+    }
 
     // Copies are shallow: they share their cell.
     V(const V& other) : shape_(other.shape_), payload_(other.payload_) { retain(); }
@@ -149,8 +165,10 @@ public:
     bool is(Kind wanted) const { return kind() == wanted; }
     bool is_int() const { return shape_.untyped() == Int; } // one comparison, whatever the integer type
     bool is_inferred_int() const { return shape_ == Int; }  // an Int that no type has been given
-    IntType int_type() const { return static_cast<IntType>(shape_.type()); } // of an Int
-    bool is_float() const { return shape_ == Float; }
+    IntType int_type() const { return static_cast<IntType>(shape_.type()); }       // of an Int
+    bool is_float() const { return shape_.untyped() == Float; }                    // of any float type
+    FloatType float_type() const { return static_cast<FloatType>(shape_.type()); } // of a Float
+    bool is_f32() const { return shape_ == Shape(Float, std::to_underlying(FloatType::F32)); }
     bool is_number() const { return is_int() || is_float(); }
     bool is_true() const { return shape_ == Bool && payload_ != 0; }
     bool has_named_type() const { return is(Struct) || is(Enum); }
@@ -170,6 +188,7 @@ public:
     int64_t integer() const { return static_cast<int64_t>(payload_); } // also of a Bool or Char
     double real() const { return std::bit_cast<double>(payload_); }
     char32_t character() const { return static_cast<char32_t>(payload_); }
+    uint64_t nanoseconds() const { return payload_; } // of a Duration or an Instant
     std::string& text() const;
     Items& list() const;
     std::span<V> fields() const; // of a Tuple, Struct or Enum; the captures of a Fn
@@ -423,6 +442,22 @@ inline double as_f(const V& value) {
     if (number.is_int() && is_unsigned_wide(number.int_type()))
         return static_cast<double>(static_cast<uint64_t>(number.integer()));
     return number.is_float() ? number.real() : number.is_int() ? static_cast<double>(number.integer()) : 0.0;
+}
+
+// What a field or an element that holds `old` holds once `value` is stored there: an untyped float takes the type of
+// a typed one that it replaces, as the place has one type in Rust.
+[[gnu::cold, gnu::noinline]] V typed_like(const V& old, V value);
+
+inline V stored(const V& old, V value) {
+    if (old.shape() == value.shape() || !value.is_float()) [[likely]]
+        return value;
+    return typed_like(old, std::move(value));
+}
+
+// A number as a float of the type: an untyped one that meets an f32 is the f32 nearest to it, as Rust reads the
+// literal as one.
+inline double as_type(double real, FloatType type) {
+    return type == FloatType::F32 ? static_cast<double>(static_cast<float>(real)) : real;
 }
 
 // A length or a position, which Rust gives as a usize.

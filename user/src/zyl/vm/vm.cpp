@@ -189,7 +189,7 @@ Result<V> Vm::perform(Step& step, Operands frame) {
         return V();
 
     case Action::Neg: return negate(left);
-    case Action::Cast: return step.cast.like_local ? keeping_type(left, deref(right)) : cast(left, step.cast);
+    case Action::Cast: return step.cast.like_local() ? keeping_type(left, deref(right)) : cast(left, step.cast);
     case Action::Not: return invert(left);
     case Action::IsVariant: return V(deref(left).shape().matches(step.shape));
     case Action::GetField: return get_field(step, deref(left));

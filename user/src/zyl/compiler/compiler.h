@@ -229,6 +229,8 @@ private:
     uint32_t unpack(uint32_t count);
     Outcome<void> match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Bind& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> form(const Pat::At& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> bind(const std::string& name, uint32_t slot);
     Outcome<void> form(const Pat::Lit& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Range& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Tuple& pat, uint32_t slot, Jumps& failures);

@@ -194,10 +194,6 @@ Outcome<void> Compiler::node(const Expr::Assign& assign) {
         TRY(assign_index(assign, *element));
     else if (const auto* unary = target.as<Expr::Unary>(); unary && unary->op == "*")
         TRY(assign_through(assign, *unary->operand));
-    else if (const auto* binary = target.as<Expr::Binary>(); binary && binary->lhs->is_block_like())
-        return error(base::format("geçersiz atama hedefi: '{}' işleci önündeki bloğu sürdürüyor; bloktan sonra ';' "
-                                  "yazın",
-                                  binary->op));
     else
         return error("geçersiz atama hedefi");
 

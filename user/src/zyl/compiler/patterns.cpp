@@ -8,17 +8,26 @@
 namespace kovra::zyl::compiler {
 namespace {
 
+// `..`, or `name @ ..`, which binds what it stands for.
+bool is_rest(const Pat& elem) {
+    const auto* whole = elem.as<Pat::At>();
+    return elem.is<Pat::Rest>() || (whole && whole->pat->is<Pat::Rest>());
+}
+
 // The elements before a `..` count from the start, those after it from the end.
 struct Sides {
     std::vector<const Pat*> front;
     std::vector<const Pat*> back;
+    const Pat::At* named_rest = nullptr;
 
     explicit Sides(std::span<const Pat> elems) {
         for (auto* side = &front; const Pat& elem : elems) {
-            if (elem.is<Pat::Rest>())
+            if (is_rest(elem)) {
                 side = &back;
-            else
+                named_rest = elem.as<Pat::At>();
+            } else {
                 side->push_back(&elem);
+            }
         }
     }
 
@@ -89,19 +98,28 @@ Outcome<void> Compiler::match_fields(std::span<const Pat> elems, uint32_t count,
     return {};
 }
 
-Outcome<void> Compiler::form(const Pat::Bind& bind, uint32_t slot, Jumps& failures) {
-    if (consts.contains(bind.name))
-        return compare_with_const(slot, bind.name, failures);
+Outcome<void> Compiler::form(const Pat::Bind& binding, uint32_t slot, Jumps& failures) {
+    if (consts.contains(binding.name))
+        return compare_with_const(slot, binding.name, failures);
+    return bind(binding.name, slot);
+}
 
+Outcome<void> Compiler::bind(const std::string& name, uint32_t slot) {
     // A `Copy` record bound by value is a copy of its own; one bound as a `&mut` is the element itself.
     emit(Op::Load, slot, fn_state.binding_borrows ? code::SHARE : code::COPY);
     const std::span scope(fn_state.scopes.back());
     const auto shared = scope.subspan(fn_state.first_shared_local.value_or(scope.size()));
-    if (const auto earlier = std::ranges::find(shared, bind.name, &Local::name); earlier != shared.end())
+    if (const auto earlier = std::ranges::find(shared, name, &Local::name); earlier != shared.end())
         initialise(*earlier);
     else
-        bind_local(bind.name).borrows = fn_state.binding_borrows;
+        bind_local(name).borrows = fn_state.binding_borrows;
     return {};
+}
+
+// The value is tested before its name is bound.
+Outcome<void> Compiler::form(const Pat::At& whole, uint32_t slot, Jumps& failures) {
+    TRY(match(*whole.pat, slot, failures));
+    return bind(whole.name, slot);
 }
 
 Outcome<void> Compiler::form(const Pat::Lit& literal, uint32_t slot, Jumps& failures) {
@@ -124,6 +142,20 @@ Outcome<void> Compiler::form(const Pat::Tuple& tuple, uint32_t slot, Jumps& fail
         failures.push_back(emit(Op::JumpIfNot));
     }
     TRY(match_fields(std::span(tuple.elems).first(sides.front.size()), sides.front.size(), slot, failures));
+    if (sides.named_rest) {
+        if (!tuple.slice)
+            return error(base::format("'{} @ ..' yalnız dilim deseninde olabilir", sides.named_rest->name));
+        // The elements between the two sides, as `&v[front..v.len() - back]`.
+        emit(Op::Load, slot, code::SHARE);
+        int_(sides.front.size());
+        emit(Op::Load, slot, code::SHARE);
+        emit(Op::CallMethod, str_const("len"));
+        int_(sides.back.size());
+        bin("-");
+        emit(Op::MakeRange, code::RANGE_HAS_START | code::RANGE_HAS_END);
+        emit(Op::Index, code::SHARE);
+        TRY(bind(sides.named_rest->name, store_temporary()));
+    }
     if (sides.back.empty())
         return {};
 

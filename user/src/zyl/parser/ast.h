@@ -110,8 +110,13 @@ struct Pat : Choice {
         std::vector<Pat> alts;
     };
     struct Rest {};
+    struct At { // `name @ pat`: what `pat` matches, bound to `name` whole
+        std::string name;
+        bool mutable_;
+        Box<Pat> pat;
+    };
 
-    using Form = std::variant<Wild, Bind, Lit, Range, Tuple, TupleStruct, Struct, Or, Rest>;
+    using Form = std::variant<Wild, Bind, Lit, Range, Tuple, TupleStruct, Struct, Or, Rest, At>;
     Pat(Form form);
 
     Form form;

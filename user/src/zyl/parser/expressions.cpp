@@ -168,6 +168,9 @@ Outcome<Expr> Parser::primary() {
         {"return", &Parser::return_expr}, {"continue", &Parser::continue_expr}, {"unsafe", &Parser::block_expr},
     };
 
+    if (resumed)
+        return *std::exchange(resumed, std::nullopt);
+
     bool moves = false;
     while (is_word("move")) {
         next();
@@ -206,6 +209,12 @@ std::optional<Expr> Parser::eat_literal() {
     case Tok::Float: return Expr(Expr::Float{next().real});
     case Tok::Str: return Expr(Expr::Str{next().text});
     case Tok::Char: return Expr(Expr::Char{static_cast<char32_t>(next().integer)});
+    case Tok::Bytes: {
+        Expr::Array bytes;
+        for (const char byte : next().text)
+            bytes.elems.push_back(Expr(Expr::Int{static_cast<uint8_t>(byte), "u8"}));
+        return Expr(std::move(bytes));
+    }
     default: break;
     }
     if (is_word("true") || is_word("false"))

@@ -76,6 +76,7 @@ private:
     Outcome<bool> eat_self_param();
     Outcome<Block> block();
     Outcome<void> statement(Block& block);
+    Outcome<Expr> statement_expr();
     Outcome<Stmt> let_statement();
     Outcome<Expr> head_expr();
     Outcome<Expr> block_expr();
@@ -117,6 +118,7 @@ private:
     Outcome<Pat> negative_literal_pattern();
     Outcome<Pat> literal_pattern(Expr literal);
     Outcome<Pat> path_pattern();
+    Outcome<Pat> binding(std::string name, bool is_mutable);
     Outcome<Pat> struct_pattern(Segments path);
 
     // types.cpp
@@ -129,6 +131,9 @@ private:
     lexer::Tokens tokens;
     size_t pos = 0;
     bool no_struct = false; // set where a "{" must open a body, as after the condition of `if`
+    // A statement's block-like head that a "." or "?" continues: the next `primary` gives it, so that the rest
+    // of the expression is read around it.
+    std::optional<Expr> resumed;
     uint32_t depth = 0;     // levels now open
     uint32_t height = 0;    // the deepest level that the node being built reaches
 };

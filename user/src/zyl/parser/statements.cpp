@@ -75,7 +75,7 @@ Outcome<void> Parser::statement(Block& block) {
         block.stmts.emplace_back(Stmt::Fn{TRY(func())});
     } else {
         const uint32_t first_line = line();
-        Expr expr = TRY(assign());
+        Expr expr = TRY(statement_expr());
         if (is("}"))
             block.tail = std::move(expr);
         else if (eat(";") || expr.is_block_like())
@@ -84,6 +84,24 @@ Outcome<void> Parser::statement(Block& block) {
             return err("';'");
     }
     return {};
+}
+
+// A statement, or a match arm, that begins with a block-like expression ends at its closing brace, unless a "." or
+// "?" goes on from there: then `if c { } *n += 1;` is two statements, and `match x { … }.len() + 1` is one.
+Outcome<Expr> Parser::statement_expr() {
+    const bool block_like = is("{") || is_word("if") || is_word("match") || is_word("loop") || is_word("while") ||
+                            is_word("for") || is_word("unsafe") ||
+                            (peek().kind == Tok::Lifetime && peek(1).kind == Tok::Punct && peek(1).text == ":");
+    if (!block_like)
+        return assign();
+
+    const Level level(*this);
+    TRY(check_height());
+    Expr head = TRY(primary());
+    if (!head.is_block_like() || !(is(".") || is("?")))
+        return head;
+    resumed = std::move(head);
+    return assign();
 }
 
 Outcome<Stmt> Parser::let_statement() {
@@ -155,7 +173,7 @@ Outcome<Expr::Arm> Parser::match_arm() {
         guard = TRY(assign());
     TRY(expect("=>"));
 
-    Expr body = TRY(assign());
+    Expr body = TRY(statement_expr());
     if (!eat(",") && !is("}") && !body.is_block_like())
         return err("','");
     return Expr::Arm{std::move(pat), std::move(guard), std::move(body)};
@@ -207,7 +225,7 @@ Outcome<Expr> Parser::labelled_expr() {
 
 Outcome<Expr> Parser::break_expr() {
     Expr::Break leave{eat_lifetime(), {}};
-    if (!is_any({";", "}", ","}))
+    if (!is_any({";", "}", ",", ")", "]"}))
         leave.value = TRY(assign());
     return Expr(std::move(leave));
 }
@@ -217,7 +235,7 @@ Outcome<Expr> Parser::continue_expr() {
 }
 
 Outcome<Expr> Parser::return_expr() {
-    if (is_any({";", "}"}))
+    if (is_any({";", "}", ",", ")", "]"}))
         return Expr(Expr::Return{});
     return Expr(Expr::Return{TRY(assign())});
 }

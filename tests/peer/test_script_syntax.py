@@ -1,0 +1,109 @@
+"""Syntax, patterns and the checks that rustc makes, judged by rustc: each program runs as rustc builds it and as forj
+builds it, and both must print the same and end alike. A program that rustc refuses must not run to its end here."""
+
+import subprocess
+
+import pytest
+
+from tests.peer.test_scripts import PRELUDE, RUSTC, run
+from tests.script_tools import FORJ
+
+# Bodies of `main`; `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles.
+AGREED = {}
+
+# `name @ pattern` binds the whole value that the pattern matched, wherever a pattern stands.
+AGREED |= {
+    "@ with a range in a match": "match n { k @ 1..=5 => println!(\"small {}\", k), k => println!(\"big {}\", k) }\n"
+                                 "match n + 9 { k @ 1..=5 => println!(\"small {}\", k), k => println!(\"big {}\", k) }",
+    "@ with alternatives": "for i in 0..4 { match n + i { k @ (1 | 3) => print!(\"odd {} \", k), k => print!(\"{} \", k) } }",
+    "@ in if let and while let": "if let Some(v @ 1) = Some(n) { println!(\"{}\", v); }\n"
+                                 "let mut it = vec![1, 2, 30, 4].into_iter();\n"
+                                 "while let Some(v @ 0..=9) = it.next() { print!(\"{} \", v); }",
+    "@ in a let and nested": "let whole @ (p, q) = (n, 7);\nlet o = Some((n, 3));\n"
+                             "if let Some(t @ (_, 3)) = o { println!(\"{:?} {} {} {:?}\", whole, p, q, t); }",
+    "@ in parameters": "fn f(x @ (a, b): (usize, usize)) -> usize { x.0 * 10 + a + b }\n"
+                       "let g = |pr @ (a, _): (usize, usize)| pr.1 + a;\nprintln!(\"{} {}\", f((n, 2)), g((3, n)));",
+    "@ in a struct and an or-pattern": "let p = P { x: n as i64, y: 5 };\n"
+                                       "match p { P { x: v @ (1 | 2), y } | P { y: v @ 0, x: y } => println!(\"{} {}\", v, y),\n"
+                                       "    _ => println!(\"none\") }",
+    "@ with a slice": "let v = vec![n, 2, 3, 4];\nif let [first @ 1, rest @ ..] = &v[..] { println!(\"{} {:?}\", first, rest); }\n"
+                      "if let [a, middle @ .., b] = &v[..] { println!(\"{} {:?} {}\", a, middle, b); }\n"
+                      "match &v[3..] { [x, inner @ .., y] => println!(\"{} {:?} {}\", x, inner, y), _ => println!(\"short\") }",
+    "mut @": "let mut k @ 1..=9 = n else { return };\nk += 1;\nprintln!(\"{}\", k);",
+}
+
+# A tuple of one is written with a comma, in a pattern as in an expression.
+AGREED["a tuple of one"] = (
+    "let t = (n,);\nlet (x,) = t;\nlet v = vec![(1,), (2,)];\nfor (a,) in &v { print!(\"{} \", a); }\n"
+    "match (n + 1,) { (2,) => print!(\"two \"), _ => print!(\"other \") }\n"
+    "fn first((a,): (usize,)) -> usize { a }\nprintln!(\"{:?} {} {:?} {}\", t, x, ((n),), first((4,)));")
+
+# An expression statement that begins with a block ends at its brace; only "." and "?" go on from there.
+AGREED |= {
+    "a block-like statement before an operator": "let mut m = 5;\nlet r = &mut m;\nif n > 0 { }\n*r += 1;\n"
+                                                 "while false {}\n-1;\nloop { break }\n!true;\n{ 5 };\n&m;\nprintln!(\"{}\", m);",
+    "a block-like statement before a bracket": "let v = vec![10, 20];\nlet mut a = 0;\nmatch n { _ => {} }\n"
+                                               "[v[0], v[1]].len();\nfor _ in 0..1 {}\n(a) = 9;\nunsafe {}\n(n, a).1;\n"
+                                               "'outer: loop { break 'outer }\n[1][0];\nprintln!(\"{}\", a);",
+    "a block-like statement that goes on with . or ?": "fn f(n: usize) -> Option<usize> {\n"
+                                                       "    match n { 1 => Some(3), _ => None }?;\n"
+                                                       "    let k = match n { 1 => 4, _ => 5 }.to_string().len() + 1;\n"
+                                                       "    if n > 0 { \"x\" } else { \"yz\" }.len();\n"
+                                                       "    Some(k + { 10 }.max(2))\n}\nprintln!(\"{:?} {:?}\", f(n), f(n + 1));",
+    "an arm of a block before a pattern": "for k in [-2, -1, 0, 1] {\n"
+                                          "    match k { 0 => {} -1 => { print!(\"minus \"); } _ => print!(\"{} \", k) }\n}",
+    "a block-like value inside an expression": "let s = if n > 0 { 1 } else { 2 } + 1;\n"
+                                               "let t = match n { _ => 3 } * 2;\nprintln!(\"{} {}\", s, t);",
+}
+
+# `return` and `break` without a value before a comma or a bracket, and types behind two references.
+AGREED["return, break and &&str"] = (
+    "fn pick(n: usize) { match n { 0 => return, _ => {} }\nprintln!(\"p{}\", n) }\n"
+    "fn count(v: &[&&str]) -> usize { v.len() }\n"
+    "fn g(n: usize) -> Option<usize> { let r = match n { 1 => return None, k => k };\nSome(r) }\n"
+    "let a = \"x\";\nlet b = &a;\npick(n);\npick(0);\n"
+    "let r = loop { match n { _ => break, } };\nprintln!(\"{} {:?} {:?} {:?}\", count(&[b, b]), g(n), g(n + 1), r);")
+
+# A byte literal is a u8, a byte string the list of its bytes.
+AGREED |= {
+    "byte literals": "let a = b'a';\nlet s = b\"ab\\x00\\xff\\\\\\n\";\n"
+                     "println!(\"{} {} {:?} {:?} {} {:?}\", a, b'\\n', b'\\x7f', s, s.len(), br\"a\\b\");\n"
+                     "for &c in b\"hi\" { print!(\"{} \", c + n as u8); }\nprintln!(\"{}\", b'z' + 5 * n as u8);",
+    "a byte literal overflows as a u8": "println!(\"{}\", b'z' * n as u8 + 200);",
+}
+
+# What rustc refuses to build must not run to its end here with an answer of its own.
+REFUSED = {}
+
+
+def judged(body, tmp_path):
+    """What rustc's build of the program gives, or None where rustc refuses it, and the source."""
+    source = tmp_path / "judged.rs"
+    source.write_text(PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + body + "\n}\n")
+    built = subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], capture_output=True)
+    if built.returncode != 0:
+        return None, source
+    theirs = subprocess.run([tmp_path / "judged"], capture_output=True)
+    return (theirs.returncode, theirs.stdout.decode()), source
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    theirs, source = judged(AGREED[name], tmp_path)
+    assert theirs is not None, "rustc refuses it"
+    subprocess.run([FORJ, "build", source], stdout=subprocess.DEVNULL, check=True)
+    status, stdout, _ = run(source.with_suffix(".kovra"))
+    assert (status, stdout) == theirs
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_rustc_refuses(name, tmp_path):
+    body, complaint = REFUSED[name]
+    theirs, source = judged(body, tmp_path)
+    assert theirs is None, "rustc builds it"
+    built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    if built.returncode != 0:
+        assert complaint in built.stderr
+        return
+    status, stdout, stderr = run(source.with_suffix(".kovra"))
+    assert status == 101 and complaint in stderr, (stdout, stderr)

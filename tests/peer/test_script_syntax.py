@@ -72,8 +72,25 @@ AGREED |= {
     "a byte literal overflows as a u8": "println!(\"{}\", b'z' * n as u8 + 200);",
 }
 
-# What rustc refuses to build must not run to its end here with an answer of its own.
-REFUSED = {}
+# Values of one type compare as in Rust, however deep.
+AGREED["comparisons of one type"] = (
+    "let x = n as f64 / 2.0;\nlet nan = x - x / 0.0;\n"
+    "println!(\"{} {} {} {}\", Some(x) < Some(1.0), (n, 'a') < (n, 'b'), vec![n, 2] < vec![n, 2, 0], \"ab\" >= \"b\");\n"
+    "println!(\"{} {} {} {}\", None < Some(0.0), Some(nan) == Some(nan), [x; 2] == [0.5, x], P { x: 1, y: 2 }.x as f64 > x);\n"
+    "let mut v = vec![2.5, x, -1.0];\nv.sort_by(|a, b| a.partial_cmp(b).unwrap());\n"
+    "println!(\"{:?} {} {:?}\", v, v.contains(&x), std::cmp::max(\"a\", \"b\"));")
+
+# What rustc refuses to build must not run to its end here with an answer of its own. Each names what it says.
+REFUSED = {
+    "an integer equal to a float": ("println!(\"{}\", n == 1.0);", "tamsayı ile ondalık sayı karşılaştırılamaz"),
+    "a float ordered against an integer": ("let x = n as f64;\nif x < 2 { println!(\"less\"); }",
+                                           "ondalık sayı ile tamsayı karşılaştırılamaz"),
+    "a string ordered against a number": ("println!(\"{}\", \"x\" <= n);", "dizge ile tamsayı karşılaştırılamaz"),
+    "lists of integers and floats": ("println!(\"{}\", vec![n as f64] == vec![n]);",
+                                     "ondalık sayı ile tamsayı karşılaştırılamaz"),
+    "an option of a char against one of a string": ("println!(\"{}\", Some('a') != Some(\"a\"));",
+                                                    "karakter ile dizge karşılaştırılamaz"),
+}
 
 
 def judged(body, tmp_path):

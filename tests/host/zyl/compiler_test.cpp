@@ -122,7 +122,7 @@ TEST(Compiler, WhereTheLanguageIsNotRust) {
         {
             {"let (b, c) = (3,); (b, c)", "(3, ())"},
             {"let [a] = [1, 2]; a", "! let deseni eşleşmedi"},
-            {R"(match "a" { 1..=5 => true, _ => false })", "true"},
+            {R"(match "a" { 1..=5 => true, _ => false })", "! dizge ile tamsayı karşılaştırılamaz"},
             {"let Some(x) = None; x", "! let deseni eşleşmedi"},
             {"let Some(x) = None else {}; x", "! let-else bloğu çıkmadı"},
             {"match 4 { LIMIT => 0 }", "! match hiçbir kolla eşleşmedi"},

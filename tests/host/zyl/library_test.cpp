@@ -11,8 +11,8 @@ namespace {
 
 TEST(Library, Functions) {
     expect_values({
-        {R"((String::from('5'), max(2, 2.0), min("y", "x"), sqrt(-1), Box::new(), default()))",
-         R"(("5", 2, "x", NaN, (), 0))"},
+        {R"((String::from('5'), max(2, 3), min("y", "x"), sqrt(-1), Box::new(), default()))",
+         R"(("5", 3, "x", NaN, (), 0))"},
         {"(char::from_u32(0xD800), char::from_digit(12, 16), char::from_digit(10))", "(None, Some('c'), None)"},
         {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))",
          R"((Err("negatif sayı"), Err("geçersiz sayı")))"},
@@ -62,7 +62,7 @@ TEST(Library, Numbers) {
          "(0.46364760900080615, 1.5574077246549027, 1.414213562373095, 0.7853981633974483)"},
         {"(710.0.exp(), (-746.0).exp(), (-1.0).ln(), 0.0.ln(), (-8.0).powf(0.5), 0.0.powf(-0.5), 2.0.powf(-10))",
          "(inf, 0.0, NaN, -inf, NaN, inf, 0.0009765625)"},
-        {"(consts::PI.sin(), (-0.0).atan2(-1.0), 1e300.atan(), 5e-324.ln(), (-744.0).exp() > 0)",
+        {"(consts::PI.sin(), (-0.0).atan2(-1.0), 1e300.atan(), 5e-324.ln(), (-744.0).exp() > 0.0)",
          "(0.0, 3.141592653589793, 1.5707963267948966, -744.4400719213812, true)"},
         {"((-2.5).round(), (-0.4).round(), (-0.5).trunc(), 0.49999999999999994.round(), 0.0.signum(), 9.sqrt())",
          "(-3.0, -0.0, 0.0, 1.0, 0.0, 3.0)"},
@@ -218,11 +218,11 @@ TEST(Library, KeysHashByTheirExactValue) {
     EXPECT_EQ(vm::hash_key(V(0.0)), vm::hash_key(V(-0.0)));
 
     expect_values({
-        {"let m = HashMap::new(); m.insert(1 << 62, 'a'); m.insert((1 << 62) + 1, 'b'); m.insert(4.0, 'c'); "
-         "(m.get(4611686018427387904.0), m.get((1 << 62) + 1), m.get(4), m.len())",
-         "(Some('a'), Some('b'), Some('c'), 3)"},
-        {"((1 << 53) + 1 == (1 << 53) as f64, (1 << 53) + 1 > (1 << 53) as f64, i64::MAX < 9223372036854775807.0)",
-         "(false, true, true)"},
+        {"let m = HashMap::new(); m.insert(1 << 62, 'a'); m.insert((1 << 62) + 1, 'b'); "
+         "(m.get(1 << 62), m.get((1 << 62) + 1), m.len())",
+         "(Some('a'), Some('b'), 2)"},
+        // A float is never the key of an integer, however alike they hash.
+        {"let m = HashMap::new(); m.insert(4, 'c'); m.get(4.0)", "! tamsayı ile ondalık sayı karşılaştırılamaz"},
     });
 }
 
@@ -290,8 +290,8 @@ TEST(Library, LongKeysSpread) {
 
 TEST(Library, MapsAndOptions) {
     expect_values({
-        {"let m = BTreeMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{1: 3, 2: 2, 3: 0}"},
-        {"let m = HashMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},
+        {"let m = BTreeMap::new(); for k in [3, 1, 2, 1] { m.insert(k, m.len()); } m", "{1: 3, 2: 2, 3: 0}"},
+        {"let m = HashMap::new(); for k in [3, 1, 2, 1] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},
         {"let s = HashSet::new(); let n = 0.0 / 0.0; [n, n, 0.0, -0.0].map(|k| s.insert(k))",
          "[true, true, true, false]"},
         {"let s = HashSet::new(); let k = [1]; s.insert(k); k.push(2); (s.contains([1]), s.contains(k))",

@@ -19,7 +19,8 @@ bool is_nan(const V& value) {
 }
 
 // Ordering counts NaN equal to every number, which sorting needs; the operators follow IEEE, as Rust's do.
-Result<bool> compare(Operator comparison, const V& left, const V& right) {
+Result<bool> compare(Operator comparison, const V& left, const V& right, std::span<const code::TypeDef> types) {
+    TRY(check_comparable(left, right, types));
     if (comparison == Operator::Equal || comparison == Operator::NotEqual)
         return TRY(eq(left, right)) == (comparison == Operator::Equal);
     if (is_nan(deref(left)) || is_nan(deref(right)))
@@ -69,7 +70,7 @@ Result<V> binary(Operator op, const V& wrapped_left, const V& wrapped_right, std
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
     if (is_comparison(op))
-        return V(TRY(compare(op, left, right)));
+        return V(TRY(compare(op, left, right, types)));
     if (op == Operator::And)
         return V(left.is_true() && right.is_true());
     if (op == Operator::Or)

@@ -20,28 +20,6 @@ Order order_of(const T& left, const T& right) {
     return left < right ? Order::Less : left > right ? Order::Greater : Order::Equal;
 }
 
-// An integer against a float, exactly: 2^53 + 1 is not 2^53, though it turns into that float.
-Order mixed_order(int64_t integer, double real) {
-    constexpr double LIMIT = 0x1p63;
-    if (__builtin_isnan(real))
-        return Order::Equal;
-    if (const Order rounded = order_of(static_cast<double>(integer), real); rounded != Order::Equal)
-        return rounded;
-    return real >= LIMIT ? Order::Less : order_of(integer, static_cast<int64_t>(real));
-}
-
-Order numbers_order(const V& left, const V& right) {
-    if (left.is_int())
-        return mixed_order(left.integer(), right.real());
-    const Order reversed = mixed_order(right.integer(), left.real());
-    return reversed == Order::Less ? Order::Greater : reversed == Order::Greater ? Order::Less : Order::Equal;
-}
-
-bool numbers_equal(const V& left, const V& right) {
-    const double real = left.is_float() ? left.real() : right.real();
-    return !__builtin_isnan(real) && numbers_order(left, right) == Order::Equal;
-}
-
 Result<void> clone_into(std::span<V> copies, std::span<const V> originals) {
     const Descent descent;
     TRY(descent.check());
@@ -141,14 +119,54 @@ Result<V> clone_deep(const V& wrapped) {
     }
 }
 
+// A list, an iterator and a range all stand for sequences, whose elements decide.
+bool sequence(const V& value) {
+    return value.is(V::List) || value.is(V::Iterator) || value.is(V::Range);
+}
+
+std::string kind_name(const V& wrapped, std::span<const code::TypeDef> types) {
+    const V& value = deref(wrapped);
+    switch (value.kind()) {
+    case V::Unit: return "()";
+    case V::Int: return "tamsayı";
+    case V::Float: return "ondalık sayı";
+    case V::Bool: return "bool";
+    case V::Char: return "karakter";
+    case V::Str: return "dizge";
+    case V::List: return "liste";
+    case V::Tuple: return "demet";
+    case V::Struct:
+    case V::Enum:
+        if (value.shape().type() < types.size())
+            return std::string(types[value.shape().type()].name);
+        return value.is(V::Struct) ? "yapı" : "enum";
+    case V::Map: return value.shape().has(V::Shape::IS_SET) ? "küme" : "eşleme";
+    case V::Range: return "aralık";
+    case V::Fn: return "kapanış";
+    case V::Iterator: return "yineleyici";
+    case V::Stdin: return "Stdin";
+    default: return "entry";
+    }
+}
+
+Result<void> check_comparable(const V& wrapped_left, const V& wrapped_right, std::span<const code::TypeDef> types) {
+    const V& left = deref(wrapped_left);
+    const V& right = deref(wrapped_right);
+    if (left.kind() == right.kind() || (sequence(left) && sequence(right))) [[likely]]
+        return {};
+    return panic(base::format("{} ile {} karşılaştırılamaz", kind_name(left, types), kind_name(right, types)));
+}
+
 Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
     if (left.is_int() && right.is_int()) // of one type the bits say it; of two the values must be compared
         return left.shape() == right.shape() ? left.integer() == right.integer()
                                              : integer_order(left, right) == Order::Equal;
-    if (!left.shape().matches(right.shape()))
-        return left.is_number() && right.is_number() && numbers_equal(left, right);
+    if (!left.shape().matches(right.shape())) {
+        TRY(check_comparable(left, right));
+        return false;
+    }
 
     switch (left.kind()) {
     case V::Unit: return true;
@@ -170,8 +188,10 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
 Result<Order> cmp(const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
-    if (left.kind() != right.kind())
-        return left.is_number() && right.is_number() ? numbers_order(left, right) : Order::Equal;
+    if (left.kind() != right.kind()) {
+        TRY(check_comparable(left, right));
+        return Order::Equal;
+    }
 
     switch (left.kind()) {
     case V::Int: return integer_order(left, right);

@@ -8,7 +8,9 @@ import pytest
 from tests.peer.test_scripts import PRELUDE, RUSTC, run
 from tests.script_tools import FORJ
 
-# Bodies of `main`; `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles.
+# Bodies of `main`; `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. Items
+# that cannot stand inside a function come first, before MAIN.
+MAIN = "// main\n"
 AGREED = {}
 
 # `name @ pattern` binds the whole value that the pattern matched, wherever a pattern stands.
@@ -80,7 +82,22 @@ AGREED["comparisons of one type"] = (
     "let mut v = vec![2.5, x, -1.0];\nv.sort_by(|a, b| a.partial_cmp(b).unwrap());\n"
     "println!(\"{:?} {} {:?}\", v, v.contains(&x), std::cmp::max(\"a\", \"b\"));")
 
+# Bindings that rustc lets change: declared `mut`, a `let` given its value later, and `&mut`s however they came.
+AGREED["what may change"] = (
+    "struct C { n: usize }\nimpl C {\n    fn new() -> Self { C { n: 0 } }\n    fn bump(&mut self) { self.n += 1; }\n"
+    "    fn get(&self) -> usize { self.n }\n    fn twice(mut self) -> Self { self.bump(); self.bump(); self }\n}\n"
+    f"{MAIN}" "fn fill(v: &mut Vec<usize>, c: &mut C) { v.push(c.get()); c.bump(); v[0] += 1; }\n"
+    "fn grow(mut v: Vec<usize>) -> Vec<usize> { v.push(7); v }\n"
+    "let x;\nif n > 0 { x = 1; } else { x = 2; }\nlet mut v = vec![n];\nlet r = &mut v;\nr.push(2);\nr[0] = 5;\n"
+    "let c = C::new();\nlet mut d = c.twice();\nfill(&mut v, &mut d);\n"
+    "let mut ps = vec![P { x: 1, y: 2 }];\nfor p in ps.iter_mut() { p.x += 1; }\n"
+    "if let Some(last) = ps.iter_mut().last() { last.y = 0; }\nlet mut m = std::collections::HashMap::new();\n"
+    "*m.entry(1).or_insert(0) += n;\nlet cell = std::cell::RefCell::new(vec![1]);\ncell.borrow_mut().push(2);\n"
+    "let mut count = 0;\nlet mut add = |k: usize| count += k;\nadd(2);\n"
+    "println!(\"{} {:?} {} {:?} {:?} {} {:?}\", x, v, d.get(), grow(vec![]), m, count, ps);")
+
 # What rustc refuses to build must not run to its end here with an answer of its own. Each names what it says.
+NOT_MUT = "mut olarak bildirilmedi: değiştirilemez"
 REFUSED = {
     "an integer equal to a float": ("println!(\"{}\", n == 1.0);", "tamsayı ile ondalık sayı karşılaştırılamaz"),
     "a float ordered against an integer": ("let x = n as f64;\nif x < 2 { println!(\"less\"); }",
@@ -92,11 +109,48 @@ REFUSED = {
                                                     "karakter ile dizge karşılaştırılamaz"),
 }
 
+# A change to a binding that is not `mut`, by every door: assignment in each form, `&mut`, a changing method of
+# the library's or of the program's own, and through `self`, a parameter, a pattern or a closure.
+CHANGES = {
+    "an assignment": ("let x = n;\nx = 2;", "'x'"),
+    "a second assignment after a later first": ("let x;\nx = 1;\nprintln!(\"{}\", x);\nlet y = 2;\ny += x;", "'y'"),
+    "&mut of it": ("let v = vec![n];\nlet r = &mut v;\nr.push(1);", "'v'"),
+    "&mut of an element": ("let v = vec![n];\nstd::mem::swap(&mut v[0], &mut 5);", "'v'"),
+    "a field": ("let p = P { x: 1, y: 2 };\np.x = 3;", "'p'"),
+    "an element": ("let v = vec![n; 3];\nv[1] *= 2;", "'v'"),
+    "push": ("let v = Vec::new();\nv.push(n);", "'v'"),
+    "sort": ("let v = vec![3, n];\nv.sort();", "'v'"),
+    "a String": ("let s = String::new();\ns.push_str(\"a\");", "'s'"),
+    "a map": ("let m = std::collections::HashMap::new();\nm.insert(n, 1);", "'m'"),
+    "an iterator's next": ("let it = vec![n].into_iter();\nprintln!(\"{:?}\", it.next());", "'it'"),
+    "a method of its own": ("struct C(usize);\nimpl C { fn bump(&mut self) { self.0 += 1; } }\n"
+                            f"{MAIN}let c = C(n);\nc.bump();", "'c'"),
+    "a method of its own through &": ("struct C(usize);\nimpl C { fn bump(&mut self) { self.0 += 1; } }\n"
+                                      f"fn f(c: &C) {{ c.bump(); }}\n{MAIN}f(&C(n));", "'c' bir &"),
+    "through &self": ("struct C { v: Vec<usize> }\nimpl C { fn add(&self, k: usize) { self.v.push(k); } }\n"
+                      f"{MAIN}C {{ v: vec![] }}.add(n);", "'self' bir &"),
+    "a field through &self": ("struct C { k: usize }\nimpl C { fn add(&self) { self.k += 1; } }\n"
+                              f"{MAIN}C {{ k: n }}.add();", "'self' bir &"),
+    "a field through self": ("struct C { k: usize }\nimpl C { fn add(self) -> usize { self.k += 1; self.k } }\n"
+                             f"{MAIN}C {{ k: n }}.add();", "'self'"),
+    "a parameter": ("fn f(v: Vec<usize>) -> usize { v.push(1); v.len() }\nf(vec![n]);", "'v'"),
+    "through a & parameter": ("fn f(v: &Vec<usize>) { v.push(1); }\nf(&vec![n]);", "'v' bir &"),
+    "a loop variable": ("for i in 0..n { i += 1; }", "'i'"),
+    "a pattern's binding": ("if let Some(k) = Some(n) { k -= 1; }", "'k'"),
+    "a closure's parameter": ("let f = |k: usize| { k += 1; k };\nf(n);", "'k'"),
+    "a captured binding": ("let total = 0;\nlet mut add = |k: usize| total += k;\nadd(n);", "'total'"),
+    "each compound assignment": ("let a = n;\na <<= 1;", "'a'"),
+}
+for name, (body, binding) in CHANGES.items():
+    complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"
+    REFUSED[f"a change to a binding that is not mut: {name}"] = (body, complaint)
+
 
 def judged(body, tmp_path):
     """What rustc's build of the program gives, or None where rustc refuses it, and the source."""
     source = tmp_path / "judged.rs"
-    source.write_text(PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + body + "\n}\n")
+    items, _, body = body.rpartition(MAIN)
+    source.write_text(PRELUDE + items + "fn main() {\n    let n = std::env::args().count();\n" + body + "\n}\n")
     built = subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], capture_output=True)
     if built.returncode != 0:
         return None, source

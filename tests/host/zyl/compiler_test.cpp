@@ -15,7 +15,7 @@ const auto MNEMONICS = base::words(
 
 // The code of `f(x)`, with operands of zero left out at the end.
 std::string listing(std::string_view body) {
-    const auto program = compiler::compile(base::format("fn f(x: X) {{ {} }} fn main() {{}}", body));
+    const auto program = compiler::compile(base::format("fn f(mut x: X) {{ {} }} fn main() {{}}", body));
     if (!program)
         return program.error();
 

@@ -26,6 +26,16 @@ using ByName = std::map<std::string, Value, std::less<>>;
 // Instructions whose target is filled in later.
 using Jumps = std::vector<uint32_t>;
 
+// What a binding lets change, as rustc allows it. One declared `mut` may be given a new value or lent as `&mut`; one
+// that is not may still change what it refers to when that is a `&mut`, which is all that is known of most bindings
+// that patterns make.
+enum class Access : uint8_t {
+    Mutable, // declared `mut`, or a `let x;` that is yet to get its value
+    Fixed,   // not `mut`; it may hold a `&mut`
+    Owner,   // not `mut`, and holds a value of its own: nothing in it changes
+    Shared,  // a `&`: nothing changes through it
+};
+
 struct Local {
     std::string name;
     uint32_t slot;
@@ -34,6 +44,8 @@ struct Local {
     // It holds a `&mut` to an element or a field: the element itself, which a read hands on rather than copies, so that
     // a change through it, or through a name that it is passed to, reaches the element.
     bool borrows = false;
+    Access access = Access::Mutable;
+    std::string record{}; // the program's own type that it holds or refers to, where that is known
 };
 
 struct Loop {
@@ -143,6 +155,15 @@ private:
     Outcome<void> statement(const parser::Stmt& stmt);
     Outcome<void> let(const parser::Stmt::Let& let);
     Outcome<void> let_else(const parser::Block& else_block, size_t earlier_locals);
+    // What may change through a binding, from how it is declared and what it is first given.
+    std::pair<Access, std::string> declared_access(const parser::Type& type) const;
+    std::pair<Access, std::string> access_of_value(const Expr& value) const;
+    void declare_access(Local& local, bool is_mutable, const parser::Type* type, const Expr* value) const;
+    // Refuses what rustc refuses: assigning to a place, or lending it as `&mut` (`whole`), or calling a method that
+    // changes it, where its binding does not allow that.
+    Outcome<void> check_change(const Expr& place, bool whole) const;
+    Outcome<void> check_receiver(const Expr::MethodCall& call) const;
+    Failure unchangeable(const Local& local) const;
     uint32_t push_loop(const parser::Label& label);
     Outcome<void> loop_body(const parser::Block& body);
     void finish_loop(uint32_t start);
@@ -165,6 +186,7 @@ private:
     Outcome<void> deeper(base::FunctionRef<Outcome<void>()> compile_node);
     Outcome<void> expr(const Expr& expr);
     void bin(std::string_view symbol);
+    Outcome<void> assignment(const Expr::Assign& assign);
     Outcome<void> assign_local(const Expr::Assign& assign, const std::string& name);
     Outcome<void> assign_field(const Expr::Assign& assign, const Expr::Field& target);
     Outcome<void> assign_index(const Expr::Assign& assign, const Expr::Index& target);
@@ -230,7 +252,7 @@ private:
     Outcome<void> match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Bind& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::At& pat, uint32_t slot, Jumps& failures);
-    Outcome<void> bind(const std::string& name, uint32_t slot);
+    Outcome<void> bind(const std::string& name, uint32_t slot, bool is_mutable);
     Outcome<void> form(const Pat::Lit& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Range& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Tuple& pat, uint32_t slot, Jumps& failures);
@@ -264,6 +286,12 @@ private:
     ByName<uint32_t> enums;
     ByName<std::vector<VariantInfo>> variants;
     ByName<ConstInfo> consts;
+    // How each method of the program ("Type::name") takes `self`; the names that some type's method takes `self` by
+    // value or by `&`, which the library's changing methods of the same name then leave unchecked; and the functions
+    // of a type that make a value of that type.
+    ByName<parser::Func::SelfParam> own_methods;
+    Names unchanging_methods;
+    ByName<std::string> constructors;
     uint32_t closure_count = 0;
 
     std::map<std::variant<int64_t, uint64_t, std::string>, uint32_t> pool; // floats go by their bits

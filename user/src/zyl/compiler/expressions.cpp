@@ -136,6 +136,8 @@ Outcome<void> Compiler::node(const Expr::Try& attempt) {
 
 Outcome<void> Compiler::node(const Expr::Unary& unary) {
     if (unary.op.starts_with('&')) {
+        if (unary.op == "&mut")
+            TRY(check_change(*unary.operand, true));
         const Local* local = local_named_by(*unary.operand);
         if (!local)
             return receiver(*unary.operand);
@@ -185,6 +187,11 @@ Outcome<void> Compiler::node(const Expr::Range& range) {
 }
 
 Outcome<void> Compiler::node(const Expr::Assign& assign) {
+    TRY(check_change(*assign.target, true));
+    return assignment(assign);
+}
+
+Outcome<void> Compiler::assignment(const Expr::Assign& assign) {
     const Expr& target = *assign.target;
     if (const std::string* name = target.plain_name())
         TRY(assign_local(assign, *name));
@@ -332,7 +339,9 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                 copy_into_cell(*local);
             else
                 borrow_local(*local);
-            captures.emplace_back(name, captures.size(), local->boxed);
+            Local& capture = captures.emplace_back(name, captures.size(), local->boxed);
+            capture.access = local->access;
+            capture.record = local->record;
         }
     }
 

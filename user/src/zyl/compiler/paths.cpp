@@ -295,7 +295,7 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
     Jumps not_an_option;
     TRY(test_variant({"Some"}, taken, not_an_option));
     const uint32_t line = fn_state.line;
-    TRY(node(Expr::Assign{"=", call.receiver->clone(), Expr(Expr::Path{{"None"}, line}), line}));
+    TRY(assignment(Expr::Assign{"=", call.receiver->clone(), Expr(Expr::Path{{"None"}, line}), line}));
     emit(Op::Pop);
     land(not_an_option);
     emit(Op::Load, taken, code::SHARE);
@@ -303,6 +303,7 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 }
 
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
+    TRY(check_receiver(call));
     if (call.method == "take" && call.args.empty() && is_stable_place(*call.receiver))
         return take_from(call);
     TRY(receiver(*call.receiver));

@@ -101,25 +101,28 @@ Outcome<void> Compiler::match_fields(std::span<const Pat> elems, uint32_t count,
 Outcome<void> Compiler::form(const Pat::Bind& binding, uint32_t slot, Jumps& failures) {
     if (consts.contains(binding.name))
         return compare_with_const(slot, binding.name, failures);
-    return bind(binding.name, slot);
+    return bind(binding.name, slot, binding.mutable_);
 }
 
-Outcome<void> Compiler::bind(const std::string& name, uint32_t slot) {
+Outcome<void> Compiler::bind(const std::string& name, uint32_t slot, bool is_mutable) {
     // A `Copy` record bound by value is a copy of its own; one bound as a `&mut` is the element itself.
     emit(Op::Load, slot, fn_state.binding_borrows ? code::SHARE : code::COPY);
     const std::span scope(fn_state.scopes.back());
     const auto shared = scope.subspan(fn_state.first_shared_local.value_or(scope.size()));
-    if (const auto earlier = std::ranges::find(shared, name, &Local::name); earlier != shared.end())
+    if (const auto earlier = std::ranges::find(shared, name, &Local::name); earlier != shared.end()) {
         initialise(*earlier);
-    else
-        bind_local(name).borrows = fn_state.binding_borrows;
+    } else {
+        Local& local = bind_local(name);
+        local.borrows = fn_state.binding_borrows;
+        local.access = is_mutable ? Access::Mutable : Access::Fixed;
+    }
     return {};
 }
 
 // The value is tested before its name is bound.
 Outcome<void> Compiler::form(const Pat::At& whole, uint32_t slot, Jumps& failures) {
     TRY(match(*whole.pat, slot, failures));
-    return bind(whole.name, slot);
+    return bind(whole.name, slot, whole.mutable_);
 }
 
 Outcome<void> Compiler::form(const Pat::Lit& literal, uint32_t slot, Jumps& failures) {
@@ -154,7 +157,7 @@ Outcome<void> Compiler::form(const Pat::Tuple& tuple, uint32_t slot, Jumps& fail
         bin("-");
         emit(Op::MakeRange, code::RANGE_HAS_START | code::RANGE_HAS_END);
         emit(Op::Index, code::SHARE);
-        TRY(bind(sides.named_rest->name, store_temporary()));
+        TRY(bind(sides.named_rest->name, store_temporary(), sides.named_rest->mutable_));
     }
     if (sides.back.empty())
         return {};

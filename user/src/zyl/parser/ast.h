@@ -326,12 +326,16 @@ struct Param {
 };
 
 struct Func {
+    // How a method takes `self`, which decides what may change through it.
+    enum class SelfParam : uint8_t { Value, Mutable, Ref, MutRef }; // self, mut self, &self, &mut self
+
     std::string name;
     std::vector<Param> params; // without `self`
     std::optional<Type> ret;
     Block body;
     uint32_t line;
     bool has_self;
+    SelfParam self_param = SelfParam::Value;
 };
 
 struct Stmt : Choice {

@@ -73,7 +73,7 @@ private:
 
     // statements.cpp
     Outcome<Func> func();
-    Outcome<bool> eat_self_param();
+    Outcome<std::optional<Func::SelfParam>> eat_self_param();
     Outcome<Block> block();
     Outcome<void> statement(Block& block);
     Outcome<Expr> statement_expr();

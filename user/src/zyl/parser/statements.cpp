@@ -17,8 +17,9 @@ Outcome<Func> Parser::func() {
     TRY(expect("("));
 
     while (!eat(")")) {
-        if (TRY(eat_self_param())) {
+        if (const auto self_param = TRY(eat_self_param())) {
             func.has_self = true;
+            func.self_param = *self_param;
         } else {
             Pat pat = TRY(pattern());
             TRY(expect(":"));
@@ -33,17 +34,24 @@ Outcome<Func> Parser::func() {
     return func;
 }
 
-Outcome<bool> Parser::eat_self_param() {
+Outcome<std::optional<Func::SelfParam>> Parser::eat_self_param() {
+    using enum Func::SelfParam;
     const size_t start = pos;
-    eat("&");
+    const bool by_reference = eat("&");
     eat_lifetime();
-    eat_word("mut");
+    const bool is_mutable = eat_word("mut");
     if (!eat_word("self")) {
         pos = start;
-        return false;
+        return std::nullopt;
     }
-    TRY(ty_after(":"));
-    return true;
+    // `self: &mut Self` says with its type what `&mut self` says before the name.
+    if (const auto declared = TRY(ty_after(":"))) {
+        if (const auto* reference = declared->as<Type::Ref>())
+            return reference->mutable_ ? MutRef : Ref;
+    }
+    if (by_reference)
+        return is_mutable ? MutRef : Ref;
+    return is_mutable ? Mutable : Value;
 }
 
 Outcome<Block> Parser::block() {

@@ -96,6 +96,19 @@ AGREED["what may change"] = (
     "let mut count = 0;\nlet mut add = |k: usize| count += k;\nadd(2);\n"
     "println!(\"{} {:?} {} {:?} {:?} {} {:?}\", x, v, d.get(), grow(vec![]), m, count, ps);")
 
+# Matches that cover every value, by every way of writing it.
+AGREED["a match that covers every value"] = (
+    "enum Dir { Up, Down, Left(usize), Right { far: bool } }\n"
+    f"{MAIN}" "for d in [Dir::Up, Dir::Down, Dir::Left(n), Dir::Right { far: true }] {\n"
+    "    let a = match d { Dir::Up | Dir::Down => 0, Dir::Left(0) => 1, Dir::Left(k) => k, Dir::Right { far } => far as usize };\n"
+    "    let b = match d { Dir::Left(k) if k > 5 => 9, Dir::Up => 1, _ => 2 };\n"
+    "    let c = match (a > 0, b) { (true, _) => 'y', (false, _) => 'n' };\n"
+    "    let e = match a > 0 { true => 1, false => 0 };\n"
+    "    let f = match Some(a) { Some(0) => 0, Some(_) => 1, None => 2 };\n"
+    "    let g = match a.cmp(&1) { std::cmp::Ordering::Less => '<', std::cmp::Ordering::Equal => '=', std::cmp::Ordering::Greater => '>' };\n"
+    "    let h = match a { 0 => \"zero\", other @ 1..=3 if other > 0 => \"few\", _ => \"many\" };\n"
+    "    print!(\"{}{}{}{}{}{}{} \", a, b, c, e, f, g, h);\n}")
+
 # What rustc refuses to build must not run to its end here with an answer of its own. Each names what it says.
 NOT_MUT = "mut olarak bildirilmedi: değiştirilemez"
 REFUSED = {
@@ -107,6 +120,25 @@ REFUSED = {
                                      "ondalık sayı ile tamsayı karşılaştırılamaz"),
     "an option of a char against one of a string": ("println!(\"{}\", Some('a') != Some(\"a\"));",
                                                     "karakter ile dizge karşılaştırılamaz"),
+}
+
+# A match that leaves values out, and a tuple pattern of another length, whatever the value met at run time.
+REFUSED |= {
+    "a match without a variant": ("enum Dir { Up, Down }\n" f"{MAIN}" "let d = if n > 0 { Dir::Up } else { Dir::Down };\n"
+                                  "match d { Dir::Up => println!(\"up\") }", "'Down' kolu yok"),
+    "a match without None": ("match Some(n) { Some(k) => println!(\"{}\", k) }", "'None' kolu yok"),
+    "a match whose variant has a guard": ("match Some(n) { Some(k) if k > 0 => println!(\"{}\", k), None => {} }",
+                                          "'Some' kolu yok"),
+    "a match of literals": ("match n { 0 => println!(\"none\"), 1 => println!(\"one\") }", "'_ =>' kolu ekleyin"),
+    "a match of one bool": ("match n > 0 { true => println!(\"yes\") }", "'_ =>' kolu ekleyin"),
+    "a tuple pattern that is shorter": ("let (a, b) = (n, 2, 3);\nprintln!(\"{} {}\", a, b);",
+                                        "2 öğeli demet deseni 3 öğeli değerle eşleşmez"),
+    "a tuple pattern that is longer": ("for (a, b, c) in vec![(n, 2)] { println!(\"{} {} {}\", a, b, c); }",
+                                       "3 öğeli demet deseni 2 öğeli değerle eşleşmez"),
+    "a tuple pattern in a match": ("match (n, 2) { (a, b, _) => println!(\"{} {}\", a, b) }",
+                                   "3 öğeli demet deseni 2 öğeli değerle eşleşmez"),
+    "a tuple pattern of a closure": ("let f = |(a, b): (usize, usize)| a + b;\nprintln!(\"{}\", f((n, 2, 3)));",
+                                     "2 öğeli demet deseni 3 öğeli değerle eşleşmez"),
 }
 
 # A change to a binding that is not `mut`, by every door: assignment in each form, `&mut`, a changing method of

@@ -51,7 +51,7 @@ TEST(Compiler, EmitsTheFixedCode) {
 
 TEST(Compiler, NumbersFunctionsInOrderAndKeepsZerosApart) {
     const auto program = *compiler::compile("fn a() { || 1 } impl T { fn m(&self, (p, q): P) {} fn new() {} }"
-                                            "fn main() { fn inner() {} || || match 0.0 { -0.0 => 0 } }");
+                                            "fn main() { fn inner() {} || || match 0.0 { -0.0 => 0, _ => 1 } }");
     std::string functions;
     for (const code::Func& func : program.funcs)
         base::append(functions, "{}/{} ", func.name, func.arity);
@@ -120,12 +120,12 @@ TEST(Compiler, ConstantsCannotExpandWithoutBound) {
 TEST(Compiler, WhereTheLanguageIsNotRust) {
     expect_values(
         {
-            {"let (b, c) = (3,); (b, c)", "(3, ())"},
+            {"let (b, c) = (3,); (b, c)", "! 2 öğeli demet deseni 1 öğeli değerle eşleşmez"},
             {"let [a] = [1, 2]; a", "! let deseni eşleşmedi"},
             {R"(match "a" { 1..=5 => true, _ => false })", "! dizge ile tamsayı karşılaştırılamaz"},
             {"let Some(x) = None; x", "! let deseni eşleşmedi"},
             {"let Some(x) = None else {}; x", "! let-else bloğu çıkmadı"},
-            {"match 4 { LIMIT => 0 }", "! match hiçbir kolla eşleşmedi"},
+            {"match 4 { n if n < LIMIT => 0 }", "! match hiçbir kolla eşleşmedi"},
             {R"(let mut n = 0; let mut next = || { n += 1; n }; format!("{1} {0} {0}", next(), next(), next()))",
              R"("1 2 3")"},
             {"(twice(), usize::MAX, 1 && 2, while true { break 5; })", "(2, 18446744073709551615, 1, ())"},

@@ -164,7 +164,7 @@ TEST(Machine, WhatTheLoaderLeavesOutChangesNothing) {
         {"([1.0].map(|n| n == 1.0), [\"a\"].map(|t| t < \"b\"), [(1, 2)].map(|p| p == (1, 2)))",
          "([true], [true], [true])"},
         {"[(1, 'a'), (2, 'b')].map(|(n, c)| (c, n))", "[('a', 1), ('b', 2)]"},
-        {"let (a, b, c) = (1, 2); (a, b, c)", "(1, 2, ())"},
+        {"let (a, b, c) = (1, 2); (a, b, c)", "! 3 öğeli demet deseni 2 öğeli değerle eşleşmez"},
         {"let [a, b] = [3, 4]; let P(x, y) = P(5, 6); let (p, q) = (p_of(), 0); (a, b, x, y, p, q)",
          "(3, 4, 5, 6, P(7, 8), 0)"},
     },

@@ -56,7 +56,7 @@ enum class Op : uint8_t {
     IterStart,   // iterable → iterator
     IterNext,    // target: iterator → element, or nothing and a jump
     IsVariant,   // type, variant: value → bool
-    Unpack,      // count: value → its first parts
+    Unpack,      // count, UNPACK_ flags: value → its first parts
     Cast,        // type name: value → result
     MakeClosure, // function, count: captures → closure
     Try,         // Option or Result → payload, or a return
@@ -97,6 +97,9 @@ constexpr uint32_t SHARE = 1;
 constexpr uint32_t RANGE_INCLUSIVE = 1;
 constexpr uint32_t RANGE_HAS_START = 2;
 constexpr uint32_t RANGE_HAS_END = 4;
+
+// A tuple or a list must have exactly as many parts as are taken, as a tuple pattern without `..` needs.
+constexpr uint32_t UNPACK_EXACT = 1;
 
 constexpr uint32_t PRINT_NEWLINE = 1;
 constexpr uint32_t PRINT_TO_STDERR = 2;

@@ -262,6 +262,7 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
 }
 
 Outcome<void> Compiler::node(const Expr::Match& match) {
+    TRY(check_exhaustive(match));
     TRY(expr(*match.scrutinee));
     const uint32_t slot = store_temporary();
 

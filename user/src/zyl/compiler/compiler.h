@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 
 #include "user/src/zyl/code.h"
@@ -248,8 +249,9 @@ private:
     Outcome<void> compare(uint32_t slot, std::string_view symbol, const Expr& value, Jumps& failures);
     Outcome<void> compare_with_const(uint32_t slot, std::string_view name, Jumps& failures);
     Outcome<VariantInfo> test_variant(const Segments& path, uint32_t slot, Jumps& failures);
-    uint32_t unpack(uint32_t count);
-    Outcome<void> match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures);
+    uint32_t unpack(uint32_t count, uint32_t flags = 0);
+    Outcome<void> match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures,
+                               uint32_t flags = 0);
     Outcome<void> form(const Pat::Bind& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::At& pat, uint32_t slot, Jumps& failures);
     Outcome<void> bind(const std::string& name, uint32_t slot, bool is_mutable);
@@ -260,6 +262,18 @@ private:
     Outcome<void> form(const Pat::Struct& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Or& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Wild&, uint32_t, Jumps&) { return {}; }
+    // What the arms of a `match` are known to cover, for the refusal of one that leaves values out.
+    struct Coverage {
+        std::optional<uint32_t> type; // the enum whose variants the arms name
+        std::set<uint32_t> variants;  // those that an arm without a guard matches whole
+        bool literals = false;
+        bool trues = false;
+        bool falses = false;
+    };
+    bool irrefutable(const Pat& pat) const;
+    // False for a pattern whose form this does not follow (a range, a tuple, a slice), which leaves the match unchecked.
+    bool add_coverage(const Pat& pat, bool counts, Coverage& coverage) const;
+    Outcome<void> check_exhaustive(const Expr::Match& match) const;
     Outcome<void> form(const Pat::Rest&, uint32_t, Jumps&) { return {}; }
 
     // macros.cpp

@@ -36,7 +36,7 @@ enum class Action : uint8_t {
     SetField,
     Index,
     SetIndex, // `result` is read: it is the new element
-    Unpack,   // into `count` registers from `result` on
+    Unpack,   // into `count` registers from `result` on; `index` holds the instruction's flags
     MakeRecord,
     MakeList,
     MakeRange, // `index` holds the instruction's flags

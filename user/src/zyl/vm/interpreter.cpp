@@ -280,6 +280,8 @@ private:
         const V& whole = deref(frame_[step.left]);
         if (!whole.is(V::Tuple) && !whole.has_named_type())
             return false;
+        if (step.index & code::UNPACK_EXACT && whole.is(V::Tuple) && whole.fields().size() != step.count) [[unlikely]]
+            return false;
         if (static_cast<uint32_t>(step.left - step.result) < step.count) [[unlikely]]
             return share_out(V(whole), step);
         return share_out(whole, step);

@@ -11,15 +11,19 @@
 namespace kovra::zyl::vm {
 namespace {
 
-void unpack(V value, std::span<V> destinations) {
+Result<void> unpack(V value, std::span<V> destinations, uint32_t flags) {
     std::span<const V> parts;
     if (value.is(V::List))
         parts = value.list().view();
     else if (value.is(V::Tuple) || value.has_named_type())
         parts = value.fields();
 
+    if (flags & code::UNPACK_EXACT && (value.is(V::List) || value.is(V::Tuple)) && parts.size() != destinations.size())
+        return panic(base::format("{} öğeli demet deseni {} öğeli değerle eşleşmez", destinations.size(), parts.size()));
+
     for (size_t position = 0; position < destinations.size(); ++position)
         destinations[position] = position < parts.size() ? parts[position] : V();
+    return {};
 }
 
 Result<V> repeat(const V& value, const V& wrapped_count) {
@@ -178,7 +182,8 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::SetField: return set_field(step, deref(left), right);
     case Action::Index: return index(left, right);
     case Action::SetIndex: return set_index(left, right, frame[step.result]).transform([] { return V(); });
-    case Action::Unpack: unpack(deref(left), {frame.registers + step.result, step.count}); return V();
+    case Action::Unpack:
+        return unpack(deref(left), {frame.registers + step.result, step.count}, step.index).transform([] { return V(); });
 
     case Action::MakeList: return make_list(arguments(step, frame));
     case Action::MakeRange: return make_range(left, right, step.index);

@@ -141,6 +141,33 @@ REFUSED |= {
                                      "2 öğeli demet deseni 3 öğeli değerle eşleşmez"),
 }
 
+# Functions and closures take the arguments that they declare, however they are called.
+AGREED["calls with the declared arguments"] = (
+    "struct C { k: usize }\nimpl C { fn add(&self, a: usize, b: usize) -> usize { self.k + a + b } }\n"
+    "fn double(x: &usize) -> usize { x * 2 }\nfn apply(f: impl Fn() -> Vec<usize>) -> usize { f().len() }\n"
+    f"{MAIN}" "let c = C { k: n };\nlet f = |a: usize, b: usize| a * b;\nlet g = Vec::<usize>::new;\n"
+    "let mut m = std::collections::HashMap::new();\nm.entry(n).or_insert_with(Vec::new).push(3);\n"
+    "let words: Vec<String> = vec![\"a\", \"b\"].into_iter().map(String::from).collect();\n"
+    "let twice: Vec<usize> = [1, 2].iter().map(double).collect();\n"
+    "println!(\"{} {} {:?} {:?} {:?} {:?} {}\", c.add(1, 2), f(n, 3), g(), m, words, twice, apply(Vec::new));")
+
+# A call with another number of arguments than its function declares: rustc refuses it, and here it is a panic that
+# names the function and the two counts.
+REFUSED |= {
+    "a closure given too few": ("let f = |a: usize, b: usize| a + b;\nprintln!(\"{}\", f(n));",
+                                "kapanış 2 argüman ister, 1 verildi"),
+    "a closure given too many": ("let f = |a: usize| a;\nprintln!(\"{}\", f(n, 2));", "kapanış 1 argüman ister, 2 verildi"),
+    "a method given too many": ("struct K;\nimpl K { fn get(&self, k: usize) -> usize { k } }\n"
+                                f"{MAIN}" "println!(\"{}\", K.get(n, 2));", "'K::get' 1 argüman ister, 2 verildi"),
+    "a method given too few": ("struct K;\nimpl K { fn get(&self, k: usize) -> usize { k } }\n"
+                               f"{MAIN}" "println!(\"{}\", K.get());", "'K::get' 1 argüman ister, 0 verildi"),
+    "a closure that the library calls": ("let v: Vec<usize> = vec![n].into_iter().map(|a, b| a + b).collect();\n"
+                                         "println!(\"{:?}\", v);", "kapanış 2 argüman ister, 1 verildi"),
+    "a function that the library calls": ("fn two(a: usize, b: usize) -> usize { a + b }\n"
+                                          f"{MAIN}" "let v: Vec<usize> = vec![n].into_iter().map(two).collect();\n"
+                                          "println!(\"{:?}\", v);", "'two' 2 argüman ister, 1 verildi"),
+}
+
 # A change to a binding that is not `mut`, by every door: assignment in each form, `&mut`, a changing method of
 # the library's or of the program's own, and through `self`, a parameter, a pattern or a closure.
 CHANGES = {

@@ -236,7 +236,7 @@ TEST(Machine, HowARunEnds) {
 
 TEST(Machine, ThreeHundredCallsDeepByEveryRoad) {
     for (const std::string_view descend : {"down(n - 1)", "(down)(n - 1)", "[n - 1].map(down)", "D(n - 1).fmt(())",
-                                           "[n - 1, 0].sort_by(down)", R"(format!("{}", D(n - 1)))"}) {
+                                           "[n - 1, 0].sort_by_key(down)", R"(format!("{}", D(n - 1)))"}) {
         const auto run_from = [&](int levels) {
             return run(
                 base::format("struct D(i64); impl D {{ fn fmt(&self, f: F) {{ let n = self.0; if n > 0 {{ {0}; }} }} }}"

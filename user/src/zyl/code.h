@@ -162,6 +162,10 @@ constexpr uint32_t SOME = 1;
 constexpr uint32_t OK = 0;
 constexpr uint32_t ERR = 1;
 
+// The name of a closure that stands for a built-in function as a value (`Vec::new`) begins so. It takes any number of
+// arguments, as the built-in function does.
+constexpr std::string_view LIBRARY_FUNCTION = "fn ";
+
 struct Func {
     std::string name;
     std::vector<Ins> code;

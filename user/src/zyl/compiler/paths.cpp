@@ -158,7 +158,9 @@ Outcome<void> Compiler::builtin_as_value(const Segments& path) {
     Expr call(Expr::Call{Expr(Expr::Path{path, line}), std::move(arguments), line});
     std::vector<Pat> params;
     params.push_back(Pat(Pat::Bind{"value", false}));
-    return node(Expr::Closure{std::move(params), std::move(call)});
+    TRY(node(Expr::Closure{std::move(params), std::move(call)}));
+    program.funcs[fn_state.code.back().a].name = base::format("{}{}", code::LIBRARY_FUNCTION, segs(path));
+    return {};
 }
 
 Outcome<void> Compiler::field(const Expr::Field& field, uint32_t sharing) {

@@ -237,8 +237,12 @@ std::optional<uint32_t> Vm::script_method(Selector& selector, const V& receiver)
 Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arguments) {
     // A copy, for a closure may assign to the variable that holds the receiver.
     V self = deref(receiver);
-    if (at_depth_limit() && self.has_named_type() && script_method(selector, self)) [[unlikely]]
-        return panic(TOO_MANY_CALLS);
+    if (const auto func = self.has_named_type() ? script_method(selector, self) : std::nullopt) [[unlikely]] {
+        if (!takes(*func, arguments.size() + 1))
+            return wrong_arity(*func, arguments.size() + 1, 1);
+        if (at_depth_limit())
+            return panic(TOO_MANY_CALLS);
+    }
 
     Selector::Builtin& found = selector.by_family[family_of(self)];
     if (!found.native) [[unlikely]] {

@@ -104,7 +104,10 @@ struct Step {
 struct Routine {
     uint32_t first_step;
     uint32_t registers;
+    uint32_t arity; // ANY_ARITY for a built-in function as a value
 };
+
+constexpr uint32_t ANY_ARITY = UINT32_MAX;
 
 // The name in a call of a built-in function or of a method, with what it has been found to mean.
 struct Selector {

@@ -349,7 +349,11 @@ private:
         return set(step, std::move(record));
     }
 
+    // A call with another number of arguments than the function takes is left to `generally`, which refuses it.
     HOT bool call(Step& step, uint32_t func, std::span<const V> leading) {
+        const Arguments arguments = vm_.arguments(step, frame_);
+        if (!vm_.takes(func, leading.size() + arguments.size())) [[unlikely]]
+            return false;
         Frame* callee = vm_.enter(func);
         if (!callee) [[unlikely]]
             return false;
@@ -357,7 +361,7 @@ private:
         Filler parameters(callee->registers.data(), callee->routine->registers);
         for (const V& value : leading)
             parameters.add(value);
-        for (const Operand operand : vm_.arguments(step, frame_).operands)
+        for (const Operand operand : arguments.operands)
             parameters.add(frame_[operand]);
         callee->call_site = &step;
         frame_.registers = callee->registers.data();
@@ -430,6 +434,8 @@ Result<V> Vm::call_function(const V& function, const V& first, const V& second) 
 }
 
 HOT Result<V> Vm::start(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments) {
+    if (!takes(func, captures.size() + arguments.size())) [[unlikely]]
+        return wrong_arity(func, captures.size() + arguments.size(), captures.size());
     Frame* callee = enter(func);
     if (!callee)
         return panic(TOO_MANY_CALLS);

@@ -153,6 +153,13 @@ Result<V> Vm::user_display(const V& value) {
     return formatter;
 }
 
+std::unexpected<Trap> Vm::wrong_arity(uint32_t func, size_t count, size_t leading) const {
+    const code::Func& callee = image_.program.funcs[func];
+    const std::string name = callee.name.starts_with("closure#") ? "kapanış" : base::format("'{}'", callee.name);
+    const uint32_t arity = image_.routines[func].arity;
+    return panic(base::format("{} {} argüman ister, {} verildi", name, arity - leading, count - leading));
+}
+
 // Gives the value that the step yields; for a jump, whether it is taken.
 Result<V> Vm::perform(Step& step, Operands frame) {
     const V& left = frame[step.left];
@@ -194,7 +201,13 @@ Result<V> Vm::perform(Step& step, Operands frame) {
 
     case Action::CallBuiltin: return builtin(image_.selectors[step.index], arguments(step, frame));
     case Action::Call: return panic(TOO_MANY_CALLS);
-    case Action::CallValue: return panic(deref(left).is(V::Fn) ? TOO_MANY_CALLS : NOT_CALLABLE);
+    case Action::CallValue: {
+        const V& callee = deref(left);
+        const size_t count = callee.is(V::Fn) ? callee.fields().size() + step.count : 0;
+        if (callee.is(V::Fn) && !takes(callee.shape().type(), count))
+            return wrong_arity(callee.shape().type(), count, callee.fields().size());
+        return panic(callee.is(V::Fn) ? TOO_MANY_CALLS : NOT_CALLABLE);
+    }
     case Action::Panic: return panic(left.is(V::Str) ? left.text() : "");
     case Action::Try:
         if (!deref(left).is_enum(code::OPTION) && !deref(left).is_enum(code::RESULT))

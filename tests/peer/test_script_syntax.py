@@ -58,6 +58,13 @@ AGREED |= {
                                                "let t = match n { _ => 3 } * 2;\nprintln!(\"{} {}\", s, t);",
 }
 
+# Several places assigned at once, the whole value taken apart before any of them changes.
+AGREED["an assignment to several places"] = (
+    "let mut a = n;\nlet mut b = 2;\n(a, b) = (b, a);\nlet mut v = vec![10, 20, 30];\n[v[0], v[2]] = [v[2], v[0]];\n"
+    "let mut p = (0, 0);\nloop { break }\n(p.0, p.1) = (a + 1, b + 1);\nlet (mut x, mut y);\n((x, y), a) = ((5, 6), 7);\n"
+    "let mut s = String::new();\nfor i in 0..3 { (s, a) = (format!(\"{}{}\", s, i), a + i); }\n"
+    "println!(\"{} {:?} {:?} {} {} {}\", b, v, p, x, y, s);")
+
 # `return` and `break` without a value before a comma or a bracket, and types behind two references.
 AGREED["return, break and &&str"] = (
     "fn pick(n: usize) { match n { 0 => return, _ => {} }\nprintln!(\"p{}\", n) }\n"
@@ -199,6 +206,7 @@ CHANGES = {
     "a closure's parameter": ("let f = |k: usize| { k += 1; k };\nf(n);", "'k'"),
     "a captured binding": ("let total = 0;\nlet mut add = |k: usize| total += k;\nadd(n);", "'total'"),
     "each compound assignment": ("let a = n;\na <<= 1;", "'a'"),
+    "an assignment to several places": ("let a = n;\nlet mut b = 0;\n(b, a) = (a, b);", "'a'"),
 }
 for name, (body, binding) in CHANGES.items():
     complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"

@@ -189,6 +189,7 @@ private:
     void bin(std::string_view symbol);
     Outcome<void> assignment(const Expr::Assign& assign);
     Outcome<void> assign_local(const Expr::Assign& assign, const std::string& name);
+    Outcome<void> assign_parts(const Expr& places, const Expr& value);
     Outcome<void> assign_field(const Expr::Assign& assign, const Expr::Field& target);
     Outcome<void> assign_index(const Expr::Assign& assign, const Expr::Index& target);
     Outcome<void> assign_through(const Expr::Assign& assign, const Expr& reference);

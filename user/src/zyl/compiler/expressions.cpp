@@ -201,6 +201,8 @@ Outcome<void> Compiler::assignment(const Expr::Assign& assign) {
         TRY(assign_index(assign, *element));
     else if (const auto* unary = target.as<Expr::Unary>(); unary && unary->op == "*")
         TRY(assign_through(assign, *unary->operand));
+    else if (target.is<Expr::Tuple, Expr::Array>() && !is_compound(assign))
+        TRY(assign_parts(target, *assign.value));
     else
         return error("geçersiz atama hedefi");
 

@@ -225,6 +225,25 @@ Outcome<void> Compiler::form(const Pat::Or& choice, uint32_t slot, Jumps& failur
     return {};
 }
 
+// `(a, b) = (b, a)` and `[x, y] = …`: the whole value is taken apart before any place is assigned its part. The parts
+// wait in locals whose names no script can write.
+Outcome<void> Compiler::assign_parts(const Expr& places, const Expr& value) {
+    const auto* tuple = places.as<Expr::Tuple>();
+    const std::vector<Expr>& targets = tuple ? tuple->elems : places.as<Expr::Array>()->elems;
+    const uint32_t line = fn_state.line;
+    TRY(expr(value));
+    open_scope();
+    emit(Op::Unpack, targets.size(), code::UNPACK_EXACT);
+    for (size_t part = targets.size(); part-- > 0;)
+        bind_local(base::format("#{}", part));
+    for (size_t part = 0; part < targets.size(); ++part) {
+        TRY(node(Expr::Assign{"=", targets[part].clone(), Expr(Expr::Path{{base::format("#{}", part)}, line}), line}));
+        emit(Op::Pop);
+    }
+    close_scope();
+    return {};
+}
+
 bool Compiler::irrefutable(const Pat& pat) const {
     const auto all = [&](const auto& parts) {
         return std::ranges::all_of(parts, [&](const auto& part) {

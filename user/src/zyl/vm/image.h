@@ -104,9 +104,9 @@ struct Step {
 struct Routine {
     uint32_t first_step;
     uint32_t registers;
-    uint32_t arity; // ANY_ARITY for a built-in function as a value
 };
 
+// The arity of a built-in function as a value.
 constexpr uint32_t ANY_ARITY = UINT32_MAX;
 
 // The name in a call of a built-in function or of a method, with what it has been found to mean.
@@ -129,6 +129,7 @@ struct Selector {
 struct Image {
     code::Program program; // without its code
     std::vector<Routine> routines;
+    std::vector<uint32_t> arities; // of the routines, with captures and `self` counted
     std::vector<Step> steps;
     std::vector<uint32_t> lines; // one for each step
     std::vector<Operand> operands;

@@ -73,8 +73,9 @@ public:
 private:
     HOT Interpreter(Vm& vm, Step* next, Operands frame) : vm_(vm), frame_(frame), next_(next) {}
 
+    // Each handler begins a cache line of its own, so that a change to one does not move the others about.
     template <Action action>
-    static Step* handle(Vm& vm, Step* step, Operands frame) {
+    [[gnu::aligned(64)]] static Step* handle(Vm& vm, Step* step, Operands frame) {
         Interpreter state(vm, step + 1, frame);
         if (state.quickly(action, *step)) [[likely]]
             [[clang::musttail]] return run(vm, state.next_, state.frame_);
@@ -192,10 +193,13 @@ private:
 
         case Action::Return: return resume_caller(left);
         case Action::Try: return is_failure(deref(left)) && resume_caller(deref(left));
+        // A call with another number of arguments than the function takes is left to `generally`, which refuses it.
+        // The compiler has checked those of a named function.
         case Action::Call: return call(step, step.index, {});
         case Action::CallValue: {
             const V& callee = deref(left);
-            return callee.is(V::Fn) && call(step, callee.shape().type(), callee.fields());
+            return callee.is(V::Fn) && vm_.takes(callee.shape().type(), callee.fields().size() + step.count) &&
+                   call(step, callee.shape().type(), callee.fields());
         }
         case Action::CallGet: return get_and_unpack(step) || call_script_method(step);
         case Action::CallMethod: return call_script_method(step);
@@ -208,7 +212,7 @@ private:
         if (!receiver.has_named_type())
             return false;
         const auto func = vm_.script_method(vm_.image_.selectors[step.index], receiver);
-        return func && call(step, *func, {&receiver, 1});
+        return func && vm_.takes(*func, 1 + step.count) && call(step, *func, {&receiver, 1});
     }
 
     HOT bool set(const Step& step, V value) {
@@ -280,14 +284,25 @@ private:
         const V& whole = deref(frame_[step.left]);
         if (!whole.is(V::Tuple) && !whole.has_named_type())
             return false;
-        if (step.index & code::UNPACK_EXACT && whole.is(V::Tuple) && whole.fields().size() != step.count) [[unlikely]]
-            return false;
         if (static_cast<uint32_t>(step.left - step.result) < step.count) [[unlikely]]
             return share_out(V(whole), step);
         return share_out(whole, step);
     }
 
     HOT bool share_out(const V& whole, const Step& step) {
+        const std::span<V> parts = whole.fields();
+        if (parts.size() != step.count) [[unlikely]]
+            return share_unevenly(whole, step);
+        for (uint32_t position = 0; position < step.count; ++position)
+            frame_.registers[step.result + position] = parts[position];
+        return true;
+    }
+
+    // A record with more fields than are taken, or fewer, for which unit stands in; a tuple pattern without `..`
+    // leaves a tuple of another length to `generally`, which refuses it.
+    [[gnu::cold, gnu::noinline]] bool share_unevenly(const V& whole, const Step& step) {
+        if (step.index & code::UNPACK_EXACT && whole.is(V::Tuple))
+            return false;
         const std::span<V> parts = whole.fields();
         for (uint32_t position = 0; position < step.count; ++position)
             frame_.registers[step.result + position] = position < parts.size() ? parts[position] : V();
@@ -349,11 +364,7 @@ private:
         return set(step, std::move(record));
     }
 
-    // A call with another number of arguments than the function takes is left to `generally`, which refuses it.
     HOT bool call(Step& step, uint32_t func, std::span<const V> leading) {
-        const Arguments arguments = vm_.arguments(step, frame_);
-        if (!vm_.takes(func, leading.size() + arguments.size())) [[unlikely]]
-            return false;
         Frame* callee = vm_.enter(func);
         if (!callee) [[unlikely]]
             return false;
@@ -361,7 +372,7 @@ private:
         Filler parameters(callee->registers.data(), callee->routine->registers);
         for (const V& value : leading)
             parameters.add(value);
-        for (const Operand operand : arguments.operands)
+        for (const Operand operand : vm_.arguments(step, frame_).operands)
             parameters.add(frame_[operand]);
         callee->call_site = &step;
         frame_.registers = callee->registers.data();

@@ -90,7 +90,7 @@ private:
     bool at_depth_limit() const { return top_ == &frames_.back(); }
     // Whether a function takes that many arguments, with its captures or `self` counted.
     bool takes(uint32_t func, size_t count) const {
-        const uint32_t arity = image_.routines[func].arity;
+        const uint32_t arity = image_.arities[func];
         return arity == count || arity == ANY_ARITY;
     }
     // The panic of a call that gives `count` arguments, of which the first `leading` are captures or `self`.

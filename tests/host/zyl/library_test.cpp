@@ -184,7 +184,8 @@ TEST(Library, Lists) {
         {"(0..50000001).count()", "! aralık çok uzun: 50000001 değer (en çok 50000000)"},
         {R"([1, 5, 2].skip_while(|x| { print!("{x}"); x < 3 }))", "152[5, 2]"},
         {R"(let mut v = [3, 1, 2]; v.sort_by_key(|x| { print!("{x}"); v.clear(); x }); v)", "123132[1, 2, 3]"},
-        {"let mut v = (0..50).collect(); v.sort_by(|a, b| if (a + b) % 3 == 0 { Greater } else { 0 }); v.sum()", "1225"},
+        {"let mut v = (0..50).collect(); v.sort_by(|a, b| if (a + b) % 3 == 0 { Greater } else { 0 }); v.sum()",
+         "1225"},
     });
 }
 
@@ -296,9 +297,11 @@ TEST(Library, MapsAndOptions) {
          "[true, true, true, false]"},
         {"let mut s = HashSet::new(); let mut k = [1]; s.insert(k); k.push(2); (s.contains([1]), s.contains(k))",
          "(true, false)"},
-        {"let mut s = (0..5000).collect::<HashSet>(); for k in 0..5000 { if k % 999 != 0 { s.remove(k); } } s.insert(1); s",
+        {"let mut s = (0..5000).collect::<HashSet>(); for k in 0..5000 { if k % 999 != 0 { s.remove(k); } } "
+         "s.insert(1); s",
          "{0, 999, 1998, 2997, 3996, 4995, 1}"},
-        {"let mut m = HashMap::new(); *m.entry(1).or_insert_with(|| { for k in 2..99 { m.insert(k, 0); } 5 }) += 1; m[1]",
+        {"let mut m = HashMap::new(); *m.entry(1).or_insert_with(|| { for k in 2..99 { m.insert(k, 0); } 5 }) += 1; "
+         "m[1]",
          "6"},
         {"[(1, 2), (3, 4)].collect::<HashMap>() == [(3, 4), (1, 2)].collect::<HashMap>()", "true"},
         {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()), s.difference(HashSet::new()))",

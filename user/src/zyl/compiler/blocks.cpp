@@ -84,7 +84,8 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     if (const auto* bind = let.pat.as<Pat::Bind>()) {
         Local& local = bind_local(bind->name, type);
         local.borrows = borrows;
-        declare_access(local, bind->mutable_ || !let.init, let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr);
+        declare_access(local, bind->mutable_ || !let.init, let.ty ? &*let.ty : nullptr,
+                       let.init ? &*let.init : nullptr);
         return {};
     }
 
@@ -107,21 +108,54 @@ namespace {
 
 // The library's methods that change what they are called on, whatever kind of value that is.
 constexpr std::string_view CHANGING_METHODS[] = {
-    "push",       "push_str",     "push_back",    "push_front",       "pop",          "pop_back",
-    "pop_front",  "insert",       "insert_str",   "remove",           "clear",        "truncate",
-    "retain",     "extend",       "append",       "extend_from_slice", "drain",       "dedup",
-    "dedup_by",   "dedup_by_key", "sort",         "sort_unstable",    "sort_by",      "sort_unstable_by",
-    "sort_by_key", "sort_unstable_by_key", "sort_by_cached_key", "reverse", "swap", "swap_remove",
-    "resize",     "fill",         "split_off",    "iter_mut",         "get_mut",      "values_mut",
-    "first_mut",  "last_mut",     "entry",        "next",
+    "push",
+    "push_str",
+    "push_back",
+    "push_front",
+    "pop",
+    "pop_back",
+    "pop_front",
+    "insert",
+    "insert_str",
+    "remove",
+    "clear",
+    "truncate",
+    "retain",
+    "extend",
+    "append",
+    "extend_from_slice",
+    "drain",
+    "dedup",
+    "dedup_by",
+    "dedup_by_key",
+    "sort",
+    "sort_unstable",
+    "sort_by",
+    "sort_unstable_by",
+    "sort_by_key",
+    "sort_unstable_by_key",
+    "sort_by_cached_key",
+    "reverse",
+    "swap",
+    "swap_remove",
+    "resize",
+    "fill",
+    "split_off",
+    "iter_mut",
+    "get_mut",
+    "values_mut",
+    "first_mut",
+    "last_mut",
+    "entry",
+    "next",
 };
 
 // Methods whose result is a value of its own, not a reference into their receiver.
-constexpr std::string_view OWNED_RESULTS[] = {"clone", "to_string", "to_owned", "to_vec", "collect", "iter",
-                                              "into_iter", "chars", "bytes", "lines", "split_whitespace"};
+constexpr std::string_view OWNED_RESULTS[] = {"clone",     "to_string", "to_owned", "to_vec", "collect",         "iter",
+                                              "into_iter", "chars",     "bytes",    "lines",  "split_whitespace"};
 // The library's types, whose functions make values of their own.
-constexpr std::string_view OWNED_TYPES[] = {"Vec", "VecDeque", "String", "HashMap", "HashSet", "BTreeMap", "BTreeSet",
-                                            "Box"};
+constexpr std::string_view OWNED_TYPES[] = {"Vec",     "VecDeque", "String",   "HashMap",
+                                            "HashSet", "BTreeMap", "BTreeSet", "Box"};
 
 // The binding that a place belongs to, and whether the place is a field or an element of it.
 std::pair<const Expr*, bool> root_of(const Expr& place) {
@@ -212,8 +246,9 @@ Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
         const auto method = own_methods.find(local->record + "::" + call.method);
         changes = method != own_methods.end() && method->second == parser::Func::SelfParam::MutRef;
     } else {
-        changes = (std::ranges::contains(CHANGING_METHODS, call.method) || (call.method == "take" && call.args.empty())) &&
-                  !unchanging_methods.contains(call.method);
+        changes =
+            (std::ranges::contains(CHANGING_METHODS, call.method) || (call.method == "take" && call.args.empty())) &&
+            !unchanging_methods.contains(call.method);
     }
     return changes ? unchangeable(*local) : Outcome<void>();
 }

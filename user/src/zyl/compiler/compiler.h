@@ -272,7 +272,8 @@ private:
         bool falses = false;
     };
     bool irrefutable(const Pat& pat) const;
-    // False for a pattern whose form this does not follow (a range, a tuple, a slice), which leaves the match unchecked.
+    // False for a pattern whose form this does not follow (a range, a tuple, a slice), which leaves the match
+    // unchecked.
     bool add_coverage(const Pat& pat, bool counts, Coverage& coverage) const;
     Outcome<void> check_exhaustive(const Expr::Match& match) const;
     Outcome<void> form(const Pat::Rest&, uint32_t, Jumps&) { return {}; }

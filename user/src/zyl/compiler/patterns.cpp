@@ -294,11 +294,13 @@ bool Compiler::add_coverage(const Pat& pat, bool counts, Coverage& coverage) con
         return false;
     const auto candidates = variants.find(path.back());
     const auto variant = resolve_variant(path);
-    if (!variant || (path.size() == 1 && candidates->second.size() > 1) || (coverage.type && *coverage.type != variant->type))
+    if (!variant || (path.size() == 1 && candidates->second.size() > 1) ||
+        (coverage.type && *coverage.type != variant->type))
         return false;
     coverage.type = variant->type;
-    const bool whole = tuple ? std::ranges::all_of(tuple->elems, [&](const Pat& part) { return irrefutable(part); })
-                             : std::ranges::all_of(named->fields, [&](const auto& part) { return irrefutable(part.pat); });
+    const bool whole =
+        tuple ? std::ranges::all_of(tuple->elems, [&](const Pat& part) { return irrefutable(part); })
+              : std::ranges::all_of(named->fields, [&](const auto& part) { return irrefutable(part.pat); });
     if (counts && whole)
         coverage.variants.insert(variant->index);
     return true;

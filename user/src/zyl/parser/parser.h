@@ -134,8 +134,8 @@ private:
     // A statement's block-like head that a "." or "?" continues: the next `primary` gives it, so that the rest
     // of the expression is read around it.
     std::optional<Expr> resumed;
-    uint32_t depth = 0;     // levels now open
-    uint32_t height = 0;    // the deepest level that the node being built reaches
+    uint32_t depth = 0;  // levels now open
+    uint32_t height = 0; // the deepest level that the node being built reaches
 };
 
 // Whether a name is written like a type or a variant rather than like a variable.

@@ -292,8 +292,8 @@ std::unexpected<Trap> Call::wrong_kind(size_t position, std::string_view wanted)
     if (position >= args.size())
         return panic(
             base::format("{} bekleniyordu: '{}' {} {}. argüman verilmedi", wanted, name, callee, position + 1));
-    return panic(
-        base::format("{} bekleniyordu: '{}' {} {} verildi", wanted, name, callee, kind_name(arg(position), vm.types())));
+    return panic(base::format("{} bekleniyordu: '{}' {} {} verildi", wanted, name, callee,
+                              kind_name(arg(position), vm.types())));
 }
 
 Result<V> Call::text_arg(size_t position) const {

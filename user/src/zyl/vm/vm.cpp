@@ -19,7 +19,8 @@ Result<void> unpack(V value, std::span<V> destinations, uint32_t flags) {
         parts = value.fields();
 
     if (flags & code::UNPACK_EXACT && (value.is(V::List) || value.is(V::Tuple)) && parts.size() != destinations.size())
-        return panic(base::format("{} öğeli demet deseni {} öğeli değerle eşleşmez", destinations.size(), parts.size()));
+        return panic(
+            base::format("{} öğeli demet deseni {} öğeli değerle eşleşmez", destinations.size(), parts.size()));
 
     for (size_t position = 0; position < destinations.size(); ++position)
         destinations[position] = position < parts.size() ? parts[position] : V();
@@ -190,7 +191,9 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::Index: return index(left, right);
     case Action::SetIndex: return set_index(left, right, frame[step.result]).transform([] { return V(); });
     case Action::Unpack:
-        return unpack(deref(left), {frame.registers + step.result, step.count}, step.index).transform([] { return V(); });
+        return unpack(deref(left), {frame.registers + step.result, step.count}, step.index).transform([] {
+            return V();
+        });
 
     case Action::MakeList: return make_list(arguments(step, frame));
     case Action::MakeRange: return make_range(left, right, step.index);

@@ -129,6 +129,17 @@ REFUSED = {
                                                     "karakter ile dizge karşılaştırılamaz"),
 }
 
+# A value where `()` must stand: a block-like statement without ";", and an `if` without `else`.
+REFUSED |= {
+    "a valued if as a statement": ("if n > 0 { 1 } else { 2 }\nprintln!(\"x\");", "deyim olarak () vermeli"),
+    "a valued match as a statement": ("match n { 1 => \"one\", _ => \"other\" }\nprintln!(\"x\");",
+                                      "deyim olarak () vermeli"),
+    "a valued if without else": ("let x = if n > 0 { 1 };\nprintln!(\"{:?}\", x);", "else'i olmayan if bir değer veremez"),
+}
+AGREED["block-like statements of ()"] = (
+    "if n > 0 { 1 } else { 2 };\nmatch n { 1 => (), _ => {} }\nif n > 5 { return }\n{ println!(\"a\") }\n"
+    "let k = match n { 1 => { 3 } _ => 4 };\nprintln!(\"{}\", k);")
+
 # A match that leaves values out, and a tuple pattern of another length, whatever the value met at run time.
 REFUSED |= {
     "a match without a variant": ("enum Dir { Up, Down }\n" f"{MAIN}" "let d = if n > 0 { Dir::Up } else { Dir::Down };\n"

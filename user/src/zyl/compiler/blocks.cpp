@@ -61,6 +61,8 @@ Outcome<void> Compiler::statement(const Stmt& stmt) {
 
     if (const auto* plain = stmt.as<Stmt::Expr>()) {
         fn_state.line = plain->line;
+        if (plain->without_semicolon && has_value(plain->expr))
+            return error("blok bir değer veriyor, deyim olarak () vermeli: sonuna ';' yazın");
         TRY(expr(plain->expr));
         emit(Op::Pop);
     }
@@ -280,7 +282,30 @@ Outcome<void> Compiler::else_branch(const Jumps& failures, const parser::Box<Exp
     return {};
 }
 
+bool Compiler::block_has_value(const parser::Block& block) {
+    return block.tail && has_value(*block.tail);
+}
+
+bool Compiler::has_value(const Expr& expr) {
+    if (expr.is<Expr::Int, Expr::Float, Expr::Str, Expr::Char, Expr::Bool, Expr::Tuple, Expr::Array, Expr::Repeat,
+                Expr::StructLit, Expr::Binary, Expr::Range, Expr::Cast, Expr::Closure>())
+        return true;
+    if (const auto* macro = expr.as<Expr::Macro>())
+        return macro->name == "vec" || macro->name == "format";
+    if (const auto* branch = expr.as<Expr::If>())
+        return block_has_value(branch->then_block) || (branch->else_branch && has_value(*branch->else_branch));
+    if (const auto* branch = expr.as<Expr::IfLet>())
+        return block_has_value(branch->then_block) || (branch->else_branch && has_value(*branch->else_branch));
+    if (const auto* choice = expr.as<Expr::Match>())
+        return std::ranges::any_of(choice->arms, [](const Expr::Arm& arm) { return has_value(arm.body); });
+    if (const auto* inner = expr.as<Expr::Block>())
+        return block_has_value(inner->block);
+    return false;
+}
+
 Outcome<void> Compiler::node(const Expr::If& branch) {
+    if (!branch.else_branch && block_has_value(branch.then_block))
+        return error("else'i olmayan if bir değer veremez");
     TRY(expr(*branch.cond));
     const uint32_t otherwise = emit(Op::JumpIfNot);
     TRY(block(branch.then_block));
@@ -288,6 +313,8 @@ Outcome<void> Compiler::node(const Expr::If& branch) {
 }
 
 Outcome<void> Compiler::node(const Expr::IfLet& branch) {
+    if (!branch.else_branch && block_has_value(branch.then_block))
+        return error("else'i olmayan if bir değer veremez");
     open_scope();
     TRY(expr(*branch.scrutinee));
     const Jumps failures = TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee)));

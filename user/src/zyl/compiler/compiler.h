@@ -156,6 +156,10 @@ private:
     Outcome<void> statement(const parser::Stmt& stmt);
     Outcome<void> let(const parser::Stmt::Let& let);
     Outcome<void> let_else(const parser::Block& else_block, size_t earlier_locals);
+    // rustc refuses a value where `()` must stand: a block-like statement without ";", or an `if` without `else`.
+    // Some values are plain to see.
+    static bool has_value(const Expr& expr);
+    static bool block_has_value(const parser::Block& block);
     // What may change through a binding, from how it is declared and what it is first given.
     std::pair<Access, std::string> declared_access(const parser::Type& type) const;
     std::pair<Access, std::string> access_of_value(const Expr& value) const;

@@ -349,6 +349,7 @@ struct Stmt : Choice {
     struct Expr {
         parser::Expr expr;
         uint32_t line;
+        bool without_semicolon = false; // a block-like one, whose value must be `()`
     };
     struct Fn {
         Box<Func> func;

@@ -86,8 +86,10 @@ Outcome<void> Parser::statement(Block& block) {
         Expr expr = TRY(statement_expr());
         if (is("}"))
             block.tail = std::move(expr);
-        else if (eat(";") || expr.is_block_like())
+        else if (eat(";"))
             block.stmts.emplace_back(Stmt::Expr{std::move(expr), first_line});
+        else if (expr.is_block_like())
+            block.stmts.emplace_back(Stmt::Expr{std::move(expr), first_line, true});
         else
             return err("';'");
     }

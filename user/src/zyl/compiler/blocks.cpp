@@ -187,7 +187,9 @@ std::pair<Access, std::string> Compiler::access_of_value(const Expr& value) cons
     if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&'))
         return {unary->op == "&mut" ? Access::Fixed : Access::Shared, ""};
     if (value.is<Expr::Int, Expr::Float, Expr::Str, Expr::Char, Expr::Bool, Expr::Tuple, Expr::Array, Expr::Repeat,
-                 Expr::Macro, Expr::Range, Expr::Binary, Expr::Cast, Expr::Unary>())
+                 Expr::Range, Expr::Binary, Expr::Cast, Expr::Unary>())
+        return {Access::Owner, ""};
+    if (const auto* macro = value.as<Expr::Macro>(); macro && (macro->name == "vec" || macro->name == "format"))
         return {Access::Owner, ""};
     if (const auto* literal = value.as<Expr::StructLit>()) {
         const Segments path = resolve_self(literal->path);

@@ -63,6 +63,7 @@ AGREED["an assignment to several places"] = (
     "let mut a = n;\nlet mut b = 2;\n(a, b) = (b, a);\nlet mut v = vec![10, 20, 30];\n[v[0], v[2]] = [v[2], v[0]];\n"
     "let mut p = (0, 0);\nloop { break }\n(p.0, p.1) = (a + 1, b + 1);\nlet (mut x, mut y);\n((x, y), a) = ((5, 6), 7);\n"
     "let mut s = String::new();\nfor i in 0..3 { (s, a) = (format!(\"{}{}\", s, i), a + i); }\n"
+    "(_, b) = (s.len(), b + 1);\n_ = b;\n"
     "println!(\"{} {:?} {:?} {} {} {}\", b, v, p, x, y, s);")
 
 # `return` and `break` without a value before a comma or a bracket, and types behind two references.

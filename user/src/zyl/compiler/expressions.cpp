@@ -219,6 +219,11 @@ Outcome<void> Compiler::assigned_value(const Expr::Assign& assign) {
 }
 
 Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::string& name) {
+    if (name == "_" && !is_compound(assign)) {
+        TRY(expr(*assign.value));
+        emit(Op::Pop);
+        return {};
+    }
     if (is_compound(assign))
         TRY(expr(*assign.target));
     TRY(assigned_value(assign));

@@ -197,6 +197,9 @@ Outcome<Expr> Parser::primary() {
         return block_expr();
     if (is_any({"|", "||"}))
         return closure();
+    // Only the place of an assignment, `_ = f()` or `(a, _) = t`; as a value it names nothing that can be found.
+    if (const uint32_t underscore_line = line(); eat("_"))
+        return Expr(Expr::Path{{"_"}, underscore_line});
     return err("ifade");
 }
 

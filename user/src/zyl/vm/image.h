@@ -104,6 +104,7 @@ struct Step {
 struct Routine {
     uint32_t first_step;
     uint32_t registers;
+    uint32_t arity; // with captures and `self` counted
 };
 
 // The arity of a built-in function as a value.
@@ -129,7 +130,6 @@ struct Selector {
 struct Image {
     code::Program program; // without its code
     std::vector<Routine> routines;
-    std::vector<uint32_t> arities; // of the routines, with captures and `self` counted
     std::vector<Step> steps;
     std::vector<uint32_t> lines; // one for each step
     std::vector<Operand> operands;

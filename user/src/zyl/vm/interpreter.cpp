@@ -444,12 +444,18 @@ Result<V> Vm::call_function(const V& function, const V& first, const V& second) 
     return start(function.shape().type(), function.fields(), {&first, &second});
 }
 
+// Leaves the frame of a call that gives the wrong number of arguments, out of the way of the calls that do not.
+[[gnu::noinline]] std::unexpected<Trap> Vm::back_out_of(uint32_t func, size_t count, size_t leading) {
+    leave();
+    return wrong_arity(func, count, leading);
+}
+
 HOT Result<V> Vm::start(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments) {
-    if (!takes(func, captures.size() + arguments.size())) [[unlikely]]
-        return wrong_arity(func, captures.size() + arguments.size(), captures.size());
     Frame* callee = enter(func);
     if (!callee)
         return panic(TOO_MANY_CALLS);
+    if (const size_t count = captures.size() + arguments.size(); !takes(func, count)) [[unlikely]]
+        return back_out_of(func, count, captures.size());
 
     Filler parameters(callee->registers.data(), callee->routine->registers);
     for (const V& value : captures)

@@ -100,8 +100,7 @@ public:
         forward_moves(first_step, registers);
         join_gets_to_their_tests(first_step, registers);
         const bool any_arity = func_.name.starts_with(code::LIBRARY_FUNCTION);
-        image_.routines.push_back({first_step, registers});
-        image_.arities.push_back(any_arity ? ANY_ARITY : func_.arity);
+        image_.routines.push_back({first_step, registers, any_arity ? ANY_ARITY : func_.arity});
     }
 
 private:

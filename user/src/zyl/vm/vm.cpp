@@ -157,7 +157,7 @@ Result<V> Vm::user_display(const V& value) {
 std::unexpected<Trap> Vm::wrong_arity(uint32_t func, size_t count, size_t leading) const {
     const code::Func& callee = image_.program.funcs[func];
     const std::string name = callee.name.starts_with("closure#") ? "kapanış" : base::format("'{}'", callee.name);
-    const uint32_t arity = image_.arities[func];
+    const uint32_t arity = image_.routines[func].arity;
     return panic(base::format("{} {} argüman ister, {} verildi", name, arity - leading, count - leading));
 }
 

@@ -15,7 +15,7 @@ const auto MNEMONICS = base::words(
 
 // The code of `f(x)`, with operands of zero left out at the end.
 std::string listing(std::string_view body) {
-    const auto program = compiler::compile(base::format("fn f(x: X) {{ {} }} fn main() {{}}", body));
+    const auto program = compiler::compile(base::format("fn f(mut x: X) {{ {} }} fn main() {{}}", body));
     if (!program)
         return program.error();
 
@@ -51,7 +51,7 @@ TEST(Compiler, EmitsTheFixedCode) {
 
 TEST(Compiler, NumbersFunctionsInOrderAndKeepsZerosApart) {
     const auto program = *compiler::compile("fn a() { || 1 } impl T { fn m(&self, (p, q): P) {} fn new() {} }"
-                                            "fn main() { fn inner() {} || || match 0.0 { -0.0 => 0 } }");
+                                            "fn main() { fn inner() {} || || match 0.0 { -0.0 => 0, _ => 1 } }");
     std::string functions;
     for (const code::Func& func : program.funcs)
         base::append(functions, "{}/{} ", func.name, func.arity);
@@ -87,10 +87,6 @@ TEST(Compiler, Errors) {
         {R"(let x = 1; println!("{x}", x = 9))", "adlandırılmış biçim argümanı desteklenmiyor: 'x = …'"},
         {R"(let x = 1; let s = format!("{} {}", 1, x = 5))", "adlandırılmış biçim argümanı desteklenmiyor: 'x = …'"},
         {"two(1)", "'two' 2 argüman ister, 1 verildi"},
-        {"let x = &mut 1; if true {} *x += 1",
-         "geçersiz atama hedefi: '*' işleci önündeki bloğu sürdürüyor; bloktan sonra ';' yazın"},
-        {"let x = &mut 1; match 1 { _ => {} } - 1 = 2",
-         "geçersiz atama hedefi: '-' işleci önündeki bloğu sürdürüyor; bloktan sonra ';' yazın"},
         {"two(1, 2, 3)", "'two' 2 argüman ister, 3 verildi"},
         {"Point::at(Point { x: 1, y: 2 })", "'Point::at' 2 argüman ister, 1 verildi"},
         {"fn inner(a: A) {} inner()", "'inner' 1 argüman ister, 0 verildi"},
@@ -125,12 +121,12 @@ TEST(Compiler, ConstantsCannotExpandWithoutBound) {
 TEST(Compiler, WhereTheLanguageIsNotRust) {
     expect_values(
         {
-            {"let (b, c) = (3,); (b, c)", "(3, ())"},
+            {"let (b, c) = (3,); (b, c)", "! 2 öğeli demet deseni 1 öğeli değerle eşleşmez"},
             {"let [a] = [1, 2]; a", "! let deseni eşleşmedi"},
-            {R"(match "a" { 1..=5 => true, _ => false })", "true"},
+            {R"(match "a" { 1..=5 => true, _ => false })", "! dizge ile tamsayı karşılaştırılamaz"},
             {"let Some(x) = None; x", "! let deseni eşleşmedi"},
             {"let Some(x) = None else {}; x", "! let-else bloğu çıkmadı"},
-            {"match 4 { LIMIT => 0 }", "! match hiçbir kolla eşleşmedi"},
+            {"match 4 { n if n < LIMIT => 0 }", "! match hiçbir kolla eşleşmedi"},
             {"(twice(), usize::MAX, 1 && 2, while true { break 5; })", "(2, 18446744073709551615, 1, ())"},
             {"assert_eq!(1, LIMIT)", "! assert_eq! başarısız: 1 != 3"},
             {"todo!()", "! henüz yazılmadı"},

@@ -59,7 +59,6 @@ TEST(Parser, NamesWhatWasExpectedAndWhatWasFound) {
         {"impl S { pub(crate) fn f() {} }", "fn", "("},
         {"impl S { type T", "fn", "dosya sonu"},
         {"fn f(x) {}", "':'", ")"},
-        {"fn f(x: &&str) {}", "ad", "&&"},
         {"fn f(x: Map<K, V,>) {}", "ad", ">"},
         {"fn f() { x as i32 < y }", "'>'", "}"},
         {"fn f() { x y }", "';'", "y"},
@@ -75,7 +74,6 @@ TEST(Parser, NamesWhatWasExpectedAndWhatWasFound) {
         {"fn f() { for x y {} }", "in", "y"},
         {"fn f() { 'a loop {} }", "':'", "loop"},
         {"fn f() { match v { 1 => x 2 => y } }", "','", "2"},
-        {"fn f() { match v { 1 => return, } }", "ifade", ","},
         {"fn f() { match v { - x => 1 } }", "sayı", "x"},
         {"fn f() { match v { 0..[n] => 1 } }", "aralık sonu", "=>"},
     };
@@ -88,9 +86,9 @@ TEST(Parser, SaysWhatItDoesNotRead) {
     const std::string_view bound = "sınır olamaz: sınırlar sayı ya da karakter sabiti olmalı; yerine bir koşul yazın "
                                    "(n if n < 0 gibi)";
     const Case cases[] = {
-        {"let c = b'a';", "2. satır: bayt sabitleri desteklenmiyor: b'…' yerine 'a' as u8 yazın"},
-        {"let s = b\"ab\";", "2. satır: bayt sabitleri desteklenmiyor: b\"…\" yerine \"…\".as_bytes() yazın"},
-        {"let s = br#\"ab\"#;", "2. satır: bayt sabitleri desteklenmiyor: br\"…\" yerine r\"…\".as_bytes() yazın"},
+        {"let c = b'é';", "2. satır: bayt sabitinde yalnız ASCII karakterler olabilir"},
+        {"let s = b\"a\\u{41}\";", "2. satır: bayt sabitinde \\u{…} olamaz: \\x ile yazın"},
+        {"let s = br#\"ş\"#;", "2. satır: bayt sabitinde yalnız ASCII karakterler olabilir"},
         {"match v { i64::MIN..=-1 => 1, _ => 2 }", "2. satır: aralık örüntüsünde 'i64::MIN' {}"},
         {"match v {\n MIN...0 => 1 }", "3. satır: aralık örüntüsünde 'MIN' {}"},
         {"match v { lo..5 => 1 }", "2. satır: aralık örüntüsünde 'lo' {}"},
@@ -102,6 +100,7 @@ TEST(Parser, SaysWhatItDoesNotRead) {
 
     // What still reads as before: a byte-like name apart from its literal, a rest after a name in a slice.
     expect_values({{"let b = 'a'; let br = \"x\"; (b, br)", "('a', \"x\")"},
+                   {"(b'a', b'\\xff', b\"a\\x01\", br#\"\\n\"#, b\"\")", "(97, 255, [97, 1], [92, 110], [])"},
                    {"let [first, ..] = [1, 2]; let [a ..] = [3]; (first, a)", "(1, 3)"}});
 }
 
@@ -124,9 +123,15 @@ TEST(Parser, PrecedenceAndItsOddities) {
         {"(true || false && false, 1 < 2 == true, 1 + 1..2 * 3)", "(true, true, 2..6)"},
         {"let a; let b; a = b = 3; (a, b)", "((), 3)"},
         {"let t = ((0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), (11,)); (t.0.10, t.0.1, t.1.0)", "(10, 1, 11)"},
-        {"match 5 { n => n } - 1", "4"},
-        {"if true { 1 } else { 2 } (3, 4 5)", "(3, 4, 5)"},
-        {"for _ in 0..1 {} (3)", "! çağrılabilir bir değer değil"},
+        // A statement that begins with a block ends at its brace, unless a "." or "?" goes on from there.
+        {"let x = match 5 { n => n } - 1; x", "4"},
+        {"match 5 { n => n }.pow(2) - 1", "24"},
+        {"let mut n = 1; let r = &mut n; if true {} *r += 1; n", "2"},
+        {"let v = [1, 2]; match 1 { _ => {} } [v[0], 5]", "[1, 5]"},
+        {"if true { 1 } else { 2 }; (3, 4)", "(3, 4)"},
+        {"for _ in 0..1 {} (3)", "3"},
+        {"'a: loop { break 'a } -1", "-1"},
+        {"match 1 { 1 => {} -2 => {} _ => {} } unsafe { 7 }", "7"},
         {"(|p q| p - q)(3, 1) + (move || -> i32 { 1 })()", "3"},
     });
 }

@@ -11,8 +11,8 @@ namespace {
 
 TEST(Library, Functions) {
     expect_values({
-        {R"((String::from('5'), max(2, 2.0), min("y", "x"), sqrt(-1), Box::new(), default()))",
-         R"(("5", 2, "x", NaN, (), 0))"},
+        {R"((String::from('5'), max(2, 3), min("y", "x"), sqrt(-1), Box::new(), default()))",
+         R"(("5", 3, "x", NaN, (), 0))"},
         {"(char::from_u32(0xD800), char::from_digit(12, 16), char::from_digit(10))", "(None, Some('c'), None)"},
         {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))",
          R"((Err("negatif sayı"), Err("geçersiz sayı")))"},
@@ -22,9 +22,9 @@ TEST(Library, Functions) {
          R"((5, 0, ["betik", "bir"], Ok(())))"},
         {R"((fs::read_to_string("f"), fs::write("f", 1)))", "(Ok(\"a\uFFFD\"), Err(\"salt okunur\"))"},
         {"let mut b = true; (mem::take(&mut b), b)", "(true, false)"},
-        {"let v = [1, 2]; mem::swap(&mut v[0], &mut v[1])",
+        {"let mut v = [1, 2]; mem::swap(&mut v[0], &mut v[1])",
          "! mem::swap bu alanların ya da öğelerin yerini değiştiremez"},
-        {"let v = [1]; mem::take(&mut v[0])", "! mem::take bu alanı ya da öğeyi boşaltamaz"},
+        {"let mut v = [1]; mem::take(&mut v[0])", "! mem::take bu alanı ya da öğeyi boşaltamaz"},
         {"max(1)", "! 'max' 2 argüman ister"},
         {"exit(1.0)", "! tamsayı argüman bekleniyordu: 'exit' işlevine ondalık sayı verildi"},
         {"foo::bar()", "! 'foo::bar' bilinmiyor ya da desteklenmiyor (bar)"},
@@ -62,7 +62,7 @@ TEST(Library, Numbers) {
          "(0.4636476090008061, 1.5574077246549023, 1.4142135623730951, 0.7853981633974483)"},
         {"(710.0.exp(), (-746.0).exp(), (-1.0).ln(), 0.0.ln(), (-8.0).powf(0.5), 0.0.powf(-0.5), 2.0.powf(-10))",
          "(inf, 0.0, NaN, -inf, NaN, inf, 0.0009765625)"},
-        {"(consts::PI.sin(), (-0.0).atan2(-1.0), 1e300.atan(), 5e-324.ln(), (-744.0).exp() > 0)",
+        {"(consts::PI.sin(), (-0.0).atan2(-1.0), 1e300.atan(), 5e-324.ln(), (-744.0).exp() > 0.0)",
          "(1.2246467991473532e-16, -3.141592653589793, 1.5707963267948966, -744.4400719213812, true)"},
         {"((-2.5).round(), (-0.4).round(), (-0.5).trunc(), 0.49999999999999994.round(), 0.0.signum(), 9.sqrt())",
          "(-3.0, -0.0, -0.0, 0.0, 1.0, 3.0)"},
@@ -87,7 +87,7 @@ TEST(Library, Strings) {
          R"((["p", "q", ""], "p-qX", "ß", "çAğ"))"},
         {R"(("abc".get(1..10), "abc".get(1..3), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
          R"((None, Some("bc"), None, None, ['y', 'x'], 2))"},
-        {R"(let s = "ça"; s.truncate(1); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
+        {R"(let mut s = "ça"; s.truncate(1); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
         {R"("ç".remove(1))", "! geçersiz dizin"},
         {R"("ç".insert(-1, 'a'))", "! karakter sınırında değil"},
         {R"("ab".repeat(i64::MAX))", "! dizge çok büyük"},
@@ -110,7 +110,7 @@ TEST(Library, Patterns) {
          R"((Some(("k ", " v")), "a_b_c"))"},
         {R"(("pXqXr".replacen("X", "-", 1), "aaa".replacen('a', "b", 2), "ab".replacen("", "-", 9)))",
          R"(("p-qXr", "bba", "-a-b-"))"},
-        {R"(let n = 0; "abc".split(|c| { n += 1; c == 'b' }); n)", "3"},
+        {R"(let mut n = 0; "abc".split(|c| { n += 1; c == 'b' }); n)", "3"},
         {R"("a".split(|c| c.f()))", "! char üzerinde 'f' yöntemi yok"},
     });
 }
@@ -124,9 +124,9 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
             {R"("ab".contains([1]))", "! dizge, karakter, karakter listesi ya da kapanış bekleniyordu: 'contains' "
                                       "yöntemine liste verildi"},
             {R"("ab".replace("a", 1))", "! dizge bekleniyordu: 'replace' yöntemine tamsayı verildi"},
-            {R"(let s = String::new(); s.push(5))", "! karakter bekleniyordu: 'push' yöntemine tamsayı verildi"},
-            {R"(let s = String::new(); s.push("a"))", "! karakter bekleniyordu: 'push' yöntemine dizge verildi"},
-            {R"(let s = String::new(); s.push_str('a'))",
+            {R"(let mut s = String::new(); s.push(5))", "! karakter bekleniyordu: 'push' yöntemine tamsayı verildi"},
+            {R"(let mut s = String::new(); s.push("a"))", "! karakter bekleniyordu: 'push' yöntemine dizge verildi"},
+            {R"(let mut s = String::new(); s.push_str('a'))",
              "! dizge bekleniyordu: 'push_str' yöntemine karakter verildi"},
             {R"("ab".insert(0, "c"))", "! karakter bekleniyordu: 'insert' yöntemine dizge verildi"},
             {R"("ab".insert_str(0, S))", "! dizge bekleniyordu: 'insert_str' yöntemine S verildi"},
@@ -147,7 +147,7 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
             {"[2, 1].sort_by_key(0..1)", "! kapanış bekleniyordu: 'sort_by_key' yöntemine aralık verildi"},
             {"HashSet::new().union([1])", "! küme ya da eşleme bekleniyordu: 'union' yöntemine liste verildi"},
             {R"((['a', 'b'].as_str(), "ab".as_str()))", R"(("ab", "ab"))"},
-            {R"(let c = "héllo".chars(); c.next(); c.as_str())", R"("éllo")"},
+            {R"(let mut c = "héllo".chars(); c.next(); c.as_str())", R"("éllo")"},
             {"[1].as_str()", "! Vec üzerinde 'as_str' yöntemi yok"},
             {"1.as_str()", "! tamsayı üzerinde 'as_str' yöntemi yok"},
         },
@@ -158,10 +158,10 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
 // value that is no closure is refused at the first call and not before, and a closure behind a reference is read anew.
 TEST(Library, ClosuresThatMethodsCall) {
     expect_values({
-        {"let seen = vec![]; let n = [3, 1, 2].iter().map(|n| { seen.push(n); n * 2 }).filter(|n| { seen.push(n); "
+        {"let mut seen = vec![]; let n = [3, 1, 2].iter().map(|n| { seen.push(n); n * 2 }).filter(|n| { seen.push(n); "
          "*n > 2 }).count(); (n, seen)",
          "(2, [3, 1, 2, 6, 2, 4])"},
-        {"let seen = vec![]; let p = [1, 2, 3].iter().position(|n| { seen.push(n); n == 2 }); (p, seen)",
+        {"let mut seen = vec![]; let p = [1, 2, 3].iter().position(|n| { seen.push(n); n == 2 }); (p, seen)",
          "(Some(1), [1, 2])"},
         {"(Vec::new().map(2), Vec::new().filter(0), [5].iter().enumerate().map(|(i, n)| i + n).sum::<i64>())",
          "([], [], 5)"},
@@ -188,8 +188,9 @@ TEST(Library, Lists) {
         {"(0..).step_by(1 << 60)", "! sınırsız aralık yinelenemez"},
         {"(0..50000001).count()", "! aralık çok uzun: 50000001 değer (en çok 50000000)"},
         {R"([1, 5, 2].skip_while(|x| { print!("{x}"); x < 3 }))", "152[5, 2]"},
-        {R"(let v = [3, 1, 2]; v.sort_by_key(|x| { print!("{x}"); v.clear(); x }); v)", "123132[1, 2, 3]"},
-        {"let v = (0..50).collect(); v.sort_by(|a, b| if (a + b) % 3 == 0 { Greater } else { 0 }); v.sum()", "1225"},
+        {R"(let mut v = [3, 1, 2]; v.sort_by_key(|x| { print!("{x}"); v.clear(); x }); v)", "123132[1, 2, 3]"},
+        {"let mut v = (0..50).collect(); v.sort_by(|a, b| if (a + b) % 3 == 0 { Greater } else { 0 }); v.sum()",
+         "1225"},
     });
 }
 
@@ -198,8 +199,8 @@ TEST(Library, Lists) {
 TEST(Library, GrowthIsBounded) {
     expect_values(
         {
-            {"let s = half(); s = s + &s; 0", "! dizge çok büyük"},
-            {"let s = half(); s += &s; 0", "! dizge çok büyük"},
+            {"let mut s = half(); s = s + &s; 0", "! dizge çok büyük"},
+            {"let mut s = half(); s += &s; 0", "! dizge çok büyük"},
             {"let s = half(); s.push_str(&s); s.len()", "! dizge çok büyük"},
             {"let s = half(); s.insert_str(1, &s); 0", "! dizge çok büyük"},
             {"let s = half(); s.repeat(2); 0", "! dizge çok büyük"},
@@ -223,11 +224,11 @@ TEST(Library, KeysHashByTheirExactValue) {
     EXPECT_EQ(vm::hash_key(V(0.0)), vm::hash_key(V(-0.0)));
 
     expect_values({
-        {"let m = HashMap::new(); m.insert(1 << 62, 'a'); m.insert((1 << 62) + 1, 'b'); m.insert(4.0, 'c'); "
-         "(m.get(4611686018427387904.0), m.get((1 << 62) + 1), m.get(4), m.len())",
-         "(Some('a'), Some('b'), Some('c'), 3)"},
-        {"((1 << 53) + 1 == (1 << 53) as f64, (1 << 53) + 1 > (1 << 53) as f64, i64::MAX < 9223372036854775807.0)",
-         "(false, true, true)"},
+        {"let mut m = HashMap::new(); m.insert(1 << 62, 'a'); m.insert((1 << 62) + 1, 'b'); "
+         "(m.get(1 << 62), m.get((1 << 62) + 1), m.len())",
+         "(Some('a'), Some('b'), 2)"},
+        // A float is never the key of an integer, however alike they hash.
+        {"let mut m = HashMap::new(); m.insert(4, 'c'); m.get(4.0)", "! tamsayı ile ondalık sayı karşılaştırılamaz"},
     });
 }
 
@@ -258,9 +259,9 @@ TEST(Library, KeysHashWhatEqualityCompares) {
     EXPECT_EQ(vm::hash_key(vm::some(set_of({V("x"), vm::some(V(1))}))), vm::hash_key(vm::some(set_of({vm::some(V(1.0)), V("x")}))));
 
     expect_values({
-        {"let s = HashSet::new(); s.insert([1, 2].collect::<BTreeSet>()); s.contains([2, 1].collect::<BTreeSet>())",
+        {"let mut s = HashSet::new(); s.insert([1, 2].collect::<BTreeSet>()); s.contains([2, 1].collect::<BTreeSet>())",
          "true"},
-        {"let m = HashMap::new(); for i in 0..3000 { m.insert(Some(Some(Some(Some(Some(i))))), i); }; "
+        {"let mut m = HashMap::new(); for i in 0..3000 { m.insert(Some(Some(Some(Some(Some(i))))), i); }; "
          "(m.get(Some(Some(Some(Some(Some(2999)))))), m.len())",
          "(Some(2999), 3000)"},
     });
@@ -295,15 +296,17 @@ TEST(Library, LongKeysSpread) {
 
 TEST(Library, MapsAndOptions) {
     expect_values({
-        {"let m = BTreeMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{1: 3, 2: 2, 3: 0}"},
-        {"let m = HashMap::new(); for k in [3, 1, 2, 1.0] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},
-        {"let s = HashSet::new(); let n = 0.0 / 0.0; [n, n, 0.0, -0.0].map(|k| s.insert(k))",
+        {"let mut m = BTreeMap::new(); for k in [3, 1, 2, 1] { m.insert(k, m.len()); } m", "{1: 3, 2: 2, 3: 0}"},
+        {"let mut m = HashMap::new(); for k in [3, 1, 2, 1] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},
+        {"let mut s = HashSet::new(); let n = 0.0 / 0.0; [n, n, 0.0, -0.0].map(|k| s.insert(k))",
          "[true, true, true, false]"},
-        {"let s = HashSet::new(); let k = [1]; s.insert(k); k.push(2); (s.contains([1]), s.contains(k))",
+        {"let mut s = HashSet::new(); let mut k = [1]; s.insert(k); k.push(2); (s.contains([1]), s.contains(k))",
          "(true, false)"},
-        {"let s = (0..5000).collect::<HashSet>(); for k in 0..5000 { if k % 999 != 0 { s.remove(k); } } s.insert(1); s",
+        {"let mut s = (0..5000).collect::<HashSet>(); for k in 0..5000 { if k % 999 != 0 { s.remove(k); } } "
+         "s.insert(1); s",
          "{0, 999, 1998, 2997, 3996, 4995, 1}"},
-        {"let m = HashMap::new(); *m.entry(1).or_insert_with(|| { for k in 2..99 { m.insert(k, 0); } 5 }) += 1; m[1]",
+        {"let mut m = HashMap::new(); *m.entry(1).or_insert_with(|| { for k in 2..99 { m.insert(k, 0); } 5 }) += 1; "
+         "m[1]",
          "6"},
         {"[(1, 2), (3, 4)].collect::<HashMap>() == [(3, 4), (1, 2)].collect::<HashMap>()", "true"},
         {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()), s.difference(HashSet::new()))",

@@ -22,8 +22,13 @@ TEST(Machine, Operators) {
         {R"("n=" + [1, 2])", R"("n=[1, 2]")"},
         {"!1.0", "! bool bekleniyordu"},
         {"-true", "! sayı bekleniyordu"},
-        {R"((1 == 1.0, 2 < "x", 2 <= "x", None < Some(0), [1] < [1, 0], main == main))",
-         "(true, false, true, true, true, false)"},
+        {"(None < Some(0), [1] < [1, 0], main == main)", "(true, true, false)"},
+        // Rust compares values of one type only; an integer is not a float.
+        {"1 == 1.0", "! tamsayı ile ondalık sayı karşılaştırılamaz"},
+        {R"(2 <= "x")", "! tamsayı ile dizge karşılaştırılamaz"},
+        {R"([(1, 'a')] != [(1, "a")])", "! karakter ile dizge karşılaştırılamaz"},
+        {"Some(1.5) > Some(1)", "! ondalık sayı ile tamsayı karşılaştırılamaz"},
+        {"Some(1) == ()", "! Option ile () karşılaştırılamaz"},
         {"let n = 0.0 / 0.0; (n == n, n <= n, if n >= 1.0 { 1 } else { 0 }, if n < 1.0 { 1 } else { 0 })",
          "(false, false, 0, 0)"},
         {"(300.7 as u8, 200 as i8, -1.0 as u32, 1e300 as i64, 0xD800 as char, 'é' as f64, true as f64, Less as u8)",
@@ -86,7 +91,7 @@ TEST(Machine, FieldsAndIndexes) {
     expect_values(
         {
             {"[1, 2, 3][-1]", "! dizin sınır dışı: uzunluk 3 ama dizin -1"},
-            {"let v = [1]; v[1] = 0", "! dizin sınır dışı: uzunluk 1 ama dizin 1"},
+            {"let mut v = [1]; v[1] = 0", "! dizin sınır dışı: uzunluk 1 ama dizin 1"},
             {R"(([1, 2, 3][1..3], "hello"[1..3]))", R"(([2, 3], "el"))"},
             {"[1, 2, 3][1..10]", "! dilim sınır dışı"},
             {R"("hello"[1..10])", "! dizge dilimi sınır dışı"},
@@ -96,7 +101,7 @@ TEST(Machine, FieldsAndIndexes) {
             {"HashMap::new()[0] = 1", "! eşlemede dizinle atama yok: insert, get_mut ya da entry kullanın"},
             {"(1, 2)[0] = 1", "! dizinle atama desteklenmiyor"},
             {"[(1, 2), (3,)].map(|t| t.1)", "! demet alanı yok"},
-            {"let t = (1, 2); t.5 = 0; t", "(1, 2)"},
+            {"let mut t = (1, 2); t.5 = 0; t", "(1, 2)"},
             {"[A { x: 1, y: 2 }, B { y: 3, x: 4 }, A { x: 5, y: 6 }].map(|p| p.x)", "[1, 4, 5]"},
             {"A { x: 1, y: 2 }.z", "! 'z' alanı yok"},
             {"true.x", "! 'x' alanı okunamaz"},
@@ -120,14 +125,14 @@ TEST(Machine, SharingAndTheOrderOfReads) {
             {"let mut x = 1; (x, { x = 2; x }, x + { x += 5; x })", "(1, 2, 9)"},
             {"let mut x = 1; [x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x, { x = 100; x }].sum()", "118"},
             {"let (mut a, mut b) = (1, 2); (a, { for _ in 0..3 { a += b; } a })", "(1, 7)"},
-            {"let p = P { x: 1 }; (p, p.bump(), p)", "(P { x: 1 }, (), P { x: 2 })"},
-            {R"((0..2).map(|n| { let s = "a"; s.push_str(&n.to_string()); s }))", R"(["a0", "a1"])"},
-            {"let v = [1, 2]; for x in v { v.push(x); v[1] = 9; } v", "[1, 9, 1, 2]"},
-            {"let v = [1, 2]; let mut it = v.iter(); (it.next(), v.push(3), it.next(), it.next(), v)",
+            {"let mut p = P { x: 1 }; (p, p.bump(), p)", "(P { x: 1 }, (), P { x: 2 })"},
+            {R"((0..2).map(|n| { let mut s = "a"; s.push_str(&n.to_string()); s }))", R"(["a0", "a1"])"},
+            {"let mut v = [1, 2]; for x in v { v.push(x); v[1] = 9; } v", "[1, 9, 1, 2]"},
+            {"let mut v = [1, 2]; let mut it = v.iter(); (it.next(), v.push(3), it.next(), it.next(), v)",
              "(Some(1), (), Some(2), None, [1, 2, 3])"},
             {"let mut v = [3, 4]; v.map(|x| { v = []; x })", "[3, 4]"},
-            {"let v = [1]; v.extend(v); v.resize(3, v); v", "[1, 1, [1, 1]]"},
-            {R"(let s = "0123456789abcdef"; s.push_str(s); s.insert_str(1, s); s.len())", "64"},
+            {"let mut v = [1]; v.extend(v); v.resize(3, v); v", "[1, 1, [1, 1]]"},
+            {R"(let mut s = "0123456789abcdef"; s.push_str(s); s.insert_str(1, s); s.len())", "64"},
             {"let mut x = 1; x = &mut x; x + 1", "2"},
             {"two(1, 2)", "(1, 2)"},
         },
@@ -158,10 +163,10 @@ TEST(Machine, WhatTheLoaderLeavesOutChangesNothing) {
          "(false, false, false, true, false, true)]"},
         {"(['a', 'c'].map(|c| c < 'b'), [1.5].map(|x| x >= 1.5), [0.0 / 0.0].map(|x| (x <= x, x == x)))",
          "([true, false], [true], [(false, false)])"},
-        {"([1].map(|n| n == 1.0), [\"a\"].map(|t| t < \"b\"), [(1, 2)].map(|p| p == (1, 2)))",
+        {"([1.0].map(|n| n == 1.0), [\"a\"].map(|t| t < \"b\"), [(1, 2)].map(|p| p == (1, 2)))",
          "([true], [true], [true])"},
         {"[(1, 'a'), (2, 'b')].map(|(n, c)| (c, n))", "[('a', 1), ('b', 2)]"},
-        {"let (a, b, c) = (1, 2); (a, b, c)", "(1, 2, ())"},
+        {"let (a, b, c) = (1, 2); (a, b, c)", "! 3 öğeli demet deseni 2 öğeli değerle eşleşmez"},
         {"let [a, b] = [3, 4]; let P(x, y) = P(5, 6); let (p, q) = (p_of(), 0); (a, b, x, y, p, q)",
          "(3, 4, 5, 6, P(7, 8), 0)"},
     },
@@ -199,7 +204,7 @@ TEST(Machine, Text) {
             {R"(format!("{:.70000}", 1.0))", "! biçim genişliği çok büyük"},
             {R"(format!("{:99999999999999999999999}", 1))", "! biçim genişliği çok büyük"},
             {R"(format!("{:>4} {} {:?}", N(1), [N(2)], N(3)))", R"x("<1> [N(2)] N(3)")x"},
-            {"(main, io::stdin(), HashMap::new().entry(1), [1, 1.0].collect::<HashSet>())",
+            {"(main, io::stdin(), HashMap::new().entry(1), [1, 1].collect::<HashSet>())",
              "(<fn>, Stdin, <entry>, {1})"},
         },
         R"(struct N(i64); impl Display for N { fn fmt(&self, f: F) { write!(f, "<{}>", self.0) } })");
@@ -233,7 +238,7 @@ TEST(Machine, HowARunEnds) {
 
 TEST(Machine, ThreeHundredCallsDeepByEveryRoad) {
     for (const std::string_view descend : {"down(n - 1)", "(down)(n - 1)", "[n - 1].map(down)", "D(n - 1).fmt(())",
-                                           "[n - 1, 0].sort_by(down)", R"(format!("{}", D(n - 1)))"}) {
+                                           "[n - 1, 0].sort_by_key(down)", R"(format!("{}", D(n - 1)))"}) {
         const auto run_from = [&](int levels) {
             return run(
                 base::format("struct D(i64); impl D {{ fn fmt(&self, f: F) {{ let n = self.0; if n > 0 {{ {0}; }} }} }}"

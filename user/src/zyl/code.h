@@ -56,7 +56,7 @@ enum class Op : uint8_t {
     IterStart,   // iterable → iterator
     IterNext,    // target: iterator → element, or nothing and a jump
     IsVariant,   // type, variant: value → bool
-    Unpack,      // count: value → its first parts
+    Unpack,      // count, UNPACK_ flags: value → its first parts
     Cast,        // type name: value → result
     MakeClosure, // function, count: captures → closure
     Try,         // Option or Result → payload, or a return
@@ -104,6 +104,8 @@ constexpr uint32_t RANGE_HAS_END = 4;
 
 // The method that a type's own `impl Debug` writes, which no call with `.` can name.
 constexpr std::string_view DEBUG_FMT = "Debug::fmt";
+// A tuple or a list must have exactly as many parts as are taken, as a tuple pattern without `..` needs.
+constexpr uint32_t UNPACK_EXACT = 1;
 
 constexpr uint32_t PRINT_NEWLINE = 1;
 constexpr uint32_t PRINT_TO_STDERR = 2;
@@ -168,6 +170,10 @@ constexpr uint32_t NONE = 0;
 constexpr uint32_t SOME = 1;
 constexpr uint32_t OK = 0;
 constexpr uint32_t ERR = 1;
+
+// The name of a closure that stands for a built-in function as a value (`Vec::new`) begins so. It takes any number of
+// arguments, as the built-in function does.
+constexpr std::string_view LIBRARY_FUNCTION = "fn ";
 
 struct Func {
     std::string name;

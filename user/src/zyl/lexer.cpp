@@ -26,6 +26,7 @@ constexpr std::pair<std::string_view, unsigned> RADIX_PREFIXES[] = {{"0b", 2}, {
 
 constexpr char32_t END = 0xFFFF'FFFF; // what lies beyond the source; no character has this number
 constexpr std::string_view BAD_NUMBER = "geçersiz sayı";
+constexpr std::string_view NOT_ASCII = "bayt sabitinde yalnız ASCII karakterler olabilir";
 
 // The character that an escape's hexadecimal digits name, or a question mark.
 char32_t escaped_code(std::u32string_view digits) {
@@ -116,8 +117,8 @@ private:
             return raw_string();
         if (peek() == '_' || base::unicode::is_alphabetic(peek())) {
             std::string text = name();
-            if (const auto refused = byte_literal(text))
-                return error(*refused);
+            if (before_bytes(text))
+                return bytes(text);
             return Tok{text == "_" ? Tok::Punct : Tok::Ident, std::move(text)};
         }
 
@@ -129,15 +130,49 @@ private:
         return error(base::format("beklenmeyen karakter '{}'", base::utf8::encode(first)));
     }
 
-    // Byte literals (b'a', b"ab", br"ab") are not read: without this they would be the name b and a literal.
-    std::optional<std::string> byte_literal(std::string_view prefix) const {
+    // Whether a name that has just been read is the prefix of a byte literal: b'a', b"ab" or br"ab".
+    bool before_bytes(std::string_view prefix) const {
         const char32_t after = peek();
-        if (prefix == "b" && (after == '\'' || after == '"'))
-            return base::format("bayt sabitleri desteklenmiyor: b{}…{} yerine {}", base::utf8::encode(after),
-                                base::utf8::encode(after), after == '\'' ? "'a' as u8 yazın" : "\"…\".as_bytes() yazın");
-        if (prefix == "br" && (after == '"' || after == '#'))
-            return std::string("bayt sabitleri desteklenmiyor: br\"…\" yerine r\"…\".as_bytes() yazın");
-        return std::nullopt;
+        return (prefix == "b" && (after == '\'' || after == '"')) || (prefix == "br" && (after == '"' || after == '#'));
+    }
+
+    // `b'a'` is that byte as a u8, and the bytes of `b"ab"` are a list of them.
+    Outcome<Tok> bytes(std::string_view prefix) {
+        if (prefix == "b" && eat("'")) {
+            const uint8_t value = TRY(byte());
+            if (!eat("'"))
+                return error("karakter kapanmadı");
+            return Tok{.kind = Tok::Int, .text = "u8", .integer = value};
+        }
+
+        Tok tok{Tok::Bytes};
+        if (prefix == "br") {
+            tok.text = TRY(raw_text()).text;
+            if (!std::ranges::all_of(tok.text, [](char code) { return static_cast<unsigned char>(code) < 0x80; }))
+                return error(NOT_ASCII);
+            return tok;
+        }
+        take_one();
+        while (!eat("\"")) {
+            if (at_end())
+                return error("dizge kapanmadı");
+            if (eat("\\\n"))
+                take_while(base::unicode::is_whitespace);
+            else
+                tok.text += static_cast<char>(TRY(byte()));
+        }
+        return tok;
+    }
+
+    // One byte of a byte literal: an ASCII character, or an escape up to \xFF.
+    Outcome<uint8_t> byte() {
+        const bool escaped = eat("\\");
+        if (escaped && peek() == 'u')
+            return error("bayt sabitinde \\u{…} olamaz: \\x ile yazın");
+        const char32_t code = escaped ? escape() : take_one();
+        if (code > (escaped ? 0xFF : 0x7F))
+            return error(NOT_ASCII);
+        return static_cast<uint8_t>(code);
     }
 
     std::string name() {
@@ -228,6 +263,11 @@ private:
 
     Outcome<Tok> raw_string() {
         take_one();
+        return raw_text();
+    }
+
+    // What follows the `r` of a raw string.
+    Outcome<Tok> raw_text() {
         const size_t signs = take_while([](char32_t code) { return code == '#'; }).size();
         const std::string closing = '"' + std::string(signs, '#');
         take_one();

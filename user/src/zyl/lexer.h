@@ -11,13 +11,14 @@
 namespace kovra::zyl::lexer {
 
 struct Tok {
-    enum Kind : uint8_t { Int, Float, Str, Char, Ident, Lifetime, Punct, Eof };
+    enum Kind : uint8_t { Int, Float, Str, Char, Ident, Lifetime, Punct, Eof, Bytes };
 
     Kind kind = Eof;
-    // The decoded content of a Str, the name of an Ident or Lifetime, how a Punct or Float is written (with its
-    // suffix), and the type suffix of an Int (BEYOND_I64 for one that needs 64 unsigned bits and has none).
+    // The decoded content of a Str or of Bytes (`b"…"`, whose bytes need not be UTF-8), the name of an Ident or
+    // Lifetime, how a Punct or Float is written (with its suffix), and the type suffix of an Int (BEYOND_I64 for one
+    // that needs 64 unsigned bits and has none).
     std::string text{};
-    int64_t integer = 0; // of an Int; the code point of a Char
+    int64_t integer = 0; // of an Int (`b'a'` is a u8); the code point of a Char
     double real = 0;     // of a Float
 };
 

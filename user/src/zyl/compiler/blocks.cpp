@@ -62,6 +62,8 @@ Outcome<void> Compiler::statement(const Stmt& stmt) {
 
     if (const auto* plain = stmt.as<Stmt::Expr>()) {
         fn_state.line = plain->line;
+        if (plain->without_semicolon && has_value(plain->expr))
+            return error("blok bir değer veriyor, deyim olarak () vermeli: sonuna ';' yazın");
         TRY(expr(plain->expr));
         emit(Op::Pop);
     }
@@ -86,6 +88,8 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         Local& bound = bind_local(bind->name, local.type);
         bound.borrows = borrows;
         bound.declared = local.declared;
+        declare_access(bound, bind->mutable_ || !let.init, let.ty ? &*let.ty : nullptr,
+                       let.init ? &*let.init : nullptr);
         return {};
     }
 
@@ -102,6 +106,157 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         emit(Op::Panic, str_const("let deseni eşleşmedi"));
     land({matched});
     return {};
+}
+
+namespace {
+
+// The library's methods that change what they are called on, whatever kind of value that is.
+constexpr std::string_view CHANGING_METHODS[] = {
+    "push",
+    "push_str",
+    "push_back",
+    "push_front",
+    "pop",
+    "pop_back",
+    "pop_front",
+    "insert",
+    "insert_str",
+    "remove",
+    "clear",
+    "truncate",
+    "retain",
+    "extend",
+    "append",
+    "extend_from_slice",
+    "drain",
+    "dedup",
+    "dedup_by",
+    "dedup_by_key",
+    "sort",
+    "sort_unstable",
+    "sort_by",
+    "sort_unstable_by",
+    "sort_by_key",
+    "sort_unstable_by_key",
+    "sort_by_cached_key",
+    "reverse",
+    "swap",
+    "swap_remove",
+    "resize",
+    "fill",
+    "split_off",
+    "iter_mut",
+    "get_mut",
+    "values_mut",
+    "first_mut",
+    "last_mut",
+    "entry",
+    "next",
+};
+
+// Methods whose result is a value of its own, not a reference into their receiver.
+constexpr std::string_view OWNED_RESULTS[] = {"clone",     "to_string", "to_owned", "to_vec", "collect",         "iter",
+                                              "into_iter", "chars",     "bytes",    "lines",  "split_whitespace"};
+// The library's types, whose functions make values of their own.
+constexpr std::string_view OWNED_TYPES[] = {"Vec",     "VecDeque", "String",   "HashMap",
+                                            "HashSet", "BTreeMap", "BTreeSet", "Box"};
+
+// The binding that a place belongs to, and whether the place is a field or an element of it.
+std::pair<const Expr*, bool> root_of(const Expr& place) {
+    const Expr* root = &place;
+    bool part = false;
+    for (;; part = true) {
+        if (const auto* field = root->as<Expr::Field>())
+            root = &*field->base;
+        else if (const auto* element = root->as<Expr::Index>())
+            root = &*element->base;
+        else
+            return {root, part};
+    }
+}
+
+} // namespace
+
+std::pair<Access, std::string> Compiler::declared_access(const parser::Type& type) const {
+    const std::string name(type.name());
+    const std::string record = find_struct({name}) || enums.contains(name) ? name : "";
+    if (const auto* reference = type.as<parser::Type::Ref>())
+        return {reference->mutable_ ? Access::Fixed : Access::Shared, record};
+    return {Access::Owner, record};
+}
+
+std::pair<Access, std::string> Compiler::access_of_value(const Expr& value) const {
+    if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&'))
+        return {unary->op == "&mut" ? Access::Fixed : Access::Shared, ""};
+    if (value.is<Expr::Int, Expr::Float, Expr::Str, Expr::Char, Expr::Bool, Expr::Tuple, Expr::Array, Expr::Repeat,
+                 Expr::Range, Expr::Binary, Expr::Cast, Expr::Unary>())
+        return {Access::Owner, ""};
+    if (const auto* macro = value.as<Expr::Macro>(); macro && (macro->name == "vec" || macro->name == "format"))
+        return {Access::Owner, ""};
+    if (const auto* literal = value.as<Expr::StructLit>()) {
+        const Segments path = resolve_self(literal->path);
+        return {Access::Owner, find_struct(path) ? path.back() : ""};
+    }
+    if (const auto* call = value.as<Expr::MethodCall>(); call && std::ranges::contains(OWNED_RESULTS, call->method)) {
+        const Local* receiver = local_named_by(*call->receiver);
+        return {Access::Owner, call->method == "clone" && receiver ? receiver->record : ""};
+    }
+    if (const auto* call = value.as<Expr::Call>()) {
+        const auto* callee = call->callee->as<Expr::Path>();
+        const Segments path = callee ? resolve_self(callee->segments) : Segments{};
+        if (path.size() > 1 && std::ranges::contains(OWNED_TYPES, path[path.size() - 2]))
+            return {Access::Owner, ""};
+        if (const auto made = constructors.find(segs(path)); made != constructors.end())
+            return {Access::Owner, made->second};
+        if (const StructInfo* record = find_struct(path); record && record->is_tuple)
+            return {Access::Owner, path.back()};
+    }
+    return {Access::Fixed, ""};
+}
+
+void Compiler::declare_access(Local& local, bool is_mutable, const parser::Type* type, const Expr* value) const {
+    auto [access, record] = type && !type->is<parser::Type::Infer>() ? declared_access(*type)
+                            : value                                  ? access_of_value(*value)
+                                                                     : std::pair(Access::Fixed, std::string());
+    local.access = is_mutable ? Access::Mutable : access;
+    local.record = std::move(record);
+}
+
+Failure Compiler::unchangeable(const Local& local) const {
+    if (local.access == Access::Shared)
+        return error(base::format("'{}' bir & başvurusu: onunla değiştirilemez", local.name));
+    return error(base::format("'{}' mut olarak bildirilmedi: değiştirilemez", local.name));
+}
+
+Outcome<void> Compiler::check_change(const Expr& place, bool whole) const {
+    const auto [root, part] = root_of(place);
+    const Local* local = local_named_by(*root);
+    if (!local)
+        return {};
+    const bool allowed = whole && !part ? local->access == Access::Mutable
+                                        : local->access != Access::Owner && local->access != Access::Shared;
+    return allowed ? Outcome<void>() : unchangeable(*local);
+}
+
+// A method of the program's own type changes its receiver when it takes `&mut self`; where the type is not known,
+// a method of the library's that changes every kind of value that has it, and that no type of the program's declares
+// otherwise, does.
+Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
+    const auto [root, part] = root_of(*call.receiver);
+    const Local* local = local_named_by(*root);
+    if (!local || (local->access != Access::Owner && local->access != Access::Shared))
+        return {};
+
+    bool changes = false;
+    if (!local->record.empty() && !part) {
+        const auto method = own_methods.find(local->record + "::" + call.method);
+        changes = method != own_methods.end() && method->second == parser::Func::SelfParam::MutRef;
+    } else {
+        changes =
+            (std::ranges::contains(CHANGING_METHODS, call.method) || (call.method == "take" && call.args.empty())) &&
+            !unchanging_methods.contains(call.method);
+    }
+    return changes ? unchangeable(*local) : Outcome<void>();
 }
 
 // The pattern did not match, so the block must not see its names.
@@ -131,7 +286,30 @@ Outcome<void> Compiler::else_branch(const Jumps& failures, const parser::Box<Exp
     return {};
 }
 
+bool Compiler::block_has_value(const parser::Block& block) {
+    return block.tail && has_value(*block.tail);
+}
+
+bool Compiler::has_value(const Expr& expr) {
+    if (expr.is<Expr::Int, Expr::Float, Expr::Str, Expr::Char, Expr::Bool, Expr::Tuple, Expr::Array, Expr::Repeat,
+                Expr::StructLit, Expr::Binary, Expr::Range, Expr::Cast, Expr::Closure>())
+        return true;
+    if (const auto* macro = expr.as<Expr::Macro>())
+        return macro->name == "vec" || macro->name == "format";
+    if (const auto* branch = expr.as<Expr::If>())
+        return block_has_value(branch->then_block) || (branch->else_branch && has_value(*branch->else_branch));
+    if (const auto* branch = expr.as<Expr::IfLet>())
+        return block_has_value(branch->then_block) || (branch->else_branch && has_value(*branch->else_branch));
+    if (const auto* choice = expr.as<Expr::Match>())
+        return std::ranges::any_of(choice->arms, [](const Expr::Arm& arm) { return has_value(arm.body); });
+    if (const auto* inner = expr.as<Expr::Block>())
+        return block_has_value(inner->block);
+    return false;
+}
+
 Outcome<void> Compiler::node(const Expr::If& branch) {
+    if (!branch.else_branch && block_has_value(branch.then_block))
+        return error("else'i olmayan if bir değer veremez");
     TRY(expr(*branch.cond));
     const uint32_t otherwise = emit(Op::JumpIfNot);
     TRY(block(branch.then_block));
@@ -139,6 +317,8 @@ Outcome<void> Compiler::node(const Expr::If& branch) {
 }
 
 Outcome<void> Compiler::node(const Expr::IfLet& branch) {
+    if (!branch.else_branch && block_has_value(branch.then_block))
+        return error("else'i olmayan if bir değer veremez");
     open_scope();
     TRY(scrutinee(*branch.scrutinee));
     const Jumps failures = TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee)));
@@ -148,6 +328,7 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
 }
 
 Outcome<void> Compiler::node(const Expr::Match& match) {
+    TRY(check_exhaustive(match));
     TRY(scrutinee(*match.scrutinee));
     const uint32_t slot = store_temporary();
 

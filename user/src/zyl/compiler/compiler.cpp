@@ -70,8 +70,15 @@ void Compiler::register_functions(Item& item) {
         remember_signature(index, func);
         fns[name] = index;
         top_level_fns.insert(name);
-        if (around.self_type && func.has_self)
+        if (around.self_type && func.has_self) {
             program.methods.push_back({*around.self_type, func.name, index});
+            own_methods[name] = func.self_param;
+            if (func.self_param != parser::Func::SelfParam::MutRef)
+                unchanging_methods.insert(func.name);
+        }
+        if (around.self_type && !func.has_self && func.ret && !func.ret->is<parser::Type::Ref>() &&
+            (func.ret->name() == "Self" || func.ret->name() == *around.self_type))
+            constructors[name] = *around.self_type;
         pending.push_back({index, std::move(func), std::move(around)});
     };
 
@@ -96,8 +103,13 @@ Outcome<void> Compiler::function(Pending pending) {
     const parser::Func& func = pending.func;
     fn_state = {.around = std::move(pending.around), .line = func.line, .boxed = scan_boxed(func.body)};
     open_scope();
-    if (func.has_self)
-        declare_local("self");
+    if (func.has_self) {
+        Local& self = declare_local("self");
+        // In the order of `SelfParam`: self, mut self, &self, &mut self.
+        constexpr Access ACCESS[] = {Access::Owner, Access::Mutable, Access::Shared, Access::Fixed};
+        self.access = ACCESS[std::to_underlying(func.self_param)];
+        self.record = fn_state.around.self_type.value_or("");
+    }
 
     std::vector<const Pat*> patterns;
     for (const parser::Param& param : func.params)
@@ -106,6 +118,9 @@ Outcome<void> Compiler::function(Pending pending) {
     for (const parser::Param& param : func.params) {
         type_parameter(param.pat, param.ty);
         borrow_parameter(param);
+        if (const auto* bind = param.pat.as<Pat::Bind>())
+            declare_access(*std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name),
+                           bind->mutable_, &param.ty, nullptr);
     }
     fn_state.returns = func.ret ? &*func.ret : nullptr;
     infer_lets(func);
@@ -145,7 +160,7 @@ Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns) {
     uint32_t slot = fn_state.next_slot;
     for (const Pat* pat : patterns) {
         if (const auto* bind = pat->as<Pat::Bind>())
-            declare_local(bind->name);
+            declare_local(bind->name).access = bind->mutable_ ? Access::Mutable : Access::Fixed;
         else
             ++fn_state.next_slot;
     }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 
 #include "user/src/zyl/code.h"
@@ -27,6 +28,16 @@ using ByName = std::map<std::string, Value, std::less<>>;
 // Instructions whose target is filled in later.
 using Jumps = std::vector<uint32_t>;
 
+// What a binding lets change, as rustc allows it. One declared `mut` may be given a new value or lent as `&mut`; one
+// that is not may still change what it refers to when that is a `&mut`, which is all that is known of most bindings
+// that patterns make.
+enum class Access : uint8_t {
+    Mutable, // declared `mut`, or a `let x;` that is yet to get its value
+    Fixed,   // not `mut`; it may hold a `&mut`
+    Owner,   // not `mut`, and holds a value of its own: nothing in it changes
+    Shared,  // a `&`: nothing changes through it
+};
+
 struct Local {
     std::string name;
     uint32_t slot;
@@ -36,6 +47,8 @@ struct Local {
     // a change through it, or through a name that it is passed to, reaches the element.
     bool borrows = false;
     const parser::Type* declared = nullptr; // what it was declared or first given as, which an assignment hints
+    Access access = Access::Mutable;
+    std::string record{}; // the program's own type that it holds or refers to, where that is known
 };
 
 struct Loop {
@@ -149,6 +162,19 @@ private:
     Outcome<void> statement(const parser::Stmt& stmt);
     Outcome<void> let(const parser::Stmt::Let& let);
     Outcome<void> let_else(const parser::Block& else_block, size_t earlier_locals);
+    // rustc refuses a value where `()` must stand: a block-like statement without ";", or an `if` without `else`.
+    // Some values are plain to see.
+    static bool has_value(const Expr& expr);
+    static bool block_has_value(const parser::Block& block);
+    // What may change through a binding, from how it is declared and what it is first given.
+    std::pair<Access, std::string> declared_access(const parser::Type& type) const;
+    std::pair<Access, std::string> access_of_value(const Expr& value) const;
+    void declare_access(Local& local, bool is_mutable, const parser::Type* type, const Expr* value) const;
+    // Refuses what rustc refuses: assigning to a place, or lending it as `&mut` (`whole`), or calling a method that
+    // changes it, where its binding does not allow that.
+    Outcome<void> check_change(const Expr& place, bool whole) const;
+    Outcome<void> check_receiver(const Expr::MethodCall& call) const;
+    Failure unchangeable(const Local& local) const;
     uint32_t push_loop(const parser::Label& label);
     Outcome<void> loop_body(const parser::Block& body);
     void finish_loop(uint32_t start);
@@ -171,7 +197,9 @@ private:
     Outcome<void> deeper(base::FunctionRef<Outcome<void>()> compile_node);
     Outcome<void> expr(const Expr& expr);
     void bin(std::string_view symbol);
+    Outcome<void> assignment(const Expr::Assign& assign);
     Outcome<void> assign_local(const Expr::Assign& assign, const std::string& name);
+    Outcome<void> assign_parts(const Expr& places, const Expr& value);
     Outcome<void> assign_field(const Expr::Assign& assign, const Expr::Field& target);
     Outcome<void> assign_index(const Expr::Assign& assign, const Expr::Index& target);
     Outcome<void> assign_through(const Expr::Assign& assign, const Expr& reference);
@@ -239,9 +267,12 @@ private:
     Outcome<void> compare(uint32_t slot, std::string_view symbol, const Expr& value, Jumps& failures);
     Outcome<void> compare_with_const(uint32_t slot, std::string_view name, Jumps& failures);
     Outcome<VariantInfo> test_variant(const Segments& path, uint32_t slot, Jumps& failures);
-    uint32_t unpack(uint32_t count);
-    Outcome<void> match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures);
+    uint32_t unpack(uint32_t count, uint32_t flags = 0);
+    Outcome<void> match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures,
+                               uint32_t flags = 0);
     Outcome<void> form(const Pat::Bind& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> form(const Pat::At& pat, uint32_t slot, Jumps& failures);
+    Outcome<void> bind(const std::string& name, uint32_t slot, bool is_mutable);
     Outcome<void> form(const Pat::Lit& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Range& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Tuple& pat, uint32_t slot, Jumps& failures);
@@ -249,6 +280,19 @@ private:
     Outcome<void> form(const Pat::Struct& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Or& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Wild&, uint32_t, Jumps&) { return {}; }
+    // What the arms of a `match` are known to cover, for the refusal of one that leaves values out.
+    struct Coverage {
+        std::optional<uint32_t> type; // the enum whose variants the arms name
+        std::set<uint32_t> variants;  // those that an arm without a guard matches whole
+        bool literals = false;
+        bool trues = false;
+        bool falses = false;
+    };
+    bool irrefutable(const Pat& pat) const;
+    // False for a pattern whose form this does not follow (a range, a tuple, a slice), which leaves the match
+    // unchecked.
+    bool add_coverage(const Pat& pat, bool counts, Coverage& coverage) const;
+    Outcome<void> check_exhaustive(const Expr::Match& match) const;
     Outcome<void> form(const Pat::Rest&, uint32_t, Jumps&) { return {}; }
 
     // type_facts.cpp: what the declarations tell of the types of values
@@ -313,6 +357,12 @@ private:
     ByName<uint32_t> enums;
     ByName<std::vector<VariantInfo>> variants;
     ByName<ConstInfo> consts;
+    // How each method of the program ("Type::name") takes `self`; the names that some type's method takes `self` by
+    // value or by `&`, which the library's changing methods of the same name then leave unchecked; and the functions
+    // of a type that make a value of that type.
+    ByName<parser::Func::SelfParam> own_methods;
+    Names unchanging_methods;
+    ByName<std::string> constructors;
     uint32_t closure_count = 0;
 
     // type_facts.cpp

@@ -166,6 +166,8 @@ Outcome<void> Compiler::node(const Expr::Try& attempt) {
 
 Outcome<void> Compiler::node(const Expr::Unary& unary) {
     if (unary.op.starts_with('&')) {
+        if (unary.op == "&mut")
+            TRY(check_change(*unary.operand, true));
         const Local* local = local_named_by(*unary.operand);
         if (!local)
             return receiver(*unary.operand);
@@ -215,6 +217,11 @@ Outcome<void> Compiler::node(const Expr::Range& range) {
 }
 
 Outcome<void> Compiler::node(const Expr::Assign& assign) {
+    TRY(check_change(*assign.target, true));
+    return assignment(assign);
+}
+
+Outcome<void> Compiler::assignment(const Expr::Assign& assign) {
     const Expr& target = *assign.target;
     if (const std::string* name = target.plain_name())
         TRY(assign_local(assign, *name));
@@ -224,10 +231,8 @@ Outcome<void> Compiler::node(const Expr::Assign& assign) {
         TRY(assign_index(assign, *element));
     else if (const auto* unary = target.as<Expr::Unary>(); unary && unary->op == "*")
         TRY(assign_through(assign, *unary->operand));
-    else if (const auto* binary = target.as<Expr::Binary>(); binary && binary->lhs->is_block_like())
-        return error(base::format("geçersiz atama hedefi: '{}' işleci önündeki bloğu sürdürüyor; bloktan sonra ';' "
-                                  "yazın",
-                                  binary->op));
+    else if (target.is<Expr::Tuple, Expr::Array>() && !is_compound(assign))
+        TRY(assign_parts(target, *assign.value));
     else
         return error("geçersiz atama hedefi");
 
@@ -244,6 +249,11 @@ Outcome<void> Compiler::assigned_value(const Expr::Assign& assign) {
 }
 
 Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::string& name) {
+    if (name == "_" && !is_compound(assign)) {
+        TRY(expr(*assign.value));
+        emit(Op::Pop);
+        return {};
+    }
     const Local* local = lookup(name);
     if (!local)
         return error(base::format("'{}' tanımlı değil", name));
@@ -397,11 +407,11 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                 copy_into_cell(*local);
             else
                 borrow_local(*local);
-            captures.push_back({.name = name,
-                                .slot = static_cast<uint32_t>(captures.size()),
-                                .boxed = local->boxed,
-                                .type = local->type,
-                                .declared = local->declared});
+            Local& capture = captures.emplace_back(name, captures.size(), local->boxed);
+            capture.type = local->type;
+            capture.declared = local->declared;
+            capture.access = local->access;
+            capture.record = local->record;
         }
     }
 

@@ -161,6 +161,10 @@ void pat_names(const Pat& pat, Names& names) {
     };
     std::visit(base::Overloaded{
                    [&](const Pat::Bind& bind) { names.insert(bind.name); },
+                   [&](const Pat::At& whole) {
+                       names.insert(whole.name);
+                       pat_names(*whole.pat, names);
+                   },
                    [&](const Pat::Tuple& tuple) { add_all(tuple.elems); },
                    [&](const Pat::TupleStruct& tuple) { add_all(tuple.elems); },
                    [&](const Pat::Or& choice) { add_all(choice.alts); },

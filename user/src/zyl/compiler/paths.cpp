@@ -204,7 +204,9 @@ Outcome<void> Compiler::builtin_as_value(const Segments& path) {
     Expr call(Expr::Call{Expr(Expr::Path{path, line}), std::move(arguments), line});
     std::vector<Pat> params;
     params.push_back(Pat(Pat::Bind{"value", false}));
-    return node(Expr::Closure{std::move(params), std::move(call)});
+    TRY(node(Expr::Closure{std::move(params), std::move(call)}));
+    program.funcs[fn_state.code.back().a].name = base::format("{}{}", code::LIBRARY_FUNCTION, segs(path));
+    return {};
 }
 
 Outcome<void> Compiler::field(const Expr::Field& field, uint32_t sharing) {
@@ -434,7 +436,7 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
         TRY(node(Expr::Path{{"None"}, line}));
         emit(Op::StoreCell, local->slot);
     } else {
-        TRY(node(Expr::Assign{"=", call.receiver->clone(), Expr(Expr::Path{{"None"}, line}), line}));
+        TRY(assignment(Expr::Assign{"=", call.receiver->clone(), Expr(Expr::Path{{"None"}, line}), line}));
         emit(Op::Pop);
     }
     land(not_an_option);
@@ -443,6 +445,7 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 }
 
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
+    TRY(check_receiver(call));
     // Of a declared type, `unwrap_or_default` is `unwrap_or` with its default, or `unwrap_or_else` with the type's own
     // `default`, which is called only when it is needed.
     if (call.method == "unwrap_or_default" && call.turbofish && call.args.empty()) {

@@ -8,17 +8,26 @@
 namespace kovra::zyl::compiler {
 namespace {
 
+// `..`, or `name @ ..`, which binds what it stands for.
+bool is_rest(const Pat& elem) {
+    const auto* whole = elem.as<Pat::At>();
+    return elem.is<Pat::Rest>() || (whole && whole->pat->is<Pat::Rest>());
+}
+
 // The elements before a `..` count from the start, those after it from the end.
 struct Sides {
     std::vector<const Pat*> front;
     std::vector<const Pat*> back;
+    const Pat::At* named_rest = nullptr;
 
     explicit Sides(std::span<const Pat> elems) {
         for (auto* side = &front; const Pat& elem : elems) {
-            if (elem.is<Pat::Rest>())
+            if (is_rest(elem)) {
                 side = &back;
-            else
+                named_rest = elem.as<Pat::At>();
+            } else {
                 side->push_back(&elem);
+            }
         }
     }
 
@@ -67,20 +76,21 @@ Outcome<Compiler::VariantInfo> Compiler::test_variant(const Segments& path, uint
 }
 
 // Spreads the first parts of the value on the stack over fresh slots, and returns the first of those.
-uint32_t Compiler::unpack(uint32_t count) {
+uint32_t Compiler::unpack(uint32_t count, uint32_t flags) {
     const uint32_t first = fn_state.next_slot;
     fn_state.next_slot += count;
-    emit(Op::Unpack, count);
+    emit(Op::Unpack, count, flags);
     for (uint32_t part = count; part-- > 0;)
         emit(Op::Store, first + part);
     return first;
 }
 
 // For a value with `count` parts, which are at least as many as the elements other than `..`.
-Outcome<void> Compiler::match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures) {
+Outcome<void> Compiler::match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures,
+                                     uint32_t flags) {
     const Sides sides(elems);
     emit(Op::Load, slot);
-    const uint32_t first = unpack(count);
+    const uint32_t first = unpack(count, flags);
 
     for (uint32_t part = first; const Pat* elem : sides.front)
         TRY(match(*elem, part++, failures));
@@ -89,19 +99,31 @@ Outcome<void> Compiler::match_fields(std::span<const Pat> elems, uint32_t count,
     return {};
 }
 
-Outcome<void> Compiler::form(const Pat::Bind& bind, uint32_t slot, Jumps& failures) {
-    if (consts.contains(bind.name))
-        return compare_with_const(slot, bind.name, failures);
+Outcome<void> Compiler::form(const Pat::Bind& binding, uint32_t slot, Jumps& failures) {
+    if (consts.contains(binding.name))
+        return compare_with_const(slot, binding.name, failures);
+    return bind(binding.name, slot, binding.mutable_);
+}
 
+Outcome<void> Compiler::bind(const std::string& name, uint32_t slot, bool is_mutable) {
     // A `Copy` record bound by value is a copy of its own; one bound as a `&mut` is the element itself.
     emit(Op::Load, slot, fn_state.binding_borrows ? code::SHARE : code::COPY);
     const std::span scope(fn_state.scopes.back());
     const auto shared = scope.subspan(fn_state.first_shared_local.value_or(scope.size()));
-    if (const auto earlier = std::ranges::find(shared, bind.name, &Local::name); earlier != shared.end())
+    if (const auto earlier = std::ranges::find(shared, name, &Local::name); earlier != shared.end()) {
         initialise(*earlier);
-    else
-        bind_local(bind.name).borrows = fn_state.binding_borrows;
+    } else {
+        Local& local = bind_local(name);
+        local.borrows = fn_state.binding_borrows;
+        local.access = is_mutable ? Access::Mutable : Access::Fixed;
+    }
     return {};
+}
+
+// The value is tested before its name is bound.
+Outcome<void> Compiler::form(const Pat::At& whole, uint32_t slot, Jumps& failures) {
+    TRY(match(*whole.pat, slot, failures));
+    return bind(whole.name, slot, whole.mutable_);
 }
 
 Outcome<void> Compiler::form(const Pat::Lit& literal, uint32_t slot, Jumps& failures) {
@@ -123,7 +145,24 @@ Outcome<void> Compiler::form(const Pat::Tuple& tuple, uint32_t slot, Jumps& fail
         bin(sides.size() == tuple.elems.size() ? "==" : ">=");
         failures.push_back(emit(Op::JumpIfNot));
     }
-    TRY(match_fields(std::span(tuple.elems).first(sides.front.size()), sides.front.size(), slot, failures));
+    // A tuple of another length is a different type, which Rust would refuse.
+    const bool exact = !tuple.slice && sides.size() == tuple.elems.size() && !tuple.elems.empty();
+    TRY(match_fields(std::span(tuple.elems).first(sides.front.size()), sides.front.size(), slot, failures,
+                     exact ? code::UNPACK_EXACT : 0));
+    if (sides.named_rest) {
+        if (!tuple.slice)
+            return error(base::format("'{} @ ..' yalnız dilim deseninde olabilir", sides.named_rest->name));
+        // The elements between the two sides, as `&v[front..v.len() - back]`.
+        emit(Op::Load, slot, code::SHARE);
+        int_(sides.front.size());
+        emit(Op::Load, slot, code::SHARE);
+        emit(Op::CallMethod, str_const("len"));
+        int_(sides.back.size());
+        bin("-");
+        emit(Op::MakeRange, code::RANGE_HAS_START | code::RANGE_HAS_END);
+        emit(Op::Index, code::SHARE);
+        TRY(bind(sides.named_rest->name, store_temporary(), sides.named_rest->mutable_));
+    }
     if (sides.back.empty())
         return {};
 
@@ -184,6 +223,108 @@ Outcome<void> Compiler::form(const Pat::Or& choice, uint32_t slot, Jumps& failur
 
     fn_state.first_shared_local = enclosing_shared;
     return {};
+}
+
+// `(a, b) = (b, a)` and `[x, y] = …`: the whole value is taken apart before any place is assigned its part. The parts
+// wait in locals whose names no script can write.
+Outcome<void> Compiler::assign_parts(const Expr& places, const Expr& value) {
+    const auto* tuple = places.as<Expr::Tuple>();
+    const std::vector<Expr>& targets = tuple ? tuple->elems : places.as<Expr::Array>()->elems;
+    const uint32_t line = fn_state.line;
+    TRY(expr(value));
+    open_scope();
+    emit(Op::Unpack, targets.size(), code::UNPACK_EXACT);
+    for (size_t part = targets.size(); part-- > 0;)
+        bind_local(base::format("#{}", part));
+    for (size_t part = 0; part < targets.size(); ++part) {
+        TRY(node(Expr::Assign{"=", targets[part].clone(), Expr(Expr::Path{{base::format("#{}", part)}, line}), line}));
+        emit(Op::Pop);
+    }
+    close_scope();
+    return {};
+}
+
+bool Compiler::irrefutable(const Pat& pat) const {
+    const auto all = [&](const auto& parts) {
+        return std::ranges::all_of(parts, [&](const auto& part) {
+            if constexpr (requires { part.pat; })
+                return irrefutable(part.pat);
+            else
+                return irrefutable(part);
+        });
+    };
+    if (pat.is<Pat::Wild, Pat::Rest>())
+        return true;
+    if (const auto* binding = pat.as<Pat::Bind>())
+        return !consts.contains(binding->name);
+    if (const auto* whole = pat.as<Pat::At>())
+        return irrefutable(*whole->pat);
+    if (const auto* tuple = pat.as<Pat::Tuple>())
+        return !tuple->slice && all(tuple->elems);
+    if (const auto* record = pat.as<Pat::TupleStruct>())
+        return find_struct(resolve_self(record->path)) && all(record->elems);
+    if (const auto* record = pat.as<Pat::Struct>())
+        return find_struct(resolve_self(record->path)) && all(record->fields);
+    if (const auto* choice = pat.as<Pat::Or>())
+        return std::ranges::any_of(choice->alts, [&](const Pat& alt) { return irrefutable(alt); });
+    return false;
+}
+
+bool Compiler::add_coverage(const Pat& pat, bool counts, Coverage& coverage) const {
+    if (const auto* choice = pat.as<Pat::Or>())
+        return std::ranges::all_of(choice->alts, [&](const Pat& alt) { return add_coverage(alt, counts, coverage); });
+    if (const auto* literal = pat.as<Pat::Lit>()) {
+        const auto* truth = literal->value->as<Expr::Bool>();
+        bool& seen = !truth ? coverage.literals : truth->value ? coverage.trues : coverage.falses;
+        seen = seen || counts || !truth;
+        return true;
+    }
+    if (const auto* binding = pat.as<Pat::Bind>(); binding && consts.contains(binding->name))
+        return coverage.literals = true;
+
+    // A variant, whole or with parts; a name that several enums share could be any of them.
+    const auto* tuple = pat.as<Pat::TupleStruct>();
+    const auto* named = pat.as<Pat::Struct>();
+    if (!tuple && !named)
+        return false;
+    const Segments path = resolve_self(tuple ? tuple->path : named->path);
+    if (path.size() == 1 && consts.contains(path.back()))
+        return coverage.literals = true;
+    if (find_struct(path))
+        return false;
+    const auto candidates = variants.find(path.back());
+    const auto variant = resolve_variant(path);
+    if (!variant || (path.size() == 1 && candidates->second.size() > 1) ||
+        (coverage.type && *coverage.type != variant->type))
+        return false;
+    coverage.type = variant->type;
+    const bool whole =
+        tuple ? std::ranges::all_of(tuple->elems, [&](const Pat& part) { return irrefutable(part); })
+              : std::ranges::all_of(named->fields, [&](const auto& part) { return irrefutable(part.pat); });
+    if (counts && whole)
+        coverage.variants.insert(variant->index);
+    return true;
+}
+
+// rustc refuses a `match` that leaves values out. Where every arm is a variant, a literal or a choice of those, the
+// compiler knows it too; any other arm leaves the question to the panic of a match that no arm matched.
+Outcome<void> Compiler::check_exhaustive(const Expr::Match& match) const {
+    Coverage coverage;
+    for (const Expr::Arm& arm : match.arms) {
+        if ((!arm.guard && irrefutable(arm.pat)) || !add_coverage(arm.pat, !arm.guard, coverage))
+            return {};
+    }
+    if (coverage.type && !coverage.literals) {
+        const std::vector<code::Variant>& all = program.types[*coverage.type].variants;
+        for (uint32_t index = 0; index < all.size(); ++index) {
+            if (!coverage.variants.contains(index))
+                return error(base::format("match her durumu kapsamıyor: '{}' kolu yok", all[index].name));
+        }
+        return {};
+    }
+    if (coverage.type || (!coverage.literals && coverage.trues && coverage.falses))
+        return {};
+    return error("match her değeri kapsamıyor: '_ =>' kolu ekleyin");
 }
 
 } // namespace kovra::zyl::compiler

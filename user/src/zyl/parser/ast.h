@@ -110,8 +110,13 @@ struct Pat : Choice {
         std::vector<Pat> alts;
     };
     struct Rest {};
+    struct At { // `name @ pat`: what `pat` matches, bound to `name` whole
+        std::string name;
+        bool mutable_;
+        Box<Pat> pat;
+    };
 
-    using Form = std::variant<Wild, Bind, Lit, Range, Tuple, TupleStruct, Struct, Or, Rest>;
+    using Form = std::variant<Wild, Bind, Lit, Range, Tuple, TupleStruct, Struct, Or, Rest, At>;
     Pat(Form form);
 
     Form form;
@@ -324,12 +329,16 @@ struct Param {
 };
 
 struct Func {
+    // How a method takes `self`, which decides what may change through it.
+    enum class SelfParam : uint8_t { Value, Mutable, Ref, MutRef }; // self, mut self, &self, &mut self
+
     std::string name;
     std::vector<Param> params; // without `self`
     std::optional<Type> ret;
     Block body;
     uint32_t line;
     bool has_self;
+    SelfParam self_param = SelfParam::Value;
 };
 
 struct Stmt : Choice {
@@ -343,6 +352,7 @@ struct Stmt : Choice {
     struct Expr {
         parser::Expr expr;
         uint32_t line;
+        bool without_semicolon = false; // a block-like one, whose value must be `()`
     };
     struct Fn {
         Box<Func> func;

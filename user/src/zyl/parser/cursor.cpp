@@ -25,6 +25,7 @@ std::string describe(const Tok& tok) {
         return base::format("{}", tok.integer);
     case Tok::Float: return base::float_text(tok.real);
     case Tok::Str: return '"' + tok.text + '"';
+    case Tok::Bytes: return "b\"" + base::utf8::lossy(tok.text) + '"';
     case Tok::Char: return '\'' + base::utf8::encode(static_cast<char32_t>(tok.integer)) + '\'';
     case Tok::Lifetime: return "'a";
     case Tok::Eof: return "dosya sonu";

@@ -168,6 +168,9 @@ Outcome<Expr> Parser::primary() {
         {"return", &Parser::return_expr}, {"continue", &Parser::continue_expr}, {"unsafe", &Parser::block_expr},
     };
 
+    if (resumed)
+        return *std::exchange(resumed, std::nullopt);
+
     bool moves = false;
     while (is_word("move")) {
         next();
@@ -194,6 +197,9 @@ Outcome<Expr> Parser::primary() {
         return block_expr();
     if (is_any({"|", "||"}))
         return closure();
+    // Only the place of an assignment, `_ = f()` or `(a, _) = t`; as a value it names nothing that can be found.
+    if (const uint32_t underscore_line = line(); eat("_"))
+        return Expr(Expr::Path{{"_"}, underscore_line});
     return err("ifade");
 }
 
@@ -209,6 +215,12 @@ std::optional<Expr> Parser::eat_literal() {
     }
     case Tok::Str: return Expr(Expr::Str{next().text});
     case Tok::Char: return Expr(Expr::Char{static_cast<char32_t>(next().integer)});
+    case Tok::Bytes: {
+        Expr::Array bytes;
+        for (const char byte : next().text)
+            bytes.elems.push_back(Expr(Expr::Int{static_cast<uint8_t>(byte), "u8"}));
+        return Expr(std::move(bytes));
+    }
     default: break;
     }
     if (is_word("true") || is_word("false"))

@@ -76,9 +76,10 @@ private:
 
     // statements.cpp
     Outcome<Func> func();
-    Outcome<bool> eat_self_param();
+    Outcome<std::optional<Func::SelfParam>> eat_self_param();
     Outcome<Block> block();
     Outcome<void> statement(Block& block);
+    Outcome<Expr> statement_expr();
     Outcome<Stmt> let_statement();
     Outcome<Expr> head_expr();
     Outcome<Expr> block_expr();
@@ -120,6 +121,7 @@ private:
     Outcome<Pat> negative_literal_pattern();
     Outcome<Pat> literal_pattern(Expr literal);
     Outcome<Pat> path_pattern();
+    Outcome<Pat> binding(std::string name, bool is_mutable);
     Outcome<Pat> struct_pattern(Segments path);
 
     // types.cpp
@@ -132,8 +134,11 @@ private:
     lexer::Tokens tokens;
     size_t pos = 0;
     bool no_struct = false; // set where a "{" must open a body, as after the condition of `if`
-    uint32_t depth = 0;     // levels now open
-    uint32_t height = 0;    // the deepest level that the node being built reaches
+    // A statement's block-like head that a "." or "?" continues: the next `primary` gives it, so that the rest
+    // of the expression is read around it.
+    std::optional<Expr> resumed;
+    uint32_t depth = 0;  // levels now open
+    uint32_t height = 0; // the deepest level that the node being built reaches
 };
 
 // Whether a name is written like a type or a variant rather than like a variable.

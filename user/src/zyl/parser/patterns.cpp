@@ -1,4 +1,4 @@
-// Patterns. References, `ref` and the name before an "@" are read and dropped.
+// Patterns. References and `ref` are read and dropped.
 #include <bit>
 #include <limits>
 #include <optional>
@@ -77,8 +77,14 @@ Outcome<Pat> Parser::pattern_one() {
     if (eat("["))
         return Pat(Pat::Tuple{TRY(pattern_list("]")), true});
     if (eat("(")) {
-        auto elems = TRY(pattern_list(")"));
-        return elems.size() == 1 ? std::move(elems.front()) : Pat(Pat::Tuple{std::move(elems)});
+        // `(x)` is `x`, and `(x,)` a tuple of one.
+        std::vector<Pat> elems;
+        bool commas = false;
+        while (!eat(")")) {
+            elems.push_back(TRY(pattern()));
+            commas |= eat(",");
+        }
+        return elems.size() == 1 && !commas ? std::move(elems.front()) : Pat(Pat::Tuple{std::move(elems)});
     }
     if (eat("-"))
         return negative_literal_pattern();
@@ -129,7 +135,7 @@ Outcome<Pat> Parser::path_pattern() {
     const bool by_reference = eat_word("ref");
     const bool is_mutable = eat_word("mut");
     if (by_reference)
-        return Pat(Pat::Bind{TRY(ident()), false});
+        return binding(TRY(ident()), false);
 
     Segments path;
     const uint32_t path_line = line();
@@ -150,11 +156,16 @@ Outcome<Pat> Parser::path_pattern() {
     }
     if ((!no_struct || path.size() > 1) && eat("{"))
         return struct_pattern(std::move(path));
-    if (eat("@"))
-        return pattern_one();
-    if (path.size() == 1 && !is_capitalised(path.front()))
-        return Pat(Pat::Bind{std::move(path.front()), is_mutable});
+    if (path.size() == 1 && (is("@") || !is_capitalised(path.front())))
+        return binding(std::move(path.front()), is_mutable);
     return Pat(Pat::TupleStruct{std::move(path), {}});
+}
+
+// A name, and the pattern after its "@" that the value must match as well.
+Outcome<Pat> Parser::binding(std::string name, bool is_mutable) {
+    if (!eat("@"))
+        return Pat(Pat::Bind{std::move(name), is_mutable});
+    return Pat(Pat::At{std::move(name), is_mutable, TRY(pattern_one())});
 }
 
 Outcome<Pat> Parser::struct_pattern(Segments path) {
@@ -164,9 +175,9 @@ Outcome<Pat> Parser::struct_pattern(Segments path) {
             continue;
 
         eat_word("ref");
-        eat_word("mut");
+        const bool is_mutable = eat_word("mut");
         const std::string name = TRY(ident());
-        Pat field = eat(":") ? TRY(pattern()) : Pat(Pat::Bind{name, false});
+        Pat field = eat(":") ? TRY(pattern()) : Pat(Pat::Bind{name, is_mutable});
         destructured.fields.push_back({name, std::move(field)});
         eat(",");
     }

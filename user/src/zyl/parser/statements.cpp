@@ -17,8 +17,9 @@ Outcome<Func> Parser::func() {
     TRY(expect("("));
 
     while (!eat(")")) {
-        if (TRY(eat_self_param())) {
+        if (const auto self_param = TRY(eat_self_param())) {
             func.has_self = true;
+            func.self_param = *self_param;
         } else {
             Pat pat = TRY(pattern());
             TRY(expect(":"));
@@ -33,17 +34,24 @@ Outcome<Func> Parser::func() {
     return func;
 }
 
-Outcome<bool> Parser::eat_self_param() {
+Outcome<std::optional<Func::SelfParam>> Parser::eat_self_param() {
+    using enum Func::SelfParam;
     const size_t start = pos;
-    eat("&");
+    const bool by_reference = eat("&");
     eat_lifetime();
-    eat_word("mut");
+    const bool is_mutable = eat_word("mut");
     if (!eat_word("self")) {
         pos = start;
-        return false;
+        return std::nullopt;
     }
-    TRY(ty_after(":"));
-    return true;
+    // `self: &mut Self` says with its type what `&mut self` says before the name.
+    if (const auto declared = TRY(ty_after(":"))) {
+        if (const auto* reference = declared->as<Type::Ref>())
+            return reference->mutable_ ? MutRef : Ref;
+    }
+    if (by_reference)
+        return is_mutable ? MutRef : Ref;
+    return is_mutable ? Mutable : Value;
 }
 
 Outcome<Block> Parser::block() {
@@ -75,15 +83,35 @@ Outcome<void> Parser::statement(Block& block) {
         block.stmts.emplace_back(Stmt::Fn{TRY(func())});
     } else {
         const uint32_t first_line = line();
-        Expr expr = TRY(assign());
+        Expr expr = TRY(statement_expr());
         if (is("}"))
             block.tail = std::move(expr);
-        else if (eat(";") || expr.is_block_like())
+        else if (eat(";"))
             block.stmts.emplace_back(Stmt::Expr{std::move(expr), first_line});
+        else if (expr.is_block_like())
+            block.stmts.emplace_back(Stmt::Expr{std::move(expr), first_line, true});
         else
             return err("';'");
     }
     return {};
+}
+
+// A statement, or a match arm, that begins with a block-like expression ends at its closing brace, unless a "." or
+// "?" goes on from there: then `if c { } *n += 1;` is two statements, and `match x { … }.len() + 1` is one.
+Outcome<Expr> Parser::statement_expr() {
+    const bool block_like = is("{") || is_word("if") || is_word("match") || is_word("loop") || is_word("while") ||
+                            is_word("for") || is_word("unsafe") ||
+                            (peek().kind == Tok::Lifetime && peek(1).kind == Tok::Punct && peek(1).text == ":");
+    if (!block_like)
+        return assign();
+
+    const Level level(*this);
+    TRY(check_height());
+    Expr head = TRY(primary());
+    if (!head.is_block_like() || !(is(".") || is("?")))
+        return head;
+    resumed = std::move(head);
+    return assign();
 }
 
 Outcome<Stmt> Parser::let_statement() {
@@ -155,7 +183,7 @@ Outcome<Expr::Arm> Parser::match_arm() {
         guard = TRY(assign());
     TRY(expect("=>"));
 
-    Expr body = TRY(assign());
+    Expr body = TRY(statement_expr());
     if (!eat(",") && !is("}") && !body.is_block_like())
         return err("','");
     return Expr::Arm{std::move(pat), std::move(guard), std::move(body)};
@@ -207,7 +235,7 @@ Outcome<Expr> Parser::labelled_expr() {
 
 Outcome<Expr> Parser::break_expr() {
     Expr::Break leave{eat_lifetime(), {}};
-    if (!is_any({";", "}", ","}))
+    if (!is_any({";", "}", ",", ")", "]"}))
         leave.value = TRY(assign());
     return Expr(std::move(leave));
 }
@@ -217,7 +245,7 @@ Outcome<Expr> Parser::continue_expr() {
 }
 
 Outcome<Expr> Parser::return_expr() {
-    if (is_any({";", "}"}))
+    if (is_any({";", "}", ",", ")", "]"}))
         return Expr(Expr::Return{});
     return Expr(Expr::Return{TRY(assign())});
 }

@@ -12,6 +12,12 @@ Outcome<Type> Parser::ty() {
         eat_word("const");
     }
 
+    // `&&T` is two references, which the lexer reads as one token.
+    if (eat("&&")) {
+        eat_lifetime();
+        const bool is_mutable = eat_word("mut");
+        return Type(Type::Ref{Type(Type::Ref{TRY(ty()), is_mutable}), false});
+    }
     if (eat("&")) {
         eat_lifetime();
         const bool is_mutable = eat_word("mut");

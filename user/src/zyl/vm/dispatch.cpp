@@ -257,8 +257,12 @@ Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arg
     }
     // A copy, for a closure may assign to the variable that holds the receiver.
     V self = deref(receiver);
-    if (at_depth_limit() && self.has_named_type() && script_method(selector, self)) [[unlikely]]
-        return panic(TOO_MANY_CALLS);
+    if (const auto func = self.has_named_type() ? script_method(selector, self) : std::nullopt) [[unlikely]] {
+        if (!takes(*func, arguments.size() + 1))
+            return wrong_arity(*func, arguments.size() + 1, 1);
+        if (at_depth_limit())
+            return panic(TOO_MANY_CALLS);
+    }
 
     Selector::Builtin& found = selector.by_family[family_of(self)];
     if (!found.native) [[unlikely]] {
@@ -307,38 +311,13 @@ Result<V> compare_method(const Call& call) {
     return ordering(TRY(cmp(call.self, call.arg())));
 }
 
-// How a message names the kind of a value that a call was given.
-std::string kind_name(const Vm& vm, const V& wrapped) {
-    const V& value = deref(wrapped);
-    switch (value.kind()) {
-    case V::Unit: return "()";
-    case V::Int: return "tamsayı";
-    case V::Float: return "ondalık sayı";
-    case V::Bool: return "bool";
-    case V::Char: return "karakter";
-    case V::Str: return "dizge";
-    case V::List: return "liste";
-    case V::Tuple: return "demet";
-    case V::Struct:
-    case V::Enum: return std::string(vm.types()[value.shape().type()].name);
-    case V::Map: return value.shape().has(V::Shape::IS_SET) ? "küme" : "eşleme";
-    case V::Range: return "aralık";
-    case V::Fn: return "kapanış";
-    case V::Iterator: return "yineleyici";
-    case V::Stdin: return "Stdin";
-    case V::Duration: return "Duration";
-    case V::Instant: return "Instant";
-    default: return "entry";
-    }
-}
-
 std::unexpected<Trap> Call::wrong_kind(size_t position, std::string_view wanted) const {
     const std::string_view callee = &self == &NOTHING ? "işlevine" : "yöntemine";
     if (position >= args.size())
         return panic(
             base::format("{} bekleniyordu: '{}' {} {}. argüman verilmedi", wanted, name, callee, position + 1));
-    return panic(
-        base::format("{} bekleniyordu: '{}' {} {} verildi", wanted, name, callee, kind_name(vm, arg(position))));
+    return panic(base::format("{} bekleniyordu: '{}' {} {} verildi", wanted, name, callee,
+                              kind_name(arg(position), vm.types())));
 }
 
 Result<V> Call::text_arg(size_t position) const {

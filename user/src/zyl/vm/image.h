@@ -36,7 +36,7 @@ enum class Action : uint8_t {
     SetField,
     Index,
     SetIndex, // `result` is read: it is the new element
-    Unpack,   // into `count` registers from `result` on
+    Unpack,   // into `count` registers from `result` on; `index` holds the instruction's flags
     MakeRecord,
     MakeList,
     MakeRange, // `index` holds the instruction's flags
@@ -104,7 +104,11 @@ struct Step {
 struct Routine {
     uint32_t first_step;
     uint32_t registers;
+    uint32_t arity; // with captures and `self` counted
 };
+
+// The arity of a built-in function as a value.
+constexpr uint32_t ANY_ARITY = UINT32_MAX;
 
 // The name in a call of a built-in function or of a method, with what it has been found to mean.
 struct Selector {

@@ -206,10 +206,13 @@ private:
 
         case Action::Return: return resume_caller(left);
         case Action::Try: return is_failure(deref(left)) && resume_caller(deref(left));
+        // A call with another number of arguments than the function takes is left to `generally`, which refuses it.
+        // The compiler has checked those of a named function.
         case Action::Call: return call(step, step.index, {});
         case Action::CallValue: {
             const V& callee = deref(left);
-            return callee.is(V::Fn) && call(step, callee.shape().type(), callee.fields());
+            return callee.is(V::Fn) && vm_.takes(callee.shape().type(), callee.fields().size() + step.count) &&
+                   call(step, callee.shape().type(), callee.fields());
         }
         case Action::CallGet: return get_and_unpack(step) || call_script_method(step);
         case Action::CallMethod: return call_script_method(step);
@@ -222,7 +225,7 @@ private:
         if (!receiver.has_named_type())
             return false;
         const auto func = vm_.script_method(vm_.image_.selectors[step.index], receiver);
-        return func && call(step, *func, {&receiver, 1});
+        return func && vm_.takes(*func, 1 + step.count) && call(step, *func, {&receiver, 1});
     }
 
     HOT bool set(const Step& step, V value) {
@@ -308,6 +311,19 @@ private:
     }
 
     HOT bool share_out(const V& whole, const Step& step) {
+        const std::span<V> parts = whole.fields();
+        if (parts.size() != step.count) [[unlikely]]
+            return share_unevenly(whole, step);
+        for (uint32_t position = 0; position < step.count; ++position)
+            frame_.registers[step.result + position] = parts[position];
+        return true;
+    }
+
+    // A record with more fields than are taken, or fewer, for which unit stands in; a tuple pattern without `..`
+    // leaves a tuple of another length to `generally`, which refuses it.
+    [[gnu::cold, gnu::noinline]] bool share_unevenly(const V& whole, const Step& step) {
+        if (step.index & code::UNPACK_EXACT && whole.is(V::Tuple))
+            return false;
         const std::span<V> parts = whole.fields();
         for (uint32_t position = 0; position < step.count; ++position)
             frame_.registers[step.result + position] = position < parts.size() ? parts[position] : V();
@@ -452,10 +468,18 @@ Result<V> Vm::call_function(const V& function, const V& first, const V& second) 
     return start(function.shape().type(), function.fields(), {&first, &second});
 }
 
+// Leaves the frame of a call that gives the wrong number of arguments, out of the way of the calls that do not.
+[[gnu::noinline]] std::unexpected<Trap> Vm::back_out_of(uint32_t func, size_t count, size_t leading) {
+    leave();
+    return wrong_arity(func, count, leading);
+}
+
 HOT Result<V> Vm::start(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments) {
     Frame* callee = enter(func);
     if (!callee)
         return panic(TOO_MANY_CALLS);
+    if (const size_t count = captures.size() + arguments.size(); !takes(func, count)) [[unlikely]]
+        return back_out_of(func, count, captures.size());
 
     Filler parameters(callee->registers.data(), callee->routine->registers);
     for (const V& value : captures)

@@ -13,11 +13,18 @@ Result<V> clone_deep(const V& value);
 // not have here.
 Result<V> default_like(const V& value);
 
-// Structural equality; 1 equals 1.0.
+// Structural equality. Integers of two types are compared by their values; an integer and a float, or values of two
+// unrelated kinds, which Rust would not compare, are a panic that names both kinds.
 Result<bool> eq(const V& left, const V& right);
 
-// NaN, and values of kinds that have no common order, count as equal.
+// NaN counts as equal to every number. What `eq` refuses to compare, `cmp` refuses to order.
 Result<Order> cmp(const V& left, const V& right);
+
+// How a message names the kind of a value; a struct or an enum by its name, when the types are given.
+std::string kind_name(const V& value, std::span<const code::TypeDef> types = {});
+
+// Fails for two values that `eq` and `cmp` refuse, naming their kinds.
+Result<void> check_comparable(const V& left, const V& right, std::span<const code::TypeDef> types = {});
 
 Result<V> binary(code::Operator op, const V& left, const V& right, std::span<const code::TypeDef> types);
 Result<V> negate(const V& operand);

@@ -20,7 +20,8 @@ bool is_nan(const V& value) {
 }
 
 // Ordering counts NaN equal to every number, which sorting needs; the operators follow IEEE, as Rust's do.
-Result<bool> compare(Operator comparison, const V& left, const V& right) {
+Result<bool> compare(Operator comparison, const V& left, const V& right, std::span<const code::TypeDef> types) {
+    TRY(check_comparable(left, right, types));
     if (left.is_float() && right.is_float())
         TRY(shared_float_type(left, right));
     if (comparison == Operator::Equal || comparison == Operator::NotEqual)
@@ -116,7 +117,7 @@ Result<V> binary(Operator op, const V& wrapped_left, const V& wrapped_right, std
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
     if (is_comparison(op))
-        return V(TRY(compare(op, left, right)));
+        return V(TRY(compare(op, left, right, types)));
     if (op == Operator::And)
         return V(left.is_true() && right.is_true());
     if (op == Operator::Or)

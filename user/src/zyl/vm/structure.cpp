@@ -20,40 +20,20 @@ Order order_of(const T& left, const T& right) {
     return left < right ? Order::Less : left > right ? Order::Greater : Order::Equal;
 }
 
-// An integer against a float, exactly: 2^53 + 1 is not 2^53, though it turns into that float.
-Order mixed_order(int64_t integer, double real) {
-    constexpr double LIMIT = 0x1p63;
-    if (__builtin_isnan(real))
-        return Order::Equal;
-    if (const Order rounded = order_of(static_cast<double>(integer), real); rounded != Order::Equal)
-        return rounded;
-    return real >= LIMIT ? Order::Less : order_of(integer, static_cast<int64_t>(real));
-}
-
 // Two floats of two types: an untyped one is the f32 nearest to it where it meets an f32.
 std::pair<double, double> reals(const V& left, const V& right) {
     const FloatType type = left.is_f32() || right.is_f32() ? FloatType::F32 : FloatType::Inferred;
     return {as_type(left.real(), type), as_type(right.real(), type)};
 }
 
-Order numbers_order(const V& left, const V& right) {
-    if (left.is_float() && right.is_float()) {
-        const auto [first, second] = reals(left, right);
-        return order_of(first, second);
-    }
-    if (left.is_int())
-        return mixed_order(left.integer(), right.real());
-    const Order reversed = mixed_order(right.integer(), left.real());
-    return reversed == Order::Less ? Order::Greater : reversed == Order::Greater ? Order::Less : Order::Equal;
+Order floats_order(const V& left, const V& right) {
+    const auto [first, second] = reals(left, right);
+    return order_of(first, second);
 }
 
-bool numbers_equal(const V& left, const V& right) {
-    if (left.is_float() && right.is_float()) {
-        const auto [first, second] = reals(left, right);
-        return first == second;
-    }
-    const double real = left.is_float() ? left.real() : right.real();
-    return !__builtin_isnan(real) && numbers_order(left, right) == Order::Equal;
+bool floats_equal(const V& left, const V& right) {
+    const auto [first, second] = reals(left, right);
+    return first == second;
 }
 
 Result<void> clone_into(std::span<V> copies, std::span<const V> originals) {
@@ -194,14 +174,58 @@ Result<V> default_like(const V& value) {
     }
 }
 
+// A list, an iterator and a range all stand for sequences, whose elements decide.
+bool sequence(const V& value) {
+    return value.is(V::List) || value.is(V::Iterator) || value.is(V::Range);
+}
+
+std::string kind_name(const V& wrapped, std::span<const code::TypeDef> types) {
+    const V& value = deref(wrapped);
+    switch (value.kind()) {
+    case V::Unit: return "()";
+    case V::Int: return "tamsayı";
+    case V::Float: return "ondalık sayı";
+    case V::Bool: return "bool";
+    case V::Char: return "karakter";
+    case V::Str: return "dizge";
+    case V::List: return "liste";
+    case V::Tuple: return "demet";
+    case V::Struct:
+    case V::Enum:
+        if (value.shape().type() < types.size())
+            return std::string(types[value.shape().type()].name);
+        return value.is(V::Struct) ? "yapı" : "enum";
+    case V::Map: return value.shape().has(V::Shape::IS_SET) ? "küme" : "eşleme";
+    case V::Range: return "aralık";
+    case V::Fn: return "kapanış";
+    case V::Iterator: return "yineleyici";
+    case V::Stdin: return "Stdin";
+    case V::Duration: return "Duration";
+    case V::Instant: return "Instant";
+    default: return "entry";
+    }
+}
+
+Result<void> check_comparable(const V& wrapped_left, const V& wrapped_right, std::span<const code::TypeDef> types) {
+    const V& left = deref(wrapped_left);
+    const V& right = deref(wrapped_right);
+    if (left.kind() == right.kind() || (sequence(left) && sequence(right))) [[likely]]
+        return {};
+    return panic(base::format("{} ile {} karşılaştırılamaz", kind_name(left, types), kind_name(right, types)));
+}
+
 Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
     if (left.is_int() && right.is_int()) // of one type the bits say it; of two the values must be compared
         return left.shape() == right.shape() ? left.integer() == right.integer()
                                              : integer_order(left, right) == Order::Equal;
-    if (!left.shape().matches(right.shape()))
-        return left.is_number() && right.is_number() && numbers_equal(left, right);
+    if (left.is_float() && right.is_float()) // of two types an untyped one is read as the other's
+        return floats_equal(left, right);
+    if (!left.shape().matches(right.shape())) {
+        TRY(check_comparable(left, right));
+        return false;
+    }
 
     switch (left.kind()) {
     case V::Unit: return true;
@@ -210,7 +234,6 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     case V::Char:
     case V::Duration:
     case V::Instant: return left.integer() == right.integer();
-    case V::Float: return left.real() == right.real();
     case V::Str: return left.text() == right.text();
     case V::Range: return left.bounds() == right.bounds();
     case V::Map: return tables_equal(left.table(), right.table());
@@ -225,14 +248,16 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
 Result<Order> cmp(const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
-    if (left.kind() != right.kind())
-        return left.is_number() && right.is_number() ? numbers_order(left, right) : Order::Equal;
+    if (left.kind() != right.kind()) {
+        TRY(check_comparable(left, right));
+        return Order::Equal;
+    }
 
     switch (left.kind()) {
     case V::Int: return integer_order(left, right);
     case V::Bool:
     case V::Char: return order_of(left.integer(), right.integer());
-    case V::Float: return numbers_order(left, right);
+    case V::Float: return floats_order(left, right);
     case V::Duration:
     case V::Instant: return order_of(left.nanoseconds(), right.nanoseconds());
     case V::Str: return order_of(left.text().compare(right.text()), 0);

@@ -112,7 +112,8 @@ public:
         const uint32_t registers = func_.nlocals + flow_.max_depth;
         forward_moves(first_step, registers);
         join_gets_to_their_tests(first_step, registers);
-        image_.routines.push_back({first_step, registers});
+        const bool any_arity = func_.name.starts_with(code::LIBRARY_FUNCTION);
+        image_.routines.push_back({first_step, registers, any_arity ? ANY_ARITY : func_.arity});
     }
 
 private:
@@ -592,8 +593,8 @@ private:
     }
 
     // The stores that follow usually fill consecutive locals, last first, and then the parts can go there directly.
-    void unpack(uint32_t count) {
-        Step step{.action = Action::Unpack, .left = pop_owned(), .count = count};
+    void unpack(uint32_t count, uint32_t flags) {
+        Step step{.action = Action::Unpack, .left = pop_owned(), .index = flags, .count = count};
         const Ins* first = upcoming(Op::Store);
         uint32_t stores = 0;
         while (stores < count && upcoming(Op::Store, stores) && upcoming(Op::Store, stores)->a + stores == first->a)
@@ -680,7 +681,7 @@ private:
         }
         case Op::Index: return produce(on_two(Action::Index), fetch_for(a));
         case Op::SetIndex: return set_index();
-        case Op::Unpack: return unpack(a);
+        case Op::Unpack: return unpack(a, b);
 
         case Op::MakeStruct: return make_record({V::Struct, a}, b);
         case Op::MakeEnum: return make_record({V::Enum, a, ins.packed_variant()}, ins.packed_field_count());

@@ -12,15 +12,20 @@
 namespace kovra::zyl::vm {
 namespace {
 
-void unpack(V value, std::span<V> destinations) {
+Result<void> unpack(V value, std::span<V> destinations, uint32_t flags) {
     std::span<const V> parts;
     if (value.is(V::List))
         parts = value.list().view();
     else if (value.is(V::Tuple) || value.has_named_type())
         parts = value.fields();
 
+    if (flags & code::UNPACK_EXACT && (value.is(V::List) || value.is(V::Tuple)) && parts.size() != destinations.size())
+        return panic(
+            base::format("{} öğeli demet deseni {} öğeli değerle eşleşmez", destinations.size(), parts.size()));
+
     for (size_t position = 0; position < destinations.size(); ++position)
         destinations[position] = position < parts.size() ? parts[position] : V();
+    return {};
 }
 
 Result<V> repeat(const V& value, const V& wrapped_count, bool is_array) {
@@ -166,6 +171,13 @@ Result<std::optional<V>> Vm::own_debug(const V& value) {
     return formatter;
 }
 
+std::unexpected<Trap> Vm::wrong_arity(uint32_t func, size_t count, size_t leading) const {
+    const code::Func& callee = image_.program.funcs[func];
+    const std::string name = callee.name.starts_with("closure#") ? "kapanış" : base::format("'{}'", callee.name);
+    const uint32_t arity = image_.routines[func].arity;
+    return panic(base::format("{} {} argüman ister, {} verildi", name, arity - leading, count - leading));
+}
+
 // Gives the value that the step yields; for a jump, whether it is taken.
 Result<V> Vm::perform(Step& step, Operands frame) {
     const V& left = frame[step.left];
@@ -201,7 +213,10 @@ Result<V> Vm::perform(Step& step, Operands frame) {
             value = TRY(keeping_type(value, index(left, right).value_or(V())));
         return set_index(left, right, std::move(value)).transform([] { return V(); });
     }
-    case Action::Unpack: unpack(deref(left), {frame.registers + step.result, step.count}); return V();
+    case Action::Unpack:
+        return unpack(deref(left), {frame.registers + step.result, step.count}, step.index).transform([] {
+            return V();
+        });
 
     case Action::MakeList: return make_list(arguments(step, frame), step.index == code::MAY_BE_COPY);
     case Action::MakeRange: return make_range(left, right, step.index);
@@ -212,7 +227,13 @@ Result<V> Vm::perform(Step& step, Operands frame) {
 
     case Action::CallBuiltin: return builtin(image_.selectors[step.index], arguments(step, frame));
     case Action::Call: return panic(TOO_MANY_CALLS);
-    case Action::CallValue: return panic(deref(left).is(V::Fn) ? TOO_MANY_CALLS : NOT_CALLABLE);
+    case Action::CallValue: {
+        const V& callee = deref(left);
+        const size_t count = callee.is(V::Fn) ? callee.fields().size() + step.count : 0;
+        if (callee.is(V::Fn) && !takes(callee.shape().type(), count))
+            return wrong_arity(callee.shape().type(), count, callee.fields().size());
+        return panic(callee.is(V::Fn) ? TOO_MANY_CALLS : NOT_CALLABLE);
+    }
     case Action::Panic: return panic(left.is(V::Str) ? left.text() : "");
     case Action::Try:
         if (!deref(left).is_enum(code::OPTION) && !deref(left).is_enum(code::RESULT))

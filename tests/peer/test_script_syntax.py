@@ -1,0 +1,259 @@
+"""Syntax, patterns and the checks that rustc makes, judged by rustc: each program runs as rustc builds it and as forj
+builds it, and both must print the same and end alike. A program that rustc refuses must not run to its end here."""
+
+import subprocess
+
+import pytest
+
+from tests.peer.test_scripts import PRELUDE, RUSTC, run
+from tests.script_tools import FORJ
+
+# Bodies of `main`; `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. Items
+# that cannot stand inside a function come first, before MAIN.
+MAIN = "// main\n"
+AGREED = {}
+
+# `name @ pattern` binds the whole value that the pattern matched, wherever a pattern stands.
+AGREED |= {
+    "@ with a range in a match": "match n { k @ 1..=5 => println!(\"small {}\", k), k => println!(\"big {}\", k) }\n"
+                                 "match n + 9 { k @ 1..=5 => println!(\"small {}\", k), k => println!(\"big {}\", k) }",
+    "@ with alternatives": "for i in 0..4 { match n + i { k @ (1 | 3) => print!(\"odd {} \", k), k => print!(\"{} \", k) } }",
+    "@ in if let and while let": "if let Some(v @ 1) = Some(n) { println!(\"{}\", v); }\n"
+                                 "let mut it = vec![1, 2, 30, 4].into_iter();\n"
+                                 "while let Some(v @ 0..=9) = it.next() { print!(\"{} \", v); }",
+    "@ in a let and nested": "let whole @ (p, q) = (n, 7);\nlet o = Some((n, 3));\n"
+                             "if let Some(t @ (_, 3)) = o { println!(\"{:?} {} {} {:?}\", whole, p, q, t); }",
+    "@ in parameters": "fn f(x @ (a, b): (usize, usize)) -> usize { x.0 * 10 + a + b }\n"
+                       "let g = |pr @ (a, _): (usize, usize)| pr.1 + a;\nprintln!(\"{} {}\", f((n, 2)), g((3, n)));",
+    "@ in a struct and an or-pattern": "let p = P { x: n as i64, y: 5 };\n"
+                                       "match p { P { x: v @ (1 | 2), y } | P { y: v @ 0, x: y } => println!(\"{} {}\", v, y),\n"
+                                       "    _ => println!(\"none\") }",
+    "@ with a slice": "let v = vec![n, 2, 3, 4];\nif let [first @ 1, rest @ ..] = &v[..] { println!(\"{} {:?}\", first, rest); }\n"
+                      "if let [a, middle @ .., b] = &v[..] { println!(\"{} {:?} {}\", a, middle, b); }\n"
+                      "match &v[3..] { [x, inner @ .., y] => println!(\"{} {:?} {}\", x, inner, y), _ => println!(\"short\") }",
+    "mut @": "let mut k @ 1..=9 = n else { return };\nk += 1;\nprintln!(\"{}\", k);",
+}
+
+# A tuple of one is written with a comma, in a pattern as in an expression.
+AGREED["a tuple of one"] = (
+    "let t = (n,);\nlet (x,) = t;\nlet v = vec![(1,), (2,)];\nfor (a,) in &v { print!(\"{} \", a); }\n"
+    "match (n + 1,) { (2,) => print!(\"two \"), _ => print!(\"other \") }\n"
+    "fn first((a,): (usize,)) -> usize { a }\nprintln!(\"{:?} {} {:?} {}\", t, x, ((n),), first((4,)));")
+
+# An expression statement that begins with a block ends at its brace; only "." and "?" go on from there.
+AGREED |= {
+    "a block-like statement before an operator": "let mut m = 5;\nlet r = &mut m;\nif n > 0 { }\n*r += 1;\n"
+                                                 "while false {}\n-1;\nloop { break }\n!true;\n{ 5 };\n&m;\nprintln!(\"{}\", m);",
+    "a block-like statement before a bracket": "let v = vec![10, 20];\nlet mut a = 0;\nmatch n { _ => {} }\n"
+                                               "[v[0], v[1]].len();\nfor _ in 0..1 {}\n(a) = 9;\nunsafe {}\n(n, a).1;\n"
+                                               "'outer: loop { break 'outer }\n[1][0];\nprintln!(\"{}\", a);",
+    "a block-like statement that goes on with . or ?": "fn f(n: usize) -> Option<usize> {\n"
+                                                       "    match n { 1 => Some(3), _ => None }?;\n"
+                                                       "    let k = match n { 1 => 4, _ => 5 }.to_string().len() + 1;\n"
+                                                       "    if n > 0 { \"x\" } else { \"yz\" }.len();\n"
+                                                       "    Some(k + { 10 }.max(2))\n}\nprintln!(\"{:?} {:?}\", f(n), f(n + 1));",
+    "an arm of a block before a pattern": "for k in [-2, -1, 0, 1] {\n"
+                                          "    match k { 0 => {} -1 => { print!(\"minus \"); } _ => print!(\"{} \", k) }\n}",
+    "a block-like value inside an expression": "let s = if n > 0 { 1 } else { 2 } + 1;\n"
+                                               "let t = match n { _ => 3 } * 2;\nprintln!(\"{} {}\", s, t);",
+}
+
+# Several places assigned at once, the whole value taken apart before any of them changes.
+AGREED["an assignment to several places"] = (
+    "let mut a = n;\nlet mut b = 2;\n(a, b) = (b, a);\nlet mut v = vec![10, 20, 30];\n[v[0], v[2]] = [v[2], v[0]];\n"
+    "let mut p = (0, 0);\nloop { break }\n(p.0, p.1) = (a + 1, b + 1);\nlet (mut x, mut y);\n((x, y), a) = ((5, 6), 7);\n"
+    "let mut s = String::new();\nfor i in 0..3 { (s, a) = (format!(\"{}{}\", s, i), a + i); }\n"
+    "(_, b) = (s.len(), b + 1);\n_ = b;\n"
+    "println!(\"{} {:?} {:?} {} {} {}\", b, v, p, x, y, s);")
+
+# `return` and `break` without a value before a comma or a bracket, and types behind two references.
+AGREED["return, break and &&str"] = (
+    "fn pick(n: usize) { match n { 0 => return, _ => {} }\nprintln!(\"p{}\", n) }\n"
+    "fn count(v: &[&&str]) -> usize { v.len() }\n"
+    "fn g(n: usize) -> Option<usize> { let r = match n { 1 => return None, k => k };\nSome(r) }\n"
+    "let a = \"x\";\nlet b = &a;\npick(n);\npick(0);\n"
+    "let r = loop { match n { _ => break, } };\nprintln!(\"{} {:?} {:?} {:?}\", count(&[b, b]), g(n), g(n + 1), r);")
+
+# A byte literal is a u8, a byte string the list of its bytes.
+AGREED |= {
+    "byte literals": "let a = b'a';\nlet s = b\"ab\\x00\\xff\\\\\\n\";\n"
+                     "println!(\"{} {} {:?} {:?} {} {:?}\", a, b'\\n', b'\\x7f', s, s.len(), br\"a\\b\");\n"
+                     "for &c in b\"hi\" { print!(\"{} \", c + n as u8); }\nprintln!(\"{}\", b'z' + 5 * n as u8);",
+    "a byte literal overflows as a u8": "println!(\"{}\", b'z' * n as u8 + 200);",
+}
+
+# Values of one type compare as in Rust, however deep.
+AGREED["comparisons of one type"] = (
+    "let x = n as f64 / 2.0;\nlet nan = x - x / 0.0;\n"
+    "println!(\"{} {} {} {}\", Some(x) < Some(1.0), (n, 'a') < (n, 'b'), vec![n, 2] < vec![n, 2, 0], \"ab\" >= \"b\");\n"
+    "println!(\"{} {} {} {}\", None < Some(0.0), Some(nan) == Some(nan), [x; 2] == [0.5, x], P { x: 1, y: 2 }.x as f64 > x);\n"
+    "let mut v = vec![2.5, x, -1.0];\nv.sort_by(|a, b| a.partial_cmp(b).unwrap());\n"
+    "println!(\"{:?} {} {:?}\", v, v.contains(&x), std::cmp::max(\"a\", \"b\"));")
+
+# Bindings that rustc lets change: declared `mut`, a `let` given its value later, and `&mut`s however they came.
+AGREED["what may change"] = (
+    "struct C { n: usize }\nimpl C {\n    fn new() -> Self { C { n: 0 } }\n    fn bump(&mut self) { self.n += 1; }\n"
+    "    fn get(&self) -> usize { self.n }\n    fn twice(mut self) -> Self { self.bump(); self.bump(); self }\n}\n"
+    f"{MAIN}" "fn fill(v: &mut Vec<usize>, c: &mut C) { v.push(c.get()); c.bump(); v[0] += 1; }\n"
+    "fn grow(mut v: Vec<usize>) -> Vec<usize> { v.push(7); v }\n"
+    "let x;\nif n > 0 { x = 1; } else { x = 2; }\nlet mut v = vec![n];\nlet r = &mut v;\nr.push(2);\nr[0] = 5;\n"
+    "let c = C::new();\nlet mut d = c.twice();\nfill(&mut v, &mut d);\n"
+    "let mut ps = vec![P { x: 1, y: 2 }];\nfor p in ps.iter_mut() { p.x += 1; }\n"
+    "if let Some(last) = ps.iter_mut().last() { last.y = 0; }\nlet mut m = std::collections::HashMap::new();\n"
+    "*m.entry(1).or_insert(0) += n;\nlet cell = std::cell::RefCell::new(vec![1]);\ncell.borrow_mut().push(2);\n"
+    "let mut count = 0;\nlet mut add = |k: usize| count += k;\nadd(2);\n"
+    "println!(\"{} {:?} {} {:?} {:?} {} {:?}\", x, v, d.get(), grow(vec![]), m, count, ps);")
+
+# Matches that cover every value, by every way of writing it.
+AGREED["a match that covers every value"] = (
+    "enum Dir { Up, Down, Left(usize), Right { far: bool } }\n"
+    f"{MAIN}" "for d in [Dir::Up, Dir::Down, Dir::Left(n), Dir::Right { far: true }] {\n"
+    "    let a = match d { Dir::Up | Dir::Down => 0, Dir::Left(0) => 1, Dir::Left(k) => k, Dir::Right { far } => far as usize };\n"
+    "    let b = match d { Dir::Left(k) if k > 5 => 9, Dir::Up => 1, _ => 2 };\n"
+    "    let c = match (a > 0, b) { (true, _) => 'y', (false, _) => 'n' };\n"
+    "    let e = match a > 0 { true => 1, false => 0 };\n"
+    "    let f = match Some(a) { Some(0) => 0, Some(_) => 1, None => 2 };\n"
+    "    let g = match a.cmp(&1) { std::cmp::Ordering::Less => '<', std::cmp::Ordering::Equal => '=', std::cmp::Ordering::Greater => '>' };\n"
+    "    let h = match a { 0 => \"zero\", other @ 1..=3 if other > 0 => \"few\", _ => \"many\" };\n"
+    "    print!(\"{}{}{}{}{}{}{} \", a, b, c, e, f, g, h);\n}")
+
+# What rustc refuses to build must not run to its end here with an answer of its own. Each names what it says.
+NOT_MUT = "mut olarak bildirilmedi: değiştirilemez"
+REFUSED = {
+    "an integer equal to a float": ("println!(\"{}\", n == 1.0);", "tamsayı ile ondalık sayı karşılaştırılamaz"),
+    "a float ordered against an integer": ("let x = n as f64;\nif x < 2 { println!(\"less\"); }",
+                                           "ondalık sayı ile tamsayı karşılaştırılamaz"),
+    "a string ordered against a number": ("println!(\"{}\", \"x\" <= n);", "dizge ile tamsayı karşılaştırılamaz"),
+    "lists of integers and floats": ("println!(\"{}\", vec![n as f64] == vec![n]);",
+                                     "ondalık sayı ile tamsayı karşılaştırılamaz"),
+    "an option of a char against one of a string": ("println!(\"{}\", Some('a') != Some(\"a\"));",
+                                                    "karakter ile dizge karşılaştırılamaz"),
+}
+
+# A value where `()` must stand: a block-like statement without ";", and an `if` without `else`.
+REFUSED |= {
+    "a valued if as a statement": ("if n > 0 { 1 } else { 2 }\nprintln!(\"x\");", "deyim olarak () vermeli"),
+    "a valued match as a statement": ("match n { 1 => \"one\", _ => \"other\" }\nprintln!(\"x\");",
+                                      "deyim olarak () vermeli"),
+    "a valued if without else": ("let x = if n > 0 { 1 };\nprintln!(\"{:?}\", x);", "else'i olmayan if bir değer veremez"),
+}
+AGREED["block-like statements of ()"] = (
+    "if n > 0 { 1 } else { 2 };\nmatch n { 1 => (), _ => {} }\nif n > 5 { return }\n{ println!(\"a\") }\n"
+    "let k = match n { 1 => { 3 } _ => 4 };\nprintln!(\"{}\", k);")
+
+# A match that leaves values out, and a tuple pattern of another length, whatever the value met at run time.
+REFUSED |= {
+    "a match without a variant": ("enum Dir { Up, Down }\n" f"{MAIN}" "let d = if n > 0 { Dir::Up } else { Dir::Down };\n"
+                                  "match d { Dir::Up => println!(\"up\") }", "'Down' kolu yok"),
+    "a match without None": ("match Some(n) { Some(k) => println!(\"{}\", k) }", "'None' kolu yok"),
+    "a match whose variant has a guard": ("match Some(n) { Some(k) if k > 0 => println!(\"{}\", k), None => {} }",
+                                          "'Some' kolu yok"),
+    "a match of literals": ("match n { 0 => println!(\"none\"), 1 => println!(\"one\") }", "'_ =>' kolu ekleyin"),
+    "a match of one bool": ("match n > 0 { true => println!(\"yes\") }", "'_ =>' kolu ekleyin"),
+    "a tuple pattern that is shorter": ("let (a, b) = (n, 2, 3);\nprintln!(\"{} {}\", a, b);",
+                                        "2 öğeli demet deseni 3 öğeli değerle eşleşmez"),
+    "a tuple pattern that is longer": ("for (a, b, c) in vec![(n, 2)] { println!(\"{} {} {}\", a, b, c); }",
+                                       "3 öğeli demet deseni 2 öğeli değerle eşleşmez"),
+    "a tuple pattern in a match": ("match (n, 2) { (a, b, _) => println!(\"{} {}\", a, b) }",
+                                   "3 öğeli demet deseni 2 öğeli değerle eşleşmez"),
+    "a tuple pattern of a closure": ("let f = |(a, b): (usize, usize)| a + b;\nprintln!(\"{}\", f((n, 2, 3)));",
+                                     "2 öğeli demet deseni 3 öğeli değerle eşleşmez"),
+}
+
+# Functions and closures take the arguments that they declare, however they are called.
+AGREED["calls with the declared arguments"] = (
+    "struct C { k: usize }\nimpl C { fn add(&self, a: usize, b: usize) -> usize { self.k + a + b } }\n"
+    "fn double(x: &usize) -> usize { x * 2 }\nfn apply(f: impl Fn() -> Vec<usize>) -> usize { f().len() }\n"
+    f"{MAIN}" "let c = C { k: n };\nlet f = |a: usize, b: usize| a * b;\nlet g = Vec::<usize>::new;\n"
+    "let mut m = std::collections::HashMap::new();\nm.entry(n).or_insert_with(Vec::new).push(3);\n"
+    "let words: Vec<String> = vec![\"a\", \"b\"].into_iter().map(String::from).collect();\n"
+    "let twice: Vec<usize> = [1, 2].iter().map(double).collect();\n"
+    "println!(\"{} {} {:?} {:?} {:?} {:?} {}\", c.add(1, 2), f(n, 3), g(), m, words, twice, apply(Vec::new));")
+
+# A call with another number of arguments than its function declares: rustc refuses it, and here it is a panic that
+# names the function and the two counts.
+REFUSED |= {
+    "a closure given too few": ("let f = |a: usize, b: usize| a + b;\nprintln!(\"{}\", f(n));",
+                                "kapanış 2 argüman ister, 1 verildi"),
+    "a closure given too many": ("let f = |a: usize| a;\nprintln!(\"{}\", f(n, 2));", "kapanış 1 argüman ister, 2 verildi"),
+    "a method given too many": ("struct K;\nimpl K { fn get(&self, k: usize) -> usize { k } }\n"
+                                f"{MAIN}" "println!(\"{}\", K.get(n, 2));", "'K::get' 1 argüman ister, 2 verildi"),
+    "a method given too few": ("struct K;\nimpl K { fn get(&self, k: usize) -> usize { k } }\n"
+                               f"{MAIN}" "println!(\"{}\", K.get());", "'K::get' 1 argüman ister, 0 verildi"),
+    "a closure that the library calls": ("let v: Vec<usize> = vec![n].into_iter().map(|a, b| a + b).collect();\n"
+                                         "println!(\"{:?}\", v);", "kapanış 2 argüman ister, 1 verildi"),
+    "a function that the library calls": ("fn two(a: usize, b: usize) -> usize { a + b }\n"
+                                          f"{MAIN}" "let v: Vec<usize> = vec![n].into_iter().map(two).collect();\n"
+                                          "println!(\"{:?}\", v);", "'two' 2 argüman ister, 1 verildi"),
+}
+
+# A change to a binding that is not `mut`, by every door: assignment in each form, `&mut`, a changing method of
+# the library's or of the program's own, and through `self`, a parameter, a pattern or a closure.
+CHANGES = {
+    "an assignment": ("let x = n;\nx = 2;", "'x'"),
+    "a second assignment after a later first": ("let x;\nx = 1;\nprintln!(\"{}\", x);\nlet y = 2;\ny += x;", "'y'"),
+    "&mut of it": ("let v = vec![n];\nlet r = &mut v;\nr.push(1);", "'v'"),
+    "&mut of an element": ("let v = vec![n];\nstd::mem::swap(&mut v[0], &mut 5);", "'v'"),
+    "a field": ("let p = P { x: 1, y: 2 };\np.x = 3;", "'p'"),
+    "an element": ("let v = vec![n; 3];\nv[1] *= 2;", "'v'"),
+    "push": ("let v = Vec::new();\nv.push(n);", "'v'"),
+    "sort": ("let v = vec![3, n];\nv.sort();", "'v'"),
+    "a String": ("let s = String::new();\ns.push_str(\"a\");", "'s'"),
+    "a map": ("let m = std::collections::HashMap::new();\nm.insert(n, 1);", "'m'"),
+    "an iterator's next": ("let it = vec![n].into_iter();\nprintln!(\"{:?}\", it.next());", "'it'"),
+    "a method of its own": ("struct C(usize);\nimpl C { fn bump(&mut self) { self.0 += 1; } }\n"
+                            f"{MAIN}let c = C(n);\nc.bump();", "'c'"),
+    "a method of its own through &": ("struct C(usize);\nimpl C { fn bump(&mut self) { self.0 += 1; } }\n"
+                                      f"fn f(c: &C) {{ c.bump(); }}\n{MAIN}f(&C(n));", "'c' bir &"),
+    "through &self": ("struct C { v: Vec<usize> }\nimpl C { fn add(&self, k: usize) { self.v.push(k); } }\n"
+                      f"{MAIN}C {{ v: vec![] }}.add(n);", "'self' bir &"),
+    "a field through &self": ("struct C { k: usize }\nimpl C { fn add(&self) { self.k += 1; } }\n"
+                              f"{MAIN}C {{ k: n }}.add();", "'self' bir &"),
+    "a field through self": ("struct C { k: usize }\nimpl C { fn add(self) -> usize { self.k += 1; self.k } }\n"
+                             f"{MAIN}C {{ k: n }}.add();", "'self'"),
+    "a parameter": ("fn f(v: Vec<usize>) -> usize { v.push(1); v.len() }\nf(vec![n]);", "'v'"),
+    "through a & parameter": ("fn f(v: &Vec<usize>) { v.push(1); }\nf(&vec![n]);", "'v' bir &"),
+    "a loop variable": ("for i in 0..n { i += 1; }", "'i'"),
+    "a pattern's binding": ("if let Some(k) = Some(n) { k -= 1; }", "'k'"),
+    "a closure's parameter": ("let f = |k: usize| { k += 1; k };\nf(n);", "'k'"),
+    "a captured binding": ("let total = 0;\nlet mut add = |k: usize| total += k;\nadd(n);", "'total'"),
+    "each compound assignment": ("let a = n;\na <<= 1;", "'a'"),
+    "an assignment to several places": ("let a = n;\nlet mut b = 0;\n(b, a) = (a, b);", "'a'"),
+}
+for name, (body, binding) in CHANGES.items():
+    complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"
+    REFUSED[f"a change to a binding that is not mut: {name}"] = (body, complaint)
+
+
+def judged(body, tmp_path):
+    """What rustc's build of the program gives, or None where rustc refuses it, and the source."""
+    source = tmp_path / "judged.rs"
+    items, _, body = body.rpartition(MAIN)
+    source.write_text(PRELUDE + items + "fn main() {\n    let n = std::env::args().count();\n" + body + "\n}\n")
+    built = subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], capture_output=True)
+    if built.returncode != 0:
+        return None, source
+    theirs = subprocess.run([tmp_path / "judged"], capture_output=True)
+    return (theirs.returncode, theirs.stdout.decode()), source
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    theirs, source = judged(AGREED[name], tmp_path)
+    assert theirs is not None, "rustc refuses it"
+    subprocess.run([FORJ, "build", source], stdout=subprocess.DEVNULL, check=True)
+    status, stdout, _ = run(source.with_suffix(".kovra"))
+    assert (status, stdout) == theirs
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_rustc_refuses(name, tmp_path):
+    body, complaint = REFUSED[name]
+    theirs, source = judged(body, tmp_path)
+    assert theirs is None, "rustc builds it"
+    built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    if built.returncode != 0:
+        assert complaint in built.stderr
+        return
+    status, stdout, stderr = run(source.with_suffix(".kovra"))
+    assert status == 101 and complaint in stderr, (stdout, stderr)

@@ -163,8 +163,9 @@ private:
         case Action::JumpIfLessOrEqual: return branch(Operator::LessOrEqual, step);
         case Action::JumpIfGreaterOrEqual: return branch(Operator::GreaterOrEqual, step);
         case Action::JumpUnlessVariant: return jump_if(!deref(left).shape().matches(step.shape), step);
-        case Action::IterNext: return jump_if(!advance(step), step);
-        case Action::IterAgain: return jump_if(advance(step), step);
+        // A lazy iterator is left to `generally`.
+        case Action::IterNext: return frame_[step.left].walks_plainly() && jump_if(!advance(step), step);
+        case Action::IterAgain: return frame_[step.left].walks_plainly() && jump_if(advance(step), step);
 
         case Action::GetField: {
             const V* field = remembered_field(step);
@@ -292,10 +293,7 @@ private:
         return true;
     }
 
-    HOT bool advance(const Step& step) {
-        const V& iterator = frame_[step.left];
-        return iterator.is(V::Iterator) && iterator.advance(frame_.registers[step.result]);
-    }
+    HOT bool advance(const Step& step) { return frame_[step.left].advance(frame_.registers[step.result]); }
 
     // Tuples all have one shape, so the position is checked too.
     HOT V* remembered_field(const Step& step) const {

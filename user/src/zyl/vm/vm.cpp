@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "base/number.h"
 #include "base/try.h"
+#include "user/src/zyl/vm/iterators.h"
 
 namespace kovra::zyl::vm {
 namespace {
@@ -32,11 +33,13 @@ Result<V> repeat(const V& value, const V& wrapped_count) {
     return V(std::move(copies));
 }
 
-// A range is counted through rather than listed.
+// A range is counted through rather than listed, and may be endless; an iterator is walked itself, so that a loop
+// which breaks off leaves the rest to whoever holds it.
 Result<V> iterate(const V& iterable) {
+    if (iterable.is(V::Iterator))
+        return iterable;
     if (!iterable.is(V::Range))
         return V::iterator(TRY(items(iterable)));
-    TRY(check_iterable(iterable.bounds()));
     return V::iterator(iterable.bounds());
 }
 
@@ -184,6 +187,15 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::MakeRange: return make_range(left, right, step.index);
     case Action::Repeat: return repeat(left, right);
     case Action::IterStart: return iterate(deref(left));
+    case Action::IterNext:
+    case Action::IterAgain: {
+        // A lazy iterator, whose adapters may run script code and fail.
+        V element;
+        const bool pulled = TRY(pull(left, element));
+        if (pulled)
+            frame.registers[step.result] = std::move(element);
+        return V(pulled == (step.action == Action::IterAgain));
+    }
     case Action::Format: return format(image_.templates[step.index], arguments(step, frame));
     case Action::Print: return print(left, step.index);
 

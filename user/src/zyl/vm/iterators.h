@@ -1,0 +1,90 @@
+// Lazy iterators, as Rust's are: a source (a list's snapshot, a range, or another iterator) and a chain of adapters,
+// each of which pulls one element from the one below when it is asked for one. A closure of an adapter so runs
+// exactly when Rust's would, and a consumer that stops early leaves the rest untouched.
+#pragma once
+
+#include "base/try.h"
+#include "user/src/zyl/vm/native.h"
+#include "user/src/zyl/vm/operations.h"
+
+namespace kovra::zyl::vm {
+
+// What an adapter knows of the number of elements still to come without running any script code.
+struct Extent {
+    std::optional<uint64_t> exact; // as Rust's `len` gives it
+    bool endless = false;          // an endless range, through adapters that keep every element or more
+    // Whether Rust trusts the length: then `zip` pulls only as many pairs as the shorter side holds, rather than
+    // pulling once more from the first side to learn that the second has ended.
+    bool trusted = false;
+
+    // The number that Rust can count on, with an endless one as the greatest.
+    std::optional<uint64_t> bound() const { return endless ? std::optional(UINT64_MAX) : exact; }
+};
+
+// One adapter. It pulls from its sources, which are iterators or ranges shared with whoever else holds them, as a
+// `by_ref` in Rust is.
+class Stage {
+public:
+    explicit Stage(Vm& vm) : vm_(vm) {}
+    Stage(const Stage&) = delete;
+    virtual ~Stage() = default;
+
+    virtual Result<bool> next(V& element) = 0;
+    virtual Result<bool> next_back(V& element);
+    virtual Extent extent() const { return {}; }
+    // Only a `peekable` answers `peek`.
+    virtual class Peeking* peeking() { return nullptr; }
+
+protected:
+    Vm& vm_;
+};
+
+// The elements of a source, one at a time. A source is a Range (which it moves on, as `next` does), or an Iterator.
+Result<bool> pull_slowly(const V& source, V& element);
+Result<bool> pull_back(const V& source, V& element);
+
+inline Result<bool> pull(const V& source, V& element) {
+    if (source.walks_plainly()) [[likely]]
+        return source.advance(element);
+    return pull_slowly(source, element);
+}
+Extent extent_of(const V& source);
+
+// An iterator over what a method is called on: the receiver itself when it is an Iterator or a Range, or else a
+// snapshot of its elements.
+Result<V> iterator_over(const V& receiver);
+
+// A method whose result Rust gives as an iterator (`chars`, `split`, `keys`): the elements that it lists, walked.
+// Rust knows the length of some of them only by walking (`chars`, `split`, `lines`): they are not `trusted`.
+template <Native::Function method, bool trusted = true>
+Result<V> walked(const Call& call) {
+    V walk = V::iterator(TRY(items(TRY(method(call)))));
+    walk.cursor().trusted = trusted;
+    return walk;
+}
+
+// `cloned` of a sequence: a lazy copy of each element.
+Result<V> cloning(const Call& call);
+
+// Every element that is left, for a consumer that needs them all; an endless iterator is refused by name.
+Result<Items> drain(const V& source, std::string_view consumer);
+
+// `peekable` keeps the element that `peek` has looked at.
+class Peeking : public Stage {
+public:
+    Peeking(Vm& vm, V from) : Stage(vm), from_(std::move(from)) {}
+
+    Result<bool> next(V& element) override;
+    Result<bool> next_back(V& element) override;
+    Extent extent() const override;
+    Peeking* peeking() override { return this; }
+
+    // The next element without taking it: `Some` of it, or `None`.
+    Result<V> peek();
+
+private:
+    V from_;
+    std::optional<std::optional<V>> peeked_; // nothing looked at, or what was seen (which may be the end)
+};
+
+} // namespace kovra::zyl::vm

@@ -32,8 +32,9 @@ constexpr Native COMMON_METHODS[] = {
              return V::iterator(TRY(items(call.self)));
          return call.self;
      }},
-    {"lock into deref borrow borrow_mut as_ref as_mut as_slice by_ref get_mut_ref as_bytes_mut",
+    {"lock into deref borrow borrow_mut as_ref as_mut as_slice get_mut_ref as_bytes_mut",
      [](const Call& call) { return call.self; }},
+    {"by_ref", lending},
 };
 
 // `io::stdout()` is unit.

@@ -79,27 +79,30 @@ Result<V> unzip(const Call& call) {
 // The receiver as a source to pull from: an Iterator or a Range itself, which the consumer moves on as Rust's does,
 // or a snapshot of a list.
 Result<V> source(const Call& call) {
-    return iterator_over(call.self);
+    return call.self.is(V::Range) ? call.self : iterator_over(call.self);
 }
 
 Result<V> for_each(const Call& call) {
-    const V from = TRY(source(call));
     const Closure closure(call);
-    for (V element; TRY(pull(from, element));)
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
         TRY(closure(element));
+        return true;
+    }));
     return V();
 }
 
 // The position of the first element that the closure answers with `wanted`, and the element.
 Result<std::optional<std::pair<size_t, V>>> search(const Call& call, bool wanted) {
-    const V from = TRY(source(call));
     const Closure closure(call);
+    std::optional<std::pair<size_t, V>> found;
     size_t position = 0;
-    for (V element; TRY(pull(from, element)); ++position) {
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
         if (TRY(closure.accepts(element)) == wanted)
-            return std::pair(position, std::move(element));
-    }
-    return std::nullopt;
+            found.emplace(position, element);
+        ++position;
+        return !found;
+    }));
+    return found;
 }
 
 Result<V> find(const Call& call) {
@@ -126,61 +129,71 @@ Result<V> rposition(const Call& call) {
 }
 
 Result<V> find_map(const Call& call) {
-    const V from = TRY(source(call));
     const Closure closure(call);
-    for (V element; TRY(pull(from, element));) {
-        if (V answer = TRY(closure(element)); inside_some(answer))
-            return answer;
-    }
-    return none();
+    V found = none();
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+        V answer = TRY(closure(element));
+        if (!inside_some(answer))
+            return true;
+        found = std::move(answer);
+        return false;
+    }));
+    return found;
 }
 
 Result<V> fold(const Call& call) {
-    const V from = TRY(source(call));
     V total = call.arg(0);
-    for (V element; TRY(pull(from, element));)
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
         total = TRY(call.vm.call_value(call.arg(1), {&total, &element}));
+        return true;
+    }));
     return total;
 }
 
 Result<V> reduce(const Call& call) {
-    const V from = TRY(source(call));
     const Closure closure(call);
     std::optional<V> total;
-    for (V element; TRY(pull(from, element));)
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
         total = total ? TRY(closure(*total, element)) : element;
+        return true;
+    }));
     return opt(std::move(total));
 }
 
-Result<V> count(const Call& call) {
-    const V from = TRY(source(call));
+// The source of a consumer that needs every element, which an endless one would never give.
+Result<V> finite_source(const Call& call) {
+    V from = TRY(source(call));
     if (extent_of(from).endless)
-        return panic("sınırsız yineleyicide 'count' hiç bitmez");
+        return panic(base::format("sınırsız yineleyicide '{}' hiç bitmez", call.name));
+    return from;
+}
+
+Result<V> count(const Call& call) {
     size_t counted = 0;
-    for (V element; TRY(pull(from, element));)
-        ++counted;
+    TRY(walk(TRY(finite_source(call)), [&](const V&) -> Result<bool> { return ++counted; }));
     return size_value(counted);
 }
 
 Result<V> last(const Call& call) {
-    const V from = TRY(source(call));
-    if (extent_of(from).endless)
-        return panic("sınırsız yineleyicide 'last' hiç bitmez");
     std::optional<V> seen;
-    for (V element; TRY(pull(from, element));)
-        seen = std::move(element);
+    TRY(walk(TRY(finite_source(call)), [&](const V& element) -> Result<bool> {
+        seen = element;
+        return true;
+    }));
     return opt(std::move(seen));
 }
 
 // The elements before the one wanted are pulled too, so their closures run.
 Result<V> nth(const Call& call) {
-    const V from = TRY(source(call));
     uint64_t wanted = TRY(call.int_arg());
-    for (V element; TRY(pull(from, element));) {
-        if (wanted-- == 0)
-            return some(std::move(element));
-    }
-    return none();
+    V found = none();
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+        if (wanted-- > 0)
+            return true;
+        found = some(element);
+        return false;
+    }));
+    return found;
 }
 
 enum class Extreme { Least, Greatest };
@@ -189,18 +202,17 @@ enum class Extreme { Least, Greatest };
 // new one, in that order.
 template <Extreme wanted, Comparison compare, bool by_key = false>
 Result<V> extreme(const Call& call) {
-    const V from = TRY(source(call));
-    if (!by_key && compare == natural_order && extent_of(from).endless)
-        return panic(base::format("sınırsız yineleyicide '{}' hiç bitmez", call.name));
+    const bool runs_nothing = !by_key && compare == natural_order;
     std::optional<V> best;
     V best_key;
-    for (V element; TRY(pull(from, element));) {
+    TRY(walk(TRY(runs_nothing ? finite_source(call) : source(call)), [&](const V& element) -> Result<bool> {
         V key = by_key ? TRY(call.apply(element)) : element;
         if (!best || (TRY(compare(call, best_key, key)) == Order::Greater) == (wanted == Extreme::Least)) {
-            best = std::move(element);
+            best = element;
             best_key = std::move(key);
         }
-    }
+        return true;
+    }));
     return opt(std::move(best));
 }
 
@@ -208,16 +220,14 @@ Result<V> extreme(const Call& call) {
 // the hint or an element asks for that.
 template <bool multiply>
 Result<V> total(const Call& call) {
-    const V from = TRY(source(call));
-    if (extent_of(from).endless)
-        return panic(base::format("sınırsız yineleyicide '{}' hiç bitmez", call.name));
+    const V from = TRY(finite_source(call));
 
     // In the type that the hint names, or else in that of the elements: a sum of u64 values may pass the largest
     // i64, and one of u8 values may not pass 255.
     bool floats = call.hint.starts_with('f');
     double real = multiply ? 1 : 0;
     V result(uint64_t{multiply}, int_type_named(call.hint).value_or(IntType::Inferred));
-    for (V wrapped; TRY(pull(from, wrapped));) {
+    TRY(walk(from, [&](const V& wrapped) -> Result<bool> {
         const V& element = deref(wrapped);
         if (element.is_float() && !floats) {
             floats = true;
@@ -225,7 +235,7 @@ Result<V> total(const Call& call) {
         }
         if (floats) {
             real = multiply ? real * as_f(element) : real + as_f(element);
-            continue;
+            return true;
         }
         if (!element.is_int())
             return panic("toplama sayı ister");
@@ -236,7 +246,8 @@ Result<V> total(const Call& call) {
         if (overflowed || !fits(exact, type))
             return panic("taşma");
         result = V(static_cast<uint64_t>(exact), type);
-    }
+        return true;
+    }));
     return floats ? V(real) : result;
 }
 
@@ -252,24 +263,29 @@ Result<V> joined(const Call& call, std::string_view separator) {
 // The first None or Err, which ends the pulling, or else the list of all the payloads.
 Result<V> collect_payloads(const V& from, V (*wrap)(V)) {
     Items payloads;
-    for (V wrapped; TRY(pull(from, wrapped));) {
+    std::optional<V> failure;
+    TRY(walk(from, [&](const V& wrapped) -> Result<bool> {
         const V& element = deref(wrapped);
-        if (element.is_variant(code::OPTION, code::NONE) || element.is_variant(code::RESULT, code::ERR))
-            return element;
+        if (element.is_variant(code::OPTION, code::NONE) || element.is_variant(code::RESULT, code::ERR)) {
+            failure = element;
+            return false;
+        }
         TRY(check_list_size(payloads.size() + 1));
         payloads.push_back(element.is(V::Enum) && !element.fields().empty() ? element.fields()[0] : element);
-    }
-    return wrap(V(std::move(payloads)));
+        return true;
+    }));
+    return failure ? *failure : wrap(V(std::move(payloads)));
 }
 
 Result<V> collect_table(const Call& call, const V& from, bool is_set) {
     V collected = V::map(is_set, call.hint.starts_with("BTree"));
-    for (V element; TRY(pull(from, element));) {
+    TRY(walk(from, [&](const V& element) -> Result<bool> {
         if (is_set)
             TRY(collected.table().insert(element, V()));
         else if (const auto pair = as_pair(element); !pair.empty())
             TRY(collected.table().insert(pair[0], pair[1]));
-    }
+        return true;
+    }));
     return collected;
 }
 

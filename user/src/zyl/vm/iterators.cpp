@@ -113,7 +113,7 @@ public:
     OneSource(Vm& vm, V from, V function = {}) : Stage(vm), from_(std::move(from)), function_(std::move(function)) {}
 
 protected:
-    Result<V> apply(const V& element) { return vm_.call_function(function_, element); }
+    [[gnu::always_inline]] Result<V> apply(const V& element) { return vm_.call_function(function_, element); }
 
     V from_;
     V function_;
@@ -123,12 +123,28 @@ class Mapping : public OneSource {
 public:
     using OneSource::OneSource;
 
-    Result<bool> next(V& element) override { return map(TRY(pull(from_, element)), element); }
+    Result<bool> next(V& element) override {
+        if (const V* in_place = next_in_place(from_)) {
+            element = TRY(apply(*in_place));
+            return true;
+        }
+        return map(TRY(pull(from_, element)), element);
+    }
+
     Result<bool> next_back(V& element) override { return map(TRY(pull_back(from_, element)), element); }
     Extent extent() const override { return extent_of(from_); }
 
+    Result<void> walk(Sink sink) override {
+        return vm::walk(from_, [&](const V& element) -> Result<bool> {
+            const Result<V> mapped = apply(element); // handed on where it lies
+            if (!mapped)
+                return std::unexpected(mapped.error());
+            return sink(*mapped);
+        });
+    }
+
 private:
-    Result<bool> map(bool pulled, V& element) {
+    [[gnu::always_inline]] Result<bool> map(bool pulled, V& element) {
         if (pulled)
             element = TRY(apply(element));
         return pulled;
@@ -145,7 +161,7 @@ public:
     Extent extent() const override { return extent_of(from_); }
 
 private:
-    static Result<bool> copy(bool pulled, V& element) {
+    [[gnu::always_inline]] static Result<bool> copy(bool pulled, V& element) {
         if (pulled)
             element = TRY(clone_deep(element));
         return pulled;
@@ -162,7 +178,7 @@ public:
     Extent extent() const override { return {extent_of(from_).exact, extent_of(from_).endless, false}; }
 
 private:
-    Result<bool> look(bool pulled, const V& element) {
+    [[gnu::always_inline]] Result<bool> look(bool pulled, const V& element) {
         if (pulled)
             TRY(apply(element));
         return pulled;
@@ -193,8 +209,19 @@ public:
 
     Extent extent() const override { return {.endless = extent_of(from_).endless}; }
 
+    Result<void> walk(Sink sink) override {
+        return vm::walk(from_, [&](const V& element) -> Result<bool> {
+            if constexpr (gives_payloads) {
+                V kept = element;
+                return !TRY(keep(kept)) || TRY(sink(kept));
+            } else {
+                return !truthy(TRY(apply(element))) || TRY(sink(element));
+            }
+        });
+    }
+
 private:
-    Result<bool> keep(V& element) {
+    [[gnu::always_inline]] Result<bool> keep(V& element) {
         V answer = TRY(apply(element));
         if constexpr (gives_payloads) {
             const V* payload = inside_some(answer);
@@ -267,6 +294,10 @@ public:
         return true;
     }
 
+    Result<void> walk(Sink sink) override {
+        return vm::walk(from_, [&](const V& element) { return sink(V::pair(size_value(count_++), element)); });
+    }
+
     Result<bool> next_back(V& element) override {
         if (!TRY(pull_back(from_, element)))
             return false;
@@ -316,7 +347,15 @@ public:
     Skipping(Vm& vm, V from, uint64_t count) : OneSource(vm, std::move(from)), count_(count) {}
 
     Result<bool> next(V& element) override {
-        return TRY(pass_over(from_, std::exchange(count_, 0), false)) && TRY(pull(from_, element));
+        if (count_ > 0 && !TRY(pass_over(from_, std::exchange(count_, 0), false)))
+            return false;
+        return pull(from_, element);
+    }
+
+    Result<void> walk(Sink sink) override {
+        if (count_ > 0 && !TRY(pass_over(from_, std::exchange(count_, 0), false)))
+            return {};
+        return vm::walk(from_, [&](const V& element) { return sink(element); });
     }
 
     Result<bool> next_back(V& element) override {
@@ -452,6 +491,14 @@ public:
         return true;
     }
 
+    Result<void> walk(Sink sink) override {
+        for (V pair; TRY(Zipping::next(pair));) {
+            if (!TRY(sink(pair)))
+                break;
+        }
+        return {};
+    }
+
     // The longer side is cut to the length of the shorter from the back, and then both give their last.
     Result<bool> next_back(V& element) override {
         const uint64_t left_count = TRY(exact_length(first_, "zip"));
@@ -489,11 +536,11 @@ class FlatMapping : public OneSource {
 public:
     using OneSource::OneSource;
 
-    Result<bool> next(V& element) override { return walk(element, front_, back_, false); }
-    Result<bool> next_back(V& element) override { return walk(element, back_, front_, true); }
+    Result<bool> next(V& element) override { return step(element, front_, back_, false); }
+    Result<bool> next_back(V& element) override { return step(element, back_, front_, true); }
 
 private:
-    Result<bool> walk(V& element, V& near, V& far, bool from_the_back) {
+    Result<bool> step(V& element, V& near, V& far, bool from_the_back) {
         for (;;) {
             if (!near.is(V::Unit)) {
                 if (TRY(from_the_back ? pull_back(near, element) : pull(near, element)))
@@ -599,17 +646,21 @@ constexpr Native LAZY_ADAPTERS[] = {
 
 } // namespace
 
+Result<void> Stage::walk(Sink sink) {
+    for (V element; TRY(next(element));) {
+        if (!TRY(sink(element)))
+            break;
+    }
+    return {};
+}
+
 Result<bool> Stage::next_back(V&) {
     return not_from_the_back("bu uyarlayıcı yalnızca baştan okunur");
 }
 
 // Anything else (which only hand-written code can give a loop) has no elements.
-Result<bool> pull_slowly(const V& source, V& element) {
-    if (source.is(V::Range))
-        return step_range(source.bounds_to_change(), element);
-    if (!source.is(V::Iterator))
-        return false;
-    return source.cursor().stage->next(element);
+Result<bool> pull_from_range(const V& source, V& element) {
+    return source.is(V::Range) && step_range(source.bounds_to_change(), element);
 }
 
 Result<bool> pull_back(const V& source, V& element) {
@@ -633,10 +684,14 @@ Extent extent_of(const V& source) {
     return source.cursor().stage->extent();
 }
 
+// A range is counted through by a walk of its own: an adapter takes it by value in Rust, so nothing sees it again
+// unless `by_ref` lent it.
 Result<V> iterator_over(const V& wrapped) {
     const V& receiver = deref(wrapped);
-    if (receiver.is(V::Iterator) || receiver.is(V::Range))
+    if (receiver.is(V::Iterator))
         return receiver;
+    if (receiver.is(V::Range))
+        return V::iterator(receiver.bounds());
     return V::iterator(TRY(items(receiver)));
 }
 
@@ -652,12 +707,15 @@ Result<Items> drain(const V& source, std::string_view consumer) {
             return std::move(cursor.snapshot);
         }
     }
-    Items all;
-    for (V element; TRY(pull(source, element));) {
+    std::vector<V> all;
+    if (const auto exact = extent_of(source).exact)
+        all.reserve(std::min<uint64_t>(*exact, MAX_ELEMENTS));
+    TRY(walk(source, [&](const V& element) -> Result<bool> {
         TRY(check_list_size(all.size() + 1));
-        all.push_back(std::move(element));
-    }
-    return all;
+        all.push_back(element);
+        return true;
+    }));
+    return Items(std::move(all));
 }
 
 Result<bool> Peeking::next(V& element) {
@@ -697,6 +755,10 @@ Result<V> Peeking::peek() {
         peeked_ = TRY(pull(from_, element)) ? std::optional(std::move(element)) : std::nullopt;
     }
     return *peeked_ ? some(**peeked_) : none();
+}
+
+Result<V> lending(const Call& call) {
+    return call.self.is(V::Range) ? adapted<Fusing>(call, call.self) : call.self;
 }
 
 Result<V> cloning(const Call& call) {

@@ -21,6 +21,20 @@ struct Extent {
     std::optional<uint64_t> bound() const { return endless ? std::optional(UINT64_MAX) : exact; }
 };
 
+// What a walk gives each element to: true to go on. A reference to a callable, which must outlive it.
+class Sink {
+public:
+    template <typename Each>
+    explicit Sink(Each& each)
+        : each_(&each), call_([](void* each, const V& element) { return (*static_cast<Each*>(each))(element); }) {}
+
+    Result<bool> operator()(const V& element) const { return call_(each_, element); }
+
+private:
+    void* each_;
+    Result<bool> (*call_)(void*, const V&);
+};
+
 // One adapter. It pulls from its sources, which are iterators or ranges shared with whoever else holds them, as a
 // `by_ref` in Rust is.
 class Stage {
@@ -31,6 +45,9 @@ public:
 
     virtual Result<bool> next(V& element) = 0;
     virtual Result<bool> next_back(V& element);
+    // Gives the elements to `sink` until it answers false, as many calls of `next` would; an adapter that maps each
+    // element on its own does it in one loop, rather than in a call through the chain for each.
+    virtual Result<void> walk(Sink sink);
     virtual Extent extent() const { return {}; }
     // Only a `peekable` answers `peek`.
     virtual class Peeking* peeking() { return nullptr; }
@@ -40,19 +57,61 @@ protected:
 };
 
 // The elements of a source, one at a time. A source is a Range (which it moves on, as `next` does), or an Iterator.
-Result<bool> pull_slowly(const V& source, V& element);
+Result<bool> pull_from_range(const V& source, V& element);
 Result<bool> pull_back(const V& source, V& element);
 
-inline Result<bool> pull(const V& source, V& element) {
+// The next element of a walk of a list's snapshot, read where it lies; null for any other source, and at the end.
+[[gnu::always_inline]] inline const V* next_in_place(const V& source) {
+    if (!source.walks_plainly())
+        return nullptr;
+    Cursor& cursor = source.cursor();
+    if (cursor.left == 0 || cursor.snapshot.empty())
+        return nullptr;
+    return &cursor.snapshot[cursor.end - cursor.left--];
+}
+
+// Inline, for each adapter pulls through it once for every element.
+[[gnu::always_inline]] inline Result<bool> pull(const V& source, V& element) {
     if (source.walks_plainly()) [[likely]]
         return source.advance(element);
-    return pull_slowly(source, element);
+    if (source.is(V::Iterator))
+        return source.cursor().stage->next(element);
+    return pull_from_range(source, element);
 }
 Extent extent_of(const V& source);
 
-// An iterator over what a method is called on: the receiver itself when it is an Iterator or a Range, or else a
-// snapshot of its elements.
+// Calls `each` with the elements that are left, in order, until it answers false. The snapshot of a list is read
+// where its elements lie, and the walk moves on as it goes, so that a consumer that stops early leaves the rest.
+template <typename Each>
+Result<void> walk(const V& source, Each&& each) {
+    if (source.walks_plainly() && !source.cursor().snapshot.empty()) {
+        Cursor& cursor = source.cursor();
+        const Items held = cursor.snapshot; // whatever `each` does to the list
+        while (cursor.left > 0) {
+            Result<bool> going;
+            [[clang::always_inline]] going = each(held.begin()[cursor.end - cursor.left--]);
+            if (!TRY(std::move(going)))
+                break;
+        }
+        return {};
+    }
+    if (source.is(V::Iterator) && !source.walks_plainly())
+        return source.cursor().stage->walk(Sink(each));
+    for (V element; TRY(pull(source, element));) {
+        Result<bool> going;
+        [[clang::always_inline]] going = each(element);
+        if (!TRY(std::move(going)))
+            break;
+    }
+    return {};
+}
+
+// An iterator over what a method is called on: the receiver itself when it is an Iterator, or else a walk of its
+// elements (a count of a range's).
 Result<V> iterator_over(const V& receiver);
+
+// `by_ref`: an iterator that pulls from the receiver itself, which of a range is the range.
+Result<V> lending(const Call& call);
 
 // A method whose result Rust gives as an iterator (`chars`, `split`, `keys`): the elements that it lists, walked.
 // Rust knows the length of some of them only by walking (`chars`, `split`, `lines`): they are not `trusted`.

@@ -93,6 +93,8 @@ let t: Vec<_> = r.by_ref().take(3).collect();
 println!("{:?} {:?}", t, r.next());
 let mut r = 0..10;
 println!("{:?} {:?}", r.find(|x| *x == 3), r.next());
+for i in &mut r { if i == 6 { break; } }
+println!("{:?}", r.next());
 let mut c = "abc".chars();
 c.next();
 let d = c.clone();
@@ -173,6 +175,12 @@ println!("{:?}", "ab".bytes().map(|b| { println!("byte {}", b); b }).next());
 println!("{:?}", [1, 2, 3, 4].windows(2).map(|w| { println!("window {:?}", w); w[0] + w[1] }).take(1).collect::<Vec<_>>());
 println!("{:?}", [1, 2, 3].chunks(2).map(|c| { println!("chunk {:?}", c); c.len() }).next());
 println!("{:?}", vec![4, 5].into_iter().map(|x| { println!("into {}", x); x }).next());
+println!("{:?}", std::env::args().map(|a| { println!("argument"); a.len() > 0 }).take(0).count());
+let x: std::collections::BTreeSet<i64> = vec![1, 2, 3].into_iter().collect();
+let y: std::collections::BTreeSet<i64> = vec![2, 3, 4].into_iter().collect();
+println!("{:?}", x.intersection(&y).map(|e| { println!("both {}", e); e }).next());
+println!("{:?}", x.union(&y).map(|e| { println!("either {}", e); e }).nth(1));
+println!("{:?}", x.difference(&y).map(|e| { println!("only {}", e); e }).last());
 println!("{} {} {}", v.iter().skip(2).len(), "ab".bytes().len(), (0..10).step_by(3).len());""",
     "zip counts on what Rust trusts": """
 let w = vec![7];

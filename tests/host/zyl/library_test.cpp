@@ -18,7 +18,7 @@ TEST(Library, Functions) {
          R"((Err("negatif sayı"), Err("geçersiz sayı")))"},
         {"char::from_digit(1, 37)", "! taban 2 ile 36 arasında olmalı"},
         {"sleep(Duration::from_secs(61)); sleep(-1); kovra::clear()", "<61000 ms><0 ms>\x1b[2J\x1b[H()"},
-        {"(kovra::random(6), kovra::random(0), env::args(), io::stdout().flush())",
+        {"(kovra::random(6), kovra::random(0), env::args().collect::<Vec<_>>(), io::stdout().flush())",
          R"((5, 0, ["betik", "bir"], Ok(())))"},
         {R"((fs::read_to_string("f"), fs::write("f", 1)))", "(Ok(\"a\uFFFD\"), Err(\"salt okunur\"))"},
         {"let mut b = true; (mem::take(&mut b), b)", "(true, ())"},
@@ -311,7 +311,8 @@ TEST(Library, MapsAndOptions) {
         {"let m = HashMap::new(); *m.entry(1).or_insert_with(|| { for k in 2..99 { m.insert(k, 0); } 5 }) += 1; m[1]",
          "6"},
         {"[(1, 2), (3, 4)].collect::<HashMap>() == [(3, 4), (1, 2)].collect::<HashMap>()", "true"},
-        {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()), s.difference(HashSet::new()))",
+        {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()).collect::<Vec<_>>(), "
+         "s.difference(HashSet::new()).collect::<Vec<_>>())",
          "([1, 2, 3], [1, 2])"},
         {"let o = Some(1); (o.take(), o, None.unwrap_or_default(), Ok(5).is_some(), Ok(1).filter(|_| 1))",
          "(Some(1), None, 0, true, None)"},

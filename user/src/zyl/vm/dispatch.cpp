@@ -125,7 +125,7 @@ Result<V> read_line(const Call& call) {
 }
 
 constexpr Native STDIN_METHODS[] = {
-    {"lines", read_all_lines},
+    {"lines", walked<read_all_lines, false>},
     {"read_line", read_line},
 };
 

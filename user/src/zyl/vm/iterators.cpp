@@ -757,8 +757,12 @@ Result<V> Peeking::peek() {
     return *peeked_ ? some(**peeked_) : none();
 }
 
+V lent(Vm& vm, const V& range) {
+    return V::iterator(StagePointer(new Fusing(vm, range)));
+}
+
 Result<V> lending(const Call& call) {
-    return call.self.is(V::Range) ? adapted<Fusing>(call, call.self) : call.self;
+    return call.self.is(V::Range) ? lent(call.vm, call.self) : call.self;
 }
 
 Result<V> cloning(const Call& call) {

@@ -112,6 +112,7 @@ Result<V> iterator_over(const V& receiver);
 
 // `by_ref`: an iterator that pulls from the receiver itself, which of a range is the range.
 Result<V> lending(const Call& call);
+V lent(Vm& vm, const V& range);
 
 // A method whose result Rust gives as an iterator (`chars`, `split`, `keys`): the elements that it lists, walked.
 // Rust knows the length of some of them only by walking (`chars`, `split`, `lines`): they are not `trusted`.

@@ -89,10 +89,12 @@ constexpr Native MAP_METHODS[] = {
     {"values values_mut",
      [](const Call& call) -> Result<V> { return V::iterator(TRY(column(call.self, &Table::Pair::value))); }},
     {"entry", [](const Call& call) { return V::entry(call.self, deref(call.arg())); }},
-    {"union", union_, 1},
-    {"intersection", [](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), true); },
+    {"union", walked<union_, false>, 1},
+    {"intersection",
+     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), true); }, false>,
      1},
-    {"difference", [](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), false); },
+    {"difference",
+     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), false); }, false>,
      1},
 };
 

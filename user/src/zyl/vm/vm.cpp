@@ -186,7 +186,9 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::MakeList: return make_list(arguments(step, frame));
     case Action::MakeRange: return make_range(left, right, step.index);
     case Action::Repeat: return repeat(left, right);
-    case Action::IterStart: return iterate(deref(left));
+    // `for i in &mut range` moves the range on itself.
+    case Action::IterStart:
+        return left.is(V::Ref) && deref(left).is(V::Range) ? lent(*this, deref(left)) : iterate(deref(left));
     case Action::IterNext:
     case Action::IterAgain: {
         // A lazy iterator, whose adapters may run script code and fail.

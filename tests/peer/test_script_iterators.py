@@ -99,6 +99,21 @@ let mut c = "abc".chars();
 c.next();
 let d = c.clone();
 println!("{:?} {:?} {:?}", c.next(), c.as_str(), d.collect::<String>());""",
+    "clones": """
+let mut p = "a1+b22".chars().peekable();
+p.next();
+let mut q = p.clone();
+println!("{:?} {:?} {:?}", q.next(), q.peek(), p.peek());
+let mut m = v.iter().map(|x| x * 10).skip(1);
+let c = m.clone();
+m.next();
+println!("{:?} {:?}", m.collect::<Vec<_>>(), c.collect::<Vec<_>>());
+let mut z = v.iter().zip(v.iter().rev()).filter(|(a, b)| a < b);
+let y = z.clone();
+println!("{:?} {:?} {:?}", z.next(), y.count(), z.count());
+let r = (1..).step_by(3);
+let s = r.clone();
+println!("{:?} {:?}", r.take(2).collect::<Vec<_>>(), s.skip(1).next());""",
     "peekable": """
 let mut p = v.iter().map(|x| { println!("pm {}", x); x }).peekable();
 println!("{:?}", p.peek());

@@ -114,6 +114,7 @@ public:
 
 protected:
     [[gnu::always_inline]] Result<V> apply(const V& element) { return vm_.call_function(function_, element); }
+    std::vector<V*> sources() override { return {&from_}; }
 
     V from_;
     V function_;
@@ -121,6 +122,7 @@ protected:
 
 class Mapping : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override {
@@ -154,6 +156,7 @@ private:
 // `cloned`: a copy of each element, which no script code makes.
 class Cloning : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override { return copy(TRY(pull(from_, element)), element); }
@@ -170,6 +173,7 @@ private:
 
 class Inspecting : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override { return look(TRY(pull(from_, element)), element); }
@@ -189,6 +193,7 @@ private:
 template <bool gives_payloads>
 class Filtering : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override {
@@ -237,6 +242,7 @@ private:
 // Not fused, as in Rust: after a `None` it pulls again when asked again.
 class MappingWhile : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override {
@@ -252,6 +258,7 @@ public:
 
 class TakingWhile : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override {
@@ -267,6 +274,7 @@ private:
 
 class SkippingWhile : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override {
@@ -285,6 +293,7 @@ private:
 
 class Enumerating : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override {
@@ -314,6 +323,7 @@ private:
 
 class Taking : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     Taking(Vm& vm, V from, uint64_t count) : OneSource(vm, std::move(from)), count_(count) {}
 
     Result<bool> next(V& element) override {
@@ -344,6 +354,7 @@ private:
 
 class Skipping : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     Skipping(Vm& vm, V from, uint64_t count) : OneSource(vm, std::move(from)), count_(count) {}
 
     Result<bool> next(V& element) override {
@@ -377,6 +388,7 @@ private:
 // The first element, and then every `stride`th, each reached by pulling the ones between.
 class Stepping : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     Stepping(Vm& vm, V from, uint64_t stride) : OneSource(vm, std::move(from)), stride_(stride) {}
 
     Result<bool> next(V& element) override {
@@ -406,6 +418,7 @@ private:
 
 class Reversing : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override { return pull_back(from_, element); }
@@ -415,6 +428,7 @@ public:
 
 class Fusing : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override {
@@ -436,6 +450,7 @@ private:
 // The first source to its end, which is then not asked again, and then the second.
 class Chaining : public Stage {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     Chaining(Vm& vm, V first, V second) : Stage(vm), first_(std::move(first)), second_(std::move(second)) {}
 
     Result<bool> next(V& element) override {
@@ -461,6 +476,8 @@ public:
     }
 
 private:
+    std::vector<V*> sources() override { return {&first_, &second_}; }
+
     V first_;
     V second_;
     bool first_done_ = false;
@@ -471,6 +488,7 @@ private:
 // side, then from the second, and stops at the first that has ended.
 class Zipping : public Stage {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     Zipping(Vm& vm, V first, V second) : Stage(vm), first_(std::move(first)), second_(std::move(second)) {
         const Extent left = extent_of(first_);
         const Extent right = extent_of(second_);
@@ -526,6 +544,8 @@ public:
     }
 
 private:
+    std::vector<V*> sources() override { return {&first_, &second_}; }
+
     V first_;
     V second_;
     std::optional<uint64_t> pairs_; // those still to come, when Rust counts them
@@ -534,6 +554,7 @@ private:
 // Each element becomes an iterator of its own, which is walked to its end before the next element is pulled.
 class FlatMapping : public OneSource {
 public:
+    Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override { return step(element, front_, back_, false); }
@@ -559,6 +580,8 @@ private:
         far = V();
         return false;
     }
+
+    std::vector<V*> sources() override { return {&from_, &front_, &back_}; }
 
     V front_;
     V back_;
@@ -763,6 +786,10 @@ V lent(Vm& vm, const V& range) {
 
 Result<V> lending(const Call& call) {
     return call.self.is(V::Range) ? lent(call.vm, call.self) : call.self;
+}
+
+Result<V> copy_iterator(const V& iterator) {
+    return V::iterator(TRY(iterator.cursor().stage->copy()));
 }
 
 Result<V> cloning(const Call& call) {

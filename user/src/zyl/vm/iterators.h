@@ -40,8 +40,10 @@ private:
 class Stage {
 public:
     explicit Stage(Vm& vm) : vm_(vm) {}
-    Stage(const Stage&) = delete;
     virtual ~Stage() = default;
+
+    // A copy with copies of its sources, for `clone`; the closures are shared.
+    virtual Result<StagePointer> copy() const = 0;
 
     virtual Result<bool> next(V& element) = 0;
     virtual Result<bool> next_back(V& element);
@@ -53,6 +55,13 @@ public:
     virtual class Peeking* peeking() { return nullptr; }
 
 protected:
+    Stage(const Stage&) = default;
+
+    // Made by `copy`, which then copies what `sources` points to.
+    template <typename Self>
+    static Result<StagePointer> copied(const Self& self);
+    virtual std::vector<V*> sources() = 0;
+
     Vm& vm_;
 };
 
@@ -123,11 +132,22 @@ Result<V> walked(const Call& call) {
     return walk;
 }
 
+// `clone` of an iterator with adapters.
+Result<V> copy_iterator(const V& iterator);
+
 // `cloned` of a sequence: a lazy copy of each element.
 Result<V> cloning(const Call& call);
 
 // Every element that is left, for a consumer that needs them all; an endless iterator is refused by name.
 Result<Items> drain(const V& source, std::string_view consumer);
+
+template <typename Self>
+Result<StagePointer> Stage::copied(const Self& self) {
+    StagePointer twin(new Self(self));
+    for (V* source : twin->sources())
+        *source = TRY(clone_deep(*source));
+    return twin;
+}
 
 // `peekable` keeps the element that `peek` has looked at.
 class Peeking : public Stage {
@@ -138,11 +158,14 @@ public:
     Result<bool> next_back(V& element) override;
     Extent extent() const override;
     Peeking* peeking() override { return this; }
+    Result<StagePointer> copy() const override { return copied(*this); }
 
     // The next element without taking it: `Some` of it, or `None`.
     Result<V> peek();
 
 private:
+    std::vector<V*> sources() override { return {&from_}; }
+
     V from_;
     std::optional<std::optional<V>> peeked_; // nothing looked at, or what was seen (which may be the end)
 };

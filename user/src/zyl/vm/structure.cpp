@@ -127,9 +127,9 @@ Result<V> clone_deep(const V& wrapped) {
     case V::Range: return V(value.bounds()); // `next` changes a range
     case V::Map: return clone_map(value);
     case V::Iterator: {
-        // A walk of a snapshot or a count is copied; the closures of adapters could not be.
+        // A walk of a snapshot or a count is copied; of adapters, their sources are, and the closures shared.
         if (!value.walks_plainly())
-            return panic("uyarlayıcıları olan bir yineleyici kopyalanamaz (clone)");
+            return copy_iterator(value);
         const Cursor& original = value.cursor();
         V copy = V::iterator(Items());
         copy.cursor() = Cursor{original.snapshot, original.end, original.left, original.counted, {}, original.trusted};

@@ -120,72 +120,59 @@ protected:
     V function_;
 };
 
-class Mapping : public OneSource {
+// The adapters that change each element on its own: `map`, `cloned` (a copy, which runs no script code) and
+// `inspect` (which leaves it as it is).
+enum class Change { Map, Clone, Inspect };
+
+template <Change change>
+class EachElement : public OneSource {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override {
-        if (const V* in_place = next_in_place(from_)) {
-            element = TRY(apply(*in_place));
-            return true;
+        if constexpr (change == Change::Map) {
+            if (const V* in_place = next_in_place(from_)) {
+                element = TRY(apply(*in_place));
+                return true;
+            }
         }
-        return map(TRY(pull(from_, element)), element);
+        return TRY(pull(from_, element)) && TRY(alter(element));
     }
 
-    Result<bool> next_back(V& element) override { return map(TRY(pull_back(from_, element)), element); }
-    Extent extent() const override { return extent_of(from_); }
+    Result<bool> next_back(V& element) override { return TRY(pull_back(from_, element)) && TRY(alter(element)); }
+
+    // Rust does not trust the length of an `inspect`.
+    Extent extent() const override {
+        Extent below = extent_of(from_);
+        below.trusted = below.trusted && change != Change::Inspect;
+        return below;
+    }
 
     Result<void> walk(Sink sink) override {
         return vm::walk(from_, [&](const V& element) -> Result<bool> {
-            const Result<V> mapped = apply(element); // handed on where it lies
-            if (!mapped)
-                return std::unexpected(mapped.error());
-            return sink(*mapped);
+            if constexpr (change == Change::Map) {
+                const Result<V> mapped = apply(element); // handed on where it lies
+                if (!mapped)
+                    return std::unexpected(mapped.error());
+                return sink(*mapped);
+            } else {
+                V altered = element;
+                TRY(alter(altered));
+                return sink(altered);
+            }
         });
     }
 
 private:
-    [[gnu::always_inline]] Result<bool> map(bool pulled, V& element) {
-        if (pulled)
+    [[gnu::always_inline]] Result<bool> alter(V& element) {
+        if constexpr (change == Change::Map)
             element = TRY(apply(element));
-        return pulled;
-    }
-};
-
-// `cloned`: a copy of each element, which no script code makes.
-class Cloning : public OneSource {
-public:
-    Result<StagePointer> copy() const override { return copied(*this); }
-    using OneSource::OneSource;
-
-    Result<bool> next(V& element) override { return copy(TRY(pull(from_, element)), element); }
-    Result<bool> next_back(V& element) override { return copy(TRY(pull_back(from_, element)), element); }
-    Extent extent() const override { return extent_of(from_); }
-
-private:
-    [[gnu::always_inline]] static Result<bool> copy(bool pulled, V& element) {
-        if (pulled)
+        else if constexpr (change == Change::Clone)
             element = TRY(clone_deep(element));
-        return pulled;
-    }
-};
-
-class Inspecting : public OneSource {
-public:
-    Result<StagePointer> copy() const override { return copied(*this); }
-    using OneSource::OneSource;
-
-    Result<bool> next(V& element) override { return look(TRY(pull(from_, element)), element); }
-    Result<bool> next_back(V& element) override { return look(TRY(pull_back(from_, element)), element); }
-    // Rust does not trust the length of an `inspect`.
-    Extent extent() const override { return {extent_of(from_).exact, extent_of(from_).endless, false}; }
-
-private:
-    [[gnu::always_inline]] Result<bool> look(bool pulled, const V& element) {
-        if (pulled)
+        else
             TRY(apply(element));
-        return pulled;
+        return true;
     }
 };
 
@@ -630,7 +617,7 @@ Result<V> adapt_two(const Call& call) {
 // On an array, `map` is Rust's array method, which runs at once and gives an array.
 Result<V> map(const Call& call) {
     if (!call.self.is(V::List))
-        return adapt<Mapping>(call);
+        return adapt<EachElement<Change::Map>>(call);
     const Items originals = call.self.list();
     const Closure closure(call);
     std::vector<V> answers;
@@ -655,7 +642,7 @@ constexpr Native LAZY_ADAPTERS[] = {
     {"map_while", adapt<MappingWhile>},
     {"take_while", adapt<TakingWhile>},
     {"skip_while", adapt<SkippingWhile>},
-    {"inspect", adapt<Inspecting>},
+    {"inspect", adapt<EachElement<Change::Inspect>>},
     {"flat_map", adapt<FlatMapping>},
     {"enumerate", adapt_plainly<Enumerating>},
     {"fuse", adapt_plainly<Fusing>},
@@ -793,7 +780,7 @@ Result<V> copy_iterator(const V& iterator) {
 }
 
 Result<V> cloning(const Call& call) {
-    return adapt_plainly<Cloning>(call);
+    return adapt_plainly<EachElement<Change::Clone>>(call);
 }
 
 Natives lazy_adapters() {

@@ -189,15 +189,6 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     // `for i in &mut range` moves the range on itself.
     case Action::IterStart:
         return left.is(V::Ref) && deref(left).is(V::Range) ? lent(*this, deref(left)) : iterate(deref(left));
-    case Action::IterNext:
-    case Action::IterAgain: {
-        // A lazy iterator, whose adapters may run script code and fail.
-        V element;
-        const bool pulled = TRY(pull(left, element));
-        if (pulled)
-            frame.registers[step.result] = std::move(element);
-        return V(pulled == (step.action == Action::IterAgain));
-    }
     case Action::Format: return format(image_.templates[step.index], arguments(step, frame));
     case Action::Print: return print(left, step.index);
 

@@ -74,8 +74,10 @@ public:
 private:
     HOT Interpreter(Vm& vm, Step* next, Operands frame) : vm_(vm), frame_(frame), next_(next) {}
 
+    // Each at the start of a cache line, so that a change elsewhere in the program cannot move the inner loop across
+    // one and change its speed.
     template <Action action>
-    static Step* handle(Vm& vm, Step* step, Operands frame) {
+    [[gnu::aligned(64)]] static Step* handle(Vm& vm, Step* step, Operands frame) {
         Interpreter state(vm, step + 1, frame);
         if (state.quickly(action, *step)) [[likely]]
             [[clang::musttail]] return run(vm, state.next_, state.frame_);

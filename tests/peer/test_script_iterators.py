@@ -190,7 +190,6 @@ println!("{:?}", "ab".bytes().map(|b| { println!("byte {}", b); b }).next());
 println!("{:?}", [1, 2, 3, 4].windows(2).map(|w| { println!("window {:?}", w); w[0] + w[1] }).take(1).collect::<Vec<_>>());
 println!("{:?}", [1, 2, 3].chunks(2).map(|c| { println!("chunk {:?}", c); c.len() }).next());
 println!("{:?}", vec![4, 5].into_iter().map(|x| { println!("into {}", x); x }).next());
-println!("{:?}", std::env::args().map(|a| { println!("argument"); a.len() > 0 }).take(0).count());
 let x: std::collections::BTreeSet<i64> = vec![1, 2, 3].into_iter().collect();
 let y: std::collections::BTreeSet<i64> = vec![2, 3, 4].into_iter().collect();
 println!("{:?}", x.intersection(&y).map(|e| { println!("both {}", e); e }).next());

@@ -7,7 +7,6 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
-#include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -139,7 +138,7 @@ constexpr Native FUNCTIONS[] = {
     {"default Default::default", [](const Call&) { return 0; }},
     {"drop stdout io::stdout", [](const Call&) {}},
     {"stdin io::stdin", [](const Call&) { return V::standard_input(); }},
-    {"env::args args", walked<[](const Call& call) -> Result<V> { return program_args(call); }>},
+    {"env::args args", [](const Call& call) { return program_args(call); }},
 
     {"max cmp::max", [](const Call& call) { return choose(call, Order::Less); }, 2},
     {"min cmp::min", [](const Call& call) { return choose(call, Order::Greater); }, 2},

@@ -627,6 +627,17 @@ Result<V> map(const Call& call) {
     return V(std::move(answers));
 }
 
+// A walk of a list or a range passes over the first elements at once, which runs nothing: Rust's would take them at
+// the first pull, and no one can tell the difference.
+Result<V> skip(const Call& call) {
+    const uint64_t count = std::max<int64_t>(TRY(call.int_arg()), 0);
+    V from = TRY(iterator_over(call.self));
+    if (!from.walks_plainly())
+        return adapted<Skipping>(call, std::move(from), count);
+    pass_over_plainly(from, count, false);
+    return from;
+}
+
 // Of a list (a slice pattern's last elements are found this way), a reversed list.
 Result<V> rev(const Call& call) {
     if (!call.self.is(V::List))
@@ -648,7 +659,7 @@ constexpr Native LAZY_ADAPTERS[] = {
     {"fuse", adapt_plainly<Fusing>},
     {"peekable", adapt_plainly<Peeking>},
     {"take", adapt_counted<Taking, 0>},
-    {"skip", adapt_counted<Skipping, 0>},
+    {"skip", skip},
     {"step_by", adapt_counted<Stepping, 1>},
     {"chain", adapt_two<Chaining>},
     {"zip", adapt_two<Zipping>},

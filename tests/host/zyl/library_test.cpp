@@ -192,6 +192,11 @@ TEST(Library, Lists) {
         {"(0..).sum::<i64>()", "! sınırsız yineleyicide 'sum' hiç bitmez"},
         {"(0..).rev().next()", "! yineleyici sondan okunamaz (sınırsız aralık)"},
         {"(0..50000001).count()", "50000001"},
+        {"let mut it = [1].iter().map(|x| x); for _ in 0..3000 { it = it.map(|x| x + 1); } it.next()",
+         "! yineleyici zinciri çok uzun"},
+        {"fn f(n: i64) -> i64 { if n == 0 { return 0; } let mut it = [n].iter().map(|x| x); "
+         "for _ in 0..20 { it = it.map(|x| x); } it.map(|x| f(x - 1) + 1).sum() } f(120)",
+         "! değer çok derin iç içe"},
         {R"([1, 5, 2].skip_while(|x| { print!("{x}"); x < 3 }).collect::<Vec<_>>())", "15[5, 2]"},
         {R"(let v = [3, 1, 2]; v.sort_by_key(|x| { print!("{x}"); v.clear(); x }); v)", "123132[1, 2, 3]"},
         {"let v = (0..50).collect(); v.sort_by(|a, b| if (a + b) % 3 == 0 { Greater } else { 0 }); v.sum()", "1225"},

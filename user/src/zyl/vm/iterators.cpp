@@ -582,10 +582,21 @@ Result<V> closure_arg(const Call& call) {
     return function;
 }
 
+size_t depth_of(const V& source) {
+    return source.is(V::Iterator) && !source.walks_plainly() ? source.cursor().stage->depth : 0;
+}
+
 // The adapter is made once its arguments are known to be good.
 template <typename Adapter, typename... Arguments>
-V adapted(const Call& call, V from, Arguments... arguments) {
-    return V::iterator(StagePointer(new Adapter(call.vm, std::move(from), std::move(arguments)...)));
+Result<V> adapted(const Call& call, V from, Arguments... arguments) {
+    size_t depth = depth_of(from) + 1;
+    if constexpr (std::is_same_v<Adapter, Chaining> || std::is_same_v<Adapter, Zipping>)
+        depth = std::max(depth, (depth_of(arguments) + ...) + 1);
+    if (depth > Descent::MAX_LEVELS)
+        return panic("yineleyici zinciri çok uzun");
+    StagePointer stage(new Adapter(call.vm, std::move(from), std::move(arguments)...));
+    stage->depth = depth;
+    return V::iterator(std::move(stage));
 }
 
 template <typename Adapter>
@@ -691,6 +702,8 @@ Result<bool> pull_back(const V& source, V& element) {
         return step_range_back(source.bounds_to_change(), element);
     if (!source.is(V::Iterator))
         return false;
+    const Descent descent;
+    TRY(descent.check());
     return source.cursor().stage->next_back(element);
 }
 

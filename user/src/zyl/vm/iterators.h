@@ -54,6 +54,9 @@ public:
     // Only a `peekable` answers `peek`.
     virtual class Peeking* peeking() { return nullptr; }
 
+    // How many adapters lie below, this one included: a chain is made no longer than a pull can go.
+    size_t depth = 1;
+
 protected:
     Stage(const Stage&) = default;
 
@@ -83,8 +86,11 @@ Result<bool> pull_back(const V& source, V& element);
 [[gnu::always_inline]] inline Result<bool> pull(const V& source, V& element) {
     if (source.walks_plainly()) [[likely]]
         return source.advance(element);
-    if (source.is(V::Iterator))
+    if (source.is(V::Iterator)) {
+        const Descent descent; // the adapters of a long chain, or of chains pulled by each other's closures
+        TRY(descent.check());
         return source.cursor().stage->next(element);
+    }
     return pull_from_range(source, element);
 }
 Extent extent_of(const V& source);
@@ -104,8 +110,11 @@ Result<void> walk(const V& source, Each&& each) {
         }
         return {};
     }
-    if (source.is(V::Iterator) && !source.walks_plainly())
+    if (source.is(V::Iterator) && !source.walks_plainly()) {
+        const Descent descent;
+        TRY(descent.check());
         return source.cursor().stage->walk(Sink(each));
+    }
     for (V element; TRY(pull(source, element));) {
         Result<bool> going;
         [[clang::always_inline]] going = each(element);

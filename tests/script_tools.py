@@ -21,16 +21,16 @@ def compiled(text, folder):
     return source.with_suffix(".kovra")
 
 
+# rustc, the judge of what a program prints: Debian's, or one installed for the user.
+RUSTC = shutil.which("rustc") or Path.home() / ".cargo/bin/rustc"
+
+
 def judged_by_rustc(source, folder):
     """What a program prints and its exit status, as the runner makes it and as rustc's debug build (overflow checks
     on) makes it: the pair of (status, stdout) for each."""
     rust = folder / "judged.rs"
     rust.write_text(source)
-    subprocess.run([rustc(), "-A", "warnings", "-o", folder / "judged", rust], check=True, capture_output=True)
+    subprocess.run([RUSTC, "-A", "warnings", "-o", folder / "judged", rust], check=True, capture_output=True)
     theirs = subprocess.run([folder / "judged"], capture_output=True)
     ours = subprocess.run([RUNNER, compiled(source, folder)], capture_output=True)
     return (ours.returncode, ours.stdout.decode()), (theirs.returncode, theirs.stdout.decode())
-
-
-def rustc():
-    return shutil.which("rustc") or Path.home() / ".cargo/bin/rustc"

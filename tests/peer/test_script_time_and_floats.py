@@ -1,16 +1,13 @@
 """Durations, instants and floats in scripts, judged by rustc: the same program must print the same and end alike."""
 
 import collections
-import shutil
 import struct
 import subprocess
-from pathlib import Path
 
 import pytest
 
-from tests.script_tools import RUNNER, compiled
+from tests.script_tools import RUNNER, RUSTC, compiled
 
-RUSTC = shutil.which("rustc") or Path.home() / ".cargo/bin/rustc"
 
 
 def judged(body, tmp_path, prelude=""):

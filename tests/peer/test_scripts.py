@@ -1,14 +1,12 @@
 """kovra-run on this machine."""
 
 import resource
-import shutil
 import subprocess
-from pathlib import Path
 
 import pytest
 
 from tests.harness import BUILD
-from tests.script_tools import RUNNER, SAMPLES, compiled
+from tests.script_tools import RUNNER, RUSTC, SAMPLES, compiled
 
 FILTER = """
 fn main() {
@@ -69,7 +67,6 @@ def test_every_overflow_panics_in_its_type(integer, tmp_path):
         assert (status, stdout) == (101, ""), case
 
 
-RUSTC = shutil.which("rustc") or Path.home() / ".cargo/bin/rustc"
 
 # Bodies of `main`, run here and as rustc builds them (a debug build: overflow checks on); the exit status and what
 # is printed must agree. `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles.

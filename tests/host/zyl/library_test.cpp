@@ -18,7 +18,7 @@ TEST(Library, Functions) {
          R"((Err("negatif sayı"), Err("geçersiz sayı")))"},
         {"char::from_digit(1, 37)", "! taban 2 ile 36 arasında olmalı"},
         {"sleep(Duration::from_secs(61)); sleep(-1); kovra::clear()", "<61000 ms><0 ms>\x1b[2J\x1b[H()"},
-        {"(kovra::random(6), kovra::random(0), env::args(), io::stdout().flush())",
+        {"(kovra::random(6), kovra::random(0), env::args().collect::<Vec<_>>(), io::stdout().flush())",
          R"((5, 0, ["betik", "bir"], Ok(())))"},
         {R"((fs::read_to_string("f"), fs::write("f", 1)))", "(Ok(\"a\uFFFD\"), Err(\"salt okunur\"))"},
         {"let mut b = true; (mem::take(&mut b), b)", "(true, false)"},
@@ -83,7 +83,8 @@ TEST(Library, Strings) {
          R"((Err("geçersiz sayı"), Err("negatif sayı"), Err("sayı u8 türüne sığmaz"), Err("geçersiz sayı"), Ok(" x")))"},
         {R"(("x".parse::<f64>(), "1".parse::<bool>(), "ab".parse::<char>()))",
          R"((Err("geçersiz ondalık sayı"), Err("geçersiz bool"), Err("geçersiz karakter")))"},
-        {R"(("p,q,".split_terminator(','), "pXqX".replacen("X", "-", 1), "ß".to_ascii_uppercase(), "çağ".to_ascii_uppercase()))",
+        {R"(("p,q,".split_terminator(',').collect::<Vec<_>>(), "pXqX".replacen("X", "-", 1), )"
+         R"("ß".to_ascii_uppercase(), "çağ".to_ascii_uppercase()))",
          R"((["p", "q", ""], "p-qX", "ß", "çAğ"))"},
         {R"(("abc".get(1..10), "abc".get(1..3), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
          R"((None, Some("bc"), None, None, ['y', 'x'], 2))"},
@@ -97,8 +98,10 @@ TEST(Library, Strings) {
 // Every method that looks for a pattern takes a text, a character, a list of characters or a closure.
 TEST(Library, Patterns) {
     expect_values({
-        {R"("a1b22c333".split(|c: char| c.is_ascii_digit()))", R"(["a", "b", "", "c", "", "", ""])"},
-        {R"(("a, b;c".split([',', ';']), "ab".split(""), "a-b-c".splitn(2, |c| c == '-')))",
+        {R"("a1b22c333".split(|c: char| c.is_ascii_digit()).collect::<Vec<_>>())",
+         R"(["a", "b", "", "c", "", "", ""])"},
+        {R"(("a, b;c".split([',', ';']).collect::<Vec<_>>(), "ab".split("").collect::<Vec<_>>(), )"
+         R"("a-b-c".splitn(2, |c| c == '-').collect::<Vec<_>>()))",
          R"((["a", " b", "c"], ["", "a", "b", ""], ["a", "b-c"]))"},
         {R"(("x1y".find(|c: char| c.is_numeric()), "x1y2".rfind(|c: char| c.is_numeric()), "héllo".rfind('l')))",
          "(Some(1), Some(3), Some(4))"},
@@ -154,19 +157,21 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
         "struct S;");
 }
 
-// The closure that a method calls for each element: each step of a chain runs all its calls before the next step, a
-// value that is no closure is refused at the first call and not before, and a closure behind a reference is read anew.
+// The closure that a method calls for each element: each element goes through the whole chain before the next is
+// pulled, a value that is no closure is refused by an adapter when it is made and by a consumer at the first call,
+// and a closure behind a reference is read anew.
 TEST(Library, ClosuresThatMethodsCall) {
     expect_values({
         {"let mut seen = vec![]; let n = [3, 1, 2].iter().map(|n| { seen.push(n); n * 2 }).filter(|n| { seen.push(n); "
          "*n > 2 }).count(); (n, seen)",
-         "(2, [3, 1, 2, 6, 2, 4])"},
+         "(2, [3, 6, 1, 2, 2, 4])"},
         {"let mut seen = vec![]; let p = [1, 2, 3].iter().position(|n| { seen.push(n); n == 2 }); (p, seen)",
          "(Some(1), [1, 2])"},
-        {"(Vec::new().map(2), Vec::new().filter(0), [5].iter().enumerate().map(|(i, n)| i + n).sum::<i64>())",
-         "([], [], 5)"},
+        {"(Vec::new().map(2), Vec::new().any(0), [5].iter().enumerate().map(|(i, n)| i + n).sum::<i64>())",
+         "([], false, 5)"},
+        {"Vec::new().filter(0)", "! kapanış bekleniyordu: 'filter' yöntemine tamsayı verildi"},
         {"[1, 2].map(2)", "! kapanış bekleniyordu: 'map' yöntemine tamsayı verildi"},
-        {"[1, 2].filter(|n| n.f())", "! tamsayı üzerinde 'f' yöntemi yok"},
+        {"[1, 2].filter(|n| n.f()).count()", "! tamsayı üzerinde 'f' yöntemi yok"},
         {"let f = |n| n + 1; let g = &f; ([1, 2].map(g), [1].iter().map(*g).collect::<Vec<i64>>())", "([2, 3], [2])"},
     });
 }
@@ -175,7 +180,8 @@ TEST(Library, Lists) {
     expect_values({
         {"([1, 2, 3].get(1..9), [1, 2, 3].get(1..), [1].get(2..3), [1].get(-1), [1].nth(-1), [].last_index())",
          "(None, Some([2, 3]), None, None, None, -1)"},
-        {"([1, 2].step_by(0), [1, 2].windows(0), [1].take(-3), (1, 2).len(), (5..2).count())",
+        {"([1, 2].step_by(0).collect::<Vec<_>>(), [1, 2].windows(0).collect::<Vec<_>>(), "
+         "[1].take(-3).collect::<Vec<_>>(), (1, 2).len(), (5..2).count())",
          "([1, 2], [[1], [2]], [], 2, 0)"},
         {"([1, 2.5].sum(), [1].sum::<f64>(), [].product(), [(1,), (2, 3), 4].unzip())", "(3.5, 1.0, 1, ([2], [3]))"},
         {"[i64::MAX, 1].sum()", "! taşma"},
@@ -185,12 +191,20 @@ TEST(Library, Lists) {
         {"[1].swap(0, -1)", "! swap dizini sınır dışı"},
         {"[1].split_at(2)", "! split_at sınır dışı"},
         {"[1].resize(-1, 0)", "! liste çok büyük"},
-        {"(0..).step_by(1 << 60)", "! sınırsız aralık yinelenemez"},
-        {"(0..50000001).count()", "! aralık çok uzun: 50000001 değer (en çok 50000000)"},
-        {R"([1, 5, 2].skip_while(|x| { print!("{x}"); x < 3 }))", "152[5, 2]"},
+        {"(0..).step_by(1 << 60).take(2).collect::<Vec<_>>()", "[0, 1152921504606846976]"},
+        {"(0..).map(|x| x).count()", "! sınırsız yineleyicide 'count' hiç bitmez"},
+        {"(0..).skip(1).collect::<Vec<_>>()", "! sınırsız yineleyicide 'collect' hiç bitmez"},
+        {"(0..).sum::<i64>()", "! sınırsız yineleyicide 'sum' hiç bitmez"},
+        {"(0..).rev().next()", "! yineleyici sondan okunamaz (sınırsız aralık)"},
+        {"(0..50000001).count()", "50000001"},
+        {"let mut it = [1].iter().map(|x| x); for _ in 0..3000 { it = it.map(|x| x + 1); } it.next()",
+         "! yineleyici zinciri çok uzun"},
+        {"fn f(n: i64) -> i64 { if n == 0 { return 0; } let mut it = [n].iter().map(|x| x); "
+         "for _ in 0..20 { it = it.map(|x| x); } it.map(|x| f(x - 1) + 1).sum() } f(120)",
+         "! değer çok derin iç içe"},
+        {R"([1, 5, 2].skip_while(|x| { print!("{x}"); x < 3 }).collect::<Vec<_>>())", "15[5, 2]"},
         {R"(let mut v = [3, 1, 2]; v.sort_by_key(|x| { print!("{x}"); v.clear(); x }); v)", "123132[1, 2, 3]"},
-        {"let mut v = (0..50).collect(); v.sort_by(|a, b| if (a + b) % 3 == 0 { Greater } else { 0 }); v.sum()",
-         "1225"},
+        {"let mut v = (0..50).collect(); v.sort_by(|a, b| if (a + b) % 3 == 0 { Greater } else { 0 }); v.sum()", "1225"},
     });
 }
 
@@ -309,7 +323,8 @@ TEST(Library, MapsAndOptions) {
          "m[1]",
          "6"},
         {"[(1, 2), (3, 4)].collect::<HashMap>() == [(3, 4), (1, 2)].collect::<HashMap>()", "true"},
-        {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()), s.difference(HashSet::new()))",
+        {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()).collect::<Vec<_>>(), "
+         "s.difference(HashSet::new()).collect::<Vec<_>>())",
          "([1, 2, 3], [1, 2])"},
         {"let o = Some(1); (o.take(), o, None.unwrap_or_default(), Ok(5).is_some(), Ok(1).filter(|_| 1))",
          "(Some(1), None, 0, true, None)"},

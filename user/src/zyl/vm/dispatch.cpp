@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
@@ -15,15 +16,25 @@ Result<V> listed(const V& iterable) {
     return V(TRY(items(iterable)));
 }
 
-// Adapters are eager, so an "iterator" is a list: a snapshot, which `next` may use up without harm.
+bool is_sequence(const V& value) {
+    return value.is(V::List) || value.is(V::Range) || value.is(V::Iterator);
+}
+
+// The iterator of a list or a map walks a snapshot, which costs nothing until one of the two is changed; a range and
+// an iterator are their own.
 constexpr Native COMMON_METHODS[] = {
     {"clone to_owned to_vec", [](const Call& call) { return clone_deep(call.self); }},
-    {"cloned", [](const Call& call) { return call.self.is(V::List) ? call.self : clone_deep(call.self); }},
+    {"cloned", [](const Call& call) { return is_sequence(call.self) ? cloning(call) : clone_deep(call.self); }},
     {"copied", [](const Call& call) { return call.self.is(V::Map) ? listed(call.self) : call.self; }},
     {"iter iter_mut into_iter",
-     [](const Call& call) { return call.self.is(V::Map) || call.self.is(V::List) ? listed(call.self) : call.self; }},
-    {"lock deref borrow borrow_mut as_ref as_mut as_slice by_ref get_mut_ref as_bytes_mut",
+     [](const Call& call) -> Result<V> {
+         if (call.self.is(V::Map) || call.self.is(V::List))
+             return V::iterator(TRY(items(call.self)));
+         return call.self;
+     }},
+    {"lock deref borrow borrow_mut as_ref as_mut as_slice get_mut_ref as_bytes_mut",
      [](const Call& call) { return call.self; }},
+    {"by_ref", lending},
     // An f32 widens into the f64 that a `let` or a turbofish asks for; everything else stays as it is.
     {"into",
      [](const Call& call) {
@@ -45,19 +56,6 @@ constexpr Native BOOL_METHODS[] = {
 Result<V> range_contains(const Call& call) {
     const int64_t number = TRY(call.int_arg());
     return V(call.self.bounds().contains(number));
-}
-
-// Only the numbers that are kept count against the limit on a list.
-Result<V> range_step_by(const Call& call) {
-    const Bounds range = call.self.bounds();
-    const uint64_t stride = std::max<int64_t>(TRY(call.int_arg()), 1);
-    const uint64_t count = range.length() == 0 ? 0 : (range.length() - 1) / stride + 1;
-    TRY(check_iterable(range.is_endless() ? range : Bounds{0, int64_t(std::min(count, MAX_ELEMENTS + 1))}));
-
-    std::vector<V> numbers(count);
-    for (uint64_t position = 0; position < count; ++position)
-        numbers[position] = range.element(static_cast<int64_t>(range.start + position * stride));
-    return V(std::move(numbers));
 }
 
 // A range is its own iterator, as in Rust: `next` takes its first element from it.
@@ -83,15 +81,6 @@ constexpr Native RANGE_METHODS[] = {
          return range.element(range.is_endless() ? INT64_MAX : range.end);
      }},
     {"contains", range_contains},
-    {"step_by", range_step_by},
-};
-
-constexpr Native ITERATOR_METHODS[] = {
-    {"next",
-     [](const Call& call) {
-         V element;
-         return call.self.advance(element) ? some(element) : none();
-     }},
 };
 
 Result<V> record_to_string(const Call& call) {
@@ -150,7 +139,7 @@ Result<V> read_line(const Call& call) {
 }
 
 constexpr Native STDIN_METHODS[] = {
-    {"lines", read_all_lines},
+    {"lines", walked<read_all_lines, false>},
     {"read_line", read_line},
 };
 
@@ -181,7 +170,7 @@ Family family(size_t index) {
     case V::List:
     case V::Tuple: return sequence({});
     case V::Range: return sequence(RANGE_METHODS);
-    case V::Iterator: return sequence(ITERATOR_METHODS);
+    case V::Iterator: return sequence(iterator_methods());
     case V::Struct:
     case V::Enum: return {RECORD_METHODS};
     case V::Map: return {map_methods(), "eşleme"};
@@ -203,9 +192,16 @@ Family family(size_t index) {
     }
     if (!own.is_sequence)
         return {};
-    for (const Natives table : {list_methods(), iterator_adapters()}) {
-        if (const Native* native = find_native(table, name))
-            return {native, family_index != V::List};
+    // A range or an iterator is pulled from, one element at a time, by the adapters and consumers; the list methods
+    // see its elements all at once. Anything else answers them all through a list of its elements.
+    const bool is_pulled = family_index == V::Range || family_index == V::Iterator;
+    const Natives pulling[] = {lazy_adapters(), iterator_adapters()};
+    const Natives listing[] = {list_methods(), slice_methods()};
+    for (const bool pulls : {is_pulled, !is_pulled}) {
+        for (const Natives table : pulls ? std::span(pulling) : std::span(listing)) {
+            if (const Native* native = find_native(table, name))
+                return {native, family_index != V::List && !(pulls && is_pulled)};
+        }
     }
     if (const Native* native = find_native(list_changes(), name)) {
         if (family_index == V::Str)

@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "user/src/zyl/vm/arithmetic.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -95,6 +96,8 @@ private:
 
     // False ends the run of the inner loop.
     HOT bool generally(Action action, Step& step) {
+        if (action >= Action::IterNext) // `quickly` pulls from every iterator, and leaves here only a trap
+            return false;
         if (action == Action::Return || (action == Action::Try && is_failure(deref(frame_[step.left]))))
             return false;
         if (action == Action::HeapUsedUp) {
@@ -168,8 +171,10 @@ private:
         case Action::JumpIfLessOrEqual: return branch(Operator::LessOrEqual, step);
         case Action::JumpIfGreaterOrEqual: return branch(Operator::GreaterOrEqual, step);
         case Action::JumpUnlessVariant: return jump_if(!deref(left).shape().matches(step.shape), step);
-        case Action::IterNext: return jump_if(!advance(step), step);
-        case Action::IterAgain: return jump_if(advance(step), step);
+        case Action::IterNext:
+            return frame_[step.left].walks_plainly() ? jump_if(!advance(step), step) : pull_lazily(step);
+        case Action::IterAgain:
+            return frame_[step.left].walks_plainly() ? jump_if(advance(step), step) : pull_lazily(step);
 
         case Action::GetField: {
             const V* field = remembered_field(step);
@@ -330,9 +335,18 @@ private:
         return true;
     }
 
-    HOT bool advance(const Step& step) {
-        const V& iterator = frame_[step.left];
-        return iterator.is(V::Iterator) && iterator.advance(frame_.registers[step.result]);
+    HOT bool advance(const Step& step) { return frame_[step.left].advance(frame_.registers[step.result]); }
+
+    // Through the adapters of a lazy iterator, whose closures may fail: the trap then waits for `generally`, which
+    // ends the run at this step.
+    // The element goes straight to the loop's variable, which nothing reads once the loop ends.
+    [[gnu::noinline]] bool pull_lazily(const Step& step) {
+        Result<bool> pulled = pull(frame_[step.left], frame_.registers[step.result]);
+        if (!pulled) [[unlikely]] {
+            vm_.trap_ = std::move(pulled.error());
+            return false;
+        }
+        return jump_if(*pulled == (step.action == Action::IterAgain), step);
     }
 
     // Tuples all have one shape, so the position is checked too.

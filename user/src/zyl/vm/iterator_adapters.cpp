@@ -1,20 +1,19 @@
-// The iterator methods. All of them are eager: each runs at once over a snapshot of a list and gives a new list or a
-// single value.
+// The methods that consume an iterator, pulling one element at a time as Rust's do, and those of slices, which take
+// the elements of a list at once.
 #include <algorithm>
 #include <ranges>
 
+#include "base/format.h"
 #include "base/math.h"
 #include "base/try.h"
+#include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
 namespace {
-
-Items snapshot(const Call& call) {
-    return call.self.list();
-}
 
 // For the methods that run no script code.
 std::span<const V> elements(const Call& call) {
@@ -38,48 +37,6 @@ const V* inside_some(const V& value) {
 std::span<const V> as_pair(const V& value) {
     const V& tuple = deref(value);
     return tuple.is(V::Tuple) && tuple.fields().size() >= 2 ? tuple.fields() : std::span<V>();
-}
-
-Result<V> take(const Call& call) {
-    return list_of(elements(call).first(std::min(TRY(count_arg(call, 0)), elements(call).size())));
-}
-
-Result<V> skip(const Call& call) {
-    return list_of(elements(call).subspan(std::min(TRY(count_arg(call, 0)), elements(call).size())));
-}
-
-Result<V> step_by(const Call& call) {
-    const size_t stride = TRY(count_arg(call, 1));
-    Items kept;
-    for (size_t position = 0; position < elements(call).size(); position += stride)
-        kept.push_back(elements(call)[position]);
-    return V(std::move(kept));
-}
-
-Result<V> chain(const Call& call) {
-    Items both = snapshot(call);
-    const Items added = TRY(call.items_arg());
-    TRY(check_list_size(both.size() + added.size()));
-    for (const V& element : added)
-        both.push_back(element);
-    return V(std::move(both));
-}
-
-Result<V> zip(const Call& call) {
-    const Items others = TRY(call.items_arg());
-    std::vector<V> pairs;
-    pairs.reserve(std::min(elements(call).size(), others.size()));
-    for (const auto& [left, right] : std::views::zip(elements(call), others.view()))
-        pairs.push_back(V::pair(left, right));
-    return V(std::move(pairs));
-}
-
-Result<V> enumerate(const Call& call) {
-    std::vector<V> pairs;
-    pairs.reserve(elements(call).size());
-    for (const V& element : elements(call))
-        pairs.push_back(V::pair(size_value(pairs.size()), element));
-    return V(std::move(pairs));
 }
 
 Result<V> windows(const Call& call) {
@@ -119,102 +76,53 @@ Result<V> unzip(const Call& call) {
     return V::pair(V(std::move(firsts)), V(std::move(seconds)));
 }
 
-// Calls the closure on each element and lets `gather` build a list from the element and the answer, until it says no.
-// It never keeps more than it is given, so room for that much is taken at once.
-Result<V> adapt(const Call& call, auto gather) {
-    const Items originals = snapshot(call);
-    const Closure closure(call);
-    std::vector<V> gathered;
-    gathered.reserve(originals.size());
-    for (const V& element : originals) {
-        V answer = TRY(closure(element));
-        if (!gather(gathered, element, answer))
-            break;
-    }
-    return gathered.empty() ? V(Items()) : V(std::move(gathered));
-}
-
-Result<V> map(const Call& call) {
-    const Items originals = snapshot(call);
-    const Closure closure(call);
-    std::vector<V> answers;
-    answers.reserve(originals.size());
-    for (const V& element : originals)
-        answers.push_back(TRY(closure(element)));
-    return V(std::move(answers));
-}
-
-template <bool goes_on>
-Result<V> keep_accepted(const Call& call) {
-    return adapt(call, [](std::vector<V>& kept, const V& element, const V& answer) {
-        if (truthy(answer))
-            kept.push_back(element);
-        return goes_on || truthy(answer);
-    });
-}
-
-template <bool goes_on>
-Result<V> keep_payloads(const Call& call) {
-    return adapt(call, [](std::vector<V>& kept, const V&, const V& answer) {
-        const V* payload = inside_some(answer);
-        if (payload)
-            kept.push_back(*payload);
-        return goes_on || payload;
-    });
-}
-
-// The closure is called for every element all the same.
-Result<V> skip_while(const Call& call) {
-    return adapt(call, [](std::vector<V>& kept, const V& element, const V& answer) {
-        if (!kept.empty() || !truthy(answer))
-            kept.push_back(element);
-        return true;
-    });
+// The receiver as a source to pull from: an Iterator or a Range itself, which the consumer moves on as Rust's does,
+// or a snapshot of a list.
+Result<V> source(const Call& call) {
+    return call.self.is(V::Range) ? call.self : iterator_over(call.self);
 }
 
 Result<V> for_each(const Call& call) {
     const Closure closure(call);
-    for (const V& element : snapshot(call))
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
         TRY(closure(element));
+        return true;
+    }));
     return V();
 }
 
-Result<V> inspect(const Call& call) {
-    Items seen = snapshot(call);
-    TRY(for_each(call));
-    return V(std::move(seen));
-}
-
-Result<V> flat_map(const Call& call) {
-    Items all;
-    for (const V& element : snapshot(call)) {
-        const Items part = TRY(items(TRY(call.apply(element))));
-        TRY(check_list_size(all.size() + part.size()));
-        for (const V& inner : part)
-            all.push_back(inner);
-    }
-    return V(std::move(all));
-}
-
-// The position of the first element that the closure answers with `wanted`.
-Result<std::optional<size_t>> search(const Call& call, const Items& list, bool wanted) {
+// The position of the first element that the closure answers with `wanted`, and the element.
+Result<std::optional<std::pair<size_t, V>>> search(const Call& call, bool wanted) {
     const Closure closure(call);
-    for (size_t position = 0; position < list.size(); ++position) {
-        if (TRY(closure.accepts(list[position])) == wanted)
-            return position;
-    }
-    return std::nullopt;
+    std::optional<std::pair<size_t, V>> found;
+    size_t position = 0;
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+        if (TRY(closure.accepts(element)) == wanted)
+            found.emplace(position, element);
+        ++position;
+        return !found;
+    }));
+    return found;
 }
 
 Result<V> find(const Call& call) {
-    const Items list = snapshot(call);
-    return opt(TRY(search(call, list, true)).transform([&](size_t position) { return list[position]; }));
+    return opt(TRY(search(call, true)).transform([](auto found) { return found.second; }));
 }
 
+Result<V> position(const Call& call) {
+    return opt(TRY(search(call, true)).transform([](auto found) { return size_value(found.first); }));
+}
+
+// From the back, counting down from the length, as Rust's needs an exact one.
 Result<V> rposition(const Call& call) {
-    const Items list = snapshot(call);
-    for (size_t position = list.size(); position-- > 0;) {
-        if (TRY(call.accepts(list[position])))
+    const V from = TRY(source(call));
+    const auto length = extent_of(from).exact;
+    if (!length)
+        return panic("rposition uzunluğu bilinen bir yineleyici ister");
+    size_t position = *length;
+    for (V element; TRY(pull_back(from, element));) {
+        --position;
+        if (TRY(call.accepts(element)))
             return some(size_value(position));
     }
     return none();
@@ -222,66 +130,121 @@ Result<V> rposition(const Call& call) {
 
 Result<V> find_map(const Call& call) {
     const Closure closure(call);
-    for (const V& element : snapshot(call)) {
-        if (V answer = TRY(closure(element)); inside_some(answer))
-            return answer;
-    }
-    return none();
+    V found = none();
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+        V answer = TRY(closure(element));
+        if (!inside_some(answer))
+            return true;
+        found = std::move(answer);
+        return false;
+    }));
+    return found;
 }
 
 Result<V> fold(const Call& call) {
     V total = call.arg(0);
-    for (const V& element : snapshot(call))
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
         total = TRY(call.vm.call_value(call.arg(1), {&total, &element}));
+        return true;
+    }));
     return total;
 }
 
 Result<V> reduce(const Call& call) {
     const Closure closure(call);
     std::optional<V> total;
-    for (const V& element : snapshot(call))
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
         total = total ? TRY(closure(*total, element)) : element;
+        return true;
+    }));
     return opt(std::move(total));
+}
+
+// The source of a consumer that needs every element, which an endless one would never give.
+Result<V> finite_source(const Call& call) {
+    V from = TRY(source(call));
+    if (extent_of(from).endless)
+        return panic(base::format("sınırsız yineleyicide '{}' hiç bitmez", call.name));
+    return from;
+}
+
+Result<V> count(const Call& call) {
+    size_t counted = 0;
+    TRY(walk(TRY(finite_source(call)), [&](const V&) -> Result<bool> { return ++counted; }));
+    return size_value(counted);
+}
+
+Result<V> last(const Call& call) {
+    std::optional<V> seen;
+    TRY(walk(TRY(finite_source(call)), [&](const V& element) -> Result<bool> {
+        seen = element;
+        return true;
+    }));
+    return opt(std::move(seen));
+}
+
+// The elements before the one wanted are pulled too, so their closures run.
+Result<V> nth(const Call& call) {
+    uint64_t wanted = TRY(call.int_arg());
+    V found = none();
+    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+        if (wanted-- > 0)
+            return true;
+        found = some(element);
+        return false;
+    }));
+    return found;
 }
 
 enum class Extreme { Least, Greatest };
 
-// The last of the greatest elements, or the first of the least.
+// The last of the greatest elements, or the first of the least. As in Rust, the best so far is compared with each
+// new one, in that order.
 template <Extreme wanted, Comparison compare, bool by_key = false>
 Result<V> extreme(const Call& call) {
+    const bool runs_nothing = !by_key && compare == natural_order;
     std::optional<V> best;
     V best_key;
-    for (const V& element : snapshot(call)) {
+    TRY(walk(TRY(runs_nothing ? finite_source(call) : source(call)), [&](const V& element) -> Result<bool> {
         V key = by_key ? TRY(call.apply(element)) : element;
-        if (!best || (TRY(compare(call, key, best_key)) == Order::Less) == (wanted == Extreme::Least)) {
+        if (!best || (TRY(compare(call, best_key, key)) == Order::Greater) == (wanted == Extreme::Least)) {
             best = element;
             best_key = std::move(key);
         }
-    }
+        return true;
+    }));
     return opt(std::move(best));
 }
 
-// Sums or multiplies: as floats when the hint or any element asks for that.
+// Sums or multiplies, one element at a time, so that an overflow stops the pulling where Rust's does: as floats when
+// the hint or an element asks for that.
 template <bool multiply>
 Result<V> total(const Call& call) {
-    const auto is_float = [](const V& element) { return deref(element).is_float(); };
-    if (call.hint.starts_with('f') || std::ranges::any_of(elements(call), is_float)) {
-        // An f32 total is rounded at every step, and a sum starts from -0.0, as Rust's: an empty one is -0.0.
-        const bool single = call.hint == "f32" || std::ranges::any_of(elements(call), [](const V& element) {
-                                return deref(element).is_f32();
-                            });
-        const FloatType type = single ? FloatType::F32 : call.hint == "f64" ? FloatType::F64 : FloatType::Inferred;
-        V result(multiply ? 1.0 : -0.0, type);
-        for (const V& element : elements(call))
-            result = V(multiply ? result.real() * as_f(element) : result.real() + as_f(element), type);
-        return result;
-    }
+    const V from = TRY(finite_source(call));
 
     // In the type that the hint names, or else in that of the elements: a sum of u64 values may pass the largest
     // i64, and one of u8 values may not pass 255.
+    // Floats are added in the type of the hint or of an f32 among them, an f32 rounded at every step; a sum starts
+    // from -0.0, as Rust's does, so that an empty one is -0.0.
+    bool floats = call.hint.starts_with('f');
+    bool single = call.hint == "f32";
+    bool counted = false;
+    double real = multiply ? 1.0 : -0.0;
     V result(uint64_t{multiply}, int_type_named(call.hint).value_or(IntType::Inferred));
-    for (const V& wrapped : elements(call)) {
+    TRY(walk(from, [&](const V& wrapped) -> Result<bool> {
         const V& element = deref(wrapped);
+        if (element.is_float() && !floats) {
+            floats = true;
+            if (counted)
+                real = as_f(result);
+        }
+        if (floats) {
+            single = single || element.is_f32();
+            const double sum = multiply ? real * as_f(element) : real + as_f(element);
+            real = as_type(sum, single ? FloatType::F32 : FloatType::Inferred);
+            return true;
+        }
+        counted = true;
         if (!element.is_int())
             return panic("toplama sayı ister");
         const IntType type = result_type(result, element);
@@ -291,8 +254,11 @@ Result<V> total(const Call& call) {
         if (overflowed || !fits(exact, type))
             return panic("taşma");
         result = V(static_cast<uint64_t>(exact), type);
-    }
-    return result;
+        return true;
+    }));
+    if (!floats)
+        return result;
+    return V(real, single ? FloatType::F32 : call.hint == "f64" ? FloatType::F64 : FloatType::Inferred);
 }
 
 Result<V> joined(const Call& call, std::string_view separator) {
@@ -304,27 +270,50 @@ Result<V> joined(const Call& call, std::string_view separator) {
     return V(std::move(text));
 }
 
-// The first None or Err, or else the list of all the payloads.
-Result<V> collect_payloads(const Call& call, V (*wrap)(V)) {
+// The first None or Err, which ends the pulling, or else the list of all the payloads.
+Result<V> collect_payloads(const V& from, V (*wrap)(V)) {
     Items payloads;
-    for (const V& wrapped : elements(call)) {
+    std::optional<V> failure;
+    TRY(walk(from, [&](const V& wrapped) -> Result<bool> {
         const V& element = deref(wrapped);
-        if (element.is_variant(code::OPTION, code::NONE) || element.is_variant(code::RESULT, code::ERR))
-            return element;
+        if (element.is_variant(code::OPTION, code::NONE) || element.is_variant(code::RESULT, code::ERR)) {
+            failure = element;
+            return false;
+        }
+        TRY(check_list_size(payloads.size() + 1));
         payloads.push_back(element.is(V::Enum) && !element.fields().empty() ? element.fields()[0] : element);
-    }
-    return wrap(V(std::move(payloads)));
+        return true;
+    }));
+    return failure ? *failure : wrap(V(std::move(payloads)));
 }
 
-Result<V> collect_table(const Call& call, bool is_set) {
+Result<V> collect_table(const Call& call, const V& from, bool is_set) {
     V collected = V::map(is_set, call.hint.starts_with("BTree"));
-    for (const V& element : elements(call)) {
+    TRY(walk(from, [&](const V& element) -> Result<bool> {
         if (is_set)
             TRY(collected.table().insert(element, V()));
         else if (const auto pair = as_pair(element); !pair.empty())
             TRY(collected.table().insert(pair[0], pair[1]));
-    }
+        return true;
+    }));
     return collected;
+}
+
+Result<V> collect(const Call& call) {
+    const V from = TRY(source(call));
+    if (call.hint == "Option" || call.hint == "Result")
+        return collect_payloads(from, call.hint == "Option" ? some : ok);
+    if (call.hint == "HashMap" || call.hint == "BTreeMap")
+        return collect_table(call, from, false);
+    if (call.hint == "HashSet" || call.hint == "BTreeSet")
+        return collect_table(call, from, true);
+    V all(TRY(drain(from, "collect")));
+    if (call.hint != "String")
+        return all;
+    std::string text;
+    for (const V& element : all.list())
+        TRY(call.vm.show(element, Style::Display, text));
+    return V(std::move(text));
 }
 
 // Lists of lists make one list, as slices of slices do in Rust; anything else makes a string.
@@ -341,52 +330,20 @@ Result<V> concat(const Call& call) {
     return V(std::move(all));
 }
 
-Result<V> collect(const Call& call) {
-    if (call.hint == "String")
-        return joined(call, "");
-    if (call.hint == "Option" || call.hint == "Result")
-        return collect_payloads(call, call.hint == "Option" ? some : ok);
-    if (call.hint == "HashMap" || call.hint == "BTreeMap")
-        return collect_table(call, false);
-    if (call.hint == "HashSet" || call.hint == "BTreeSet")
-        return collect_table(call, true);
-    return V(snapshot(call));
-}
-
-constexpr Native ADAPTERS[] = {
-    {"fuse peekable", [](const Call& call) { return snapshot(call); }},
-    {"rev", [](const Call& call) { return list_of(std::views::reverse(elements(call))); }},
-    {"take", take},
-    {"skip", skip},
-    {"step_by", step_by},
-    {"chain", chain},
-    {"zip", zip},
-    {"enumerate", enumerate},
-    {"windows", windows},
-    {"chunks", chunks},
-    {"split_at", split_at},
-    {"unzip", unzip},
-    {"last_n", [](const Call&) { return Items(); }},
-
-    {"map", map},
-    {"filter", keep_accepted<true>},
-    {"take_while", keep_accepted<false>},
-    {"filter_map", keep_payloads<true>},
-    {"map_while", keep_payloads<false>},
-    {"skip_while", skip_while},
-    {"inspect", inspect},
+// These pull one element at a time from a lazy iterator or a range, and walk a list's snapshot.
+constexpr Native CONSUMERS[] = {
     {"for_each", for_each},
-    {"flat_map", flat_map},
-    {"any", [](const Call& call) -> Result<V> { return V(TRY(search(call, snapshot(call), true)).has_value()); }},
-    {"all", [](const Call& call) -> Result<V> { return V(!TRY(search(call, snapshot(call), false))); }},
-    {"position",
-     [](const Call& call) -> Result<V> { return opt(TRY(search(call, snapshot(call), true)).transform(size_value)); }},
+    {"any", [](const Call& call) -> Result<V> { return V(TRY(search(call, true)).has_value()); }},
+    {"all", [](const Call& call) -> Result<V> { return V(!TRY(search(call, false))); }},
+    {"position", position},
     {"find", find},
     {"rposition", rposition},
     {"find_map", find_map},
     {"fold", fold, 2},
     {"reduce", reduce},
-
+    {"count", count},
+    {"last", last},
+    {"nth", nth},
     {"max", extreme<Extreme::Greatest, natural_order>},
     {"min", extreme<Extreme::Least, natural_order>},
     {"max_by", extreme<Extreme::Greatest, closure_order>},
@@ -395,16 +352,95 @@ constexpr Native ADAPTERS[] = {
     {"min_by_key", extreme<Extreme::Least, natural_order, true>},
     {"sum", total<false>},
     {"product", total<true>},
+    {"collect", collect},
+};
+
+// The methods of slices, which take the elements all at once.
+constexpr Native SLICE_METHODS[] = {
+    {"windows", walked<windows>},
+    {"chunks", walked<chunks>},
+    {"split_at", split_at},
+    {"unzip", unzip},
+    {"last_n", [](const Call&) { return Items(); }},
     {"join", [](const Call& call) -> Result<V> { return joined(call, TRY(call.text_arg()).text()); }},
     {"concat", concat},
     {"to_string", [](const Call& call) { return joined(call, ""); }},
-    {"collect", collect},
+};
+
+// An iterator's own: those that must not take every element, and those that take none.
+Result<V> peek(const Call& call) {
+    Peeking* peeking = call.self.walks_plainly() ? nullptr : call.self.cursor().stage->peeking();
+    if (!peeking)
+        return panic(base::format("'{}' yalnızca peekable() ile yapılmış yineleyicide var", call.name));
+    return peeking->peek();
+}
+
+Result<V> next_if(const Call& call) {
+    const V seen = TRY(peek(call));
+    if (seen.is_variant(code::OPTION, code::NONE))
+        return seen;
+    const bool wanted =
+        call.name == "next_if_eq" ? TRY(eq(seen.fields()[0], call.arg())) : TRY(call.accepts(seen.fields()[0]));
+    if (!wanted)
+        return none();
+    V element;
+    TRY(pull(call.self, element));
+    return some(std::move(element));
+}
+
+// The characters still to come, as `Chars::as_str` gives them, without taking them.
+Result<V> rest_as_str(const Call& call) {
+    if (!call.self.walks_plainly())
+        return panic("as_str yalnızca chars() yineleyicisinde var");
+    const Cursor& cursor = call.self.cursor();
+    std::string text;
+    for (uint64_t position = cursor.end - cursor.left; position < cursor.end; ++position) {
+        const V& element = deref(cursor.snapshot[position]);
+        if (!element.is(V::Char))
+            return panic("as_str yalnızca chars() yineleyicisinde var");
+        base::utf8::append(text, element.character());
+    }
+    return V(std::move(text));
+}
+
+Result<V> length(const Call& call) {
+    const auto exact = extent_of(call.self).exact;
+    if (!exact)
+        return panic("bu yineleyicinin uzunluğu bilinmiyor (len yok)");
+    return size_value(*exact);
+}
+
+Result<V> next_back(const Call& call) {
+    V element;
+    return TRY(pull_back(call.self, element)) ? some(std::move(element)) : none();
+}
+
+constexpr Native ITERATOR_METHODS[] = {
+    {"next",
+     [](const Call& call) -> Result<V> {
+         V element;
+         return TRY(pull(call.self, element)) ? some(std::move(element)) : none();
+     }},
+    {"next_back", next_back},
+    {"peek", peek},
+    {"next_if next_if_eq", next_if, 1},
+    {"as_str", rest_as_str},
+    {"len", length},
+    {"is_empty", [](const Call& call) -> Result<V> { return V(TRY(length(call)).integer() == 0); }},
 };
 
 } // namespace
 
 Natives iterator_adapters() {
-    return ADAPTERS;
+    return CONSUMERS;
+}
+
+Natives slice_methods() {
+    return SLICE_METHODS;
+}
+
+Natives iterator_methods() {
+    return ITERATOR_METHODS;
 }
 
 } // namespace kovra::zyl::vm

@@ -1,5 +1,6 @@
 // The methods of maps, sets and map entries. Hash and tree types are all the same: they keep the order of insertion.
 #include "base/try.h"
+#include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -84,13 +85,16 @@ constexpr Native MAP_METHODS[] = {
     {"insert", insert},
     {"remove", remove},
     {"clear", [](const Call& call) { call.self.table() = call.self.table().emptied(); }},
-    {"keys", [](const Call& call) -> Result<V> { return V(TRY(column(call.self, &Table::Pair::key))); }},
-    {"values values_mut", [](const Call& call) -> Result<V> { return V(TRY(column(call.self, &Table::Pair::value))); }},
+    {"keys", walked<[](const Call& call) -> Result<V> { return V(TRY(column(call.self, &Table::Pair::key))); }, false>},
+    {"values values_mut",
+     walked<[](const Call& call) -> Result<V> { return V(TRY(column(call.self, &Table::Pair::value))); }, false>},
     {"entry", [](const Call& call) { return V::entry(call.self, deref(call.arg())); }},
-    {"union", union_, 1},
-    {"intersection", [](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), true); },
+    {"union", walked<union_, false>, 1},
+    {"intersection",
+     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), true); }, false>,
      1},
-    {"difference", [](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), false); },
+    {"difference",
+     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), false); }, false>,
      1},
 };
 

@@ -152,8 +152,11 @@ Natives float_methods();
 Natives char_methods();
 Natives string_methods();
 Natives list_methods();
-Natives list_changes(); // the list methods that change the list in place
-Natives iterator_adapters();
+Natives list_changes();      // the list methods that change the list in place
+Natives lazy_adapters();     // those that give a lazy iterator
+Natives iterator_adapters(); // the consumers, which pull from any sequence
+Natives slice_methods();     // those that take a list's elements all at once
+Natives iterator_methods();  // an iterator's own
 Natives map_methods();
 Natives entry_methods();
 Natives option_methods();

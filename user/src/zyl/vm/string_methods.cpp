@@ -10,6 +10,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
@@ -425,14 +426,15 @@ constexpr Native STRING_METHODS[] = {
     {"replace", replace, 2},
     {"replacen", replace, 3},
     {"repeat", repeat},
-    {"split split_terminator", with_pattern<split_all>, 1},
-    {"splitn", splitn, 2},
-    {"split_whitespace", of_text<[](string_view text) { return list_of(base::words(text)); }>},
+    {"split split_terminator", walked<with_pattern<split_all>, false>, 1},
+    {"splitn", walked<splitn, false>, 2},
+    {"split_whitespace", walked<of_text<[](string_view text) { return list_of(base::words(text)); }>, false>},
     {"split_once", with_pattern<split_once>, 1},
-    {"lines", of_text<[](string_view text) { return list_of(base::lines(text)); }>},
-    {"chars", [](const Call& call) -> Result<V> { return V(TRY(items(call.self))); }},
-    {"bytes as_bytes", of_text<bytes>},
-    {"char_indices", of_text<char_indices>},
+    {"lines", walked<of_text<[](string_view text) { return list_of(base::lines(text)); }>, false>},
+    {"chars", walked<[](const Call& call) -> Result<V> { return call.self; }, false>},
+    {"bytes", walked<of_text<bytes>>},
+    {"as_bytes", of_text<bytes>},
+    {"char_indices", walked<of_text<char_indices>, false>},
     {"strip_prefix", with_pattern<strip_prefix>, 1},
     {"strip_suffix", with_pattern<strip_suffix>, 1},
     {"get", get, 1},

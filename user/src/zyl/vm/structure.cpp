@@ -5,6 +5,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/table.h"
 
@@ -128,6 +129,15 @@ Result<V> clone_deep(const V& wrapped) {
     case V::Str: return V(std::string_view(value.text()));
     case V::Range: return V(value.bounds()); // `next` changes a range
     case V::Map: return clone_map(value);
+    case V::Iterator: {
+        // A walk of a snapshot or a count is copied; of adapters, their sources are, and the closures shared.
+        if (!value.walks_plainly())
+            return copy_iterator(value);
+        const Cursor& original = value.cursor();
+        V copy = V::iterator(Items());
+        copy.cursor() = Cursor{original.snapshot, original.end, original.left, original.counted, {}, original.trusted};
+        return copy;
+    }
     case V::List: {
         std::vector<V> copies(value.list().size());
         TRY(clone_into(copies, value.list().view()));
@@ -345,7 +355,7 @@ Result<Items> items(const V& wrapped) {
     if (iterable.is(V::List))
         return iterable.list();
     if (iterable.is(V::Iterator))
-        return iterable.remaining();
+        return drain(iterable, "");
 
     if (iterable.is(V::Tuple) || iterable.is_enum(code::OPTION)) {
         elements.append_range(iterable.fields());

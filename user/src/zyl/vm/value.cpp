@@ -148,12 +148,8 @@ V V::iterator(Bounds range) {
     return V(Iterator, new_cell(Cursor{{}, static_cast<uint64_t>(range.start) + count, count, range}));
 }
 
-Items V::remaining() const {
-    const V walker(Iterator, new_cell(cell<CellOf<Cursor>>().content));
-    Items rest;
-    for (V element; walker.advance(element);)
-        rest.push_back(element);
-    return rest;
+V V::iterator(StagePointer stage) {
+    return V(Shape(Iterator, 0, 1), new_cell(Cursor{.end = 0, .left = 0, .stage = std::move(stage)}));
 }
 
 // `x = &mut x` would make a loop of references that `deref` could never leave; the cell already holds that value.

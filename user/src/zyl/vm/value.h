@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,14 @@ namespace kovra::zyl::vm {
 class Items;
 class Table;
 struct Bounds;
+struct Cursor;
+class Stage;
+
+// Frees an adapter of a lazy iterator, which is defined where the adapters are.
+struct StageDeleter {
+    void operator()(Stage* stage) const;
+};
+using StagePointer = std::unique_ptr<Stage, StageDeleter>;
 
 // The most elements that a list holds, and the most bytes of a string, however they grow.
 constexpr size_t MAX_ELEMENTS = 50'000'000;
@@ -137,6 +146,7 @@ public:
     static V reference(V content, Holder holder = Holder::Borrow);
     static V iterator(Items snapshot);
     static V iterator(Bounds range);
+    static V iterator(StagePointer stage); // lazy: its elements are pulled through the adapters of `stage`
     static V entry(V map, V key);
     static V standard_input() { return V(Stdin, nullptr); }
     static V time(Kind kind, uint64_t nanoseconds) {
@@ -199,8 +209,9 @@ public:
     void set_content(V content) const;
     const V& entry_map() const { return fields()[0]; }
     const V& entry_key() const { return fields()[1]; }
-    bool advance(V& element) const; // of an Iterator; false when it is used up
-    Items remaining() const;        // of an Iterator
+    bool walks_plainly() const { return shape_ == Shape(Iterator).with(Shape::IN_CELL); } // no adapters
+    Cursor& cursor() const;                                                               // of an Iterator
+    bool advance(V& element) const; // of an Iterator that walks plainly; false when it is used up
 
 private:
     V(Shape shape, Cell* cell) : shape_(shape.with(Shape::IN_CELL, cell)), payload_(std::bit_cast<uint64_t>(cell)) {}
@@ -354,8 +365,10 @@ struct alignas(V) RecordCell : Cell {
 struct Cursor {
     Items snapshot;
     uint64_t end;
-    uint64_t left;    // how many are still to come
-    Bounds counted{}; // what the numbers are, when it counts
+    uint64_t left;        // how many are still to come
+    Bounds counted{};     // what the numbers are, when it counts
+    StagePointer stage{}; // of a lazy iterator, which uses none of the above
+    bool trusted = true;  // whether Rust's `zip` counts on its length (not on that of `chars` or `split`)
 };
 
 inline std::string& V::text() const {
@@ -382,8 +395,12 @@ inline const V& V::content() const {
     return cell<CellOf<V>>().content;
 }
 
+inline Cursor& V::cursor() const {
+    return cell<CellOf<Cursor>>().content;
+}
+
 [[gnu::always_inline]] inline bool V::advance(V& element) const {
-    Cursor& cursor = cell<CellOf<Cursor>>().content;
+    Cursor& cursor = this->cursor();
     if (cursor.left == 0) {
         cursor.snapshot.truncate(0); // or the next change of the list would have to copy it
         return false;

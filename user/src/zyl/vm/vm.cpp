@@ -8,6 +8,7 @@
 #include "base/number.h"
 #include "base/try.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/iterators.h"
 
 namespace kovra::zyl::vm {
 namespace {
@@ -41,11 +42,13 @@ Result<V> repeat(const V& value, const V& wrapped_count, bool is_array) {
     return list;
 }
 
-// A range is counted through rather than listed.
+// A range is counted through rather than listed, and may be endless; an iterator is walked itself, so that a loop
+// which breaks off leaves the rest to whoever holds it.
 Result<V> iterate(const V& iterable) {
+    if (iterable.is(V::Iterator))
+        return iterable;
     if (!iterable.is(V::Range))
         return V::iterator(TRY(items(iterable)));
-    TRY(check_iterable(iterable.bounds()));
     return V::iterator(iterable.bounds());
 }
 
@@ -221,7 +224,9 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::MakeList: return make_list(arguments(step, frame), step.index == code::MAY_BE_COPY);
     case Action::MakeRange: return make_range(left, right, step.index);
     case Action::Repeat: return repeat(left, right, step.index == code::MAY_BE_COPY);
-    case Action::IterStart: return iterate(deref(left));
+    // `for i in &mut range` moves the range on itself.
+    case Action::IterStart:
+        return left.is(V::Ref) && deref(left).is(V::Range) ? lent(*this, deref(left)) : iterate(deref(left));
     case Action::Format: return format(image_.templates[step.index], arguments(step, frame));
     case Action::Print: return print(left, step.index);
 

@@ -1,0 +1,220 @@
+"""Iterators are lazy, as Rust's are: each closure of a chain runs when and as often as under rustc, which judges every
+case by what it prints and its exit status."""
+
+import pytest
+
+from tests.script_tools import judged_by_rustc
+
+# Each adapter, with closures that print, over `v` (six numbers; `w` holds two).
+ADAPTERS = {
+    "map": ".map(|x| { println!(\"map {}\", x); x * 10 })",
+    "filter": ".filter(|x| { println!(\"filter {}\", x); *x % 2 == 1 })",
+    "inspect": ".inspect(|x| println!(\"inspect {}\", x))",
+    "take_while": ".take_while(|x| { println!(\"take_while {}\", x); **x < 5 })",
+    "skip_while": ".skip_while(|x| { println!(\"skip_while {}\", x); **x < 3 })",
+    "filter_map": ".filter_map(|x| { println!(\"filter_map {}\", x); if x % 2 == 0 { Some(x * 3) } else { None } })",
+    "map_while": ".map_while(|x| { println!(\"map_while {}\", x); if *x < 5 { Some(x + 1) } else { None } })",
+    "flat_map": ".flat_map(|x| { println!(\"flat_map {}\", x); vec![*x, x * 100] })",
+    "enumerate": ".map(|x| { println!(\"before {}\", x); x }).enumerate()",
+    "zip": ".map(|x| { println!(\"left {}\", x); x }).zip(w.iter().map(|y| { println!(\"right {}\", y); y }))",
+    "chain": ".map(|x| { println!(\"first {}\", x); x }).chain(w.iter().map(|y| { println!(\"second {}\", y); y }))",
+    "rev": ".map(|x| { println!(\"rev {}\", x); x }).rev()",
+    "step_by": ".map(|x| { println!(\"step {}\", x); x }).step_by(2)",
+    "skip": ".map(|x| { println!(\"skip {}\", x); x }).skip(2)",
+    "take": ".map(|x| { println!(\"take {}\", x); x }).take(4)",
+    "peekable": ".map(|x| { println!(\"peek {}\", x); x }).peekable()",
+    "fuse": ".map(|x| { println!(\"fuse {}\", x); x }).fuse()",
+}
+
+# Each consumer of a chain, most of which stop early. A counter decides where, so that any element will do.
+CONSUMERS = {
+    "take": "let got: Vec<_> = CHAIN.take(2).collect();\nprintln!(\"{:?}\", got);",
+    "next": "let mut it = CHAIN;\nprintln!(\"{:?}\", it.next());\nprintln!(\"{:?}\", it.next());",
+    "find": "let mut k = 0;\nprintln!(\"{:?}\", CHAIN.find(|_| { k += 1; k == 2 }));",
+    "any": "let mut k = 0;\nprintln!(\"{:?}\", CHAIN.any(|_| { k += 1; k == 2 }));",
+    "all": "let mut k = 0;\nprintln!(\"{:?}\", CHAIN.all(|_| { k += 1; k < 2 }));",
+    "position": "let mut k = 0;\nprintln!(\"{:?}\", CHAIN.position(|_| { k += 1; k == 3 }));",
+    "nth": "println!(\"{:?}\", CHAIN.nth(1));",
+    "last": "println!(\"{:?}\", CHAIN.last());",
+    "count": "println!(\"{:?}\", CHAIN.count());",
+    "a for that breaks": "let mut k = 0;\nfor x in CHAIN {\n    println!(\"got {:?}\", x);\n    k += 1;\n"
+                         "    if k == 2 { break; }\n}",
+    "zip with a shorter side": "let got: Vec<_> = CHAIN.zip([0, 1].iter()).collect();\nprintln!(\"{:?}\", got);",
+    "fold": "println!(\"{:?}\", CHAIN.fold(0, |a, _| { println!(\"fold {}\", a); a + 1 }));",
+}
+
+MAIN = "fn main() {\n    let n = std::env::args().count() as i64;\n    let v = vec![n, 2, 3, 4, 5, 6];\n"
+
+
+def program(body):
+    return MAIN + "    let w = vec![7, 8];\n" + body + "\n}\n"
+
+
+@pytest.mark.parametrize("adapter", ADAPTERS)
+def test_each_adapter_before_each_consumer(adapter, tmp_path):
+    chain = "v.iter()" + ADAPTERS[adapter]
+    body = "\n".join(f"println!(\"-- {name}\");\n{{\n{text.replace('CHAIN', chain)}\n}}"
+                     for name, text in CONSUMERS.items())
+    ours, theirs = judged_by_rustc(program(body), tmp_path)
+    assert ours == theirs
+
+
+JUDGED = {
+    "endless ranges that something ends": """
+let a: Vec<i64> = (1..).map(|x| { println!("m {}", x); x * x }).take(3).collect();
+println!("{:?}", a);
+println!("{:?}", (1..).filter(|x| { println!("f {}", x); x % 4 == 0 }).find(|x| *x > 4));
+let b: Vec<i64> = (n..).take_while(|x| *x < 4).collect();
+println!("{:?}", b);
+for i in 10.. { if i > 12 { break; } println!("for {}", i); }
+let c: Vec<i64> = (0..).step_by(5).take(3).collect();
+println!("{:?} {:?}", c, (0u64..).step_by(1 << 62).nth(3));
+let d: Vec<(i64, &i64)> = (100..).zip(v.iter()).collect();
+println!("{:?} {:?}", d, (1..).skip(3).next());
+println!("{:?} {:?}", (1..).enumerate().find(|(i, x)| i + 1 == 3 && *x > 0), (1..).position(|x| x * x > 50));
+let mut r = 5..;
+println!("{:?} {:?}", r.next(), r.nth(2));""",
+    "what a consumer leaves": """
+let mut it = v.iter();
+let first: Vec<_> = it.by_ref().take(2).collect();
+let rest: Vec<_> = it.collect();
+println!("{:?} {:?}", first, rest);
+let mut it = v.iter();
+for x in &mut it { if *x == 3 { break; } }
+println!("{:?}", it.collect::<Vec<_>>());
+let mut it = v.iter();
+println!("{:?} {:?} {:?}", it.nth(1), it.next(), it.len());
+let mut it = v.iter().map(|x| x * 2);
+println!("{:?} {:?}", it.find(|x| *x > 4), it.next());
+let mut it = v.iter().skip(1);
+println!("{:?} {:?}", it.position(|x| *x == 3), it.next());
+let mut r = 0..10;
+let t: Vec<_> = r.by_ref().take(3).collect();
+println!("{:?} {:?}", t, r.next());
+let mut r = 0..10;
+println!("{:?} {:?}", r.find(|x| *x == 3), r.next());
+for i in &mut r { if i == 6 { break; } }
+println!("{:?}", r.next());
+let mut c = "abc".chars();
+c.next();
+let d = c.clone();
+println!("{:?} {:?} {:?}", c.next(), c.as_str(), d.collect::<String>());""",
+    "clones": """
+let mut p = "a1+b22".chars().peekable();
+p.next();
+let mut q = p.clone();
+println!("{:?} {:?} {:?}", q.next(), q.peek(), p.peek());
+let mut m = v.iter().map(|x| x * 10).skip(1);
+let c = m.clone();
+m.next();
+println!("{:?} {:?}", m.collect::<Vec<_>>(), c.collect::<Vec<_>>());
+let mut z = v.iter().zip(v.iter().rev()).filter(|(a, b)| a < b);
+let y = z.clone();
+println!("{:?} {:?} {:?}", z.next(), y.count(), z.count());
+let r = (1..).step_by(3);
+let s = r.clone();
+println!("{:?} {:?}", r.take(2).collect::<Vec<_>>(), s.skip(1).next());""",
+    "peekable": """
+let mut p = v.iter().map(|x| { println!("pm {}", x); x }).peekable();
+println!("{:?}", p.peek());
+println!("{:?}", p.peek());
+println!("{:?}", p.next());
+while let Some(x) = p.next() {
+    if let Some(&&y) = p.peek() { println!("{} then {}", x, y); } else { println!("{} last", x); }
+}
+let mut q = [1, 2, 3, 10, 11].iter().peekable();
+let mut small = Vec::new();
+while let Some(x) = q.next_if(|x| **x < 5) { small.push(*x); }
+println!("{:?} {:?} {:?} {:?}", small, q.next_if_eq(&&10), q.next(), q.peek());""",
+    "from the back": """
+let a: Vec<_> = v.iter().map(|x| { println!("m {}", x); x }).rev().take(2).collect();
+let b: Vec<_> = v.iter().enumerate().rev().take(2).collect();
+println!("{:?} {:?}", a, b);
+let c: Vec<_> = v.iter().map(|x| { println!("s {}", x); x }).skip(2).rev().collect();
+let d: Vec<_> = v.iter().map(|x| { println!("t {}", x); x }).take(4).rev().collect();
+println!("{:?} {:?}", c, d);
+let e: Vec<_> = v.iter().map(|x| { println!("z {}", x); x }).zip([7, 8, 9].iter()).rev().collect();
+let f: Vec<_> = v.iter().map(|x| { println!("sb {}", x); x }).step_by(4).rev().collect();
+println!("{:?} {:?}", e, f);
+let g: Vec<_> = v.iter().chain([7, 8].iter()).rev().skip(1).collect();
+let h: Vec<_> = v.iter().filter(|x| { println!("fb {}", x); *x % 2 == 0 }).rev().take(1).collect();
+println!("{:?} {:?}", g, h);
+let mut it = v.iter().map(|x| x * 10);
+println!("{:?} {:?} {:?}", it.next_back(), it.next(), it.rposition(|x| x == 30));
+println!("{:?}", v.iter().rposition(|x| { println!("rp {}", x); *x == 2 }));
+let fm: Vec<_> = v.iter().flat_map(|x| vec![*x; 2]).rev().take(3).collect();
+let r: Vec<_> = (1..=4).rev().chain((7..9).rev()).collect();
+println!("{:?} {:?}", fm, r);""",
+    "consumers that pull one at a time": """
+let s = v.iter().map(|x| { println!("fold map {}", x); x }).fold(0, |a, x| { println!("fold {}", x); a + x });
+println!("{}", s);
+let m = v.iter().map(|x| { println!("mk {}", x); x }).max_by_key(|x| { println!("key {}", x); *x % 3 });
+println!("{:?}", m);
+let m = v.iter().max_by(|a, b| { println!("cmp {} {}", a, b); (*a % 4).cmp(&(*b % 4)) });
+let l = v.iter().min_by(|a, b| { println!("mcmp {} {}", a, b); (*a % 4).cmp(&(*b % 4)) });
+println!("{:?} {:?}", m, l);
+let o: Option<Vec<i64>> = v.iter().map(|x| { println!("o {}", x); if *x < 3 { Some(*x) } else { None } }).collect();
+println!("{:?}", o);
+let r: Result<Vec<i64>, String> = v.iter().map(|x| { println!("r {}", x); if *x != 4 { Ok(*x) } else { Err(format!("bad {}", x)) } }).collect();
+println!("{:?}", r);
+v.iter().map(|x| { println!("fe map {}", x); x }).for_each(|x| println!("fe {}", x));
+let c = v.iter().filter(|x| { println!("cf {}", x); **x > 2 }).count();
+let total: i64 = v.iter().map(|x| { println!("sum {}", x); x }).sum();
+println!("{} {}", c, total);
+let red = v.iter().map(|x| { println!("red {}", x); *x }).reduce(|a, b| { println!("r {} {}", a, b); a + b });
+let fmv = v.iter().find_map(|x| { println!("fmap {}", x); if *x > 3 { Some(x * 2) } else { None } });
+println!("{:?} {:?}", red, fmv);
+let mut seen = Vec::new();
+let q: Vec<_> = v.iter().map(|x| { seen.push(*x); x * 2 }).filter(|x| *x > 4).take(2).collect();
+println!("{:?} {:?}", q, seen);""",
+    "a sum that overflows stops pulling": """
+let u: Vec<u8> = vec![200, 60 + n as u8, 10];
+let t: u8 = u.iter().map(|x| { println!("u {}", x); x }).sum();
+println!("{}", t);""",
+    "the sources that Rust gives as iterators": """
+let tw: Vec<_> = "abcdef".chars().map(|c| { println!("ch {}", c); c }).take_while(|c| *c != 'c').collect();
+println!("{:?}", tw);
+let mut m = std::collections::BTreeMap::new();
+m.insert(1, 'a');
+m.insert(2, 'b');
+for (label, it) in [("keys", m.keys().map(|k| *k as i64).collect::<Vec<_>>()), ("values", m.values().map(|c| *c as i64).collect())] {
+    println!("{} {:?}", label, it);
+}
+println!("{:?}", m.keys().map(|k| { println!("key {}", k); k }).next());
+println!("{:?}", m.values().map(|c| { println!("value {}", c); c }).find(|c| **c == 'a'));
+println!("{:?}", "a b c".split(' ').map(|s| { println!("split {}", s); s }).nth(1));
+println!("{:?}", "a b  c".split_whitespace().map(|s| { println!("word {}", s); s }).position(|s| s == "b"));
+println!("{:?}", "x\\ny\\nz".lines().map(|s| { println!("line {}", s); s }).any(|s| s == "y"));
+println!("{:?}", "çağ".char_indices().map(|p| { println!("at {:?}", p); p }).last());
+println!("{:?}", "ab".bytes().map(|b| { println!("byte {}", b); b }).next());
+println!("{:?}", [1, 2, 3, 4].windows(2).map(|w| { println!("window {:?}", w); w[0] + w[1] }).take(1).collect::<Vec<_>>());
+println!("{:?}", [1, 2, 3].chunks(2).map(|c| { println!("chunk {:?}", c); c.len() }).next());
+println!("{:?}", vec![4, 5].into_iter().map(|x| { println!("into {}", x); x }).next());
+let x: std::collections::BTreeSet<i64> = vec![1, 2, 3].into_iter().collect();
+let y: std::collections::BTreeSet<i64> = vec![2, 3, 4].into_iter().collect();
+println!("{:?}", x.intersection(&y).map(|e| { println!("both {}", e); e }).next());
+println!("{:?}", x.union(&y).map(|e| { println!("either {}", e); e }).nth(1));
+println!("{:?}", x.difference(&y).map(|e| { println!("only {}", e); e }).last());
+println!("{} {} {}", v.iter().skip(2).len(), "ab".bytes().len(), (0..10).step_by(3).len());""",
+    "zip counts on what Rust trusts": """
+let w = vec![7];
+let c: Vec<_> = v.iter().inspect(|x| println!("i {}", x)).zip(w.iter()).collect();
+println!("{:?}", c);
+let c: Vec<_> = "abc".chars().map(|x| { println!("ch {}", x); x }).zip(w.iter()).collect();
+println!("{:?}", c);
+let c: Vec<_> = "a b".split(' ').map(|x| { println!("split {}", x); x }).zip(w.iter()).collect();
+println!("{:?}", c);
+let c: Vec<_> = "ab".bytes().map(|x| { println!("byte {}", x); x }).zip(w.iter()).collect();
+println!("{:?}", c);
+let c: Vec<_> = (1..).map(|x| { println!("r {}", x); x }).zip(w.iter()).collect();
+println!("{:?}", c);
+let mut z = v.iter().map(|x| { println!("nx {}", x); x }).zip(w.iter().filter(|_| true));
+println!("{:?} {:?}", z.next(), z.next());
+for (a, b) in v.iter().map(|x| { println!("fo {}", x); x }).zip(w.iter()) { println!("{} {}", a, b); }""",
+}
+
+
+@pytest.mark.parametrize("name", JUDGED)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    ours, theirs = judged_by_rustc(program(JUDGED[name]), tmp_path)
+    assert ours == theirs

@@ -1,0 +1,814 @@
+// The adapters of lazy iterators and the methods that make them. Each pulls from its source only when it is asked
+// for an element, in the order Rust's do, so the closures of a chain run exactly as often as there.
+#include "user/src/zyl/vm/iterators.h"
+
+#include <ranges>
+
+#include "base/format.h"
+#include "base/try.h"
+#include "user/src/zyl/vm/vm.h"
+
+namespace kovra::zyl::vm {
+
+void StageDeleter::operator()(Stage* stage) const {
+    delete stage;
+}
+
+namespace {
+
+// The payload of a `Some`, or null.
+const V* inside_some(const V& value) {
+    return deref(value).is_variant(code::OPTION, code::SOME) ? &deref(value).fields()[0] : nullptr;
+}
+
+std::unexpected<Trap> not_from_the_back(std::string_view why) {
+    return panic(base::format("yineleyici sondan okunamaz ({})", why));
+}
+
+// The number still to come, which walking from the back needs, as Rust's `ExactSizeIterator` gives it.
+Result<uint64_t> exact_length(const V& source, std::string_view adapter) {
+    const auto exact = extent_of(source).exact;
+    if (!exact)
+        return not_from_the_back(base::format("'{}' için uzunluğu bilinmeli", adapter));
+    return *exact;
+}
+
+// Passes over `count` elements of a list or a range at once, which runs nothing; false when they are fewer.
+bool pass_over_plainly(const V& source, uint64_t count, bool from_the_back) {
+    if (source.is(V::Range)) {
+        Bounds& range = source.bounds_to_change();
+        const uint64_t length = range.length();
+        const uint64_t passed = std::min(count, length);
+        if (passed == length && !range.is_endless()) {
+            range.start = range.end;
+            range.form &= ~Bounds::THROUGH;
+        } else if (from_the_back) {
+            range.end -= static_cast<int64_t>(passed);
+        } else {
+            range.start += static_cast<int64_t>(passed);
+        }
+        return passed == count;
+    }
+    Cursor& cursor = source.cursor();
+    const uint64_t passed = std::min(count, cursor.left);
+    cursor.left -= passed;
+    if (from_the_back)
+        cursor.end -= passed;
+    return passed == count;
+}
+
+// Pulls `count` elements and drops them; false when the source ends first.
+Result<bool> pass_over(const V& source, uint64_t count, bool from_the_back) {
+    if (source.is(V::Range) || source.walks_plainly())
+        return pass_over_plainly(source, count, from_the_back);
+    for (V dropped; count > 0; --count) {
+        if (!TRY(from_the_back ? pull_back(source, dropped) : pull(source, dropped)))
+            return false;
+    }
+    return true;
+}
+
+bool step_range(Bounds& range, V& element) {
+    if (range.length() == 0)
+        return false;
+    element = range.element(range.start);
+    if (range.form & Bounds::THROUGH && range.start == range.end)
+        range.form &= ~Bounds::THROUGH; // `a..=a` becomes the empty `a..a`
+    else
+        ++range.start;
+    return true;
+}
+
+Result<bool> step_range_back(Bounds& range, V& element) {
+    if (range.is_endless())
+        return not_from_the_back("sınırsız aralık");
+    if (range.length() == 0)
+        return false;
+    if (range.form & Bounds::THROUGH) {
+        element = range.element(range.end);
+        if (range.start == range.end)
+            range.form &= ~Bounds::THROUGH;
+        else
+            --range.end;
+    } else {
+        element = range.element(--range.end);
+    }
+    return true;
+}
+
+Result<bool> step_cursor_back(Cursor& cursor, V& element) {
+    if (cursor.counted.is_endless())
+        return not_from_the_back("sınırsız aralık");
+    if (cursor.left == 0)
+        return false;
+    const auto position = static_cast<int64_t>(--cursor.end);
+    --cursor.left;
+    element = cursor.snapshot.empty() ? cursor.counted.element(position) : cursor.snapshot[position];
+    return true;
+}
+
+// An adapter with one source and, for most, a closure that it calls on each element.
+class OneSource : public Stage {
+public:
+    OneSource(Vm& vm, V from, V function = {}) : Stage(vm), from_(std::move(from)), function_(std::move(function)) {}
+
+protected:
+    [[gnu::always_inline]] Result<V> apply(const V& element) { return vm_.call_function(function_, element); }
+    std::vector<V*> sources() override { return {&from_}; }
+
+    V from_;
+    V function_;
+};
+
+// The adapters that change each element on its own: `map`, `cloned` (a copy, which runs no script code) and
+// `inspect` (which leaves it as it is).
+enum class Change { Map, Clone, Inspect };
+
+template <Change change>
+class EachElement : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    using OneSource::OneSource;
+
+    Result<bool> next(V& element) override {
+        if constexpr (change == Change::Map) {
+            if (const V* in_place = next_in_place(from_)) {
+                element = TRY(apply(*in_place));
+                return true;
+            }
+        }
+        return TRY(pull(from_, element)) && TRY(alter(element));
+    }
+
+    Result<bool> next_back(V& element) override { return TRY(pull_back(from_, element)) && TRY(alter(element)); }
+
+    // Rust does not trust the length of an `inspect`.
+    Extent extent() const override {
+        Extent below = extent_of(from_);
+        below.trusted = below.trusted && change != Change::Inspect;
+        return below;
+    }
+
+    Result<void> walk(Sink sink) override {
+        return vm::walk(from_, [&](const V& element) -> Result<bool> {
+            if constexpr (change == Change::Map) {
+                const Result<V> mapped = apply(element); // handed on where it lies
+                if (!mapped)
+                    return std::unexpected(mapped.error());
+                return sink(*mapped);
+            } else {
+                V altered = element;
+                TRY(alter(altered));
+                return sink(altered);
+            }
+        });
+    }
+
+private:
+    [[gnu::always_inline]] Result<bool> alter(V& element) {
+        if constexpr (change == Change::Map)
+            element = TRY(apply(element));
+        else if constexpr (change == Change::Clone)
+            element = TRY(clone_deep(element));
+        else
+            TRY(apply(element));
+        return true;
+    }
+};
+
+// `filter` keeps the elements that the closure accepts, and `filter_map` the payloads of the `Some`s it gives.
+template <bool gives_payloads>
+class Filtering : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    using OneSource::OneSource;
+
+    Result<bool> next(V& element) override {
+        while (TRY(pull(from_, element))) {
+            if (TRY(keep(element)))
+                return true;
+        }
+        return false;
+    }
+
+    Result<bool> next_back(V& element) override {
+        while (TRY(pull_back(from_, element))) {
+            if (TRY(keep(element)))
+                return true;
+        }
+        return false;
+    }
+
+    Extent extent() const override { return {.endless = extent_of(from_).endless}; }
+
+    Result<void> walk(Sink sink) override {
+        return vm::walk(from_, [&](const V& element) -> Result<bool> {
+            if constexpr (gives_payloads) {
+                V kept = element;
+                return !TRY(keep(kept)) || TRY(sink(kept));
+            } else {
+                return !truthy(TRY(apply(element))) || TRY(sink(element));
+            }
+        });
+    }
+
+private:
+    [[gnu::always_inline]] Result<bool> keep(V& element) {
+        V answer = TRY(apply(element));
+        if constexpr (gives_payloads) {
+            const V* payload = inside_some(answer);
+            if (payload)
+                element = *payload;
+            return payload != nullptr;
+        } else {
+            return truthy(answer);
+        }
+    }
+};
+
+// Not fused, as in Rust: after a `None` it pulls again when asked again.
+class MappingWhile : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    using OneSource::OneSource;
+
+    Result<bool> next(V& element) override {
+        if (!TRY(pull(from_, element)))
+            return false;
+        const V answer = TRY(apply(element));
+        const V* payload = inside_some(answer);
+        if (payload)
+            element = *payload;
+        return payload != nullptr;
+    }
+};
+
+class TakingWhile : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    using OneSource::OneSource;
+
+    Result<bool> next(V& element) override {
+        if (done_ || !TRY(pull(from_, element)))
+            return false;
+        done_ = !truthy(TRY(apply(element)));
+        return !done_;
+    }
+
+private:
+    bool done_ = false;
+};
+
+class SkippingWhile : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    using OneSource::OneSource;
+
+    Result<bool> next(V& element) override {
+        while (TRY(pull(from_, element))) {
+            if (started_ || !truthy(TRY(apply(element))))
+                return started_ = true;
+        }
+        return false;
+    }
+
+    Extent extent() const override { return {.endless = extent_of(from_).endless}; }
+
+private:
+    bool started_ = false;
+};
+
+class Enumerating : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    using OneSource::OneSource;
+
+    Result<bool> next(V& element) override {
+        if (!TRY(pull(from_, element)))
+            return false;
+        element = V::pair(size_value(count_++), std::move(element));
+        return true;
+    }
+
+    Result<void> walk(Sink sink) override {
+        return vm::walk(from_, [&](const V& element) { return sink(V::pair(size_value(count_++), element)); });
+    }
+
+    Result<bool> next_back(V& element) override {
+        if (!TRY(pull_back(from_, element)))
+            return false;
+        const uint64_t left = TRY(exact_length(from_, "enumerate"));
+        element = V::pair(size_value(count_ + left), std::move(element));
+        return true;
+    }
+
+    Extent extent() const override { return extent_of(from_); }
+
+private:
+    uint64_t count_ = 0;
+};
+
+class Taking : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Taking(Vm& vm, V from, uint64_t count) : OneSource(vm, std::move(from)), count_(count) {}
+
+    Result<bool> next(V& element) override {
+        if (count_ == 0)
+            return false;
+        --count_;
+        return pull(from_, element);
+    }
+
+    // What lies past the first `count` is passed over from the back first.
+    Result<bool> next_back(V& element) override {
+        if (count_ == 0)
+            return false;
+        const uint64_t left = TRY(exact_length(from_, "take"));
+        const uint64_t beyond = left > count_ ? left - count_ : 0;
+        --count_;
+        return TRY(pass_over(from_, beyond, true)) && TRY(pull_back(from_, element));
+    }
+
+    Extent extent() const override {
+        const Extent below = extent_of(from_);
+        return {std::min(count_, below.bound().value_or(UINT64_MAX)), false, below.trusted};
+    }
+
+private:
+    uint64_t count_;
+};
+
+class Skipping : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Skipping(Vm& vm, V from, uint64_t count) : OneSource(vm, std::move(from)), count_(count) {}
+
+    Result<bool> next(V& element) override {
+        if (count_ > 0 && !TRY(pass_over(from_, std::exchange(count_, 0), false)))
+            return false;
+        return pull(from_, element);
+    }
+
+    Result<void> walk(Sink sink) override {
+        if (count_ > 0 && !TRY(pass_over(from_, std::exchange(count_, 0), false)))
+            return {};
+        return vm::walk(from_, [&](const V& element) { return sink(element); });
+    }
+
+    Result<bool> next_back(V& element) override {
+        const uint64_t left = TRY(exact_length(from_, "skip"));
+        return left > count_ && TRY(pull_back(from_, element));
+    }
+
+    Extent extent() const override {
+        Extent below = extent_of(from_);
+        if (below.exact)
+            below.exact = *below.exact > count_ ? *below.exact - count_ : 0;
+        return below;
+    }
+
+private:
+    uint64_t count_;
+};
+
+// The first element, and then every `stride`th, each reached by pulling the ones between.
+class Stepping : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Stepping(Vm& vm, V from, uint64_t stride) : OneSource(vm, std::move(from)), stride_(stride) {}
+
+    Result<bool> next(V& element) override {
+        const uint64_t between = std::exchange(first_, false) ? 0 : stride_ - 1;
+        return TRY(pass_over(from_, between, false)) && TRY(pull(from_, element));
+    }
+
+    Result<bool> next_back(V& element) override {
+        const uint64_t rest = TRY(exact_length(from_, "step_by")) % stride_;
+        const uint64_t beyond = first_ ? (rest == 0 ? stride_ - 1 : rest - 1) : rest;
+        return TRY(pass_over(from_, beyond, true)) && TRY(pull_back(from_, element));
+    }
+
+    Extent extent() const override {
+        Extent below = extent_of(from_);
+        if (below.exact) {
+            const uint64_t left = *below.exact;
+            below.exact = first_ ? (left == 0 ? 0 : 1 + (left - 1) / stride_) : left / stride_;
+        }
+        return below;
+    }
+
+private:
+    uint64_t stride_;
+    bool first_ = true;
+};
+
+class Reversing : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    using OneSource::OneSource;
+
+    Result<bool> next(V& element) override { return pull_back(from_, element); }
+    Result<bool> next_back(V& element) override { return pull(from_, element); }
+    Extent extent() const override { return extent_of(from_); }
+};
+
+class Fusing : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    using OneSource::OneSource;
+
+    Result<bool> next(V& element) override {
+        done_ = done_ || !TRY(pull(from_, element));
+        return !done_;
+    }
+
+    Result<bool> next_back(V& element) override {
+        done_ = done_ || !TRY(pull_back(from_, element));
+        return !done_;
+    }
+
+    Extent extent() const override { return extent_of(from_); }
+
+private:
+    bool done_ = false;
+};
+
+// The first source to its end, which is then not asked again, and then the second.
+class Chaining : public Stage {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Chaining(Vm& vm, V first, V second) : Stage(vm), first_(std::move(first)), second_(std::move(second)) {}
+
+    Result<bool> next(V& element) override {
+        if (!first_done_ && TRY(pull(first_, element)))
+            return true;
+        first_done_ = true;
+        return !second_done_ && TRY(pull(second_, element));
+    }
+
+    Result<bool> next_back(V& element) override {
+        if (!second_done_ && TRY(pull_back(second_, element)))
+            return true;
+        second_done_ = true;
+        return !first_done_ && TRY(pull_back(first_, element));
+    }
+
+    Extent extent() const override {
+        const Extent first = first_done_ ? Extent{0, false, true} : extent_of(first_);
+        const Extent second = second_done_ ? Extent{0, false, true} : extent_of(second_);
+        const bool both = first.exact && second.exact;
+        return {both ? std::optional(*first.exact + *second.exact) : std::nullopt, first.endless || second.endless,
+                first.trusted && second.trusted};
+    }
+
+private:
+    std::vector<V*> sources() override { return {&first_, &second_}; }
+
+    V first_;
+    V second_;
+    bool first_done_ = false;
+    bool second_done_ = false;
+};
+
+// Where Rust trusts both lengths it pulls as many pairs as the shorter side holds; otherwise it pulls from the first
+// side, then from the second, and stops at the first that has ended.
+class Zipping : public Stage {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Zipping(Vm& vm, V first, V second) : Stage(vm), first_(std::move(first)), second_(std::move(second)) {
+        const Extent left = extent_of(first_);
+        const Extent right = extent_of(second_);
+        if (left.trusted && right.trusted && left.bound() && right.bound())
+            pairs_ = std::min(*left.bound(), *right.bound());
+    }
+
+    Result<bool> next(V& element) override {
+        if (pairs_ && (*pairs_)-- == 0) {
+            pairs_ = 0;
+            return false;
+        }
+        V left;
+        V right;
+        if (!TRY(pull(first_, left)) || !TRY(pull(second_, right)))
+            return false;
+        element = V::pair(std::move(left), std::move(right));
+        return true;
+    }
+
+    Result<void> walk(Sink sink) override {
+        for (V pair; TRY(Zipping::next(pair));) {
+            if (!TRY(sink(pair)))
+                break;
+        }
+        return {};
+    }
+
+    // The longer side is cut to the length of the shorter from the back, and then both give their last.
+    Result<bool> next_back(V& element) override {
+        const uint64_t left_count = TRY(exact_length(first_, "zip"));
+        const uint64_t right_count = TRY(exact_length(second_, "zip"));
+        TRY(pass_over(first_, left_count > right_count ? left_count - right_count : 0, true));
+        TRY(pass_over(second_, right_count > left_count ? right_count - left_count : 0, true));
+        V left;
+        V right;
+        const bool pulled_left = TRY(pull_back(first_, left)); // both are asked, as in Rust
+        if (!TRY(pull_back(second_, right)) || !pulled_left)
+            return false;
+        if (pairs_)
+            --*pairs_;
+        element = V::pair(std::move(left), std::move(right));
+        return true;
+    }
+
+    Extent extent() const override {
+        const Extent left = extent_of(first_);
+        const Extent right = extent_of(second_);
+        std::optional<uint64_t> exact;
+        if (left.bound() && right.bound() && !(left.endless && right.endless))
+            exact = std::min(*left.bound(), *right.bound());
+        return {pairs_ ? pairs_ : exact, left.endless && right.endless, left.trusted && right.trusted};
+    }
+
+private:
+    std::vector<V*> sources() override { return {&first_, &second_}; }
+
+    V first_;
+    V second_;
+    std::optional<uint64_t> pairs_; // those still to come, when Rust counts them
+};
+
+// Each element becomes an iterator of its own, which is walked to its end before the next element is pulled.
+class FlatMapping : public OneSource {
+public:
+    Result<StagePointer> copy() const override { return copied(*this); }
+    using OneSource::OneSource;
+
+    Result<bool> next(V& element) override { return step(element, front_, back_, false); }
+    Result<bool> next_back(V& element) override { return step(element, back_, front_, true); }
+
+private:
+    Result<bool> step(V& element, V& near, V& far, bool from_the_back) {
+        for (;;) {
+            if (!near.is(V::Unit)) {
+                if (TRY(from_the_back ? pull_back(near, element) : pull(near, element)))
+                    return true;
+                near = V();
+            }
+            V outer;
+            if (!TRY(from_the_back ? pull_back(from_, outer) : pull(from_, outer)))
+                break;
+            near = TRY(iterator_over(TRY(apply(outer))));
+        }
+        if (far.is(V::Unit))
+            return false;
+        if (TRY(from_the_back ? pull_back(far, element) : pull(far, element)))
+            return true;
+        far = V();
+        return false;
+    }
+
+    std::vector<V*> sources() override { return {&from_, &front_, &back_}; }
+
+    V front_;
+    V back_;
+};
+
+// The closure that the method was given, refused when it is none, as rustc refuses such a program.
+Result<V> closure_arg(const Call& call) {
+    const V& function = deref(call.arg());
+    if (!function.is(V::Fn))
+        return call.wrong_kind(0, "kapanış");
+    return function;
+}
+
+size_t depth_of(const V& source) {
+    return source.is(V::Iterator) && !source.walks_plainly() ? source.cursor().stage->depth : 0;
+}
+
+// The adapter is made once its arguments are known to be good.
+template <typename Adapter, typename... Arguments>
+Result<V> adapted(const Call& call, V from, Arguments... arguments) {
+    size_t depth = depth_of(from) + 1;
+    if constexpr (std::is_same_v<Adapter, Chaining> || std::is_same_v<Adapter, Zipping>)
+        depth = std::max(depth, (depth_of(arguments) + ...) + 1);
+    if (depth > Descent::MAX_LEVELS)
+        return panic("yineleyici zinciri çok uzun");
+    StagePointer stage(new Adapter(call.vm, std::move(from), std::move(arguments)...));
+    stage->depth = depth;
+    return V::iterator(std::move(stage));
+}
+
+template <typename Adapter>
+Result<V> adapt(const Call& call) {
+    V function = TRY(closure_arg(call));
+    return adapted<Adapter>(call, TRY(iterator_over(call.self)), std::move(function));
+}
+
+template <typename Adapter>
+Result<V> adapt_plainly(const Call& call) {
+    return adapted<Adapter>(call, TRY(iterator_over(call.self)));
+}
+
+template <typename Adapter, int64_t at_least>
+Result<V> adapt_counted(const Call& call) {
+    const uint64_t count = std::max(TRY(call.int_arg()), at_least);
+    return adapted<Adapter>(call, TRY(iterator_over(call.self)), count);
+}
+
+template <typename Adapter>
+Result<V> adapt_two(const Call& call) {
+    const V& other = deref(call.arg());
+    if (!is_iterable(other))
+        return call.wrong_kind(0, "yinelenebilir değer");
+    V second = TRY(iterator_over(other));
+    return adapted<Adapter>(call, TRY(iterator_over(call.self)), std::move(second));
+}
+
+// On an array, `map` is Rust's array method, which runs at once and gives an array.
+Result<V> map(const Call& call) {
+    if (!call.self.is(V::List))
+        return adapt<EachElement<Change::Map>>(call);
+    const Items originals = call.self.list();
+    const Closure closure(call);
+    std::vector<V> answers;
+    answers.reserve(originals.size());
+    for (const V& element : originals)
+        answers.push_back(TRY(closure(element)));
+    return V(std::move(answers));
+}
+
+// A walk of a list or a range passes over the first elements at once, which runs nothing: Rust's would take them at
+// the first pull, and no one can tell the difference.
+Result<V> skip(const Call& call) {
+    const uint64_t count = std::max<int64_t>(TRY(call.int_arg()), 0);
+    V from = TRY(iterator_over(call.self));
+    if (!from.walks_plainly())
+        return adapted<Skipping>(call, std::move(from), count);
+    pass_over_plainly(from, count, false);
+    return from;
+}
+
+// Of a list (a slice pattern's last elements are found this way), a reversed list.
+Result<V> rev(const Call& call) {
+    if (!call.self.is(V::List))
+        return adapt_plainly<Reversing>(call);
+    return V(std::vector<V>(std::from_range, std::views::reverse(call.self.list().view())));
+}
+
+constexpr Native LAZY_ADAPTERS[] = {
+    {"map", map},
+    {"rev", rev},
+    {"filter", adapt<Filtering<false>>},
+    {"filter_map", adapt<Filtering<true>>},
+    {"map_while", adapt<MappingWhile>},
+    {"take_while", adapt<TakingWhile>},
+    {"skip_while", adapt<SkippingWhile>},
+    {"inspect", adapt<EachElement<Change::Inspect>>},
+    {"flat_map", adapt<FlatMapping>},
+    {"enumerate", adapt_plainly<Enumerating>},
+    {"fuse", adapt_plainly<Fusing>},
+    {"peekable", adapt_plainly<Peeking>},
+    {"take", adapt_counted<Taking, 0>},
+    {"skip", skip},
+    {"step_by", adapt_counted<Stepping, 1>},
+    {"chain", adapt_two<Chaining>},
+    {"zip", adapt_two<Zipping>},
+};
+
+} // namespace
+
+Result<void> Stage::walk(Sink sink) {
+    for (V element; TRY(next(element));) {
+        if (!TRY(sink(element)))
+            break;
+    }
+    return {};
+}
+
+Result<bool> Stage::next_back(V&) {
+    return not_from_the_back("bu uyarlayıcı yalnızca baştan okunur");
+}
+
+// Anything else (which only hand-written code can give a loop) has no elements.
+Result<bool> pull_from_range(const V& source, V& element) {
+    return source.is(V::Range) && step_range(source.bounds_to_change(), element);
+}
+
+Result<bool> pull_back(const V& source, V& element) {
+    if (source.walks_plainly())
+        return step_cursor_back(source.cursor(), element);
+    if (source.is(V::Range))
+        return step_range_back(source.bounds_to_change(), element);
+    if (!source.is(V::Iterator))
+        return false;
+    const Descent descent;
+    TRY(descent.check());
+    return source.cursor().stage->next_back(element);
+}
+
+Extent extent_of(const V& source) {
+    if (source.is(V::Range) || source.walks_plainly()) {
+        const bool endless = source.is(V::Range) ? source.bounds().is_endless() : source.cursor().counted.is_endless();
+        const uint64_t left = source.is(V::Range) ? source.bounds().length() : source.cursor().left;
+        return {endless ? std::nullopt : std::optional(left), endless, source.is(V::Range) || source.cursor().trusted};
+    }
+    if (!source.is(V::Iterator))
+        return {0, false, true};
+    return source.cursor().stage->extent();
+}
+
+// A range is counted through by a walk of its own: an adapter takes it by value in Rust, so nothing sees it again
+// unless `by_ref` lent it.
+Result<V> iterator_over(const V& wrapped) {
+    const V& receiver = deref(wrapped);
+    if (receiver.is(V::Iterator))
+        return receiver;
+    if (receiver.is(V::Range))
+        return V::iterator(receiver.bounds());
+    return V::iterator(TRY(items(receiver)));
+}
+
+Result<Items> drain(const V& source, std::string_view consumer) {
+    if (extent_of(source).endless)
+        return panic(consumer.empty() ? std::string("sınırsız yineleyici sonuna kadar okunamaz")
+                                      : base::format("sınırsız yineleyicide '{}' hiç bitmez", consumer));
+    if (source.walks_plainly()) {
+        Cursor& cursor = source.cursor();
+        // A snapshot that nothing has been taken from is the list itself.
+        if (!cursor.snapshot.empty() && cursor.end == cursor.snapshot.size() && cursor.left == cursor.end) {
+            cursor.left = 0;
+            return std::move(cursor.snapshot);
+        }
+    }
+    std::vector<V> all;
+    if (const auto exact = extent_of(source).exact)
+        all.reserve(std::min<uint64_t>(*exact, MAX_ELEMENTS));
+    TRY(walk(source, [&](const V& element) -> Result<bool> {
+        TRY(check_list_size(all.size() + 1));
+        all.push_back(element);
+        return true;
+    }));
+    return Items(std::move(all));
+}
+
+Result<bool> Peeking::next(V& element) {
+    if (!peeked_)
+        return pull(from_, element);
+    std::optional<V> seen = std::move(*peeked_);
+    peeked_.reset();
+    if (seen)
+        element = std::move(*seen);
+    return seen.has_value();
+}
+
+Result<bool> Peeking::next_back(V& element) {
+    if (peeked_ && !*peeked_)
+        return false;
+    if (TRY(pull_back(from_, element)))
+        return true;
+    if (!peeked_ || !*peeked_)
+        return false;
+    element = std::move(**peeked_);
+    peeked_.reset();
+    return true;
+}
+
+Extent Peeking::extent() const {
+    Extent below = extent_of(from_);
+    if (peeked_ && below.exact)
+        below.exact = *below.exact + (*peeked_ ? 1 : 0);
+    if (peeked_ && !*peeked_)
+        below.exact = 0;
+    return below;
+}
+
+Result<V> Peeking::peek() {
+    if (!peeked_) {
+        V element;
+        peeked_ = TRY(pull(from_, element)) ? std::optional(std::move(element)) : std::nullopt;
+    }
+    return *peeked_ ? some(**peeked_) : none();
+}
+
+V lent(Vm& vm, const V& range) {
+    return V::iterator(StagePointer(new Fusing(vm, range)));
+}
+
+Result<V> lending(const Call& call) {
+    return call.self.is(V::Range) ? lent(call.vm, call.self) : call.self;
+}
+
+Result<V> copy_iterator(const V& iterator) {
+    return V::iterator(TRY(iterator.cursor().stage->copy()));
+}
+
+Result<V> cloning(const Call& call) {
+    return adapt_plainly<EachElement<Change::Clone>>(call);
+}
+
+Natives lazy_adapters() {
+    return LAZY_ADAPTERS;
+}
+
+} // namespace kovra::zyl::vm

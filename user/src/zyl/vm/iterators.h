@@ -1,0 +1,182 @@
+// Lazy iterators, as Rust's are: a source (a list's snapshot, a range, or another iterator) and a chain of adapters,
+// each of which pulls one element from the one below when it is asked for one. A closure of an adapter so runs
+// exactly when Rust's would, and a consumer that stops early leaves the rest untouched.
+#pragma once
+
+#include "base/try.h"
+#include "user/src/zyl/vm/native.h"
+#include "user/src/zyl/vm/operations.h"
+
+namespace kovra::zyl::vm {
+
+// What an adapter knows of the number of elements still to come without running any script code.
+struct Extent {
+    std::optional<uint64_t> exact; // as Rust's `len` gives it
+    bool endless = false;          // an endless range, through adapters that keep every element or more
+    // Whether Rust trusts the length: then `zip` pulls only as many pairs as the shorter side holds, rather than
+    // pulling once more from the first side to learn that the second has ended.
+    bool trusted = false;
+
+    // The number that Rust can count on, with an endless one as the greatest.
+    std::optional<uint64_t> bound() const { return endless ? std::optional(UINT64_MAX) : exact; }
+};
+
+// What a walk gives each element to: true to go on. A reference to a callable, which must outlive it.
+class Sink {
+public:
+    template <typename Each>
+    explicit Sink(Each& each)
+        : each_(&each), call_([](void* each, const V& element) { return (*static_cast<Each*>(each))(element); }) {}
+
+    Result<bool> operator()(const V& element) const { return call_(each_, element); }
+
+private:
+    void* each_;
+    Result<bool> (*call_)(void*, const V&);
+};
+
+// One adapter. It pulls from its sources, which are iterators or ranges shared with whoever else holds them, as a
+// `by_ref` in Rust is.
+class Stage {
+public:
+    explicit Stage(Vm& vm) : vm_(vm) {}
+    virtual ~Stage() = default;
+
+    // A copy with copies of its sources, for `clone`; the closures are shared.
+    virtual Result<StagePointer> copy() const = 0;
+
+    virtual Result<bool> next(V& element) = 0;
+    virtual Result<bool> next_back(V& element);
+    // Gives the elements to `sink` until it answers false, as many calls of `next` would; an adapter that maps each
+    // element on its own does it in one loop, rather than in a call through the chain for each.
+    virtual Result<void> walk(Sink sink);
+    virtual Extent extent() const { return {}; }
+    // Only a `peekable` answers `peek`.
+    virtual class Peeking* peeking() { return nullptr; }
+
+    // How many adapters lie below, this one included: a chain is made no longer than a pull can go.
+    size_t depth = 1;
+
+protected:
+    Stage(const Stage&) = default;
+
+    // Made by `copy`, which then copies what `sources` points to.
+    template <typename Self>
+    static Result<StagePointer> copied(const Self& self);
+    virtual std::vector<V*> sources() = 0;
+
+    Vm& vm_;
+};
+
+// The elements of a source, one at a time. A source is a Range (which it moves on, as `next` does), or an Iterator.
+Result<bool> pull_from_range(const V& source, V& element);
+Result<bool> pull_back(const V& source, V& element);
+
+// The next element of a walk of a list's snapshot, read where it lies; null for any other source, and at the end.
+[[gnu::always_inline]] inline const V* next_in_place(const V& source) {
+    if (!source.walks_plainly())
+        return nullptr;
+    Cursor& cursor = source.cursor();
+    if (cursor.left == 0 || cursor.snapshot.empty())
+        return nullptr;
+    return &cursor.snapshot[cursor.end - cursor.left--];
+}
+
+// Inline, for each adapter pulls through it once for every element.
+[[gnu::always_inline]] inline Result<bool> pull(const V& source, V& element) {
+    if (source.walks_plainly()) [[likely]]
+        return source.advance(element);
+    if (source.is(V::Iterator)) {
+        const Descent descent; // the adapters of a long chain, or of chains pulled by each other's closures
+        TRY(descent.check());
+        return source.cursor().stage->next(element);
+    }
+    return pull_from_range(source, element);
+}
+Extent extent_of(const V& source);
+
+// Calls `each` with the elements that are left, in order, until it answers false. The snapshot of a list is read
+// where its elements lie, and the walk moves on as it goes, so that a consumer that stops early leaves the rest.
+template <typename Each>
+Result<void> walk(const V& source, Each&& each) {
+    if (source.walks_plainly() && !source.cursor().snapshot.empty()) {
+        Cursor& cursor = source.cursor();
+        const Items held = cursor.snapshot; // whatever `each` does to the list
+        while (cursor.left > 0) {
+            Result<bool> going;
+            [[clang::always_inline]] going = each(held.begin()[cursor.end - cursor.left--]);
+            if (!TRY(std::move(going)))
+                break;
+        }
+        return {};
+    }
+    if (source.is(V::Iterator) && !source.walks_plainly()) {
+        const Descent descent;
+        TRY(descent.check());
+        return source.cursor().stage->walk(Sink(each));
+    }
+    for (V element; TRY(pull(source, element));) {
+        Result<bool> going;
+        [[clang::always_inline]] going = each(element);
+        if (!TRY(std::move(going)))
+            break;
+    }
+    return {};
+}
+
+// An iterator over what a method is called on: the receiver itself when it is an Iterator, or else a walk of its
+// elements (a count of a range's).
+Result<V> iterator_over(const V& receiver);
+
+// `by_ref`: an iterator that pulls from the receiver itself, which of a range is the range.
+Result<V> lending(const Call& call);
+V lent(Vm& vm, const V& range);
+
+// A method whose result Rust gives as an iterator (`chars`, `split`, `keys`): the elements that it lists, walked.
+// Rust knows the length of some of them only by walking (`chars`, `split`, `lines`): they are not `trusted`.
+template <Native::Function method, bool trusted = true>
+Result<V> walked(const Call& call) {
+    V walk = V::iterator(TRY(items(TRY(method(call)))));
+    walk.cursor().trusted = trusted;
+    return walk;
+}
+
+// `clone` of an iterator with adapters.
+Result<V> copy_iterator(const V& iterator);
+
+// `cloned` of a sequence: a lazy copy of each element.
+Result<V> cloning(const Call& call);
+
+// Every element that is left, for a consumer that needs them all; an endless iterator is refused by name.
+Result<Items> drain(const V& source, std::string_view consumer);
+
+template <typename Self>
+Result<StagePointer> Stage::copied(const Self& self) {
+    StagePointer twin(new Self(self));
+    for (V* source : twin->sources())
+        *source = TRY(clone_deep(*source));
+    return twin;
+}
+
+// `peekable` keeps the element that `peek` has looked at.
+class Peeking : public Stage {
+public:
+    Peeking(Vm& vm, V from) : Stage(vm), from_(std::move(from)) {}
+
+    Result<bool> next(V& element) override;
+    Result<bool> next_back(V& element) override;
+    Extent extent() const override;
+    Peeking* peeking() override { return this; }
+    Result<StagePointer> copy() const override { return copied(*this); }
+
+    // The next element without taking it: `Some` of it, or `None`.
+    Result<V> peek();
+
+private:
+    std::vector<V*> sources() override { return {&from_}; }
+
+    V from_;
+    std::optional<std::optional<V>> peeked_; // nothing looked at, or what was seen (which may be the end)
+};
+
+} // namespace kovra::zyl::vm

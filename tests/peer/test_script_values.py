@@ -41,6 +41,14 @@ judged("read_line appends", "let mut s = String::from(\"<\");\nlet a = std::io::
 judged("lines", "let v: Vec<String> = std::io::stdin().lines().map(|l| l.unwrap()).collect();\nprintln!(\"{:?}\", v);",
        b"a\r\nb\r\r\n\nc\r")
 
+# Input that is not UTF-8 is an `Err` of its line, as Rust's: `read_line` leaves the buffer as it was, and `lines`
+# goes on with the next line.
+judged("read_line of bytes that are not UTF-8", "let mut s = String::new();\nlet r = std::io::stdin().read_line(&mut s);\n"
+       "println!(\"{} {:?}\", r.is_err(), s);\nlet k = std::io::stdin().read_line(&mut s).unwrap();\n"
+       "println!(\"{} {:?} {}\", k, s, n);", b"a\xff\nok\n")
+judged("lines of bytes that are not UTF-8", "for l in std::io::stdin().lines() {\n    match l {\n"
+       "        Ok(t) => println!(\"{}\", t),\n        Err(e) => println!(\"error: {}\", e),\n    }\n}", b"x\n\xfe\ny")
+
 # `push` takes a character and `push_str` a string; the other way round rustc refuses, and here it is a panic.
 judged("push and push_str", "let mut s = String::new();\ns.push('a');\ns.push_str(\"bc\");\ns.insert(0, 'z');\n"
        "s.insert_str(1, \"yx\");\nlet c: char = 'ş';\ns.push(c);\ns.push_str(&c.to_string());\nprintln!(\"{} {}\", s, s.len());")

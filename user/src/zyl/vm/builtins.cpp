@@ -51,7 +51,10 @@ Result<V> from_str_radix(const Call& call) {
 
 Result<V> read_to_string(const Call& call) {
     auto bytes = call.vm.host().read_file(TRY(call.str_arg()).text());
-    return bytes ? ok(V(base::utf8::lossy(*bytes))) : err(V(std::move(bytes.error())));
+    if (!bytes)
+        return err(V(std::move(bytes.error())));
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    return base::utf8::is_valid(text) ? ok(V(text)) : err(V(NOT_UTF8));
 }
 
 Result<V> write_file(const Call& call) {

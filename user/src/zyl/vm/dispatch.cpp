@@ -107,7 +107,7 @@ constexpr Native ORDERING_METHODS[] = {
      }},
 };
 
-// A line of `lines` loses its "\n", and a "\r" just before it, as Rust's does.
+// A line of `lines` loses its "\n", and a "\r" just before it, as Rust's does; one that is not UTF-8 is an `Err`.
 Result<V> read_all_lines(const Call& call) {
     Items lines;
     while (auto line = call.vm.host().read_line()) {
@@ -118,12 +118,13 @@ Result<V> read_all_lines(const Call& call) {
             if (text.ends_with('\r'))
                 text.remove_suffix(1);
         }
-        lines.push_back(ok(V(base::utf8::lossy(text))));
+        lines.push_back(base::utf8::is_valid(text) ? ok(V(text)) : err(V(NOT_UTF8)));
     }
     return V(std::move(lines));
 }
 
-// The line comes with its end as it was, and the count is of the bytes read.
+// The line comes with its end as it was, and the count is of the bytes read. A line that is not UTF-8 is read and
+// dropped, and the buffer is left as it was, as Rust's does.
 Result<V> read_line(const Call& call) {
     const V& buffer = deref(call.arg());
     if (!buffer.is(V::Str))
@@ -132,9 +133,10 @@ Result<V> read_line(const Call& call) {
     const auto line = call.vm.host().read_line();
     if (!line)
         return ok(size_value(0));
-    const std::string text = base::utf8::lossy(*line);
-    TRY(check_text_size(buffer.text().size() + text.size()));
-    buffer.text() += text;
+    if (!base::utf8::is_valid(*line))
+        return err(V(NOT_UTF8));
+    TRY(check_text_size(buffer.text().size() + line->size()));
+    buffer.text() += *line;
     return ok(size_value(line->size()));
 }
 

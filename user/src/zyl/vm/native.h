@@ -135,6 +135,9 @@ using Natives = std::span<const Native>;
 const Native* find_native(Natives table, std::string_view name);
 
 // Receivers that answer the same methods: one family for each kind, and the built-in enums apart.
+// The error of a read whose bytes are no UTF-8, in Rust's words, for a string holds only UTF-8.
+constexpr std::string_view NOT_UTF8 = "stream did not contain valid UTF-8";
+
 constexpr size_t OPTION_FAMILY = V::Instant + 1; // Result too
 constexpr size_t ORDERING_FAMILY = OPTION_FAMILY + 1;
 constexpr size_t FAMILY_COUNT = ORDERING_FAMILY + 1;

@@ -20,7 +20,7 @@ TEST(Library, Functions) {
         {"sleep(Duration::from_secs(61)); sleep(-1); kovra::clear()", "<61000 ms><0 ms>\x1b[2J\x1b[H()"},
         {"(kovra::random(6), kovra::random(0), env::args().collect::<Vec<_>>(), io::stdout().flush())",
          R"((5, 0, ["betik", "bir"], Ok(())))"},
-        {R"((fs::read_to_string("f"), fs::write("f", 1)))", "(Ok(\"a\uFFFD\"), Err(\"salt okunur\"))"},
+        {R"((fs::read_to_string("f"), fs::write("f", 1)))", "(Err(\"stream did not contain valid UTF-8\"), Err(\"salt okunur\"))"},
         {"let mut b = true; (mem::take(&mut b), b)", "(true, false)"},
         {"let mut v = [1, 2]; mem::swap(&mut v[0], &mut v[1])",
          "! mem::swap bu alanların ya da öğelerin yerini değiştiremez"},

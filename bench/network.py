@@ -1,5 +1,6 @@
 """TCP over virtio-net, against the host's own stack behind the emulator's user networking; and TCP on every card
-over a wire that loses, repeats and delays segments, alone and beside Linux without selective acknowledgments.
+over a wire that loses, repeats and delays segments, alone and beside Linux without selective acknowledgments; and
+short connections one after another, beside Linux.
 
 `python3 -m bench.network relay` is the host's half for `bench/linux-peer lossy`: inside the peer's network namespace
 it carries the card's frames through the lossy relay and serves one transfer."""

@@ -1,5 +1,6 @@
 """TCP over virtio-net, against the host's own stack behind the emulator's user networking; and TCP on every card
-over a wire that loses, repeats and delays segments, alone and beside Linux without selective acknowledgments.
+over a wire that loses, repeats and delays segments, alone and beside Linux without selective acknowledgments; and
+short connections one after another, beside Linux.
 
 `python3 -m bench.network relay` is the host's half for `bench/linux-peer lossy`: inside the peer's network namespace
 it carries the card's frames through the lossy relay and serves one transfer."""
@@ -44,10 +45,15 @@ IDLE_PORT = 5002
 CROWDS = {"60 blocked accepts": ("accepts", 60), "2,000 idle connections": ("idle", 2000)}
 RECEIVED = re.compile(r"received in (\d+) ns\n")
 
+# Short connections one after another, each read to its end and closed by the host first, as bench/linux-peer churn.
+CONNECTIONS = 1500
+CHURNED = re.compile(r"churned in (\d+) ns")
+
 
 def measure(lab):
     for card, (device, peer) in CLEAN_CARDS.items():
         yield from clean_wire(lab, card, device, peer)
+    yield from churn(lab)
     yield from crowded(lab)
     yield from lossy_beside_linux(lab)
     yield from lossy_wire(lab)
@@ -107,6 +113,32 @@ def crowded(lab, crowds=CROWDS):
             yield pairs.figure(f"TCP receive beside {name}, virtio-net", "MiB/s", "tcp_receive",
                                peer_name="alone", at_least=0.9)
     shell.machine.pull_the_plug()
+
+
+def churn(lab):
+    """What a connection costs from its SYN to its close, beside Linux on the same card on a tap, alternated: the host
+    sends one byte on each and closes it. Behind the emulator's user networking the answers come while the guest still
+    sends, so that a guest which never hears its card's interrupts would not show it. Each round has a port of its own,
+    since the host holds the last round's connections in TIME-WAIT, as Linux's side starts with none."""
+    lan = Lan(lab)
+    ports = iter(range(PORT, PORT + 100))
+
+    def kovra():
+        port = next(ports)
+        with lan.listen(port) as server:
+            command = f"run:0:/bin/socket_checks:churn:{HOST}:{port}:{CONNECTIONS}"
+            machine = lab.boot(scenario_disk(lab, command, guests=["socket_checks"]), *lan.card("virtio-net-pci"),
+                               **REFERENCE)
+            for _ in range(CONNECTIONS):
+                with server.accept()[0] as connection:
+                    connection.sendall(b"x")
+        seconds = int(machine.wait_for(CHURNED).group(1)) / 1e9
+        machine.pull_the_plug()
+        return {"churn": seconds}
+
+    pairs = side_by_side(kovra, lambda: linux("churn"))
+    yield pairs.figure(f"{CONNECTIONS:,} connections one after another, virtio-net", "s", "churn", peer_name="Linux",
+                       at_most=2)
 
 
 def clean_wire(lab, card, device, peer):

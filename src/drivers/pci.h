@@ -84,6 +84,10 @@ struct Device {
     // Hooks the handler to MSI-X, else MSI, else the interrupt pin, and logs which.
     bool enable_interrupt(void (*handler)()) const;
 
+    // Hooks it to the pin alone, routed as the firmware describes: for a function whose messages need set-up of its
+    // own before they come, such as virtio's vectors.
+    bool enable_pin_interrupt(void (*handler)()) const;
+
     std::string_view class_name() const;
     std::optional<std::string_view> name_among(std::span<const Model> models) const;
 

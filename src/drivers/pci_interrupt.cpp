@@ -105,6 +105,10 @@ bool Device::enable_interrupt(void (*handler)()) const {
             return true;
         }
     }
+    return enable_pin_interrupt(handler);
+}
+
+bool Device::enable_pin_interrupt(void (*handler)()) const {
     if (enable_pin(*this, handler))
         return true;
     log::serial("pci: {} has no usable interrupt\n", *this);

@@ -1,5 +1,6 @@
 #include "net/netd.h"
 
+#include "arch/x86_64/cpu.h"
 #include "arch/x86_64/pit.h"
 #include "arch/x86_64/tsc.h"
 #include "log/log.h"
@@ -20,6 +21,9 @@ constexpr uint64_t BUSY_AFTER_TRAFFIC_MS = 250;
 constexpr uint64_t SPIN_AFTER_TRAFFIC_MS = 10;
 
 constexpr uint64_t LONGEST_SLEEP_MS = 1000;
+
+// About what a pass over a full batch of frames takes in the emulator.
+constexpr uint64_t STACK_SPIN_NS = 100 * arch::x86_64::tsc::NS_PER_US;
 
 // What "netd" sleeps on.
 constinit std::atomic<bool> PENDING_WORK;
@@ -110,6 +114,16 @@ bool attach(std::unique_ptr<drivers::nic::Nic> nic) {
     log::serial("net: {} MAC {} replaces the unplugged card\n", model, mac);
     wake();
     return true;
+}
+
+StackGuard lock_stack() {
+    const uint64_t until = arch::x86_64::tsc::now_ns() + STACK_SPIN_NS;
+    do {
+        if (auto stack = STACK.try_lock())
+            return std::move(*stack);
+        arch::x86_64::cpu::pause();
+    } while (arch::x86_64::tsc::now_ns() < until);
+    return STACK.lock();
 }
 
 void wake() {

@@ -13,6 +13,12 @@ namespace net {
 // Empty until the first card comes, and never again.
 extern sched::mutex::Mutex<std::optional<Stack>> STACK;
 
+using StackGuard = sched::mutex::Mutex<std::optional<Stack>>::Guard;
+
+// The lock is held for one pass of "netd" or one socket call, while sleeping for it and being woken costs a switch each
+// way and an interrupt between processors: a taker that finds it held spins a while before it sleeps.
+StackGuard lock_stack();
+
 // Wakes those who wait for a socket that changed.
 void wake_socket_waiters(const tcp::Changes& changes);
 
@@ -20,7 +26,7 @@ void wake_socket_waiters(const tcp::Changes& changes);
 // changed. Without a stack it gives `missing`.
 template <class Step, class Answer = std::invoke_result_t<Step, Stack&>>
 Answer with_stack(Step step, std::type_identity_t<Answer> missing) {
-    const auto stack = STACK.lock();
+    const auto stack = lock_stack();
     if (!*stack)
         return missing;
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "arch/x86_64/idt.h"
 #include "base/scope.h"
 #include "drivers/nic/buffers.h"
 #include "drivers/virtio.h"
@@ -192,11 +191,13 @@ base::Result<std::unique_ptr<nic::Nic>> start(const pci::Device& device) {
 
     auto card = std::make_unique<VirtioNet>(transport, features, device.irq_line, std::move(rx), std::move(tx));
 
-    // Without a line the stack's polling keeps the card working.
-    namespace idt = arch::x86_64::idt;
-    const bool has_line = transport.isr && device.irq_line != 0 && device.irq_line < idt::LEGACY_LINES;
-    if (has_line && idt::register_irq(device.irq_line, on_irq))
-        device.command(0, pci::INTX_DISABLE);
+    // The pin, as the firmware routes it: the line in the header names a pin of the old interrupt controller, which a
+    // newer board does not wire the slot to, and messages would need vectors of the device's own. The card has been
+    // running since it was made, and a frame that came before the handler holds the pin up, which then never rises
+    // again: the cause is taken once by hand. Without an interrupt the stack's polling keeps the card working, a
+    // millisecond behind, which cost each connection a few.
+    if (transport.isr && device.enable_pin_interrupt(on_irq))
+        on_irq();
     else
         device.command(pci::INTX_DISABLE);
     return card;

@@ -44,13 +44,14 @@ def test_an_agent_that_ends_is_started_again(lab):
     install_stand_in(lab, disk, "/bin/kovra-agent", "73")
     disk.write("/etc/kovra-agent/config", "", 0o600)
 
-    # Each pause before a new start is twice the one before.
+    # Each pause before a new start is twice the one before. The sign-in waits for the third start, so that the
+    # echo of what it types does not fall between the lines of the log.
     machine = lab.boot(disk)
-    shell = Shell(machine).sign_in()
     starts = lambda: machine.serial.count("stand-in: kovra-agent run as 0")
     wait_until(lambda: starts() == 3, "the third start")
     for end, pause in ("exit status 7", 1000), ("exit status 3", 2000):
         assert f"services: kovra-agent ended: {end}\nservices: starting kovra-agent again in {pause} ms\n" in machine.serial
+    shell = Shell(machine).sign_in()
 
     (pid,) = [line.split()[1] for line in shell.run("ps").splitlines() if line.startswith("  process ")
               and line.endswith(" kovra-agent")]

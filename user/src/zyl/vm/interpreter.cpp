@@ -489,7 +489,7 @@ HOT Result<V> Vm::start(uint32_t func, std::span<const V> captures, std::initial
     Frame* callee = enter(func);
     if (!callee)
         return panic(TOO_MANY_CALLS);
-    if (const size_t count = captures.size() + arguments.size(); !takes(func, count)) [[unlikely]]
+    if (const size_t count = captures.size() + arguments.size(); !callee->routine->takes(count)) [[unlikely]]
         return back_out_of(func, count, captures.size());
 
     Filler parameters(callee->registers.data(), callee->routine->registers);

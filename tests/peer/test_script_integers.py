@@ -172,6 +172,10 @@ CASES |= {
     "a cloned list handed on": "let v = vec![3_000_000_000, 1];\nlet w = v.clone();\nprintln!(\"{} {:?}\", total_owned(w), v);",
     "a list summed by an iterator": "let v = vec![2_000_000_000, 2_000_000_000];\nlet s: i64 = v.iter().sum();\n"
                                     "println!(\"{}\", s);",
+    "totals of every width": "let v: Vec<u64> = vec![1 << 63, 5 + n as u64];\nlet w: Vec<i32> = vec![-7, 3 * n as i32];\n"
+                             "println!(\"{} {} {}\", v.iter().sum::<u64>(), w.iter().sum::<i32>(), w.iter().product::<i32>());",
+    "a sum past i64::MAX": "let v = vec![i64::MAX, n as i64];\nprintln!(\"{}\", v.iter().sum::<i64>());",
+    "a product past i16::MIN": "let v: Vec<i16> = vec![-300, 200 + n as i16];\nprintln!(\"{}\", v.iter().product::<i16>());",
     "a grid of zeros": "let mut g = vec![vec![0; 3]; 2];\ng[1][2] += 3_000_000_000i64;\nprintln!(\"{:?}\", g);",
     "a value broken out of a loop": "let mut k = 0;\nlet r = loop { k += 1; if k == 5 { break k * 2; } };\nprintln!(\"{}\", r);",
 }

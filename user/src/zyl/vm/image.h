@@ -101,14 +101,16 @@ struct Step {
     }
 };
 
+// The arity of a built-in function as a value.
+constexpr uint32_t ANY_ARITY = UINT32_MAX;
+
 struct Routine {
     uint32_t first_step;
     uint32_t registers;
     uint32_t arity; // with captures and `self` counted
-};
 
-// The arity of a built-in function as a value.
-constexpr uint32_t ANY_ARITY = UINT32_MAX;
+    bool takes(size_t count) const { return arity == count || arity == ANY_ARITY; }
+};
 
 // The name in a call of a built-in function or of a method, with what it has been found to mean.
 struct Selector {

@@ -96,8 +96,8 @@ private:
 
     // False ends the run of the inner loop.
     HOT bool generally(Action action, Step& step) {
-        if (action >= Action::IterNext) // `quickly` pulls from every iterator, and leaves here only a trap
-            return false;
+        if (action >= Action::IterNext) // `quickly` walks the plain ones
+            return pull_lazily(step);
         if (action == Action::Return || (action == Action::Try && is_failure(deref(frame_[step.left]))))
             return false;
         if (action == Action::HeapUsedUp) {
@@ -171,24 +171,18 @@ private:
         case Action::JumpIfLessOrEqual: return branch(Operator::LessOrEqual, step);
         case Action::JumpIfGreaterOrEqual: return branch(Operator::GreaterOrEqual, step);
         case Action::JumpUnlessVariant: return jump_if(!deref(left).shape().matches(step.shape), step);
-        case Action::IterNext:
-            return frame_[step.left].walks_plainly() ? jump_if(!advance(step), step) : pull_lazily(step);
-        case Action::IterAgain:
-            return frame_[step.left].walks_plainly() ? jump_if(advance(step), step) : pull_lazily(step);
+        // An iterator with adapters is pulled by `generally`: a call from here would cost every step of the loop
+        // the registers that it saves.
+        case Action::IterNext: return frame_[step.left].walks_plainly() && jump_if(!advance(step), step);
+        case Action::IterAgain: return frame_[step.left].walks_plainly() && jump_if(advance(step), step);
 
         case Action::GetField: {
             const V* field = remembered_field(step);
             return field && set(step, *field);
         }
-        // A place keeps its integer type: an untyped integer that would replace one of a type is left to
-        // `generally`, and the common case costs one comparison of shapes.
         case Action::SetField: {
             V* field = remembered_field(step);
-            const V& value = frame_[step.right];
-            if (!field || (value.is_inferred_int() && field->shape() != value.shape())) [[unlikely]]
-                return false;
-            *field = stored(*field, value);
-            return true;
+            return field && store(*field, frame_[step.right]);
         }
         // `indexed_list` has checked the position.
         case Action::Index: {
@@ -197,14 +191,7 @@ private:
         }
         case Action::SetIndex: {
             Items* list = indexed_list(step);
-            const V& value = frame_[step.result];
-            if (!list)
-                return false;
-            V& element = list->edit().data()[frame_[step.right].integer()];
-            if (value.is_inferred_int() && element.shape() != value.shape()) [[unlikely]]
-                return false;
-            element = stored(element, value);
-            return true;
+            return list && store(list->edit().data()[frame_[step.right].integer()], frame_[step.result]);
         }
         case Action::MakeRecord: return make_record(step);
         case Action::Unpack: return unpack(step);
@@ -318,29 +305,39 @@ private:
     HOT bool share_out(const V& whole, const Step& step) {
         const std::span<V> parts = whole.fields();
         if (parts.size() != step.count) [[unlikely]]
-            return share_unevenly(whole, step);
+            return share_unevenly(frame_, whole, step);
         for (uint32_t position = 0; position < step.count; ++position)
             frame_.registers[step.result + position] = parts[position];
         return true;
     }
 
     // A record with more fields than are taken, or fewer, for which unit stands in; a tuple pattern without `..`
-    // leaves a tuple of another length to `generally`, which refuses it.
-    [[gnu::cold, gnu::noinline]] bool share_unevenly(const V& whole, const Step& step) {
+    // leaves a tuple of another length to `generally`, which refuses it. Static, for a call of a member would make
+    // every unpacking keep the state of the loop in memory.
+    [[gnu::cold, gnu::noinline]] static bool share_unevenly(Operands frame, const V& whole, const Step& step) {
         if (step.index & code::UNPACK_EXACT && whole.is(V::Tuple))
             return false;
         const std::span<V> parts = whole.fields();
         for (uint32_t position = 0; position < step.count; ++position)
-            frame_.registers[step.result + position] = position < parts.size() ? parts[position] : V();
+            frame.registers[step.result + position] = position < parts.size() ? parts[position] : V();
+        return true;
+    }
+
+    // A place keeps its number type: an untyped number that replaces a value of another shape is left to
+    // `generally`, which gives it the type of the place. There is no call here, which would cost every store the
+    // registers that it saves.
+    HOT static bool store(V& place, const V& value) {
+        if (place.shape() != value.shape() && (value.is_inferred_int() || value.is_float())) [[unlikely]]
+            return false;
+        place = value;
         return true;
     }
 
     HOT bool advance(const Step& step) { return frame_[step.left].advance(frame_.registers[step.result]); }
 
-    // Through the adapters of a lazy iterator, whose closures may fail: the trap then waits for `generally`, which
-    // ends the run at this step.
+    // Through the adapters of a lazy iterator, whose closures may fail: a trap ends the run at this step.
     // The element goes straight to the loop's variable, which nothing reads once the loop ends.
-    [[gnu::noinline]] bool pull_lazily(const Step& step) {
+    bool pull_lazily(const Step& step) {
         Result<bool> pulled = pull(frame_[step.left], frame_.registers[step.result]);
         if (!pulled) [[unlikely]] {
             vm_.trap_ = std::move(pulled.error());
@@ -492,7 +489,7 @@ HOT Result<V> Vm::start(uint32_t func, std::span<const V> captures, std::initial
     Frame* callee = enter(func);
     if (!callee)
         return panic(TOO_MANY_CALLS);
-    if (const size_t count = captures.size() + arguments.size(); !takes(func, count)) [[unlikely]]
+    if (const size_t count = captures.size() + arguments.size(); !callee->routine->takes(count)) [[unlikely]]
         return back_out_of(func, count, captures.size());
 
     Filler parameters(callee->registers.data(), callee->routine->registers);

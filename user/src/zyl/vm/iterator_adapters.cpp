@@ -248,6 +248,17 @@ Result<V> total(const Call& call) {
         if (!element.is_int())
             return panic("toplama sayı ister");
         const IntType type = result_type(result, element);
+        // Where neither side nor the result may lie past i64::MAX, a total that does not overflow 64 bits is the
+        // exact one, and the common case needs no arithmetic in 128 bits.
+        int64_t quick;
+        if (!is_unsigned_wide(type) && !is_unsigned_wide(result.int_type()) && !is_unsigned_wide(element.int_type()) &&
+            !(multiply ? __builtin_mul_overflow(result.integer(), element.integer(), &quick)
+                       : __builtin_add_overflow(result.integer(), element.integer(), &quick))) [[likely]] {
+            if (!fits_quickly(quick, type))
+                return panic("taşma");
+            result = V(static_cast<uint64_t>(quick), type);
+            return true;
+        }
         Wide exact;
         const bool overflowed = multiply ? __builtin_mul_overflow(wide(result), wide(element), &exact)
                                          : __builtin_add_overflow(wide(result), wide(element), &exact);

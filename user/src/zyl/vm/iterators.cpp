@@ -490,13 +490,30 @@ public:
         }
         V left;
         V right;
-        if (!TRY(pull(first_, left)) || !TRY(pull(second_, right)))
+        if (plainly_) {
+            if (!first_.advance(left) || !second_.advance(right))
+                return false;
+        } else if (!TRY(pull(first_, left)) || !TRY(pull(second_, right))) {
             return false;
+        }
         element = V::pair(std::move(left), std::move(right));
         return true;
     }
 
     Result<void> walk(Sink sink) override {
+        if (plainly_) {
+            for (;;) {
+                if (pairs_ && (*pairs_)-- == 0) {
+                    pairs_ = 0;
+                    return {};
+                }
+                V left;
+                V right;
+                if (!first_.advance(left) || !second_.advance(right) ||
+                    !TRY(sink(V::pair(std::move(left), std::move(right)))))
+                    return {};
+            }
+        }
         for (V pair; TRY(Zipping::next(pair));) {
             if (!TRY(sink(pair)))
                 break;
@@ -536,6 +553,9 @@ private:
     V first_;
     V second_;
     std::optional<uint64_t> pairs_; // those still to come, when Rust counts them
+    // Both sides are walks of lists or ranges, as most are, which give their elements without running script code:
+    // a pull from them needs no Result for each side.
+    bool plainly_ = first_.walks_plainly() && second_.walks_plainly();
 };
 
 // Each element becomes an iterator of its own, which is walked to its end before the next element is pulled.

@@ -110,7 +110,17 @@ Result<void> walk(const V& source, Each&& each) {
         }
         return {};
     }
-    if (source.is(V::Iterator) && !source.walks_plainly()) {
+    // A count through a range needs no Result for each element.
+    if (source.walks_plainly()) {
+        for (V element; source.advance(element);) {
+            Result<bool> going;
+            [[clang::always_inline]] going = each(element);
+            if (!TRY(std::move(going)))
+                break;
+        }
+        return {};
+    }
+    if (source.is(V::Iterator)) {
         const Descent descent;
         TRY(descent.check());
         return source.cursor().stage->walk(Sink(each));

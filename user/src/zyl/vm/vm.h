@@ -90,11 +90,9 @@ private:
     Result<V> call(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments);
     Result<V> start(uint32_t func, std::span<const V> captures, std::initializer_list<const V*> arguments);
     bool at_depth_limit() const { return top_ == &frames_.back(); }
-    // Whether a function takes that many arguments, with its captures or `self` counted.
-    bool takes(uint32_t func, size_t count) const {
-        const uint32_t arity = image_.routines[func].arity;
-        return arity == count || arity == ANY_ARITY;
-    }
+    // Whether a function takes that many arguments, with its captures or `self` counted. The verifier has checked
+    // the number of every function that a value or a step names, as `enter` trusts it.
+    bool takes(uint32_t func, size_t count) const { return image_.routines.data()[func].takes(count); }
     // The panic of a call that gives `count` arguments, of which the first `leading` are captures or `self`.
     [[gnu::cold]] std::unexpected<Trap> wrong_arity(uint32_t func, size_t count, size_t leading) const;
     [[gnu::cold]] std::unexpected<Trap> back_out_of(uint32_t func, size_t count, size_t leading);

@@ -12,7 +12,7 @@ FILTER = """
 fn main() {
     let mut first = String::new();
     let length = std::io::stdin().read_line(&mut first).unwrap();
-    let rest: Vec<String> = std::io::stdin().lock().lines().map(|line| line.unwrap()).collect();
+    let rest: Vec<String> = std::io::stdin().lock().lines().map(|line| line.unwrap_or_else(|e| e.to_string())).collect();
     let path = std::env::args().nth(1).unwrap();
     std::fs::write(&path, rest.join("|")).unwrap();
     println!("{length} {first:?} {}", std::fs::read_to_string(&path).unwrap().len());
@@ -34,7 +34,7 @@ def test_prints_what_rust_prints(source, tmp_path):
 
 def test_a_filter_reads_any_input(tmp_path):
     stdin = b"ab\r\r\n\xff\xe2\x82\r\n" + "ş".encode() * 400 + b"\n\nlast\r"
-    expected = ("\ufffd\ufffd|" + "ş" * 400 + "||last\r").encode()
+    expected = ("stream did not contain valid UTF-8|" + "ş" * 400 + "||last\r").encode()
 
     outcome = run(compiled(FILTER, tmp_path), tmp_path / "out", stdin=stdin)
     assert outcome == (3, f'5 "ab\\r\\r\\n" {len(expected)}\n', 'Err("no such file or directory")\n')

@@ -1,7 +1,8 @@
-// How the lookup caches share their room among the owners whose walks fill them, so that one program that walks
-// through many thousands of folders cannot push out what every other program uses. An owner is the uid that a walk
-// is for, as in the process table and the volumes' reserved blocks: a user's programs share one account, so that
-// forking gives him no second floor; root's walks and the kernel's own are the system's.
+// How the lookup caches (the entries, the walks, each volume's name indexes) share their room among the owners whose
+// walks fill them, so that one program that walks through many thousands of folders cannot push out what every other
+// program uses. An owner is the uid that a walk is for, as in the process table and the volumes' reserved blocks: a
+// user's programs share one account, so that forking gives him no second floor; root's walks and the kernel's own are
+// the system's.
 //
 // Every entry is charged to the owner who last used it. The system's entries, up to an eighth of the room, are its
 // reserve, which no user's traffic takes; each user's, up to his floor, are kept from every other owner's traffic.

@@ -34,6 +34,7 @@ public:
     Result<ListingPage> list_page(Node& node, uint64_t from, size_t limit) override;
 
     Result<void> change_ownership(std::string_view path, base::FunctionRef<void(Ownership&)> change) override;
+    void work_for(uint32_t owner) override { driver_.work_for(owner); }
     void keep_reserve(ext2::ReserveRule may_take) override {
         reserve_ = may_take;
         driver_.keep_reserve(may_take);

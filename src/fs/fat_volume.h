@@ -34,6 +34,7 @@ public:
     Result<uint64_t> write(Node& node, uint64_t offset, base::Bytes bytes) override;
     Result<void> truncate(Node& node) override;
     Result<ListingPage> list_page(Node& node, uint64_t from, size_t limit) override;
+    void work_for(uint32_t owner) override { driver_->work_for(owner); }
 
 protected:
     CheckResult examine(Reporter reporter, bool repair) override { return driver_->check(reporter, repair); }

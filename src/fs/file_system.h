@@ -123,6 +123,10 @@ public:
     // The whole listing.
     Result<std::vector<Metadata>> list(Node& node);
 
+    // Whose walk the next operations are for, so that what they keep in memory is charged to him
+    // (fs/cache_shares.h): the uid, or 0 for the system's. Said by each holder of the volume's lock.
+    virtual void work_for(uint32_t /*owner*/) {}
+
     // What only ext2 can do.
     virtual void keep_reserve(bool (*)()) {}
     virtual Result<void> change_ownership(std::string_view, base::FunctionRef<void(Ownership&)>) {

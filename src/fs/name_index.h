@@ -12,6 +12,12 @@
 // directory with more names than the limit, which is searched from the start as before. So a volume cannot make the
 // indexes grow without end, a program that works in many small folders by turns finds each folder's index still
 // there, and the index of a folder of a million names is not pushed out by a small folder that a walk passes.
+//
+// The budget is shared among the owners whose walks use the indexes, as the lookup caches share theirs
+// (fs/cache_shares.h): an index is charged to the owner who last used it, the one that the volume works for
+// (`work_for`, said when a walk takes the volume's lock; the system's until then). The system's indexes, up to an
+// eighth of the budget, and each user's, up to his floor, go only for their owner's own, so that one user who reads
+// thousands of folders leaves the indexes of the others' folders where they were.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fs/cache_shares.h"
 #include "fs/fat/cluster_chain.h"
 
 namespace fs {
@@ -165,16 +172,28 @@ public:
     // The index of a directory of a million names takes 16 MiB (a table of 2^21 places once it holds more than
     // 0.75 x 2^20), so such a directory gets one with room to spare for the folders around it.
     static constexpr size_t DEFAULT_BUDGET = size_t{24} << 20;
+    // What each user's indexes are kept up to, while so many floors fit: those of a thousand folders of some
+    // hundred names.
+    static constexpr size_t USER_FLOOR = size_t{2} << 20;
 
-    explicit NameIndexes(size_t budget = DEFAULT_BUDGET) : budget_(budget) {}
-    NameIndexes(NameIndexes&& other) noexcept { *this = std::move(other); }
+    explicit NameIndexes(size_t budget = DEFAULT_BUDGET) : budget_(budget), shares_(budget, USER_FLOOR) {}
+    NameIndexes(NameIndexes&& other) noexcept : shares_(other.budget_, USER_FLOOR) { *this = std::move(other); }
     NameIndexes& operator=(NameIndexes&& other) noexcept {
         indexes_ = std::move(other.indexes_);
         table_ = std::move(other.table_);
         budget_ = other.budget_;
         charged_ = other.charged_;
+        shares_ = other.shares_;
+        asker_ = other.asker_;
+        owner_ = other.owner_;
         other.clear();
         return *this;
+    }
+
+    // Whose use the next calls are: the uid that a walk is for, and `CacheShares::SYSTEM` for the system's.
+    void work_for(CacheShares::Owner owner) {
+        owner_ = owner;
+        asker_ = shares_.account_of(owner, asker_);
     }
 
     // The index of a directory, made the most recently used; nothing if it has none yet.
@@ -185,6 +204,7 @@ public:
             return nullptr;
         Held& held = **slot;
         indexes_.splice(indexes_.begin(), indexes_, held.self);
+        shares_.move(held.account, asker_, held.charged);
         return &held.index;
     }
 
@@ -194,6 +214,7 @@ public:
         settle();
         Held& held = indexes_.emplace_front(DirectoryIndex{directory});
         held.self = indexes_.begin();
+        held.account = asker_;
         insert(&held);
         charge(held);
         evict();
@@ -209,6 +230,8 @@ public:
         indexes_.clear();
         table_.clear();
         charged_ = 0;
+        shares_ = CacheShares{budget_, USER_FLOOR};
+        asker_ = shares_.account_of(owner_);
     }
     // After a change of the FAT entry of `cluster`, which only the chain that holds it can feel.
     void forget_chains(fat::Cluster cluster) {
@@ -224,14 +247,16 @@ public:
     }
 
     size_t count() const { return indexes_.size(); }
-    // The memory that the indexes held when they were last looked at.
+    // The memory that the indexes held when they were last looked at, of all owners and of the one worked for.
     size_t bytes() const { return charged_; }
+    size_t bytes_of_asker() const { return shares_.held(asker_); }
 
 private:
     struct Held {
         DirectoryIndex index;
         std::list<Held>::iterator self{};
         size_t charged = 0;
+        CacheShares::Account account = CacheShares::SYSTEM_ACCOUNT;
     };
 
     static size_t bytes_of(const DirectoryIndex& index) {
@@ -285,6 +310,7 @@ private:
 
     void drop(Held& held) {
         charged_ -= held.charged;
+        shares_.uncharge(held.account, held.charged);
         erase(held.index.directory);
         indexes_.erase(held.self);
     }
@@ -292,6 +318,10 @@ private:
     void charge(Held& held) {
         const size_t now = bytes_of(held.index);
         charged_ = charged_ - held.charged + now;
+        if (now > held.charged)
+            shares_.charge(held.account, now - held.charged);
+        else
+            shares_.uncharge(held.account, held.charged - now);
         held.charged = now;
     }
 
@@ -305,13 +335,15 @@ private:
     }
 
     // Those larger than the most recent stay too, so that the budget holds at most one index more than it would: one
-    // that is not larger than any other that is kept.
+    // that is not larger than any other that is kept. So do those that another owner keeps within his floor, or the
+    // system within its reserve.
     void evict() {
         const size_t newest = indexes_.front().charged;
+        const CacheShares::Account asker = indexes_.front().account;
         auto after = indexes_.end(); // the candidate is the one before
         while (charged_ > budget_ && std::prev(after) != indexes_.begin()) {
             const auto candidate = std::prev(after);
-            if (candidate->charged <= newest)
+            if (candidate->charged <= newest && shares_.may_take(candidate->account, asker, candidate->charged))
                 drop(*candidate);
             else
                 after = candidate;
@@ -322,6 +354,9 @@ private:
     std::vector<Held*> table_; // open addressing, at most half full
     size_t budget_ = DEFAULT_BUDGET;
     size_t charged_ = 0;
+    CacheShares shares_;
+    CacheShares::Owner owner_ = CacheShares::SYSTEM;
+    CacheShares::Account asker_ = CacheShares::SYSTEM_ACCOUNT;
 };
 
 } // namespace fs

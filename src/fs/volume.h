@@ -23,7 +23,8 @@ public:
 
     class [[nodiscard]] Guard {
     public:
-        explicit Guard(State& state) : held_(state.mutex.lock()), files_(state.files.get()) {}
+        // The system's work, until the holder says whose it is (`FileSystem::work_for`).
+        explicit Guard(State& state) : held_(state.mutex.lock()), files_(state.files.get()) { files_->work_for(0); }
         FileSystem* operator->() const { return files_; }
 
     private:

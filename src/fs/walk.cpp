@@ -577,6 +577,7 @@ FileSystem& Walker::lock(const Volume& volume) {
         held_.reset();
         held_volume_ = volume;
         held_.emplace(volume.lock());
+        (*held_)->work_for(rights_->owner());
         ++holds_;
         see(volume);
     }

@@ -5,6 +5,7 @@
 #include "base/try.h"
 #include "gui/runtime/shared.h"
 #include "gui/wake.h"
+#include "gui/window_pool.h"
 #include "kernel/pipe.h"
 #include "kernel/users.h"
 #include "memory/layout.h"
@@ -14,10 +15,6 @@ namespace gui::app {
 namespace {
 
 using abi::Errno;
-
-// Every window costs the compositor time in every pass, so a runaway program must not be able to open them without end.
-constexpr size_t MAX_WINDOWS_OF_A_PROCESS = 32;
-constexpr size_t MAX_WINDOWS = 256;
 
 // The heap never gives memory back to programs, so the pixels of all windows may take only a quarter of the machine's.
 constexpr uint64_t MEMORY_SHARE_DIVISOR = 4;
@@ -87,14 +84,18 @@ Result<ChannelHandle> find_channel(uint64_t pid, WindowId id) {
     return *found;
 }
 
-bool has_room(const Desktop& desktop, uint64_t pid, uint64_t pixels) {
-    for (const Window& window : desktop.windows)
-        pixels += window.pixels.pixels.size();
+bool has_room(const Desktop& desktop, uint64_t pid, uint32_t uid, uint64_t pixels) {
+    WindowLoad system, users;
+    for (const Window& window : desktop.windows) {
+        WindowLoad& load = window.owner_uid == kernel::users::ROOT_UID ? system : users;
+        ++load.windows;
+        load.pixels += window.pixels.pixels.size();
+    }
 
     const uint64_t allowed_bytes = memory::pmm::usage().total_frames * memory::PAGE_SIZE / MEMORY_SHARE_DIVISOR;
     const size_t owned = std::ranges::count(*CHANNELS.lock(), pid, &Channel::owner);
-    return pixels * sizeof(uint32_t) <= allowed_bytes && owned < MAX_WINDOWS_OF_A_PROCESS &&
-           desktop.windows.size() < MAX_WINDOWS;
+    return WindowPool{allowed_bytes / sizeof(uint32_t)}.admits(uid == kernel::users::ROOT_UID, owned, system, users,
+                                                               pixels);
 }
 
 Result<Window*> own_window(Desktop* desktop, uint64_t pid, WindowId id) {
@@ -154,12 +155,13 @@ Result<uint64_t> create(uint64_t pid, uint32_t uid, uint64_t width, uint64_t hei
     Desktop& desktop = **guard;
     if (!may_open_windows(desktop, uid))
         return std::unexpected(Errno::AccessDenied);
-    if (!has_room(desktop, pid, width * height))
+    if (!has_room(desktop, pid, uid, width * height))
         return std::unexpected(Errno::NoMemory);
 
     Window window;
     window.title = std::move(title);
     window.owner = pid;
+    window.owner_uid = uid;
     window.pixels = TRY_OR(try_image(width, height), Errno::NoMemory);
 
     const WindowId id = desktop.add_window(std::move(window));

@@ -27,8 +27,9 @@ struct Window {
 
     WindowId id = 0;
 
-    // The id of the owning process.
+    // The id of the owning process, and the uid that its window is charged to (`WindowPool`).
     uint64_t owner = 0;
+    uint32_t owner_uid = 0;
 
     // The top-left corner of the frame.
     int32_t x = 0;

@@ -29,6 +29,9 @@ class Stack {
 public:
     static constexpr size_t FRAMES_PER_PASS = 64;
     static constexpr size_t MAX_ARP_ENTRIES = 512;
+    // What one neighbour's card may make the table hold beyond the addresses the system uses: a host has one address,
+    // a router or a host with several a few more.
+    static constexpr size_t ARP_ENTRIES_OF_A_PEER = 16;
 
     // TCP's buffers draw on a pool of `memory`'s size.
     Stack(std::unique_ptr<drivers::nic::Nic> nic, Clock clock, Random random,
@@ -124,6 +127,8 @@ private:
     void receive_frame(uint64_t now, base::Bytes bytes);
     void receive_arp(uint64_t now, const wire::ArpPacket& packet);
     void learn(uint64_t now, wire::Ipv4 address, wire::Mac mac);
+    std::vector<wire::Ipv4> addresses_in_use() const;
+
     void flush_pending(wire::Ipv4 hop, wire::Mac mac);
     bool is_for_us(const wire::Ipv4Packet& packet) const;
     void receive_ipv4(uint64_t now, const wire::Ipv4Packet& packet, bool to_every_card);

@@ -1,5 +1,6 @@
 // What the stack does with a frame. Anyone on the wire may have sent it, so whatever it is kept in has a limit.
 #include <algorithm>
+#include <ranges>
 
 #include "net/stack.h"
 
@@ -51,10 +52,71 @@ void Stack::receive_arp(uint64_t now, const ArpPacket& packet) {
     }
 }
 
+// The table is a pool that every card on the segment can fill, by answering or by asking with addresses it makes
+// up. Each entry is charged to the card whose address it holds. The addresses that the system uses (the gateway, the
+// name servers, the hops that packets wait for, the peers of live connections) are its reserve: no other entry takes
+// their place. A card holds at most `ARP_ENTRIES_OF_A_PEER` besides, its oldest making room for its newest, and a
+// full table gives up the oldest entry of the card that holds the most, so that a flood pushes out its own first.
 void Stack::learn(uint64_t now, Ipv4 address, Mac mac) {
-    if (arp_.size() >= MAX_ARP_ENTRIES && !arp_.contains(address))
-        arp_.erase(std::ranges::min_element(arp_, {}, [](const auto& entry) { return entry.second.learned_ms; }));
+    if (const auto known = arp_.find(address); known != arp_.end()) {
+        known->second = {mac, now};
+        return;
+    }
+    const auto of_card = [&](Mac card) {
+        return std::views::filter([card](const auto& entry) { return entry.second.mac == card; });
+    };
+    const size_t held = std::ranges::distance(arp_ | of_card(mac));
+    if (held < ARP_ENTRIES_OF_A_PEER && arp_.size() < MAX_ARP_ENTRIES) {
+        arp_[address] = {mac, now};
+        return;
+    }
+
+    const std::vector<Ipv4> in_use = addresses_in_use();
+    const auto spare = [&](const auto& entry) { return !std::ranges::binary_search(in_use, entry.first); };
+    const auto oldest = [&](auto&& entries) {
+        const auto found =
+            std::ranges::min_element(entries, {}, [](const auto& entry) { return entry.second.learned_ms; });
+        return found == entries.end() ? arp_.end() : arp_.find(found->first);
+    };
+
+    auto victim = arp_.end();
+    if (held >= ARP_ENTRIES_OF_A_PEER)
+        victim = oldest(arp_ | of_card(mac) | std::views::filter(spare));
+    if (victim == arp_.end() && arp_.size() >= MAX_ARP_ENTRIES) {
+        std::map<std::array<uint8_t, 6>, size_t> spare_of_card;
+        for (const auto& entry : arp_ | std::views::filter(spare))
+            ++spare_of_card[entry.second.mac.bytes];
+        size_t most = 0;
+        for (const auto& [card, count] : spare_of_card)
+            most = std::max(most, count);
+        victim = oldest(arp_ | std::views::filter(spare) | std::views::filter([&](const auto& entry) {
+                            return spare_of_card[entry.second.mac.bytes] == most;
+                        }));
+    }
+    const bool admitted =
+        victim != arp_.end() || (arp_.size() < MAX_ARP_ENTRIES && std::ranges::binary_search(in_use, address));
+    if (!admitted)
+        return; // all it could take is in use: the answer goes out all the same, unremembered
+    if (victim != arp_.end())
+        arp_.erase(victim);
     arp_[address] = {mac, now};
+}
+
+std::vector<Ipv4> Stack::addresses_in_use() const {
+    std::vector<Ipv4> in_use;
+    if (config_) {
+        in_use.push_back(config_->gateway);
+        in_use.append_range(config_->dns);
+    }
+    for (const Pending& waiting : pending_)
+        in_use.push_back(waiting.next_hop);
+    for (const tcp::SocketInfo& socket : tcp.sockets()) {
+        // A connection half open may be a forged one's; the handshake shows a peer that is there.
+        if (socket.state != tcp::State::Listen && socket.state != tcp::State::SynReceived)
+            in_use.push_back(socket.remote);
+    }
+    std::ranges::sort(in_use);
+    return in_use;
 }
 
 void Stack::flush_pending(Ipv4 hop, Mac mac) {

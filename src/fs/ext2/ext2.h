@@ -100,6 +100,9 @@ public:
     // Examines the volume, handing each finding to `reporter` as one line.
     Result<CheckReport> check(Reporter reporter, bool repair);
 
+    // Whose use the directories' indexes are charged to from now on.
+    void work_for(uint32_t owner) { names_.work_for(owner); }
+
     // Whether large directories are indexed in memory. The checker changes directories behind the driver's back,
     // so it runs without. Either way the indexes made so far are forgotten.
     void index_names(bool on) {

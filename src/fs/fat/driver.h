@@ -81,6 +81,8 @@ public:
     virtual std::string copy_in_use() const { return {}; }
     Capacity capacity();
     Result<void> flush() { return cache_.commit(); }
+    // Whose use the directories' indexes are charged to from now on.
+    void work_for(uint32_t owner) { names_.work_for(owner); }
 
     Entry root() const;
     // With `parent`, also the directory that holds the entry.

@@ -48,6 +48,42 @@ TEST(NameIndexes, TheLeastRecentlyUsedGoPastTheBudget) {
     EXPECT_EQ(indexes.count(), 1u);
 }
 
+// A stranger who reads more folders than the budget holds, before and after another user comes, pushes out none of
+// the indexes that a user keeps within his floor, nor the system's within its reserve: he gives up his own.
+TEST(NameIndexes, OneUsersReadingOfThousandsOfFoldersLeavesTheIndexesOfOthers) {
+    fs::NameIndexes indexes;
+    constexpr uint32_t SEVEN = 7, NINE = 9, STRANGER = 4242;
+    constexpr uint64_t FOLDERS = 100;
+    const auto read = [&](uint32_t owner, uint64_t first, uint64_t count) {
+        indexes.work_for(owner);
+        for (uint64_t folder = first; folder < first + count; ++folder) {
+            if (!indexes.find(folder))
+                fill(indexes.start(folder), 300);
+        }
+    };
+    const auto kept = [&](uint32_t owner, uint64_t first) {
+        indexes.work_for(owner);
+        size_t found = 0;
+        for (uint64_t folder = first; folder < first + FOLDERS; ++folder)
+            found += indexes.find(folder) != nullptr;
+        return found;
+    };
+    read(fs::CacheShares::SYSTEM, 0, 2 * FOLDERS);
+    read(SEVEN, 1'000, FOLDERS);
+    read(STRANGER, 100'000, 6'000);
+    EXPECT_EQ(kept(SEVEN, 1'000), FOLDERS);
+    EXPECT_EQ(kept(fs::CacheShares::SYSTEM, 0) + kept(fs::CacheShares::SYSTEM, FOLDERS), 2 * FOLDERS);
+
+    // One who comes to the full budget takes his floor from the stranger's part, and keeps it.
+    read(NINE, 2'000, FOLDERS);
+    read(STRANGER, 200'000, 6'000);
+    EXPECT_EQ(kept(NINE, 2'000), FOLDERS);
+    EXPECT_EQ(kept(SEVEN, 1'000), FOLDERS);
+    indexes.work_for(STRANGER);
+    EXPECT_GT(indexes.bytes_of_asker(), fs::NameIndexes::DEFAULT_BUDGET / 2);
+    EXPECT_LE(indexes.bytes(), fs::NameIndexes::DEFAULT_BUDGET + 64 * 1024);
+}
+
 // Found, made, forgotten and evicted in random order, the table answers as a plain map of the same folders would.
 // A folder whose index takes more than the whole budget keeps it while the small folders on the way to it come and go.
 TEST(NameIndexes, ASmallFolderDoesNotPushOutTheLargeOneBeingWorkedOn) {

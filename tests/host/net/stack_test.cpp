@@ -228,17 +228,79 @@ TEST(Routing, NeedsAGatewayForOtherNetworks) {
     EXPECT_TRUE(network.stack.udp_send(NEIGHBOUR, {1, 2}));
 }
 
+// A card on the segment that tells us of `address`, asking or answering.
+Mac card_number(uint32_t number) {
+    return {{0x52, 0x55, uint8_t(number >> 24), uint8_t(number >> 16), uint8_t(number >> 8), uint8_t(number)}};
+}
+
+void arp_from(NetworkModel& network, Mac card, Ipv4 address, ArpOperation operation = ArpOperation::Request) {
+    network.receive(ethernet(BROADCAST_MAC, card, EtherType::Arp, arp({operation, card, address, {}, OUR_ADDRESS})));
+}
+
+size_t entries_of(const Report& report, Mac card) {
+    return std::ranges::count(report.arp, card, &ArpRow::mac);
+}
+
+bool knows(const Report& report, Ipv4 address) {
+    return std::ranges::contains(report.arp, address, &ArpRow::address);
+}
+
 TEST_F(Network, LearnsOnlyThoseWhoAskForItAndNotWithoutEnd) {
     receive_arp(ArpOperation::Request, NEIGHBOUR, ROUTER);
     EXPECT_TRUE(stack.report().arp.empty() && take().empty());
 
     for (uint32_t host = 1; host <= 2000; ++host)
-        receive_arp(ArpOperation::Request, Ipv4::from_number(host), OUR_ADDRESS);
+        arp_from(*this, card_number(host), Ipv4::from_number(host));
     EXPECT_EQ(take().size(), 2000u);
     EXPECT_EQ(stack.report().arp.size(), Stack::MAX_ARP_ENTRIES);
 
     wait(300'000);
     EXPECT_TRUE(stack.report().arp.empty());
+}
+
+// A card that floods the segment with made-up addresses, from one card or from a new card each time, asking or
+// answering, pushes out neither the gateway, nor the name server, nor the peer of a live connection: it gives up its
+// own entries first, and one card holds no more than its share.
+TEST(ArpTable, AFloodLeavesTheEntriesThatTheSystemUses) {
+    constexpr Ipv4 NAME_SERVER{{10, 0, 0, 53}};
+    constexpr Ipv4 CLIENT{{10, 0, 0, 9}};
+    constexpr uint16_t PORT = 80;
+    const auto dns = std::vector<uint8_t>{6, 4, 10, 0, 0, 53, 3, 4, 10, 0, 0, 1};
+    for (const bool many_cards : {false, true}) {
+        for (const ArpOperation operation : {ArpOperation::Request, ArpOperation::Reply}) {
+            SCOPED_TRACE(testing::Message() << "many cards " << many_cards << ", operation " << int(operation));
+            NetworkModel network{true, not_random, dns};
+            arp_from(network, ROUTER_MAC, ROUTER, ArpOperation::Reply);
+            arp_from(network, card_number(53), NAME_SERVER, ArpOperation::Reply);
+            network.wait(10);
+
+            const tcp::Id listener = network.stack.tcp.listen(PORT).value();
+            arp_from(network, card_number(9), CLIENT);
+            const TcpHeader syn{7000, PORT, 1000, 0, SYN, 1000, 1460};
+            network.receive_ip(CLIENT, OUR_ADDRESS, Protocol::Tcp, wire::tcp(CLIENT, OUR_ADDRESS, syn, {}));
+            const auto sent = parse_ipv4(parse_ethernet(network.card.sent.back())->payload).value();
+            const uint32_t iss = parse_tcp(sent.source, sent.destination, sent.payload)->seq;
+            const TcpHeader ack{7000, PORT, 1001, iss + 1, ACK, 1000};
+            network.receive_ip(CLIENT, OUR_ADDRESS, Protocol::Tcp, wire::tcp(CLIENT, OUR_ADDRESS, ack, {}));
+            ASSERT_TRUE(network.stack.tcp.accept(listener));
+            network.wait(10);
+
+            constexpr Mac FLOODER{{0x52, 0x56, 0, 0, 0, 1}};
+            for (uint32_t forged = 0; forged < 4 * Stack::MAX_ARP_ENTRIES; ++forged) {
+                const Mac card = many_cards ? card_number(100'000 + forged) : FLOODER;
+                arp_from(network, card, Ipv4::from_number(OUR_ADDRESS.number() + 1000 + forged), operation);
+                network.wait(1);
+            }
+
+            const Report report = network.stack.report();
+            EXPECT_TRUE(knows(report, ROUTER));
+            EXPECT_TRUE(knows(report, NAME_SERVER));
+            EXPECT_TRUE(knows(report, CLIENT));
+            EXPECT_LE(report.arp.size(), Stack::MAX_ARP_ENTRIES);
+            if (!many_cards)
+                EXPECT_EQ(entries_of(report, FLOODER), Stack::ARP_ENTRIES_OF_A_PEER);
+        }
+    }
 }
 
 // Neither an echo to the whole network nor anything from an address that no host can have is answered, or the
@@ -289,7 +351,8 @@ TEST(Leases, OnTheNarrowestLinksTheRouterIsHeard) {
             EXPECT_EQ(std::exchange(network.card.sent, {}).size(), 1u) << what << " from " << source.to_string();
         }
 
-        const Packet syn = ipv4(gateway, OUR_ADDRESS, Protocol::Tcp, 0, wire::tcp(gateway, OUR_ADDRESS, {.flags = SYN}, {}));
+        const Packet syn =
+            ipv4(gateway, OUR_ADDRESS, Protocol::Tcp, 0, wire::tcp(gateway, OUR_ADDRESS, {.flags = SYN}, {}));
         network.receive(ethernet(BROADCAST_MAC, ROUTER_MAC, EtherType::Ipv4, syn));
         EXPECT_TRUE(network.card.sent.empty()) << what;
     }

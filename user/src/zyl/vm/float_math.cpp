@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "user/src/zyl/vm/double_double.h"
@@ -495,24 +496,32 @@ double acos(double x, bool single) {
     return rounded(x < 0 ? PI - from_axis : from_axis, single);
 }
 
-double exp(double x, bool single) {
+namespace {
+
+// A power whose exponent is NaN or lies past where the doubles end, above or below: NaN, infinity or zero, with no
+// series to work out.
+std::optional<double> power_past_the_doubles(double x, double above, double below) {
     if (__builtin_isnan(x))
         return x;
-    if (x > 710)
+    if (x > above)
         return INFINITE;
-    if (x < -746)
-        return 0;
+    if (x < below)
+        return 0.0;
+    return std::nullopt;
+}
+
+} // namespace
+
+double exp(double x, bool single) {
+    if (const auto edge = power_past_the_doubles(x, 710, -746))
+        return *edge;
     return rounded(exp_scaled(DD{x}), single);
 }
 
 // 2^x = 2^k × e^(f ln 2), with k the whole number nearest to x and f what is left, exactly.
 double exp2(double x, bool single) {
-    if (__builtin_isnan(x))
-        return x;
-    if (x > 1025)
-        return INFINITE;
-    if (x < -1076)
-        return 0;
+    if (const auto edge = power_past_the_doubles(x, 1025, -1076))
+        return *edge;
     const double k = nearest_whole(x);
     Scaled value = exp_scaled(two_product(x - k, LN2.hi) + DD{(x - k) * LN2.lo});
     value.k += static_cast<int>(k);

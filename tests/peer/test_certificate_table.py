@@ -95,8 +95,8 @@ def common_name(tag, value, issuer=None):
     return sent(rebuilt(leaf(issuer), set_field("subject", subject)))
 
 
-FINAL_DOT = ("a host with a final dot is no DNS name (RFC 5280, 4.2.1.10), and cannot be shown to lie outside the "
-             "excluded subtree; openssl compares it as text")
+DOTTED_HOST = ("a host with a final dot is no DNS name (RFC 5280, 4.2.1.10), and cannot be shown to lie outside the "
+               "excluded subtree; openssl compares it as text")
 EVIL = [x509.DirectoryName(x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "Evil Corp")]))]
 BMP, UNIVERSAL = 0x1E, 0x1C
 
@@ -270,6 +270,286 @@ FINAL_DOT = ("a host's final dot only says that its name is complete, and is dro
 DOTTED_NAME = "a DNS name with a final dot is none (RFC 5280, 4.2.1.6); openssl matches it to a host written alike"
 NO_NAME = "a name of letters, digits and hyphens in labels that are not empty is a DNS name; openssl takes any text"
 LEAF_PURPOSE = "the leaf signs the key exchange: keyEncipherment alone cannot, though openssl's purpose allows it"
+
+
+# Names written byte by byte, for what python3-cryptography would not write
+
+CN, O, OU, EMAIL = "2.5.4.3", "2.5.4.10", "2.5.4.11", "1.2.840.113549.1.9.1"
+UTF8, NUMERIC, PRINTABLE, TELETEX, IA5 = 0x0C, 0x12, 0x13, 0x14, 0x16
+STRING_TYPES = {"PrintableString": (PRINTABLE, "ascii"), "TeletexString": (TELETEX, "latin-1"),
+                "IA5String": (IA5, "ascii"), "UTF8String": (UTF8, "utf-8"), "BMPString": (BMP, "utf-16-be"),
+                "UniversalString": (UNIVERSAL, "utf-32-be")}
+NO_NAME_TYPES = {"VideotexString": 0x15, "GraphicString": 0x19, "VisibleString": 0x1A, "GeneralString": 0x1B,
+                 "INTEGER": 0x02, "OCTET STRING": 0x04}
+
+
+def attribute(dotted, tag, value):
+    return seq(oid(dotted), tlv(tag, value))
+
+
+def relative(*attributes):
+    """A relative name of these attributes, in the order given."""
+    return tlv(0x31, b"".join(attributes))
+
+
+KOVRA = relative(attribute(O, UTF8, b"Kovra Test"))
+
+
+def named(*relatives):
+    """A directory name for a subtree, as it is written."""
+    return tlv(0xA4, seq(*relatives))
+
+
+def subtrees(permitted=(), excluded=(), issuer=None):
+    """An intermediate with name constraints as they are written: each subtree the DER of a GeneralName."""
+    fields = [tlv(tag, b"".join(seq(name) for name in names))
+              for tag, names in ((0xA0, permitted), (0xA1, excluded)) if names]
+    return middle("Constrained", issuer, extensions=[(x509.UnrecognizedExtension(
+        x509.oid.ExtensionOID.NAME_CONSTRAINTS, seq(*fields)), True)])
+
+
+def subject(*relatives, issuer=None, host="localhost", **options):
+    """A leaf whose subject is these relative names, as they are written."""
+    return sent(rebuilt(leaf(issuer, **options), set_field("subject", seq(*relatives))), host=host)
+
+
+def by_address(*relatives, issuer):
+    """A leaf known by its address alone, with no DNS name to stand for its common names."""
+    return subject(*relatives, issuer=issuer, host="127.0.0.1", names=addresses("127.0.0.1"))
+
+
+def narrow_root(*excluded):
+    return make("Narrow root", key_kind="rsa", key_number=9, ca=True, extensions=[(x509.UnrecognizedExtension(
+        x509.oid.ExtensionOID.NAME_CONSTRAINTS, seq(tlv(0xA1, b"".join(seq(name) for name in excluded)))), True)])
+
+
+def mail(subtree, mailbox, excluded=True):
+    where = {"excluded" if excluded else "permitted": [tlv(0x81, subtree)]}
+    return lambda: sent(leaf(subtrees(**where), names=[*LEAF_NAMES, x509.RFC822Name(mailbox)]))
+
+
+def uri(subtree, address, excluded=True):
+    where = {"excluded" if excluded else "permitted": [tlv(0x86, subtree)]}
+    return lambda: sent(leaf(subtrees(**where), names=[*LEAF_NAMES, x509.UniformResourceIdentifier(address)]))
+
+
+def ip(subtree, address, excluded=True):
+    where = {"excluded" if excluded else "permitted": [tlv(0x87, bytes(subtree))]}
+    return lambda: sent(leaf(subtrees(**where), names=["localhost", *addresses(address)]))
+
+
+def dns_cn(name, excluded=True):
+    """A leaf known by its address, whose common name is `name`, below a subtree of DNS names."""
+    where = {"excluded": [tlv(0x82, b"example.test")]} if excluded else {
+        "permitted": [tlv(0x82, b"example.test"), tlv(0x87, bytes([127, 0, 0, 0, 255, 0, 0, 0]))]}
+    return lambda: by_address(KOVRA, relative(attribute(CN, UTF8, name)), issuer=subtrees(**where))
+
+
+def key_identifier(*fields):
+    """The authority key identifier of these fields."""
+    return replaced_extension(AKI, seq(*fields))
+
+
+EVIL_NAME = named(KOVRA, relative(attribute(CN, UTF8, b"Evil Corp")))
+OPENSSL_ASCII_CASE = "RFC 4518 (2.3) folds the case of every letter; openssl folds only ASCII's"
+OPENSSL_ASCII_SPACE = "RFC 4518 (2.2) maps every space to one; openssl maps only ASCII's"
+OPENSSL_NUMERIC = ("a text is compared as Unicode whichever string type holds it (RFC 5280, 7.1); openssl compares a "
+                   "NumericString as bytes of its own type")
+OPENSSL_USER = ("the host of a URI follows its user (RFC 3986, 3.2); openssl takes \"user@host\" for the host, so "
+                "a URI with a user cannot be shown to lie outside the subtree")
+OPENSSL_QUERY = ("the host of a URI ends before its query (RFC 3986, 3.2); openssl takes \"host?query\" for the host, "
+                 "so such a URI cannot be shown to lie outside the subtree")
+URI_ADDRESS = ("a URI that names an address names no host that a subtree of hosts could hold or leave out; openssl "
+               "compares the address as a name")
+BYTE_FOR_BYTE = ("the CA/Browser Forum's rules (7.1.4.1) ask for an issuer written byte for byte as its authority's "
+                 "subject; openssl compares the two as RFC 5280 (7.1) prepares them")
+
+# One step aside from each rule of names: every string type and attribute, sets and orders of attributes, every
+# kind of name in permitted and excluded subtrees, of an intermediate and of the root, and the key identifiers.
+NAME_CORNERS = {
+    **{f"an excluded organisation written as a {kind}": (
+        lambda tag=tag, encoding=encoding: subject(relative(attribute(O, tag, "Kovra Test".encode(encoding))),
+                                                   relative(attribute(CN, UTF8, b"Server")),
+                                                   issuer=subtrees(excluded=[named(KOVRA)])), "NameConstraint")
+       for kind, (tag, encoding) in STRING_TYPES.items()},
+    **{f"a permitted common name in other case and spaces as a {kind}": (
+        lambda tag=tag, encoding=encoding: subject(KOVRA, relative(attribute(CN, tag, " EVIL  corp".encode(encoding))),
+                                                   issuer=subtrees([EVIL_NAME])), "Valid")
+       for kind, (tag, encoding) in STRING_TYPES.items()},
+    **{f"a name written as a {kind}": (lambda tag=tag: subject(KOVRA, relative(attribute(CN, tag, b"1234")),
+                                                               issuer=MIDDLE()), "Malformed")
+       for kind, tag in NO_NAME_TYPES.items()},
+    "a name of its own structure": (lambda: subject(KOVRA, relative(attribute(CN, 0x30, tlv(UTF8, b"x"))),
+                                                    issuer=MIDDLE()), "Valid"),
+    "an excluded PrintableString as a NumericString": (lambda: subject(relative(attribute(O, NUMERIC, b"123")),
+        issuer=subtrees(excluded=[named(relative(attribute(O, PRINTABLE, b"123")))])), "NameConstraint",
+        OPENSSL_NUMERIC),
+    "an excluded directory in other letter case beyond ASCII": (lambda: subject(
+        KOVRA, relative(attribute(CN, UTF8, "ÇÖĞ".encode())),
+        issuer=subtrees(excluded=[named(KOVRA, relative(attribute(CN, UTF8, "çöğ".encode())))])), "NameConstraint",
+        OPENSSL_ASCII_CASE),
+    "an excluded directory with a no-break space": (lambda: subject(
+        KOVRA, relative(attribute(CN, UTF8, "Evil\u00a0Corp".encode())), issuer=subtrees(excluded=[EVIL_NAME])),
+        "NameConstraint", OPENSSL_ASCII_SPACE),
+    "an excluded directory with a tab": (lambda: subject(KOVRA, relative(attribute(CN, UTF8, b"Evil\tCorp")),
+                                                         issuer=subtrees(excluded=[EVIL_NAME])), "NameConstraint"),
+    "an excluded TeletexString beside a UTF8String": (lambda: subject(
+        KOVRA, relative(attribute(CN, TELETEX, "Évil".encode("latin-1"))),
+        issuer=subtrees(excluded=[named(KOVRA, relative(attribute(CN, UTF8, "Évil".encode())))])), "NameConstraint"),
+    "an excluded set of attributes written in the other order": (lambda: subject(
+        KOVRA, relative(attribute(CN, UTF8, b"Evil Corp"), attribute(OU, UTF8, b"A")),
+        issuer=subtrees(excluded=[named(KOVRA, relative(attribute(OU, UTF8, b"A"), attribute(CN, UTF8, b"Evil Corp")))])),
+        "NameConstraint"),
+    "a permitted set of attributes written in the other order": (lambda: subject(
+        KOVRA, relative(attribute(CN, UTF8, b"Evil Corp"), attribute(OU, UTF8, b"A")),
+        issuer=subtrees([named(KOVRA, relative(attribute(OU, UTF8, b"A"), attribute(CN, UTF8, b"Evil Corp")))])),
+        "Valid"),
+    "a set of attributes that holds more than the excluded one": (lambda: subject(
+        KOVRA, relative(attribute(CN, UTF8, b"Evil Corp"), attribute(OU, UTF8, b"A")),
+        issuer=subtrees(excluded=[EVIL_NAME])), "Valid"),
+    "an excluded directory's relative names in another order": (lambda: subject(
+        relative(attribute(CN, UTF8, b"Evil Corp")), KOVRA, issuer=subtrees(excluded=[EVIL_NAME])), "Valid"),
+    "a name shorter than the excluded directory": (lambda: subject(KOVRA, issuer=subtrees(excluded=[EVIL_NAME]),
+                                                                   names=LEAF_NAMES), "Valid"),
+    "a name longer than the excluded directory": (lambda: subject(
+        KOVRA, relative(attribute(CN, UTF8, b"Evil Corp")), relative(attribute(OU, UTF8, b"A")),
+        issuer=subtrees(excluded=[EVIL_NAME])), "NameConstraint"),
+    "a root that excludes a directory written as a BMPString": (lambda: (lambda root: sent(rebuilt(leaf(root), set_field(
+        "subject", seq(KOVRA, relative(attribute(CN, BMP, "Evil Corp".encode("utf-16-be")))))), root=root))(
+        narrow_root(EVIL_NAME)), "NameConstraint"),
+    "a root that excludes an intermediate's UniversalString": (lambda: (lambda root: sent(leaf(make(
+        None, root, ca=True, key_number=2, subject=x509.Name([
+            x509.NameAttribute(NameOID.ORGANIZATION_NAME, "Kovra Test"),
+            x509.NameAttribute(NameOID.COMMON_NAME, "Evil Corp", _ASN1Type.UniversalString)]))), root=root))(
+        narrow_root(EVIL_NAME)), "NameConstraint"),
+
+    # Texts in the other fields that hold them
+    "an issuer in a BMPString of an odd length": (lambda: sent(leaf_with(set_field("issuer", seq(relative(
+        attribute(O, BMP, b"\0K\0")))))), "Malformed"),
+    "an issuer in a UTF8String that is not UTF-8": (lambda: sent(leaf_with(set_field("issuer", seq(relative(
+        attribute(O, UTF8, b"K\xff")))))), "Malformed"),
+    "a directory name among the alternative names with an overlong form": (lambda: sent(leaf_extensions(
+        replaced_extension(SAN, seq(tlv(0x82, b"localhost"), named(relative(attribute(O, UTF8, b"K\xc0\xaf"))))))),
+        "Malformed"),
+    "a NUL inside a UTF8String": (lambda: subject(KOVRA, relative(attribute(CN, UTF8, b"Evil\0Corp")),
+                                                  issuer=MIDDLE()), "Valid"),
+    "a NUL inside a BMPString": (lambda: subject(KOVRA, relative(attribute(CN, BMP, "Evil\0".encode("utf-16-be"))),
+                                                 issuer=MIDDLE()), "Valid"),
+    "a PrintableString with a character of IA5String's": (lambda: subject(
+        KOVRA, relative(attribute(CN, PRINTABLE, b"Evil@Corp")), issuer=MIDDLE()), "Valid"),
+    "a policy's notice that is not UTF-8, which nothing reads": (lambda: sent(leaf(extensions=[(
+        x509.UnrecognizedExtension(x509.oid.ExtensionOID.CERTIFICATE_POLICIES, seq(seq(oid(P1), seq(seq(
+            oid("1.3.6.1.5.5.7.2.2"), seq(tlv(UTF8, b"bad\xff"))))))), False)])), "Valid"),
+
+    # Mail addresses
+    "an excluded host of mailboxes written after an @": (mail(b"@example.test", "a@example.test"), "NameConstraint"),
+    "a permitted host of mailboxes written after an @": (mail(b"@example.test", "a@example.test", False), "Valid"),
+    "a mailbox below a host written after an @": (mail(b"@.example.test", "a@b.example.test"), "Valid"),
+    "an excluded mailbox in other letter case before the @": (mail(b"a@example.test", "A@example.test"), "Valid"),
+    "an excluded mailbox in other letter case after the @": (mail(b"a@example.test", "a@EXAMPLE.test"),
+                                                             "NameConstraint"),
+    "a mailbox below an excluded host": (mail(b"example.test", "a@b.example.test"), "Valid"),
+    "a mailbox below an excluded domain": (mail(b".example.test", "a@b.example.test"), "NameConstraint"),
+    "a mail name without an @": (mail(b"example.test", "example.test"), "NameConstraint"),
+    "an emailAddress in a UTF8String under constraints": (lambda: subject(
+        KOVRA, relative(attribute(EMAIL, UTF8, b"a@other.test")), issuer=subtrees(excluded=[tlv(0x82, b"x.test")])),
+        "NameConstraint"),
+    "an emailAddress in a UTF8String beyond ASCII": (lambda: subject(
+        KOVRA, relative(attribute(EMAIL, UTF8, "ö@other.test".encode())), issuer=MIDDLE()), "Valid"),
+    "an excluded emailAddress of an intermediate": (lambda: sent(leaf(make(
+        "Lower", subtrees(excluded=[tlv(0x81, b"example.test")]), ca=True, key_number=2, subject=x509.Name([
+            x509.NameAttribute(NameOID.ORGANIZATION_NAME, "Kovra Test"),
+            x509.NameAttribute(NameOID.EMAIL_ADDRESS, "a@example.test")])))), "NameConstraint"),
+
+    # A common name where no DNS name stands for it
+    "an excluded common name of the leaf": (dns_cn(b"evil.example.test"), "NameConstraint"),
+    "a common name outside permitted names": (dns_cn(b"evil.other.test", excluded=False), "NameConstraint"),
+    "an excluded common name in capitals": (dns_cn(b"EVIL.Example.Test"), "NameConstraint"),
+    "a common name of one label": (dns_cn(b"evil", excluded=False), "Valid"),
+    "a common name of words": (dns_cn(b"Evil Corp"), "Valid"),
+    "a common name with a final dot": (dns_cn(b"evil.example.test."), "Valid"),
+    "a common name with a wildcard": (dns_cn(b"*.example.test"), "Valid"),
+    "a common name with a NUL inside": (dns_cn(b"a.b\0.c"), "NameConstraint"),
+    "an excluded common name as a BMPString": (lambda: by_address(KOVRA, relative(attribute(
+        CN, BMP, "evil.example.test".encode("utf-16-be"))), issuer=subtrees(excluded=[tlv(0x82, b"example.test")])),
+        "NameConstraint"),
+    "an excluded second common name": (lambda: by_address(KOVRA, relative(attribute(CN, UTF8, b"Server")), relative(
+        attribute(CN, UTF8, b"evil.example.test")), issuer=subtrees(excluded=[tlv(0x82, b"example.test")])),
+        "NameConstraint"),
+    "an excluded common name beside a URI alone": (lambda: sent(leaf(subtrees(excluded=[tlv(0x82, b"example.test")]),
+        subject=name_of("evil.example.test"), names=[*addresses("127.0.0.1"),
+                                                     x509.UniformResourceIdentifier("https://x.test/")]),
+        host="127.0.0.1"), "NameConstraint"),
+    "an excluded common name beside a DNS name": (lambda: sent(leaf(subtrees(excluded=[tlv(0x82, b"example.test")]),
+                                                                    subject=name_of("evil.example.test"))), "Valid"),
+    "an excluded common name of an intermediate": (lambda: sent(leaf(make("a.example.test", subtrees(
+        excluded=[tlv(0x82, b"example.test")]), ca=True, key_number=2))), "Valid"),
+
+    # URIs
+    "an excluded URI host after a user": (uri(b"evil.example.test", "https://user@evil.example.test/"),
+                                          "NameConstraint", OPENSSL_USER),
+    "a permitted URI host after a user": (uri(b"evil.example.test", "https://user@evil.example.test/", False),
+                                          "NameConstraint"),
+    "a URI host after a user below an excluded domain": (uri(b".example.test", "https://u@evil.example.test/"),
+                                                         "NameConstraint"),
+    "an excluded URI host before a port": (uri(b"evil.example.test", "https://evil.example.test:8443/"),
+                                           "NameConstraint"),
+    "a permitted URI host before a port": (uri(b"evil.example.test", "https://evil.example.test:8443/", False),
+                                           "Valid"),
+    "an excluded URI host before a query": (uri(b"evil.example.test", "https://evil.example.test?x"),
+                                            "NameConstraint", OPENSSL_QUERY),
+    "a permitted URI host before a query": (uri(b"evil.example.test", "https://evil.example.test?x", False),
+                                            "NameConstraint"),
+    "an excluded URI host in capitals": (uri(b"evil.example.test", "https://EVIL.example.test/"), "NameConstraint"),
+    "an excluded URI host without a path": (uri(b"evil.example.test", "https://evil.example.test"),
+                                            "NameConstraint"),
+    "a URI without a host under constraints": (uri(b"evil.example.test", "urn:x:evil.example.test"),
+                                               "NameConstraint"),
+    "a URI below a permitted host": (uri(b"example.test", "https://a.example.test/", False), "NameConstraint"),
+    "a permitted URI host with a final dot": (uri(b"example.test", "https://example.test./", False),
+                                              "NameConstraint"),
+    "a URI of an IPv4 address under excluded hosts": (uri(b".example.test", "https://127.0.0.1/"), "NameConstraint",
+                                                      URI_ADDRESS),
+    "a URI of an IPv6 address under excluded hosts": (uri(b".example.test", "https://[::1]/"), "NameConstraint",
+                                                      URI_ADDRESS),
+    "a URI of an address under permitted hosts": (uri(b".example.test", "https://127.0.0.1/", False),
+                                                  "NameConstraint"),
+
+    # Addresses and their masks
+    "an address in an excluded /16": (ip([127, 0, 0, 0, 255, 255, 0, 0], "127.0.0.1"), "NameConstraint"),
+    "an address in an excluded /0": (ip([0] * 8, "127.0.0.1"), "NameConstraint"),
+    "an address beside an excluded /32": (ip([127, 0, 0, 2, *[255] * 4], "127.0.0.1"), "Valid"),
+    "an IPv6 address in a permitted /128": (ip([0] * 15 + [1] + [255] * 16, "::1", False), "Valid"),
+    "an IPv6 address in an excluded /0": (ip([0] * 32, "::1"), "NameConstraint"),
+    "an IPv4 address as IPv6 beside an excluded IPv4 range": (ip([127, 0, 0, 0, 255, 0, 0, 0], "::ffff:127.0.0.1"),
+                                                              "Valid"),
+    "an IPv6 address under permitted IPv4 ranges": (ip([127, 0, 0, 0, 255, 0, 0, 0], "::1", False),
+                                                    "NameConstraint"),
+
+    # DNS subtrees
+    "an excluded DNS name with a final dot": (lambda: sent(leaf(subtrees(excluded=[tlv(0x82, b"localhost.")]))),
+                                              "Valid"),
+    "the host under a permitted domain of names below it": (lambda: sent(leaf(subtrees([tlv(0x82, b".localhost")]))),
+                                                            "NameConstraint"),
+    "an empty excluded DNS name": (lambda: sent(leaf(subtrees(excluded=[tlv(0x82, b"")]))), "NameConstraint"),
+
+    # Key identifiers and issuers
+    "a leaf whose key identifier names another key": (lambda: sent(leaf_extensions(key_identifier(own_key_id(2)))),
+                                                      "KeyIdentifier"),
+    "an intermediate whose key identifier names another key": (lambda: sent(leaf(rebuilt(
+        middle(), edit_extensions=key_identifier(own_key_id(2))))), "KeyIdentifier"),
+    "an intermediate whose key identifier names only a serial number": (lambda: sent(leaf(rebuilt(
+        middle(), edit_extensions=key_identifier(tlv(0x82, b"\7"))))), "KeyIdentifier"),
+    "a leaf whose key identifier names another issuer and serial": (lambda: sent(leaf_extensions(key_identifier(
+        tlv(0x80, x509.SubjectKeyIdentifier.from_public_key(MIDDLE().key.public_key()).digest),
+        tlv(0xA1, tlv(0xA4, name_of("Root").public_bytes())), tlv(0x82, b"\7")))), "KeyIdentifier"),
+    "an issuer written in another string type than its authority's subject": (lambda: sent(leaf_with(set_field(
+        "issuer", seq(relative(attribute(O, PRINTABLE, b"Kovra Test")), relative(attribute(CN, PRINTABLE, b"Middle")))))),
+        "UntrustedRoot", BYTE_FOR_BYTE),
+    "an issuer written in other letter case than its authority's subject": (lambda: sent(leaf_with(set_field(
+        "issuer", seq(relative(attribute(O, UTF8, b"KOVRA TEST")), relative(attribute(CN, UTF8, b"Middle")))))),
+        "UntrustedRoot", BYTE_FOR_BYTE),
+}
 
 CASES = {
     # Sound paths
@@ -528,11 +808,11 @@ CASES = {
                                                           "https://other.test/")])), "NameConstraint"),
     "an excluded mail domain written with a final dot": (lambda: sent(leaf(constrained(
         None, [x509.RFC822Name("example.test")]), names=[*LEAF_NAMES, x509.RFC822Name("a@example.test.")])),
-        "NameConstraint", FINAL_DOT),
+        "NameConstraint", DOTTED_HOST),
     "an excluded URI host written with a final dot": (lambda: sent(leaf(constrained(
         None, [x509.UniformResourceIdentifier("example.test")]),
         names=[*LEAF_NAMES, x509.UniformResourceIdentifier("https://example.test./")])), "NameConstraint",
-        FINAL_DOT),
+        DOTTED_HOST),
     "a permitted URI host that ends another's label": (lambda: sent(leaf(constrained(
         [x509.UniformResourceIdentifier(".ample.test")]),
         names=[*LEAF_NAMES, x509.UniformResourceIdentifier("https://a.example.test/")])), "NameConstraint"),
@@ -803,6 +1083,9 @@ CASES = {
     "nine namesakes, none the issuer": (lambda: alone(leaf(), *[namesake(MIDDLE(), key_number=10 + n)
                                                                 for n in range(9)], root=ROOT()), "BadSignature"),
 }
+
+
+CASES |= NAME_CORNERS
 
 
 def chain_of(length):

@@ -101,6 +101,15 @@ bool names_only_itself(const Certificate& root) {
            (!root.names_issuer_by_serial && root.names_issuer_key() && base::equal(root.issuer_key_id, root.key_id));
 }
 
+// A certificate's authority key identifier names the key of its issuer, and may name that issuer's own issuer and
+// serial number too (RFC 5280, 4.2.1.1): an authority that is named otherwise did not issue it, whatever its name and
+// signature say.
+bool is_named_issuer(const Certificate& child, const Certificate& issuer) {
+    return (child.issuer_key_id.empty() || issuer.key_id.empty() || base::equal(child.issuer_key_id, issuer.key_id)) &&
+           (child.issuer_serial.empty() || base::equal(child.issuer_serial, issuer.serial)) &&
+           (child.issuer_issuer.empty() || base::equal(child.issuer_issuer, issuer.issuer));
+}
+
 // An authority signs certificates, and where it names purposes, serving TLS is among them: anyExtendedKeyUsage
 // alone does not do, for the CA/Browser Forum's rules forbid it to authorities that issue for servers. Each names
 // the key that signed it (RFC 5280, 4.2.1.1), unless it signed itself. A root is believed within its dates or not,
@@ -197,6 +206,8 @@ private:
 
     std::expected<void, CertError> with_issuer(const Certificate& issuer, bool is_root) {
         TRY(signature(*path_.back(), issuer));
+        if (!is_named_issuer(*path_.back(), issuer))
+            return std::unexpected(CertError::KeyIdentifier);
         TRY(check_authority(issuer, is_root, now_));
         path_.push_back(&issuer);
         const auto result = is_root ? check_limits(path_, host_) : extend();

@@ -14,10 +14,14 @@ constexpr uint8_t BIT_STRING = 0x03;
 constexpr uint8_t OCTET_STRING = 0x04;
 constexpr uint8_t NULL_ = 0x05;
 constexpr uint8_t OBJECT_IDENTIFIER = 0x06;
+constexpr uint8_t IA5_STRING = 0x16;
 constexpr uint8_t UTC_TIME = 0x17;
 constexpr uint8_t GENERALIZED_TIME = 0x18;
 constexpr uint8_t SEQUENCE = 0x30;
 constexpr uint8_t SET = 0x31;
+
+// The bit of a tag that marks an element made of further elements.
+constexpr uint8_t CONSTRUCTED = 0x20;
 
 // A length byte from this value up only counts the bytes that hold the length.
 constexpr uint8_t LONG_FORM = 0x80;

@@ -152,7 +152,8 @@ std::string comparable(const der::Element& value) {
     return "\0" + prepared(string_value(value.tag, value.content).value_or(U""));
 }
 
-// Each relative name of a Name, as a list of (type, comparable value). The name has been read once already.
+// Each relative name of a Name, as a set of (type, comparable value): the attributes of one relative name have no
+// order, whatever order a writer lists them in. The name has been read once already.
 std::vector<std::vector<std::pair<std::string, std::string>>> relative_names(base::Bytes name) {
     std::vector<std::vector<std::pair<std::string, std::string>>> names;
     base::Reader in = der::whole(name).value_or(base::Reader{{}});
@@ -164,6 +165,7 @@ std::vector<std::vector<std::pair<std::string, std::string>>> relative_names(bas
             if (type && value)
                 attributes.emplace_back(std::string(base::as_text(type->content)), comparable(*value));
         }
+        std::ranges::sort(attributes);
     }
     return names;
 }
@@ -186,22 +188,29 @@ bool within_host(std::string_view host, std::string_view subtree) {
     return hosts.size() == wanted.size() && same_labels(hosts, wanted);
 }
 
-// "a@example.com" holds one mailbox, and a host or a domain every mailbox there. The mailbox's domain is a DNS name.
+// "a@example.com" holds one mailbox, "@example.com" every mailbox of that very host, and a host or a domain every
+// mailbox there. The mailbox's domain is a DNS name; its local part is compared as it is written.
 bool within_mailbox(std::string_view email, std::string_view subtree) {
     const auto [local, domain] = *base::rsplit_once(email, "@");
-    if (const auto parts = base::rsplit_once(subtree, "@"))
-        return local == parts->first && within_host(domain, parts->second);
+    if (const auto parts = base::rsplit_once(subtree, "@")) {
+        const auto hosts = base::split(domain, ".");
+        const auto wanted = base::split(parts->second, ".");
+        return (parts->first.empty() || local == parts->first) && same_labels(hosts, wanted);
+    }
     return within_host(domain, subtree);
 }
 
-// The host of scheme://user@host:port/path, or nothing where there is none, or where it is an address.
+// The host of scheme://host:port/path, or nothing where there is none, or where it is an address. A URI whose
+// authority holds a user, or ends in a query or a fragment, names a host that readers find in different places
+// (some take "user@host" or "host?query" for it), so it cannot be shown to lie inside or outside a subtree.
 std::optional<std::string> uri_host(std::string_view uri) {
     const auto [scheme, rest] = TRY(base::split_once(uri, "://"));
     if (scheme.empty())
         return std::nullopt;
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (const auto at = base::rsplit_once(authority, "@"))
-        authority = at->second;
+    const size_t end = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, end);
+    if (authority.contains('@') || (end != rest.npos && rest[end] != '/'))
+        return std::nullopt;
     authority = authority.substr(0, authority.find(':'));
     if (authority.empty() || authority.starts_with('[') || ipv4(authority))
         return std::nullopt;
@@ -224,14 +233,56 @@ bool allowed(const Name& name, const std::vector<Subtree>& permitted, const std:
     return allowed(name, permitted, excluded, within, within);
 }
 
+// Whether a common name reads as a DNS name, as readers that still check it under constraints find one: letters,
+// digits and underscores, with hyphens and dots inside, no dot beside a dot or a hyphen, and at least one dot. A name
+// of one label, or a text of words, is none.
+bool reads_as_dns_name(std::string_view name) {
+    bool dotted = false;
+    for (size_t index = 0; index < name.size(); ++index) {
+        const char code = name[index];
+        if (base::ascii::is_alphanumeric(code) || code == '_')
+            continue;
+        const bool inside = index > 0 && index + 1 < name.size();
+        if (inside && code == '-')
+            continue;
+        if (inside && code == '.' && name[index + 1] != '.' && name[index + 1] != '-' && name[index - 1] != '-') {
+            dotted = true;
+            continue;
+        }
+        return false;
+    }
+    return dotted;
+}
+
+// A leaf without DNS names was once known by its common name, and some clients still know it so: where a common
+// name reads as a DNS name, the subtrees of DNS names hold for it too. A NUL inside one makes a name that readers
+// cut in different places.
+bool common_names_fit(const Certificate& leaf, const Names& yes, const Names& no) {
+    if (!leaf.alt_names.dns.empty())
+        return true;
+    for (std::string_view name : leaf.subject_common_names) {
+        while (name.ends_with('\0'))
+            name.remove_suffix(1);
+        if (name.contains('\0'))
+            return false;
+        if (reads_as_dns_name(name) &&
+            !allowed(std::string_view(base::ascii::to_lower(name)), yes.dns, no.dns, within_domain))
+            return false;
+    }
+    return true;
+}
+
 size_t count(const Names& names) {
     return names.dns.size() + names.addresses.size() + names.emails.size() + names.uris.size() +
            names.directories.size() + 1;
 }
 
-// The names of one certificate below the authority.
-bool fits(const Certificate& certificate, const Names& yes, const Names& no) {
-    if ((yes.others | no.others) & certificate.alt_names.others)
+// The names of one certificate below the authority. An emailAddress of another type than its own is a name that no
+// constraint can read.
+bool fits(const Certificate& certificate, bool is_leaf, const Names& yes, const Names& no) {
+    if ((yes.others | no.others) & certificate.alt_names.others || certificate.subject_email_of_another_type)
+        return false;
+    if (is_leaf && !common_names_fit(certificate, yes, no))
         return false;
     const Names& names = certificate.alt_names;
     bool fits = true;
@@ -315,7 +366,7 @@ std::expected<void, CertError> check_names(const Certificate& authority, Path be
                                      : allowed(base::Bytes(host.address), yes.addresses, no.addresses, within_address);
     for (size_t index = 0; index < below.size(); ++index) {
         if (index == 0 || !below[index]->self_issued())
-            fine &= fits(*below[index], yes, no);
+            fine &= fits(*below[index], index == 0, yes, no);
     }
     if (!fine)
         return std::unexpected(CertError::NameConstraint);

@@ -17,18 +17,16 @@ struct StringType {
     Encoding encoding;
 };
 
-// Of the types of ASCII only the bytes are checked, not each type's own smaller set: certificates in use write '&'
-// and '*' in PrintableStrings, and browsers read them.
-constexpr std::array<StringType, 11> STRING_TYPES{{
+// The types that names are written in (RFC 5280, 4.1.2.4 and appendix A) and that every reader of certificates takes:
+// VisibleString, GeneralString and the other types of X.680 are no name's. Of the types of ASCII only the bytes are
+// checked, not each type's own smaller set: certificates in use write '&' and '*' in PrintableStrings, and browsers
+// read them.
+constexpr std::array<StringType, 7> STRING_TYPES{{
     {0x0C, Encoding::Utf8},   // UTF8String
     {0x12, Encoding::Ascii},  // NumericString
     {0x13, Encoding::Ascii},  // PrintableString
     {0x14, Encoding::Latin1}, // TeletexString, which certificates fill with Latin-1
-    {0x15, Encoding::Latin1}, // VideotexString
     {0x16, Encoding::Ascii},  // IA5String
-    {0x19, Encoding::Latin1}, // GraphicString
-    {0x1A, Encoding::Ascii},  // VisibleString
-    {0x1B, Encoding::Latin1}, // GeneralString
     {0x1C, Encoding::Ucs4},   // UniversalString
     {0x1E, Encoding::Ucs2},   // BMPString: UCS-2, which has no surrogates
 }};

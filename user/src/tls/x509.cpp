@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "base/try.h"
+#include "base/utf8.h"
 #include "user/src/tls/bigint.h"
 #include "user/src/tls/der.h"
 #include "user/src/tls/strings.h"
@@ -50,6 +51,7 @@ constexpr auto P256 = "\x2A\x86\x48\xCE\x3D\x03\x01\x07"sv;
 constexpr auto P384 = "\x2B\x81\x04\x00\x22"sv;
 constexpr auto RSA_ENCRYPTION = "\x2A\x86\x48\x86\xF7\x0D\x01\x01\x01"sv;
 constexpr auto EMAIL_ADDRESS = "\x2A\x86\x48\x86\xF7\x0D\x01\x09\x01"sv;
+constexpr auto COMMON_NAME = "\x55\x04\x03"sv;
 constexpr auto SUBJECT_KEY_IDENTIFIER = "\x55\x1D\x0E"sv;
 constexpr auto KEY_USAGE = "\x55\x1D\x0F"sv;
 constexpr auto SUBJECT_ALT_NAME = "\x55\x1D\x11"sv;
@@ -133,10 +135,19 @@ std::optional<std::string> ia5(base::Bytes content) {
     return std::string(text);
 }
 
-// A Name: relative names, each a set of at least one attribute with its value, and a value in a string type is what
-// its type allows: one that is not would be read as another text by each reader. The emailAddress attributes are
-// handed out, for constraints on mail addresses.
-std::optional<der::Element> read_name(base::Reader& in, std::vector<std::string>* emails = nullptr) {
+std::string utf8(std::u32string_view text) {
+    std::string out;
+    for (const char32_t code : text)
+        base::utf8::append(out, code);
+    return out;
+}
+
+// A Name: relative names, each a set of at least one attribute with its value. A value is a text in one of the string
+// types that names are written in, or a value of its own structure; a text is what its type allows, for one that is
+// not would be read as another text by each reader. The types that no reader of names takes (VisibleString,
+// GeneralString and the like) and bare values such as numbers make no name. Of a subject, the mail addresses and
+// common names are handed out for the name constraints.
+std::optional<der::Element> read_name(base::Reader& in, Certificate* subject_of = nullptr) {
     const der::Element name = TRY(der::expect(in, der::SEQUENCE));
     base::Reader relative_names{name.content};
     while (!relative_names.empty()) {
@@ -147,10 +158,19 @@ std::optional<der::Element> read_name(base::Reader& in, std::vector<std::string>
             base::Reader attribute = TRY(der::enter(attributes));
             const base::Bytes type = TRY(read_oid(attribute));
             const der::Element value = TRY(der::read(attribute));
-            if (!attribute.empty() || (is_string_type(value.tag) && !string_value(value.tag, value.content)))
+            if (!attribute.empty() || !(is_string_type(value.tag) || value.tag & der::CONSTRUCTED))
                 return std::nullopt;
-            if (emails && base::as_text(type) == oid::EMAIL_ADDRESS)
-                emails->push_back(TRY(ia5(value.content)));
+            const auto text = is_string_type(value.tag) ? string_value(value.tag, value.content) : std::u32string();
+            if (!text)
+                return std::nullopt;
+            if (!subject_of)
+                continue;
+            if (base::as_text(type) == oid::EMAIL_ADDRESS && value.tag == der::IA5_STRING)
+                subject_of->subject_emails.emplace_back(base::as_text(value.content));
+            else if (base::as_text(type) == oid::EMAIL_ADDRESS)
+                subject_of->subject_email_of_another_type = true;
+            else if (base::as_text(type) == oid::COMMON_NAME && is_string_type(value.tag))
+                subject_of->subject_common_names.push_back(utf8(*text));
         }
     }
     return name;
@@ -400,12 +420,15 @@ std::optional<Certificate> with_authority_key_identifier(Certificate certificate
     if (const auto identifier = der::expect(in, KEY_IDENTIFIER))
         certificate.issuer_key_id = identifier->content;
     if (const auto names = der::expect(in, AUTHORITY_NAMES)) {
-        TRY(read_general_names(base::Reader{names->content}));
+        const Names issuer = TRY(read_general_names(base::Reader{names->content}));
+        if (!issuer.directories.empty())
+            certificate.issuer_issuer = issuer.directories.front();
         certificate.names_issuer_by_serial = true;
     }
     if (const auto serial = der::expect(in, AUTHORITY_SERIAL)) {
         if (!der::is_minimal_integer(serial->content))
             return std::nullopt;
+        certificate.issuer_serial = serial->content;
         certificate.names_issuer_by_serial = true;
     }
     if (!in.empty())
@@ -496,12 +519,13 @@ std::optional<Certificate> parse_signed_fields(base::Reader in, const der::Eleme
             return std::nullopt;
         version = number[0];
     }
-    if (!der::is_minimal_integer(TRY(der::expect(in, der::INTEGER)).content)) // the serial number
+    Certificate certificate;
+    certificate.serial = TRY(der::expect(in, der::INTEGER)).content;
+    if (!der::is_minimal_integer(certificate.serial))
         return std::nullopt;
     if (!base::equal(TRY(der::expect(in, der::SEQUENCE)).whole, outer_algorithm.whole))
         return std::nullopt;
 
-    Certificate certificate;
     const der::Element issuer = TRY(read_name(in));
     if (issuer.content.empty())
         return std::nullopt;
@@ -511,7 +535,7 @@ std::optional<Certificate> parse_signed_fields(base::Reader in, const der::Eleme
     certificate.not_after = TRY(der::parse_time(TRY(der::read(validity))));
     if (!validity.empty())
         return std::nullopt;
-    certificate.subject = TRY(read_name(in, &certificate.subject_emails)).whole;
+    certificate.subject = TRY(read_name(in, &certificate)).whole;
     certificate.key = TRY(read_key(in));
 
     if (version >= V2) {

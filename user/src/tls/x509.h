@@ -83,10 +83,13 @@ struct Certificate {
     base::Bytes tbs;     // what the issuer signed
     base::Bytes sig_alg; // an object identifier
     base::Bytes signature;
+    base::Bytes serial; // the content of the serial number
     base::Bytes issuer; // names are compared as the bytes they are
     base::Bytes subject;
-    std::vector<std::string> subject_emails;
-    int64_t not_before = 0; // Unix time; both bounds are inside
+    std::vector<std::string> subject_emails;       // the subject's emailAddress attributes, each an IA5String
+    bool subject_email_of_another_type = false;    // an emailAddress that is no IA5String, which no constraint reads
+    std::vector<std::string> subject_common_names; // in UTF-8
+    int64_t not_before = 0;                        // Unix time; both bounds are inside
     int64_t not_after = 0;
     bool is_ca = false;
     bool constraints_critical = false;   // whether basic constraints are there and marked critical
@@ -105,6 +108,8 @@ struct Certificate {
     base::Bytes key_id;        // the subject key identifier; empty where there is none, for an empty one names nothing
     base::Bytes issuer_key_id; // the authority key identifier's keyIdentifier, likewise
     bool names_issuer_by_serial = false; // the authority key identifier also names an issuer or a serial number
+    base::Bytes issuer_issuer;           // of those, the first directory name, where there is one
+    base::Bytes issuer_serial;           // and the serial number's content
     bool has_authority_key_id = false;   // whether the extension is there, whatever it holds
 
     static std::optional<Certificate> parse(base::Bytes bytes);

@@ -239,6 +239,26 @@ def test_protocol_rules(converse, edits, reply, expected, alert):
 
 
 AFTER_FINISHED = "el sıkışmadan sonra beklenmeyen kayıt"
+HELLO_REQUEST = tls.message(0, b"")
+HELLO_SIZE = 42  # the scripted server's ServerHello, with its header
+
+
+UNEXPECTED_TYPE = "beklenmeyen kayıt türü"
+# Where openssl's client takes what Kovra refuses, and why Kovra does not.
+OPENSSL_OTHERWISE = {
+    "a message split by an alert": "a message is never pieced together across records of two types (RFC 5246, 6.2.1), "
+                                   "and an alert other than close_notify ends the handshake here; openssl lets a "
+                                   "warning pass and goes on with the message",
+    "an empty handshake record inside": "RFC 5246 (6.2.1) forbids empty handshake records; openssl takes a few",
+    "a hello request cut by application data": "a message is never pieced together across records of two types; "
+                                               "openssl reads on with half a HelloRequest pending",
+}
+
+
+def records(*pieces):
+    """Records of these pieces: bytes as a handshake record, or a (type, fragment) pair."""
+    return b"".join(tls.record(*piece) if isinstance(piece, tuple) else tls.record(tls.HANDSHAKE, piece)
+                    for piece in pieces)
 BAD_SIGNATURE = "sunucu anahtar imzası geçersiz"
 S_CLIENT = ["openssl", "s_client", "-tls1_2", "-quiet", "-legacy_server_connect", "-groups", "P-256",
             "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256"]
@@ -273,16 +293,44 @@ def openssl_reads(conversation, reply):
     ({tls.KEY_EXCHANGE: signature_edited(padded_r)}, None, BAD_SIGNATURE, DECRYPT),
     ({tls.KEY_EXCHANGE: signature_edited(null_after_s)}, None, BAD_SIGNATURE, DECRYPT),
     ({tls.KEY_EXCHANGE: signature_edited(overstated)}, None, BAD_SIGNATURE, DECRYPT),
+    ({"flight": lambda flight: records(HELLO_REQUEST, flight)}, None, b"ok", None),
+    ({"flight": lambda flight: records(flight[:HELLO_SIZE] + HELLO_REQUEST + flight[HELLO_SIZE:])}, None, b"ok", None),
+    ({"flight": lambda flight: records(flight, HELLO_REQUEST)}, None, b"ok", None),
+    ({"flight": lambda flight: records(flight[:20], (tls.ALERT, b"\1\x5a"), flight[20:])}, None,
+     "sunucu TLS uyarısı gönderdi", None),
+    ({"flight": lambda flight: records(flight[:20], (tls.DATA, b"x"), flight[20:])}, None, UNEXPECTED_TYPE, UNEXPECTED),
+    ({"flight": lambda flight: records(flight[:20], (tls.CHANGE_CIPHER_SPEC, b"\1"), flight[20:])}, None,
+     UNEXPECTED_TYPE, UNEXPECTED),
+    ({"flight": lambda flight: records(flight[:HELLO_SIZE], (tls.CHANGE_CIPHER_SPEC, b"\1"), flight[HELLO_SIZE:])},
+     None, UNEXPECTED_TYPE, UNEXPECTED),
+    ({"change cipher spec": lambda record: record * 2}, None, "el sıkışmadan sonra ChangeCipherSpec geldi", UNEXPECTED),
+    ({"flight": lambda flight: records(flight[:20], b"", flight[20:])}, None, "sunucu boş kayıt gönderdi", UNEXPECTED),
+    ({"flight": lambda flight: records(flight[:HELLO_SIZE], (tls.DATA, b""), flight[HELLO_SIZE:])}, None,
+     UNEXPECTED_TYPE, UNEXPECTED),
+    ({"flight": lambda flight: records(flight + bytes(16385 - len(flight)))}, None, "kayıt çok büyük", OVERFLOW),
+    ({"flight": lambda flight: records(flight, tls.message(4, bytes(4) + tls.prefixed(2, b"ticket")))}, None,
+     "ChangeCipherSpec bekleniyordu", UNEXPECTED),
+    ({}, lambda s: s.data(HEAD) + s.sealed(tls.HANDSHAKE, b"\0\0") + s.sealed(tls.HANDSHAKE, b"\0\0") + s.data(b"ok")
+     + s.close_notify(), b"ok", None),
+    ({}, lambda s: s.data(HEAD) + s.sealed(tls.HANDSHAKE, b"\0\0") + s.data(b"ok") + s.close_notify(), AFTER_FINISHED,
+     UNEXPECTED),
 ], ids=["sound", "no compression method", "record version 0", "record version FEFF", "record version of TLS 1.0",
         "a message after finished", "a cut message after finished", "a hello request after finished",
-        "finished begun in clear", "the header of finished in clear", "a needless zero before r", "a NULL after s", "a sequence length overstated"])
-def test_beside_openssl(converse, edits, reply, expected, alert):
+        "finished begun in clear", "the header of finished in clear", "a needless zero before r", "a NULL after s",
+        "a sequence length overstated", "a hello request before the hello", "a hello request between messages",
+        "a hello request before the change cipher spec", "a message split by an alert",
+        "a message split by application data", "a message split by a change cipher spec",
+        "a change cipher spec between messages", "a change cipher spec twice", "an empty handshake record inside",
+        "empty application data in the handshake", "a handshake record over 2^14", "an unasked session ticket",
+        "a hello request split across records after finished", "a hello request cut by application data"])
+def test_beside_openssl(request, converse, edits, reply, expected, alert):
     """The framing of records and messages, and the DER of the key exchange's signature: each case served to Kovra and
-    to openssl's client alike, which must take the same answer."""
+    to openssl's client alike, which must take the same answer unless OPENSSL_OTHERWISE says why not."""
     reply = reply or (lambda server: server.data(HEAD + b"ok") + server.close_notify())
     result, _, sent_alert = converse(tls.Conversation(LEAVES["p256"], edits), reply)
     assert (result, sent_alert) == (expected, alert)
-    assert openssl_reads(tls.Conversation(LEAVES["p256"], edits), reply) == (expected == b"ok")
+    differs = request.node.callspec.id in OPENSSL_OTHERWISE
+    assert openssl_reads(tls.Conversation(LEAVES["p256"], edits), reply) == ((expected == b"ok") != differs)
 
 
 @pytest.mark.parametrize("greeting, expected, alert", [

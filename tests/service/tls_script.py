@@ -56,7 +56,8 @@ def prf(secret, seed, size):
 
 class Conversation:
     """Each step returns the bytes to send. `edits` has functions that change what is sent: the body of a message, by its
-    type (None leaves it out), the "point" before it is signed, the "change cipher spec" record, or what comes "after
+    type (None leaves it out), the "point" before it is signed, the "flight" of messages from ServerHello to
+    ServerHelloDone (which the function makes into records), the "change cipher spec" record, or what comes "after
     finished" in its record; "finished in clear" is the number of the server Finished's first bytes (of its header,
     at most 4) sent in the record of ServerHelloDone, before the change cipher spec."""
 
@@ -85,6 +86,8 @@ class Conversation:
         flight += self._message(KEY_EXCHANGE, parameters + scheme + prefixed(2, signature))
         flight += self._message(HELLO_DONE, b"")
         flight += message(FINISHED, bytes(12))[: self.edits.get("finished in clear", 0)]  # its header, known by now
+        if "flight" in self.edits:
+            return self.edits["flight"](flight)
         starts = range(0, len(flight), self.record_size)
         return b"".join(record(HANDSHAKE, flight[start : start + self.record_size]) for start in starts)
 

@@ -218,7 +218,9 @@ Result<std::vector<base::Bytes>> parse_certificate_list(base::Reader in) {
     return chain;
 }
 
-// Puts the server's messages together: a record may hold several, and one may span several records.
+// Puts the server's messages together: a record may hold several, and one may span several records of the handshake's
+// type. A HelloRequest, which a server may send at any time, is passed over while the handshake runs, and kept out of
+// the transcript (RFC 5246, 7.4.1.1).
 class Messages {
 public:
     // With its header.
@@ -235,11 +237,17 @@ public:
                 return std::unexpected(Protocol{"sunucu el sıkışmada bağlantıyı kapattı"});
             if (record->type != ContentType::Handshake)
                 return std::unexpected(Protocol{"beklenmeyen kayıt türü"});
-            buffer_.append_range(record->plaintext);
+            add(record->plaintext);
         }
     }
 
-    // What has come and is no whole message yet.
+    // A handshake record that came where no message was asked for.
+    void add(base::Bytes fragment) {
+        buffer_.append_range(fragment);
+        drop_hello_requests();
+    }
+
+    // What has come and is no whole message yet, nor a whole HelloRequest.
     base::Bytes rest() const { return buffer_; }
 
 private:
@@ -251,7 +259,15 @@ private:
         const auto end = buffer_.begin() + in.position();
         std::vector<uint8_t> message(buffer_.begin(), end);
         buffer_.erase(buffer_.begin(), end);
+        drop_hello_requests();
         return message;
+    }
+
+    void drop_hello_requests() {
+        size_t start = 0;
+        while (buffer_.size() - start >= MESSAGE_HEADER_SIZE && base::load_be<uint32_t>(buffer_, start) == 0)
+            start += MESSAGE_HEADER_SIZE;
+        buffer_.erase(buffer_.begin(), buffer_.begin() + start);
     }
 
     std::vector<uint8_t> buffer_;
@@ -405,11 +421,25 @@ private:
         return send(MessageType::Finished, verify_data("client finished"));
     }
 
+    // Before its ChangeCipherSpec the server may still ask for a new handshake, which is passed over, and send
+    // nothing else.
+    Result<Record> receive_change_cipher_spec() {
+        constexpr Protocol EXPECTED{"ChangeCipherSpec bekleniyordu"};
+        for (;;) {
+            std::optional<Record> record = TRY(stream_.recv_record());
+            if (record && record->type == ContentType::ChangeCipherSpec)
+                return std::move(*record);
+            if (!record || record->type != ContentType::Handshake)
+                return std::unexpected(EXPECTED);
+            messages_.add(record->plaintext);
+            if (messages_.rest().size() >= MESSAGE_HEADER_SIZE)
+                return std::unexpected(EXPECTED);
+        }
+    }
+
     Result<> receive_finished(const KeyBlock& keys) {
-        const std::optional<Record> record = TRY(stream_.recv_record());
-        if (!record || record->type != ContentType::ChangeCipherSpec)
-            return std::unexpected(Protocol{"ChangeCipherSpec bekleniyordu"});
-        if (!std::ranges::equal(record->plaintext, CHANGE_CIPHER_SPEC))
+        const Record record = TRY(receive_change_cipher_spec());
+        if (!std::ranges::equal(record.plaintext, CHANGE_CIPHER_SPEC))
             return std::unexpected(Protocol{"ChangeCipherSpec bozuk", AlertCode::IllegalParameter});
         // A message is not pieced together from records of two protections (RFC 5246, 6.2.1): the part sent in clear
         // would pass as part of what only the holder of the keys can send.
@@ -423,9 +453,7 @@ private:
             return std::unexpected(Protocol{COMPLAINT, AlertCode::DecryptError});
         // The handshake is over with Finished: what follows it in the same record belongs to no message, unless it is
         // a request for a new handshake, which is let pass as at any later time.
-        if (!are_hello_requests(messages_.rest()))
-            return std::unexpected(Protocol{"el sıkışmadan sonra beklenmeyen kayıt"});
-        return {};
+        return stream_.take_hello_requests(messages_.rest());
     }
 
     // Proves that the sender has the master secret and has seen the same messages so far.

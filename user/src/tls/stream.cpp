@@ -29,6 +29,8 @@ constexpr uint8_t FATAL = 2;
 constexpr size_t ALERT_SIZE = 2;
 
 constexpr Protocol TOO_LARGE{"kayıt çok büyük", AlertCode::RecordOverflow};
+constexpr Protocol AFTER_HANDSHAKE{"el sıkışmadan sonra beklenmeyen kayıt"};
+constexpr size_t HELLO_REQUEST_SIZE = 4; // a message's header, and nothing in it
 
 // Before the server has chosen its version, its records may carry any of the family's numbers (RFC 5246, E.1); from
 // then on they carry the chosen one.
@@ -56,10 +58,6 @@ Result<> expect_close_notify(base::Bytes alert) {
 }
 
 } // namespace
-
-bool are_hello_requests(base::Bytes messages) {
-    return messages.size() % 4 == 0 && std::ranges::all_of(messages, [](uint8_t byte) { return byte == 0; });
-}
 
 std::vector<uint8_t> CipherState::seal(ContentType type, base::Bytes plaintext) {
     // Made at its whole size at once, and the text encrypted straight into it: a record is as large as 16 KiB, and
@@ -179,16 +177,27 @@ Result<size_t> TlsStream::read_plaintext(base::MutableBytes buffer) {
         const std::optional<View> record = TRY(next_record());
         if (!record)
             return 0;
-        if (record->type == ContentType::ApplicationData)
+        if (record->type == ContentType::Handshake)
+            TRY(take_hello_requests(record->plaintext));
+        else if (record->type != ContentType::ApplicationData || hello_request_taken_ != 0)
+            return std::unexpected(AFTER_HANDSHAKE);
+        else
             plaintext_ = record->plaintext;
-        else if (record->type != ContentType::Handshake || !are_hello_requests(record->plaintext))
-            return std::unexpected(Protocol{"el sıkışmadan sonra beklenmeyen kayıt"});
     }
 
     const size_t count = std::min(buffer.size(), plaintext_.size());
     base::copy(buffer, plaintext_.first(count));
     plaintext_ = plaintext_.subspan(count);
     return count;
+}
+
+Result<> TlsStream::take_hello_requests(base::Bytes messages) {
+    for (const uint8_t byte : messages) {
+        if (byte != 0)
+            return std::unexpected(AFTER_HANDSHAKE);
+        hello_request_taken_ = (hello_request_taken_ + 1) % HELLO_REQUEST_SIZE;
+    }
+    return {};
 }
 
 void TlsStream::end_with(const TlsError& error) {

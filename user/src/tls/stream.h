@@ -17,10 +17,6 @@ constexpr uint16_t VERSION_1_2 = 0x0303;
 
 enum class ContentType : uint8_t { ChangeCipherSpec = 20, Alert = 21, Handshake = 22, ApplicationData = 23 };
 
-// The server's way to ask for a new handshake, which a client may let pass (RFC 5246, 7.4.1.1): whole messages of
-// type 0 with nothing in them.
-bool are_hello_requests(base::Bytes messages);
-
 struct Record {
     ContentType type;
     std::vector<uint8_t> plaintext;
@@ -89,6 +85,11 @@ private:
     Result<bool> fill_inbox(size_t wanted);
     Result<size_t> read_plaintext(base::MutableBytes buffer);
 
+    // After the handshake, the server's only message is HelloRequest, its way to ask for a new handshake, which this
+    // client lets pass (RFC 5246, 7.4.1.1): four bytes of zero, which records may split as they split any message, but
+    // which no record of another type may interrupt.
+    Result<> take_hello_requests(base::Bytes messages);
+
     // Tells the server why the connection ends, where there is anything to tell; nothing more is read or sent.
     void end_with(const TlsError& error);
 
@@ -103,7 +104,8 @@ private:
     base::MutableBytes plaintext_; // in `inbox_`: application data that has not been read
     bool closed_ = false;
     bool closed_cleanly_ = false;
-    bool version_agreed_ = false; // from the ServerHello on, every record carries TLS 1.2's number
+    bool version_agreed_ = false;     // from the ServerHello on, every record carries TLS 1.2's number
+    uint8_t hello_request_taken_ = 0; // bytes of a HelloRequest that records have brought so far
 };
 
 } // namespace kovra::tls

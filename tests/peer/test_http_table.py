@@ -36,7 +36,31 @@ NO_NAME = "a header line begins with a name (RFC 9112, 5.1); curl passes over on
 RAW = ("bytes that no URI holds are sent as %XX (RFC 3986, 2.1), so that the server reads the path the page meant; "
        "curl sends them raw")
 
-# name: (answers by path, the path asked for, what Kovra gives: the body or its error, and why curl differs)
+BAD_LENGTH = "HTTP yanıtının Content-Length değeri geçersiz"
+BAD_CHUNK_SIZE = "HTTP yanıtında geçersiz parça boyu"
+BAD_STATUS = "HTTP yanıtının durum satırı geçersiz"
+FOLDED = "HTTP yanıtında katlanmış başlık satırı var"
+MALFORMED = "geçersiz HTTP yanıtı"
+INVALID = "geçersiz adres: "
+LENGTHS = ("lengths that differ, or one that is no number of digits, leave open where the body ends (RFC 9110, 8.6); "
+           "curl takes one of the readings")
+CONTROLS = "a field holds no control character but the tab (RFC 9110, 5.5); curl keeps them"
+BARE_LF = ("a line ends with CRLF here (RFC 9112, 2.2 allows a recipient to take a lone LF, and some do not); curl "
+           "takes a lone LF")
+STATUS = "a status line is \"HTTP/1.x\", a space and three digits from 1 to 5 (RFC 9112, 4); curl takes more"
+USER = ("an address with a user before its host is an error (RFC 9110, 4.2.4), since it may hide the server it goes "
+        "to; curl sends the user's name and password there")
+H = b"HTTP/1.1 200 OK\r\n"
+TE = H + b"Transfer-Encoding: chunked\r\n\r\n"
+
+
+def head(*lines, body=b"ok"):
+    """A 200 answer with these header lines as they are written, and the body after them."""
+    return H + b"".join(line + b"\r\n" for line in lines) + b"\r\n" + body
+
+
+# name: (answers by path, the path or the whole address asked for, what Kovra gives: the body or its error, and why
+# curl differs)
 CASES = {
     # Header lines
     "a sound answer": ({"/": sized(b"ok")}, "/", b"ok"),
@@ -88,6 +112,118 @@ CASES = {
     "a first address that is not ASCII": ({"/%C3%BC": sized(b"encoded")}, "/ü", b"encoded", RAW),
     "a redirect to a relative path beginning with http": ({"/a/b": moved("httpish"), "/a/httpish": sized(b"h")},
                                                           "/a/b", b"h"),
+
+    # One step aside: every form of the codings, the lengths, the chunks and the lines
+    "a Transfer-Encoding of white space beside a length": (
+        {"/": head(b"Transfer-Encoding:   ", b"Content-Length: 2", body=b"okXX")}, "/", b"okXX"),
+    "chunks, then gzip": ({"/": head(b"Transfer-Encoding: chunked, gzip", body=CHUNKS)}, "/", BAD_CODING),
+    "chunks on two lines": ({"/": head(b"Transfer-Encoding: chunked", b"Transfer-Encoding: chunked", body=CHUNKS)},
+                            "/", BAD_CODING, "chunked is applied once (RFC 9112, 7); curl decodes it once"),
+    "identity as a coding beside a length": ({"/": head(b"Transfer-Encoding: identity", b"Content-Length: 2",
+                                                        body=b"okXX")}, "/", BAD_CODING,
+                                             "identity is no transfer coding (RFC 9112, 7); curl reads to the close"),
+    "chunks beside a length": ({"/": head(b"Transfer-Encoding: chunked", b"Content-Length: 3", body=CHUNKS)}, "/",
+                               b"ok"),
+    "chunks after an empty coding": ({"/": head(b"Transfer-Encoding: ", b"Transfer-Encoding: chunked", body=CHUNKS)},
+                                     "/", b"ok"),
+    "chunks in an answer of HTTP/1.0": ({"/": b"HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + CHUNKS},
+                                        "/", b"ok"),
+    "two lengths that agree": ({"/": head(b"Content-Length: 2", b"Content-Length: 2", body=b"okXX")}, "/", b"ok"),
+    "two lengths that differ": ({"/": head(b"Content-Length: 2", b"Content-Length: 3", body=b"okXX")}, "/",
+                                BAD_LENGTH, LENGTHS),
+    "a list of lengths that differ": ({"/": head(b"Content-Length: 2, 3", body=b"okXX")}, "/", BAD_LENGTH, LENGTHS),
+    "a length with a sign": ({"/": head(b"Content-Length: +2", body=b"okXX")}, "/", BAD_LENGTH, LENGTHS),
+    "a length with a minus": ({"/": head(b"Content-Length: -2", body=b"okXX")}, "/", BAD_LENGTH),
+    "a length with a space inside": ({"/": head(b"Content-Length: 2 2", body=b"okXX")}, "/", BAD_LENGTH, LENGTHS),
+    "a length beyond 64 bits": ({"/": head(b"Content-Length: 99999999999999999999999", body=b"okXX")}, "/",
+                                BAD_LENGTH, LENGTHS),
+    "a length in hexadecimal": ({"/": head(b"Content-Length: 0x2", body=b"okXX")}, "/", BAD_LENGTH, LENGTHS),
+    "an empty length": ({"/": head(b"Content-Length: ", body=b"okXX")}, "/", BAD_LENGTH),
+    "a length with a leading zero": ({"/": head(b"Content-Length: 02", body=b"okXX")}, "/", b"ok"),
+    "chunk extensions": ({"/": TE + b"2;a=b\r\nok\r\n0;x\r\n\r\n"}, "/", b"ok"),
+    "white space before a chunk extension": ({"/": TE + b"2 ;a=b\r\nok\r\n0\r\n\r\n"}, "/", b"ok"),
+    "white space after a chunk size": ({"/": TE + b"2 \r\nok\r\n0\r\n\r\n"}, "/", BAD_CHUNK_SIZE,
+                                       "white space may stand only before an extension (RFC 9112, 7.1.1); curl "
+                                       "passes over it"),
+    "white space before a chunk size": ({"/": TE + b" 2\r\nok\r\n0\r\n\r\n"}, "/", BAD_CHUNK_SIZE),
+    "a chunk size with a sign": ({"/": TE + b"+2\r\nok\r\n0\r\n\r\n"}, "/", BAD_CHUNK_SIZE),
+    "a chunk size with 0x": ({"/": TE + b"0x2\r\nok\r\n0\r\n\r\n"}, "/", BAD_CHUNK_SIZE),
+    "a chunk size in capitals": ({"/": TE + b"A\r\n0123456789\r\n0\r\n\r\n"}, "/", b"0123456789"),
+    "a chunk size beyond 64 bits": ({"/": TE + b"10000000000000002\r\nok\r\n0\r\n\r\n"}, "/", BAD_CHUNK_SIZE),
+    "a chunk size of more digits than 64 bits take": ({"/": TE + b"00000000000000000002\r\nok\r\n0\r\n\r\n"},
+                                                      "/", BAD_CHUNK_SIZE),
+    "a chunk extension with a lone LF": ({"/": TE + b"2;a\nb\r\nok\r\n0\r\n\r\n"}, "/", BAD_CHUNK_SIZE),
+    "a chunk extension with a NUL": ({"/": TE + b"2;a\0b\r\nok\r\n0\r\n\r\n"}, "/", BAD_CHUNK_SIZE,
+                                     "an extension holds no control character, as a field does not; curl passes "
+                                     "over what it holds"),
+    "a chunk size ended by a lone LF": ({"/": TE + b"2\nok\r\n0\r\n\r\n"}, "/", BAD_CHUNK_SIZE, BARE_LF),
+    "chunks without the last empty line": ({"/": TE + b"2\r\nok\r\n0\r\n"}, "/", MALFORMED),
+    "chunks that end at the last size": ({"/": TE + b"2\r\nok\r\n0"}, "/", MALFORMED),
+    "a chunk without its CRLF": ({"/": TE + b"2\r\nokXX0\r\n\r\n"}, "/", MALFORMED),
+    "a trailer": ({"/": TE + b"2\r\nok\r\n0\r\nX: y\r\n\r\n"}, "/", b"ok"),
+    "a folded trailer": ({"/": TE + b"2\r\nok\r\n0\r\nX: y\r\n z\r\n\r\n"}, "/", BAD_HEADER,
+                         "obs-fold is refused (RFC 9112, 5.2); curl joins the lines"),
+    "a NUL in a trailer": ({"/": TE + b"2\r\nok\r\n0\r\nX: y\0z\r\n\r\n"}, "/", BAD_HEADER),
+    "a space before the colon of a trailer": ({"/": TE + b"2\r\nok\r\n0\r\nX : y\r\n\r\n"}, "/", BAD_HEADER,
+                                              SPACED),
+    "a folded header": ({"/": head(b"X: a", b" b", b"Content-Length: 2")}, "/", FOLDED,
+                        "obs-fold is refused (RFC 9112, 5.2); curl joins the lines"),
+    "a lone CR in a value": ({"/": head(b"X: a\rb", b"Content-Length: 2")}, "/", BAD_HEADER, CONTROLS),
+    "a lone CR before a length": ({"/": head(b"X: a\rContent-Length: 2", body=b"okXX")}, "/", BAD_HEADER, CONTROLS),
+    "a lone LF before a length": ({"/": head(b"X: a\nContent-Length: 2", body=b"okXX")}, "/", b"ok"),
+    "lines ended by a lone LF": ({"/": b"HTTP/1.1 200 OK\nContent-Length: 2\n\nokXX"}, "/", MALFORMED, BARE_LF),
+    "a status line ended by a lone LF": ({"/": b"HTTP/1.1 200 OK\nContent-Length: 2\r\n\r\nokXX"}, "/", b"ok"),
+    "a NUL in a name": ({"/": head(b"X\0Y: a", b"Content-Length: 2")}, "/", BAD_HEADER),
+    "a control character in a name": ({"/": head(b"X\x01: a", b"Content-Length: 2")}, "/", BAD_HEADER, CONTROLS),
+    "a DEL in a value": ({"/": head(b"X: a\x7fb", b"Content-Length: 2")}, "/", BAD_HEADER, CONTROLS),
+    "an escape in a value": ({"/": head(b"X: a\x1bb", b"Content-Length: 2")}, "/", BAD_HEADER, CONTROLS),
+    "a byte beyond ASCII in a value": ({"/": head(b"X: a\xffb", b"Content-Length: 2")}, "/", b"ok"),
+    "a tab in a value": ({"/": head(b"X: a\tb", b"Content-Length: 2")}, "/", b"ok"),
+
+    # Status lines, interim answers and answers without a body
+    "a status line without a reason": ({"/": b"HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok"}, "/", b"ok"),
+    "a status of four digits": ({"/": b"HTTP/1.1 2000 OK\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS),
+    "a status of two digits": ({"/": b"HTTP/1.1 20 OK\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS),
+    "a status after two spaces": ({"/": b"HTTP/1.1  200 OK\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS,
+                                  STATUS),
+    "a status of 600": ({"/": b"HTTP/1.1 600 X\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS, STATUS),
+    "a status of 099": ({"/": b"HTTP/1.1 099 X\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS),
+    "a status line of HTTP/2": ({"/": b"HTTP/2 200 OK\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS, STATUS),
+    "a status line in small letters": ({"/": b"http/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS,
+                                       STATUS),
+    "a status line of HTTP/1.2": ({"/": b"HTTP/1.2 200 OK\r\nContent-Length: 2\r\n\r\nok"}, "/", b"ok",
+                                  "a later minor version is read as the highest one known (RFC 9110, 2.5); curl "
+                                  "refuses it"),
+    "a status line of no protocol": ({"/": b"ICY 200 OK\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS),
+    "a tab after the version": ({"/": b"HTTP/1.1\t200 OK\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS),
+    "two interim answers": ({"/": b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+                                  + sized(b"ok")}, "/", b"ok"),
+    "an interim answer with a NUL": ({"/": b"HTTP/1.1 100 Continue\r\nX: a\0b\r\n\r\n" + sized(b"ok")}, "/",
+                                     BAD_HEADER),
+    "a 204 with a length and bytes": ({"/": b"HTTP/1.1 204 No Content\r\nContent-Length: 2\r\n\r\nok"}, "/", b""),
+    "a 304 with a length and bytes": ({"/": b"HTTP/1.1 304 Not Modified\r\nContent-Length: 2\r\n\r\nok"}, "/",
+                                      b""),
+    "a 204 with chunks": ({"/": b"HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n" + CHUNKS}, "/",
+                          b""),
+
+    # The first address, as a redirect's is read
+    "a first address with a fragment after a query": ({"/a": sized(b"a")}, "/a#x?y", b"a"),
+    "a first address with escapes": ({"/%7e%41": sized(b"escaped")}, "/%7e%41", b"escaped"),
+    "a first address with escaped dots": ({"/a/%2e%2e/b": sized(b"kept"), "/b": sized(b"dotted")}, "/a/%2e%2e/b",
+                                          b"kept"),
+    "a first address with dots at its end": ({"/a/": sized(b"a/")}, "/a/b/..", b"a/"),
+    "a first address with dots in its query": ({"/a?x/../y": sized(b"q")}, "/a?x/../y", b"q"),
+    "a first address with a backslash": ({"/a%5Cb": sized(b"encoded"), "/a\\b": sized(b"raw")}, "/a\\b",
+                                         b"encoded", RAW),
+    "a first address with a user": ({"/u": sized(b"u")}, "http://user:pw@localhost:{port}/u",
+                                    INVALID + "http://user:pw@localhost:{port}/u", USER),
+    "a redirect to an address with a user": ({"/": moved("http://u:p@localhost:{port}/x"), "/x": sized(b"x")}, "/",
+                                             INVALID + "http://u:p@localhost:{port}/x", USER),
+    "a first address with its scheme in capitals": ({"/u": sized(b"u")}, "HTTP://localhost:{port}/u", b"u"),
+    "a first address with its host in capitals": ({"/u": sized(b"u")}, "http://LOCALHOST:{port}/u", b"u"),
+    "a first address without a path": ({"/": sized(b"root")}, "http://localhost:{port}", b"root"),
+    "a first address of a query alone": ({"/?q": sized(b"q")}, "http://localhost:{port}?q", b"q"),
+    "a first address of an IPv4 host": ({"/": sized(b"root")}, "http://127.0.0.1:{port}/", b"root"),
 }
 
 
@@ -118,12 +254,12 @@ def judge(answers, path):
         port = listener.getsockname()[1]
         answers = {key.replace("{port}", str(port)): value for key, value in answers.items()}
         threading.Thread(target=serve, args=(listener, answers, port), daemon=True).start()
-        url = f"http://localhost:{port}{path}"
+        url = path.replace("{port}", str(port)) if "://" in path else f"http://localhost:{port}{path}"
         ours = subprocess.run([BUILD / "host" / "probe", "get", url], capture_output=True, timeout=PATIENCE_S)
         theirs = subprocess.run(["curl", "-sS", "-L", "--max-redirs", "5", "--max-time", str(PATIENCE_S), url],
                                 capture_output=True, timeout=PATIENCE_S + 5)
         listener.shutdown(socket.SHUT_RDWR)
-    kovra = ours.stdout if ours.returncode == 0 else ours.stderr.decode().strip()
+    kovra = ours.stdout if ours.returncode == 0 else ours.stderr.decode().strip().replace(str(port), "{port}")
     return kovra, theirs.stdout if theirs.returncode == 0 else REFUSED
 
 

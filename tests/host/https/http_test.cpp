@@ -53,7 +53,11 @@ TEST(Url, Splits) {
     EXPECT_EQ(split("https://host"), "true host 443 /");
     EXPECT_EQ(split("http://host:+8080/a:b?c=1"), "false host 8080 /a:b?c=1");
     EXPECT_EQ(split("host/a"), "false host 80 /a");
-    for (const std::string bad : {"", "https://", "http://host:/", "http://:80/", "host:70000", "host:8o"})
+    EXPECT_EQ(split("HTTPS://Host#top"), "true Host 443 /");
+    EXPECT_EQ(split("http://[::1]:81/"), "false [::1] 81 /");
+    EXPECT_EQ(split("http://[::1]"), "false [::1] 80 /");
+    for (const std::string bad : {"", "https://", "http://host:/", "http://:80/", "host:70000", "host:8o",
+                                  "http://user@host/", "http://host:80@other/", "ftp://host/", "http://[::1/"})
         EXPECT_EQ(split(bad), "geçersiz adres: " + bad);
 
     EXPECT_EQ(net::path_segment("a-1.b/ ?\r\n%ş"), "a-1.b%2F%20%3F%0D%0A%25%C5%9F");
@@ -138,7 +142,9 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
         {{"HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n\r\n"}, "200 ", true},
 
         {{CHUNKED + "4\r\nabcd\r\nA ;x=y\r\n\r\n34567890\r\n0\r\nTrailer: t\r\n\r\n"}, "200 abcd\r\n34567890", true},
-        {{CHUNKED + "1\r\na\r\n0\r\n"}, "200 a"},
+        {{CHUNKED + "1\r\na\r\n0\r\n"}, MALFORMED},
+        {{CHUNKED + "1;x\ny\r\na\r\n0\r\n\r\n"}, BAD_CHUNK_SIZE},
+        {{CHUNKED + "00000000000000001\r\na\r\n0\r\n\r\n"}, BAD_CHUNK_SIZE},
         {{CHUNKED + "1\r\na\r\n"}, MALFORMED},
         {{CHUNKED + "1\r\nab\r\n0\r\n\r\n"}, MALFORMED},
         {{CHUNKED + "1\r\na\n\r0\r\n\r\n"}, MALFORMED},

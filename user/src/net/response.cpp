@@ -13,13 +13,6 @@ bool is_token_character(char code) {
     return base::ascii::is_alphanumeric(code) || std::string_view("!#$%&'*+-.^_`|~").contains(code);
 }
 
-// A value holds no control character but the tab (RFC 9110, 5.5): a NUL ends a value early for one reader and not for
-// the next, and a lone CR ends a line for some.
-bool is_value_character(char code) {
-    const auto byte = static_cast<uint8_t>(code);
-    return code == '\t' || (byte >= ' ' && byte != 0x7F);
-}
-
 std::vector<std::string_view> values_of(std::string_view head, std::string_view name) {
     std::vector<std::string_view> values;
     for (const std::string_view line : base::lines(base::split_once(head, "\n").value_or(base::TextPair{}).second)) {
@@ -34,10 +27,16 @@ std::vector<std::string_view> values_of(std::string_view head, std::string_view 
 
 std::optional<std::pair<std::string_view, std::string_view>> header_field(std::string_view line) {
     const auto [name, value] = TRY(base::split_once(line, ":"));
-    if (name.empty() || !std::ranges::all_of(name, is_token_character) ||
-        !std::ranges::all_of(value, is_value_character))
+    if (name.empty() || !std::ranges::all_of(name, is_token_character) || !is_field_text(value))
         return std::nullopt;
     return std::pair{name, base::trim(value, " \t")};
+}
+
+bool is_field_text(std::string_view text) {
+    return std::ranges::all_of(text, [](char code) {
+        const auto byte = static_cast<uint8_t>(code);
+        return code == '\t' || (byte >= ' ' && byte != 0x7F);
+    });
 }
 
 std::vector<std::string_view> Response::headers(std::string_view name) const {

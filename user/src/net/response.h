@@ -38,6 +38,10 @@ struct BodyLimit {
 // or for another, would read the response apart from everyone else.
 std::optional<std::pair<std::string_view, std::string_view>> header_field(std::string_view line);
 
+// Whether a text may stand in a field's value, or in a chunk's extension: no control character but the tab (RFC 9110,
+// 5.5), for a NUL ends a value early for one reader and not for the next, and a lone CR or LF ends a line for some.
+bool is_field_text(std::string_view text);
+
 struct Response {
     std::string head;    // the status line and the header lines; bytes that are not UTF-8 are replaced
     base::Buffer<> body; // without the framing of chunks

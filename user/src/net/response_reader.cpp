@@ -128,12 +128,16 @@ base::Result<Coding> coding_of(const Response& response) {
 }
 
 // A chunk's size line: hexadecimal digits, then nothing or an extension after ";" (RFC 9112, 7.1), with no sign and
-// no white space in or before the number.
+// no white space in or before the number. Readers hold a size in 64 bits, and some count its digits rather than its
+// value, so a size of more digits than 64 bits take is refused as one that overflows. The extension holds no control
+// character: a lone LF in it ends the line for some readers, whose chunk then begins there.
 base::Result<uint64_t> chunk_size(std::string_view line) {
+    constexpr size_t MOST_DIGITS = 16;
     const size_t extension = line.find(';');
     const std::string_view digits =
         extension == line.npos ? line : base::trim_end(line.substr(0, extension), OPTIONAL_WHITESPACE);
-    if (!all_of(digits, is_hex_digit))
+    if (!all_of(digits, is_hex_digit) || digits.size() > MOST_DIGITS ||
+        (extension != line.npos && !is_field_text(line.substr(extension))))
         return std::unexpected(BAD_CHUNK_SIZE);
     return TRY_OR(base::parse<uint64_t>(digits, 16), BAD_CHUNK_SIZE);
 }
@@ -196,14 +200,15 @@ base::Result<> ResponseReader::dechunk(base::Buffer<>& body) {
     }
 }
 
-// The body is whole by now, so the stream may end here. A trailer line is a header line and is read as one: what is
-// none would be read apart by the next reader.
+// A trailer line is a header line and is read as one: what is none would be read apart by the next reader. The
+// response ends with the empty line after them (RFC 9112, 7.1), and a stream that ends before it has cut the
+// response short, however whole its body seems.
 base::Result<> ResponseReader::skip_trailers() {
     for (;;) {
-        const auto line = take_until(LINE_END);
-        if (ended_ || TRY(line).empty())
+        const std::string line = TRY(take_until(LINE_END));
+        if (line.empty())
             return {};
-        if (!header_field(*line))
+        if (!header_field(line))
             return std::unexpected(BAD_HEADER);
     }
 }

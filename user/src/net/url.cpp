@@ -1,18 +1,16 @@
 #include "user/src/net/url.h"
 
+#include "base/ascii.h"
 #include "base/format.h"
 #include "base/number.h"
 #include "base/text.h"
+#include "base/try.h"
 
 namespace kovra::net {
 namespace {
 
 constexpr uint16_t HTTP_PORT = 80;
 constexpr uint16_t HTTPS_PORT = 443;
-
-std::string_view scheme(bool https) {
-    return https ? "https://" : "http://";
-}
 
 // A reference split as RFC 3986 (3) writes it; the parts that it lacks are absent, not empty.
 struct Reference {
@@ -94,23 +92,41 @@ std::string request_path(std::string_view reference) {
     return percent_encoded(path + std::string(reference.substr(question)));
 }
 
+// The host and the port of an authority: an IPv6 address in its brackets (RFC 3986, 3.2.2), and the scheme's port
+// where none is written. A user before the host is refused: RFC 9110 (4.2.4) counts it an error, for
+// "bank.example@elsewhere" names the server after the "@", not the one that it seems to.
+std::optional<std::pair<std::string_view, uint16_t>> host_and_port(std::string_view authority, bool https) {
+    if (authority.contains('@'))
+        return std::nullopt;
+    const size_t host_end = authority.starts_with('[') ? authority.find(']') + 1 : authority.rfind(':');
+    const std::string_view host = authority.substr(0, host_end);
+    const std::string_view rest = authority.substr(host.size());
+    if (host.empty() || (!rest.empty() && !rest.starts_with(':')))
+        return std::nullopt;
+    if (rest.empty())
+        return std::pair{host, https ? HTTPS_PORT : HTTP_PORT};
+    return std::pair{host, TRY(base::parse<uint16_t>(rest.substr(1)))};
+}
+
 } // namespace
 
 Outcome<Url> Url::parse(std::string_view url) {
-    const bool https = url.starts_with(scheme(true));
-    const std::string_view rest = base::strip_prefix(url, scheme(https)).value_or(url);
+    // The scheme in any letter case (RFC 3986, 3.1), as a redirect's is read.
+    std::string_view rest = url;
+    bool https = false;
+    if (const auto parts = base::split_once(url, "://"); parts && is_scheme(parts->first)) {
+        const std::string named = base::ascii::to_lower(parts->first);
+        if (named != "http" && named != "https")
+            return invalid_address(url);
+        https = named == "https";
+        rest = parts->second;
+    }
     // The authority ends where the path, the query or the fragment begins (RFC 3986, 3.2).
     const size_t end = std::min(rest.find_first_of("/?#"), rest.size());
-    const std::string_view authority = rest.substr(0, end);
     const std::string_view path = rest.substr(end);
-
-    const auto host_and_port = base::rsplit_once(authority, ":");
-    const std::string_view host = host_and_port ? host_and_port->first : authority;
-    const auto port = host_and_port ? base::parse<uint16_t>(host_and_port->second) : https ? HTTPS_PORT : HTTP_PORT;
-    if (host.empty() || !port)
-        return invalid_address(url);
+    const auto [host, port] = TRY_OR(host_and_port(rest.substr(0, end), https), invalid_address(url));
     return Url{std::string(host), request_path(path.starts_with('/') ? std::string(path) : "/" + std::string(path)),
-               *port, https};
+               port, https};
 }
 
 bool Url::same_origin(const Url& other) const {

@@ -423,6 +423,23 @@ NAME_CORNERS = {
             x509.NameAttribute(NameOID.COMMON_NAME, "Evil Corp", _ASN1Type.UniversalString)]))), root=root))(
         narrow_root(EVIL_NAME)), "NameConstraint"),
 
+    **{f"a common name in a {kind}": (lambda tag=tag, value=value: subject(
+        KOVRA, relative(attribute(CN, tag, value)), issuer=MIDDLE()), verdict, *why)
+       for kind, tag, value, verdict, *why in [
+           ("UniversalString with a surrogate", UNIVERSAL, b"\0\0\xd8\0", "Malformed"),
+           ("UTF8String beyond U+10FFFF", UTF8, b"\xf4\x90\x80\x80", "Malformed"),
+           ("UTF8String of a five-byte form", UTF8, b"\xf8\x88\x80\x80\x80", "Malformed"),
+           ("UTF8String cut inside a character", UTF8, b"ab\xc3", "Malformed"),
+           ("UTF8String with an overlong NUL", UTF8, b"\xc0\x80", "Malformed"),
+           ("UTF8String with an overlong form of three bytes", UTF8, b"\xe0\x80\xaf", "Malformed"),
+           ("UTF8String with a noncharacter", UTF8, "\ufffe".encode(), "Valid"),
+           ("BMPString with a noncharacter", BMP, b"\xff\xfe", "Valid"),
+           ("NumericString with letters", NUMERIC, b"abc", "Valid"),
+           ("TeletexString of any bytes", TELETEX, b"\x80\xff", "Valid"),
+           ("IA5String beyond ASCII", IA5, b"Evil\xe9", "Malformed",
+            "an IA5String is ASCII (X.680, 41.4); openssl takes any bytes"),
+       ]},
+
     # Texts in the other fields that hold them
     "an issuer in a BMPString of an odd length": (lambda: sent(leaf_with(set_field("issuer", seq(relative(
         attribute(O, BMP, b"\0K\0")))))), "Malformed"),

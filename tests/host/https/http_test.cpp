@@ -140,6 +140,7 @@ TEST(Http, ReadsResponsesHoweverTheyArrive) {
         {{"HTTP/1.1 200 OK\r\nConnection: Close\r\nContent-Length: 0\r\n\r\n"}, "200 "},
         {{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}, "200 "},
         {{"HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n\r\n"}, "200 ", true},
+        {{"HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"}, "200 "},
 
         {{CHUNKED + "4\r\nabcd\r\nA ;x=y\r\n\r\n34567890\r\n0\r\nTrailer: t\r\n\r\n"}, "200 abcd\r\n34567890", true},
         {{CHUNKED + "1\r\na\r\n0\r\n"}, MALFORMED},

@@ -75,12 +75,14 @@ bool header_mentions(const Response& response, std::string_view name, std::strin
     return base::ascii::to_lower(response.header(name).value_or("")).contains(word);
 }
 
+// An answer of HTTP/1.0 with a Transfer-Encoding may have come through a reader that did not know the coding, and
+// left part of it on the connection (RFC 9112, 6.1), so the connection is not used again.
 bool allows_reuse(const Response& response) {
     if (response.status == SWITCHING_PROTOCOLS)
         return false;
     if (response.head.starts_with("HTTP/1.1"))
         return !header_mentions(response, "connection", "close");
-    return header_mentions(response, "connection", "keep-alive");
+    return header_mentions(response, "connection", "keep-alive") && response.headers("transfer-encoding").empty();
 }
 
 // Lengths that differ leave open where this response ends and the next begins, so none of them is believed

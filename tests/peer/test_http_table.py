@@ -224,6 +224,11 @@ CASES = {
     "a first address without a path": ({"/": sized(b"root")}, "http://localhost:{port}", b"root"),
     "a first address of a query alone": ({"/?q": sized(b"q")}, "http://localhost:{port}?q", b"q"),
     "a first address of an IPv4 host": ({"/": sized(b"root")}, "http://127.0.0.1:{port}/", b"root"),
+    "a first address with a sign before its port": ({"/": sized(b"root")}, "http://127.0.0.1:+{port}/",
+                                                    INVALID + "http://127.0.0.1:+{port}/"),
+    "a redirect to a port with a sign": ({"/": moved("http://127.0.0.1:+{port}/x"), "/x": sized(b"x")}, "/",
+                                         INVALID + "http://127.0.0.1:+{port}/x"),
+    "a first address with a port of leading zeros": ({"/": sized(b"root")}, "http://127.0.0.1:0{port}/", b"root"),
 }
 
 

@@ -51,13 +51,14 @@ TEST(Url, Splits) {
         return url ? base::format("{} {} {} {}", url->https, url->host, url->port, url->path) : url.error();
     };
     EXPECT_EQ(split("https://host"), "true host 443 /");
-    EXPECT_EQ(split("http://host:+8080/a:b?c=1"), "false host 8080 /a:b?c=1");
+    EXPECT_EQ(split("http://host:8080/a:b?c=1"), "false host 8080 /a:b?c=1");
     EXPECT_EQ(split("host/a"), "false host 80 /a");
     EXPECT_EQ(split("HTTPS://Host#top"), "true Host 443 /");
     EXPECT_EQ(split("http://[::1]:81/"), "false [::1] 81 /");
     EXPECT_EQ(split("http://[::1]"), "false [::1] 80 /");
-    for (const std::string bad : {"", "https://", "http://host:/", "http://:80/", "host:70000", "host:8o",
-                                  "http://user@host/", "http://host:80@other/", "ftp://host/", "http://[::1/"})
+    for (const std::string bad :
+         {"", "https://", "http://host:/", "http://:80/", "host:70000", "host:8o", "http://user@host/",
+          "http://host:80@other/", "ftp://host/", "http://[::1/", "http://host:+8080/"})
         EXPECT_EQ(split(bad), "geçersiz adres: " + bad);
 
     EXPECT_EQ(net::path_segment("a-1.b/ ?\r\n%ş"), "a-1.b%2F%20%3F%0D%0A%25%C5%9F");

@@ -440,6 +440,18 @@ NAME_CORNERS = {
             "an IA5String is ASCII (X.680, 41.4); openssl takes any bytes"),
        ]},
 
+    "a root that excludes a host of mailboxes written after an @": (lambda: (lambda root: sent(leaf(
+        root, names=[*LEAF_NAMES, x509.RFC822Name("a@example.test")]), root=root))(narrow_root(tlv(
+            0x81, b"@example.test"))), "NameConstraint"),
+    "a root that excludes a URI host after a user": (lambda: (lambda root: sent(leaf(
+        root, names=[*LEAF_NAMES, x509.UniformResourceIdentifier("https://u@example.test/")]), root=root))(
+        narrow_root(tlv(0x86, b".test"))), "NameConstraint"),
+    "a root that excludes an address range": (lambda: (lambda root: sent(leaf(root), root=root))(narrow_root(tlv(
+        0x87, bytes([127, 0, 0, 0, 255, 0, 0, 0])))), "NameConstraint"),
+    "a root that excludes a leaf's common name": (lambda: (lambda root: sent(leaf(
+        root, subject=name_of("evil.example.test"), names=addresses("127.0.0.1")), host="127.0.0.1", root=root))(
+        narrow_root(tlv(0x82, b"example.test"))), "NameConstraint"),
+
     # Texts in the other fields that hold them
     "an issuer in a BMPString of an odd length": (lambda: sent(leaf_with(set_field("issuer", seq(relative(
         attribute(O, BMP, b"\0K\0")))))), "Malformed"),

@@ -193,9 +193,8 @@ bool within_host(std::string_view host, std::string_view subtree) {
 bool within_mailbox(std::string_view email, std::string_view subtree) {
     const auto [local, domain] = *base::rsplit_once(email, "@");
     if (const auto parts = base::rsplit_once(subtree, "@")) {
-        const auto hosts = base::split(domain, ".");
-        const auto wanted = base::split(parts->second, ".");
-        return (parts->first.empty() || local == parts->first) && same_labels(hosts, wanted);
+        return (parts->first.empty() || local == parts->first) && !parts->second.starts_with('.') &&
+               within_host(domain, parts->second);
     }
     return within_host(domain, subtree);
 }
@@ -358,7 +357,8 @@ std::expected<void, CertError> check_names(const Certificate& authority, Path be
         return {};
     size_t names = 1;
     for (const Certificate* certificate : below)
-        names += count(certificate->alt_names) + certificate->subject_emails.size();
+        names += count(certificate->alt_names) + certificate->subject_emails.size() +
+                 certificate->subject_common_names.size();
     if (names * (count(yes) + count(no)) > MAX_NAME_COMPARISONS)
         return std::unexpected(CertError::TooLong);
 

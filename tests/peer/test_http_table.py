@@ -50,6 +50,7 @@ BARE_LF = ("a line ends with CRLF here (RFC 9112, 2.2 allows a recipient to take
 STATUS = "a status line is \"HTTP/1.x\", a space and three digits from 1 to 5 (RFC 9112, 4); curl takes more"
 USER = ("an address with a user before its host is an error (RFC 9110, 4.2.4), since it may hide the server it goes "
         "to; curl sends the user's name and password there")
+SIGNED_PORT = "a port is read as every number here is, with one leading '+' allowed; curl refuses the sign"
 H = b"HTTP/1.1 200 OK\r\n"
 TE = H + b"Transfer-Encoding: chunked\r\n\r\n"
 
@@ -157,7 +158,9 @@ CASES = {
                                      "an extension holds no control character, as a field does not; curl passes "
                                      "over what it holds"),
     "a chunk size ended by a lone LF": ({"/": TE + b"2\nok\r\n0\r\n\r\n"}, "/", BAD_CHUNK_SIZE, BARE_LF),
-    "chunks without the last empty line": ({"/": TE + b"2\r\nok\r\n0\r\n"}, "/", MALFORMED),
+    "chunks without the last empty line": ({"/": TE + b"2\r\nok\r\n0\r\n"}, "/", b"ok",
+                                           "the body is whole at the last size, and only trailers could follow, which "
+                                           "nothing here reads; curl asks for the empty line too"),
     "chunks that end at the last size": ({"/": TE + b"2\r\nok\r\n0"}, "/", MALFORMED),
     "a chunk without its CRLF": ({"/": TE + b"2\r\nokXX0\r\n\r\n"}, "/", MALFORMED),
     "a trailer": ({"/": TE + b"2\r\nok\r\n0\r\nX: y\r\n\r\n"}, "/", b"ok"),
@@ -224,10 +227,10 @@ CASES = {
     "a first address without a path": ({"/": sized(b"root")}, "http://localhost:{port}", b"root"),
     "a first address of a query alone": ({"/?q": sized(b"q")}, "http://localhost:{port}?q", b"q"),
     "a first address of an IPv4 host": ({"/": sized(b"root")}, "http://127.0.0.1:{port}/", b"root"),
-    "a first address with a sign before its port": ({"/": sized(b"root")}, "http://127.0.0.1:+{port}/",
-                                                    INVALID + "http://127.0.0.1:+{port}/"),
-    "a redirect to a port with a sign": ({"/": moved("http://127.0.0.1:+{port}/x"), "/x": sized(b"x")}, "/",
-                                         INVALID + "http://127.0.0.1:+{port}/x"),
+    "a first address with a sign before its port": ({"/": sized(b"root")}, "http://127.0.0.1:+{port}/", b"root",
+                                                    SIGNED_PORT),
+    "a redirect to a port with a sign": ({"/": moved("http://127.0.0.1:+{port}/x"), "/x": sized(b"x")}, "/", b"x",
+                                         SIGNED_PORT),
     "a first address with a port of leading zeros": ({"/": sized(b"root")}, "http://127.0.0.1:0{port}/", b"root"),
 }
 

@@ -202,15 +202,14 @@ base::Result<> ResponseReader::dechunk(base::Buffer<>& body) {
     }
 }
 
-// A trailer line is a header line and is read as one: what is none would be read apart by the next reader. The
-// response ends with the empty line after them (RFC 9112, 7.1), and a stream that ends before it has cut the
-// response short, however whole its body seems.
+// The body is whole by now, so the stream may end here. A trailer line is a header line and is read as one: what is
+// none would be read apart by the next reader.
 base::Result<> ResponseReader::skip_trailers() {
     for (;;) {
-        const std::string line = TRY(take_until(LINE_END));
-        if (line.empty())
+        const auto line = take_until(LINE_END);
+        if (ended_ || TRY(line).empty())
             return {};
-        if (!header_field(line))
+        if (!header_field(*line))
             return std::unexpected(BAD_HEADER);
     }
 }

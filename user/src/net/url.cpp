@@ -92,8 +92,8 @@ std::string request_path(std::string_view reference) {
     return percent_encoded(path + std::string(reference.substr(question)));
 }
 
-// The host and the port of an authority: an IPv6 address in its brackets (RFC 3986, 3.2.2), and a port of digits alone
-// (3.2.3), or the scheme's where none is written. A user before the host is refused: RFC 9110 (4.2.4) counts it an
+// The host and the port of an authority: an IPv6 address in its brackets (RFC 3986, 3.2.2), and a port read as every
+// number is, or the scheme's where none is written. A user before the host is refused: RFC 9110 (4.2.4) counts it an
 // error, for "bank.example@elsewhere" names the server after the "@", not the one that it seems to.
 std::optional<std::pair<std::string_view, uint16_t>> host_and_port(std::string_view authority, bool https) {
     if (authority.contains('@'))
@@ -105,10 +105,7 @@ std::optional<std::pair<std::string_view, uint16_t>> host_and_port(std::string_v
         return std::nullopt;
     if (rest.empty())
         return std::pair{host, https ? HTTPS_PORT : HTTP_PORT};
-    const std::string_view digits = rest.substr(1);
-    if (!std::ranges::all_of(digits, base::ascii::is_digit))
-        return std::nullopt;
-    return std::pair{host, TRY(base::parse<uint16_t>(digits))};
+    return std::pair{host, TRY(base::parse<uint16_t>(rest.substr(1)))};
 }
 
 } // namespace

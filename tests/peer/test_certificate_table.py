@@ -499,6 +499,13 @@ NAME_CORNERS = {
     "a common name with a final dot": (dns_cn(b"evil.example.test."), "Valid"),
     "a common name with a wildcard": (dns_cn(b"*.example.test"), "Valid"),
     "a common name with a NUL inside": (dns_cn(b"a.b\0.c"), "NameConstraint"),
+    "an excluded common name with a NUL after it": (dns_cn(b"evil.example.test\0"), "NameConstraint"),
+    "a common name with a NUL inside under constraints of addresses": (lambda: by_address(KOVRA, relative(
+        attribute(CN, UTF8, b"a\0b")), issuer=subtrees(excluded=[tlv(0x87, bytes([10, 0, 0, 0, 255, 0, 0, 0]))])),
+        "NameConstraint"),
+    "an excluded common name with a hyphen beside a dot": (dns_cn(b"a-.example.test"), "Valid"),
+    "an excluded common name that begins with a hyphen": (dns_cn(b"-a.example.test"), "Valid"),
+    "an excluded common name that begins with an underscore": (dns_cn(b"_a.example.test"), "NameConstraint"),
     "an excluded common name as a BMPString": (lambda: by_address(KOVRA, relative(attribute(
         CN, BMP, "evil.example.test".encode("utf-16-be"))), issuer=subtrees(excluded=[tlv(0x82, b"example.test")])),
         "NameConstraint"),

@@ -198,6 +198,17 @@ CASES = {
                                   "a later minor version is read as the highest one known (RFC 9110, 2.5); curl "
                                   "refuses it"),
     "a status line of no protocol": ({"/": b"ICY 200 OK\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS),
+    "a NUL in the reason": ({"/": b"HTTP/1.1 200 O\0K\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS),
+    "a control character in the reason": ({"/": b"HTTP/1.1 200 O\x01K\r\nContent-Length: 2\r\n\r\nok"}, "/",
+                                          BAD_STATUS, CONTROLS),
+    "a byte beyond ASCII in a name": ({"/": head(b"X\xff: a", b"Content-Length: 2")}, "/", BAD_HEADER,
+                                      "a name is a token (RFC 9110, 5.1); curl takes any bytes before the colon"),
+    "a length with a comma after it": ({"/": head(b"Content-Length: 2,", body=b"okXX")}, "/", BAD_LENGTH, LENGTHS),
+    "a coding with a parameter": ({"/": head(b"Transfer-Encoding: chunked;q=1", body=CHUNKS)}, "/", BAD_CODING),
+    "a coding of another name": ({"/": head(b"Transfer-Encoding: xchunked", body=CHUNKS)}, "/", BAD_CODING),
+    "a switch of protocols with bytes after it": ({"/": b"HTTP/1.1 101 Switching Protocols\r\n\r\nok"}, "/", b"",
+                                                  "after a 101 the connection speaks another protocol, whose bytes "
+                                                  "are no body (RFC 9110, 15.2.2); curl hands them out"),
     "a tab after the version": ({"/": b"HTTP/1.1\t200 OK\r\nContent-Length: 2\r\n\r\nok"}, "/", BAD_STATUS),
     "two interim answers": ({"/": b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
                                   + sized(b"ok")}, "/", b"ok"),

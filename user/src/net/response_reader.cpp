@@ -36,16 +36,19 @@ bool is_hex_digit(char code) {
     return base::ascii::digit_value(code, 16).has_value();
 }
 
-// "HTTP/1.x NNN", then a reason phrase after a space or nothing (RFC 9112, 4). Whatever else a server sends there, it
-// is not a response that anything here can be sure to read as meant.
+// "HTTP/1.x NNN", then a reason phrase after a space or nothing (RFC 9112, 4), which holds no control character but
+// the tab, as a field's value does not. Whatever else a server sends there, it is not a response that anything here
+// can be sure to read as meant.
 base::Result<uint16_t> status_of(std::string_view head) {
-    const std::string_view line = head.substr(0, head.find(LINE_END));
+    const std::string_view first = head.substr(0, head.find('\n'));
+    const std::string_view line = base::strip_suffix(first, "\r").value_or(first); // as the header lines are cut
     constexpr std::string_view VERSION = "HTTP/1.";
     const auto code = line.substr(std::min(line.size(), VERSION.size() + 2), 3);
     if (!line.starts_with(VERSION) || line.size() < VERSION.size() + 5 ||
         !base::ascii::is_digit(line[VERSION.size()]) || line[VERSION.size() + 1] != ' ' ||
         !all_of(code, base::ascii::is_digit) || code[0] < '1' || code[0] > '5' ||
-        (line.size() > VERSION.size() + 5 && line[VERSION.size() + 5] != ' '))
+        (line.size() > VERSION.size() + 5 && line[VERSION.size() + 5] != ' ') ||
+        !is_field_text(line.substr(VERSION.size() + 5)))
         return std::unexpected(BAD_STATUS_LINE);
     return *base::parse<uint16_t>(code);
 }

@@ -239,10 +239,12 @@ def test_protocol_rules(converse, edits, reply, expected, alert):
 
 
 AFTER_FINISHED = "el sıkışmadan sonra beklenmeyen kayıt"
+BAD_SIGNATURE = "sunucu anahtar imzası geçersiz"
+S_CLIENT = ["openssl", "s_client", "-tls1_2", "-quiet", "-legacy_server_connect", "-groups", "P-256",
+            "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256"]
+S_CLIENT_PATIENCE_S = 5
 HELLO_REQUEST = tls.message(0, b"")
 HELLO_SIZE = 42  # the scripted server's ServerHello, with its header
-
-
 UNEXPECTED_TYPE = "beklenmeyen kayıt türü"
 # Where openssl's client takes what Kovra refuses, and why Kovra does not.
 OPENSSL_OTHERWISE = {
@@ -259,10 +261,6 @@ def records(*pieces):
     """Records of these pieces: bytes as a handshake record, or a (type, fragment) pair."""
     return b"".join(tls.record(*piece) if isinstance(piece, tuple) else tls.record(tls.HANDSHAKE, piece)
                     for piece in pieces)
-BAD_SIGNATURE = "sunucu anahtar imzası geçersiz"
-S_CLIENT = ["openssl", "s_client", "-tls1_2", "-quiet", "-legacy_server_connect", "-groups", "P-256",
-            "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256"]
-S_CLIENT_PATIENCE_S = 5
 
 
 def openssl_reads(conversation, reply):

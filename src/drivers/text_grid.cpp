@@ -4,6 +4,9 @@
 #include <bit>
 #include <utility>
 
+#include "base/graphemes.h"
+#include "base/normalization.h"
+#include "base/unicode.h"
 #include "base/utf8.h"
 #include "drivers/font.h"
 
@@ -73,6 +76,9 @@ void TextGrid::take_character(char32_t character) {
         return continue_escape(character);
 
     escape_ = character == ESCAPE ? Escape::Begun : Escape::None;
+    if (character >= ' ' && character != DELETE)
+        return show(character);
+    cluster_length_ = 0;
     switch (character) {
     case '\n': new_line(); break;
     case '\r': column_ = 0; break;
@@ -81,10 +87,57 @@ void TextGrid::take_character(char32_t character) {
         if (column_ > 0)
             line(row_)[--column_] = {};
         break;
-    default:
-        if (character >= ' ' && character != DELETE)
-            put(font::code_of(character));
+    default: break;
     }
+}
+
+// A cluster is one cell: its character composed (NFC), or '?' when the font lacks it, when it is more than one
+// character that is seen, or when it is too long to keep.
+void TextGrid::show(char32_t character) {
+    // Most text is characters that neither join what stands before them nor take what follows.
+    constexpr char32_t FIRST_MARK = 0x300;
+    const auto last = [&] { return base::utf8::decode_last({cluster_.data(), cluster_length_}).code; };
+    if (character < FIRST_MARK && (cluster_length_ == 0 || last() < FIRST_MARK)) {
+        cluster_length_ = uint8_t(base::utf8::encode_into(character, std::span(cluster_).first<4>()));
+        cluster_shown_ = true;
+        cluster_overflow_ = false;
+        return put(font::code_of(character));
+    }
+
+    std::array<char, 4> bytes;
+    const size_t length = base::utf8::encode_into(character, bytes);
+    std::ranges::copy(std::span(bytes).first(length), cluster_.begin() + cluster_length_);
+    const std::string_view joined{cluster_.data(), cluster_length_ + length};
+    if (cluster_length_ == 0 || base::unicode::cluster_length(joined) != joined.size()) {
+        std::ranges::copy(std::span(bytes).first(length), cluster_.begin());
+        cluster_length_ = 0;
+        cluster_shown_ = false;
+        cluster_overflow_ = false;
+    }
+    if (cluster_length_ + length <= CLUSTER_BYTES)
+        cluster_length_ += uint8_t(length);
+    else
+        cluster_overflow_ = true;
+
+    std::array<char32_t, 2 * CLUSTER_BYTES> room;
+    const auto composed = base::unicode::compose_cluster({cluster_.data(), cluster_length_}, room);
+    uint8_t code = '?';
+    size_t seen = 0;
+    for (const char32_t part : composed.value_or(std::span<const char32_t>{})) {
+        if (!base::unicode::is_default_ignorable(part)) {
+            code = font::code_of(part);
+            ++seen;
+        }
+    }
+    if (composed && seen == 0)
+        return; // nothing that is seen, yet
+    if (!composed || seen > 1 || cluster_overflow_)
+        code = '?';
+
+    if (std::exchange(cluster_shown_, true) && column_ > 0)
+        line(row_)[column_ - 1] = code == ' ' ? Cell{} : Cell{code, colour};
+    else
+        put(code);
 }
 
 void TextGrid::continue_escape(char32_t character) {
@@ -136,6 +189,7 @@ void TextGrid::unroll() {
 
 void TextGrid::clear() {
     std::ranges::fill(cells_, Row{});
+    cluster_length_ = 0;
     column_ = 0;
     row_ = 0;
     top_ = 0;
@@ -157,6 +211,7 @@ void TextGrid::resize(uint32_t columns, uint32_t rows) {
 
     columns_ = columns;
     rows_ = rows;
+    cluster_length_ = 0;
     column_ = std::min(column_, columns);
     dirty_.set();
 }
@@ -176,6 +231,7 @@ void TextGrid::move_cursor(int64_t delta) {
     const int64_t cell = int64_t{row_} * columns_ + column_;
     const int64_t wanted = cell + std::clamp(delta, -cell, last - cell);
     dirty_.set(row_);
+    cluster_length_ = 0;
     row_ = wanted == last ? rows_ - 1 : static_cast<uint32_t>(wanted / columns_);
     column_ = wanted == last ? columns_ : static_cast<uint32_t>(wanted % columns_);
     dirty_.set(row_);

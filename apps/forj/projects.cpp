@@ -48,8 +48,9 @@ Outcome<Job> project_job(const std::string& path) {
     const std::string folder(base::trim_end(path, "/"));
     const auto manifest = fs::read_text(folder + "/Kovra.toml");
     if (!manifest && fs::is_file(folder + "/Cargo.toml")) {
-        return std::unexpected("bu bir SDK projesi (Cargo.toml): bilgisayarda `forj <proje>` ile derlenir. Kovra OS'ta "
-                               "derlemek için `forj new <ad>` ile proje açın ya da `forj build dosya.rs`");
+        return std::unexpected(folder + ": bu bir SDK projesi (Cargo.toml); SDK projeleri bu sistemde derlenmez "
+                                        "(forj package). Kovra OS'ta derlemek için `forj new <ad>` ile proje açın ya "
+                                        "da `forj build dosya.rs`");
     }
     if (!manifest)
         return std::unexpected(folder + ": Kovra.toml yok (forj new <ad> ya da forj build dosya.rs)");

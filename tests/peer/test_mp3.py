@@ -110,6 +110,23 @@ def test_junk_after_every_frame_is_stepped_over(tmp_path, constant_rate):
         assert numpy.abs(ours).max() <= numpy.abs(theirs).max()
 
 
+@pytest.mark.parametrize("name", STREAMS)
+def test_a_stream_that_loses_sync_finds_it_at_the_next_frame(tmp_path, name):
+    """Junk between two frames. The frame after it needs bytes from before the gap, which mpg123 reads shifted by the
+    junk, at times louder than the music, and which here are dropped: so that frame is silence, and the next goes on
+    from it. From the third frame on, the track is the one that mpg123 plays undamaged."""
+    frames = frames_of(stream(name))
+    length = frame_samples(frames[20])
+    at = (21 - is_information(frames[0])) * length
+    for junk in [b"JUNK", b"\0", b"\xff\xfb" * 40, b"\xff" * 3]:
+        ours, undamaged = ours_and_mpg123s(tmp_path / "track", b"".join(frames[:21]) + junk + b"".join(frames[21:]),
+                                           b"".join(frames))
+        assert len(ours) == len(undamaged)
+        assert not ours[at : at + length].any()
+        assert numpy.abs(ours - undamaged)[:at].max() <= 2 and numpy.abs(ours - undamaged)[at + 3 * length :].max() <= 2
+        assert numpy.abs(ours).max() <= numpy.abs(undamaged).max()
+
+
 def test_a_frame_that_cannot_be_decoded_is_silence_of_its_length(tmp_path, constant_rate):
     # A track cut in the middle: its first frame needs bytes of frames that are gone.
     assert_decodes_like_mpg123(tmp_path / "track", b"".join(constant_rate[30:]))

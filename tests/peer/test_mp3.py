@@ -216,6 +216,26 @@ def test_a_protected_frame_whose_crc_fails_is_silence(tmp_path, name, byte):
     assert numpy.abs(ours).max() <= numpy.abs(theirs[:at]).max()
 
 
+# Each field of the header, flipped: (byte, bits).
+HEADER_FIELDS = {"sync": (0, 0xFF), "version": (1, 0x18), "layer": (1, 0x06), "protection": (1, 0x01),
+                 "bit rate": (2, 0xF0), "sample rate": (2, 0x0C), "padding": (2, 0x02), "channels": (3, 0xC0),
+                 "stereo coding": (3, 0x30)}
+
+
+@pytest.mark.parametrize("name", STREAMS)
+def test_a_damaged_header_is_no_louder_than_the_music(tmp_path, name):
+    """mpg123 plays some such frames at full scale. Here the frame is stepped over or silent, and lasts as long as its
+    header says; where that header still belongs to the stream, the track keeps its length."""
+    frames = frames_of(stream(name, "-p"))
+    undamaged = ours_and_mpg123s(tmp_path / "track", b"".join(frames))[1]
+    for field, (byte, bits) in HEADER_FIELDS.items():
+        damaged = bytearray(frames[20])
+        damaged[byte] ^= bits
+        ours = ours_and_mpg123s(tmp_path / "track", b"".join([*frames[:20], damaged, *frames[21:]]))[0]
+        assert numpy.abs(ours).max() <= numpy.abs(undamaged).max(), field
+        assert field not in ("protection", "stereo coding") or len(ours) == len(undamaged), field
+
+
 def with_side_field(frame, offset, width, value):
     """The frame with a field of its side information, `offset` bits after the header, set to `value`."""
     damaged = bytearray(frame)

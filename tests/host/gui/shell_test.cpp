@@ -221,6 +221,15 @@ TEST_F(Shell, MenusStayOnTheScreenAndSwallowOnlyEscape) {
     EXPECT_EQ(menu_at({900, 10}), Texts{});
 }
 
+// As bytes, a decomposed "Ölü" would come before "zeta"; composed, it comes after "öb", as the same name written
+// composed does.
+TEST(Desk, SortsADecomposedNameWhereTheComposedOneGoes) {
+    std::vector<std::string> names;
+    for (const desk::File& file : desk::arrange({{"zeta.c"}, {"O\u0308lu\u0308.JPG"}, {"öb.txt"}, {"Docs", true}}))
+        names.push_back(file.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Docs", "zeta.c", "öb.txt", "O\u0308lu\u0308.JPG"}));
+}
+
 TEST_F(Shell, DesktopIconsOpenOnADoubleClick) {
     system.files.install("files", "name=Dosyalar");
     system.files.install("viewer", "name=Görüntüleyici");

@@ -112,7 +112,8 @@ def test_a_heap_that_cannot_serve_is_a_panic(shell):
 
 def test_a_plain_user_makes_builds_and_runs_a_project_in_his_home(shell):
     shell.switch_user("can")
-    assert "/home/can/selam oluşturuldu." in shell.run("forj new selam")
+    made = shell.run("forj new selam")
+    assert "/home/can/selam oluşturuldu.\n  cd /home/can/selam  &&" in made, made
     assert "selam derlendi → /home/can/selam/target/selam.kovra" in shell.run("forj build /home/can/selam")
     shell.start("forj run /home/can/selam")
     shell.answer("Adın ne?", "Can")

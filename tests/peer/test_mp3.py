@@ -161,21 +161,14 @@ def full_scale(samples):
     return int((numpy.abs(samples) >= 32767).sum())
 
 
-# One copy of the plain mono stream, with 64 bytes overwritten in the main data of the frames that follow, decodes
-# those bytes otherwise than mpg123 does: both are far louder than the music there (27401 in mpg123, where the music
-# peaks at 21326), and one of our samples reaches full scale.
-GARBAGE_DECODED_OTHERWISE = pytest.mark.xfail(strict=True, reason="seed 83: one sample of garbage at full scale")
-
-
-@pytest.mark.parametrize("name, protected", [
-    pytest.param(name, protected, id=f"{name}-{'with CRC' if protected else 'plain'}",
-                 marks=[GARBAGE_DECODED_OTHERWISE] if (name, protected) == ("MPEG-1 mono", False) else [])
-    for name in STREAMS for protected in (False, True)])
+@pytest.mark.parametrize("protected", [False, True], ids=["plain", "with CRC"])
+@pytest.mark.parametrize("name", STREAMS)
 def test_damage_is_no_burst_where_mpg123_hears_none(tmp_path, name, protected):
     """A spot that costs the stream its sync leaves a reservoir of bytes from before the gap, which mpg123 drops and
-    which once played as full-scale noise in 17 of 200 copies. The music itself may touch full scale at a click,
-    which a decoder that has found its way again plays where mpg123, still lost, may not: no more samples reach it
-    than in the undamaged track and in what mpg123 makes of the damaged one."""
+    which once played as full-scale noise in 17 of 200 copies; and a quadruple whose signs ran past its granule's end
+    was once kept, where mpg123 drops it. The music itself may touch full scale at a click, which a decoder that has
+    found its way again plays where mpg123, still lost, may not: no more samples reach it than in the undamaged track
+    and in what mpg123 makes of the damaged one."""
     track = stream(name, *(["-p"] if protected else []))
     own = full_scale(ours_and_mpg123s(tmp_path / "track", track)[1])
     for seed in range(200):

@@ -79,6 +79,7 @@ void TextGrid::take_character(char32_t character) {
     if (character >= ' ' && character != DELETE)
         return show(character);
     cluster_length_ = 0;
+    simple_ = 0;
     switch (character) {
     case '\n': new_line(); break;
     case '\r': column_ = 0; break;
@@ -94,23 +95,29 @@ void TextGrid::take_character(char32_t character) {
 // A cluster is one cell: its character composed (NFC), or '?' when the font lacks it, when it is more than one
 // character that is seen, or when it is too long to keep.
 void TextGrid::show(char32_t character) {
-    // Most text is characters that neither join what stands before them nor take what follows.
+    // Most text is characters below U+0300, which join nothing before them: each is its own cell at once, and is
+    // spelt out as a cluster only when a mark follows it.
     constexpr char32_t FIRST_MARK = 0x300;
-    const auto last = [&] { return base::utf8::decode_last({cluster_.data(), cluster_length_}).code; };
-    if (character < FIRST_MARK && (cluster_length_ == 0 || last() < FIRST_MARK)) {
-        cluster_length_ = uint8_t(base::utf8::encode_into(character, std::span(cluster_).first<4>()));
+    const auto show_alone = [&] {
+        simple_ = character;
         cluster_shown_ = true;
         cluster_overflow_ = false;
-        return put(font::code_of(character));
-    }
+        put(font::code_of(character));
+    };
+    if (character < FIRST_MARK && cluster_length_ == 0)
+        return show_alone();
+    if (simple_ != 0)
+        cluster_length_ = uint8_t(base::utf8::encode_into(std::exchange(simple_, 0), std::span(cluster_).first<4>()));
 
     std::array<char, 4> bytes;
     const size_t length = base::utf8::encode_into(character, bytes);
     std::ranges::copy(std::span(bytes).first(length), cluster_.begin() + cluster_length_);
     const std::string_view joined{cluster_.data(), cluster_length_ + length};
     if (cluster_length_ == 0 || base::unicode::cluster_length(joined) != joined.size()) {
-        std::ranges::copy(std::span(bytes).first(length), cluster_.begin());
         cluster_length_ = 0;
+        if (character < FIRST_MARK)
+            return show_alone();
+        std::ranges::copy(std::span(bytes).first(length), cluster_.begin());
         cluster_shown_ = false;
         cluster_overflow_ = false;
     }
@@ -190,6 +197,7 @@ void TextGrid::unroll() {
 void TextGrid::clear() {
     std::ranges::fill(cells_, Row{});
     cluster_length_ = 0;
+    simple_ = 0;
     column_ = 0;
     row_ = 0;
     top_ = 0;
@@ -212,6 +220,7 @@ void TextGrid::resize(uint32_t columns, uint32_t rows) {
     columns_ = columns;
     rows_ = rows;
     cluster_length_ = 0;
+    simple_ = 0;
     column_ = std::min(column_, columns);
     dirty_.set();
 }
@@ -232,6 +241,7 @@ void TextGrid::move_cursor(int64_t delta) {
     const int64_t wanted = cell + std::clamp(delta, -cell, last - cell);
     dirty_.set(row_);
     cluster_length_ = 0;
+    simple_ = 0;
     row_ = wanted == last ? rows_ - 1 : static_cast<uint32_t>(wanted / columns_);
     column_ = wanted == last ? columns_ : static_cast<uint32_t>(wanted % columns_);
     dirty_.set(row_);

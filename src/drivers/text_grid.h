@@ -98,7 +98,8 @@ private:
     // there, as it joins it in the window system's text. A longer one shows as '?'.
     static constexpr size_t CLUSTER_BYTES = 32;
     std::array<char, CLUSTER_BYTES + 4> cluster_{};
-    uint8_t cluster_length_ = 0; // 0 when the next character begins a cluster
+    uint8_t cluster_length_ = 0; // 0 when the next character begins a cluster, or when it is `simple_`
+    char32_t simple_ = 0;        // a cluster of one character below U+0300, not spelt out yet
     bool cluster_shown_ = false; // a cluster of characters that are not seen takes no cell
     bool cluster_overflow_ = false;
 

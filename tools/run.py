@@ -85,7 +85,10 @@ def bring_files(disk, folder):
 
     _, uid, _, home, _ = accounts[0]
     left_out = []
+    refused_folders = []  # what they hold is left out with them
     for source in walked(folder, left_out):
+        if any(refused in source.parents for refused in refused_folders):
+            continue
         # A name is bytes on either side: one that is no UTF-8 keeps its bytes, carried as the host's paths carry them.
         target = f"{home}/{source.relative_to(folder)}"
         try:
@@ -93,6 +96,10 @@ def bring_files(disk, folder):
                 left_out.append(f"{shown(source)}: a link to a folder, which is not followed")
             elif source.is_dir():
                 disk.make_folder(target, uid=int(uid))
+                if not disk.entry(target).is_directory:
+                    refused_folders.append(source)
+                    left_out.append(f"{shown(source)}: {shown(target)} is a file on the machine, so neither this "
+                                    "folder nor what it holds was copied")
             elif source.is_file():
                 disk.write(target, source.read_bytes(), 0o755 if source.stat().st_mode & 0o100 else 0o644, int(uid))
             elif source.is_symlink():
@@ -100,13 +107,22 @@ def bring_files(disk, folder):
             else:
                 left_out.append(f"{shown(source)}: neither a file nor a folder")
         except VolumeError as error:
-            left_out.append(f"{shown(source)}: {error}")
+            left_out.append(f"{shown(source)}: {why_not_written(disk, target, error)}")
         except OSError as error:
             left_out.append(f"{shown(source)}: cannot be read here: {error.strerror}")
     for line in left_out:
         print(f"Not copied: {line}")
     but = " but for what is named above" if left_out else ""
     print(f"Copied the contents of {shown(folder)} to {shown(home)}{but}.")
+
+
+def why_not_written(disk, target, error):
+    """The reason in the words of the machine's files where there is one, else the tool's own."""
+    try:
+        there = disk.entry(target)
+    except VolumeError:
+        there = None
+    return f"{shown(target)} is a folder on the machine" if there and there.is_directory else str(error)
 
 
 def walked(folder, left_out):

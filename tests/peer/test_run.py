@@ -60,7 +60,11 @@ COPIED = [b"\xde\xe2rk\xfd.mp3", b"M\xfcz\xfdk/\xc7al.txt", "zz-ayşe.txt".encod
 def test_files_brought_in_keep_their_names_as_bytes_and_what_is_left_out_says_why(tmp_path, monkeypatch, capsys):
     disk = machine_with_an_account(tmp_path, monkeypatch)
     brought = tmp_path / "brought"
-    for name in [*COPIED, b"line\nbreak.txt", b"carriage\rreturn.txt", b"unreadable.txt"]:
+    # What the machine already holds under a name of another kind.
+    disk.write("/home/ada/taken", b"a file", uid=1000)
+    disk.make_folder("/home/ada/folder.txt", uid=1000)
+    for name in [*COPIED, b"line\nbreak.txt", b"carriage\rreturn.txt", b"unreadable.txt", b"taken/inside.txt",
+                 b"folder.txt"]:
         path = brought / os.fsdecode(name)
         if name.endswith(b"/"):
             path.mkdir(parents=True)
@@ -96,7 +100,9 @@ def test_files_brought_in_keep_their_names_as_bytes_and_what_is_left_out_says_wh
         "broken link: a link to something that does not exist",
         f"carriage\\x0dreturn.txt: {line_break}",
         "folder link: a link to a folder, which is not followed",
+        "folder.txt: /home/ada/folder.txt is a folder on the machine",
         f"line\\x0abreak.txt: {line_break}",
+        "taken: /home/ada/taken is a file on the machine, so neither this folder nor what it holds was copied",
         "unreadable.txt: cannot be read here: Permission denied",
     ]
     assert "\x1b" not in printed and printed.endswith("to /home/ada but for what is named above.\n")

@@ -11,7 +11,7 @@ image: build/build.ninja ## build/kovra.img, and build/kovra-live.img for a USB 
 	@$(NINJA) image
 
 run: packages-run image ## boot the system in QEMU (CMDLINE=console for the text shell, FILES=folder to bring files)
-	@$(PYTHON) -m tools.run --cmdline '$(CMDLINE)' $(if $(FILES),--files '$(FILES)') \
+	@$(PYTHON) -m tools.run --cmdline '$(CMDLINE)' $(if $(FILES),--files="$$FILES") \
 		$(if $(STAND_IN),--stand-in) -- $(QEMU_FLAGS)
 
 test: packages-run packages-test compile ## build and run every test

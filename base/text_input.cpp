@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/graphemes.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 
@@ -67,6 +68,25 @@ bool TextInput::insert(std::string_view addition, size_t limit) {
     cursor = position + kept.size();
     refused_past.reset();
     return true;
+}
+
+size_t TextInput::letter_before(size_t position) const {
+    const std::string_view before = utf8::first(text, position);
+    size_t letter = 0;
+    for (size_t at = 0; at < before.size();) {
+        const size_t length = unicode::cluster_length(before.substr(at));
+        if (at + length >= before.size())
+            break;
+        letter += utf8::count(before.substr(at, length));
+        at += length;
+    }
+    return letter;
+}
+
+size_t TextInput::letter_after(size_t position) const {
+    position = std::min(position, length());
+    const std::string_view rest = std::string_view{text}.substr(byte(text, position));
+    return position + utf8::count(rest.substr(0, unicode::cluster_length(rest)));
 }
 
 size_t TextInput::byte(std::string_view text, size_t index) {

@@ -45,6 +45,11 @@ struct TextInput {
     // characters; a longer addition is refused whole, and marked `refused`. Returns whether it went in.
     bool insert(std::string_view addition, size_t limit);
 
+    // The positions of the letters (grapheme clusters) on either side of `position`, so that the caret, a deletion or
+    // the text that a field scrolls out of sight never parts a letter from its marks.
+    size_t letter_before(size_t position) const;
+    size_t letter_after(size_t position) const;
+
     // Where a character begins; the length of the text for one past its end.
     static size_t byte(std::string_view text, size_t index);
 };

@@ -1,5 +1,7 @@
 #include "base/utf8.h"
 
+#include <array>
+
 #include "base/bytes.h"
 
 namespace base::utf8 {
@@ -46,16 +48,24 @@ Decoded decode_last(std::string_view text) {
     return last.length == length ? last : invalid(1);
 }
 
-void append(std::string& text, char32_t code) {
-    if (code < 0x80)
-        return text.push_back(static_cast<char>(code));
+size_t encode_into(char32_t code, std::span<char, 4> room) {
+    if (code < 0x80) {
+        room[0] = static_cast<char>(code);
+        return 1;
+    }
     if (!is_scalar(code))
         code = REPLACEMENT;
 
     const int following = code < 0x800 ? 1 : code < FIRST_SUPPLEMENTARY ? 2 : 3;
-    text.push_back(static_cast<char>(0xFF80 >> following | code >> (6 * following)));
-    for (int index = following - 1; index >= 0; --index)
-        text.push_back(static_cast<char>(0x80 | (code >> (6 * index) & 0x3F)));
+    room[0] = static_cast<char>(0xFF80 >> following | code >> (6 * following));
+    for (int index = 1; index <= following; ++index)
+        room[index] = static_cast<char>(0x80 | (code >> (6 * (following - index)) & 0x3F));
+    return size_t(following) + 1;
+}
+
+void append(std::string& text, char32_t code) {
+    std::array<char, 4> room;
+    text.append(room.data(), encode_into(code, room));
 }
 
 std::string encode(char32_t code) {

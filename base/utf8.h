@@ -67,6 +67,8 @@ inline Chars chars(std::string_view text [[clang::lifetimebound]]) {
 
 // Appends one character; a number that is none becomes U+FFFD.
 void append(std::string& text, char32_t code);
+// The same without allocating, for the console: returns how many of the bytes it wrote.
+size_t encode_into(char32_t code, std::span<char, 4> room);
 std::string encode(char32_t code);
 std::string encode(std::u32string_view codes);
 

@@ -5,6 +5,7 @@ import fcntl
 import hashlib
 import json
 import os
+import re
 import selectors
 import signal
 import socket
@@ -74,7 +75,8 @@ def prepare_disk(cmdline, stand_in=False):
 
 
 def bring_files(disk, folder):
-    """Copies what is in a host folder into the first account's home."""
+    """Copies what is in a host folder into the first account's home. What cannot be copied is named with the reason,
+    and the rest is copied all the same."""
     lines = disk.read("/etc/users").decode().splitlines() if disk.entry("/etc/users") else []
     accounts = [line.split(":") for line in lines if line.count(":") == 4 and not line.startswith("#")]
     if not accounts:
@@ -83,23 +85,71 @@ def bring_files(disk, folder):
 
     _, uid, _, home, _ = accounts[0]
     left_out = []
-    for source in sorted(folder.rglob("*")):
+    refused_folders = []  # what they hold is left out with them
+    for source in walked(folder, left_out):
+        if any(refused in source.parents for refused in refused_folders):
+            continue
+        # A name is bytes on either side: one that is no UTF-8 keeps its bytes, carried as the host's paths carry them.
         target = f"{home}/{source.relative_to(folder)}"
         try:
-            if source.is_dir():
+            if source.is_symlink() and source.is_dir():
+                left_out.append(f"{shown(source)}: a link to a folder, which is not followed")
+            elif source.is_dir():
                 disk.make_folder(target, uid=int(uid))
+                if not disk.entry(target).is_directory:
+                    refused_folders.append(source)
+                    left_out.append(f"{shown(source)}: {shown(target)} is a file on the machine, so neither this "
+                                    "folder nor what it holds was copied")
             elif source.is_file():
                 disk.write(target, source.read_bytes(), 0o755 if source.stat().st_mode & 0o100 else 0o644, int(uid))
+            elif source.is_symlink():
+                left_out.append(f"{shown(source)}: a link to something that does not exist")
+            else:
+                left_out.append(f"{shown(source)}: neither a file nor a folder")
         except VolumeError as error:
-            left_out.append(f"{shown(source)}: {error}")
+            left_out.append(f"{shown(source)}: {why_not_written(disk, target, error)}")
+        except OSError as error:
+            left_out.append(f"{shown(source)}: cannot be read here: {error.strerror}")
     for line in left_out:
         print(f"Not copied: {line}")
-    print(f"Copied the contents of {shown(folder)} to {home}.")
+    but = " but for what is named above" if left_out else ""
+    print(f"Copied the contents of {shown(folder)} to {shown(home)}{but}.")
+
+
+def why_not_written(disk, target, error):
+    """The reason in the words of the machine's files where there is one, else the tool's own."""
+    try:
+        there = disk.entry(target)
+    except VolumeError:
+        there = None
+    return f"{shown(target)} is a folder on the machine" if there and there.is_directory else str(error)
+
+
+def walked(folder, left_out):
+    """Every path below the folder, each folder before what it holds, in the order of their names. A folder that
+    cannot be listed is named in `left_out`."""
+    try:
+        names = sorted(os.listdir(folder))
+    except OSError as error:
+        left_out.append(f"{shown(folder)}: cannot be listed here: {error.strerror}")
+        return
+    for name in names:
+        path = folder / name
+        yield path
+        if path.is_dir() and not path.is_symlink():
+            yield from walked(path, left_out)
+
+
+# Characters that would steer the terminal rather than show: line ends, escapes, and the marks that turn text around.
+STEERING = re.compile("[\x00-\x1f\x7f-\x9f\u200e\u200f\u2028\u2029\u202a-\u202e\u2066-\u2069]")
 
 
 def shown(path):
-    """A host path as the terminal can print it: bytes that are no UTF-8 (an old archive's names) as escapes."""
-    return os.fsencode(path).decode(errors="backslashreplace")
+    """A path as the terminal can print it: bytes that are no UTF-8 (an old archive's names) and characters that would
+    steer the terminal as escapes."""
+    text = os.fsencode(path).decode(errors="backslashreplace")
+    return STEERING.sub(lambda found: f"\\x{ord(found[0]):02x}" if ord(found[0]) < 0x100 else
+                        f"\\u{ord(found[0]):04x}", text)
 
 
 def port_is_free(port):
@@ -223,7 +273,9 @@ def main():
     parser.add_argument("qemu_flags", nargs="*")
     arguments = parser.parse_args()
     if arguments.files and not arguments.files.is_dir():
-        sys.exit(f"{arguments.files} is not a folder.")
+        missing = not arguments.files.exists() and not arguments.files.is_symlink()
+        what = "does not exist" if missing else "is not a folder"
+        sys.exit(f"{shown(arguments.files)} {what}, so nothing was copied.")
 
     HOME.mkdir(exist_ok=True)
     with open(HOME / "lock", "w") as lock:

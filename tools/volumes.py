@@ -172,6 +172,7 @@ class Ext2(Volume):
 
 
 def quoted(path):
-    if "\n" in str(path):
-        raise VolumeError(f"cannot copy a name with a line break: {str(path)!r}")
+    # debugfs, which writes ext2 here, reads a command a line and takes no line end within one, quoted or not.
+    if "\n" in str(path) or "\r" in str(path):
+        raise VolumeError("the name holds a line break, which debugfs (the tool that writes the disk) cannot take")
     return '"' + str(path).replace('"', '""') + '"'

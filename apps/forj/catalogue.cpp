@@ -43,7 +43,7 @@ constexpr std::pair<std::string_view, std::string_view> QUICK_START[] = {
     {"forj merhaba --release", "Kovra OS için derler: merhaba/target/kovra/"},
     {"forj package merhaba", "paketler; ardından make repo ile depoya eklenir"},
     {"verid install merhaba", "Kovra OS'ta depodan kurar (Kovra Store'da 'forj' rozetiyle görünür)"},
-    {"sudo forj install /media/usb0/merhaba", "ya da USB bellekten doğrudan kurar (terminalde: forj help)"},
+    {"sudo forj install /media/usb0p1/merhaba", "ya da USB bellekten doğrudan kurar (terminalde: forj help)"},
 };
 
 // Three of the quick start's commands lead nowhere on this system: its source tree has no make targets of those
@@ -57,9 +57,9 @@ constexpr Instead INSTEAD[] = {
     {"make forj-install",
      "make forj-install yok: kovra_os klasöründe make host yaz, forj build/host/forj olarak çıkar"},
     {"forj package merhaba",
-     "make repo ve depo yok: paketi USB belleğe kopyala, sudo forj install /media/usb0/merhaba ile kur"},
+     "make repo ve depo yok: paketi USB belleğe kopyala, sudo forj install /media/usb0p1/merhaba ile kur"},
     {"verid install merhaba",
-     "verid bu sistemde kurulu değil: sudo forj install /media/usb0/merhaba ile USB bellekten kur"},
+     "verid bu sistemde kurulu değil: sudo forj install /media/usb0p1/merhaba ile USB bellekten kur"},
 };
 
 // The note for a quick-start command that leads nowhere here.

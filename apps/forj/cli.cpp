@@ -31,12 +31,13 @@ constexpr std::string_view SDK_TEXT = R"(SDK projeleri (Cargo.toml, tam Rust + k
   1. kovra_os klasöründe:      make forj-install
   2. projeyi derle:            forj <proje> --release
   3. USB belleğe kopyala:      <proje>/target/kovra/<ad>.app  (ya da forj package)
-  4. Kovra OS'ta kur:          sudo forj install /media/usb0/<ad>.app
+  4. Kovra OS'ta kur:          sudo forj install /media/usb0p1/<ad>.app
 
 Depoya koymak için: forj package <proje> && make repo, ardından verid install <ad>.
 
-Bu kaynak ağacında make forj-install ve make repo yok, verid de ayrı bir üründür: forj'yi make host ile
-build/host/forj olarak derle, paketi de sudo forj install /media/usb0/<ad>.app ile kur.
+Bu kaynak ağacında make forj-install, make repo ve SDK derleyicisi yok, verid de ayrı bir üründür: SDK projesi
+burada derlenmez. Kovra OS'ta derlenen proje için: forj new <ad>. Hazır bir .app klasörünü ya da paketi USB
+bellekten kur: sudo forj install /media/usb0p1/<ad>.app (bölümsüz bellek /media/usb0 olur; takılı olanlar: ls /media).
 )";
 
 constexpr std::string_view VERSION = "forj (Kovra OS) 0.1.0\n";

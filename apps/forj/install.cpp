@@ -287,6 +287,9 @@ int remove(Arguments arguments) {
     if (!version_of(installed(), name))
         return fail(base::format("{} paket olarak kurulu değil (sistem uygulamaları kaldırılamaz)", name));
 
+    // The package manager owns the removal. Where it is missing, that is the reason, not a name that was not found.
+    if (!resolve("verid"))
+        return fail(base::format("verid paket yöneticisi kurulu değil (/bin/verid yok); {} kaldırılamadı", name));
     const std::string_view words[] = {"verid", "remove", name};
     return run_program(words);
 }

@@ -48,8 +48,9 @@ Outcome<Job> project_job(const std::string& path) {
     const std::string folder(base::trim_end(path, "/"));
     const auto manifest = fs::read_text(folder + "/Kovra.toml");
     if (!manifest && fs::is_file(folder + "/Cargo.toml")) {
-        return std::unexpected("bu bir SDK projesi (Cargo.toml): bilgisayarda `forj <proje>` ile derlenir. Kovra OS'ta "
-                               "derlemek için `forj new <ad>` ile proje açın ya da `forj build dosya.rs`");
+        return std::unexpected(folder + ": bu bir SDK projesi (Cargo.toml); SDK projeleri bu sistemde derlenmez "
+                                        "(forj package). Kovra OS'ta derlemek için `forj new <ad>` ile proje açın ya "
+                                        "da `forj build dosya.rs`");
     }
     if (!manifest)
         return std::unexpected(folder + ": Kovra.toml yok (forj new <ad> ya da forj build dosya.rs)");
@@ -96,13 +97,15 @@ int new_project(Arguments arguments) {
             return fail(written.error());
     }
 
+    // The notes reach the folder from where the user is: by its name when it was made here, else by its whole path.
+    const std::string reach = folder == absolute(name) ? std::string{name} : folder;
     if (sdk) {
         io::print("{} oluşturuldu ({}).\n", folder, command_line ? "komut satırı" : "masaüstü");
-        io::print("Düzenle: edit {}/src/main.rs\n", name);
+        io::print("Düzenle: edit {}/src/main.rs\n", reach);
         io::print("Derle:   klasörü bilgisayarına kopyala ve 'forj {}' çalıştır (forj build)\n", name);
     } else {
         io::print("{} oluşturuldu.\n", folder);
-        io::print("  cd {}  &&  edit src/main.rs\n", name);
+        io::print("  cd {}  &&  edit src/main.rs\n", reach);
         io::print("  forj run        derle ve çalıştır\n");
         io::print("  forj build      target/{}.kovra üretir\n", name);
     }

@@ -1,7 +1,6 @@
 #include "apps/setup/editing.h"
 
 #include "abi/window.h"
-#include "base/math.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "user/src/gui.h"
@@ -44,11 +43,11 @@ std::optional<size_t> destination(const TextInput& input, uint32_t key) {
     case abi::key::LEFT:
         if (abandoned)
             return abandoned->start;
-        return by_word ? previous_word_start(text, caret) : base::saturating_sub(caret, 1);
+        return by_word ? previous_word_start(text, caret) : input.letter_before(caret);
     case abi::key::RIGHT:
         if (abandoned)
             return abandoned->end;
-        return by_word ? next_word_end(text, caret) : std::min(caret + 1, text.size());
+        return by_word ? next_word_end(text, caret) : input.letter_after(caret);
     default: return std::nullopt;
     }
 }
@@ -90,9 +89,11 @@ void Field::edit(uint32_t key) {
     case ctrl('V'):
     case abi::key::PASTE: input.insert(kovra::gui::clipboard_get(), limit); break;
     case abi::key::BACKSPACE:
-        input.erase(input.selection().value_or(TextInput::Range{base::saturating_sub(caret, 1), caret}));
+        input.erase(input.selection().value_or(TextInput::Range{input.letter_before(caret), caret}));
         break;
-    case abi::key::DELETE: input.erase(input.selection().value_or(TextInput::Range{caret, caret + 1})); break;
+    case abi::key::DELETE:
+        input.erase(input.selection().value_or(TextInput::Range{caret, input.letter_after(caret)}));
+        break;
     default:
         if (is_printable(key))
             input.insert(base::utf8::encode(key), limit);

@@ -4,6 +4,9 @@
 #include <bit>
 #include <utility>
 
+#include "base/graphemes.h"
+#include "base/normalization.h"
+#include "base/unicode.h"
 #include "base/utf8.h"
 #include "drivers/font.h"
 
@@ -73,6 +76,10 @@ void TextGrid::take_character(char32_t character) {
         return continue_escape(character);
 
     escape_ = character == ESCAPE ? Escape::Begun : Escape::None;
+    if (character >= ' ' && character != DELETE)
+        return show(character);
+    cluster_length_ = 0;
+    simple_ = 0;
     switch (character) {
     case '\n': new_line(); break;
     case '\r': column_ = 0; break;
@@ -81,10 +88,63 @@ void TextGrid::take_character(char32_t character) {
         if (column_ > 0)
             line(row_)[--column_] = {};
         break;
-    default:
-        if (character >= ' ' && character != DELETE)
-            put(font::code_of(character));
+    default: break;
     }
+}
+
+// A cluster is one cell: its character composed (NFC), or '?' when the font lacks it, when it is more than one
+// character that is seen, or when it is too long to keep.
+void TextGrid::show(char32_t character) {
+    // Most text is characters below U+0300, which join nothing before them: each is its own cell at once, and is
+    // spelt out as a cluster only when a mark follows it.
+    constexpr char32_t FIRST_MARK = 0x300;
+    const auto show_alone = [&] {
+        simple_ = character;
+        cluster_shown_ = true;
+        cluster_overflow_ = false;
+        put(font::code_of(character));
+    };
+    if (character < FIRST_MARK && cluster_length_ == 0)
+        return show_alone();
+    if (simple_ != 0)
+        cluster_length_ = uint8_t(base::utf8::encode_into(std::exchange(simple_, 0), std::span(cluster_).first<4>()));
+
+    std::array<char, 4> bytes;
+    const size_t length = base::utf8::encode_into(character, bytes);
+    std::ranges::copy(std::span(bytes).first(length), cluster_.begin() + cluster_length_);
+    const std::string_view joined{cluster_.data(), cluster_length_ + length};
+    if (cluster_length_ == 0 || base::unicode::cluster_length(joined) != joined.size()) {
+        cluster_length_ = 0;
+        if (character < FIRST_MARK)
+            return show_alone();
+        std::ranges::copy(std::span(bytes).first(length), cluster_.begin());
+        cluster_shown_ = false;
+        cluster_overflow_ = false;
+    }
+    if (cluster_length_ + length <= CLUSTER_BYTES)
+        cluster_length_ += uint8_t(length);
+    else
+        cluster_overflow_ = true;
+
+    std::array<char32_t, 2 * CLUSTER_BYTES> room;
+    const auto composed = base::unicode::compose_cluster({cluster_.data(), cluster_length_}, room);
+    uint8_t code = '?';
+    size_t seen = 0;
+    for (const char32_t part : composed.value_or(std::span<const char32_t>{})) {
+        if (!base::unicode::is_default_ignorable(part)) {
+            code = font::code_of(part);
+            ++seen;
+        }
+    }
+    if (composed && seen == 0)
+        return; // nothing that is seen, yet
+    if (!composed || seen > 1 || cluster_overflow_)
+        code = '?';
+
+    if (std::exchange(cluster_shown_, true) && column_ > 0)
+        line(row_)[column_ - 1] = code == ' ' ? Cell{} : Cell{code, colour};
+    else
+        put(code);
 }
 
 void TextGrid::continue_escape(char32_t character) {
@@ -136,6 +196,8 @@ void TextGrid::unroll() {
 
 void TextGrid::clear() {
     std::ranges::fill(cells_, Row{});
+    cluster_length_ = 0;
+    simple_ = 0;
     column_ = 0;
     row_ = 0;
     top_ = 0;
@@ -157,6 +219,8 @@ void TextGrid::resize(uint32_t columns, uint32_t rows) {
 
     columns_ = columns;
     rows_ = rows;
+    cluster_length_ = 0;
+    simple_ = 0;
     column_ = std::min(column_, columns);
     dirty_.set();
 }
@@ -176,6 +240,8 @@ void TextGrid::move_cursor(int64_t delta) {
     const int64_t cell = int64_t{row_} * columns_ + column_;
     const int64_t wanted = cell + std::clamp(delta, -cell, last - cell);
     dirty_.set(row_);
+    cluster_length_ = 0;
+    simple_ = 0;
     row_ = wanted == last ? rows_ - 1 : static_cast<uint32_t>(wanted / columns_);
     column_ = wanted == last ? columns_ : static_cast<uint32_t>(wanted % columns_);
     dirty_.set(row_);

@@ -72,6 +72,7 @@ private:
     void take_character(char32_t character);
     void continue_escape(char32_t character);
     void put(uint8_t code);
+    void show(char32_t character);
     void new_line();
     void scroll_up(uint32_t count);
 
@@ -92,6 +93,15 @@ private:
 
     std::array<char, 4> partial_{}; // the bytes so far of a character
     uint8_t partial_length_ = 0;
+
+    // The grapheme cluster that the cell before the cursor shows, so that a mark written after its letter joins it
+    // there, as it joins it in the window system's text. A longer one shows as '?'.
+    static constexpr size_t CLUSTER_BYTES = 32;
+    std::array<char, CLUSTER_BYTES + 4> cluster_{};
+    uint8_t cluster_length_ = 0; // 0 when the next character begins a cluster, or when it is `simple_`
+    char32_t simple_ = 0;        // a cluster of one character below U+0300, not spelt out yet
+    bool cluster_shown_ = false; // a cluster of characters that are not seen takes no cell
+    bool cluster_overflow_ = false;
 
     Escape escape_ = Escape::None;
     uint32_t parameter_ = 0;

@@ -1,6 +1,7 @@
 // Tiles and plain shapes of the icon painter. The drawings of the built-in icons are in icon_art.cpp.
 #include "gui/icons.h"
 
+#include "base/graphemes.h"
 #include "base/normalization.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -91,9 +92,11 @@ void base(Canvas& canvas, const Ctx& ctx, uint32_t top, uint32_t bottom, const T
     }
 }
 
-// The first letter with its marks, as one character where Unicode has one.
+// The first letter with its marks, as one character where Unicode has one, and whole where it has none: a mark is
+// never dropped from it, so a letter that the font lacks shows as '?', not as another letter.
 std::string initial(std::string_view name) {
-    return base::unicode::to_upper(base::utf8::first(base::unicode::to_nfc(name), 1));
+    const std::string composed = base::unicode::to_nfc(name);
+    return base::unicode::to_upper(std::string_view{composed}.substr(0, base::unicode::cluster_length(composed)));
 }
 
 void letter(Canvas& canvas, const Rect& rect, std::string_view name, const Font& font, const TileCoverage* known) {

@@ -156,9 +156,7 @@ Outcome Launcher::key(const KeyEvent& key) {
         if (!query_.insert(base::utf8::encode(key.character), MAX_QUERY_CHARACTERS))
             return select(selected_);
         return select(0);
-    case KeyKind::Backspace:
-        query_.erase({base::saturating_sub(query_.length(), 1), query_.length()});
-        return select(0);
+    case KeyKind::Backspace: query_.erase({query_.letter_before(query_.length()), query_.length()}); return select(0);
     case KeyKind::Enter:
         if (const auto found = matches(); selected_ < found.size())
             return Target{found[selected_]->id};

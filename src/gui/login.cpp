@@ -81,20 +81,17 @@ bool Login::key(const KeyEvent& key) {
         else if (!field.text().empty())
             ++focus_;
         break;
-    case KeyKind::Backspace:
-        if (field.at() > 0)
-            field.erase(field.at() - 1);
-        break;
+    case KeyKind::Backspace: field.erase_before(); break;
     case KeyKind::Escape:
         field.clear();
         status_.reset();
         break;
-    case KeyKind::Delete: field.erase(field.at()); break;
+    case KeyKind::Delete: field.erase_after(); break;
     case KeyKind::Tab:
     case KeyKind::Down: focus_ = (focus_ + 1) % fields_.size(); break;
     case KeyKind::Up: focus_ = (focus_ + fields_.size() - 1) % fields_.size(); break;
-    case KeyKind::Left: field.input.cursor = std::max<size_t>(field.at(), 1) - 1; break;
-    case KeyKind::Right: field.input.cursor = std::min(field.at() + 1, field.len()); break;
+    case KeyKind::Left: field.input.cursor = field.input.letter_before(field.at()); break;
+    case KeyKind::Right: field.input.cursor = field.input.letter_after(field.at()); break;
     case KeyKind::Home: field.input.cursor = 0; break;
     case KeyKind::End: field.input.cursor.reset(); break;
     default: return false;

@@ -40,7 +40,9 @@ struct Field {
     size_t byte(size_t character) const { return base::TextInput::byte(input.text, character); }
 
     void insert(char32_t character) { input.insert(base::utf8::encode(character), limit()); }
-    void erase(size_t character) { input.erase({character, character + 1}); }
+    // The letter before or after the caret, with its marks.
+    void erase_before() { input.erase({input.letter_before(at()), at()}); }
+    void erase_after() { input.erase({at(), input.letter_after(at())}); }
     void clear() { input = {}; }
 };
 

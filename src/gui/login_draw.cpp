@@ -1,6 +1,7 @@
 // Drawing the sign-in screen. It looks the same in both themes, since it belongs to nobody yet.
 #include "base/format.h"
 #include "base/full_field.h"
+#include "base/graphemes.h"
 #include "base/utf8.h"
 #include "gui/icons.h"
 #include "gui/login.h"
@@ -59,7 +60,7 @@ void draw_field(Canvas& canvas, const Field& field, const Rect& rect, bool activ
         std::string_view before_cursor = base::utf8::first(text, active ? field.at() : 0);
         size_t scrolled = 0;
         while (font.measure(before_cursor.substr(scrolled)) > room)
-            scrolled += base::utf8::decode(before_cursor.substr(scrolled)).length;
+            scrolled += base::unicode::cluster_length(before_cursor.substr(scrolled));
 
         font.draw_clipped(canvas, left, top, std::string_view{text}.substr(scrolled), room, TEXT);
         caret.x += font.measure(before_cursor.substr(scrolled)) + scaled(1);
@@ -125,7 +126,7 @@ void Login::draw_card(Canvas& canvas, const LoginLayout& layout) const {
 
     const std::string initial = fields_[NAME].text().empty() ? "K" : icons::initial(fields_[NAME].text());
     canvas.fill_rounded(layout.avatar, layout.avatar.w / 2, 0xFF2A5CB8);
-    draw_centred(canvas, font.heading, layout.avatar, base::utf8::first(initial, 1), TEXT);
+    draw_centred(canvas, font.heading, layout.avatar, initial.substr(0, base::unicode::cluster_length(initial)), TEXT);
 
     const int32_t title_top = layout.avatar.bottom() + scaled(14);
     draw_centred(canvas, font.heading, centre, title_top, wording.title, TEXT);

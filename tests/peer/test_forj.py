@@ -77,7 +77,8 @@ def test_sdk_projects_are_written_but_not_built(system):
     assert (system / "/usb/pencere/app.conf").read_text().startswith("name=pencere\n")
 
     assert system.forj("build", cwd="/usb/komut") == system.forj("package")
-    assert system.forj("build", "komut")[1].startswith("forj: bu bir SDK projesi")
+    assert system.forj("build", "komut")[1].startswith("forj: /usb/komut: bu bir SDK projesi (Cargo.toml); SDK projeleri "
+                                                        "bu sistemde derlenmez")
 
 
 def test_refusals_change_nothing(system):
@@ -206,7 +207,8 @@ def test_an_install_that_stops_half_way_can_be_finished_or_removed(system):
     listed = ["/apps/ff/app.conf", "/apps/ff/ff", "/bin/ff-tools/ff-check"]
     assert sorted((system / "/var/verid/files/ff").read_text().splitlines()) == listed
     # The package manager is asked to remove what was copied, rather than being told that nothing is installed.
-    assert system.forj("remove", "ff") == (1, "forj: 'verid' bulunamadı (forj list --all)\n")
+    assert system.forj("remove", "ff") == (
+        1, "forj: verid paket yöneticisi kurulu değil (/bin/verid yok); ff kaldırılamadı\n")
 
     (system / "/bin/ff-tools").unlink()
     assert system.forj("install", "ff")[0] == 0
@@ -267,12 +269,13 @@ def test_names_from_an_app_or_a_project_are_shown_escaped(system):
 def test_a_path_that_leads_nowhere_is_named_so(system):
     assert system.forj("install", "/media/usb0/yok.app") == (
         1, "forj: /media/usb0/yok.app: no such file or directory\n")
-    assert "sudo forj install /media/usb0/<ad>.app" in system.forj("package")[1]
+    assert "sudo forj install /media/usb0p1/<ad>.app" in system.forj("package")[1]
 
 
 def test_removal_and_the_doctor_rely_on_the_package_manager(system):
     system.add({REGISTRY: "hesap 1\n", "/etc/verid/sources": "# yorum\n\n  https://depo.test/verid/  \n"})
-    assert system.forj("remove", "hesap") == (1, "forj: 'verid' bulunamadı (forj list --all)\n")
+    assert system.forj("remove", "hesap") == (
+        1, "forj: verid paket yöneticisi kurulu değil (/bin/verid yok); hesap kaldırılamadı\n")
     status, report = system.forj("doctor", admin=False)
     assert (status, report.splitlines()[:4], report.splitlines()[-1]) == (
         1,

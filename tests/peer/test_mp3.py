@@ -38,14 +38,43 @@ def assert_decodes_like_mpg123(path, track, judged=None):
 
 
 def frames_of(track):
-    """The frames of a constant-rate MPEG-1 track at 44.1 kHz, the first being the encoder's information frame."""
+    """The frames of a constant-rate track of any version, the first being the encoder's information frame."""
     frames, offset = [], 0
-    while offset < len(track):
-        length = 144 * 1000 * [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256][track[offset + 2] >> 4]
-        length = length // 44100 + (track[offset + 2] >> 1 & 1)
+    while offset + 4 <= len(track):
+        version, rate_index, padding = track[offset + 1] >> 3 & 3, track[offset + 2] >> 2 & 3, track[offset + 2] >> 1 & 1
+        rate = [44100, 48000, 32000][rate_index] >> [2, 0, 1, 0][version]
+        kbits = ([0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160] if version != 3 else
+                 [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320])[track[offset + 2] >> 4]
+        length = (144 if version == 3 else 72) * 1000 * kbits // rate + padding
         frames.append(track[offset : offset + length])
         offset += length
     return frames
+
+
+# Streams of each version, mono and stereo, whose side information has each of its four sizes.
+STREAMS = {
+    "MPEG-1 stereo": (44100, "-m s -b 128"),
+    "MPEG-1 mono": (44100, "-m m -a -b 64"),
+    "MPEG-2 stereo": (22050, "-m j -b 32"),
+    "MPEG-2 mono": (22050, "-m m -a -b 32"),
+    "MPEG-2.5 stereo": (11025, "-m j -b 32"),
+    "MPEG-2.5 mono": (11025, "-m m -a -b 16"),
+}
+
+
+def stream(name, *options):
+    rate, encoding = STREAMS[name]
+    return encode_mp3(hard_music(2, rate), rate, *encoding.split(), *options)
+
+
+def is_information(frame):
+    return any(name in frame[:64] for name in (b"Xing", b"Info", b"VBRI"))
+
+
+def frame_samples(track):
+    """Of both channels together."""
+    header = track[:4]
+    return (1152 if header[1] >> 3 & 3 == 3 else 576) * (1 if header[3] >> 6 == 3 else 2)
 
 
 @pytest.fixture(scope="module")
@@ -81,6 +110,23 @@ def test_junk_after_every_frame_is_stepped_over(tmp_path, constant_rate):
         assert numpy.abs(ours).max() <= numpy.abs(theirs).max()
 
 
+@pytest.mark.parametrize("name", STREAMS)
+def test_a_stream_that_loses_sync_finds_it_at_the_next_frame(tmp_path, name):
+    """Junk between two frames. The frame after it needs bytes from before the gap, which mpg123 reads shifted by the
+    junk, at times louder than the music, and which here are dropped: so that frame is silence, and the next goes on
+    from it. From the third frame on, the track is the one that mpg123 plays undamaged."""
+    frames = frames_of(stream(name))
+    length = frame_samples(frames[20])
+    at = (21 - is_information(frames[0])) * length
+    for junk in [b"JUNK", b"\0", b"\xff\xfb" * 40, b"\xff" * 3]:
+        ours, undamaged = ours_and_mpg123s(tmp_path / "track", b"".join(frames[:21]) + junk + b"".join(frames[21:]),
+                                           b"".join(frames))
+        assert len(ours) == len(undamaged)
+        assert not ours[at : at + length].any()
+        assert numpy.abs(ours - undamaged)[:at].max() <= 2 and numpy.abs(ours - undamaged)[at + 3 * length :].max() <= 2
+        assert numpy.abs(ours).max() <= numpy.abs(undamaged).max()
+
+
 def test_a_frame_that_cannot_be_decoded_is_silence_of_its_length(tmp_path, constant_rate):
     # A track cut in the middle: its first frame needs bytes of frames that are gone.
     assert_decodes_like_mpg123(tmp_path / "track", b"".join(constant_rate[30:]))
@@ -111,28 +157,76 @@ def damaged_copy(track, seed):
     return bytes(damaged)
 
 
+def full_scale(samples):
+    return int((numpy.abs(samples) >= 32767).sum())
+
+
 @pytest.mark.parametrize("protected", [False, True], ids=["plain", "with CRC"])
-def test_damage_is_no_burst_where_mpg123_hears_none(tmp_path, protected):
+@pytest.mark.parametrize("name", STREAMS)
+def test_damage_is_no_burst_where_mpg123_hears_none(tmp_path, name, protected):
     """A spot that costs the stream its sync leaves a reservoir of bytes from before the gap, which mpg123 drops and
-    which once played as full-scale noise in 17 of 200 copies."""
-    track = encode_mp3(hard_music(2), 44100, "-b", "128", *(["-p"] if protected else []))
+    which once played as full-scale noise in 17 of 200 copies; and a quadruple whose signs ran past its granule's end
+    was once kept, where mpg123 drops it. The music itself may touch full scale at a click, which a decoder that has
+    found its way again plays where mpg123, still lost, may not: no more samples reach it than in the undamaged track
+    and in what mpg123 makes of the damaged one."""
+    track = stream(name, *(["-p"] if protected else []))
+    own = full_scale(ours_and_mpg123s(tmp_path / "track", track)[1])
     for seed in range(200):
         ours, theirs = ours_and_mpg123s(tmp_path / "track", damaged_copy(track, seed))
-        if numpy.abs(theirs).max() < 32767:
-            assert numpy.abs(ours).max() < 32767, seed
+        assert full_scale(ours) <= own + full_scale(theirs), seed
 
 
-def test_a_protected_frame_whose_crc_fails_is_silence(tmp_path):
-    """mpg123 plays such a frame as it stands, here a full-scale burst; here it is silent, the reservoir it leaves is
-    dropped, and the frames around it agree with mpg123's."""
-    frames = frames_of(encode_mp3(hard_music(2), 44100, "-b", "128", "-p"))
+@pytest.mark.parametrize("name", STREAMS)
+def test_a_cut_anywhere_in_a_frame_plays_what_mpg123_plays(tmp_path, name):
+    """The frame that the cut reaches into is not played, and everything before it is as mpg123 plays it."""
+    frames = frames_of(stream(name, "-p"))
+    whole = b"".join(frames[:20])
+    for cut in range(0, len(frames[20]), 3):
+        ours, theirs = ours_and_mpg123s(tmp_path / "track", whole + frames[20][:cut])
+        assert len(ours) == len(theirs) and numpy.abs(ours - theirs).max() <= 2, cut
+
+
+@pytest.mark.parametrize("byte", [1, 8], ids=["main_data_begin", "granule fields"])
+@pytest.mark.parametrize("name", STREAMS)
+def test_a_protected_frame_whose_crc_fails_is_silence(tmp_path, name, byte):
+    """mpg123 plays such a frame as it stands, at times as a full-scale burst, or drops it where its damaged fields
+    cannot be right. Here it is silent; its main data stays in the reservoir, since the CRC vouches for nothing
+    after the side information, so the frames after it sound as mpg123's do once the overlap of the damaged frame
+    has passed: at once where mpg123 too heard silence. Once the reservoir was dropped, and up to three frames more
+    fell silent."""
+    frames = frames_of(stream(name, "-p"))
     damaged = bytearray(frames[20])
-    damaged[14] ^= 0x10  # a bit of the side information, which the CRC after the header covers
+    damaged[6 + byte] ^= 0x10  # after the header and the CRC
     ours, theirs = ours_and_mpg123s(tmp_path / "track", b"".join([*frames[:20], damaged, *frames[21:]]))
 
     assert len(ours) == len(theirs)
-    assert not ours[19 * FRAME : 20 * FRAME].any() and theirs[19 * FRAME : 20 * FRAME].any()
-    assert numpy.abs(ours - theirs)[: 19 * FRAME].max() <= 2 and numpy.abs(ours - theirs)[22 * FRAME :].max() <= 2
+    length = frame_samples(frames[20])
+    at = (20 - is_information(frames[0])) * length  # an information frame gives no samples
+    assert not ours[at : at + length].any()
+    assert numpy.abs(ours - theirs)[:at].max() <= 2
+    settled = at + length if not theirs[at : at + length].any() else at + 3 * length
+    assert numpy.abs(ours - theirs)[settled:].max() <= 2
+    assert numpy.abs(ours).max() <= numpy.abs(theirs[:at]).max()
+
+
+# Each field of the header, flipped: (byte, bits).
+HEADER_FIELDS = {"sync": (0, 0xFF), "version": (1, 0x18), "layer": (1, 0x06), "protection": (1, 0x01),
+                 "bit rate": (2, 0xF0), "sample rate": (2, 0x0C), "padding": (2, 0x02), "channels": (3, 0xC0),
+                 "stereo coding": (3, 0x30)}
+
+
+@pytest.mark.parametrize("name", STREAMS)
+def test_a_damaged_header_is_no_louder_than_the_music(tmp_path, name):
+    """mpg123 plays some such frames at full scale. Here the frame is stepped over or silent, and lasts as long as its
+    header says; where that header still belongs to the stream, the track keeps its length."""
+    frames = frames_of(stream(name, "-p"))
+    undamaged = ours_and_mpg123s(tmp_path / "track", b"".join(frames))[1]
+    for field, (byte, bits) in HEADER_FIELDS.items():
+        damaged = bytearray(frames[20])
+        damaged[byte] ^= bits
+        ours = ours_and_mpg123s(tmp_path / "track", b"".join([*frames[:20], damaged, *frames[21:]]))[0]
+        assert numpy.abs(ours).max() <= numpy.abs(undamaged).max(), field
+        assert field not in ("protection", "stereo coding") or len(ours) == len(undamaged), field
 
 
 def with_side_field(frame, offset, width, value):

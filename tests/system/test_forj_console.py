@@ -1,9 +1,15 @@
 """forj and kovra-run at the text console. The tests share one machine and build on each other."""
 
+import struct
+
 import pytest
 
+from tests.harness.machine import wait_until
 from tests.harness.shell import add_account, boot_shell
 from tests.script_tools import SAMPLES
+from tools import qemu
+from tools.disk import MIB
+from tools.volumes import Fat32
 
 # At the depth limit, with a sort and a `fmt` on the native stack at every level, and then the deepest value.
 DEEP_CALLS = """
@@ -43,6 +49,21 @@ NESTINGS = {
 }
 
 
+def partitioned_stick(lab):
+    """As sticks are sold: one FAT32 partition in an MBR, with an app folder on it."""
+    stick, first = lab.blank_disk(64 * MIB), 2048
+    with open(stick.path, "r+b") as image:
+        image.seek(446)  # the first entry: not active, FAT32 with LBA, its first sector and its length
+        image.write(struct.pack("<B3xB3xII", 0, 0x0C, first, 64 * MIB // 512 - first))
+        image.seek(510)
+        image.write(b"\x55\xaa")
+    volume = Fat32(stick.path, first * 512, 64 * MIB - first * 512)
+    volume.format(512)
+    volume.write("/merhaba.app/app.conf", b"name=Merhaba\nbuilder=forj\n")
+    volume.write("/merhaba.app/merhaba", b"x" * 1000)
+    return stick
+
+
 @pytest.fixture(scope="module")
 def shell(shared_lab):
     disk = shared_lab.disk("console")
@@ -55,7 +76,7 @@ def shell(shared_lab):
         disk.write(f"/tmp/{name}", text)
     disk.write("/boot/not.app/app.conf", "name=Not\nbuilder=forj\n")
     disk.write("/boot/not.app/not", "x" * 200_000)
-    return boot_shell(shared_lab, disk)
+    return boot_shell(shared_lab, disk, *qemu.attach(partitioned_stick(shared_lab), "usb", name="stick"))
 
 
 def test_a_new_project_runs_through_its_first_line(shell):
@@ -91,12 +112,22 @@ def test_a_heap_that_cannot_serve_is_a_panic(shell):
 
 def test_a_plain_user_makes_builds_and_runs_a_project_in_his_home(shell):
     shell.switch_user("can")
-    assert "/home/can/selam oluşturuldu." in shell.run("forj new selam")
+    made = shell.run("forj new selam")
+    assert "/home/can/selam oluşturuldu.\n  cd /home/can/selam  &&" in made, made
     assert "selam derlendi → /home/can/selam/target/selam.kovra" in shell.run("forj build /home/can/selam")
     shell.start("forj run /home/can/selam")
     shell.answer("Adın ne?", "Can")
     assert "Merhaba, Can!" in shell.finish()
     shell.switch_user("ada")
+
+
+def test_the_notes_name_where_a_stick_is(shell):
+    """What forj's notes tell a user to type installs from a stick where the system mounts it."""
+    wait_until(lambda: "fs: mounted usb0p1 " in shell.machine.serial, "the stick")
+    note = next(line for line in shell.run("forj package").splitlines() if "Kovra OS'ta kur:" in line)
+    command = note.partition(":")[2].strip().replace("<ad>", "merhaba").removeprefix("sudo ")
+    assert command == "forj install /media/usb0p1/merhaba.app"
+    assert "merhaba 0.0.0-yerel kuruldu (2 dosya, 2 KiB)" in shell.sudo(command)
 
 
 def test_installing_and_removing(shell):
@@ -116,5 +147,5 @@ def test_installing_and_removing(shell):
     disk.check()
     assert disk.read("/apps/not/not") == b"x" * 200_000
     assert (disk.entry("/apps/not/not").mode, disk.entry("/apps/not/app.conf").mode) == (0o755, 0o644)
-    assert disk.read("/var/verid/installed") == b"not 0.0.0-yerel\nverid 0.0.0-yerel\n"
+    assert disk.read("/var/verid/installed") == b"merhaba 0.0.0-yerel\nnot 0.0.0-yerel\nverid 0.0.0-yerel\n"
 

@@ -1,12 +1,19 @@
 """Text from a stick (its label, its names, its files) reaches COM1, the console and the boot log only escaped, through
-every command that shows it: the mount line, ls, fsck, cat, mount and dmesg."""
+every command that shows it: the mount line, ls, fsck, cat, mount and dmesg; and its decomposed names look like
+composed ones."""
 
 import re
+import unicodedata
 
+from PIL import Image, ImageChops
+
+from tests.harness import BUILD
 from tests.harness.machine import wait_until
+from tests.harness.media import formatted_disk
 from tests.harness.shell import boot_shell
 from tools import qemu
-from tools.volumes import run
+from tools.disk import MIB
+from tools.volumes import Ext2, Fat32, run
 
 # The same texts as the host's table: a made-up summary over a warning, a dark screen, a title, a line of its own.
 NAMES = [
@@ -63,3 +70,53 @@ def test_names_and_labels_from_a_stick_are_shown_escaped_everywhere(lab, tmp_pat
     kernel = shell.machine.serial[shell.machine.serial.index("Kovra OS"):]
     assert not STEERING.search(kernel.replace("\r\n", "\n")), [
         line for line in kernel.splitlines() if STEERING.search(line)][:5]
+
+
+DECOMPOSED = unicodedata.normalize("NFD", "Şarkı Öğüt İçin")
+BACKGROUND = (0x0B, 0x0E, 0x14)
+CELL_HEIGHT = 16  # the console's at 1920x1080
+
+
+def text_rows(picture):
+    """The first and last rows of pixels that are not the background."""
+    _, top, _, bottom = ImageChops.difference(picture, Image.new("RGB", picture.size, BACKGROUND)).getbbox()
+    return top, bottom
+
+
+def listed(picture):
+    """The picture once it shows the command, its line of output and the next prompt."""
+    top, bottom = text_rows(picture)
+    return picture if bottom > top + 2 * CELL_HEIGHT else None
+
+
+def test_decomposed_names_from_each_file_system_show_as_composed_ones(lab, tmp_path):
+    """Another system may write "Ş" as "S" and a combining cedilla. On the console each such letter is one cell, the
+    composed letter: the listing of a folder holding the decomposed name is the very picture of one holding the
+    composed name, but for the folder's name in the command's line."""
+    sticks = []
+    for kind in ["ext2", "fat32", "exfat"]:
+        disk = formatted_disk(lab, kind)
+        for folder, name in [("/a", unicodedata.normalize("NFC", DECOMPOSED)), ("/b", DECOMPOSED)]:
+            if kind == "ext2":
+                Ext2(disk.path, 0, 64 * MIB).write(f"{folder}/{name}", b"x\n")
+            elif kind == "fat32":
+                Fat32(disk.path, 0, 64 * MIB).write(f"{folder}/{name}", b"x\n")
+            else:
+                run(BUILD / "host/probe", "fs", disk.path, "fill", folder, 0)
+                run(BUILD / "host/probe", "fs", disk.path, "put", f"{folder}/{name}", stdin=b"x\n")
+        sticks.append(disk)
+    devices = [word for number, disk in enumerate(sticks) for word in qemu.attach(disk, "nvme", name=f"stick{number}")]
+    shell = boot_shell(lab, lab.disk("console"), *devices)
+    mounted = re.compile(r"fs: mounted (\S+) \((\w+).*\) at (\S+)\n")
+    mounts = wait_until(lambda: len(found := mounted.findall(shell.machine.serial)) >= 4 and found, "the sticks")
+    for _, kind, mount in mounts:
+        if not mount.startswith("/media"):
+            continue
+        pictures = []
+        for folder in "ab":
+            shell.run("clear")
+            shell.run(f"ls {mount}/{folder}")
+            pictures.append(wait_until(lambda: listed(shell.machine.screenshot()), "the listing on the screen"))
+        command_top = text_rows(pictures[0])[0]
+        differs = ImageChops.difference(*pictures).getbbox()
+        assert command_top <= differs[1] and differs[3] <= command_top + CELL_HEIGHT, (kind, differs)

@@ -30,12 +30,12 @@ TextInput masked(const TextInput& input) {
     return {base::utf8::encode(std::u32string(input.length(), MASK)), input.cursor, input.anchor};
 }
 
-// Characters leave the field on the left until the caret is inside it.
+// Letters leave the field on the left until the caret is inside it.
 size_t first_visible(const TextInput& input, const Font& font, int32_t room) {
     const size_t caret = input.caret();
     size_t first = 0;
     while (first < caret && font.measure(input.slice({first, caret})) > room)
-        ++first;
+        first = input.letter_after(first);
     return first;
 }
 

@@ -59,6 +59,14 @@ TEST_F(Console, LaysOutTextHoweverItIsCutUp) {
         {"1\n22\n333\n4\n5", "333|4|5"},
         {"abc\b\bX\n\bY\ta\rZ", "aX|Z       a|"},
         {"a\xC3z\x80\xF0\x9F\x98\x80\a.", "a?z??.||"},
+        // A letter and its marks, as some systems write names, are one cell: the composed letter where the font has
+        // it, else one '?'. So are Hangul jamo, a Devanagari cluster and a letter with a joiner after it.
+        {"S\u0327arkI\u0307 O\u0308g\u0306u\u0308t", "Şarkİ Öğüt||"},
+        {"\u1112\u1161\u11AB.\u0915\u093F\u0928\u0940.", "?.??.||"},
+        {"q\u0301e\u0301b\u0308\u0308", "?é?||"},
+        {"\u0327x\u200Dy", "?xy||"},
+        {"012345678o\u0308\u0308", "012345678?||"},
+        {"012345678o\u0308\u0323o", "012345678?|o|"},
         {"a\x1B[2;10Hb\x1B[?25lc\x1B"
          "7d\x1B[9\ne",
          "abcd|e|"},

@@ -105,6 +105,7 @@ TEST(Text, DrawnInClippedPiecesIsTheSame) {
     EXPECT_EQ(drawn(in_pieces), drawn(line));
 }
 
+// Composed or not, the text is cut between whole letters: never between a letter and its mark.
 TEST(Text, EndsInAnEllipsisWhenTooWide) {
     constexpr std::string_view TEXT = "Öğle yemeği";
     const std::pair<int32_t, std::string_view> CASES[] = {{UI15.measure(TEXT), TEXT},
@@ -112,12 +113,20 @@ TEST(Text, EndsInAnEllipsisWhenTooWide) {
                                                           {UI15.measure("Öğ…") - 1, "Ö…"},
                                                           {1, "…"},
                                                           {INT32_MIN, "…"}};
-    for (const auto& [width, shown] : CASES) {
-        const auto clipped = [&](Canvas& canvas) {
-            EXPECT_EQ(UI15.draw_clipped(canvas, 2, 2, TEXT, width, WHITE), 2 + UI15.measure(shown));
-        };
-        EXPECT_EQ(drawn(clipped), drawn([&](Canvas& canvas) { UI15.draw(canvas, 2, 2, shown, WHITE); })) << shown;
+    for (const std::string_view text : {TEXT, std::string_view{"O\u0308g\u0306le yemeg\u0306i"}}) {
+        for (const auto& [width, shown] : CASES) {
+            const auto clipped = [&](Canvas& canvas) {
+                EXPECT_EQ(UI15.draw_clipped(canvas, 2, 2, text, width, WHITE), 2 + UI15.measure(shown));
+            };
+            EXPECT_EQ(drawn(clipped), drawn([&](Canvas& canvas) { UI15.draw(canvas, 2, 2, shown, WHITE); })) << shown;
+        }
     }
+    EXPECT_EQ(UI15.clipped("O\u0308g\u0306le yemeg\u0306i", UI15.measure("Öğ…")), "O\u0308g\u0306…");
+    constexpr std::string_view SYLLABLE = "\u1112\u1161\u11AB"; // in jamo, which the fonts lack
+    std::string syllables;
+    for (int count = 0; count < 8; ++count)
+        syllables += SYLLABLE;
+    EXPECT_EQ(UI15.clipped(syllables, UI15.measure("??…")), syllables.substr(0, 2 * SYLLABLE.size()) + "…");
 }
 
 TEST(Text, WrapsAtSpacesIntoAtMostTheLinesAsked) {

@@ -126,6 +126,15 @@ TEST_F(SignIn, FieldsAreEditedByCharacters) {
     EXPECT_EQ(fields()[Login::PASSWORD], passphrase.substr(0, 2 * base::MAX_PASSWORD_CHARACTERS));
 }
 
+// A name written with combining marks, as another system may hand it over, keeps each letter with its marks.
+TEST_F(SignIn, ALetterAndItsMarksAreEditedAsOne) {
+    sign_out({"ayse", "can"});
+    type("as\u0327i\u0307k");
+    for (const KeyKind kind : {KeyKind::Left, KeyKind::Backspace, KeyKind::Home, KeyKind::Right, KeyKind::Delete})
+        press(key(kind));
+    EXPECT_EQ(fields()[Login::NAME], "ak");
+}
+
 // A key that finds a field full is refused where the user sees it, and the check gets what the field holds: a Turkish
 // passphrase of the whole limit, twice as many bytes, is neither cut nor let past it.
 TEST_F(SignIn, AFullFieldSaysSoAndTheCheckGetsWhatItShows) {

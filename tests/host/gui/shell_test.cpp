@@ -1,6 +1,7 @@
 // The dock, the launcher, the context menus, the desktop icons and the panel's texts.
 #include "base/format.h"
 #include "gui/draw/panel_texts.h"
+#include "gui/icons.h"
 #include "tests/host/gui/model.h"
 
 namespace gui::test {
@@ -219,6 +220,23 @@ TEST_F(Shell, MenusStayOnTheScreenAndSwallowOnlyEscape) {
     type("x");
     EXPECT_TRUE(!desktop.menu && program->events.back().value == 'x');
     EXPECT_EQ(menu_at({900, 10}), Texts{});
+}
+
+// As bytes, a decomposed "Ölü" would come before "zeta"; composed, it comes after "öb", as the same name written
+// composed does.
+TEST(Desk, SortsADecomposedNameWhereTheComposedOneGoes) {
+    std::vector<std::string> names;
+    for (const desk::File& file : desk::arrange({{"zeta.c"}, {"O\u0308lu\u0308.JPG"}, {"öb.txt"}, {"Docs", true}}))
+        names.push_back(file.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Docs", "zeta.c", "öb.txt", "O\u0308lu\u0308.JPG"}));
+}
+
+// An icon without a picture shows the name's first letter: composed where Unicode has the letter, else whole.
+TEST(Icons, TakeTheFirstLetterWithItsMarks) {
+    const std::pair<std::string_view, std::string_view> CASES[] = {
+        {"O\u0308lu\u0308", "Ö"}, {"q\u0301x", "Q\u0301"}, {"\u1112\u1161\u11ABx", "\uD55C"}, {"ıx", "I"}, {"", ""}};
+    for (const auto& [name, letter] : CASES)
+        EXPECT_EQ(gui::icons::initial(name), letter) << name;
 }
 
 TEST_F(Shell, DesktopIconsOpenOnADoubleClick) {

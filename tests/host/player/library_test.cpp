@@ -54,6 +54,32 @@ TEST_F(Library, SortsByArtistAndTitleWhateverTheCase) {
     EXPECT_EQ(titles(), "5 an Zil same SAME son ");
 }
 
+// An artist written decomposed sorts where the composed one does, in each text form of each tag version. Composed,
+// "çağ" sorts after "d"; as bytes, its decomposed form would sort before.
+TEST_F(Library, SortsADecomposedArtistInEveryTagFormWhereTheComposedOneGoes) {
+    const std::string artist = "C\u0327ag\u0306";
+    const auto utf16 = [&](bool big_endian) {
+        std::string units;
+        for (const char16_t unit : std::u16string{u"C\u0327ag\u0306"})
+            units += big_endian ? std::string{char(unit >> 8), char(unit)} : std::string{char(unit), char(unit >> 8)};
+        return units;
+    };
+    const auto tagged = [&](const std::string& body, const std::string& title, int version) {
+        const bool old = version == 2;
+        return id3v2(id3_frame(old ? "TP1" : "TPE1", body, version) +
+                         id3_frame(old ? "TT2" : "TIT2", "\3" + title, version),
+                     version);
+    };
+    put("1.mp3", labelled("d", "d"));
+    put("2.mp3", tagged("\3" + artist, "b utf-8", 4));
+    put("3.mp3", tagged("\1\xFF\xFE" + utf16(false), "c utf-16le", 3));
+    put("4.mp3", tagged("\1\xFE\xFF" + utf16(true), "d utf-16be", 3));
+    put("5.mp3", tagged("\1" + utf16(false), "e without a mark", 3));
+    put("6.mp3", tagged("\2" + utf16(true), "f utf-16be", 4));
+    put("7.mp3", tagged("\1\xFF\xFE" + utf16(false), "g version 2.2", 2));
+    EXPECT_EQ(titles(), "d b utf-8 c utf-16le d utf-16be e without a mark f utf-16be g version 2.2 ");
+}
+
 TEST_F(Library, TheTrailerFillsOnlyWhatTheTagLacks) {
     const std::string start = id3v2(id3_frame("TPE1", "\3Artist")) + frame();
     put("bare.mp3", start);

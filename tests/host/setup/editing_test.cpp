@@ -52,6 +52,15 @@ TEST(Editing, MovesSelectsAndDeletes) {
         {"ab", {0x7F, 0x9F, 0xD800, UP, FUNCTION + 1, '+' | CTRL, U'😀', 2, U'\u00A0'}, "ab\u00A0|"},
         {"12345678901", {'a', 'b'}, "12345678901a|"},
 
+        // A letter written with its marks is stepped over and deleted whole, and a mark typed after a letter joins
+        // it, as a letter that the font lacks is one '?'.
+        {"as\u0327b", {LEFT, LEFT}, "a|s\u0327b"},
+        {"as\u0327b", {HOME, RIGHT, RIGHT}, "as\u0327|b"},
+        {"as\u0327b", {LEFT, BACKSPACE}, "a|b"},
+        {"as\u0327b", {HOME, RIGHT, DELETE}, "a|b"},
+        {"\u1112\u1161\u11ABx", {LEFT, LEFT, DELETE}, "|x"},
+        {"s", {0x327, LEFT, 'x'}, "x|s\u0327"},
+
         // An empty selection must not come to life with the next edit.
         {"", {CTRL_A, 'a', 'b'}, "ab|"},
         {"abcd", {LEFT, LEFT | SHIFT, RIGHT | SHIFT, BACKSPACE, BACKSPACE}, "a|d"},

@@ -9,9 +9,9 @@ namespace {
 // The CRC of a protected frame covers the last two bytes of its header and its side information, and follows the
 // header; a frame too short to hold them fails.
 bool crc_holds(const Header& header, base::Bytes frame) {
-    constexpr size_t CRC_SIZE = 2;
-    const size_t side_size = header.is_mpeg1() ? (header.channels() == 1 ? 17 : 32) : (header.channels() == 1 ? 9 : 17);
-    if (frame.size() < Header::SIZE + CRC_SIZE + side_size)
+    const size_t crc_size = header.crc_size();
+    const size_t side_size = header.side_info_size();
+    if (frame.size() < Header::SIZE + crc_size + side_size)
         return false;
 
     uint16_t crc = 0xFFFF;
@@ -23,7 +23,7 @@ bool crc_holds(const Header& header, base::Bytes frame) {
         }
     };
     add(frame.subspan(2, 2));
-    add(frame.subspan(Header::SIZE + CRC_SIZE, side_size));
+    add(frame.subspan(Header::SIZE + crc_size, side_size));
     return crc == (frame[Header::SIZE] << 8 | frame[Header::SIZE + 1]);
 }
 
@@ -34,11 +34,20 @@ Decoded Decoder::decode_frame(base::Bytes frame, Pcm& pcm) {
     if (!header)
         return {0, 0};
 
-    // A frame whose side information cannot be right says nothing sure of where its main data lies, nor of what
-    // the reservoir holds for the next frames: both go.
+    // A frame whose CRC fails cannot be decoded. The CRC covers only the header and the side information, though:
+    // the bytes after them are where they were sent, and the frames that follow find their main data among them, as
+    // they do in the reference decoder.
+    if (header->has_crc && !crc_holds(*header, frame)) {
+        const size_t side_end = Header::SIZE + header->crc_size() + header->side_info_size();
+        keep_in_reservoir(assemble_main_data(MAX_RESERVOIR, frame.subspan(std::min(frame.size(), side_end))));
+        return silence(*header, pcm);
+    }
+
+    // Without a CRC, side information that cannot be right says that something in the frame is damaged, but not
+    // what: nothing sure of where its main data lies, nor of what the reservoir holds for the next frames. Both go.
     BitReader payload{frame.subspan(Header::SIZE)};
     const std::optional<SideInfo> side = read_side_info(*header, payload);
-    if (!side || (header->has_crc && !crc_holds(*header, frame))) {
+    if (!side) {
         reset();
         return silence(*header, pcm);
     }

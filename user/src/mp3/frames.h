@@ -33,6 +33,10 @@ struct Header {
     size_t samples() const { return 576 * granules(); }
     bool is_mid_side() const { return mode == Mode::JointStereo && mid_side_bit; }
 
+    // The side information, which the CRC covers and which ends where the main data begins.
+    size_t side_info_size() const { return is_mpeg1() ? (channels() == 1 ? 17 : 32) : (channels() == 1 ? 9 : 17); }
+    size_t crc_size() const { return has_crc ? 2 : 0; }
+
     uint32_t sample_rate() const;
     uint32_t bitrate() const; // kbit/s
 

@@ -1,5 +1,7 @@
 // The Huffman-coded frequency lines: first pairs of big values, then quadruples of -1, 0 and 1. Each value is raised to
 // the power 4/3 and multiplied by its band's gain.
+#include <bit>
+
 #include "user/src/mp3/stages.h"
 #include "user/src/mp3/standard.h"
 #include "user/src/mp3/tables.h"
@@ -110,7 +112,9 @@ void read_quadruples(const GranuleInfo& info, const BandGains& gains, BitReader 
         if (!(entry & QUADRUPLE_LEAF))
             entry = lookup[(entry >> 3) + Bits{bits.word << 4}.look(entry & 3)];
         bits.skip(entry & 7);
-        if (in.position + bits.used > limit)
+        // A quadruple whose code or signs run past the granule's end is not one: it is dropped, and so is the rest.
+        const auto signs = static_cast<unsigned>(std::popcount(entry >> 4 & 0xF));
+        if (in.position + bits.used + signs > limit)
             return;
 
         for (unsigned bit = 7; bit > 4 && line < LINES; bit -= 2) {

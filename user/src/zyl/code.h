@@ -63,7 +63,7 @@ enum class Op : uint8_t {
     Panic,       // message
     Nop,
     Swap,     // lower upper → upper lower
-    Spare,    // does nothing, like Nop
+    Release,  // nothing to the stack; what lay above its top is done with, and a machine that keeps it lets go
     KeepType, // slot: value → the value, which takes the integer type of the one in the local if it has none
 };
 

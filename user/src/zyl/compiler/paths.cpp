@@ -261,12 +261,17 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
 Outcome<void> Compiler::node(const Expr::Call& expr) {
     if (const Local* local = local_named_by(*expr.callee))
         load_local(*local, code::SHARE);
-    else if (const auto* path = expr.callee->as<Expr::Path>())
-        return call(resolve_self(path->segments), expr.args);
-    else
+    else if (const auto* path = expr.callee->as<Expr::Path>()) {
+        const Segments callee = resolve_self(path->segments);
+        TRY(call(callee, expr.args));
+        release_dropped(callee, expr.args);
+        move_guards(expr.args);
+        return {};
+    } else
         TRY(this->expr(*expr.callee));
 
     emit(Op::CallValue, TRY(args(expr.args)));
+    move_guards(expr.args);
     return {};
 }
 
@@ -474,6 +479,8 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
 
     const std::string_view hint = call.turbofish ? call.turbofish->name() : "";
     emit(Op::CallMethod, str_const(hint.empty() ? call.method : base::format("{}:{}", call.method, hint)), count);
+    keep_guard(call.method);
+    move_guards(call.args);
     return {};
 }
 

@@ -43,6 +43,9 @@ for name, body in {
     "a temporary and an argument": "c.borrow_mut().push(c.borrow().len() as i64);",
     "a temporary in a format's arguments": "println!(\"{} {:?}\", n, c.borrow());\nc.borrow_mut().push(4);\n"
                                            "println!(\"{:?} {}\", c.borrow(), c.borrow().len());\nprintln!(\"{:?}\", c);",
+    "a let that borrows the place": "let first = &c.borrow()[0];\nprintln!(\"{}\", first);\nc.borrow_mut().push(2);",
+    "a let that borrows the whole": "let all = &*c.borrow();\nprintln!(\"{:?}\", all);\nc.borrow_mut().push(2);",
+    "a let that borrows what a method gives": "let k = &c.borrow().len();\nc.borrow_mut().push(2);\nprintln!(\"{} {:?}\", k, c);",
     "let _ lets go at once": "let _ = c.borrow_mut();\nc.borrow_mut().push(2);\nprintln!(\"{:?}\", c);",
     "let _g keeps it": "let _g = c.borrow_mut();\nc.borrow_mut().push(2);",
     "a guard of a number": "let mut g = d.borrow_mut();\n*g += 5;\n*g = *g * 2;\nlet v = *g;\ndrop(g);\n"
@@ -61,6 +64,11 @@ for name, body in {
     "while let": "while let Some(x) = c.borrow_mut().pop() {\n    if x > 0 {\n        c.borrow_mut().push(x - 1);\n    }\n}",
     "while let that lets go first": "loop {\n    let top = c.borrow_mut().pop();\n    let Some(x) = top else { break };\n"
                                     "    println!(\"{}\", x);\n    if x > 0 {\n        c.borrow_mut().push(x - 1);\n    }\n}",
+    "if let's else": "if let Some(x) = c.borrow_mut().pop() {\n    println!(\"{}\", x);\n} else {\n    println!(\"none\");\n}\n"
+                     "if let Some(x) = c.borrow_mut().pop() {\n    println!(\"{}\", x);\n} else {\n    c.borrow_mut().push(1);\n};",
+    "a for loop's iterable": "for x in c.borrow().clone() {\n    c.borrow_mut().push(x);\n}\nprintln!(\"{:?}\", c);\n"
+                             "for x in c.borrow().iter() {\n    println!(\"{}\", x);\n}\nfor x in c.borrow().iter() {\n"
+                             "    c.borrow_mut().push(*x);\n}",
     "if condition": "if c.borrow().len() < 3 {\n    c.borrow_mut().push(5);\n} else {\n    c.borrow_mut().clear();\n}\n"
                     "println!(\"{:?}\", c);",
     "while condition": "while c.borrow().len() < 4 {\n    let k = c.borrow().len() as i64;\n    c.borrow_mut().push(k);\n}\n"
@@ -148,11 +156,13 @@ for name, body in {
                     "c.borrow_mut().push(3);",
     "moved into a call": "let g = c.borrow_mut();\ngrow(g, 2);\nprintln!(\"{:?}\", c);\nlet h = c.borrow_mut();\n"
                          "let k = h;\ngrow(k, 3);\nprintln!(\"{:?}\", c);",
+    "returned, then moved": "let g = longest(&c);\nlet list = vec![1];\nlet pair = (g, list);\ndrop(pair);\n"
+                            "c.borrow_mut().push(2);\nprintln!(\"{:?}\", c);",
     "moved into a struct, then dropped": "let g = c.borrow_mut();\nlet h = Holding { guard: g };\nprintln!(\"{:?}\", c);\n"
                                          "drop(h);\nprintln!(\"{:?}\", c);",
     "moved into a tuple and a list": "let g = c.borrow();\nlet pair = (g, 1);\nlet h = c.borrow();\nlet list = [h];\n"
-                                     "println!(\"{:?} {:?}\", pair, list);\ndrop(pair);\ndrop(list);\nc.borrow_mut().push(2);\n"
-                                     "println!(\"{:?}\", c);",
+                                     "let i = c.borrow();\nlet v = vec![i];\nprintln!(\"{:?} {:?} {:?}\", pair, list, v);\n"
+                                     "drop(pair);\ndrop(list);\ndrop(v);\nc.borrow_mut().push(2);\nprintln!(\"{:?}\", c);",
     "moved by assignment": "let g = c.borrow_mut();\nlet other;\nother = g;\nprintln!(\"{}\", other.len());\ndrop(other);\n"
                            "c.borrow_mut().push(2);\nprintln!(\"{:?}\", c);",
     "moved into a move closure": "let g = c.borrow();\nlet f = move || g.len();\nprintln!(\"{}\", f());\ndrop(f);\n"

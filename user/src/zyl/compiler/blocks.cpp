@@ -79,7 +79,11 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     const parser::Type* declared = let.ty ? &*let.ty : inferred_type(let.pat);
     if (!let.init)
         emit(Op::Unit);
-    else
+    else if (const auto* extended = extended_guard(*let.init)) {
+        fn_state.extended_guard = extended;
+        TRY(typed(*let.init, declared));
+        fn_state.extended_guard = nullptr;
+    } else
         TRY(typed(*let.init, declared));
 
     const bool borrows = let.init && yields_borrows(*let.init);
@@ -91,7 +95,7 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
             type_by_first_value(local, *let.init);
         Local& bound = bind_local(bind->name, local.type);
         bound.borrows = borrows;
-        bound.guard = let.init && makes_guard(*let.init, let.ty ? &*let.ty : nullptr);
+        bound.guard = makes_guard(let.init ? &*let.init : nullptr, let.ty ? &*let.ty : nullptr);
         bound.declared = local.declared;
         declare_access(bound, bind->mutable_ || !let.init, let.ty ? &*let.ty : nullptr,
                        let.init ? &*let.init : nullptr);
@@ -534,25 +538,64 @@ Outcome<void> Compiler::temporary_scope(base::FunctionRef<Outcome<void>()> compi
 }
 
 // A guard made as a temporary lives to the end of the statement, or of the condition or branch, that made it, as
-// Rust's does: `c.borrow().len() + c.borrow_mut().len()` holds both at once.
-void Compiler::keep_guard(std::string_view method) {
-    if (releases && (method == "borrow" || method == "borrow_mut")) {
+// Rust's does: `c.borrow().len() + c.borrow_mut().len()` holds both at once. One made as an argument is moved into
+// the call, and lives as long as the callee keeps it.
+void Compiler::keep_guard(const Expr::MethodCall& call) {
+    const auto is_call = [&](const Expr& argument) { return argument.as<Expr::MethodCall>() == &call; };
+    if (releases && (call.method == "borrow" || call.method == "borrow_mut") &&
+        !std::ranges::any_of(fn_state.moved_arguments, is_call)) {
         emit(Op::Dup);
-        store_temporary();
+        const uint32_t slot = store_temporary();
+        if (&call == fn_state.extended_guard)
+            fn_state.scopes.back().emplace_back("#guard", slot, false);
     }
 }
 
-// Whether a binding is given a guard: one that `borrow` or `borrow_mut` makes, that another such binding hands on, or
-// that the `let` declares.
-bool Compiler::makes_guard(const Expr& value, const parser::Type* declared) const {
-    if (!releases)
+namespace {
+
+bool is_guard_type(const parser::Type* type) {
+    return type && (type->name() == "Ref" || type->name() == "RefMut");
+}
+
+} // namespace
+
+// Whether a binding is given a guard: one that `borrow` or `borrow_mut` makes, that a function of the program returns,
+// that another such binding hands on, or that the `let` declares.
+bool Compiler::makes_guard(const Expr* value, const parser::Type* declared) const {
+    if (!releases || declared)
+        return is_guard_type(declared);
+    if (!value)
         return false;
-    if (declared)
-        return declared->name() == "Ref" || declared->name() == "RefMut";
-    if (const auto* call = value.as<Expr::MethodCall>())
+    if (const auto* call = value->as<Expr::MethodCall>())
         return call->method == "borrow" || call->method == "borrow_mut";
-    const Local* local = local_named_by(value);
+    if (const auto* call = value->as<Expr::Call>()) {
+        const auto* callee = call->callee->as<Expr::Path>();
+        const auto function = callee ? find_function(segs(resolve_self(callee->segments))) : std::nullopt;
+        const auto result = function ? result_types.find(*function) : result_types.end();
+        return result != result_types.end() && is_guard_type(result->second);
+    }
+    const Local* local = local_named_by(*value);
     return local && local->guard;
+}
+
+// `let r = &c.borrow()[0];` keeps the guard that the place is read through as long as `r`, as Rust extends the
+// temporary that a `let` borrows: the call whose guard is kept so, if there is one.
+const Expr::MethodCall* Compiler::extended_guard(const Expr& value) {
+    const auto* borrowed = value.as<Expr::Unary>();
+    if (!releases || !borrowed || !borrowed->op.starts_with('&'))
+        return nullptr;
+    for (const Expr* place = &*borrowed->operand;;) {
+        if (const auto* field = place->as<Expr::Field>())
+            place = &*field->base;
+        else if (const auto* element = place->as<Expr::Index>())
+            place = &*element->base;
+        else if (const auto* inner = place->as<Expr::Unary>(); inner && inner->op == "*")
+            place = &*inner->operand;
+        else if (const auto* call = place->as<Expr::MethodCall>(); call && makes_guard(place, nullptr))
+            return call;
+        else
+            return nullptr;
+    }
 }
 
 // A guard that a binding hands on by value (to a call, a struct, a tuple or list, another binding) leaves it, so that

@@ -90,6 +90,10 @@ struct FnState {
     bool binding_borrows = false;
     // The declared result of the function, which tells `collect`, `parse` and `sum` what to make and types an integer.
     const parser::Type* returns = nullptr;
+    // The call whose guard the `let` being compiled keeps as long as its binding.
+    const parser::Expr::MethodCall* extended_guard = nullptr;
+    // The arguments of the call being compiled, which it takes by value: a guard made there is no temporary.
+    std::span<const parser::Expr> moved_arguments;
 };
 
 class Compiler {
@@ -152,9 +156,10 @@ private:
     void release_from(uint32_t first, bool bound_too = false);
     void release_scope();
     Outcome<void> temporary_scope(base::FunctionRef<Outcome<void>()> compile);
-    void keep_guard(std::string_view method);
+    void keep_guard(const Expr::MethodCall& call);
+    const Expr::MethodCall* extended_guard(const Expr& value);
     void release_dropped(const Segments& path, std::span<const Expr> arguments);
-    bool makes_guard(const Expr& value, const parser::Type* declared) const;
+    bool makes_guard(const Expr* value, const parser::Type* declared) const;
     void move_guards(std::span<const Expr> values);
     uint32_t store_temporary();
     Local& declare_local(const std::string& name, std::string_view type = {});

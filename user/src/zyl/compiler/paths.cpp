@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "base/scope.h"
 #include "base/text.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
@@ -259,6 +260,8 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
 }
 
 Outcome<void> Compiler::node(const Expr::Call& expr) {
+    const auto outer = std::exchange(fn_state.moved_arguments, expr.args);
+    const base::OnExit restore{[&] { fn_state.moved_arguments = outer; }};
     if (const Local* local = local_named_by(*expr.callee))
         load_local(*local, code::SHARE);
     else if (const auto* path = expr.callee->as<Expr::Path>()) {
@@ -474,12 +477,14 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     }
     TRY(receiver(*call.receiver));
     const auto* declared = method_parameters(*call.receiver, call.method);
+    const auto outer = std::exchange(fn_state.moved_arguments, call.args);
     const uint32_t count =
         declared ? TRY(typed_args(call.args, std::span(*declared).subspan(1))) : TRY(args(call.args));
+    fn_state.moved_arguments = outer;
 
     const std::string_view hint = call.turbofish ? call.turbofish->name() : "";
     emit(Op::CallMethod, str_const(hint.empty() ? call.method : base::format("{}:{}", call.method, hint)), count);
-    keep_guard(call.method);
+    keep_guard(call);
     move_guards(call.args);
     return {};
 }

@@ -266,11 +266,10 @@ private:
     }
 
     void note_written(Operand first, uint32_t count) {
+        written_homes_.resize(flow_.max_depth, false);
         for (Operand place = std::max(first, home(0)); place < first + Operand(count); ++place) {
-            const size_t depth = place - home(0);
-            if (depth >= written_homes_.size())
-                written_homes_.resize(depth + 1, false);
-            written_homes_[depth] = true;
+            if (const size_t depth = place - home(0); depth < written_homes_.size())
+                written_homes_[depth] = true;
         }
     }
 

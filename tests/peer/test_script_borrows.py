@@ -139,6 +139,14 @@ fn longest<'a>(c: &'a RefCell<Vec<i64>>) -> Ref<'a, Vec<i64>> {
 fn grow(mut g: RefMut<Vec<i64>>, x: i64) {
     g.push(x);
 }
+
+fn hand_on(g: RefMut<Vec<i64>>, c: &RefCell<Vec<i64>>) -> usize {
+    let mut kept = g;
+    kept.push(1);
+    drop(kept);
+    println!("{:?}", c);
+    c.borrow().len()
+}
 """
 for name, body in {
     "passed by reference": "let g = c.borrow();\nprintln!(\"{} {}\", total(&g), total(&*g));\ndrop(g);\nc.borrow_mut().push(2);\n"
@@ -158,6 +166,10 @@ for name, body in {
                          "let k = h;\ngrow(k, 3);\nprintln!(\"{:?}\", c);",
     "returned, then moved": "let g = longest(&c);\nlet list = vec![1];\nlet pair = (g, list);\ndrop(pair);\n"
                             "c.borrow_mut().push(2);\nprintln!(\"{:?}\", c);",
+    "a parameter moved on and dropped": "println!(\"{}\", hand_on(c.borrow_mut(), &c));\nlet g = c.borrow_mut();\n"
+                                        "println!(\"{}\", hand_on(g, &c));\nlet e = RefCell::new(vec![0]);\n"
+                                        "let add = |g: RefMut<Vec<i64>>| drop(g);\nadd(e.borrow_mut());\ne.borrow_mut().push(1);\n"
+                                        "let h = e.borrow_mut();\nadd(h);\nprintln!(\"{:?}\", e);",
     "moved into a struct, then dropped": "let g = c.borrow_mut();\nlet h = Holding { guard: g };\nprintln!(\"{:?}\", c);\n"
                                          "drop(h);\nprintln!(\"{:?}\", c);",
     "moved into a tuple and a list": "let g = c.borrow();\nlet pair = (g, 1);\nlet h = c.borrow();\nlet list = [h];\n"

@@ -541,14 +541,31 @@ Outcome<void> Compiler::temporary_scope(base::FunctionRef<Outcome<void>()> compi
 // Rust's does: `c.borrow().len() + c.borrow_mut().len()` holds both at once. One made as an argument is moved into
 // the call, and lives as long as the callee keeps it.
 void Compiler::keep_guard(const Expr::MethodCall& call) {
-    const auto is_call = [&](const Expr& argument) { return argument.as<Expr::MethodCall>() == &call; };
-    if (releases && (call.method == "borrow" || call.method == "borrow_mut") &&
-        !std::ranges::any_of(fn_state.moved_arguments, is_call)) {
-        emit(Op::Dup);
-        const uint32_t slot = store_temporary();
-        if (&call == fn_state.extended_guard)
-            fn_state.scopes.back().emplace_back("#guard", slot, false);
+    if (!releases || (call.method != "borrow" && call.method != "borrow_mut"))
+        return;
+    if (is_moved_argument(&call)) {
+        emit(Op::CallBuiltin, str_const(code::HAND_OVER), 1);
+        return;
     }
+    emit(Op::Dup);
+    const uint32_t slot = store_temporary();
+    if (&call == fn_state.extended_guard)
+        fn_state.scopes.back().emplace_back("#guard", slot, false);
+}
+
+// Whether the node is one of the arguments that the call being compiled takes by value, where the registers of the
+// caller that the argument passes through would keep a guard until the call returns: it goes through
+// `code::HAND_OVER`, so that the callee's is the guard that ends the borrow.
+bool Compiler::is_moved_argument(const void* node) const {
+    return std::ranges::any_of(fn_state.moved_arguments, [&](const Expr& argument) {
+        return std::visit([&](const auto& payload) { return static_cast<const void*>(&payload) == node; },
+                          argument.form);
+    });
+}
+
+void Compiler::hand_over_guard(const Expr::Path& path, const Local& local) {
+    if (local.guard && is_moved_argument(&path))
+        emit(Op::CallBuiltin, str_const(code::HAND_OVER), 1);
 }
 
 namespace {

@@ -139,6 +139,8 @@ Outcome<void> Compiler::function(Pending pending) {
     for (const parser::Param& param : func.params) {
         type_parameter(param.pat, param.ty);
         borrow_parameter(param);
+        if (const auto* bind = param.pat.as<Pat::Bind>(); bind && makes_guard(nullptr, &param.ty))
+            std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name)->guard = true;
         if (const auto* bind = param.pat.as<Pat::Bind>())
             declare_access(*std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name),
                            bind->mutable_, &param.ty, nullptr);

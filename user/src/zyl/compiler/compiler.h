@@ -158,6 +158,8 @@ private:
     Outcome<void> temporary_scope(base::FunctionRef<Outcome<void>()> compile);
     void keep_guard(const Expr::MethodCall& call);
     const Expr::MethodCall* extended_guard(const Expr& value);
+    bool is_moved_argument(const void* node) const;
+    void hand_over_guard(const Expr::Path& path, const Local& local);
     void release_dropped(const Segments& path, std::span<const Expr> arguments);
     bool makes_guard(const Expr* value, const parser::Type* declared) const;
     void move_guards(std::span<const Expr> values);

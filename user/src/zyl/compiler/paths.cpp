@@ -236,6 +236,7 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
 
     if (const Local* local = lookup(key)) {
         load_local(*local, code::COPY);
+        hand_over_guard(written, *local);
     } else if (const auto integer = integer_name(key)) {
         int_(integer->first);
         emit(Op::Cast, str_const(integer->second));

@@ -72,6 +72,7 @@ constexpr Native FUNCTIONS[] = {
     {"Cell::new", [](const Call& call) { return made(call, Holder::Cell); }},
     {"Rc::clone Arc::clone", [](const Call& call) { return clone_deep(call.arg()); }},
     {"Rc::ptr_eq Arc::ptr_eq", ptr_eq, 2},
+    {code::HAND_OVER, [](const Call& call) { return call.arg().handed_over(); }, 1},
 };
 
 constexpr Native RC_METHODS[] = {

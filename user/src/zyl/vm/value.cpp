@@ -157,7 +157,18 @@ std::optional<V> V::lend(bool exclusive) const {
     if (exclusive ? borrows != 0 : borrows < 0 || borrows == INT32_MAX)
         return std::nullopt;
     borrows = exclusive ? -1 : borrows + 1;
-    return V(Shape(Ref, 0, std::to_underlying(exclusive ? Holder::MutGuard : Holder::Guard)), new_cell(as_borrow()));
+    V guard(Shape(Ref, 0, std::to_underlying(exclusive ? Holder::MutGuard : Holder::Guard)), new_cell(as_borrow()));
+    guard.cell<CellOf<V>>().borrows = 1;
+    return guard;
+}
+
+V V::handed_over() const {
+    if (!is(Ref) || !is_guard(holder()))
+        return *this;
+    int32_t& ends_borrow = cell<CellOf<V>>().borrows;
+    V guard(shape_, new_cell(V(content())));
+    guard.cell<CellOf<V>>().borrows = std::exchange(ends_borrow, 0);
+    return guard;
 }
 
 bool V::is_lent_exclusively() const {
@@ -183,8 +194,9 @@ void V::free(Shape shape, Cell* cell) {
 
     const Kind kind = shape.kind();
     // The borrow ends with its guard's last handle, at once, even where freeing what it holds is put off.
-    if (kind == Ref && is_guard(static_cast<Holder>(shape.variant()))) {
-        int32_t& borrows = static_cast<CellOf<V>*>(cell)->content.cell<CellOf<V>>().borrows;
+    if (const auto* guard = static_cast<CellOf<V>*>(cell);
+        kind == Ref && is_guard(static_cast<Holder>(shape.variant())) && guard->borrows != 0) {
+        int32_t& borrows = guard->content.cell<CellOf<V>>().borrows;
         borrows = static_cast<Holder>(shape.variant()) == Holder::MutGuard ? 0 : borrows - 1;
     }
     if (kind == Str)

@@ -199,6 +199,8 @@ public:
     // Of a RefCell: a guard of a new borrow, shared or exclusive, or nothing when the borrows that live forbid it.
     std::optional<V> lend(bool exclusive) const;
     bool is_lent_exclusively() const; // of a RefCell
+    // A guard of the same borrow, which ends it when it goes, while this one no longer does; any other value itself.
+    V handed_over() const;
     bool shares_cell_with(const V& other) const { return shape_.has(Shape::IN_CELL) && payload_ == other.payload_; }
 
     // The payload, for a caller that knows the kind. What lies in a cell can be changed through any handle.
@@ -363,7 +365,8 @@ struct CellOf : Cell {
 };
 
 // What a Ref holds. That of a RefCell also counts the borrows of it that live: how many guards of `borrow`, or -1
-// while one of `borrow_mut` does. The count fills the room that the header leaves before the value.
+// while one of `borrow_mut` does; that of a guard is 1 while the guard still ends its borrow when it goes. The count
+// fills the room that the header leaves before the value.
 template <>
 struct CellOf<V> : Cell {
     CellOf(Cell header, V held) : Cell(header), content(std::move(held)) {}

@@ -579,10 +579,10 @@ bool is_guard_type(const parser::Type* type) {
 // Whether a binding is given a guard: one that `borrow` or `borrow_mut` makes, that a function of the program returns,
 // that another such binding hands on, or that the `let` declares.
 bool Compiler::makes_guard(const Expr* value, const parser::Type* declared) const {
-    if (!releases || declared)
-        return is_guard_type(declared);
-    if (!value)
+    if (!releases || (!value && !declared))
         return false;
+    if (declared)
+        return is_guard_type(declared);
     if (const auto* call = value->as<Expr::MethodCall>())
         return call->method == "borrow" || call->method == "borrow_mut";
     if (const auto* call = value->as<Expr::Call>()) {

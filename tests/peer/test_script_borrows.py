@@ -113,6 +113,9 @@ for name, body in {
                             "c.borrow_mut().push(2);\nprintln!(\"{:?}\", c);",
     "continue": "for i in 0..5 {\n    let mut g = c.borrow_mut();\n    if i % 2 == 0 {\n        continue;\n    }\n    g.push(i);\n}\n"
                 "println!(\"{:?}\", c);",
+    "a labelled continue": "'outer: for i in 0..3 {\n    let g = c.borrow_mut();\n    for j in 0..3 {\n        if j == i {\n"
+                           "            continue 'outer;\n        }\n        *d.borrow_mut() += g[0] + j as i64;\n    }\n}\n"
+                           "println!(\"{:?}\", d);",
     "continue in a while": "let mut i = 0;\nwhile i < 4 {\n    i += 1;\n    let g = c.borrow();\n    if g.len() > 0 {\n"
                            "        continue;\n    }\n}\nc.borrow_mut().push(i);\nprintln!(\"{:?}\", c);",
     "return": "println!(\"{}\", first(&c));\nc.borrow_mut().clear();\nprintln!(\"{}\", first(&c));\n"

@@ -69,7 +69,7 @@ TEST(Loader, RunsOddButLegalCode) {
     };
     EXPECT_EQ(run_code({}, 0), "");
     EXPECT_EQ(run_code({{JumpIf, 2}, {Return}}, 0), ""); // a test of nothing, in a function without registers
-    EXPECT_EQ(run_code({{Pop}, {Store}, {Dup}, {Swap}, {Nop}, {Spare}, {MakeList, 1}, {Print}, {Print}}), "[()]()");
+    EXPECT_EQ(run_code({{Pop}, {Store}, {Dup}, {Swap}, {Nop}, {Release}, {MakeList, 1}, {Print}, {Print}}), "[()]()");
     EXPECT_EQ(run_code({{Const, 0}, {Const, 1}, {Swap}, {MakeTuple, 2}, {Unpack, 3}, {MakeList, 3}, {Print}}),
               "[2, 1, ()]");
     EXPECT_EQ(run_code({{True}, {JumpIf, 99}, {Const}, {Print}}), "");

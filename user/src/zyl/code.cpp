@@ -211,7 +211,7 @@ StackEffect stack_effect(const Ins& ins) {
     case Panic:
     case Nop:
     case Swap:
-    case Spare: break;
+    case Release: break;
     }
     return {};
 }

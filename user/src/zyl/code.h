@@ -63,7 +63,7 @@ enum class Op : uint8_t {
     Panic,       // message
     Nop,
     Swap,     // lower upper → upper lower
-    Spare,    // does nothing, like Nop
+    Release,  // nothing to the stack; what lay above its top is done with, and a machine that keeps it lets go
     KeepType, // slot: value → the value, which takes the integer type of the one in the local if it has none
 };
 
@@ -112,6 +112,9 @@ constexpr uint32_t PRINT_TO_STDERR = 2;
 
 // The built-in function that a `let` of a type with f32s inside calls on its value. No script can name it.
 constexpr std::string_view F32_INSIDE = ":f32";
+// The built-in function that an argument goes through which may be a RefCell's guard that the call takes by value:
+// the callee gets one that ends the borrow, and what the caller keeps of it ends none. No script can name it.
+constexpr std::string_view HAND_OVER = ":moved";
 
 constexpr uint32_t MAX_VARIANT_FIELDS = 255;
 constexpr uint32_t MAX_VARIANTS = 1 << 24;

@@ -21,6 +21,7 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
     else
         emit(Op::Unit);
 
+    release_scope();
     close_scope();
     fn_state.around.nested_fns = outer_fns;
     return {};
@@ -58,14 +59,17 @@ Outcome<void> Compiler::register_nested_fns(const parser::Block& block) {
 
 Outcome<void> Compiler::statement(const Stmt& stmt) {
     if (const auto* binding = stmt.as<Stmt::Let>())
-        return let(*binding);
+        return temporary_scope([&] { return let(*binding); });
 
     if (const auto* plain = stmt.as<Stmt::Expr>()) {
         fn_state.line = plain->line;
         if (plain->without_semicolon && has_value(plain->expr))
             return error("blok bir değer veriyor, deyim olarak () vermeli: sonuna ';' yazın");
-        TRY(expr(plain->expr));
-        emit(Op::Pop);
+        return temporary_scope([&] -> Outcome<void> {
+            TRY(expr(plain->expr));
+            emit(Op::Pop);
+            return {};
+        });
     }
     return {};
 }
@@ -75,7 +79,11 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     const parser::Type* declared = let.ty ? &*let.ty : inferred_type(let.pat);
     if (!let.init)
         emit(Op::Unit);
-    else
+    else if (const auto* extended = extended_guard(*let.init)) {
+        fn_state.extended_guard = extended;
+        TRY(typed(*let.init, declared));
+        fn_state.extended_guard = nullptr;
+    } else
         TRY(typed(*let.init, declared));
 
     const bool borrows = let.init && yields_borrows(*let.init);
@@ -87,9 +95,12 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
             type_by_first_value(local, *let.init);
         Local& bound = bind_local(bind->name, local.type);
         bound.borrows = borrows;
+        bound.guard = makes_guard(let.init ? &*let.init : nullptr, let.ty ? &*let.ty : nullptr);
         bound.declared = local.declared;
         declare_access(bound, bind->mutable_ || !let.init, let.ty ? &*let.ty : nullptr,
                        let.init ? &*let.init : nullptr);
+        if (let.init)
+            move_guards(std::span(&*let.init, 1));
         return {};
     }
 
@@ -279,7 +290,7 @@ Outcome<void> Compiler::else_branch(const Jumps& failures, const parser::Box<Exp
     const uint32_t done = leave_branch();
     land(failures);
     if (branch)
-        TRY(expr(*branch));
+        TRY(temporary_scope([&] { return expr(*branch); }));
     else
         emit(Op::Unit);
     land({done});
@@ -310,9 +321,9 @@ bool Compiler::has_value(const Expr& expr) {
 Outcome<void> Compiler::node(const Expr::If& branch) {
     if (!branch.else_branch && block_has_value(branch.then_block))
         return error("else'i olmayan if bir değer veremez");
-    TRY(expr(*branch.cond));
+    TRY(temporary_scope([&] { return expr(*branch.cond); }));
     const uint32_t otherwise = emit(Op::JumpIfNot);
-    TRY(block(branch.then_block));
+    TRY(temporary_scope([&] { return block(branch.then_block); }));
     return else_branch({otherwise}, branch.else_branch);
 }
 
@@ -322,7 +333,8 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
     open_scope();
     TRY(scrutinee(*branch.scrutinee));
     const Jumps failures = TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee)));
-    TRY(block(branch.then_block));
+    TRY(temporary_scope([&] { return block(branch.then_block); }));
+    release_scope();
     close_scope();
     return else_branch(failures, branch.else_branch);
 }
@@ -337,10 +349,11 @@ Outcome<void> Compiler::node(const Expr::Match& match) {
         open_scope();
         Jumps failures = TRY(pattern(arm.pat, slot, yields_borrows(*match.scrutinee)));
         if (arm.guard) {
-            TRY(expr(*arm.guard));
+            TRY(temporary_scope([&] { return expr(*arm.guard); }));
             failures.push_back(emit(Op::JumpIfNot));
         }
-        TRY(expr(arm.body));
+        TRY(temporary_scope([&] { return expr(arm.body); }));
+        release_scope();
         done.push_back(leave_branch());
         land(failures);
         close_scope();
@@ -355,7 +368,9 @@ Outcome<void> Compiler::node(const Expr::Match& match) {
 // Returns the slot of the loop's value.
 uint32_t Compiler::push_loop(const parser::Label& label) {
     emit(Op::Unit);
-    return fn_state.loops.emplace_back(label, store_temporary(), fn_state.stack_depth).slot;
+    Loop& loop = fn_state.loops.emplace_back(label, store_temporary(), fn_state.stack_depth);
+    loop.first_slot = fn_state.next_slot;
+    return loop.slot;
 }
 
 Outcome<void> Compiler::loop_body(const parser::Block& body) {
@@ -364,9 +379,13 @@ Outcome<void> Compiler::loop_body(const parser::Block& body) {
     return {};
 }
 
+// A pass of the body ends its temporaries, and so does every way out of the loop.
 void Compiler::finish_loop(uint32_t start) {
+    const uint32_t first_slot = fn_state.loops.back().first_slot;
+    release_from(first_slot);
     emit(Op::Jump, start);
     land(fn_state.loops.back().breaks);
+    release_from(first_slot, true);
     patch(fn_state.loops.back().continues, start);
     fn_state.loops.pop_back();
 }
@@ -383,7 +402,7 @@ Outcome<void> Compiler::node(const Expr::Loop& loop) {
 Outcome<void> Compiler::node(const Expr::While& loop) {
     push_loop(loop.label);
     const uint32_t start = here();
-    TRY(expr(*loop.cond));
+    TRY(temporary_scope([&] { return expr(*loop.cond); }));
     fn_state.loops.back().breaks.push_back(emit(Op::JumpIfNot));
     TRY(loop_body(loop.body));
     finish_loop(start);
@@ -439,11 +458,14 @@ Outcome<size_t> Compiler::find_loop(const parser::Label& label, std::string_view
     return error(base::format("bilinmeyen etiket '{}", *label));
 }
 
-// In `sum += match x { None => continue, ... }` the old sum waits on the stack, and must not be left there.
-uint32_t Compiler::jump_out_to(const Loop& loop) {
+// In `sum += match x { None => continue, ... }` the old sum waits on the stack, and must not be left there. What
+// the pass of the body holds ends too; where `break` lands, the loop lets go of it.
+uint32_t Compiler::jump_out_to(const Loop& loop, bool again) {
     const uint32_t depth = fn_state.stack_depth;
     while (fn_state.stack_depth > loop.stack_depth)
         emit(Op::Pop);
+    if (again)
+        release_from(loop.first_slot, true);
     const uint32_t jump = emit(Op::Jump);
 
     fn_state.stack_depth = depth;
@@ -459,13 +481,13 @@ Outcome<void> Compiler::node(const Expr::Break& leave) {
     }
 
     Loop& loop = fn_state.loops[index];
-    loop.breaks.push_back(jump_out_to(loop));
+    loop.breaks.push_back(jump_out_to(loop, false));
     return {};
 }
 
 Outcome<void> Compiler::node(const Expr::Continue& again) {
     Loop& loop = fn_state.loops[TRY(find_loop(again.label, "continue"))];
-    loop.continues.push_back(jump_out_to(loop));
+    loop.continues.push_back(jump_out_to(loop, true));
     return {};
 }
 
@@ -481,6 +503,137 @@ Outcome<void> Compiler::node(const Expr::Return& leave) {
 
 Outcome<void> Compiler::result(const Expr& value) {
     return typed(value, fn_state.returns);
+}
+
+void Compiler::release_from(uint32_t first, bool bound_too) {
+    if (!releases)
+        return;
+    for (uint32_t slot = first; slot < fn_state.next_slot; ++slot) {
+        const auto bound = [slot](const std::vector<Local>& scope) {
+            return std::ranges::contains(scope, slot, &Local::slot);
+        };
+        if (bound_too || !std::ranges::any_of(fn_state.scopes, bound)) {
+            emit(Op::Unit);
+            emit(Op::Store, slot);
+        }
+    }
+    emit(Op::Release);
+}
+
+// The bindings of the innermost scope, whose end is here.
+void Compiler::release_scope() {
+    if (!releases)
+        return;
+    for (const Local& local : fn_state.scopes.back()) {
+        emit(Op::Unit);
+        emit(Op::Store, local.slot);
+    }
+}
+
+Outcome<void> Compiler::temporary_scope(base::FunctionRef<Outcome<void>()> compile) {
+    const uint32_t first = fn_state.next_slot;
+    TRY(compile());
+    release_from(first);
+    return {};
+}
+
+// A guard made as a temporary lives to the end of the statement, or of the condition or branch, that made it, as
+// Rust's does: `c.borrow().len() + c.borrow_mut().len()` holds both at once. One made as an argument is moved into
+// the call, and lives as long as the callee keeps it.
+void Compiler::keep_guard(const Expr::MethodCall& call) {
+    if (!releases || (call.method != "borrow" && call.method != "borrow_mut"))
+        return;
+    if (is_moved_argument(&call)) {
+        emit(Op::CallBuiltin, str_const(code::HAND_OVER), 1);
+        return;
+    }
+    emit(Op::Dup);
+    const uint32_t slot = store_temporary();
+    if (&call == fn_state.extended_guard)
+        fn_state.scopes.back().emplace_back("#guard", slot, false);
+}
+
+// Whether the node is one of the arguments that the call being compiled takes by value, where the registers of the
+// caller that the argument passes through would keep a guard until the call returns: it goes through
+// `code::HAND_OVER`, so that the callee's is the guard that ends the borrow.
+bool Compiler::is_moved_argument(const void* node) const {
+    return std::ranges::any_of(fn_state.moved_arguments, [&](const Expr& argument) {
+        return std::visit([&](const auto& payload) { return static_cast<const void*>(&payload) == node; },
+                          argument.form);
+    });
+}
+
+void Compiler::hand_over_guard(const Expr::Path& path, const Local& local) {
+    if (local.guard && is_moved_argument(&path))
+        emit(Op::CallBuiltin, str_const(code::HAND_OVER), 1);
+}
+
+namespace {
+
+bool is_guard_type(const parser::Type* type) {
+    return type && (type->name() == "Ref" || type->name() == "RefMut");
+}
+
+} // namespace
+
+// Whether a binding is given a guard: one that `borrow` or `borrow_mut` makes, that a function of the program returns,
+// that another such binding hands on, or that the `let` declares.
+bool Compiler::makes_guard(const Expr* value, const parser::Type* declared) const {
+    if (!releases || (!value && !declared))
+        return false;
+    if (declared)
+        return is_guard_type(declared);
+    if (const auto* call = value->as<Expr::MethodCall>())
+        return call->method == "borrow" || call->method == "borrow_mut";
+    if (const auto* call = value->as<Expr::Call>()) {
+        const auto* callee = call->callee->as<Expr::Path>();
+        const auto function = callee ? find_function(segs(resolve_self(callee->segments))) : std::nullopt;
+        const auto result = function ? result_types.find(*function) : result_types.end();
+        return result != result_types.end() && is_guard_type(result->second);
+    }
+    const Local* local = local_named_by(*value);
+    return local && local->guard;
+}
+
+// `let r = &c.borrow()[0];` keeps the guard that the place is read through as long as `r`, as Rust extends the
+// temporary that a `let` borrows: the call whose guard is kept so, if there is one.
+const Expr::MethodCall* Compiler::extended_guard(const Expr& value) {
+    const auto* borrowed = value.as<Expr::Unary>();
+    if (!releases || !borrowed || !borrowed->op.starts_with('&'))
+        return nullptr;
+    for (const Expr* place = &*borrowed->operand;;) {
+        if (const auto* field = place->as<Expr::Field>())
+            place = &*field->base;
+        else if (const auto* element = place->as<Expr::Index>())
+            place = &*element->base;
+        else if (const auto* inner = place->as<Expr::Unary>(); inner && inner->op == "*")
+            place = &*inner->operand;
+        else if (const auto* call = place->as<Expr::MethodCall>(); call && makes_guard(place, nullptr))
+            return call;
+        else
+            return nullptr;
+    }
+}
+
+// A guard that a binding hands on by value (to a call, a struct, a tuple or list, another binding) leaves it, so that
+// the borrow ends with what now holds it.
+void Compiler::move_guards(std::span<const Expr> values) {
+    for (const Expr& value : values) {
+        if (const Local* local = local_named_by(value); local && local->guard) {
+            emit(Op::Unit);
+            emit(Op::Store, local->slot);
+        }
+    }
+}
+
+// `drop(x)` ends what the binding holds, there and then.
+void Compiler::release_dropped(const Segments& path, std::span<const Expr> arguments) {
+    const std::string key = segs(path);
+    const Local* local = arguments.size() == 1 ? local_named_by(arguments[0]) : nullptr;
+    if (!releases || !local || find_function(key) || (key != "drop" && key != "mem::drop" && key != "std::mem::drop"))
+        return;
+    emit(Op::Unit);
+    emit(Op::Store, local->slot);
 }
 
 } // namespace kovra::zyl::compiler

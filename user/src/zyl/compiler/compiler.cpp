@@ -5,6 +5,7 @@
 #include <bit>
 #include <ranges>
 
+#include "base/ascii.h"
 #include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/parser/parser.h"
@@ -13,11 +14,31 @@ namespace kovra::zyl::compiler {
 
 using parser::Item;
 
-Outcome<code::Program> compile(std::string_view source) {
-    return Compiler().compile(TRY(parser::parse(source)));
+namespace {
+
+// Only `borrow` and `borrow_mut` make a RefCell's guard, so a source that never names them makes none.
+bool may_make_guards(std::string_view source) {
+    const auto is_word = [](char c) {
+        return base::ascii::is_alphanumeric(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80);
+    };
+    for (size_t at = source.find("borrow"); at != std::string_view::npos; at = source.find("borrow", at + 1)) {
+        std::string_view rest = source.substr(at + 6);
+        if (rest.starts_with("_mut"))
+            rest.remove_prefix(4);
+        if ((at == 0 || !is_word(source[at - 1])) && (rest.empty() || !is_word(rest.front())))
+            return true;
+    }
+    return false;
 }
 
-Outcome<code::Program> Compiler::compile(std::vector<Item> items) {
+} // namespace
+
+Outcome<code::Program> compile(std::string_view source) {
+    return Compiler().compile(TRY(parser::parse(source)), may_make_guards(source));
+}
+
+Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases) {
+    this->releases = releases;
     for (code::TypeDef& type : code::builtin_types())
         register_enum(std::move(type));
     for (Item& item : items)
@@ -118,6 +139,8 @@ Outcome<void> Compiler::function(Pending pending) {
     for (const parser::Param& param : func.params) {
         type_parameter(param.pat, param.ty);
         borrow_parameter(param);
+        if (const auto* bind = param.pat.as<Pat::Bind>(); bind && makes_guard(nullptr, &param.ty))
+            std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name)->guard = true;
         if (const auto* bind = param.pat.as<Pat::Bind>())
             declare_access(*std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name),
                            bind->mutable_, &param.ty, nullptr);

@@ -46,6 +46,7 @@ struct Local {
     // It holds a `&mut` to an element or a field: the element itself, which a read hands on rather than copies, so that
     // a change through it, or through a name that it is passed to, reaches the element.
     bool borrows = false;
+    bool guard = false; // it holds a RefCell's guard, which a read by value moves out of it, as in Rust
     const parser::Type* declared = nullptr; // what it was declared or first given as, which an assignment hints
     Access access = Access::Mutable;
     std::string record{}; // the program's own type that it holds or refers to, where that is known
@@ -57,6 +58,7 @@ struct Loop {
     uint32_t stack_depth; // to which `break` and `continue` must return
     Jumps breaks;
     Jumps continues;
+    uint32_t first_slot = 0; // the slots from here on belong to one pass of the body
 };
 
 // The functions declared in one block, and through `outer` those of the blocks around it.
@@ -88,11 +90,16 @@ struct FnState {
     bool binding_borrows = false;
     // The declared result of the function, which tells `collect`, `parse` and `sum` what to make and types an integer.
     const parser::Type* returns = nullptr;
+    // The call whose guard the `let` being compiled keeps as long as its binding.
+    const parser::Expr::MethodCall* extended_guard = nullptr;
+    // The arguments of the call being compiled, which it takes by value: a guard made there is no temporary.
+    std::span<const parser::Expr> moved_arguments;
 };
 
 class Compiler {
 public:
-    Outcome<code::Program> compile(std::vector<parser::Item> items);
+    // `releases` tells whether the source may make a RefCell's guard (below).
+    Outcome<code::Program> compile(std::vector<parser::Item> items, bool releases);
 
 private:
     struct Pending {
@@ -142,6 +149,20 @@ private:
 
     void open_scope() { fn_state.scopes.emplace_back(); }
     void close_scope() { fn_state.scopes.pop_back(); }
+
+    // blocks.cpp: the end of what a slot holds. A RefCell's guard lives as long as a handle of it does, and Rust's
+    // ends with the block of its binding, or with the statement, condition, branch or pass of a loop whose temporary
+    // it is; so, where a guard may be made, a slot is emptied when that ends.
+    void release_from(uint32_t first, bool bound_too = false);
+    void release_scope();
+    Outcome<void> temporary_scope(base::FunctionRef<Outcome<void>()> compile);
+    void keep_guard(const Expr::MethodCall& call);
+    const Expr::MethodCall* extended_guard(const Expr& value);
+    bool is_moved_argument(const void* node) const;
+    void hand_over_guard(const Expr::Path& path, const Local& local);
+    void release_dropped(const Segments& path, std::span<const Expr> arguments);
+    bool makes_guard(const Expr* value, const parser::Type* declared) const;
+    void move_guards(std::span<const Expr> values);
     uint32_t store_temporary();
     Local& declare_local(const std::string& name, std::string_view type = {});
     Local& bind_local(const std::string& name, std::string_view type = {});
@@ -179,7 +200,7 @@ private:
     Outcome<void> loop_body(const parser::Block& body);
     void finish_loop(uint32_t start);
     Outcome<size_t> find_loop(const parser::Label& label, std::string_view keyword) const;
-    uint32_t jump_out_to(const Loop& loop);
+    uint32_t jump_out_to(const Loop& loop, bool again);
     Outcome<void> else_branch(const Jumps& failures, const parser::Box<Expr>& branch);
     Outcome<void> node(const Expr::Block& expr);
     Outcome<void> node(const Expr::If& expr);
@@ -381,6 +402,7 @@ private:
     std::map<std::variant<int64_t, uint64_t, std::string>, uint32_t> pool; // floats go by their bits
     uint32_t nesting = 0;
     size_t instruction_count = 0;
+    bool releases = false; // whether slots are emptied where Rust's values end: only where a guard may be made
 };
 
 // The key under which a path is looked up: its last two segments.

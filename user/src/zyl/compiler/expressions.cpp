@@ -128,6 +128,7 @@ Outcome<void> Compiler::node(const Expr::Unit&) {
 
 Outcome<void> Compiler::node(const Expr::Tuple& tuple) {
     emit(Op::MakeTuple, TRY(args(tuple.elems)), code::MAY_BE_COPY);
+    move_guards(tuple.elems);
     return {};
 }
 
@@ -142,6 +143,7 @@ Outcome<void> Compiler::scrutinee(const Expr& value) {
 
 Outcome<void> Compiler::node(const Expr::Array& array) {
     emit(Op::MakeList, TRY(elements(array.elems)), code::MAY_BE_COPY);
+    move_guards(array.elems);
     return {};
 }
 
@@ -187,17 +189,19 @@ void Compiler::bin(std::string_view symbol) {
 }
 
 Outcome<void> Compiler::node(const Expr::Binary& binary) {
-    TRY(expr(*binary.lhs));
     if (binary.op != "&&" && binary.op != "||") {
+        TRY(expr(*binary.lhs));
         TRY(expr(*binary.rhs));
         bin(binary.op);
         return {};
     }
 
+    // Each side of `&&` and `||` ends its own temporaries.
+    TRY(temporary_scope([&] { return expr(*binary.lhs); }));
     emit(Op::Dup);
     const uint32_t decided = emit(binary.op == "&&" ? Op::JumpIfNot : Op::JumpIf);
     emit(Op::Pop);
-    TRY(expr(*binary.rhs));
+    TRY(temporary_scope([&] { return expr(*binary.rhs); }));
     land({decided});
     return {};
 }
@@ -236,6 +240,9 @@ Outcome<void> Compiler::assignment(const Expr::Assign& assign) {
     else
         return error("geçersiz atama hedefi");
 
+    const std::string* source = assign.value->plain_name();
+    if (!is_compound(assign) && !(source && target.plain_name() && *source == *target.plain_name()))
+        move_guards(std::span(&*assign.value, 1));
     emit(Op::Unit);
     return {};
 }
@@ -338,6 +345,8 @@ Outcome<void> Compiler::node(const Expr::StructLit& literal) {
             return error(base::format("{}'{}' alanı yok", owner, written.name));
     }
     emit(Op::MakeStruct, record->type, record->fields.size());
+    for (const auto& written : literal.fields)
+        move_guards(std::span(&written.value, 1));
     return {};
 }
 
@@ -401,8 +410,11 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
     }
 
     std::vector<Local> captures;
+    std::vector<Expr> moved; // the guards that a `move` closure takes
     for (const std::string& name : expr_names(*closure.body)) {
         if (const Local* local = lookup(name); local && !param_names.contains(name)) {
+            if (closure.moves && local->guard)
+                moved.emplace_back(Expr::Path{{name}, fn_state.line});
             if (closure.moves && local->boxed)
                 copy_into_cell(*local);
             else
@@ -433,6 +445,7 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
 
     fn_state = std::move(enclosing);
     emit(Op::MakeClosure, index, capture_count);
+    move_guards(moved);
     return {};
 }
 

@@ -204,6 +204,7 @@ Outcome<void> Compiler::vec_macro(const Expr::Macro& macro, std::string_view) {
     if (macro.repeats)
         return expr(macro.args.front());
     emit(Op::MakeList, TRY(elements(macro.args)));
+    move_guards(macro.args);
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "base/scope.h"
 #include "base/text.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
@@ -235,6 +236,7 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
 
     if (const Local* local = lookup(key)) {
         load_local(*local, code::COPY);
+        hand_over_guard(written, *local);
     } else if (const auto integer = integer_name(key)) {
         int_(integer->first);
         emit(Op::Cast, str_const(integer->second));
@@ -259,14 +261,21 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
 }
 
 Outcome<void> Compiler::node(const Expr::Call& expr) {
+    const auto outer = std::exchange(fn_state.moved_arguments, expr.args);
+    const base::OnExit restore{[&] { fn_state.moved_arguments = outer; }};
     if (const Local* local = local_named_by(*expr.callee))
         load_local(*local, code::SHARE);
-    else if (const auto* path = expr.callee->as<Expr::Path>())
-        return call(resolve_self(path->segments), expr.args);
-    else
+    else if (const auto* path = expr.callee->as<Expr::Path>()) {
+        const Segments callee = resolve_self(path->segments);
+        TRY(call(callee, expr.args));
+        release_dropped(callee, expr.args);
+        move_guards(expr.args);
+        return {};
+    } else
         TRY(this->expr(*expr.callee));
 
     emit(Op::CallValue, TRY(args(expr.args)));
+    move_guards(expr.args);
     return {};
 }
 
@@ -469,11 +478,15 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     }
     TRY(receiver(*call.receiver));
     const auto* declared = method_parameters(*call.receiver, call.method);
+    const auto outer = std::exchange(fn_state.moved_arguments, call.args);
     const uint32_t count =
         declared ? TRY(typed_args(call.args, std::span(*declared).subspan(1))) : TRY(args(call.args));
+    fn_state.moved_arguments = outer;
 
     const std::string_view hint = call.turbofish ? call.turbofish->name() : "";
     emit(Op::CallMethod, str_const(hint.empty() ? call.method : base::format("{}:{}", call.method, hint)), count);
+    keep_guard(call);
+    move_guards(call.args);
     return {};
 }
 

@@ -86,8 +86,8 @@ Result<V> swap(const Call& call) {
     const V& first = call.arg(0);
     const V& second = call.arg(1);
     if (first.is(V::Ref) && second.is(V::Ref)) {
-        V kept = first.content();
-        first.set_content(second.content());
+        V kept = first.place().content();
+        first.set_content(second.place().content());
         second.set_content(std::move(kept));
     } else if (!swap_cells(V(deref(first)), V(deref(second)))) {
         return panic("mem::swap bu alanların ya da öğelerin yerini değiştiremez");
@@ -99,8 +99,8 @@ Result<V> swap(const Call& call) {
 // cell of the same kind can be.
 Result<V> take(const Call& call) {
     const V& place = call.arg();
-    if (place.is(V::Ref) && place.holder() == V::Holder::Borrow) {
-        V taken = place.content();
+    if (place.is(V::Ref) && place.writes_through()) {
+        V taken = place.place().content();
         place.set_content(TRY(default_like(taken)));
         return taken;
     }
@@ -113,8 +113,8 @@ Result<V> take(const Call& call) {
 
 Result<V> replace(const Call& call) {
     const V& place = call.arg(0);
-    if (place.is(V::Ref) && place.holder() == V::Holder::Borrow) {
-        V taken = place.content();
+    if (place.is(V::Ref) && place.writes_through()) {
+        V taken = place.place().content();
         place.set_content(call.arg(1));
         return taken;
     }
@@ -149,7 +149,7 @@ constexpr Native FUNCTIONS[] = {
     {"BTreeSet::new", [](const Call&) { return V::map(true, true); }},
     {"Box::new Some::from", [](const Call& call) { return call.arg(); }},
     {"default Default::default", [](const Call&) { return 0; }},
-    {"drop stdout io::stdout", [](const Call&) {}},
+    {"drop mem::drop stdout io::stdout", [](const Call&) {}},
     {"stdin io::stdin", [](const Call&) { return V::standard_input(); }},
     {"env::args args", [](const Call& call) { return program_args(call); }},
 

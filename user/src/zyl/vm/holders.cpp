@@ -1,6 +1,8 @@
 // `Rc`, `RefCell` and `Cell`: references that a script makes itself. An Rc is shared by its clones, and a RefCell or
 // Cell lets what it holds be changed through any of them. Everything else looks through all three to what they hold.
-// Borrows are not counted, so a second `borrow_mut` while one is held goes unnoticed.
+// A RefCell counts its borrows as Rust's does: `borrow` and `borrow_mut` give a guard that counts while it lives, and
+// one that the borrows alive forbid is a panic with Rust's message. A guard lives as long as a handle of it does: the
+// compiler lets go of those of a binding at the end of its block and of a temporary at the end of its statement.
 #include "base/try.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -46,12 +48,18 @@ Result<V> take(const Call& call) {
     return old;
 }
 
+Result<V> lent(bool exclusive) {
+    return panic(exclusive ? "RefCell already borrowed" : "RefCell already mutably borrowed");
+}
+
 Result<V> swap(const Call& call) {
     const V* other = &call.arg();
-    while (other->is(V::Ref) && other->holder() == Holder::Borrow)
+    while (other->is(V::Ref) && other->writes_through())
         other = &other->content();
     if (!other->is(V::Ref))
         return call.wrong_kind(0, "RefCell ya da Cell");
+    if (other->holder() == Holder::RefCell && !other->lend(true))
+        return lent(true);
     V mine = call.self.content();
     call.self.set_content(other->content());
     other->set_content(std::move(mine));
@@ -64,20 +72,43 @@ constexpr Native FUNCTIONS[] = {
     {"Cell::new", [](const Call& call) { return made(call, Holder::Cell); }},
     {"Rc::clone Arc::clone", [](const Call& call) { return clone_deep(call.arg()); }},
     {"Rc::ptr_eq Arc::ptr_eq", ptr_eq, 2},
+    {code::HAND_OVER, [](const Call& call) { return call.arg().handed_over(); }, 1},
 };
 
 constexpr Native RC_METHODS[] = {
     {"clone", [](const Call& call) { return call.self; }},
 };
 
-// What both hold: a RefCell's borrows are its content itself, through which it is read and changed.
+template <bool exclusive>
+Result<V> borrow(const Call& call) {
+    if (std::optional<V> guard = call.self.lend(exclusive))
+        return std::move(*guard);
+    return lent(exclusive);
+}
+
+// The RefCell's own methods borrow it while they work, as Rust's do: one that changes it as `borrow_mut`, a clone as
+// `borrow`. The borrow ends before the method begins, which nothing can tell apart.
+template <Result<V> (*method)(const Call&), bool exclusive>
+Result<V> lending(const Call& call) {
+    if (!call.self.lend(exclusive))
+        return lent(exclusive);
+    return method(call);
+}
+
+Result<V> clone_cell(const Call& call) {
+    return clone_deep(call.self);
+}
+
+// `get_mut` and `into_inner` need the RefCell itself, so no borrow of it can be alive: they count none.
 constexpr Native REFCELL_METHODS[] = {
-    {"borrow borrow_mut get_mut", [](const Call& call) { return call.self.as_borrow(); }},
-    {"replace", replace, 1},
-    {"take", take},
-    {"swap", swap, 1},
+    {"borrow", borrow<false>},
+    {"borrow_mut", borrow<true>},
+    {"get_mut", [](const Call& call) { return call.self.as_borrow(); }},
+    {"replace", lending<replace, true>, 1},
+    {"take", lending<take, true>},
+    {"swap", lending<swap, true>, 1},
     {"into_inner", [](const Call& call) { return call.self.content(); }},
-    {"clone", [](const Call& call) { return clone_deep(call.self); }},
+    {"clone", lending<clone_cell, false>},
 };
 
 constexpr Native CELL_METHODS[] = {
@@ -88,7 +119,7 @@ constexpr Native CELL_METHODS[] = {
     {"take", take},
     {"swap", swap, 1},
     {"into_inner", [](const Call& call) { return call.self.content(); }},
-    {"clone", [](const Call& call) { return clone_deep(call.self); }},
+    {"clone", clone_cell},
 };
 
 // `take` of an Option behind a `&mut` (`cell.borrow_mut().take()`), which leaves `None` where it points.

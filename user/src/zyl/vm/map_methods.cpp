@@ -131,7 +131,7 @@ Result<V> or_default(const Call& call) {
     if (pairs.begin() == pairs.end())
         return or_insert(call, V(0));
     const V* sample = &pairs.begin()->value;
-    while (sample->is(V::Ref) && sample->holder() == V::Holder::Borrow)
+    while (sample->is(V::Ref) && sample->writes_through())
         sample = &sample->content();
     return or_insert(call, TRY(default_like(*sample)));
 }

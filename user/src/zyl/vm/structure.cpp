@@ -121,7 +121,7 @@ Result<V> clone_deep(const V& wrapped) {
     for (; link->is(V::Ref); link = &link->content()) {
         if (link->holder() == V::Holder::Rc)
             return *link;
-        if (link->holder() != V::Holder::Borrow)
+        if (!link->writes_through())
             return V::reference(TRY(clone_deep(link->content())), link->holder());
     }
     const V& value = *link;
@@ -167,7 +167,10 @@ Result<V> default_like(const V& value) {
     case V::Str: return V("");
     case V::List: return V(Items());
     case V::Map: return V::map(value.shape().has(V::Shape::IS_SET), value.table().is_key_ordered());
-    case V::Ref: return V::reference(TRY(default_like(value.content())), value.holder());
+    case V::Ref:
+        if (V::is_guard(value.holder()))
+            return default_like(value.content());
+        return V::reference(TRY(default_like(value.content())), value.holder());
     case V::Tuple: {
         const Descent descent;
         TRY(descent.check());

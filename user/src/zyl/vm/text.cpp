@@ -210,7 +210,10 @@ Result<void> Printer::show(const V& wrapped, Style style) {
         const Descent descent;
         TRY(descent.check());
         out_ += holder->holder() == V::Holder::Cell ? "Cell { value: " : "RefCell { value: ";
-        TRY(show(holder->content(), Style::Debug));
+        if (holder->holder() == V::Holder::RefCell && holder->is_lent_exclusively())
+            out_ += "<borrowed>"; // as Rust's, which cannot read it then
+        else
+            TRY(show(holder->content(), Style::Debug));
         out_ += " }";
         return {};
     }

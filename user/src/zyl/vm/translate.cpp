@@ -222,6 +222,8 @@ private:
             pending_.clear();
             depth_ = place.depth;
             drop_jump_to_here();
+            // Another way here may have left values in any of them.
+            written_homes_.assign(flow_.max_depth, true);
         }
         first_steps_.resize(next_ + 1, image_.steps.size());
         line_ = next_ < func_.lines.size() ? func_.lines[next_] : 0;
@@ -256,8 +258,34 @@ private:
     }
 
     void emit(Step step) {
+        note_written(step.result, step.action == Action::Unpack ? step.count : 1);
+        if (step.action == Action::Swap)
+            note_written(step.left, 1);
         image_.steps.push_back(step);
         image_.lines.push_back(line_);
+    }
+
+    void note_written(Operand first, uint32_t count) {
+        written_homes_.resize(flow_.max_depth, false);
+        for (Operand place = std::max(first, home(0)); place < first + Operand(count); ++place) {
+            if (const size_t depth = place - home(0); depth < written_homes_.size())
+                written_homes_[depth] = true;
+        }
+    }
+
+    // A value that the stack no longer holds would stay in its register until another came there, and a RefCell's
+    // guard with it; so the registers that no entry of the stack uses, and that a step has written since the last
+    // release, are emptied. The entries below the remembered ones lie in their own.
+    void release_stack() {
+        for (uint32_t depth = depth_ - pending_.size(); depth < written_homes_.size(); ++depth) {
+            const Operand place = home(depth);
+            const bool in_use = std::ranges::contains(pending_, place, &Entry::source);
+            if (written_homes_[depth] && !in_use) {
+                image_.steps.push_back({.action = Action::Move, .result = place, .left = builder_.unit});
+                image_.lines.push_back(line_);
+                written_homes_[depth] = false;
+            }
+        }
     }
 
     void emit_last(Step step) {
@@ -695,8 +723,8 @@ private:
             return produce(step);
         }
 
-        case Op::Nop:
-        case Op::Spare: return;
+        case Op::Release: return release_stack();
+        case Op::Nop: return;
         }
     }
 
@@ -710,6 +738,7 @@ private:
     bool falls_through_ = false;
     uint32_t depth_ = 0;
     std::vector<Entry> pending_;        // the top of the stack; all below it lies in its home register
+    std::vector<bool> written_homes_;   // by depth: the registers that may hold a value the stack has let go of
     std::vector<uint32_t> first_steps_; // of each instruction so far
 };
 

@@ -152,8 +152,33 @@ V V::iterator(StagePointer stage) {
     return V(Shape(Iterator, 0, 1), new_cell(Cursor{.end = 0, .left = 0, .stage = std::move(stage)}));
 }
 
+std::optional<V> V::lend(bool exclusive) const {
+    int32_t& borrows = cell<CellOf<V>>().borrows;
+    if (exclusive ? borrows != 0 : borrows < 0 || borrows == INT32_MAX)
+        return std::nullopt;
+    borrows = exclusive ? -1 : borrows + 1;
+    V guard(Shape(Ref, 0, std::to_underlying(exclusive ? Holder::MutGuard : Holder::Guard)), new_cell(as_borrow()));
+    guard.cell<CellOf<V>>().borrows = 1;
+    return guard;
+}
+
+V V::handed_over() const {
+    if (!is(Ref) || !is_guard(holder()))
+        return *this;
+    int32_t& ends_borrow = cell<CellOf<V>>().borrows;
+    V guard(shape_, new_cell(V(content())));
+    guard.cell<CellOf<V>>().borrows = std::exchange(ends_borrow, 0);
+    return guard;
+}
+
+bool V::is_lent_exclusively() const {
+    return cell<CellOf<V>>().borrows < 0;
+}
+
 // `x = &mut x` would make a loop of references that `deref` could never leave; the cell already holds that value.
 void V::set_content(V content) const {
+    if (is_guard(holder()))
+        return place().set_content(std::move(content));
     for (const V* link = &content; link->is(Ref); link = &link->content()) {
         if (link->payload_ == payload_)
             return;
@@ -162,11 +187,18 @@ void V::set_content(V content) const {
 }
 
 // Freeing a cell frees what it holds. Below some depth that is put off, so a long chain needs no deep recursion.
-void V::free(Kind kind, Cell* cell) {
+void V::free(Shape shape, Cell* cell) {
     constexpr size_t MAX_DEPTH = 32;
     static size_t depth = 0;
     [[clang::no_destroy]] static constinit std::vector<std::pair<Kind, Cell*>> postponed;
 
+    const Kind kind = shape.kind();
+    // The borrow ends with its guard's last handle, at once, even where freeing what it holds is put off.
+    if (const auto* guard = static_cast<CellOf<V>*>(cell);
+        kind == Ref && is_guard(static_cast<Holder>(shape.variant())) && guard->borrows != 0) {
+        int32_t& borrows = guard->content.cell<CellOf<V>>().borrows;
+        borrows = static_cast<Holder>(shape.variant()) == Holder::MutGuard ? 0 : borrows - 1;
+    }
     if (kind == Str)
         return delete_cell<std::string>(cell);
     if (depth == MAX_DEPTH)

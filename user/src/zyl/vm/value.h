@@ -140,9 +140,10 @@ public:
     static V record(Shape shape, size_t field_count);
     static V pair(V first, V second);
     static V map(bool is_set, bool in_key_order = false);
-    // What a Ref stands for, kept in its variant: a `&mut` of a variable, an `Rc`, whose clones share it, or a
-    // `RefCell` or `Cell`, through which what it holds is changed.
-    enum class Holder : uint8_t { Borrow, Rc, RefCell, Cell };
+    // What a Ref stands for, kept in its variant: a `&mut` of a variable, an `Rc`, whose clones share it, a
+    // `RefCell` or `Cell`, through which what it holds is changed, or a borrow of a RefCell that counts in it while it
+    // lives (`Guard` of `borrow`, `MutGuard` of `borrow_mut`). A guard holds a `Borrow` of the RefCell's cell.
+    enum class Holder : uint8_t { Borrow, Rc, RefCell, Cell, Guard, MutGuard };
     static V reference(V content, Holder holder = Holder::Borrow);
     static V iterator(Items snapshot);
     static V iterator(Bounds range);
@@ -185,13 +186,21 @@ public:
     bool is_enum(uint32_t type) const { return is(Enum) && shape_.type() == type; }
     bool is_variant(uint32_t type, uint32_t variant) const { return shape_.matches({Enum, type, variant}); }
     Holder holder() const { return static_cast<Holder>(shape_.variant()); } // of a Ref
+    // Whether a write through this Ref reaches what it points at, as through a `&mut`.
+    bool writes_through() const { return holder() == Holder::Borrow || is_guard(holder()); }
+    static constexpr bool is_guard(Holder holder) { return holder == Holder::Guard || holder == Holder::MutGuard; }
     // Whether a plain read of this value, as part of an array or tuple, is a copy of it, as of a `Copy` value in Rust.
     // A string counts, for a `&str` is `Copy`, and a copy of a `String` where Rust would move it changes nothing.
     bool is_copied() const { return !shape_.has(Shape::IN_CELL) || shape_.has(Shape::IS_COPY) || kind() == Str; }
     // An array or tuple whose parts are all copied is copied itself.
     void mark_copied() { shape_ = shape_.with(Shape::IS_COPY); }
-    // Another handle of the same cell, as a plain `&mut`: what `borrow_mut` gives of a RefCell.
+    // Another handle of the same cell, as a plain `&mut`: what `get_mut` gives of a RefCell, and a guard holds.
     V as_borrow() const { return V(Ref, &cell<Cell>()).retained(); }
+    // Of a RefCell: a guard of a new borrow, shared or exclusive, or nothing when the borrows that live forbid it.
+    std::optional<V> lend(bool exclusive) const;
+    bool is_lent_exclusively() const; // of a RefCell
+    // A guard of the same borrow, which ends it when it goes, while this one no longer does; any other value itself.
+    V handed_over() const;
     bool shares_cell_with(const V& other) const { return shape_.has(Shape::IN_CELL) && payload_ == other.payload_; }
 
     // The payload, for a caller that knows the kind. What lies in a cell can be changed through any handle.
@@ -204,9 +213,11 @@ public:
     std::span<V> fields() const; // of a Tuple, Struct or Enum; the captures of a Fn
     inline Table& table() const; // in table.h, so that a lookup takes no call
     const Bounds& bounds() const;
-    Bounds& bounds_to_change() const; // of a Range that `next` moves on
-    const V& content() const;         // of a Ref
-    void set_content(V content) const;
+    Bounds& bounds_to_change() const;  // of a Range that `next` moves on
+    const V& content() const;          // of a Ref
+    void set_content(V content) const; // of a Ref; through a guard, of its RefCell
+    // The Ref that a write through this one changes: the `&mut` inside a guard, or itself.
+    const V& place() const { return is_guard(holder()) ? content() : *this; }
     const V& entry_map() const { return fields()[0]; }
     const V& entry_key() const { return fields()[1]; }
     bool walks_plainly() const { return shape_ == Shape(Iterator).with(Shape::IN_CELL); } // no adapters
@@ -233,11 +244,11 @@ private:
 
     static void release(Shape shape, uint64_t payload) {
         if (shape.has(Shape::IN_CELL) && --std::bit_cast<Cell*>(payload)->handles == 0) [[unlikely]]
-            free(shape.kind(), std::bit_cast<Cell*>(payload));
+            free(shape, std::bit_cast<Cell*>(payload));
     }
 
     // Saves the registers that it uses itself, so that the many callers which rarely get here need not.
-    [[clang::preserve_most]] static void free(Kind kind, Cell* cell);
+    [[clang::preserve_most]] static void free(Shape shape, Cell* cell);
 
     Shape shape_;
     uint64_t payload_ = 0;
@@ -351,6 +362,17 @@ struct Bounds {
 template <typename Content>
 struct CellOf : Cell {
     Content content;
+};
+
+// What a Ref holds. That of a RefCell also counts the borrows of it that live: how many guards of `borrow`, or -1
+// while one of `borrow_mut` does; that of a guard is 1 while the guard still ends its borrow when it goes. The count
+// fills the room that the header leaves before the value.
+template <>
+struct CellOf<V> : Cell {
+    CellOf(Cell header, V held) : Cell(header), content(std::move(held)) {}
+
+    int32_t borrows = 0;
+    V content;
 };
 
 // The fields follow in the same allocation.

@@ -193,9 +193,12 @@ private:
 class Simplifier {
 public:
     Simplifier(Func& func, const Flow& flow) : code_(func.code), places_(flow.places) {
-        for (const Ins& ins : code_) {
+        for (size_t at = 0; at < code_.size(); ++at) {
+            const Ins& ins = code_[at];
             if (names_slot(ins.op) && ins.op != Op::Store)
                 ++reads_[ins.a];
+            if (ins.op == Op::Store && (at == 0 || code_[at - 1].op != Op::Unit))
+                kept_[ins.a] = true;
         }
     }
 
@@ -242,13 +245,16 @@ private:
         if (reads_[store.a] == 1 && load && *load == Ins{Op::Load, store.a, code::SHARE} && !ends_unpack &&
             places_[at].depth > 0)
             store = *load = {Op::Nop};
-        else if (reads_[store.a] == 0 && at > 0 && code_[at - 1].op == Op::Unit)
+        else if (reads_[store.a] == 0 && !kept_.contains(store.a) && at > 0 && code_[at - 1].op == Op::Unit)
             store = {Op::Pop};
     }
 
     std::vector<Ins>& code_;
     const std::vector<Flow::Place>& places_;
     std::map<uint32_t, uint32_t> reads_; // by slot
+    // Slots that are given a value other than unit: one that nothing reads may still be kept there (a RefCell's
+    // guard, until its statement ends), and the unit stored later ends that.
+    std::map<uint32_t, bool> kept_;
 };
 
 void drop_nops(Func& func) {
@@ -256,7 +262,7 @@ void drop_nops(Func& func) {
     size_t kept = 0;
     for (size_t at = 0; at < func.code.size(); ++at) {
         moved_to.push_back(kept);
-        if (func.code[at].op != Op::Nop && func.code[at].op != Op::Spare) {
+        if (func.code[at].op != Op::Nop) {
             func.lines[kept] = func.lines[at];
             func.code[kept++] = func.code[at];
         }

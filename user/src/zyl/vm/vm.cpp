@@ -200,7 +200,7 @@ Result<V> Vm::perform(Step& step, Operands frame) {
         if (!left.is(V::Ref))
             return panic("*x = ... için değiştirilebilir başvuru gerekir (&mut)");
         // What a reference points at keeps its type, as a local does.
-        left.set_content(TRY(keeping_type(right, left.content())));
+        left.set_content(TRY(keeping_type(right, left.place().content())));
         return V();
 
     case Action::Neg: return negate(left);

@@ -54,13 +54,13 @@ OVERFLOWS = ["max + one", "min - one", "max * (one + one)", "one << (T::BITS + o
 SIGNED_OVERFLOWS = ["min / -one", "-min", "min.abs()", "min % -one"]
 
 
-@pytest.mark.parametrize("integer", ["u8", "u16", "u32", "u64", "usize", "i8", "i16", "i32", "i64"])
+@pytest.mark.parametrize("integer", ["u8", "u16", "u32", "u64", "u128", "usize", "i8", "i16", "i32", "i64", "i128"])
 def test_every_overflow_panics_in_its_type(integer, tmp_path):
     for case in OVERFLOWS + (SIGNED_OVERFLOWS if integer.startswith("i") else []):
         program = (
             "fn main() {\n    let n = std::env::args().count();\n"
             f"    let one = n as {integer};\n    let o32 = (n - 1) as u32;\n"
-            f"    let max = {integer}::MAX + one - one;\n    let min = {integer}::MIN + one - one + (o32 as {integer});\n"
+            f"    let max = {integer}::MAX - one + one;\n    let min = {integer}::MIN + one - one + (o32 as {integer});\n"
             f"    println!(\"{{}}\", {case.replace('T::', f'{integer}::')});\n}}\n"
         )
         status, stdout, _ = run(compiled(program, tmp_path))

@@ -245,9 +245,13 @@ Result<V> total(const Call& call) {
             return true;
         }
         counted = true;
-        if (!element.is_int())
+        if (!element.is_integer())
             return panic("toplama sayı ister");
         const IntType type = result_type(result, element);
+        if (is_wide_type(type) || is_wide_type(element.int_type())) [[unlikely]] {
+            result = TRY(integer_binary(multiply ? code::Operator::Multiply : code::Operator::Add, result, element));
+            return true;
+        }
         // Where neither side nor the result may lie past i64::MAX, a total that does not overflow 64 bits is the
         // exact one, and the common case needs no arithmetic in 128 bits.
         int64_t quick;
@@ -262,7 +266,7 @@ Result<V> total(const Call& call) {
         Wide exact;
         const bool overflowed = multiply ? __builtin_mul_overflow(wide(result), wide(element), &exact)
                                          : __builtin_add_overflow(wide(result), wide(element), &exact);
-        if (overflowed || !fits(exact, type))
+        if (overflowed || !fits(exact, exact < 0, type))
             return panic("taşma");
         result = V(static_cast<uint64_t>(exact), type);
         return true;

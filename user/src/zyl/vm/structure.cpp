@@ -230,6 +230,8 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     if (left.is_int() && right.is_int()) // of one type the bits say it; of two the values must be compared
         return left.shape() == right.shape() ? left.integer() == right.integer()
                                              : integer_order(left, right) == Order::Equal;
+    if (left.is_integer() && right.is_integer()) [[unlikely]] // an i128 or u128 past 64 bits
+        return integer_order(left, right) == Order::Equal;
     if (left.is_float() && right.is_float()) // of two types an untyped one is read as the other's
         return floats_equal(left, right);
     if (!left.shape().matches(right.shape())) {

@@ -150,6 +150,12 @@ CASES |= {
     "an i64 declared": "let mut f: i64 = 1;\nfor i in 1..=20 { f *= i; }\nprintln!(\"{}\", f);",
 }
 
+# An integer becomes an f32 rounded once: through an f64 first, 2^60 + 2^36 + 1 would round to 2^60.
+CASES |= {
+    "integers of 64 bits as f32": "let x = (1u64 << 60) + (1 << 36) + n as u64;\nlet y = -((1i64 << 60) + (1 << 36) + n as i64);\n"
+                                  "println!(\"{} {} {}\", x as f32, y as f32, ((x as u128) << 60) as f32);",
+}
+
 
 # Where a use ties a variable to a type that is not followed here, it stays untyped rather than becoming an i32: it
 # must never panic where rustc's build runs.

@@ -68,6 +68,18 @@ def test_every_overflow_panics_in_its_type(integer, tmp_path):
 
 
 
+# rustc refuses an i128 or u128 beside an integer of another named type; so does the machine, when it runs, by every
+# door: an operator, a comparison, a method.
+@pytest.mark.parametrize("pair", [("i128", "u64"), ("u128", "i128"), ("u8", "u128"), ("u128", "usize")])
+def test_a_wide_integer_meets_only_its_own_type(pair, tmp_path):
+    first, second = pair
+    for operation in ("a + b", "a * b", "a < b", "a == b", "a.checked_sub(b).is_some()", "a.max(b)"):
+        program = (f"fn main() {{\n    let a = std::env::args().count() as {first};\n    let b = 3 as {second};\n"
+                   f"    println!(\"{{}}\", a.max(1));\n    println!(\"{{}}\", {operation});\n}}\n")
+        status, stdout, stderr = run(compiled(program, tmp_path))
+        assert (status, stdout) == (101, "1\n") and f"{first} ile {second}" in stderr, operation
+
+
 # Bodies of `main`, run here and as rustc builds them (a debug build: overflow checks on); the exit status and what
 # is printed must agree. `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles.
 JUDGED_BY_RUSTC = {

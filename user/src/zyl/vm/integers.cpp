@@ -332,18 +332,12 @@ Result<V> wide_pow(const V& base, uint32_t exponent, Overflow overflow) {
     return wide_overflow(overflow, power, below_zero ? range.low : range.high, type);
 }
 
-// A typed i128 or u128 meets only its own type, as in Rust; an untyped integer takes it.
-Result<void> check_mixed(const V& left, const V& right) {
-    const IntType first = left.int_type();
-    const IntType second = right.int_type();
-    if (first == second || first == IntType::Inferred || second == IntType::Inferred ||
-        (!is_wide_type(first) && !is_wide_type(second))) [[likely]]
-        return {};
-    return panic(base::format("{} ile {} bir işlemde karışmaz: birini 'as' ile çevirin", int_type_name(first),
-                              int_type_name(second)));
-}
-
 } // namespace
+
+std::unexpected<Trap> mixed_types(const V& left, const V& right) {
+    return panic(base::format("{} ile {} bir işlemde karışmaz: birini 'as' ile çevirin", int_type_name(left.int_type()),
+                              int_type_name(right.int_type())));
+}
 
 Result<V> integer_binary(Operator op, const V& left, const V& right, Overflow overflow) {
     const bool shifts = op == Operator::ShiftLeft || op == Operator::ShiftRight;

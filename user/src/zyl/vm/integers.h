@@ -87,6 +87,18 @@ enum class Overflow : uint8_t {
     Saturating, // the nearest end of the range
 };
 
+// A typed i128 or u128 meets only its own type, as rustc refuses the rest; an untyped integer takes it.
+[[gnu::cold]] std::unexpected<Trap> mixed_types(const V& left, const V& right);
+
+inline Result<void> check_mixed(const V& left, const V& right) {
+    const IntType first = left.int_type();
+    const IntType second = right.int_type();
+    if (first == second || first == IntType::Inferred || second == IntType::Inferred ||
+        (!is_wide_type(first) && !is_wide_type(second))) [[likely]]
+        return {};
+    return mixed_types(left, right);
+}
+
 // Both operands are Ints. A checked operation gives an Option.
 Result<V> integer_binary(code::Operator op, const V& left, const V& right, Overflow overflow = Overflow::Panic);
 Result<V> integer_negate(const V& operand, Overflow overflow = Overflow::Panic);

@@ -249,6 +249,9 @@ private:
         // cost the common case registers.
         if (!left.is_int() || !right.is_int() || op >= Operator::ShiftLeft)
             return false;
+        // Of two named types, which rustc refuses, an i128 or u128 beside another is refused by `generally`.
+        if (left.shape() != right.shape() && !left.is_inferred_int() && !right.is_inferred_int()) [[unlikely]]
+            return false;
         if ((left.integer() | right.integer()) < 0 &&
             (op == Operator::Remainder || is_unsigned_wide(left.int_type()) || is_unsigned_wide(right.int_type())))
             return false;
@@ -271,9 +274,11 @@ private:
     }
 
     // Whether two integers of any types compare as signed 64-bit numbers: not when one of them is negative as signed
-    // and of an unsigned 64-bit type, for then it is a number from 2^63 up.
+    // and of an unsigned 64-bit type, for then it is a number from 2^63 up. Two of named types are left to
+    // `generally`, which refuses an i128 or u128 beside another.
     HOT static bool in_signed_order(const V& left, const V& right) {
         return left.is_int() && right.is_int() &&
+               (left.shape() == right.shape() || left.is_inferred_int() || right.is_inferred_int()) &&
                ((left.integer() | right.integer()) >= 0 ||
                 (!is_unsigned_wide(left.int_type()) && !is_unsigned_wide(right.int_type())));
     }

@@ -65,6 +65,7 @@ Result<V> abs_in_own_type(const Call& call) {
 // methods take and give one type: whichever wins, an untyped one takes the type of a typed one.
 Result<V> pick(const Call& call, bool larger) {
     const V argument = TRY(integer_arg(call));
+    TRY(check_mixed(call.self, argument));
     const V& chosen = (integer_order(argument, call.self) == Order::Greater) == larger ? argument : call.self;
     return adopt(chosen, result_type(call.self, argument));
 }
@@ -72,6 +73,8 @@ Result<V> pick(const Call& call, bool larger) {
 Result<V> clamp_integer(const Call& call) {
     const V low = TRY(integer_arg(call, 0));
     const V high = TRY(integer_arg(call, 1));
+    TRY(check_mixed(call.self, low));
+    TRY(check_mixed(call.self, high));
     if (integer_order(low, high) == Order::Greater)
         return panic(BAD_BOUNDS);
     const IntType type =

@@ -150,6 +150,17 @@ CASES |= {
     "an i64 declared": "let mut f: i64 = 1;\nfor i in 1..=20 { f *= i; }\nprintln!(\"{}\", f);",
 }
 
+# Literals past 64 bits that only a later use or a minus types, and the bit methods at every width.
+CASES |= {
+    "literals past u64::MAX typed later": "fn third(x: u128) -> u128 { x / 3 }\nlet x = 100000000000000000000000;\n"
+                                          "let y: u128 = x + n as u128;\nlet z = 340282366920938463463374607431768211455;\n"
+                                          "let w: i128 = -99999999999999999999999;\nlet q = -9223372036854775809i128;\n"
+                                          "let v = vec![18446744073709551616u128, 1];\n"
+                                          "println!(\"{} {} {} {} {:?} {}\", y, third(z), w, q, v, 10000000000000000000u64);",
+    "swap_bytes of every width": "println!(\"{} {} {} {}\", 0xF0u8.swap_bytes(), 0x1234u16.swap_bytes(), (-2i32).swap_bytes(), (n as i8).swap_bytes());\n"
+                                 "println!(\"{} {} {}\", 0x0102030405060708u64.swap_bytes(), (-2i64).swap_bytes(), (n as usize).swap_bytes());",
+}
+
 # An integer becomes an f32 rounded once: through an f64 first, 2^60 + 2^36 + 1 would round to 2^60.
 CASES |= {
     "integers of 64 bits as f32": "let x = (1u64 << 60) + (1 << 36) + n as u64;\nlet y = -((1i64 << 60) + (1 << 36) + n as i64);\n"
@@ -248,6 +259,10 @@ for wide in ("i128", "u128"):
         "literals": f"let a = 18446744073709551616{wide};\nlet b: {wide} = 99999999999999999999999999999;\n"
                     f"let c = 0x7fff_ffff_ffff_ffff_ffff_ffff_ffff_ffff{wide};\nlet d = 10000000000000000000{wide};\n"
                     "println!(\"{} {} {} {} {}\", a + one, b * 3, c, d, " + wide + "::BITS);",
+        "places that hold one": "let mut x = past * 5;\nx = 7;\nx += one;\nlet mut t = (0, past);\nt.1 += one;\n"
+                                "let mut acc = one - one;\nfor i in 0..200 { acc += i * past; }\nlet mut k = one;\n"
+                                "for _ in 0..100 { k *= 2; }\nlet mut v = vec![past; 2];\nv[1] -= one;\n"
+                                "println!(\"{} {:?} {} {} {:?}\", x, t, acc, k, v);",
         "pow": "println!(\"{} {} {}\", (3 as " + wide + ").pow(80), (past + one).pow(1), (one + one).pow(126));",
         "a sum past the range": f"let v = vec![max, one];\nprintln!(\"{{}}\", v.iter().sum::<{wide}>());",
         "a product past 128 bits": f"let v = vec![past, past];\nprintln!(\"{{}}\", v.iter().product::<{wide}>());",

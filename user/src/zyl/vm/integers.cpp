@@ -441,8 +441,14 @@ V integer_invert(const V& operand) {
     return wrapped(~wide(operand), operand.int_type());
 }
 
-// Numbers below zero come first; among those on one side of zero the bits are in the order of the values.
+// Numbers below zero come first; among those on one side of zero the bits are in the order of the values. Those in
+// the value itself are all exact in 128 signed bits.
 Order integer_order(const V& left, const V& right) {
+    if (left.is_int() && right.is_int()) [[likely]] {
+        const Wide a = wide(left);
+        const Wide b = wide(right);
+        return a < b ? Order::Less : a > b ? Order::Greater : Order::Equal;
+    }
     const bool left_below = negative(left);
     const bool right_below = negative(right);
     if (left_below != right_below)

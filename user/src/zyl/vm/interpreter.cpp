@@ -247,10 +247,8 @@ private:
         // past i64::MAX, or the remainder of the smallest by -1, which overflows with a result that fits: with a
         // negative operand those are left to `generally`, and so are the shifts. There is no call here, which would
         // cost the common case registers.
-        if (!left.is_int() || !right.is_int() || op >= Operator::ShiftLeft)
-            return false;
-        // Of two named types, which rustc refuses, an i128 or u128 beside another is refused by `generally`.
-        if (left.shape() != right.shape() && !left.is_inferred_int() && !right.is_inferred_int()) [[unlikely]]
+        if (!left.is_int() || !right.is_int() || op >= Operator::ShiftLeft ||
+            (left.shape() != right.shape() && of_two_types(left, right))) [[unlikely]]
             return false;
         if ((left.integer() | right.integer()) < 0 &&
             (op == Operator::Remainder || is_unsigned_wide(left.int_type()) || is_unsigned_wide(right.int_type())))
@@ -268,19 +266,25 @@ private:
                 return jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
             if (left.is_float())
                 return jump_if(holds(comparison, left.real(), right.real()) != step.negated, step);
+        } else if (of_two_types(left, right)) [[unlikely]] {
+            return false;
         }
         return in_signed_order(left, right) &&
                jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
     }
 
     // Whether two integers of any types compare as signed 64-bit numbers: not when one of them is negative as signed
-    // and of an unsigned 64-bit type, for then it is a number from 2^63 up. Two of named types are left to
-    // `generally`, which refuses an i128 or u128 beside another.
+    // and of an unsigned 64-bit type, for then it is a number from 2^63 up.
     HOT static bool in_signed_order(const V& left, const V& right) {
         return left.is_int() && right.is_int() &&
-               (left.shape() == right.shape() || left.is_inferred_int() || right.is_inferred_int()) &&
                ((left.integer() | right.integer()) >= 0 ||
                 (!is_unsigned_wide(left.int_type()) && !is_unsigned_wide(right.int_type())));
+    }
+
+    // Values of two shapes neither of which is an untyped integer: integers of two named types, which rustc refuses,
+    // are left to `generally`, which refuses an i128 or u128 beside another.
+    HOT static bool of_two_types(const V& left, const V& right) {
+        return !left.is_inferred_int() && !right.is_inferred_int();
     }
 
     // A comparison whose answer is kept rather than jumped on, as a closure's `|n| n % 3 != 0` gives.
@@ -292,6 +296,8 @@ private:
                 return set(step, V(holds(step.op, left.integer(), right.integer())));
             if (left.is_float())
                 return set(step, V(holds(step.op, left.real(), right.real())));
+        } else if (of_two_types(left, right)) [[unlikely]] {
+            return false;
         }
         return in_signed_order(left, right) && set(step, V(holds(step.op, left.integer(), right.integer())));
     }

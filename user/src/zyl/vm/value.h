@@ -479,11 +479,13 @@ inline bool truthy(const V& value) {
 // A number as a float; anything else counts as 0.
 inline double as_f(const V& value) {
     const V& number = deref(value);
-    if (number.is_wide()) [[unlikely]]
-        return integer_as_float(number);
+    if (number.is_float())
+        return number.real();
     if (number.is_int() && is_unsigned_wide(number.int_type()))
         return static_cast<double>(static_cast<uint64_t>(number.integer()));
-    return number.is_float() ? number.real() : number.is_int() ? static_cast<double>(number.integer()) : 0.0;
+    if (number.is_int())
+        return static_cast<double>(number.integer());
+    return number.is_wide() ? integer_as_float(number) : 0.0;
 }
 
 // What a field or an element that holds `old` holds once `value` is stored there: an untyped float takes the type of

@@ -294,3 +294,32 @@ def test_what_rustc_makes_of_it(name, tmp_path):
     source = PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + CASES[name] + "\n}\n"
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs
+
+
+# Every pair of values near the ends, near 2^64 and between, through each operation that cannot panic.
+def wide_values(signed):
+    low, high = (-(1 << 127), (1 << 127) - 1) if signed else (0, (1 << 128) - 1)
+    picked = {low, high, low + 1, high - 1, 0, 1, 2, 3, 7, (1 << 63) - 1, 1 << 63, (1 << 64) - 1, 1 << 64, (1 << 64) + 1,
+              1 << 100, high // 3, 10 ** 30, 0x0123456789ABCDEF0123456789ABCDEF & high}
+    if signed:
+        picked |= {-1, -2, -7, -(1 << 63), -(1 << 63) - 1, -(1 << 64), -(1 << 64) - 1, -(10 ** 30), low // 3}
+    return sorted(picked)
+
+
+@pytest.mark.parametrize("wide", ["i128", "u128"])
+def test_every_pair_of_wide_values(wide, tmp_path):
+    values = ", ".join(f"{value}{wide}" for value in wide_values(wide == "i128"))
+    source = (f"fn main() {{\n    let v: Vec<{wide}> = vec![{values}];\n    for &a in &v {{\n        for &b in &v {{\n"
+              "            let by = b.rem_euclid(128) as u32;\n"
+              "            println!(\"{} {} {} {:?} {:?} {:?} {} {} {}\", a.wrapping_add(b), a.wrapping_sub(b), a.wrapping_mul(b),\n"
+              "                     a.checked_mul(b), a.checked_div(b), a.checked_rem(b), a.saturating_add(b), a.saturating_sub(b),\n"
+              "                     a.saturating_mul(b));\n"
+              "            println!(\"{} {} {} {} {} {:?} {} {:?}\", a & b, a | b, a ^ b, a.wrapping_shl(by), a >> by, a.cmp(&b), a <= b,\n"
+              "                     a.checked_pow(by % 5));\n"
+              "        }\n"
+              "        println!(\"{:x} {:o} {} {} {} {} {} {} {}\", a, a, !a, a.count_ones(), a.leading_zeros(), a.trailing_zeros(),\n"
+              "                 a as f64, a as f32, a as i64);\n"
+              "    }\n}\n")
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs
+

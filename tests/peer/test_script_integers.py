@@ -150,6 +150,23 @@ CASES |= {
     "an i64 declared": "let mut f: i64 = 1;\nfor i in 1..=20 { f *= i; }\nprintln!(\"{}\", f);",
 }
 
+# Literals past 64 bits that only a later use or a minus types, and the bit methods at every width.
+CASES |= {
+    "literals past u64::MAX typed later": "fn third(x: u128) -> u128 { x / 3 }\nlet x = 100000000000000000000000;\n"
+                                          "let y: u128 = x + n as u128;\nlet z = 340282366920938463463374607431768211455;\n"
+                                          "let w: i128 = -99999999999999999999999;\nlet q = -9223372036854775809i128;\n"
+                                          "let v = vec![18446744073709551616u128, 1];\n"
+                                          "println!(\"{} {} {} {} {:?} {}\", y, third(z), w, q, v, 10000000000000000000u64);",
+    "swap_bytes of every width": "println!(\"{} {} {} {}\", 0xF0u8.swap_bytes(), 0x1234u16.swap_bytes(), (-2i32).swap_bytes(), (n as i8).swap_bytes());\n"
+                                 "println!(\"{} {} {}\", 0x0102030405060708u64.swap_bytes(), (-2i64).swap_bytes(), (n as usize).swap_bytes());",
+}
+
+# An integer becomes an f32 rounded once: through an f64 first, 2^60 + 2^36 + 1 would round to 2^60.
+CASES |= {
+    "integers of 64 bits as f32": "let x = (1u64 << 60) + (1 << 36) + n as u64;\nlet y = -((1i64 << 60) + (1 << 36) + n as i64);\n"
+                                  "println!(\"{} {} {}\", x as f32, y as f32, ((x as u128) << 60) as f32);",
+}
+
 
 # Where a use ties a variable to a type that is not followed here, it stays untyped rather than becoming an i32: it
 # must never panic where rustc's build runs.
@@ -191,8 +208,118 @@ for integer in ("i8", "i16", "i32"):
     CASES[f"a negative {integer} past its range"] = f"let m = {integer}::MIN + n as {integer} - 1;\nprintln!(\"{{}}\", m * 2 + 1);"
 
 
+# i128 and u128 hold 128 bits: each operator and method at the ends of their ranges and across 2^64, with the overflow
+# panics of rustc's build. `one`, `max`, `min` and `past` (2^64) are worked out from `n`, so that rustc cannot.
+for wide in ("i128", "u128"):
+    values = (f"let one = n as {wide};\nlet max = {wide}::MAX - one + one;\nlet min = {wide}::MIN + one - one;\n"
+              f"let past = u64::MAX as {wide} + one;\n")
+    signed = wide == "i128"
+    table = {
+        "ends and decimals": "println!(\"{} {} {} {:?}\", max, min, past, vec![max, min, past - one]);\n"
+                             "println!(\"{} {} {} {}\", max / 3, max % 1000, min / 7, min % 1000);",
+        "arithmetic across 2^64": "println!(\"{} {} {} {} {}\", past + past, past * 3, past - one - one, past / 7, past % 1000);\n"
+                                  "println!(\"{} {}\", (past - one) * (past / 4), (past + one) * (past / 2 - one));",
+        "sums and products": f"let v: Vec<{wide}> = vec![past, past, max / 4];\n"
+                             f"println!(\"{{}} {{}}\", v.iter().sum::<{wide}>(), v.iter().map(|x| x / past).product::<{wide}>());\n"
+                             f"let w = vec![past; 3];\nlet s: {wide} = w.iter().sum();\nprintln!(\"{{}}\", s);",
+        "wrapping": "println!(\"{} {} {} {}\", max.wrapping_add(one), min.wrapping_sub(one), max.wrapping_mul(3), past.wrapping_mul(past));\n"
+                    "println!(\"{} {} {} {}\", max.wrapping_neg(), past.wrapping_neg(), past.wrapping_shl(130), max.wrapping_shr(129));\n"
+                    "println!(\"{} {} {}\", max.wrapping_pow(3), past.wrapping_pow(2), (past + one).wrapping_pow(5));",
+        "checked": "println!(\"{:?} {:?} {:?} {:?}\", max.checked_add(one), min.checked_sub(one), past.checked_mul(past), past.checked_mul(past / 4 - one));\n"
+                   "println!(\"{:?} {:?} {:?} {:?}\", max.checked_div(one - one), max.checked_rem(past), past.checked_neg(), (one - one).checked_neg());\n"
+                   "println!(\"{:?} {:?} {:?} {:?}\", one.checked_shl(127), one.checked_shl(128), max.checked_shr(127), past.checked_pow(2));",
+        "saturating": "println!(\"{} {} {} {}\", max.saturating_add(one), min.saturating_sub(one), past.saturating_mul(past), past.saturating_sub(one));\n"
+                      "println!(\"{} {}\", past.saturating_pow(3), (3 as " + wide + ").saturating_pow(80));",
+        "bits": "println!(\"{} {} {} {}\", max.count_ones(), min.count_zeros(), past.leading_zeros(), past.trailing_zeros());\n"
+                "println!(\"{} {} {}\", (one << 63).leading_zeros(), (one - one).leading_zeros(), (one - one).trailing_zeros());\n"
+                "println!(\"{} {} {}\", past.swap_bytes(), (past + 0x0102).swap_bytes(), min.swap_bytes());",
+        "shifts and bitwise": "println!(\"{} {} {} {}\", one << 70, past << 62, max >> 100, min >> 1);\n"
+                              "println!(\"{} {} {} {}\", !max, !min, !past, !(one - one));\n"
+                              "println!(\"{} {} {}\", max & past, min | past, max ^ (past - one));",
+        "comparisons and keys": "let mut v = vec![max, min, past, past - one, one];\nv.sort();\n"
+                                "println!(\"{:?} {} {}\", v, past > past - one, max.max(past));\n"
+                                "let mut m = std::collections::HashMap::new();\nm.insert(past, 1);\nm.insert(max, 2);\n"
+                                "*m.entry(u64::MAX as " + wide + " + one).or_insert(0) += 10;\n"
+                                "println!(\"{:?} {:?} {}\", m.get(&past), m.get(&max), m.len());\n"
+                                "let b: std::collections::BTreeSet<" + wide + "> = v.iter().copied().collect();\n"
+                                "println!(\"{:?} {}\", b, past.clamp(one, max) == past);",
+        "formats": "println!(\"{:x} {:X} {:b} {:o}\", max, min, past, past - one);\n"
+                   "println!(\"{:x} {:?} {:>45}|{:<42}|{:045}\", past + 255, Some(max), max, past, min);",
+        "as other types": "println!(\"{} {} {} {} {}\", max as u8, max as i8, (past + 300) as u16, min as i32, (past - one) as u64);\n"
+                          "println!(\"{} {} {} {}\", max as i64, min as u64, (past + 7) as usize, max as i128 as u128);\n"
+                          "println!(\"{} {} {} {}\", max as f64, min as f64, max as f32, (past + one) as f32);",
+        "as this type": f"println!(\"{{}} {{}} {{}} {{}}\", -1i64 as {wide}, i64::MIN as {wide}, u64::MAX as {wide}, u8::MAX as {wide});\n"
+                        f"println!(\"{{}} {{}} {{}} {{}}\", i8::MIN as {wide}, usize::MAX as {wide}, 'ş' as {wide}, true as {wide});\n"
+                        f"println!(\"{{}} {{}} {{}} {{}}\", u128::MAX as {wide}, i128::MIN as {wide}, 1e38 as {wide}, -1e38 as {wide});\n"
+                        f"println!(\"{{}} {{}} {{}} {{}}\", f64::NAN as {wide}, f64::INFINITY as {wide}, 1e300 as {wide}, 3.9e20f32 as {wide});",
+        "parse": f"println!(\"{{:?}} {{:?}}\", \"340282366920938463463374607431768211455\".parse::<{wide}>().ok(), \"18446744073709551616\".parse::<{wide}>());\n"
+                 f"println!(\"{{}} {{}}\", \"340282366920938463463374607431768211456\".parse::<{wide}>().is_err(), \"-170141183460469231731687303715884105728\".parse::<{wide}>().is_ok());\n"
+                 f"println!(\"{{:?}} {{:?}}\", {wide}::from_str_radix(\"ffffffffffffffffffffffffffffffff\", 16).ok(), {wide}::from_str_radix(\"-10000000000000000\", 16).ok());\n"
+                 f"let x: {wide} = \"123456789012345678901234567890\".parse().unwrap();\nprintln!(\"{{}}\", x + one);",
+        "literals": f"let a = 18446744073709551616{wide};\nlet b: {wide} = 99999999999999999999999999999;\n"
+                    f"let c = 0x7fff_ffff_ffff_ffff_ffff_ffff_ffff_ffff{wide};\nlet d = 10000000000000000000{wide};\n"
+                    "println!(\"{} {} {} {} {}\", a + one, b * 3, c, d, " + wide + "::BITS);",
+        "places that hold one": "let mut x = past * 5;\nx = 7;\nx += one;\nlet mut t = (0, past);\nt.1 += one;\n"
+                                "let mut acc = one - one;\nfor i in 0..200 { acc += i * past; }\nlet mut k = one;\n"
+                                "for _ in 0..100 { k *= 2; }\nlet mut v = vec![past; 2];\nv[1] -= one;\n"
+                                "println!(\"{} {:?} {} {} {:?}\", x, t, acc, k, v);",
+        "pow": "println!(\"{} {} {}\", (3 as " + wide + ").pow(80), (past + one).pow(1), (one + one).pow(126));",
+        "a sum past the range": f"let v = vec![max, one];\nprintln!(\"{{}}\", v.iter().sum::<{wide}>());",
+        "a product past 128 bits": f"let v = vec![past, past];\nprintln!(\"{{}}\", v.iter().product::<{wide}>());",
+        "a product past the range": "println!(\"{}\", (past - one) * (past - one));" if signed else "println!(\"{}\", past * past);",
+        "a shift past 128": "println!(\"{}\", one << (127 + one as u32));",
+        "a power past the range": "println!(\"{}\", (one + one).pow(127 + (n as u32 - 1) * 0 + " + ("0" if signed else "1") + "));",
+    }
+    if signed:
+        table |= {
+            "signed ends": "println!(\"{} {} {} {}\", -max, (-past).abs(), min.signum(), max.is_positive());\n"
+                           "println!(\"{:?} {:?} {} {}\", min.checked_abs(), min.checked_div(-one), min.wrapping_div(-one), min.wrapping_rem(-one));\n"
+                           "println!(\"{} {} {} {}\", min.saturating_mul(-one), (-past).rem_euclid(7), (-past).div_euclid(7), min.saturating_abs());\n"
+                           "println!(\"{} {:x} {:b}\", -170141183460469231731687303715884105728i128, -one, min);",
+            "the smallest by -1": "println!(\"{}\", min / -one);",
+            "the smallest negated": "println!(\"{}\", -min);",
+        }
+    else:
+        table |= {
+            "unsigned ends": "println!(\"{} {} {}\", max.is_power_of_two(), (one << 127).is_power_of_two(), max.rem_euclid(past + one));\n"
+                             "println!(\"{} {}\", (max - 5).div_euclid(max - one), u128::MAX.wrapping_add(0) % 1000);",
+            "below zero": "println!(\"{}\", (one - one) - one);",
+        }
+    for name, body in table.items():
+        CASES[f"{wide}: {name}"] = values + body
+
+
 @pytest.mark.parametrize("name", CASES)
 def test_what_rustc_makes_of_it(name, tmp_path):
     source = PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + CASES[name] + "\n}\n"
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs
+
+
+# Every pair of values near the ends, near 2^64 and between, through each operation that cannot panic.
+def wide_values(signed):
+    low, high = (-(1 << 127), (1 << 127) - 1) if signed else (0, (1 << 128) - 1)
+    picked = {low, high, low + 1, high - 1, 0, 1, 2, 3, 7, (1 << 63) - 1, 1 << 63, (1 << 64) - 1, 1 << 64, (1 << 64) + 1,
+              1 << 100, high // 3, 10 ** 30, 0x0123456789ABCDEF0123456789ABCDEF & high}
+    if signed:
+        picked |= {-1, -2, -7, -(1 << 63), -(1 << 63) - 1, -(1 << 64), -(1 << 64) - 1, -(10 ** 30), low // 3}
+    return sorted(picked)
+
+
+@pytest.mark.parametrize("wide", ["i128", "u128"])
+def test_every_pair_of_wide_values(wide, tmp_path):
+    values = ", ".join(f"{value}{wide}" for value in wide_values(wide == "i128"))
+    source = (f"fn main() {{\n    let v: Vec<{wide}> = vec![{values}];\n    for &a in &v {{\n        for &b in &v {{\n"
+              "            let by = b.rem_euclid(128) as u32;\n"
+              "            println!(\"{} {} {} {:?} {:?} {:?} {} {} {}\", a.wrapping_add(b), a.wrapping_sub(b), a.wrapping_mul(b),\n"
+              "                     a.checked_mul(b), a.checked_div(b), a.checked_rem(b), a.saturating_add(b), a.saturating_sub(b),\n"
+              "                     a.saturating_mul(b));\n"
+              "            println!(\"{} {} {} {} {} {:?} {} {:?}\", a & b, a | b, a ^ b, a.wrapping_shl(by), a >> by, a.cmp(&b), a <= b,\n"
+              "                     a.checked_pow(by % 5));\n"
+              "        }\n"
+              "        println!(\"{:x} {:o} {} {} {} {} {} {} {}\", a, a, !a, a.count_ones(), a.leading_zeros(), a.trailing_zeros(),\n"
+              "                 a as f64, a as f32, a as i64);\n"
+              "    }\n}\n")
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs
+

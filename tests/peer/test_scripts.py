@@ -54,18 +54,30 @@ OVERFLOWS = ["max + one", "min - one", "max * (one + one)", "one << (T::BITS + o
 SIGNED_OVERFLOWS = ["min / -one", "-min", "min.abs()", "min % -one"]
 
 
-@pytest.mark.parametrize("integer", ["u8", "u16", "u32", "u64", "usize", "i8", "i16", "i32", "i64"])
+@pytest.mark.parametrize("integer", ["u8", "u16", "u32", "u64", "u128", "usize", "i8", "i16", "i32", "i64", "i128"])
 def test_every_overflow_panics_in_its_type(integer, tmp_path):
     for case in OVERFLOWS + (SIGNED_OVERFLOWS if integer.startswith("i") else []):
         program = (
             "fn main() {\n    let n = std::env::args().count();\n"
             f"    let one = n as {integer};\n    let o32 = (n - 1) as u32;\n"
-            f"    let max = {integer}::MAX + one - one;\n    let min = {integer}::MIN + one - one + (o32 as {integer});\n"
+            f"    let max = {integer}::MAX - one + one;\n    let min = {integer}::MIN + one - one + (o32 as {integer});\n"
             f"    println!(\"{{}}\", {case.replace('T::', f'{integer}::')});\n}}\n"
         )
         status, stdout, _ = run(compiled(program, tmp_path))
         assert (status, stdout) == (101, ""), case
 
+
+
+# rustc refuses an i128 or u128 beside an integer of another named type; so does the machine, when it runs, by every
+# door: an operator, a comparison, a method.
+@pytest.mark.parametrize("pair", [("i128", "u64"), ("u128", "i128"), ("u8", "u128"), ("u128", "usize")])
+def test_a_wide_integer_meets_only_its_own_type(pair, tmp_path):
+    first, second = pair
+    for operation in ("a + b", "a * b", "a < b", "a == b", "a.checked_sub(b).is_some()", "a.max(b)"):
+        program = (f"fn main() {{\n    let a = std::env::args().count() as {first};\n    let b = 3 as {second};\n"
+                   f"    println!(\"{{}}\", a.max(1));\n    println!(\"{{}}\", {operation});\n}}\n")
+        status, stdout, stderr = run(compiled(program, tmp_path))
+        assert (status, stdout) == (101, "1\n") and f"{first} ile {second}" in stderr, operation
 
 
 # Bodies of `main`, run here and as rustc builds them (a debug build: overflow checks on); the exit status and what

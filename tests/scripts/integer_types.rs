@@ -205,6 +205,50 @@ fn i64_row() {
     println!("  range texts {:?} {:?} {:?} {:?} {:?}", (max - 1)..=max, min.., ..=max, ..max, ..);
 }
 
+fn u128_row() {
+    let max: u128 = u128::MAX;
+    let min: u128 = u128::MIN;
+    let one: u128 = 1;
+    let two: u128 = 2;
+    let zero: u128 = 0;
+    let mid = max / 2 + 1;
+    println!("u128: {} {} {} {} {}", max, min, mid, u128::BITS, max.count_ones());
+    println!("  checked {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}", max.checked_add(one), min.checked_sub(one), mid.checked_mul(two), one.checked_div(zero), one.checked_rem(zero), two.checked_pow(u128::BITS - 1), max.checked_sub(one), zero.checked_sub(one));
+    println!("  saturating {} {} {} {}", max.saturating_add(one), min.saturating_sub(one), mid.saturating_mul(two), two.saturating_pow(100));
+    println!("  wrapping {} {} {} {} {}", max.wrapping_add(one), min.wrapping_sub(one), mid.wrapping_mul(two), two.wrapping_pow(u128::BITS), max.wrapping_mul(max));
+    println!("  not and shifts {} {} {} {} {} {}", !zero, !max, !min == max, one << (u128::BITS - 1), max >> 1, min >> 1);
+    println!("  hex {:x} {:x} {:b}", max, min, one << 3);
+    println!("  arithmetic {} {} {} {} {} {}", max - one, min + one, mid / two, max % 7, max / 3 * 3, (max - mid) * two / two);
+    println!("  cmp {} {} {} {:?} {} {}", max > min, mid < max, max == u128::MAX, max.cmp(&min), max.min(mid), min.max(zero));
+    println!("  as {} {} {} {} {} {} {} {} {} {} {}", max as u8, max as u16, max as u32, max as u64, max as usize, max as i8, max as i16, max as i32, max as i64, max as u128, max as i128);
+    println!("  min as {} {} {} {} {} {} {} {} {} {} {}", min as u8, min as u16, min as u32, min as u64, min as usize, min as i8, min as i16, min as i32, min as i64, min as u128, min as i128);
+    println!("  from floats {} {} {} {} {} {}", 300.7 as u128, -1.5 as u128, 1e30 as u128, -1e30 as u128, (0.0 / 0.0) as u128, max as f64);
+    println!("  parse {:?} {:?} {:?}", "340282366920938463463374607431768211455".parse::<u128>(), "300000000000000000000".parse::<u128>().is_err(), "-1".parse::<u128>().ok());
+    println!("  unsigned {:?} {} {} {}", one.checked_neg(), zero.wrapping_neg(), max.is_power_of_two(), mid.is_power_of_two());
+}
+
+fn i128_row() {
+    let max: i128 = i128::MAX;
+    let min: i128 = i128::MIN;
+    let one: i128 = 1;
+    let two: i128 = 2;
+    let zero: i128 = 0;
+    let mid = max / 2 + 1;
+    println!("i128: {} {} {} {} {}", max, min, mid, i128::BITS, max.count_ones());
+    println!("  checked {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}", max.checked_add(one), min.checked_sub(one), mid.checked_mul(two), one.checked_div(zero), one.checked_rem(zero), two.checked_pow(i128::BITS - 1), max.checked_sub(one), zero.checked_sub(one));
+    println!("  saturating {} {} {} {}", max.saturating_add(one), min.saturating_sub(one), mid.saturating_mul(two), two.saturating_pow(100));
+    println!("  wrapping {} {} {} {} {}", max.wrapping_add(one), min.wrapping_sub(one), mid.wrapping_mul(two), two.wrapping_pow(i128::BITS), max.wrapping_mul(max));
+    println!("  not and shifts {} {} {} {} {} {}", !zero, !max, !min == max, one << (i128::BITS - 1), max >> 1, min >> 1);
+    println!("  hex {:x} {:x} {:b}", max, min, one << 3);
+    println!("  arithmetic {} {} {} {} {} {}", max - one, min + one, mid / two, max % 7, max / 3 * 3, (max - mid) * two / two);
+    println!("  cmp {} {} {} {:?} {} {}", max > min, mid < max, max == i128::MAX, max.cmp(&min), max.min(mid), min.max(zero));
+    println!("  as {} {} {} {} {} {} {} {} {} {} {}", max as u8, max as u16, max as u32, max as u64, max as usize, max as i8, max as i16, max as i32, max as i64, max as u128, max as i128);
+    println!("  min as {} {} {} {} {} {} {} {} {} {} {}", min as u8, min as u16, min as u32, min as u64, min as usize, min as i8, min as i16, min as i32, min as i64, min as u128, min as i128);
+    println!("  from floats {} {} {} {} {} {}", 300.7 as i128, -1.5 as i128, 1e30 as i128, -1e30 as i128, (0.0 / 0.0) as i128, max as f64);
+    println!("  parse {:?} {:?} {:?}", "-170141183460469231731687303715884105728".parse::<i128>(), "300000000000000000000".parse::<i128>().is_err(), "-1".parse::<i128>().ok());
+    println!("  signed {:?} {:?} {} {} {} {} {:?}", min.checked_neg(), min.checked_abs(), min.wrapping_neg(), min.wrapping_abs(), (-one).signum(), min.rem_euclid(7), min.checked_div(-one));
+}
+
 fn main() {
     u8_row();
     u16_row();
@@ -215,6 +259,8 @@ fn main() {
     i16_row();
     i32_row();
     i64_row();
+    u128_row();
+    i128_row();
     let v = vec![1, 2, 3, 4, 5];
     println!("{:?} {:?} {}", &v[v.len().saturating_sub(2)..], &v[v.len().saturating_sub(9)..], v.len() - 1);
     let mut hash: u32 = 5381;

@@ -197,13 +197,17 @@ private:
         return {};
     }
 
-    // A number past i64::MAX without a suffix is a u64, or i64::MIN when a minus stands before it.
+    // A number past i64::MAX without a suffix is a u64, or i64::MIN when a minus stands before it; one past u64::MAX
+    // is a u128 until a type is named for it. Nothing takes more than 128 bits.
     Outcome<Tok> integer(std::string_view text, std::string_view suffix, unsigned radix,
                          std::string_view complaint) const {
-        const uint64_t value = TRY_OR(base::parse<uint64_t>(text, radix), error(complaint));
-        const bool beyond = value > INT64_MAX && suffix.empty();
-        return Tok{.kind = Tok::Int, .text = std::string(beyond ? BEYOND_I64 : suffix),
-                   .integer = static_cast<int64_t>(value)};
+        const auto value = TRY_OR(base::parse<unsigned __int128>(text, radix), error(complaint));
+        const auto upper = static_cast<uint64_t>(value >> 64);
+        const std::string_view beyond = upper != 0 ? BEYOND_U64 : value > INT64_MAX ? BEYOND_I64 : "";
+        return Tok{.kind = Tok::Int,
+                   .text = std::string(suffix.empty() ? beyond : suffix),
+                   .integer = static_cast<int64_t>(value),
+                   .upper = upper};
     }
 
     Outcome<Tok> number() {

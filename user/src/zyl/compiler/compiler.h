@@ -244,6 +244,8 @@ private:
     Outcome<void> node(const Expr::Try& expr);
     Outcome<void> node(const Expr::Unary& expr);
     bool negative_literal(const Expr::Unary& unary);
+    void wide_int(unsigned __int128 bits, std::string_view type);
+    void literal_type(const Expr::Int& literal);
     Outcome<void> builtin_as_value(const Segments& path);
     // Gives the integer on the stack the named type, if it is an integer type's name, and panics if it does not fit.
     void declare_type(std::string_view name);

@@ -41,7 +41,8 @@ Outcome<void> Compiler::expr(const Expr& expr) {
 
 // An i64 is what an integer is until it is given a type, so that one needs nothing, and an f64 is what an untyped float
 // acts as. An f32 is named, so that it is rounded to one.
-constexpr std::string_view INTEGER_TYPES[] = {"i8", "i16", "i32", "u8", "u16", "u32", "u64", "u128", "usize", "f32"};
+constexpr std::string_view INTEGER_TYPES[] = {"i8",  "i16", "i32",  "i128",  "u8", "u16",
+                                              "u32", "u64", "u128", "usize", "f32"};
 
 std::string_view Compiler::integer_type(const parser::Type* declared) {
     const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;
@@ -74,26 +75,65 @@ void Compiler::declare_type(std::string_view name) {
         emit(Op::Cast, str_const(base::format(":{}", name)));
 }
 
-// A suffix types the literal, and one beyond i64 is a u64.
-Outcome<void> Compiler::node(const Expr::Int& literal) {
-    int_(literal.value);
-    if (literal.suffix == lexer::BEYOND_I64)
-        emit(Op::Cast, str_const("u64"));
-    else if (!literal.suffix.empty())
+// An integer as the bits of the type, which a cast to it reads. The pool holds integers of 64 bits, so one of 128 is
+// made of its halves: `(high as T) << 64 | low as u64 as T`.
+void Compiler::wide_int(unsigned __int128 bits, std::string_view type) {
+    const auto low = static_cast<int64_t>(bits);
+    const auto high = static_cast<int64_t>(bits >> 64);
+    const bool in_64_bits = high == low >> 63 || !type.ends_with("128");
+    int_(in_64_bits ? low : high);
+    emit(Op::Cast, str_const(type));
+    if (in_64_bits)
+        return;
+    int_(64);
+    emit(Op::Binary, std::to_underlying(code::Operator::ShiftLeft));
+    int_(low);
+    emit(Op::Cast, str_const("u64"));
+    emit(Op::Cast, str_const(type));
+    emit(Op::Binary, std::to_underlying(code::Operator::BitOr));
+}
+
+// The type that a literal's suffix names, which a value of any size is held against.
+void Compiler::literal_type(const Expr::Int& literal) {
+    if (literal.suffix.empty() || literal.suffix == lexer::BEYOND_I64 || literal.suffix == lexer::BEYOND_U64)
+        return;
+    if (literal.suffix.starts_with('f'))
         declare_type(literal.suffix);
+    else
+        emit(Op::Cast, str_const(base::format(":{}", literal.suffix)));
+}
+
+// A suffix types the literal, and one beyond i64 is a u64, or a u128 beyond u64.
+Outcome<void> Compiler::node(const Expr::Int& literal) {
+    if (literal.suffix == lexer::BEYOND_I64) {
+        int_(literal.value);
+        emit(Op::Cast, str_const("u64"));
+    } else if (literal.upper == 0 && (literal.value >= 0 || literal.suffix.empty())) { // a pattern's `-1` too
+        int_(literal.value);
+        if (!literal.suffix.empty())
+            declare_type(literal.suffix);
+    } else {
+        wide_int(literal.bits(), "u128");
+        literal_type(literal);
+    }
     return {};
 }
 
 // A minus before a literal belongs to it, so that `-128i8` and `-9223372036854775808` are the smallest of their types.
+// One of more than 64 bits is an i128 until its suffix or the place it goes to names another type.
 bool Compiler::negative_literal(const Expr::Unary& unary) {
     const auto* literal = unary.operand->as<Expr::Int>();
-    if (unary.op != "-" || !literal || literal->suffix.starts_with('u'))
+    constexpr auto SMALLEST_I128 = static_cast<unsigned __int128>(1) << 127;
+    if (unary.op != "-" || !literal || literal->suffix.starts_with('u') || literal->bits() > SMALLEST_I128)
         return false;
-    if (literal->suffix == lexer::BEYOND_I64 && literal->value != INT64_MIN)
-        return false;
-    int_(static_cast<int64_t>(0 - static_cast<uint64_t>(literal->value)));
-    if (literal->suffix != lexer::BEYOND_I64 && !literal->suffix.empty())
-        declare_type(literal->suffix);
+    if (literal->bits() <= static_cast<uint64_t>(INT64_MIN)) {
+        int_(static_cast<int64_t>(0 - static_cast<uint64_t>(literal->value)));
+        if (literal->suffix != lexer::BEYOND_I64 && !literal->suffix.empty())
+            declare_type(literal->suffix);
+    } else {
+        wide_int(0 - literal->bits(), "i128");
+        literal_type(*literal);
+    }
     return true;
 }
 

@@ -87,7 +87,7 @@ public:
 private:
     // The name of an integer type, with i64 for the types that are one with it; empty for any other type.
     static std::string_view integer_named(std::string_view name) {
-        if (name == "i64" || name == "isize" || name == "i128")
+        if (name == "i64" || name == "isize")
             return "i64";
         return Compiler::integer_type_named(name);
     }

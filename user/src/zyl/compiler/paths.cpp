@@ -12,26 +12,27 @@
 namespace kovra::zyl::compiler {
 namespace {
 
-// The bits of each integer type; a 128-bit one holds 64.
+// The bits of each integer type.
 constexpr std::pair<std::string_view, int> INTEGER_TYPES[] = {
-    {"i8", 8}, {"i16", 16}, {"i32", 32}, {"i64", 64}, {"i128", 64}, {"isize", 64},
-    {"u8", 8}, {"u16", 16}, {"u32", 32}, {"u64", 64}, {"u128", 64}, {"usize", 64},
+    {"i8", 8}, {"i16", 16}, {"i32", 32}, {"i64", 64}, {"i128", 128}, {"isize", 64},
+    {"u8", 8}, {"u16", 16}, {"u32", 32}, {"u64", 64}, {"u128", 128}, {"usize", 64},
 };
 
 // `u8::MAX`, `i32::MIN` and `u64::BITS` as the bits of the value, which a cast to the type then reads.
-std::optional<std::pair<int64_t, std::string_view>> integer_name(std::string_view key) {
+std::optional<std::pair<unsigned __int128, std::string_view>> integer_name(std::string_view key) {
+    using Bits = unsigned __int128;
     for (const auto& [type, bits] : INTEGER_TYPES) {
         const auto constant = base::strip_prefix(key, type);
         if (!constant || !constant->starts_with("::"))
             continue;
         const bool is_signed = type.starts_with('i');
-        const uint64_t top = uint64_t{1} << (bits - 1);
+        const Bits top = Bits{1} << (bits - 1);
         if (*constant == "::MAX")
-            return std::pair(static_cast<int64_t>(is_signed ? top - 1 : top - 1 + top), type);
+            return std::pair(is_signed ? top - 1 : top - 1 + top, type);
         if (*constant == "::MIN")
-            return std::pair(static_cast<int64_t>(is_signed ? 0 - top : 0), type);
+            return std::pair(is_signed ? 0 - top : 0, type);
         if (*constant == "::BITS")
-            return std::pair(int64_t{type.ends_with("128") ? 128 : bits}, std::string_view("u32"));
+            return std::pair(Bits(bits), std::string_view("u32"));
     }
     return std::nullopt;
 }
@@ -238,8 +239,7 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
         load_local(*local, code::COPY);
         hand_over_guard(written, *local);
     } else if (const auto integer = integer_name(key)) {
-        int_(integer->first);
-        emit(Op::Cast, str_const(integer->second));
+        wide_int(integer->first, integer->second);
     } else if (const auto number = float_name(path)) {
         emit(Op::Const, constant(number->first));
         if (!number->second.empty())

@@ -139,8 +139,13 @@ struct Expr : Choice {
     struct NamedField;
 
     struct Int {
-        int64_t value; // the bits of a u64
+        int64_t value; // the bits of a u64, or the low 64 bits
         std::string suffix{};
+        uint64_t upper = 0; // the bits above 64 of one past u64::MAX
+
+        unsigned __int128 bits() const {
+            return static_cast<unsigned __int128>(upper) << 64 | static_cast<uint64_t>(value);
+        }
     };
     struct Float {
         double value;

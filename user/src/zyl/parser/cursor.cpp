@@ -20,6 +20,13 @@ std::string float_suffix(const Tok& tok) {
 std::string describe(const Tok& tok) {
     switch (tok.kind) {
     case Tok::Int:
+        if (tok.upper != 0) {
+            std::string digits;
+            for (auto rest = static_cast<unsigned __int128>(tok.upper) << 64 | static_cast<uint64_t>(tok.integer);
+                 rest != 0; rest /= 10)
+                digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+            return digits;
+        }
         if (tok.text == lexer::BEYOND_I64)
             return base::format("{}", static_cast<uint64_t>(tok.integer));
         return base::format("{}", tok.integer);

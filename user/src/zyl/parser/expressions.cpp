@@ -207,7 +207,7 @@ std::optional<Expr> Parser::eat_literal() {
     switch (peek().kind) {
     case Tok::Int: {
         Tok literal = next();
-        return Expr(Expr::Int{literal.integer, std::move(literal.text)});
+        return Expr(Expr::Int{literal.integer, std::move(literal.text), literal.upper});
     }
     case Tok::Float: {
         const Tok literal = next();

@@ -102,9 +102,14 @@ Outcome<std::vector<Pat>> Parser::pattern_list(std::string_view closing) {
     return elems;
 }
 
+// A pattern compares with the number itself, so one below i64::MIN, which needs more bits, is refused by name.
 Outcome<Pat> Parser::negative_literal_pattern() {
-    if (peek().kind == Tok::Int)
+    if (peek().kind == Tok::Int) {
+        if (peek().upper != 0 || static_cast<uint64_t>(peek().integer) > uint64_t{1} << 63)
+            return error_on_line(
+                line(), base::format("-{} örüntüde desteklenmiyor: bir koşul yazın (x if x == …)", describe(peek())));
         return literal_pattern(Expr(Expr::Int{-next().integer}));
+    }
     if (peek().kind == Tok::Float) {
         const Tok literal = next();
         return literal_pattern(Expr(Expr::Float{-literal.real, float_suffix(literal)}));

@@ -28,7 +28,7 @@ Result<V> choose(const Call& call, Order beaten) {
     const V& first = deref(call.arg(0));
     const V& second = deref(call.arg(1));
     const V& chosen = TRY(cmp(first, second)) == beaten ? second : first;
-    return first.is_int() && second.is_int() ? adopt(chosen, result_type(first, second)) : chosen;
+    return first.is_integer() && second.is_integer() ? adopt(chosen, result_type(first, second)) : chosen;
 }
 
 Result<V> char_from_u32(const Call& call) {
@@ -164,7 +164,8 @@ constexpr Native FUNCTIONS[] = {
     {"char::from", [](const Call& call) { return cast(call.arg(), {CastTarget::Char}); }, 1},
 
     {"i64::from_str_radix u64::from_str_radix usize::from_str_radix i32::from_str_radix u32::from_str_radix "
-     "u16::from_str_radix u8::from_str_radix i16::from_str_radix i8::from_str_radix",
+     "u16::from_str_radix u8::from_str_radix i16::from_str_radix i8::from_str_radix i128::from_str_radix "
+     "u128::from_str_radix",
      from_str_radix},
 
     {"fs::read_to_string", read_to_string},

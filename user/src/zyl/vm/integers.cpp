@@ -1,21 +1,21 @@
 #include "user/src/zyl/vm/integers.h"
 
+#include <bit>
 #include <utility>
 
 #include "base/format.h"
+#include "base/try.h"
 
 namespace kovra::zyl::vm {
 namespace {
 
 using code::Operator;
-using Unsigned = unsigned __int128;
-
 constexpr std::string_view OVERFLOWED = "aritmetik taşma";
 
 constexpr std::pair<std::string_view, IntType> NAMES[] = {
-    {"i64", IntType::Inferred}, {"isize", IntType::Inferred}, {"i128", IntType::Inferred}, {"i8", IntType::I8},
-    {"i16", IntType::I16},      {"i32", IntType::I32},        {"u8", IntType::U8},         {"u16", IntType::U16},
-    {"u32", IntType::U32},      {"u64", IntType::U64},        {"u128", IntType::U128},     {"usize", IntType::Usize},
+    {"i64", IntType::Inferred}, {"isize", IntType::Inferred}, {"i128", IntType::I128}, {"i8", IntType::I8},
+    {"i16", IntType::I16},      {"i32", IntType::I32},        {"u8", IntType::U8},     {"u16", IntType::U16},
+    {"u32", IntType::U32},      {"u64", IntType::U64},        {"u128", IntType::U128}, {"usize", IntType::Usize},
 };
 
 constexpr IntLimits signed_limits(int bits) {
@@ -78,8 +78,9 @@ IntLimits limits(IntType type) {
     case IntType::U8: return unsigned_limits(8);
     case IntType::U16: return unsigned_limits(16);
     case IntType::U32: return unsigned_limits(32);
+    case IntType::I128: return {static_cast<Wide>(Unsigned{1} << 127), static_cast<Wide>(~Unsigned{0} >> 1), 128};
+    case IntType::U128: return {0, -1, 128};
     case IntType::U64:
-    case IntType::U128:
     case IntType::Usize: return unsigned_limits(64);
     default: return signed_limits(64);
     }
@@ -101,23 +102,247 @@ std::string_view int_type_name(IntType type) {
     return "i64";
 }
 
+bool fits(Wide bits, bool below_zero, IntType type) {
+    if (type == IntType::U128)
+        return !below_zero;
+    if (type == IntType::I128)
+        return below_zero == (bits < 0);
+    // The bits are the value while their top bit agrees with the sign.
+    const IntLimits range = limits(type);
+    return below_zero ? bits < 0 && bits >= range.low : bits >= 0 && bits <= range.high;
+}
+
+V integer_of(Wide bits, IntType type) {
+    const bool narrow =
+        type == IntType::U128 ? static_cast<Unsigned>(bits) >> 64 == 0 : bits == static_cast<int64_t>(bits);
+    if (is_wide_type(type) && !narrow) [[unlikely]]
+        return V::wide_integer(bits, type);
+    return V(static_cast<uint64_t>(bits), type);
+}
+
 V wrapped(Wide value, IntType type) {
+    if (is_wide_type(type))
+        return integer_of(value, type);
     const int bits = limits(type).bits;
     const Unsigned mask = (Unsigned{1} << bits) - 1;
     Unsigned low = static_cast<Unsigned>(value) & mask;
-    const bool is_signed = limits(type).low < 0;
-    if (is_signed && (low >> (bits - 1)) != 0)
+    if (is_signed(type) && (low >> (bits - 1)) != 0)
         low |= ~mask;
     return V(static_cast<uint64_t>(low), type);
 }
 
-uint64_t bits_of_type(const V& integer) {
+Unsigned bits_of_type(const V& integer) {
     const int bits = limits(integer.int_type()).bits;
-    return bits == 64 ? integer.integer() : integer.integer() & ((uint64_t{1} << bits) - 1);
+    const auto all = static_cast<Unsigned>(wide(integer));
+    return bits == 128 ? all : all & ((Unsigned{1} << bits) - 1);
+}
+
+void append_bits(std::string& out, Unsigned bits, unsigned radix) {
+    char digits[128];
+    size_t count = 0;
+    do {
+        digits[count++] = "0123456789abcdef"[static_cast<unsigned>(bits % radix)];
+        bits /= radix;
+    } while (bits != 0);
+    while (count > 0)
+        out += digits[--count];
+}
+
+void append_integer(std::string& out, const V& integer) {
+    const Wide bits = wide(integer);
+    const bool below_zero = negative(integer);
+    if (below_zero)
+        out += '-';
+    append_bits(out, below_zero ? -static_cast<Unsigned>(bits) : static_cast<Unsigned>(bits), 10);
+}
+
+// Rounded once, as Rust's `as` rounds: the top 64 bits, with any bit below them kept as a sticky last bit, round in
+// one conversion of the processor, and scaling by a power of two is exact.
+double integer_as_float(const V& integer, bool single) {
+    const bool below_zero = negative(integer);
+    Unsigned size = static_cast<Unsigned>(wide(integer));
+    if (below_zero)
+        size = -size;
+    int shift = 0;
+    if (size >> 64 != 0) {
+        shift = 64 - std::countl_zero(static_cast<uint64_t>(size >> 64));
+        const bool sticky = (size & ((Unsigned{1} << shift) - 1)) != 0;
+        size = size >> shift | sticky;
+    }
+    const auto top = static_cast<uint64_t>(size);
+    double result = single ? static_cast<double>(static_cast<float>(top)) : static_cast<double>(top);
+    result *= std::bit_cast<double>(static_cast<uint64_t>(1023 + shift) << 52);
+    return below_zero ? -result : result;
+}
+
+V float_as_wide(double real, IntType type) {
+    const bool is_signed_type = type == IntType::I128;
+    const double limit = is_signed_type ? 0x1p127 : 0x1p128;
+    if (__builtin_isnan(real) || (!is_signed_type && real <= 0))
+        return V(uint64_t{0}, type);
+    if (real >= limit)
+        return integer_of(limits(type).high, type);
+    if (real <= -limit)
+        return integer_of(limits(type).low, type);
+    // The whole part of the magnitude, from the bits of the double: 53 of them, scaled by the exponent.
+    const uint64_t bits = std::bit_cast<uint64_t>(real < 0 ? -real : real);
+    const int exponent = static_cast<int>(bits >> 52 & 0x7FF) - 1075;
+    const Unsigned mantissa = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+    Unsigned size = 0;
+    if (bits >> 52 != 0) // not a subnormal, which is below 1
+        size = exponent >= 0 ? mantissa << exponent : exponent > -64 ? mantissa >> -exponent : 0;
+    return integer_of(static_cast<Wide>(real < 0 ? -size : size), type);
+}
+
+namespace {
+
+// What an i128 or u128 result that overflowed becomes.
+Result<V> wide_overflow(Overflow overflow, Unsigned wrapped_bits, Unsigned saturated, IntType type) {
+    switch (overflow) {
+    case Overflow::Checked: return none();
+    case Overflow::Wrapping: return integer_of(static_cast<Wide>(wrapped_bits), type);
+    case Overflow::Saturating: return integer_of(static_cast<Wide>(saturated), type);
+    default: return panic(OVERFLOWED);
+    }
+}
+
+Result<V> wide_result(Overflow overflow, Unsigned bits, IntType type) {
+    V result = integer_of(static_cast<Wide>(bits), type);
+    return overflow == Overflow::Checked ? some(std::move(result)) : result;
+}
+
+// False when the product of two magnitudes passes 128 bits; `product` holds its low bits either way.
+bool multiply_sizes(Unsigned a, Unsigned b, Unsigned& product) {
+    product = a * b;
+    const auto a_high = static_cast<uint64_t>(a >> 64);
+    const auto b_high = static_cast<uint64_t>(b >> 64);
+    if (a_high != 0 && b_high != 0)
+        return false;
+    const Unsigned low = static_cast<Unsigned>(static_cast<uint64_t>(a)) * static_cast<uint64_t>(b);
+    const Unsigned cross = static_cast<Unsigned>(a_high) * static_cast<uint64_t>(b) +
+                           static_cast<Unsigned>(b_high) * static_cast<uint64_t>(a);
+    return cross >> 64 == 0 && low + (cross << 64) >= low;
+}
+
+// The ends of an i128 or a u128, as bits.
+struct WideRange {
+    bool is_signed;
+    Unsigned low;
+    Unsigned high;
+
+    explicit WideRange(IntType type)
+        : is_signed(type == IntType::I128), low(is_signed ? Unsigned{1} << 127 : 0),
+          high(is_signed ? (Unsigned{1} << 127) - 1 : ~Unsigned{0}) {}
+
+    bool below_zero(Unsigned bits) const { return is_signed && bits >> 127 != 0; }
+    Unsigned size(Unsigned bits) const { return below_zero(bits) ? -bits : bits; }
+};
+
+// The product in the type's range, or true for one that leaves it.
+bool multiply_in(const WideRange& range, Unsigned a, Unsigned b, Unsigned& product) {
+    const bool below_zero = range.below_zero(a) != range.below_zero(b);
+    Unsigned size;
+    const bool exact = multiply_sizes(range.size(a), range.size(b), size);
+    product = a * b;
+    return !exact || size > (below_zero ? Unsigned{0} - range.low : range.high);
+}
+
+// An operand of an i128 or u128 operation: one of another type, an untyped literal, must lie in the range.
+Result<Unsigned> operand_in(const V& operand, IntType type) {
+    if (!fits(wide(operand), negative(operand), type))
+        return panic(base::format("aritmetik taşma: {} türüne sığmıyor", int_type_name(type)));
+    return static_cast<Unsigned>(wide(operand));
+}
+
+Result<V> wide_binary(Operator op, const V& left, const V& right, IntType type, Overflow overflow) {
+    const WideRange range(type);
+    const Unsigned a = TRY(operand_in(left, type));
+    if (op == Operator::ShiftLeft || op == Operator::ShiftRight) {
+        const bool too_far = negative(right) || static_cast<Unsigned>(wide(right)) >= 128;
+        if (too_far && overflow != Overflow::Wrapping)
+            return overflow == Overflow::Checked ? Result<V>(none()) : panic(OVERFLOWED);
+        const int amount = static_cast<int>(wide(right) & 127);
+        if (op == Operator::ShiftLeft)
+            return wide_result(overflow, a << amount, type);
+        return wide_result(overflow,
+                           range.is_signed ? static_cast<Unsigned>(static_cast<Wide>(a) >> amount) : a >> amount, type);
+    }
+
+    const Unsigned b = TRY(operand_in(right, type));
+    Unsigned result = 0;
+    bool passed = false;
+    Unsigned saturated = range.high;
+    switch (op) {
+    case Operator::Add:
+        result = a + b;
+        passed = range.is_signed ? ((a ^ result) & (b ^ result)) >> 127 != 0 : result < a;
+        saturated = range.below_zero(b) ? range.low : range.high;
+        break;
+    case Operator::Subtract:
+        result = a - b;
+        passed = range.is_signed ? ((a ^ b) & (a ^ result)) >> 127 != 0 : a < b;
+        saturated = !range.is_signed ? 0 : range.below_zero(b) ? range.high : range.low;
+        break;
+    case Operator::Multiply:
+        passed = multiply_in(range, a, b, result);
+        saturated = range.below_zero(a) != range.below_zero(b) ? range.low : range.high;
+        break;
+    case Operator::Divide:
+    case Operator::Remainder: {
+        // The smallest i128 by -1 is the one quotient past the range; its remainder, 0, overflows with it.
+        if (range.is_signed && a == range.low && b == ~Unsigned{0}) {
+            passed = true;
+            result = op == Operator::Divide ? range.low : 0;
+            break;
+        }
+        const Unsigned size = op == Operator::Divide ? range.size(a) / range.size(b) : range.size(a) % range.size(b);
+        const bool below_zero =
+            op == Operator::Divide ? range.below_zero(a) != range.below_zero(b) : range.below_zero(a);
+        result = below_zero ? -size : size;
+        break;
+    }
+    case Operator::BitAnd: result = a & b; break;
+    case Operator::BitOr: result = a | b; break;
+    case Operator::BitXor: result = a ^ b; break;
+    default: return panic(OVERFLOWED);
+    }
+    if (passed)
+        return wide_overflow(overflow, result, saturated, type);
+    return wide_result(overflow, result, type);
+}
+
+Result<V> wide_pow(const V& base, uint32_t exponent, Overflow overflow) {
+    const IntType type = base.int_type();
+    const WideRange range(type);
+    const auto start = static_cast<Unsigned>(wide(base));
+    // A square is worked out only when a later bit of the exponent takes it, so one that leaves the range means
+    // that the power does too.
+    Unsigned power = 1;
+    Unsigned square = start;
+    bool passed = false;
+    for (uint32_t left = exponent; left > 0; left /= 2) {
+        if (left % 2 == 1)
+            passed = multiply_in(range, power, square, power) || passed;
+        if (left > 1)
+            passed = multiply_in(range, square, square, square) || passed;
+    }
+    if (!passed)
+        return wide_result(overflow, power, type);
+    const bool below_zero = range.below_zero(start) && exponent % 2 == 1;
+    return wide_overflow(overflow, power, below_zero ? range.low : range.high, type);
+}
+
+} // namespace
+
+std::unexpected<Trap> mixed_types(const V& left, const V& right) {
+    return panic(base::format("{} ile {} bir işlemde karışmaz: birini 'as' ile çevirin", int_type_name(left.int_type()),
+                              int_type_name(right.int_type())));
 }
 
 Result<V> integer_binary(Operator op, const V& left, const V& right, Overflow overflow) {
     const bool shifts = op == Operator::ShiftLeft || op == Operator::ShiftRight;
+    if (!shifts)
+        TRY(check_mixed(left, right));
     const IntType type = shifts ? left.int_type() : result_type(left, right);
     const IntLimits range = limits(type);
     const Wide a = wide(left);
@@ -128,6 +353,8 @@ Result<V> integer_binary(Operator op, const V& left, const V& right, Overflow ov
             return none();
         return panic(op == Operator::Divide ? "sıfıra bölme" : "sıfıra göre kalan");
     }
+    if (is_wide_type(type))
+        return wide_binary(op, left, right, type, overflow);
     if (shifts && (b < 0 || b >= range.bits) && overflow != Overflow::Wrapping) {
         if (overflow == Overflow::Checked)
             return none();
@@ -168,13 +395,24 @@ Result<V> integer_binary(Operator op, const V& left, const V& right, Overflow ov
 }
 
 Result<V> integer_negate(const V& operand, Overflow overflow) {
-    return in_type(overflow, -wide(operand), operand.int_type());
+    const IntType type = operand.int_type();
+    if (is_wide_type(type)) {
+        const WideRange range(type);
+        const auto bits = static_cast<Unsigned>(wide(operand));
+        const bool passed = range.is_signed ? bits == range.low : bits != 0;
+        if (passed)
+            return wide_overflow(overflow, -bits, range.is_signed ? range.high : 0, type);
+        return wide_result(overflow, -bits, type);
+    }
+    return in_type(overflow, -wide(operand), type);
 }
 
 Result<V> integer_pow(const V& base, int64_t exponent, Overflow overflow) {
     if (exponent < 0 || exponent > UINT32_MAX)
         return panic(base::format("pow: üs 0 ile {} arasında olmalı, {} verildi", UINT32_MAX, exponent));
     const IntType type = base.int_type();
+    if (is_wide_type(type))
+        return wide_pow(base, static_cast<uint32_t>(exponent), overflow);
     const IntLimits range = limits(type);
     // The exact power while it stays in the range, and its low bits always. Once a square leaves 128 bits, the power
     // that it goes into can only be larger.
@@ -203,18 +441,29 @@ V integer_invert(const V& operand) {
     return wrapped(~wide(operand), operand.int_type());
 }
 
+// Numbers below zero come first; among those on one side of zero the bits are in the order of the values. Those in
+// the value itself are all exact in 128 signed bits.
 Order integer_order(const V& left, const V& right) {
-    const Wide a = wide(left);
-    const Wide b = wide(right);
+    if (left.is_int() && right.is_int()) [[likely]] {
+        const Wide a = wide(left);
+        const Wide b = wide(right);
+        return a < b ? Order::Less : a > b ? Order::Greater : Order::Equal;
+    }
+    const bool left_below = negative(left);
+    const bool right_below = negative(right);
+    if (left_below != right_below)
+        return left_below ? Order::Less : Order::Greater;
+    const auto a = static_cast<Unsigned>(wide(left));
+    const auto b = static_cast<Unsigned>(wide(right));
     return a < b ? Order::Less : a > b ? Order::Greater : Order::Equal;
 }
 
 Result<V> adopt(const V& value, IntType type) {
-    if (!value.is_int() || value.int_type() == type)
+    if (!value.is_integer() || value.int_type() == type)
         return value;
-    if (!fits(wide(value), type))
+    if (!fits(wide(value), negative(value), type))
         return panic(base::format("aritmetik taşma: {} türüne sığmıyor", int_type_name(type)));
-    return V(static_cast<uint64_t>(wide(value)), type);
+    return integer_of(wide(value), type);
 }
 
 } // namespace kovra::zyl::vm

@@ -247,7 +247,8 @@ private:
         // past i64::MAX, or the remainder of the smallest by -1, which overflows with a result that fits: with a
         // negative operand those are left to `generally`, and so are the shifts. There is no call here, which would
         // cost the common case registers.
-        if (!left.is_int() || !right.is_int() || op >= Operator::ShiftLeft)
+        if (!left.is_int() || !right.is_int() || op >= Operator::ShiftLeft ||
+            (left.shape() != right.shape() && of_two_types(left, right))) [[unlikely]]
             return false;
         if ((left.integer() | right.integer()) < 0 &&
             (op == Operator::Remainder || is_unsigned_wide(left.int_type()) || is_unsigned_wide(right.int_type())))
@@ -265,6 +266,8 @@ private:
                 return jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
             if (left.is_float())
                 return jump_if(holds(comparison, left.real(), right.real()) != step.negated, step);
+        } else if (of_two_types(left, right)) [[unlikely]] {
+            return false;
         }
         return in_signed_order(left, right) &&
                jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
@@ -278,6 +281,12 @@ private:
                 (!is_unsigned_wide(left.int_type()) && !is_unsigned_wide(right.int_type())));
     }
 
+    // Values of two shapes neither of which is an untyped integer: integers of two named types, which rustc refuses,
+    // are left to `generally`, which refuses an i128 or u128 beside another.
+    HOT static bool of_two_types(const V& left, const V& right) {
+        return !left.is_inferred_int() && !right.is_inferred_int();
+    }
+
     // A comparison whose answer is kept rather than jumped on, as a closure's `|n| n % 3 != 0` gives.
     HOT bool compare(const Step& step) {
         const V& left = frame_[step.left];
@@ -287,6 +296,8 @@ private:
                 return set(step, V(holds(step.op, left.integer(), right.integer())));
             if (left.is_float())
                 return set(step, V(holds(step.op, left.real(), right.real())));
+        } else if (of_two_types(left, right)) [[unlikely]] {
+            return false;
         }
         return in_signed_order(left, right) && set(step, V(holds(step.op, left.integer(), right.integer())));
     }

@@ -231,6 +231,7 @@ Result<V> total(const Call& call) {
     bool counted = false;
     double real = multiply ? 1.0 : -0.0;
     V result(uint64_t{multiply}, int_type_named(call.hint).value_or(IntType::Inferred));
+    const code::Operator operation = multiply ? code::Operator::Multiply : code::Operator::Add;
     TRY(walk(from, [&](const V& wrapped) -> Result<bool> {
         const V& element = deref(wrapped);
         if (element.is_float() && !floats) {
@@ -245,8 +246,13 @@ Result<V> total(const Call& call) {
             return true;
         }
         counted = true;
-        if (!element.is_int())
-            return panic("toplama sayı ister");
+        // An i128 or u128 past 64 bits, as an element or as the total, is worked out whole.
+        if (!element.is_int() || result.is_wide()) [[unlikely]] {
+            if (!element.is_integer())
+                return panic("toplama sayı ister");
+            result = TRY(integer_binary(operation, result, element));
+            return true;
+        }
         const IntType type = result_type(result, element);
         // Where neither side nor the result may lie past i64::MAX, a total that does not overflow 64 bits is the
         // exact one, and the common case needs no arithmetic in 128 bits.
@@ -259,10 +265,14 @@ Result<V> total(const Call& call) {
             result = V(static_cast<uint64_t>(quick), type);
             return true;
         }
+        if (is_wide_type(type)) {
+            result = TRY(integer_binary(operation, result, element));
+            return true;
+        }
         Wide exact;
         const bool overflowed = multiply ? __builtin_mul_overflow(wide(result), wide(element), &exact)
                                          : __builtin_add_overflow(wide(result), wide(element), &exact);
-        if (overflowed || !fits(exact, type))
+        if (overflowed || !fits(exact, exact < 0, type))
             return panic("taşma");
         result = V(static_cast<uint64_t>(exact), type);
         return true;

@@ -33,7 +33,7 @@ Result<V> as_float(const Call& call) {
 // An integer argument as it was passed, so that it keeps its type; a character counts as its code.
 Result<V> integer_arg(const Call& call, size_t position = 0) {
     const V& argument = deref(call.arg(position));
-    if (argument.is_int())
+    if (argument.is_integer())
         return argument;
     return V(TRY(call.int_arg(position)));
 }
@@ -56,7 +56,7 @@ Result<V> negate_in_own_type(const Call& call) {
 
 template <Overflow overflow>
 Result<V> abs_in_own_type(const Call& call) {
-    if (wide(call.self) >= 0)
+    if (!negative(call.self))
         return overflow == Overflow::Checked ? some(call.self) : call.self;
     return integer_negate(call.self, overflow);
 }
@@ -65,6 +65,7 @@ Result<V> abs_in_own_type(const Call& call) {
 // methods take and give one type: whichever wins, an untyped one takes the type of a typed one.
 Result<V> pick(const Call& call, bool larger) {
     const V argument = TRY(integer_arg(call));
+    TRY(check_mixed(call.self, argument));
     const V& chosen = (integer_order(argument, call.self) == Order::Greater) == larger ? argument : call.self;
     return adopt(chosen, result_type(call.self, argument));
 }
@@ -72,6 +73,8 @@ Result<V> pick(const Call& call, bool larger) {
 Result<V> clamp_integer(const Call& call) {
     const V low = TRY(integer_arg(call, 0));
     const V high = TRY(integer_arg(call, 1));
+    TRY(check_mixed(call.self, low));
+    TRY(check_mixed(call.self, high));
     if (integer_order(low, high) == Order::Greater)
         return panic(BAD_BOUNDS);
     const IntType type =
@@ -85,26 +88,56 @@ Result<V> clamp_integer(const Call& call) {
 Result<V> rem_euclid(const Call& call) {
     const V divisor = TRY(integer_arg(call));
     const V remainder = TRY(integer_binary(Operator::Remainder, call.self, divisor));
-    if (wide(remainder) >= 0)
+    if (!negative(remainder))
         return remainder;
-    return integer_binary(wide(divisor) > 0 ? Operator::Add : Operator::Subtract, remainder, divisor);
+    return integer_binary(negative(divisor) ? Operator::Subtract : Operator::Add, remainder, divisor);
 }
 
 Result<V> div_euclid(const Call& call) {
     const V divisor = TRY(integer_arg(call));
     const V quotient = TRY(integer_binary(Operator::Divide, call.self, divisor));
-    if (wide(TRY(integer_binary(Operator::Remainder, call.self, divisor))) >= 0)
+    if (!negative(TRY(integer_binary(Operator::Remainder, call.self, divisor))))
         return quotient;
-    return integer_binary(wide(divisor) > 0 ? Operator::Subtract : Operator::Add, quotient, V(1));
+    return integer_binary(negative(divisor) ? Operator::Add : Operator::Subtract, quotient, V(1));
 }
 
-// The bits of the receiver's type.
-uint64_t bits(const Call& call) {
+// The bits of the receiver's type, and how many there are.
+Unsigned bits(const Call& call) {
     return bits_of_type(call.self);
+}
+
+int width(const Call& call) {
+    return limits(call.self.int_type()).bits;
 }
 
 V count(int number) {
     return V(static_cast<uint64_t>(number), IntType::U32);
+}
+
+int ones(Unsigned bits) {
+    return std::popcount(static_cast<uint64_t>(bits)) + std::popcount(static_cast<uint64_t>(bits >> 64));
+}
+
+int leading_zeros(Unsigned bits) {
+    const auto high = static_cast<uint64_t>(bits >> 64);
+    return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(bits));
+}
+
+int trailing_zeros(Unsigned bits) {
+    const auto low = static_cast<uint64_t>(bits);
+    return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64));
+}
+
+// The bytes of the receiver's type in the other order.
+Result<V> swap_bytes(const Call& call) {
+    const Unsigned all = bits(call);
+    const Unsigned swapped = static_cast<Unsigned>(__builtin_bswap64(static_cast<uint64_t>(all))) << 64 |
+                             __builtin_bswap64(static_cast<uint64_t>(all >> 64));
+    return wrapped(static_cast<Wide>(swapped >> (128 - width(call))), call.self.int_type());
+}
+
+Result<V> signum(const Call& call) {
+    return wrapped(negative(call.self) ? -1 : wide(call.self) != 0, call.self.int_type());
 }
 
 constexpr Native INTEGER_METHODS[] = {
@@ -116,14 +149,15 @@ constexpr Native INTEGER_METHODS[] = {
     {"min", [](const Call& call) { return pick(call, false); }},
     {"max", [](const Call& call) { return pick(call, true); }},
     {"clamp", clamp_integer},
-    {"signum", [](const Call& call) { return wrapped((wide(call.self) > 0) - (wide(call.self) < 0), call.self.int_type()); }},
-    {"is_positive", [](const Call& call) { return wide(call.self) > 0; }},
-    {"is_negative", [](const Call& call) { return wide(call.self) < 0; }},
-    {"is_power_of_two", [](const Call& call) { return wide(call.self) > 0 && std::has_single_bit(bits(call)); }},
-    {"count_ones", [](const Call& call) { return count(std::popcount(bits(call))); }},
-    {"count_zeros", [](const Call& call) { return count(limits(call.self.int_type()).bits - std::popcount(bits(call))); }},
-    {"leading_zeros", [](const Call& call) { return count(std::countl_zero(bits(call)) - (64 - limits(call.self.int_type()).bits)); }},
-    {"trailing_zeros", [](const Call& call) { return count(std::min(std::countr_zero(bits(call)), limits(call.self.int_type()).bits)); }},
+    {"signum", signum},
+    {"is_positive", [](const Call& call) { return !negative(call.self) && wide(call.self) != 0; }},
+    {"is_negative", [](const Call& call) { return negative(call.self); }},
+    {"is_power_of_two", [](const Call& call) { return !negative(call.self) && ones(bits(call)) == 1; }},
+    {"count_ones", [](const Call& call) { return count(ones(bits(call))); }},
+    {"count_zeros", [](const Call& call) { return count(width(call) - ones(bits(call))); }},
+    {"leading_zeros", [](const Call& call) { return count(leading_zeros(bits(call)) - (128 - width(call))); }},
+    {"trailing_zeros", [](const Call& call) { return count(std::min(trailing_zeros(bits(call)), width(call))); }},
+    {"swap_bytes", swap_bytes},
     {"rem_euclid", rem_euclid},
     {"div_euclid", div_euclid},
     {"checked_add", in_own_type<Operator::Add, Overflow::Checked>},
@@ -159,6 +193,5 @@ constexpr Native INTEGER_METHODS[] = {
 Natives integer_methods() {
     return INTEGER_METHODS;
 }
-
 
 } // namespace kovra::zyl::vm

@@ -39,6 +39,8 @@ Result<V> on_bools(Operator op, const V& left, const V& right) {
 
 // A float becomes the integer of the type's range nearest to it, NaN zero.
 V saturated(double real, IntType type) {
+    if (is_wide_type(type))
+        return float_as_wide(real, type);
     const IntLimits range = limits(type);
     if (__builtin_isnan(real))
         return V(uint64_t{0}, type);
@@ -88,9 +90,11 @@ Result<V> adopt_float(const V& value, FloatType type) {
 }
 
 [[gnu::cold]] std::unexpected<Trap> not_a_range_end(const V& point) {
-    if (!point.is_int())
+    if (!point.is_integer())
         return panic("aralık tamsayı ister");
-    return panic(base::format("aralığın ucu i64 türüne sığmaz: {}", static_cast<uint64_t>(point.integer())));
+    std::string shown;
+    append_integer(shown, point);
+    return panic(base::format("aralığın ucu i64 türüne sığmaz: {}", shown));
 }
 
 // The elements of a range are i64s, so an unsigned end past i64::MAX is refused rather than read as a negative one.
@@ -123,7 +127,7 @@ Result<V> binary(Operator op, const V& wrapped_left, const V& wrapped_right, std
     if (op == Operator::Or)
         return V(left.is_true() || right.is_true());
 
-    if (left.is_int() && right.is_int())
+    if (left.is_integer() && right.is_integer())
         return integer_binary(op, left, right);
     if (left.is(V::Bool) && right.is(V::Bool))
         return on_bools(op, left, right);
@@ -145,14 +149,14 @@ Result<V> negate(const V& wrapped) {
     const V& operand = deref(wrapped);
     if (operand.is_float())
         return V(-operand.real(), operand.float_type());
-    if (!operand.is_int())
+    if (!operand.is_integer())
         return panic("sayı bekleniyordu");
     return integer_negate(operand);
 }
 
 Result<V> invert(const V& wrapped) {
     const V& operand = deref(wrapped);
-    if (operand.is_int())
+    if (operand.is_integer())
         return integer_invert(operand);
     if (operand.is(V::Bool))
         return V(!operand.is_true());
@@ -177,10 +181,13 @@ Result<V> cast(const V& wrapped, CastTarget target) {
         return adopt(value, target.type);
     switch (value.kind()) {
     case V::Int:
+        // An f32 is rounded from the integer once, not through a double.
         if (target.kind == CastTarget::Float)
-            return V(as_f(value), float_type_of(target));
-        if (target.kind == CastTarget::Char)
-            return V(base::utf8::is_scalar(value.character()) ? value.character() : base::utf8::REPLACEMENT);
+            return V(target.single ? integer_as_float(value, true) : as_f(value), float_type_of(target));
+        if (target.kind == CastTarget::Char) {
+            const auto code = static_cast<char32_t>(wide(value));
+            return V(base::utf8::is_scalar(code) ? code : base::utf8::REPLACEMENT);
+        }
         if (target.kind == CastTarget::Integer)
             return vm::wrapped(wide(value), target.type);
         return value;
@@ -221,7 +228,7 @@ Result<V> make_range(const V& start, const V& end, uint32_t flags) {
     const V& first = deref(start);
     const V& last = flags & code::RANGE_HAS_END ? deref(end) : first;
     range.characters = first.is(V::Char) && last.is(V::Char) && flags & code::RANGE_HAS_START;
-    if (first.is_int() && last.is_int()) {
+    if (first.is_integer() && last.is_integer()) {
         range.type = result_type(first, last);
         TRY(adopt(first, range.type));
         TRY(adopt(last, range.type));

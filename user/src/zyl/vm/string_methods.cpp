@@ -369,12 +369,12 @@ V parse_integer(string_view text, unsigned radix, string_view type_name) {
         return err(V("geçersiz sayı"));
 
     const bool negative = text.starts_with('-');
-    const auto size = base::parse<uint64_t>(digits, radix);
-    if (negative && limits(type).low == 0)
+    const auto size = base::parse<Unsigned>(digits, radix);
+    if (negative && !is_signed(type))
         return err(V("negatif sayı"));
-    const Wide number = negative ? -static_cast<Wide>(size.value_or(0)) : static_cast<Wide>(size.value_or(0));
-    if (size && fits(number, type))
-        return ok(V(static_cast<uint64_t>(number), type));
+    const Unsigned bits = negative ? -size.value_or(0) : size.value_or(0);
+    if (size && fits(static_cast<Wide>(bits), negative && bits != 0, type))
+        return ok(integer_of(static_cast<Wide>(bits), type));
     if (type == IntType::Inferred)
         return err(V("sayı 64 bitlik işaretli tamsayıya sığmaz"));
     return err(V(base::format("sayı {} türüne sığmaz", int_type_name(type))));

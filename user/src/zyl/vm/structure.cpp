@@ -230,9 +230,12 @@ Result<void> check_comparable(const V& wrapped_left, const V& wrapped_right, std
 Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
-    if (left.is_int() && right.is_int()) // of one type the bits say it; of two the values must be compared
-        return left.shape() == right.shape() ? left.integer() == right.integer()
-                                             : integer_order(left, right) == Order::Equal;
+    if (left.is_int() && right.is_int() && left.shape() == right.shape()) // of one type the bits say it
+        return left.integer() == right.integer();
+    if (left.is_integer() && right.is_integer()) { // of two, or past 64 bits, the values must be compared
+        TRY(check_mixed(left, right));
+        return integer_order(left, right) == Order::Equal;
+    }
     if (left.is_float() && right.is_float()) // of two types an untyped one is read as the other's
         return floats_equal(left, right);
     if (!left.shape().matches(right.shape())) {
@@ -267,7 +270,7 @@ Result<Order> cmp(const V& wrapped_left, const V& wrapped_right) {
     }
 
     switch (left.kind()) {
-    case V::Int: return integer_order(left, right);
+    case V::Int: TRY(check_mixed(left, right)); return integer_order(left, right);
     case V::Bool:
     case V::Char: return order_of(left.integer(), right.integer());
     case V::Float: return floats_order(left, right);

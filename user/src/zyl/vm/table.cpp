@@ -28,6 +28,10 @@ uint64_t hash_number(const V& number) {
     static uint64_t nan_count = 0;
     if (number.is_int())
         return mix(0, number.integer());
+    if (number.is_wide()) { // an i128 or u128 past 64 bits, which no other number equals
+        const auto bits = static_cast<unsigned __int128>(number.wide_bits());
+        return mix(mix(4, static_cast<uint64_t>(bits)), static_cast<uint64_t>(bits >> 64));
+    }
     const double real = number.real();
     if (real >= -LIMIT && real < LIMIT && real == static_cast<double>(static_cast<int64_t>(real)))
         return mix(0, static_cast<int64_t>(real)); // -0.0 too

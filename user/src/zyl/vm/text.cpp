@@ -227,7 +227,9 @@ Result<void> Printer::show(const V& wrapped, Style style) {
     switch (value.kind()) {
     case V::Unit: out_ += "()"; break;
     case V::Int:
-        if (is_unsigned_wide(value.int_type()))
+        if (value.is_wide())
+            append_integer(out_, value);
+        else if (is_unsigned_wide(value.int_type()))
             number(static_cast<uint64_t>(value.integer()));
         else
             number(value.integer());
@@ -366,12 +368,12 @@ Result<void> Printer::show(const V& wrapped, const Spec& spec) {
 }
 
 Result<void> Printer::unpadded(const V& value, const Spec& spec) {
-    if (spec.radix_letter != 0 && !value.is_int())
+    if (spec.radix_letter != 0 && !value.is_integer())
         return panic(base::format("'{{:{}}}' biçimi yalnızca tamsayı gösterir", spec.radix_letter));
     if (spec.radix_letter != 0) {
         const size_t start = out_.size();
         const int radix = spec.radix_letter == 'b' ? 2 : spec.radix_letter == 'o' ? 8 : 16;
-        number(bits_of_type(value), radix);
+        append_bits(out_, bits_of_type(value), radix);
         if (spec.radix_letter == 'X')
             out_.replace(start, out_.npos, base::ascii::to_upper(std::string_view(out_).substr(start)));
     } else if (spec.precision && value.is_float()) {

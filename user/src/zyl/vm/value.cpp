@@ -89,6 +89,7 @@ void destroy(V::Kind kind, Cell* cell) {
     case V::Ref: return delete_cell<V>(cell);
     case V::Range: return delete_cell<Bounds>(cell);
     case V::Iterator: return delete_cell<Cursor>(cell);
+    case V::Int: return delete_cell<WideBits>(cell);
     default: return delete_record(static_cast<RecordCell*>(cell));
     }
 }
@@ -106,6 +107,12 @@ V::V(std::string_view text) : V(Str, new_cell(std::string(text))) {}
 V::V(Items items) : V(List, new_cell(std::move(items))) {}
 V::V(std::vector<V> elements) : V(Items(std::move(elements))) {}
 V::V(Bounds range) : V(Range, new_cell(range)) {}
+
+V V::wide_integer(Wide bits, IntType type) {
+    const auto value = static_cast<unsigned __int128>(bits);
+    return V(Shape(Int, std::to_underlying(type)),
+             new_cell(WideBits{static_cast<uint64_t>(value), static_cast<uint64_t>(value >> 64)}));
+}
 
 V V::record(Shape shape, size_t field_count) {
     if (field_count == 0)

@@ -1,5 +1,6 @@
-// The values of a running script. Numbers sit in the value itself; everything else lives in a counted cell that all
-// copies of the value share. Cycles are not collected, and there is only one thread.
+// The values of a running script. Numbers sit in the value itself, but for an i128 or u128 past 64 bits; everything
+// else lives in a counted cell that all copies of the value share. Cycles are not collected, and there is only one
+// thread.
 #pragma once
 
 #include <bit>
@@ -39,9 +40,11 @@ struct Cell {
 };
 
 // The Rust type of an integer. `Inferred` is that of an i64 and of a literal that nothing has named: it takes the type
-// of any other integer that it meets, and is also what the 64-bit signed types (and i128) are, for they behave alike.
-// The 128-bit types hold 64 bits.
-enum class IntType : uint8_t { Inferred, I8, I16, I32, U8, U16, U32, U64, U128, Usize };
+// of any other integer that it meets, and is also what the 64-bit signed types are, for they behave alike. An i128 or
+// u128 that fits 64 bits lies in the value as the other types do; a larger one in a cell of its own.
+enum class IntType : uint8_t { Inferred, I8, I16, I32, I128, U8, U16, U32, U64, U128, Usize };
+
+using Wide = __int128;
 
 // The Rust type of a float. `Inferred` is that of a literal that nothing has named: it acts as an f64, and takes the
 // type of any other float that it meets. An f32 holds the double that is exactly its value.
@@ -135,6 +138,8 @@ public:
     explicit V(Items items);
     explicit V(std::vector<V> elements);
     explicit V(Bounds range);
+    // An i128 or u128 that 64 bits cannot hold, as its 128 bits.
+    static V wide_integer(Wide bits, IntType type);
 
     // A Tuple, Struct, Enum or Fn whose fields, or captures, are all unit for now.
     static V record(Shape shape, size_t field_count);
@@ -174,13 +179,15 @@ public:
     Shape shape() const { return shape_; }
     Kind kind() const { return shape_.kind(); }
     bool is(Kind wanted) const { return kind() == wanted; }
-    bool is_int() const { return shape_.untyped() == Int; } // one comparison, whatever the integer type
+    bool is_int() const { return shape_.untyped() == Int; } // one comparison, whatever the integer type; not a wide one
     bool is_inferred_int() const { return shape_ == Int; }  // an Int that no type has been given
+    bool is_wide() const { return shape_.untyped() == Shape(Int).with(Shape::IN_CELL).untyped(); } // in a cell
+    bool is_integer() const { return kind() == Int; }                              // in the value or in a cell
     IntType int_type() const { return static_cast<IntType>(shape_.type()); }       // of an Int
     bool is_float() const { return shape_.untyped() == Float; }                    // of any float type
     FloatType float_type() const { return static_cast<FloatType>(shape_.type()); } // of a Float
     bool is_f32() const { return shape_ == Shape(Float, std::to_underlying(FloatType::F32)); }
-    bool is_number() const { return is_int() || is_float(); }
+    bool is_number() const { return is_integer() || is_float(); }
     bool is_true() const { return shape_ == Bool && payload_ != 0; }
     bool has_named_type() const { return is(Struct) || is(Enum); }
     bool is_enum(uint32_t type) const { return is(Enum) && shape_.type() == type; }
@@ -191,7 +198,10 @@ public:
     static constexpr bool is_guard(Holder holder) { return holder == Holder::Guard || holder == Holder::MutGuard; }
     // Whether a plain read of this value, as part of an array or tuple, is a copy of it, as of a `Copy` value in Rust.
     // A string counts, for a `&str` is `Copy`, and a copy of a `String` where Rust would move it changes nothing.
-    bool is_copied() const { return !shape_.has(Shape::IN_CELL) || shape_.has(Shape::IS_COPY) || kind() == Str; }
+    // A wide integer's cell is never changed, so sharing it is copying it.
+    bool is_copied() const {
+        return !shape_.has(Shape::IN_CELL) || shape_.has(Shape::IS_COPY) || kind() == Str || kind() == Int;
+    }
     // An array or tuple whose parts are all copied is copied itself.
     void mark_copied() { shape_ = shape_.with(Shape::IS_COPY); }
     // Another handle of the same cell, as a plain `&mut`: what `get_mut` gives of a RefCell, and a guard holds.
@@ -204,7 +214,8 @@ public:
     bool shares_cell_with(const V& other) const { return shape_.has(Shape::IN_CELL) && payload_ == other.payload_; }
 
     // The payload, for a caller that knows the kind. What lies in a cell can be changed through any handle.
-    int64_t integer() const { return static_cast<int64_t>(payload_); } // also of a Bool or Char
+    int64_t integer() const { return static_cast<int64_t>(payload_); } // also of a Bool or Char; not of a wide one
+    inline Wide wide_bits() const;                                     // of a wide integer
     double real() const { return std::bit_cast<double>(payload_); }
     char32_t character() const { return static_cast<char32_t>(payload_); }
     uint64_t nanoseconds() const { return payload_; } // of a Duration or an Instant
@@ -314,8 +325,6 @@ private:
     size_t size_ = 0;
 };
 
-using Wide = __int128;
-
 // The integers from `start` on, as the range was written: up to `end`, through it for `..=`, or without one. An
 // inclusive range keeps the last number itself, so that `..=i64::MAX` has an end.
 struct Bounds {
@@ -392,6 +401,17 @@ struct Cursor {
     StagePointer stage{}; // of a lazy iterator, which uses none of the above
     bool trusted = true;  // whether Rust's `zip` counts on its length (not on that of `chars` or `split`)
 };
+
+// The 128 bits of a wide integer, in two words, for a cell is aligned to 8 bytes.
+struct WideBits {
+    uint64_t low;
+    uint64_t high;
+};
+
+inline Wide V::wide_bits() const {
+    const WideBits& bits = cell<CellOf<WideBits>>().content;
+    return static_cast<Wide>((static_cast<unsigned __int128>(bits.high) << 64) | bits.low);
+}
 
 inline std::string& V::text() const {
     return cell<CellOf<std::string>>().content;
@@ -475,12 +495,19 @@ inline bool truthy(const V& value) {
     return deref(value).is_true();
 }
 
+// An integer as the nearest double (or float, for `single`), rounded once.
+[[gnu::cold]] double integer_as_float(const V& integer, bool single = false);
+
 // A number as a float; anything else counts as 0.
 inline double as_f(const V& value) {
     const V& number = deref(value);
+    if (number.is_float())
+        return number.real();
     if (number.is_int() && is_unsigned_wide(number.int_type()))
         return static_cast<double>(static_cast<uint64_t>(number.integer()));
-    return number.is_float() ? number.real() : number.is_int() ? static_cast<double>(number.integer()) : 0.0;
+    if (number.is_int())
+        return static_cast<double>(number.integer());
+    return number.is_wide() ? integer_as_float(number) : 0.0;
 }
 
 // What a field or an element that holds `old` holds once `value` is stored there: an untyped float takes the type of

@@ -68,10 +68,11 @@ def test_every_overflow_panics_in_its_type(integer, tmp_path):
 
 
 
-# rustc refuses an i128 or u128 beside an integer of another named type; so does the machine, when it runs, by every
-# door: an operator, a comparison, a method.
-@pytest.mark.parametrize("pair", [("i128", "u64"), ("u128", "i128"), ("u8", "u128"), ("u128", "usize")])
-def test_a_wide_integer_meets_only_its_own_type(pair, tmp_path):
+# rustc refuses an integer beside one of another named type; so does the machine, when it runs, by every door: an
+# operator, a comparison, a method. The wide types and the narrow ones alike.
+@pytest.mark.parametrize("pair", [("i128", "u64"), ("u128", "i128"), ("u8", "u128"), ("u128", "usize"), ("u8", "u16"),
+                                  ("i32", "u32"), ("usize", "u64"), ("i8", "usize")])
+def test_an_integer_meets_only_its_own_type(pair, tmp_path):
     first, second = pair
     for operation in ("a + b", "a * b", "a < b", "a == b", "a.checked_sub(b).is_some()", "a.max(b)"):
         program = (f"fn main() {{\n    let a = std::env::args().count() as {first};\n    let b = 3 as {second};\n"

@@ -87,14 +87,13 @@ enum class Overflow : uint8_t {
     Saturating, // the nearest end of the range
 };
 
-// A typed i128 or u128 meets only its own type, as rustc refuses the rest; an untyped integer takes it.
+// A typed integer meets only its own type, as rustc refuses the rest; an untyped integer takes it.
 [[gnu::cold]] std::unexpected<Trap> mixed_types(const V& left, const V& right);
 
 inline Result<void> check_mixed(const V& left, const V& right) {
     const IntType first = left.int_type();
     const IntType second = right.int_type();
-    if (first == second || first == IntType::Inferred || second == IntType::Inferred ||
-        (!is_wide_type(first) && !is_wide_type(second))) [[likely]]
+    if (first == second || first == IntType::Inferred || second == IntType::Inferred) [[likely]]
         return {};
     return mixed_types(left, right);
 }

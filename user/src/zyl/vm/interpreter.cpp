@@ -282,7 +282,7 @@ private:
     }
 
     // Values of two shapes neither of which is an untyped integer: integers of two named types, which rustc refuses,
-    // are left to `generally`, which refuses an i128 or u128 beside another.
+    // are left to `generally`, which refuses them.
     HOT static bool of_two_types(const V& left, const V& right) {
         return !left.is_inferred_int() && !right.is_inferred_int();
     }

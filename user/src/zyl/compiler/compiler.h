@@ -332,6 +332,12 @@ private:
     void infer_lets(const parser::Func& func);
     // The type of a binding in a `let` or a `for` over a range, where it declares none.
     const parser::Type* inferred_type(const Pat& pat);
+    // The integer type that inference found for a name that a pattern or a closure's parameter binds, for a literal
+    // without a suffix, and for what a `parse`, `sum`, `product`, `collect` or default makes (by the call); empty
+    // where it found none.
+    std::string_view inferred_binding(const Pat::Bind& bind) const;
+    std::string_view inferred_literal(const parser::Expr::Int& literal) const;
+    std::string_view inferred_target(const void* call) const;
 
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);
@@ -373,8 +379,11 @@ private:
     ByName<const parser::Type*> field_types; // null where declarations disagree
     ByName<const parser::Type*> integer_type_nodes;
     Names function_names;                                     // methods too, without their types
-    std::map<const Pat*, std::string_view> inferred;          // in the function being compiled
-    std::map<const Pat*, std::string_view> inferred_elements; // of its lists
+    // What inference found in the function being compiled.
+    std::map<const Pat*, const parser::Type*> inferred;
+    std::map<const Pat::Bind*, std::string_view> inferred_bindings;
+    std::map<const parser::Expr::Int*, std::string_view> inferred_literals;
+    std::map<const void*, std::string_view> inferred_targets;
     ByName<const parser::Type*> list_type_nodes;
     std::map<std::pair<const parser::Type*, bool>, std::vector<const parser::Type*>> list_method_parameters;
 

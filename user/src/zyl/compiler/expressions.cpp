@@ -79,8 +79,8 @@ Outcome<void> Compiler::node(const Expr::Int& literal) {
     int_(literal.value);
     if (literal.suffix == lexer::BEYOND_I64)
         emit(Op::Cast, str_const("u64"));
-    else if (!literal.suffix.empty())
-        declare_type(literal.suffix);
+    else
+        declare_type(literal.suffix.empty() ? inferred_literal(literal) : std::string_view(literal.suffix));
     return {};
 }
 
@@ -92,8 +92,8 @@ bool Compiler::negative_literal(const Expr::Unary& unary) {
     if (literal->suffix == lexer::BEYOND_I64 && literal->value != INT64_MIN)
         return false;
     int_(static_cast<int64_t>(0 - static_cast<uint64_t>(literal->value)));
-    if (literal->suffix != lexer::BEYOND_I64 && !literal->suffix.empty())
-        declare_type(literal->suffix);
+    if (literal->suffix != lexer::BEYOND_I64)
+        declare_type(literal->suffix.empty() ? inferred_literal(*literal) : std::string_view(literal->suffix));
     return true;
 }
 
@@ -423,9 +423,13 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                                                  .scopes = {std::move(captures)},
                                                  .next_slot = capture_count});
     TRY(parameters(patterns));
-    for (size_t at = 0; at < closure.param_types.size() && at < patterns.size(); ++at) {
-        if (closure.param_types[at])
+    for (size_t at = 0; at < patterns.size(); ++at) {
+        const auto* bind = patterns[at]->as<Pat::Bind>();
+        const std::string_view inferred = bind ? inferred_binding(*bind) : std::string_view();
+        if (at < closure.param_types.size() && closure.param_types[at])
             type_parameter(*patterns[at], *closure.param_types[at]);
+        else if (!inferred.empty())
+            type_parameter(*patterns[at], *integer_type_node(inferred));
     }
     fn_state.returns = closure.ret ? &*closure.ret : nullptr;
     TRY(typed(*closure.body, fn_state.returns));

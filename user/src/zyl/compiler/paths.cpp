@@ -261,8 +261,13 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
 Outcome<void> Compiler::node(const Expr::Call& expr) {
     if (const Local* local = local_named_by(*expr.callee))
         load_local(*local, code::SHARE);
-    else if (const auto* path = expr.callee->as<Expr::Path>())
+    else if (const auto* path = expr.callee->as<Expr::Path>()) {
+        if (const std::string_view type = inferred_target(&expr); !type.empty() && expr.args.empty() &&
+                                                                   (path->segments == Segments{"Default", "default"} ||
+                                                                    path->segments == Segments{"default"}))
+            return default_value(*integer_type_node(type));
         return call(resolve_self(path->segments), expr.args);
+    }
     else
         TRY(this->expr(*expr.callee));
 
@@ -446,6 +451,19 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     TRY(check_receiver(call));
+    // A place whose type inference found tells what the call makes, as a turbofish would.
+    if (const std::string_view target = call.turbofish ? std::string_view() : inferred_target(&call);
+        !target.empty()) {
+        if (call.method == "or_default" && call.args.empty() && !integer_type_named(target).empty()) {
+            TRY(receiver(*call.receiver));
+            TRY(default_value(*integer_type_node(target)));
+            emit(Op::CallMethod, str_const("or_insert"), 1);
+            return {};
+        }
+        Expr::MethodCall told = call;
+        told.turbofish = integer_type_node(target)->clone();
+        return node(told);
+    }
     // Of a declared type, `unwrap_or_default` is `unwrap_or` with its default, or `unwrap_or_else` with the type's own
     // `default`, which is called only when it is needed.
     if (call.method == "unwrap_or_default" && call.turbofish && call.args.empty()) {

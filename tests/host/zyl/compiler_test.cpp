@@ -39,8 +39,9 @@ TEST(Compiler, EmitsTheFixedCode) {
                       "Binary, SetIndex, Unit, Return"},
         {"let r = &mut x; *r -= 1",
          "BoxLocal, LoadRef, Store 1, Load 1 1, Dup, Deref, Const, Binary 1, StoreRef, Unit, Return"},
-        {"x.a[0].push('a') && x.a", "Load 0 1, GetField 0 1, Const 1, Cast 2, Index 1, Const 3, Cast 4, CallMethod 5 1, "
-                                    "Dup, JumpIfNot 13, Pop, Load 0 1, GetField, Return"},
+        {"x.a[0].push('a') && x.a",
+         "Load 0 1, GetField 0 1, Const 1, Cast 2, Index 1, Const 3, Cast 4, CallMethod 5 1, "
+         "Dup, JumpIfNot 13, Pop, Load 0 1, GetField, Return"},
         {"|y| Err(x + y)", "Load 0 1, MakeClosure 2 1, Return"},
         {R"(println!("{x} = {:>4}", Err(1.0)))", "Load, Const, MakeEnum 1 257, Format 1 2, Print 1, Unit, Return"},
         {"assert!(x)", "Load, JumpIf 5, Const, CallBuiltin 1 1, Pop, Unit, Return"},

@@ -1,6 +1,6 @@
 // Built-in functions and methods where they fail or differ from Rust's. What is alike is checked by tests/scripts/.
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 
 #include "tests/host/zyl/script.h"
@@ -240,7 +240,7 @@ TEST(Library, KeysHashByTheirExactValue) {
     EXPECT_EQ(vm::hash_key(V(0.0)), vm::hash_key(V(-0.0)));
 
     expect_values({
-        {"let mut m = HashMap::new(); m.insert(1 << 62, 'a'); m.insert((1 << 62) + 1, 'b'); "
+        {"let mut m = HashMap::new(); m.insert(1i64 << 62, 'a'); m.insert((1 << 62) + 1, 'b'); "
          "(m.get(1 << 62), m.get((1 << 62) + 1), m.len())",
          "(Some('a'), Some('b'), 2)"},
         // A float is never the key of an integer, however alike they hash.
@@ -272,7 +272,8 @@ TEST(Library, KeysHashWhatEqualityCompares) {
         EXPECT_GT(hashes->size(), 4000u);
 
     EXPECT_EQ(vm::hash_key(set_of({V(1), V(2), V(3)})), vm::hash_key(set_of({V(3), V(1), V(2.0)})));
-    EXPECT_EQ(vm::hash_key(vm::some(set_of({V("x"), vm::some(V(1))}))), vm::hash_key(vm::some(set_of({vm::some(V(1.0)), V("x")}))));
+    EXPECT_EQ(vm::hash_key(vm::some(set_of({V("x"), vm::some(V(1))}))),
+              vm::hash_key(vm::some(set_of({vm::some(V(1.0)), V("x")}))));
 
     expect_values({
         {"let mut s = HashSet::new(); s.insert([1, 2].collect::<BTreeSet>()); s.contains([2, 1].collect::<BTreeSet>())",

@@ -338,6 +338,10 @@ private:
     std::string_view inferred_binding(const Pat::Bind& bind) const;
     std::string_view inferred_literal(const parser::Expr::Int& literal) const;
     std::string_view inferred_target(const void* call) const;
+    // Compiles the value as a declared type's hint changes it (`with_collect_hint`): what inference found for the
+    // value's parts holds for those of the changed copy while it is compiled.
+    Outcome<void> hinted(const Expr& value, const parser::Type& declared,
+                         base::FunctionRef<Outcome<void>(const Expr&)> compile);
 
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);
@@ -378,7 +382,7 @@ private:
     std::map<uint32_t, const parser::Type*> result_types;
     ByName<const parser::Type*> field_types; // null where declarations disagree
     ByName<const parser::Type*> integer_type_nodes;
-    Names function_names;                                     // methods too, without their types
+    Names function_names; // methods too, without their types
     // What inference found in the function being compiled.
     std::map<const Pat*, const parser::Type*> inferred;
     std::map<const Pat::Bind*, std::string_view> inferred_bindings;

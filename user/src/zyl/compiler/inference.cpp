@@ -75,7 +75,7 @@ constexpr std::string_view PASSING_ADAPTERS[] = {"iter",   "into_iter", "copied"
                                                  "filter", "inspect",   "skip_while", "take_while", "by_ref"};
 
 // Consumers that give an Option of an element; the closure of those that take one gets one or two elements.
-constexpr std::string_view OPTION_CONSUMERS[] = {"max",    "min",    "last",   "next",       "next_back", "find",
+constexpr std::string_view OPTION_CONSUMERS[] = {"max",    "min",    "last",       "next",       "next_back", "find",
                                                  "max_by", "min_by", "max_by_key", "min_by_key", "peek"};
 
 // The library types that a `collect` may make besides a list, as a turbofish names them.
@@ -185,7 +185,8 @@ private:
     // A class that no use leaves open has its one integer type, or is an i32 when it met only untyped literals.
     std::string_view integer(uint32_t var) {
         const Class& found = classes_[find(var)];
-        if (found.shape != Shape::Unknown || found.conflicts || (found.type.empty() && (found.opaque || !found.literal)))
+        if (found.shape != Shape::Unknown || found.conflicts ||
+            (found.type.empty() && (found.opaque || !found.literal)))
             return {};
         return found.type.empty() ? "i32" : found.type;
     }
@@ -341,8 +342,8 @@ private:
         } else if (from.shape != Shape::Unknown) {
             mismatch = mismatch || from.shape != into.shape || from.parts.size() != into.parts.size();
             other_parts = std::move(from.parts);
-            if (into.name != from.name)
-                into.name = {};
+            if (into.name.empty() || from.name.empty() || into.name != from.name)
+                into.name = into.name.empty() ? from.name : from.name.empty() ? into.name : std::string_view();
         }
         into.literal = into.literal || from.literal;
         const bool opaque = into.opaque || from.opaque;
@@ -509,7 +510,8 @@ private:
 
     void bind_form(const Pat::TupleStruct& variant, Term term, const Type*) {
         const std::string& name = variant.path.back();
-        if (variant.path.size() == 1 && (name == "Some" || name == "None") && variant.elems.size() == (name == "Some")) {
+        if (variant.path.size() == 1 && (name == "Some" || name == "None") &&
+            variant.elems.size() == (name == "Some")) {
             const Term inside = part(term, Shape::Option, 1, 0);
             if (name == "Some")
                 bind(variant.elems.front(), inside);
@@ -685,11 +687,11 @@ private:
                 return shaped(Shape::Option, {inside});
             return last == "Ok" ? shaped(Shape::Result, {inside, fresh()}) : shaped(Shape::Result, {fresh(), inside});
         }
-        if (path.size() != 2 || !(last == "new" || last == "with_capacity") || args.size() > 1)
+        if (path.size() < 2 || !(last == "new" || last == "with_capacity") || args.size() > 1)
             return std::nullopt;
         if (args.size() == 1)
             unify(value(args.front()), known("usize"));
-        const std::string& type = path.front();
+        const std::string& type = path[path.size() - 2];
         if (type == "Vec" || type == "VecDeque")
             return shaped(Shape::List, {fresh()});
         if (type == "HashSet" || type == "BTreeSet")
@@ -745,9 +747,7 @@ private:
     }
 
     // The shape of a term's class, where it has one.
-    Shape shape_of(Term term) {
-        return term.kind == Term::Var ? classes_[find(term.var)].shape : Shape::Unknown;
-    }
+    Shape shape_of(Term term) { return term.kind == Term::Var ? classes_[find(term.var)].shape : Shape::Unknown; }
 
     // A method of the library's collections, iterators, Options and Results, on a receiver of that shape; nothing
     // when this does not follow it.
@@ -763,6 +763,8 @@ private:
 
         if (shape == Shape::List || shape == Shape::Set || shape == Shape::Iter || shape == Shape::Map) {
             const bool map = shape == Shape::Map;
+            if (shape != Shape::Iter && (method == "len" || method == "is_empty" || method == "clear") && count == 0)
+                return method == "len" ? known("usize") : NOTHING;
             if (map && method == "keys" && count == 0)
                 return iterator(part(receiver, Shape::Map, 2, 0));
             if (map && (method == "values" || method == "into_values") && count == 0)
@@ -1363,6 +1365,57 @@ std::string_view Compiler::inferred_literal(const Expr::Int& literal) const {
 std::string_view Compiler::inferred_target(const void* call) const {
     const auto found = inferred_targets.find(call);
     return found == inferred_targets.end() ? std::string_view() : found->second;
+}
+
+Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
+                               base::FunctionRef<Outcome<void>(const Expr&)> compile) {
+    const Expr copy = with_collect_hint::walk(value, declared);
+    std::vector<const Expr*> originals;
+    std::vector<const Expr*> copies;
+    visit(value, [&](const Expr& each) { originals.push_back(&each); });
+    visit(copy, [&](const Expr& each) { copies.push_back(&each); });
+    // The copy lives only while it is compiled, and what it held must not be found in another node at its address.
+    std::vector<std::pair<const Expr::Int*, std::string_view>> literals;
+    std::vector<std::pair<const void*, std::string_view>> targets;
+    std::vector<std::pair<const Pat::Bind*, std::string_view>> bindings;
+    for (size_t at = 0; at < originals.size() && originals.size() == copies.size(); ++at) {
+        const Expr& original = *originals[at];
+        const Expr& made = *copies[at];
+        if (const auto* literal = original.as<Expr::Int>(); literal && made.is<Expr::Int>())
+            literals.emplace_back(made.as<Expr::Int>(), inferred_literal(*literal));
+        else if (original.is<Expr::MethodCall, Expr::Call>())
+            targets.emplace_back(made.is<Expr::Call>() ? static_cast<const void*>(made.as<Expr::Call>())
+                                                       : static_cast<const void*>(made.as<Expr::MethodCall>()),
+                                 inferred_target(original.is<Expr::Call>()
+                                                     ? static_cast<const void*>(original.as<Expr::Call>())
+                                                     : static_cast<const void*>(original.as<Expr::MethodCall>())));
+        else if (const auto* closure = original.as<Expr::Closure>()) {
+            const auto& params = made.as<Expr::Closure>()->params;
+            for (size_t param = 0; param < closure->params.size() && param < params.size(); ++param) {
+                const auto* bind = closure->params[param].as<Pat::Bind>();
+                if (bind && params[param].is<Pat::Bind>())
+                    bindings.emplace_back(params[param].as<Pat::Bind>(), inferred_binding(*bind));
+            }
+        }
+    }
+    const auto lend = [](auto& into, const auto& found) {
+        for (const auto& [key, type] : found) {
+            if (!type.empty())
+                into[key] = type;
+        }
+    };
+    lend(inferred_literals, literals);
+    lend(inferred_targets, targets);
+    lend(inferred_bindings, bindings);
+    const base::OnExit forget{[&] {
+        for (const auto& [key, type] : literals)
+            inferred_literals.erase(key);
+        for (const auto& [key, type] : targets)
+            inferred_targets.erase(key);
+        for (const auto& [key, type] : bindings)
+            inferred_bindings.erase(key);
+    }};
+    return compile(copy);
 }
 
 } // namespace kovra::zyl::compiler

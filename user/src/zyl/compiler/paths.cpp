@@ -262,13 +262,12 @@ Outcome<void> Compiler::node(const Expr::Call& expr) {
     if (const Local* local = local_named_by(*expr.callee))
         load_local(*local, code::SHARE);
     else if (const auto* path = expr.callee->as<Expr::Path>()) {
-        if (const std::string_view type = inferred_target(&expr); !type.empty() && expr.args.empty() &&
-                                                                   (path->segments == Segments{"Default", "default"} ||
-                                                                    path->segments == Segments{"default"}))
+        if (const std::string_view type = inferred_target(&expr);
+            !type.empty() && expr.args.empty() &&
+            (path->segments == Segments{"Default", "default"} || path->segments == Segments{"default"}))
             return default_value(*integer_type_node(type));
         return call(resolve_self(path->segments), expr.args);
-    }
-    else
+    } else
         TRY(this->expr(*expr.callee));
 
     emit(Op::CallValue, TRY(args(expr.args)));
@@ -452,8 +451,7 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     TRY(check_receiver(call));
     // A place whose type inference found tells what the call makes, as a turbofish would.
-    if (const std::string_view target = call.turbofish ? std::string_view() : inferred_target(&call);
-        !target.empty()) {
+    if (const std::string_view target = call.turbofish ? std::string_view() : inferred_target(&call); !target.empty()) {
         if (call.method == "or_default" && call.args.empty() && !integer_type_named(target).empty()) {
             TRY(receiver(*call.receiver));
             TRY(default_value(*integer_type_node(target)));

@@ -101,8 +101,7 @@ Outcome<void> Compiler::typed(const Expr& value, const Type* declared) {
             declare_type(type);
         return {};
     };
-    return with_collect_hint::reaches(value, *declared) ? compile(with_collect_hint::walk(value, *declared))
-                                                        : compile(value);
+    return with_collect_hint::reaches(value, *declared) ? hinted(value, *declared, compile) : compile(value);
 }
 
 // Whether the machine gives the value that integer type whatever it holds, so that declaring it would change

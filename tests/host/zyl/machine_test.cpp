@@ -146,35 +146,33 @@ TEST(Machine, SharingAndTheOrderOfReads) {
 // steps read a local rather than its copy where nothing can change the local in between, and the inner loop keeps
 // comparisons and unpacked tuples on its fast paths; each must still give what the plain steps give.
 TEST(Machine, WhatTheLoaderLeavesOutChangesNothing) {
-    expect_values(
-        {
-            {"let mut v = [0, 0, 0]; let mut i = 0; v[i] += { i += 1; 10 }; (v, i)", "([10, 0, 0], 1)"},
-            {"let mut w = [1, 2]; w[0] += { w = [5, 6]; 1 }; w", "[5, 6]"},
-            {"let mut u = [1, 2]; let mut k = 1; for _ in 0..3 { u[k] *= 3; k = 1 - k; }; (u, k)", "([3, 18], 0)"},
-            {"let mut s = [0; 3]; let mut j = 0; while j < 3 { let c = j; s[c] += c + j; j += 1; } s", "[0, 2, 4]"},
-            {"let mut m = [[1, 2], [3, 4]]; let r = 1; m[r][0] += m[0][1]; (m, m[r])", "([[1, 2], [5, 4]], [5, 4])"},
-            {"let mut x = 5; let y = x; x += 1; (x, y)", "(6, 5)"},
-            {"let mut s = 0; for i in 0..3 { for j in 0..i { s = s * 10 + j; } } s", "1"},
-            {"let mut s = 0; for i in 0..4 { for j in 0..4 { if j > i { break; } s += j; } } s", "10"},
-            {"let mut s = []; let mut i = 0; while i < 3 { i += 1; let mut j = i; while j > 0 { j -= 1; s.push(j); } } "
-             "s",
-             "[0, 1, 0, 2, 1, 0]"},
-            {"let mut s = 0; 'o: for i in 0..5 { for j in 0..5 { if j == 2 { continue 'o; } s += i * j; } } s", "10"},
-            {"let mut n = 0; for _ in 0..3 { for _ in 0..0 { n += 100; } n += 1; } n", "3"},
-            {"let mut v = [0, 0]; for _ in 0..3 { for j in 0..2 { v[j] += j + 1; } } v", "[3, 6]"},
-            {"[1, 2, 3].map(|n| (n % 2 != 1, n == 2, n < 2, n > 1, n <= 1, n >= 3))",
-             "[(false, false, true, false, true, false), (true, true, false, true, false, false), "
-             "(false, false, false, true, false, true)]"},
-            {"(['a', 'c'].map(|c| c < 'b'), [1.5].map(|x| x >= 1.5), [0.0 / 0.0].map(|x| (x <= x, x == x)))",
-             "([true, false], [true], [(false, false)])"},
-            {"([1.0].map(|n| n == 1.0), [\"a\"].map(|t| t < \"b\"), [(1, 2)].map(|p| p == (1, 2)))",
-             "([true], [true], [true])"},
-            {"[(1, 'a'), (2, 'b')].map(|(n, c)| (c, n))", "[('a', 1), ('b', 2)]"},
-            {"let (a, b, c) = (1, 2); (a, b, c)", "! 3 öğeli demet deseni 2 öğeli değerle eşleşmez"},
-            {"let [a, b] = [3, 4]; let P(x, y) = P(5, 6); let (p, q) = (p_of(), 0); (a, b, x, y, p, q)",
-             "(3, 4, 5, 6, P(7, 8), 0)"},
-        },
-        "struct P(A, B); fn p_of() { P(7, 8) }");
+    expect_values({
+        {"let mut v = [0, 0, 0]; let mut i = 0; v[i] += { i += 1; 10 }; (v, i)", "([10, 0, 0], 1)"},
+        {"let mut w = [1, 2]; w[0] += { w = [5, 6]; 1 }; w", "[5, 6]"},
+        {"let mut u = [1, 2]; let mut k = 1; for _ in 0..3 { u[k] *= 3; k = 1 - k; }; (u, k)", "([3, 18], 0)"},
+        {"let mut s = [0; 3]; let mut j = 0; while j < 3 { let c = j; s[c] += c + j; j += 1; } s", "[0, 2, 4]"},
+        {"let mut m = [[1, 2], [3, 4]]; let r = 1; m[r][0] += m[0][1]; (m, m[r])", "([[1, 2], [5, 4]], [5, 4])"},
+        {"let mut x = 5; let y = x; x += 1; (x, y)", "(6, 5)"},
+        {"let mut s = 0; for i in 0..3 { for j in 0..i { s = s * 10 + j; } } s", "1"},
+        {"let mut s = 0; for i in 0..4 { for j in 0..4 { if j > i { break; } s += j; } } s", "10"},
+        {"let mut s = []; let mut i = 0; while i < 3 { i += 1; let mut j = i; while j > 0 { j -= 1; s.push(j); } } s",
+         "[0, 1, 0, 2, 1, 0]"},
+        {"let mut s = 0; 'o: for i in 0..5 { for j in 0..5 { if j == 2 { continue 'o; } s += i * j; } } s", "10"},
+        {"let mut n = 0; for _ in 0..3 { for _ in 0..0 { n += 100; } n += 1; } n", "3"},
+        {"let mut v = [0, 0]; for _ in 0..3 { for j in 0..2 { v[j] += j + 1; } } v", "[3, 6]"},
+        {"[1, 2, 3].map(|n| (n % 2 != 1, n == 2, n < 2, n > 1, n <= 1, n >= 3))",
+         "[(false, false, true, false, true, false), (true, true, false, true, false, false), "
+         "(false, false, false, true, false, true)]"},
+        {"(['a', 'c'].map(|c| c < 'b'), [1.5].map(|x| x >= 1.5), [0.0 / 0.0].map(|x| (x <= x, x == x)))",
+         "([true, false], [true], [(false, false)])"},
+        {"([1.0].map(|n| n == 1.0), [\"a\"].map(|t| t < \"b\"), [(1, 2)].map(|p| p == (1, 2)))",
+         "([true], [true], [true])"},
+        {"[(1, 'a'), (2, 'b')].map(|(n, c)| (c, n))", "[('a', 1), ('b', 2)]"},
+        {"let (a, b, c) = (1, 2); (a, b, c)", "! 3 öğeli demet deseni 2 öğeli değerle eşleşmez"},
+        {"let [a, b] = [3, 4]; let P(x, y) = P(5, 6); let (p, q) = (p_of(), 0); (a, b, x, y, p, q)",
+         "(3, 4, 5, 6, P(7, 8), 0)"},
+    },
+                  "struct P(A, B); fn p_of() { P(7, 8) }");
 }
 
 // A list keeps where its elements lie beside its storage; every way of changing it must leave that right.

@@ -21,6 +21,9 @@ fn takes_set(s: HashSet<i32>) -> usize { s.len() }
 fn takes_tree(s: BTreeSet<i32>) -> Vec<i32> { s.into_iter().collect() }
 fn takes_u8(x: u8) -> u8 { x }
 fn pair() -> (u8, i32) { (200, 7) }
+fn halve(x: f32) -> f32 { x / 2.0 }
+struct Sample { level: f32 }
+enum Reading { Level(f32), Missing }
 """
 
 # An element's type flows through each adapter into its closure and out to the consumer.
@@ -124,6 +127,30 @@ CASES |= {
     "unwrap_or_default of a usize": "let v = vec![\"x\"];\nlet a = v.iter().map(|s| s.len()).max().unwrap_or_default();\nprintln!(\"{}\", a - 2);",
     "or_default of a map of u8": "let mut m: HashMap<&str, u8> = HashMap::new();\n*m.entry(\"a\").or_default() += 200;\n*m.entry(\"a\").or_default() += 100;\n"
                                  "println!(\"{:?}\", m);",
+}
+
+
+# A float is an f32 where its later use makes it one, and an f64 otherwise.
+CASES |= {
+    "a float pushed into a Vec<f32>": "let x = 0.1;\nlet mut v: Vec<f32> = Vec::new();\nv.push(x);\nprintln!(\"{} {:?}\", x + 0.2, v);",
+    "a float given to an f32 parameter": "let y = 0.1;\nprintln!(\"{}\", halve(y) + y);",
+    "a float given to a closure's f32 parameter": "let f = |x: f32| x * 3.0;\nlet y = 0.1;\nprintln!(\"{} {}\", f(y), y * 3.0);",
+    "a float stored in an f32 field": "let x = 0.1;\nlet s = Sample { level: x };\nprintln!(\"{} {}\", s.level, x * 3.0);",
+    "a float in a variant's f32 field": "let x = 0.1;\nlet r = if n > 0 { Reading::Level(x) } else { Reading::Missing };\n"
+                                        "if let Reading::Level(l) = r { println!(\"{}\", l * 3.0); }\nprintln!(\"{}\", x * 3.0);",
+    "a quotient that a later f32 makes one": "let a = 1.0 / 3.0;\nlet b: f32 = a;\nprintln!(\"{} {}\", a, b);",
+    "f32 elements summed": "let v = vec![0.1, 0.2];\nlet s: f32 = v.iter().sum();\nprintln!(\"{} {}\", s, v[0] + v[1]);",
+    "an f32 through map": "let v: Vec<f32> = vec![0.1, 0.2];\nlet w: Vec<_> = v.iter().map(|x| x * 3.0).collect();\nprintln!(\"{:?}\", w);",
+    "parse of an f32 told later": "let x = \"0.1\".parse().unwrap();\nlet y: f32 = x;\nprintln!(\"{} {}\", x * 3.0, y);",
+    "untyped floats stay f64": "let a = 0.1;\nlet b = a * 3.0;\nprintln!(\"{} {}\", b, (a as f32) * 3.0);",
+    "sqrt keeps the f32": "let x = 2.0;\nlet y: f32 = x;\nprintln!(\"{}\", x.sqrt() * 3.0);",
+}
+
+# A default that only a later use names is of that type.
+CASES |= {
+    "unwrap_or_default of an argument": "let k = std::env::args().nth(5).unwrap_or_default();\nprintln!(\"[{}]\", k);",
+    "or_default of a declared map of strings": "let mut m: HashMap<u8, String> = HashMap::new();\nm.entry(1).or_default().push('a');\n"
+                                               "println!(\"{:?}\", m);",
 }
 
 

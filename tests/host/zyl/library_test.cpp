@@ -69,7 +69,7 @@ TEST(Library, Numbers) {
          "(-3.0, -0.0, -0.0, 0.0, 1.0, 3.0)"},
         {"((-1.0).powi(i32::MAX), (-1.0).powi(i32::MAX - 1), (-2.0).powi(1 << 30), 2.0.powi(-2))",
          "(-1.0, 1.0, inf, 0.25)"},
-        {"(-1.0).powi(1 << 31)", "! i32 bekleniyordu: 'powi' yöntemine tamsayı verildi"},
+        {"(-1.0).powi(1i64 << 31)", "! i32 bekleniyordu: 'powi' yöntemine tamsayı verildi"},
         {"((-2).pow(63) == i64::MIN, (i64::MIN + 1).abs(), 7.rem_euclid(3), 7.div_euclid(-2))",
          "(true, 9223372036854775807, 1, -3)"},
         {"(5.saturating_sub(7), 5usize.saturating_sub(7), i64::MIN.checked_div(-1))", "(-2, 0, None)"},

@@ -338,6 +338,7 @@ private:
     std::string_view inferred_binding(const Pat::Bind& bind) const;
     std::string_view inferred_literal(const parser::Expr::Int& literal) const;
     std::string_view inferred_target(const void* call) const;
+    std::string_view inferred_float(const parser::Expr::Float& literal) const;
     // Compiles the value as a declared type's hint changes it (`with_collect_hint`): what inference found for the
     // value's parts holds for those of the changed copy while it is compiled.
     Outcome<void> hinted(const Expr& value, const parser::Type& declared,
@@ -388,6 +389,7 @@ private:
     std::map<const Pat::Bind*, std::string_view> inferred_bindings;
     std::map<const parser::Expr::Int*, std::string_view> inferred_literals;
     std::map<const void*, std::string_view> inferred_targets;
+    std::map<const parser::Expr::Float*, std::string_view> inferred_floats;
     ByName<const parser::Type*> list_type_nodes;
     std::map<std::pair<const parser::Type*, bool>, std::vector<const parser::Type*>> list_method_parameters;
 

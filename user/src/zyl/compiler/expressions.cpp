@@ -99,8 +99,8 @@ bool Compiler::negative_literal(const Expr::Unary& unary) {
 
 Outcome<void> Compiler::node(const Expr::Float& literal) {
     float_(literal.value);
-    if (!literal.suffix.empty())
-        emit(Op::Cast, str_const(base::format(":{}", literal.suffix)));
+    if (const std::string_view type = literal.suffix.empty() ? inferred_float(literal) : literal.suffix; !type.empty())
+        emit(Op::Cast, str_const(base::format(":{}", type)));
     return {};
 }
 

@@ -69,6 +69,13 @@ constexpr std::string_view FORMATTING_MACROS[] = {"print",  "println", "eprint",
                                                   "format", "write",   "writeln",       "panic",
                                                   "assert", "todo",    "unimplemented", "unreachable"};
 
+// Methods of floats whose result is of the receiver's type: those without arguments, those whose arguments are of it
+// too, and `powi`.
+constexpr std::string_view FLOAT_METHODS[] = {
+    "sqrt",   "floor", "ceil",       "round",      "trunc", "fract", "sin",   "cos",   "tan",     "asin",     "acos",
+    "atan",   "exp",   "exp2",       "ln",         "log10", "log2",  "cbrt",  "recip", "sinh",    "cosh",     "tanh",
+    "exp_m1", "ln_1p", "to_degrees", "to_radians", "powf",  "atan2", "hypot", "log",   "mul_add", "copysign", "powi"};
+
 // Adapters whose elements are those of the iterator below them; the closure of those that take one gets an element.
 constexpr std::string_view PASSING_ADAPTERS[] = {"iter",   "into_iter", "copied",     "cloned",     "rev",
                                                  "skip",   "take",      "step_by",    "peekable",   "cycle",
@@ -97,14 +104,14 @@ public:
     std::map<const Pat*, const Type*> lets(Compiler& compiler) {
         std::map<const Pat*, const Type*> types;
         for (const auto& [pat, var] : tracked_) {
-            if (const std::string_view type = integer(var); !type.empty()) {
+            if (const std::string_view type = integer(var); is_integer(type) || type == "f32") {
                 types[pat] = compiler.integer_type_node(type);
                 continue;
             }
             const Class& found = classes_[find(var)];
             if (found.shape != Shape::List || found.opaque)
                 continue;
-            if (const std::string_view type = integer(found.parts[0]); !type.empty())
+            if (const std::string_view type = integer(found.parts[0]); is_integer(type) || type == "f32")
                 types[pat] = compiler.list_type_node(type);
         }
         return types;
@@ -114,7 +121,7 @@ public:
     std::map<const Pat::Bind*, std::string_view> bindings() {
         std::map<const Pat::Bind*, std::string_view> types;
         for (const auto& [bind, var] : tracked_bindings_) {
-            if (const std::string_view type = integer(var); !type.empty())
+            if (const std::string_view type = integer(var); is_integer(type) || type == "f32")
                 types[bind] = type;
         }
         return types;
@@ -125,7 +132,17 @@ public:
     std::map<const Expr::Int*, std::string_view> literals() {
         std::map<const Expr::Int*, std::string_view> types;
         for (const auto& [literal, var] : literals_) {
-            if (const std::string_view type = integer(var); !type.empty() && fits(*literal, type))
+            if (const std::string_view type = integer(var); is_integer(type) && fits(*literal, type))
+                types[literal] = type;
+        }
+        return types;
+    }
+
+    // The float type of each float literal without a suffix.
+    std::map<const Expr::Float*, std::string_view> floats() {
+        std::map<const Expr::Float*, std::string_view> types;
+        for (const auto& [literal, var] : floats_) {
+            if (const std::string_view type = integer(var); type == "f32" || type == "f64")
                 types[literal] = type;
         }
         return types;
@@ -146,6 +163,10 @@ public:
     }
 
 private:
+    static bool is_integer(std::string_view type) {
+        return !type.empty() && type != "f32" && type != "f64" && type != "String";
+    }
+
     bool fits(const Expr::Int& literal, std::string_view type) const {
         const bool negative = negated_.contains(&literal);
         const auto magnitude = static_cast<uint64_t>(literal.value);
@@ -156,6 +177,15 @@ private:
         const int bits = type == "i8" ? 8 : type == "i16" ? 16 : type == "i32" ? 32 : 64;
         const uint64_t limit = uint64_t{1} << (bits - 1);
         return negative ? magnitude <= limit : magnitude < limit;
+    }
+
+    // The name of a type that a class may have: an integer's, a float's or a text's.
+    static std::string_view named(std::string_view name) {
+        if (name == "f64")
+            return "f64";
+        if (name == "String" || name == "str")
+            return "String";
+        return integer_named(name);
     }
 
     // The name of an integer type, with i64 for the types that are one with it; empty for any other type.
@@ -172,6 +202,7 @@ private:
         std::string_view type{};
         std::string_view name{}; // of a set or a map: which of the library's types it is, where that is known
         bool literal = false;
+        bool real = false; // it met a float literal without a suffix
         bool opaque = false;
         bool conflicts = false;
         std::optional<uint32_t> source{}; // what a `collect` fills it with, whatever collection it turns out to be
@@ -182,13 +213,16 @@ private:
         const Type* declared;
     };
 
-    // A class that no use leaves open has its one integer type, or is an i32 when it met only untyped literals.
+    // A class that no use leaves open has its one type, or is an i32 when it met only untyped integer literals and
+    // an f64 when it met only untyped float literals.
     std::string_view integer(uint32_t var) {
         const Class& found = classes_[find(var)];
-        if (found.shape != Shape::Unknown || found.conflicts ||
-            (found.type.empty() && (found.opaque || !found.literal)))
+        if (found.shape != Shape::Unknown || found.conflicts || (found.literal && found.real) ||
+            (found.type.empty() && (found.opaque || !(found.literal || found.real))))
             return {};
-        return found.type.empty() ? "i32" : found.type;
+        if (!found.type.empty())
+            return found.type;
+        return found.real ? "f64" : "i32";
     }
 
     uint32_t find(uint32_t var) {
@@ -331,8 +365,8 @@ private:
         Class& into = classes_[left];
         Class& from = classes_[right];
         from.parent = left;
-        const bool into_number = into.literal || !into.type.empty();
-        const bool from_number = from.literal || !from.type.empty();
+        const bool into_number = into.literal || into.real || !into.type.empty();
+        const bool from_number = from.literal || from.real || !from.type.empty();
         bool mismatch = (into.shape != Shape::Unknown && from_number) || (from.shape != Shape::Unknown && into_number);
         std::vector<uint32_t> other_parts;
         if (into.shape == Shape::Unknown) {
@@ -346,6 +380,7 @@ private:
                 into.name = into.name.empty() ? from.name : from.name.empty() ? into.name : std::string_view();
         }
         into.literal = into.literal || from.literal;
+        into.real = into.real || from.real;
         const bool opaque = into.opaque || from.opaque;
         into.conflicts = into.conflicts || from.conflicts;
         const std::optional<uint32_t> sources[] = {into.source, from.source};
@@ -417,10 +452,9 @@ private:
         const auto& path = *declared->as<Type::Path>();
         const auto argument = [&](size_t at) { return at < path.args.size() ? of_type(&path.args[at]) : fresh(); };
         if (path.args.empty()) {
-            if (const std::string_view type = integer_named(path.name); !type.empty())
+            if (const std::string_view type = named(path.name); !type.empty())
                 return known(type);
-            if (path.name == "String" || path.name == "str" || path.name == "bool" || path.name == "char" ||
-                path.name == "f64" || path.name == "f32")
+            if (path.name == "bool" || path.name == "char")
                 return NOTHING;
             return OPAQUE;
         }
@@ -640,8 +674,15 @@ private:
         literals_.emplace_back(&literal, var.var);
         return var;
     }
-    Term of(const Expr::Float&) { return NOTHING; }
-    Term of(const Expr::Str&) { return NOTHING; }
+    Term of(const Expr::Float& literal) {
+        if (!literal.suffix.empty())
+            return known(literal.suffix);
+        const Term var = fresh();
+        classes_[var.var].real = true;
+        floats_.emplace_back(&literal, var.var);
+        return var;
+    }
+    Term of(const Expr::Str&) { return known("String"); }
     Term of(const Expr::Char&) { return NOTHING; }
     Term of(const Expr::Bool&) { return NOTHING; }
     Term of(const Expr::Unit&) { return NOTHING; }
@@ -687,6 +728,8 @@ private:
                 return shaped(Shape::Option, {inside});
             return last == "Ok" ? shaped(Shape::Result, {inside, fresh()}) : shaped(Shape::Result, {fresh(), inside});
         }
+        if (path.size() >= 2 && path[path.size() - 2] == "env" && last == "args" && args.empty())
+            return shaped(Shape::Iter, {known("String")});
         if (path.size() < 2 || !(last == "new" || last == "with_capacity") || args.size() > 1)
             return std::nullopt;
         if (args.size() == 1)
@@ -1015,6 +1058,12 @@ private:
         }
         if (std::ranges::contains(SAME_TYPE_METHODS, call.method) && shape_of(receiver) == Shape::Unknown)
             return receiver;
+        if (std::ranges::contains(FLOAT_METHODS, call.method) && shape_of(receiver) == Shape::Unknown &&
+            !compiler_.function_names.contains(call.method)) {
+            for (const Expr& argument : call.args)
+                unify(call.method == "powi" ? known("i32") : receiver, value(argument));
+            return receiver;
+        }
         if (std::ranges::contains(FREE_METHODS, call.method) && call.args.empty() &&
             shape_of(receiver) == Shape::Unknown)
             return NOTHING;
@@ -1302,8 +1351,8 @@ private:
 
     Term of(const Expr::Cast& cast) {
         value(*cast.expr);
-        const std::string_view type = cast.ty.is<Type::Path>() ? integer_named(cast.ty.name()) : std::string_view();
-        return type.empty() ? NOTHING : known(type);
+        const std::string_view type = cast.ty.is<Type::Path>() ? named(cast.ty.name()) : std::string_view();
+        return type.empty() || type == "String" ? NOTHING : known(type);
     }
 
     Term of(const Expr::Try& attempt) {
@@ -1330,6 +1379,7 @@ private:
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
     std::vector<std::pair<const void*, uint32_t>> targets_;
     std::set<const Expr::Int*> negated_;
+    std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
     std::vector<Term> given_; // the parameters of the closure that is followed next
     bool has_given_ = false;
 };
@@ -1345,6 +1395,7 @@ void Compiler::infer_lets(const parser::Func& func) {
     inferred_bindings = inference.bindings();
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
+    inferred_floats = inference.floats();
 }
 
 const Type* Compiler::inferred_type(const Pat& pat) {
@@ -1360,6 +1411,11 @@ std::string_view Compiler::inferred_binding(const Pat::Bind& bind) const {
 std::string_view Compiler::inferred_literal(const Expr::Int& literal) const {
     const auto found = inferred_literals.find(&literal);
     return found == inferred_literals.end() ? std::string_view() : found->second;
+}
+
+std::string_view Compiler::inferred_float(const Expr::Float& literal) const {
+    const auto found = inferred_floats.find(&literal);
+    return found == inferred_floats.end() ? std::string_view() : found->second;
 }
 
 std::string_view Compiler::inferred_target(const void* call) const {
@@ -1378,11 +1434,14 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     std::vector<std::pair<const Expr::Int*, std::string_view>> literals;
     std::vector<std::pair<const void*, std::string_view>> targets;
     std::vector<std::pair<const Pat::Bind*, std::string_view>> bindings;
+    std::vector<std::pair<const Expr::Float*, std::string_view>> floats;
     for (size_t at = 0; at < originals.size() && originals.size() == copies.size(); ++at) {
         const Expr& original = *originals[at];
         const Expr& made = *copies[at];
         if (const auto* literal = original.as<Expr::Int>(); literal && made.is<Expr::Int>())
             literals.emplace_back(made.as<Expr::Int>(), inferred_literal(*literal));
+        else if (const auto* real = original.as<Expr::Float>(); real && made.is<Expr::Float>())
+            floats.emplace_back(made.as<Expr::Float>(), inferred_float(*real));
         else if (original.is<Expr::MethodCall, Expr::Call>())
             targets.emplace_back(made.is<Expr::Call>() ? static_cast<const void*>(made.as<Expr::Call>())
                                                        : static_cast<const void*>(made.as<Expr::MethodCall>()),
@@ -1407,6 +1466,7 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     lend(inferred_literals, literals);
     lend(inferred_targets, targets);
     lend(inferred_bindings, bindings);
+    lend(inferred_floats, floats);
     const base::OnExit forget{[&] {
         for (const auto& [key, type] : literals)
             inferred_literals.erase(key);
@@ -1414,6 +1474,8 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
             inferred_targets.erase(key);
         for (const auto& [key, type] : bindings)
             inferred_bindings.erase(key);
+        for (const auto& [key, type] : floats)
+            inferred_floats.erase(key);
     }};
     return compile(copy);
 }

@@ -138,11 +138,11 @@ public:
         return types;
     }
 
-    // The float type of each float literal without a suffix.
+    // Each float literal without a suffix that is an f32. One that is an f64 is left untyped, which acts as one.
     std::map<const Expr::Float*, std::string_view> floats() {
         std::map<const Expr::Float*, std::string_view> types;
         for (const auto& [literal, var] : floats_) {
-            if (const std::string_view type = integer(var); type == "f32" || type == "f64")
+            if (const std::string_view type = integer(var); type == "f32")
                 types[literal] = type;
         }
         return types;

@@ -24,6 +24,17 @@ fn pair() -> (u8, i32) { (200, 7) }
 fn halve(x: f32) -> f32 { x / 2.0 }
 struct Sample { level: f32 }
 enum Reading { Level(f32), Missing }
+fn largest<T: PartialOrd + Copy>(v: &[T]) -> T { let mut m = v[0]; for &x in v { if x > m { m = x; } } m }
+fn same<T>(x: T) -> T { x }
+fn swapped<A, B>(a: A, b: B) -> (B, A) { (b, a) }
+fn shown<T: std::fmt::Display>(x: T) -> String { format!("<{}>", x) }
+struct Counter { total: u8, hits: Vec<u32> }
+impl Counter {
+    fn new() -> Self { Counter { total: 0, hits: Vec::new() } }
+    fn add(&mut self, by: u8) { self.total = self.total.wrapping_add(by); }
+    fn record(&mut self, x: u32) { self.hits.push(x); }
+    fn peak(&self) -> Option<u32> { self.hits.iter().max().copied() }
+}
 """
 
 # An element's type flows through each adapter into its closure and out to the consumer.
@@ -111,6 +122,18 @@ CASES |= {
     "reading through a reference": "let a = 2_000_000_000 + n as i32 - 1;\nlet r = &a;\nprintln!(\"{}\", *r + *r);",
     "a vec pushed then indexed": "let mut v = Vec::new();\nv.push(2_000_000_000);\nprintln!(\"{}\", v[0] * 2);",
     "unwrap_or": "let v: Vec<i32> = Vec::new();\nlet m = v.iter().max().copied().unwrap_or(2_000_000_000);\nprintln!(\"{}\", m + m);",
+}
+
+# A generic function's type parameter is a class of its own at each call; a method of the program's own type gives
+# its arguments the declared types.
+CASES |= {
+    "a generic function over a slice": "let v = vec![2_000_000_000, 5];\nlet m = largest(&v);\nprintln!(\"{}\", shown(m));\nprintln!(\"{}\", m + m);",
+    "a generic identity": "let s = same(1_500_000_000 + n as i32);\nprintln!(\"{}\", s + s);",
+    "a generic identity of a u8": "let s = same(200u8);\nlet t = same(100 + n as u8 - 1);\nprintln!(\"{}\", t);\nprintln!(\"{}\", s + t);",
+    "a generic pair": "let (b, a) = swapped(200u8, 2_000_000_000 + n as i32 - 1);\nprintln!(\"{} {}\", b, a);\nprintln!(\"{}\", a + a);",
+    "a generic called twice with two types": "let a = same(3_000_000_000u64);\nlet b = same(1);\nprintln!(\"{} {}\", a * 2, b);",
+    "a method's declared parameter": "let mut c = Counter::new();\nlet x = 200;\nc.add(x);\nprintln!(\"{}\", c.total);\nprintln!(\"{}\", x + 100 * n as u8);",
+    "a method's result": "let mut c = Counter::new();\nc.record(4_000_000_000);\nlet p = c.peak().unwrap();\nprintln!(\"{}\", p + 300_000_000);",
 }
 
 # `parse`, `collect`, `sum`, `product` and a default make what the later use of their value tells.

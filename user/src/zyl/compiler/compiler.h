@@ -381,7 +381,8 @@ private:
     std::deque<std::vector<parser::Type>> declared_fields;
     std::map<uint32_t, std::vector<const parser::Type*>> parameter_types; // by function; `self` has none
     std::map<uint32_t, const parser::Type*> result_types;
-    ByName<const parser::Type*> field_types; // null where declarations disagree
+    std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
+    ByName<const parser::Type*> field_types;                         // null where declarations disagree
     ByName<const parser::Type*> integer_type_nodes;
     Names function_names; // methods too, without their types
     // What inference found in the function being compiled.

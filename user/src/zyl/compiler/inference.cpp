@@ -21,7 +21,7 @@ using parser::Type;
 namespace {
 
 // The structural kinds of a class; `Unknown` may still become any of them, or an integer.
-enum class Shape : uint8_t { Unknown, List, Option, Result, Tuple, Map, Set, Iter, Closure, Entry };
+enum class Shape : uint8_t { Unknown, List, Option, Result, Tuple, Map, Set, Iter, Closure, Entry, Record };
 
 // What an expression's value tells of its type.
 struct Term {
@@ -96,7 +96,11 @@ public:
 
     void parameter(const parser::Param& param) { bind(param.pat, of_type(&param.ty), &param.ty); }
 
-    void self() { names_.back().push_back({"self", OPAQUE, nullptr}); }
+    void self() {
+        const std::string_view record =
+            compiler_.fn_state.around.self_type ? record_named(*compiler_.fn_state.around.self_type) : "";
+        names_.back().push_back({"self", record.empty() ? OPAQUE : shaped(Shape::Record, {}, record), nullptr});
+    }
 
     void run(const Block& body) { tie(block(body), returns_); }
 
@@ -177,6 +181,19 @@ private:
         const int bits = type == "i8" ? 8 : type == "i16" ? 16 : type == "i32" ? 32 : 64;
         const uint64_t limit = uint64_t{1} << (bits - 1);
         return negative ? magnitude <= limit : magnitude < limit;
+    }
+
+    // The program's own struct or enum of that name (`Self` in an impl), as the compiler keeps the name.
+    std::string_view record_named(std::string_view name) const {
+        if (name == "Self" && !called_self_.empty())
+            name = called_self_;
+        else if (name == "Self" && compiler_.fn_state.around.self_type)
+            name = *compiler_.fn_state.around.self_type;
+        if (const auto found = compiler_.structs.find(name); found != compiler_.structs.end())
+            return found->first;
+        if (const auto found = compiler_.enums.find(name); found != compiler_.enums.end())
+            return found->first;
+        return {};
     }
 
     // The name of a type that a class may have: an integer's, a float's or a text's.
@@ -450,10 +467,16 @@ private:
         if (declared->is<Type::Infer>())
             return fresh();
         const auto& path = *declared->as<Type::Path>();
+        if (generics_ && path.args.empty()) {
+            if (const auto generic = generics_->find(path.name); generic != generics_->end())
+                return generic->second;
+        }
         const auto argument = [&](size_t at) { return at < path.args.size() ? of_type(&path.args[at]) : fresh(); };
         if (path.args.empty()) {
             if (const std::string_view type = named(path.name); !type.empty())
                 return known(type);
+            if (const std::string_view record = record_named(path.name); !record.empty())
+                return shaped(Shape::Record, {}, record);
             if (path.name == "bool" || path.name == "char")
                 return NOTHING;
             return OPAQUE;
@@ -765,12 +788,30 @@ private:
             return made;
         }
         if (const auto function = compiler_.find_function(segs(path))) {
+            std::vector<Term> arguments;
+            for (const Expr& each : call.args)
+                arguments.push_back(value(each));
+            // Each type parameter is a class of its own at each call, which its arguments and result share.
+            std::map<std::string_view, Term> generics;
+            if (const auto names = compiler_.generic_parameters.find(*function);
+                names != compiler_.generic_parameters.end()) {
+                for (const std::string& name : names->second)
+                    generics.emplace(name, fresh());
+            }
+            const auto* outer = std::exchange(generics_, generics.empty() ? nullptr : &generics);
+            // `Self` in what a type's function declares is that type.
+            const std::string_view outer_self =
+                std::exchange(called_self_, path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "");
+            const base::OnExit restore{[&] {
+                generics_ = outer;
+                called_self_ = outer_self;
+            }};
             const auto parameters = compiler_.parameter_types.find(*function);
-            for (size_t at = 0; at < call.args.size(); ++at) {
+            for (size_t at = 0; at < arguments.size(); ++at) {
                 const Type* declared = parameters != compiler_.parameter_types.end() && at < parameters->second.size()
                                            ? parameters->second[at]
                                            : nullptr;
-                tie(value(call.args[at]), declared);
+                tie(arguments[at], declared);
             }
             const auto result = compiler_.result_types.find(*function);
             return result == compiler_.result_types.end() ? NOTHING : of_type(result->second);
@@ -1032,6 +1073,26 @@ private:
         return std::nullopt;
     }
 
+    // A method of the program's own type, called on a value of it: its arguments go to its declared parameters.
+    std::optional<Term> own_method(const Expr::MethodCall& call, Term receiver) {
+        if (shape_of(receiver) != Shape::Record)
+            return std::nullopt;
+        const std::string_view record = classes_[find(receiver.var)].name;
+        const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
+        if (record.empty() || function == compiler_.fns.end())
+            return std::nullopt;
+        const std::string_view outer_self = std::exchange(called_self_, record);
+        const base::OnExit restore{[&] { called_self_ = outer_self; }};
+        const auto parameters = compiler_.parameter_types.find(function->second);
+        for (size_t at = 0; at < call.args.size(); ++at) {
+            // The first is `self`'s, which declares none.
+            const bool declared = parameters != compiler_.parameter_types.end() && at + 1 < parameters->second.size();
+            tie(value(call.args[at]), declared ? parameters->second[at + 1] : nullptr);
+        }
+        const auto result = compiler_.result_types.find(function->second);
+        return result == compiler_.result_types.end() ? NOTHING : of_type(result->second);
+    }
+
     // Methods of the library whose result does not depend on what they are called on: those of strings and
     // characters.
     std::optional<Term> text_method(const Expr::MethodCall& call) {
@@ -1083,6 +1144,8 @@ private:
             unify(value(call.args.front()), known("u32"));
             return shaped(Shape::Option, {known("u32")});
         }
+        if (const auto result = own_method(call, receiver))
+            return *result;
         if (const auto result = text_method(call)) {
             escape(receiver);
             return *result;
@@ -1280,7 +1343,8 @@ private:
             tie(value(field.value), compiler_.field_type(field.name));
         if (literal.base)
             escape(value(*literal.base));
-        return OPAQUE;
+        const std::string_view record = record_named(literal.path.back());
+        return record.empty() ? OPAQUE : shaped(Shape::Record, {}, record);
     }
 
     Term of(const Expr::Tuple& elements) {
@@ -1380,7 +1444,9 @@ private:
     std::vector<std::pair<const void*, uint32_t>> targets_;
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
-    std::vector<Term> given_; // the parameters of the closure that is followed next
+    std::vector<Term> given_;                                    // the parameters of the closure that is followed next
+    const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
+    std::string_view called_self_;                               // the type whose function that is
     bool has_given_ = false;
 };
 

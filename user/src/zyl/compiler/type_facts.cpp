@@ -55,6 +55,8 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         parameters.push_back(&kept_types.emplace_back(param.ty));
     if (func.ret)
         result_types[function] = &kept_types.emplace_back(*func.ret);
+    if (!func.generics.empty())
+        generic_parameters[function] = func.generics;
 }
 
 const std::vector<Type>* Compiler::remember_fields(const std::vector<std::string>& names, std::vector<Type> types) {

@@ -133,6 +133,8 @@ CASES |= {
     "a generic pair": "let (b, a) = swapped(200u8, 2_000_000_000 + n as i32 - 1);\nprintln!(\"{} {}\", b, a);\nprintln!(\"{}\", a + a);",
     "a generic called twice with two types": "let a = same(3_000_000_000u64);\nlet b = same(1);\nprintln!(\"{} {}\", a * 2, b);",
     "a method's declared parameter": "let mut c = Counter::new();\nlet x = 200;\nc.add(x);\nprintln!(\"{}\", c.total);\nprintln!(\"{}\", x + 100 * n as u8);",
+    "a function declared in the block": "fn widen(x: u64) -> u64 { x * 3 }\nlet a = 2_000_000_000;\nprintln!(\"{}\", widen(a) + a);",
+    "a function declared in the block, of u8": "fn keep(x: &u8) -> u8 { *x }\nlet a = 200;\nkeep(&a);\nprintln!(\"{}\", a + 100 * n as u8);",
     "a method's result": "let mut c = Counter::new();\nc.record(4_000_000_000);\nlet p = c.peak().unwrap();\nprintln!(\"{}\", p + 300_000_000);",
 }
 

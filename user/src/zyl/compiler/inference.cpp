@@ -635,7 +635,15 @@ private:
 
     Term block(const Block& body) {
         open();
-        const base::OnExit leave{[&] { close(); }};
+        nested_.emplace_back();
+        const base::OnExit leave{[&] {
+            close();
+            nested_.pop_back();
+        }};
+        for (const Stmt& stmt : body.stmts) {
+            if (const auto* declared = stmt.as<Stmt::Fn>())
+                nested_.back().emplace(declared->func->name, &*declared->func);
+        }
         for (const Stmt& stmt : body.stmts) {
             if (const auto* let = stmt.as<Stmt::Let>())
                 this->let(*let);
@@ -767,6 +775,39 @@ private:
         return std::nullopt;
     }
 
+    // A call of a function of that signature: the arguments go to the declared parameters, and the result is of the
+    // declared type. Each type parameter is a class of its own at each call, which its arguments and result share,
+    // and `Self` is the type whose function it is.
+    Term signature(std::span<const Expr> args, std::span<const Type* const> parameters, const Type* result,
+                   const std::vector<std::string>* generic_names, std::string_view self_name) {
+        std::vector<Term> arguments;
+        for (const Expr& each : args)
+            arguments.push_back(value(each));
+        std::map<std::string_view, Term> generics;
+        if (generic_names) {
+            for (const std::string& name : *generic_names)
+                generics.emplace(name, fresh());
+        }
+        const auto* outer = std::exchange(generics_, generics.empty() ? nullptr : &generics);
+        const std::string_view outer_self = std::exchange(called_self_, self_name);
+        const base::OnExit restore{[&] {
+            generics_ = outer;
+            called_self_ = outer_self;
+        }};
+        for (size_t at = 0; at < arguments.size(); ++at)
+            tie(arguments[at], at < parameters.size() ? parameters[at] : nullptr);
+        return result ? of_type(result) : NOTHING;
+    }
+
+    // A function declared inside a block that is open here.
+    const parser::Func* nested_fn(std::string_view name) const {
+        for (const auto& scope : std::views::reverse(nested_)) {
+            if (const auto found = scope.find(name); found != scope.end())
+                return found->second;
+        }
+        return nullptr;
+    }
+
     Term of(const Expr::Call& call) {
         const auto* callee = call.callee->as<Expr::Path>();
         const Binding* local = callee && callee->segments.size() == 1 ? lookup(callee->segments.front()) : nullptr;
@@ -787,34 +828,22 @@ private:
             targets_.emplace_back(&call, made.var);
             return made;
         }
+        if (const parser::Func* nested = callee->segments.size() == 1 ? nested_fn(path.front()) : nullptr) {
+            std::vector<const Type*> parameters;
+            for (const parser::Param& param : nested->params)
+                parameters.push_back(&param.ty);
+            return signature(call.args, parameters, nested->ret ? &*nested->ret : nullptr, &nested->generics, "");
+        }
         if (const auto function = compiler_.find_function(segs(path))) {
-            std::vector<Term> arguments;
-            for (const Expr& each : call.args)
-                arguments.push_back(value(each));
-            // Each type parameter is a class of its own at each call, which its arguments and result share.
-            std::map<std::string_view, Term> generics;
-            if (const auto names = compiler_.generic_parameters.find(*function);
-                names != compiler_.generic_parameters.end()) {
-                for (const std::string& name : names->second)
-                    generics.emplace(name, fresh());
-            }
-            const auto* outer = std::exchange(generics_, generics.empty() ? nullptr : &generics);
-            // `Self` in what a type's function declares is that type.
-            const std::string_view outer_self =
-                std::exchange(called_self_, path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "");
-            const base::OnExit restore{[&] {
-                generics_ = outer;
-                called_self_ = outer_self;
-            }};
             const auto parameters = compiler_.parameter_types.find(*function);
-            for (size_t at = 0; at < arguments.size(); ++at) {
-                const Type* declared = parameters != compiler_.parameter_types.end() && at < parameters->second.size()
-                                           ? parameters->second[at]
-                                           : nullptr;
-                tie(arguments[at], declared);
-            }
             const auto result = compiler_.result_types.find(*function);
-            return result == compiler_.result_types.end() ? NOTHING : of_type(result->second);
+            const auto generics = compiler_.generic_parameters.find(*function);
+            return signature(call.args,
+                             parameters == compiler_.parameter_types.end() ? std::span<const Type* const>()
+                                                                           : parameters->second,
+                             result == compiler_.result_types.end() ? nullptr : result->second,
+                             generics == compiler_.generic_parameters.end() ? nullptr : &generics->second,
+                             path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "");
         }
         if (compiler_.find_struct(path) == nullptr && !compiler_.resolve_variant(path)) {
             if (const auto made = made_by_library(path, call.args))
@@ -1081,16 +1110,15 @@ private:
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
-        const std::string_view outer_self = std::exchange(called_self_, record);
-        const base::OnExit restore{[&] { called_self_ = outer_self; }};
         const auto parameters = compiler_.parameter_types.find(function->second);
-        for (size_t at = 0; at < call.args.size(); ++at) {
-            // The first is `self`'s, which declares none.
-            const bool declared = parameters != compiler_.parameter_types.end() && at + 1 < parameters->second.size();
-            tie(value(call.args[at]), declared ? parameters->second[at + 1] : nullptr);
-        }
         const auto result = compiler_.result_types.find(function->second);
-        return result == compiler_.result_types.end() ? NOTHING : of_type(result->second);
+        const auto generics = compiler_.generic_parameters.find(function->second);
+        // The first parameter is `self`'s, which declares none.
+        std::span<const Type* const> declared;
+        if (parameters != compiler_.parameter_types.end() && !parameters->second.empty())
+            declared = std::span(parameters->second).subspan(1);
+        return signature(call.args, declared, result == compiler_.result_types.end() ? nullptr : result->second,
+                         generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record);
     }
 
     // Methods of the library whose result does not depend on what they are called on: those of strings and
@@ -1447,6 +1475,7 @@ private:
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
     std::string_view called_self_;                               // the type whose function that is
+    std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
 };
 

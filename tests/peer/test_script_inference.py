@@ -28,6 +28,7 @@ fn largest<T: PartialOrd + Copy>(v: &[T]) -> T { let mut m = v[0]; for &x in v {
 fn same<T>(x: T) -> T { x }
 fn swapped<A, B>(a: A, b: B) -> (B, A) { (b, a) }
 fn shown<T: std::fmt::Display>(x: T) -> String { format!("<{}>", x) }
+fn doubled(x: &i32) -> i64 { *x as i64 * 2 }
 struct Counter { total: u8, hits: Vec<u32> }
 impl Counter {
     fn new() -> Self { Counter { total: 0, hits: Vec::new() } }
@@ -76,6 +77,14 @@ CASES = {
     "bytes are u8": "let s = \"\\u{ff}\\u{ff}\";\nlet t: u8 = s.bytes().map(|b| b / 2 + 1).sum();\nprintln!(\"{}\", t);",
     "a closure's pattern parameter": "let v = vec![(1, 2_000_000_000)];\nlet w: Vec<_> = v.iter().map(|&(a, b)| a + b * 2).collect();\nprintln!(\"{:?}\", w);",
     "declared i64 elements stay wide": "let v: Vec<i64> = vec![2_000_000_000];\nlet w: Vec<i64> = v.iter().map(|x| x * 2).collect();\nprintln!(\"{:?}\", w);",
+    "a named function given to map": "let v = vec![2_000_000_000, 1];\nlet w: Vec<i64> = v.iter().map(doubled).collect();\n"
+                                     "println!(\"{:?}\", w);\nprintln!(\"{}\", v[0] + v[0]);",
+    "a number's method that is not followed": "let a = 2_000_000_000 + n as i32 - 1;\nprintln!(\"{:?}\", a.checked_add(1));\nprintln!(\"{}\", a + a);",
+    "sum with a turbofish": "let v = vec![2_000_000_000, 2_000_000_000];\nprintln!(\"{}\", v.iter().sum::<i64>());\nprintln!(\"{}\", v[0] + v[1]);",
+    "reduce": "let v = vec![1_500_000_000, 1_500_000_000];\nprintln!(\"{:?}\", v.iter().copied().reduce(|x, y| x + y));",
+    "split, then parse in a closure": "let s = \"1500000000,1500000000\";\nlet p: Vec<i32> = s.split(',').map(|x| x.parse().unwrap()).collect();\n"
+                                     "println!(\"{}\", p[0] + p[1]);",
+    "split, then parse told by a later sum": "let s = \"100,200\";\nlet t: u8 = s.split(',').map(|x| x.parse::<u8>().unwrap()).sum();\nprintln!(\"{}\", t);",
     "an i64 literal keeps its class wide": "let v = vec![3_000_000_000i64, 1];\nprintln!(\"{:?}\", v.iter().map(|x| x * 2).max());",
 }
 

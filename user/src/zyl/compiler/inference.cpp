@@ -723,12 +723,60 @@ private:
         if (path.segments.size() == 1) {
             if (path.segments.front() == "None")
                 return shaped(Shape::Option, {fresh()});
-            const Binding* binding = lookup(path.segments.front());
-            return binding ? binding->term : OPAQUE;
+            if (const Binding* binding = lookup(path.segments.front()))
+                return binding->term;
         }
         if (path.segments.size() == 2 && (path.segments[1] == "MAX" || path.segments[1] == "MIN"))
             return known(integer_named(path.segments[0]));
-        return OPAQUE;
+        return function_value(path.segments);
+    }
+
+    // A named function given as a value is a closure of its signature.
+    Term function_value(const Segments& segments) {
+        std::vector<const Type*> parameters;
+        const Type* result = nullptr;
+        const std::vector<std::string>* generic_names = nullptr;
+        const Segments path = compiler_.resolve_self(segments);
+        if (const parser::Func* nested = segments.size() == 1 ? nested_fn(segments.front()) : nullptr) {
+            for (const parser::Param& param : nested->params)
+                parameters.push_back(&param.ty);
+            result = nested->ret ? &*nested->ret : nullptr;
+            generic_names = &nested->generics;
+        } else if (const auto function = compiler_.find_function(segs(path))) {
+            const auto declared = compiler_.parameter_types.find(*function);
+            const auto made = compiler_.result_types.find(*function);
+            const auto generics = compiler_.generic_parameters.find(*function);
+            if (declared == compiler_.parameter_types.end() || (!declared->second.empty() && !declared->second[0]))
+                return OPAQUE; // a method, whose first parameter is `self`
+            parameters = declared->second;
+            result = made == compiler_.result_types.end() ? nullptr : made->second;
+            generic_names = generics == compiler_.generic_parameters.end() ? nullptr : &generics->second;
+        } else {
+            return OPAQUE;
+        }
+        std::map<std::string_view, Term> generics;
+        if (generic_names) {
+            for (const std::string& name : *generic_names)
+                generics.emplace(name, fresh());
+        }
+        const auto* outer = std::exchange(generics_, generics.empty() ? nullptr : &generics);
+        const std::string_view outer_self =
+            std::exchange(called_self_, path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "");
+        const base::OnExit restore{[&] {
+            generics_ = outer;
+            called_self_ = outer_self;
+        }};
+        std::vector<uint32_t> parts;
+        parameters.insert(parameters.begin(), result);
+        for (const Type* each : parameters) {
+            const Term part = fresh();
+            unify(part, each ? of_type(each) : NOTHING);
+            parts.push_back(part.var);
+        }
+        const Term made = fresh();
+        classes_[made.var].shape = Shape::Closure;
+        classes_[made.var].parts = std::move(parts);
+        return made;
     }
 
     // A call of a closure of that term with those arguments gives its result.
@@ -859,6 +907,17 @@ private:
         return OPAQUE;
     }
 
+    // Whether the term is an integer or a float, as far as its class has been followed.
+    bool is_number(Term term) {
+        if (term.kind == Term::Known)
+            return true;
+        if (term.kind != Term::Var)
+            return false;
+        const Class& found = classes_[find(term.var)];
+        return found.shape == Shape::Unknown && (found.literal || found.real || !found.type.empty()) &&
+               found.type != "String";
+    }
+
     // The shape of a term's class, where it has one.
     Shape shape_of(Term term) { return term.kind == Term::Var ? classes_[find(term.var)].shape : Shape::Unknown; }
 
@@ -935,6 +994,16 @@ private:
                 const Term total = argument(0);
                 unify(total, apply(call.args[1], std::array{total, each}));
                 return total;
+            }
+            if ((method == "sum" || method == "product") && count == 0 && call.turbofish) {
+                const Term made = of_type(&*call.turbofish);
+                unify(made, element());
+                return made;
+            }
+            if (method == "reduce" && count == 1) {
+                const Term each = element();
+                unify(each, apply(call.args[0], std::array{each, each}));
+                return option(each);
             }
             if ((method == "sum" || method == "product") && count == 0 && !call.turbofish) {
                 const Term each = element();
@@ -1125,7 +1194,19 @@ private:
     // characters.
     std::optional<Term> text_method(const Expr::MethodCall& call) {
         const std::string& method = call.method;
-        if (compiler_.function_names.contains(method) || !call.args.empty())
+        if (compiler_.function_names.contains(method))
+            return std::nullopt;
+        if ((method == "split" || method == "rsplit" || method == "split_terminator" || method == "matches") &&
+            call.args.size() == 1) {
+            escape(value(call.args.front()));
+            return shaped(Shape::Iter, {NOTHING});
+        }
+        if (method == "splitn" && call.args.size() == 2) {
+            unify(value(call.args.front()), known("usize"));
+            escape(value(call.args.back()));
+            return shaped(Shape::Iter, {NOTHING});
+        }
+        if (!call.args.empty())
             return std::nullopt;
         if (method == "chars" || method == "lines" || method == "split_whitespace")
             return shaped(Shape::Iter, {NOTHING});
@@ -1178,7 +1259,10 @@ private:
             escape(receiver);
             return *result;
         }
-        escape(receiver);
+        // A method of a number's needs the number's type known where it is called, as rustc refuses it otherwise:
+        // what this does not know of it reads the number and ties it to nothing.
+        if (!is_number(receiver))
+            escape(receiver);
         const Type* elements = element_in(declared_type_of(*call.receiver));
         if (elements && (call.method == "push" || call.method == "contains") && call.args.size() == 1) {
             tie(value(call.args.front()), elements);

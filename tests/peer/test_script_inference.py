@@ -3,9 +3,11 @@ closures they call, a closure stored and called later, patterns, matches, named 
 the calls whose result type only its later use tells (`parse`, `collect`, `sum`, a default). Each program must print
 what rustc's build of it prints and end with the same status."""
 
+import subprocess
+
 import pytest
 
-from tests.script_tools import judged_by_rustc
+from tests.script_tools import FORJ, RUSTC, judged_by_rustc
 
 # `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. The values are
 # chosen so that an `i32` overflows where an untyped integer would not.
@@ -188,8 +190,26 @@ CASES |= {
 }
 
 
+# An f32 and an f64 that must be of one type, which rustc refuses, through any door that inference follows.
+MIXED_FLOATS = {
+    "a cast to f64 times an f32": "let a = 1.5 as f64;\nlet b = 2.0f32;\nprintln!(\"{}\", a * b);",
+    "a parsed f64 plus a declared f32": "let c: f32 = 0.5;\nlet d = \"2.5\".parse::<f64>().unwrap();\nprintln!(\"{}\", d + c);",
+    "an f64 parameter given an f32 through a closure": "let f = |x: f64| x * 2.0;\nlet v: Vec<f32> = vec![1.0];\n"
+                                                        "println!(\"{:?}\", v.iter().map(|&y| f(y)).collect::<Vec<_>>());",
+}
+
+
 @pytest.mark.parametrize("name", CASES)
 def test_what_rustc_makes_of_it(name, tmp_path):
     source = PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + CASES[name] + "\n}\n"
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs
+
+
+@pytest.mark.parametrize("name", MIXED_FLOATS)
+def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
+    source = tmp_path / "mixed.rs"
+    source.write_text(PRELUDE + "fn main() {\n" + MIXED_FLOATS[name] + "\n}\n")
+    assert subprocess.run([RUSTC, "-o", tmp_path / "mixed", source], capture_output=True).returncode != 0
+    refused = subprocess.run([FORJ, "build", source], capture_output=True)
+    assert refused.returncode != 0 and "f32 bir f64 ile" in refused.stderr.decode()

@@ -329,7 +329,8 @@ private:
 
     // inference.cpp
     friend class Inference;
-    void infer_lets(const parser::Func& func);
+    // Refuses a function in which an f32 and an f64 must be of one type, as rustc does.
+    Outcome<void> infer_lets(const parser::Func& func);
     // The type of a binding in a `let` or a `for` over a range, where it declares none.
     const parser::Type* inferred_type(const Pat& pat);
     // The integer type that inference found for a name that a pattern or a closure's parameter binds, for a literal

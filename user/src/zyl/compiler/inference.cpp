@@ -336,7 +336,13 @@ private:
         else if (into.type.empty())
             into.type = type;
         else if (into.type != type)
-            into.conflicts = true;
+            conflict(into.type, type), into.conflicts = true;
+    }
+
+    // Two types that must be one, which rustc refuses. An f32 that meets an f64 would go on as one of them here.
+    void conflict(std::string_view one, std::string_view other) {
+        const auto is_float = [](std::string_view type) { return type == "f32" || type == "f64"; };
+        mixes_floats_ = mixes_floats_ || (is_float(one) && is_float(other));
     }
 
     // The value goes where its type is not followed, and so does everything inside it.
@@ -364,6 +370,8 @@ private:
 
     // The two are of one type.
     void unify(Term a, Term b) {
+        if (a.kind == Term::Known && b.kind == Term::Known && a.type != b.type)
+            conflict(a.type, b.type);
         if (a.kind != Term::Var)
             std::swap(a, b);
         if (a.kind != Term::Var)
@@ -1561,9 +1569,12 @@ private:
     std::string_view called_self_;                               // the type whose function that is
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
+
+public:
+    bool mixes_floats_ = false;
 };
 
-void Compiler::infer_lets(const parser::Func& func) {
+Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     Inference inference(*this, func.ret ? &*func.ret : nullptr);
     if (func.has_self)
         inference.self();
@@ -1575,6 +1586,11 @@ void Compiler::infer_lets(const parser::Func& func) {
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
     inferred_floats = inference.floats();
+    if (inference.mixes_floats_)
+        return error_on_line(func.line, base::format("'{}' içinde bir f32 bir f64 ile buluşuyor, ki rustc bunu "
+                                                     "derlemez: birini öbürüne 'as' ile çevirin",
+                                                     func.name));
+    return {};
 }
 
 const Type* Compiler::inferred_type(const Pat& pat) {

@@ -31,6 +31,7 @@ fn same<T>(x: T) -> T { x }
 fn swapped<A, B>(a: A, b: B) -> (B, A) { (b, a) }
 fn shown<T: std::fmt::Display>(x: T) -> String { format!("<{}>", x) }
 fn doubled(x: &i32) -> i64 { *x as i64 * 2 }
+fn fill(v: &mut Vec<u8>) { v.push(1); }
 struct Counter { total: u8, hits: Vec<u32> }
 impl Counter {
     fn new() -> Self { Counter { total: 0, hits: Vec::new() } }
@@ -131,6 +132,11 @@ CASES |= {
     "a reference parameter": "let a = 2_000_000_000;\nprintln!(\"{}\", twice(&a));",
     "a reference to a u8 parameter": "let a = 200;\nshow(&a);\nprintln!(\"{}\", a + 100);",
     "reading through a reference": "let a = 2_000_000_000 + n as i32 - 1;\nlet r = &a;\nprintln!(\"{}\", *r + *r);",
+    "a list lent as &mut": "let mut v = Vec::new();\nfill(&mut v);\nv.push(200);\nprintln!(\"{:?}\", v);\nprintln!(\"{}\", v[1] + 100);",
+    "a list lent as &mut, then walked": "let mut v = vec![100];\nfill(&mut v);\nfor x in &v { println!(\"{}\", x * 2 + 10); }",
+    "the library's functions": "let a = 2_000_000_000 + n as i32 - 1;\nlet b = std::cmp::max(a, 1);\nprintln!(\"{:?}\", char::from_digit(7, 10));\n"
+                               "let s = 1_000_000_000;\nstd::thread::sleep(std::time::Duration::from_millis(s * 0));\n"
+                               "println!(\"{}\", s * 4);\nprintln!(\"{:?}\", i8::from_str_radix(\"-80\", 16));\nprintln!(\"{}\", b + b);",
     "a vec pushed then indexed": "let mut v = Vec::new();\nv.push(2_000_000_000);\nprintln!(\"{}\", v[0] * 2);",
     "unwrap_or": "let v: Vec<i32> = Vec::new();\nlet m = v.iter().max().copied().unwrap_or(2_000_000_000);\nprintln!(\"{}\", m + m);",
 }

@@ -806,6 +806,43 @@ private:
         return call_closure(value(function), arguments);
     }
 
+    // The library's functions of fixed integer types: `Duration`'s makers, `process::exit`, `cmp::max` and `min`,
+    // `char::from_u32` and `from_digit`, and an integer type's `from_str_radix`.
+    std::optional<Term> library_function(const Segments& path, std::span<const Expr> args) {
+        const std::string& last = path.back();
+        const std::string_view owner = path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "";
+        const auto all = [&](Term type) {
+            for (const Expr& each : args)
+                unify(value(each), type);
+        };
+        if (owner == "Duration" && args.size() == 1 &&
+            (last == "from_secs" || last == "from_millis" || last == "from_micros" || last == "from_nanos")) {
+            all(known("u64"));
+            return OPAQUE;
+        }
+        if (owner == "process" && last == "exit" && args.size() == 1) {
+            all(known("i32"));
+            return NOTHING;
+        }
+        if (owner == "cmp" && (last == "max" || last == "min") && args.size() == 2) {
+            const Term made = fresh();
+            all(made);
+            return made;
+        }
+        if (owner == "char" &&
+            ((last == "from_u32" && args.size() == 1) || (last == "from_digit" && args.size() == 2))) {
+            all(known("u32"));
+            return shaped(Shape::Option, {NOTHING});
+        }
+        if (const std::string_view type = integer_named(owner);
+            !type.empty() && last == "from_str_radix" && args.size() == 2) {
+            escape(value(args[0]));
+            unify(value(args[1]), known("u32"));
+            return shaped(Shape::Result, {known(type), NOTHING});
+        }
+        return std::nullopt;
+    }
+
     // A library type's function that makes an empty collection, or a variant of Option or Result.
     std::optional<Term> made_by_library(const Segments& path, std::span<const Expr> args) {
         const std::string& last = path.back();
@@ -817,6 +854,8 @@ private:
         }
         if (path.size() >= 2 && path[path.size() - 2] == "env" && last == "args" && args.empty())
             return shaped(Shape::Iter, {known("String")});
+        if (const auto result = library_function(path, args))
+            return *result;
         if (path.size() < 2 || !(last == "new" || last == "with_capacity") || args.size() > 1)
             return std::nullopt;
         if (args.size() == 1)
@@ -1327,6 +1366,11 @@ private:
         if (const auto* literal = unary.operand->as<Expr::Int>(); literal && unary.op == "-")
             negated_.insert(literal);
         if (unary.op == "-" || unary.op == "!" || unary.op == "*" || unary.op == "&")
+            return operand;
+        // A `&mut` of a collection changes its elements in place, which keeps their type; one of a number is a
+        // place of its own.
+        const Shape shape = shape_of(operand);
+        if (shape == Shape::List || shape == Shape::Map || shape == Shape::Set)
             return operand;
         escape(operand);
         return OPAQUE;

@@ -32,6 +32,7 @@ fn swapped<A, B>(a: A, b: B) -> (B, A) { (b, a) }
 fn shown<T: std::fmt::Display>(x: T) -> String { format!("<{}>", x) }
 fn doubled(x: &i32) -> i64 { *x as i64 * 2 }
 fn fill(v: &mut Vec<u8>) { v.push(1); }
+fn text_length(s: String) -> usize { s.len() }
 struct Counter { total: u8, hits: Vec<u32> }
 impl Counter {
     fn new() -> Self { Counter { total: 0, hits: Vec::new() } }
@@ -190,6 +191,8 @@ CASES |= {
 
 # A default that only a later use names is of that type.
 CASES |= {
+    "a default told by a String parameter": "let a = Default::default();\nprintln!(\"{}\", text_length(a));",
+    "a default told by a set parameter": "let b = Default::default();\nprintln!(\"{}\", takes_set(b));",
     "unwrap_or_default of an argument": "let k = std::env::args().nth(5).unwrap_or_default();\nprintln!(\"[{}]\", k);",
     "or_default of a declared map of strings": "let mut m: HashMap<u8, String> = HashMap::new();\nm.entry(1).or_default().push('a');\n"
                                                "println!(\"{:?}\", m);",

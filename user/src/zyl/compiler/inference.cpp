@@ -8,6 +8,7 @@
 #include <array>
 #include <ranges>
 
+#include "base/ascii.h"
 #include "base/scope.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/lexer.h"
@@ -353,19 +354,15 @@ private:
 
     void escape_class(uint32_t root) {
         root = find(root);
-        if (classes_[root].opaque && (classes_[root].shape == Shape::Unknown || classes_[root].parts.empty()))
+        // What becomes opaque has its parts escaped then, and a merge that adds to it escapes the whole again.
+        if (classes_[root].opaque)
             return;
-        std::vector<uint32_t> inside;
-        std::swap(inside, classes_[root].parts);
-        const bool was_opaque = classes_[root].opaque;
         classes_[root].opaque = true;
-        if (!was_opaque) {
-            for (const uint32_t each : inside)
-                escape_class(each);
-            if (const auto source = classes_[root].source)
-                escape_class(*source);
-        }
-        classes_[root].parts = std::move(inside);
+        const std::vector<uint32_t> inside = classes_[root].parts;
+        for (const uint32_t each : inside)
+            escape_class(each);
+        if (const auto source = classes_[root].source)
+            escape_class(*source);
     }
 
     // The two are of one type.
@@ -1321,10 +1318,12 @@ private:
 
     Term of(const Expr::Field& member) {
         const Term base = value(*member.base);
-        if (!member.name.empty() && std::isdigit(static_cast<unsigned char>(member.name.front())) &&
-            shape_of(base) == Shape::Tuple) {
+        if (shape_of(base) == Shape::Tuple && !member.name.empty() && member.name.size() < 6 &&
+            std::ranges::all_of(member.name, [](char each) { return base::ascii::is_digit(each); })) {
             const Class& found = classes_[find(base.var)];
-            const size_t at = std::stoul(member.name);
+            size_t at = 0;
+            for (const char digit : member.name)
+                at = at * 10 + static_cast<size_t>(digit - '0');
             if (at < found.parts.size())
                 return {.kind = Term::Var, .var = found.parts[at]};
         }

@@ -124,6 +124,9 @@ CASES |= {
     "a map's pairs": "let mut m = BTreeMap::new();\nm.insert(1, 2_000_000_000);\nfor (k, v) in &m { println!(\"{} {}\", k, v + v); }",
     "a map's values summed": "let mut m = BTreeMap::new();\nm.insert(1, 2_000_000_000);\nm.insert(2, 2_000_000_000);\nlet s: i32 = m.values().sum();\n"
                              "println!(\"{}\", s);",
+    "an entry's count through two names": "let mut m = HashMap::new();\nfor w in [\"a\", \"b\", \"a\"] {\n"
+                                          "let count = m.entry(w).or_insert(0);\nlet same = count;\n*same += 1_500_000_000;\n}\n"
+                                          "println!(\"{:?}\", m.get(\"b\"));",
     "an entry's count": "let mut m = HashMap::new();\nfor w in [\"a\", \"b\", \"a\"] { *m.entry(w).or_insert(2_000_000_000) += 1_000_000_000; }\n"
                         "println!(\"{}\", m.len());",
 }

@@ -1,10 +1,13 @@
-// The integer types of a function's values, inferred from the whole function as rustc infers them. Every value has a
-// term, and terms are unified structurally: a list, an Option, a Result, a tuple, a map, a set, an iterator and a
-// closure are type nodes with parts, so an element's type flows through `iter`, the adapters and their closures, a
-// pattern that takes it apart, a `match` and the parameters of a named function. A class of integers that meets only
-// untyped literals is an `i32`, as Rust's default is. A use that this does not follow (a library method that it does
-// not know, a generic parameter, two forms that disagree) makes its class opaque, with everything inside it, so a
-// guess never replaces Rust's type: a class gets a type only when every use agrees.
+// The number types of a function's values, inferred from the whole function as rustc infers them. Every value has a
+// term, and terms are unified structurally: a list, an Option, a Result, a tuple, a map, a set, an iterator, a
+// closure and a value of the program's own type are type nodes with parts, so an element's type flows through `iter`,
+// the adapters and their closures, a pattern that takes it apart, a `match`, the parameters of a named function (a
+// generic one's type parameters fresh at each call) and a method. A class of integers that meets only untyped
+// literals is an `i32`, and one of floats an `f64`, as Rust's defaults are. A use that this does not follow (a library
+// method that it does not know, a generic struct's field, two forms that disagree) makes its class opaque, with
+// everything inside it, so a guess never replaces Rust's type: a class gets a type only when every use agrees. What
+// it finds types the literals without a suffix, the bindings of `let`s, patterns and closures' parameters, and the
+// calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
 #include <array>
 #include <ranges>
 
@@ -27,8 +30,8 @@ enum class Shape : uint8_t { Unknown, List, Option, Result, Tuple, Map, Set, Ite
 // What an expression's value tells of its type.
 struct Term {
     enum Kind : uint8_t {
-        Nothing, // no integer, such as a string or a bool
-        Known,   // an integer of the type in `type`
+        Nothing, // no number, such as a character or a bool
+        Known,   // a number or a text of the type in `type`
         Var,     // that of class `var`
         Opaque,  // a value, maybe an integer, whose type is not worked out here
     };
@@ -673,11 +676,13 @@ private:
             return bind(let.pat, OPAQUE);
         if (!let.pat.is<Pat::Bind>())
             return bind(let.pat, init);
-        const Term var = fresh();
+        Term var = fresh();
         unify(var, init);
-        // A reference that a `let` holds stays one: typing it would copy what it refers to.
+        // A reference that a `let` holds stays one, and so does what a name of it hands on: typing it would copy
+        // what it refers to.
         const auto* unary = let.init->as<Expr::Unary>();
-        if (!init.place && !(unary && unary->op.starts_with('&')))
+        var.place = init.place || (unary && unary->op.starts_with('&'));
+        if (!var.place)
             tracked_.emplace_back(&let.pat, var.var);
         names_.back().push_back({let.pat.as<Pat::Bind>()->name, var, nullptr});
     }

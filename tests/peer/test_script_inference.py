@@ -196,6 +196,8 @@ CASES |= {
 CASES |= {
     "a default told by a String parameter": "let a = Default::default();\nprintln!(\"{}\", text_length(a));",
     "a default told by a set parameter": "let b = Default::default();\nprintln!(\"{}\", takes_set(b));",
+    "or_default of a declared map of lists": "let mut m: HashMap<usize, Vec<u8>> = HashMap::new();\nm.entry(3).or_default().push(200);\n"
+                                             "println!(\"{:?}\", m);\nprintln!(\"{}\", m[&3][0] + 100);",
     "unwrap_or_default of an argument": "let k = std::env::args().nth(5).unwrap_or_default();\nprintln!(\"[{}]\", k);",
     "or_default of a declared map of strings": "let mut m: HashMap<u8, String> = HashMap::new();\nm.entry(1).or_default().push('a');\n"
                                                "println!(\"{:?}\", m);",

@@ -164,7 +164,7 @@ public:
             const Class& found = classes_[find(var)];
             if (const std::string_view type = integer(var); !type.empty())
                 types[call] = type;
-            else if (!found.opaque && !found.name.empty() && (found.shape == Shape::Set || found.shape == Shape::Map))
+            else if (!found.opaque && !found.name.empty() && found.shape != Shape::Record)
                 types[call] = found.name;
         }
         return types;
@@ -221,7 +221,7 @@ private:
         Shape shape = Shape::Unknown;
         std::vector<uint32_t> parts{}; // an element; ok and error; key and value; a tuple's; a closure's result first
         std::string_view type{};
-        std::string_view name{}; // of a set or a map: which of the library's types it is, where that is known
+        std::string_view name{}; // of a list, a set or a map: which of the library's types it is, where that is known
         bool literal = false;
         bool real = false; // it met a float literal without a suffix
         bool opaque = false;
@@ -490,7 +490,7 @@ private:
             return OPAQUE;
         }
         if (path.name == "Vec" || path.name == "VecDeque")
-            return shaped(Shape::List, {argument(0)});
+            return shaped(Shape::List, {argument(0)}, path.name == "Vec" ? "Vec" : "VecDeque");
         if (path.name == "Option")
             return shaped(Shape::Option, {argument(0)});
         if (path.name == "Result")
@@ -864,7 +864,7 @@ private:
             unify(value(args.front()), known("usize"));
         const std::string& type = path[path.size() - 2];
         if (type == "Vec" || type == "VecDeque")
-            return shaped(Shape::List, {fresh()});
+            return shaped(Shape::List, {fresh()}, type == "Vec" ? "Vec" : "VecDeque");
         if (type == "HashSet" || type == "BTreeSet")
             return shaped(Shape::Set, {fresh()}, std::string_view(*std::ranges::find(COLLECTIONS, type)));
         if (type == "HashMap" || type == "BTreeMap")

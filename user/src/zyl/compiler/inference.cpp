@@ -14,6 +14,7 @@
 #include "base/ascii.h"
 #include "base/scope.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/type_terms.h"
 #include "user/src/zyl/lexer.h"
 
 namespace kovra::zyl::compiler {
@@ -21,32 +22,9 @@ namespace kovra::zyl::compiler {
 using parser::Block;
 using parser::Stmt;
 using parser::Type;
+using namespace terms;
 
 namespace {
-
-// The structural kinds of a class; `Unknown` may still become any of them, or an integer.
-enum class Shape : uint8_t { Unknown, List, Option, Result, Tuple, Map, Set, Iter, Closure, Entry, Record };
-
-// What an expression's value tells of its type.
-struct Term {
-    enum Kind : uint8_t {
-        Nothing, // no number, such as a character or a bool
-        Known,   // a number or a text of the type in `type`
-        Var,     // that of class `var`
-        Opaque,  // a value, maybe an integer, whose type is not worked out here
-    };
-    Kind kind = Nothing;
-    std::string_view type{};
-    uint32_t var = 0;
-    bool place = false; // a `&mut` to what the class holds, which a `let` must not copy
-};
-
-constexpr Term NOTHING{};
-constexpr Term OPAQUE{.kind = Term::Opaque};
-
-Term known(std::string_view type) {
-    return type.empty() ? OPAQUE : Term{.kind = Term::Known, .type = type};
-}
 
 bool is_arithmetic(std::string_view op) {
     return op == "+" || op == "-" || op == "*" || op == "/" || op == "%" || op == "&" || op == "|" || op == "^";
@@ -94,7 +72,7 @@ constexpr std::string_view COLLECTIONS[] = {"HashSet", "BTreeSet", "HashMap", "B
 
 } // namespace
 
-class Inference {
+class Inference : Terms {
 public:
     Inference(const Compiler& compiler, const parser::Type* returns) : compiler_(compiler), returns_(returns) {}
 
@@ -171,10 +149,6 @@ public:
     }
 
 private:
-    static bool is_integer(std::string_view type) {
-        return !type.empty() && type != "f32" && type != "f64" && type != "String";
-    }
-
     bool fits(const Expr::Int& literal, std::string_view type) const {
         const bool negative = negated_.contains(&literal);
         const auto magnitude = static_cast<uint64_t>(literal.value);
@@ -216,233 +190,11 @@ private:
         return Compiler::integer_type_named(name);
     }
 
-    struct Class {
-        uint32_t parent;
-        Shape shape = Shape::Unknown;
-        std::vector<uint32_t> parts{}; // an element; ok and error; key and value; a tuple's; a closure's result first
-        std::string_view type{};
-        std::string_view name{}; // of a list, a set or a map: which of the library's types it is, where that is known
-        bool literal = false;
-        bool real = false; // it met a float literal without a suffix
-        bool opaque = false;
-        bool conflicts = false;
-        std::optional<uint32_t> source{}; // what a `collect` fills it with, whatever collection it turns out to be
-    };
     struct Binding {
         std::string name;
         Term term;
         const Type* declared;
     };
-
-    // A class that no use leaves open has its one type, or is an i32 when it met only untyped integer literals and
-    // an f64 when it met only untyped float literals.
-    std::string_view integer(uint32_t var) {
-        const Class& found = classes_[find(var)];
-        if (found.shape != Shape::Unknown || found.conflicts || (found.literal && found.real) ||
-            (found.type.empty() && (found.opaque || !(found.literal || found.real))))
-            return {};
-        if (!found.type.empty())
-            return found.type;
-        return found.real ? "f64" : "i32";
-    }
-
-    uint32_t find(uint32_t var) {
-        while (classes_[var].parent != var)
-            var = classes_[var].parent = classes_[classes_[var].parent].parent;
-        return var;
-    }
-
-    Term fresh() {
-        const auto var = static_cast<uint32_t>(classes_.size());
-        classes_.push_back({.parent = var});
-        return {.kind = Term::Var, .var = var};
-    }
-
-    // A class of that shape with fresh parts.
-    Term shaped(Shape shape, std::initializer_list<Term> parts, std::string_view name = {}) {
-        const Term made = fresh();
-        std::vector<uint32_t> vars;
-        for (const Term& part : parts) {
-            const Term var = fresh();
-            unify(var, part);
-            vars.push_back(var.var);
-        }
-        classes_[made.var].shape = shape;
-        classes_[made.var].parts = std::move(vars);
-        classes_[made.var].name = name;
-        return made;
-    }
-
-    Term tuple(std::span<const Term> parts) {
-        const Term made = shaped(Shape::Tuple, {});
-        for (const Term& part : parts) {
-            const Term var = fresh();
-            unify(var, part);
-            classes_[made.var].parts.push_back(var.var);
-        }
-        return made;
-    }
-
-    // The parts of the term when it is of that shape (and becomes it when nothing has told yet); opaque ones when it
-    // is not.
-    std::vector<Term> parts_of(Term term, Shape shape, size_t count) {
-        std::vector<Term> parts;
-        if (term.kind == Term::Var) {
-            const Term model = fresh();
-            classes_[model.var].shape = shape;
-            for (size_t at = 0; at < count; ++at) {
-                const uint32_t each = fresh().var;
-                classes_[model.var].parts.push_back(each);
-            }
-            unify(term, model);
-            const Class& found = classes_[find(term.var)];
-            if (found.shape == shape && found.parts.size() == count) {
-                for (const uint32_t part : found.parts)
-                    parts.push_back({.kind = Term::Var, .var = part});
-                return parts;
-            }
-        }
-        escape(term);
-        parts.assign(count, OPAQUE);
-        return parts;
-    }
-
-    Term part(Term term, Shape shape, size_t count, size_t at) { return parts_of(term, shape, count)[at]; }
-
-    // What a `for` or an adapter gets from a value: the elements of a list, a set, an iterator or an Option, and
-    // the pairs of a map.
-    Term items(Term term) {
-        if (term.kind != Term::Var) {
-            escape(term);
-            return OPAQUE;
-        }
-        const Class& found = classes_[find(term.var)];
-        switch (found.shape) {
-        case Shape::List:
-        case Shape::Set:
-        case Shape::Iter:
-        case Shape::Option: return {.kind = Term::Var, .var = found.parts[0]};
-        case Shape::Map: {
-            const std::array pair{Term{.kind = Term::Var, .var = found.parts[0]},
-                                  Term{.kind = Term::Var, .var = found.parts[1]}};
-            return tuple(pair);
-        }
-        default: escape(term); return OPAQUE;
-        }
-    }
-
-    void learn(uint32_t root, std::string_view type) {
-        Class& into = classes_[root];
-        if (into.shape != Shape::Unknown)
-            return escape_class(root);
-        if (type.empty())
-            into.opaque = true;
-        else if (into.type.empty())
-            into.type = type;
-        else if (into.type != type)
-            conflict(into.type, type), into.conflicts = true;
-    }
-
-    // Two types that must be one, which rustc refuses. An f32 that meets an f64 would go on as one of them here.
-    void conflict(std::string_view one, std::string_view other) {
-        const auto is_float = [](std::string_view type) { return type == "f32" || type == "f64"; };
-        mixes_floats_ = mixes_floats_ || (is_float(one) && is_float(other));
-    }
-
-    // The value goes where its type is not followed, and so does everything inside it.
-    void escape(Term term) {
-        if (term.kind == Term::Var)
-            escape_class(find(term.var));
-    }
-
-    void escape_class(uint32_t root) {
-        root = find(root);
-        // What becomes opaque has its parts escaped then, and a merge that adds to it escapes the whole again.
-        if (classes_[root].opaque)
-            return;
-        classes_[root].opaque = true;
-        const std::vector<uint32_t> inside = classes_[root].parts;
-        for (const uint32_t each : inside)
-            escape_class(each);
-        if (const auto source = classes_[root].source)
-            escape_class(*source);
-    }
-
-    // The two are of one type.
-    void unify(Term a, Term b) {
-        if (a.kind == Term::Known && b.kind == Term::Known && a.type != b.type)
-            conflict(a.type, b.type);
-        if (a.kind != Term::Var)
-            std::swap(a, b);
-        if (a.kind != Term::Var)
-            return;
-        switch (b.kind) {
-        case Term::Nothing:
-        case Term::Opaque: return escape(a);
-        case Term::Known: return learn(find(a.var), b.type);
-        case Term::Var: return merge(find(a.var), find(b.var));
-        }
-    }
-
-    void merge(uint32_t left, uint32_t right) {
-        if (left == right)
-            return;
-        Class& into = classes_[left];
-        Class& from = classes_[right];
-        from.parent = left;
-        const bool into_number = into.literal || into.real || !into.type.empty();
-        const bool from_number = from.literal || from.real || !from.type.empty();
-        bool mismatch = (into.shape != Shape::Unknown && from_number) || (from.shape != Shape::Unknown && into_number);
-        std::vector<uint32_t> other_parts;
-        if (into.shape == Shape::Unknown) {
-            into.shape = from.shape;
-            into.parts = std::move(from.parts);
-            into.name = from.name;
-        } else if (from.shape != Shape::Unknown) {
-            mismatch = mismatch || from.shape != into.shape || from.parts.size() != into.parts.size();
-            other_parts = std::move(from.parts);
-            if (into.name.empty() || from.name.empty() || into.name != from.name)
-                into.name = into.name.empty() ? from.name : from.name.empty() ? into.name : std::string_view();
-        }
-        into.literal = into.literal || from.literal;
-        into.real = into.real || from.real;
-        const bool opaque = into.opaque || from.opaque;
-        into.conflicts = into.conflicts || from.conflicts;
-        const std::optional<uint32_t> sources[] = {into.source, from.source};
-        into.source = into.source ? into.source : from.source;
-        if (!from.type.empty())
-            learn(left, from.type);
-        if (mismatch || opaque) {
-            classes_[left].opaque = false;
-            escape_class(left);
-            for (const uint32_t each : other_parts)
-                escape_class(each);
-            for (const auto& source : sources) {
-                if (source)
-                    escape_class(*source);
-            }
-            return;
-        }
-        if (!other_parts.empty()) {
-            const std::vector<uint32_t> parts = classes_[left].parts;
-            for (size_t at = 0; at < parts.size(); ++at)
-                merge(find(parts[at]), find(other_parts[at]));
-        }
-        if (sources[0] && sources[1])
-            merge(find(*sources[0]), find(*sources[1]));
-        fill(find(left));
-    }
-
-    // A collection that a `collect` makes gets the elements of the iterator once its kind is known.
-    void fill(uint32_t root) {
-        const Class& found = classes_[root];
-        if (!found.source || found.shape == Shape::Unknown)
-            return;
-        const uint32_t source = *found.source;
-        classes_[root].source.reset();
-        const Term made{.kind = Term::Var, .var = root};
-        unify(items(made), {.kind = Term::Var, .var = source});
-    }
 
     // A list of elements of one type.
     Term list_of(std::span<const Expr> elements) {
@@ -955,20 +707,6 @@ private:
             tie(value(call.args[at]), fields && at < fields->size() ? &(*fields)[at] : nullptr);
         return OPAQUE;
     }
-
-    // Whether the term is an integer or a float, as far as its class has been followed.
-    bool is_number(Term term) {
-        if (term.kind == Term::Known)
-            return true;
-        if (term.kind != Term::Var)
-            return false;
-        const Class& found = classes_[find(term.var)];
-        return found.shape == Shape::Unknown && (found.literal || found.real || !found.type.empty()) &&
-               found.type != "String";
-    }
-
-    // The shape of a term's class, where it has one.
-    Shape shape_of(Term term) { return term.kind == Term::Var ? classes_[find(term.var)].shape : Shape::Unknown; }
 
     // A method of the library's collections, iterators, Options and Results, on a receiver of that shape; nothing
     // when this does not follow it.
@@ -1604,7 +1342,6 @@ private:
 
     const Compiler& compiler_;
     const Type* returns_;
-    std::vector<Class> classes_;
     std::vector<std::vector<Binding>> names_{1};
     std::vector<std::pair<const Pat*, uint32_t>> tracked_;
     std::vector<std::pair<const Pat::Bind*, uint32_t>> tracked_bindings_;
@@ -1619,7 +1356,7 @@ private:
     bool has_given_ = false;
 
 public:
-    bool mixes_floats_ = false;
+    bool mixes_floats() const { return mixes_floats_; }
 };
 
 Outcome<void> Compiler::infer_lets(const parser::Func& func) {
@@ -1634,7 +1371,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
     inferred_floats = inference.floats();
-    if (inference.mixes_floats_)
+    if (inference.mixes_floats())
         return error_on_line(func.line, base::format("'{}' içinde bir f32 bir f64 ile buluşuyor, ki rustc bunu "
                                                      "derlemez: birini öbürüne 'as' ile çevirin",
                                                      func.name));

@@ -141,6 +141,10 @@ CASES |= {
     "the library's functions": "let a = 2_000_000_000 + n as i32 - 1;\nlet b = std::cmp::max(a, 1);\nprintln!(\"{:?}\", char::from_digit(7, 10));\n"
                                "let s = 1_000_000_000;\nstd::thread::sleep(std::time::Duration::from_millis(s * 0));\n"
                                "println!(\"{}\", s * 4);\nprintln!(\"{:?}\", i8::from_str_radix(\"-80\", 16));\nprintln!(\"{}\", b + b);",
+    "elements read through iter_mut": "let mut v = vec![2_000_000_000, 1];\nlet mut total = 0;\nfor x in v.iter_mut() { total += *x; }\n"
+                                      "println!(\"{}\", total);\nprintln!(\"{}\", total + total);",
+    "a record changed through iter_mut().next()": "let mut w = vec![Point { x: 1, y: 2_000_000_000 }];\nlet r = w.iter_mut().next().unwrap();\n"
+                                                  "r.x += 5;\nprintln!(\"{:?}\", w);\nprintln!(\"{}\", w[0].y + w[0].y);",
     "a vec pushed then indexed": "let mut v = Vec::new();\nv.push(2_000_000_000);\nprintln!(\"{}\", v[0] * 2);",
     "unwrap_or": "let v: Vec<i32> = Vec::new();\nlet m = v.iter().max().copied().unwrap_or(2_000_000_000);\nprintln!(\"{}\", m + m);",
 }

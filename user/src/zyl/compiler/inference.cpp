@@ -90,6 +90,8 @@ public:
     std::map<const Pat*, const Type*> lets(Compiler& compiler) {
         std::map<const Pat*, const Type*> types;
         for (const auto& [pat, var] : tracked_) {
+            if (classes_[find(var)].places)
+                continue;
             if (const std::string_view type = integer(var); is_integer(type) || type == "f32") {
                 types[pat] = compiler.integer_type_node(type);
                 continue;
@@ -107,7 +109,8 @@ public:
     std::map<const Pat::Bind*, std::string_view> bindings() {
         std::map<const Pat::Bind*, std::string_view> types;
         for (const auto& [bind, var] : tracked_bindings_) {
-            if (const std::string_view type = integer(var); is_integer(type) || type == "f32")
+            if (const std::string_view type = integer(var);
+                (is_integer(type) || type == "f32") && !classes_[find(var)].places)
                 types[bind] = type;
         }
         return types;
@@ -708,6 +711,14 @@ private:
         return OPAQUE;
     }
 
+    // The values of the term may be handed out as `&mut`s to themselves.
+    void mark_places(Term term) {
+        if (term.kind == Term::Var)
+            classes_[find(term.var)].places = true;
+        else
+            escape(term);
+    }
+
     // A method of the library's collections, iterators, Options and Results, on a receiver of that shape; nothing
     // when this does not follow it.
     std::optional<Term> collection_method(const Expr::MethodCall& call, Term receiver) {
@@ -745,9 +756,23 @@ private:
                 unify(part(receiver, Shape::Map, 2, 0), argument(0));
                 return shaped(Shape::Entry, {part(receiver, Shape::Map, 2, 0), part(receiver, Shape::Map, 2, 1)});
             }
+            if (map && method == "values_mut" && count == 0) {
+                mark_places(part(receiver, Shape::Map, 2, 1));
+                return iterator(part(receiver, Shape::Map, 2, 1));
+            }
+            if (map && method == "get_mut" && count == 1) {
+                unify(part(receiver, Shape::Map, 2, 0), argument(0));
+                mark_places(part(receiver, Shape::Map, 2, 1));
+                return option(part(receiver, Shape::Map, 2, 1));
+            }
             if (map && method != "iter" && method != "into_iter" && method != "len" && method != "is_empty")
                 return std::nullopt;
-            if (std::ranges::contains(PASSING_ADAPTERS, method) && method != "iter_mut") {
+            if (method == "iter_mut" && count == 0 && shape != Shape::Map) {
+                const Term each = element();
+                mark_places(each);
+                return iterator(each);
+            }
+            if (std::ranges::contains(PASSING_ADAPTERS, method)) {
                 const Term each = element();
                 if (method == "skip" || method == "take" || method == "step_by")
                     count == 1 ? usize(0) : void();
@@ -857,8 +882,15 @@ private:
                  method == "last" || method == "front" || method == "back") &&
                 count == 0)
                 return option(each);
-            if (shape == Shape::List && method == "get" && count == 1 && !call.args[0].is<Expr::Range>()) {
+            if (shape == Shape::List && (method == "get" || method == "get_mut") && count == 1 &&
+                !call.args[0].is<Expr::Range>()) {
                 usize(0);
+                if (method == "get_mut")
+                    mark_places(each);
+                return option(each);
+            }
+            if ((method == "first_mut" || method == "last_mut") && count == 0) {
+                mark_places(each);
                 return option(each);
             }
             if (shape == Shape::List && (method == "remove" || method == "swap_remove") && count == 1) {

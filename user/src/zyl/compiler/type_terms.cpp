@@ -169,6 +169,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
     }
     into.literal = into.literal || from.literal;
     into.real = into.real || from.real;
+    into.places = into.places || from.places;
     const bool opaque = into.opaque || from.opaque;
     into.conflicts = into.conflicts || from.conflicts;
     const std::optional<uint32_t> sources[] = {into.source, from.source};

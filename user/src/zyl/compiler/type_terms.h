@@ -48,6 +48,8 @@ protected:
         bool real = false; // it met a float literal without a suffix
         bool opaque = false;
         bool conflicts = false;
+        bool places = false; // its values may be handed out as `&mut`s to themselves (`iter_mut`), which a type
+                             // given to a binding would copy
         std::optional<uint32_t> source{}; // what a `collect` fills it with, whatever collection it turns out to be
     };
 

@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import RUNNER, RUSTC, compiled
+from tests.script_tools import FORJ, RUNNER, RUSTC, compiled
 
 
 
@@ -149,7 +149,10 @@ def test_what_rustc_refuses_stops(name, tmp_path):
     source = tmp_path / "refused.rs"
     source.write_text(f"use std::time::Duration;\nfn main() {{\n    let n = std::env::args().count();\n{REFUSED[name]}\n}}\n")
     assert subprocess.run([RUSTC, "-o", tmp_path / "refused", source], capture_output=True).returncode != 0
-    ours = subprocess.run([RUNNER, compiled(source.read_text(), tmp_path)], capture_output=True)
+    # Refused when it is compiled, where the compiler sees the two types meet, or else a panic before any output.
+    if subprocess.run([FORJ, "build", source], capture_output=True).returncode != 0:
+        return
+    ours = subprocess.run([RUNNER, source.with_suffix(".kovra")], capture_output=True)
     assert (ours.returncode, ours.stdout) == (101, b"")
 
 

@@ -35,12 +35,13 @@ TEST(Compiler, EmitsTheFixedCode) {
          "Store 4, Load, Load 4, Binary, Store, Unit, Pop, Unit, Pop, Jump 7, Unit, Return"},
         {"if let Some(y) = x { y }", "Load, Store 1, Load 1, IsVariant 0 1, JumpIfNot 12, Load 1, Unpack 1, Store 2, "
                                      "Load 2, Store 3, Load 3, Jump 13, Unit, Return"},
-        {"x[0] += 1", "Load 0 1, Const, Store 1, Store 2, Load 2 1, Load 1, Load 2 1, Load 1, Index, Const 1, Binary, "
-                      "SetIndex, Unit, Return"},
+        {"x[0] += 1", "Load 0 1, Const, Cast 1, Store 1, Store 2, Load 2 1, Load 1, Load 2 1, Load 1, Index, Const 2, "
+                      "Binary, SetIndex, Unit, Return"},
         {"let r = &mut x; *r -= 1",
          "BoxLocal, LoadRef, Store 1, Load 1 1, Dup, Deref, Const, Binary 1, StoreRef, Unit, Return"},
-        {"x.a[0].push('a') && x.a", "Load 0 1, GetField 0 1, Const 1, Index 1, Const 2, Cast 3, CallMethod 4 1, Dup, "
-                                    "JumpIfNot 12, Pop, Load 0 1, GetField, Return"},
+        {"x.a[0].push('a') && x.a",
+         "Load 0 1, GetField 0 1, Const 1, Cast 2, Index 1, Const 3, Cast 4, CallMethod 5 1, "
+         "Dup, JumpIfNot 13, Pop, Load 0 1, GetField, Return"},
         {"|y| Err(x + y)", "Load 0 1, MakeClosure 2 1, Return"},
         {R"(println!("{x} = {:>4}", Err(1.0)))", "Load, Const, MakeEnum 1 257, Format 1 2, Print 1, Unit, Return"},
         {"assert!(x)", "Load, JumpIf 5, Const, CallBuiltin 1 1, Pop, Unit, Return"},

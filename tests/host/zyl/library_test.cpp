@@ -69,7 +69,7 @@ TEST(Library, Numbers) {
          "(-3.0, -0.0, -0.0, 0.0, 1.0, 3.0)"},
         {"((-1.0).powi(i32::MAX), (-1.0).powi(i32::MAX - 1), (-2.0).powi(1 << 30), 2.0.powi(-2))",
          "(-1.0, 1.0, inf, 0.25)"},
-        {"(-1.0).powi(1 << 31)", "! i32 bekleniyordu: 'powi' yöntemine tamsayı verildi"},
+        {"(-1.0).powi(1i64 << 31)", "! i32 bekleniyordu: 'powi' yöntemine tamsayı verildi"},
         {"((-2).pow(63) == i64::MIN, (i64::MIN + 1).abs(), 7.rem_euclid(3), 7.div_euclid(-2))",
          "(true, 9223372036854775807, 1, -3)"},
         {"(5.saturating_sub(7), 5usize.saturating_sub(7), i64::MIN.checked_div(-1))", "(-2, 0, None)"},
@@ -240,7 +240,7 @@ TEST(Library, KeysHashByTheirExactValue) {
     EXPECT_EQ(vm::hash_key(V(0.0)), vm::hash_key(V(-0.0)));
 
     expect_values({
-        {"let mut m = HashMap::new(); m.insert(1 << 62, 'a'); m.insert((1 << 62) + 1, 'b'); "
+        {"let mut m = HashMap::new(); m.insert(1i64 << 62, 'a'); m.insert((1 << 62) + 1, 'b'); "
          "(m.get(1 << 62), m.get((1 << 62) + 1), m.len())",
          "(Some('a'), Some('b'), 2)"},
         // A float is never the key of an integer, however alike they hash.
@@ -272,7 +272,8 @@ TEST(Library, KeysHashWhatEqualityCompares) {
         EXPECT_GT(hashes->size(), 4000u);
 
     EXPECT_EQ(vm::hash_key(set_of({V(1), V(2), V(3)})), vm::hash_key(set_of({V(3), V(1), V(2.0)})));
-    EXPECT_EQ(vm::hash_key(vm::some(set_of({V("x"), vm::some(V(1))}))), vm::hash_key(vm::some(set_of({vm::some(V(1.0)), V("x")}))));
+    EXPECT_EQ(vm::hash_key(vm::some(set_of({V("x"), vm::some(V(1))}))),
+              vm::hash_key(vm::some(set_of({vm::some(V(1.0)), V("x")}))));
 
     expect_values({
         {"let mut s = HashSet::new(); s.insert([1, 2].collect::<BTreeSet>()); s.contains([2, 1].collect::<BTreeSet>())",

@@ -15,7 +15,7 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
     for (const Stmt& stmt : block.stmts)
         TRY(statement(stmt));
     if (block.tail && tail_type && with_collect_hint::reaches(*block.tail, *tail_type))
-        TRY(expr(with_collect_hint::walk(*block.tail, *tail_type)));
+        TRY(hinted(*block.tail, *tail_type, [&](const Expr& made) { return expr(made); }));
     else if (block.tail)
         TRY(expr(*block.tail));
     else
@@ -428,7 +428,7 @@ Outcome<void> Compiler::node(const Expr::For& loop) {
     // A pattern's locals get no type of their own: an integer in it has the type of its range's ends.
     const parser::Type* element = inferred_type(*loop.pat);
     if (element && with_collect_hint::reaches(*loop.iter, *element))
-        TRY(expr(with_collect_hint::walk(*loop.iter, *element)));
+        TRY(hinted(*loop.iter, *element, [&](const Expr& made) { return expr(made); }));
     else
         TRY(expr(*loop.iter));
     emit(Op::IterStart);

@@ -146,7 +146,7 @@ Outcome<void> Compiler::function(Pending pending) {
                            bind->mutable_, &param.ty, nullptr);
     }
     fn_state.returns = func.ret ? &*func.ret : nullptr;
-    infer_lets(func);
+    TRY(infer_lets(func));
     TRY(block(func.body, fn_state.returns));
     declare_type(integer_type(fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());

@@ -352,9 +352,21 @@ private:
 
     // inference.cpp
     friend class Inference;
-    void infer_lets(const parser::Func& func);
+    // Refuses a function in which an f32 and an f64 must be of one type, as rustc does.
+    Outcome<void> infer_lets(const parser::Func& func);
     // The type of a binding in a `let` or a `for` over a range, where it declares none.
     const parser::Type* inferred_type(const Pat& pat);
+    // The integer type that inference found for a name that a pattern or a closure's parameter binds, for a literal
+    // without a suffix, and for what a `parse`, `sum`, `product`, `collect` or default makes (by the call); empty
+    // where it found none.
+    std::string_view inferred_binding(const Pat::Bind& bind) const;
+    std::string_view inferred_literal(const parser::Expr::Int& literal) const;
+    std::string_view inferred_target(const void* call) const;
+    std::string_view inferred_float(const parser::Expr::Float& literal) const;
+    // Compiles the value as a declared type's hint changes it (`with_collect_hint`): what inference found for the
+    // value's parts holds for those of the changed copy while it is compiled.
+    Outcome<void> hinted(const Expr& value, const parser::Type& declared,
+                         base::FunctionRef<Outcome<void>(const Expr&)> compile);
 
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);
@@ -393,11 +405,16 @@ private:
     std::deque<std::vector<parser::Type>> declared_fields;
     std::map<uint32_t, std::vector<const parser::Type*>> parameter_types; // by function; `self` has none
     std::map<uint32_t, const parser::Type*> result_types;
-    ByName<const parser::Type*> field_types; // null where declarations disagree
+    std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
+    ByName<const parser::Type*> field_types;                         // null where declarations disagree
     ByName<const parser::Type*> integer_type_nodes;
-    Names function_names;                                     // methods too, without their types
-    std::map<const Pat*, std::string_view> inferred;          // in the function being compiled
-    std::map<const Pat*, std::string_view> inferred_elements; // of its lists
+    Names function_names; // methods too, without their types
+    // What inference found in the function being compiled.
+    std::map<const Pat*, const parser::Type*> inferred;
+    std::map<const Pat::Bind*, std::string_view> inferred_bindings;
+    std::map<const parser::Expr::Int*, std::string_view> inferred_literals;
+    std::map<const void*, std::string_view> inferred_targets;
+    std::map<const parser::Expr::Float*, std::string_view> inferred_floats;
     ByName<const parser::Type*> list_type_nodes;
     std::map<std::pair<const parser::Type*, bool>, std::vector<const parser::Type*>> list_method_parameters;
 

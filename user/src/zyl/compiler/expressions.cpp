@@ -110,8 +110,7 @@ Outcome<void> Compiler::node(const Expr::Int& literal) {
         emit(Op::Cast, str_const("u64"));
     } else if (literal.upper == 0 && (literal.value >= 0 || literal.suffix.empty())) { // a pattern's `-1` too
         int_(literal.value);
-        if (!literal.suffix.empty())
-            declare_type(literal.suffix);
+        declare_type(literal.suffix.empty() ? inferred_literal(literal) : std::string_view(literal.suffix));
     } else {
         wide_int(literal.bits(), "u128");
         literal_type(literal);
@@ -128,8 +127,8 @@ bool Compiler::negative_literal(const Expr::Unary& unary) {
         return false;
     if (literal->bits() <= static_cast<uint64_t>(INT64_MIN)) {
         int_(static_cast<int64_t>(0 - static_cast<uint64_t>(literal->value)));
-        if (literal->suffix != lexer::BEYOND_I64 && !literal->suffix.empty())
-            declare_type(literal->suffix);
+        if (literal->suffix != lexer::BEYOND_I64)
+            declare_type(literal->suffix.empty() ? inferred_literal(*literal) : std::string_view(literal->suffix));
     } else {
         wide_int(0 - literal->bits(), "i128");
         literal_type(*literal);
@@ -139,8 +138,8 @@ bool Compiler::negative_literal(const Expr::Unary& unary) {
 
 Outcome<void> Compiler::node(const Expr::Float& literal) {
     float_(literal.value);
-    if (!literal.suffix.empty())
-        emit(Op::Cast, str_const(base::format(":{}", literal.suffix)));
+    if (const std::string_view type = literal.suffix.empty() ? inferred_float(literal) : literal.suffix; !type.empty())
+        emit(Op::Cast, str_const(base::format(":{}", type)));
     return {};
 }
 
@@ -475,9 +474,13 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                                                  .scopes = {std::move(captures)},
                                                  .next_slot = capture_count});
     TRY(parameters(patterns));
-    for (size_t at = 0; at < closure.param_types.size() && at < patterns.size(); ++at) {
-        if (closure.param_types[at])
+    for (size_t at = 0; at < patterns.size(); ++at) {
+        const auto* bind = patterns[at]->as<Pat::Bind>();
+        const std::string_view inferred = bind ? inferred_binding(*bind) : std::string_view();
+        if (at < closure.param_types.size() && closure.param_types[at])
             type_parameter(*patterns[at], *closure.param_types[at]);
+        else if (!inferred.empty())
+            type_parameter(*patterns[at], *integer_type_node(inferred));
     }
     fn_state.returns = closure.ret ? &*closure.ret : nullptr;
     TRY(typed(*closure.body, fn_state.returns));

@@ -1,13 +1,20 @@
-// The integer type of a `let` that names none, inferred from the whole function as rustc infers it: from the value,
-// and from every later use that ties it to a typed place (an assignment to or from one, an operator or a comparison
-// with a typed operand, a typed parameter or field, the function's result, an index). A variable that is tied only to
-// untyped literals is an `i32`, as Rust's default is. A use that this does not follow (a closure's argument, a
-// generic parameter, an element of a list) leaves the variable untyped, so a guess never replaces Rust's type.
+// The number types of a function's values, inferred from the whole function as rustc infers them. Every value has a
+// term, and terms are unified structurally: a list, an Option, a Result, a tuple, a map, a set, an iterator, a
+// closure and a value of the program's own type are type nodes with parts, so an element's type flows through `iter`,
+// the adapters and their closures, a pattern that takes it apart, a `match`, the parameters of a named function (a
+// generic one's type parameters fresh at each call) and a method. A class of integers that meets only untyped
+// literals is an `i32`, and one of floats an `f64`, as Rust's defaults are. A use that this does not follow (a library
+// method that it does not know, a generic struct's field, two forms that disagree) makes its class opaque, with
+// everything inside it, so a guess never replaces Rust's type: a class gets a type only when every use agrees. What
+// it finds types the literals without a suffix, the bindings of `let`s, patterns and closures' parameters, and the
+// calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
 #include <array>
 #include <ranges>
 
+#include "base/ascii.h"
 #include "base/scope.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/type_terms.h"
 #include "user/src/zyl/lexer.h"
 
 namespace kovra::zyl::compiler {
@@ -15,30 +22,9 @@ namespace kovra::zyl::compiler {
 using parser::Block;
 using parser::Stmt;
 using parser::Type;
+using namespace terms;
 
 namespace {
-
-// What an expression's value tells of its integer type.
-struct Term {
-    enum Kind : uint8_t {
-        Nothing, // no integer, or one that no use here ties to anything
-        Literal, // an integer literal without a suffix, which takes the type of what it meets
-        Known,   // of the type in `type`
-        Var,     // that of the variables in class `var`
-        List,    // a list or an array whose elements are of class `var`
-        Opaque,  // an integer, or maybe one, of a type that is not worked out here
-    };
-    Kind kind = Nothing;
-    std::string_view type{};
-    uint32_t var = 0;
-};
-
-constexpr Term NOTHING{};
-constexpr Term OPAQUE{.kind = Term::Opaque};
-
-Term known(std::string_view type) {
-    return type.empty() ? OPAQUE : Term{.kind = Term::Known, .type = type};
-}
 
 bool is_arithmetic(std::string_view op) {
     return op == "+" || op == "-" || op == "*" || op == "/" || op == "%" || op == "&" || op == "|" || op == "^";
@@ -65,26 +51,141 @@ constexpr std::string_view FORMATTING_MACROS[] = {"print",  "println", "eprint",
                                                   "format", "write",   "writeln",       "panic",
                                                   "assert", "todo",    "unimplemented", "unreachable"};
 
+// Methods of floats whose result is of the receiver's type: those without arguments, those whose arguments are of it
+// too, and `powi`.
+constexpr std::string_view FLOAT_METHODS[] = {
+    "sqrt",   "floor", "ceil",       "round",      "trunc", "fract", "sin",   "cos",   "tan",     "asin",     "acos",
+    "atan",   "exp",   "exp2",       "ln",         "log10", "log2",  "cbrt",  "recip", "sinh",    "cosh",     "tanh",
+    "exp_m1", "ln_1p", "to_degrees", "to_radians", "powf",  "atan2", "hypot", "log",   "mul_add", "copysign", "powi"};
+
+// Adapters whose elements are those of the iterator below them; the closure of those that take one gets an element.
+constexpr std::string_view PASSING_ADAPTERS[] = {"iter",   "into_iter", "copied",     "cloned",     "rev",
+                                                 "skip",   "take",      "step_by",    "peekable",   "cycle",
+                                                 "filter", "inspect",   "skip_while", "take_while", "by_ref"};
+
+// Consumers that give an Option of an element; the closure of those that take one gets one or two elements.
+constexpr std::string_view OPTION_CONSUMERS[] = {"max",    "min",    "last",       "next",       "next_back", "find",
+                                                 "max_by", "min_by", "max_by_key", "min_by_key", "peek"};
+
+// The library types that a `collect` may make besides a list, as a turbofish names them.
+constexpr std::string_view COLLECTIONS[] = {"HashSet", "BTreeSet", "HashMap", "BTreeMap"};
+
 } // namespace
 
-class Inference {
+class Inference : Terms {
 public:
     Inference(const Compiler& compiler, const parser::Type* returns) : compiler_(compiler), returns_(returns) {}
 
-    void parameter(const parser::Param& param) { bind(param.pat, known(integer_of(&param.ty)), &param.ty); }
+    void parameter(const parser::Param& param) { bind(param.pat, of_type(&param.ty), &param.ty); }
 
-    void self() { names_.back().push_back({"self", OPAQUE, nullptr}); }
-
-    // The integer type of each variable that a `let` or a `for` binds.
-    std::map<const Pat*, std::string_view> run(const Block& body) {
-        tie(block(body), returns_);
-        return solved(tracked_);
+    void self() {
+        const std::string_view record =
+            compiler_.fn_state.around.self_type ? record_named(*compiler_.fn_state.around.self_type) : "";
+        names_.back().push_back({"self", record.empty() ? OPAQUE : shaped(Shape::Record, {}, record), nullptr});
     }
 
-    // The integer type of the elements of each list that a `let` binds.
-    std::map<const Pat*, std::string_view> element_types() { return solved(tracked_lists_); }
+    void run(const Block& body) { tie(block(body), returns_); }
+
+    // The integer type, or the list of integers, of each variable that a `let` or a `for` binds.
+    std::map<const Pat*, const Type*> lets(Compiler& compiler) {
+        std::map<const Pat*, const Type*> types;
+        for (const auto& [pat, var] : tracked_) {
+            if (classes_[find(var)].places)
+                continue;
+            if (const std::string_view type = integer(var); is_integer(type) || type == "f32") {
+                types[pat] = compiler.integer_type_node(type);
+                continue;
+            }
+            const Class& found = classes_[find(var)];
+            if (found.shape != Shape::List || found.opaque)
+                continue;
+            if (const std::string_view type = integer(found.parts[0]); is_integer(type) || type == "f32")
+                types[pat] = compiler.list_type_node(type);
+        }
+        return types;
+    }
+
+    // The integer type of each name that a pattern or a closure's parameter binds.
+    std::map<const Pat::Bind*, std::string_view> bindings() {
+        std::map<const Pat::Bind*, std::string_view> types;
+        for (const auto& [bind, var] : tracked_bindings_) {
+            if (const std::string_view type = integer(var);
+                (is_integer(type) || type == "f32") && !classes_[find(var)].places)
+                types[bind] = type;
+        }
+        return types;
+    }
+
+    // The integer type of each literal without a suffix. One that its type cannot hold, which rustc refuses, is
+    // left to the machine, which says what it does with it.
+    std::map<const Expr::Int*, std::string_view> literals() {
+        std::map<const Expr::Int*, std::string_view> types;
+        for (const auto& [literal, var] : literals_) {
+            if (const std::string_view type = integer(var); is_integer(type) && fits(*literal, type))
+                types[literal] = type;
+        }
+        return types;
+    }
+
+    // Each float literal without a suffix that is an f32. One that is an f64 is left untyped, which acts as one.
+    std::map<const Expr::Float*, std::string_view> floats() {
+        std::map<const Expr::Float*, std::string_view> types;
+        for (const auto& [literal, var] : floats_) {
+            if (const std::string_view type = integer(var); type == "f32")
+                types[literal] = type;
+        }
+        return types;
+    }
+
+    // What a call that makes a value of the type that its place tells (`parse`, `sum`, `collect`, a default) makes,
+    // where inference found that place: an integer type's name, or that of a set or a map.
+    std::map<const void*, std::string_view> targets() {
+        std::map<const void*, std::string_view> types;
+        for (const auto& [call, var] : targets_) {
+            const Class& found = classes_[find(var)];
+            if (const std::string_view type = integer(var); !type.empty())
+                types[call] = type;
+            else if (!found.opaque && !found.name.empty() && found.shape != Shape::Record)
+                types[call] = found.name;
+        }
+        return types;
+    }
 
 private:
+    bool fits(const Expr::Int& literal, std::string_view type) const {
+        const bool negative = negated_.contains(&literal);
+        const auto magnitude = static_cast<uint64_t>(literal.value);
+        if (type.starts_with('u')) {
+            const int bits = type == "u8" ? 8 : type == "u16" ? 16 : type == "u32" ? 32 : 64;
+            return negative ? magnitude == 0 : bits == 64 || magnitude < (uint64_t{1} << bits);
+        }
+        const int bits = type == "i8" ? 8 : type == "i16" ? 16 : type == "i32" ? 32 : 64;
+        const uint64_t limit = uint64_t{1} << (bits - 1);
+        return negative ? magnitude <= limit : magnitude < limit;
+    }
+
+    // The program's own struct or enum of that name (`Self` in an impl), as the compiler keeps the name.
+    std::string_view record_named(std::string_view name) const {
+        if (name == "Self" && !called_self_.empty())
+            name = called_self_;
+        else if (name == "Self" && compiler_.fn_state.around.self_type)
+            name = *compiler_.fn_state.around.self_type;
+        if (const auto found = compiler_.structs.find(name); found != compiler_.structs.end())
+            return found->first;
+        if (const auto found = compiler_.enums.find(name); found != compiler_.enums.end())
+            return found->first;
+        return {};
+    }
+
+    // The name of a type that a class may have: an integer's, a float's or a text's.
+    static std::string_view named(std::string_view name) {
+        if (name == "f64")
+            return "f64";
+        if (name == "String" || name == "str")
+            return "String";
+        return integer_named(name);
+    }
+
     // The name of an integer type, with i64 for the types that are one with it; empty for any other type.
     static std::string_view integer_named(std::string_view name) {
         if (name == "i64" || name == "isize")
@@ -92,142 +193,194 @@ private:
         return Compiler::integer_type_named(name);
     }
 
-    // A `&mut` is a place of its own, which an integer type given to a variable would copy.
-    static std::string_view integer_of(const Type* declared) {
-        const auto* reference = declared ? declared->as<Type::Ref>() : nullptr;
-        if (reference && reference->mutable_)
-            return {};
-        const auto* path = declared ? held(*declared).as<Type::Path>() : nullptr;
-        return path && path->args.empty() ? integer_named(path->name) : std::string_view();
-    }
-
-    // A class that no use leaves open has its one type, or is an i32 when it met only untyped literals.
-    std::map<const Pat*, std::string_view> solved(const std::vector<std::pair<const Pat*, uint32_t>>& bindings) {
-        std::map<const Pat*, std::string_view> types;
-        for (const auto& [pat, var] : bindings) {
-            const Class& found = classes_[find(var)];
-            if (found.conflicts || (found.type.empty() && (found.opaque || !found.literal)))
-                continue;
-            types[pat] = found.type.empty() ? "i32" : found.type;
-        }
-        return types;
-    }
-
-    struct Class {
-        uint32_t parent;
-        std::string_view type{};
-        bool literal = false;
-        bool opaque = false;
-        bool conflicts = false;
-    };
     struct Binding {
         std::string name;
         Term term;
         const Type* declared;
     };
 
-    uint32_t find(uint32_t var) {
-        while (classes_[var].parent != var)
-            var = classes_[var].parent = classes_[classes_[var].parent].parent;
-        return var;
-    }
-
-    Term fresh() {
-        const auto var = static_cast<uint32_t>(classes_.size());
-        classes_.push_back({.parent = var});
-        return {.kind = Term::Var, .var = var};
-    }
-
-    void learn(Class& into, std::string_view type) {
-        if (type.empty())
-            into.opaque = true;
-        else if (into.type.empty())
-            into.type = type;
-        else if (into.type != type)
-            into.conflicts = true;
-    }
-
-    // The two are of one type.
-    void unify(Term a, Term b) {
-        if (a.kind == Term::List && b.kind == Term::List)
-            return unify(element(a), element(b));
-        if (a.kind == Term::List || b.kind == Term::List) {
-            escape(a);
-            escape(b);
-            return;
-        }
-        if (a.kind != Term::Var)
-            std::swap(a, b);
-        if (a.kind != Term::Var)
-            return;
-        Class& left = classes_[find(a.var)];
-        switch (b.kind) {
-        case Term::Nothing:
-        case Term::Opaque: left.opaque = true; return;
-        case Term::Literal: left.literal = true; return;
-        case Term::Known: learn(left, b.type); return;
-        case Term::List:
-        case Term::Var: break;
-        }
-        const uint32_t other = find(b.var);
-        if (other == find(a.var))
-            return;
-        Class& right = classes_[other];
-        right.parent = find(a.var);
-        left.literal = left.literal || right.literal;
-        left.opaque = left.opaque || right.opaque;
-        left.conflicts = left.conflicts || right.conflicts;
-        if (!right.type.empty())
-            learn(left, right.type);
-    }
-
-    static Term element(Term list) { return {.kind = Term::Var, .var = list.var}; }
-
-    // The value goes where its type is not followed.
-    void escape(Term term) {
-        if (term.kind == Term::Var || term.kind == Term::List)
-            classes_[find(term.var)].opaque = true;
-    }
-
     // A list of elements of one type.
     Term list_of(std::span<const Expr> elements) {
-        const Term list{.kind = Term::List, .var = fresh().var};
+        const Term list = shaped(Shape::List, {fresh()});
+        const Term element = part(list, Shape::List, 1, 0);
         for (const Expr& each : elements)
-            unify(element(list), value(each));
+            unify(element, value(each));
         return list;
+    }
+
+    // The term of a value of a declared type. A name that is not the library's is opaque (a generic parameter, a
+    // struct); `_` is left to be found.
+    Term of_type(const Type* declared) {
+        if (!declared)
+            return OPAQUE;
+        if (const auto* reference = declared->as<Type::Ref>()) {
+            // A `&mut` to an integer is a place of its own, which an integer type given to a variable would copy.
+            if (reference->mutable_ && integer_of(*reference->inner) != nullptr)
+                return OPAQUE;
+            return of_type(&*reference->inner);
+        }
+        if (const auto* slice = declared->as<Type::Slice>())
+            return shaped(Shape::List, {of_type(&*slice->elem)});
+        if (const auto* elements = declared->as<Type::Tuple>()) {
+            std::vector<Term> parts;
+            for (const Type& each : elements->elems)
+                parts.push_back(of_type(&each));
+            return parts.empty() ? NOTHING : tuple(parts);
+        }
+        if (declared->is<Type::Infer>())
+            return fresh();
+        const auto& path = *declared->as<Type::Path>();
+        if (generics_ && path.args.empty()) {
+            if (const auto generic = generics_->find(path.name); generic != generics_->end())
+                return generic->second;
+        }
+        const auto argument = [&](size_t at) { return at < path.args.size() ? of_type(&path.args[at]) : fresh(); };
+        if (path.args.empty()) {
+            if (const std::string_view type = named(path.name); !type.empty())
+                return known(type);
+            if (const std::string_view record = record_named(path.name); !record.empty())
+                return shaped(Shape::Record, {}, record);
+            if (path.name == "bool" || path.name == "char")
+                return NOTHING;
+            return OPAQUE;
+        }
+        if (path.name == "Vec" || path.name == "VecDeque")
+            return shaped(Shape::List, {argument(0)}, path.name == "Vec" ? "Vec" : "VecDeque");
+        if (path.name == "Option")
+            return shaped(Shape::Option, {argument(0)});
+        if (path.name == "Result")
+            return shaped(Shape::Result, {argument(0), argument(1)});
+        if (path.name == "HashSet" || path.name == "BTreeSet")
+            return shaped(Shape::Set, {argument(0)}, path.name);
+        if (path.name == "HashMap" || path.name == "BTreeMap")
+            return shaped(Shape::Map, {argument(0), argument(1)}, path.name);
+        if (path.name == "Box" && path.args.size() == 1)
+            return of_type(&path.args[0]);
+        return OPAQUE;
+    }
+
+    static const Type* integer_of(const Type& type) {
+        const auto* path = type.as<Type::Path>();
+        return path && path->args.empty() && !integer_named(path->name).empty() ? &type : nullptr;
     }
 
     // The value goes to a place of a declared type.
     void tie(Term term, const Type* declared) {
-        const std::string_view type = integer_of(declared);
-        if (term.kind == Term::List) {
-            const Type* elements = declared ? element_of(held(*declared)) : nullptr;
-            return elements ? tie(element(term), elements) : escape(term);
-        }
-        if (!type.empty())
-            unify(term, known(type));
-        else
-            escape(term);
+        if (!declared)
+            return escape(term);
+        unify(term, of_type(declared));
     }
 
     // The two are of one type, and the result of the operation is of it too.
     Term joined(Term a, Term b) {
         unify(a, b);
-        if (a.kind == Term::Literal || a.kind == Term::Nothing)
-            return b.kind == Term::Nothing ? a : b;
-        return a;
+        Term result = a.kind == Term::Nothing ? b : a;
+        result.place = a.place || b.place;
+        return result;
     }
 
+    // Binds the names of a pattern that takes the value apart.
     void bind(const Pat& pat, Term term, const Type* declared = nullptr) {
-        if (const auto* name = pat.as<Pat::Bind>()) {
-            names_.back().push_back({name->name, term, declared});
+        std::visit([&](const auto& form) { bind_form(form, term, declared); }, pat.form);
+    }
+
+    void bind_form(const Pat::Bind& binding, Term term, const Type* declared) {
+        const Term var = fresh();
+        unify(var, term);
+        tracked_bindings_.emplace_back(&binding, var.var);
+        names_.back().push_back({binding.name, var, declared});
+    }
+
+    void bind_form(const Pat::At& whole, Term term, const Type*) {
+        bind(*whole.pat, term);
+        names_.back().push_back({whole.name, term, nullptr});
+    }
+
+    void bind_form(const Pat::Lit& literal, Term term, const Type*) { unify(term, value(*literal.value)); }
+
+    void bind_form(const Pat::Range& range, Term term, const Type*) {
+        unify(term, value(*range.lo));
+        unify(term, value(*range.hi));
+    }
+
+    void bind_form(const Pat::Tuple& elements, Term term, const Type*) {
+        const bool rest = std::ranges::any_of(elements.elems, [](const Pat& each) {
+            const auto* whole = each.as<Pat::At>();
+            return each.is<Pat::Rest>() || (whole && whole->pat->is<Pat::Rest>());
+        });
+        if (elements.slice) {
+            const Term element = part(term, Shape::List, 1, 0);
+            for (const Pat& each : elements.elems) {
+                const auto* whole = each.as<Pat::At>();
+                if (whole && whole->pat->is<Pat::Rest>())
+                    names_.back().push_back({whole->name, term, nullptr});
+                else
+                    bind(each, element);
+            }
             return;
         }
+        if (rest) {
+            escape(term);
+            return bind_opaque(elements.elems);
+        }
+        const std::vector<Term> parts = parts_of(term, Shape::Tuple, elements.elems.size());
+        for (size_t at = 0; at < parts.size(); ++at)
+            bind(elements.elems[at], parts[at]);
+    }
+
+    void bind_form(const Pat::TupleStruct& variant, Term term, const Type*) {
+        const std::string& name = variant.path.back();
+        if (variant.path.size() == 1 && (name == "Some" || name == "None") &&
+            variant.elems.size() == (name == "Some")) {
+            const Term inside = part(term, Shape::Option, 1, 0);
+            if (name == "Some")
+                bind(variant.elems.front(), inside);
+            return;
+        }
+        if (variant.path.size() == 1 && (name == "Ok" || name == "Err") && variant.elems.size() == 1)
+            return bind(variant.elems.front(), part(term, Shape::Result, 2, name == "Err"));
         escape(term);
-        Names bound;
-        pat_names(pat, bound);
-        for (const std::string& name : bound)
-            names_.back().push_back({name, OPAQUE, nullptr});
+        const std::vector<Type>* fields = nullptr;
+        if (const Compiler::StructInfo* record = compiler_.find_struct(variant.path))
+            fields = record->field_types;
+        else if (const auto found = compiler_.resolve_variant(variant.path))
+            fields = found->field_types;
+        const bool rest = std::ranges::any_of(variant.elems, [](const Pat& each) { return each.is<Pat::Rest>(); });
+        if (!fields || rest || fields->size() != variant.elems.size())
+            return bind_opaque(variant.elems);
+        for (size_t at = 0; at < variant.elems.size(); ++at)
+            bind(variant.elems[at], of_type(&(*fields)[at]));
+    }
+
+    void bind_form(const Pat::Struct& record, Term term, const Type*) {
+        escape(term);
+        for (const Pat::NamedField& field : record.fields)
+            bind(field.pat, of_type(compiler_.field_type(field.name)));
+    }
+
+    // Each alternative binds the same names, of one type.
+    void bind_form(const Pat::Or& choice, Term term, const Type*) {
+        const size_t before = names_.back().size();
+        for (const Pat& alternative : choice.alts) {
+            const size_t first = names_.back().size();
+            bind(alternative, term);
+            if (first == before)
+                continue;
+            for (size_t at = first; at < names_.back().size(); ++at) {
+                for (size_t earlier = before; earlier < first; ++earlier) {
+                    if (names_.back()[earlier].name == names_.back()[at].name)
+                        unify(names_.back()[earlier].term, names_.back()[at].term);
+                }
+            }
+        }
+    }
+
+    void bind_form(const Pat::Wild&, Term, const Type*) {}
+    void bind_form(const Pat::Rest&, Term, const Type*) {}
+
+    void bind_opaque(std::span<const Pat> patterns) {
+        for (const Pat& each : patterns)
+            bind(each, OPAQUE);
     }
 
     const Binding* lookup(std::string_view name) const {
@@ -245,7 +398,15 @@ private:
 
     Term block(const Block& body) {
         open();
-        const base::OnExit leave{[&] { close(); }};
+        nested_.emplace_back();
+        const base::OnExit leave{[&] {
+            close();
+            nested_.pop_back();
+        }};
+        for (const Stmt& stmt : body.stmts) {
+            if (const auto* declared = stmt.as<Stmt::Fn>())
+                nested_.back().emplace(declared->func->name, &*declared->func);
+        }
         for (const Stmt& stmt : body.stmts) {
             if (const auto* let = stmt.as<Stmt::Let>())
                 this->let(*let);
@@ -261,20 +422,24 @@ private:
         if (let.else_block)
             block(*let.else_block);
         if (declared) {
-            tie(init, declared);
-            bind(let.pat, known(integer_of(declared)), declared);
+            const Term type = of_type(declared);
+            unify(init, type);
+            bind(let.pat, type, declared);
             return;
         }
-        if (!let.pat.is<Pat::Bind>() || !let.init)
-            return bind(let.pat, let.init ? init : OPAQUE);
-        if (init.kind == Term::List) {
-            tracked_lists_.emplace_back(&let.pat, init.var);
+        if (!let.init)
+            return bind(let.pat, OPAQUE);
+        if (!let.pat.is<Pat::Bind>())
             return bind(let.pat, init);
-        }
-        const Term var = fresh();
+        Term var = fresh();
         unify(var, init);
-        tracked_.emplace_back(&let.pat, var.var);
-        bind(let.pat, var);
+        // A reference that a `let` holds stays one, and so does what a name of it hands on: typing it would copy
+        // what it refers to.
+        const auto* unary = let.init->as<Expr::Unary>();
+        var.place = init.place || (unary && unary->op.starts_with('&'));
+        if (!var.place)
+            tracked_.emplace_back(&let.pat, var.var);
+        names_.back().push_back({let.pat.as<Pat::Bind>()->name, var, nullptr});
     }
 
     // The value of each, none of which is followed.
@@ -298,12 +463,22 @@ private:
     }
 
     Term of(const Expr::Int& literal) {
-        if (literal.suffix.empty())
-            return {.kind = Term::Literal};
-        return known(literal.suffix == lexer::BEYOND_I64 ? "u64" : integer_named(literal.suffix));
+        if (!literal.suffix.empty())
+            return known(literal.suffix == lexer::BEYOND_I64 ? "u64" : integer_named(literal.suffix));
+        const Term var = fresh();
+        classes_[var.var].literal = true;
+        literals_.emplace_back(&literal, var.var);
+        return var;
     }
-    Term of(const Expr::Float&) { return NOTHING; }
-    Term of(const Expr::Str&) { return NOTHING; }
+    Term of(const Expr::Float& literal) {
+        if (!literal.suffix.empty())
+            return known(literal.suffix);
+        const Term var = fresh();
+        classes_[var.var].real = true;
+        floats_.emplace_back(&literal, var.var);
+        return var;
+    }
+    Term of(const Expr::Str&) { return known("String"); }
     Term of(const Expr::Char&) { return NOTHING; }
     Term of(const Expr::Bool&) { return NOTHING; }
     Term of(const Expr::Unit&) { return NOTHING; }
@@ -311,34 +486,220 @@ private:
 
     Term of(const Expr::Path& path) {
         if (path.segments.size() == 1) {
-            const Binding* binding = lookup(path.segments.front());
-            return binding ? binding->term : OPAQUE;
+            if (path.segments.front() == "None")
+                return shaped(Shape::Option, {fresh()});
+            if (const Binding* binding = lookup(path.segments.front()))
+                return binding->term;
         }
         if (path.segments.size() == 2 && (path.segments[1] == "MAX" || path.segments[1] == "MIN"))
             return known(integer_named(path.segments[0]));
-        return OPAQUE;
+        return function_value(path.segments);
+    }
+
+    // A named function given as a value is a closure of its signature.
+    Term function_value(const Segments& segments) {
+        std::vector<const Type*> parameters;
+        const Type* result = nullptr;
+        const std::vector<std::string>* generic_names = nullptr;
+        const Segments path = compiler_.resolve_self(segments);
+        if (const parser::Func* nested = segments.size() == 1 ? nested_fn(segments.front()) : nullptr) {
+            for (const parser::Param& param : nested->params)
+                parameters.push_back(&param.ty);
+            result = nested->ret ? &*nested->ret : nullptr;
+            generic_names = &nested->generics;
+        } else if (const auto function = compiler_.find_function(segs(path))) {
+            const auto declared = compiler_.parameter_types.find(*function);
+            const auto made = compiler_.result_types.find(*function);
+            const auto generics = compiler_.generic_parameters.find(*function);
+            if (declared == compiler_.parameter_types.end() || (!declared->second.empty() && !declared->second[0]))
+                return OPAQUE; // a method, whose first parameter is `self`
+            parameters = declared->second;
+            result = made == compiler_.result_types.end() ? nullptr : made->second;
+            generic_names = generics == compiler_.generic_parameters.end() ? nullptr : &generics->second;
+        } else {
+            return OPAQUE;
+        }
+        std::map<std::string_view, Term> generics;
+        if (generic_names) {
+            for (const std::string& name : *generic_names)
+                generics.emplace(name, fresh());
+        }
+        const auto* outer = std::exchange(generics_, generics.empty() ? nullptr : &generics);
+        const std::string_view outer_self =
+            std::exchange(called_self_, path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "");
+        const base::OnExit restore{[&] {
+            generics_ = outer;
+            called_self_ = outer_self;
+        }};
+        std::vector<uint32_t> parts;
+        parameters.insert(parameters.begin(), result);
+        for (const Type* each : parameters) {
+            const Term part = fresh();
+            unify(part, each ? of_type(each) : NOTHING);
+            parts.push_back(part.var);
+        }
+        const Term made = fresh();
+        classes_[made.var].shape = Shape::Closure;
+        classes_[made.var].parts = std::move(parts);
+        return made;
+    }
+
+    // A call of a closure of that term with those arguments gives its result.
+    Term call_closure(Term closure, std::span<const Term> arguments) {
+        std::vector<Term> parts(arguments.begin(), arguments.end());
+        const std::vector<Term> found = parts_of(closure, Shape::Closure, arguments.size() + 1);
+        for (size_t at = 0; at < arguments.size(); ++at)
+            unify(found[at + 1], arguments[at]);
+        return found[0];
+    }
+
+    // The closure that an adapter calls with those arguments: a closure written there has its parameters bound to
+    // them before its body is followed.
+    Term apply(const Expr& function, std::span<const Term> arguments) {
+        if (function.is<Expr::Closure>()) {
+            given_.assign(arguments.begin(), arguments.end());
+            has_given_ = true;
+        }
+        return call_closure(value(function), arguments);
+    }
+
+    // The library's functions of fixed integer types: `Duration`'s makers, `process::exit`, `cmp::max` and `min`,
+    // `char::from_u32` and `from_digit`, and an integer type's `from_str_radix`.
+    std::optional<Term> library_function(const Segments& path, std::span<const Expr> args) {
+        const std::string& last = path.back();
+        const std::string_view owner = path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "";
+        const auto all = [&](Term type) {
+            for (const Expr& each : args)
+                unify(value(each), type);
+        };
+        if (owner == "Duration" && args.size() == 1 &&
+            (last == "from_secs" || last == "from_millis" || last == "from_micros" || last == "from_nanos")) {
+            all(known("u64"));
+            return OPAQUE;
+        }
+        if (owner == "process" && last == "exit" && args.size() == 1) {
+            all(known("i32"));
+            return NOTHING;
+        }
+        if (owner == "cmp" && (last == "max" || last == "min") && args.size() == 2) {
+            const Term made = fresh();
+            all(made);
+            return made;
+        }
+        if (owner == "char" &&
+            ((last == "from_u32" && args.size() == 1) || (last == "from_digit" && args.size() == 2))) {
+            all(known("u32"));
+            return shaped(Shape::Option, {NOTHING});
+        }
+        if (const std::string_view type = integer_named(owner);
+            !type.empty() && last == "from_str_radix" && args.size() == 2) {
+            escape(value(args[0]));
+            unify(value(args[1]), known("u32"));
+            return shaped(Shape::Result, {known(type), NOTHING});
+        }
+        return std::nullopt;
+    }
+
+    // A library type's function that makes an empty collection, or a variant of Option or Result.
+    std::optional<Term> made_by_library(const Segments& path, std::span<const Expr> args) {
+        const std::string& last = path.back();
+        if (path.size() == 1 && args.size() == 1 && (last == "Some" || last == "Ok" || last == "Err")) {
+            const Term inside = value(args.front());
+            if (last == "Some")
+                return shaped(Shape::Option, {inside});
+            return last == "Ok" ? shaped(Shape::Result, {inside, fresh()}) : shaped(Shape::Result, {fresh(), inside});
+        }
+        if (path.size() >= 2 && path[path.size() - 2] == "env" && last == "args" && args.empty())
+            return shaped(Shape::Iter, {known("String")});
+        if (const auto result = library_function(path, args))
+            return *result;
+        if (path.size() < 2 || !(last == "new" || last == "with_capacity") || args.size() > 1)
+            return std::nullopt;
+        if (args.size() == 1)
+            unify(value(args.front()), known("usize"));
+        const std::string& type = path[path.size() - 2];
+        if (type == "Vec" || type == "VecDeque")
+            return shaped(Shape::List, {fresh()}, type == "Vec" ? "Vec" : "VecDeque");
+        if (type == "HashSet" || type == "BTreeSet")
+            return shaped(Shape::Set, {fresh()}, std::string_view(*std::ranges::find(COLLECTIONS, type)));
+        if (type == "HashMap" || type == "BTreeMap")
+            return shaped(Shape::Map, {fresh(), fresh()}, std::string_view(*std::ranges::find(COLLECTIONS, type)));
+        return std::nullopt;
+    }
+
+    // A call of a function of that signature: the arguments go to the declared parameters, and the result is of the
+    // declared type. Each type parameter is a class of its own at each call, which its arguments and result share,
+    // and `Self` is the type whose function it is.
+    Term signature(std::span<const Expr> args, std::span<const Type* const> parameters, const Type* result,
+                   const std::vector<std::string>* generic_names, std::string_view self_name) {
+        std::vector<Term> arguments;
+        for (const Expr& each : args)
+            arguments.push_back(value(each));
+        std::map<std::string_view, Term> generics;
+        if (generic_names) {
+            for (const std::string& name : *generic_names)
+                generics.emplace(name, fresh());
+        }
+        const auto* outer = std::exchange(generics_, generics.empty() ? nullptr : &generics);
+        const std::string_view outer_self = std::exchange(called_self_, self_name);
+        const base::OnExit restore{[&] {
+            generics_ = outer;
+            called_self_ = outer_self;
+        }};
+        for (size_t at = 0; at < arguments.size(); ++at)
+            tie(arguments[at], at < parameters.size() ? parameters[at] : nullptr);
+        return result ? of_type(result) : NOTHING;
+    }
+
+    // A function declared inside a block that is open here.
+    const parser::Func* nested_fn(std::string_view name) const {
+        for (const auto& scope : std::views::reverse(nested_)) {
+            if (const auto found = scope.find(name); found != scope.end())
+                return found->second;
+        }
+        return nullptr;
     }
 
     Term of(const Expr::Call& call) {
         const auto* callee = call.callee->as<Expr::Path>();
         const Binding* local = callee && callee->segments.size() == 1 ? lookup(callee->segments.front()) : nullptr;
-        if (!callee || local) {
-            if (!callee)
-                escape(value(*call.callee));
+        if (local) {
+            std::vector<Term> arguments;
+            for (const Expr& each : call.args)
+                arguments.push_back(value(each));
+            return call_closure(local->term, arguments);
+        }
+        if (!callee) {
+            escape(value(*call.callee));
             escape_all(call.args);
             return OPAQUE;
         }
         const Segments path = compiler_.resolve_self(callee->segments);
+        if (call.args.empty() && (path == Segments{"Default", "default"} || path == Segments{"default"})) {
+            const Term made = fresh();
+            targets_.emplace_back(&call, made.var);
+            return made;
+        }
+        if (const parser::Func* nested = callee->segments.size() == 1 ? nested_fn(path.front()) : nullptr) {
+            std::vector<const Type*> parameters;
+            for (const parser::Param& param : nested->params)
+                parameters.push_back(&param.ty);
+            return signature(call.args, parameters, nested->ret ? &*nested->ret : nullptr, &nested->generics, "");
+        }
         if (const auto function = compiler_.find_function(segs(path))) {
             const auto parameters = compiler_.parameter_types.find(*function);
-            for (size_t at = 0; at < call.args.size(); ++at) {
-                const Type* declared = parameters != compiler_.parameter_types.end() && at < parameters->second.size()
-                                           ? parameters->second[at]
-                                           : nullptr;
-                tie(value(call.args[at]), declared);
-            }
             const auto result = compiler_.result_types.find(*function);
-            return result == compiler_.result_types.end() ? OPAQUE : known(integer_of(result->second));
+            const auto generics = compiler_.generic_parameters.find(*function);
+            return signature(call.args,
+                             parameters == compiler_.parameter_types.end() ? std::span<const Type* const>()
+                                                                           : parameters->second,
+                             result == compiler_.result_types.end() ? nullptr : result->second,
+                             generics == compiler_.generic_parameters.end() ? nullptr : &generics->second,
+                             path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "");
+        }
+        if (compiler_.find_struct(path) == nullptr && !compiler_.resolve_variant(path)) {
+            if (const auto made = made_by_library(path, call.args))
+                return *made;
         }
         const std::vector<Type>* fields = nullptr;
         if (const Compiler::StructInfo* record = compiler_.find_struct(path))
@@ -350,33 +711,377 @@ private:
         return OPAQUE;
     }
 
+    // The values of the term may be handed out as `&mut`s to themselves.
+    void mark_places(Term term) {
+        if (term.kind == Term::Var)
+            classes_[find(term.var)].places = true;
+        else
+            escape(term);
+    }
+
+    // A method of the library's collections, iterators, Options and Results, on a receiver of that shape; nothing
+    // when this does not follow it.
+    std::optional<Term> collection_method(const Expr::MethodCall& call, Term receiver) {
+        const Shape shape = shape_of(receiver);
+        const std::string& method = call.method;
+        const size_t count = call.args.size();
+        const auto argument = [&](size_t at) { return value(call.args[at]); };
+        const auto usize = [&](size_t at) { unify(argument(at), known("usize")); };
+        const auto element = [&] { return items(receiver); };
+        const auto iterator = [&](Term each) { return shaped(Shape::Iter, {each}); };
+        const auto option = [&](Term each) { return shaped(Shape::Option, {each}); };
+
+        if (shape == Shape::List || shape == Shape::Set || shape == Shape::Iter || shape == Shape::Map) {
+            const bool map = shape == Shape::Map;
+            if (shape != Shape::Iter && (method == "len" || method == "is_empty" || method == "clear") && count == 0)
+                return method == "len" ? known("usize") : NOTHING;
+            if (map && method == "keys" && count == 0)
+                return iterator(part(receiver, Shape::Map, 2, 0));
+            if (map && (method == "values" || method == "into_values") && count == 0)
+                return iterator(part(receiver, Shape::Map, 2, 1));
+            if (map && method == "insert" && count == 2) {
+                unify(part(receiver, Shape::Map, 2, 0), argument(0));
+                unify(part(receiver, Shape::Map, 2, 1), argument(1));
+                return option(part(receiver, Shape::Map, 2, 1));
+            }
+            if (map && (method == "get" || method == "remove") && count == 1) {
+                unify(part(receiver, Shape::Map, 2, 0), argument(0));
+                return option(part(receiver, Shape::Map, 2, 1));
+            }
+            if (map && method == "contains_key" && count == 1) {
+                unify(part(receiver, Shape::Map, 2, 0), argument(0));
+                return NOTHING;
+            }
+            if (map && method == "entry" && count == 1) {
+                unify(part(receiver, Shape::Map, 2, 0), argument(0));
+                return shaped(Shape::Entry, {part(receiver, Shape::Map, 2, 0), part(receiver, Shape::Map, 2, 1)});
+            }
+            if (map && method == "values_mut" && count == 0) {
+                mark_places(part(receiver, Shape::Map, 2, 1));
+                return iterator(part(receiver, Shape::Map, 2, 1));
+            }
+            if (map && method == "get_mut" && count == 1) {
+                unify(part(receiver, Shape::Map, 2, 0), argument(0));
+                mark_places(part(receiver, Shape::Map, 2, 1));
+                return option(part(receiver, Shape::Map, 2, 1));
+            }
+            if (map && method != "iter" && method != "into_iter" && method != "len" && method != "is_empty")
+                return std::nullopt;
+            if (method == "iter_mut" && count == 0 && shape != Shape::Map) {
+                const Term each = element();
+                mark_places(each);
+                return iterator(each);
+            }
+            if (std::ranges::contains(PASSING_ADAPTERS, method)) {
+                const Term each = element();
+                if (method == "skip" || method == "take" || method == "step_by")
+                    count == 1 ? usize(0) : void();
+                else if (count == 1)
+                    unify(apply(call.args[0], std::array{each}), NOTHING);
+                else if (count != 0)
+                    return std::nullopt;
+                return iterator(each);
+            }
+            if (method == "enumerate" && count == 0) {
+                const std::array pair{known("usize"), element()};
+                return iterator(tuple(pair));
+            }
+            if (method == "zip" && count == 1) {
+                const std::array pair{element(), items(argument(0))};
+                return iterator(tuple(pair));
+            }
+            if (method == "chain" && count == 1) {
+                const Term each = element();
+                unify(each, items(argument(0)));
+                return iterator(each);
+            }
+            if (method == "map" && count == 1)
+                return iterator(apply(call.args[0], std::array{element()}));
+            if (method == "filter_map" && count == 1)
+                return iterator(part(apply(call.args[0], std::array{element()}), Shape::Option, 1, 0));
+            if (method == "flat_map" && count == 1)
+                return iterator(items(apply(call.args[0], std::array{element()})));
+            if (method == "fold" && count == 2) {
+                const Term each = element();
+                const Term total = argument(0);
+                unify(total, apply(call.args[1], std::array{total, each}));
+                return total;
+            }
+            if ((method == "sum" || method == "product") && count == 0 && call.turbofish) {
+                const Term made = of_type(&*call.turbofish);
+                unify(made, element());
+                return made;
+            }
+            if (method == "reduce" && count == 1) {
+                const Term each = element();
+                unify(each, apply(call.args[0], std::array{each, each}));
+                return option(each);
+            }
+            if ((method == "sum" || method == "product") && count == 0 && !call.turbofish) {
+                const Term each = element();
+                targets_.emplace_back(&call, each.kind == Term::Var ? each.var : fresh().var);
+                return each;
+            }
+            if (std::ranges::contains(OPTION_CONSUMERS, method) && count <= 1) {
+                const Term each = element();
+                if (count == 1 && (method == "max_by" || method == "min_by"))
+                    unify(apply(call.args[0], std::array{each, each}), NOTHING);
+                else if (count == 1 && (method == "max_by_key" || method == "min_by_key"))
+                    apply(call.args[0], std::array{each});
+                else if (count == 1 && method == "find")
+                    unify(apply(call.args[0], std::array{each}), NOTHING);
+                else if (count == 1)
+                    return std::nullopt;
+                return option(each);
+            }
+            if (method == "nth" && count == 1) {
+                usize(0);
+                return option(element());
+            }
+            if ((method == "position" || method == "rposition") && count == 1) {
+                unify(apply(call.args[0], std::array{element()}), NOTHING);
+                return option(known("usize"));
+            }
+            if ((method == "any" || method == "all" || method == "for_each") && count == 1) {
+                unify(apply(call.args[0], std::array{element()}), NOTHING);
+                return NOTHING;
+            }
+            if (method == "count" && count == 0)
+                return known("usize");
+            if (method == "collect" && count == 0) {
+                const Term made = call.turbofish ? of_type(&*call.turbofish) : fresh();
+                const Term each = element();
+                if (made.kind != Term::Var || each.kind != Term::Var) {
+                    escape(each);
+                    return made;
+                }
+                if (!call.turbofish)
+                    targets_.emplace_back(&call, made.var);
+                classes_[find(made.var)].source = find(each.var);
+                fill(find(made.var));
+                return made;
+            }
+        }
+        if (shape == Shape::List || shape == Shape::Set) {
+            const Term each = element();
+            if ((method == "push" || method == "push_back" || method == "push_front") && count == 1) {
+                unify(each, argument(0));
+                return NOTHING;
+            }
+            if (method == "insert" && count == (shape == Shape::List ? 2 : 1)) {
+                if (count == 2)
+                    usize(0);
+                unify(each, argument(count - 1));
+                return NOTHING;
+            }
+            if ((method == "contains" || (shape == Shape::Set && method == "remove")) && count == 1) {
+                unify(each, argument(0));
+                return NOTHING;
+            }
+            if ((method == "pop" || method == "pop_back" || method == "pop_front" || method == "first" ||
+                 method == "last" || method == "front" || method == "back") &&
+                count == 0)
+                return option(each);
+            if (shape == Shape::List && (method == "get" || method == "get_mut") && count == 1 &&
+                !call.args[0].is<Expr::Range>()) {
+                usize(0);
+                if (method == "get_mut")
+                    mark_places(each);
+                return option(each);
+            }
+            if ((method == "first_mut" || method == "last_mut") && count == 0) {
+                mark_places(each);
+                return option(each);
+            }
+            if (shape == Shape::List && (method == "remove" || method == "swap_remove") && count == 1) {
+                usize(0);
+                return each;
+            }
+            if (shape == Shape::List && (method == "swap" || method == "truncate" || method == "resize")) {
+                for (size_t at = 0; at < count; ++at)
+                    at == 1 && method == "resize" ? unify(each, argument(at)) : usize(at);
+                return NOTHING;
+            }
+            if ((method == "extend" || method == "extend_from_slice" || method == "append") && count == 1) {
+                unify(each, items(argument(0)));
+                return NOTHING;
+            }
+            if ((method == "retain" || method == "sort_by_key" || method == "sort_unstable_by_key") && count == 1) {
+                apply(call.args[0], std::array{each});
+                return NOTHING;
+            }
+            if ((method == "sort_by" || method == "sort_unstable_by") && count == 1) {
+                unify(apply(call.args[0], std::array{each, each}), NOTHING);
+                return NOTHING;
+            }
+            if ((method == "windows" || method == "chunks") && count == 1) {
+                usize(0);
+                return iterator(receiver);
+            }
+            if ((method == "clear" || method == "sort" || method == "sort_unstable" || method == "reverse" ||
+                 method == "dedup" || method == "is_empty") &&
+                count == 0)
+                return NOTHING;
+            if (method == "len" && count == 0)
+                return known("usize");
+            return std::nullopt;
+        }
+        if (shape == Shape::Option || shape == Shape::Result) {
+            const bool is_option = shape == Shape::Option;
+            const Term inside = is_option ? part(receiver, Shape::Option, 1, 0) : part(receiver, Shape::Result, 2, 0);
+            if ((method == "unwrap" || method == "expect" || method == "unwrap_or_default") && count <= 1) {
+                if (count == 1)
+                    escape(argument(0));
+                if (method == "unwrap_or_default" && inside.kind == Term::Var && !call.turbofish)
+                    targets_.emplace_back(&call, inside.var);
+                return inside;
+            }
+            if (method == "unwrap_or" && count == 1) {
+                unify(inside, argument(0));
+                return inside;
+            }
+            if (method == "unwrap_or_else" && count == 1 && is_option) {
+                unify(inside, apply(call.args[0], {}));
+                return inside;
+            }
+            if ((method == "is_some" || method == "is_none" || method == "is_ok" || method == "is_err") && count == 0)
+                return NOTHING;
+            if ((method == "copied" || method == "cloned" || method == "take" || method == "as_ref") && count == 0 &&
+                is_option)
+                return receiver;
+            if (method == "map" && count == 1 && is_option)
+                return option(apply(call.args[0], std::array{inside}));
+            if (method == "and_then" && count == 1 && is_option) {
+                const Term made = apply(call.args[0], std::array{inside});
+                parts_of(made, Shape::Option, 1);
+                return made;
+            }
+            if (method == "filter" && count == 1 && is_option) {
+                unify(apply(call.args[0], std::array{inside}), NOTHING);
+                return receiver;
+            }
+            if (method == "ok" && count == 0 && !is_option)
+                return option(inside);
+            return std::nullopt;
+        }
+        if (shape == Shape::Entry) {
+            const Term held = part(receiver, Shape::Entry, 2, 1);
+            Term place = held;
+            place.place = true;
+            if (method == "or_insert" && count == 1) {
+                unify(held, argument(0));
+                return place;
+            }
+            if (method == "or_insert_with" && count == 1) {
+                unify(held, apply(call.args[0], {}));
+                return place;
+            }
+            if (method == "or_default" && count == 0) {
+                if (held.kind == Term::Var)
+                    targets_.emplace_back(&call, held.var);
+                return place;
+            }
+            if (method == "and_modify" && count == 1) {
+                apply(call.args[0], std::array{held});
+                return receiver;
+            }
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // A method of the program's own type, called on a value of it: its arguments go to its declared parameters.
+    std::optional<Term> own_method(const Expr::MethodCall& call, Term receiver) {
+        if (shape_of(receiver) != Shape::Record)
+            return std::nullopt;
+        const std::string_view record = classes_[find(receiver.var)].name;
+        const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
+        if (record.empty() || function == compiler_.fns.end())
+            return std::nullopt;
+        const auto parameters = compiler_.parameter_types.find(function->second);
+        const auto result = compiler_.result_types.find(function->second);
+        const auto generics = compiler_.generic_parameters.find(function->second);
+        // The first parameter is `self`'s, which declares none.
+        std::span<const Type* const> declared;
+        if (parameters != compiler_.parameter_types.end() && !parameters->second.empty())
+            declared = std::span(parameters->second).subspan(1);
+        return signature(call.args, declared, result == compiler_.result_types.end() ? nullptr : result->second,
+                         generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record);
+    }
+
+    // Methods of the library whose result does not depend on what they are called on: those of strings and
+    // characters.
+    std::optional<Term> text_method(const Expr::MethodCall& call) {
+        const std::string& method = call.method;
+        if (compiler_.function_names.contains(method))
+            return std::nullopt;
+        if ((method == "split" || method == "rsplit" || method == "split_terminator" || method == "matches") &&
+            call.args.size() == 1) {
+            escape(value(call.args.front()));
+            return shaped(Shape::Iter, {NOTHING});
+        }
+        if (method == "splitn" && call.args.size() == 2) {
+            unify(value(call.args.front()), known("usize"));
+            escape(value(call.args.back()));
+            return shaped(Shape::Iter, {NOTHING});
+        }
+        if (!call.args.empty())
+            return std::nullopt;
+        if (method == "chars" || method == "lines" || method == "split_whitespace")
+            return shaped(Shape::Iter, {NOTHING});
+        if (method == "bytes")
+            return shaped(Shape::Iter, {known("u8")});
+        if (method == "char_indices") {
+            const std::array pair{known("usize"), NOTHING};
+            return shaped(Shape::Iter, {tuple(pair)});
+        }
+        return std::nullopt;
+    }
+
     Term of(const Expr::MethodCall& call) {
         const Term receiver = value(*call.receiver);
-        if (std::ranges::contains(SAME_TYPE_METHODS, call.method)) {
+        if (std::ranges::contains(SAME_TYPE_METHODS, call.method) && !call.args.empty()) {
             for (const Expr& argument : call.args)
                 unify(call.method.ends_with("pow") ? known("u32") : receiver, value(argument));
-            return receiver.kind == Term::Literal ? OPAQUE : receiver;
+            return receiver;
         }
-        if (std::ranges::contains(FREE_METHODS, call.method) && call.args.empty())
+        if (std::ranges::contains(SAME_TYPE_METHODS, call.method) && shape_of(receiver) == Shape::Unknown)
+            return receiver;
+        if (std::ranges::contains(FLOAT_METHODS, call.method) && shape_of(receiver) == Shape::Unknown &&
+            !compiler_.function_names.contains(call.method)) {
+            for (const Expr& argument : call.args)
+                unify(call.method == "powi" ? known("i32") : receiver, value(argument));
+            return receiver;
+        }
+        if (std::ranges::contains(FREE_METHODS, call.method) && call.args.empty() &&
+            shape_of(receiver) == Shape::Unknown)
             return NOTHING;
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
             return call.args.empty() ? receiver : OPAQUE;
-        if (receiver.kind == Term::List) {
-            if ((call.method == "push" && call.args.size() == 1) ||
-                (call.method == "insert" && call.args.size() == 2)) {
-                if (call.args.size() == 2)
-                    unify(value(call.args.front()), known("usize"));
-                unify(element(receiver), value(call.args.back()));
-                return NOTHING;
-            }
-            if ((call.method == "pop" || call.method == "swap" || call.method == "truncate") && call.args.size() < 3) {
-                for (const Expr& argument : call.args)
-                    unify(value(argument), known("usize"));
-                if (call.method != "pop")
-                    return NOTHING;
-            }
+        if (const auto result = collection_method(call, receiver))
+            return *result;
+        if (call.method == "parse" && call.args.empty() && !compiler_.function_names.contains("parse")) {
+            escape(receiver);
+            const Term made = call.turbofish ? of_type(&*call.turbofish) : fresh();
+            if (!call.turbofish && made.kind == Term::Var)
+                targets_.emplace_back(&call, made.var);
+            return shaped(Shape::Result, {made, NOTHING});
         }
-        escape(receiver);
+        if (call.method == "to_digit" && call.args.size() == 1 && !compiler_.function_names.contains("to_digit")) {
+            escape(receiver);
+            unify(value(call.args.front()), known("u32"));
+            return shaped(Shape::Option, {known("u32")});
+        }
+        if (const auto result = own_method(call, receiver))
+            return *result;
+        if (const auto result = text_method(call)) {
+            escape(receiver);
+            return *result;
+        }
+        // A method of a number's needs the number's type known where it is called, as rustc refuses it otherwise:
+        // what this does not know of it reads the number and ties it to nothing.
+        if (!is_number(receiver))
+            escape(receiver);
         const Type* elements = element_in(declared_type_of(*call.receiver));
         if (elements && (call.method == "push" || call.method == "contains") && call.args.size() == 1) {
             tie(value(call.args.front()), elements);
@@ -387,34 +1092,59 @@ private:
     }
 
     Term of(const Expr::Field& member) {
-        escape(value(*member.base));
-        return known(integer_of(compiler_.field_type(member.name)));
+        const Term base = value(*member.base);
+        if (shape_of(base) == Shape::Tuple && !member.name.empty() && member.name.size() < 6 &&
+            std::ranges::all_of(member.name, [](char each) { return base::ascii::is_digit(each); })) {
+            const Class& found = classes_[find(base.var)];
+            size_t at = 0;
+            for (const char digit : member.name)
+                at = at * 10 + static_cast<size_t>(digit - '0');
+            if (at < found.parts.size())
+                return {.kind = Term::Var, .var = found.parts[at]};
+        }
+        escape(base);
+        return of_type(compiler_.field_type(member.name));
     }
 
     Term of(const Expr::Index& element) {
         const Type* declared = declared_type_of(*element.base);
         const Term base = value(*element.base);
-        if (base.kind != Term::List)
-            escape(base);
+        const Shape shape = shape_of(base);
         if (const auto* range = element.index->as<Expr::Range>()) {
             for (const auto* end : {&range->start, &range->end}) {
                 if (*end)
                     unify(value(**end), known("usize"));
             }
-            return NOTHING;
+            return shape == Shape::List ? base : (escape(base), OPAQUE);
         }
+        if (shape == Shape::Map) {
+            unify(part(base, Shape::Map, 2, 0), value(*element.index));
+            return part(base, Shape::Map, 2, 1);
+        }
+        if (shape != Shape::List)
+            escape(base);
         // A map is indexed by a reference, a list by a usize.
         if (const auto* unary = element.index->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
             escape(value(*element.index));
         else
             unify(value(*element.index), known("usize"));
-        return base.kind == Term::List ? this->element(base) : known(integer_of(element_in(declared)));
+        if (shape == Shape::List)
+            return part(base, Shape::List, 1, 0);
+        const Type* held = element_in(declared);
+        return held ? of_type(held) : OPAQUE;
     }
 
-    // A reference is not followed: a variable that holds one must stay a reference.
+    // Reading through a reference is reading what it refers to; a `&mut` is a place of its own, not followed.
     Term of(const Expr::Unary& unary) {
         const Term operand = value(*unary.operand);
-        if (unary.op == "-" || unary.op == "!")
+        if (const auto* literal = unary.operand->as<Expr::Int>(); literal && unary.op == "-")
+            negated_.insert(literal);
+        if (unary.op == "-" || unary.op == "!" || unary.op == "*" || unary.op == "&")
+            return operand;
+        // A `&mut` of a collection changes its elements in place, which keeps their type; one of a number is a
+        // place of its own.
+        const Shape shape = shape_of(operand);
+        if (shape == Shape::List || shape == Shape::Map || shape == Shape::Set)
             return operand;
         escape(operand);
         return OPAQUE;
@@ -459,9 +1189,9 @@ private:
     }
 
     Term of(const Expr::IfLet& branch) {
-        escape(value(*branch.scrutinee));
+        const Term scrutinee = value(*branch.scrutinee);
         open();
-        bind(*branch.pat, OPAQUE);
+        bind(*branch.pat, scrutinee);
         const Term then = block(branch.then_block);
         close();
         const Term otherwise = branch.else_branch ? value(*branch.else_branch) : NOTHING;
@@ -469,11 +1199,11 @@ private:
     }
 
     Term of(const Expr::Match& choice) {
-        escape(value(*choice.scrutinee));
+        const Term scrutinee = value(*choice.scrutinee);
         std::vector<Term> results;
         for (const Expr::Arm& arm : choice.arms) {
             open();
-            bind(arm.pat, OPAQUE);
+            bind(arm.pat, scrutinee);
             if (arm.guard)
                 escape(value(*arm.guard));
             results.push_back(value(arm.body));
@@ -496,15 +1226,15 @@ private:
     }
 
     Term of(const Expr::WhileLet& loop) {
-        escape(value(*loop.scrutinee));
+        const Term scrutinee = value(*loop.scrutinee);
         open();
-        bind(*loop.pat, OPAQUE);
+        bind(*loop.pat, scrutinee);
         escape(block(loop.body));
         close();
         return NOTHING;
     }
 
-    // A loop over a range binds the type of its ends.
+    // A loop over a range binds the type of its ends; one over a collection or an iterator its elements.
     Term of(const Expr::For& loop) {
         const auto* range = loop.iter->as<Expr::Range>();
         Term element = OPAQUE;
@@ -514,30 +1244,14 @@ private:
             if (range->end)
                 unify(element, value(*range->end));
             tracked_.emplace_back(&*loop.pat, element.var);
-        } else if (const Term list = listed(*loop.iter); list.kind == Term::List && loop.pat->is<Pat::Bind>()) {
-            element = this->element(list);
         } else {
-            escape(value(*loop.iter));
+            element = items(value(*loop.iter));
         }
         open();
         bind(*loop.pat, element);
         escape(block(loop.body));
         close();
         return NOTHING;
-    }
-
-    // The list that a loop walks: `v`, `&v`, `&mut v`, `v.iter()` or `v.iter_mut()`.
-    Term listed(const Expr& iterated) {
-        const Expr* walked = &iterated;
-        if (const auto* unary = walked->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
-            walked = &*unary->operand;
-        else if (const auto* call = walked->as<Expr::MethodCall>();
-                 call && call->args.empty() && (call->method == "iter" || call->method == "iter_mut"))
-            walked = &*call->receiver;
-        if (!walked->plain_name())
-            return NOTHING;
-        const Binding* binding = lookup(*walked->plain_name());
-        return binding && binding->term.kind == Term::List ? binding->term : NOTHING;
     }
 
     Term of(const Expr::Break& leave) {
@@ -552,12 +1266,14 @@ private:
         return NOTHING;
     }
 
+    // A range is an iterator of the type of its ends.
     Term of(const Expr::Range& range) {
-        const Term start = range.start ? value(*range.start) : NOTHING;
-        const Term end = range.end ? value(*range.end) : NOTHING;
-        escape(start);
-        escape(end);
-        return OPAQUE;
+        const Term each = fresh();
+        if (range.start)
+            unify(each, value(*range.start));
+        if (range.end)
+            unify(each, value(*range.end));
+        return shaped(Shape::Iter, {each});
     }
 
     Term of(const Expr::StructLit& literal) {
@@ -565,12 +1281,15 @@ private:
             tie(value(field.value), compiler_.field_type(field.name));
         if (literal.base)
             escape(value(*literal.base));
-        return OPAQUE;
+        const std::string_view record = record_named(literal.path.back());
+        return record.empty() ? OPAQUE : shaped(Shape::Record, {}, record);
     }
 
-    Term of(const Expr::Tuple& tuple) {
-        escape_all(tuple.elems);
-        return OPAQUE;
+    Term of(const Expr::Tuple& elements) {
+        std::vector<Term> parts;
+        for (const Expr& each : elements.elems)
+            parts.push_back(value(each));
+        return tuple(parts);
     }
 
     Term of(const Expr::Array& array) { return list_of(array.elems); }
@@ -598,27 +1317,56 @@ private:
         return OPAQUE;
     }
 
+    // A closure is a node of its parameters and its result, which its calls unify with their arguments.
     Term of(const Expr::Closure& closure) {
+        std::vector<Term> given = has_given_ ? std::move(given_) : std::vector<Term>{};
+        has_given_ = false;
+        given_.clear();
         open();
+        const Term result = fresh();
+        std::vector<uint32_t> parts{result.var};
         for (size_t at = 0; at < closure.params.size(); ++at) {
             const Type* declared =
                 at < closure.param_types.size() && closure.param_types[at] ? &*closure.param_types[at] : nullptr;
-            bind(closure.params[at], known(integer_of(declared)), declared);
+            const Term param = fresh();
+            if (declared)
+                unify(param, of_type(declared));
+            if (at < given.size())
+                unify(param, given[at]);
+            parts.push_back(param.var);
+            bind(closure.params[at], param, declared);
         }
         const Type* outer = std::exchange(returns_, closure.ret ? &*closure.ret : nullptr);
-        tie(value(*closure.body), returns_);
+        const Term body = value(*closure.body);
+        if (returns_)
+            tie(body, returns_);
+        unify(result, body);
+        if (returns_)
+            unify(result, of_type(returns_));
         returns_ = outer;
         close();
-        return OPAQUE;
+        const Term made = fresh();
+        classes_[made.var].shape = Shape::Closure;
+        classes_[made.var].parts = std::move(parts);
+        return made;
     }
 
     Term of(const Expr::Cast& cast) {
         value(*cast.expr);
-        return known(integer_of(&cast.ty));
+        const std::string_view type = cast.ty.is<Type::Path>() ? named(cast.ty.name()) : std::string_view();
+        return type.empty() || type == "String" ? NOTHING : known(type);
     }
 
     Term of(const Expr::Try& attempt) {
-        escape(value(*attempt.expr));
+        const Term inside = value(*attempt.expr);
+        const Shape shape = shape_of(inside);
+        if (shape == Shape::Option)
+            return part(inside, Shape::Option, 1, 0);
+        if (shape == Shape::Result) {
+            escape(part(inside, Shape::Result, 2, 1));
+            return part(inside, Shape::Result, 2, 0);
+        }
+        escape(inside);
         return OPAQUE;
     }
 
@@ -626,27 +1374,122 @@ private:
 
     const Compiler& compiler_;
     const Type* returns_;
-    std::vector<Class> classes_;
     std::vector<std::vector<Binding>> names_{1};
     std::vector<std::pair<const Pat*, uint32_t>> tracked_;
-    std::vector<std::pair<const Pat*, uint32_t>> tracked_lists_;
+    std::vector<std::pair<const Pat::Bind*, uint32_t>> tracked_bindings_;
+    std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
+    std::vector<std::pair<const void*, uint32_t>> targets_;
+    std::set<const Expr::Int*> negated_;
+    std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
+    std::vector<Term> given_;                                    // the parameters of the closure that is followed next
+    const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
+    std::string_view called_self_;                               // the type whose function that is
+    std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
+    bool has_given_ = false;
+
+public:
+    bool mixes_floats() const { return mixes_floats_; }
 };
 
-void Compiler::infer_lets(const parser::Func& func) {
+Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     Inference inference(*this, func.ret ? &*func.ret : nullptr);
     if (func.has_self)
         inference.self();
     for (const parser::Param& param : func.params)
         inference.parameter(param);
-    inferred = inference.run(func.body);
-    inferred_elements = inference.element_types();
+    inference.run(func.body);
+    inferred = inference.lets(*this);
+    inferred_bindings = inference.bindings();
+    inferred_literals = inference.literals();
+    inferred_targets = inference.targets();
+    inferred_floats = inference.floats();
+    if (inference.mixes_floats())
+        return error_on_line(func.line, base::format("'{}' içinde bir f32 bir f64 ile buluşuyor, ki rustc bunu "
+                                                     "derlemez: birini öbürüne 'as' ile çevirin",
+                                                     func.name));
+    return {};
 }
 
 const Type* Compiler::inferred_type(const Pat& pat) {
-    if (const auto found = inferred.find(&pat); found != inferred.end())
-        return integer_type_node(found->second);
-    const auto found = inferred_elements.find(&pat);
-    return found == inferred_elements.end() ? nullptr : list_type_node(found->second);
+    const auto found = inferred.find(&pat);
+    return found == inferred.end() ? nullptr : found->second;
+}
+
+std::string_view Compiler::inferred_binding(const Pat::Bind& bind) const {
+    const auto found = inferred_bindings.find(&bind);
+    return found == inferred_bindings.end() ? std::string_view() : found->second;
+}
+
+std::string_view Compiler::inferred_literal(const Expr::Int& literal) const {
+    const auto found = inferred_literals.find(&literal);
+    return found == inferred_literals.end() ? std::string_view() : found->second;
+}
+
+std::string_view Compiler::inferred_float(const Expr::Float& literal) const {
+    const auto found = inferred_floats.find(&literal);
+    return found == inferred_floats.end() ? std::string_view() : found->second;
+}
+
+std::string_view Compiler::inferred_target(const void* call) const {
+    const auto found = inferred_targets.find(call);
+    return found == inferred_targets.end() ? std::string_view() : found->second;
+}
+
+Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
+                               base::FunctionRef<Outcome<void>(const Expr&)> compile) {
+    const Expr copy = with_collect_hint::walk(value, declared);
+    std::vector<const Expr*> originals;
+    std::vector<const Expr*> copies;
+    visit(value, [&](const Expr& each) { originals.push_back(&each); });
+    visit(copy, [&](const Expr& each) { copies.push_back(&each); });
+    // The copy lives only while it is compiled, and what it held must not be found in another node at its address.
+    std::vector<std::pair<const Expr::Int*, std::string_view>> literals;
+    std::vector<std::pair<const void*, std::string_view>> targets;
+    std::vector<std::pair<const Pat::Bind*, std::string_view>> bindings;
+    std::vector<std::pair<const Expr::Float*, std::string_view>> floats;
+    for (size_t at = 0; at < originals.size() && originals.size() == copies.size(); ++at) {
+        const Expr& original = *originals[at];
+        const Expr& made = *copies[at];
+        if (const auto* literal = original.as<Expr::Int>(); literal && made.is<Expr::Int>())
+            literals.emplace_back(made.as<Expr::Int>(), inferred_literal(*literal));
+        else if (const auto* real = original.as<Expr::Float>(); real && made.is<Expr::Float>())
+            floats.emplace_back(made.as<Expr::Float>(), inferred_float(*real));
+        else if (original.is<Expr::MethodCall, Expr::Call>())
+            targets.emplace_back(made.is<Expr::Call>() ? static_cast<const void*>(made.as<Expr::Call>())
+                                                       : static_cast<const void*>(made.as<Expr::MethodCall>()),
+                                 inferred_target(original.is<Expr::Call>()
+                                                     ? static_cast<const void*>(original.as<Expr::Call>())
+                                                     : static_cast<const void*>(original.as<Expr::MethodCall>())));
+        else if (const auto* closure = original.as<Expr::Closure>()) {
+            const auto& params = made.as<Expr::Closure>()->params;
+            for (size_t param = 0; param < closure->params.size() && param < params.size(); ++param) {
+                const auto* bind = closure->params[param].as<Pat::Bind>();
+                if (bind && params[param].is<Pat::Bind>())
+                    bindings.emplace_back(params[param].as<Pat::Bind>(), inferred_binding(*bind));
+            }
+        }
+    }
+    const auto lend = [](auto& into, const auto& found) {
+        for (const auto& [key, type] : found) {
+            if (!type.empty())
+                into[key] = type;
+        }
+    };
+    lend(inferred_literals, literals);
+    lend(inferred_targets, targets);
+    lend(inferred_bindings, bindings);
+    lend(inferred_floats, floats);
+    const base::OnExit forget{[&] {
+        for (const auto& [key, type] : literals)
+            inferred_literals.erase(key);
+        for (const auto& [key, type] : targets)
+            inferred_targets.erase(key);
+        for (const auto& [key, type] : bindings)
+            inferred_bindings.erase(key);
+        for (const auto& [key, type] : floats)
+            inferred_floats.erase(key);
+    }};
+    return compile(copy);
 }
 
 } // namespace kovra::zyl::compiler

@@ -266,6 +266,10 @@ Outcome<void> Compiler::node(const Expr::Call& expr) {
     if (const Local* local = local_named_by(*expr.callee))
         load_local(*local, code::SHARE);
     else if (const auto* path = expr.callee->as<Expr::Path>()) {
+        if (const std::string_view type = inferred_target(&expr);
+            !type.empty() && expr.args.empty() &&
+            (path->segments == Segments{"Default", "default"} || path->segments == Segments{"default"}))
+            return default_value(*integer_type_node(type));
         const Segments callee = resolve_self(path->segments);
         TRY(call(callee, expr.args));
         release_dropped(callee, expr.args);
@@ -455,6 +459,27 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     TRY(check_receiver(call));
+    // A place whose type inference found tells what the call makes, as a turbofish would: a number for `parse`,
+    // `sum` and `product`, a set or a map for `collect`, and any type for a default.
+    if (const std::string_view target = call.turbofish ? std::string_view() : inferred_target(&call); !target.empty()) {
+        const bool number = !integer_type_named(target).empty() || target == "i64" || target == "f64";
+        constexpr std::string_view COLLECTIONS[] = {"HashSet", "BTreeSet", "HashMap", "BTreeMap"};
+        constexpr std::string_view NUMBER_MAKERS[] = {"parse", "sum", "product"};
+        const bool told = call.method == "collect" ? std::ranges::contains(COLLECTIONS, target)
+                          : std::ranges::contains(NUMBER_MAKERS, call.method) ? number
+                                                                              : call.args.empty();
+        if (told && call.method == "or_default") {
+            TRY(receiver(*call.receiver));
+            TRY(default_value(*integer_type_node(target)));
+            emit(Op::CallMethod, str_const("or_insert"), 1);
+            return {};
+        }
+        if (told) {
+            Expr::MethodCall hinted = call;
+            hinted.turbofish = integer_type_node(target)->clone();
+            return node(hinted);
+        }
+    }
     // Of a declared type, `unwrap_or_default` is `unwrap_or` with its default, or `unwrap_or_else` with the type's own
     // `default`, which is called only when it is needed.
     if (call.method == "unwrap_or_default" && call.turbofish && call.args.empty()) {

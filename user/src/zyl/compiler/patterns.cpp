@@ -102,7 +102,15 @@ Outcome<void> Compiler::match_fields(std::span<const Pat> elems, uint32_t count,
 Outcome<void> Compiler::form(const Pat::Bind& binding, uint32_t slot, Jumps& failures) {
     if (consts.contains(binding.name))
         return compare_with_const(slot, binding.name, failures);
-    return bind(binding.name, slot, binding.mutable_);
+    TRY(bind(binding.name, slot, binding.mutable_));
+    // A name of an integer type that inference found keeps it, as one that a `let` declares.
+    const std::string_view type = inferred_binding(binding);
+    Local& bound = fn_state.scopes.back().back();
+    if (!type.empty() && bound.name == binding.name && !bound.borrows && bound.type.empty()) {
+        bound.type = type;
+        bound.declared = integer_type_node(type);
+    }
+    return {};
 }
 
 Outcome<void> Compiler::bind(const std::string& name, uint32_t slot, bool is_mutable) {

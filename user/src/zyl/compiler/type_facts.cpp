@@ -55,6 +55,8 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         parameters.push_back(&kept_types.emplace_back(param.ty));
     if (func.ret)
         result_types[function] = &kept_types.emplace_back(*func.ret);
+    if (!func.generics.empty())
+        generic_parameters[function] = func.generics;
 }
 
 const std::vector<Type>* Compiler::remember_fields(const std::vector<std::string>& names, std::vector<Type> types) {
@@ -101,8 +103,7 @@ Outcome<void> Compiler::typed(const Expr& value, const Type* declared) {
             declare_type(type);
         return {};
     };
-    return with_collect_hint::reaches(value, *declared) ? compile(with_collect_hint::walk(value, *declared))
-                                                        : compile(value);
+    return with_collect_hint::reaches(value, *declared) ? hinted(value, *declared, compile) : compile(value);
 }
 
 // Whether the machine gives the value that integer type whatever it holds, so that declaring it would change

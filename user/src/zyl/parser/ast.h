@@ -344,6 +344,7 @@ struct Func {
     uint32_t line;
     bool has_self;
     SelfParam self_param = SelfParam::Value;
+    std::vector<std::string> generics{}; // the names of its type parameters
 };
 
 struct Stmt : Choice {

@@ -119,10 +119,24 @@ void Parser::skip_past(std::string_view punct) {
 }
 
 void Parser::skip_generics() {
+    generic_names();
+}
+
+std::vector<std::string> Parser::generic_names() {
+    std::vector<std::string> names;
     if (!eat("<"))
-        return;
-    for (int open = 1; open > 0 && !at_end(); next())
+        return names;
+    // A name stands first in the list and after each comma at its outer level: `<T: Into<u8>, const N: usize>`.
+    bool named = false;
+    for (int open = 1; open > 0 && !at_end(); next()) {
+        if (open == 1 && !named && peek().kind == Tok::Ident && peek().text != "const") {
+            names.push_back(peek().text);
+            named = true;
+        }
+        named = named && !(open == 1 && is(","));
         open += is("<") - is(">") - 2 * is(">>");
+    }
+    return names;
 }
 
 void Parser::skip_where() {

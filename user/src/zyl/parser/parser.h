@@ -59,6 +59,8 @@ private:
     void skip_until(std::initializer_list<std::string_view> puncts);
     void skip_past(std::string_view punct);
     void skip_generics();
+    // The names of the type parameters of a generic list, which it skips.
+    std::vector<std::string> generic_names();
     void skip_where();
     Failure err(std::string_view what) const;
     Outcome<void> check_height() const;

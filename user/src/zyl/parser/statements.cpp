@@ -13,7 +13,7 @@ Outcome<Func> Parser::func() {
     Func func{};
     func.line = line();
     func.name = TRY(ident());
-    skip_generics();
+    func.generics = generic_names();
     TRY(expect("("));
 
     while (!eat(")")) {

@@ -1,0 +1,224 @@
+// The union-find of script inference's type terms: structural unification, escape, and the type a class ends with.
+#include "user/src/zyl/compiler/type_terms.h"
+
+#include <array>
+
+namespace kovra::zyl::compiler::terms {
+
+std::string_view Terms::integer(uint32_t var) {
+    const Class& found = classes_[find(var)];
+    if (found.shape != Shape::Unknown || found.conflicts || (found.literal && found.real) ||
+        (found.type.empty() && (found.opaque || !(found.literal || found.real))))
+        return {};
+    if (!found.type.empty())
+        return found.type;
+    return found.real ? "f64" : "i32";
+}
+
+uint32_t Terms::find(uint32_t var) {
+    while (classes_[var].parent != var)
+        var = classes_[var].parent = classes_[classes_[var].parent].parent;
+    return var;
+}
+
+Term Terms::fresh() {
+    const auto var = static_cast<uint32_t>(classes_.size());
+    classes_.push_back({.parent = var});
+    return {.kind = Term::Var, .var = var};
+}
+
+Term Terms::shaped(Shape shape, std::initializer_list<Term> parts, std::string_view name) {
+    const Term made = fresh();
+    std::vector<uint32_t> vars;
+    for (const Term& part : parts) {
+        const Term var = fresh();
+        unify(var, part);
+        vars.push_back(var.var);
+    }
+    classes_[made.var].shape = shape;
+    classes_[made.var].parts = std::move(vars);
+    classes_[made.var].name = name;
+    return made;
+}
+
+Term Terms::tuple(std::span<const Term> parts) {
+    const Term made = shaped(Shape::Tuple, {});
+    for (const Term& part : parts) {
+        const Term var = fresh();
+        unify(var, part);
+        classes_[made.var].parts.push_back(var.var);
+    }
+    return made;
+}
+
+std::vector<Term> Terms::parts_of(Term term, Shape shape, size_t count) {
+    std::vector<Term> parts;
+    if (term.kind == Term::Var) {
+        const Term model = fresh();
+        classes_[model.var].shape = shape;
+        for (size_t at = 0; at < count; ++at) {
+            const uint32_t each = fresh().var;
+            classes_[model.var].parts.push_back(each);
+        }
+        unify(term, model);
+        const Class& found = classes_[find(term.var)];
+        if (found.shape == shape && found.parts.size() == count) {
+            for (const uint32_t part : found.parts)
+                parts.push_back({.kind = Term::Var, .var = part});
+            return parts;
+        }
+    }
+    escape(term);
+    parts.assign(count, OPAQUE);
+    return parts;
+}
+
+Term Terms::part(Term term, Shape shape, size_t count, size_t at) {
+    return parts_of(term, shape, count)[at];
+}
+
+Term Terms::items(Term term) {
+    if (term.kind != Term::Var) {
+        escape(term);
+        return OPAQUE;
+    }
+    const Class& found = classes_[find(term.var)];
+    switch (found.shape) {
+    case Shape::List:
+    case Shape::Set:
+    case Shape::Iter:
+    case Shape::Option: return {.kind = Term::Var, .var = found.parts[0]};
+    case Shape::Map: {
+        const std::array pair{Term{.kind = Term::Var, .var = found.parts[0]},
+                              Term{.kind = Term::Var, .var = found.parts[1]}};
+        return tuple(pair);
+    }
+    default: escape(term); return OPAQUE;
+    }
+}
+
+void Terms::learn(uint32_t root, std::string_view type) {
+    Class& into = classes_[root];
+    if (into.shape != Shape::Unknown)
+        return escape_class(root);
+    if (type.empty())
+        into.opaque = true;
+    else if (into.type.empty())
+        into.type = type;
+    else if (into.type != type)
+        conflict(into.type, type), into.conflicts = true;
+}
+
+void Terms::conflict(std::string_view one, std::string_view other) {
+    const auto is_float = [](std::string_view type) { return type == "f32" || type == "f64"; };
+    mixes_floats_ = mixes_floats_ || (is_float(one) && is_float(other));
+}
+
+void Terms::escape(Term term) {
+    if (term.kind == Term::Var)
+        escape_class(find(term.var));
+}
+
+void Terms::escape_class(uint32_t root) {
+    root = find(root);
+    // What becomes opaque has its parts escaped then, and a merge that adds to it escapes the whole again.
+    if (classes_[root].opaque)
+        return;
+    classes_[root].opaque = true;
+    const std::vector<uint32_t> inside = classes_[root].parts;
+    for (const uint32_t each : inside)
+        escape_class(each);
+    if (const auto source = classes_[root].source)
+        escape_class(*source);
+}
+
+void Terms::unify(Term a, Term b) {
+    if (a.kind == Term::Known && b.kind == Term::Known && a.type != b.type)
+        conflict(a.type, b.type);
+    if (a.kind != Term::Var)
+        std::swap(a, b);
+    if (a.kind != Term::Var)
+        return;
+    switch (b.kind) {
+    case Term::Nothing:
+    case Term::Opaque: return escape(a);
+    case Term::Known: return learn(find(a.var), b.type);
+    case Term::Var: return merge(find(a.var), find(b.var));
+    }
+}
+
+void Terms::merge(uint32_t left, uint32_t right) {
+    if (left == right)
+        return;
+    Class& into = classes_[left];
+    Class& from = classes_[right];
+    from.parent = left;
+    const bool into_number = into.literal || into.real || !into.type.empty();
+    const bool from_number = from.literal || from.real || !from.type.empty();
+    bool mismatch = (into.shape != Shape::Unknown && from_number) || (from.shape != Shape::Unknown && into_number);
+    std::vector<uint32_t> other_parts;
+    if (into.shape == Shape::Unknown) {
+        into.shape = from.shape;
+        into.parts = std::move(from.parts);
+        into.name = from.name;
+    } else if (from.shape != Shape::Unknown) {
+        mismatch = mismatch || from.shape != into.shape || from.parts.size() != into.parts.size();
+        other_parts = std::move(from.parts);
+        if (into.name.empty() || from.name.empty() || into.name != from.name)
+            into.name = into.name.empty() ? from.name : from.name.empty() ? into.name : std::string_view();
+    }
+    into.literal = into.literal || from.literal;
+    into.real = into.real || from.real;
+    into.places = into.places || from.places;
+    const bool opaque = into.opaque || from.opaque;
+    into.conflicts = into.conflicts || from.conflicts;
+    const std::optional<uint32_t> sources[] = {into.source, from.source};
+    into.source = into.source ? into.source : from.source;
+    if (!from.type.empty())
+        learn(left, from.type);
+    if (mismatch || opaque) {
+        classes_[left].opaque = false;
+        escape_class(left);
+        for (const uint32_t each : other_parts)
+            escape_class(each);
+        for (const auto& source : sources) {
+            if (source)
+                escape_class(*source);
+        }
+        return;
+    }
+    if (!other_parts.empty()) {
+        const std::vector<uint32_t> parts = classes_[left].parts;
+        for (size_t at = 0; at < parts.size(); ++at)
+            merge(find(parts[at]), find(other_parts[at]));
+    }
+    if (sources[0] && sources[1])
+        merge(find(*sources[0]), find(*sources[1]));
+    fill(find(left));
+}
+
+void Terms::fill(uint32_t root) {
+    const Class& found = classes_[root];
+    if (!found.source || found.shape == Shape::Unknown)
+        return;
+    const uint32_t source = *found.source;
+    classes_[root].source.reset();
+    const Term made{.kind = Term::Var, .var = root};
+    unify(items(made), {.kind = Term::Var, .var = source});
+}
+
+bool Terms::is_number(Term term) {
+    if (term.kind == Term::Known)
+        return true;
+    if (term.kind != Term::Var)
+        return false;
+    const Class& found = classes_[find(term.var)];
+    return found.shape == Shape::Unknown && (found.literal || found.real || !found.type.empty()) &&
+           found.type != "String";
+}
+
+Shape Terms::shape_of(Term term) {
+    return term.kind == Term::Var ? classes_[find(term.var)].shape : Shape::Unknown;
+}
+
+} // namespace kovra::zyl::compiler::terms

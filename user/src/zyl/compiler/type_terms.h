@@ -1,0 +1,96 @@
+// The type terms of script inference: a union-find over classes of values, each a number, a text or a structural
+// node with parts (a list, an Option, a Result, a tuple, a map, a set, an iterator, a closure, a map's entry, a value
+// of the program's own type). Two classes unify part by part; where their forms disagree, or a use is not followed,
+// the class becomes opaque with everything inside it, and an opaque class is given no type.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace kovra::zyl::compiler::terms {
+
+// The structural kinds of a class; `Unknown` may still become any of them, or an integer.
+enum class Shape : uint8_t { Unknown, List, Option, Result, Tuple, Map, Set, Iter, Closure, Entry, Record };
+
+// What an expression's value tells of its type.
+struct Term {
+    enum Kind : uint8_t {
+        Nothing, // no number, such as a character or a bool
+        Known,   // a number or a text of the type in `type`
+        Var,     // that of class `var`
+        Opaque,  // a value, maybe an integer, whose type is not worked out here
+    };
+    Kind kind = Nothing;
+    std::string_view type{};
+    uint32_t var = 0;
+    bool place = false; // a `&mut` to what the class holds, which a `let` must not copy
+};
+
+constexpr Term NOTHING{};
+constexpr Term OPAQUE{.kind = Term::Opaque};
+
+inline Term known(std::string_view type) {
+    return type.empty() ? OPAQUE : Term{.kind = Term::Known, .type = type};
+}
+
+class Terms {
+protected:
+    struct Class {
+        uint32_t parent;
+        Shape shape = Shape::Unknown;
+        std::vector<uint32_t> parts{}; // an element; ok and error; key and value; a tuple's; a closure's result first
+        std::string_view type{};
+        std::string_view name{}; // of a list, a set or a map: which of the library's types it is, where that is known
+        bool literal = false;
+        bool real = false; // it met a float literal without a suffix
+        bool opaque = false;
+        bool conflicts = false;
+        bool places = false; // its values may be handed out as `&mut`s to themselves (`iter_mut`), which a type
+                             // given to a binding would copy
+        std::optional<uint32_t> source{}; // what a `collect` fills it with, whatever collection it turns out to be
+    };
+
+    // A class that no use leaves open has its one type, or is an i32 when it met only untyped integer literals and
+    // an f64 when it met only untyped float literals.
+    std::string_view integer(uint32_t var);
+    uint32_t find(uint32_t var);
+    Term fresh();
+    // A class of that shape with fresh parts.
+    Term shaped(Shape shape, std::initializer_list<Term> parts, std::string_view name = {});
+    Term tuple(std::span<const Term> parts);
+    // The parts of the term when it is of that shape (and becomes it when nothing has told yet); opaque ones when it
+    // is not.
+    std::vector<Term> parts_of(Term term, Shape shape, size_t count);
+    Term part(Term term, Shape shape, size_t count, size_t at);
+    // What a `for` or an adapter gets from a value: the elements of a list, a set, an iterator or an Option, and
+    // the pairs of a map.
+    Term items(Term term);
+    void learn(uint32_t root, std::string_view type);
+    // Two types that must be one, which rustc refuses. An f32 that meets an f64 would go on as one of them here.
+    void conflict(std::string_view one, std::string_view other);
+    // The value goes where its type is not followed, and so does everything inside it.
+    void escape(Term term);
+    void escape_class(uint32_t root);
+    // The two are of one type.
+    void unify(Term a, Term b);
+    void merge(uint32_t left, uint32_t right);
+    // A collection that a `collect` makes gets the elements of the iterator once its kind is known.
+    void fill(uint32_t root);
+    // Whether the term is an integer or a float, as far as its class has been followed.
+    bool is_number(Term term);
+    // The shape of a term's class, where it has one.
+    Shape shape_of(Term term);
+
+    // Whether a type's name is an integer's, as a class holds it.
+    static bool is_integer(std::string_view type) {
+        return !type.empty() && type != "f32" && type != "f64" && type != "String";
+    }
+
+    std::vector<Class> classes_;
+    bool mixes_floats_ = false; // an f32 and an f64 had to be of one type
+};
+
+} // namespace kovra::zyl::compiler::terms

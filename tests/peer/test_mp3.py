@@ -251,9 +251,14 @@ def test_huffman_data_past_its_granule_is_heard_as_mpg123_hears_it(tmp_path, con
     assert_decodes_like_mpg123(tmp_path / "track", b"".join([*constant_rate[:20], damaged, *constant_rate[21:]]))
 
 
-def test_what_is_no_mp3_fails(tmp_path):
-    (tmp_path / "track").write_bytes(bytes(range(256)) * 20)
-    assert subprocess.run([BUILD / "host" / "probe", "mp3", tmp_path / "track"], check=False).returncode == 1
+@pytest.mark.parametrize("track", [bytes(range(256)) * 20, None], ids=["junk", "free format"])
+def test_what_is_no_mp3_fails(tmp_path, track):
+    """The free format, whose frames say nothing of their length, is declined whole (mpg123 plays it), never
+    played as noise."""
+    track = track or encode_mp3(hard_music(1), 44100, "--freeformat", "-b", "128")
+    (tmp_path / "track").write_bytes(track)
+    done = subprocess.run([BUILD / "host" / "probe", "mp3", tmp_path / "track"], capture_output=True, check=False)
+    assert done.returncode == 1 and done.stdout == b""
 
 
 NORMAL, START, SHORT, STOP = range(4)

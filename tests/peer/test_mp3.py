@@ -168,12 +168,14 @@ def test_damage_is_no_burst_where_mpg123_hears_none(tmp_path, name, protected):
     which once played as full-scale noise in 17 of 200 copies; and a quadruple whose signs ran past its granule's end
     was once kept, where mpg123 drops it. The music itself may touch full scale at a click, which a decoder that has
     found its way again plays where mpg123, still lost, may not: no more samples reach it than in the undamaged track
-    and in what mpg123 makes of the damaged one."""
+    and in what mpg123 makes of the damaged one. Nor is a peak much louder than the music's or mpg123's: the decoders
+    differ a little only where both hear damaged bytes."""
     track = stream(name, *(["-p"] if protected else []))
-    own = full_scale(ours_and_mpg123s(tmp_path / "track", track)[1])
+    music = ours_and_mpg123s(tmp_path / "track", track)[1]
     for seed in range(200):
         ours, theirs = ours_and_mpg123s(tmp_path / "track", damaged_copy(track, seed))
-        assert full_scale(ours) <= own + full_scale(theirs), seed
+        assert full_scale(ours) <= full_scale(music) + full_scale(theirs), seed
+        assert numpy.abs(ours).max() <= 1.01 * max(numpy.abs(music).max(), numpy.abs(theirs).max()), seed
 
 
 @pytest.mark.parametrize("name", STREAMS)

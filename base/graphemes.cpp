@@ -94,4 +94,11 @@ size_t cluster_length(std::string_view text) {
     return length;
 }
 
+size_t cluster_count(std::string_view text) {
+    size_t count = 0;
+    for (; !text.empty(); ++count)
+        text.remove_prefix(cluster_length(text));
+    return count;
+}
+
 } // namespace base::unicode

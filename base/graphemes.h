@@ -11,6 +11,9 @@ namespace base::unicode {
 // The length in bytes of the cluster that begins the text; 0 for an empty text.
 size_t cluster_length(std::string_view text);
 
+// How many clusters the text holds: the places it takes in a grid of cells, as the console shows it.
+size_t cluster_count(std::string_view text);
+
 // The clusters of a text, for a range-based loop.
 class Clusters {
 public:

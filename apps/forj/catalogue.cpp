@@ -46,8 +46,8 @@ constexpr std::pair<std::string_view, std::string_view> QUICK_START[] = {
     {"sudo forj install /media/usb0p1/merhaba", "ya da USB bellekten doğrudan kurar (terminalde: forj help)"},
 };
 
-// Three of the quick start's commands lead nowhere on this system: its source tree has no make targets of those
-// names, and its package manager is a separate product. A click on one says what to do instead.
+// Four of the quick start's commands lead nowhere on this system: its source tree has no make targets of those names
+// and no SDK to build with, and its package manager is a separate product. A click on one says what to do instead.
 struct Instead {
     std::string_view command;
     std::string_view note;
@@ -56,6 +56,8 @@ struct Instead {
 constexpr Instead INSTEAD[] = {
     {"make forj-install",
      "make forj-install yok: kovra_os klasöründe make host yaz, forj build/host/forj olarak çıkar"},
+    {"forj merhaba --release",
+     "SDK projeleri bu sistemde derlenmez: Kovra OS'ta derlemek için forj new merhaba, ardından forj build"},
     {"forj package merhaba",
      "make repo ve depo yok: paketi USB belleğe kopyala, sudo forj install /media/usb0p1/merhaba ile kur"},
     {"verid install merhaba",

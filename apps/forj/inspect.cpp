@@ -3,16 +3,17 @@
 
 #include "apps/forj/apps.h"
 #include "apps/forj/cli.h"
+#include "base/graphemes.h"
 #include "base/text.h"
-#include "base/utf8.h"
 #include "user/src/net/tcp.h"
 #include "user/src/repository.h"
 
 namespace forj::cli {
 namespace {
 
+// Filled as the console shows it: a letter with its marks, or whatever else is one grapheme cluster, in one cell.
 std::string padded(std::string_view text, size_t characters) {
-    return std::string(text).append(characters - std::min(base::utf8::count(text), characters), ' ');
+    return std::string(text).append(characters - std::min(base::unicode::cluster_count(text), characters), ' ');
 }
 
 // The value comes from an app's folder or its app.conf: it is shown escaped.

@@ -3,6 +3,7 @@
 import os
 import re
 import subprocess
+import unicodedata
 
 import pytest
 
@@ -264,6 +265,15 @@ def test_names_from_an_app_or_a_project_are_shown_escaped(system):
     assert status == 0 and "\x1b" not in detail and "description: \\x1b[31mkırmızı" in detail
     assert system.forj("build", "proje") == (1, "forj: Kovra.toml: geçersiz ad 'a\\x1bb'\n")
     assert not (system / "/usb/proje/target").exists()
+
+
+def test_a_name_written_decomposed_keeps_the_columns(system):
+    """The console shows a letter and its marks in one place, so the list fills each column by what is seen."""
+    for folder, name in [("a", "Günlük"), ("b", unicodedata.normalize("NFD", "Günlük"))]:
+        system.add({f"/apps/{folder}/app.conf": f"name={name}\nbuilder=forj\n", f"/apps/{folder}/{folder}": ""})
+    status, listing = system.forj("list")
+    composed, decomposed = listing.splitlines()
+    assert status == 0 and unicodedata.normalize("NFC", decomposed) == composed.replace("  a ", "  b ", 1)
 
 
 def test_a_path_that_leads_nowhere_is_named_so(system):

@@ -168,12 +168,14 @@ def test_damage_is_no_burst_where_mpg123_hears_none(tmp_path, name, protected):
     which once played as full-scale noise in 17 of 200 copies; and a quadruple whose signs ran past its granule's end
     was once kept, where mpg123 drops it. The music itself may touch full scale at a click, which a decoder that has
     found its way again plays where mpg123, still lost, may not: no more samples reach it than in the undamaged track
-    and in what mpg123 makes of the damaged one."""
+    and in what mpg123 makes of the damaged one. Nor is a peak much louder than the music's or mpg123's: the decoders
+    differ a little only where both hear damaged bytes."""
     track = stream(name, *(["-p"] if protected else []))
-    own = full_scale(ours_and_mpg123s(tmp_path / "track", track)[1])
+    music = ours_and_mpg123s(tmp_path / "track", track)[1]
     for seed in range(200):
         ours, theirs = ours_and_mpg123s(tmp_path / "track", damaged_copy(track, seed))
-        assert full_scale(ours) <= own + full_scale(theirs), seed
+        assert full_scale(ours) <= full_scale(music) + full_scale(theirs), seed
+        assert numpy.abs(ours).max() <= 1.01 * max(numpy.abs(music).max(), numpy.abs(theirs).max()), seed
 
 
 @pytest.mark.parametrize("name", STREAMS)
@@ -251,9 +253,14 @@ def test_huffman_data_past_its_granule_is_heard_as_mpg123_hears_it(tmp_path, con
     assert_decodes_like_mpg123(tmp_path / "track", b"".join([*constant_rate[:20], damaged, *constant_rate[21:]]))
 
 
-def test_what_is_no_mp3_fails(tmp_path):
-    (tmp_path / "track").write_bytes(bytes(range(256)) * 20)
-    assert subprocess.run([BUILD / "host" / "probe", "mp3", tmp_path / "track"], check=False).returncode == 1
+@pytest.mark.parametrize("track", [bytes(range(256)) * 20, None], ids=["junk", "free format"])
+def test_what_is_no_mp3_fails(tmp_path, track):
+    """The free format, whose frames say nothing of their length, is declined whole (mpg123 plays it), never
+    played as noise."""
+    track = track or encode_mp3(hard_music(1), 44100, "--freeformat", "-b", "128")
+    (tmp_path / "track").write_bytes(track)
+    done = subprocess.run([BUILD / "host" / "probe", "mp3", tmp_path / "track"], capture_output=True, check=False)
+    assert done.returncode == 1 and done.stdout == b""
 
 
 NORMAL, START, SHORT, STOP = range(4)

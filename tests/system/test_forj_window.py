@@ -63,6 +63,7 @@ def test_the_catalogue_opens_from_the_dock_and_starts_an_app(lab):
     # A quick-start command that this system lacks says what to do instead.
     machine.click(left + 300, top + 354, until=lambda: "forj: make forj-install yok: " in machine.serial)
     machine.wait_for_screen(lambda screen: status() != started, "the note in the status line")
+    machine.click(left + 300, top + 466, until=lambda: "forj: SDK projeleri bu sistemde derlenmez: " in machine.serial)
 
     # Two apps and the quick start are taller than the window: the last card is cut square at the status line, until
     # the sections scroll up far enough to show its last row and its rounded end, and no farther.

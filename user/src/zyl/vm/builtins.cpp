@@ -6,6 +6,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -16,11 +17,14 @@ Result<V> string_from(const Call& call) {
     return clone_deep(TRY(call.text_arg()));
 }
 
+// An iterator, as Rust's `Args` is, whose length Rust's `zip` does not count on.
 V program_args(const Call& call) {
     Items texts;
     for (const std::string& text : call.vm.host().args())
         texts.push_back(V(base::utf8::lossy(text)));
-    return V(std::move(texts));
+    V walk = V::iterator(std::move(texts));
+    walk.cursor().trusted = Trust::None;
+    return walk;
 }
 
 // The first argument, unless it lies on the `beaten` side of the second. Two integers share one type, as in Rust.

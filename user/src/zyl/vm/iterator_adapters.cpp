@@ -87,7 +87,7 @@ Result<V> for_each(const Call& call) {
     TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
         TRY(closure(element));
         return true;
-    }));
+    }, Consuming::Folding));
     return V();
 }
 
@@ -146,7 +146,7 @@ Result<V> fold(const Call& call) {
     TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
         total = TRY(call.vm.call_value(call.arg(1), {&total, &element}));
         return true;
-    }));
+    }, Consuming::Folding));
     return total;
 }
 
@@ -156,7 +156,7 @@ Result<V> reduce(const Call& call) {
     TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
         total = total ? TRY(closure(*total, element)) : element;
         return true;
-    }));
+    }, Consuming::Folding));
     return opt(std::move(total));
 }
 
@@ -170,7 +170,7 @@ Result<V> finite_source(const Call& call) {
 
 Result<V> count(const Call& call) {
     size_t counted = 0;
-    TRY(walk(TRY(finite_source(call)), [&](const V&) -> Result<bool> { return ++counted; }));
+    TRY(walk(TRY(finite_source(call)), [&](const V&) -> Result<bool> { return ++counted; }, Consuming::Folding));
     return size_value(counted);
 }
 
@@ -179,7 +179,7 @@ Result<V> last(const Call& call) {
     TRY(walk(TRY(finite_source(call)), [&](const V& element) -> Result<bool> {
         seen = element;
         return true;
-    }));
+    }, Consuming::Folding));
     return opt(std::move(seen));
 }
 
@@ -212,7 +212,7 @@ Result<V> extreme(const Call& call) {
             best_key = std::move(key);
         }
         return true;
-    }));
+    }, Consuming::Folding));
     return opt(std::move(best));
 }
 
@@ -266,7 +266,7 @@ Result<V> total(const Call& call) {
             return panic("taşma");
         result = V(static_cast<uint64_t>(exact), type);
         return true;
-    }));
+    }, Consuming::Folding));
     if (!floats)
         return result;
     return V(real, single ? FloatType::F32 : call.hint == "f64" ? FloatType::F64 : FloatType::Inferred);
@@ -306,7 +306,7 @@ Result<V> collect_table(const Call& call, const V& from, bool is_set) {
         else if (const auto pair = as_pair(element); !pair.empty())
             TRY(collected.table().insert(pair[0], pair[1]));
         return true;
-    }));
+    }, Consuming::Folding));
     return collected;
 }
 

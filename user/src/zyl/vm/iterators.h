@@ -13,26 +13,32 @@ namespace kovra::zyl::vm {
 struct Extent {
     std::optional<uint64_t> exact; // as Rust's `len` gives it
     bool endless = false;          // an endless range, through adapters that keep every element or more
-    // Whether Rust trusts the length: then `zip` pulls only as many pairs as the shorter side holds, rather than
-    // pulling once more from the first side to learn that the second has ended.
-    bool trusted = false;
+    // Where Rust trusts the length, `zip` pulls only as many pairs as the shorter side holds.
+    Trust trusted = Trust::None;
 
     // The number that Rust can count on, with an endless one as the greatest.
     std::optional<uint64_t> bound() const { return endless ? std::optional(UINT64_MAX) : exact; }
 };
 
+// How a consumer takes the elements: it folds over all of them (`collect`, `count`, `sum`, `for_each`), which lets a
+// `zip` below count on lengths that Rust trusts only then, or it may stop at any (`find`, `any`, `nth`, a `for`).
+enum class Consuming { Searching, Folding };
+
 // What a walk gives each element to: true to go on. A reference to a callable, which must outlive it.
 class Sink {
 public:
     template <typename Each>
-    explicit Sink(Each& each)
-        : each_(&each), call_([](void* each, const V& element) { return (*static_cast<Each*>(each))(element); }) {}
+    explicit Sink(Each& each, Consuming consuming)
+        : each_(&each), call_([](void* each, const V& element) { return (*static_cast<Each*>(each))(element); }),
+          consuming_(consuming) {}
 
     Result<bool> operator()(const V& element) const { return call_(each_, element); }
+    Consuming consuming() const { return consuming_; }
 
 private:
     void* each_;
     Result<bool> (*call_)(void*, const V&);
+    Consuming consuming_;
 };
 
 // One adapter. It pulls from its sources, which are iterators or ranges shared with whoever else holds them, as a
@@ -97,8 +103,9 @@ Extent extent_of(const V& source);
 
 // Calls `each` with the elements that are left, in order, until it answers false. The snapshot of a list is read
 // where its elements lie, and the walk moves on as it goes, so that a consumer that stops early leaves the rest.
+// An adapter that Rust's `fold` passes on to the one below passes `consuming` on too.
 template <typename Each>
-Result<void> walk(const V& source, Each&& each) {
+Result<void> walk(const V& source, Each&& each, Consuming consuming = Consuming::Searching) {
     if (source.walks_plainly() && !source.cursor().snapshot.empty()) {
         Cursor& cursor = source.cursor();
         const Items held = cursor.snapshot; // whatever `each` does to the list
@@ -123,7 +130,7 @@ Result<void> walk(const V& source, Each&& each) {
     if (source.is(V::Iterator)) {
         const Descent descent;
         TRY(descent.check());
-        return source.cursor().stage->walk(Sink(each));
+        return source.cursor().stage->walk(Sink(each, consuming));
     }
     for (V element; TRY(pull(source, element));) {
         Result<bool> going;
@@ -143,13 +150,19 @@ Result<V> lending(const Call& call);
 V lent(Vm& vm, const V& range);
 
 // A method whose result Rust gives as an iterator (`chars`, `split`, `keys`): the elements that it lists, walked.
-// Rust knows the length of some of them only by walking (`chars`, `split`, `lines`): they are not `trusted`.
-template <Native::Function method, bool trusted = true>
+// Rust knows the length of some of them only by walking (`chars`, `split`, `lines`): they are not trusted.
+template <Native::Function method, Trust trusted = Trust::Indexed>
 Result<V> walked(const Call& call) {
     V walk = V::iterator(TRY(items(TRY(method(call)))));
     walk.cursor().trusted = trusted;
     return walk;
 }
+
+// Rust trusts the length of a walk of a `BTreeMap` or `BTreeSet` when it folds, and never that of a `HashMap`'s.
+Trust map_trust(const V& map);
+// Rust reads a range of integers by index, and trusts the length of an inclusive or endless one, or one of
+// characters, when it folds.
+Trust range_trust(const Bounds& range);
 
 // `clone` of an iterator with adapters.
 Result<V> copy_iterator(const V& iterator);
@@ -157,7 +170,8 @@ Result<V> copy_iterator(const V& iterator);
 // `cloned` of a sequence: a lazy copy of each element.
 Result<V> cloning(const Call& call);
 
-// Every element that is left, for a consumer that needs them all; an endless iterator is refused by name.
+// Every element that is left, for a consumer that needs them all, which takes them as a fold does; an endless
+// iterator is refused by name.
 Result<Items> drain(const V& source, std::string_view consumer);
 
 template <typename Self>

@@ -84,10 +84,10 @@ Result<V> source(const Call& call) {
 
 Result<V> for_each(const Call& call) {
     const Closure closure(call);
-    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+    TRY(fold_over(TRY(source(call)), [&](const V& element) -> Result<bool> {
         TRY(closure(element));
         return true;
-    }, Consuming::Folding));
+    }));
     return V();
 }
 
@@ -143,20 +143,20 @@ Result<V> find_map(const Call& call) {
 
 Result<V> fold(const Call& call) {
     V total = call.arg(0);
-    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+    TRY(fold_over(TRY(source(call)), [&](const V& element) -> Result<bool> {
         total = TRY(call.vm.call_value(call.arg(1), {&total, &element}));
         return true;
-    }, Consuming::Folding));
+    }));
     return total;
 }
 
 Result<V> reduce(const Call& call) {
     const Closure closure(call);
     std::optional<V> total;
-    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+    TRY(fold_over(TRY(source(call)), [&](const V& element) -> Result<bool> {
         total = total ? TRY(closure(*total, element)) : element;
         return true;
-    }, Consuming::Folding));
+    }));
     return opt(std::move(total));
 }
 
@@ -170,16 +170,16 @@ Result<V> finite_source(const Call& call) {
 
 Result<V> count(const Call& call) {
     size_t counted = 0;
-    TRY(walk(TRY(finite_source(call)), [&](const V&) -> Result<bool> { return ++counted; }, Consuming::Folding));
+    TRY(fold_over(TRY(finite_source(call)), [&](const V&) -> Result<bool> { return ++counted; }));
     return size_value(counted);
 }
 
 Result<V> last(const Call& call) {
     std::optional<V> seen;
-    TRY(walk(TRY(finite_source(call)), [&](const V& element) -> Result<bool> {
+    TRY(fold_over(TRY(finite_source(call)), [&](const V& element) -> Result<bool> {
         seen = element;
         return true;
-    }, Consuming::Folding));
+    }));
     return opt(std::move(seen));
 }
 
@@ -205,14 +205,14 @@ Result<V> extreme(const Call& call) {
     const bool runs_nothing = !by_key && compare == natural_order;
     std::optional<V> best;
     V best_key;
-    TRY(walk(TRY(runs_nothing ? finite_source(call) : source(call)), [&](const V& element) -> Result<bool> {
+    TRY(fold_over(TRY(runs_nothing ? finite_source(call) : source(call)), [&](const V& element) -> Result<bool> {
         V key = by_key ? TRY(call.apply(element)) : element;
         if (!best || (TRY(compare(call, best_key, key)) == Order::Greater) == (wanted == Extreme::Least)) {
             best = element;
             best_key = std::move(key);
         }
         return true;
-    }, Consuming::Folding));
+    }));
     return opt(std::move(best));
 }
 
@@ -231,7 +231,7 @@ Result<V> total(const Call& call) {
     bool counted = false;
     double real = multiply ? 1.0 : -0.0;
     V result(uint64_t{multiply}, int_type_named(call.hint).value_or(IntType::Inferred));
-    TRY(walk(from, [&](const V& wrapped) -> Result<bool> {
+    TRY(fold_over(from, [&](const V& wrapped) -> Result<bool> {
         const V& element = deref(wrapped);
         if (element.is_float() && !floats) {
             floats = true;
@@ -266,7 +266,7 @@ Result<V> total(const Call& call) {
             return panic("taşma");
         result = V(static_cast<uint64_t>(exact), type);
         return true;
-    }, Consuming::Folding));
+    }));
     if (!floats)
         return result;
     return V(real, single ? FloatType::F32 : call.hint == "f64" ? FloatType::F64 : FloatType::Inferred);
@@ -300,13 +300,13 @@ Result<V> collect_payloads(const V& from, V (*wrap)(V)) {
 
 Result<V> collect_table(const Call& call, const V& from, bool is_set) {
     V collected = V::map(is_set, call.hint.starts_with("BTree"));
-    TRY(walk(from, [&](const V& element) -> Result<bool> {
+    TRY(fold_over(from, [&](const V& element) -> Result<bool> {
         if (is_set)
             TRY(collected.table().insert(element, V()));
         else if (const auto pair = as_pair(element); !pair.empty())
             TRY(collected.table().insert(pair[0], pair[1]));
         return true;
-    }, Consuming::Folding));
+    }));
     return collected;
 }
 

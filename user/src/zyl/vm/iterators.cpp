@@ -152,7 +152,7 @@ public:
     }
 
     Result<void> walk(Sink sink) override {
-        return vm::walk(from_, [&](const V& element) -> Result<bool> {
+        return walk_for(sink, from_, [&](const V& element) -> Result<bool> {
             if constexpr (change == Change::Map) {
                 const Result<V> mapped = apply(element); // handed on where it lies
                 if (!mapped)
@@ -163,7 +163,7 @@ public:
                 TRY(alter(altered));
                 return sink(altered);
             }
-        }, sink.consuming());
+        });
     }
 
 private:
@@ -204,14 +204,14 @@ public:
     Extent extent() const override { return {.endless = extent_of(from_).endless}; }
 
     Result<void> walk(Sink sink) override {
-        return vm::walk(from_, [&](const V& element) -> Result<bool> {
+        return walk_for(sink, from_, [&](const V& element) -> Result<bool> {
             if constexpr (gives_payloads) {
                 V kept = element;
                 return !TRY(keep(kept)) || TRY(sink(kept));
             } else {
                 return !truthy(TRY(apply(element))) || TRY(sink(element));
             }
-        }, sink.consuming());
+        });
     }
 
 private:
@@ -293,8 +293,7 @@ public:
     }
 
     Result<void> walk(Sink sink) override {
-        return vm::walk(
-            from_, [&](const V& element) { return sink(V::pair(size_value(count_++), element)); }, sink.consuming());
+        return walk_for(sink, from_, [&](const V& element) { return sink(V::pair(size_value(count_++), element)); });
     }
 
     Result<bool> next_back(V& element) override {
@@ -356,7 +355,7 @@ public:
     Result<void> walk(Sink sink) override {
         if (count_ > 0 && !TRY(pass_over(from_, std::exchange(count_, 0), false)))
             return {};
-        return vm::walk(from_, [&](const V& element) { return sink(element); }, sink.consuming());
+        return walk_for(sink, from_, [&](const V& element) { return sink(element); });
     }
 
     Result<bool> next_back(V& element) override {
@@ -800,11 +799,11 @@ Result<Items> drain(const V& source, std::string_view consumer) {
     std::vector<V> all;
     if (const auto exact = extent_of(source).exact)
         all.reserve(std::min<uint64_t>(*exact, MAX_ELEMENTS));
-    TRY(walk(source, [&](const V& element) -> Result<bool> {
+    TRY(fold_over(source, [&](const V& element) -> Result<bool> {
         TRY(check_list_size(all.size() + 1));
         all.push_back(element);
         return true;
-    }, Consuming::Folding));
+    }));
     return Items(std::move(all));
 }
 

@@ -141,6 +141,18 @@ Result<void> walk(const V& source, Each&& each, Consuming consuming = Consuming:
     return {};
 }
 
+// A walk of an adapter's source, for a sink that takes the elements as its consumer does.
+template <typename Each>
+Result<void> walk_for(const Sink& sink, const V& source, Each&& each) {
+    return walk(source, std::forward<Each>(each), sink.consuming());
+}
+
+// A walk by a consumer that folds over every element.
+template <typename Each>
+Result<void> fold_over(const V& source, Each&& each) {
+    return walk(source, std::forward<Each>(each), Consuming::Folding);
+}
+
 // An iterator over what a method is called on: the receiver itself when it is an Iterator, or else a walk of its
 // elements (a count of a range's).
 Result<V> iterator_over(const V& receiver);

@@ -97,10 +97,12 @@ constexpr Native MAP_METHODS[] = {
     {"entry", [](const Call& call) { return V::entry(call.self, deref(call.arg())); }},
     {"union", walked<union_, Trust::None>, 1},
     {"intersection",
-     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), true); }, Trust::None>,
+     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), true); },
+            Trust::None>,
      1},
     {"difference",
-     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), false); }, Trust::None>,
+     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), false); },
+            Trust::None>,
      1},
 };
 

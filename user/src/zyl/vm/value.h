@@ -374,7 +374,8 @@ struct Cursor {
     uint64_t left;        // how many are still to come
     Bounds counted{};     // what the numbers are, when it counts
     StagePointer stage{}; // of a lazy iterator, which uses none of the above
-    Trust trusted = Trust::Indexed; // how far Rust's `zip` counts on its length
+    // How far Rust's `zip` counts on its length.
+    Trust trusted = Trust::Indexed;
 };
 
 inline std::string& V::text() const {

@@ -320,7 +320,7 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
     if (!branch.else_branch && block_has_value(branch.then_block))
         return error("else'i olmayan if bir değer veremez");
     open_scope();
-    TRY(scrutinee(*branch.scrutinee));
+    TRY(scrutinee(*branch.scrutinee, binds_whole(*branch.pat)));
     const Jumps failures = TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee)));
     TRY(block(branch.then_block));
     close_scope();
@@ -329,7 +329,8 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
 
 Outcome<void> Compiler::node(const Expr::Match& match) {
     TRY(check_exhaustive(match));
-    TRY(scrutinee(*match.scrutinee));
+    TRY(scrutinee(*match.scrutinee,
+                  std::ranges::any_of(match.arms, [&](const Expr::Arm& arm) { return binds_whole(arm.pat); })));
     const uint32_t slot = store_temporary();
 
     Jumps done;
@@ -395,7 +396,7 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
     push_loop(loop.label);
     const uint32_t start = here();
     open_scope();
-    TRY(scrutinee(*loop.scrutinee));
+    TRY(scrutinee(*loop.scrutinee, binds_whole(*loop.pat)));
     const Jumps failures = TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.scrutinee)));
     fn_state.loops.back().breaks.append_range(failures);
     TRY(loop_body(loop.body));

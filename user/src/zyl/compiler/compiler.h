@@ -216,7 +216,7 @@ private:
     Outcome<void> node(const Expr::Bool& expr);
     Outcome<void> node(const Expr::Unit& expr);
     Outcome<void> node(const Expr::Tuple& expr);
-    Outcome<void> scrutinee(const Expr& value);
+    Outcome<void> scrutinee(const Expr& value, bool bound_whole);
     Outcome<void> node(const Expr::Array& expr);
     Outcome<void> node(const Expr::Repeat& expr);
     Outcome<void> node(const Expr::Cast& expr);
@@ -273,6 +273,7 @@ private:
     Outcome<void> form(const Pat::Bind& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::At& pat, uint32_t slot, Jumps& failures);
     Outcome<void> bind(const std::string& name, uint32_t slot, bool is_mutable);
+    bool binds_whole(const Pat& pat) const;
     Outcome<void> form(const Pat::Lit& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Range& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Tuple& pat, uint32_t slot, Jumps& failures);

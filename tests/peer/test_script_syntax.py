@@ -225,6 +225,40 @@ for name, (body, binding) in CHANGES.items():
     REFUSED[f"a change to a binding that is not mut: {name}"] = (body, complaint)
 
 
+# A `let x;` without `mut` takes one value on every path, as rustc allows it: each branch may give it its own, and a
+# loop may give it one on the turn that leaves; one that a path may reach a second time is refused.
+ONE_VALUE = ("fn die() -> ! { std::process::exit(3) }\n" + MAIN +
+             "{ let x; if n > 0 { x = 1; } else { x = 2; } println!(\"{}\", x); }\n"
+             "{ let x; if n == 0 { x = 0; } else if n == 1 { x = 1; } else { x = 2; } println!(\"{}\", x); }\n"
+             "{ let x; match n { 1 => x = 'a', 2 => { x = 'b'; } _ => x = 'c' } println!(\"{}\", x); }\n"
+             "{ let x; loop { if n > 0 { x = n; break; } } println!(\"{}\", x); }\n"
+             "{ let x; let mut k = 0; loop { k += 1; if k < 3 { continue; } x = k; break; } println!(\"{}\", x); }\n"
+             "{ let x; 'outer: loop { loop { x = n; break 'outer; } } println!(\"{}\", x); }\n"
+             "{ let x; let y = loop { x = n; break 7; }; println!(\"{} {}\", x, y); }\n"
+             "{ let x; if n == 5 { x = 1; println!(\"{}\", x); return; } x = 2; println!(\"{}\", x); }\n"
+             "{ let x; if n == 5 { x = 1; panic!(\"{}\", x); } x = 2; println!(\"{}\", x); }\n"
+             "{ let x; if n == 5 { x = 1; die(); } x = 2; println!(\"{}\", x); }\n"
+             "{ let x; if n == 5 { x = 1; std::process::exit(x); } x = 2; println!(\"{}\", x); }\n"
+             "{ let x; x = 1; let x; x = 2; println!(\"{}\", x); }\n"
+             "for i in 0..3 { let x; x = i + n; println!(\"{}\", x); }\n"
+             "{ let x; if n > 0 && { x = 1; true } { println!(\"{}\", x); } }\n"
+             "{ let x; let Some(y) = Some(n) else { x = 0; println!(\"{}\", x); return; }; x = y; println!(\"{}\", x); }\n"
+             "{ let mut x; x = n; x = x + 2; println!(\"{}\", x); }")
+AGREED["a let given its value later"] = ONE_VALUE
+TWICE = "mut olarak bildirilmedi: ikinci kez atanamaz"
+REFUSED |= {f"a let given its value twice: {name}": (body, f"'x' {TWICE}") for name, body in {
+    "in a row": "let x;\nx = n;\nx = 2;\nprintln!(\"{}\", x);",
+    "after a branch": "let x;\nif n > 0 { x = 1; }\nx = 2;\nprintln!(\"{}\", x);",
+    "after a match": "let x;\nmatch n { 1 => x = 'a', _ => {} }\nx = 'z';\nprintln!(\"{}\", x);",
+    "in a for": "let x;\nfor i in 0..n { x = i; }",
+    "in a while": "let x;\nlet mut k = 0;\nwhile k < n { x = k; k += 1; }",
+    "in a while let": "let x;\nlet mut v = vec![n];\nwhile let Some(e) = v.pop() { x = e; }",
+    "before a continue": "let x;\nlet mut k = 0;\nloop { k += 1; x = k; if k < 3 { continue; } break; }",
+    "in an inner loop that goes round the outer": "let x;\n'outer: loop { loop { x = n; break; } if n > 0 { break 'outer; } }",
+    "after &&": "let x;\nlet _ = n > 0 && { x = 1; true };\nx = 2;",
+    "by a compound assignment": "let x;\nx = n;\nx += 1;\nprintln!(\"{}\", x);",
+}.items()}
+
 def judged(body, tmp_path):
     """What rustc's build of the program gives, or None where rustc refuses it, and the source."""
     source = tmp_path / "judged.rs"

@@ -124,6 +124,7 @@ private:
     void register_functions(parser::Item& item);
     uint32_t add_function(std::string name);
     Outcome<void> function(Pending pending);
+    Names diverging_functions() const;
     Outcome<void> parameters(std::span<const Pat* const> patterns);
     void borrow_parameter(const parser::Param& param);
     void type_parameter(const Pat& pat, const parser::Type& type);

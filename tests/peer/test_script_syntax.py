@@ -259,6 +259,36 @@ REFUSED |= {f"a let given its value twice: {name}": (body, f"'x' {TWICE}") for n
     "by a compound assignment": "let x;\nx = n;\nx += 1;\nprintln!(\"{}\", x);",
 }.items()}
 
+# What a call returns is a value of its own where its declared result says so (a number, a string, a collection, the
+# program's own type, a tuple or array), a `&` or a `&mut` as written, and unknown where it may be a generic parameter;
+# the library's iterators and strings made by a method are values of their own.
+RESULTS = ("struct S { k: Vec<usize> }\nimpl S {\n    fn new() -> S { S { k: vec![] } }\n"
+           "    fn get(&mut self) -> &mut Vec<usize> { &mut self.k }\n    fn map(&mut self) -> &mut Vec<usize> { &mut self.k }\n}\n"
+           "fn pick(v: &mut Vec<usize>) -> &mut Vec<usize> { v }\nfn id<T>(x: T) -> T { x }\nfn nothing() {}\n"
+           "fn maybe(v: &mut Vec<usize>) -> Option<&mut Vec<usize>> { Some(v) }\n" + MAIN +
+           "let mut w = vec![1];\nlet r = pick(&mut w);\nr.push(n);\nlet r = id(&mut w);\nr.push(2);\n"
+           "let o = maybe(&mut w);\no.unwrap().push(3);\nlet mut s = S::new();\nlet r = s.get();\nr.push(4);\n"
+           "let r = s.map();\nr.push(5);\nlet it = w.iter_mut();\nprintln!(\"{}\", it.count());\n"
+           "let (a, b) = (&mut w, n);\na.push(b);\nlet u = nothing();\nprintln!(\"{:?} {:?} {:?}\", w, s.k, u);")
+AGREED["what a call returns"] = RESULTS
+RESULT_ITEMS = ("struct S { k: usize }\nimpl S { fn bump(&mut self) { self.k += 1; } }\nfn make() -> S { S { k: 1 } }\n"
+                "fn list() -> Vec<usize> { vec![1] }\nfn text() -> String { String::new() }\n"
+                "fn pair() -> (usize, usize) { (1, 2) }\nfn see(v: &Vec<usize>) -> &Vec<usize> { v }\n" + MAIN)
+for name, (body, binding) in {
+    "a Vec": ("let v = list();\nv.push(n);", "'v'"),
+    "a String": ("let s = text();\ns.push('a');", "'s'"),
+    "a struct's field": ("let s = make();\ns.k = n;", "'s'"),
+    "a struct's &mut self method": ("let s = make();\ns.bump();", "'s'"),
+    "a tuple's part": ("let t = pair();\nt.0 = n;", "'t'"),
+    "a &": ("let w = vec![n];\nlet r = see(&w);\nr.push(1);", "'r' bir &"),
+    "an iterator's next": ("let v = vec![n];\nlet it = v.iter().map(|x| x + 1);\nprintln!(\"{:?}\", it.next());", "'it'"),
+    "iter_mut's next": ("let mut v = vec![n];\nlet it = v.iter_mut();\nit.next();", "'it'"),
+    "a joined string": ("let v = vec![\"a\"];\nlet s = v.join(\",\");\ns.push('x');", "'s'"),
+    "a tuple's part bound by a pattern": ("let (a, b) = (String::new(), vec![n]);\nb.push(1);", "'b'"),
+}.items():
+    complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"
+    REFUSED[f"a change to what a call returns: {name}"] = (RESULT_ITEMS + body, complaint)
+
 def judged(body, tmp_path):
     """What rustc's build of the program gives, or None where rustc refuses it, and the source."""
     source = tmp_path / "judged.rs"

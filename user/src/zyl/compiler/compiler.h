@@ -171,6 +171,8 @@ private:
     std::pair<Access, std::string> declared_access(const parser::Type& type) const;
     std::pair<Access, std::string> access_of_value(const Expr& value) const;
     void declare_access(Local& local, bool is_mutable, const parser::Type* type, const Expr* value) const;
+    std::optional<std::pair<Access, std::string>> known_access(const parser::Type& type) const;
+    void declare_parts_access(const Pat& pat, const Expr& value, size_t earlier_locals);
     // Refuses what rustc refuses: assigning to a place, or lending it as `&mut` (`whole`), or calling a method that
     // changes it, where its binding does not allow that.
     Outcome<void> check_change(const Expr& place, bool whole) const;

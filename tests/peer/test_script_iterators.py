@@ -220,6 +220,35 @@ def test_what_rustc_makes_of_it(name, tmp_path):
     assert ours == theirs
 
 
+# A clone of an iterator copies what its closures keep of their own (a variable that a `move` closure assigns to), as
+# Rust's `clone` of a closure does, and shares what they borrow.
+JUDGED["clones of closures that keep state"] = """
+use std::cell::Cell;
+let mut k = 0;
+let mut it = v.iter().map(move |x| { k += 1; x + k });
+it.next();
+let c = it.clone();
+println!("{:?} {:?}", it.collect::<Vec<_>>(), c.collect::<Vec<_>>());
+let mut seen = 0;
+let mut f = v.iter().filter(move |x| { seen += 1; seen % 2 == 0 && **x > 0 });
+f.next();
+let g = f.clone();
+println!("{:?} {:?}", f.collect::<Vec<_>>(), g.collect::<Vec<_>>());
+let calls = Cell::new(0);
+let m = v.iter().map(|x| { calls.set(calls.get() + 1); x * 2 });
+let d = m.clone();
+println!("{:?} {:?} {}", m.collect::<Vec<_>>(), d.collect::<Vec<_>>(), calls.get());
+let mut total = 10;
+let mut s = v.iter().map(move |x| { total -= x; total }).skip(1).peekable();
+s.peek();
+let t = s.clone();
+println!("{:?} {:?}", s.collect::<Vec<_>>(), t.collect::<Vec<_>>());
+let mut count = 0;
+let mut tw = v.iter().take_while(move |_| { count += 1; count < 4 });
+tw.next();
+let tw2 = tw.clone();
+println!("{:?} {:?}", tw.collect::<Vec<_>>(), tw2.collect::<Vec<_>>());"""
+
 # `zip` pulls once more from the first side, to learn that the second has ended, unless Rust counts on both lengths:
 # in every pull where it reads both sides by index (a slice's walk, a range of integers, and `map`, `enumerate` or
 # `skip` over them), and in a consumer that folds over all of them where both lengths are exact (a `BTreeMap`'s walk,
@@ -245,7 +274,8 @@ ZIP_CONSUMERS = {
     "last": "Z.last().is_some() as usize", "sum": "Z.map(|_| 1).sum::<usize>()", "max": "Z.map(|_| 1).max().unwrap()",
     "any": "Z.any(|_| false) as usize", "find": "Z.find(|_| false).is_some() as usize",
     "position": "Z.position(|_| false).unwrap_or(0)", "nth": "Z.nth(5).is_some() as usize",
-    "a zip of a zip": "Z.zip(w.iter()).count()", "unzip": "{ let (a, _): (Vec<_>, Vec<_>) = Z.map(|_| (1, 2)).unzip(); a.len() }",
+    "a zip of a zip": "Z.zip(w.iter()).count()", "under chain": "Z.chain(Vec::new()).count()",
+    "under fuse": "Z.fuse().count()", "under peekable": "{ let mut z = Z.peekable(); z.peek(); z.count() }", "unzip": "{ let (a, _): (Vec<_>, Vec<_>) = Z.map(|_| (1, 2)).unzip(); a.len() }",
 }
 
 

@@ -116,6 +116,7 @@ public:
 protected:
     [[gnu::always_inline]] Result<V> apply(const V& element) { return vm_.call_function(function_, element); }
     std::vector<V*> sources() override { return {&from_}; }
+    V* closure() override { return &function_; }
 
     V from_;
     V function_;
@@ -432,6 +433,15 @@ public:
         return !done_;
     }
 
+    Result<void> walk(Sink sink) override {
+        if (done_)
+            return {};
+        bool going = true;
+        TRY(walk_for(sink, from_, [&](const V& element) -> Result<bool> { return going = TRY(sink(element)); }));
+        done_ = going; // the walk came to the end
+        return {};
+    }
+
     Result<bool> next_back(V& element) override {
         done_ = done_ || !TRY(pull_back(from_, element));
         return !done_;
@@ -454,6 +464,18 @@ public:
             return true;
         first_done_ = true;
         return !second_done_ && TRY(pull(second_, element));
+    }
+
+    Result<void> walk(Sink sink) override {
+        bool going = true;
+        auto each = [&](const V& element) -> Result<bool> { return going = TRY(sink(element)); };
+        if (!first_done_) {
+            TRY(walk_for(sink, first_, each));
+            if (!going)
+                return {};
+            first_done_ = true;
+        }
+        return second_done_ ? Result<void>() : walk_for(sink, second_, each);
     }
 
     Result<bool> next_back(V& element) override {
@@ -839,6 +861,16 @@ Extent Peeking::extent() const {
     return below;
 }
 
+Result<void> Peeking::walk(Sink sink) {
+    if (peeked_) {
+        std::optional<V> seen = std::move(*peeked_);
+        peeked_.reset();
+        if (!seen || !TRY(sink(*seen)))
+            return {};
+    }
+    return walk_for(sink, from_, [&](const V& element) { return sink(element); });
+}
+
 Result<V> Peeking::peek() {
     if (!peeked_) {
         V element;
@@ -853,6 +885,18 @@ V lent(Vm& vm, const V& range) {
 
 Result<V> lending(const Call& call) {
     return call.self.is(V::Range) ? lent(call.vm, call.self) : call.self;
+}
+
+Result<V> closure_with_own_state(const V& function) {
+    if (!function.is(V::Fn) || function.fields().empty())
+        return function;
+    V copy = V::record(function.shape(), function.fields().size());
+    for (size_t capture = 0; capture < copy.fields().size(); ++capture) {
+        const V& held = function.fields()[capture];
+        const bool own = held.is(V::Ref) && held.holder() == V::Holder::Borrow;
+        copy.fields()[capture] = own ? V::reference(TRY(clone_deep(held.content()))) : held;
+    }
+    return copy;
 }
 
 Result<V> copy_iterator(const V& iterator) {

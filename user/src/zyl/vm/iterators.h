@@ -48,7 +48,7 @@ public:
     explicit Stage(Vm& vm) : vm_(vm) {}
     virtual ~Stage() = default;
 
-    // A copy with copies of its sources, for `clone`; the closures are shared.
+    // A copy with copies of its sources, for `clone`, and of what its closures keep of their own.
     virtual Result<StagePointer> copy() const = 0;
 
     virtual Result<bool> next(V& element) = 0;
@@ -66,10 +66,11 @@ public:
 protected:
     Stage(const Stage&) = default;
 
-    // Made by `copy`, which then copies what `sources` points to.
+    // Made by `copy`, which then copies what `sources` points to, and the closure that `closure` points to.
     template <typename Self>
     static Result<StagePointer> copied(const Self& self);
     virtual std::vector<V*> sources() = 0;
+    virtual V* closure() { return nullptr; }
 
     Vm& vm_;
 };
@@ -176,6 +177,10 @@ Trust map_trust(const V& map);
 // characters, when it folds.
 Trust range_trust(const Bounds& range);
 
+// A copy of a closure, as Rust's `clone` of one makes: each variable that it assigns to, which it holds in a cell, is
+// copied into a cell of its own, so that the copy counts on from where the closure stood; the rest is shared.
+Result<V> closure_with_own_state(const V& function);
+
 // `clone` of an iterator with adapters.
 Result<V> copy_iterator(const V& iterator);
 
@@ -191,6 +196,8 @@ Result<StagePointer> Stage::copied(const Self& self) {
     StagePointer twin(new Self(self));
     for (V* source : twin->sources())
         *source = TRY(clone_deep(*source));
+    if (V* function = twin->closure())
+        *function = TRY(closure_with_own_state(*function));
     return twin;
 }
 
@@ -201,6 +208,7 @@ public:
 
     Result<bool> next(V& element) override;
     Result<bool> next_back(V& element) override;
+    Result<void> walk(Sink sink) override;
     Extent extent() const override;
     Peeking* peeking() override { return this; }
     Result<StagePointer> copy() const override { return copied(*this); }

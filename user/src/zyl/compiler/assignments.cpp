@@ -129,6 +129,19 @@ private:
         end.join(paths_);
     }
 
+    // The two ways of an `if` or `if let`, which meet after it.
+    template <typename Then>
+    void either(Then then, const parser::Box<Expr>& otherwise) {
+        const Paths start = paths_;
+        Paths end{.reached = false};
+        branch(start, end, then);
+        branch(start, end, [&] {
+            if (otherwise)
+                expr(*otherwise);
+        });
+        paths_ = end;
+    }
+
     // The body runs from `start` and again from wherever it goes round; `round` is what reaches its next turn.
     template <typename Turn>
     LoopPaths repeat(const parser::Label& label, Turn turn) {
@@ -174,25 +187,11 @@ private:
                        [&](const Expr::Assign& each) { assign(each); },
                        [&](const Expr::If& each) {
                            expr(*each.cond);
-                           const Paths start = paths_;
-                           Paths end{.reached = false};
-                           branch(start, end, [&] { block(each.then_block); });
-                           branch(start, end, [&] {
-                               if (each.else_branch)
-                                   expr(*each.else_branch);
-                           });
-                           paths_ = end;
+                           either([&] { block(each.then_block); }, each.else_branch);
                        },
                        [&](const Expr::IfLet& each) {
                            expr(*each.scrutinee);
-                           const Paths start = paths_;
-                           Paths end{.reached = false};
-                           branch(start, end, [&] { scoped(*each.pat, [&] { block(each.then_block); }); });
-                           branch(start, end, [&] {
-                               if (each.else_branch)
-                                   expr(*each.else_branch);
-                           });
-                           paths_ = end;
+                           either([&] { scoped(*each.pat, [&] { block(each.then_block); }); }, each.else_branch);
                        },
                        [&](const Expr::Match& each) {
                            expr(*each.scrutinee);

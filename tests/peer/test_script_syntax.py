@@ -243,7 +243,8 @@ ONE_VALUE = ("fn die() -> ! { std::process::exit(3) }\n" + MAIN +
              "for i in 0..3 { let x; x = i + n; println!(\"{}\", x); }\n"
              "{ let x; if n > 0 && { x = 1; true } { println!(\"{}\", x); } }\n"
              "{ let x; let Some(y) = Some(n) else { x = 0; println!(\"{}\", x); return; }; x = y; println!(\"{}\", x); }\n"
-             "{ let mut x; x = n; x = x + 2; println!(\"{}\", x); }")
+             "{ let mut x; x = n; x = x + 2; println!(\"{}\", x); }\n"
+             "{ let (a, (b, mut c)); a = n; b = 2; c = 3; c += a; println!(\"{} {} {}\", a, b, c); }")
 AGREED["a let given its value later"] = ONE_VALUE
 TWICE = "mut olarak bildirilmedi: ikinci kez atanamaz"
 REFUSED |= {f"a let given its value twice: {name}": (body, f"'x' {TWICE}") for name, body in {
@@ -257,6 +258,7 @@ REFUSED |= {f"a let given its value twice: {name}": (body, f"'x' {TWICE}") for n
     "in an inner loop that goes round the outer": "let x;\n'outer: loop { loop { x = n; break; } if n > 0 { break 'outer; } }",
     "after &&": "let x;\nlet _ = n > 0 && { x = 1; true };\nx = 2;",
     "by a compound assignment": "let x;\nx = n;\nx += 1;\nprintln!(\"{}\", x);",
+    "named in a tuple pattern": "let (y, x);\ny = n;\nx = 1;\nx = y;\nprintln!(\"{}\", x);",
 }.items()}
 
 # What a call returns is a value of its own where its declared result says so (a number, a string, a collection, the

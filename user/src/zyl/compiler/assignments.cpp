@@ -79,15 +79,29 @@ private:
             block(*let->else_block); // which cannot end but by leaving
             paths_ = before;
         }
-        const auto* bind = let->pat.as<Pat::Bind>();
-        if (bind && !bind->mutable_ && !let->init) {
-            // Known by its statement, so that a loop walked again meets the same binding, which starts empty.
-            const auto number = reinterpret_cast<size_t>(let);
-            scope_.emplace_back(bind->name, number);
-            paths_.assigned.erase(number);
-        } else {
+        if (let->init || !(let->pat.is<Pat::Bind>() || let->pat.is<Pat::Tuple>())) {
             bind_names(let->pat);
+            return;
         }
+        // Each name is known by where its pattern stands, so that a loop walked again meets the same binding, which
+        // starts empty.
+        binds_later(let->pat);
+    }
+
+    void binds_later(const Pat& pat) {
+        if (const auto* parts = pat.as<Pat::Tuple>()) {
+            for (const Pat& part : parts->elems)
+                binds_later(part);
+            return;
+        }
+        const auto* bind = pat.as<Pat::Bind>();
+        if (!bind) {
+            bind_names(pat);
+            return;
+        }
+        const auto number = reinterpret_cast<size_t>(&pat);
+        scope_.emplace_back(bind->name, bind->mutable_ ? OTHER : number);
+        paths_.assigned.erase(number);
     }
 
     void bind_names(const Pat& pat) {

@@ -93,6 +93,18 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         return {};
     }
 
+    // `let (a, b);` declares each name, to be given its value later as a `let x;` is.
+    if (!let.init && !let.else_block && let.pat.is<Pat::Tuple>()) {
+        emit(Op::Pop);
+        Names names;
+        pat_names(let.pat, names);
+        for (const std::string& name : names) {
+            emit(Op::Unit);
+            bind_local(name).access = Access::Mutable;
+        }
+        return {};
+    }
+
     const size_t earlier_locals = fn_state.scopes.back().size();
     const Jumps failures = TRY(pattern(let.pat, store_temporary(), borrows));
     if (let.init)

@@ -212,6 +212,12 @@ for name, body in {
 }.items():
     judged(f"shared: {name}", body, items=SHARED)
 
+# A clone of a `move` closure copies what it keeps of its own, as Rust's does; a closure that only reads is shared.
+judged("a clone of a closure that keeps state", "let mut m = n;\nlet mut inc = move || { m += 1; m };\n"
+       "let mut inc2 = inc.clone();\nprintln!(\"{} {} {} {}\", inc(), inc(), inc2(), m);\n"
+       "let boxed: Vec<Box<dyn Fn() -> usize>> = vec![Box::new(move || m + 1)];\nlet v = vec![1, 2];\n"
+       "let q = || v.len() + boxed[0]();\nlet q2 = q;\nprintln!(\"{} {}\", q(), q2());")
+
 # Every formatting macro works out each argument once, left to right, before it shows any.
 COUNTER = "fn f(c: &mut i32) -> i32 {\n    *c += 1;\n    *c\n}\n"
 for name, line in {

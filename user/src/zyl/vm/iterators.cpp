@@ -887,18 +887,6 @@ Result<V> lending(const Call& call) {
     return call.self.is(V::Range) ? lent(call.vm, call.self) : call.self;
 }
 
-Result<V> closure_with_own_state(const V& function) {
-    if (!function.is(V::Fn) || function.fields().empty())
-        return function;
-    V copy = V::record(function.shape(), function.fields().size());
-    for (size_t capture = 0; capture < copy.fields().size(); ++capture) {
-        const V& held = function.fields()[capture];
-        const bool own = held.is(V::Ref) && held.holder() == V::Holder::Borrow;
-        copy.fields()[capture] = own ? V::reference(TRY(clone_deep(held.content()))) : held;
-    }
-    return copy;
-}
-
 Result<V> copy_iterator(const V& iterator) {
     return V::iterator(TRY(iterator.cursor().stage->copy()));
 }

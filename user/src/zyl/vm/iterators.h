@@ -177,10 +177,6 @@ Trust map_trust(const V& map);
 // characters, when it folds.
 Trust range_trust(const Bounds& range);
 
-// A copy of a closure, as Rust's `clone` of one makes: each variable that it assigns to, which it holds in a cell, is
-// copied into a cell of its own, so that the copy counts on from where the closure stood; the rest is shared.
-Result<V> closure_with_own_state(const V& function);
-
 // `clone` of an iterator with adapters.
 Result<V> copy_iterator(const V& iterator);
 
@@ -197,7 +193,7 @@ Result<StagePointer> Stage::copied(const Self& self) {
     for (V* source : twin->sources())
         *source = TRY(clone_deep(*source));
     if (V* function = twin->closure())
-        *function = TRY(closure_with_own_state(*function));
+        *function = TRY(clone_deep(*function));
     return twin;
 }
 

@@ -253,7 +253,7 @@ println!("{:?} {:?}", tw.collect::<Vec<_>>(), tw2.collect::<Vec<_>>());"""
 # in every pull where it reads both sides by index (a slice's walk, a range of integers, and `map`, `enumerate` or
 # `skip` over them), and in a consumer that folds over all of them where both lengths are exact (a `BTreeMap`'s walk,
 # `rev`, `take`, `chain`, an inclusive range), never after `chars`, `split`, a `HashMap`'s walk or `env::args()`.
-# Each source is the longer first side, with a closure below the zip that counts its pulls.
+# Each source is the longer first side, against an empty second, with a closure below the zip that counts its pulls.
 ZIP_SOURCES = {
     "a Vec's iter": "v.iter()", "a Vec's into_iter": "v.clone().into_iter()", "a range": "(0..6)",
     "a range of u64": "(0u64..6)", "an inclusive range": "(0..=5)", "an endless range": "(0..)",
@@ -271,11 +271,14 @@ ZIP_CONSUMERS = {
     "collect": "Z.collect::<Vec<_>>().len()", "for": "{ let mut c = 0; for _ in Z { c += 1; } c }",
     "next": "{ let mut z = Z; let mut c = 0; while let Some(_) = z.next() { c += 1; } c }", "count": "Z.count()",
     "for_each": "{ let mut c = 0; Z.for_each(|_| c += 1); c }", "fold": "Z.fold(0, |a, _| a + 1)",
-    "last": "Z.last().is_some() as usize", "sum": "Z.map(|_| 1).sum::<usize>()", "max": "Z.map(|_| 1).max().unwrap()",
+    "last": "Z.last().is_some() as usize", "sum": "Z.map(|_| 1).sum::<usize>()",
+    "max": "Z.map(|_| 1).max().unwrap_or(0)", "reduce": "Z.map(|_| 1).reduce(|a, b| a + b).unwrap_or(0)",
+    "min_by_key": "Z.min_by_key(|_| 1).is_some() as usize",
     "any": "Z.any(|_| false) as usize", "find": "Z.find(|_| false).is_some() as usize",
     "position": "Z.position(|_| false).unwrap_or(0)", "nth": "Z.nth(5).is_some() as usize",
     "a zip of a zip": "Z.zip(w.iter()).count()", "under chain": "Z.chain(Vec::new()).count()",
-    "under fuse": "Z.fuse().count()", "under peekable": "{ let mut z = Z.peekable(); z.peek(); z.count() }", "unzip": "{ let (a, _): (Vec<_>, Vec<_>) = Z.map(|_| (1, 2)).unzip(); a.len() }",
+    "under fuse": "Z.fuse().count()", "under peekable": "{ let mut z = Z.peekable(); z.peek(); z.count() }",
+    "unzip": "{ let (a, _): (Vec<_>, Vec<_>) = Z.map(|_| (1, 2)).unzip(); a.len() }",
 }
 
 
@@ -289,7 +292,7 @@ def test_what_zip_pulls_from_each_source(source, tmp_path):
                          f"println!(\"{consumer}{below[:4]} {{}} {{}}\", got, p.get());")
     prelude = """use std::collections::*;
 let p = std::cell::Cell::new(0);
-let u = vec![9];
+let u: Vec<i64> = Vec::new();
 let bm: BTreeMap<i64, i64> = v.iter().map(|x| (*x, *x)).collect();
 let bs: BTreeSet<i64> = v.iter().cloned().collect();
 let hm: HashMap<i64, i64> = v.iter().map(|x| (*x, *x)).collect();
@@ -297,7 +300,7 @@ let hs: HashSet<i64> = v.iter().cloned().collect();
 let vd: VecDeque<i64> = v.iter().cloned().collect();
 """
     ours, theirs = judged_by_rustc(program(prelude + "\n".join(lines)), tmp_path)
-    assert ours == theirs
+    assert ours == theirs and theirs[0] == 0
 
 
 # `env::args()` is an iterator, as Rust's: its adapters are lazy and it knows its length.

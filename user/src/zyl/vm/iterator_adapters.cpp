@@ -153,7 +153,7 @@ Result<V> fold(const Call& call) {
 Result<V> reduce(const Call& call) {
     const Closure closure(call);
     std::optional<V> total;
-    TRY(fold_over(TRY(source(call)), [&](const V& element) -> Result<bool> {
+    TRY(reduce_over(TRY(source(call)), [&](const V& element) -> Result<bool> {
         total = total ? TRY(closure(*total, element)) : element;
         return true;
     }));
@@ -205,7 +205,7 @@ Result<V> extreme(const Call& call) {
     const bool runs_nothing = !by_key && compare == natural_order;
     std::optional<V> best;
     V best_key;
-    TRY(fold_over(TRY(runs_nothing ? finite_source(call) : source(call)), [&](const V& element) -> Result<bool> {
+    TRY(reduce_over(TRY(runs_nothing ? finite_source(call) : source(call)), [&](const V& element) -> Result<bool> {
         V key = by_key ? TRY(call.apply(element)) : element;
         if (!best || (TRY(compare(call, best_key, key)) == Order::Greater) == (wanted == Extreme::Least)) {
             best = element;

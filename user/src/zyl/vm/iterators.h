@@ -154,6 +154,22 @@ Result<void> fold_over(const V& source, Each&& each) {
     return walk(source, std::forward<Each>(each), Consuming::Folding);
 }
 
+// A walk by a consumer that takes the first element as `next` does and folds over the rest, as Rust's `reduce`, and
+// `max` and `min` through it, do.
+template <typename Each>
+Result<void> reduce_over(const V& source, Each&& each) {
+    bool empty = true;
+    bool going = true;
+    TRY(walk(source, [&](const V& element) -> Result<bool> {
+        empty = false;
+        going = TRY(each(element));
+        return false;
+    }));
+    if (empty || !going)
+        return {};
+    return fold_over(source, each);
+}
+
 // An iterator over what a method is called on: the receiver itself when it is an Iterator, or else a walk of its
 // elements (a count of a range's).
 Result<V> iterator_over(const V& receiver);

@@ -314,6 +314,6 @@ println!("made");
 println!("{:?} {:?}", m.next(), m.next());
 let mut it = std::env::args();
 it.next();
-println!("{:?} {}", it.next(), it.len());
+println!("{:?} {} {:?}", it.next(), it.len(), it);
 for (i, x) in std::env::args().enumerate().skip(1) { println!("{} {:?}", i, x); }
 println!("{} {:?}", std::env::args().skip(1).any(|a| a == "b"), std::env::args().skip(1).last());"""

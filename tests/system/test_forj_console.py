@@ -109,7 +109,7 @@ def test_installing_and_removing(shell):
     shell.run("forj build /tmp/verid.rs")
     for source in ("/tmp/verid.kovra", "/bin/verid"):
         assert "Çalıştırmak için: verid" in shell.sudo(f"forj install {source}")
-    assert '["/bin/verid", "remove", "not"]\nexit code 3\n' in shell.sudo("forj remove not")
+    assert 'Args { inner: ["/bin/verid", "remove", "not"] }\nexit code 3\n' in shell.sudo("forj remove not")
 
     shell.machine.pull_the_plug()
     disk = shell.machine.disk

@@ -24,6 +24,7 @@ V program_args(const Call& call) {
         texts.push_back(V(base::utf8::lossy(text)));
     V walk = V::iterator(std::move(texts));
     walk.cursor().trusted = Trust::None;
+    walk.cursor().arguments = true;
     return walk;
 }
 

@@ -147,7 +147,9 @@ Result<V> clone_deep(const V& wrapped) {
             return copy_iterator(value);
         const Cursor& original = value.cursor();
         V copy = V::iterator(Items());
-        copy.cursor() = Cursor{original.snapshot, original.end, original.left, original.counted, {}, original.trusted};
+        copy.cursor() = Cursor{original.snapshot, original.end, original.left, original.counted};
+        copy.cursor().trusted = original.trusted;
+        copy.cursor().arguments = original.arguments;
         return copy;
     }
     case V::List: {

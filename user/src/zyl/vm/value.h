@@ -376,6 +376,7 @@ struct Cursor {
     StagePointer stage{}; // of a lazy iterator, which uses none of the above
     // How far Rust's `zip` counts on its length.
     Trust trusted = Trust::Indexed;
+    bool arguments = false; // `env::args()`, whose Debug text is Rust's
 };
 
 inline std::string& V::text() const {

@@ -218,3 +218,102 @@ for (a, b) in v.iter().map(|x| { println!("fo {}", x); x }).zip(w.iter()) { prin
 def test_what_rustc_makes_of_it(name, tmp_path):
     ours, theirs = judged_by_rustc(program(JUDGED[name]), tmp_path)
     assert ours == theirs
+
+
+# A clone of an iterator copies what its closures keep of their own (a variable that a `move` closure assigns to), as
+# Rust's `clone` of a closure does, and shares what they borrow.
+JUDGED["clones of closures that keep state"] = """
+use std::cell::Cell;
+let mut k = 0;
+let mut it = v.iter().map(move |x| { k += 1; x + k });
+it.next();
+let c = it.clone();
+println!("{:?} {:?}", it.collect::<Vec<_>>(), c.collect::<Vec<_>>());
+let mut seen = 0;
+let mut f = v.iter().filter(move |x| { seen += 1; seen % 2 == 0 && **x > 0 });
+f.next();
+let g = f.clone();
+println!("{:?} {:?}", f.collect::<Vec<_>>(), g.collect::<Vec<_>>());
+let calls = Cell::new(0);
+let m = v.iter().map(|x| { calls.set(calls.get() + 1); x * 2 });
+let d = m.clone();
+println!("{:?} {:?} {}", m.collect::<Vec<_>>(), d.collect::<Vec<_>>(), calls.get());
+let mut total = 10;
+let mut s = v.iter().map(move |x| { total -= x; total }).skip(1).peekable();
+s.peek();
+let t = s.clone();
+println!("{:?} {:?}", s.collect::<Vec<_>>(), t.collect::<Vec<_>>());
+let mut count = 0;
+let mut tw = v.iter().take_while(move |_| { count += 1; count < 4 });
+tw.next();
+let tw2 = tw.clone();
+println!("{:?} {:?}", tw.collect::<Vec<_>>(), tw2.collect::<Vec<_>>());"""
+
+# `zip` pulls once more from the first side, to learn that the second has ended, unless Rust counts on both lengths:
+# in every pull where it reads both sides by index (a slice's walk, a range of integers, and `map`, `enumerate` or
+# `skip` over them), and in a consumer that folds over all of them where both lengths are exact (a `BTreeMap`'s walk,
+# `rev`, `take`, `chain`, an inclusive range), never after `chars`, `split`, a `HashMap`'s walk or `env::args()`.
+# Each source is the longer first side, against an empty second, with a closure below the zip that counts its pulls.
+ZIP_SOURCES = {
+    "a Vec's iter": "v.iter()", "a Vec's into_iter": "v.clone().into_iter()", "a range": "(0..6)",
+    "a range of u64": "(0u64..6)", "an inclusive range": "(0..=5)", "an endless range": "(0..)",
+    "a range of characters": "('a'..'g')", "bytes": "\"abcdef\".bytes()", "chars": "\"abcdef\".chars()",
+    "split": "\"a b c\".split(' ')", "windows": "v.windows(2)", "a BTreeMap's keys": "bm.keys()",
+    "a BTreeMap's values": "bm.values()", "a BTreeMap's iter": "bm.iter()", "a BTreeSet": "bs.iter()",
+    "a HashMap's keys": "hm.keys()", "a HashMap's iter": "hm.iter()", "a HashSet": "hs.iter()",
+    "a VecDeque": "vd.iter()", "a VecDeque's into_iter": "vd.clone().into_iter()", "env::args": "std::env::args()",
+    "enumerate": "v.iter().enumerate()", "skip": "v.iter().skip(1)", "skip of an inclusive range": "(0..=5).skip(1)",
+    "rev": "v.iter().rev()", "take": "v.iter().take(5)", "step_by": "v.iter().step_by(2)",
+    "chain": "v.iter().chain(w.iter())", "peekable": "v.iter().peekable()", "cloned": "v.iter().cloned()",
+    "filter": "v.iter().filter(|_| true)", "zip": "v.iter().zip(v.iter())",
+}
+ZIP_CONSUMERS = {
+    "collect": "Z.collect::<Vec<_>>().len()", "for": "{ let mut c = 0; for _ in Z { c += 1; } c }",
+    "next": "{ let mut z = Z; let mut c = 0; while let Some(_) = z.next() { c += 1; } c }", "count": "Z.count()",
+    "for_each": "{ let mut c = 0; Z.for_each(|_| c += 1); c }", "fold": "Z.fold(0, |a, _| a + 1)",
+    "last": "Z.last().is_some() as usize", "sum": "Z.map(|_| 1).sum::<usize>()",
+    "max": "Z.map(|_| 1).max().unwrap_or(0)", "reduce": "Z.map(|_| 1).reduce(|a, b| a + b).unwrap_or(0)",
+    "min_by_key": "Z.min_by_key(|_| 1).is_some() as usize",
+    "any": "Z.any(|_| false) as usize", "find": "Z.find(|_| false).is_some() as usize",
+    "position": "Z.position(|_| false).unwrap_or(0)", "nth": "Z.nth(5).is_some() as usize",
+    "a zip of a zip": "Z.zip(w.iter()).count()", "under chain": "Z.chain(Vec::new()).count()",
+    "under fuse": "Z.fuse().count()", "under peekable": "{ let mut z = Z.peekable(); z.peek(); z.count() }",
+    "unzip": "{ let (a, _): (Vec<_>, Vec<_>) = Z.map(|_| (1, 2)).unzip(); a.len() }",
+}
+
+
+@pytest.mark.parametrize("source", ZIP_SOURCES)
+def test_what_zip_pulls_from_each_source(source, tmp_path):
+    lines = []
+    for consumer, text in ZIP_CONSUMERS.items():
+        for below in (".map(|x| { p.set(p.get() + 1); x })", ".inspect(|_| p.set(p.get() + 1))"):
+            chain = ZIP_SOURCES[source] + below + ".zip(u.iter())"
+            lines.append(f"p.set(0);\nlet got = {text.replace('Z', chain)};\n"
+                         f"println!(\"{consumer}{below[:4]} {{}} {{}}\", got, p.get());")
+    prelude = """use std::collections::*;
+let p = std::cell::Cell::new(0);
+let u: Vec<i64> = Vec::new();
+let bm: BTreeMap<i64, i64> = v.iter().map(|x| (*x, *x)).collect();
+let bs: BTreeSet<i64> = v.iter().cloned().collect();
+let hm: HashMap<i64, i64> = v.iter().map(|x| (*x, *x)).collect();
+let hs: HashSet<i64> = v.iter().cloned().collect();
+let vd: VecDeque<i64> = v.iter().cloned().collect();
+"""
+    ours, theirs = judged_by_rustc(program(prelude + "\n".join(lines)), tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
+# `env::args()` is an iterator, as Rust's: its adapters are lazy and it knows its length.
+JUDGED["env::args"] = """
+let a = std::env::args();
+println!("{} {:?} {:?}", a.len(), std::env::args().nth(1), std::env::args().skip(1).collect::<Vec<_>>());
+let all: Vec<String> = std::env::args().collect();
+println!("{} {}", all.len(), std::env::args().count());
+let mut m = std::env::args().map(|s| { println!("map"); s.is_empty() });
+println!("made");
+println!("{:?} {:?}", m.next(), m.next());
+let mut it = std::env::args();
+it.next();
+println!("{:?} {} {:?}", it.next(), it.len(), it);
+for (i, x) in std::env::args().enumerate().skip(1) { println!("{} {:?}", i, x); }
+println!("{} {:?}", std::env::args().skip(1).any(|a| a == "b"), std::env::args().skip(1).last());"""

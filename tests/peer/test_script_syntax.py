@@ -225,6 +225,72 @@ for name, (body, binding) in CHANGES.items():
     REFUSED[f"a change to a binding that is not mut: {name}"] = (body, complaint)
 
 
+# A `let x;` without `mut` takes one value on every path, as rustc allows it: each branch may give it its own, and a
+# loop may give it one on the turn that leaves; one that a path may reach a second time is refused.
+ONE_VALUE = ("fn die() -> ! { std::process::exit(3) }\n" + MAIN +
+             "{ let x; if n > 0 { x = 1; } else { x = 2; } println!(\"{}\", x); }\n"
+             "{ let x; if n == 0 { x = 0; } else if n == 1 { x = 1; } else { x = 2; } println!(\"{}\", x); }\n"
+             "{ let x; match n { 1 => x = 'a', 2 => { x = 'b'; } _ => x = 'c' } println!(\"{}\", x); }\n"
+             "{ let x; loop { if n > 0 { x = n; break; } } println!(\"{}\", x); }\n"
+             "{ let x; let mut k = 0; loop { k += 1; if k < 3 { continue; } x = k; break; } println!(\"{}\", x); }\n"
+             "{ let x; 'outer: loop { loop { x = n; break 'outer; } } println!(\"{}\", x); }\n"
+             "{ let x; let y = loop { x = n; break 7; }; println!(\"{} {}\", x, y); }\n"
+             "{ let x; if n == 5 { x = 1; println!(\"{}\", x); return; } x = 2; println!(\"{}\", x); }\n"
+             "{ let x; if n == 5 { x = 1; panic!(\"{}\", x); } x = 2; println!(\"{}\", x); }\n"
+             "{ let x; if n == 5 { x = 1; die(); } x = 2; println!(\"{}\", x); }\n"
+             "{ let x; if n == 5 { x = 1; std::process::exit(x); } x = 2; println!(\"{}\", x); }\n"
+             "{ let x; x = 1; let x; x = 2; println!(\"{}\", x); }\n"
+             "for i in 0..3 { let x; x = i + n; println!(\"{}\", x); }\n"
+             "{ let x; if n > 0 && { x = 1; true } { println!(\"{}\", x); } }\n"
+             "{ let x; let Some(y) = Some(n) else { x = 0; println!(\"{}\", x); return; }; x = y; println!(\"{}\", x); }\n"
+             "{ let mut x; x = n; x = x + 2; println!(\"{}\", x); }\n"
+             "{ let (a, (b, mut c)); a = n; b = 2; c = 3; c += a; println!(\"{} {} {}\", a, b, c); }")
+AGREED["a let given its value later"] = ONE_VALUE
+TWICE = "mut olarak bildirilmedi: ikinci kez atanamaz"
+REFUSED |= {f"a let given its value twice: {name}": (body, f"'x' {TWICE}") for name, body in {
+    "in a row": "let x;\nx = n;\nx = 2;\nprintln!(\"{}\", x);",
+    "after a branch": "let x;\nif n > 0 { x = 1; }\nx = 2;\nprintln!(\"{}\", x);",
+    "after a match": "let x;\nmatch n { 1 => x = 'a', _ => {} }\nx = 'z';\nprintln!(\"{}\", x);",
+    "in a for": "let x;\nfor i in 0..n { x = i; }",
+    "in a while": "let x;\nlet mut k = 0;\nwhile k < n { x = k; k += 1; }",
+    "in a while let": "let x;\nlet mut v = vec![n];\nwhile let Some(e) = v.pop() { x = e; }",
+    "before a continue": "let x;\nlet mut k = 0;\nloop { k += 1; x = k; if k < 3 { continue; } break; }",
+    "in an inner loop that goes round the outer": "let x;\n'outer: loop { loop { x = n; break; } if n > 0 { break 'outer; } }",
+    "after &&": "let x;\nlet _ = n > 0 && { x = 1; true };\nx = 2;",
+    "by a compound assignment": "let x;\nx = n;\nx += 1;\nprintln!(\"{}\", x);",
+    "named in a tuple pattern": "let (y, x);\ny = n;\nx = 1;\nx = y;\nprintln!(\"{}\", x);",
+}.items()}
+
+# What a call returns is a value of its own where its declared result says so (a number, a string, a collection, the
+# program's own type, a tuple or array), a `&` or a `&mut` as written, and unknown where it may be a generic parameter;
+# the library's iterators and strings made by a method are values of their own.
+RESULTS = ("struct S { k: Vec<usize> }\nimpl S {\n    fn new() -> S { S { k: vec![] } }\n"
+           "    fn get(&mut self) -> &mut Vec<usize> { &mut self.k }\n    fn map(&mut self) -> &mut Vec<usize> { &mut self.k }\n}\n"
+           "fn pick(v: &mut Vec<usize>) -> &mut Vec<usize> { v }\nfn id<T>(x: T) -> T { x }\nfn nothing() {}\n"
+           "fn maybe(v: &mut Vec<usize>) -> Option<&mut Vec<usize>> { Some(v) }\n" + MAIN +
+           "let mut w = vec![1];\nlet r = pick(&mut w);\nr.push(n);\nlet r = id(&mut w);\nr.push(2);\n"
+           "let o = maybe(&mut w);\no.unwrap().push(3);\nlet mut s = S::new();\nlet r = s.get();\nr.push(4);\n"
+           "let r = s.map();\nr.push(5);\nlet it = w.iter_mut();\nprintln!(\"{}\", it.count());\n"
+           "let (a, b) = (&mut w, n);\na.push(b);\nlet u = nothing();\nprintln!(\"{:?} {:?} {:?}\", w, s.k, u);")
+AGREED["what a call returns"] = RESULTS
+RESULT_ITEMS = ("struct S { k: usize }\nimpl S { fn bump(&mut self) { self.k += 1; } }\nfn make() -> S { S { k: 1 } }\n"
+                "fn list() -> Vec<usize> { vec![1] }\nfn text() -> String { String::new() }\n"
+                "fn pair() -> (usize, usize) { (1, 2) }\nfn see(v: &Vec<usize>) -> &Vec<usize> { v }\n" + MAIN)
+for name, (body, binding) in {
+    "a Vec": ("let v = list();\nv.push(n);", "'v'"),
+    "a String": ("let s = text();\ns.push('a');", "'s'"),
+    "a struct's field": ("let s = make();\ns.k = n;", "'s'"),
+    "a struct's &mut self method": ("let s = make();\ns.bump();", "'s'"),
+    "a tuple's part": ("let t = pair();\nt.0 = n;", "'t'"),
+    "a &": ("let w = vec![n];\nlet r = see(&w);\nr.push(1);", "'r' bir &"),
+    "an iterator's next": ("let v = vec![n];\nlet it = v.iter().map(|x| x + 1);\nprintln!(\"{:?}\", it.next());", "'it'"),
+    "iter_mut's next": ("let mut v = vec![n];\nlet it = v.iter_mut();\nit.next();", "'it'"),
+    "a joined string": ("let v = vec![\"a\"];\nlet s = v.join(\",\");\ns.push('x');", "'s'"),
+    "a tuple's part bound by a pattern": ("let (a, b) = (String::new(), vec![n]);\nb.push(1);", "'b'"),
+}.items():
+    complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"
+    REFUSED[f"a change to what a call returns: {name}"] = (RESULT_ITEMS + body, complaint)
+
 def judged(body, tmp_path):
     """What rustc's build of the program gives, or None where rustc refuses it, and the source."""
     source = tmp_path / "judged.rs"

@@ -95,6 +95,14 @@ for name, body in {
     "an array of strings": "let words = [\"a\", \"b\"];\nlet mut w2 = words;\nw2[0] = \"z\";\n"
                            "let mut owned = vec![String::from(\"q\")];\nlet o2 = owned.clone();\nowned[0].push('r');\n"
                            "println!(\"{:?} {:?} {:?} {:?}\", words, w2, owned, o2);",
+    # A tuple written as what a match, if let or while let tests is a copy too when a name binds it whole.
+    "a matched tuple bound whole": "match (n, 2) { mut t => { let u = t; t.0 = 9; println!(\"{:?} {:?}\", t, u); } }\n"
+                                   "match (n, P { x: 1, y: 1 }) { (0, _) => {}\n    mut t => { let u = t; t.1.x = 9; println!(\"{:?} {:?}\", t, u); } }\n"
+                                   "let r = match (n, 4) { t => t };\nlet mut r2 = r;\nr2.0 = 100;\nprintln!(\"{:?} {:?}\", r, r2);",
+    "a tuple bound whole by if let and while let": "if let mut t @ (1, _) = (n, 2) { let u = t; t.1 = 5; println!(\"{:?} {:?}\", t, u); }\n"
+                                                   "match (n, [1, 2]) { mut t @ (2, _) | mut t => { let u = t; t.1[0] = 7; println!(\"{:?} {:?}\", t, u); } }\n"
+                                                   "let mut k = 0;\nwhile let mut t = (n, k) {\n    let u = t;\n    t.1 = 50;\n"
+                                                   "    println!(\"{:?} {:?}\", t, u);\n    k += 1;\n    if k == 2 { break; }\n}",
 }.items():
     judged(f"Copy arrays and tuples: {name}", body)
 
@@ -203,6 +211,12 @@ for name, body in {
                             "bump();\na = Rc::new(RefCell::new(100));\n*a.borrow_mut() += 1;\nprintln!(\"{:?} {:?}\", keep, a);",
 }.items():
     judged(f"shared: {name}", body, items=SHARED)
+
+# A clone of a `move` closure copies what it keeps of its own, as Rust's does; a closure that only reads is shared.
+judged("a clone of a closure that keeps state", "let mut m = n;\nlet mut inc = move || { m += 1; m };\n"
+       "let mut inc2 = inc.clone();\nprintln!(\"{} {} {} {}\", inc(), inc(), inc2(), m);\n"
+       "let boxed: Vec<Box<dyn Fn() -> usize>> = vec![Box::new(move || m + 1)];\nlet v = vec![1, 2];\n"
+       "let q = || v.len() + boxed[0]();\nlet q2 = q;\nprintln!(\"{} {}\", q(), q2());")
 
 # Every formatting macro works out each argument once, left to right, before it shows any.
 COUNTER = "fn f(c: &mut i32) -> i32 {\n    *c += 1;\n    *c\n}\n"

@@ -50,7 +50,7 @@ def test_the_catalogue_opens_from_the_dock_and_starts_an_app(lab):
     machine.screenshot("catalogue")
 
     machine.click(left + 600, top + 200, until=lambda: "selam: " in machine.serial)
-    machine.wait_for('selam: ["/bin/selam"]')
+    machine.wait_for('selam: Args { inner: ["/bin/selam"] }')
     wait_for_pixel(400, 545, BACKGROUND)  # the status line has made room for itself
 
     def status():

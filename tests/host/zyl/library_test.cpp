@@ -217,8 +217,8 @@ TEST(Library, GrowthIsBounded) {
         {
             {"let mut s = half(); s = s + &s; 0", "! dizge çok büyük"},
             {"let mut s = half(); s += &s; 0", "! dizge çok büyük"},
-            {"let s = half(); s.push_str(&s); s.len()", "! dizge çok büyük"},
-            {"let s = half(); s.insert_str(1, &s); 0", "! dizge çok büyük"},
+            {"let mut s = half(); s.push_str(&s); s.len()", "! dizge çok büyük"},
+            {"let mut s = half(); s.insert_str(1, &s); 0", "! dizge çok büyük"},
             {"let s = half(); s.repeat(2); 0", "! dizge çok büyük"},
             {R"(format!("{:>16777216}{:>16777216}", 1, 2).len())", "33554432"},
             {"(0..20000).collect::<Vec>().windows(10000).len()", "! liste çok büyük"},

@@ -104,8 +104,22 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         return {};
     }
 
+    // `let (a, b);` declares each name, to be given its value later as a `let x;` is.
+    if (!let.init && !let.else_block && let.pat.is<Pat::Tuple>()) {
+        emit(Op::Pop);
+        Names names;
+        pat_names(let.pat, names);
+        for (const std::string& name : names) {
+            emit(Op::Unit);
+            bind_local(name).access = Access::Mutable;
+        }
+        return {};
+    }
+
     const size_t earlier_locals = fn_state.scopes.back().size();
     const Jumps failures = TRY(pattern(let.pat, store_temporary(), borrows));
+    if (let.init)
+        declare_parts_access(let.pat, *let.init, earlier_locals);
     if (failures.empty() && !let.else_block)
         return {};
 
@@ -117,6 +131,24 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         emit(Op::Panic, str_const("let deseni eşleşmedi"));
     land({matched});
     return {};
+}
+
+// A name that a tuple pattern binds to a part of a tuple written beside it (`let (a, b) = (x, y)`) holds what that part
+// is, as a `let` of the part alone would.
+void Compiler::declare_parts_access(const Pat& pat, const Expr& value, size_t earlier_locals) {
+    const auto* parts = pat.as<Pat::Tuple>();
+    const auto* tuple = value.as<Expr::Tuple>();
+    if (!parts || parts->slice || !tuple || parts->elems.size() != tuple->elems.size())
+        return;
+    const std::span bound = std::span(fn_state.scopes.back()).subspan(earlier_locals);
+    for (size_t part = 0; part < tuple->elems.size(); ++part) {
+        const auto* bind = parts->elems[part].as<Pat::Bind>();
+        if (!bind || bind->mutable_)
+            continue;
+        if (const auto local = std::ranges::find(bound, bind->name, &Local::name);
+            local != bound.end() && !local->borrows)
+            declare_access(*local, false, nullptr, &tuple->elems[part]);
+    }
 }
 
 namespace {
@@ -166,8 +198,53 @@ constexpr std::string_view CHANGING_METHODS[] = {
 };
 
 // Methods whose result is a value of its own, not a reference into their receiver.
-constexpr std::string_view OWNED_RESULTS[] = {"clone",     "to_string", "to_owned", "to_vec", "collect",         "iter",
-                                              "into_iter", "chars",     "bytes",    "lines",  "split_whitespace"};
+constexpr std::string_view OWNED_RESULTS[] = {"clone",
+                                              "to_string",
+                                              "to_owned",
+                                              "to_vec",
+                                              "collect",
+                                              "iter",
+                                              "into_iter",
+                                              "chars",
+                                              "bytes",
+                                              "lines",
+                                              "split_whitespace",
+                                              "char_indices",
+                                              "iter_mut",
+                                              "map",
+                                              "filter",
+                                              "filter_map",
+                                              "enumerate",
+                                              "zip",
+                                              "chain",
+                                              "rev",
+                                              "skip",
+                                              "take",
+                                              "step_by",
+                                              "peekable",
+                                              "skip_while",
+                                              "take_while",
+                                              "flat_map",
+                                              "cloned",
+                                              "copied",
+                                              "inspect",
+                                              "keys",
+                                              "values",
+                                              "values_mut",
+                                              "windows",
+                                              "chunks",
+                                              "to_uppercase",
+                                              "to_lowercase",
+                                              "replace",
+                                              "repeat",
+                                              "join",
+                                              "concat",
+                                              "split_off",
+                                              "to_ascii_uppercase",
+                                              "to_ascii_lowercase"};
+// The types whose values hold no reference: a binding of one that is not `mut` changes in no part.
+constexpr std::string_view OWNED_NAMES[] = {"i8",  "i16",  "i32",   "i64", "i128", "isize", "u8",   "u16",   "u32",
+                                            "u64", "u128", "usize", "f32", "f64",  "bool",  "char", "String"};
 // The library's types, whose functions make values of their own.
 constexpr std::string_view OWNED_TYPES[] = {"Vec",     "VecDeque", "String",   "HashMap",
                                             "HashSet", "BTreeMap", "BTreeSet", "Box"};
@@ -208,7 +285,8 @@ std::pair<Access, std::string> Compiler::access_of_value(const Expr& value) cons
         const Segments path = resolve_self(literal->path);
         return {Access::Owner, find_struct(path) ? path.back() : ""};
     }
-    if (const auto* call = value.as<Expr::MethodCall>(); call && std::ranges::contains(OWNED_RESULTS, call->method)) {
+    if (const auto* call = value.as<Expr::MethodCall>();
+        call && std::ranges::contains(OWNED_RESULTS, call->method) && !function_names.contains(call->method)) {
         const Local* receiver = local_named_by(*call->receiver);
         return {Access::Owner, call->method == "clone" && receiver ? receiver->record : ""};
     }
@@ -221,8 +299,28 @@ std::pair<Access, std::string> Compiler::access_of_value(const Expr& value) cons
             return {Access::Owner, made->second};
         if (const StructInfo* record = find_struct(path); record && record->is_tuple)
             return {Access::Owner, path.back()};
+        if (const auto function = fns.find(segs(path)); function != fns.end()) {
+            const auto result = result_types.find(function->second);
+            if (result == result_types.end())
+                return {Access::Owner, ""}; // ()
+            if (const auto known = known_access(*result->second))
+                return *known;
+        }
     }
     return {Access::Fixed, ""};
+}
+
+// What a declared result tells of a binding that holds it, where it tells anything: a `&mut` or a `&`, or a value of
+// its own (the library's numbers, strings and collections, the program's own types, tuples and arrays). A type that
+// may be a generic parameter, which the caller could make a `&mut`, tells nothing.
+std::optional<std::pair<Access, std::string>> Compiler::known_access(const parser::Type& type) const {
+    if (type.is<parser::Type::Ref, parser::Type::Tuple, parser::Type::Slice>())
+        return declared_access(type);
+    const std::string name(type.name());
+    if (std::ranges::contains(OWNED_NAMES, name) || std::ranges::contains(OWNED_TYPES, name) || find_struct({name}) ||
+        enums.contains(name))
+        return declared_access(type);
+    return std::nullopt;
 }
 
 void Compiler::declare_access(Local& local, bool is_mutable, const parser::Type* type, const Expr* value) const {
@@ -331,7 +429,7 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
     if (!branch.else_branch && block_has_value(branch.then_block))
         return error("else'i olmayan if bir değer veremez");
     open_scope();
-    TRY(scrutinee(*branch.scrutinee));
+    TRY(scrutinee(*branch.scrutinee, binds_whole(*branch.pat)));
     const Jumps failures = TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee)));
     TRY(temporary_scope([&] { return block(branch.then_block); }));
     release_scope();
@@ -341,7 +439,8 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
 
 Outcome<void> Compiler::node(const Expr::Match& match) {
     TRY(check_exhaustive(match));
-    TRY(scrutinee(*match.scrutinee));
+    TRY(scrutinee(*match.scrutinee,
+                  std::ranges::any_of(match.arms, [&](const Expr::Arm& arm) { return binds_whole(arm.pat); })));
     const uint32_t slot = store_temporary();
 
     Jumps done;
@@ -414,7 +513,7 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
     push_loop(loop.label);
     const uint32_t start = here();
     open_scope();
-    TRY(scrutinee(*loop.scrutinee));
+    TRY(scrutinee(*loop.scrutinee, binds_whole(*loop.pat)));
     const Jumps failures = TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.scrutinee)));
     fn_state.loops.back().breaks.append_range(failures);
     TRY(loop_body(loop.body));

@@ -146,10 +146,24 @@ Outcome<void> Compiler::function(Pending pending) {
                            bind->mutable_, &param.ty, nullptr);
     }
     fn_state.returns = func.ret ? &*func.ret : nullptr;
+    if (const auto twice = assigned_twice(func, diverging_functions()))
+        return error_on_line(twice->line,
+                             base::format("'{}' mut olarak bildirilmedi: ikinci kez atanamaz", twice->name));
     TRY(infer_lets(func));
     TRY(block(func.body, fn_state.returns));
     declare_type(integer_type(fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());
+}
+
+// The program's functions that return `!`, whose calls end the path they stand on.
+Names Compiler::diverging_functions() const {
+    Names diverging;
+    for (const auto& [name, index] : fns) {
+        const auto result = result_types.find(index);
+        if (result != result_types.end() && result->second->name() == "!")
+            diverging.insert(name.substr(name.rfind(':') + 1));
+    }
+    return diverging;
 }
 
 // An integer parameter of a named type takes that type on entry, and keeps it when it is assigned to.

@@ -131,6 +131,7 @@ private:
     void register_functions(parser::Item& item);
     uint32_t add_function(std::string name);
     Outcome<void> function(Pending pending);
+    Names diverging_functions() const;
     Outcome<void> parameters(std::span<const Pat* const> patterns);
     void borrow_parameter(const parser::Param& param);
     void type_parameter(const Pat& pat, const parser::Type& type);
@@ -191,6 +192,8 @@ private:
     std::pair<Access, std::string> declared_access(const parser::Type& type) const;
     std::pair<Access, std::string> access_of_value(const Expr& value) const;
     void declare_access(Local& local, bool is_mutable, const parser::Type* type, const Expr* value) const;
+    std::optional<std::pair<Access, std::string>> known_access(const parser::Type& type) const;
+    void declare_parts_access(const Pat& pat, const Expr& value, size_t earlier_locals);
     // Refuses what rustc refuses: assigning to a place, or lending it as `&mut` (`whole`), or calling a method that
     // changes it, where its binding does not allow that.
     Outcome<void> check_change(const Expr& place, bool whole) const;
@@ -237,7 +240,7 @@ private:
     Outcome<void> node(const Expr::Bool& expr);
     Outcome<void> node(const Expr::Unit& expr);
     Outcome<void> node(const Expr::Tuple& expr);
-    Outcome<void> scrutinee(const Expr& value);
+    Outcome<void> scrutinee(const Expr& value, bool bound_whole);
     Outcome<void> node(const Expr::Array& expr);
     Outcome<void> node(const Expr::Repeat& expr);
     Outcome<void> node(const Expr::Cast& expr);
@@ -296,6 +299,7 @@ private:
     Outcome<void> form(const Pat::Bind& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::At& pat, uint32_t slot, Jumps& failures);
     Outcome<void> bind(const std::string& name, uint32_t slot, bool is_mutable);
+    bool binds_whole(const Pat& pat) const;
     Outcome<void> form(const Pat::Lit& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Range& pat, uint32_t slot, Jumps& failures);
     Outcome<void> form(const Pat::Tuple& pat, uint32_t slot, Jumps& failures);

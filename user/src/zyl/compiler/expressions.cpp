@@ -171,10 +171,11 @@ Outcome<void> Compiler::node(const Expr::Tuple& tuple) {
     return {};
 }
 
-// A tuple written to be matched (`match (a, b)`) is taken apart at once, so it need not be made a copy when it is read.
-Outcome<void> Compiler::scrutinee(const Expr& value) {
+// A tuple written to be matched (`match (a, b)`) is taken apart at once, so it need not be made a copy when it is read,
+// unless a name binds it whole: that is a tuple like any other.
+Outcome<void> Compiler::scrutinee(const Expr& value, bool bound_whole) {
     const auto* tuple = value.as<Expr::Tuple>();
-    if (!tuple)
+    if (!tuple || bound_whole)
         return expr(value);
     emit(Op::MakeTuple, TRY(args(tuple->elems)));
     return {};

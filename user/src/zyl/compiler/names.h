@@ -2,6 +2,7 @@
 // captures, and which call a declared type is a hint for. All of it goes by name, not by binding.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -29,6 +30,14 @@ Names expr_names(const Expr& expr);
 
 // Adds the names that a pattern binds.
 void pat_names(const Pat& pat, Names& names);
+
+// The first assignment to a binding without `mut` that may already hold a value there, as rustc refuses it (or a
+// compound assignment to one); `diverging` names the functions that return `!`.
+struct TwiceAssigned {
+    std::string name;
+    uint32_t line;
+};
+std::optional<TwiceAssigned> assigned_twice(const parser::Func& func, const Names& diverging);
 
 // `Default::default()`, whose type only the place it stands in tells.
 bool is_default_call(const Expr& expr);

@@ -128,6 +128,15 @@ Outcome<void> Compiler::bind(const std::string& name, uint32_t slot, bool is_mut
     return {};
 }
 
+// Whether a name stands for the whole value, in the pattern or in one of its choices.
+bool Compiler::binds_whole(const Pat& pat) const {
+    if (const auto* binding = pat.as<Pat::Bind>())
+        return !consts.contains(binding->name);
+    if (const auto* choice = pat.as<Pat::Or>())
+        return std::ranges::any_of(choice->alts, [&](const Pat& alt) { return binds_whole(alt); });
+    return pat.is<Pat::At>();
+}
+
 // The value is tested before its name is bound.
 Outcome<void> Compiler::form(const Pat::At& whole, uint32_t slot, Jumps& failures) {
     TRY(match(*whole.pat, slot, failures));

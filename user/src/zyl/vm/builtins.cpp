@@ -6,6 +6,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -16,11 +17,20 @@ Result<V> string_from(const Call& call) {
     return clone_deep(TRY(call.text_arg()));
 }
 
-V program_args(const Call& call) {
+// The program's path and its arguments, as texts.
+Items program_args(const Call& call) {
     Items texts;
     for (const std::string& text : call.vm.host().args())
         texts.push_back(V(base::utf8::lossy(text)));
-    return V(std::move(texts));
+    return texts;
+}
+
+// An iterator, as Rust's `Args` is, whose length Rust's `zip` does not count on. The system's own `args()` is a list.
+V rust_args(const Call& call) {
+    V walk = V::iterator(program_args(call));
+    walk.cursor().trusted = Trust::None;
+    walk.cursor().arguments = true;
+    return walk;
 }
 
 // The first argument, unless it lies on the `beaten` side of the second. Two integers share one type, as in Rust.
@@ -151,7 +161,8 @@ constexpr Native FUNCTIONS[] = {
     {"default Default::default", [](const Call&) { return 0; }},
     {"drop mem::drop stdout io::stdout", [](const Call&) {}},
     {"stdin io::stdin", [](const Call&) { return V::standard_input(); }},
-    {"env::args args", [](const Call& call) { return program_args(call); }},
+    {"env::args", [](const Call& call) { return rust_args(call); }},
+    {"args", [](const Call& call) { return V(program_args(call)); }},
 
     {"max cmp::max", [](const Call& call) { return choose(call, Order::Less); }, 2},
     {"min cmp::min", [](const Call& call) { return choose(call, Order::Greater); }, 2},

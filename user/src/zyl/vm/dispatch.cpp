@@ -26,11 +26,17 @@ constexpr Native COMMON_METHODS[] = {
     {"clone to_owned to_vec", [](const Call& call) { return clone_deep(call.self); }},
     {"cloned", [](const Call& call) { return is_sequence(call.self) ? cloning(call) : clone_deep(call.self); }},
     {"copied", [](const Call& call) { return call.self.is(V::Map) ? listed(call.self) : call.self; }},
+    // Rust reads a slice's walk by index, but not a `Vec`'s `into_iter` nor a map's walk.
     {"iter iter_mut into_iter",
      [](const Call& call) -> Result<V> {
-         if (call.self.is(V::Map) || call.self.is(V::List))
-             return V::iterator(TRY(items(call.self)));
-         return call.self;
+         if (!call.self.is(V::Map) && !call.self.is(V::List))
+             return call.self;
+         V walk = V::iterator(TRY(items(call.self)));
+         if (call.self.is(V::Map))
+             walk.cursor().trusted = map_trust(call.self);
+         else if (call.name == "into_iter")
+             walk.cursor().trusted = Trust::Folding;
+         return walk;
      }},
     {"lock deref borrow borrow_mut as_ref as_mut as_slice get_mut_ref as_bytes_mut",
      [](const Call& call) { return call.self; }},
@@ -141,7 +147,7 @@ Result<V> read_line(const Call& call) {
 }
 
 constexpr Native STDIN_METHODS[] = {
-    {"lines", walked<read_all_lines, false>},
+    {"lines", walked<read_all_lines, Trust::None>},
     {"read_line", read_line},
 };
 

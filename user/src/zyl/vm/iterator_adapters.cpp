@@ -84,7 +84,7 @@ Result<V> source(const Call& call) {
 
 Result<V> for_each(const Call& call) {
     const Closure closure(call);
-    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+    TRY(fold_over(TRY(source(call)), [&](const V& element) -> Result<bool> {
         TRY(closure(element));
         return true;
     }));
@@ -143,7 +143,7 @@ Result<V> find_map(const Call& call) {
 
 Result<V> fold(const Call& call) {
     V total = call.arg(0);
-    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+    TRY(fold_over(TRY(source(call)), [&](const V& element) -> Result<bool> {
         total = TRY(call.vm.call_value(call.arg(1), {&total, &element}));
         return true;
     }));
@@ -153,7 +153,7 @@ Result<V> fold(const Call& call) {
 Result<V> reduce(const Call& call) {
     const Closure closure(call);
     std::optional<V> total;
-    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+    TRY(reduce_over(TRY(source(call)), [&](const V& element) -> Result<bool> {
         total = total ? TRY(closure(*total, element)) : element;
         return true;
     }));
@@ -170,13 +170,13 @@ Result<V> finite_source(const Call& call) {
 
 Result<V> count(const Call& call) {
     size_t counted = 0;
-    TRY(walk(TRY(finite_source(call)), [&](const V&) -> Result<bool> { return ++counted; }));
+    TRY(fold_over(TRY(finite_source(call)), [&](const V&) -> Result<bool> { return ++counted; }));
     return size_value(counted);
 }
 
 Result<V> last(const Call& call) {
     std::optional<V> seen;
-    TRY(walk(TRY(finite_source(call)), [&](const V& element) -> Result<bool> {
+    TRY(fold_over(TRY(finite_source(call)), [&](const V& element) -> Result<bool> {
         seen = element;
         return true;
     }));
@@ -205,7 +205,7 @@ Result<V> extreme(const Call& call) {
     const bool runs_nothing = !by_key && compare == natural_order;
     std::optional<V> best;
     V best_key;
-    TRY(walk(TRY(runs_nothing ? finite_source(call) : source(call)), [&](const V& element) -> Result<bool> {
+    TRY(reduce_over(TRY(runs_nothing ? finite_source(call) : source(call)), [&](const V& element) -> Result<bool> {
         V key = by_key ? TRY(call.apply(element)) : element;
         if (!best || (TRY(compare(call, best_key, key)) == Order::Greater) == (wanted == Extreme::Least)) {
             best = element;
@@ -232,7 +232,7 @@ Result<V> total(const Call& call) {
     double real = multiply ? 1.0 : -0.0;
     V result(uint64_t{multiply}, int_type_named(call.hint).value_or(IntType::Inferred));
     const code::Operator operation = multiply ? code::Operator::Multiply : code::Operator::Add;
-    TRY(walk(from, [&](const V& wrapped) -> Result<bool> {
+    TRY(fold_over(from, [&](const V& wrapped) -> Result<bool> {
         const V& element = deref(wrapped);
         if (element.is_float() && !floats) {
             floats = true;
@@ -310,7 +310,7 @@ Result<V> collect_payloads(const V& from, V (*wrap)(V)) {
 
 Result<V> collect_table(const Call& call, const V& from, bool is_set) {
     V collected = V::map(is_set, call.hint.starts_with("BTree"));
-    TRY(walk(from, [&](const V& element) -> Result<bool> {
+    TRY(fold_over(from, [&](const V& element) -> Result<bool> {
         if (is_set)
             TRY(collected.table().insert(element, V()));
         else if (const auto pair = as_pair(element); !pair.empty())

@@ -6,6 +6,7 @@
 
 #include "base/format.h"
 #include "base/try.h"
+#include "user/src/zyl/vm/table.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
@@ -115,6 +116,7 @@ public:
 protected:
     [[gnu::always_inline]] Result<V> apply(const V& element) { return vm_.call_function(function_, element); }
     std::vector<V*> sources() override { return {&from_}; }
+    V* closure() override { return &function_; }
 
     V from_;
     V function_;
@@ -145,12 +147,13 @@ public:
     // Rust does not trust the length of an `inspect`.
     Extent extent() const override {
         Extent below = extent_of(from_);
-        below.trusted = below.trusted && change != Change::Inspect;
+        if (change == Change::Inspect)
+            below.trusted = Trust::None;
         return below;
     }
 
     Result<void> walk(Sink sink) override {
-        return vm::walk(from_, [&](const V& element) -> Result<bool> {
+        return walk_for(sink, from_, [&](const V& element) -> Result<bool> {
             if constexpr (change == Change::Map) {
                 const Result<V> mapped = apply(element); // handed on where it lies
                 if (!mapped)
@@ -202,7 +205,7 @@ public:
     Extent extent() const override { return {.endless = extent_of(from_).endless}; }
 
     Result<void> walk(Sink sink) override {
-        return vm::walk(from_, [&](const V& element) -> Result<bool> {
+        return walk_for(sink, from_, [&](const V& element) -> Result<bool> {
             if constexpr (gives_payloads) {
                 V kept = element;
                 return !TRY(keep(kept)) || TRY(sink(kept));
@@ -291,7 +294,7 @@ public:
     }
 
     Result<void> walk(Sink sink) override {
-        return vm::walk(from_, [&](const V& element) { return sink(V::pair(size_value(count_++), element)); });
+        return walk_for(sink, from_, [&](const V& element) { return sink(V::pair(size_value(count_++), element)); });
     }
 
     Result<bool> next_back(V& element) override {
@@ -332,7 +335,7 @@ public:
 
     Extent extent() const override {
         const Extent below = extent_of(from_);
-        return {std::min(count_, below.bound().value_or(UINT64_MAX)), false, below.trusted};
+        return {std::min(count_, below.bound().value_or(UINT64_MAX)), false, std::min(below.trusted, Trust::Folding)};
     }
 
 private:
@@ -353,7 +356,7 @@ public:
     Result<void> walk(Sink sink) override {
         if (count_ > 0 && !TRY(pass_over(from_, std::exchange(count_, 0), false)))
             return {};
-        return vm::walk(from_, [&](const V& element) { return sink(element); });
+        return walk_for(sink, from_, [&](const V& element) { return sink(element); });
     }
 
     Result<bool> next_back(V& element) override {
@@ -365,6 +368,8 @@ public:
         Extent below = extent_of(from_);
         if (below.exact)
             below.exact = *below.exact > count_ ? *below.exact - count_ : 0;
+        if (below.trusted != Trust::Indexed) // Rust's `skip` is read by index, but gives no length to a fold
+            below.trusted = Trust::None;
         return below;
     }
 
@@ -395,6 +400,7 @@ public:
             const uint64_t left = *below.exact;
             below.exact = first_ ? (left == 0 ? 0 : 1 + (left - 1) / stride_) : left / stride_;
         }
+        below.trusted = std::min(below.trusted, Trust::Folding);
         return below;
     }
 
@@ -410,7 +416,11 @@ public:
 
     Result<bool> next(V& element) override { return pull_back(from_, element); }
     Result<bool> next_back(V& element) override { return pull(from_, element); }
-    Extent extent() const override { return extent_of(from_); }
+    Extent extent() const override {
+        Extent below = extent_of(from_);
+        below.trusted = std::min(below.trusted, Trust::Folding);
+        return below;
+    }
 };
 
 class Fusing : public OneSource {
@@ -421,6 +431,15 @@ public:
     Result<bool> next(V& element) override {
         done_ = done_ || !TRY(pull(from_, element));
         return !done_;
+    }
+
+    Result<void> walk(Sink sink) override {
+        if (done_)
+            return {};
+        bool going = true;
+        TRY(walk_for(sink, from_, [&](const V& element) -> Result<bool> { return going = TRY(sink(element)); }));
+        done_ = going; // the walk came to the end
+        return {};
     }
 
     Result<bool> next_back(V& element) override {
@@ -447,6 +466,18 @@ public:
         return !second_done_ && TRY(pull(second_, element));
     }
 
+    Result<void> walk(Sink sink) override {
+        bool going = true;
+        auto each = [&](const V& element) -> Result<bool> { return going = TRY(sink(element)); };
+        if (!first_done_) {
+            TRY(walk_for(sink, first_, each));
+            if (!going)
+                return {};
+            first_done_ = true;
+        }
+        return second_done_ ? Result<void>() : walk_for(sink, second_, each);
+    }
+
     Result<bool> next_back(V& element) override {
         if (!second_done_ && TRY(pull_back(second_, element)))
             return true;
@@ -455,11 +486,11 @@ public:
     }
 
     Extent extent() const override {
-        const Extent first = first_done_ ? Extent{0, false, true} : extent_of(first_);
-        const Extent second = second_done_ ? Extent{0, false, true} : extent_of(second_);
+        const Extent first = first_done_ ? Extent{0, false, Trust::Indexed} : extent_of(first_);
+        const Extent second = second_done_ ? Extent{0, false, Trust::Indexed} : extent_of(second_);
         const bool both = first.exact && second.exact;
         return {both ? std::optional(*first.exact + *second.exact) : std::nullopt, first.endless || second.endless,
-                first.trusted && second.trusted};
+                std::min({first.trusted, second.trusted, Trust::Folding})};
     }
 
 private:
@@ -472,15 +503,13 @@ private:
 };
 
 // Where Rust trusts both lengths it pulls as many pairs as the shorter side holds; otherwise it pulls from the first
-// side, then from the second, and stops at the first that has ended.
+// side, then from the second, and stops at the first that has ended. It trusts them in every pull when it reads both
+// sides by index, and in a fold when both lengths are exact.
 class Zipping : public Stage {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     Zipping(Vm& vm, V first, V second) : Stage(vm), first_(std::move(first)), second_(std::move(second)) {
-        const Extent left = extent_of(first_);
-        const Extent right = extent_of(second_);
-        if (left.trusted && right.trusted && left.bound() && right.bound())
-            pairs_ = std::min(*left.bound(), *right.bound());
+        pairs_ = counted_pairs(Trust::Indexed);
     }
 
     Result<bool> next(V& element) override {
@@ -514,6 +543,8 @@ public:
                     return {};
             }
         }
+        if (!pairs_ && sink.consuming() == Consuming::Folding)
+            pairs_ = counted_pairs(Trust::Folding);
         for (V pair; TRY(Zipping::next(pair));) {
             if (!TRY(sink(pair)))
                 break;
@@ -544,10 +575,19 @@ public:
         std::optional<uint64_t> exact;
         if (left.bound() && right.bound() && !(left.endless && right.endless))
             exact = std::min(*left.bound(), *right.bound());
-        return {pairs_ ? pairs_ : exact, left.endless && right.endless, left.trusted && right.trusted};
+        return {pairs_ ? pairs_ : exact, left.endless && right.endless, std::min(left.trusted, right.trusted)};
     }
 
 private:
+    // The number of pairs to come, where Rust counts on it at `trust`.
+    std::optional<uint64_t> counted_pairs(Trust trust) const {
+        const Extent left = extent_of(first_);
+        const Extent right = extent_of(second_);
+        if (left.trusted < trust || right.trusted < trust || !left.bound() || !right.bound())
+            return std::nullopt;
+        return std::min(*left.bound(), *right.bound());
+    }
+
     std::vector<V*> sources() override { return {&first_, &second_}; }
 
     V first_;
@@ -666,6 +706,8 @@ Result<V> skip(const Call& call) {
     if (!from.walks_plainly())
         return adapted<Skipping>(call, std::move(from), count);
     pass_over_plainly(from, count, false);
+    if (from.cursor().trusted != Trust::Indexed)
+        from.cursor().trusted = Trust::None;
     return from;
 }
 
@@ -731,10 +773,11 @@ Extent extent_of(const V& source) {
     if (source.is(V::Range) || source.walks_plainly()) {
         const bool endless = source.is(V::Range) ? source.bounds().is_endless() : source.cursor().counted.is_endless();
         const uint64_t left = source.is(V::Range) ? source.bounds().length() : source.cursor().left;
-        return {endless ? std::nullopt : std::optional(left), endless, source.is(V::Range) || source.cursor().trusted};
+        return {endless ? std::nullopt : std::optional(left), endless,
+                source.is(V::Range) ? range_trust(source.bounds()) : source.cursor().trusted};
     }
     if (!source.is(V::Iterator))
-        return {0, false, true};
+        return {0, false, Trust::Indexed};
     return source.cursor().stage->extent();
 }
 
@@ -744,9 +787,23 @@ Result<V> iterator_over(const V& wrapped) {
     const V& receiver = deref(wrapped);
     if (receiver.is(V::Iterator))
         return receiver;
-    if (receiver.is(V::Range))
-        return V::iterator(receiver.bounds());
-    return V::iterator(TRY(items(receiver)));
+    if (receiver.is(V::Range)) {
+        V walk = V::iterator(receiver.bounds());
+        walk.cursor().trusted = range_trust(receiver.bounds());
+        return walk;
+    }
+    V walk = V::iterator(TRY(items(receiver)));
+    if (receiver.is(V::Map))
+        walk.cursor().trusted = map_trust(receiver);
+    return walk;
+}
+
+Trust map_trust(const V& map) {
+    return map.table().is_key_ordered() ? Trust::Folding : Trust::None;
+}
+
+Trust range_trust(const Bounds& range) {
+    return range.characters || range.form & (Bounds::THROUGH | Bounds::ENDLESS) ? Trust::Folding : Trust::Indexed;
 }
 
 Result<Items> drain(const V& source, std::string_view consumer) {
@@ -764,7 +821,7 @@ Result<Items> drain(const V& source, std::string_view consumer) {
     std::vector<V> all;
     if (const auto exact = extent_of(source).exact)
         all.reserve(std::min<uint64_t>(*exact, MAX_ELEMENTS));
-    TRY(walk(source, [&](const V& element) -> Result<bool> {
+    TRY(fold_over(source, [&](const V& element) -> Result<bool> {
         TRY(check_list_size(all.size() + 1));
         all.push_back(element);
         return true;
@@ -800,7 +857,18 @@ Extent Peeking::extent() const {
         below.exact = *below.exact + (*peeked_ ? 1 : 0);
     if (peeked_ && !*peeked_)
         below.exact = 0;
+    below.trusted = std::min(below.trusted, Trust::Folding);
     return below;
+}
+
+Result<void> Peeking::walk(Sink sink) {
+    if (peeked_) {
+        std::optional<V> seen = std::move(*peeked_);
+        peeked_.reset();
+        if (!seen || !TRY(sink(*seen)))
+            return {};
+    }
+    return walk_for(sink, from_, [&](const V& element) { return sink(element); });
 }
 
 Result<V> Peeking::peek() {

@@ -13,26 +13,32 @@ namespace kovra::zyl::vm {
 struct Extent {
     std::optional<uint64_t> exact; // as Rust's `len` gives it
     bool endless = false;          // an endless range, through adapters that keep every element or more
-    // Whether Rust trusts the length: then `zip` pulls only as many pairs as the shorter side holds, rather than
-    // pulling once more from the first side to learn that the second has ended.
-    bool trusted = false;
+    // Where Rust trusts the length, `zip` pulls only as many pairs as the shorter side holds.
+    Trust trusted = Trust::None;
 
     // The number that Rust can count on, with an endless one as the greatest.
     std::optional<uint64_t> bound() const { return endless ? std::optional(UINT64_MAX) : exact; }
 };
 
+// How a consumer takes the elements: it folds over all of them (`collect`, `count`, `sum`, `for_each`), which lets a
+// `zip` below count on lengths that Rust trusts only then, or it may stop at any (`find`, `any`, `nth`, a `for`).
+enum class Consuming { Searching, Folding };
+
 // What a walk gives each element to: true to go on. A reference to a callable, which must outlive it.
 class Sink {
 public:
     template <typename Each>
-    explicit Sink(Each& each)
-        : each_(&each), call_([](void* each, const V& element) { return (*static_cast<Each*>(each))(element); }) {}
+    explicit Sink(Each& each, Consuming consuming)
+        : each_(&each), call_([](void* each, const V& element) { return (*static_cast<Each*>(each))(element); }),
+          consuming_(consuming) {}
 
     Result<bool> operator()(const V& element) const { return call_(each_, element); }
+    Consuming consuming() const { return consuming_; }
 
 private:
     void* each_;
     Result<bool> (*call_)(void*, const V&);
+    Consuming consuming_;
 };
 
 // One adapter. It pulls from its sources, which are iterators or ranges shared with whoever else holds them, as a
@@ -42,7 +48,7 @@ public:
     explicit Stage(Vm& vm) : vm_(vm) {}
     virtual ~Stage() = default;
 
-    // A copy with copies of its sources, for `clone`; the closures are shared.
+    // A copy with copies of its sources, for `clone`, and of what its closures keep of their own.
     virtual Result<StagePointer> copy() const = 0;
 
     virtual Result<bool> next(V& element) = 0;
@@ -60,10 +66,11 @@ public:
 protected:
     Stage(const Stage&) = default;
 
-    // Made by `copy`, which then copies what `sources` points to.
+    // Made by `copy`, which then copies what `sources` points to, and the closure that `closure` points to.
     template <typename Self>
     static Result<StagePointer> copied(const Self& self);
     virtual std::vector<V*> sources() = 0;
+    virtual V* closure() { return nullptr; }
 
     Vm& vm_;
 };
@@ -97,8 +104,9 @@ Extent extent_of(const V& source);
 
 // Calls `each` with the elements that are left, in order, until it answers false. The snapshot of a list is read
 // where its elements lie, and the walk moves on as it goes, so that a consumer that stops early leaves the rest.
+// An adapter that Rust's `fold` passes on to the one below passes `consuming` on too.
 template <typename Each>
-Result<void> walk(const V& source, Each&& each) {
+Result<void> walk(const V& source, Each&& each, Consuming consuming = Consuming::Searching) {
     if (source.walks_plainly() && !source.cursor().snapshot.empty()) {
         Cursor& cursor = source.cursor();
         const Items held = cursor.snapshot; // whatever `each` does to the list
@@ -123,7 +131,7 @@ Result<void> walk(const V& source, Each&& each) {
     if (source.is(V::Iterator)) {
         const Descent descent;
         TRY(descent.check());
-        return source.cursor().stage->walk(Sink(each));
+        return source.cursor().stage->walk(Sink(each, consuming));
     }
     for (V element; TRY(pull(source, element));) {
         Result<bool> going;
@@ -132,6 +140,34 @@ Result<void> walk(const V& source, Each&& each) {
             break;
     }
     return {};
+}
+
+// A walk of an adapter's source, for a sink that takes the elements as its consumer does.
+template <typename Each>
+Result<void> walk_for(const Sink& sink, const V& source, Each&& each) {
+    return walk(source, std::forward<Each>(each), sink.consuming());
+}
+
+// A walk by a consumer that folds over every element.
+template <typename Each>
+Result<void> fold_over(const V& source, Each&& each) {
+    return walk(source, std::forward<Each>(each), Consuming::Folding);
+}
+
+// A walk by a consumer that takes the first element as `next` does and folds over the rest, as Rust's `reduce`, and
+// `max` and `min` through it, do.
+template <typename Each>
+Result<void> reduce_over(const V& source, Each&& each) {
+    bool empty = true;
+    bool going = true;
+    TRY(walk(source, [&](const V& element) -> Result<bool> {
+        empty = false;
+        going = TRY(each(element));
+        return false;
+    }));
+    if (empty || !going)
+        return {};
+    return fold_over(source, each);
 }
 
 // An iterator over what a method is called on: the receiver itself when it is an Iterator, or else a walk of its
@@ -143,13 +179,19 @@ Result<V> lending(const Call& call);
 V lent(Vm& vm, const V& range);
 
 // A method whose result Rust gives as an iterator (`chars`, `split`, `keys`): the elements that it lists, walked.
-// Rust knows the length of some of them only by walking (`chars`, `split`, `lines`): they are not `trusted`.
-template <Native::Function method, bool trusted = true>
+// Rust knows the length of some of them only by walking (`chars`, `split`, `lines`): they are not trusted.
+template <Native::Function method, Trust trusted = Trust::Indexed>
 Result<V> walked(const Call& call) {
     V walk = V::iterator(TRY(items(TRY(method(call)))));
     walk.cursor().trusted = trusted;
     return walk;
 }
+
+// Rust trusts the length of a walk of a `BTreeMap` or `BTreeSet` when it folds, and never that of a `HashMap`'s.
+Trust map_trust(const V& map);
+// Rust reads a range of integers by index, and trusts the length of an inclusive or endless one, or one of
+// characters, when it folds.
+Trust range_trust(const Bounds& range);
 
 // `clone` of an iterator with adapters.
 Result<V> copy_iterator(const V& iterator);
@@ -157,7 +199,8 @@ Result<V> copy_iterator(const V& iterator);
 // `cloned` of a sequence: a lazy copy of each element.
 Result<V> cloning(const Call& call);
 
-// Every element that is left, for a consumer that needs them all; an endless iterator is refused by name.
+// Every element that is left, for a consumer that needs them all, which takes them as a fold does; an endless
+// iterator is refused by name.
 Result<Items> drain(const V& source, std::string_view consumer);
 
 template <typename Self>
@@ -165,6 +208,8 @@ Result<StagePointer> Stage::copied(const Self& self) {
     StagePointer twin(new Self(self));
     for (V* source : twin->sources())
         *source = TRY(clone_deep(*source));
+    if (V* function = twin->closure())
+        *function = TRY(clone_deep(*function));
     return twin;
 }
 
@@ -175,6 +220,7 @@ public:
 
     Result<bool> next(V& element) override;
     Result<bool> next_back(V& element) override;
+    Result<void> walk(Sink sink) override;
     Extent extent() const override;
     Peeking* peeking() override { return this; }
     Result<StagePointer> copy() const override { return copied(*this); }

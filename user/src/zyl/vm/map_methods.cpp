@@ -46,6 +46,13 @@ Result<Items> column(const V& map, V Table::Pair::* member) {
     return values;
 }
 
+template <V Table::Pair::* member>
+Result<V> keys_or_values(const Call& call) {
+    V walk = V::iterator(TRY(column(call.self, member)));
+    walk.cursor().trusted = map_trust(call.self);
+    return walk;
+}
+
 // The argument of a set operation; anything but a map counts as an empty one.
 Result<V> other_map(const Call& call) {
     if (!deref(call.arg()).is(V::Map))
@@ -85,16 +92,17 @@ constexpr Native MAP_METHODS[] = {
     {"insert", insert},
     {"remove", remove},
     {"clear", [](const Call& call) { call.self.table() = call.self.table().emptied(); }},
-    {"keys", walked<[](const Call& call) -> Result<V> { return V(TRY(column(call.self, &Table::Pair::key))); }, false>},
-    {"values values_mut",
-     walked<[](const Call& call) -> Result<V> { return V(TRY(column(call.self, &Table::Pair::value))); }, false>},
+    {"keys", keys_or_values<&Table::Pair::key>},
+    {"values values_mut", keys_or_values<&Table::Pair::value>},
     {"entry", [](const Call& call) { return V::entry(call.self, deref(call.arg())); }},
-    {"union", walked<union_, false>, 1},
+    {"union", walked<union_, Trust::None>, 1},
     {"intersection",
-     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), true); }, false>,
+     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), true); },
+            Trust::None>,
      1},
     {"difference",
-     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), false); }, false>,
+     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), false); },
+            Trust::None>,
      1},
 };
 

@@ -112,6 +112,18 @@ std::optional<std::pair<size_t, size_t>> clamp_slice(Bounds range, size_t size) 
     return std::pair(start, size_t(past) - start);
 }
 
+// A copy of a closure, as Rust's `clone` of one makes: each variable that it assigns to, which it holds in a cell, is
+// copied into a cell of its own, so that the copy counts on from where the closure stood; what it reads is shared.
+Result<V> clone_closure(const V& function) {
+    V copy = V::record(function.shape(), function.fields().size());
+    for (size_t capture = 0; capture < copy.fields().size(); ++capture) {
+        const V& held = function.fields()[capture];
+        const bool own = held.is(V::Ref) && held.holder() == V::Holder::Borrow;
+        copy.fields()[capture] = own ? V::reference(TRY(clone_deep(held.content()))) : held;
+    }
+    return copy;
+}
+
 } // namespace
 
 // A clone of an Rc is the same Rc, and that of a RefCell or Cell a new one with a clone of what it holds, as in Rust;
@@ -135,7 +147,9 @@ Result<V> clone_deep(const V& wrapped) {
             return copy_iterator(value);
         const Cursor& original = value.cursor();
         V copy = V::iterator(Items());
-        copy.cursor() = Cursor{original.snapshot, original.end, original.left, original.counted, {}, original.trusted};
+        copy.cursor() = Cursor{original.snapshot, original.end, original.left, original.counted};
+        copy.cursor().trusted = original.trusted;
+        copy.cursor().arguments = original.arguments;
         return copy;
     }
     case V::List: {
@@ -153,6 +167,7 @@ Result<V> clone_deep(const V& wrapped) {
         TRY(clone_into(copy.fields(), value.fields()));
         return copy;
     }
+    case V::Fn: return value.fields().empty() ? value : clone_closure(value);
     default: return value;
     }
 }

@@ -267,7 +267,19 @@ Result<void> Printer::show(const V& wrapped, Style style) {
         break;
     }
     case V::Fn: out_ += "<fn>"; break;
-    case V::Iterator: out_ += "<yineleyici>"; break;
+    case V::Iterator:
+        if (value.walks_plainly() && value.cursor().arguments) { // the arguments that are left
+            const Cursor& cursor = value.cursor();
+            std::vector<V> left;
+            for (uint64_t at = cursor.end - cursor.left; at < cursor.end; ++at)
+                left.push_back(cursor.snapshot[at]);
+            out_ += "Args { inner: ";
+            TRY(show(V(std::move(left)), Style::Debug));
+            out_ += " }";
+        } else {
+            out_ += "<yineleyici>";
+        }
+        break;
     case V::Stdin: out_ += "Stdin"; break;
     case V::Entry: out_ += "<entry>"; break;
     case V::Duration:

@@ -391,6 +391,12 @@ struct alignas(V) RecordCell : Cell {
     std::span<V> fields() { return {reinterpret_cast<V*>(this + 1), count}; }
 };
 
+// How far Rust's `zip` counts on the length of a side, rather than pulling once more from the first side to learn
+// that the second has ended: in every pull when it reads the side by index (a slice's walk, a range of integers), only
+// when a consumer folds over all of it (`collect`, `count`, `sum`) when its length is exact (the keys of a `BTreeMap`,
+// an inclusive range), or never (`chars`, `split`, the keys of a `HashMap`). Ordered, so that `min` joins two.
+enum class Trust : uint8_t { None, Folding, Indexed };
+
 // Walks a snapshot or, when that is empty, counts. The next number, or the position of the next element, is `end`
 // less `left`, worked out modulo 2^64 so that a range may end just past i64::MAX.
 struct Cursor {
@@ -399,7 +405,9 @@ struct Cursor {
     uint64_t left;        // how many are still to come
     Bounds counted{};     // what the numbers are, when it counts
     StagePointer stage{}; // of a lazy iterator, which uses none of the above
-    bool trusted = true;  // whether Rust's `zip` counts on its length (not on that of `chars` or `split`)
+    // How far Rust's `zip` counts on its length.
+    Trust trusted = Trust::Indexed;
+    bool arguments = false; // `env::args()`, whose Debug text is Rust's
 };
 
 // The 128 bits of a wide integer, in two words, for a cell is aligned to 8 bytes.

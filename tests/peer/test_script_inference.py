@@ -40,6 +40,16 @@ impl Counter {
     fn record(&mut self, x: u32) { self.hits.push(x); }
     fn peak(&self) -> Option<u32> { self.hits.iter().max().copied() }
 }
+#[derive(Debug, Clone, Copy)]
+struct W<T> { v: T }
+impl<T: Copy> W<T> {
+    fn new(v: T) -> Self { W { v } }
+    fn get(&self) -> &T { &self.v }
+    fn put(&mut self, v: T) { self.v = v; }
+}
+struct Pair<A, B> { a: A, b: B }
+struct Wrap<T>(T);
+enum Slot<T> { Full(T), Empty }
 """
 
 # An element's type flows through each adapter into its closure and out to the consumer.
@@ -205,6 +215,34 @@ CASES |= {
     "unwrap_or_default of an argument": "let k = std::env::args().nth(5).unwrap_or_default();\nprintln!(\"[{}]\", k);",
     "or_default of a declared map of strings": "let mut m: HashMap<u8, String> = HashMap::new();\nm.entry(1).or_default().push('a');\n"
                                                "println!(\"{:?}\", m);",
+}
+
+# A generic struct's or enum's type parameters are those of each value, which its making, a declared type, a field,
+# a pattern and a method reach; where they are not followed, a field stays untyped rather than guessed. `k` is 2, an
+# untyped integer that rustc cannot work out while it compiles.
+GENERIC = "let k = if n > 5 { 1 } else { 2 };\n"
+CASES |= {
+    name: GENERIC + body
+    for name, body in {
+        "a field of a generic struct": "let w = W { v: 1_000_000_000 * k };\nlet x = w.v * 2;\nprintln!(\"{}\", x);",
+        "a declared W<u8>": "let w: W<u8> = W { v: 100 * k };\nprintln!(\"{}\", w.v + 100);",
+        "a field given to a u8 parameter": "let w = W { v: 100 * k };\nprintln!(\"{}\", show(&w.v));\nprintln!(\"{}\", w.v + 100);",
+        "two values, two types": "let a = W { v: 100 * k as u8 };\nlet b = W { v: 1_000_000_000 * k };\nprintln!(\"{}\", b.v + b.v);\n"
+                                 "println!(\"{}\", a.v + 100);",
+        "a pair of two types": "let p = Pair { a: 100 * k as u8, b: 1_000_000_000 * k };\nprintln!(\"{}\", p.a);\nprintln!(\"{}\", p.b + p.b);",
+        "a pair taken apart": "let p = Pair { a: 7u8, b: 1_000_000_000 * k };\nlet Pair { a, b } = p;\nprintln!(\"{}\", a);\n"
+                              "println!(\"{}\", b * 2);",
+        "a generic tuple struct": "let w = Wrap(1_000_000_000 * k);\nlet Wrap(inner) = w;\nprintln!(\"{}\", inner + inner);",
+        "a generic enum of the program's own": "let s = Slot::Full(1_000_000_000 * k);\n"
+                                               "match s { Slot::Full(x) => println!(\"{}\", x * 2), Slot::Empty => println!(\"-\") }",
+        "a generic enum of u8": "let s: Slot<u8> = Slot::Full(100 * k);\nif let Slot::Full(x) = s { println!(\"{}\", x + 100); }",
+        "generic structs in a Vec": "let v = vec![W { v: 1 }, W { v: 1_000_000_000 * k }];\nfor w in &v { println!(\"{}\", w.v * 2); }",
+        "a method with &self returning the field": "let w = W::new(1_000_000_000 * k);\nprintln!(\"{}\", w.get() * 2);",
+        "a method on a literal's value": "let w = W { v: 1_000_000_000 * k };\nprintln!(\"{}\", *w.get() * 2);",
+        "a method that stores the field": "let mut w = W { v: 1 };\nw.put(3_000_000_000i64 * k);\nprintln!(\"{}\", w.v * 2);",
+        "a field made i64 by a later use": "let w = W { v: 1_000_000_000 * k };\nlet big: i64 = w.v;\nprintln!(\"{} {}\", w.v * 2, big);",
+        "a field made i64 by an assignment": "let mut w = W { v: 1_000_000_000 * k };\nw.v = 3_000_000_000i64;\nprintln!(\"{}\", w.v * 2);",
+    }.items()
 }
 
 

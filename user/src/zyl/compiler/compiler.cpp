@@ -69,12 +69,16 @@ void Compiler::register_data(Item& item) {
                                  remember_fields(record->fields, std::move(record->field_types)),
                                  record->derives_default};
         program.types.push_back({.name = record->name, .copy = record->copy, .fields = record->fields});
+        if (!record->generics.empty())
+            type_parameters[record->name] = std::move(record->generics);
     } else if (auto* choice = item.as<Item::Enum>()) {
         code::TypeDef type{.name = choice->name, .is_enum = true, .copy = choice->copy};
         for (const auto& [name, shape] : choice->variants)
             type.variants.push_back({name, shape.field_names()});
         const uint32_t id = program.types.size();
         register_enum(std::move(type));
+        if (!choice->generics.empty())
+            type_parameters[choice->name] = std::move(choice->generics);
         for (auto& [name, shape] : choice->variants) {
             const auto* types = remember_fields(shape.field_names(), std::move(shape.field_types));
             std::ranges::find(variants[name], id, &VariantInfo::type)->field_types = types;
@@ -110,7 +114,10 @@ void Compiler::register_functions(Item& item) {
             // A type may write both Display and Debug: each `fmt` keeps a name of its own.
             if (impl->trait_name == "Debug" && method.name == "fmt")
                 method.name = std::string(code::DEBUG_FMT);
-            enter(impl->type_name + "::" + method.name, method, {.self_type = impl->type_name});
+            const std::string name = impl->type_name + "::" + method.name;
+            enter(name, method, {.self_type = impl->type_name});
+            if (impl->self_type)
+                generic_impls[fns[name]] = {&kept_types.emplace_back(*impl->self_type), impl->generics};
         }
     }
 }

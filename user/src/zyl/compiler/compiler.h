@@ -410,7 +410,13 @@ private:
     std::map<uint32_t, std::vector<const parser::Type*>> parameter_types; // by function; `self` has none
     std::map<uint32_t, const parser::Type*> result_types;
     std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
-    ByName<const parser::Type*> field_types;                         // null where declarations disagree
+    ByName<std::vector<std::string>> type_parameters; // of the program's own structs and enums that have some
+    struct GenericImpl {
+        const parser::Type* self_type; // as the impl writes it, in its own type parameters
+        std::vector<std::string> generics;
+    };
+    std::map<uint32_t, GenericImpl> generic_impls; // by function, of the methods of an impl of a generic type
+    ByName<const parser::Type*> field_types;       // null where declarations disagree
     ByName<const parser::Type*> integer_type_nodes;
     Names function_names; // methods too, without their types
     // What inference found in the function being compiled.

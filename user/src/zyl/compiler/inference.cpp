@@ -1,13 +1,14 @@
 // The number types of a function's values, inferred from the whole function as rustc infers them. Every value has a
 // term, and terms are unified structurally: a list, an Option, a Result, a tuple, a map, a set, an iterator, a
-// closure and a value of the program's own type are type nodes with parts, so an element's type flows through `iter`,
-// the adapters and their closures, a pattern that takes it apart, a `match`, the parameters of a named function (a
-// generic one's type parameters fresh at each call) and a method. A class of integers that meets only untyped
-// literals is an `i32`, and one of floats an `f64`, as Rust's defaults are. A use that this does not follow (a library
-// method that it does not know, a generic struct's field, two forms that disagree) makes its class opaque, with
-// everything inside it, so a guess never replaces Rust's type: a class gets a type only when every use agrees. What
-// it finds types the literals without a suffix, the bindings of `let`s, patterns and closures' parameters, and the
-// calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
+// closure and a value of the program's own type (with a part for each of a generic type's parameters, fresh at each
+// value's making) are type nodes with parts, so an element's type flows through `iter`, the adapters and their
+// closures, a pattern that takes it apart, a `match`, a field, the parameters of a named function (a generic one's
+// type parameters fresh at each call) and a method. A class of integers that meets only untyped literals is an
+// `i32`, and one of floats an `f64`, as Rust's defaults are. A use that this does not follow (a library method that
+// it does not know, a generic value whose making does not tell its parameters, two forms that disagree) makes its
+// class opaque, with everything inside it, so a guess never replaces Rust's type: a class gets a type only when every
+// use agrees. What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures'
+// parameters, and the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
 #include <array>
 #include <ranges>
 
@@ -81,7 +82,7 @@ public:
     void self() {
         const std::string_view record =
             compiler_.fn_state.around.self_type ? record_named(*compiler_.fn_state.around.self_type) : "";
-        names_.back().push_back({"self", record.empty() ? OPAQUE : shaped(Shape::Record, {}, record), nullptr});
+        names_.back().push_back({"self", record.empty() ? OPAQUE : record_of(record), nullptr});
     }
 
     void run(const Block& body) { tie(block(body), returns_); }
@@ -177,6 +178,96 @@ private:
         return {};
     }
 
+    // The type parameters of the program's own generic struct or enum; none of another.
+    const std::vector<std::string>* parameters_of(std::string_view record) const {
+        const auto found = compiler_.type_parameters.find(record);
+        return found == compiler_.type_parameters.end() ? nullptr : &found->second;
+    }
+
+    // A value of the program's own type. A generic one's class has a part for each of its type parameters, which
+    // are this value's own; where what makes the value does not tell them all, they are opaque.
+    Term record_of(std::string_view record, std::span<const Term> arguments = {}) {
+        const Term made = shaped(Shape::Record, {}, record);
+        if (const auto* names = parameters_of(record)) {
+            for (size_t at = 0; at < names->size(); ++at) {
+                const Term var = fresh();
+                unify(var, arguments.size() == names->size() ? arguments[at] : OPAQUE);
+                classes_[made.var].parts.push_back(var.var);
+            }
+        }
+        return made;
+    }
+
+    // The type parameters, by name, of a value of a generic type of the program's own.
+    std::optional<std::map<std::string_view, Term>> parameters_in(Term term) {
+        if (shape_of(term) != Shape::Record)
+            return std::nullopt;
+        const Class& found = classes_[find(term.var)];
+        const auto* names = parameters_of(found.name);
+        if (!names || found.parts.size() != names->size())
+            return std::nullopt;
+        std::map<std::string_view, Term> parameters;
+        for (size_t at = 0; at < names->size(); ++at)
+            parameters.emplace((*names)[at], Term{.kind = Term::Var, .var = found.parts[at]});
+        return parameters;
+    }
+
+    // Fresh type parameters for a value of a generic type of the program's own that is being made.
+    std::map<std::string_view, Term> fresh_parameters(std::string_view record) {
+        std::map<std::string_view, Term> parameters;
+        if (const auto* names = parameters_of(record)) {
+            for (const std::string& name : *names)
+                parameters.emplace(name, fresh());
+        }
+        return parameters;
+    }
+
+    Term record_with(std::string_view record, const std::map<std::string_view, Term>& parameters) {
+        std::vector<Term> arguments;
+        if (const auto* names = parameters_of(record)) {
+            for (const std::string& name : *names)
+                arguments.push_back(parameters.at(name));
+        }
+        return record_of(record, arguments);
+    }
+
+    // The term of a declared type in which a generic type's parameters stand for those of one value of it.
+    Term declared_with(const Type* declared, const std::map<std::string_view, Term>& parameters) {
+        const auto* outer = std::exchange(generics_, &parameters);
+        const base::OnExit restore{[&] { generics_ = outer; }};
+        return of_type(declared);
+    }
+
+    // The generic struct or enum of the program's own that a tuple struct's or a variant's path makes, with the
+    // declared types of its fields; none where it is not generic.
+    std::pair<std::string_view, const std::vector<Type>*> generic_maker(const Segments& path) const {
+        std::string_view record;
+        const std::vector<Type>* fields = nullptr;
+        if (const Compiler::StructInfo* found = compiler_.find_struct(path)) {
+            record = record_named(path.back());
+            fields = found->field_types;
+        } else if (const auto variant = compiler_.resolve_variant(path)) {
+            record = record_named(compiler_.program.types[variant->type].name);
+            fields = variant->field_types;
+        }
+        if (record.empty() || !fields || !parameters_of(record))
+            return {};
+        return {record, fields};
+    }
+
+    // The declared type of a field of the program's own struct.
+    const Type* field_of(std::string_view record, std::string_view field) const {
+        const auto found = compiler_.structs.find(record);
+        if (found == compiler_.structs.end() || !found->second.field_types)
+            return nullptr;
+        const std::vector<std::string>& names = found->second.fields;
+        for (size_t at = 0; at < names.size() && at < found->second.field_types->size(); ++at) {
+            if (names[at] == field)
+                return &(*found->second.field_types)[at];
+        }
+        return nullptr;
+    }
+
     // The name of a type that a class may have: an integer's, a float's or a text's.
     static std::string_view named(std::string_view name) {
         if (name == "f64")
@@ -235,11 +326,13 @@ private:
                 return generic->second;
         }
         const auto argument = [&](size_t at) { return at < path.args.size() ? of_type(&path.args[at]) : fresh(); };
+        if (path.name == "Self" && called_self_value_)
+            return *called_self_value_;
         if (path.args.empty()) {
             if (const std::string_view type = named(path.name); !type.empty())
                 return known(type);
             if (const std::string_view record = record_named(path.name); !record.empty())
-                return shaped(Shape::Record, {}, record);
+                return record_of(record);
             if (path.name == "bool" || path.name == "char")
                 return NOTHING;
             return OPAQUE;
@@ -256,6 +349,12 @@ private:
             return shaped(Shape::Map, {argument(0), argument(1)}, path.name);
         if (path.name == "Box" && path.args.size() == 1)
             return of_type(&path.args[0]);
+        if (const std::string_view record = record_named(path.name); !record.empty()) {
+            std::vector<Term> arguments;
+            for (const Type& each : path.args)
+                arguments.push_back(of_type(&each));
+            return record_of(record, arguments);
+        }
         return OPAQUE;
     }
 
@@ -339,6 +438,16 @@ private:
         }
         if (variant.path.size() == 1 && (name == "Ok" || name == "Err") && variant.elems.size() == 1)
             return bind(variant.elems.front(), part(term, Shape::Result, 2, name == "Err"));
+        if (const auto parameters = parameters_in(term)) {
+            const auto [record, declared] = generic_maker(variant.path);
+            const bool rest = std::ranges::any_of(variant.elems, [](const Pat& each) { return each.is<Pat::Rest>(); });
+            if (declared && record == classes_[find(term.var)].name && !rest &&
+                declared->size() == variant.elems.size()) {
+                for (size_t at = 0; at < variant.elems.size(); ++at)
+                    bind(variant.elems[at], declared_with(&(*declared)[at], *parameters));
+                return;
+            }
+        }
         escape(term);
         const std::vector<Type>* fields = nullptr;
         if (const Compiler::StructInfo* record = compiler_.find_struct(variant.path))
@@ -353,6 +462,16 @@ private:
     }
 
     void bind_form(const Pat::Struct& record, Term term, const Type*) {
+        if (const auto parameters = parameters_in(term)) {
+            const std::string_view name = classes_[find(term.var)].name;
+            if (record_named(record.path.back()) == name) {
+                for (const Pat::NamedField& field : record.fields) {
+                    const Type* declared = field_of(name, field.name);
+                    bind(field.pat, declared ? declared_with(declared, *parameters) : OPAQUE);
+                }
+                return;
+            }
+        }
         escape(term);
         for (const Pat::NamedField& field : record.fields)
             bind(field.pat, of_type(compiler_.field_type(field.name)));
@@ -630,8 +749,12 @@ private:
     // A call of a function of that signature: the arguments go to the declared parameters, and the result is of the
     // declared type. Each type parameter is a class of its own at each call, which its arguments and result share,
     // and `Self` is the type whose function it is.
+    //
+    // A method of a generic type's impl has the impl's type parameters fresh at each call too, and `Self` is the type
+    // as the impl writes it in them; the value that a method is called on is of that type.
     Term signature(std::span<const Expr> args, std::span<const Type* const> parameters, const Type* result,
-                   const std::vector<std::string>* generic_names, std::string_view self_name) {
+                   const std::vector<std::string>* generic_names, std::string_view self_name,
+                   const Compiler::GenericImpl* impl = nullptr, std::optional<Term> receiver = std::nullopt) {
         std::vector<Term> arguments;
         for (const Expr& each : args)
             arguments.push_back(value(each));
@@ -640,11 +763,21 @@ private:
             for (const std::string& name : *generic_names)
                 generics.emplace(name, fresh());
         }
+        std::optional<Term> self_value;
+        if (impl) {
+            for (const std::string& name : impl->generics)
+                generics.emplace(name, fresh());
+            self_value = declared_with(impl->self_type, generics);
+        }
+        if (receiver)
+            unify(*receiver, self_value ? *self_value : OPAQUE);
         const auto* outer = std::exchange(generics_, generics.empty() ? nullptr : &generics);
         const std::string_view outer_self = std::exchange(called_self_, self_name);
+        const auto outer_value = std::exchange(called_self_value_, self_value);
         const base::OnExit restore{[&] {
             generics_ = outer;
             called_self_ = outer_self;
+            called_self_value_ = outer_value;
         }};
         for (size_t at = 0; at < arguments.size(); ++at)
             tie(arguments[at], at < parameters.size() ? parameters[at] : nullptr);
@@ -690,16 +823,24 @@ private:
             const auto parameters = compiler_.parameter_types.find(*function);
             const auto result = compiler_.result_types.find(*function);
             const auto generics = compiler_.generic_parameters.find(*function);
+            const auto impl = compiler_.generic_impls.find(*function);
             return signature(call.args,
                              parameters == compiler_.parameter_types.end() ? std::span<const Type* const>()
                                                                            : parameters->second,
                              result == compiler_.result_types.end() ? nullptr : result->second,
                              generics == compiler_.generic_parameters.end() ? nullptr : &generics->second,
-                             path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "");
+                             path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "",
+                             impl == compiler_.generic_impls.end() ? nullptr : &impl->second);
         }
         if (compiler_.find_struct(path) == nullptr && !compiler_.resolve_variant(path)) {
             if (const auto made = made_by_library(path, call.args))
                 return *made;
+        }
+        if (const auto [record, declared] = generic_maker(path); declared && declared->size() == call.args.size()) {
+            const auto parameters = fresh_parameters(record);
+            for (size_t at = 0; at < call.args.size(); ++at)
+                unify(value(call.args[at]), declared_with(&(*declared)[at], parameters));
+            return record_with(record, parameters);
         }
         const std::vector<Type>* fields = nullptr;
         if (const Compiler::StructInfo* record = compiler_.find_struct(path))
@@ -1005,8 +1146,13 @@ private:
         std::span<const Type* const> declared;
         if (parameters != compiler_.parameter_types.end() && !parameters->second.empty())
             declared = std::span(parameters->second).subspan(1);
+        // A generic value's parameters are those of the impl's type; where that is not known, they are not followed.
+        const auto impl = compiler_.generic_impls.find(function->second);
+        const bool generic = parameters_of(record) != nullptr;
         return signature(call.args, declared, result == compiler_.result_types.end() ? nullptr : result->second,
-                         generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record);
+                         generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record,
+                         impl == compiler_.generic_impls.end() ? nullptr : &impl->second,
+                         generic ? std::optional(receiver) : std::nullopt);
     }
 
     // Methods of the library whose result does not depend on what they are called on: those of strings and
@@ -1040,6 +1186,9 @@ private:
 
     Term of(const Expr::MethodCall& call) {
         const Term receiver = value(*call.receiver);
+        // A method of the program's own type is its own, whatever the library calls a method of that name.
+        if (const auto result = own_method(call, receiver))
+            return *result;
         if (std::ranges::contains(SAME_TYPE_METHODS, call.method) && !call.args.empty()) {
             for (const Expr& argument : call.args)
                 unify(call.method.ends_with("pow") ? known("u32") : receiver, value(argument));
@@ -1072,8 +1221,6 @@ private:
             unify(value(call.args.front()), known("u32"));
             return shaped(Shape::Option, {known("u32")});
         }
-        if (const auto result = own_method(call, receiver))
-            return *result;
         if (const auto result = text_method(call)) {
             escape(receiver);
             return *result;
@@ -1101,6 +1248,10 @@ private:
                 at = at * 10 + static_cast<size_t>(digit - '0');
             if (at < found.parts.size())
                 return {.kind = Term::Var, .var = found.parts[at]};
+        }
+        if (const auto parameters = parameters_in(base)) {
+            if (const Type* declared = field_of(classes_[find(base.var)].name, member.name))
+                return declared_with(declared, *parameters);
         }
         escape(base);
         return of_type(compiler_.field_type(member.name));
@@ -1277,11 +1428,23 @@ private:
     }
 
     Term of(const Expr::StructLit& literal) {
+        const std::string_view record = record_named(literal.path.back());
+        if (parameters_of(record) && !literal.base) {
+            const auto parameters = fresh_parameters(record);
+            for (const Expr::NamedField& field : literal.fields) {
+                const Term given = value(field.value);
+                const Type* declared = field_of(record, field.name);
+                if (declared)
+                    unify(given, declared_with(declared, parameters));
+                else
+                    escape(given);
+            }
+            return record_with(record, parameters);
+        }
         for (const Expr::NamedField& field : literal.fields)
             tie(value(field.value), compiler_.field_type(field.name));
         if (literal.base)
             escape(value(*literal.base));
-        const std::string_view record = record_named(literal.path.back());
         return record.empty() ? OPAQUE : shaped(Shape::Record, {}, record);
     }
 
@@ -1383,7 +1546,8 @@ private:
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
-    std::string_view called_self_;                               // the type whose function that is
+    std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called
+    std::string_view called_self_;            // the type whose function that is
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
 

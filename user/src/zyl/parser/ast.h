@@ -400,16 +400,20 @@ struct Item : Choice {
         bool copy;
         std::vector<Type> field_types{};
         bool derives_default = false;
+        std::vector<std::string> generics{}; // the names of its type parameters
     };
     struct Enum {
         std::string name;
         std::vector<std::pair<std::string, VariantShape>> variants;
         bool copy;
+        std::vector<std::string> generics{}; // the names of its type parameters
     };
     struct Impl {
         std::string type_name;
         std::vector<Func> methods;
-        std::string trait_name = {}; // of `impl Trait for Type`
+        std::string trait_name = {};            // of `impl Trait for Type`
+        std::vector<std::string> generics = {}; // the names of its type parameters
+        std::optional<Type> self_type = {};     // as written, where it or the type has type parameters
     };
     struct Const { // also a static
         std::string name;

@@ -84,7 +84,7 @@ Outcome<Item> Parser::const_item() {
 
 Outcome<Item> Parser::struct_item(bool copy) {
     std::string name = TRY(ident());
-    skip_generics();
+    std::vector<std::string> generics = generic_names();
 
     VariantShape shape = TRY(declared_fields(true));
     const bool tuple = shape.is<VariantShape::Tuple>();
@@ -92,12 +92,14 @@ Outcome<Item> Parser::struct_item(bool copy) {
         eat(";");
     else if (shape.is<VariantShape::Unit>())
         TRY(expect(";"));
-    return Item(Item::Struct{std::move(name), shape.field_names(), tuple, copy, std::move(shape.field_types)});
+    Item::Struct declared{std::move(name), shape.field_names(), tuple, copy, std::move(shape.field_types)};
+    declared.generics = std::move(generics);
+    return Item(std::move(declared));
 }
 
 Outcome<Item> Parser::enum_item(bool copy) {
     Item::Enum declared{TRY(ident()), {}, copy};
-    skip_generics();
+    declared.generics = generic_names();
     TRY(expect("{"));
 
     while (!eat("}")) {
@@ -153,10 +155,17 @@ Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
 }
 
 Outcome<Item> Parser::impl_item() {
-    skip_generics();
-    Item::Impl impl{std::string(TRY(ty()).name()), {}};
-    if (eat_word("for"))
-        impl.trait_name = std::exchange(impl.type_name, std::string(TRY(ty()).name()));
+    std::vector<std::string> generics = generic_names();
+    Type implemented = TRY(ty());
+    Item::Impl impl{std::string(implemented.name()), {}};
+    if (eat_word("for")) {
+        implemented = TRY(ty());
+        impl.trait_name = std::exchange(impl.type_name, std::string(implemented.name()));
+    }
+    if (const auto* path = implemented.as<Type::Path>(); !generics.empty() || (path && !path->args.empty())) {
+        impl.generics = std::move(generics);
+        impl.self_type = std::move(implemented);
+    }
     skip_where();
     TRY(expect("{"));
 

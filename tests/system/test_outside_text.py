@@ -120,3 +120,23 @@ def test_decomposed_names_from_each_file_system_show_as_composed_ones(lab, tmp_p
         command_top = text_rows(pictures[0])[0]
         differs = ImageChops.difference(*pictures).getbbox()
         assert command_top <= differs[1] and differs[3] <= command_top + CELL_HEIGHT, (kind, differs)
+
+
+def test_a_listing_keeps_its_columns_whatever_the_width_of_a_name(lab, tmp_path):
+    """A character that the console draws as one '?' (a wide one of East Asia) takes one cell, so the column of sizes
+    after a name of two such characters stands where it stands after a name of two letters."""
+    disk = formatted_disk(lab, "ext2")
+    for folder, name in [("/a", "ab"), ("/b", "日本")]:
+        Ext2(disk.path, 0, 64 * MIB).write(f"{folder}/{name}", b"x\n")
+    shell = boot_shell(lab, lab.disk("console"), *qemu.attach(disk, "nvme", name="stick"))
+    mounted = re.compile(r"fs: mounted (\S+) \((\w+).*\) at (/media\S+)\n")
+    mount = wait_until(lambda: (found := mounted.search(shell.machine.serial)) and found.group(3), "the stick")
+    pictures = []
+    for folder in "ab":
+        shell.run("clear")
+        shell.run(f"ls {mount}/{folder}")
+        pictures.append(wait_until(lambda: listed(shell.machine.screenshot()), "the listing on the screen"))
+    below_command = text_rows(pictures[0])[0] + CELL_HEIGHT
+    rows = [picture.crop((0, below_command, picture.width, below_command + CELL_HEIGHT)) for picture in pictures]
+    left, _, right, _ = ImageChops.difference(*rows).getbbox()
+    assert right - left < pictures[0].width // 40, (left, right)

@@ -1,5 +1,6 @@
 // The commands about files. The shell has no working directory: every path is walked from "/". Each command walks its
 // path once, as the user, and acts on what the walk found.
+#include "base/graphemes.h"
 #include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
@@ -35,12 +36,21 @@ void report(std::string_view command, std::string_view path, fs::FsError error) 
 }
 
 // Whoever wrote the volume chose the name, which must not steer the terminal.
+// The name padded to a column of 28 cells. The console draws each letter with its marks, and each character that it
+// cannot draw, in one cell; a wide character of East Asia is such a one, which a width worked out by `format` counts
+// as two.
+std::string name_column(std::string_view name) {
+    constexpr size_t CELLS = 28;
+    const size_t taken = base::unicode::cluster_count(name);
+    return std::string(name) + std::string(CELLS - std::min(taken, CELLS), ' ');
+}
+
 void print_entry(const fs::Metadata& entry) {
-    const std::string name = base::printable(entry.name);
+    const std::string name = name_column(base::printable(entry.name));
     switch (entry.kind) {
-    case fs::Kind::File: return log::print("  {:<28} {:>10}\n", name, entry.size);
-    case fs::Kind::Directory: return log::print("  {:<28} <dir>\n", name);
-    case fs::Kind::Device: return log::print("  {:<28} <dev> {:>10}\n", name, entry.size);
+    case fs::Kind::File: return log::print("  {} {:>10}\n", name, entry.size);
+    case fs::Kind::Directory: return log::print("  {} <dir>\n", name);
+    case fs::Kind::Device: return log::print("  {} <dev> {:>10}\n", name, entry.size);
     }
 }
 

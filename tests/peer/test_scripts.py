@@ -69,9 +69,15 @@ def test_every_overflow_panics_in_its_type(integer, tmp_path):
 
 
 # rustc refuses an integer beside one of another named type; so does the machine, when it runs, by every door: an
-# operator, a comparison, a method. The wide types and the narrow ones alike.
+# operator, a comparison, a method. The wide types and the narrow ones alike, and an i64 or an isize, which act as an
+# untyped integer does, beside every other type, each other too.
+INTEGER_TYPES = ["i8", "i16", "i32", "i64", "isize", "i128", "u8", "u16", "u32", "u64", "u128", "usize"]
+SIXTY_FOUR_BITS = [(first, second) for first in ("i64", "isize") for second in INTEGER_TYPES if second != first]
+
+
 @pytest.mark.parametrize("pair", [("i128", "u64"), ("u128", "i128"), ("u8", "u128"), ("u128", "usize"), ("u8", "u16"),
-                                  ("i32", "u32"), ("usize", "u64"), ("i8", "usize")])
+                                  ("i32", "u32"), ("usize", "u64"), ("i8", "usize"), ("u8", "i64"), ("u32", "isize"),
+                                  *SIXTY_FOUR_BITS])
 def test_an_integer_meets_only_its_own_type(pair, tmp_path):
     first, second = pair
     for operation in ("a + b", "a * b", "a < b", "a == b", "a.checked_sub(b).is_some()", "a.max(b)"):

@@ -355,6 +355,7 @@ private:
     void infer_lets(const parser::Func& func);
     // The type of a binding in a `let` or a `for` over a range, where it declares none.
     const parser::Type* inferred_type(const Pat& pat);
+    const parser::Type* inferred_named_type(const Pat& pat);
 
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);

@@ -87,6 +87,16 @@ def test_an_integer_meets_only_its_own_type(pair, tmp_path):
         assert (status, stdout) == (101, "1\n") and f"{first} ile {second}" in stderr, operation
 
 
+# A declared parameter or result names its type as a `let` does: the call types the argument, the function its tail.
+@pytest.mark.parametrize("integer", ["i64", "isize"])
+def test_a_function_names_its_integers(integer, tmp_path):
+    for use in ("take(n as u8 as _) + b", "give() + b", "take(give()) * b"):
+        program = (f"fn take(x: {integer}) -> {integer} {{ x }}\nfn give() -> {integer} {{ 5 }}\n"
+                   "fn main() {\n    let n = std::env::args().count();\n    let b = n as u8;\n"
+                   f"    println!(\"{{}}\", take(4) + give());\n    println!(\"{{}}\", {use.replace('_', integer)});\n}}\n")
+        status, stdout, stderr = run(compiled(program, tmp_path))
+        assert (status, stdout) == (101, "9\n") and f"{integer} ile u8" in stderr, use
+
 # Bodies of `main`, run here and as rustc builds them (a debug build: overflow checks on); the exit status and what
 # is printed must agree. `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles.
 JUDGED_BY_RUSTC = {

@@ -20,6 +20,11 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
         TRY(expr(*block.tail));
     else
         emit(Op::Unit);
+    // The integer type that the tail is declared to have, while its locals are still in scope to tell whether it has
+    // it already.
+    const std::string_view type = integer_type(tail_type);
+    if (!block.tail || !surely_of_type(*block.tail, type))
+        declare_type(type);
 
     release_scope();
     close_scope();

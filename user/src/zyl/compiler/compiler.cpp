@@ -148,7 +148,6 @@ Outcome<void> Compiler::function(Pending pending) {
     fn_state.returns = func.ret ? &*func.ret : nullptr;
     infer_lets(func);
     TRY(block(func.body, fn_state.returns));
-    declare_type(integer_type(fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());
 }
 
@@ -164,6 +163,10 @@ void Compiler::type_parameter(const Pat& pat, const parser::Type& declared) {
     if (type.empty())
         return;
     local.type = type;
+    // A call types its arguments as the parameters declare them; an i64 or isize has the range of an untyped integer,
+    // so one that a call through a value hands on untyped is the same number, and only its name is missing.
+    if (type == "i64" || type == "isize")
+        return;
     load_local(local, code::COPY);
     declare_type(type);
     emit(local.boxed ? Op::StoreCell : Op::Store, local.slot);

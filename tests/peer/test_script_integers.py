@@ -289,6 +289,45 @@ for wide in ("i128", "u128"):
         CASES[f"{wide}: {name}"] = values + body
 
 
+# An i64 and an isize are types of their own, which meet untyped literals and each other's kind only: by a declared
+# type, a suffix, `as`, a typed parse, a constant and a method's result, and in every operation as an untyped integer
+# acts.
+CASES |= {
+    "an i64 beside untyped literals": "let a: i64 = 5 * n as i64;\nlet b = a + 3;\nlet c = 2 * b - 1;\n"
+                                      "println!(\"{} {} {}\", c, c / 2 % 3, c > 10);",
+    "an isize beside untyped literals": "let mut a: isize = -4;\na += n as isize;\na *= 7;\n"
+                                        "println!(\"{} {} {}\", a, a - 1 == -22, a.abs() + 1);",
+    "suffixed literals": "let a = 5i64 * n as i64;\nlet b = 3isize;\nprintln!(\"{} {}\", a.pow(2) - 1, b.abs() * -2);",
+    "lengths through as": "let v = vec![1, 2, 3];\nlet a: i64 = 10;\nlet b = a - v.len() as i64;\n"
+                          "let i: isize = v.len() as isize - 4 * n as isize;\nprintln!(\"{} {} {}\", b, i, v[(i + 2) as usize]);",
+    "sums of i64": "let v: Vec<i64> = vec![-3, 4 * n as i64, i64::MAX - 10];\nlet s: i64 = v[..2].iter().sum();\n"
+                   "let t = v.iter().take(2).sum::<i64>() + 1;\nlet m = *v.iter().max().unwrap();\nprintln!(\"{} {} {}\", s, t, m);",
+    "an i64 sum past i64::MAX": "let v = vec![i64::MAX, n as i64];\nprintln!(\"{}\", v.iter().sum::<i64>());",
+    "an isize past isize::MAX": "let a = isize::MAX - 1;\nprintln!(\"{}\", a + n as isize);\nprintln!(\"{}\", a + 2 * n as isize);",
+    "maps keyed by i64": "let mut m = std::collections::HashMap::new();\nlet k: i64 = 7;\nm.insert(k, \"a\");\n"
+                         "m.insert(7 * n as i64 + 1, \"b\");\nprintln!(\"{:?} {:?} {}\", m.get(&7), m.get(&8i64), m.contains_key(&(k + 2)));\n"
+                         "let mut b = std::collections::BTreeMap::new();\nb.insert(-(n as i64), 1);\nb.insert(k, 2);\n"
+                         "*b.entry(7).or_insert(0) += 5;\nprintln!(\"{:?}\", b);",
+    "hex of a negative i64": "let a: i64 = -(n as i64);\nlet i = -16isize;\n"
+                             "println!(\"{:x} {:X} {:b} {:x} {:o}\", a, a - 15, a as i8, i, i64::MIN);",
+    "the ends of i64 and isize": "println!(\"{} {} {:?} {:?}\", i64::MAX - n as i64, isize::MIN + n as isize, i64::MAX.checked_add(n as i64),\n"
+                                 "         isize::MIN.checked_sub(1));\nprintln!(\"{} {}\", i64::MIN, isize::MAX);",
+    "typed parses": "let a = \"-12\".parse::<i64>().unwrap();\nlet b: isize = \"40\".parse().unwrap();\n"
+                    "println!(\"{} {:?}\", a + b as i64 + 1, \"99999999999999999999\".parse::<i64>().is_err());",
+    "methods of an i64": "let a: i64 = -7 * n as i64;\n"
+                         "println!(\"{} {} {} {} {} {}\", a.abs(), a.signum(), a.rem_euclid(3), a.max(0), a.clamp(-5, 5), a.min(-9) + 1);\n"
+                         "println!(\"{} {} {:?} {:?}\", a.count_ones(), a.pow(3), a.checked_div(0), a.checked_mul(i64::MAX));",
+    "an i64 equal to an untyped one": "let a: i64 = 3 * n as i64;\nlet b = 3;\nlet v = vec![a, 1, 2];\n"
+                                      "println!(\"{} {} {:?}\", a == b, v.contains(&1), v.iter().position(|&x| x == 3));",
+    "a loop that totals into an i64": "let mut total: i64 = 0;\nfor i in 0..10 * n as i64 { total += i * i; }\n"
+                                      "let mut k: isize = 0;\nwhile k < 5 { k += 1; }\nprintln!(\"{} {}\", total, k);",
+    "untyped variables that meet an isize": "let mut i = 0;\nlet end: isize = 5 * n as isize;\nwhile i < end { i += 2; }\n"
+                                            "let mut v = Vec::new();\nv.push(1);\nlet k: isize = -2;\nv.push(k);\n"
+                                            "for x in &v { i += x; }\nlet total: isize = v.iter().sum();\nlet mut m = 0;\n"
+                                            "m += n as i64;\nprintln!(\"{} {:?} {} {}\", i, v, total, m + 9i64);",
+    "an i64 narrowed by as": "let a: i64 = 300 * n as i64;\nprintln!(\"{} {} {}\", a as u8 + 3u8, (a as i16) * 2, a as isize - 1);",
+}
+
 @pytest.mark.parametrize("name", CASES)
 def test_what_rustc_makes_of_it(name, tmp_path):
     source = PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + CASES[name] + "\n}\n"

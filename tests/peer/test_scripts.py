@@ -69,9 +69,15 @@ def test_every_overflow_panics_in_its_type(integer, tmp_path):
 
 
 # rustc refuses an integer beside one of another named type; so does the machine, when it runs, by every door: an
-# operator, a comparison, a method. The wide types and the narrow ones alike.
+# operator, a comparison, a method. The wide types and the narrow ones alike, and an i64 or an isize, which act as an
+# untyped integer does, beside every other type, each other too.
+INTEGER_TYPES = ["i8", "i16", "i32", "i64", "isize", "i128", "u8", "u16", "u32", "u64", "u128", "usize"]
+SIXTY_FOUR_BITS = [(first, second) for first in ("i64", "isize") for second in INTEGER_TYPES if second != first]
+
+
 @pytest.mark.parametrize("pair", [("i128", "u64"), ("u128", "i128"), ("u8", "u128"), ("u128", "usize"), ("u8", "u16"),
-                                  ("i32", "u32"), ("usize", "u64"), ("i8", "usize")])
+                                  ("i32", "u32"), ("usize", "u64"), ("i8", "usize"), ("u8", "i64"), ("u32", "isize"),
+                                  *SIXTY_FOUR_BITS])
 def test_an_integer_meets_only_its_own_type(pair, tmp_path):
     first, second = pair
     for operation in ("a + b", "a * b", "a < b", "a == b", "a.checked_sub(b).is_some()", "a.max(b)"):
@@ -80,6 +86,16 @@ def test_an_integer_meets_only_its_own_type(pair, tmp_path):
         status, stdout, stderr = run(compiled(program, tmp_path))
         assert (status, stdout) == (101, "1\n") and f"{first} ile {second}" in stderr, operation
 
+
+# A declared parameter or result names its type as a `let` does: the call types the argument, the function its tail.
+@pytest.mark.parametrize("integer", ["i64", "isize"])
+def test_a_function_names_its_integers(integer, tmp_path):
+    for use in ("take(n as u8 as _) + b", "give() + b", "take(give()) * b"):
+        program = (f"fn take(x: {integer}) -> {integer} {{ x }}\nfn give() -> {integer} {{ 5 }}\n"
+                   "fn main() {\n    let n = std::env::args().count();\n    let b = n as u8;\n"
+                   f"    println!(\"{{}}\", take(4) + give());\n    println!(\"{{}}\", {use.replace('_', integer)});\n}}\n")
+        status, stdout, stderr = run(compiled(program, tmp_path))
+        assert (status, stdout) == (101, "9\n") and f"{integer} ile u8" in stderr, use
 
 # Bodies of `main`, run here and as rustc builds them (a debug build: overflow checks on); the exit status and what
 # is printed must agree. `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles.

@@ -20,6 +20,11 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
         TRY(expr(*block.tail));
     else
         emit(Op::Unit);
+    // The integer type that the tail is declared to have, while its locals are still in scope to tell whether it has
+    // it already.
+    const std::string_view type = integer_type(tail_type);
+    if (!block.tail || !surely_of_type(*block.tail, type))
+        declare_type(type);
 
     release_scope();
     close_scope();
@@ -74,9 +79,16 @@ Outcome<void> Compiler::statement(const Stmt& stmt) {
     return {};
 }
 
+// Inference names an isize "i64" too, so an i64 that it finds is left untyped: an untyped integer acts as an i64 and
+// meets an isize as well.
+const parser::Type* Compiler::inferred_named_type(const Pat& pat) {
+    const parser::Type* inferred = inferred_type(pat);
+    return inferred == integer_type_node("i64") || inferred == list_type_node("i64") ? nullptr : inferred;
+}
+
 Outcome<void> Compiler::let(const Stmt::Let& let) {
     fn_state.line = let.line;
-    const parser::Type* declared = let.ty ? &*let.ty : inferred_type(let.pat);
+    const parser::Type* declared = let.ty ? &*let.ty : inferred_named_type(let.pat);
     if (!let.init)
         emit(Op::Unit);
     else if (const auto* extended = extended_guard(*let.init)) {
@@ -525,7 +537,7 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
 
 Outcome<void> Compiler::node(const Expr::For& loop) {
     // A pattern's locals get no type of their own: an integer in it has the type of its range's ends.
-    const parser::Type* element = inferred_type(*loop.pat);
+    const parser::Type* element = inferred_named_type(*loop.pat);
     if (element && with_collect_hint::reaches(*loop.iter, *element))
         TRY(hinted(*loop.iter, *element, [&](const Expr& made) { return expr(made); }));
     else

@@ -158,7 +158,6 @@ Outcome<void> Compiler::function(Pending pending) {
                              base::format("'{}' mut olarak bildirilmedi: ikinci kez atanamaz", twice->name));
     TRY(infer_lets(func));
     TRY(block(func.body, fn_state.returns));
-    declare_type(integer_type(fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());
 }
 
@@ -185,6 +184,10 @@ void Compiler::type_parameter(const Pat& pat, const parser::Type& declared) {
     if (type.empty())
         return;
     local.type = type;
+    // A call types its arguments as the parameters declare them; an i64 or isize has the range of an untyped integer,
+    // so one that a call through a value hands on untyped is the same number, and only its name is missing.
+    if (type == "i64" || type == "isize")
+        return;
     load_local(local, code::COPY);
     declare_type(type);
     emit(local.boxed ? Op::StoreCell : Op::Store, local.slot);

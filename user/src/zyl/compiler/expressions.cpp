@@ -39,10 +39,11 @@ Outcome<void> Compiler::expr(const Expr& expr) {
     return deeper([&] { return std::visit(compile_form, expr.form); });
 }
 
-// An i64 is what an integer is until it is given a type, so that one needs nothing, and an f64 is what an untyped float
-// acts as. An f32 is named, so that it is rounded to one.
-constexpr std::string_view INTEGER_TYPES[] = {"i8",  "i16", "i32",  "i128",  "u8", "u16",
-                                              "u32", "u64", "u128", "usize", "f32"};
+// The types that a declared value is given. An untyped integer acts as an i64 but meets any type, so an i64 and an
+// isize are named, as rustc refuses them beside another type; an f64 is what an untyped float acts as, and an f32 is
+// named, so that it is rounded to one.
+constexpr std::string_view INTEGER_TYPES[] = {"i8",  "i16", "i32", "i64",  "isize", "i128", "u8",
+                                              "u16", "u32", "u64", "u128", "usize", "f32"};
 
 std::string_view Compiler::integer_type(const parser::Type* declared) {
     const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;

@@ -277,12 +277,8 @@ private:
         return integer_named(name);
     }
 
-    // The name of an integer type, with i64 for the types that are one with it; empty for any other type.
-    static std::string_view integer_named(std::string_view name) {
-        if (name == "i64" || name == "isize")
-            return "i64";
-        return Compiler::integer_type_named(name);
-    }
+    // The name of an integer type; empty for any other type. An isize is not an i64, as rustc has it.
+    static std::string_view integer_named(std::string_view name) { return Compiler::integer_type_named(name); }
 
     struct Binding {
         std::string name;

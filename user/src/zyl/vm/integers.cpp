@@ -13,9 +13,9 @@ using code::Operator;
 constexpr std::string_view OVERFLOWED = "aritmetik taşma";
 
 constexpr std::pair<std::string_view, IntType> NAMES[] = {
-    {"i64", IntType::Inferred}, {"isize", IntType::Inferred}, {"i128", IntType::I128}, {"i8", IntType::I8},
-    {"i16", IntType::I16},      {"i32", IntType::I32},        {"u8", IntType::U8},     {"u16", IntType::U16},
-    {"u32", IntType::U32},      {"u64", IntType::U64},        {"u128", IntType::U128}, {"usize", IntType::Usize},
+    {"i64", IntType::I64}, {"isize", IntType::Isize}, {"i128", IntType::I128}, {"i8", IntType::I8},
+    {"i16", IntType::I16}, {"i32", IntType::I32},     {"u8", IntType::U8},     {"u16", IntType::U16},
+    {"u32", IntType::U32}, {"u64", IntType::U64},     {"u128", IntType::U128}, {"usize", IntType::Usize},
 };
 
 constexpr IntLimits signed_limits(int bits) {
@@ -94,6 +94,7 @@ std::optional<IntType> int_type_named(std::string_view name) {
     return std::nullopt;
 }
 
+// An untyped integer acts as an i64, and is named as one.
 std::string_view int_type_name(IntType type) {
     for (const auto& [name, known] : NAMES) {
         if (known == type)

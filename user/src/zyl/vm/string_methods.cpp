@@ -375,7 +375,7 @@ V parse_integer(string_view text, unsigned radix, string_view type_name) {
     const Unsigned bits = negative ? -size.value_or(0) : size.value_or(0);
     if (size && fits(static_cast<Wide>(bits), negative && bits != 0, type))
         return ok(integer_of(static_cast<Wide>(bits), type));
-    if (type == IntType::Inferred)
+    if (type == IntType::Inferred || type == IntType::I64 || type == IntType::Isize)
         return err(V("sayı 64 bitlik işaretli tamsayıya sığmaz"));
     return err(V(base::format("sayı {} türüne sığmaz", int_type_name(type))));
 }

@@ -39,10 +39,10 @@ struct Cell {
     uint32_t handles = 1;
 };
 
-// The Rust type of an integer. `Inferred` is that of an i64 and of a literal that nothing has named: it takes the type
-// of any other integer that it meets, and is also what the 64-bit signed types are, for they behave alike. An i128 or
-// u128 that fits 64 bits lies in the value as the other types do; a larger one in a cell of its own.
-enum class IntType : uint8_t { Inferred, I8, I16, I32, I128, U8, U16, U32, U64, U128, Usize };
+// The Rust type of an integer. `Inferred` is that of a literal that nothing has named: it acts as an i64, and takes the
+// type of any other integer that it meets. An i64 and an isize behave as it does but meet only their own type. An i128
+// or u128 that fits 64 bits lies in the value as the other types do; a larger one in a cell of its own.
+enum class IntType : uint8_t { Inferred, I8, I16, I32, I64, Isize, I128, U8, U16, U32, U64, U128, Usize };
 
 using Wide = __int128;
 

@@ -37,6 +37,14 @@ Outcome<code::Program> compile(std::string_view source) {
     return Compiler().compile(TRY(parser::parse(source)), may_make_guards(source));
 }
 
+Outcome<std::vector<std::string>> untyped_literals(std::string_view source) {
+    std::vector<std::string> found;
+    Compiler compiler;
+    compiler.untyped = &found;
+    TRY(compiler.compile(TRY(parser::parse(source)), may_make_guards(source)));
+    return found;
+}
+
 Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases) {
     this->releases = releases;
     for (code::TypeDef& type : code::builtin_types())

@@ -19,6 +19,10 @@ namespace kovra::zyl::compiler {
 // call it through `on_large_stack`.
 Outcome<code::Program> compile(std::string_view source);
 
+// For those who work on the inference: each literal that it leaves untyped because a use of its value is not
+// followed, as "function: value", in the order the functions are compiled.
+Outcome<std::vector<std::string>> untyped_literals(std::string_view source);
+
 using code::Op;
 using parser::Segments;
 
@@ -100,6 +104,8 @@ class Compiler {
 public:
     // `releases` tells whether the source may make a RefCell's guard (below).
     Outcome<code::Program> compile(std::vector<parser::Item> items, bool releases);
+
+    std::vector<std::string>* untyped = nullptr; // where `untyped_literals` gathers its answer
 
 private:
     struct Pending {

@@ -13,6 +13,7 @@
 #include <ranges>
 
 #include "base/ascii.h"
+#include "base/float.h"
 #include "base/scope.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/type_terms.h"
@@ -126,6 +127,20 @@ public:
                 types[literal] = type;
         }
         return types;
+    }
+
+    // The literals, integer and float, whose class a use that is not followed left without a type.
+    std::vector<std::string> opaque_literals() {
+        std::vector<std::string> found;
+        for (const auto& [literal, var] : literals_) {
+            if (integer(var).empty() && classes_[find(var)].opaque)
+                found.push_back(base::format("{}", literal->value));
+        }
+        for (const auto& [literal, var] : floats_) {
+            if (integer(var).empty() && classes_[find(var)].opaque)
+                found.push_back(base::float_text(literal->value));
+        }
+        return found;
     }
 
     // Each float literal without a suffix that is an f32. One that is an f64 is left untyped, which acts as one.
@@ -1563,6 +1578,10 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
     inferred_floats = inference.floats();
+    if (untyped) {
+        for (const std::string& literal : inference.opaque_literals())
+            untyped->push_back(base::format("{}: {}", func.name, literal));
+    }
     if (inference.mixes_floats())
         return error_on_line(func.line, base::format("'{}' içinde bir f32 bir f64 ile buluşuyor, ki rustc bunu "
                                                      "derlemez: birini öbürüne 'as' ile çevirin",

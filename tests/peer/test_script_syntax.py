@@ -219,6 +219,9 @@ CHANGES = {
     "a captured binding": ("let total = 0;\nlet mut add = |k: usize| total += k;\nadd(n);", "'total'"),
     "each compound assignment": ("let a = n;\na <<= 1;", "'a'"),
     "an assignment to several places": ("let a = n;\nlet mut b = 0;\n(b, a) = (a, b);", "'a'"),
+    "a ref mut in a let": ("let p = P { x: 1, y: 2 };\nlet P { ref mut x, .. } = p;\n*x = 5;", "'p'"),
+    "a ref mut in a match": ("let t = (vec![n], 1);\nmatch t { (ref mut v, _) => v.push(1) }", "'t'"),
+    "a ref mut in an if let": ("let o = Some(vec![n]);\nif let Some(ref mut v) = o { v.push(1); }", "'o'"),
 }
 for name, (body, binding) in CHANGES.items():
     complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"

@@ -106,6 +106,29 @@ for name, body in {
 }.items():
     judged(f"Copy arrays and tuples: {name}", body)
 
+# A `ref mut` binding is a `&mut` to what it matches and a `ref` one a `&`: never a copy, however the pattern is
+# reached, so a change through it reaches the Copy record, the tuple or the element that it took apart.
+for name, body in {
+    "in a match and an if let": "let mut o = Some(P { x: 1, y: 1 });\nmatch o { Some(ref mut p) => p.x = 2, None => {} }\n"
+                                "if let Some(ref mut p) = o { p.y += n as i64; }\n"
+                                "match o { Some(ref p) if p.x == 2 => println!(\"{:?}\", p), _ => {} }\nprintln!(\"{:?}\", o);",
+    "in a while let": "let mut w = Some(P { x: 0, y: 0 });\nwhile let Some(ref mut q) = w { q.x += 1; if q.x > 2 { break; } }\n"
+                      "println!(\"{:?}\", w);",
+    "in tuples, structs and slices": "let mut t = (P { x: 0, y: 0 }, n);\n"
+                                     "let (ref mut a, _) = t;\na.x = 14;\nmatch t { (ref mut a, ref b) => a.y = 3 + *b as i64 }\n"
+                                     "let mut q = Q { p: P { x: 0, y: 0 }, k: 1 };\nlet Q { ref mut p, .. } = q;\np.y = 3;\n"
+                                     "match q { Q { ref mut p, k: _ } => p.x = 4 }\nlet mut arr = [P { x: 0, y: 0 }; 2];\n"
+                                     "if let [ref mut first, ..] = arr { first.x = 6; }\nlet r = &mut q;\n"
+                                     "let Q { ref mut p, .. } = *r;\np.x += 8;\nprintln!(\"{:?} {:?} {:?}\", t, q, arr);",
+    "in an enum's variant": "let mut e = E::A(P { x: 0, y: 0 });\n"
+                            "if let E::A(ref mut p) = e { p.x = 5; }\nlet mut f = E::B { p: P { x: 1, y: 1 } };\n"
+                            "match f { E::B { ref mut p } => p.y = 9, _ => {} }\nprintln!(\"{:?} {:?}\", e, f);",
+    "in a loop over &mut": "let mut v = vec![(P { x: 0, y: 0 }, 1); 2];\nfor (p, k) in v.iter_mut() { p.x += *k; }\n"
+                           "for &mut (ref mut p, _) in v.iter_mut() { p.y = 2; }\nprintln!(\"{:?}\", v);",
+}.items():
+    judged(f"ref bindings: {name}", body,
+           items="#[derive(Debug, Clone, Copy)]\nstruct Q { p: P, k: i64 }\n#[derive(Debug)]\nenum E { A(P), B { p: P } }\n")
+
 # A type's own Debug shows it wherever it stands: inside a derived Debug, a list, an Option, a tuple, a map, an enum;
 # its own Display shows it in `{}`.
 OWN_FMT = """struct Secret(u32);

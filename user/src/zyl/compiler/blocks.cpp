@@ -91,6 +91,8 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     const parser::Type* declared = let.ty ? &*let.ty : inferred_named_type(let.pat);
     if (!let.init)
         emit(Op::Unit);
+    else if (const Lending lent = lending(let.pat); lent != Lending::Nothing && !let.pat.is<Pat::Bind>())
+        TRY(lend(*let.init, lent)); // `let (ref mut a, _) = t;` takes `t` itself apart
     else if (const auto* extended = extended_guard(*let.init)) {
         fn_state.extended_guard = extended;
         TRY(typed(*let.init, declared));
@@ -100,6 +102,9 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
 
     const bool borrows = let.init && yields_borrows(*let.init);
     if (const auto* bind = let.pat.as<Pat::Bind>()) {
+        if (bind->reference)
+            return error(base::format("'let ref{} {}' okunmuyor: 'let {} = &{}...' yazın", bind->mutable_ ? " mut" : "",
+                                      bind->name, bind->name, bind->mutable_ ? "mut " : ""));
         const std::string_view type = integer_type(declared);
         // The value's type is worked out before the new name hides an older one of the same name.
         Local local{.name = bind->name, .slot = 0, .boxed = false, .type = type, .declared = declared};
@@ -441,7 +446,7 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
     if (!branch.else_branch && block_has_value(branch.then_block))
         return error("else'i olmayan if bir değer veremez");
     open_scope();
-    TRY(scrutinee(*branch.scrutinee, binds_whole(*branch.pat)));
+    TRY(scrutinee(*branch.scrutinee, binds_whole(*branch.pat), lending(*branch.pat)));
     const Jumps failures = TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee)));
     TRY(temporary_scope([&] { return block(branch.then_block); }));
     release_scope();
@@ -451,8 +456,11 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
 
 Outcome<void> Compiler::node(const Expr::Match& match) {
     TRY(check_exhaustive(match));
+    Lending lent = Lending::Nothing;
+    for (const Expr::Arm& arm : match.arms)
+        lent = std::max(lent, lending(arm.pat));
     TRY(scrutinee(*match.scrutinee,
-                  std::ranges::any_of(match.arms, [&](const Expr::Arm& arm) { return binds_whole(arm.pat); })));
+                  std::ranges::any_of(match.arms, [&](const Expr::Arm& arm) { return binds_whole(arm.pat); }), lent));
     const uint32_t slot = store_temporary();
 
     Jumps done;
@@ -525,7 +533,7 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
     push_loop(loop.label);
     const uint32_t start = here();
     open_scope();
-    TRY(scrutinee(*loop.scrutinee, binds_whole(*loop.pat)));
+    TRY(scrutinee(*loop.scrutinee, binds_whole(*loop.pat), lending(*loop.pat)));
     const Jumps failures = TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.scrutinee)));
     fn_state.loops.back().breaks.append_range(failures);
     TRY(loop_body(loop.body));

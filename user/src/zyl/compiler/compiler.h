@@ -246,7 +246,10 @@ private:
     Outcome<void> node(const Expr::Bool& expr);
     Outcome<void> node(const Expr::Unit& expr);
     Outcome<void> node(const Expr::Tuple& expr);
-    Outcome<void> scrutinee(const Expr& value, bool bound_whole);
+    Outcome<void> scrutinee(const Expr& value, bool bound_whole, Lending lent);
+    // The value itself, as `&` and `&mut` lend it: a variable's slot shared, or the field or element, not a copy. A
+    // `&mut` of what does not let change is refused.
+    Outcome<void> lend(const Expr& value, Lending lent);
     Outcome<void> node(const Expr::Array& expr);
     Outcome<void> node(const Expr::Repeat& expr);
     Outcome<void> node(const Expr::Cast& expr);
@@ -300,6 +303,7 @@ private:
     Outcome<void> compare_with_const(uint32_t slot, std::string_view name, Jumps& failures);
     Outcome<VariantInfo> test_variant(const Segments& path, uint32_t slot, Jumps& failures);
     uint32_t unpack(uint32_t count, uint32_t flags = 0);
+    bool shares_parts(std::span<const Pat> patterns) const;
     Outcome<void> match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures,
                                uint32_t flags = 0);
     Outcome<void> form(const Pat::Bind& pat, uint32_t slot, Jumps& failures);

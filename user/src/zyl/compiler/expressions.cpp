@@ -174,11 +174,24 @@ Outcome<void> Compiler::node(const Expr::Tuple& tuple) {
 
 // A tuple written to be matched (`match (a, b)`) is taken apart at once, so it need not be made a copy when it is read,
 // unless a name binds it whole: that is a tuple like any other.
-Outcome<void> Compiler::scrutinee(const Expr& value, bool bound_whole) {
+// One that a `ref` binding takes apart is the value itself.
+Outcome<void> Compiler::scrutinee(const Expr& value, bool bound_whole, Lending lent) {
+    if (lent != Lending::Nothing)
+        return lend(value, lent);
     const auto* tuple = value.as<Expr::Tuple>();
     if (!tuple || bound_whole)
         return expr(value);
     emit(Op::MakeTuple, TRY(args(tuple->elems)));
+    return {};
+}
+
+Outcome<void> Compiler::lend(const Expr& value, Lending lent) {
+    if (lent == Lending::Mutable)
+        TRY(check_change(value, true));
+    const Local* local = local_named_by(value);
+    if (!local)
+        return receiver(value);
+    borrow_local(*local);
     return {};
 }
 
@@ -209,13 +222,7 @@ Outcome<void> Compiler::node(const Expr::Try& attempt) {
 
 Outcome<void> Compiler::node(const Expr::Unary& unary) {
     if (unary.op.starts_with('&')) {
-        if (unary.op == "&mut")
-            TRY(check_change(*unary.operand, true));
-        const Local* local = local_named_by(*unary.operand);
-        if (!local)
-            return receiver(*unary.operand);
-        borrow_local(*local);
-        return {};
+        return lend(*unary.operand, unary.op == "&mut" ? Lending::Mutable : Lending::Shared);
     }
 
     if (negative_literal(unary))

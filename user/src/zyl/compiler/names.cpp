@@ -154,27 +154,45 @@ Names expr_names(const Expr& expr) {
     return names;
 }
 
-void pat_names(const Pat& pat, Names& names) {
+namespace {
+
+// Calls `visit` for each name that the pattern binds, with its binding (none for the name before an `@`).
+void each_binding(const Pat& pat, base::FunctionRef<void(const std::string& name, const Pat::Bind* bind)> visit) {
     const auto add_all = [&](const std::vector<Pat>& parts) {
         for (const Pat& part : parts)
-            pat_names(part, names);
+            each_binding(part, visit);
     };
     std::visit(base::Overloaded{
-                   [&](const Pat::Bind& bind) { names.insert(bind.name); },
+                   [&](const Pat::Bind& bind) { visit(bind.name, &bind); },
                    [&](const Pat::At& whole) {
-                       names.insert(whole.name);
-                       pat_names(*whole.pat, names);
+                       visit(whole.name, nullptr);
+                       each_binding(*whole.pat, visit);
                    },
                    [&](const Pat::Tuple& tuple) { add_all(tuple.elems); },
                    [&](const Pat::TupleStruct& tuple) { add_all(tuple.elems); },
                    [&](const Pat::Or& choice) { add_all(choice.alts); },
                    [&](const Pat::Struct& named) {
                        for (const auto& field : named.fields)
-                           pat_names(field.pat, names);
+                           each_binding(field.pat, visit);
                    },
                    [](const auto& /* binds nothing */) {},
                },
                pat.form);
+}
+
+} // namespace
+
+void pat_names(const Pat& pat, Names& names) {
+    each_binding(pat, [&](const std::string& name, const Pat::Bind*) { names.insert(name); });
+}
+
+Lending lending(const Pat& pat) {
+    Lending found = Lending::Nothing;
+    each_binding(pat, [&](const std::string&, const Pat::Bind* bind) {
+        if (bind && bind->reference)
+            found = std::max(found, bind->mutable_ ? Lending::Mutable : Lending::Shared);
+    });
+    return found;
 }
 
 const parser::Type& held(const parser::Type& type) {

@@ -30,6 +30,10 @@ Names expr_names(const Expr& expr);
 
 // Adds the names that a pattern binds.
 void pat_names(const Pat& pat, Names& names);
+// What the `ref` and `ref mut` bindings of a pattern lend of the value that it matches: they must reach that value and
+// not a copy of it, and a `ref mut` one may change it. In order, so that of several patterns the greatest counts.
+enum class Lending : uint8_t { Nothing, Shared, Mutable };
+Lending lending(const Pat& pat);
 
 // The first assignment to a binding without `mut` that may already hold a value there, as rustc refuses it (or a
 // compound assignment to one); `diverging` names the functions that return `!`.

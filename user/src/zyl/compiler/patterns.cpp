@@ -85,11 +85,18 @@ uint32_t Compiler::unpack(uint32_t count, uint32_t flags) {
     return first;
 }
 
+// Whether the parts that the patterns take are to be the value's own: a `&mut` hands out its parts, and so does a
+// `ref` binding; a part taken by value is copied when it is bound.
+bool Compiler::shares_parts(std::span<const Pat> patterns) const {
+    return fn_state.binding_borrows ||
+           std::ranges::any_of(patterns, [](const Pat& pat) { return lending(pat) != Lending::Nothing; });
+}
+
 // For a value with `count` parts, which are at least as many as the elements other than `..`.
 Outcome<void> Compiler::match_fields(std::span<const Pat> elems, uint32_t count, uint32_t slot, Jumps& failures,
                                      uint32_t flags) {
     const Sides sides(elems);
-    emit(Op::Load, slot);
+    emit(Op::Load, slot, shares_parts(elems) ? code::SHARE : code::COPY);
     const uint32_t first = unpack(count, flags);
 
     for (uint32_t part = first; const Pat* elem : sides.front)
@@ -102,6 +109,14 @@ Outcome<void> Compiler::match_fields(std::span<const Pat> elems, uint32_t count,
 Outcome<void> Compiler::form(const Pat::Bind& binding, uint32_t slot, Jumps& failures) {
     if (consts.contains(binding.name))
         return compare_with_const(slot, binding.name, failures);
+    if (binding.reference) {
+        // `ref mut x` holds a `&mut` to what it matched, and `ref x` a `&`: the value itself, never a copy.
+        const bool enclosing_borrows = std::exchange(fn_state.binding_borrows, true);
+        TRY(bind(binding.name, slot, false));
+        fn_state.binding_borrows = enclosing_borrows;
+        fn_state.scopes.back().back().access = binding.mutable_ ? Access::Fixed : Access::Shared;
+        return {};
+    }
     TRY(bind(binding.name, slot, binding.mutable_));
     // A name of an integer type that inference found keeps it, as one that a `let` declares.
     const std::string_view type = inferred_binding(binding);
@@ -217,7 +232,7 @@ Outcome<void> Compiler::form(const Pat::Struct& named, uint32_t slot, Jumps& fai
 
     for (const auto& [name, pat] : named.fields) {
         emit(Op::Load, slot, code::SHARE);
-        emit(Op::GetField, str_const(name));
+        emit(Op::GetField, str_const(name), shares_parts(std::span(&pat, 1)) ? code::SHARE : code::COPY);
         TRY(match(pat, store_temporary(), failures));
     }
     return {};

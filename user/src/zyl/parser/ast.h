@@ -85,7 +85,8 @@ struct Pat : Choice {
     struct Wild {};
     struct Bind {
         std::string name;
-        bool mutable_;
+        bool mutable_;          // `mut x`, or with `ref`: `ref mut x`
+        bool reference = false; // `ref x` or `ref mut x`: a reference to what it matches, never a copy
     };
     struct Lit {
         Box<Expr> value;

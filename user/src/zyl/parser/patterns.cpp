@@ -140,7 +140,7 @@ Outcome<Pat> Parser::path_pattern() {
     const bool by_reference = eat_word("ref");
     const bool is_mutable = eat_word("mut");
     if (by_reference)
-        return binding(TRY(ident()), false);
+        return Pat(Pat::Bind{TRY(ident()), is_mutable, true});
 
     Segments path;
     const uint32_t path_line = line();
@@ -179,10 +179,10 @@ Outcome<Pat> Parser::struct_pattern(Segments path) {
         if (eat(".."))
             continue;
 
-        eat_word("ref");
+        const bool by_reference = eat_word("ref");
         const bool is_mutable = eat_word("mut");
         const std::string name = TRY(ident());
-        Pat field = eat(":") ? TRY(pattern()) : Pat(Pat::Bind{name, is_mutable});
+        Pat field = eat(":") ? TRY(pattern()) : Pat(Pat::Bind{name, is_mutable, by_reference});
         destructured.fields.push_back({name, std::move(field)});
         eat(",");
     }

@@ -106,6 +106,14 @@ for name, body in {
 }.items():
     judged(f"Copy arrays and tuples: {name}", body)
 
+# A method that takes `mut self` of a Copy type changes its own copy, however it is called.
+judged("a method's mut self is a copy", "let p = P { x: 1, y: n as i64 };\nlet q = p.bumped();\nlet r = P::bumped(p);\n"
+       "let t = T(1, 2);\nlet u = t.swap();\nlet mut w = p;\nw = w.bumped().bumped();\n"
+       "println!(\"{:?} {:?} {:?} {:?} {:?} {:?}\", p, q, r, t, u, w);",
+       items="#[derive(Debug, Clone, Copy)]\nstruct T(i32, i32);\n"
+             "impl P { fn bumped(mut self) -> P { self.x += 1; self } }\n"
+             "impl T { fn swap(mut self) -> T { let a = self.0; self.0 = self.1; self.1 = a; self } }\n")
+
 # A `ref mut` binding is a `&mut` to what it matches and a `ref` one a `&`: never a copy, however the pattern is
 # reached, so a change through it reaches the Copy record, the tuple or the element that it took apart.
 for name, body in {

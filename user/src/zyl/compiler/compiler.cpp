@@ -145,6 +145,11 @@ Outcome<void> Compiler::function(Pending pending) {
         constexpr Access ACCESS[] = {Access::Owner, Access::Mutable, Access::Shared, Access::Fixed};
         self.access = ACCESS[std::to_underlying(func.self_param)];
         self.record = fn_state.around.self_type.value_or("");
+        // `mut self` is the method's own: a `Copy` receiver is copied, so that a change stays inside the method.
+        if (func.self_param == parser::Func::SelfParam::Mutable) {
+            emit(Op::Load, self.slot, code::COPY);
+            emit(Op::Store, self.slot);
+        }
     }
 
     std::vector<const Pat*> patterns;

@@ -106,6 +106,15 @@ for name, body in {
 }.items():
     judged(f"Copy arrays and tuples: {name}", body)
 
+# A `move` closure copies each Copy value that it takes (a record, an array, a tuple, a number), whether it reads it or
+# changes it, and a `&mut` that it takes still reaches what it points at.
+judged("a move closure copies what is Copy", "let mut p = P { x: 1, y: 2 };\nlet c = move || p.x * 10;\np.x = 5;\n"
+       "let mut arr = [1, 2, n];\nlet e = move || arr[0];\narr[0] = 100;\nlet mut t = (1, n);\nlet f = move || t.0;\nt.0 = 50;\n"
+       "let mut q = P { x: 7, y: 0 };\nlet mut g = move || { q.x += 1; q.x };\nlet (g1, g2) = (g(), g());\nq.x = 0;\n"
+       "let r = &mut p;\nlet mut d = move || r.y += 100;\nd();\nlet mut w = vec![P { x: 3, y: 3 }];\n"
+       "for e in w.iter_mut() { let mut h = move || e.x = 0; h(); }\n"
+       "println!(\"{} {:?} {} {:?} {} {:?} {} {} {} {:?} {:?}\", c(), p, e(), arr, f(), t, g1, g2, g(), q, w);")
+
 # A method that takes `mut self` of a Copy type changes its own copy, however it is called.
 judged("a method's mut self is a copy", "let p = P { x: 1, y: n as i64 };\nlet q = p.bumped();\nlet r = P::bumped(p);\n"
        "let t = T(1, 2);\nlet u = t.swap();\nlet mut w = p;\nw = w.bumped().bumped();\n"

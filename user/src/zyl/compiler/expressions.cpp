@@ -440,7 +440,7 @@ void Compiler::declare_float_type(const parser::Type& declared) {
 }
 
 // A `move` closure keeps a copy of a variable that it assigns to, in a cell of its own that its calls share, so the
-// change is not seen outside.
+// change is not seen outside; it copies every other `Copy` value that it takes too.
 void Compiler::copy_into_cell(const Local& local) {
     load_local(local, code::COPY);
     const uint32_t slot = store_temporary();
@@ -465,6 +465,8 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                 moved.emplace_back(Expr::Path{{name}, fn_state.line});
             if (closure.moves && local->boxed)
                 copy_into_cell(*local);
+            else if (closure.moves && !local->borrows)
+                load_local(*local, code::COPY); // a Copy value is the closure's own, as Rust's `move` copies it
             else
                 borrow_local(*local);
             Local& capture = captures.emplace_back(name, captures.size(), local->boxed);

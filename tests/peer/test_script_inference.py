@@ -246,6 +246,56 @@ CASES |= {
 }
 
 
+# A value given to the library's methods and functions, or made by them, has the type that rustc gives it: the
+# elements of what `split_at`, `concat`, `chunks`, `unzip` and the like hand out, what an Option, a bool, a string,
+# a holder or `mem` hands on, the arguments that a string's methods take as `usize`s and those of a number's
+# methods, each with a neighbour that a later use makes another type.
+CASES |= {
+    "split_at of a list": "let v = vec![2_000_000_000, 1];\nlet (a, b) = v.split_at(1);\nprintln!(\"{}\", b[0]);\nprintln!(\"{}\", a[0] * 2);",
+    "concat": "let v = vec![vec![2_000_000_000], vec![1]];\nlet c = v.concat();\nprintln!(\"{}\", c[0] * 2);",
+    "a piece of split parsed into a u8": "let parts: Vec<&str> = \"3 4\".split(' ').collect();\nlet x = parts[0].parse().unwrap();\nlet y: u8 = x;\nprintln!(\"{}\", y * 100);",
+    "chunks": "let v = vec![2_000_000_000, 1, 5, 6];\nfor c in v.chunks(2) { println!(\"{}\", c[0] * 2); }",
+    "windows": "let v = vec![1, 2_000_000_000, 2_000_000_000];\nfor w in v.windows(2) { println!(\"{}\", w[0] + w[1]); }",
+    "swap": "let mut v = vec![1, 2_000_000_000];\nv.swap(0, 1);\nprintln!(\"{}\", v[0] + v[0]);",
+    "fill": "let mut v = vec![0; 3];\nv.fill(2_000_000_000);\nprintln!(\"{}\", v[0] * 2);",
+    "extend": "let mut v = vec![1];\nv.extend([2_000_000_000]);\nprintln!(\"{}\", v[1] * 2);",
+    "retain": "let mut v = vec![2_000_000_000, 3];\nv.retain(|x| *x > 2);\nprintln!(\"{}\", v[0] * 2);",
+    "iter_mut bindings": "let mut v = vec![vec![1]];\nfor row in v.iter_mut() { row.push(2_000_000_000); }\nprintln!(\"{:?}\", v);\nprintln!(\"{}\", v[0][1] * 2);",
+    "iter_mut of a map": "let mut m = HashMap::new();\nm.insert(1, 2_000_000_000);\nfor (_, v) in m.iter_mut() { *v *= 2; }\nprintln!(\"{:?}\", m);",
+    "max_by_key": "let v = vec![(1, 2_000_000_000), (2, 5)];\nlet m = v.iter().max_by_key(|p| p.1).unwrap();\nprintln!(\"{}\", m.1 * 2);",
+    "unzip": "let (a, b): (Vec<_>, Vec<_>) = vec![(1, 2_000_000_000)].into_iter().unzip();\nprintln!(\"{}\", a[0]);\nprintln!(\"{}\", b[0] * 2);",
+    "binary_search gives a usize": "let v = vec![1, 3];\nlet i = v.binary_search(&3).unwrap();\nprintln!(\"{}\", i);\nprintln!(\"{}\", i - 2);",
+    "entry's or_insert_with_key": "let mut m = HashMap::new();\nlet v = m.entry(2_000_000_000).or_insert_with_key(|k| *k);\nprintln!(\"{}\", *v * 2);",
+    "union of sets": "let a: BTreeSet<_> = [2_000_000_000].into_iter().collect();\nlet b: BTreeSet<_> = [1].into_iter().collect();\nlet u: Vec<_> = a.union(&b).copied().collect();\nprintln!(\"{}\", u[0]);\nprintln!(\"{}\", u[1] * 2);",
+    "next_if": "let mut it = vec![2_000_000_000].into_iter().peekable();\nlet x = it.next_if(|v| *v > 0).unwrap();\nprintln!(\"{}\", x * 2);",
+    "find_map parsed into a u8": "let v = vec![\"a\", \"7\"];\nlet f = v.iter().find_map(|s| s.parse().ok());\nlet y: u8 = f.unwrap();\nprintln!(\"{}\", y * 40);",
+    "map_while": "let v = vec![2_000_000_000, 1];\nlet w: Vec<_> = v.iter().map_while(|x| Some(x * 1)).collect();\nprintln!(\"{}\", w[0] * 2);",
+    "checked_add": "let k = if n > 5 { 1 } else { 2 };\nlet a: i32 = k;\nlet b = 2_000_000_000;\nprintln!(\"{:?}\", a.checked_add(b));\nprintln!(\"{}\", b * k);",
+    "checked_add made u8 by a later use": "let a = 200;\nlet b: u8 = a;\nprintln!(\"{:?} {}\", a.checked_add(100), b);",
+    "checked_pow": "let k = if n > 5 { 1 } else { 2 };\nlet a: i32 = 1 + k;\nlet e = 20;\nprintln!(\"{:?}\", a.checked_pow(e));\nprintln!(\"{}\", e - 20 - n as u32);",
+    "wrapping_shl": "let k = if n > 5 { 1 } else { 2 };\nlet a: i32 = k - 1;\nlet s = 33;\nprintln!(\"{}\", a.wrapping_shl(s));\nprintln!(\"{}\", s - 33 - n as u32);",
+    "swap_bytes": "let k = if n > 5 { 1 } else { 2 };\nlet a: i16 = k;\nlet b = a.swap_bytes();\nprintln!(\"{}\", b);\nlet c = b * 100;\nprintln!(\"{}\", c);",
+    "wrapping_abs": "let k = if n > 5 { 1 } else { 2 };\nlet a: i32 = -1_073_741_824 * k;\nlet b = a.wrapping_abs();\nprintln!(\"{}\", b);\nprintln!(\"{}\", b - 1);",
+    "BITS is a u32": "let b = u32::BITS - 32;\nprintln!(\"{}\", b);\nprintln!(\"{}\", b - n as u32);",
+    "then_some": "let o = (n > 0).then_some(2_000_000_000);\nprintln!(\"{}\", o.unwrap() * 2);",
+    "then": "let o = (n > 0).then(|| 2_000_000_000);\nprintln!(\"{}\", o.unwrap() * 2);",
+    "ok_or": "let o = Some(2_000_000_000);\nlet r = o.ok_or(\"none\");\nprintln!(\"{}\", r.unwrap() * 2);",
+    "or": "let o = None.or(Some(2_000_000_000));\nprintln!(\"{}\", o.unwrap() * 2);",
+    "map_err keeps the value": "let r: Result<_, String> = Ok(2_000_000_000);\nlet x = r.map_err(|e| e.len()).unwrap();\nprintln!(\"{}\", x * 2);",
+    "a string's find": "let s = String::from(\"abc\");\nlet i = s.find('c').unwrap();\nprintln!(\"{}\", i);\nprintln!(\"{}\", i - 3);",
+    "a string's insert": "let k = if n > 5 { 1 } else { 2 };\nlet mut s = String::from(\"ab\");\nlet i = k - 2;\ns.insert(i, 'x');\nprintln!(\"{}\", s);\nprintln!(\"{}\", i - 1);",
+    "a string's truncate": "let k = if n > 5 { 1 } else { 2 };\nlet mut s = String::from(\"abc\");\nlet j = k - 1;\ns.truncate(j);\nprintln!(\"{}\", s);\nprintln!(\"{}\", j - 2);",
+    "a string's get of a range": "let k = if n > 5 { 1 } else { 2 };\nlet s = \"hello\";\nlet a = k - 2;\nprintln!(\"{:?}\", s.get(a..2));\nprintln!(\"{}\", a - 1);",
+    "a string's repeat": "let k = if n > 5 { 1 } else { 2 };\nlet r = k;\nprintln!(\"{}\", \"ab\".repeat(r));\nprintln!(\"{}\", r - 3);",
+    "len_utf8": "let k = 'a'.len_utf8();\nprintln!(\"{}\", k - n - 1);",
+    "char::from takes a u8": "let k = if n > 5 { 1 } else { 2 };\nlet b = 63 + k;\nlet c = char::from(b);\nprintln!(\"{}\", c);\nprintln!(\"{}\", b + 200);",
+    "a Cell": "let c = std::cell::Cell::new(2_000_000_000);\nc.set(c.get() / 2);\nprintln!(\"{}\", c.get());\nc.set(c.get() * 4);\nprintln!(\"{}\", c.get());",
+    "a RefCell of a list": "let r = std::cell::RefCell::new(vec![2_000_000_000]);\nr.borrow_mut().push(1);\nprintln!(\"{}\", r.borrow()[1]);\nprintln!(\"{}\", r.borrow()[0] * 2);",
+    "an Rc": "let a = std::rc::Rc::new(2_000_000_000);\nprintln!(\"{}\", *a / 2);\nprintln!(\"{}\", *a * 2);",
+    "mem::take": "let mut a = vec![2_000_000_000];\nlet b = std::mem::take(&mut a);\nprintln!(\"{}\", b[0] * 2);",
+    "mem::replace": "let mut a = vec![1];\nlet b = std::mem::replace(&mut a, vec![2_000_000_000]);\nprintln!(\"{}\", b[0]);\nprintln!(\"{}\", a[0] * 2);",
+}
+
 # An f32 and an f64 that must be of one type, which rustc refuses, through any door that inference follows.
 MIXED_FLOATS = {
     "a cast to f64 times an f32": "let a = 1.5 as f64;\nlet b = 2.0f32;\nprintln!(\"{}\", a * b);",

@@ -249,7 +249,8 @@ CASES |= {
 # A value given to the library's methods and functions, or made by them, has the type that rustc gives it: the
 # elements of what `split_at`, `concat`, `chunks`, `unzip` and the like hand out, what an Option, a bool, a string,
 # a holder or `mem` hands on, the arguments that a string's methods take as `usize`s and those of a number's
-# methods, each with a neighbour that a later use makes another type.
+# methods, each with a neighbour that a later use makes another type. What `iter_mut`, `get_mut` and `values_mut`
+# hand out is followed too, and stays the element itself.
 CASES |= {
     "split_at of a list": "let v = vec![2_000_000_000, 1];\nlet (a, b) = v.split_at(1);\nprintln!(\"{}\", b[0]);\nprintln!(\"{}\", a[0] * 2);",
     "concat": "let v = vec![vec![2_000_000_000], vec![1]];\nlet c = v.concat();\nprintln!(\"{}\", c[0] * 2);",
@@ -294,7 +295,14 @@ CASES |= {
     "an Rc": "let a = std::rc::Rc::new(2_000_000_000);\nprintln!(\"{}\", *a / 2);\nprintln!(\"{}\", *a * 2);",
     "mem::take": "let mut a = vec![2_000_000_000];\nlet b = std::mem::take(&mut a);\nprintln!(\"{}\", b[0] * 2);",
     "mem::replace": "let mut a = vec![1];\nlet b = std::mem::replace(&mut a, vec![2_000_000_000]);\nprintln!(\"{}\", b[0]);\nprintln!(\"{}\", a[0] * 2);",
+    "a list that get_mut hands out": "let mut m = HashMap::new();\nm.insert(1, vec![1]);\nlet row = m.get_mut(&1).unwrap();\nrow.push(2_000_000_000);\nlet x = row[1];\nprintln!(\"{}\", x);\nprintln!(\"{}\", x + x);",
+    "a row that iter_mut hands out": "let mut grid = vec![vec![1], vec![2]];\nfor row in grid.iter_mut() { row.push(2_000_000_000); }\nlet last = grid[1][1];\nprintln!(\"{}\", last);\nprintln!(\"{}\", last * 2);",
+    "a list that values_mut hands out": "let mut m = BTreeMap::new();\nm.insert(1, vec![5]);\nfor list in m.values_mut() { list.push(2_000_000_000); }\nprintln!(\"{:?}\", m);\nprintln!(\"{}\", m[&1][1] * 2);",
+    "a row made u8 by a later use": "let mut grid = vec![vec![1], vec![2]];\nfor row in grid.iter_mut() { row.push(200); }\nlet b: u8 = grid[0][1];\nprintln!(\"{}\", b);\nprintln!(\"{}\", grid[1][1] + 100);",
+    "a struct that iter_mut hands out": "let mut v = vec![Point { x: 1, y: 2_000_000_000 }];\nfor p in v.iter_mut() { p.x += 1; }\nprintln!(\"{:?}\", v);\nprintln!(\"{}\", v[0].x + 254);",
+    "dbg hands its value on": "let x = dbg!(2_000_000_000);\nprintln!(\"{}\", x / 2);\nprintln!(\"{}\", x * 2);",
 }
+
 
 # An f32 and an f64 that must be of one type, which rustc refuses, through any door that inference follows.
 MIXED_FLOATS = {

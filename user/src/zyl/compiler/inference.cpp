@@ -2049,6 +2049,8 @@ private:
         }
         if (macro.name == "vec")
             return macro.repeats ? value(macro.args.front()) : list_of(macro.args);
+        if (macro.name == "dbg" && macro.args.size() == 1)
+            return value(macro.args.front());
         return unfollowed(macro.args, base::format("{}!", macro.name));
     }
 

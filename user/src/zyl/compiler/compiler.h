@@ -20,7 +20,8 @@ namespace kovra::zyl::compiler {
 Outcome<code::Program> compile(std::string_view source);
 
 // For those who work on the inference: each literal that it leaves untyped because a use of its value is not
-// followed, as "function: value", in the order the functions are compiled.
+// followed, as "function: value", in the order the functions are compiled, and after it the call that was not
+// followed where one reached it ("main: 5 (.xor())").
 Outcome<std::vector<std::string>> untyped_literals(std::string_view source);
 
 // How the inference follows a method or function of the library that the machine answers, by its name: empty where

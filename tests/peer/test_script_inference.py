@@ -250,7 +250,7 @@ CASES |= {
 # elements of what `split_at`, `concat`, `chunks`, `unzip` and the like hand out, what an Option, a bool, a string,
 # a holder or `mem` hands on, the arguments that a string's methods take as `usize`s and those of a number's
 # methods, each with a neighbour that a later use makes another type. What `iter_mut`, `get_mut` and `values_mut`
-# hand out is followed too, and stays the element itself.
+# hand out is followed too, and stays the element itself. A `Duration` is multiplied and divided by a `u32`.
 CASES |= {
     "split_at of a list": "let v = vec![2_000_000_000, 1];\nlet (a, b) = v.split_at(1);\nprintln!(\"{}\", b[0]);\nprintln!(\"{}\", a[0] * 2);",
     "concat": "let v = vec![vec![2_000_000_000], vec![1]];\nlet c = v.concat();\nprintln!(\"{}\", c[0] * 2);",
@@ -301,6 +301,10 @@ CASES |= {
     "a row made u8 by a later use": "let mut grid = vec![vec![1], vec![2]];\nfor row in grid.iter_mut() { row.push(200); }\nlet b: u8 = grid[0][1];\nprintln!(\"{}\", b);\nprintln!(\"{}\", grid[1][1] + 100);",
     "a struct that iter_mut hands out": "let mut v = vec![Point { x: 1, y: 2_000_000_000 }];\nfor p in v.iter_mut() { p.x += 1; }\nprintln!(\"{:?}\", v);\nprintln!(\"{}\", v[0].x + 254);",
     "dbg hands its value on": "let x = dbg!(2_000_000_000);\nprintln!(\"{}\", x / 2);\nprintln!(\"{}\", x * 2);",
+    "a Duration times an integer": "let k = if n > 5 { 1 } else { 3 };\nlet b = std::time::Duration::from_millis(1500);\nprintln!(\"{:?} {:?}\", b * k, b / k);\nprintln!(\"{}\", k * 2_000_000_000);",
+    "an integer times a Duration": "let k = if n > 5 { 1 } else { 3 };\nlet b = std::time::Duration::from_millis(1500);\nprintln!(\"{:?}\", k * b);\nprintln!(\"{}\", k - 4);",
+    "a counter that a Duration is multiplied by": "let mut t = std::time::Duration::from_secs(0);\nlet mut last = 0;\nfor i in 0..5 { t += std::time::Duration::from_millis(100) * i; last = i; }\nprintln!(\"{:?}\", t);\nprintln!(\"{}\", last - 5);",
+    "a Duration field made from an integer": "let k = if n > 5 { 1 } else { 3 };\nlet d: Vec<std::time::Duration> = vec![std::time::Duration::from_secs(2) / k];\nprintln!(\"{:?}\", d);\nprintln!(\"{}\", k * 2_000_000_000);",
 }
 
 

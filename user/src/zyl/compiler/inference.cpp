@@ -488,6 +488,8 @@ private:
                 return record_of(record);
             if (path.name == "bool" || path.name == "char")
                 return NOTHING;
+            if (path.name == "Duration" || path.name == "Instant")
+                return time(path.name);
             return OPAQUE;
         }
         if (path.name == "Vec" || path.name == "VecDeque")
@@ -787,6 +789,14 @@ private:
         return std::nullopt;
     }
 
+    // A `Duration` or an `Instant`, which holds no number that is followed, as a value of a type of its own that
+    // meets no number: so an integer that it is multiplied or divided by can be told apart.
+    Term time(std::string_view type) { return shaped(Shape::Record, {}, type == "Instant" ? "Instant" : "Duration"); }
+
+    bool is_time(Term term, std::string_view type = "Duration") {
+        return shape_of(term) == Shape::Record && classes_[find(term.var)].name == type;
+    }
+
     // What a holder (an `Rc`, a `RefCell`, a `Cell`, a borrow's guard) holds, whose class stands for the holder
     // too: a place of its own, which a binding of the holder must not copy by a type of its content.
     Term held(Term inside) {
@@ -882,18 +892,20 @@ private:
         if (owner == "Duration" && count == 1 &&
             (last == "from_secs" || last == "from_millis" || last == "from_micros" || last == "from_nanos")) {
             all(known("u64"));
-            return NOTHING;
+            return time("Duration");
         }
         if (owner == "Duration" && count == 1 && (last == "from_secs_f64" || last == "from_secs_f32")) {
             all(known(last == "from_secs_f64" ? "f64" : "f32"));
-            return NOTHING;
+            return time("Duration");
         }
         if (is("Duration", "new", 2)) {
             unify(value(args[0]), known("u64"));
             unify(value(args[1]), known("u32"));
-            return NOTHING;
+            return time("Duration");
         }
-        if (is("Duration", "default", 0) || is("Instant", "now", 0) || is("io", "stdout", 0) || is("io", "stdin", 0))
+        if (is("Duration", "default", 0) || is("Instant", "now", 0))
+            return time(owner);
+        if (is("io", "stdout", 0) || is("io", "stdin", 0))
             return NOTHING;
         if (is("thread", "sleep", 1) || is("mem", "drop", 1)) {
             value(args.front()); // any type, which the call does not tie
@@ -1573,15 +1585,20 @@ private:
             return known("String");
         if (std::ranges::contains(FREE_METHODS, method) && call.args.empty() && shape == Shape::Unknown)
             return NOTHING;
-        // A `Duration`'s and an `Instant`'s, which hold no number that is followed.
+        // A `Duration`'s and an `Instant`'s.
         if ((method == "elapsed" && call.args.empty()) ||
             ((method == "duration_since" || method == "saturating_duration_since" ||
               method == "checked_duration_since" || method == "mul_f64") &&
              call.args.size() == 1)) {
             std::ranges::for_each(call.args, [&](const Expr& argument) {
-                unify(value(argument), method == "mul_f64" ? known("f64") : NOTHING);
+                unify(value(argument), method == "mul_f64" ? known("f64") : time("Instant"));
             });
-            return method == "checked_duration_since" ? shaped(Shape::Option, {NOTHING}) : NOTHING;
+            return method == "checked_duration_since" ? shaped(Shape::Option, {time("Duration")}) : time("Duration");
+        }
+        if ((is_time(receiver) || is_time(receiver, "Instant")) && std::ranges::contains(CHECKED_METHODS, method) &&
+            call.args.size() == 1) {
+            unify(value(call.args.front()), time("Duration"));
+            return shaped(Shape::Option, {receiver});
         }
         // Ordering two values of one type: `total_cmp` of floats, `cmp` and `partial_cmp` of anything.
         if ((method == "cmp" || method == "partial_cmp" || method == "total_cmp") && call.args.size() == 1 &&
@@ -1879,6 +1896,16 @@ private:
         const Term right = value(*binary.rhs);
         if (binary.op == "<<" || binary.op == ">>")
             return left;
+        // A Duration times or divided by an integer, which is a u32: the only one that the library's takes. An
+        // Instant and a Duration make an Instant, and two Instants apart a Duration.
+        if ((binary.op == "*" && (is_time(left) || is_time(right))) || (binary.op == "/" && is_time(left))) {
+            unify(is_time(left) ? right : left, known("u32"));
+            return is_time(left) ? left : right;
+        }
+        if ((binary.op == "+" || binary.op == "-") && (is_time(left, "Instant") || is_time(right, "Instant"))) {
+            unify(right, time(binary.op == "-" && is_time(right, "Instant") ? "Instant" : "Duration"));
+            return binary.op == "-" && is_time(right, "Instant") ? time("Duration") : left;
+        }
         if (is_arithmetic(binary.op))
             return joined(left, right);
         if (is_comparison(binary.op))

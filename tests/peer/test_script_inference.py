@@ -250,7 +250,8 @@ CASES |= {
 # elements of what `split_at`, `concat`, `chunks`, `unzip` and the like hand out, what an Option, a bool, a string,
 # a holder or `mem` hands on, the arguments that a string's methods take as `usize`s and those of a number's
 # methods, each with a neighbour that a later use makes another type. What `iter_mut`, `get_mut` and `values_mut`
-# hand out is followed too, and stays the element itself. A `Duration` is multiplied and divided by a `u32`.
+# hand out is followed too, and stays the element itself. A `Duration` is multiplied and divided by a `u32`, and
+# a library function given as a value is a closure of its signature.
 CASES |= {
     "split_at of a list": "let v = vec![2_000_000_000, 1];\nlet (a, b) = v.split_at(1);\nprintln!(\"{}\", b[0]);\nprintln!(\"{}\", a[0] * 2);",
     "concat": "let v = vec![vec![2_000_000_000], vec![1]];\nlet c = v.concat();\nprintln!(\"{}\", c[0] * 2);",
@@ -305,6 +306,10 @@ CASES |= {
     "an integer times a Duration": "let k = if n > 5 { 1 } else { 3 };\nlet b = std::time::Duration::from_millis(1500);\nprintln!(\"{:?}\", k * b);\nprintln!(\"{}\", k - 4);",
     "a counter that a Duration is multiplied by": "let mut t = std::time::Duration::from_secs(0);\nlet mut last = 0;\nfor i in 0..5 { t += std::time::Duration::from_millis(100) * i; last = i; }\nprintln!(\"{:?}\", t);\nprintln!(\"{}\", last - 5);",
     "a Duration field made from an integer": "let k = if n > 5 { 1 } else { 3 };\nlet d: Vec<std::time::Duration> = vec![std::time::Duration::from_secs(2) / k];\nprintln!(\"{:?}\", d);\nprintln!(\"{}\", k * 2_000_000_000);",
+    "or_insert_with(Vec::new)": "let mut m = HashMap::new();\nm.entry(1).or_insert_with(Vec::new).push(2_000_000_000);\nprintln!(\"{:?}\", m);\nprintln!(\"{}\", m[&1][0] * 2);",
+    "map(Box::new)": "let k = if n > 5 { 1 } else { 2_000_000_000 };\nlet p = Some(k).map(Box::new);\nprintln!(\"{:?}\", p);\nprintln!(\"{}\", *p.unwrap() * 2);",
+    "map(char::from)": "let b = vec![65, 200];\nlet c: Vec<char> = b.iter().copied().map(char::from).collect();\nprintln!(\"{:?}\", c);\nprintln!(\"{}\", b[1] + 100);",
+    "unwrap_or_else(Vec::new)": "let o = None;\nlet v = o.unwrap_or_else(Vec::new);\nlet mut w = v.clone();\nw.push(2_000_000_000);\nprintln!(\"{:?} {:?}\", v, w);\nprintln!(\"{}\", w[0] * 2);",
 }
 
 

@@ -806,6 +806,46 @@ private:
         return made;
     }
 
+    // A function of the library given as a value (`or_insert_with(Vec::new)`, `map(String::from)`): a closure of
+    // its signature, as a call of it would have it.
+    std::optional<Term> library_value(const Segments& path) {
+        if (path.size() < 2)
+            return std::nullopt;
+        const std::string_view owner = path[path.size() - 2];
+        const std::string& last = path.back();
+        const auto closure = [&](Term result, std::optional<Term> parameter = std::nullopt) {
+            std::vector<uint32_t> parts;
+            for (const Term each : parameter ? std::vector{result, *parameter} : std::vector{result}) {
+                const Term part = fresh();
+                unify(part, each);
+                parts.push_back(part.var);
+            }
+            const Term made = fresh();
+            classes_[made.var].shape = Shape::Closure;
+            classes_[made.var].parts = std::move(parts);
+            return made;
+        };
+        if (const auto made = made_by_library(path, {}))
+            return closure(*made);
+        if (owner == "String" && last == "from")
+            return closure(known("String"), known("String"));
+        if ((owner == "Box" && last == "new") || ((owner == "Rc" || owner == "Arc") && last == "clone")) {
+            const Term each = fresh();
+            return closure(each, each);
+        }
+        if (std::ranges::contains(HOLDERS, owner) && last == "new") {
+            const Term each = fresh();
+            return closure(held(each), each);
+        }
+        if (owner == "char" && (last == "from" || last == "from_u32"))
+            return last == "from" ? closure(NOTHING, known("u8")) : closure(option_of(NOTHING), known("u32"));
+        if ((owner == "f64" || owner == "f32") && last == "from")
+            return closure(known(owner), OPAQUE);
+        return std::nullopt;
+    }
+
+    Term option_of(Term inside) { return shaped(Shape::Option, {inside}); }
+
     // A named function given as a value is a closure of its signature.
     Term function_value(const Segments& segments) {
         std::vector<const Type*> parameters;
@@ -827,7 +867,7 @@ private:
             result = made == compiler_.result_types.end() ? nullptr : made->second;
             generic_names = generics == compiler_.generic_parameters.end() ? nullptr : &generics->second;
         } else {
-            return OPAQUE;
+            return library_value(path).value_or(OPAQUE);
         }
         std::map<std::string_view, Term> generics;
         if (generic_names) {

@@ -3,11 +3,14 @@ closures they call, a closure stored and called later, patterns, matches, named 
 the calls whose result type only its later use tells (`parse`, `collect`, `sum`, a default). Each program must print
 what rustc's build of it prints and end with the same status."""
 
+import re
 import subprocess
+from pathlib import Path
 
 import pytest
 
-from tests.script_tools import FORJ, RUSTC, judged_by_rustc
+from tests.harness import BUILD
+from tests.script_tools import FORJ, RUSTC, SAMPLES, judged_by_rustc
 
 # `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. The values are
 # chosen so that an `i32` overflows where an untyped integer would not.
@@ -336,3 +339,16 @@ def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
     assert subprocess.run([RUSTC, "-o", tmp_path / "mixed", source], capture_output=True).returncode != 0
     refused = subprocess.run([FORJ, "build", source], capture_output=True)
     assert refused.returncode != 0 and "f32 bir f64 ile" in refused.stderr.decode()
+
+
+# The programs that are Rust too, and the benchmarks' twins: where a call that the inference does not follow leaves a
+# literal untyped (`probe untyped` names it), it is the program's own method on a value of a type not followed, never
+# a method or function of the library.
+@pytest.mark.parametrize("program", SAMPLES + sorted(Path(__file__).parents[2].glob("bench/script_twins/*.rs")),
+                         ids=lambda path: path.name)
+def test_no_library_call_leaves_a_literal_untyped(program):
+    found = subprocess.run([BUILD / "host/probe", "untyped", program], check=True, capture_output=True, text=True)
+    source = program.read_text()
+    for line in found.stdout.splitlines():
+        if call := re.search(r"\((\.)?([\w:]+)\(\)\)$", line):
+            assert call[1] and re.search(rf"\bfn {call[2]}\b", source), f"{program.name}: {line}"

@@ -161,7 +161,7 @@ constexpr std::string_view FOLLOWED_BY_NAME[] = {
     "f64::from", "f32::from", "char::from_u32", "char::from_digit", "char::from", "fs::read_to_string", "fs::write",
     "mem::swap", "mem::take", "take", "mem::replace", "process::exit", "exit", "Duration::from_secs",
     "Duration::from_millis", "Duration::from_micros", "Duration::from_nanos", "Duration::from_secs_f64",
-    "Duration::from_secs_f32", "Duration::new", "Duration::default", "Instant::now", "sleep", "thread::sleep", "panic"};
+    "Duration::from_secs_f32", "Duration::new", "Duration::default", "Instant::now", "sleep", "thread::sleep"};
 
 // What the machine answers that this leaves untyped on purpose, with why: rustc's type is not fixed by the call.
 constexpr std::pair<std::string_view, std::string_view> UNTYPED_BY_NAME[] = {
@@ -173,6 +173,7 @@ constexpr std::pair<std::string_view, std::string_view> UNTYPED_BY_NAME[] = {
     {"kovra::clear", "the system's own, which rustc does not know; it takes and gives no number"},
     {"sqrt", "the machine's name for f64::sqrt, which a program reaches only through that path"},
     {"Some::from", "a step of the compiled code, which no program names"},
+    {"panic", "the step that `panic!` compiles to, which no program names"},
     {"last_index", "a step of the compiled code, which no program names"},
     {"last_n", "a step of the compiled code, which no program names"},
     {"concat_strings", "a step of the compiled code, which no program names"},

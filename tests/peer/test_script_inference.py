@@ -313,6 +313,12 @@ CASES |= {
     "map(Box::new)": "let k = if n > 5 { 1 } else { 2_000_000_000 };\nlet p = Some(k).map(Box::new);\nprintln!(\"{:?}\", p);\nprintln!(\"{}\", *p.unwrap() * 2);",
     "map(char::from)": "let b = vec![65, 200];\nlet c: Vec<char> = b.iter().copied().map(char::from).collect();\nprintln!(\"{:?}\", c);\nprintln!(\"{}\", b[1] + 100);",
     "unwrap_or_else(Vec::new)": "let o = None;\nlet v = o.unwrap_or_else(Vec::new);\nlet mut w = v.clone();\nw.push(2_000_000_000);\nprintln!(\"{:?} {:?}\", v, w);\nprintln!(\"{}\", w[0] * 2);",
+    "chunks made i64 by a later use": "let v = vec![2_000_000_000, 1, 5, 6];\nlet firsts: Vec<i64> = v.chunks(2).map(|c| c[0] * 2).collect();\nprintln!(\"{:?}\", firsts);",
+    "entry made u8 by a later use": "let mut m = HashMap::new();\n*m.entry(1).or_insert(200) += 50;\nlet x: u8 = m[&1];\nprintln!(\"{}\", x);\n*m.entry(1).or_insert(0) += 10;\nprintln!(\"{:?}\", m);",
+    "unzip into declared types": "let (a, b): (Vec<u8>, Vec<i64>) = vec![(200, 2_000_000_000)].into_iter().unzip();\nprintln!(\"{}\", b[0] * 2);\nprintln!(\"{}\", a[0] + 100);",
+    "max_by_key made i64 by a later use": "let v = vec![(1, 2_000_000_000), (2, 5)];\nlet m = v.iter().max_by_key(|p| p.0).unwrap();\nlet big: i64 = m.1 * 2;\nprintln!(\"{}\", big);",
+    "retain made u8 by a later use": "let mut v = vec![200, 3];\nv.retain(|x| *x > 2);\nlet b: u8 = v[0];\nprintln!(\"{}\", b);\nprintln!(\"{}\", v[1] + 254);",
+    "fill made i64 by a later use": "let mut v = vec![0; 2];\nv.fill(2_000_000_000);\nlet big: i64 = v[0] * 2;\nprintln!(\"{}\", big);",
 }
 
 

@@ -3,11 +3,14 @@ closures they call, a closure stored and called later, patterns, matches, named 
 the calls whose result type only its later use tells (`parse`, `collect`, `sum`, a default). Each program must print
 what rustc's build of it prints and end with the same status."""
 
+import re
 import subprocess
+from pathlib import Path
 
 import pytest
 
-from tests.script_tools import FORJ, RUSTC, judged_by_rustc
+from tests.harness import BUILD
+from tests.script_tools import FORJ, RUSTC, SAMPLES, judged_by_rustc
 
 # `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. The values are
 # chosen so that an `i32` overflows where an untyped integer would not.
@@ -246,6 +249,79 @@ CASES |= {
 }
 
 
+# A value given to the library's methods and functions, or made by them, has the type that rustc gives it: the
+# elements of what `split_at`, `concat`, `chunks`, `unzip` and the like hand out, what an Option, a bool, a string,
+# a holder or `mem` hands on, the arguments that a string's methods take as `usize`s and those of a number's
+# methods, each with a neighbour that a later use makes another type. What `iter_mut`, `get_mut` and `values_mut`
+# hand out is followed too, and stays the element itself. A `Duration` is multiplied and divided by a `u32`, and
+# a library function given as a value is a closure of its signature.
+CASES |= {
+    "split_at of a list": "let v = vec![2_000_000_000, 1];\nlet (a, b) = v.split_at(1);\nprintln!(\"{}\", b[0]);\nprintln!(\"{}\", a[0] * 2);",
+    "concat": "let v = vec![vec![2_000_000_000], vec![1]];\nlet c = v.concat();\nprintln!(\"{}\", c[0] * 2);",
+    "a piece of split parsed into a u8": "let parts: Vec<&str> = \"3 4\".split(' ').collect();\nlet x = parts[0].parse().unwrap();\nlet y: u8 = x;\nprintln!(\"{}\", y * 100);",
+    "chunks": "let v = vec![2_000_000_000, 1, 5, 6];\nfor c in v.chunks(2) { println!(\"{}\", c[0] * 2); }",
+    "windows": "let v = vec![1, 2_000_000_000, 2_000_000_000];\nfor w in v.windows(2) { println!(\"{}\", w[0] + w[1]); }",
+    "swap": "let mut v = vec![1, 2_000_000_000];\nv.swap(0, 1);\nprintln!(\"{}\", v[0] + v[0]);",
+    "fill": "let mut v = vec![0; 3];\nv.fill(2_000_000_000);\nprintln!(\"{}\", v[0] * 2);",
+    "extend": "let mut v = vec![1];\nv.extend([2_000_000_000]);\nprintln!(\"{}\", v[1] * 2);",
+    "retain": "let mut v = vec![2_000_000_000, 3];\nv.retain(|x| *x > 2);\nprintln!(\"{}\", v[0] * 2);",
+    "iter_mut bindings": "let mut v = vec![vec![1]];\nfor row in v.iter_mut() { row.push(2_000_000_000); }\nprintln!(\"{:?}\", v);\nprintln!(\"{}\", v[0][1] * 2);",
+    "iter_mut of a map": "let mut m = HashMap::new();\nm.insert(1, 2_000_000_000);\nfor (_, v) in m.iter_mut() { *v *= 2; }\nprintln!(\"{:?}\", m);",
+    "max_by_key": "let v = vec![(1, 2_000_000_000), (2, 5)];\nlet m = v.iter().max_by_key(|p| p.1).unwrap();\nprintln!(\"{}\", m.1 * 2);",
+    "unzip": "let (a, b): (Vec<_>, Vec<_>) = vec![(1, 2_000_000_000)].into_iter().unzip();\nprintln!(\"{}\", a[0]);\nprintln!(\"{}\", b[0] * 2);",
+    "binary_search gives a usize": "let v = vec![1, 3];\nlet i = v.binary_search(&3).unwrap();\nprintln!(\"{}\", i);\nprintln!(\"{}\", i - 2);",
+    "entry's or_insert_with_key": "let mut m = HashMap::new();\nlet v = m.entry(2_000_000_000).or_insert_with_key(|k| *k);\nprintln!(\"{}\", *v * 2);",
+    "union of sets": "let a: BTreeSet<_> = [2_000_000_000].into_iter().collect();\nlet b: BTreeSet<_> = [1].into_iter().collect();\nlet u: Vec<_> = a.union(&b).copied().collect();\nprintln!(\"{}\", u[0]);\nprintln!(\"{}\", u[1] * 2);",
+    "next_if": "let mut it = vec![2_000_000_000].into_iter().peekable();\nlet x = it.next_if(|v| *v > 0).unwrap();\nprintln!(\"{}\", x * 2);",
+    "find_map parsed into a u8": "let v = vec![\"a\", \"7\"];\nlet f = v.iter().find_map(|s| s.parse().ok());\nlet y: u8 = f.unwrap();\nprintln!(\"{}\", y * 40);",
+    "map_while": "let v = vec![2_000_000_000, 1];\nlet w: Vec<_> = v.iter().map_while(|x| Some(x * 1)).collect();\nprintln!(\"{}\", w[0] * 2);",
+    "checked_add": "let k = if n > 5 { 1 } else { 2 };\nlet a: i32 = k;\nlet b = 2_000_000_000;\nprintln!(\"{:?}\", a.checked_add(b));\nprintln!(\"{}\", b * k);",
+    "checked_add made u8 by a later use": "let a = 200;\nlet b: u8 = a;\nprintln!(\"{:?} {}\", a.checked_add(100), b);",
+    "checked_pow": "let k = if n > 5 { 1 } else { 2 };\nlet a: i32 = 1 + k;\nlet e = 20;\nprintln!(\"{:?}\", a.checked_pow(e));\nprintln!(\"{}\", e - 20 - n as u32);",
+    "wrapping_shl": "let k = if n > 5 { 1 } else { 2 };\nlet a: i32 = k - 1;\nlet s = 33;\nprintln!(\"{}\", a.wrapping_shl(s));\nprintln!(\"{}\", s - 33 - n as u32);",
+    "swap_bytes": "let k = if n > 5 { 1 } else { 2 };\nlet a: i16 = k;\nlet b = a.swap_bytes();\nprintln!(\"{}\", b);\nlet c = b * 100;\nprintln!(\"{}\", c);",
+    "wrapping_abs": "let k = if n > 5 { 1 } else { 2 };\nlet a: i32 = -1_073_741_824 * k;\nlet b = a.wrapping_abs();\nprintln!(\"{}\", b);\nprintln!(\"{}\", b - 1);",
+    "BITS is a u32": "let b = u32::BITS - 32;\nprintln!(\"{}\", b);\nprintln!(\"{}\", b - n as u32);",
+    "then_some": "let o = (n > 0).then_some(2_000_000_000);\nprintln!(\"{}\", o.unwrap() * 2);",
+    "then": "let o = (n > 0).then(|| 2_000_000_000);\nprintln!(\"{}\", o.unwrap() * 2);",
+    "ok_or": "let o = Some(2_000_000_000);\nlet r = o.ok_or(\"none\");\nprintln!(\"{}\", r.unwrap() * 2);",
+    "or": "let o = None.or(Some(2_000_000_000));\nprintln!(\"{}\", o.unwrap() * 2);",
+    "map_err keeps the value": "let r: Result<_, String> = Ok(2_000_000_000);\nlet x = r.map_err(|e| e.len()).unwrap();\nprintln!(\"{}\", x * 2);",
+    "a string's find": "let s = String::from(\"abc\");\nlet i = s.find('c').unwrap();\nprintln!(\"{}\", i);\nprintln!(\"{}\", i - 3);",
+    "a string's insert": "let k = if n > 5 { 1 } else { 2 };\nlet mut s = String::from(\"ab\");\nlet i = k - 2;\ns.insert(i, 'x');\nprintln!(\"{}\", s);\nprintln!(\"{}\", i - 1);",
+    "a string's truncate": "let k = if n > 5 { 1 } else { 2 };\nlet mut s = String::from(\"abc\");\nlet j = k - 1;\ns.truncate(j);\nprintln!(\"{}\", s);\nprintln!(\"{}\", j - 2);",
+    "a string's get of a range": "let k = if n > 5 { 1 } else { 2 };\nlet s = \"hello\";\nlet a = k - 2;\nprintln!(\"{:?}\", s.get(a..2));\nprintln!(\"{}\", a - 1);",
+    "a string's repeat": "let k = if n > 5 { 1 } else { 2 };\nlet r = k;\nprintln!(\"{}\", \"ab\".repeat(r));\nprintln!(\"{}\", r - 3);",
+    "len_utf8": "let k = 'a'.len_utf8();\nprintln!(\"{}\", k - n - 1);",
+    "char::from takes a u8": "let k = if n > 5 { 1 } else { 2 };\nlet b = 63 + k;\nlet c = char::from(b);\nprintln!(\"{}\", c);\nprintln!(\"{}\", b + 200);",
+    "a Cell": "let c = std::cell::Cell::new(2_000_000_000);\nc.set(c.get() / 2);\nprintln!(\"{}\", c.get());\nc.set(c.get() * 4);\nprintln!(\"{}\", c.get());",
+    "a RefCell of a list": "let r = std::cell::RefCell::new(vec![2_000_000_000]);\nr.borrow_mut().push(1);\nprintln!(\"{}\", r.borrow()[1]);\nprintln!(\"{}\", r.borrow()[0] * 2);",
+    "an Rc": "let a = std::rc::Rc::new(2_000_000_000);\nprintln!(\"{}\", *a / 2);\nprintln!(\"{}\", *a * 2);",
+    "mem::take": "let mut a = vec![2_000_000_000];\nlet b = std::mem::take(&mut a);\nprintln!(\"{}\", b[0] * 2);",
+    "mem::replace": "let mut a = vec![1];\nlet b = std::mem::replace(&mut a, vec![2_000_000_000]);\nprintln!(\"{}\", b[0]);\nprintln!(\"{}\", a[0] * 2);",
+    "a list that get_mut hands out": "let mut m = HashMap::new();\nm.insert(1, vec![1]);\nlet row = m.get_mut(&1).unwrap();\nrow.push(2_000_000_000);\nlet x = row[1];\nprintln!(\"{}\", x);\nprintln!(\"{}\", x + x);",
+    "a row that iter_mut hands out": "let mut grid = vec![vec![1], vec![2]];\nfor row in grid.iter_mut() { row.push(2_000_000_000); }\nlet last = grid[1][1];\nprintln!(\"{}\", last);\nprintln!(\"{}\", last * 2);",
+    "a list that values_mut hands out": "let mut m = BTreeMap::new();\nm.insert(1, vec![5]);\nfor list in m.values_mut() { list.push(2_000_000_000); }\nprintln!(\"{:?}\", m);\nprintln!(\"{}\", m[&1][1] * 2);",
+    "a row made u8 by a later use": "let mut grid = vec![vec![1], vec![2]];\nfor row in grid.iter_mut() { row.push(200); }\nlet b: u8 = grid[0][1];\nprintln!(\"{}\", b);\nprintln!(\"{}\", grid[1][1] + 100);",
+    "a struct that iter_mut hands out": "let mut v = vec![Point { x: 1, y: 2_000_000_000 }];\nfor p in v.iter_mut() { p.x += 1; }\nprintln!(\"{:?}\", v);\nprintln!(\"{}\", v[0].x + 254);",
+    "dbg hands its value on": "let x = dbg!(2_000_000_000);\nprintln!(\"{}\", x / 2);\nprintln!(\"{}\", x * 2);",
+    "a Duration times an integer": "let k = if n > 5 { 1 } else { 3 };\nlet b = std::time::Duration::from_millis(1500);\nprintln!(\"{:?} {:?}\", b * k, b / k);\nprintln!(\"{}\", k * 2_000_000_000);",
+    "an integer times a Duration": "let k = if n > 5 { 1 } else { 3 };\nlet b = std::time::Duration::from_millis(1500);\nprintln!(\"{:?}\", k * b);\nprintln!(\"{}\", k - 4);",
+    "a counter that a Duration is multiplied by": "let mut t = std::time::Duration::from_secs(0);\nlet mut last = 0;\nfor i in 0..5 { t += std::time::Duration::from_millis(100) * i; last = i; }\nprintln!(\"{:?}\", t);\nprintln!(\"{}\", last - 5);",
+    "a Duration field made from an integer": "let k = if n > 5 { 1 } else { 3 };\nlet d: Vec<std::time::Duration> = vec![std::time::Duration::from_secs(2) / k];\nprintln!(\"{:?}\", d);\nprintln!(\"{}\", k * 2_000_000_000);",
+    "or_insert_with(Vec::new)": "let mut m = HashMap::new();\nm.entry(1).or_insert_with(Vec::new).push(2_000_000_000);\nprintln!(\"{:?}\", m);\nprintln!(\"{}\", m[&1][0] * 2);",
+    "map(Box::new)": "let k = if n > 5 { 1 } else { 2_000_000_000 };\nlet p = Some(k).map(Box::new);\nprintln!(\"{:?}\", p);\nprintln!(\"{}\", *p.unwrap() * 2);",
+    "map(char::from)": "let b = vec![65, 200];\nlet c: Vec<char> = b.iter().copied().map(char::from).collect();\nprintln!(\"{:?}\", c);\nprintln!(\"{}\", b[1] + 100);",
+    "unwrap_or_else(Vec::new)": "let o = None;\nlet v = o.unwrap_or_else(Vec::new);\nlet mut w = v.clone();\nw.push(2_000_000_000);\nprintln!(\"{:?} {:?}\", v, w);\nprintln!(\"{}\", w[0] * 2);",
+    "chunks made i64 by a later use": "let v = vec![2_000_000_000, 1, 5, 6];\nlet firsts: Vec<i64> = v.chunks(2).map(|c| c[0] * 2).collect();\nprintln!(\"{:?}\", firsts);",
+    "entry made u8 by a later use": "let mut m = HashMap::new();\n*m.entry(1).or_insert(200) += 50;\nlet x: u8 = m[&1];\nprintln!(\"{}\", x);\n*m.entry(1).or_insert(0) += 10;\nprintln!(\"{:?}\", m);",
+    "unzip into declared types": "let (a, b): (Vec<u8>, Vec<i64>) = vec![(200, 2_000_000_000)].into_iter().unzip();\nprintln!(\"{}\", b[0] * 2);\nprintln!(\"{}\", a[0] + 100);",
+    "max_by_key made i64 by a later use": "let v = vec![(1, 2_000_000_000), (2, 5)];\nlet m = v.iter().max_by_key(|p| p.0).unwrap();\nlet big: i64 = m.1 * 2;\nprintln!(\"{}\", big);",
+    "retain made u8 by a later use": "let mut v = vec![200, 3];\nv.retain(|x| *x > 2);\nlet b: u8 = v[0];\nprintln!(\"{}\", b);\nprintln!(\"{}\", v[1] + 254);",
+    "fill made i64 by a later use": "let mut v = vec![0; 2];\nv.fill(2_000_000_000);\nlet big: i64 = v[0] * 2;\nprintln!(\"{}\", big);",
+}
+
+
 # An f32 and an f64 that must be of one type, which rustc refuses, through any door that inference follows.
 MIXED_FLOATS = {
     "a cast to f64 times an f32": "let a = 1.5 as f64;\nlet b = 2.0f32;\nprintln!(\"{}\", a * b);",
@@ -269,3 +345,16 @@ def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
     assert subprocess.run([RUSTC, "-o", tmp_path / "mixed", source], capture_output=True).returncode != 0
     refused = subprocess.run([FORJ, "build", source], capture_output=True)
     assert refused.returncode != 0 and "f32 bir f64 ile" in refused.stderr.decode()
+
+
+# The programs that are Rust too, and the benchmarks' twins: where a call that the inference does not follow leaves a
+# literal untyped (`probe untyped` names it), it is the program's own method on a value of a type not followed, never
+# a method or function of the library.
+@pytest.mark.parametrize("program", SAMPLES + sorted(Path(__file__).parents[2].glob("bench/script_twins/*.rs")),
+                         ids=lambda path: path.name)
+def test_no_library_call_leaves_a_literal_untyped(program):
+    found = subprocess.run([BUILD / "host/probe", "untyped", program], check=True, capture_output=True, text=True)
+    source = program.read_text()
+    for line in found.stdout.splitlines():
+        if call := re.search(r"\((\.)?([\w:]+)\(\)\)$", line):
+            assert call[1] and re.search(rf"\bfn {call[2]}\b", source), f"{program.name}: {line}"

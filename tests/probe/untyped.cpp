@@ -1,5 +1,6 @@
 // probe untyped FILE: the integer and float literals of a script that the compiler's inference leaves without a
-// type, since a use of their value is not followed; each such literal acts as an i64 or an f64 when the script runs.
+// type, since a use of their value is not followed, each with the call not followed where one reached it; each such
+// literal acts as an i64 or an f64 when the script runs.
 #include "base/text.h"
 #include "base/try.h"
 #include "tests/probe/probe.h"

@@ -20,8 +20,14 @@ namespace kovra::zyl::compiler {
 Outcome<code::Program> compile(std::string_view source);
 
 // For those who work on the inference: each literal that it leaves untyped because a use of its value is not
-// followed, as "function: value", in the order the functions are compiled.
+// followed, as "function: value", in the order the functions are compiled, and after it the call that was not
+// followed where one reached it ("main: 5 (.xor())").
 Outcome<std::vector<std::string>> untyped_literals(std::string_view source);
+
+// How the inference follows a method or function of the library that the machine answers, by its name: empty where
+// it types what the call is given and gives as rustc does, the reason where it leaves them untyped on purpose, and
+// nothing where it has no rule for it.
+std::optional<std::string_view> library_rule(std::string_view name);
 
 using code::Op;
 using parser::Segments;
@@ -358,6 +364,7 @@ private:
     const std::vector<const parser::Type*>* method_parameters(const Expr& receiver, std::string_view name);
     // The integer type of what a library method of that name gives, if the script has no method of that name.
     std::string_view library_result(std::string_view method) const;
+    friend std::optional<std::string_view> library_rule(std::string_view name);
     // Gives a local the integer type of its first value, when the declarations tell it.
     void type_by_first_value(Local& local, const Expr& value);
     // The elements of a list or an array without a declared type: those without one of their own take that of

@@ -38,16 +38,68 @@ bool is_comparison(std::string_view op) {
 
 // Methods of every integer type whose result and arguments are of the receiver's type.
 constexpr std::string_view SAME_TYPE_METHODS[] = {
-    "wrapping_add", "wrapping_sub", "wrapping_mul", "saturating_add", "saturating_sub", "saturating_mul",
-    "min",          "max",          "clamp",        "rem_euclid",     "div_euclid",     "abs",
-    "wrapping_neg", "signum",       "pow",          "wrapping_pow",   "saturating_pow", "isqrt",
+    "wrapping_add",   "wrapping_sub",   "wrapping_mul",   "wrapping_div", "wrapping_rem",
+    "saturating_add", "saturating_sub", "saturating_mul", "min",          "max",
+    "clamp",          "rem_euclid",     "div_euclid",     "abs",          "wrapping_neg",
+    "wrapping_abs",   "saturating_abs", "signum",         "pow",          "wrapping_pow",
+    "saturating_pow", "isqrt",          "swap_bytes",     "wrapping_shl", "wrapping_shr",
 };
 
-// Methods that do not tie the integer that they are called on to anything.
-constexpr std::string_view FREE_METHODS[] = {"to_string",      "count_ones",  "count_zeros",   "leading_zeros", "len",
-                                             "is_empty",       "sort",        "sort_unstable", "reverse",       "dedup",
-                                             "trailing_zeros", "is_positive", "is_negative"};
+// Methods of numbers (and of a `Duration`) that give an Option of the receiver's type, their arguments of it too.
+constexpr std::string_view CHECKED_METHODS[] = {"checked_add", "checked_sub", "checked_mul", "checked_div",
+                                                "checked_rem", "checked_neg", "checked_abs", "checked_pow",
+                                                "checked_shl", "checked_shr"};
 
+// Of those, the ones whose argument is a `u32` rather than of the receiver's type; `powi`'s is an `i32`.
+constexpr std::string_view U32_ARGUMENT_METHODS[] = {"pow",          "wrapping_pow", "saturating_pow", "checked_pow",
+                                                     "wrapping_shl", "wrapping_shr", "checked_shl",    "checked_shr"};
+
+// Methods that do not tie the integer that they are called on to anything.
+constexpr std::string_view FREE_METHODS[] = {"is_empty",        "sort",        "sort_unstable",    "reverse",
+                                             "dedup",           "is_positive", "is_negative",      "is_nan",
+                                             "is_finite",       "is_infinite", "is_sign_positive", "is_sign_negative",
+                                             "is_power_of_two", "is_zero"};
+
+// Methods of characters and strings whose result holds no number (a bool, a character, a string) and whose
+// arguments are texts, characters or a closure of a character: what they are called on and given ties no integer.
+constexpr std::string_view TEXT_METHODS[] = {
+    "is_alphabetic",
+    "is_alphanumeric",
+    "is_numeric",
+    "is_uppercase",
+    "is_lowercase",
+    "is_whitespace",
+    "is_ascii",
+    "is_ascii_digit",
+    "is_ascii_alphabetic",
+    "is_ascii_uppercase",
+    "is_ascii_lowercase",
+    "is_ascii_punctuation",
+    "to_uppercase",
+    "to_lowercase",
+    "to_ascii_uppercase",
+    "to_ascii_lowercase",
+    "eq_ignore_ascii_case",
+    "trim",
+    "trim_start",
+    "trim_end",
+    "starts_with",
+    "ends_with",
+    "contains",
+    "replace",
+    "push_str",
+    "push",
+    "clear",
+    "as_str",
+    "retain",
+    "extend",
+};
+
+// Methods of strings whose result holds a number, or that are given one: each answers only where the value it is
+// called on is known to be a string, for the other kinds answer the same names otherwise.
+constexpr std::string_view STRING_NUMBER_METHODS[] = {
+    "find",     "rfind",    "get", "insert",   "insert_str", "remove",       "truncate",    "repeat",
+    "replacen", "split_at", "pop", "as_bytes", "split_once", "strip_prefix", "strip_suffix"};
 // Macros whose arguments are only formatted.
 constexpr std::string_view FORMATTING_MACROS[] = {"print",  "println", "eprint",        "eprintln",
                                                   "format", "write",   "writeln",       "panic",
@@ -61,18 +113,94 @@ constexpr std::string_view FLOAT_METHODS[] = {
     "exp_m1", "ln_1p", "to_degrees", "to_radians", "powf",  "atan2", "hypot", "log",   "mul_add", "copysign", "powi"};
 
 // Adapters whose elements are those of the iterator below them; the closure of those that take one gets an element.
-constexpr std::string_view PASSING_ADAPTERS[] = {"iter",   "into_iter", "copied",     "cloned",     "rev",
-                                                 "skip",   "take",      "step_by",    "peekable",   "cycle",
-                                                 "filter", "inspect",   "skip_while", "take_while", "by_ref"};
+constexpr std::string_view PASSING_ADAPTERS[] = {"iter",       "into_iter",  "copied",   "cloned", "rev",    "skip",
+                                                 "take",       "step_by",    "peekable", "cycle",  "filter", "inspect",
+                                                 "skip_while", "take_while", "by_ref",   "fuse"};
 
 // Consumers that give an Option of an element; the closure of those that take one gets one or two elements.
 constexpr std::string_view OPTION_CONSUMERS[] = {"max",    "min",    "last",       "next",       "next_back", "find",
                                                  "max_by", "min_by", "max_by_key", "min_by_key", "peek"};
 
+// The library's types that hold a value shared or changed through any handle, and the guards of a borrow.
+constexpr std::string_view HOLDERS[] = {"Rc", "Arc", "RefCell", "Cell", "Ref", "RefMut"};
+
+// Their methods that hand on what they hold.
+constexpr std::string_view HOLDER_METHODS[] = {"get", "get_mut", "into_inner", "take"};
+
 // The library types that a `collect` may make besides a list, as a turbofish names them.
 constexpr std::string_view COLLECTIONS[] = {"HashSet", "BTreeSet", "HashMap", "BTreeMap"};
 
+// The methods and functions that the rules below follow by name, where no table above holds them: each types what
+// it is given and what it gives as rustc does.
+constexpr std::string_view FOLLOWED_BY_NAME[] = {
+    // collections and iterators
+    "clone", "to_vec", "to_owned", "keys", "values", "into_values", "values_mut", "insert", "get", "remove",
+    "contains_key", "entry", "get_mut", "iter_mut", "union", "intersection", "difference", "enumerate", "zip", "chain",
+    "map", "filter_map", "flat_map", "map_while", "find_map", "fold", "reduce", "sum", "product", "nth", "position",
+    "rposition", "any", "all", "for_each", "collect", "unzip", "next_if", "next_if_eq", "as_str", "start", "end",
+    "contains", "push", "push_back", "push_front", "pop", "pop_back", "pop_front", "first", "last", "front", "back",
+    "first_mut", "last_mut", "swap_remove", "swap", "truncate", "resize", "extend", "extend_from_slice", "append",
+    "retain", "sort_by_key", "sort_unstable_by_key", "sort_by", "sort_unstable_by", "windows", "chunks", "split_at",
+    "fill", "starts_with", "ends_with", "binary_search", "concat", "join", "clear",
+    // Option, Result and a map's entry
+    "unwrap", "expect", "unwrap_or", "unwrap_or_default", "unwrap_or_else", "is_some", "is_none", "is_ok", "is_err",
+    "as_ref", "as_mut", "as_deref", "or", "or_else", "map_err", "and_then", "ok", "err", "ok_or", "ok_or_else",
+    "filter", "or_insert", "or_insert_with", "or_insert_with_key", "or_default", "and_modify", "key",
+    // numbers, texts, holders, bool and Ordering
+    "to_string", "cmp", "partial_cmp", "total_cmp", "sin_cos", "parse", "split", "rsplit", "split_terminator", "splitn",
+    "lines", "chars", "split_whitespace", "bytes", "char_indices", "to_digit", "is_digit", "read_line", "flush",
+    "elapsed", "duration_since", "saturating_duration_since", "checked_duration_since", "mul_f64", "as_secs_f64",
+    "as_secs_f32", "borrow", "borrow_mut", "deref", "as_slice", "set", "replace", "then", "then_some", "then_with",
+    "is_eq", "is_lt", "is_gt",
+    // functions
+    "Vec::new", "Vec::with_capacity", "Vec::default", "VecDeque::new", "HashMap::new", "HashMap::with_capacity",
+    "HashSet::new", "BTreeMap::new", "BTreeSet::new", "String::new", "String::default", "String::with_capacity",
+    "String::from", "String::from_str", "Default::default", "default", "Box::new", "Rc::new", "Arc::new",
+    "RefCell::new", "Cell::new", "Rc::clone", "Arc::clone", "Rc::ptr_eq", "Arc::ptr_eq", "drop", "mem::drop", "stdout",
+    "io::stdout", "stdin", "io::stdin", "env::args", "args", "max", "cmp::max", "min", "cmp::min", "f64::sqrt",
+    "f64::from", "f32::from", "char::from_u32", "char::from_digit", "char::from", "fs::read_to_string", "fs::write",
+    "mem::swap", "mem::take", "take", "mem::replace", "process::exit", "exit", "Duration::from_secs",
+    "Duration::from_millis", "Duration::from_micros", "Duration::from_nanos", "Duration::from_secs_f64",
+    "Duration::from_secs_f32", "Duration::new", "Duration::default", "Instant::now", "sleep", "thread::sleep"};
+
+// What the machine answers that this leaves untyped on purpose, with why: rustc's type is not fixed by the call.
+constexpr std::pair<std::string_view, std::string_view> UNTYPED_BY_NAME[] = {
+    {"into", "converts into the type that the place of its value names, which the call does not tell"},
+    {"lock", "there is no Mutex::new to make a receiver for it, so no program that rustc runs reaches it here"},
+    {"kovra::uptime_ms", "the system's own, which rustc does not know: its number is untyped as the machine makes it"},
+    {"kovra::random", "the system's own, which rustc does not know: its number is untyped as the machine makes it"},
+    {"kovra::sleep_ms", "the system's own, which rustc does not know: it takes any integer"},
+    {"kovra::clear", "the system's own, which rustc does not know; it takes and gives no number"},
+    {"sqrt", "the machine's name for f64::sqrt, which a program reaches only through that path"},
+    {"Some::from", "a step of the compiled code, which no program names"},
+    {"panic", "the step that `panic!` compiles to, which no program names"},
+    {"last_index", "a step of the compiled code, which no program names"},
+    {"last_n", "a step of the compiled code, which no program names"},
+    {"concat_strings", "a step of the compiled code, which no program names"},
+    {"char_count", "a step of the compiled code, which no program names"},
+    {"unwrap_or_zero", "a step of the compiled code, which no program names"},
+    {"get_mut_ref", "a step of the compiled code, which no program names"},
+    {"as_bytes_mut", "a step of the compiled code, which no program names"},
+};
+
 } // namespace
+
+std::optional<std::string_view> library_rule(std::string_view name) {
+    const auto among = [&](std::span<const std::string_view> table) { return std::ranges::contains(table, name); };
+    if (among(SAME_TYPE_METHODS) || among(CHECKED_METHODS) || among(FREE_METHODS) || among(TEXT_METHODS) ||
+        among(STRING_NUMBER_METHODS) || among(FLOAT_METHODS) || among(PASSING_ADAPTERS) || among(OPTION_CONSUMERS) ||
+        among(HOLDER_METHODS) || among(FOLLOWED_BY_NAME) || !Compiler().library_result(name).empty())
+        return "";
+    if (name == code::F32_INSIDE || name == code::HAND_OVER)
+        return "a step of the compiled code, which no program names";
+    const auto* untyped =
+        std::ranges::find(UNTYPED_BY_NAME, name, &std::pair<std::string_view, std::string_view>::first);
+    if (untyped != std::end(UNTYPED_BY_NAME))
+        return untyped->second;
+    if (name.ends_with("::from_str_radix") && !Compiler::integer_type_named(name.substr(0, name.find(':'))).empty())
+        return "";
+    return std::nullopt;
+}
 
 class Inference : Terms {
 public:
@@ -129,16 +257,31 @@ public:
         return types;
     }
 
-    // The literals, integer and float, whose class a use that is not followed left without a type.
+    // The literals, integer and float, whose class a use that is not followed left without a type, each with the
+    // call that was not followed where one reached it.
     std::vector<std::string> opaque_literals() {
+        std::map<uint32_t, std::string_view> why;
+        for (const auto& [var, reason] : reasons_) {
+            std::vector<uint32_t> open{find(var)};
+            while (!open.empty()) {
+                const uint32_t root = find(open.back());
+                open.pop_back();
+                if (why.try_emplace(root, reason).second)
+                    open.insert(open.end(), classes_[root].parts.begin(), classes_[root].parts.end());
+            }
+        }
+        const auto because = [&](uint32_t var) {
+            const auto found = why.find(find(var));
+            return found == why.end() ? std::string() : base::format(" ({})", found->second);
+        };
         std::vector<std::string> found;
         for (const auto& [literal, var] : literals_) {
             if (integer(var).empty() && classes_[find(var)].opaque)
-                found.push_back(base::format("{}", literal->value));
+                found.push_back(base::format("{}{}", literal->value, because(var)));
         }
         for (const auto& [literal, var] : floats_) {
             if (integer(var).empty() && classes_[find(var)].opaque)
-                found.push_back(base::float_text(literal->value));
+                found.push_back(base::format("{}{}", base::float_text(literal->value), because(var)));
         }
         return found;
     }
@@ -346,6 +489,8 @@ private:
                 return record_of(record);
             if (path.name == "bool" || path.name == "char")
                 return NOTHING;
+            if (path.name == "Duration" || path.name == "Instant")
+                return time(path.name);
             return OPAQUE;
         }
         if (path.name == "Vec" || path.name == "VecDeque")
@@ -360,6 +505,8 @@ private:
             return shaped(Shape::Map, {argument(0), argument(1)}, path.name);
         if (path.name == "Box" && path.args.size() == 1)
             return of_type(&path.args[0]);
+        if (std::ranges::contains(HOLDERS, path.name) && path.args.size() == 1)
+            return held(of_type(&path.args[0]));
         if (const std::string_view record = record_named(path.name); !record.empty()) {
             std::vector<Term> arguments;
             for (const Type& each : path.args)
@@ -621,10 +768,84 @@ private:
             if (const Binding* binding = lookup(path.segments.front()))
                 return binding->term;
         }
-        if (path.segments.size() == 2 && (path.segments[1] == "MAX" || path.segments[1] == "MIN"))
-            return known(integer_named(path.segments[0]));
+        if (const auto constant = library_constant(path.segments))
+            return *constant;
         return function_value(path.segments);
     }
+
+    // The constants of the number types: `u8::MAX`, `u64::BITS` (a `u32`), `f32::EPSILON`, `f64::consts::PI`.
+    std::optional<Term> library_constant(const Segments& path) {
+        if (path.size() < 2)
+            return std::nullopt;
+        const std::string& last = path.back();
+        const std::string_view owner = path[path.size() - 2] == "consts" && path.size() >= 3
+                                           ? std::string_view(path[path.size() - 3])
+                                           : std::string_view(path[path.size() - 2]);
+        if (const std::string_view type = integer_named(owner); !type.empty() && path.size() == 2)
+            return last == "BITS" ? known("u32") : last == "MAX" || last == "MIN" ? known(type) : std::optional<Term>();
+        if ((owner == "f64" || owner == "f32") && !last.empty() && base::ascii::is_upper(last.front()))
+            return known(owner);
+        if (path.size() == 2 && (last == "MAX" || last == "MIN"))
+            return OPAQUE;
+        return std::nullopt;
+    }
+
+    // A `Duration` or an `Instant`, which holds no number that is followed, as a value of a type of its own that
+    // meets no number: so an integer that it is multiplied or divided by can be told apart.
+    Term time(std::string_view type) { return shaped(Shape::Record, {}, type == "Instant" ? "Instant" : "Duration"); }
+
+    bool is_time(Term term, std::string_view type = "Duration") {
+        return shape_of(term) == Shape::Record && classes_[find(term.var)].name == type;
+    }
+
+    // What a holder (an `Rc`, a `RefCell`, a `Cell`, a borrow's guard) holds, whose class stands for the holder
+    // too: a place of its own, which a binding of the holder must not copy by a type of its content.
+    Term held(Term inside) {
+        const Term made = fresh();
+        unify(made, inside);
+        mark_places(made);
+        return made;
+    }
+
+    // A function of the library given as a value (`or_insert_with(Vec::new)`, `map(String::from)`): a closure of
+    // its signature, as a call of it would have it.
+    std::optional<Term> library_value(const Segments& path) {
+        if (path.size() < 2)
+            return std::nullopt;
+        const std::string_view owner = path[path.size() - 2];
+        const std::string& last = path.back();
+        const auto closure = [&](Term result, std::optional<Term> parameter = std::nullopt) {
+            std::vector<uint32_t> parts;
+            for (const Term each : parameter ? std::vector{result, *parameter} : std::vector{result}) {
+                const Term part = fresh();
+                unify(part, each);
+                parts.push_back(part.var);
+            }
+            const Term made = fresh();
+            classes_[made.var].shape = Shape::Closure;
+            classes_[made.var].parts = std::move(parts);
+            return made;
+        };
+        if (const auto made = made_by_library(path, {}))
+            return closure(*made);
+        if (owner == "String" && last == "from")
+            return closure(known("String"), known("String"));
+        if ((owner == "Box" && last == "new") || ((owner == "Rc" || owner == "Arc") && last == "clone")) {
+            const Term each = fresh();
+            return closure(each, each);
+        }
+        if (std::ranges::contains(HOLDERS, owner) && last == "new") {
+            const Term each = fresh();
+            return closure(held(each), each);
+        }
+        if (owner == "char" && (last == "from" || last == "from_u32"))
+            return last == "from" ? closure(NOTHING, known("u8")) : closure(option_of(NOTHING), known("u32"));
+        if ((owner == "f64" || owner == "f32") && last == "from")
+            return closure(known(owner), OPAQUE);
+        return std::nullopt;
+    }
+
+    Term option_of(Term inside) { return shaped(Shape::Option, {inside}); }
 
     // A named function given as a value is a closure of its signature.
     Term function_value(const Segments& segments) {
@@ -647,7 +868,7 @@ private:
             result = made == compiler_.result_types.end() ? nullptr : made->second;
             generic_names = generics == compiler_.generic_parameters.end() ? nullptr : &generics->second;
         } else {
-            return OPAQUE;
+            return library_value(path).value_or(OPAQUE);
         }
         std::map<std::string_view, Term> generics;
         if (generic_names) {
@@ -693,40 +914,112 @@ private:
         return call_closure(value(function), arguments);
     }
 
-    // The library's functions of fixed integer types: `Duration`'s makers, `process::exit`, `cmp::max` and `min`,
-    // `char::from_u32` and `from_digit`, and an integer type's `from_str_radix`.
+    // The library's functions, by the types that rustc gives their arguments and results: `Duration`'s makers,
+    // `process::exit`, `cmp::max` and `min`, `char`'s, `f64::from`, an integer type's `from_str_radix`, `mem`'s, the
+    // holders `Box`, `Rc`, `RefCell` and `Cell`, and those of files and streams.
     std::optional<Term> library_function(const Segments& path, std::span<const Expr> args) {
         const std::string& last = path.back();
         const std::string_view owner = path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "";
+        const size_t count = args.size();
         const auto all = [&](Term type) {
             for (const Expr& each : args)
                 unify(value(each), type);
         };
-        if (owner == "Duration" && args.size() == 1 &&
+        // The machine answers the functions of `cmp`, `mem`, `process`, `thread` and `io` without their path too.
+        const auto is = [&](std::string_view of, std::string_view name, size_t arguments) {
+            const bool bare = of == "cmp" || of == "mem" || of == "process" || of == "thread" || of == "io";
+            return (owner == of || (owner.empty() && bare)) && last == name && count == arguments;
+        };
+        if (owner == "Duration" && count == 1 &&
             (last == "from_secs" || last == "from_millis" || last == "from_micros" || last == "from_nanos")) {
             all(known("u64"));
-            return OPAQUE;
+            return time("Duration");
         }
-        if (owner == "process" && last == "exit" && args.size() == 1) {
+        if (owner == "Duration" && count == 1 && (last == "from_secs_f64" || last == "from_secs_f32")) {
+            all(known(last == "from_secs_f64" ? "f64" : "f32"));
+            return time("Duration");
+        }
+        if (is("Duration", "new", 2)) {
+            unify(value(args[0]), known("u64"));
+            unify(value(args[1]), known("u32"));
+            return time("Duration");
+        }
+        if (is("Duration", "default", 0) || is("Instant", "now", 0))
+            return time(owner);
+        if (is("io", "stdout", 0) || is("io", "stdin", 0))
+            return NOTHING;
+        if (is("thread", "sleep", 1) || is("mem", "drop", 1)) {
+            value(args.front()); // any type, which the call does not tie
+            return NOTHING;
+        }
+        if (is("process", "exit", 1)) {
             all(known("i32"));
             return NOTHING;
         }
-        if (owner == "cmp" && (last == "max" || last == "min") && args.size() == 2) {
+        if (is("cmp", "max", 2) || is("cmp", "min", 2)) {
             const Term made = fresh();
             all(made);
             return made;
         }
-        if (owner == "char" &&
-            ((last == "from_u32" && args.size() == 1) || (last == "from_digit" && args.size() == 2))) {
+        if (is("char", "from_u32", 1) || is("char", "from_digit", 2)) {
             all(known("u32"));
             return shaped(Shape::Option, {NOTHING});
         }
+        if (is("char", "from", 1)) {
+            all(known("u8"));
+            return NOTHING;
+        }
+        if (is("f64", "sqrt", 1)) {
+            all(known("f64"));
+            return known("f64");
+        }
+        // Each of several integer and float types converts losslessly into a float: the call does not tell which.
+        if ((owner == "f64" || owner == "f32") && last == "from" && count == 1) {
+            escape(value(args.front()));
+            return known(owner);
+        }
         if (const std::string_view type = integer_named(owner);
-            !type.empty() && last == "from_str_radix" && args.size() == 2) {
+            !type.empty() && last == "from_str_radix" && count == 2) {
             escape(value(args[0]));
             unify(value(args[1]), known("u32"));
             return shaped(Shape::Result, {known(type), NOTHING});
         }
+        if (owner == "String" && (last == "new" || last == "default") && count == 0)
+            return known("String");
+        if (owner == "String" && last == "with_capacity" && count == 1) {
+            all(known("usize"));
+            return known("String");
+        }
+        if (owner == "String" && (last == "from" || last == "from_str") && count == 1) {
+            all(known("String"));
+            return last == "from" ? known("String") : shaped(Shape::Result, {known("String"), NOTHING});
+        }
+        if (is("mem", "swap", 2)) {
+            unify(value(args[0]), value(args[1]));
+            return NOTHING;
+        }
+        if (is("mem", "take", 1))
+            return value(args.front());
+        if (is("mem", "replace", 2)) {
+            const Term place = value(args[0]);
+            unify(place, value(args[1]));
+            return place;
+        }
+        if ((owner == "Box" && last == "new" && count == 1) ||
+            ((owner == "Rc" || owner == "Arc") && last == "clone" && count == 1))
+            return value(args.front());
+        if (std::ranges::contains(HOLDERS, owner) && last == "new" && count == 1)
+            return held(value(args.front()));
+        if ((owner == "Rc" || owner == "Arc") && last == "ptr_eq" && count == 2) {
+            unify(value(args[0]), value(args[1]));
+            return NOTHING;
+        }
+        if (is("fs", "read_to_string", 1) || is("fs", "write", 2)) {
+            escape_all(args);
+            return shaped(Shape::Result, {last == "write" ? NOTHING : known("String"), NOTHING});
+        }
+        if (owner.empty() && last == "args" && count == 0 && !compiler_.function_names.contains("args"))
+            return shaped(Shape::List, {known("String")}, "Vec");
         return std::nullopt;
     }
 
@@ -743,7 +1036,8 @@ private:
             return shaped(Shape::Iter, {known("String")});
         if (const auto result = library_function(path, args))
             return *result;
-        if (path.size() < 2 || !(last == "new" || last == "with_capacity") || args.size() > 1)
+        if (path.size() < 2 || !(last == "new" || last == "with_capacity" || last == "default") ||
+            args.size() > (last == "with_capacity"))
             return std::nullopt;
         if (args.size() == 1)
             unify(value(args.front()), known("usize"));
@@ -843,9 +1137,11 @@ private:
                              path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "",
                              impl == compiler_.generic_impls.end() ? nullptr : &impl->second);
         }
-        if (compiler_.find_struct(path) == nullptr && !compiler_.resolve_variant(path)) {
+        const auto variant = compiler_.resolve_variant(path);
+        if (compiler_.find_struct(path) == nullptr && (!variant || variant->type <= code::RESULT)) {
             if (const auto made = made_by_library(path, call.args))
                 return *made;
+            return unfollowed(call.args, base::format("{}()", segs(path)));
         }
         if (const auto [record, declared] = generic_maker(path); declared && declared->size() == call.args.size()) {
             const auto parameters = fresh_parameters(record);
@@ -917,8 +1213,17 @@ private:
                 mark_places(part(receiver, Shape::Map, 2, 1));
                 return option(part(receiver, Shape::Map, 2, 1));
             }
+            if (map && method == "iter_mut" && count == 0) {
+                mark_places(part(receiver, Shape::Map, 2, 1));
+                return iterator(element());
+            }
             if (map && method != "iter" && method != "into_iter" && method != "len" && method != "is_empty")
                 return std::nullopt;
+            if (shape == Shape::Set && count == 1 &&
+                (method == "union" || method == "intersection" || method == "difference")) {
+                unify(receiver, argument(0));
+                return iterator(element());
+            }
             if (method == "iter_mut" && count == 0 && shape != Shape::Map) {
                 const Term each = element();
                 mark_places(each);
@@ -949,6 +1254,34 @@ private:
             }
             if (method == "map" && count == 1)
                 return iterator(apply(call.args[0], std::array{element()}));
+            if (method == "map_while" && count == 1)
+                return iterator(part(apply(call.args[0], std::array{element()}), Shape::Option, 1, 0));
+            if (method == "find_map" && count == 1)
+                return option(part(apply(call.args[0], std::array{element()}), Shape::Option, 1, 0));
+            if (method == "next_if" && count == 1) {
+                const Term each = element();
+                unify(apply(call.args[0], std::array{each}), NOTHING);
+                return option(each);
+            }
+            if (method == "next_if_eq" && count == 1) {
+                const Term each = element();
+                unify(each, argument(0));
+                return option(each);
+            }
+            if (method == "unzip" && count == 0) {
+                const std::vector<Term> pair = parts_of(element(), Shape::Tuple, 2);
+                const std::array lists{shaped(Shape::List, {pair[0]}, "Vec"), shaped(Shape::List, {pair[1]}, "Vec")};
+                return tuple(lists);
+            }
+            if (shape == Shape::Iter && method == "as_str" && count == 0)
+                return known("String");
+            // A range's ends, and whether it holds a number.
+            if (shape == Shape::Iter && (method == "start" || method == "end") && count == 0)
+                return element();
+            if (shape == Shape::Iter && method == "contains" && count == 1) {
+                unify(element(), argument(0));
+                return NOTHING;
+            }
             if (method == "filter_map" && count == 1)
                 return iterator(part(apply(call.args[0], std::array{element()}), Shape::Option, 1, 0));
             if (method == "flat_map" && count == 1)
@@ -1070,6 +1403,35 @@ private:
                 usize(0);
                 return iterator(receiver);
             }
+            if (shape == Shape::List && method == "split_at" && count == 1) {
+                usize(0);
+                const std::array halves{shaped(Shape::List, {each}), shaped(Shape::List, {each})};
+                return tuple(halves);
+            }
+            if (shape == Shape::List && method == "fill" && count == 1) {
+                unify(each, argument(0));
+                return NOTHING;
+            }
+            if (shape == Shape::List && (method == "starts_with" || method == "ends_with") && count == 1) {
+                unify(receiver, argument(0));
+                return NOTHING;
+            }
+            if (shape == Shape::List && method == "binary_search" && count == 1) {
+                unify(each, argument(0));
+                return shaped(Shape::Result, {known("usize"), known("usize")});
+            }
+            // A list of lists makes one of their elements, and a list of strings one string.
+            if (shape == Shape::List && method == "concat" && count == 0)
+                return each;
+            if (shape == Shape::List && method == "join" && count == 1) {
+                unify(each, known("String"));
+                escape(argument(0));
+                return known("String");
+            }
+            if (shape == Shape::List && method == "get" && count == 1 && call.args[0].is<Expr::Range>()) {
+                unify(items(argument(0)), known("usize"));
+                return option(shaped(Shape::List, {each}));
+            }
             if ((method == "clear" || method == "sort" || method == "sort_unstable" || method == "reverse" ||
                  method == "dedup" || method == "is_empty") &&
                 count == 0)
@@ -1092,10 +1454,45 @@ private:
                 unify(inside, argument(0));
                 return inside;
             }
-            if (method == "unwrap_or_else" && count == 1 && is_option) {
-                unify(inside, apply(call.args[0], {}));
+            if (method == "unwrap_or_else" && count == 1) {
+                const Term made = is_option ? apply(call.args[0], {})
+                                            : apply(call.args[0], std::array{part(receiver, Shape::Result, 2, 1)});
+                unify(inside, made);
                 return inside;
             }
+            if ((method == "iter" || method == "into_iter") && count == 0 && is_option)
+                return shaped(Shape::Iter, {inside});
+            if ((method == "as_mut" || method == "as_deref") && count == 0)
+                return receiver;
+            if (method == "or" && count == 1) {
+                unify(receiver, argument(0));
+                return receiver;
+            }
+            // A Result's `or_else` may make another type of error.
+            if (method == "or_else" && count == 1 && is_option) {
+                unify(receiver, apply(call.args[0], {}));
+                return receiver;
+            }
+            if (method == "or_else" && count == 1) {
+                const Term made = apply(call.args[0], std::array{part(receiver, Shape::Result, 2, 1)});
+                unify(part(made, Shape::Result, 2, 0), inside);
+                return made;
+            }
+            if (!is_option && method == "map" && count == 1)
+                return shaped(Shape::Result,
+                              {apply(call.args[0], std::array{inside}), part(receiver, Shape::Result, 2, 1)});
+            if (!is_option && method == "map_err" && count == 1)
+                return shaped(Shape::Result,
+                              {inside, apply(call.args[0], std::array{part(receiver, Shape::Result, 2, 1)})});
+            if (!is_option && method == "and_then" && count == 1) {
+                const Term made = apply(call.args[0], std::array{inside});
+                unify(part(made, Shape::Result, 2, 1), part(receiver, Shape::Result, 2, 1));
+                return made;
+            }
+            if (!is_option && method == "err" && count == 0)
+                return option(part(receiver, Shape::Result, 2, 1));
+            if (is_option && (method == "ok_or" || method == "ok_or_else") && count == 1)
+                return shaped(Shape::Result, {inside, method == "ok_or" ? argument(0) : apply(call.args[0], {})});
             if ((method == "is_some" || method == "is_none" || method == "is_ok" || method == "is_err") && count == 0)
                 return NOTHING;
             if ((method == "copied" || method == "cloned" || method == "take" || method == "as_ref") && count == 0 &&
@@ -1137,6 +1534,12 @@ private:
                 apply(call.args[0], std::array{held});
                 return receiver;
             }
+            if (method == "or_insert_with_key" && count == 1) {
+                unify(held, apply(call.args[0], std::array{part(receiver, Shape::Entry, 2, 0)}));
+                return place;
+            }
+            if (method == "key" && count == 0)
+                return part(receiver, Shape::Entry, 2, 0);
             return std::nullopt;
         }
         return std::nullopt;
@@ -1166,32 +1569,248 @@ private:
                          generic ? std::optional(receiver) : std::nullopt);
     }
 
-    // Methods of the library whose result does not depend on what they are called on: those of strings and
-    // characters.
-    std::optional<Term> text_method(const Expr::MethodCall& call) {
+    // Whether the term is known to be a string, as a literal, a declared `&str` or a method that makes one tells.
+    bool is_text(Term term) {
+        if (term.kind == Term::Known)
+            return term.type == "String";
+        return term.kind == Term::Var && classes_[find(term.var)].shape == Shape::Unknown &&
+               classes_[find(term.var)].type == "String";
+    }
+
+    // A pattern of a string method: a text, a character, a list of them or a closure of a character.
+    void pattern(const Expr& given) {
+        if (given.is<Expr::Closure>())
+            unify(apply(given, std::array{NOTHING}), NOTHING);
+        else
+            escape(value(given));
+    }
+
+    // The methods of numbers, on any receiver but a collection's: those whose result has the receiver's type, an
+    // Option of it, or one fixed type, and those that give a bool.
+    std::optional<Term> number_method(const Expr::MethodCall& call, Term receiver) {
         const std::string& method = call.method;
-        if (compiler_.function_names.contains(method))
-            return std::nullopt;
-        if ((method == "split" || method == "rsplit" || method == "split_terminator" || method == "matches") &&
+        const Shape shape = shape_of(receiver);
+        const auto tied = [&](const Expr& argument) {
+            unify(std::ranges::contains(U32_ARGUMENT_METHODS, method) ? known("u32")
+                  : method == "powi"                                  ? known("i32")
+                                                                      : receiver,
+                  value(argument));
+        };
+        if (call.args.empty()) {
+            if (const std::string_view type = compiler_.library_result(method); !type.empty())
+                return known(type);
+            if ((method == "as_secs_f64" || method == "as_secs_f32") && !compiler_.function_names.contains(method))
+                return known(method == "as_secs_f64" ? "f64" : "f32");
+        }
+        if (std::ranges::contains(SAME_TYPE_METHODS, method) && !call.args.empty()) {
+            std::ranges::for_each(call.args, tied);
+            return receiver;
+        }
+        if (std::ranges::contains(SAME_TYPE_METHODS, method) && shape == Shape::Unknown)
+            return receiver;
+        if (std::ranges::contains(CHECKED_METHODS, method) && shape == Shape::Unknown && call.args.size() <= 1 &&
+            !compiler_.function_names.contains(method)) {
+            std::ranges::for_each(call.args, tied);
+            return shaped(Shape::Option, {receiver});
+        }
+        if (std::ranges::contains(FLOAT_METHODS, method) && shape == Shape::Unknown &&
+            !compiler_.function_names.contains(method)) {
+            std::ranges::for_each(call.args, tied);
+            return receiver;
+        }
+        if (method == "sin_cos" && call.args.empty() && shape == Shape::Unknown) {
+            const std::array pair{receiver, receiver};
+            return tuple(pair);
+        }
+        if (method == "to_string" && call.args.empty() && !compiler_.function_names.contains(method))
+            return known("String");
+        if (std::ranges::contains(FREE_METHODS, method) && call.args.empty() && shape == Shape::Unknown)
+            return NOTHING;
+        // A `Duration`'s and an `Instant`'s.
+        if ((method == "elapsed" && call.args.empty()) ||
+            ((method == "duration_since" || method == "saturating_duration_since" ||
+              method == "checked_duration_since" || method == "mul_f64") &&
+             call.args.size() == 1)) {
+            std::ranges::for_each(call.args, [&](const Expr& argument) {
+                unify(value(argument), method == "mul_f64" ? known("f64") : time("Instant"));
+            });
+            return method == "checked_duration_since" ? shaped(Shape::Option, {time("Duration")}) : time("Duration");
+        }
+        if ((is_time(receiver) || is_time(receiver, "Instant")) && std::ranges::contains(CHECKED_METHODS, method) &&
             call.args.size() == 1) {
-            escape(value(call.args.front()));
-            return shaped(Shape::Iter, {NOTHING});
+            unify(value(call.args.front()), time("Duration"));
+            return shaped(Shape::Option, {receiver});
         }
-        if (method == "splitn" && call.args.size() == 2) {
-            unify(value(call.args.front()), known("usize"));
-            escape(value(call.args.back()));
-            return shaped(Shape::Iter, {NOTHING});
+        // Ordering two values of one type: `total_cmp` of floats, `cmp` and `partial_cmp` of anything.
+        if ((method == "cmp" || method == "partial_cmp" || method == "total_cmp") && call.args.size() == 1 &&
+            !compiler_.function_names.contains(method)) {
+            unify(receiver, value(call.args.front()));
+            return method == "partial_cmp" ? shaped(Shape::Option, {NOTHING}) : NOTHING;
         }
-        if (!call.args.empty())
+        return std::nullopt;
+    }
+
+    // Methods of strings and characters, and the string that `split` and the like make into an iterator.
+    std::optional<Term> text_method(const Expr::MethodCall& call, Term receiver) {
+        const std::string& method = call.method;
+        const size_t count = call.args.size();
+        // A string's own methods come before those of any trait that a program may give it.
+        if (compiler_.function_names.contains(method) && !is_text(receiver))
             return std::nullopt;
-        if (method == "chars" || method == "lines" || method == "split_whitespace")
-            return shaped(Shape::Iter, {NOTHING});
-        if (method == "bytes")
+        const auto usize = [&](size_t at) { unify(value(call.args[at]), known("usize")); };
+        const Term text = known("String");
+        if ((method == "split" || method == "rsplit" || method == "split_terminator" || method == "matches") &&
+            count == 1) {
+            pattern(call.args.front());
+            return shaped(Shape::Iter, {text});
+        }
+        if (method == "splitn" && count == 2) {
+            usize(0);
+            pattern(call.args.back());
+            return shaped(Shape::Iter, {text});
+        }
+        // Those of a string, or the lines of `stdin()`, each of them a Result.
+        if (method == "lines" && count == 0)
+            return shaped(Shape::Iter, {is_text(receiver) ? text : shaped(Shape::Result, {text, NOTHING})});
+        if ((method == "chars" || method == "split_whitespace") && count == 0)
+            return shaped(Shape::Iter, {method == "chars" ? NOTHING : text});
+        if (method == "read_line" && count == 1) {
+            escape(value(call.args.front()));
+            return shaped(Shape::Result, {known("usize"), NOTHING});
+        }
+        if (method == "flush" && count == 0)
+            return shaped(Shape::Result, {NOTHING, NOTHING});
+        if (method == "bytes" && count == 0)
             return shaped(Shape::Iter, {known("u8")});
-        if (method == "char_indices") {
+        if (method == "char_indices" && count == 0) {
             const std::array pair{known("usize"), NOTHING};
             return shaped(Shape::Iter, {tuple(pair)});
         }
+        // A character's: its digit, and whether it is one, in a `u32` radix.
+        if ((method == "to_digit" || method == "is_digit") && count == 1) {
+            unify(value(call.args.front()), known("u32"));
+            return method == "to_digit" ? shaped(Shape::Option, {known("u32")}) : NOTHING;
+        }
+        if (std::ranges::contains(TEXT_METHODS, method) &&
+            (is_text(receiver) || shape_of(receiver) == Shape::Unknown)) {
+            if (method == "retain" || method == "extend") {
+                if (!is_text(receiver))
+                    return std::nullopt;
+                if (method == "retain" && count == 1)
+                    pattern(call.args.front());
+                else
+                    escape_all(call.args);
+                return NOTHING;
+            }
+            if (method == "push" && !is_text(receiver))
+                return std::nullopt;
+            for (const Expr& each : call.args)
+                pattern(each);
+            const bool makes_text =
+                method.starts_with("to_") || method.starts_with("trim") || method == "replace" || method == "as_str";
+            return makes_text && is_text(receiver) ? text : NOTHING;
+        }
+        if (!std::ranges::contains(STRING_NUMBER_METHODS, method) || !is_text(receiver))
+            return std::nullopt;
+        const auto option = [&](Term each) { return shaped(Shape::Option, {each}); };
+        if ((method == "find" || method == "rfind") && count == 1) {
+            pattern(call.args.front());
+            return option(known("usize"));
+        }
+        if (method == "get" && count == 1) {
+            if (call.args.front().is<Expr::Range>())
+                unify(items(value(call.args.front())), known("usize"));
+            else
+                escape(value(call.args.front()));
+            return option(text);
+        }
+        if ((method == "insert" || method == "insert_str") && count == 2) {
+            usize(0);
+            escape(value(call.args.back()));
+            return NOTHING;
+        }
+        if ((method == "remove" || method == "truncate") && count == 1) {
+            usize(0);
+            return NOTHING;
+        }
+        if (method == "repeat" && count == 1) {
+            usize(0);
+            return text;
+        }
+        if (method == "replacen" && count == 3) {
+            pattern(call.args[0]);
+            escape(value(call.args[1]));
+            usize(2);
+            return text;
+        }
+        if (method == "split_at" && count == 1) {
+            usize(0);
+            const std::array halves{text, text};
+            return tuple(halves);
+        }
+        if (method == "pop" && count == 0)
+            return option(NOTHING);
+        if (method == "as_bytes" && count == 0)
+            return shaped(Shape::List, {known("u8")});
+        if (method == "split_once" && count == 1) {
+            pattern(call.args.front());
+            const std::array halves{text, text};
+            return option(tuple(halves));
+        }
+        if ((method == "strip_prefix" || method == "strip_suffix") && count == 1) {
+            pattern(call.args.front());
+            return option(text);
+        }
+        return std::nullopt;
+    }
+
+    // The methods of what `Rc::new`, `RefCell::new`, `Cell::new` and the like make, which is the value that it
+    // holds, a place of its own: each hands that on, or takes a value of its type.
+    std::optional<Term> holder_method(const Expr::MethodCall& call, Term receiver) {
+        const std::string& method = call.method;
+        const size_t count = call.args.size();
+        // A program's own method of the name may be what is called on a value of a type not followed here, but
+        // not on what a holder holds.
+        const bool held = receiver.kind == Term::Var && classes_[find(receiver.var)].places;
+        if (compiler_.function_names.contains(method) && !held)
+            return std::nullopt;
+        if ((method == "borrow" || method == "borrow_mut" || method == "deref" || method == "as_ref" ||
+             method == "as_mut" || method == "as_slice") &&
+            count == 0)
+            return receiver;
+        if (shape_of(receiver) != Shape::Unknown)
+            return std::nullopt;
+        if (std::ranges::contains(HOLDER_METHODS, method) && count == 0)
+            return receiver;
+        if ((method == "set" || method == "replace" || method == "swap") && count == 1) {
+            unify(receiver, value(call.args.front()));
+            return method == "replace" ? receiver : NOTHING;
+        }
+        return std::nullopt;
+    }
+
+    // `bool`'s `then` and `then_some`, and an `Ordering`'s `then`, `then_with`, `is_eq`, `is_lt` and `is_gt`.
+    std::optional<Term> choice_method(const Expr::MethodCall& call) {
+        const std::string& method = call.method;
+        const size_t count = call.args.size();
+        if (compiler_.function_names.contains(method))
+            return std::nullopt;
+        if (method == "then_some" && count == 1)
+            return shaped(Shape::Option, {value(call.args.front())});
+        if (method == "then" && count == 1) {
+            // A bool's takes a closure; an Ordering's the Ordering that decides a tie.
+            const Term given = value(call.args.front());
+            if (shape_of(given) == Shape::Closure)
+                return shaped(Shape::Option, {call_closure(given, {})});
+            unify(given, NOTHING);
+            return NOTHING;
+        }
+        if (method == "then_with" && count == 1) {
+            unify(apply(call.args.front(), {}), NOTHING);
+            return NOTHING;
+        }
+        if ((method == "is_eq" || method == "is_lt" || method == "is_gt") && count == 0)
+            return NOTHING;
         return std::nullopt;
     }
 
@@ -1200,22 +1819,8 @@ private:
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
             return *result;
-        if (std::ranges::contains(SAME_TYPE_METHODS, call.method) && !call.args.empty()) {
-            for (const Expr& argument : call.args)
-                unify(call.method.ends_with("pow") ? known("u32") : receiver, value(argument));
-            return receiver;
-        }
-        if (std::ranges::contains(SAME_TYPE_METHODS, call.method) && shape_of(receiver) == Shape::Unknown)
-            return receiver;
-        if (std::ranges::contains(FLOAT_METHODS, call.method) && shape_of(receiver) == Shape::Unknown &&
-            !compiler_.function_names.contains(call.method)) {
-            for (const Expr& argument : call.args)
-                unify(call.method == "powi" ? known("i32") : receiver, value(argument));
-            return receiver;
-        }
-        if (std::ranges::contains(FREE_METHODS, call.method) && call.args.empty() &&
-            shape_of(receiver) == Shape::Unknown)
-            return NOTHING;
+        if (const auto result = number_method(call, receiver))
+            return *result;
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
             return call.args.empty() ? receiver : OPAQUE;
         if (const auto result = collection_method(call, receiver))
@@ -1227,15 +1832,15 @@ private:
                 targets_.emplace_back(&call, made.var);
             return shaped(Shape::Result, {made, NOTHING});
         }
-        if (call.method == "to_digit" && call.args.size() == 1 && !compiler_.function_names.contains("to_digit")) {
-            escape(receiver);
-            unify(value(call.args.front()), known("u32"));
-            return shaped(Shape::Option, {known("u32")});
-        }
-        if (const auto result = text_method(call)) {
-            escape(receiver);
+        if (const auto result = text_method(call, receiver)) {
+            if (!is_text(receiver) && !is_number(receiver))
+                escape(receiver);
             return *result;
         }
+        if (const auto result = holder_method(call, receiver))
+            return *result;
+        if (const auto result = choice_method(call))
+            return *result;
         // A method of a number's needs the number's type known where it is called, as rustc refuses it otherwise:
         // what this does not know of it reads the number and ties it to nothing.
         if (!is_number(receiver))
@@ -1245,8 +1850,23 @@ private:
             tie(value(call.args.front()), elements);
             return NOTHING;
         }
-        escape_all(call.args);
-        return known(compiler_.library_result(call.method));
+        return unfollowed(call.args, base::format(".{}()", call.method), is_number(receiver) ? NOTHING : receiver);
+    }
+
+    // A call that this does not follow: its arguments (and what it is called on) go where their types are not
+    // followed, and so does what it gives. For `probe untyped`, each class that it reaches keeps the call's name.
+    Term unfollowed(std::span<const Expr> args, std::string reason, Term receiver = NOTHING) {
+        const auto lost = [&](Term term) {
+            if (compiler_.untyped && term.kind == Term::Var)
+                reasons_.emplace_back(term.var, reason);
+            escape(term);
+        };
+        const Term made = fresh();
+        lost(made);
+        lost(receiver);
+        for (const Expr& each : args)
+            lost(value(each));
+        return made;
     }
 
     Term of(const Expr::Field& member) {
@@ -1317,6 +1937,16 @@ private:
         const Term right = value(*binary.rhs);
         if (binary.op == "<<" || binary.op == ">>")
             return left;
+        // A Duration times or divided by an integer, which is a u32: the only one that the library's takes. An
+        // Instant and a Duration make an Instant, and two Instants apart a Duration.
+        if ((binary.op == "*" && (is_time(left) || is_time(right))) || (binary.op == "/" && is_time(left))) {
+            unify(is_time(left) ? right : left, known("u32"));
+            return is_time(left) ? left : right;
+        }
+        if ((binary.op == "+" || binary.op == "-") && (is_time(left, "Instant") || is_time(right, "Instant"))) {
+            unify(right, time(binary.op == "-" && is_time(right, "Instant") ? "Instant" : "Duration"));
+            return binary.op == "-" && is_time(right, "Instant") ? time("Duration") : left;
+        }
         if (is_arithmetic(binary.op))
             return joined(left, right);
         if (is_comparison(binary.op))
@@ -1477,7 +2107,7 @@ private:
         if (std::ranges::contains(FORMATTING_MACROS, macro.name)) {
             for (const Expr& argument : macro.args)
                 value(argument);
-            return NOTHING;
+            return macro.name == "format" ? known("String") : NOTHING;
         }
         if ((macro.name == "assert_eq" || macro.name == "assert_ne") && macro.args.size() >= 2) {
             unify(value(macro.args[0]), value(macro.args[1]));
@@ -1487,8 +2117,9 @@ private:
         }
         if (macro.name == "vec")
             return macro.repeats ? value(macro.args.front()) : list_of(macro.args);
-        escape_all(macro.args);
-        return OPAQUE;
+        if (macro.name == "dbg" && macro.args.size() == 1)
+            return value(macro.args.front());
+        return unfollowed(macro.args, base::format("{}!", macro.name));
     }
 
     // A closure is a node of its parameters and its result, which its calls unify with their arguments.
@@ -1555,6 +2186,7 @@ private:
     std::vector<std::pair<const void*, uint32_t>> targets_;
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
+    std::vector<std::pair<uint32_t, std::string>> reasons_;      // the calls not followed, for `probe untyped`
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
     std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called

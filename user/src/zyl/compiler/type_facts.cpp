@@ -41,7 +41,9 @@ bool is_arithmetic(std::string_view op) {
 // Methods of the library whose result has one integer type, whatever they are called on.
 constexpr std::pair<std::string_view, std::string_view> LIBRARY_RESULTS[] = {
     {"len", "usize"},         {"count", "usize"},        {"count_ones", "u32"}, {"count_zeros", "u32"},
-    {"leading_zeros", "u32"}, {"trailing_zeros", "u32"}, {"len_utf8", "usize"},
+    {"leading_zeros", "u32"}, {"trailing_zeros", "u32"}, {"len_utf8", "usize"}, {"as_secs", "u64"},
+    {"as_millis", "u128"},    {"as_micros", "u128"},     {"as_nanos", "u128"},  {"subsec_millis", "u32"},
+    {"subsec_micros", "u32"}, {"subsec_nanos", "u32"},
 };
 
 } // namespace

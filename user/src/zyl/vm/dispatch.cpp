@@ -280,6 +280,19 @@ Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arg
     return vm::run(*found.native, selector, {*this, self, arguments, selector.hint, selector.name});
 }
 
+std::vector<Natives> method_tables() {
+    std::vector<Natives> tables{COMMON_METHODS, lazy_adapters(), iterator_adapters(),
+                                list_methods(), slice_methods(), list_changes()};
+    for (size_t index = 0; index < FAMILY_COUNT; ++index)
+        tables.push_back(family(index).methods);
+    std::ranges::copy(holder_method_tables(), std::back_inserter(tables));
+    return tables;
+}
+
+std::vector<Natives> function_tables() {
+    return {builtin_functions(), holder_functions(), time_functions()};
+}
+
 Result<V> Vm::no_such_method(std::string_view name, const V& receiver) const {
     if (receiver.is(V::Ref) && receiver.content().is_int() && is_among("pop push clear insert push_str truncate", name))
         return panic(base::format("tamsayıda '{}' yöntemi yok (or_default() her türe 0 koyar: "

@@ -140,6 +140,10 @@ Natives holder_functions() {
     return FUNCTIONS;
 }
 
+std::vector<Natives> holder_method_tables() {
+    return {RC_METHODS, REFCELL_METHODS, CELL_METHODS};
+}
+
 std::optional<HolderMethod> holder_method(const V& receiver, std::string_view name) {
     for (const V* link = &receiver; link->is(V::Ref); link = &link->content()) {
         if (const Native* native = find_native(methods_of(link->holder()), name))

@@ -169,6 +169,12 @@ Result<V> f32_inside(const Call& call);
 Natives duration_methods();
 Natives instant_methods();
 
+// Every table of the methods that some receiver answers, and of the functions: for the test that holds the
+// compiler's inference to what the machine answers.
+std::vector<Natives> method_tables();
+std::vector<Natives> function_tables();
+std::vector<Natives> holder_method_tables(); // of Rc, RefCell and Cell
+
 // A method of an Rc, RefCell or Cell on the way from the receiver to what it holds, which is called on that holder.
 struct HolderMethod {
     const Native& native;

@@ -50,6 +50,13 @@ impl<T: Copy> W<T> {
 struct Pair<A, B> { a: A, b: B }
 struct Wrap<T>(T);
 enum Slot<T> { Full(T), Empty }
+fn at_seven<F: Fn(i32) -> i32>(g: F) -> i32 { g(7) }
+fn at_seven_by_ref<F>(g: &F) -> i32 where F: Fn(i32) -> i32 { g(7) }
+fn feed<F: FnMut(u8)>(mut g: F) { g(200); }
+fn called_big<F: Fn(i64) -> i64>(g: F) -> i64 { let x = g(3_000_000_000); x + x }
+fn made_by<F: Fn() -> i32>(g: F) -> i32 { let mut x = g(); x = 2_000_000_000 + x * 0; x + x }
+fn given(g: impl Fn(i32) -> i32) -> i32 { g(7) }
+fn adder(n: i32) -> impl Fn(i32) -> i32 { move |x| x + n }
 """
 
 # An element's type flows through each adapter into its closure and out to the consumer.
@@ -242,6 +249,34 @@ CASES |= {
         "a method that stores the field": "let mut w = W { v: 1 };\nw.put(3_000_000_000i64 * k);\nprintln!(\"{}\", w.v * 2);",
         "a field made i64 by a later use": "let w = W { v: 1_000_000_000 * k };\nlet big: i64 = w.v;\nprintln!(\"{} {}\", w.v * 2, big);",
         "a field made i64 by an assignment": "let mut w = W { v: 1_000_000_000 * k };\nw.v = 3_000_000_000i64;\nprintln!(\"{}\", w.v * 2);",
+        "a unit variant beside a full one": "let mut s = Slot::Empty;\nif k > 0 { s = Slot::Full(1_000_000_000 * k); }\n"
+                                            "match s { Slot::Full(x) => println!(\"{}\", x + x), Slot::Empty => println!(\"e\") }",
+        "a unit variant made u8 later": "let mut s = Slot::Empty;\nif k > 0 { s = Slot::Full(100 * k); }\n"
+                                        "if let Slot::Full(x) = s { let y: u8 = x; println!(\"{}\", y + 100); }",
+        "a unit variant made i64 later": "let mut s = Slot::Empty;\nif k > 0 { s = Slot::Full(1_500_000_000 * k); }\n"
+                                         "if let Slot::Full(x) = s { let big: i64 = x; println!(\"{}\", big + big); }",
+        "unit variants in a Vec": "let mut v = vec![Slot::Empty, Slot::Empty];\nv[1] = Slot::Full(1_000_000_000 * k);\n"
+                                  "for s in &v { if let Slot::Full(x) = s { println!(\"{}\", x + x); } }",
+        "a unit variant returned": "let f = |b: bool| if b { Slot::Empty } else { Slot::Full(1_000_000_000 * k) };\n"
+                                   "if let Slot::Full(x) = f(false) { println!(\"{}\", x * 2); }",
+        "a struct made with ..base": "let p = Pair { a: 1, b: 1_000_000_000 * k };\nlet q = Pair { a: 2, ..p };\nprintln!(\"{}\", q.a);\n"
+                                     "println!(\"{}\", q.b + q.b);",
+        "the base takes the new field's type": "let p = W { v: 1 };\nlet q = W { v: 1_000_000_000 * k, ..p };\nprintln!(\"{}\", p.v);\n"
+                                               "println!(\"{}\", q.v * 2);",
+        "a closure given to an Fn bound": "let c = 1_000_000_000 * k;\nprintln!(\"{}\", at_seven(|v| v * 0 + c));\nprintln!(\"{}\", c + c);",
+        "a closure given to a where bound": "let c = |v| v;\nprintln!(\"{}\", at_seven_by_ref(&c));\nlet z = c(1_000_000_000 * k);\n"
+                                            "println!(\"{}\", z + z);",
+        "a closure given to an FnMut bound": "let mut seen = Vec::new();\nfeed(|v| seen.push(v));\nprintln!(\"{}\", seen[0] + 100);",
+        "an Fn bound of i64 inside": "println!(\"{}\", called_big(|v| v));",
+        "an Fn bound's result inside": "println!(\"{}\", made_by(|| 1));",
+        "a closure given to impl Fn": "let c = |x| x;\nprintln!(\"{}\", given(c));\nlet z = c(1_000_000_000 * k);\nprintln!(\"{}\", z + z);",
+        "a closure that impl Fn returns": "let a = adder(1);\nlet c = 1_000_000_000 * k;\nprintln!(\"{}\", a(c));\nprintln!(\"{}\", c + c);",
+        "a boxed dyn Fn": "let fs: Vec<Box<dyn Fn(i32) -> i32>> = vec![Box::new(|x| x + 1)];\nlet c = 1_000_000_000 * k;\n"
+                          "let f = &fs[0];\nprintln!(\"{}\", f(c) - c);\nprintln!(\"{}\", c + c);",
+        "a named function as a value": "let h = twice;\nlet c = 1_000_000_000 * k;\nprintln!(\"{}\", h(&c) - c);\nlet mut y = h(&1);\n"
+                                       "y = 1_000_000_000 * k;\nprintln!(\"{}\", y + c);",
+        "..base made i64 by a later use": "let p = W { v: 1 };\nlet q = W { v: 1_500_000_000 * k, ..p };\nlet big: i64 = p.v;\n"
+                                          "println!(\"{} {}\", q.v + q.v, big);",
     }.items()
 }
 

@@ -15,6 +15,7 @@
 #include "base/ascii.h"
 #include "base/float.h"
 #include "base/scope.h"
+#include "base/text.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/type_terms.h"
 #include "user/src/zyl/lexer.h"
@@ -129,16 +130,18 @@ public:
         return types;
     }
 
-    // The literals, integer and float, whose class a use that is not followed left without a type.
+    // The literals, integer and float, whose class a use that is not followed left without a type, each with that
+    // use.
     std::vector<std::string> opaque_literals() {
         std::vector<std::string> found;
         for (const auto& [literal, var] : literals_) {
             if (integer(var).empty() && classes_[find(var)].opaque)
-                found.push_back(base::format("{}", literal->value));
+                found.push_back(base::format("{} ({})", literal->value, cause_of(classes_[find(var)].why)));
         }
         for (const auto& [literal, var] : floats_) {
             if (integer(var).empty() && classes_[find(var)].opaque)
-                found.push_back(base::float_text(literal->value));
+                found.push_back(
+                    base::format("{} ({})", base::float_text(literal->value), cause_of(classes_[find(var)].why)));
         }
         return found;
     }
@@ -168,6 +171,35 @@ public:
     }
 
 private:
+    // The use that a class's reason names: a method, a call's path, a field, or the kind of expression.
+    static std::string cause_of(const void* why) {
+        if (!why)
+            return "parameter";
+        const Expr& use = *static_cast<const Expr*>(why);
+        if (const auto* call = use.as<Expr::MethodCall>())
+            return base::format("line {}: .{}()", call->line, call->method);
+        if (const auto* call = use.as<Expr::Call>()) {
+            const auto* path = call->callee->as<Expr::Path>();
+            return base::format("line {}: {}()", call->line, path ? base::join(path->segments, "::") : "a call");
+        }
+        if (const auto* field = use.as<Expr::Field>())
+            return base::format("line {}: .{}", field->line, field->name);
+        if (const auto* literal = use.as<Expr::StructLit>())
+            return base::format("line {}: {} {{ .. }}", literal->line, base::join(literal->path, "::"));
+        if (const auto* path = use.as<Expr::Path>())
+            return base::format("line {}: {}", path->line, base::join(path->segments, "::"));
+        if (const auto* macro = use.as<Expr::Macro>())
+            return base::format("line {}: {}!", macro->line, macro->name);
+        constexpr std::string_view KINDS[] = {
+            "an integer", "a float",   "a text",     "a character", "a bool",  "()",       "a path",
+            "a call",     "a method",  "a field",    "an index",    "a unary", "a binary", "an assignment",
+            "an if",      "an if let", "a match",    "a block",     "a loop",  "a while",  "a while let",
+            "a for",      "a break",   "a continue", "a return",    "a range", "a struct", "a tuple",
+            "an array",   "a repeat",  "a macro",    "a closure",   "a cast",  "a ?"};
+        static_assert(std::size(KINDS) == std::variant_size_v<Expr::Form>);
+        return std::string(KINDS[use.form.index()]);
+    }
+
     bool fits(const Expr::Int& literal, std::string_view type) const {
         const bool negative = negated_.contains(&literal);
         const auto magnitude = static_cast<uint64_t>(literal.value);
@@ -332,6 +364,8 @@ private:
         if (declared->is<Type::Infer>())
             return fresh();
         const auto& path = *declared->as<Type::Path>();
+        if (path.callable)
+            return callable_of(path);
         if (generics_ && path.args.empty()) {
             if (const auto generic = generics_->find(path.name); generic != generics_->end())
                 return generic->second;
@@ -367,6 +401,21 @@ private:
             return record_of(record, arguments);
         }
         return OPAQUE;
+    }
+
+    // A value of `Fn(A, B) -> R` is a closure of that signature: its result first, then its parameters.
+    Term callable_of(const Type::Path& signature) {
+        std::vector<uint32_t> parts;
+        for (size_t at = 0; at < signature.args.size(); ++at) {
+            const Type& each = signature.args[at == 0 ? signature.args.size() - 1 : at - 1];
+            const Term part = fresh();
+            unify(part, each.name() == "()" ? NOTHING : of_type(&each));
+            parts.push_back(part.var);
+        }
+        const Term made = fresh();
+        classes_[made.var].shape = Shape::Closure;
+        classes_[made.var].parts = std::move(parts);
+        return made;
     }
 
     static const Type* integer_of(const Type& type) {
@@ -589,6 +638,8 @@ private:
     }
 
     Term value(const Expr& expr) {
+        const void* outer = std::exchange(cause_, &expr);
+        const base::OnExit restore{[&] { cause_ = outer; }};
         return std::visit([&](const auto& form) { return of(form); }, expr.form);
     }
 
@@ -623,7 +674,26 @@ private:
         }
         if (path.segments.size() == 2 && (path.segments[1] == "MAX" || path.segments[1] == "MIN"))
             return known(integer_named(path.segments[0]));
+        if (const auto unit = unit_value(path.segments))
+            return *unit;
         return function_value(path.segments);
+    }
+
+    // A variant without fields of the program's own enum, or a unit struct, is a value of that type; a generic one's
+    // parameters are fresh, for what the value meets later to tell (`Slot::Empty` beside a `Slot::Full(1u8)`).
+    std::optional<Term> unit_value(const Segments& segments) {
+        const Segments path = compiler_.resolve_self(segments);
+        std::string_view record;
+        if (const Compiler::StructInfo* found = compiler_.find_struct(path)) {
+            if (found->fields.empty() && found->field_types)
+                record = record_named(path.back());
+        } else if (const auto variant = compiler_.resolve_variant(path);
+                   variant && variant->field_count == 0 && variant->field_types) {
+            record = record_named(compiler_.program.types[variant->type].name);
+        }
+        if (record.empty())
+            return std::nullopt;
+        return record_with(record, fresh_parameters(record));
     }
 
     // A named function given as a value is a closure of its signature.
@@ -1438,9 +1508,11 @@ private:
         return shaped(Shape::Iter, {each});
     }
 
+    // A struct literal's fields are of the types that its declaration gives them, in which a generic struct's
+    // parameters are this value's own; with `..base`, the value is of the base's type, parameters and all.
     Term of(const Expr::StructLit& literal) {
         const std::string_view record = record_named(literal.path.back());
-        if (parameters_of(record) && !literal.base) {
+        if (parameters_of(record)) {
             const auto parameters = fresh_parameters(record);
             for (const Expr::NamedField& field : literal.fields) {
                 const Term given = value(field.value);
@@ -1450,13 +1522,17 @@ private:
                 else
                     escape(given);
             }
-            return record_with(record, parameters);
+            const Term made = record_with(record, parameters);
+            if (literal.base)
+                unify(made, value(*literal.base));
+            return made;
         }
         for (const Expr::NamedField& field : literal.fields)
             tie(value(field.value), compiler_.field_type(field.name));
+        const Term made = record.empty() ? OPAQUE : shaped(Shape::Record, {}, record);
         if (literal.base)
-            escape(value(*literal.base));
-        return record.empty() ? OPAQUE : shaped(Shape::Record, {}, record);
+            unify(made, value(*literal.base));
+        return made;
     }
 
     Term of(const Expr::Tuple& elements) {

@@ -2,6 +2,7 @@
 #include "user/src/zyl/compiler/type_terms.h"
 
 #include <array>
+#include <utility>
 
 namespace kovra::zyl::compiler::terms {
 
@@ -125,6 +126,7 @@ void Terms::escape_class(uint32_t root) {
     if (classes_[root].opaque)
         return;
     classes_[root].opaque = true;
+    classes_[root].why = cause_;
     const std::vector<uint32_t> inside = classes_[root].parts;
     for (const uint32_t each : inside)
         escape_class(each);
@@ -177,6 +179,9 @@ void Terms::merge(uint32_t left, uint32_t right) {
     if (!from.type.empty())
         learn(left, from.type);
     if (mismatch || opaque) {
+        // What was opaque already keeps the use that made it so.
+        const void* why = !mismatch && into.opaque ? into.why : !mismatch && from.opaque ? from.why : cause_;
+        const void* outer = std::exchange(cause_, why);
         classes_[left].opaque = false;
         escape_class(left);
         for (const uint32_t each : other_parts)
@@ -185,6 +190,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
             if (source)
                 escape_class(*source);
         }
+        cause_ = outer;
         return;
     }
     if (!other_parts.empty()) {

@@ -57,6 +57,7 @@ struct Type : Choice {
     struct Path {
         std::string name; // the last segment
         std::vector<Type> args;
+        bool callable = false; // `Fn(A, B) -> R` and its kin, whose `args` are A, B and then R (`()` where none)
     };
     struct Ref {
         Box<Type> inner;

@@ -122,7 +122,7 @@ void Parser::skip_generics() {
     generic_names();
 }
 
-std::vector<std::string> Parser::generic_names() {
+std::vector<std::string> Parser::generic_names(CallableBounds* bounds) {
     std::vector<std::string> names;
     if (!eat("<"))
         return names;
@@ -132,6 +132,13 @@ std::vector<std::string> Parser::generic_names() {
         if (open == 1 && !named && peek().kind == Tok::Ident && peek().text != "const") {
             names.push_back(peek().text);
             named = true;
+            if (bounds) {
+                if (auto bound = callable_bound()) {
+                    bounds->emplace_back(names.back(), std::move(*bound));
+                    --pos; // the loop steps onto what follows the bound
+                    continue;
+                }
+            }
         }
         named = named && !(open == 1 && is(","));
         open += is("<") - is(">") - 2 * is(">>");
@@ -139,9 +146,34 @@ std::vector<std::string> Parser::generic_names() {
     return names;
 }
 
-void Parser::skip_where() {
-    if (eat_word("where"))
-        skip_until({"{", ";"});
+void Parser::skip_where(CallableBounds* bounds) {
+    if (!eat_word("where"))
+        return;
+    while (!at_end() && !is_any({"{", ";"})) {
+        if (bounds && peek().kind == Tok::Ident) {
+            std::string name = peek().text;
+            if (auto bound = callable_bound()) {
+                bounds->emplace_back(std::move(name), std::move(*bound));
+                continue;
+            }
+        }
+        next();
+    }
+}
+
+std::optional<Type> Parser::callable_bound() {
+    const Tok& colon = peek(1);
+    if (colon.kind != Tok::Punct || colon.text != ":")
+        return std::nullopt;
+    if (!is_word("Fn", 2) && !is_word("FnMut", 2) && !is_word("FnOnce", 2))
+        return std::nullopt;
+    const size_t start = pos;
+    next();
+    next();
+    if (auto bound = path_type())
+        return std::move(*bound);
+    pos = start;
+    return std::nullopt;
 }
 
 Failure Parser::err(std::string_view what) const {

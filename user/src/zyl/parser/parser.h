@@ -59,9 +59,14 @@ private:
     void skip_until(std::initializer_list<std::string_view> puncts);
     void skip_past(std::string_view punct);
     void skip_generics();
-    // The names of the type parameters of a generic list, which it skips.
-    std::vector<std::string> generic_names();
-    void skip_where();
+    // A type parameter and the `Fn(..) -> R` that bounds it.
+    using CallableBounds = std::vector<std::pair<std::string, Type>>;
+    // The names of the type parameters of a generic list, which it skips but for the `Fn` bounds, which it keeps
+    // where it is given a place for them.
+    std::vector<std::string> generic_names(CallableBounds* bounds = nullptr);
+    void skip_where(CallableBounds* bounds = nullptr);
+    // The `Fn` bound after a name and a ":", where one follows.
+    std::optional<Type> callable_bound();
     Failure err(std::string_view what) const;
     Outcome<void> check_height() const;
     Outcome<void> add_link();
@@ -79,6 +84,7 @@ private:
     // statements.cpp
     Outcome<Func> func();
     Outcome<std::optional<Func::SelfParam>> eat_self_param();
+    static void read_bounds_into(Func& func, const CallableBounds& bounds);
     Outcome<Block> block();
     Outcome<void> statement(Block& block);
     Outcome<Expr> statement_expr();

@@ -57,6 +57,23 @@ fn called_big<F: Fn(i64) -> i64>(g: F) -> i64 { let x = g(3_000_000_000); x + x 
 fn made_by<F: Fn() -> i32>(g: F) -> i32 { let mut x = g(); x = 2_000_000_000 + x * 0; x + x }
 fn given(g: impl Fn(i32) -> i32) -> i32 { g(7) }
 fn adder(n: i32) -> impl Fn(i32) -> i32 { move |x| x + n }
+fn compose(f: impl Fn(i32) -> i32, g: impl Fn(i32) -> i32) -> impl Fn(i32) -> i32 { move |x| g(f(x)) }
+trait Account { fn add(&mut self, x: i32) -> i32; fn level(&self) -> u8; }
+trait Keep { fn keep<T: Copy>(&self, x: T) -> T; }
+struct Till(i32);
+impl Account for Till {
+    fn add(&mut self, x: i32) -> i32 { self.0 += x; self.0 }
+    fn level(&self) -> u8 { 200 }
+}
+impl Keep for Till { fn keep<T: Copy>(&self, x: T) -> T { x } }
+fn deposit<T: Account>(t: &mut T, x: i32) { let c = x * 0 + 1_000_000_000 * (t.level() as i32 / 100); t.add(c); println!("{}", c + c); }
+fn deposit_where<T>(t: &mut T) where T: Account { let mut l = t.level(); l = 100 + l * 0; println!("{}", l + l); }
+fn deposit_dyn(t: &mut dyn Account, k: i64) { let c = 1_000_000_000 * k as i32 + 0 * t.add(0); println!("{}", c + c); }
+fn kept<K: Keep>(t: &K, k: i64) { let z = 1_000_000_000 * (k / k); let y = t.keep(z); let big: i64 = y; println!("{}", z + z + big); }
+trait Wide { fn add(&mut self, x: i64) -> i64; }
+struct Big(i64);
+impl Wide for Big { fn add(&mut self, x: i64) -> i64 { self.0 += x; self.0 } }
+fn deposit_wide<T: Wide>(t: &mut T, k: i64) { let c = 1_500_000_000 * (k / k); let d = c * 2; t.add(d); println!("{}", d + d); }
 """
 
 # An element's type flows through each adapter into its closure and out to the consumer.
@@ -263,6 +280,10 @@ CASES |= {
                                      "println!(\"{}\", q.b + q.b);",
         "the base takes the new field's type": "let p = W { v: 1 };\nlet q = W { v: 1_000_000_000 * k, ..p };\nprintln!(\"{}\", p.v);\n"
                                                "println!(\"{}\", q.v * 2);",
+        "a Some of untyped integers": "let s = Some(1_000_000_000 * k);\nif let Some(x) = s { println!(\"{}\", x + x); }",
+        "an Ok and an Err": "let r: Result<_, String> = if k > 5 { Err(\"no\".to_string()) } else { Ok(1_000_000_000 * k) };\n"
+                            "match r { Ok(x) => println!(\"{}\", x * 2), Err(e) => println!(\"{}\", e) }",
+        "a Some made i64 later": "let s = Some(1_500_000_000 * k);\nif let Some(x) = s { let big: i64 = x; println!(\"{}\", big + big); }",
         "a closure given to an Fn bound": "let c = 1_000_000_000 * k;\nprintln!(\"{}\", at_seven(|v| v * 0 + c));\nprintln!(\"{}\", c + c);",
         "a closure given to a where bound": "let c = |v| v;\nprintln!(\"{}\", at_seven_by_ref(&c));\nlet z = c(1_000_000_000 * k);\n"
                                             "println!(\"{}\", z + z);",
@@ -275,6 +296,16 @@ CASES |= {
                           "let f = &fs[0];\nprintln!(\"{}\", f(c) - c);\nprintln!(\"{}\", c + c);",
         "a named function as a value": "let h = twice;\nlet c = 1_000_000_000 * k;\nprintln!(\"{}\", h(&c) - c);\nlet mut y = h(&1);\n"
                                        "y = 1_000_000_000 * k;\nprintln!(\"{}\", y + c);",
+        "a closure that a call makes, called": "let c = 1_000_000_000 * k;\nlet sum = compose(|x| x + 1, |x| x - 1)(c);\nprintln!(\"{}\", sum);\n"
+                                                "println!(\"{}\", c + c);",
+        "a trait's method through a T: Trait": "let mut t = Till(0);\ndeposit(&mut t, 1);",
+        "a trait's method through a where": "let mut t = Till(0);\ndeposit_where(&mut t);",
+        "a trait's method through a dyn": "let mut t = Till(0);\ndeposit_dyn(&mut t, k as i64);",
+"a trait's generic method": "kept(&Till(0), k as i64);",
+        "a trait's i64 method": "let mut b = Big(0);\ndeposit_wide(&mut b, k as i64);",
+        "dyn values in a Vec": "let mut v: Vec<Box<dyn Account>> = vec![Box::new(Till(0))];\nlet c = 1_000_000_000 * k;\n"
+                               "for a in v.iter_mut() { a.add(c); }\nprintln!(\"{}\", c + c);",
+        "a trait's method on the struct itself": "let mut t = Till(0);\nlet c = 1_000_000_000 * k;\nt.add(c);\nprintln!(\"{}\", c + c);",
         "..base made i64 by a later use": "let p = W { v: 1 };\nlet q = W { v: 1_500_000_000 * k, ..p };\nlet big: i64 = p.v;\n"
                                           "println!(\"{} {}\", q.v + q.v, big);",
     }.items()

@@ -93,6 +93,8 @@ void Compiler::register_data(Item& item) {
         }
     } else if (auto* named = item.as<Item::Const>()) {
         consts.insert_or_assign(named->name, ConstInfo{std::move(named->value)});
+    } else if (auto* trait = item.as<Item::Trait>()) {
+        traits.insert_or_assign(trait->name, std::move(*trait));
     }
 }
 

@@ -423,6 +423,7 @@ private:
         std::vector<std::string> generics;
     };
     std::map<uint32_t, GenericImpl> generic_impls; // by function, of the methods of an impl of a generic type
+    ByName<parser::Item::Trait> traits;            // the program's own, whose methods' signatures inference reads
     ByName<const parser::Type*> field_types;       // null where declarations disagree
     ByName<const parser::Type*> integer_type_nodes;
     Names function_names; // methods too, without their types

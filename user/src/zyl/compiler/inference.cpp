@@ -373,6 +373,9 @@ private:
         const auto argument = [&](size_t at) { return at < path.args.size() ? of_type(&path.args[at]) : fresh(); };
         if (path.name == "Self" && called_self_value_)
             return *called_self_value_;
+        // A value known only by the program's own trait (`dyn Shape`, `impl Shape`) is one of the trait.
+        if (const auto trait = compiler_.traits.find(path.name); trait != compiler_.traits.end())
+            return shaped(Shape::Record, {}, trait->first);
         if (path.args.empty()) {
             if (const std::string_view type = named(path.name); !type.empty())
                 return known(type);
@@ -877,16 +880,13 @@ private:
     Term of(const Expr::Call& call) {
         const auto* callee = call.callee->as<Expr::Path>();
         const Binding* local = callee && callee->segments.size() == 1 ? lookup(callee->segments.front()) : nullptr;
-        if (local) {
+        // A value called, whether a name holds it or an expression makes it (`(self.f)(x)`, `compose(f, g)(4)`).
+        if (local || !callee) {
+            const Term closure = local ? local->term : value(*call.callee);
             std::vector<Term> arguments;
             for (const Expr& each : call.args)
                 arguments.push_back(value(each));
-            return call_closure(local->term, arguments);
-        }
-        if (!callee) {
-            escape(value(*call.callee));
-            escape_all(call.args);
-            return OPAQUE;
+            return call_closure(closure, arguments);
         }
         const Segments path = compiler_.resolve_self(callee->segments);
         if (call.args.empty() && (path == Segments{"Default", "default"} || path == Segments{"default"})) {
@@ -913,7 +913,9 @@ private:
                              path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "",
                              impl == compiler_.generic_impls.end() ? nullptr : &impl->second);
         }
-        if (compiler_.find_struct(path) == nullptr && !compiler_.resolve_variant(path)) {
+        // `Some`, `Ok` and `Err` are the library's variants, which declare no fields of the program's.
+        if (const auto variant = compiler_.resolve_variant(path);
+            compiler_.find_struct(path) == nullptr && (!variant || !variant->field_types)) {
             if (const auto made = made_by_library(path, call.args))
                 return *made;
         }
@@ -923,14 +925,20 @@ private:
                 unify(value(call.args[at]), declared_with(&(*declared)[at], parameters));
             return record_with(record, parameters);
         }
+        // A tuple struct or a variant of a type that is not generic is a value of that type.
         const std::vector<Type>* fields = nullptr;
-        if (const Compiler::StructInfo* record = compiler_.find_struct(path))
-            fields = record->field_types;
-        else if (const auto variant = compiler_.resolve_variant(path))
+        std::string_view record;
+        if (const Compiler::StructInfo* found = compiler_.find_struct(path)) {
+            fields = found->field_types;
+            record = record_named(path.back());
+        } else if (const auto variant = compiler_.resolve_variant(path)) {
             fields = variant->field_types;
+            record = record_named(compiler_.program.types[variant->type].name);
+        }
         for (size_t at = 0; at < call.args.size(); ++at)
             tie(value(call.args[at]), fields && at < fields->size() ? &(*fields)[at] : nullptr);
-        return OPAQUE;
+        const bool made = fields && fields->size() == call.args.size() && !record.empty() && !parameters_of(record);
+        return made ? record_of(record) : OPAQUE;
     }
 
     // The values of the term may be handed out as `&mut`s to themselves.
@@ -1217,6 +1225,8 @@ private:
         if (shape_of(receiver) != Shape::Record)
             return std::nullopt;
         const std::string_view record = classes_[find(receiver.var)].name;
+        if (const auto trait = compiler_.traits.find(record); trait != compiler_.traits.end())
+            return trait_method(call, trait->second);
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
@@ -1236,6 +1246,38 @@ private:
                          generic ? std::optional(receiver) : std::nullopt);
     }
 
+    // A method called on a value known only by its trait has the trait's declared signature, in which `Self` is not
+    // followed; nor is a generic trait's, whose parameters are those of the value.
+    std::optional<Term> trait_method(const Expr::MethodCall& call, const parser::Item::Trait& trait) {
+        const auto method = std::ranges::find(trait.methods, call.method, &parser::Func::name);
+        if (method == trait.methods.end() || !method->has_self || !trait.generics.empty())
+            return std::nullopt;
+        std::vector<const Type*> parameters;
+        for (const parser::Param& param : method->params)
+            parameters.push_back(&param.ty);
+        return signature(call.args, parameters, method->ret ? &*method->ret : nullptr, &method->generics, trait.name);
+    }
+
+public:
+    // Inside a generic function, a type parameter that one of the program's traits bounds is a type of that trait,
+    // one for all the values of it; the others are not followed.
+    void bounded(const parser::Func& func) {
+        for (const std::string& name : func.generics) {
+            std::optional<std::string_view> only;
+            size_t traits = 0;
+            for (const auto& [subject, bound] : func.bounds) {
+                const auto trait = compiler_.traits.find(bound);
+                if (subject == name && trait != compiler_.traits.end())
+                    only = trait->first, ++traits;
+            }
+            if (traits == 1)
+                bounded_.emplace(name, shaped(Shape::Record, {}, *only));
+        }
+        if (!bounded_.empty())
+            generics_ = &bounded_;
+    }
+
+private:
     // Methods of the library whose result does not depend on what they are called on: those of strings and
     // characters.
     std::optional<Term> text_method(const Expr::MethodCall& call) {
@@ -1633,8 +1675,9 @@ private:
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
-    std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called
-    std::string_view called_self_;            // the type whose function that is
+    std::map<std::string_view, Term> bounded_; // the type parameters of this function that a trait of ours bounds
+    std::optional<Term> called_self_value_{};  // `Self` in the signature of a generic type's method that is called
+    std::string_view called_self_;             // the type whose function that is
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
 
@@ -1644,6 +1687,7 @@ public:
 
 Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     Inference inference(*this, func.ret ? &*func.ret : nullptr);
+    inference.bounded(func);
     if (func.has_self)
         inference.self();
     for (const parser::Param& param : func.params)

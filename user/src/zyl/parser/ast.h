@@ -345,7 +345,8 @@ struct Func {
     uint32_t line;
     bool has_self;
     SelfParam self_param = SelfParam::Value;
-    std::vector<std::string> generics{}; // the names of its type parameters
+    std::vector<std::string> generics{};                       // the names of its type parameters
+    std::vector<std::pair<std::string, std::string>> bounds{}; // a type parameter and the name of a bound of it
 };
 
 struct Stmt : Choice {
@@ -416,13 +417,18 @@ struct Item : Choice {
         std::vector<std::string> generics = {}; // the names of its type parameters
         std::optional<Type> self_type = {};     // as written, where it or the type has type parameters
     };
+    struct Trait {
+        std::string name;
+        std::vector<Func> methods;              // their signatures, without the bodies of default ones
+        std::vector<std::string> generics = {}; // the names of its type parameters
+    };
     struct Const { // also a static
         std::string name;
         std::optional<Type> ty;
         Expr value;
     };
 
-    using Form = std::variant<Fn, Struct, Enum, Impl, Const>;
+    using Form = std::variant<Fn, Struct, Enum, Impl, Trait, Const>;
     Item(Form&& form) : form(std::move(form)) {}
 
     Form form;

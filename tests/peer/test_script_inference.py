@@ -47,6 +47,13 @@ impl<T: Copy> W<T> {
     fn get(&self) -> &T { &self.v }
     fn put(&mut self, v: T) { self.v = v; }
 }
+impl W<u8> {
+    fn beside(&self, other: &Self) -> u8 { let k = if other.v > 5 { 1 } else { 2 }; let mut o = vec![self.v]; o.push(100 * k); o[1] + 100 }
+    fn made() -> Self { let k = if std::env::args().count() > 5 { 1 } else { 2 }; let mut w = W::new(1); w = W { v: 100 * k }; println!("{}", w.v + 100); w }
+}
+impl W<i64> {
+    fn wide(&self) -> i64 { let k = if self.v > 5 { 1 } else { 2 }; let mut o = vec![self.v]; o.push(1_500_000_000 * k); o[1] + o[1] }
+}
 struct Pair<A, B> { a: A, b: B }
 struct Wrap<T>(T);
 enum Slot<T> { Full(T), Empty }
@@ -284,6 +291,9 @@ CASES |= {
         "an Ok and an Err": "let r: Result<_, String> = if k > 5 { Err(\"no\".to_string()) } else { Ok(1_000_000_000 * k) };\n"
                             "match r { Ok(x) => println!(\"{}\", x * 2), Err(e) => println!(\"{}\", e) }",
         "a Some made i64 later": "let s = Some(1_500_000_000 * k);\nif let Some(x) = s { let big: i64 = x; println!(\"{}\", big + big); }",
+        "self and Self of an impl W<u8>": "let w = W { v: 1u8 };\nprintln!(\"{}\", w.beside(&W { v: 2 }));",
+        "Self as the result of an impl W<u8>": "let w = W::made();\nprintln!(\"{}\", w.v);",
+        "self of an impl W<i64>": "let w = W { v: 1i64 };\nprintln!(\"{}\", w.wide());",
         "a closure given to an Fn bound": "let c = 1_000_000_000 * k;\nprintln!(\"{}\", at_seven(|v| v * 0 + c));\nprintln!(\"{}\", c + c);",
         "a closure given to a where bound": "let c = |v| v;\nprintln!(\"{}\", at_seven_by_ref(&c));\nlet z = c(1_000_000_000 * k);\n"
                                             "println!(\"{}\", z + z);",

@@ -81,10 +81,29 @@ public:
 
     void parameter(const parser::Param& param) { bind(param.pat, of_type(&param.ty), &param.ty); }
 
+    // In a function of an impl that writes its type with parameters (`impl<T> W<T>`, `impl W<u8>`), `self` and
+    // `Self` are of that type as the impl writes it, one for the whole function: a type named there is that type,
+    // and a parameter of the impl is not followed, since it is whatever each caller makes it.
+    void within(const parser::Func& func) {
+        const auto& self_type = compiler_.fn_state.around.self_type;
+        const auto function =
+            self_type ? compiler_.fns.find(base::format("{}::{}", *self_type, func.name)) : compiler_.fns.end();
+        if (function == compiler_.fns.end())
+            return;
+        const auto impl = compiler_.generic_impls.find(function->second);
+        if (impl == compiler_.generic_impls.end())
+            return;
+        std::map<std::string_view, Term> parameters;
+        for (const std::string& name : impl->second.generics)
+            parameters.emplace(name, OPAQUE);
+        called_self_value_ = declared_with(impl->second.self_type, parameters);
+    }
+
     void self() {
         const std::string_view record =
             compiler_.fn_state.around.self_type ? record_named(*compiler_.fn_state.around.self_type) : "";
-        names_.back().push_back({"self", record.empty() ? OPAQUE : record_of(record), nullptr});
+        const Term self = called_self_value_ ? *called_self_value_ : record.empty() ? OPAQUE : record_of(record);
+        names_.back().push_back({"self", self, nullptr});
     }
 
     void run(const Block& body) { tie(block(body), returns_); }
@@ -1688,6 +1707,7 @@ public:
 Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     Inference inference(*this, func.ret ? &*func.ret : nullptr);
     inference.bounded(func);
+    inference.within(func);
     if (func.has_self)
         inference.self();
     for (const parser::Param& param : func.params)

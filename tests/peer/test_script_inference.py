@@ -55,6 +55,8 @@ impl W<i64> {
     fn wide(&self) -> i64 { let k = if self.v > 5 { 1 } else { 2 }; let mut o = vec![self.v]; o.push(1_500_000_000 * k); o[1] + o[1] }
 }
 struct Pair<A, B> { a: A, b: B }
+struct Holder<T> { s: Slot<T> }
+struct Op { f: Box<dyn Fn(i32) -> i32> }
 struct Wrap<T>(T);
 enum Slot<T> { Full(T), Empty }
 fn at_seven<F: Fn(i32) -> i32>(g: F) -> i32 { g(7) }
@@ -77,6 +79,11 @@ fn deposit<T: Account>(t: &mut T, x: i32) { let c = x * 0 + 1_000_000_000 * (t.l
 fn deposit_where<T>(t: &mut T) where T: Account { let mut l = t.level(); l = 100 + l * 0; println!("{}", l + l); }
 fn deposit_dyn(t: &mut dyn Account, k: i64) { let c = 1_000_000_000 * k as i32 + 0 * t.add(0); println!("{}", c + c); }
 fn kept<K: Keep>(t: &K, k: i64) { let z = 1_000_000_000 * (k / k); let y = t.keep(z); let big: i64 = y; println!("{}", z + z + big); }
+struct Pen<T> { s: T }
+impl<T: Account> Pen<T> { fn go(&mut self, k: i64) { let c = 1_000_000_000 * (k / k) as i32 * 2; self.s.add(c); println!("{}", c + c); } }
+impl<T> Pen<T> where T: Account { fn lend(&mut self, t: &mut T) { let c = 1_000_000_000 * if t.level() > 5 { 2 } else { 1 }; t.add(c); println!("{}", c + c + self.s.add(0)); } }
+struct Caller<F> { f: F }
+impl<F: Fn(i32) -> i32> Caller<F> { fn go(&self, k: i64) { let c = 1_000_000_000 * (k / k) as i32 * 2; (self.f)(c); println!("{}", c + c); } }
 trait Wide { fn add(&mut self, x: i64) -> i64; }
 struct Big(i64);
 impl Wide for Big { fn add(&mut self, x: i64) -> i64 { self.0 += x; self.0 } }
@@ -283,6 +290,16 @@ CASES |= {
                                   "for s in &v { if let Slot::Full(x) = s { println!(\"{}\", x + x); } }",
         "a unit variant returned": "let f = |b: bool| if b { Slot::Empty } else { Slot::Full(1_000_000_000 * k) };\n"
                                    "if let Slot::Full(x) = f(false) { println!(\"{}\", x * 2); }",
+        "a unit variant in a field": "let mut h = Holder { s: Slot::Empty };\nh.s = Slot::Full(1_000_000_000 * k);\n"
+                                     "if let Slot::Full(x) = h.s { println!(\"{}\", x + x); }",
+        "a unit variant from a match arm": "let t = match k { 1 => Slot::Empty, _ => Slot::Full(1_000_000_000 * k) };\n"
+                                           "if let Slot::Full(x) = t { println!(\"{}\", x + x); }",
+        "a unit variant pushed": "let mut v = Vec::new();\nv.push(Slot::Empty);\nv.push(Slot::Full(1_000_000_000 * k));\n"
+                                 "for s in &v { if let Slot::Full(x) = s { println!(\"{}\", x + x); } }",
+        "a None then a Some": "let mut o = None;\nif k > 0 { o = Some(1_000_000_000 * k); }\nif let Some(x) = o { println!(\"{}\", x + x); }",
+        "..base twice": "let p = Pair { a: 1, b: 2 };\nlet q = Pair { b: 1_000_000_000 * k, ..p };\nlet r = Pair { a: 5, ..q };\n"
+                        "println!(\"{}\", r.a);\nprintln!(\"{}\", r.b + r.b);",
+        "..base of a call's value": "fn made() -> W<u8> { W { v: 1 } }\nlet q = W { v: 100 * k, ..made() };\nprintln!(\"{}\", q.v + 100);",
         "a struct made with ..base": "let p = Pair { a: 1, b: 1_000_000_000 * k };\nlet q = Pair { a: 2, ..p };\nprintln!(\"{}\", q.a);\n"
                                      "println!(\"{}\", q.b + q.b);",
         "the base takes the new field's type": "let p = W { v: 1 };\nlet q = W { v: 1_000_000_000 * k, ..p };\nprintln!(\"{}\", p.v);\n"
@@ -304,6 +321,12 @@ CASES |= {
         "a closure that impl Fn returns": "let a = adder(1);\nlet c = 1_000_000_000 * k;\nprintln!(\"{}\", a(c));\nprintln!(\"{}\", c + c);",
         "a boxed dyn Fn": "let fs: Vec<Box<dyn Fn(i32) -> i32>> = vec![Box::new(|x| x + 1)];\nlet c = 1_000_000_000 * k;\n"
                           "let f = &fs[0];\nprintln!(\"{}\", f(c) - c);\nprintln!(\"{}\", c + c);",
+        "an FnMut bound's argument": "fn each<F: FnMut(i32)>(mut f: F) { f(1_000_000_000); f(1_000_000_000); }\nlet mut t = 0;\n"
+                                     "each(|v| t += v);\nprintln!(\"{}\", t);",
+        "an Fn(i64) bound's argument": "fn each<F: Fn(i64)>(f: F) { f(3_000_000_000); }\nlet c = 1_500_000_000 * k;\n"
+                                       "each(|v| println!(\"{}\", v + c));\nprintln!(\"{}\", c + c);",
+        "a boxed Fn in a field, called": "let o = Op { f: Box::new(|x| x) };\nlet c = 1_000_000_000 * k;\nprintln!(\"{}\", (o.f)(c) - c);\n"
+                                         "println!(\"{}\", c + c);",
         "a named function as a value": "let h = twice;\nlet c = 1_000_000_000 * k;\nprintln!(\"{}\", h(&c) - c);\nlet mut y = h(&1);\n"
                                        "y = 1_000_000_000 * k;\nprintln!(\"{}\", y + c);",
         "a closure that a call makes, called": "let c = 1_000_000_000 * k;\nlet sum = compose(|x| x + 1, |x| x - 1)(c);\nprintln!(\"{}\", sum);\n"
@@ -313,6 +336,9 @@ CASES |= {
         "a trait's method through a dyn": "let mut t = Till(0);\ndeposit_dyn(&mut t, k as i64);",
 "a trait's generic method": "kept(&Till(0), k as i64);",
         "a trait's i64 method": "let mut b = Big(0);\ndeposit_wide(&mut b, k as i64);",
+        "a trait bound of the impl": "let mut p = Pen { s: Till(0) };\np.go(k as i64);",
+        "a where of the impl": "let mut p = Pen { s: Till(0) };\np.lend(&mut Till(1));",
+        "an Fn bound of the impl": "let c = Caller { f: |x| x };\nc.go(k as i64);",
         "dyn values in a Vec": "let mut v: Vec<Box<dyn Account>> = vec![Box::new(Till(0))];\nlet c = 1_000_000_000 * k;\n"
                                "for a in v.iter_mut() { a.add(c); }\nprintln!(\"{}\", c + c);",
         "a trait's method on the struct itself": "let mut t = Till(0);\nlet c = 1_000_000_000 * k;\nt.add(c);\nprintln!(\"{}\", c + c);",

@@ -127,7 +127,8 @@ void Compiler::register_functions(Item& item) {
             const std::string name = impl->type_name + "::" + method.name;
             enter(name, method, {.self_type = impl->type_name});
             if (impl->self_type)
-                generic_impls[fns[name]] = {&kept_types.emplace_back(*impl->self_type), impl->generics};
+                generic_impls[fns[name]] = {&kept_types.emplace_back(*impl->self_type), impl->generics, impl->bounds,
+                                            impl->callable_bounds};
         }
     }
 }

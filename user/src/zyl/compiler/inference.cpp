@@ -94,9 +94,15 @@ public:
         if (impl == compiler_.generic_impls.end())
             return;
         std::map<std::string_view, Term> parameters;
-        for (const std::string& name : impl->second.generics)
-            parameters.emplace(name, OPAQUE);
+        for (const std::string& name : impl->second.generics) {
+            const Term inside = bound_by(name, impl->second.bounds, impl->second.callable_bounds);
+            parameters.emplace(name, inside);
+            if (inside.kind != Term::Opaque)
+                bounded_.emplace(name, inside);
+        }
         called_self_value_ = declared_with(impl->second.self_type, parameters);
+        if (!bounded_.empty())
+            generics_ = &bounded_;
     }
 
     void self() {
@@ -555,8 +561,11 @@ private:
             }
         }
         escape(term);
-        for (const Pat::NamedField& field : record.fields)
-            bind(field.pat, of_type(compiler_.field_type(field.name)));
+        const std::string_view name = type_made_by(record.path);
+        for (const Pat::NamedField& field : record.fields) {
+            const Type* declared = name.empty() ? nullptr : field_of(name, field.name);
+            bind(field.pat, of_type(declared ? declared : compiler_.field_type(field.name)));
+        }
     }
 
     // Each alternative binds the same names, of one type.
@@ -705,17 +714,25 @@ private:
     // parameters are fresh, for what the value meets later to tell (`Slot::Empty` beside a `Slot::Full(1u8)`).
     std::optional<Term> unit_value(const Segments& segments) {
         const Segments path = compiler_.resolve_self(segments);
-        std::string_view record;
-        if (const Compiler::StructInfo* found = compiler_.find_struct(path)) {
-            if (found->fields.empty() && found->field_types)
-                record = record_named(path.back());
-        } else if (const auto variant = compiler_.resolve_variant(path);
-                   variant && variant->field_count == 0 && variant->field_types) {
-            record = record_named(compiler_.program.types[variant->type].name);
-        }
+        const Compiler::StructInfo* found = compiler_.find_struct(path);
+        const auto variant = found ? std::nullopt : std::optional(compiler_.resolve_variant(path));
+        if (found ? !found->fields.empty() : !*variant || (*variant)->field_count != 0)
+            return std::nullopt;
+        const std::string_view record = type_made_by(path);
         if (record.empty())
             return std::nullopt;
         return record_with(record, fresh_parameters(record));
+    }
+
+    // The program's own type whose value a path makes (a struct's, or the enum of a variant that the program
+    // declares), as the compiler keeps its name; none of another.
+    std::string_view type_made_by(const Segments& segments) const {
+        const Segments path = compiler_.resolve_self(segments);
+        if (const Compiler::StructInfo* found = compiler_.find_struct(path))
+            return found->field_types ? record_named(path.back()) : std::string_view();
+        if (const auto variant = compiler_.resolve_variant(path); variant && variant->field_types)
+            return record_named(compiler_.program.types[variant->type].name);
+        return {};
     }
 
     // A named function given as a value is a closure of its signature.
@@ -749,9 +766,11 @@ private:
         const auto* outer = std::exchange(generics_, generics.empty() ? nullptr : &generics);
         const std::string_view outer_self =
             std::exchange(called_self_, path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "");
+        const auto outer_value = std::exchange(called_self_value_, std::nullopt);
         const base::OnExit restore{[&] {
             generics_ = outer;
             called_self_ = outer_self;
+            called_self_value_ = outer_value;
         }};
         std::vector<uint32_t> parts;
         parameters.insert(parameters.begin(), result);
@@ -1282,21 +1301,32 @@ public:
     // one for all the values of it; the others are not followed.
     void bounded(const parser::Func& func) {
         for (const std::string& name : func.generics) {
-            std::optional<std::string_view> only;
-            size_t traits = 0;
-            for (const auto& [subject, bound] : func.bounds) {
-                const auto trait = compiler_.traits.find(bound);
-                if (subject == name && trait != compiler_.traits.end())
-                    only = trait->first, ++traits;
-            }
-            if (traits == 1)
-                bounded_.emplace(name, shaped(Shape::Record, {}, *only));
+            if (const Term inside = bound_by(name, func.bounds, {}); inside.kind != Term::Opaque)
+                bounded_.emplace(name, inside);
         }
         if (!bounded_.empty())
             generics_ = &bounded_;
     }
 
 private:
+    // What a type parameter is inside the function or impl that declares it: a closure of its `Fn(..) -> R`, a type
+    // of the one trait of ours that bounds it, or else not followed.
+    Term bound_by(std::string_view name, std::span<const std::pair<std::string, std::string>> bounds,
+                  std::span<const std::pair<std::string, Type>> callable) {
+        for (const auto& [subject, bound] : callable) {
+            if (subject == name)
+                return callable_of(*bound.as<Type::Path>());
+        }
+        std::optional<std::string_view> only;
+        size_t traits = 0;
+        for (const auto& [subject, bound] : bounds) {
+            const auto trait = compiler_.traits.find(bound);
+            if (subject == name && trait != compiler_.traits.end())
+                only = trait->first, ++traits;
+        }
+        return traits == 1 ? shaped(Shape::Record, {}, *only) : OPAQUE;
+    }
+
     // Methods of the library whose result does not depend on what they are called on: those of strings and
     // characters.
     std::optional<Term> text_method(const Expr::MethodCall& call) {
@@ -1394,6 +1424,11 @@ private:
         if (const auto parameters = parameters_in(base)) {
             if (const Type* declared = field_of(classes_[find(base.var)].name, member.name))
                 return declared_with(declared, *parameters);
+        }
+        // A field of a struct that is not generic is of the type that its own declaration gives it.
+        if (shape_of(base) == Shape::Record && !parameters_of(classes_[find(base.var)].name)) {
+            if (const Type* declared = field_of(classes_[find(base.var)].name, member.name))
+                return of_type(declared);
         }
         escape(base);
         return of_type(compiler_.field_type(member.name));
@@ -1572,8 +1607,10 @@ private:
     // A struct literal's fields are of the types that its declaration gives them, in which a generic struct's
     // parameters are this value's own; with `..base`, the value is of the base's type, parameters and all.
     Term of(const Expr::StructLit& literal) {
-        const std::string_view record = record_named(literal.path.back());
-        if (parameters_of(record)) {
+        const std::string_view record = type_made_by(literal.path);
+        // A variant with named fields of a generic enum is not followed: its fields' types are not kept here.
+        const bool generic = parameters_of(record) != nullptr;
+        if (generic && compiler_.find_struct(compiler_.resolve_self(literal.path))) {
             const auto parameters = fresh_parameters(record);
             for (const Expr::NamedField& field : literal.fields) {
                 const Term given = value(field.value);
@@ -1588,9 +1625,11 @@ private:
                 unify(made, value(*literal.base));
             return made;
         }
-        for (const Expr::NamedField& field : literal.fields)
-            tie(value(field.value), compiler_.field_type(field.name));
-        const Term made = record.empty() ? OPAQUE : shaped(Shape::Record, {}, record);
+        for (const Expr::NamedField& field : literal.fields) {
+            const Type* declared = field_of(record, field.name);
+            tie(value(field.value), declared ? declared : compiler_.field_type(field.name));
+        }
+        const Term made = record.empty() || generic ? OPAQUE : shaped(Shape::Record, {}, record);
         if (literal.base)
             unify(made, value(*literal.base));
         return made;

@@ -416,6 +416,8 @@ struct Item : Choice {
         std::string trait_name = {};            // of `impl Trait for Type`
         std::vector<std::string> generics = {}; // the names of its type parameters
         std::optional<Type> self_type = {};     // as written, where it or the type has type parameters
+        std::vector<std::pair<std::string, std::string>> bounds = {};   // a type parameter and the name of a bound
+        std::vector<std::pair<std::string, Type>> callable_bounds = {}; // a type parameter and its `Fn(..) -> R`
     };
     struct Trait {
         std::string name;

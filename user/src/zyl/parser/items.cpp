@@ -154,7 +154,8 @@ Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
 }
 
 Outcome<Item> Parser::impl_item() {
-    std::vector<std::string> generics = generic_names();
+    Bounds bounds;
+    std::vector<std::string> generics = generic_names(&bounds);
     Type implemented = TRY(ty());
     Item::Impl impl{std::string(implemented.name()), {}};
     if (eat_word("for")) {
@@ -165,7 +166,9 @@ Outcome<Item> Parser::impl_item() {
         impl.generics = std::move(generics);
         impl.self_type = std::move(implemented);
     }
-    skip_where();
+    skip_where(&bounds);
+    impl.bounds = std::move(bounds.traits);
+    impl.callable_bounds = std::move(bounds.callable);
     TRY(expect("{"));
 
     while (!eat("}")) {

@@ -84,6 +84,12 @@ impl<T: Account> Pen<T> { fn go(&mut self, k: i64) { let c = 1_000_000_000 * (k 
 impl<T> Pen<T> where T: Account { fn lend(&mut self, t: &mut T) { let c = 1_000_000_000 * if t.level() > 5 { 2 } else { 1 }; t.add(c); println!("{}", c + c + self.s.add(0)); } }
 struct Caller<F> { f: F }
 impl<F: Fn(i32) -> i32> Caller<F> { fn go(&self, k: i64) { let c = 1_000_000_000 * (k / k) as i32 * 2; (self.f)(c); println!("{}", c + c); } }
+trait Conv<T> { fn get(&self) -> T; fn put(&mut self, x: T); }
+struct Byte(u8);
+impl Conv<u8> for Byte { fn get(&self) -> u8 { self.0 } fn put(&mut self, x: u8) { self.0 = x; } }
+trait Merge { fn merge(&self, other: &Self) -> Self; fn put(&mut self, x: i32); }
+impl Merge for Till { fn merge(&self, o: &Self) -> Self { Till(self.0 + o.0) } fn put(&mut self, x: i32) { self.0 = x; } }
+fn merged<T: Merge>(a: &T, k: i64) { let mut m = a.merge(a); let c = 1_000_000_000 * if k > 5 { 1 } else { 2 }; m.put(c); println!("{}", c + c); }
 trait Wide { fn add(&mut self, x: i64) -> i64; }
 struct Big(i64);
 impl Wide for Big { fn add(&mut self, x: i64) -> i64 { self.0 += x; self.0 } }
@@ -339,6 +345,9 @@ CASES |= {
         "a trait bound of the impl": "let mut p = Pen { s: Till(0) };\np.go(k as i64);",
         "a where of the impl": "let mut p = Pen { s: Till(0) };\np.lend(&mut Till(1));",
         "an Fn bound of the impl": "let c = Caller { f: |x| x };\nc.go(k as i64);",
+        "a generic trait's dyn": "let mut b = Byte(200);\nlet d: &mut dyn Conv<u8> = &mut b;\nlet v = 100 * k;\nd.put(v);\n"
+                                 "println!(\"{}\", d.get());\nprintln!(\"{}\", v + 100);",
+        "a trait's Self is the value's type": "merged(&Till(1), k as i64);",
         "dyn values in a Vec": "let mut v: Vec<Box<dyn Account>> = vec![Box::new(Till(0))];\nlet c = 1_000_000_000 * k;\n"
                                "for a in v.iter_mut() { a.add(c); }\nprintln!(\"{}\", c + c);",
         "a trait's method on the struct itself": "let mut t = Till(0);\nlet c = 1_000_000_000 * k;\nt.add(c);\nprintln!(\"{}\", c + c);",

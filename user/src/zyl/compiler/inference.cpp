@@ -400,7 +400,7 @@ private:
             return *called_self_value_;
         // A value known only by the program's own trait (`dyn Shape`, `impl Shape`) is one of the trait.
         if (const auto trait = compiler_.traits.find(path.name); trait != compiler_.traits.end())
-            return shaped(Shape::Record, {}, trait->first);
+            return trait_value(trait->second, path.args);
         if (path.args.empty()) {
             if (const std::string_view type = named(path.name); !type.empty())
                 return known(type);
@@ -874,9 +874,18 @@ private:
     //
     // A method of a generic type's impl has the impl's type parameters fresh at each call too, and `Self` is the type
     // as the impl writes it in them; the value that a method is called on is of that type.
+    //
+    // A method of a trait called on a value known by the trait has that value for `Self`, and the trait's type
+    // parameters are the value's.
+    struct OfTrait {
+        Term value;
+        const std::vector<std::string>& names;
+        std::vector<Term> parameters;
+    };
     Term signature(std::span<const Expr> args, std::span<const Type* const> parameters, const Type* result,
                    const std::vector<std::string>* generic_names, std::string_view self_name,
-                   const Compiler::GenericImpl* impl = nullptr, std::optional<Term> receiver = std::nullopt) {
+                   const Compiler::GenericImpl* impl = nullptr, std::optional<Term> receiver = std::nullopt,
+                   const OfTrait* trait = nullptr) {
         std::vector<Term> arguments;
         for (const Expr& each : args)
             arguments.push_back(value(each));
@@ -890,6 +899,11 @@ private:
             for (const std::string& name : impl->generics)
                 generics.emplace(name, fresh());
             self_value = declared_with(impl->self_type, generics);
+        }
+        if (trait) {
+            for (size_t at = 0; at < trait->names.size(); ++at)
+                generics.emplace(trait->names[at], trait->parameters[at]);
+            self_value = trait->value;
         }
         if (receiver)
             unify(*receiver, self_value ? *self_value : OPAQUE);
@@ -1264,7 +1278,7 @@ private:
             return std::nullopt;
         const std::string_view record = classes_[find(receiver.var)].name;
         if (const auto trait = compiler_.traits.find(record); trait != compiler_.traits.end())
-            return trait_method(call, trait->second);
+            return trait_method(call, trait->second, receiver);
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
@@ -1284,16 +1298,35 @@ private:
                          generic ? std::optional(receiver) : std::nullopt);
     }
 
-    // A method called on a value known only by its trait has the trait's declared signature, in which `Self` is not
-    // followed; nor is a generic trait's, whose parameters are those of the value.
-    std::optional<Term> trait_method(const Expr::MethodCall& call, const parser::Item::Trait& trait) {
+    // A method called on a value known only by its trait has the trait's declared signature, in which `Self` is that
+    // value and a generic trait's parameters are the value's.
+    std::optional<Term> trait_method(const Expr::MethodCall& call, const parser::Item::Trait& trait, Term receiver) {
         const auto method = std::ranges::find(trait.methods, call.method, &parser::Func::name);
-        if (method == trait.methods.end() || !method->has_self || !trait.generics.empty())
+        if (method == trait.methods.end() || !method->has_self)
             return std::nullopt;
         std::vector<const Type*> parameters;
         for (const parser::Param& param : method->params)
             parameters.push_back(&param.ty);
-        return signature(call.args, parameters, method->ret ? &*method->ret : nullptr, &method->generics, trait.name);
+        const OfTrait of_trait{receiver, trait.generics, parts_of(receiver, Shape::Record, trait.generics.size())};
+        return signature(call.args, parameters, method->ret ? &*method->ret : nullptr, &method->generics, trait.name,
+                         nullptr, std::nullopt, &of_trait);
+    }
+
+    // A value of the program's own trait, with a part for each of a generic trait's parameters: those written, or
+    // where none are, parts that are not followed.
+    Term trait_value(const parser::Item::Trait& trait, std::span<const Type> arguments) {
+        std::vector<Term> parts;
+        for (size_t at = 0; at < trait.generics.size(); ++at)
+            parts.push_back(arguments.size() == trait.generics.size() ? of_type(&arguments[at]) : OPAQUE);
+        const Term made = fresh();
+        for (const Term& each : parts) {
+            const Term var = fresh();
+            unify(var, each);
+            classes_[made.var].parts.push_back(var.var);
+        }
+        classes_[made.var].shape = Shape::Record;
+        classes_[made.var].name = trait.name;
+        return made;
     }
 
 public:
@@ -1324,7 +1357,7 @@ private:
             if (subject == name && trait != compiler_.traits.end())
                 only = trait->first, ++traits;
         }
-        return traits == 1 ? shaped(Shape::Record, {}, *only) : OPAQUE;
+        return traits == 1 ? trait_value(compiler_.traits.find(*only)->second, {}) : OPAQUE;
     }
 
     // Methods of the library whose result does not depend on what they are called on: those of strings and

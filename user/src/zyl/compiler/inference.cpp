@@ -3,11 +3,12 @@
 // closure and a value of the program's own type (with a part for each of a generic type's parameters, fresh at each
 // value's making) are type nodes with parts, so an element's type flows through `iter`, the adapters and their
 // closures, a pattern that takes it apart, a `match`, a field, the parameters of a named function (a generic one's
-// type parameters fresh at each call) and a method. A class of integers that meets only untyped literals is an
-// `i32`, and one of floats an `f64`, as Rust's defaults are. A use that this does not follow (a library method that
-// it does not know, a generic value whose making does not tell its parameters, two forms that disagree) makes its
-// class opaque, with everything inside it, so a guess never replaces Rust's type: a class gets a type only when every
-// use agrees. What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures'
+// type parameters fresh at each call), a method, and a method of a trait of the program's, as its declaration
+// writes it. A value of `Fn(A) -> R` is a closure of that signature. A class of integers that meets only untyped
+// literals is an `i32`, and one of floats an `f64`, as Rust's defaults are. A use that this does not follow (a library
+// method that it does not know, a value of a type parameter inside its own function, two forms that disagree) makes
+// its class opaque, with everything inside it, so a guess never replaces Rust's type: a class gets a type only when
+// every use agrees. What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures'
 // parameters, and the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
 #include <array>
 #include <ranges>

@@ -1,4 +1,4 @@
-// The top level of a source file: functions, types, impl blocks and constants.
+// The top level of a source file: functions, types, impl blocks, traits and constants.
 #include <algorithm>
 
 #include "base/try.h"

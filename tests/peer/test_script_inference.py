@@ -50,9 +50,53 @@ impl<T: Copy> W<T> {
     fn get(&self) -> &T { &self.v }
     fn put(&mut self, v: T) { self.v = v; }
 }
+impl W<u8> {
+    fn beside(&self, other: &Self) -> u8 { let k = if other.v > 5 { 1 } else { 2 }; let mut o = vec![self.v]; o.push(100 * k); o[1] + 100 }
+    fn made() -> Self { let k = if std::env::args().count() > 5 { 1 } else { 2 }; let mut w = W::new(1); w = W { v: 100 * k }; println!("{}", w.v + 100); w }
+}
+impl W<i64> {
+    fn wide(&self) -> i64 { let k = if self.v > 5 { 1 } else { 2 }; let mut o = vec![self.v]; o.push(1_500_000_000 * k); o[1] + o[1] }
+}
 struct Pair<A, B> { a: A, b: B }
+struct Holder<T> { s: Slot<T> }
+struct Op { f: Box<dyn Fn(i32) -> i32> }
 struct Wrap<T>(T);
 enum Slot<T> { Full(T), Empty }
+fn at_seven<F: Fn(i32) -> i32>(g: F) -> i32 { g(7) }
+fn at_seven_by_ref<F>(g: &F) -> i32 where F: Fn(i32) -> i32 { g(7) }
+fn feed<F: FnMut(u8)>(mut g: F) { g(200); }
+fn called_big<F: Fn(i64) -> i64>(g: F) -> i64 { let x = g(3_000_000_000); x + x }
+fn made_by<F: Fn() -> i32>(g: F) -> i32 { let mut x = g(); x = 2_000_000_000 + x * 0; x + x }
+fn given(g: impl Fn(i32) -> i32) -> i32 { g(7) }
+fn adder(n: i32) -> impl Fn(i32) -> i32 { move |x| x + n }
+fn compose(f: impl Fn(i32) -> i32, g: impl Fn(i32) -> i32) -> impl Fn(i32) -> i32 { move |x| g(f(x)) }
+trait Account { fn add(&mut self, x: i32) -> i32; fn level(&self) -> u8; }
+trait Keep { fn keep<T: Copy>(&self, x: T) -> T; }
+struct Till(i32);
+impl Account for Till {
+    fn add(&mut self, x: i32) -> i32 { self.0 += x; self.0 }
+    fn level(&self) -> u8 { 200 }
+}
+impl Keep for Till { fn keep<T: Copy>(&self, x: T) -> T { x } }
+fn deposit<T: Account>(t: &mut T, x: i32) { let c = x * 0 + 1_000_000_000 * (t.level() as i32 / 100); t.add(c); println!("{}", c + c); }
+fn deposit_where<T>(t: &mut T) where T: Account { let mut l = t.level(); l = 100 + l * 0; println!("{}", l + l); }
+fn deposit_dyn(t: &mut dyn Account, k: i64) { let c = 1_000_000_000 * k as i32 + 0 * t.add(0); println!("{}", c + c); }
+fn kept<K: Keep>(t: &K, k: i64) { let z = 1_000_000_000 * (k / k); let y = t.keep(z); let big: i64 = y; println!("{}", z + z + big); }
+struct Pen<T> { s: T }
+impl<T: Account> Pen<T> { fn go(&mut self, k: i64) { let c = 1_000_000_000 * (k / k) as i32 * 2; self.s.add(c); println!("{}", c + c); } }
+impl<T> Pen<T> where T: Account { fn lend(&mut self, t: &mut T) { let c = 1_000_000_000 * if t.level() > 5 { 2 } else { 1 }; t.add(c); println!("{}", c + c + self.s.add(0)); } }
+struct Caller<F> { f: F }
+impl<F: Fn(i32) -> i32> Caller<F> { fn go(&self, k: i64) { let c = 1_000_000_000 * (k / k) as i32 * 2; (self.f)(c); println!("{}", c + c); } }
+trait Conv<T> { fn get(&self) -> T; fn put(&mut self, x: T); }
+struct Byte(u8);
+impl Conv<u8> for Byte { fn get(&self) -> u8 { self.0 } fn put(&mut self, x: u8) { self.0 = x; } }
+trait Merge { fn merge(&self, other: &Self) -> Self; fn put(&mut self, x: i32); }
+impl Merge for Till { fn merge(&self, o: &Self) -> Self { Till(self.0 + o.0) } fn put(&mut self, x: i32) { self.0 = x; } }
+fn merged<T: Merge>(a: &T, k: i64) { let mut m = a.merge(a); let c = 1_000_000_000 * if k > 5 { 1 } else { 2 }; m.put(c); println!("{}", c + c); }
+trait Wide { fn add(&mut self, x: i64) -> i64; }
+struct Big(i64);
+impl Wide for Big { fn add(&mut self, x: i64) -> i64 { self.0 += x; self.0 } }
+fn deposit_wide<T: Wide>(t: &mut T, k: i64) { let c = 1_500_000_000 * (k / k); let d = c * 2; t.add(d); println!("{}", d + d); }
 """
 
 # An element's type flows through each adapter into its closure and out to the consumer.
@@ -245,6 +289,73 @@ CASES |= {
         "a method that stores the field": "let mut w = W { v: 1 };\nw.put(3_000_000_000i64 * k);\nprintln!(\"{}\", w.v * 2);",
         "a field made i64 by a later use": "let w = W { v: 1_000_000_000 * k };\nlet big: i64 = w.v;\nprintln!(\"{} {}\", w.v * 2, big);",
         "a field made i64 by an assignment": "let mut w = W { v: 1_000_000_000 * k };\nw.v = 3_000_000_000i64;\nprintln!(\"{}\", w.v * 2);",
+        "a unit variant beside a full one": "let mut s = Slot::Empty;\nif k > 0 { s = Slot::Full(1_000_000_000 * k); }\n"
+                                            "match s { Slot::Full(x) => println!(\"{}\", x + x), Slot::Empty => println!(\"e\") }",
+        "a unit variant made u8 later": "let mut s = Slot::Empty;\nif k > 0 { s = Slot::Full(100 * k); }\n"
+                                        "if let Slot::Full(x) = s { let y: u8 = x; println!(\"{}\", y + 100); }",
+        "a unit variant made i64 later": "let mut s = Slot::Empty;\nif k > 0 { s = Slot::Full(1_500_000_000 * k); }\n"
+                                         "if let Slot::Full(x) = s { let big: i64 = x; println!(\"{}\", big + big); }",
+        "unit variants in a Vec": "let mut v = vec![Slot::Empty, Slot::Empty];\nv[1] = Slot::Full(1_000_000_000 * k);\n"
+                                  "for s in &v { if let Slot::Full(x) = s { println!(\"{}\", x + x); } }",
+        "a unit variant returned": "let f = |b: bool| if b { Slot::Empty } else { Slot::Full(1_000_000_000 * k) };\n"
+                                   "if let Slot::Full(x) = f(false) { println!(\"{}\", x * 2); }",
+        "a unit variant in a field": "let mut h = Holder { s: Slot::Empty };\nh.s = Slot::Full(1_000_000_000 * k);\n"
+                                     "if let Slot::Full(x) = h.s { println!(\"{}\", x + x); }",
+        "a unit variant from a match arm": "let t = match k { 1 => Slot::Empty, _ => Slot::Full(1_000_000_000 * k) };\n"
+                                           "if let Slot::Full(x) = t { println!(\"{}\", x + x); }",
+        "a unit variant pushed": "let mut v = Vec::new();\nv.push(Slot::Empty);\nv.push(Slot::Full(1_000_000_000 * k));\n"
+                                 "for s in &v { if let Slot::Full(x) = s { println!(\"{}\", x + x); } }",
+        "a None then a Some": "let mut o = None;\nif k > 0 { o = Some(1_000_000_000 * k); }\nif let Some(x) = o { println!(\"{}\", x + x); }",
+        "..base twice": "let p = Pair { a: 1, b: 2 };\nlet q = Pair { b: 1_000_000_000 * k, ..p };\nlet r = Pair { a: 5, ..q };\n"
+                        "println!(\"{}\", r.a);\nprintln!(\"{}\", r.b + r.b);",
+        "..base of a call's value": "fn made() -> W<u8> { W { v: 1 } }\nlet q = W { v: 100 * k, ..made() };\nprintln!(\"{}\", q.v + 100);",
+        "a struct made with ..base": "let p = Pair { a: 1, b: 1_000_000_000 * k };\nlet q = Pair { a: 2, ..p };\nprintln!(\"{}\", q.a);\n"
+                                     "println!(\"{}\", q.b + q.b);",
+        "the base takes the new field's type": "let p = W { v: 1 };\nlet q = W { v: 1_000_000_000 * k, ..p };\nprintln!(\"{}\", p.v);\n"
+                                               "println!(\"{}\", q.v * 2);",
+        "a Some of untyped integers": "let s = Some(1_000_000_000 * k);\nif let Some(x) = s { println!(\"{}\", x + x); }",
+        "an Ok and an Err": "let r: Result<_, String> = if k > 5 { Err(\"no\".to_string()) } else { Ok(1_000_000_000 * k) };\n"
+                            "match r { Ok(x) => println!(\"{}\", x * 2), Err(e) => println!(\"{}\", e) }",
+        "a Some made i64 later": "let s = Some(1_500_000_000 * k);\nif let Some(x) = s { let big: i64 = x; println!(\"{}\", big + big); }",
+        "self and Self of an impl W<u8>": "let w = W { v: 1u8 };\nprintln!(\"{}\", w.beside(&W { v: 2 }));",
+        "Self as the result of an impl W<u8>": "let w = W::made();\nprintln!(\"{}\", w.v);",
+        "self of an impl W<i64>": "let w = W { v: 1i64 };\nprintln!(\"{}\", w.wide());",
+        "a closure given to an Fn bound": "let c = 1_000_000_000 * k;\nprintln!(\"{}\", at_seven(|v| v * 0 + c));\nprintln!(\"{}\", c + c);",
+        "a closure given to a where bound": "let c = |v| v;\nprintln!(\"{}\", at_seven_by_ref(&c));\nlet z = c(1_000_000_000 * k);\n"
+                                            "println!(\"{}\", z + z);",
+        "a closure given to an FnMut bound": "let mut seen = Vec::new();\nfeed(|v| seen.push(v));\nprintln!(\"{}\", seen[0] + 100);",
+        "an Fn bound of i64 inside": "println!(\"{}\", called_big(|v| v));",
+        "an Fn bound's result inside": "println!(\"{}\", made_by(|| 1));",
+        "a closure given to impl Fn": "let c = |x| x;\nprintln!(\"{}\", given(c));\nlet z = c(1_000_000_000 * k);\nprintln!(\"{}\", z + z);",
+        "a closure that impl Fn returns": "let a = adder(1);\nlet c = 1_000_000_000 * k;\nprintln!(\"{}\", a(c));\nprintln!(\"{}\", c + c);",
+        "a boxed dyn Fn": "let fs: Vec<Box<dyn Fn(i32) -> i32>> = vec![Box::new(|x| x + 1)];\nlet c = 1_000_000_000 * k;\n"
+                          "let f = &fs[0];\nprintln!(\"{}\", f(c) - c);\nprintln!(\"{}\", c + c);",
+        "an FnMut bound's argument": "fn each<F: FnMut(i32)>(mut f: F) { f(1_000_000_000); f(1_000_000_000); }\nlet mut t = 0;\n"
+                                     "each(|v| t += v);\nprintln!(\"{}\", t);",
+        "an Fn(i64) bound's argument": "fn each<F: Fn(i64)>(f: F) { f(3_000_000_000); }\nlet c = 1_500_000_000 * k;\n"
+                                       "each(|v| println!(\"{}\", v + c));\nprintln!(\"{}\", c + c);",
+        "a boxed Fn in a field, called": "let o = Op { f: Box::new(|x| x) };\nlet c = 1_000_000_000 * k;\nprintln!(\"{}\", (o.f)(c) - c);\n"
+                                         "println!(\"{}\", c + c);",
+        "a named function as a value": "let h = twice;\nlet c = 1_000_000_000 * k;\nprintln!(\"{}\", h(&c) - c);\nlet mut y = h(&1);\n"
+                                       "y = 1_000_000_000 * k;\nprintln!(\"{}\", y + c);",
+        "a closure that a call makes, called": "let c = 1_000_000_000 * k;\nlet sum = compose(|x| x + 1, |x| x - 1)(c);\nprintln!(\"{}\", sum);\n"
+                                                "println!(\"{}\", c + c);",
+        "a trait's method through a T: Trait": "let mut t = Till(0);\ndeposit(&mut t, 1);",
+        "a trait's method through a where": "let mut t = Till(0);\ndeposit_where(&mut t);",
+        "a trait's method through a dyn": "let mut t = Till(0);\ndeposit_dyn(&mut t, k as i64);",
+"a trait's generic method": "kept(&Till(0), k as i64);",
+        "a trait's i64 method": "let mut b = Big(0);\ndeposit_wide(&mut b, k as i64);",
+        "a trait bound of the impl": "let mut p = Pen { s: Till(0) };\np.go(k as i64);",
+        "a where of the impl": "let mut p = Pen { s: Till(0) };\np.lend(&mut Till(1));",
+        "an Fn bound of the impl": "let c = Caller { f: |x| x };\nc.go(k as i64);",
+        "a generic trait's dyn": "let mut b = Byte(200);\nlet d: &mut dyn Conv<u8> = &mut b;\nlet v = 100 * k;\nd.put(v);\n"
+                                 "println!(\"{}\", d.get());\nprintln!(\"{}\", v + 100);",
+        "a trait's Self is the value's type": "merged(&Till(1), k as i64);",
+        "dyn values in a Vec": "let mut v: Vec<Box<dyn Account>> = vec![Box::new(Till(0))];\nlet c = 1_000_000_000 * k;\n"
+                               "for a in v.iter_mut() { a.add(c); }\nprintln!(\"{}\", c + c);",
+        "a trait's method on the struct itself": "let mut t = Till(0);\nlet c = 1_000_000_000 * k;\nt.add(c);\nprintln!(\"{}\", c + c);",
+        "..base made i64 by a later use": "let p = W { v: 1 };\nlet q = W { v: 1_500_000_000 * k, ..p };\nlet big: i64 = p.v;\n"
+                                          "println!(\"{} {}\", q.v + q.v, big);",
     }.items()
 }
 
@@ -356,5 +467,5 @@ def test_no_library_call_leaves_a_literal_untyped(program):
     found = subprocess.run([BUILD / "host/probe", "untyped", program], check=True, capture_output=True, text=True)
     source = program.read_text()
     for line in found.stdout.splitlines():
-        if call := re.search(r"\((\.)?([\w:]+)\(\)\)$", line):
+        if call := re.search(r"\(line \d+: (\.)?([\w:]+)\(\)\)$", line):
             assert call[1] and re.search(rf"\bfn {call[2]}\b", source), f"{program.name}: {line}"

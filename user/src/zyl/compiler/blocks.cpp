@@ -307,9 +307,9 @@ std::pair<Access, std::string> Compiler::access_of_value(const Expr& value) cons
         const Local* receiver = local_named_by(*call->receiver);
         return {Access::Owner, call->method == "clone" && receiver ? receiver->record : ""};
     }
-    if (const auto* call = value.as<Expr::Call>()) {
-        const auto* callee = call->callee->as<Expr::Path>();
-        const Segments path = callee ? resolve_self(callee->segments) : Segments{};
+    // What a value that is called gives (`make()(3)`) is not known here.
+    if (const auto* call = value.as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
+        const Segments path = resolve_self(call->callee->as<Expr::Path>()->segments);
         if (path.size() > 1 && std::ranges::contains(OWNED_TYPES, path[path.size() - 2]))
             return {Access::Owner, ""};
         if (const auto made = constructors.find(segs(path)); made != constructors.end())

@@ -93,6 +93,8 @@ void Compiler::register_data(Item& item) {
         }
     } else if (auto* named = item.as<Item::Const>()) {
         consts.insert_or_assign(named->name, ConstInfo{std::move(named->value)});
+    } else if (auto* trait = item.as<Item::Trait>()) {
+        traits.insert_or_assign(trait->name, std::move(*trait));
     }
 }
 
@@ -125,7 +127,8 @@ void Compiler::register_functions(Item& item) {
             const std::string name = impl->type_name + "::" + method.name;
             enter(name, method, {.self_type = impl->type_name});
             if (impl->self_type)
-                generic_impls[fns[name]] = {&kept_types.emplace_back(*impl->self_type), impl->generics};
+                generic_impls[fns[name]] = {&kept_types.emplace_back(*impl->self_type), impl->generics, impl->bounds,
+                                            impl->callable_bounds};
         }
     }
 }

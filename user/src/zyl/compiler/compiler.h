@@ -432,8 +432,12 @@ private:
     struct GenericImpl {
         const parser::Type* self_type; // as the impl writes it, in its own type parameters
         std::vector<std::string> generics;
+        // What bounds its type parameters, which tells what they are inside it: a trait's name, an `Fn(..) -> R`.
+        std::vector<std::pair<std::string, std::string>> bounds = {};
+        std::vector<std::pair<std::string, parser::Type>> callable_bounds = {};
     };
     std::map<uint32_t, GenericImpl> generic_impls; // by function, of the methods of an impl of a generic type
+    ByName<parser::Item::Trait> traits;            // the program's own, whose methods' signatures inference reads
     ByName<const parser::Type*> field_types;       // null where declarations disagree
     ByName<const parser::Type*> integer_type_nodes;
     Names function_names; // methods too, without their types

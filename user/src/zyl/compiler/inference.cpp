@@ -3,11 +3,12 @@
 // closure and a value of the program's own type (with a part for each of a generic type's parameters, fresh at each
 // value's making) are type nodes with parts, so an element's type flows through `iter`, the adapters and their
 // closures, a pattern that takes it apart, a `match`, a field, the parameters of a named function (a generic one's
-// type parameters fresh at each call) and a method. A class of integers that meets only untyped literals is an
-// `i32`, and one of floats an `f64`, as Rust's defaults are. A use that this does not follow (a library method that
-// it does not know, a generic value whose making does not tell its parameters, two forms that disagree) makes its
-// class opaque, with everything inside it, so a guess never replaces Rust's type: a class gets a type only when every
-// use agrees. What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures'
+// type parameters fresh at each call), a method, and a method of a trait of the program's, as its declaration
+// writes it. A value of `Fn(A) -> R` is a closure of that signature. A class of integers that meets only untyped
+// literals is an `i32`, and one of floats an `f64`, as Rust's defaults are. A use that this does not follow (a library
+// method that it does not know, a value of a type parameter inside its own function, two forms that disagree) makes
+// its class opaque, with everything inside it, so a guess never replaces Rust's type: a class gets a type only when
+// every use agrees. What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures'
 // parameters, and the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
 #include <array>
 #include <ranges>
@@ -15,6 +16,7 @@
 #include "base/ascii.h"
 #include "base/float.h"
 #include "base/scope.h"
+#include "base/text.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/type_terms.h"
 #include "user/src/zyl/lexer.h"
@@ -208,10 +210,35 @@ public:
 
     void parameter(const parser::Param& param) { bind(param.pat, of_type(&param.ty), &param.ty); }
 
+    // In a function of an impl that writes its type with parameters (`impl<T> W<T>`, `impl W<u8>`), `self` and
+    // `Self` are of that type as the impl writes it, one for the whole function: a type named there is that type,
+    // and a parameter of the impl is not followed, since it is whatever each caller makes it.
+    void within(const parser::Func& func) {
+        const auto& self_type = compiler_.fn_state.around.self_type;
+        const auto function =
+            self_type ? compiler_.fns.find(base::format("{}::{}", *self_type, func.name)) : compiler_.fns.end();
+        if (function == compiler_.fns.end())
+            return;
+        const auto impl = compiler_.generic_impls.find(function->second);
+        if (impl == compiler_.generic_impls.end())
+            return;
+        std::map<std::string_view, Term> parameters;
+        for (const std::string& name : impl->second.generics) {
+            const Term inside = bound_by(name, impl->second.bounds, impl->second.callable_bounds);
+            parameters.emplace(name, inside);
+            if (inside.kind != Term::Opaque)
+                bounded_.emplace(name, inside);
+        }
+        called_self_value_ = declared_with(impl->second.self_type, parameters);
+        if (!bounded_.empty())
+            generics_ = &bounded_;
+    }
+
     void self() {
         const std::string_view record =
             compiler_.fn_state.around.self_type ? record_named(*compiler_.fn_state.around.self_type) : "";
-        names_.back().push_back({"self", record.empty() ? OPAQUE : record_of(record), nullptr});
+        const Term self = called_self_value_ ? *called_self_value_ : record.empty() ? OPAQUE : record_of(record);
+        names_.back().push_back({"self", self, nullptr});
     }
 
     void run(const Block& body) { tie(block(body), returns_); }
@@ -257,31 +284,18 @@ public:
         return types;
     }
 
-    // The literals, integer and float, whose class a use that is not followed left without a type, each with the
-    // call that was not followed where one reached it.
+    // The literals, integer and float, whose class a use that is not followed left without a type, each with that
+    // use.
     std::vector<std::string> opaque_literals() {
-        std::map<uint32_t, std::string_view> why;
-        for (const auto& [var, reason] : reasons_) {
-            std::vector<uint32_t> open{find(var)};
-            while (!open.empty()) {
-                const uint32_t root = find(open.back());
-                open.pop_back();
-                if (why.try_emplace(root, reason).second)
-                    open.insert(open.end(), classes_[root].parts.begin(), classes_[root].parts.end());
-            }
-        }
-        const auto because = [&](uint32_t var) {
-            const auto found = why.find(find(var));
-            return found == why.end() ? std::string() : base::format(" ({})", found->second);
-        };
         std::vector<std::string> found;
         for (const auto& [literal, var] : literals_) {
             if (integer(var).empty() && classes_[find(var)].opaque)
-                found.push_back(base::format("{}{}", literal->value, because(var)));
+                found.push_back(base::format("{} ({})", literal->value, cause_of(classes_[find(var)].why)));
         }
         for (const auto& [literal, var] : floats_) {
             if (integer(var).empty() && classes_[find(var)].opaque)
-                found.push_back(base::format("{}{}", base::float_text(literal->value), because(var)));
+                found.push_back(
+                    base::format("{} ({})", base::float_text(literal->value), cause_of(classes_[find(var)].why)));
         }
         return found;
     }
@@ -311,6 +325,35 @@ public:
     }
 
 private:
+    // The use that a class's reason names: a method, a call's path, a field, or the kind of expression.
+    static std::string cause_of(const void* why) {
+        if (!why)
+            return "parameter";
+        const Expr& use = *static_cast<const Expr*>(why);
+        if (const auto* call = use.as<Expr::MethodCall>())
+            return base::format("line {}: .{}()", call->line, call->method);
+        if (const auto* call = use.as<Expr::Call>()) {
+            const auto* path = call->callee->as<Expr::Path>();
+            return base::format("line {}: {}()", call->line, path ? base::join(path->segments, "::") : "a call");
+        }
+        if (const auto* field = use.as<Expr::Field>())
+            return base::format("line {}: .{}", field->line, field->name);
+        if (const auto* literal = use.as<Expr::StructLit>())
+            return base::format("line {}: {} {{ .. }}", literal->line, base::join(literal->path, "::"));
+        if (const auto* path = use.as<Expr::Path>())
+            return base::format("line {}: {}", path->line, base::join(path->segments, "::"));
+        if (const auto* macro = use.as<Expr::Macro>())
+            return base::format("line {}: {}!", macro->line, macro->name);
+        constexpr std::string_view KINDS[] = {
+            "an integer", "a float",   "a text",     "a character", "a bool",  "()",       "a path",
+            "a call",     "a method",  "a field",    "an index",    "a unary", "a binary", "an assignment",
+            "an if",      "an if let", "a match",    "a block",     "a loop",  "a while",  "a while let",
+            "a for",      "a break",   "a continue", "a return",    "a range", "a struct", "a tuple",
+            "an array",   "a repeat",  "a macro",    "a closure",   "a cast",  "a ?"};
+        static_assert(std::size(KINDS) == std::variant_size_v<Expr::Form>);
+        return std::string(KINDS[use.form.index()]);
+    }
+
     bool fits(const Expr::Int& literal, std::string_view type) const {
         const bool negative = negated_.contains(&literal);
         const auto magnitude = static_cast<uint64_t>(literal.value);
@@ -475,6 +518,8 @@ private:
         if (declared->is<Type::Infer>())
             return fresh();
         const auto& path = *declared->as<Type::Path>();
+        if (path.callable)
+            return callable_of(path);
         if (generics_ && path.args.empty()) {
             if (const auto generic = generics_->find(path.name); generic != generics_->end())
                 return generic->second;
@@ -482,6 +527,9 @@ private:
         const auto argument = [&](size_t at) { return at < path.args.size() ? of_type(&path.args[at]) : fresh(); };
         if (path.name == "Self" && called_self_value_)
             return *called_self_value_;
+        // A value known only by the program's own trait (`dyn Shape`, `impl Shape`) is one of the trait.
+        if (const auto trait = compiler_.traits.find(path.name); trait != compiler_.traits.end())
+            return trait_value(trait->second, path.args);
         if (path.args.empty()) {
             if (const std::string_view type = named(path.name); !type.empty())
                 return known(type);
@@ -514,6 +562,21 @@ private:
             return record_of(record, arguments);
         }
         return OPAQUE;
+    }
+
+    // A value of `Fn(A, B) -> R` is a closure of that signature: its result first, then its parameters.
+    Term callable_of(const Type::Path& signature) {
+        std::vector<uint32_t> parts;
+        for (size_t at = 0; at < signature.args.size(); ++at) {
+            const Type& each = signature.args[at == 0 ? signature.args.size() - 1 : at - 1];
+            const Term part = fresh();
+            unify(part, each.name() == "()" ? NOTHING : of_type(&each));
+            parts.push_back(part.var);
+        }
+        const Term made = fresh();
+        classes_[made.var].shape = Shape::Closure;
+        classes_[made.var].parts = std::move(parts);
+        return made;
     }
 
     static const Type* integer_of(const Type& type) {
@@ -631,8 +694,11 @@ private:
             }
         }
         escape(term);
-        for (const Pat::NamedField& field : record.fields)
-            bind(field.pat, of_type(compiler_.field_type(field.name)));
+        const std::string_view name = type_made_by(record.path);
+        for (const Pat::NamedField& field : record.fields) {
+            const Type* declared = name.empty() ? nullptr : field_of(name, field.name);
+            bind(field.pat, of_type(declared ? declared : compiler_.field_type(field.name)));
+        }
     }
 
     // Each alternative binds the same names, of one type.
@@ -736,6 +802,8 @@ private:
     }
 
     Term value(const Expr& expr) {
+        const void* outer = std::exchange(cause_, &expr);
+        const base::OnExit restore{[&] { cause_ = outer; }};
         return std::visit([&](const auto& form) { return of(form); }, expr.form);
     }
 
@@ -770,6 +838,8 @@ private:
         }
         if (const auto constant = library_constant(path.segments))
             return *constant;
+        if (const auto unit = unit_value(path.segments))
+            return *unit;
         return function_value(path.segments);
     }
 
@@ -847,6 +917,31 @@ private:
 
     Term option_of(Term inside) { return shaped(Shape::Option, {inside}); }
 
+    // A variant without fields of the program's own enum, or a unit struct, is a value of that type; a generic one's
+    // parameters are fresh, for what the value meets later to tell (`Slot::Empty` beside a `Slot::Full(1u8)`).
+    std::optional<Term> unit_value(const Segments& segments) {
+        const Segments path = compiler_.resolve_self(segments);
+        const Compiler::StructInfo* found = compiler_.find_struct(path);
+        const auto variant = found ? std::nullopt : std::optional(compiler_.resolve_variant(path));
+        if (found ? !found->fields.empty() : !*variant || (*variant)->field_count != 0)
+            return std::nullopt;
+        const std::string_view record = type_made_by(path);
+        if (record.empty())
+            return std::nullopt;
+        return record_with(record, fresh_parameters(record));
+    }
+
+    // The program's own type whose value a path makes (a struct's, or the enum of a variant that the program
+    // declares), as the compiler keeps its name; none of another.
+    std::string_view type_made_by(const Segments& segments) const {
+        const Segments path = compiler_.resolve_self(segments);
+        if (const Compiler::StructInfo* found = compiler_.find_struct(path))
+            return found->field_types ? record_named(path.back()) : std::string_view();
+        if (const auto variant = compiler_.resolve_variant(path); variant && variant->field_types)
+            return record_named(compiler_.program.types[variant->type].name);
+        return {};
+    }
+
     // A named function given as a value is a closure of its signature.
     Term function_value(const Segments& segments) {
         std::vector<const Type*> parameters;
@@ -878,9 +973,11 @@ private:
         const auto* outer = std::exchange(generics_, generics.empty() ? nullptr : &generics);
         const std::string_view outer_self =
             std::exchange(called_self_, path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "");
+        const auto outer_value = std::exchange(called_self_value_, std::nullopt);
         const base::OnExit restore{[&] {
             generics_ = outer;
             called_self_ = outer_self;
+            called_self_value_ = outer_value;
         }};
         std::vector<uint32_t> parts;
         parameters.insert(parameters.begin(), result);
@@ -1057,9 +1154,18 @@ private:
     //
     // A method of a generic type's impl has the impl's type parameters fresh at each call too, and `Self` is the type
     // as the impl writes it in them; the value that a method is called on is of that type.
+    //
+    // A method of a trait called on a value known by the trait has that value for `Self`, and the trait's type
+    // parameters are the value's.
+    struct OfTrait {
+        Term value;
+        const std::vector<std::string>& names;
+        std::vector<Term> parameters;
+    };
     Term signature(std::span<const Expr> args, std::span<const Type* const> parameters, const Type* result,
                    const std::vector<std::string>* generic_names, std::string_view self_name,
-                   const Compiler::GenericImpl* impl = nullptr, std::optional<Term> receiver = std::nullopt) {
+                   const Compiler::GenericImpl* impl = nullptr, std::optional<Term> receiver = std::nullopt,
+                   const OfTrait* trait = nullptr) {
         std::vector<Term> arguments;
         for (const Expr& each : args)
             arguments.push_back(value(each));
@@ -1073,6 +1179,11 @@ private:
             for (const std::string& name : impl->generics)
                 generics.emplace(name, fresh());
             self_value = declared_with(impl->self_type, generics);
+        }
+        if (trait) {
+            for (size_t at = 0; at < trait->names.size(); ++at)
+                generics.emplace(trait->names[at], trait->parameters[at]);
+            self_value = trait->value;
         }
         if (receiver)
             unify(*receiver, self_value ? *self_value : OPAQUE);
@@ -1101,16 +1212,13 @@ private:
     Term of(const Expr::Call& call) {
         const auto* callee = call.callee->as<Expr::Path>();
         const Binding* local = callee && callee->segments.size() == 1 ? lookup(callee->segments.front()) : nullptr;
-        if (local) {
+        // A value called, whether a name holds it or an expression makes it (`(self.f)(x)`, `compose(f, g)(4)`).
+        if (local || !callee) {
+            const Term closure = local ? local->term : value(*call.callee);
             std::vector<Term> arguments;
             for (const Expr& each : call.args)
                 arguments.push_back(value(each));
-            return call_closure(local->term, arguments);
-        }
-        if (!callee) {
-            escape(value(*call.callee));
-            escape_all(call.args);
-            return OPAQUE;
+            return call_closure(closure, arguments);
         }
         const Segments path = compiler_.resolve_self(callee->segments);
         if (call.args.empty() && (path == Segments{"Default", "default"} || path == Segments{"default"})) {
@@ -1137,11 +1245,12 @@ private:
                              path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "",
                              impl == compiler_.generic_impls.end() ? nullptr : &impl->second);
         }
-        const auto variant = compiler_.resolve_variant(path);
-        if (compiler_.find_struct(path) == nullptr && (!variant || variant->type <= code::RESULT)) {
+        // `Some`, `Ok` and `Err` are the library's variants, which declare no fields of the program's.
+        if (const auto variant = compiler_.resolve_variant(path);
+            compiler_.find_struct(path) == nullptr && (!variant || !variant->field_types)) {
             if (const auto made = made_by_library(path, call.args))
                 return *made;
-            return unfollowed(call.args, base::format("{}()", segs(path)));
+            return unfollowed(call.args);
         }
         if (const auto [record, declared] = generic_maker(path); declared && declared->size() == call.args.size()) {
             const auto parameters = fresh_parameters(record);
@@ -1149,14 +1258,20 @@ private:
                 unify(value(call.args[at]), declared_with(&(*declared)[at], parameters));
             return record_with(record, parameters);
         }
+        // A tuple struct or a variant of a type that is not generic is a value of that type.
         const std::vector<Type>* fields = nullptr;
-        if (const Compiler::StructInfo* record = compiler_.find_struct(path))
-            fields = record->field_types;
-        else if (const auto variant = compiler_.resolve_variant(path))
+        std::string_view record;
+        if (const Compiler::StructInfo* found = compiler_.find_struct(path)) {
+            fields = found->field_types;
+            record = record_named(path.back());
+        } else if (const auto variant = compiler_.resolve_variant(path)) {
             fields = variant->field_types;
+            record = record_named(compiler_.program.types[variant->type].name);
+        }
         for (size_t at = 0; at < call.args.size(); ++at)
             tie(value(call.args[at]), fields && at < fields->size() ? &(*fields)[at] : nullptr);
-        return OPAQUE;
+        const bool made = fields && fields->size() == call.args.size() && !record.empty() && !parameters_of(record);
+        return made ? record_of(record) : OPAQUE;
     }
 
     // The values of the term may be handed out as `&mut`s to themselves.
@@ -1550,6 +1665,8 @@ private:
         if (shape_of(receiver) != Shape::Record)
             return std::nullopt;
         const std::string_view record = classes_[find(receiver.var)].name;
+        if (const auto trait = compiler_.traits.find(record); trait != compiler_.traits.end())
+            return trait_method(call, trait->second, receiver);
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
@@ -1567,6 +1684,69 @@ private:
                          generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record,
                          impl == compiler_.generic_impls.end() ? nullptr : &impl->second,
                          generic ? std::optional(receiver) : std::nullopt);
+    }
+
+    // A method called on a value known only by its trait has the trait's declared signature, in which `Self` is that
+    // value and a generic trait's parameters are the value's.
+    std::optional<Term> trait_method(const Expr::MethodCall& call, const parser::Item::Trait& trait, Term receiver) {
+        const auto method = std::ranges::find(trait.methods, call.method, &parser::Func::name);
+        if (method == trait.methods.end() || !method->has_self)
+            return std::nullopt;
+        std::vector<const Type*> parameters;
+        for (const parser::Param& param : method->params)
+            parameters.push_back(&param.ty);
+        const OfTrait of_trait{receiver, trait.generics, parts_of(receiver, Shape::Record, trait.generics.size())};
+        return signature(call.args, parameters, method->ret ? &*method->ret : nullptr, &method->generics, trait.name,
+                         nullptr, std::nullopt, &of_trait);
+    }
+
+    // A value of the program's own trait, with a part for each of a generic trait's parameters: those written, or
+    // where none are, parts that are not followed.
+    Term trait_value(const parser::Item::Trait& trait, std::span<const Type> arguments) {
+        std::vector<Term> parts;
+        for (size_t at = 0; at < trait.generics.size(); ++at)
+            parts.push_back(arguments.size() == trait.generics.size() ? of_type(&arguments[at]) : OPAQUE);
+        const Term made = fresh();
+        for (const Term& each : parts) {
+            const Term var = fresh();
+            unify(var, each);
+            classes_[made.var].parts.push_back(var.var);
+        }
+        classes_[made.var].shape = Shape::Record;
+        classes_[made.var].name = trait.name;
+        classes_[made.var].by_trait = true;
+        return made;
+    }
+
+public:
+    // Inside a generic function, a type parameter that one of the program's traits bounds is a type of that trait,
+    // one for all the values of it; the others are not followed.
+    void bounded(const parser::Func& func) {
+        for (const std::string& name : func.generics) {
+            if (const Term inside = bound_by(name, func.bounds, {}); inside.kind != Term::Opaque)
+                bounded_.emplace(name, inside);
+        }
+        if (!bounded_.empty())
+            generics_ = &bounded_;
+    }
+
+private:
+    // What a type parameter is inside the function or impl that declares it: a closure of its `Fn(..) -> R`, a type
+    // of the one trait of ours that bounds it, or else not followed.
+    Term bound_by(std::string_view name, std::span<const std::pair<std::string, std::string>> bounds,
+                  std::span<const std::pair<std::string, Type>> callable) {
+        for (const auto& [subject, bound] : callable) {
+            if (subject == name)
+                return callable_of(*bound.as<Type::Path>());
+        }
+        std::optional<std::string_view> only;
+        size_t traits = 0;
+        for (const auto& [subject, bound] : bounds) {
+            const auto trait = compiler_.traits.find(bound);
+            if (subject == name && trait != compiler_.traits.end())
+                only = trait->first, ++traits;
+        }
+        return traits == 1 ? trait_value(compiler_.traits.find(*only)->second, {}) : OPAQUE;
     }
 
     // Whether the term is known to be a string, as a literal, a declared `&str` or a method that makes one tells.
@@ -1850,22 +2030,17 @@ private:
             tie(value(call.args.front()), elements);
             return NOTHING;
         }
-        return unfollowed(call.args, base::format(".{}()", call.method), is_number(receiver) ? NOTHING : receiver);
+        return unfollowed(call.args, is_number(receiver) ? NOTHING : receiver);
     }
 
     // A call that this does not follow: its arguments (and what it is called on) go where their types are not
-    // followed, and so does what it gives. For `probe untyped`, each class that it reaches keeps the call's name.
-    Term unfollowed(std::span<const Expr> args, std::string reason, Term receiver = NOTHING) {
-        const auto lost = [&](Term term) {
-            if (compiler_.untyped && term.kind == Term::Var)
-                reasons_.emplace_back(term.var, reason);
-            escape(term);
-        };
+    // followed, and so does what it gives.
+    Term unfollowed(std::span<const Expr> args, Term receiver = NOTHING) {
         const Term made = fresh();
-        lost(made);
-        lost(receiver);
+        escape(made);
+        escape(receiver);
         for (const Expr& each : args)
-            lost(value(each));
+            escape(value(each));
         return made;
     }
 
@@ -1883,6 +2058,11 @@ private:
         if (const auto parameters = parameters_in(base)) {
             if (const Type* declared = field_of(classes_[find(base.var)].name, member.name))
                 return declared_with(declared, *parameters);
+        }
+        // A field of a struct that is not generic is of the type that its own declaration gives it.
+        if (shape_of(base) == Shape::Record && !parameters_of(classes_[find(base.var)].name)) {
+            if (const Type* declared = field_of(classes_[find(base.var)].name, member.name))
+                return of_type(declared);
         }
         escape(base);
         return of_type(compiler_.field_type(member.name));
@@ -2068,9 +2248,13 @@ private:
         return shaped(Shape::Iter, {each});
     }
 
+    // A struct literal's fields are of the types that its declaration gives them, in which a generic struct's
+    // parameters are this value's own; with `..base`, the value is of the base's type, parameters and all.
     Term of(const Expr::StructLit& literal) {
-        const std::string_view record = record_named(literal.path.back());
-        if (parameters_of(record) && !literal.base) {
+        const std::string_view record = type_made_by(literal.path);
+        // A variant with named fields of a generic enum is not followed: its fields' types are not kept here.
+        const bool generic = parameters_of(record) != nullptr;
+        if (generic && compiler_.find_struct(compiler_.resolve_self(literal.path))) {
             const auto parameters = fresh_parameters(record);
             for (const Expr::NamedField& field : literal.fields) {
                 const Term given = value(field.value);
@@ -2080,13 +2264,19 @@ private:
                 else
                     escape(given);
             }
-            return record_with(record, parameters);
+            const Term made = record_with(record, parameters);
+            if (literal.base)
+                unify(made, value(*literal.base));
+            return made;
         }
-        for (const Expr::NamedField& field : literal.fields)
-            tie(value(field.value), compiler_.field_type(field.name));
+        for (const Expr::NamedField& field : literal.fields) {
+            const Type* declared = field_of(record, field.name);
+            tie(value(field.value), declared ? declared : compiler_.field_type(field.name));
+        }
+        const Term made = record.empty() || generic ? OPAQUE : shaped(Shape::Record, {}, record);
         if (literal.base)
-            escape(value(*literal.base));
-        return record.empty() ? OPAQUE : shaped(Shape::Record, {}, record);
+            unify(made, value(*literal.base));
+        return made;
     }
 
     Term of(const Expr::Tuple& elements) {
@@ -2119,7 +2309,7 @@ private:
             return macro.repeats ? value(macro.args.front()) : list_of(macro.args);
         if (macro.name == "dbg" && macro.args.size() == 1)
             return value(macro.args.front());
-        return unfollowed(macro.args, base::format("{}!", macro.name));
+        return unfollowed(macro.args);
     }
 
     // A closure is a node of its parameters and its result, which its calls unify with their arguments.
@@ -2186,11 +2376,11 @@ private:
     std::vector<std::pair<const void*, uint32_t>> targets_;
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
-    std::vector<std::pair<uint32_t, std::string>> reasons_;      // the calls not followed, for `probe untyped`
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
-    std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called
-    std::string_view called_self_;            // the type whose function that is
+    std::map<std::string_view, Term> bounded_; // the type parameters of this function that a trait of ours bounds
+    std::optional<Term> called_self_value_{};  // `Self` in the signature of a generic type's method that is called
+    std::string_view called_self_;             // the type whose function that is
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
 
@@ -2200,6 +2390,8 @@ public:
 
 Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     Inference inference(*this, func.ret ? &*func.ret : nullptr);
+    inference.bounded(func);
+    inference.within(func);
     if (func.has_self)
         inference.self();
     for (const parser::Param& param : func.params)

@@ -2,6 +2,7 @@
 #include "user/src/zyl/compiler/type_terms.h"
 
 #include <array>
+#include <utility>
 
 namespace kovra::zyl::compiler::terms {
 
@@ -125,6 +126,7 @@ void Terms::escape_class(uint32_t root) {
     if (classes_[root].opaque)
         return;
     classes_[root].opaque = true;
+    classes_[root].why = cause_;
     const std::vector<uint32_t> inside = classes_[root].parts;
     for (const uint32_t each : inside)
         escape_class(each);
@@ -156,11 +158,26 @@ void Terms::merge(uint32_t left, uint32_t right) {
     const bool into_number = into.literal || into.real || !into.type.empty();
     const bool from_number = from.literal || from.real || !from.type.empty();
     bool mismatch = (into.shape != Shape::Unknown && from_number) || (from.shape != Shape::Unknown && into_number);
+    // A value of a type of the trait stands where one known by the trait does (a `Box<dyn Shape>` made of a
+    // `Square`): the class stays the trait's, and the parts of the type's own are not followed.
+    if (into.shape == Shape::Record && from.shape == Shape::Record && into.by_trait != from.by_trait) {
+        if (from.by_trait) {
+            std::swap(into.parts, from.parts);
+            into.name = from.name;
+            into.by_trait = true;
+        }
+        const std::vector<uint32_t> own = std::move(from.parts);
+        from.parts.clear();
+        from.shape = Shape::Unknown;
+        for (const uint32_t each : own)
+            escape_class(find(each));
+    }
     std::vector<uint32_t> other_parts;
     if (into.shape == Shape::Unknown) {
         into.shape = from.shape;
         into.parts = std::move(from.parts);
         into.name = from.name;
+        into.by_trait = from.by_trait;
     } else if (from.shape != Shape::Unknown) {
         mismatch = mismatch || from.shape != into.shape || from.parts.size() != into.parts.size();
         other_parts = std::move(from.parts);
@@ -177,6 +194,9 @@ void Terms::merge(uint32_t left, uint32_t right) {
     if (!from.type.empty())
         learn(left, from.type);
     if (mismatch || opaque) {
+        // What was opaque already keeps the use that made it so.
+        const void* why = !mismatch && into.opaque ? into.why : !mismatch && from.opaque ? from.why : cause_;
+        const void* outer = std::exchange(cause_, why);
         classes_[left].opaque = false;
         escape_class(left);
         for (const uint32_t each : other_parts)
@@ -185,6 +205,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
             if (source)
                 escape_class(*source);
         }
+        cause_ = outer;
         return;
     }
     if (!other_parts.empty()) {

@@ -47,10 +47,12 @@ protected:
         bool literal = false;
         bool real = false; // it met a float literal without a suffix
         bool opaque = false;
+        bool by_trait = false; // a value known only by the program's trait, which a value of any type of it may be
         bool conflicts = false;
         bool places = false; // its values may be handed out as `&mut`s to themselves (`iter_mut`), which a type
                              // given to a binding would copy
         std::optional<uint32_t> source{}; // what a `collect` fills it with, whatever collection it turns out to be
+        const void* why = nullptr;        // the use that made it opaque, for those who work on the inference
     };
 
     // A class that no use leaves open has its one type, or is an i32 when it met only untyped integer literals and
@@ -90,7 +92,8 @@ protected:
     }
 
     std::vector<Class> classes_;
-    bool mixes_floats_ = false; // an f32 and an f64 had to be of one type
+    bool mixes_floats_ = false;   // an f32 and an f64 had to be of one type
+    const void* cause_ = nullptr; // the use being followed, which a class that becomes opaque keeps as its reason
 };
 
 } // namespace kovra::zyl::compiler::terms

@@ -57,6 +57,7 @@ struct Type : Choice {
     struct Path {
         std::string name; // the last segment
         std::vector<Type> args;
+        bool callable = false; // `Fn(A, B) -> R` and its kin, whose `args` are A, B and then R (`()` where none)
     };
     struct Ref {
         Box<Type> inner;
@@ -345,7 +346,8 @@ struct Func {
     uint32_t line;
     bool has_self;
     SelfParam self_param = SelfParam::Value;
-    std::vector<std::string> generics{}; // the names of its type parameters
+    std::vector<std::string> generics{};                       // the names of its type parameters
+    std::vector<std::pair<std::string, std::string>> bounds{}; // a type parameter and the name of a bound of it
 };
 
 struct Stmt : Choice {
@@ -415,6 +417,13 @@ struct Item : Choice {
         std::string trait_name = {};            // of `impl Trait for Type`
         std::vector<std::string> generics = {}; // the names of its type parameters
         std::optional<Type> self_type = {};     // as written, where it or the type has type parameters
+        std::vector<std::pair<std::string, std::string>> bounds = {};   // a type parameter and the name of a bound
+        std::vector<std::pair<std::string, Type>> callable_bounds = {}; // a type parameter and its `Fn(..) -> R`
+    };
+    struct Trait {
+        std::string name;
+        std::vector<Func> methods;              // their signatures, without the bodies of default ones
+        std::vector<std::string> generics = {}; // the names of its type parameters
     };
     struct Const { // also a static
         std::string name;
@@ -422,7 +431,7 @@ struct Item : Choice {
         Expr value;
     };
 
-    using Form = std::variant<Fn, Struct, Enum, Impl, Const>;
+    using Form = std::variant<Fn, Struct, Enum, Impl, Trait, Const>;
     Item(Form&& form) : form(std::move(form)) {}
 
     Form form;

@@ -122,26 +122,61 @@ void Parser::skip_generics() {
     generic_names();
 }
 
-std::vector<std::string> Parser::generic_names() {
+std::vector<std::string> Parser::generic_names(Bounds* bounds) {
     std::vector<std::string> names;
     if (!eat("<"))
         return names;
     // A name stands first in the list and after each comma at its outer level: `<T: Into<u8>, const N: usize>`.
     bool named = false;
+    bool bound_next = false; // after a ':' or a '+' of the outer level
     for (int open = 1; open > 0 && !at_end(); next()) {
         if (open == 1 && !named && peek().kind == Tok::Ident && peek().text != "const") {
             names.push_back(peek().text);
             named = true;
+        } else if (bounds && named && bound_next && peek().kind == Tok::Ident && read_bound(names.back(), *bounds)) {
+            bound_next = false;
+            --pos; // the loop steps onto what follows the bound
+            continue;
         }
+        bound_next = open == 1 && (is(":") || is("+"));
         named = named && !(open == 1 && is(","));
         open += is("<") - is(">") - 2 * is(">>");
     }
     return names;
 }
 
-void Parser::skip_where() {
-    if (eat_word("where"))
-        skip_until({"{", ";"});
+void Parser::skip_where(Bounds* bounds) {
+    if (!eat_word("where"))
+        return;
+    std::string subject; // what the bounds that follow bound: `T` of `T: Trait + Fn(u8)`
+    bool bound_next = false;
+    int open = 0;
+    while (!at_end() && !is_any({"{", ";"})) {
+        if (bounds && bound_next && peek().kind == Tok::Ident) {
+            bound_next = false;
+            if (read_bound(subject, *bounds))
+                continue;
+        } else if (open == 0 && peek().kind == Tok::Ident) {
+            subject = peek().text;
+        }
+        bound_next = open == 0 && (is(":") || is("+"));
+        open += is("<") - is(">") - 2 * is(">>");
+        next();
+    }
+}
+
+bool Parser::read_bound(const std::string& subject, Bounds& bounds) {
+    if (is_word("Fn") || is_word("FnMut") || is_word("FnOnce")) {
+        const size_t start = pos;
+        if (auto bound = path_type()) {
+            bounds.callable.emplace_back(subject, std::move(*bound));
+            return true;
+        }
+        pos = start;
+        return false;
+    }
+    bounds.traits.emplace_back(subject, peek().text);
+    return false;
 }
 
 Failure Parser::err(std::string_view what) const {

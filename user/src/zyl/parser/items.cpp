@@ -1,4 +1,4 @@
-// The top level of a source file: functions, types, impl blocks and constants.
+// The top level of a source file: functions, types, impl blocks, traits and constants.
 #include <algorithm>
 
 #include "base/try.h"
@@ -43,6 +43,8 @@ Outcome<std::optional<Item>> Parser::item() {
         return enum_item(copy);
     if (eat_word("impl"))
         return impl_item();
+    if (eat_word("trait"))
+        return trait_item();
     if (skip_ignored_item())
         return std::nullopt;
     return err("öğe (fn, struct, enum, impl)");
@@ -56,9 +58,6 @@ bool Parser::skip_ignored_item() {
         skip_until({";", "{"});
         skip_braces();
         eat(";");
-    } else if (eat_word("trait")) {
-        skip_until({"{"});
-        skip_braces();
     } else {
         return false;
     }
@@ -155,7 +154,8 @@ Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
 }
 
 Outcome<Item> Parser::impl_item() {
-    std::vector<std::string> generics = generic_names();
+    Bounds bounds;
+    std::vector<std::string> generics = generic_names(&bounds);
     Type implemented = TRY(ty());
     Item::Impl impl{std::string(implemented.name()), {}};
     if (eat_word("for")) {
@@ -166,7 +166,9 @@ Outcome<Item> Parser::impl_item() {
         impl.generics = std::move(generics);
         impl.self_type = std::move(implemented);
     }
-    skip_where();
+    skip_where(&bounds);
+    impl.bounds = std::move(bounds.traits);
+    impl.callable_bounds = std::move(bounds.callable);
     TRY(expect("{"));
 
     while (!eat("}")) {
@@ -178,6 +180,36 @@ Outcome<Item> Parser::impl_item() {
             impl.methods.push_back(TRY(func()));
     }
     return Item(std::move(impl));
+}
+
+// A trait is read for the signatures of its methods, which tell the types of a call on a value that is known only by
+// the trait. One that this cannot read is skipped, as the machine runs none of a trait's own code.
+Outcome<std::optional<Item>> Parser::trait_item() {
+    const size_t start = pos;
+    if (auto declared = trait_declaration())
+        return Item(std::move(*declared));
+    pos = start;
+    skip_until({"{"});
+    skip_braces();
+    return std::nullopt;
+}
+
+Outcome<Item::Trait> Parser::trait_declaration() {
+    Item::Trait declared{TRY(ident()), {}};
+    declared.generics = generic_names();
+    skip_until({"{"}); // its supertraits and `where`
+    TRY(expect("{"));
+    while (!eat("}")) {
+        attributes();
+        if (is_word("type") || (is_word("const") && !is_word("fn", 1))) {
+            skip_past(";");
+            continue;
+        }
+        Func method = TRY(func());
+        method.body = Block{{}, {}, method.line};
+        declared.methods.push_back(std::move(method));
+    }
+    return declared;
 }
 
 } // namespace kovra::zyl::parser

@@ -59,9 +59,18 @@ private:
     void skip_until(std::initializer_list<std::string_view> puncts);
     void skip_past(std::string_view punct);
     void skip_generics();
-    // The names of the type parameters of a generic list, which it skips.
-    std::vector<std::string> generic_names();
-    void skip_where();
+    // What bounds the type parameters of a function, in its list of them or its `where`.
+    struct Bounds {
+        std::vector<std::pair<std::string, Type>> callable;      // a type parameter and the `Fn(..) -> R` of it
+        std::vector<std::pair<std::string, std::string>> traits; // a type parameter and the name of another bound
+    };
+    // The names of the type parameters of a generic list, which it skips but for their bounds, which it keeps
+    // where it is given a place for them.
+    std::vector<std::string> generic_names(Bounds* bounds = nullptr);
+    void skip_where(Bounds* bounds = nullptr);
+    // At the name of a bound of `subject`: an `Fn(..) -> R` is read whole and the parser stands after it (true);
+    // another bound's name is noted and stood on (false).
+    bool read_bound(const std::string& subject, Bounds& bounds);
     Failure err(std::string_view what) const;
     Outcome<void> check_height() const;
     Outcome<void> add_link();
@@ -75,10 +84,13 @@ private:
     Outcome<Item> enum_item(bool copy);
     Outcome<VariantShape> declared_fields(bool of_struct);
     Outcome<Item> impl_item();
+    Outcome<std::optional<Item>> trait_item();
+    Outcome<Item::Trait> trait_declaration();
 
     // statements.cpp
     Outcome<Func> func();
     Outcome<std::optional<Func::SelfParam>> eat_self_param();
+    static void read_bounds_into(Func& func, Bounds bounds);
     Outcome<Block> block();
     Outcome<void> statement(Block& block);
     Outcome<Expr> statement_expr();

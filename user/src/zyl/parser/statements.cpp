@@ -13,7 +13,8 @@ Outcome<Func> Parser::func() {
     Func func{};
     func.line = line();
     func.name = TRY(ident());
-    func.generics = generic_names();
+    Bounds bounds;
+    func.generics = generic_names(&bounds);
     TRY(expect("("));
 
     while (!eat(")")) {
@@ -29,9 +30,28 @@ Outcome<Func> Parser::func() {
     }
 
     func.ret = TRY(ty_after("->"));
-    skip_where();
+    skip_where(&bounds);
+    read_bounds_into(func, std::move(bounds));
     func.body = eat(";") ? Block{{}, {}, func.line} : TRY(block());
     return func;
+}
+
+// A parameter whose type is a type parameter bounded by `Fn(..) -> R` is read as one of `impl Fn(..) -> R`, which
+// is what it means, so that a call of it, and a closure given to it, know its signature. The other bounds are kept
+// by name.
+void Parser::read_bounds_into(Func& func, Bounds bounds) {
+    for (Param& param : func.params) {
+        Type* named = &param.ty;
+        while (auto* reference = named->as<Type::Ref>())
+            named = &*reference->inner;
+        const auto* path = named->as<Type::Path>();
+        if (!path || !path->args.empty())
+            continue;
+        if (const auto bound = std::ranges::find(bounds.callable, path->name, &std::pair<std::string, Type>::first);
+            bound != bounds.callable.end())
+            *named = bound->second.clone();
+    }
+    func.bounds = std::move(bounds.traits);
 }
 
 Outcome<std::optional<Func::SelfParam>> Parser::eat_self_param() {

@@ -70,9 +70,15 @@ Outcome<Type> Parser::path_type() {
     if (eat("<"))
         path.args = TRY(generic_args());
     if (path.name == "Fn" || path.name == "FnMut" || path.name == "FnOnce") {
-        if (is("("))
-            TRY(ty());
-        TRY(ty_after("->"));
+        path.callable = true;
+        if (eat("(")) {
+            while (!eat(")")) {
+                path.args.push_back(TRY(ty()));
+                eat(",");
+            }
+        }
+        auto result = TRY(ty_after("->"));
+        path.args.push_back(result ? std::move(*result) : Type(Type::Path{"()", {}}));
     }
     return Type(std::move(path));
 }

@@ -234,9 +234,13 @@ private:
     HOT bool arithmetic(Operator op, const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
-        if (left.is_inferred_int() && right.is_inferred_int()) {
+        // Untyped integers, i64s and isizes all work out in 64 bits. A shift may take a count of another type, and
+        // gives the type of what it shifts, so only untyped integers are shifted here.
+        const uint64_t joined = V::Shape::joined_i64(left.shape(), right.shape());
+        if (op < Operator::ShiftLeft ? joined < V::Shape::JOINED_I64_END
+                                     : left.is_inferred_int() && right.is_inferred_int()) [[likely]] {
             const auto result = calculate(op, left.integer(), right.integer());
-            return result && set(step, V(*result));
+            return result && set(step, V(static_cast<uint64_t>(*result), static_cast<IntType>(joined)));
         }
         // Of untyped floats; an f32 is rounded, and a float of a named type kept, by `generally`.
         if (left.shape() == V::Float && right.shape() == V::Float) {
@@ -261,8 +265,10 @@ private:
     HOT bool branch(Operator comparison, const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
+        if (V::Shape::joined_i64(left.shape(), right.shape()) < V::Shape::JOINED_I64_END) [[likely]]
+            return jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
         if (left.shape() == right.shape()) {
-            if (left.is_inferred_int() || left.shape() == V::Char) [[likely]]
+            if (left.shape() == V::Char)
                 return jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
             if (left.is_float())
                 return jump_if(holds(comparison, left.real(), right.real()) != step.negated, step);
@@ -291,8 +297,10 @@ private:
     HOT bool compare(const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
+        if (V::Shape::joined_i64(left.shape(), right.shape()) < V::Shape::JOINED_I64_END) [[likely]]
+            return set(step, V(holds(step.op, left.integer(), right.integer())));
         if (left.shape() == right.shape()) {
-            if (left.is_inferred_int() || left.shape() == V::Char) [[likely]]
+            if (left.shape() == V::Char)
                 return set(step, V(holds(step.op, left.integer(), right.integer())));
             if (left.is_float())
                 return set(step, V(holds(step.op, left.real(), right.real())));

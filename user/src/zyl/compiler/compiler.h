@@ -337,7 +337,7 @@ private:
     // Arguments, each of the type at its position where one is declared.
     Outcome<uint32_t> typed_args(std::span<const Expr> list, std::span<const parser::Type* const> types);
     Outcome<uint32_t> typed_args(std::span<const Expr> list, const std::vector<parser::Type>* types);
-    bool surely_of_type(const Expr& value, std::string_view type) const;
+    bool surely_of_type(const Expr& value, std::string_view type, bool locals_in_scope = true) const;
     // The declared type of the elements of a list that a local or a field holds.
     const parser::Type* element_type_of(const Expr& list) const;
     // Whether a value may be an integer without a type, which the declarations do not tell.

@@ -377,7 +377,6 @@ private:
     // value's parts holds for those of the changed copy while it is compiled.
     Outcome<void> hinted(const Expr& value, const parser::Type& declared,
                          base::FunctionRef<Outcome<void>(const Expr&)> compile);
-    const parser::Type* inferred_named_type(const Pat& pat);
 
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);

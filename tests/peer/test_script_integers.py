@@ -331,6 +331,11 @@ CASES |= {
     "i64s that only inference names": "let a = 3_000_000_000 * n as i64 / 3;\nlet b: i64 = a * 3;\nlet mut v = vec![1, 2];\n"
                                       "v.push(b);\nlet mut t = 0;\nfor x in &v { t += x; }\nlet k = match v.len() { 3 => 7, _ => 0 };\n"
                                       "let f = |x| x * k;\nlet g: i64 = f(t);\nprintln!(\"{} {} {:?} {}\", a - 7, t, v, g);",
+    "comparisons past i64::MAX and below zero": "let big = u64::MAX - n as u64;\nlet v = vec![big, n as u64, 1u64 << 63, 0];\n"
+                                                "let mut c = 0;\nfor &a in &v { for &b in &v { if a < b { c += 1; } if a >= b { c += 100; } } }\n"
+                                                "let t: Vec<bool> = v.iter().map(|&x| x > 5).collect();\nlet i = -(n as i64);\n"
+                                                "let u = n as usize;\nprintln!(\"{} {:?} {} {} {} {}\", c, t, big > 3, 3 < big, i < 0, 0 > i);\n"
+                                                "println!(\"{} {} {}\", u <= 1, u > usize::MAX - 1, 'a' < 'b');",
     "isizes that only inference names": "let a = -5;\nlet b: isize = a * 3 * n as isize;\nlet w = vec![1, 2, 3];\n"
                                         "let i = (b + 16) as usize;\nlet mut d = Vec::new();\nd.push(a);\nfor x in d { println!(\"{}\", x); }\n"
                                         "println!(\"{} {} {}\", a.abs(), w[i], if b < 0 { 1 } else { 2 } * a);",

@@ -121,6 +121,8 @@ public:
             return std::rotr((left.bits_ ^ Int) | (right.bits_ ^ Int), TYPE_SHIFT);
         }
         static constexpr uint64_t JOINED_I64_END = 3;
+        // Whether what `joined_i64` gave is of two plain Ints, of any types.
+        static constexpr bool both_ints(uint64_t joined) { return joined >> TYPE_SHIFT == 0; }
 
     private:
         static constexpr uint64_t KIND_MASK = 0x1F;

@@ -118,9 +118,17 @@ public:
         // beside an untyped one or one of its own type): the type of the result, which is below 3. Anything else
         // gives 3 or more, so that one comparison tells the inner loop's commonest case.
         static constexpr uint64_t joined_i64(Shape left, Shape right) {
-            return std::rotr((left.bits_ ^ Int) | (right.bits_ ^ Int), TYPE_SHIFT);
+            // Less Int, a shape's low half is 0 only for a plain Int, and what is left is its type.
+            return std::rotr((left.bits_ - Int) | (right.bits_ - Int), TYPE_SHIFT);
         }
         static constexpr uint64_t JOINED_I64_END = 3;
+        // The shape of an Int that two of those give, when `joined_i64` is below its end: an untyped one's or-ed
+        // with any is the other, as are two of one type.
+        static constexpr Shape joined_int(Shape left, Shape right) {
+            Shape joined;
+            joined.bits_ = left.bits_ | right.bits_;
+            return joined;
+        }
         // Whether what `joined_i64` gave is of two plain Ints, of any types.
         static constexpr bool both_ints(uint64_t joined) { return joined >> TYPE_SHIFT == 0; }
 
@@ -138,6 +146,13 @@ public:
     explicit V(Integer integer) : shape_(Int), payload_(integer) {}
     // The 64 bits of an integer of the type; those of an unsigned one are read as unsigned.
     V(uint64_t bits, IntType type) : shape_(Int, std::to_underlying(type)), payload_(bits) {}
+    // The same, for an Int's shape.
+    static V int_of_shape(uint64_t bits, Shape shape) {
+        V integer;
+        integer.shape_ = shape;
+        integer.payload_ = bits;
+        return integer;
+    }
     explicit V(double real) : shape_(Float), payload_(std::bit_cast<uint64_t>(real)) {}
     // An f32 is rounded to single precision here, the one place that makes one.
     V(double real, FloatType type)

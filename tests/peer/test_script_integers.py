@@ -1,9 +1,11 @@
 """How an integer gets its type in a script, judged by rustc: each program must print what rustc's build of it prints
 and end with the same status, whichever door the integer comes in by."""
 
+import subprocess
+
 import pytest
 
-from tests.script_tools import judged_by_rustc
+from tests.script_tools import RUNNER, RUSTC, compiled, judged_by_rustc
 
 # Declarations that the programs below share. `n` is the number of arguments, 1, so that rustc cannot work a result
 # out while it compiles.
@@ -326,6 +328,17 @@ CASES |= {
                                             "for x in &v { i += x; }\nlet total: isize = v.iter().sum();\nlet mut m = 0;\n"
                                             "m += n as i64;\nprintln!(\"{} {:?} {} {}\", i, v, total, m + 9i64);",
     "an i64 narrowed by as": "let a: i64 = 300 * n as i64;\nprintln!(\"{} {} {}\", a as u8 + 3u8, (a as i16) * 2, a as isize - 1);",
+    "i64s that only inference names": "let a = 3_000_000_000 * n as i64 / 3;\nlet b: i64 = a * 3;\nlet mut v = vec![1, 2];\n"
+                                      "v.push(b);\nlet mut t = 0;\nfor x in &v { t += x; }\nlet k = match v.len() { 3 => 7, _ => 0 };\n"
+                                      "let f = |x| x * k;\nlet g: i64 = f(t);\nprintln!(\"{} {} {:?} {}\", a - 7, t, v, g);",
+    "comparisons past i64::MAX and below zero": "let big = u64::MAX - n as u64;\nlet v = vec![big, n as u64, 1u64 << 63, 0];\n"
+                                                "let mut c = 0;\nfor &a in &v { for &b in &v { if a < b { c += 1; } if a >= b { c += 100; } } }\n"
+                                                "let t: Vec<bool> = v.iter().map(|&x| x > 5).collect();\nlet i = -(n as i64);\n"
+                                                "let u = n as usize;\nprintln!(\"{} {:?} {} {} {} {}\", c, t, big > 3, 3 < big, i < 0, 0 > i);\n"
+                                                "println!(\"{} {} {}\", u <= 1, u > usize::MAX - 1, 'a' < 'b');",
+    "isizes that only inference names": "let a = -5;\nlet b: isize = a * 3 * n as isize;\nlet w = vec![1, 2, 3];\n"
+                                        "let i = (b + 16) as usize;\nlet mut d = Vec::new();\nd.push(a);\nfor x in d { println!(\"{}\", x); }\n"
+                                        "println!(\"{} {} {}\", a.abs(), w[i], if b < 0 { 1 } else { 2 } * a);",
 }
 
 @pytest.mark.parametrize("name", CASES)
@@ -333,6 +346,40 @@ def test_what_rustc_makes_of_it(name, tmp_path):
     source = PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + CASES[name] + "\n}\n"
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs
+
+
+# Programs that rustc refuses, for an i64 or an isize that only inference names meets an integer of another type: each
+# stops where the two meet, with the panic that names both.
+REFUSED_PRELUDE = """
+struct Gen<T> { v: T, k: i32 }
+"""
+REFUSED = {
+    "a field of a value made from another": ("let a = 5;\nlet b: i64 = a;\nlet p = Gen { v: n as u8, k: 0 };\n"
+                                             "let q = Gen { k: 2, ..p };\nprintln!(\"{}\", q.v + a);", "u8 ile i64"),
+    "an isize beside it": ("let a = 5;\nlet b: isize = a;\nlet p = Gen { v: n as u8, k: 0 };\n"
+                           "let q = Gen { k: 2, ..p };\nprintln!(\"{}\", a < q.v);", "isize ile u8"),
+    "a let of an untyped value": ("let p = Gen { v: 5, k: 0 };\nlet q = Gen { k: 2, ..p };\nlet a = q.v;\nlet b: i64 = a;\n"
+                                  "let r = Gen { v: n as u8, k: 0 };\nlet s = Gen { k: 1, ..r };\nprintln!(\"{}\", a + s.v);",
+                                  "i64 ile u8"),
+    # A place whose type the program writes takes no integer of another named type, by any door.
+    "a let of another type": ("let c = n as u8;\nlet b: i64 = c;\nprintln!(\"{}\", b);", "u8 ile i64"),
+    "an argument of another type": ("fn wide(x: u64) -> u64 { x }\nprintln!(\"{}\", wide(n as u32));", "u32 ile u64"),
+    "a field of another type": ("let p = Gen { v: 1u8, k: n as i64 };\nprintln!(\"{}\", p.k);", "i64 ile i32"),
+    "an assignment of another type": ("let mut t: u16 = 0;\nt = n as u8;\nprintln!(\"{}\", t);", "u8 ile u16"),
+    "a result of another type": ("fn f(k: usize) -> u32 { k }\nprintln!(\"{}\", f(n));", "usize ile u32"),
+}
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_rustc_refuses_stops(name, tmp_path):
+    body, mixed = REFUSED[name]
+    source = REFUSED_PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + body + "\n}\n"
+    (tmp_path / "refused.rs").write_text(source)
+    theirs = subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "refused", tmp_path / "refused.rs"],
+                            capture_output=True, text=True)
+    assert theirs.returncode != 0 and "mismatched types" in theirs.stderr
+    ours = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+    assert ours.returncode == 101 and f"{mixed} bir işlemde karışmaz" in ours.stderr, ours.stderr
 
 
 # Every pair of values near the ends, near 2^64 and between, through each operation that cannot panic.

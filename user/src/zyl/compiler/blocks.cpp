@@ -79,16 +79,9 @@ Outcome<void> Compiler::statement(const Stmt& stmt) {
     return {};
 }
 
-// Inference names an isize "i64" too, so an i64 that it finds is left untyped: an untyped integer acts as an i64 and
-// meets an isize as well.
-const parser::Type* Compiler::inferred_named_type(const Pat& pat) {
-    const parser::Type* inferred = inferred_type(pat);
-    return inferred == integer_type_node("i64") || inferred == list_type_node("i64") ? nullptr : inferred;
-}
-
 Outcome<void> Compiler::let(const Stmt::Let& let) {
     fn_state.line = let.line;
-    const parser::Type* declared = let.ty ? &*let.ty : inferred_named_type(let.pat);
+    const parser::Type* declared = let.ty ? &*let.ty : inferred_type(let.pat);
     if (!let.init)
         emit(Op::Unit);
     else if (const Lending lent = lending(let.pat); lent != Lending::Nothing && !let.pat.is<Pat::Bind>())
@@ -545,7 +538,7 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
 
 Outcome<void> Compiler::node(const Expr::For& loop) {
     // A pattern's locals get no type of their own: an integer in it has the type of its range's ends.
-    const parser::Type* element = inferred_named_type(*loop.pat);
+    const parser::Type* element = inferred_type(*loop.pat);
     if (element && with_collect_hint::reaches(*loop.iter, *element))
         TRY(hinted(*loop.iter, *element, [&](const Expr& made) { return expr(made); }));
     else

@@ -266,7 +266,12 @@ private:
     void literal_type(const Expr::Int& literal);
     Outcome<void> builtin_as_value(const Segments& path);
     // Gives the integer on the stack the named type, if it is an integer type's name, and panics if it does not fit.
-    void declare_type(std::string_view name);
+    // A written type is one that the value must have: an integer of another named type is refused where it is given.
+    // One that inference found (`inferred`) gives an integer of another type its own, as its making may not have
+    // been followed.
+    void declare_type(std::string_view name, bool inferred = false);
+    // Whether the type is one that inference made rather than one that the program wrote.
+    bool is_inferred(const parser::Type* type) const;
     // The name of the integer type, other than i64, that a declaration names; empty for any other type.
     static std::string_view integer_type(const parser::Type* declared);
     // The same for a type's name.
@@ -347,7 +352,7 @@ private:
     // Arguments, each of the type at its position where one is declared.
     Outcome<uint32_t> typed_args(std::span<const Expr> list, std::span<const parser::Type* const> types);
     Outcome<uint32_t> typed_args(std::span<const Expr> list, const std::vector<parser::Type>* types);
-    bool surely_of_type(const Expr& value, std::string_view type) const;
+    bool surely_of_type(const Expr& value, std::string_view type, bool locals_in_scope = true) const;
     // The declared type of the elements of a list that a local or a field holds.
     const parser::Type* element_type_of(const Expr& list) const;
     // Whether a value may be an integer without a type, which the declarations do not tell.
@@ -388,7 +393,6 @@ private:
     // value's parts holds for those of the changed copy while it is compiled.
     Outcome<void> hinted(const Expr& value, const parser::Type& declared,
                          base::FunctionRef<Outcome<void>(const Expr&)> compile);
-    const parser::Type* inferred_named_type(const Pat& pat);
 
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);

@@ -71,9 +71,9 @@ bool Compiler::holds_f32(const parser::Type& declared) {
     return false;
 }
 
-void Compiler::declare_type(std::string_view name) {
+void Compiler::declare_type(std::string_view name, bool inferred) {
     if (std::ranges::find(INTEGER_TYPES, name) != std::end(INTEGER_TYPES))
-        emit(Op::Cast, str_const(base::format(":{}", name)));
+        emit(Op::Cast, str_const(base::format("{}{}", inferred ? '~' : ':', name)));
 }
 
 // An integer as the bits of the type, which a cast to it reads. The pool holds integers of 64 bits, so one of 128 is
@@ -94,14 +94,15 @@ void Compiler::wide_int(unsigned __int128 bits, std::string_view type) {
     emit(Op::Binary, std::to_underlying(code::Operator::BitOr));
 }
 
-// The type that a literal's suffix names, which a value of any size is held against.
+// The type that a literal's suffix names, which a value of any size is held against: one made in 128 bits takes
+// it although it is of another type until then.
 void Compiler::literal_type(const Expr::Int& literal) {
     if (literal.suffix.empty() || literal.suffix == lexer::BEYOND_I64 || literal.suffix == lexer::BEYOND_U64)
         return;
     if (literal.suffix.starts_with('f'))
         declare_type(literal.suffix);
     else
-        emit(Op::Cast, str_const(base::format(":{}", literal.suffix)));
+        declare_type(literal.suffix, true);
 }
 
 // A suffix types the literal, and one beyond i64 is a u64, or a u128 beyond u64.

@@ -278,7 +278,7 @@ public:
     std::map<const Expr::Int*, std::string_view> literals() {
         std::map<const Expr::Int*, std::string_view> types;
         for (const auto& [literal, var] : literals_) {
-            if (const std::string_view type = integer(var); is_integer(type) && fits(*literal, type))
+            if (const std::string_view type = integer_or_first(var); is_integer(type) && fits(*literal, type))
                 types[literal] = type;
         }
         return types;
@@ -352,6 +352,13 @@ private:
             "an array",   "a repeat",  "a macro",    "a closure",   "a cast",  "a ?"};
         static_assert(std::size(KINDS) == std::variant_size_v<Expr::Form>);
         return std::string(KINDS[use.form.index()]);
+    }
+
+    // A value that must be of two integer types, which rustc refuses, is of the first that it met, so that it meets
+    // the other with the panic that names both.
+    std::string_view integer_or_first(uint32_t var) {
+        const Class& found = classes_[find(var)];
+        return found.conflicts && found.shape == Shape::Unknown && !found.real ? found.type : integer(var);
     }
 
     bool fits(const Expr::Int& literal, std::string_view type) const {
@@ -1680,10 +1687,27 @@ private:
         // A generic value's parameters are those of the impl's type; where that is not known, they are not followed.
         const auto impl = compiler_.generic_impls.find(function->second);
         const bool generic = parameters_of(record) != nullptr;
+        if (generic && impl != compiler_.generic_impls.end())
+            bind_callables(receiver, record, impl->second);
         return signature(call.args, declared, result == compiler_.result_types.end() ? nullptr : result->second,
                          generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record,
                          impl == compiler_.generic_impls.end() ? nullptr : &impl->second,
                          generic ? std::optional(receiver) : std::nullopt);
+    }
+
+    // A method of an impl whose type parameter an `Fn(..) -> R` bounds (`impl<F: Fn(u64) -> u64> Counter<F>`) is
+    // called only on a value whose part there is such a closure: that is where its parameters get their types.
+    void bind_callables(Term receiver, std::string_view record, const Compiler::GenericImpl& impl) {
+        const auto* written = impl.self_type ? impl.self_type->as<Type::Path>() : nullptr;
+        const auto* parameters = parameters_of(record);
+        if (!written || !parameters || written->args.size() != parameters->size())
+            return;
+        for (size_t at = 0; at < written->args.size(); ++at) {
+            for (const auto& [subject, bound] : impl.callable_bounds) {
+                if (written->args[at].name() == subject && bound.is<Type::Path>())
+                    unify(part(receiver, Shape::Record, parameters->size(), at), callable_of(*bound.as<Type::Path>()));
+            }
+        }
     }
 
     // A method called on a value known only by its trait has the trait's declared signature, in which `Self` is that

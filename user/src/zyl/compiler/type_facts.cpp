@@ -79,6 +79,11 @@ const Type* Compiler::field_type(std::string_view name) const {
     return found == field_types.end() ? nullptr : found->second;
 }
 
+bool Compiler::is_inferred(const Type* type) const {
+    const auto made = [&](const auto& nodes) { return std::ranges::contains(nodes | std::views::values, type); };
+    return made(integer_type_nodes) || made(list_type_nodes);
+}
+
 const Type* Compiler::integer_type_node(std::string_view name) {
     const auto [entry, is_new] = integer_type_nodes.try_emplace(std::string(name), nullptr);
     if (is_new)
@@ -102,31 +107,49 @@ Outcome<void> Compiler::typed(const Expr& value, const Type* declared) {
         if (type.empty())
             declare_float_type(*declared);
         else if (!surely_of_type(made, type))
-            declare_type(type);
+            declare_type(type, is_inferred(declared));
         return {};
     };
     return with_collect_hint::reaches(value, *declared) ? hinted(value, *declared, compile) : compile(value);
 }
 
 // Whether the machine gives the value that integer type whatever it holds, so that declaring it would change
-// nothing: a literal of the type, a cast, a local of the type that only its own stores change, an operator with
-// such an operand, or a function that declares it as its result.
-bool Compiler::surely_of_type(const Expr& value, std::string_view type) const {
+// nothing: a literal of the type (by its suffix or by inference), a cast, a local of the type that only its own
+// stores change, an operator with such an operand, a function that declares it as its result, or a block, `if` or
+// `match` each of whose ways ends in such a value. The locals of those ways are out of scope once they are compiled,
+// so a name there is not looked up: it could find another local of the same name.
+bool Compiler::surely_of_type(const Expr& value, std::string_view type, bool locals_in_scope) const {
     if (type.empty())
         return true;
+    const auto surely = [&](const Expr& part) { return surely_of_type(part, type, locals_in_scope); };
+    const auto ends_surely = [&](const parser::Block& block) {
+        return block.tail && surely_of_type(*block.tail, type, false);
+    };
     if (const auto* literal = value.as<Expr::Int>())
-        return literal->suffix == type;
+        return literal->suffix.empty() ? inferred_literal(*literal) == type : literal->suffix == type;
     if (const auto* cast = value.as<Expr::Cast>())
         return integer_type(&cast->ty) == type;
-    if (const Local* local = local_named_by(value))
+    if (const Local* local = locals_in_scope ? local_named_by(value) : nullptr)
         return local->type == type && !local->boxed;
     if (const auto* unary = value.as<Expr::Unary>())
-        return (unary->op == "-" || unary->op == "!") && surely_of_type(*unary->operand, type);
+        return (unary->op == "-" || unary->op == "!") && surely(*unary->operand);
     if (const auto* binary = value.as<Expr::Binary>()) {
         if (binary->op == "<<" || binary->op == ">>")
-            return surely_of_type(*binary->lhs, type);
-        return is_arithmetic(binary->op) && (surely_of_type(*binary->lhs, type) || surely_of_type(*binary->rhs, type));
+            return surely(*binary->lhs);
+        return is_arithmetic(binary->op) && (surely(*binary->lhs) || surely(*binary->rhs));
     }
+    if (const auto* block = value.as<Expr::Block>())
+        return ends_surely(block->block);
+    if (const auto* branch = value.as<Expr::If>())
+        return ends_surely(branch->then_block) && branch->else_branch &&
+               surely_of_type(*branch->else_branch, type, false);
+    if (const auto* branch = value.as<Expr::IfLet>())
+        return ends_surely(branch->then_block) && branch->else_branch &&
+               surely_of_type(*branch->else_branch, type, false);
+    if (const auto* match = value.as<Expr::Match>())
+        return !match->arms.empty() && std::ranges::all_of(match->arms, [&](const Expr::Arm& arm) {
+            return surely_of_type(arm.body, type, false);
+        });
     if (const auto* call = value.as<Expr::Call>()) {
         const auto* callee = call->callee->as<Expr::Path>();
         const auto function = callee ? find_function(segs(resolve_self(callee->segments))) : std::nullopt;

@@ -72,10 +72,10 @@ inline IntType result_type(const V& left, const V& right) {
 
 // Whether a result in 64 bits lies in the type's range, for a result that is not negative or for a signed type.
 [[gnu::always_inline]] inline bool fits_quickly(int64_t value, IntType type) {
-    static constexpr int64_t HIGHEST[] = {INT64_MAX, INT8_MAX,   INT16_MAX,  INT32_MAX, INT64_MAX, INT64_MAX, INT64_MAX,
+    static constexpr int64_t HIGHEST[] = {INT64_MAX, INT64_MAX,  INT64_MAX,  INT8_MAX,  INT16_MAX, INT32_MAX, INT64_MAX,
                                           UINT8_MAX, UINT16_MAX, UINT32_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
-    static constexpr int64_t LOWEST[] = {INT64_MIN, INT8_MIN, INT16_MIN, INT32_MIN, INT64_MIN, INT64_MIN, INT64_MIN,
-                                         0,         0,        0,         0,         0,         0};
+    static constexpr int64_t LOWEST[] = {INT64_MIN, INT64_MIN, INT64_MIN, INT8_MIN, INT16_MIN, INT32_MIN, INT64_MIN,
+                                         0,         0,         0,         0,        0,         0};
     static_assert(std::size(HIGHEST) == std::to_underlying(IntType::Usize) + 1);
     const auto index = std::to_underlying(type);
     return value >= LOWEST[index] && value <= HIGHEST[index];

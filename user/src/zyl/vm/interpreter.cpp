@@ -145,9 +145,12 @@ private:
             // A local keeps its type: the common case stores a value of the shape that it holds.
             if (step.cast.like_local())
                 return left.shape() == frame_[step.right].shape() && set(step, left);
-            // An integer that is not negative and fits the type is the same number in it.
+            // An integer that is not negative and fits the type is the same number in it; a written type takes it
+            // only untyped or of that type, and leaves one of another named type to `cast`, which refuses it.
             if (left.is_int() && step.cast.kind == CastTarget::Integer && left.integer() >= 0 &&
-                fits_quickly(left.integer(), step.cast.type))
+                fits_quickly(left.integer(), step.cast.type) &&
+                (!step.cast.declared || step.cast.single || left.is_inferred_int() ||
+                 left.int_type() == step.cast.type))
                 return set(step, V(static_cast<uint64_t>(left.integer()), step.cast.type));
             if (auto converted = cast(left, step.cast))
                 return set(step, std::move(*converted));
@@ -234,20 +237,25 @@ private:
     HOT bool arithmetic(Operator op, const Step& step) {
         const V& left = frame_[step.left];
         const V& right = frame_[step.right];
-        if (left.is_inferred_int() && right.is_inferred_int()) {
-            const auto result = calculate(op, left.integer(), right.integer());
-            return result && set(step, V(*result));
-        }
         // Of untyped floats; an f32 is rounded, and a float of a named type kept, by `generally`.
         if (left.shape() == V::Float && right.shape() == V::Float) {
             const auto result = calculate(op, left.real(), right.real());
             return result && set(step, V(*result));
         }
+        // Untyped integers, i64s and isizes all work out in 64 bits. A shift may take a count of another type, and
+        // gives the type of what it shifts, so only untyped integers are shifted here.
+        const uint64_t joined = V::Shape::joined_i64(left.shape(), right.shape());
+        if (op < Operator::ShiftLeft ? joined < V::Shape::JOINED_I64_END
+                                     : left.is_inferred_int() && right.is_inferred_int()) [[likely]] {
+            const auto result = calculate(op, left.integer(), right.integer());
+            return result && set(step, V::int_of_shape(static_cast<uint64_t>(*result),
+                                                       V::Shape::joined_int(left.shape(), right.shape())));
+        }
         // Integers of a type give the same answer in 64 bits, unless one is an unsigned 64-bit number, which may lie
         // past i64::MAX, or the remainder of the smallest by -1, which overflows with a result that fits: with a
         // negative operand those are left to `generally`, and so are the shifts. There is no call here, which would
         // cost the common case registers.
-        if (!left.is_int() || !right.is_int() || op >= Operator::ShiftLeft ||
+        if (!V::Shape::both_ints(joined) || op >= Operator::ShiftLeft ||
             (left.shape() != right.shape() && of_two_types(left, right))) [[unlikely]]
             return false;
         if ((left.integer() | right.integer()) < 0 &&
@@ -259,47 +267,40 @@ private:
     }
 
     HOT bool branch(Operator comparison, const Step& step) {
-        const V& left = frame_[step.left];
-        const V& right = frame_[step.right];
-        if (left.shape() == right.shape()) {
-            if (left.is_inferred_int() || left.shape() == V::Char) [[likely]]
-                return jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
-            if (left.is_float())
-                return jump_if(holds(comparison, left.real(), right.real()) != step.negated, step);
-        } else if (of_two_types(left, right)) [[unlikely]] {
-            return false;
-        }
-        return in_signed_order(left, right) &&
-               jump_if(holds(comparison, left.integer(), right.integer()) != step.negated, step);
+        const auto holding = ordered(comparison, frame_[step.left], frame_[step.right]);
+        return holding && jump_if(*holding != step.negated, step);
     }
 
-    // Whether two integers of any types compare as signed 64-bit numbers: not when one of them is negative as signed
-    // and of an unsigned 64-bit type, for then it is a number from 2^63 up.
-    HOT static bool in_signed_order(const V& left, const V& right) {
-        return left.is_int() && right.is_int() &&
-               ((left.integer() | right.integer()) >= 0 ||
-                (!is_unsigned_wide(left.int_type()) && !is_unsigned_wide(right.int_type())));
+    // A comparison whose answer is kept rather than jumped on, as a closure's `|n| n % 3 != 0` gives.
+    HOT bool compare(const Step& step) {
+        const auto holding = ordered(step.op, frame_[step.left], frame_[step.right]);
+        return holding && set(step, V(*holding));
+    }
+
+    // Whether the comparison holds, for two characters, two floats of one type or two integers that may meet; empty
+    // for the rest, which `generally` compares or refuses. An unsigned 64-bit integer from 2^63 up is negative as
+    // signed, so one of them is compared as signed only beside an integer that is not negative.
+    HOT static std::optional<bool> ordered(Operator comparison, const V& left, const V& right) {
+        if (left.shape() == right.shape()) {
+            if (left.is_int() || left.shape() == V::Char) [[likely]]
+                return is_unsigned_wide(left.int_type()) ? holds(comparison, static_cast<uint64_t>(left.integer()),
+                                                                 static_cast<uint64_t>(right.integer()))
+                                                         : holds(comparison, left.integer(), right.integer());
+            if (left.is_float())
+                return holds(comparison, left.real(), right.real());
+            return std::nullopt;
+        }
+        if (!left.is_int() || !right.is_int() || of_two_types(left, right) ||
+            ((left.integer() | right.integer()) < 0 &&
+             (is_unsigned_wide(left.int_type()) || is_unsigned_wide(right.int_type()))))
+            return std::nullopt;
+        return holds(comparison, left.integer(), right.integer());
     }
 
     // Values of two shapes neither of which is an untyped integer: integers of two named types, which rustc refuses,
     // are left to `generally`, which refuses them.
     HOT static bool of_two_types(const V& left, const V& right) {
         return !left.is_inferred_int() && !right.is_inferred_int();
-    }
-
-    // A comparison whose answer is kept rather than jumped on, as a closure's `|n| n % 3 != 0` gives.
-    HOT bool compare(const Step& step) {
-        const V& left = frame_[step.left];
-        const V& right = frame_[step.right];
-        if (left.shape() == right.shape()) {
-            if (left.is_inferred_int() || left.shape() == V::Char) [[likely]]
-                return set(step, V(holds(step.op, left.integer(), right.integer())));
-            if (left.is_float())
-                return set(step, V(holds(step.op, left.real(), right.real())));
-        } else if (of_two_types(left, right)) [[unlikely]] {
-            return false;
-        }
-        return in_signed_order(left, right) && set(step, V(holds(step.op, left.integer(), right.integer())));
     }
 
     // The fields of a tuple or a record, as `let (a, b) = pair` and a closure's `|(a, b)|` take them; a list is left

@@ -164,10 +164,11 @@ Result<V> invert(const V& wrapped) {
 }
 
 CastTarget cast_target(std::string_view type_name) {
-    const bool declared = type_name.starts_with(':');
+    const bool held = type_name.starts_with('~');
+    const bool declared = held || type_name.starts_with(':');
     const std::string_view name = type_name.substr(declared);
     if (const auto type = int_type_named(name))
-        return {CastTarget::Integer, *type, declared};
+        return {CastTarget::Integer, *type, declared, held};
     if (name == "f64" || name == "f32")
         return {.kind = CastTarget::Float, .declared = declared, .single = name == "f32"};
     return {name == "char" ? CastTarget::Char : CastTarget::Keep};
@@ -177,8 +178,16 @@ Result<V> cast(const V& wrapped, CastTarget target) {
     const V& value = deref(wrapped);
     if (target.declared && target.kind == CastTarget::Float)
         return adopt_float(value, float_type_of(target));
-    if (target.declared)
+    if (target.declared) {
+        // A place declared of one integer type takes an untyped integer, never one of another named type. A literal
+        // wider than 64 bits is made a u128 (or, negative, an i128) until its suffix or its place names its type.
+        const auto wide = [](IntType type) { return type == IntType::I128 || type == IntType::U128; };
+        if (value.is_integer() && !value.is_inferred_int() && value.int_type() != target.type && !target.single &&
+            !(wide(value.int_type()) && wide(target.type)))
+            return panic(base::format("{} ile {} bir işlemde karışmaz: birini 'as' ile çevirin",
+                                      int_type_name(value.int_type()), int_type_name(target.type)));
         return adopt(value, target.type);
+    }
     switch (value.kind()) {
     case V::Int:
         // An f32 is rounded from the integer once, not through a double.

@@ -42,7 +42,10 @@ struct Cell {
 // The Rust type of an integer. `Inferred` is that of a literal that nothing has named: it acts as an i64, and takes the
 // type of any other integer that it meets. An i64 and an isize behave as it does but meet only their own type. An i128
 // or u128 that fits 64 bits lies in the value as the other types do; a larger one in a cell of its own.
-enum class IntType : uint8_t { Inferred, I8, I16, I32, I64, Isize, I128, U8, U16, U32, U64, U128, Usize };
+// The three that work out as an i64 come first, numbered so that the types of two of them that may meet, or-ed, are
+// the type of their result, and those of an i64 and an isize are 3, as is any other type or-ed with anything (see
+// `V::Shape::joined_i64`).
+enum class IntType : uint8_t { Inferred, I64, Isize, I8, I16, I32, I128, U8, U16, U32, U64, U128, Usize };
 
 using Wide = __int128;
 
@@ -111,6 +114,24 @@ public:
         // Whether kind, type and variant agree.
         constexpr bool matches(Shape other) const { return ((bits_ ^ other.bits_) & ~FLAG_MASK) == 0; }
 
+        // Of two plain Ints that work out as i64s and may meet in one operation (untyped ones, or an i64 or an isize
+        // beside an untyped one or one of its own type): the type of the result, which is below 3. Anything else
+        // gives 3 or more, so that one comparison tells the inner loop's commonest case.
+        static constexpr uint64_t joined_i64(Shape left, Shape right) {
+            // Less Int, a shape's low half is 0 only for a plain Int, and what is left is its type.
+            return std::rotr((left.bits_ - Int) | (right.bits_ - Int), TYPE_SHIFT);
+        }
+        static constexpr uint64_t JOINED_I64_END = 3;
+        // The shape of an Int that two of those give, when `joined_i64` is below its end: an untyped one's or-ed
+        // with any is the other, as are two of one type.
+        static constexpr Shape joined_int(Shape left, Shape right) {
+            Shape joined;
+            joined.bits_ = left.bits_ | right.bits_;
+            return joined;
+        }
+        // Whether what `joined_i64` gave is of two plain Ints, of any types.
+        static constexpr bool both_ints(uint64_t joined) { return joined >> TYPE_SHIFT == 0; }
+
     private:
         static constexpr uint64_t KIND_MASK = 0x1F;
         static constexpr uint64_t FLAG_MASK = 0xE0;
@@ -125,6 +146,13 @@ public:
     explicit V(Integer integer) : shape_(Int), payload_(integer) {}
     // The 64 bits of an integer of the type; those of an unsigned one are read as unsigned.
     V(uint64_t bits, IntType type) : shape_(Int, std::to_underlying(type)), payload_(bits) {}
+    // The same, for an Int's shape.
+    static V int_of_shape(uint64_t bits, Shape shape) {
+        V integer;
+        integer.shape_ = shape;
+        integer.payload_ = bits;
+        return integer;
+    }
     explicit V(double real) : shape_(Float), payload_(std::bit_cast<uint64_t>(real)) {}
     // An f32 is rounded to single precision here, the one place that makes one.
     V(double real, FloatType type)
@@ -165,10 +193,11 @@ public:
     // Copies are shallow: they share their cell.
     V(const V& other) : shape_(other.shape_), payload_(other.payload_) { retain(); }
     V(V&& other) noexcept : shape_(std::exchange(other.shape_, {})), payload_(other.payload_) {}
-    ~V() { release(shape_, payload_); }
+    // Inline wherever they are used, for the inner loop stores a value in nearly every step.
+    [[gnu::always_inline]] ~V() { release(shape_, payload_); }
 
     // The old value goes last, for the new one may be a part of it.
-    V& operator=(V other) noexcept {
+    [[gnu::always_inline]] V& operator=(V other) noexcept {
         std::swap(shape_, other.shape_);
         std::swap(payload_, other.payload_);
         return *this;
@@ -264,6 +293,21 @@ private:
     Shape shape_;
     uint64_t payload_ = 0;
 };
+
+// The numbering that `joined_i64` counts on.
+namespace joined_i64_numbering {
+using enum IntType;
+constexpr uint64_t of(IntType left, IntType right) {
+    return V::Shape::joined_i64({V::Int, std::to_underlying(left)}, {V::Int, std::to_underlying(right)});
+}
+static_assert(of(Inferred, Inferred) == 0 && of(I64, Inferred) == 1 && of(Inferred, Isize) == 2 && of(I64, I64) == 1 &&
+              of(Isize, Isize) == 2);
+static_assert(of(I64, Isize) >= V::Shape::JOINED_I64_END && of(Inferred, I8) >= V::Shape::JOINED_I64_END &&
+              of(U64, I64) >= V::Shape::JOINED_I64_END);
+static_assert(V::Shape::joined_i64(V::Int, V::Float) >= V::Shape::JOINED_I64_END &&
+              V::Shape::joined_i64(V::Int, V::Shape(V::Int).with(V::Shape::IN_CELL)) >= V::Shape::JOINED_I64_END &&
+              V::Shape::joined_i64(V::Unit, V::Int) >= V::Shape::JOINED_I64_END);
+} // namespace joined_i64_numbering
 
 // The elements of a list. A copy is a snapshot that costs nothing until one of the two is changed.
 class Items {

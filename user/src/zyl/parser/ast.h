@@ -83,9 +83,12 @@ struct Pat : Choice {
     struct NamedField;
 
     struct Wild {};
+    // How a binding takes what it matches: as it is, or as a `&` (`ref x`) or a `&mut` (`ref mut x`) to it.
+    enum class Taken : uint8_t { Value, Ref, RefMut };
     struct Bind {
         std::string name;
         bool mutable_;
+        Taken taken = Taken::Value;
     };
     struct Lit {
         Box<Expr> value;

@@ -139,8 +139,12 @@ Outcome<Pat> Parser::literal_pattern(Expr literal) {
 Outcome<Pat> Parser::path_pattern() {
     const bool by_reference = eat_word("ref");
     const bool is_mutable = eat_word("mut");
-    if (by_reference)
-        return binding(TRY(ident()), false);
+    if (by_reference) {
+        Pat bound = TRY(binding(TRY(ident()), false));
+        if (auto* bind = bound.as<Pat::Bind>())
+            bind->taken = is_mutable ? Pat::Taken::RefMut : Pat::Taken::Ref;
+        return bound;
+    }
 
     Segments path;
     const uint32_t path_line = line();
@@ -179,10 +183,11 @@ Outcome<Pat> Parser::struct_pattern(Segments path) {
         if (eat(".."))
             continue;
 
-        eat_word("ref");
+        const bool by_reference = eat_word("ref");
         const bool is_mutable = eat_word("mut");
         const std::string name = TRY(ident());
-        Pat field = eat(":") ? TRY(pattern()) : Pat(Pat::Bind{name, is_mutable});
+        const Pat::Taken taken = !by_reference ? Pat::Taken::Value : is_mutable ? Pat::Taken::RefMut : Pat::Taken::Ref;
+        Pat field = eat(":") ? TRY(pattern()) : Pat(Pat::Bind{name, is_mutable && !by_reference, taken});
         destructured.fields.push_back({name, std::move(field)});
         eat(",");
     }

@@ -459,6 +459,7 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     TRY(check_receiver(call));
+    note_closure_holdings(call);
     // A place whose type inference found tells what the call makes, as a turbofish would: a number for `parse`,
     // `sum` and `product`, a set or a map for `collect`, and any type for a default.
     if (const std::string_view target = call.turbofish ? std::string_view() : inferred_target(&call); !target.empty()) {

@@ -295,7 +295,8 @@ for name, (body, binding) in {
 # of what the library lends, the patterns of `let`, `if let`, `while let` and `match` by the default binding modes
 # (a `&` or `&mut` taken apart binds `&`s or `&mut`s, `ref` and `ref mut` too), a parameter's pattern, and the
 # parameters of the closures that the library's adapters and consumers call. A change through one that holds a value
-# of its own or a `&` is refused; through a `&mut`, or where the compiler cannot see what it holds, it is not.
+# of its own or a `&` is refused, and through a `mut` one that holds a `&`; through a `&mut`, or where the compiler
+# cannot see what it holds, it is not.
 GRID = "let v = vec![vec![1], vec![n]];\n"
 MAP = "let mut m = std::collections::BTreeMap::new();\nm.insert(1, vec![n]);\n"
 for door, rows in {
@@ -355,6 +356,15 @@ for door, rows in {
         "a parameter's tuple behind a &": ("fn f(p: &(Vec<usize>, usize)) { let (a, b) = p; a.push(*b); }\n" + MAIN +
                                            "f(&(vec![1], n));", "'a' bir &"),
     },
+    "a mut binding of a &": {
+        "let mut r = &v": ("let mut r = &v;\nr.push(1);", "'r' bir &"),
+        "a field through it": ("let p = P { x: 1, y: 2 };\nlet mut r = &p;\nr.x = 3;", "'r' bir &"),
+        "given one later": ("let mut r;\nr = &v;\nr.push(1);", "'r' bir &"),
+        "first().unwrap()": ("let mut t = v.first().unwrap();\nt.push(1);", "'t' bir &"),
+        "a for over iter()": ("for mut x in v.iter() { x.push(1); }", "'x' bir &"),
+        "a parameter": ("fn f(mut w: &Vec<usize>) { w.push(1); }\n" + MAIN + "f(&vec![n]);", "'w' bir &"),
+        "a closure's parameter": ("v.iter().for_each(|mut x| x.push(1));", "'x' bir &"),
+    },
     "a closure's parameter": {
         "iter().for_each": ("v.iter().for_each(|x| x.push(1));", "'x' bir &"),
         "iter().map": ("let k: Vec<usize> = v.iter().map(|x| { x.push(1); x.len() }).collect();", "'x' bir &"),
@@ -397,6 +407,17 @@ AGREED["changes through what each door binds as a &mut"] = (
     "let w: &mut Vec<usize>;\nw = &mut a;\nw.push(3);\nlet w;\nw = &mut b;\nw.push(4);\n"
     "println!(\"{:?} {:?} {:?} {:?} {:?} {:?}\", v, k, m, o, a, b);\n"
     "if let T::L(x) = e { println!(\"{:?}\", x); }")
+AGREED["mut bindings of &s, and & patterns that take a value out of one"] = (
+    "struct N { v: usize, next: Option<Box<N>> }\n" + MAIN + GRID +
+    "let w = vec![n];\nlet mut r = &v[0];\nr = &w;\nlet mut x;\nx = &w;\nx = r;\n"
+    "for mut e in v.iter() { if e.len() > 1 { e = &w; } print!(\"{:?} \", e); }\n"
+    "let pairs = vec![(1, n)];\nfor &(mut a, b) in pairs.iter() { a += b; print!(\"{} \", a); }\n"
+    "let ps = vec![P { x: 1, y: 2 }];\nfor &(mut p) in ps.iter() { p.x += n as i64; print!(\"{:?} \", p); }\n"
+    "let s: usize = w.iter().filter(|&&k| k > 0).map(|&k| k + 1).sum();\n"
+    "let h = N { v: n, next: Some(Box::new(N { v: 2, next: None })) };\nlet mut c = &h;\nlet mut t = 0;\n"
+    "loop { t += c.v; match &c.next { Some(b) => c = b, None => break } }\n"
+    "let mut a = vec![1];\nlet mut b = vec![2];\nlet mut m = &mut a;\nm.push(n);\nm = &mut b;\nm.push(n);\n"
+    "println!(\"{:?} {:?} {} {} {:?} {:?}\", r, x, s, t, a, b);")
 AGREED["mut bindings of values of their own, and cells through a &"] = (
     "use std::cell::{Cell, RefCell};\nstruct C { c: Cell<usize> }\n"
     "impl C { fn a(&self) -> usize { self.c.take() } fn b(self) -> usize { self.c.take() } }\n" + MAIN + GRID +

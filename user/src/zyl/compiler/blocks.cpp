@@ -356,7 +356,7 @@ void Compiler::declare_access(Local& local, bool is_mutable, const parser::Type*
 }
 
 Failure Compiler::unchangeable(const Local& local) const {
-    if (effective_access(local) == Access::Shared)
+    if (const Access access = effective_access(local); access == Access::Shared || access == Access::SharedMutable)
         return error(base::format("'{}' bir & başvurusu: onunla değiştirilemez", local.name));
     return error(base::format("'{}' mut olarak bildirilmedi: değiştirilemez", local.name));
 }
@@ -367,8 +367,9 @@ Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
     if (!local)
         return {};
     const Access access = effective_access(*local);
-    const bool allowed = !part ? local->access == Access::Mutable || (local->access == Access::Later && !lends)
-                               : access != Access::Owner && access != Access::Shared;
+    const bool allowed = !part ? access == Access::Mutable || access == Access::SharedMutable ||
+                                     (local->access == Access::Later && !lends)
+                               : access != Access::Owner && access != Access::Shared && access != Access::SharedMutable;
     return allowed ? Outcome<void>() : unchangeable(*local);
 }
 
@@ -378,7 +379,8 @@ Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
 Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
     const auto [root, part] = root_of(*call.receiver);
     const Local* local = local_named_by(*root);
-    if (!local || (effective_access(*local) != Access::Owner && effective_access(*local) != Access::Shared))
+    const Access access = local ? effective_access(*local) : Access::Mutable;
+    if (access != Access::Owner && access != Access::Shared && access != Access::SharedMutable)
         return {};
 
     bool changes = false;

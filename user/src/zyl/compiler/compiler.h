@@ -35,11 +35,12 @@ using Jumps = std::vector<uint32_t>;
 // What a binding lets change, as rustc allows it. One declared `mut` may be given a new value or lent as `&mut`; one
 // that is not may still change what it refers to when that is a `&mut`, or when what it holds is not known.
 enum class Access : uint8_t {
-    Mutable, // declared `mut`
-    Later,   // a `let x;` without `mut`, given its value once on every path (`assigned_twice`), never in a closure
-    Fixed,   // not `mut`; it may hold a `&mut`
-    Owner,   // not `mut`, and holds a value of its own: nothing in it changes
-    Shared,  // a `&`: nothing changes through it
+    Mutable,       // declared `mut`
+    SharedMutable, // declared `mut` and holding a `&`: it may be given another, but nothing changes through it
+    Later,  // a `let x;` without `mut`, given its value once on every path (`assigned_twice`), never in a closure
+    Fixed,  // not `mut`; it may hold a `&mut`
+    Owner,  // not `mut`, and holds a value of its own: nothing in it changes
+    Shared, // a `&`: nothing changes through it
 };
 
 // What a value is, for what may change through a binding of it: a value of its own, a `&` or a `&mut` to something,

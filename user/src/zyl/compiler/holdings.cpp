@@ -342,7 +342,16 @@ enum class Mode : uint8_t { Move, Ref, RefMut };
 
 void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_local) {
     ByName<Holding> found;
-    const auto walk = [&](this const auto& walk, const Pat& pat, const Holding& shape, Mode mode) -> void {
+    const auto walk = [&](this const auto& walk, const Pat& pat, const Holding& given, Mode mode) -> void {
+        // `&pat` takes the value out of a `&`, and matches what that refers to by value; anything else is not followed.
+        Holding shape = given;
+        for (uint8_t layer = 0; layer < pat.references; ++layer) {
+            if (!is_reference(shape) || mode != Mode::Move) {
+                shape = {};
+                break;
+            }
+            shape = inner(shape);
+        }
         const auto bind = [&](const std::string& name, Pat::Taken taken) {
             const Kind as = taken == Pat::Taken::Ref      ? Kind::Shared
                             : taken == Pat::Taken::RefMut ? Kind::Unique
@@ -439,16 +448,18 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
         if (local == std::views::reverse(scope).end())
             continue;
         local->holds = shape;
-        if (local->access == Access::Fixed)
-            local->access = access_of(shape);
+        local->access = effective_access(*local);
     }
 }
 
 void Compiler::learn_holding(const Expr::Assign& assign) {
     const std::string* name = assign.target->plain_name();
     auto* local = name ? const_cast<Local*>(lookup(*name)) : nullptr;
-    if (local && local->access == Access::Later && local->holds.kind == Kind::Unknown && assign.op == "=")
+    if (local && local->holds.kind == Kind::Unknown && assign.op == "=") {
         local->holds = holding_of(*assign.value);
+        if (local->access != Access::Later)
+            local->access = effective_access(*local);
+    }
 }
 
 bool Compiler::may_be_cell(const Expr& value) const {
@@ -456,6 +467,8 @@ bool Compiler::may_be_cell(const Expr& value) const {
 }
 
 Access Compiler::effective_access(const Local& local) const {
+    if (local.access == Access::Mutable && local.holds.kind == Kind::Shared)
+        return Access::SharedMutable;
     return local.access == Access::Later || local.access == Access::Fixed ? access_of(local.holds) : local.access;
 }
 

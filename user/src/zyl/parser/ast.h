@@ -123,6 +123,7 @@ struct Pat : Choice {
     Pat(Form form);
 
     Form form;
+    uint8_t references = 0; // the `&`s and `&mut`s written before it, which it takes its value out of
 };
 
 struct Pat::NamedField {

@@ -67,9 +67,21 @@ Outcome<Pat> Parser::pattern_one() {
     const Level level(*this);
     TRY(check_height());
     // `&&x` is two references, which the lexer reads as one token.
-    while (eat("&") || eat("&&"))
-        eat_word("mut");
+    uint8_t references = 0;
+    for (;; eat_word("mut")) {
+        if (eat("&"))
+            references += 1;
+        else if (eat("&&"))
+            references += 2;
+        else
+            break;
+    }
+    Pat pat = TRY(unreferenced_pattern());
+    pat.references += references;
+    return pat;
+}
 
+Outcome<Pat> Parser::unreferenced_pattern() {
     if (eat("_"))
         return Pat(Pat::Wild{});
     if (eat(".."))

@@ -302,7 +302,8 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
 }
 
 void Compiler::note_closure_holdings(const Expr::MethodCall& call) {
-    if (function_names.contains(call.method))
+    if (function_names.contains(call.method) ||
+        std::ranges::none_of(call.args, [](const Expr& argument) { return argument.is<Expr::Closure>(); }))
         return;
     const Holding of = target(holding_of(*call.receiver));
     const std::string& method = call.method;

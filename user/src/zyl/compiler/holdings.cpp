@@ -1,8 +1,8 @@
 // Whether a binding holds a value of its own, a `&` or a `&mut`, which decides what rustc lets change through it. The
 // answer follows the value's type, so it is worked out from what makes the value: a declared type, a literal, a call
 // whose result the library or a declaration tells, and the patterns and closures' parameters that take such values
-// apart, by Rust's default binding modes. Where the compiler cannot see the type, the shape is not known and nothing
-// is refused, so that no program that rustc builds is.
+// apart, by Rust's default binding modes. Where the compiler cannot see the type, what the value holds is not known
+// and nothing is refused, so that no program that rustc builds is.
 #include <algorithm>
 
 #include "base/number.h"
@@ -22,10 +22,10 @@ bool Holding::operator==(const Holding& other) const {
 namespace {
 
 Holding owned(Holder holder = Holder::None, std::optional<Holding> inner = std::nullopt) {
-    Holding shape{.kind = Kind::Owned, .holder = holder};
+    Holding holding{.kind = Kind::Owned, .holder = holder};
     if (inner)
-        shape.inner = std::make_shared<const Holding>(std::move(*inner));
-    return shape;
+        holding.inner = std::make_shared<const Holding>(std::move(*inner));
+    return holding;
 }
 
 Holding reference(Kind kind, Holding target) {
@@ -33,25 +33,25 @@ Holding reference(Kind kind, Holding target) {
 }
 
 Holding tuple(std::vector<Holding> parts) {
-    Holding shape = owned();
-    shape.parts = std::move(parts);
-    return shape;
+    Holding holding = owned();
+    holding.parts = std::move(parts);
+    return holding;
 }
 
-bool is_reference(const Holding& shape) {
-    return shape.kind == Kind::Shared || shape.kind == Kind::Unique;
+bool is_reference(const Holding& holding) {
+    return holding.kind == Kind::Shared || holding.kind == Kind::Unique;
 }
 
-// The element, payload, item or target; not known where the shape does not tell it.
-Holding inner(const Holding& shape) {
-    return shape.inner ? *shape.inner : Holding{};
+// The element, payload, item or target; not known where the holding does not tell it.
+Holding inner(const Holding& holding) {
+    return holding.inner ? *holding.inner : Holding{};
 }
 
 // What a method call reaches through its receiver's references.
-Holding target(Holding shape) {
-    while (is_reference(shape))
-        shape = inner(shape);
-    return shape;
+Holding target(Holding holding) {
+    while (is_reference(holding))
+        holding = inner(holding);
+    return holding;
 }
 
 // What a collection or an option holds, and of a map its values.
@@ -81,8 +81,8 @@ Holding join(const Holding& one, const Holding& other) {
     return joined;
 }
 
-Access access_of(const Holding& shape) {
-    return shape.kind == Kind::Owned ? Access::Owner : shape.kind == Kind::Shared ? Access::Shared : Access::Fixed;
+Access access_of(const Holding& holding) {
+    return holding.kind == Kind::Owned ? Access::Owner : holding.kind == Kind::Shared ? Access::Shared : Access::Fixed;
 }
 
 // Adapters whose items are those of the iterator that they are called on.
@@ -129,10 +129,10 @@ Holding Compiler::holding_of_type(const parser::Type& type) const {
     if (const auto* ref = type.as<parser::Type::Ref>())
         return reference(ref->mutable_ ? Kind::Unique : Kind::Shared, holding_of_type(*ref->inner));
     if (const auto* parts = type.as<parser::Type::Tuple>()) {
-        std::vector<Holding> shapes;
+        std::vector<Holding> holdings;
         for (const parser::Type& part : parts->elems)
-            shapes.push_back(holding_of_type(part));
-        return tuple(std::move(shapes));
+            holdings.push_back(holding_of_type(part));
+        return tuple(std::move(holdings));
     }
     if (const auto* slice = type.as<parser::Type::Slice>())
         return owned(Holder::List, holding_of_type(*slice->elem));
@@ -176,10 +176,10 @@ Holding Compiler::holding_of(const Expr& value) const {
     if (value.is<Expr::Range>())
         return iterator(owned());
     if (const auto* parts = value.as<Expr::Tuple>()) {
-        std::vector<Holding> shapes;
+        std::vector<Holding> holdings;
         for (const Expr& part : parts->elems)
-            shapes.push_back(holding_of(part));
-        return tuple(std::move(shapes));
+            holdings.push_back(holding_of(part));
+        return tuple(std::move(holdings));
     }
     const auto elements = [&](std::span<const Expr> list) {
         if (list.empty())
@@ -345,13 +345,13 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
     ByName<Holding> found;
     const auto walk = [&](this const auto& walk, const Pat& pat, const Holding& given, Mode mode) -> void {
         // `&pat` takes the value out of a `&`, and matches what that refers to by value; anything else is not followed.
-        Holding shape = given;
+        Holding holding = given;
         for (uint8_t layer = 0; layer < pat.references; ++layer) {
-            if (!is_reference(shape) || mode != Mode::Move) {
-                shape = {};
+            if (!is_reference(holding) || mode != Mode::Move) {
+                holding = {};
                 break;
             }
-            shape = inner(shape);
+            holding = inner(holding);
         }
         const auto bind = [&](const std::string& name, Pat::Taken taken) {
             const Kind as = taken == Pat::Taken::Ref      ? Kind::Shared
@@ -359,7 +359,7 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
                             : mode == Mode::Ref           ? Kind::Shared
                             : mode == Mode::RefMut        ? Kind::Unique
                                                           : Kind::Unknown;
-            const Holding bound = as == Kind::Unknown ? shape : reference(as, shape);
+            const Holding bound = as == Kind::Unknown ? holding : reference(as, holding);
             const auto [earlier, fresh] = found.emplace(name, bound);
             if (!fresh)
                 earlier->second = join(earlier->second, bound);
@@ -371,12 +371,12 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
         }
         if (const auto* whole = pat.as<Pat::At>()) {
             bind(whole->name, Pat::Taken::Value);
-            walk(*whole->pat, shape, mode);
+            walk(*whole->pat, holding, mode);
             return;
         }
         if (const auto* choice = pat.as<Pat::Or>()) {
             for (const Pat& alternative : choice->alts)
-                walk(alternative, shape, mode);
+                walk(alternative, holding, mode);
             return;
         }
         if (!pat.is<Pat::Tuple, Pat::TupleStruct, Pat::Struct>())
@@ -384,7 +384,7 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
 
         // A pattern that takes a reference apart binds references to the parts. Where it is not known whether the
         // value is a reference, neither is what the parts are, unless a `&` above has already decided it.
-        Holding taken = shape;
+        Holding taken = holding;
         while (is_reference(taken)) {
             mode = taken.kind == Kind::Shared || mode == Mode::Ref ? Mode::Ref : Mode::RefMut;
             taken = inner(taken);
@@ -444,12 +444,13 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
     walk(top, value, Mode::Move);
 
     const std::span scope = std::span(fn_state.scopes.back()).subspan(first_local);
-    for (auto& [name, shape] : found) {
+    for (auto& [name, holding] : found) {
         const auto local = std::ranges::find(std::views::reverse(scope), name, &Local::name);
         if (local == std::views::reverse(scope).end())
             continue;
-        local->holds = shape;
-        local->access = effective_access(*local);
+        local->holds = holding;
+        if (local->access == Access::Fixed || local->access == Access::Mutable)
+            local->access = effective_access(*local);
     }
 }
 

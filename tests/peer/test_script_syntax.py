@@ -356,6 +356,18 @@ for door, rows in {
         "a parameter's tuple behind a &": ("fn f(p: &(Vec<usize>, usize)) { let (a, b) = p; a.push(*b); }\n" + MAIN +
                                            "f(&(vec![1], n));", "'a' bir &"),
     },
+    "a let of what a method of the program's own declares": {
+        "a &": ("struct S { v: Vec<usize> }\nimpl S { fn v(&self) -> &Vec<usize> { &self.v } }\n" + MAIN +
+                "let s = S { v: vec![n] };\nlet r = s.v();\nr.push(1);", "'r' bir &"),
+        "a value of its own": ("struct S { v: Vec<usize> }\nimpl S { fn make(&self) -> Vec<usize> { self.v.clone() } }\n" +
+                               MAIN + "let s = S { v: vec![n] };\nlet m = s.make();\nm.push(1);", "'m'"),
+        "through self": ("struct S { v: Vec<usize> }\nimpl S { fn v(&self) -> &Vec<usize> { &self.v }\n"
+                         "    fn go(&mut self) { let r = self.v(); r.push(1); } }\n" + MAIN +
+                         "let mut s = S { v: vec![n] };\ns.go();", "'r' bir &"),
+        "an Option of a &": ("struct S { v: Option<Vec<usize>> }\n"
+                             "impl S { fn slot(&self) -> Option<&Vec<usize>> { self.v.as_ref() } }\n" + MAIN +
+                             "let s = S { v: Some(vec![n]) };\nif let Some(x) = s.slot() { x.push(1); }", "'x' bir &"),
+    },
     "a mut binding of a &": {
         "let mut r = &v": ("let mut r = &v;\nr.push(1);", "'r' bir &"),
         "a field through it": ("let p = P { x: 1, y: 2 };\nlet mut r = &p;\nr.x = 3;", "'r' bir &"),
@@ -407,6 +419,15 @@ AGREED["changes through what each door binds as a &mut"] = (
     "let w: &mut Vec<usize>;\nw = &mut a;\nw.push(3);\nlet w;\nw = &mut b;\nw.push(4);\n"
     "println!(\"{:?} {:?} {:?} {:?} {:?} {:?}\", v, k, m, o, a, b);\n"
     "if let T::L(x) = e { println!(\"{:?}\", x); }")
+AGREED["what methods of the program's own lend"] = (
+    "struct S { v: Vec<usize>, o: Option<Vec<usize>> }\n"
+    "impl S {\n    fn v_mut(&mut self) -> &mut Vec<usize> { &mut self.v }\n    fn v(&self) -> &Vec<usize> { &self.v }\n"
+    "    fn slot(&mut self) -> Option<&mut Vec<usize>> { self.o.as_mut() }\n"
+    "    fn fill(&mut self) { let r = self.v_mut(); r.push(7); }\n}\n"
+    "struct W<T> { x: T }\nimpl<T> W<T> { fn get(&mut self) -> &mut T { &mut self.x } }\n" + MAIN +
+    "let mut s = S { v: vec![], o: Some(vec![n]) };\nlet r = s.v_mut();\nr.push(n);\ns.fill();\n"
+    "if let Some(x) = s.slot() { x.push(1); }\nlet mut w = W { x: vec![n] };\nlet g = w.get();\ng.push(2);\n"
+    "println!(\"{:?} {:?} {:?}\", s.v(), s.o, w.x);")
 AGREED["mut bindings of &s, and & patterns that take a value out of one"] = (
     "struct N { v: usize, next: Option<Box<N>> }\n" + MAIN + GRID +
     "let w = vec![n];\nlet mut r = &v[0];\nr = &w;\nlet mut x;\nx = &w;\nx = r;\n"

@@ -238,8 +238,19 @@ Holding Compiler::holding_of(const Expr& value) const {
 
 Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
     const std::string& method = call.method;
-    if (function_names.contains(method))
-        return {};
+    if (function_names.contains(method)) {
+        // A method of the program's own gives what it declares, where the receiver's type and its parameters are known.
+        const Local* local = local_named_by(*call.receiver);
+        const std::string type = !local                                               ? std::string()
+                                 : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
+                                                                                      : local->record;
+        const auto function = type.empty() ? fns.end() : fns.find(base::format("{}::{}", type, method));
+        if (function == fns.end() || generic_impls.contains(function->second) ||
+            generic_parameters.contains(function->second))
+            return {};
+        const auto result = result_types.find(function->second);
+        return result == result_types.end() ? owned() : holding_of_type(*result->second);
+    }
     const Holding given = holding_of(*call.receiver);
     const Holding of = target(given);
     const bool iterates = of.holder == Holder::Iterator;

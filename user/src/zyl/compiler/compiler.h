@@ -73,7 +73,7 @@ struct Local {
     const parser::Type* declared = nullptr; // what it was declared or first given as, which an assignment hints
     Access access = Access::Mutable;
     std::string record{}; // the program's own type that it holds or refers to, where that is known
-    Holding holds{};
+    Holding holds{};      // whether it holds a value of its own, a `&` or a `&mut`, where that is known
 };
 
 struct Loop {
@@ -225,7 +225,7 @@ private:
     // Refuses what rustc refuses: assigning to a place, or lending it as `&mut` (`lends`), or calling a method that
     // changes it, where its binding does not allow that.
     Outcome<void> check_change(const Expr& place, bool lends) const;
-    // A `let x;` learns what it holds from the value that it is given.
+    // A binding whose holding is not known learns it from a value that it is given, which is of its one type.
     void learn_holding(const Expr::Assign& assign);
     Outcome<void> check_receiver(const Expr::MethodCall& call) const;
     Failure unchangeable(const Local& local) const;

@@ -294,6 +294,200 @@ for name, (body, binding) in {
     complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"
     REFUSED[f"a change to what a call returns: {name}"] = (RESULT_ITEMS + body, complaint)
 
+# What a binding holds follows Rust's types by every door that makes one: a `for` over each kind of iterator, a `let`
+# of what the library lends, the patterns of `let`, `if let`, `while let` and `match` by the default binding modes
+# (a `&` or `&mut` taken apart binds `&`s or `&mut`s, `ref` and `ref mut` too), a parameter's pattern, and the
+# parameters of the closures that the library's adapters and consumers call. A change through one that holds a value
+# of its own or a `&` is refused, and through a `mut` one that holds a `&`; through a `&mut`, or where the compiler
+# cannot see what it holds, it is not.
+GRID = "let v = vec![vec![1], vec![n]];\n"
+MAP = "let mut m = std::collections::BTreeMap::new();\nm.insert(1, vec![n]);\n"
+for door, rows in {
+    "a for": {
+        "over iter()": ("for x in v.iter() { x.push(1); }", "'x' bir &"),
+        "over &v": ("for x in &v { x.push(1); }", "'x' bir &"),
+        "over v": ("for x in v { x.push(1); }", "'x'"),
+        "over into_iter()": ("for x in v.into_iter() { x.push(1); }", "'x'"),
+        "over an array": ("for x in [vec![n]] { x.push(1); }", "'x'"),
+        "over enumerate()": ("for (i, x) in v.iter().enumerate() { x.push(i); }", "'x' bir &"),
+        "over zip()": ("for (x, y) in v.iter().zip(v.iter()) { x.push(y[0]); }", "'x' bir &"),
+        "over rev() and skip()": ("for x in v.iter().rev().skip(1) { x.push(1); }", "'x' bir &"),
+        "over cloned()": ("for x in v.iter().cloned() { x.push(1); }", "'x'"),
+        "over a map's iter()": (MAP + "for (k, x) in m.iter() { x.push(*k); }", "'x' bir &"),
+        "over values()": (MAP + "for x in m.values() { x.push(1); }", "'x' bir &"),
+        "over keys()": (MAP + "for k in m.keys() { k.clear(); }", "'k' bir &"),
+        "over tuples by reference": ("let t = vec![(1, vec![n])];\nfor (k, x) in t.iter() { x.push(*k); }", "'x' bir &"),
+        "over tuples of its own": ("let t = vec![(1, vec![n])];\nfor (k, x) in t { x.push(k); }", "'x'"),
+        "over lines()": ("let s = String::from(\"a\");\nfor l in s.lines() { l.push_str(\"b\"); }", "'l' bir &"),
+    },
+    "a let of what the library lends": {
+        "first().unwrap()": ("let t = v.first().unwrap();\nt.push(1);", "'t' bir &"),
+        "last().unwrap()": ("let t = v.last().unwrap();\nt.push(1);", "'t' bir &"),
+        "get().unwrap()": ("let t = v.get(0).unwrap();\nt.push(1);", "'t' bir &"),
+        "&v[0]": ("let t = &v[0];\nt.push(1);", "'t' bir &"),
+        "a map's get()": (MAP + "let t = m.get(&1).unwrap();\nt.push(1);", "'t' bir &"),
+        "iter().next()": ("let t = v.iter().next().unwrap();\nt.push(1);", "'t' bir &"),
+        "find()": ("let t = v.iter().find(|x| x.len() > 0).unwrap();\nt.push(1);", "'t' bir &"),
+        "max_by_key()": ("let t = v.iter().max_by_key(|x| x.len()).unwrap();\nt.push(1);", "'t' bir &"),
+        "pop().unwrap()": ("let mut w = v.clone();\nlet t = w.pop().unwrap();\nt.push(1);", "'t'"),
+        "as_ref().unwrap()": ("let o = Some(vec![n]);\nlet t = o.as_ref().unwrap();\nt.push(1);", "'t' bir &"),
+        "unwrap() of an Option of its own": ("let o = Some(vec![n]);\nlet t = o.unwrap();\nt.push(1);", "'t'"),
+        "a let x; given a value later": ("let t;\nt = vec![n];\nt.push(1);", "'t'"),
+        "a let x; lent as &mut": ("let t;\nt = vec![n];\nlet r = &mut t;\nr.push(1);", "'t'"),
+    },
+    "a pattern": {
+        "if let of a value": ("let o = Some(vec![n]);\nif let Some(x) = o { x.push(1); }", "'x'"),
+        "if let of a &": ("let o = Some(vec![n]);\nif let Some(x) = &o { x.push(1); }", "'x' bir &"),
+        "if let with ref": ("let o = Some(vec![n]);\nif let Some(ref x) = o { x.push(1); }", "'x' bir &"),
+        "if let of as_ref()": ("let o = Some(vec![n]);\nif let Some(x) = o.as_ref() { x.push(1); }", "'x' bir &"),
+        "if let of get()": ("if let Some(x) = v.get(1) { x.push(1); }", "'x' bir &"),
+        "match of a value": ("let o = Some(vec![n]);\nmatch o { Some(x) => x.push(1), None => {} }", "'x'"),
+        "match of a &": ("match &v[..] { [a, ..] => a.push(1), [] => {} }", "'a' bir &"),
+        "while let of pop()": ("let mut w = v.clone();\nwhile let Some(x) = w.pop() { x.push(1); }", "'x'"),
+        "while let of a tuple": ("let mut w = vec![(0, vec![n])];\nwhile let Some((d, x)) = w.pop() { x.push(d); }",
+                                 "'x'"),
+        "an option inside a &": ("let w = vec![Some(vec![n])];\nfor o in w.iter() { if let Some(x) = o { x.push(1); } }",
+                                 "'x' bir &"),
+        "a struct of its own": ("struct S { v: Vec<usize> }\n" + MAIN + "let s = Some(S { v: vec![n] });\n"
+                                "if let Some(S { v }) = s { v.push(1); }", "'v'"),
+        "a struct with ref": ("struct S { v: Vec<usize> }\n" + MAIN + "let s = S { v: vec![n] };\n"
+                              "let S { ref v } = s;\nv.push(1);", "'v' bir &"),
+        "a variant of &self": ("enum T { L(Vec<usize>), E }\nimpl T { fn add(&self) { match self { T::L(v) => v.push(1), "
+                               "T::E => {} } } }\n" + MAIN + "T::L(vec![n]).add();", "'v' bir &"),
+        "a parameter's tuple of its own": ("fn f((a, b): (Vec<usize>, usize)) { a.push(b); }\n" + MAIN + "f((vec![1], n));",
+                                           "'a'"),
+        "a parameter's tuple behind a &": ("fn f(p: &(Vec<usize>, usize)) { let (a, b) = p; a.push(*b); }\n" + MAIN +
+                                           "f(&(vec![1], n));", "'a' bir &"),
+    },
+    "a let of what a method of the program's own declares": {
+        "a &": ("struct S { v: Vec<usize> }\nimpl S { fn v(&self) -> &Vec<usize> { &self.v } }\n" + MAIN +
+                "let s = S { v: vec![n] };\nlet r = s.v();\nr.push(1);", "'r' bir &"),
+        "a value of its own": ("struct S { v: Vec<usize> }\nimpl S { fn make(&self) -> Vec<usize> { self.v.clone() } }\n" +
+                               MAIN + "let s = S { v: vec![n] };\nlet m = s.make();\nm.push(1);", "'m'"),
+        "through self": ("struct S { v: Vec<usize> }\nimpl S { fn v(&self) -> &Vec<usize> { &self.v }\n"
+                         "    fn go(&mut self) { let r = self.v(); r.push(1); } }\n" + MAIN +
+                         "let mut s = S { v: vec![n] };\ns.go();", "'r' bir &"),
+        "an Option of a &": ("struct S { v: Option<Vec<usize>> }\n"
+                             "impl S { fn slot(&self) -> Option<&Vec<usize>> { self.v.as_ref() } }\n" + MAIN +
+                             "let s = S { v: Some(vec![n]) };\nif let Some(x) = s.slot() { x.push(1); }", "'x' bir &"),
+    },
+    "a mut binding of a &": {
+        "let mut r = &v": ("let mut r = &v;\nr.push(1);", "'r' bir &"),
+        "a field through it": ("let p = P { x: 1, y: 2 };\nlet mut r = &p;\nr.x = 3;", "'r' bir &"),
+        "given one later": ("let mut r;\nr = &v;\nr.push(1);", "'r' bir &"),
+        "first().unwrap()": ("let mut t = v.first().unwrap();\nt.push(1);", "'t' bir &"),
+        "a for over iter()": ("for mut x in v.iter() { x.push(1); }", "'x' bir &"),
+        "a parameter": ("fn f(mut w: &Vec<usize>) { w.push(1); }\n" + MAIN + "f(&vec![n]);", "'w' bir &"),
+        "a closure's parameter": ("v.iter().for_each(|mut x| x.push(1));", "'x' bir &"),
+    },
+    "a closure's parameter": {
+        "iter().for_each": ("v.iter().for_each(|x| x.push(1));", "'x' bir &"),
+        "iter().map": ("let k: Vec<usize> = v.iter().map(|x| { x.push(1); x.len() }).collect();", "'x' bir &"),
+        "into_iter().map": ("let k: Vec<Vec<usize>> = v.into_iter().map(|x| { x.push(1); x }).collect();", "'x'"),
+        "filter's &&": ("let mut w = v.clone();\nlet k = w.iter_mut().filter(|x| { x.push(1); true }).count();", "'x' bir &"),
+        "any": ("let k = v.iter().any(|x| { x.push(1); true });", "'x' bir &"),
+        "fold's item": ("let k = v.iter().fold(0, |a, x| { x.push(1); a + x.len() });", "'x' bir &"),
+        "retain": ("let mut w = v.clone();\nw.retain(|x| { x.push(1); true });", "'x' bir &"),
+        "sort_by": ("let mut w = v.clone();\nw.sort_by(|a, b| { a.push(1); a.len().cmp(&b.len()) });", "'a' bir &"),
+        "a declared type": ("let f = |x: Vec<usize>| { x.push(1); x };\nf(vec![n]);", "'x'"),
+    },
+}.items():
+    for name, (body, binding) in rows.items():
+        items, _, main = body.rpartition(MAIN)
+        complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"
+        REFUSED[f"a change through what {door} binds: {name}"] = (items + MAIN + GRID + main, complaint)
+
+# Their neighbours that rustc builds: the same doors where they hand out `&mut`s, `mut` bindings of values of their
+# own, a `Cell` or `RefCell` reached through a `&`, and values whose kind the compiler cannot see.
+AGREED["changes through what each door binds as a &mut"] = (
+    "struct S { v: Vec<usize> }\nenum T { L(Vec<usize>), E }\n"
+    "impl T { fn add(&mut self) { match self { T::L(v) => v.push(1), T::E => {} } } }\n"
+    "fn f(p: (&mut Vec<usize>, usize)) { let (a, b) = p; a.push(b); }\n"
+    "fn first<T>(v: &mut Vec<T>) -> &mut T { &mut v[0] }\n" + MAIN + GRID +
+    "let mut v = v;\nfor x in v.iter_mut() { x.push(1); }\nfor x in &mut v { x.push(2); }\n"
+    "for (i, x) in v.iter_mut().enumerate() { x.push(i); }\nfor x in v.iter_mut().rev().skip(1) { x.push(3); }\n"
+    "v.iter_mut().for_each(|x| x.push(4));\nlet k: Vec<usize> = v.iter_mut().map(|x| { x.push(5); x.len() }).collect();\n"
+    "let t = v.iter_mut().next().unwrap();\nt.push(6);\nif let Some(x) = v.iter_mut().find(|x| x[0] == 1) { x.push(7); }\n"
+    "let t = first(&mut v);\nt.push(8);\nlet r = &mut v[1];\nr.push(9);\nf((&mut v[0], n));\n"
+    "if let [x, y] = &mut v[..] { x.push(10); y.push(11); }\n"
+    "let mut m = std::collections::BTreeMap::new();\nm.insert(1, vec![n]);\nfor x in m.values_mut() { x.push(1); }\n"
+    "for (k, x) in m.iter_mut() { x.push(*k); }\nfor (_, x) in &mut m { x.push(3); }\n"
+    "let mut o = Some(vec![n]);\nif let Some(x) = o.as_mut() { x.push(1); }\nlet x = o.as_mut().unwrap();\nx.push(2);\n"
+    "if let Some(x) = &mut o { x.push(3); }\nif let Some(ref mut x) = o { x.push(4); }\n"
+    "match o { Some(ref mut x) => x.push(5), None => {} }\nmatch &mut o { Some(x) => x.push(6), None => {} }\n"
+    "let mut s = S { v: vec![n] };\nlet S { v: sv } = &mut s;\nsv.push(1);\nlet S { ref mut v } = s;\nv.push(2);\n"
+    "let mut e = T::L(vec![n]);\ne.add();\nif let T::L(x) = &mut e { x.push(2); }\n"
+    "let mut a = vec![1];\nlet mut b = vec![2];\nlet refs = vec![&mut a, &mut b];\nfor x in refs { x.push(n); }\n"
+    "let (x, y) = (&mut a, 2);\nx.push(y);\nlet p = Some(&mut b);\nif let Some(x) = p { x.push(n); }\n"
+    "let w: &mut Vec<usize>;\nw = &mut a;\nw.push(3);\nlet w;\nw = &mut b;\nw.push(4);\n"
+    "println!(\"{:?} {:?} {:?} {:?} {:?} {:?}\", v, k, m, o, a, b);\n"
+    "if let T::L(x) = e { println!(\"{:?}\", x); }")
+AGREED["what methods of the program's own lend"] = (
+    "struct S { v: Vec<usize>, o: Option<Vec<usize>> }\n"
+    "impl S {\n    fn v_mut(&mut self) -> &mut Vec<usize> { &mut self.v }\n    fn v(&self) -> &Vec<usize> { &self.v }\n"
+    "    fn slot(&mut self) -> Option<&mut Vec<usize>> { self.o.as_mut() }\n"
+    "    fn fill(&mut self) { let r = self.v_mut(); r.push(7); }\n}\n"
+    "struct W<T> { x: T }\nimpl<T> W<T> { fn get(&mut self) -> &mut T { &mut self.x } }\n" + MAIN +
+    "let mut s = S { v: vec![], o: Some(vec![n]) };\nlet r = s.v_mut();\nr.push(n);\ns.fill();\n"
+    "if let Some(x) = s.slot() { x.push(1); }\nlet mut w = W { x: vec![n] };\nlet g = w.get();\ng.push(2);\n"
+    "println!(\"{:?} {:?} {:?}\", s.v(), s.o, w.x);")
+AGREED["mut bindings of &s, and & patterns that take a value out of one"] = (
+    "struct N { v: usize, next: Option<Box<N>> }\n" + MAIN + GRID +
+    "let w = vec![n];\nlet mut r = &v[0];\nr = &w;\nlet mut x;\nx = &w;\nx = r;\n"
+    "for mut e in v.iter() { if e.len() > 1 { e = &w; } print!(\"{:?} \", e); }\n"
+    "let pairs = vec![(1, n)];\nfor &(mut a, b) in pairs.iter() { a += b; print!(\"{} \", a); }\n"
+    "let ps = vec![P { x: 1, y: 2 }];\nfor &(mut p) in ps.iter() { p.x += n as i64; print!(\"{:?} \", p); }\n"
+    "let s: usize = w.iter().filter(|&&k| k > 0).map(|&k| k + 1).sum();\n"
+    "let h = N { v: n, next: Some(Box::new(N { v: 2, next: None })) };\nlet mut c = &h;\nlet mut t = 0;\n"
+    "loop { t += c.v; match &c.next { Some(b) => c = b, None => break } }\n"
+    "let mut a = vec![1];\nlet mut b = vec![2];\nlet mut m = &mut a;\nm.push(n);\nm = &mut b;\nm.push(n);\n"
+    "println!(\"{:?} {:?} {} {} {:?} {:?}\", r, x, s, t, a, b);")
+AGREED["mut bindings of values of their own, and cells through a &"] = (
+    "use std::cell::{Cell, RefCell};\nstruct C { c: Cell<usize> }\n"
+    "impl C { fn a(&self) -> usize { self.c.take() } fn b(self) -> usize { self.c.take() } }\n" + MAIN + GRID +
+    "for mut x in v.clone() { x.push(1); print!(\"{:?} \", x); }\n"
+    "for (k, mut x) in vec![(1, vec![n])] { x.push(k); print!(\"{:?} \", x); }\n"
+    "let o = Some(vec![n]);\nif let Some(mut x) = o { x.push(1); print!(\"{:?} \", x); }\n"
+    "let mut w = v.clone();\nwhile let Some(mut x) = w.pop() { x.push(2); print!(\"{:?} \", x); }\n"
+    "let k: Vec<Vec<usize>> = v.clone().into_iter().map(|mut x| { x.push(3); x }).collect();\n"
+    "let all = v.iter().fold(Vec::<usize>::new(), |mut acc, x| { acc.extend(x); acc });\n"
+    "for mut c in \"ab\".chars() { c = 'z'; print!(\"{}\", c); }\nfor mut x in v.iter().map(|x| x[0]) { x += 1; print!(\" {}\", x); }\n"
+    "let cells = vec![Cell::new(n)];\nfor c in cells.iter() { c.set(c.take() + 1); }\n"
+    "let r = vec![RefCell::new(vec![n]), RefCell::new(vec![2])];\nlet f = r.first().unwrap();\nf.swap(&r[1]);\n"
+    "for x in r.iter() { x.borrow_mut().push(1); }\nlet t = r.get(0).unwrap().take();\n"
+    "let c = C { c: Cell::new(n) };\nprint!(\" {}\", c.a());\nprint!(\" {}\", c.b());\n"
+    "println!(\" {:?} {:?} {:?} {:?} {:?}\", k, all, cells[0].get(), r, t);")
+
+# An assignment inside a closure to a captured binding: only to one declared `mut` that surely holds a value where
+# the closure is written, as rustc allows it.
+REFUSED |= {f"an assignment in a closure: {name}": (body, complaint) for name, (body, complaint) in {
+    "to a captured binding": ("let x = n;\nlet mut c = || x = 5;\nc();", f"'x' {NOT_MUT}"),
+    "by a compound assignment": ("let x = n;\nlet mut c = || x += 1;\nc();", f"'x' {NOT_MUT}"),
+    "in a move closure": ("let x = n;\nlet mut c = move || { x = 5; };\nc();", f"'x' {NOT_MUT}"),
+    "to a let x; given its value before": ("let x;\nx = n;\nlet mut c = || x = 5;\nc();", f"'x' {NOT_MUT}"),
+    "to a let x; without a value": ("let x;\nlet mut c = || x = n;\nc();", "'x' kapanıştan önce her yolda değer almadı"),
+    "to a let mut x; without a value": ("let mut x;\nlet mut c = || x = n;\nc();\nprintln!(\"{}\", x);",
+                                        "'x' kapanıştan önce her yolda değer almadı"),
+    "to a let mut x; given a value on one path": ("let mut x;\nif n > 5 { x = 1; }\nlet mut c = || x = 2;\nc();",
+                                                  "'x' kapanıştan önce her yolda değer almadı"),
+    "to a let mut x; given a value in a for": ("let mut x;\nfor i in 0..n { x = i; }\nlet mut c = || x = 2;\nc();",
+                                               "'x' kapanıştan önce her yolda değer almadı"),
+    "in a closure inside a closure": ("let x;\nlet mut c = || { let mut d = || x = 1; d(); };\nc();",
+                                      "'x' kapanıştan önce her yolda değer almadı"),
+    "to the closure's own let x; twice": ("let c = || { let x; x = n; x = 2; println!(\"{}\", x); };\nc();", f"'x' {TWICE}"),
+}.items()}
+AGREED["assignments in closures that rustc allows"] = (
+    "let mut t = 0;\nlet mut add = |k: usize| t += k;\nadd(n);\nadd(2);\n"
+    "let mut x;\nif n > 0 { x = 1; } else { x = 2; }\nlet mut c = || x += 1;\nc();\n"
+    "let mut y;\nloop { y = n; break; }\nlet mut d = || y *= 3;\nd();\n"
+    "let (a, mut b);\na = vec![n];\nb = vec![];\nlet mut e = || b.push(a[0]);\ne();\n"
+    "let z;\nlet f = || { let mut z = 1; z += 1; z };\nz = f();\n"
+    "let w;\nlet g = |mut w: usize| { w += 1; w };\nw = g(n);\n"
+    "let h = |k: usize| { let q; q = k * 2; q };\n"
+    "let mut u = vec![1];\nlet r = &mut u;\nlet mut push = || r.push(n);\npush();\n"
+    "println!(\"{} {} {} {:?} {} {} {} {:?}\", t, x, y, b, z, w, h(n), u);")
+
+
 def judged(body, tmp_path):
     """What rustc's build of the program gives, or None where rustc refuses it, and the source."""
     source = tmp_path / "judged.rs"

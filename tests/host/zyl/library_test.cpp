@@ -329,7 +329,7 @@ TEST(Library, MapsAndOptions) {
         {"let s = [1, 2].collect::<HashSet>(); (s.union([2, 3].collect::<HashSet>()).collect::<Vec<_>>(), "
          "s.difference(HashSet::new()).collect::<Vec<_>>())",
          "([1, 2, 3], [1, 2])"},
-        {"let o = Some(1); (o.take(), o, None.unwrap_or_default(), Ok(5).is_some(), Ok(1).filter(|_| 1))",
+        {"let mut o = Some(1); (o.take(), o, None.unwrap_or_default(), Ok(5).is_some(), Ok(1).filter(|_| 1))",
          "(Some(1), None, 0, true, None)"},
         {"None.unwrap()", "! None değeri üzerinde unwrap"},
         {R"(Err("x").unwrap())", "! Err değeri üzerinde unwrap: x"},

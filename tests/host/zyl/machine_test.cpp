@@ -120,8 +120,8 @@ TEST(Machine, FieldsAndIndexes) {
 TEST(Machine, SharingAndTheOrderOfReads) {
     expect_values(
         {
-            {"let v = vec![1]; let w = v; let c = v.clone(); w.push(2); (v, c)", "([1, 2], [1])"},
-            {"let a = [1]; let b = a; b[0] = 2; let t = (1, a); let u = t; u.1[0] = 3; (a, b, t, u)",
+            {"let v = vec![1]; let mut w = v; let c = v.clone(); w.push(2); (v, c)", "([1, 2], [1])"},
+            {"let a = [1]; let mut b = a; b[0] = 2; let t = (1, a); let mut u = t; u.1[0] = 3; (a, b, t, u)",
              "([1], [2], (1, [1]), (1, [3]))"},
             {"let mut x = 1; (x, { x = 2; x }, x + { x += 5; x })", "(1, 2, 9)"},
             {"let mut x = 1; [x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x, { x = 100; x }].sum()", "118"},

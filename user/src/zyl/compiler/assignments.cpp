@@ -2,8 +2,9 @@
 // it; an assignment that some path reaches after another (two in a row, one in a loop that goes round again, one after
 // a branch that assigned) is refused. The walk follows the paths as rustc does: a `return`, `break`, `continue`,
 // `panic!` or a call of a function that returns `!` ends one, and a loop is walked again until what may be assigned at
-// its start no longer grows. Whatever it cannot follow (an assignment inside a closure) it leaves unchecked, so that
-// nothing rustc builds is refused.
+// its start no longer grows. A closure is walked where it is written, as a body of its own: it may not assign a
+// `let x;` of the function around it that some path leaves without a value there, `mut` or not (and one without `mut`
+// not at all, which the compiler refuses as it refuses any change of such a capture).
 #include <algorithm>
 #include <ranges>
 #include <set>
@@ -23,19 +24,25 @@ constexpr std::string_view DIVERGING_FUNCTIONS[] = {"exit", "abort"}; // of `pro
 // Loops inside loops are each walked until they settle; past this many walks the check gives up and lets it pass.
 constexpr size_t MAX_WALKS = 10'000;
 
-// The bindings that may already hold a value where the walk stands, or none when no path reaches there.
+// The bindings that may already hold a value where the walk stands, those that surely do, or none when no path
+// reaches there.
 struct Paths {
     std::set<size_t> assigned;
+    std::set<size_t> surely;
     bool reached = true;
 
     void join(const Paths& other) {
         if (!other.reached)
             return;
-        if (!reached)
+        if (!reached) {
             *this = other;
-        else
-            assigned.insert(other.assigned.begin(), other.assigned.end());
+            return;
+        }
+        assigned.insert(other.assigned.begin(), other.assigned.end());
+        std::erase_if(surely, [&](size_t bound) { return !other.surely.contains(bound); });
     }
+
+    bool operator==(const Paths&) const = default;
 };
 
 struct LoopPaths {
@@ -61,8 +68,13 @@ public:
     }
 
 private:
-    // What a name stands for: a `let x;` without `mut` (its number), or anything else.
+    // What a name stands for: a `let x;` (its number, and whether it is `mut`), or anything else.
     static constexpr size_t OTHER = SIZE_MAX;
+    struct Bound {
+        std::string name;
+        size_t number;
+        bool mutable_ = false;
+    };
 
     void statement(const Stmt& stmt) {
         if (const auto* plain = stmt.as<Stmt::Expr>()) {
@@ -100,39 +112,58 @@ private:
             return;
         }
         const auto number = reinterpret_cast<size_t>(&pat);
-        scope_.emplace_back(bind->name, bind->mutable_ ? OTHER : number);
+        scope_.push_back({bind->name, number, bind->mutable_});
         paths_.assigned.erase(number);
+        paths_.surely.erase(number);
     }
 
     void bind_names(const Pat& pat) {
         Names names;
         pat_names(pat, names);
         for (const std::string& name : names)
-            scope_.emplace_back(name, OTHER);
+            scope_.push_back({name, OTHER});
     }
 
-    size_t binding(const Expr& target) const {
-        const std::string* name = target.plain_name();
-        if (!name)
-            return OTHER;
-        const auto found =
-            std::ranges::find(std::views::reverse(scope_), *name, &std::pair<std::string, size_t>::first);
-        return found == scope_.rend() ? OTHER : found->second;
+    const Bound* binding(std::string_view name) const {
+        const auto found = std::ranges::find(std::views::reverse(scope_), name, &Bound::name);
+        return found == scope_.rend() ? nullptr : &*found;
+    }
+
+    // Whether a closure written here would assign a `let x;` of a function around it that may hold no value yet.
+    bool without_value(std::string_view name) const {
+        if (const Bound* bound = binding(name))
+            return bound->number != OTHER && paths_.reached && !paths_.surely.contains(bound->number);
+        return outer_ && outer_->without_value(name);
     }
 
     void assign(const Expr::Assign& node) {
         expr(*node.value);
-        const size_t bound = binding(*node.target);
-        if (bound == OTHER) {
+        const std::string* name = node.target->plain_name();
+        const Bound* bound = name ? binding(*name) : nullptr;
+        if (name && !bound && outer_ && outer_->without_value(*name) && paths_.reached && !found)
+            found = TwiceAssigned{*name, node.line, true};
+        if (!bound || bound->number == OTHER) {
             expr(*node.target);
             return;
         }
         if (!paths_.reached)
             return;
         // A compound assignment reads it first, which rustc refuses whether or not it holds a value.
-        if ((node.op != "=" || paths_.assigned.contains(bound)) && !found)
-            found = TwiceAssigned{*node.target->plain_name(), node.line};
-        paths_.assigned.insert(bound);
+        if (!bound->mutable_ && (node.op != "=" || paths_.assigned.contains(bound->number)) && !found)
+            found = TwiceAssigned{*name, node.line};
+        paths_.assigned.insert(bound->number);
+        paths_.surely.insert(bound->number);
+    }
+
+    void closure(const Expr::Closure& node) {
+        Walk inner(diverging_);
+        inner.outer_ = this;
+        for (const Pat& param : node.params)
+            inner.bind_names(param);
+        inner.expr(*node.body);
+        if (!found)
+            found = inner.found;
+        given_up = given_up || inner.given_up;
     }
 
     // Walks one of several ways from `start`, and joins where it ends to `end`.
@@ -169,7 +200,7 @@ private:
             Paths next = start;
             next.join(paths_);
             next.join(done.continues);
-            if (next.assigned == start.assigned || ++walks_ > MAX_WALKS || found) {
+            if (next == start || ++walks_ > MAX_WALKS || found) {
                 given_up = given_up || walks_ > MAX_WALKS;
                 paths_ = next;
                 return done;
@@ -295,7 +326,7 @@ private:
                            if (diverges(each))
                                paths_.reached = false;
                        },
-                       [&](const Expr::Closure&) {}, // runs who knows when: left unchecked
+                       [&](const Expr::Closure& each) { closure(each); },
                        [&](const auto&) { children(node); },
                    },
                    node.form);
@@ -350,7 +381,8 @@ private:
     }
 
     const Names& diverging_;
-    std::vector<std::pair<std::string, size_t>> scope_;
+    const Walk* outer_ = nullptr; // that of the function or closure that a closure is written in
+    std::vector<Bound> scope_;
     std::vector<LoopPaths> loops_;
     Paths paths_;
     size_t walks_ = 0;

@@ -95,9 +95,11 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
 
     const bool borrows = let.init && yields_borrows(*let.init);
     if (const auto* bind = let.pat.as<Pat::Bind>()) {
-        if (bind->reference)
-            return error(base::format("'let ref{} {}' okunmuyor: 'let {} = &{}...' yazın", bind->mutable_ ? " mut" : "",
-                                      bind->name, bind->name, bind->mutable_ ? "mut " : ""));
+        if (bind->taken != Pat::Taken::Value) {
+            const bool changing = bind->taken == Pat::Taken::RefMut;
+            return error(base::format("'let ref{} {}' okunmuyor: 'let {} = &{}...' yazın", changing ? " mut" : "",
+                                      bind->name, bind->name, changing ? "mut " : ""));
+        }
         const std::string_view type = integer_type(declared);
         // The value's type is worked out before the new name hides an older one of the same name.
         Local local{.name = bind->name, .slot = 0, .boxed = false, .type = type, .declared = declared};
@@ -107,8 +109,9 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         bound.borrows = borrows;
         bound.guard = makes_guard(let.init ? &*let.init : nullptr, let.ty ? &*let.ty : nullptr);
         bound.declared = local.declared;
-        declare_access(bound, bind->mutable_ || !let.init, let.ty ? &*let.ty : nullptr,
-                       let.init ? &*let.init : nullptr);
+        declare_access(bound, bind->mutable_, let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr);
+        if (!let.init && !bind->mutable_)
+            bound.access = Access::Later;
         if (let.init)
             move_guards(std::span(&*let.init, 1));
         return {};
@@ -117,17 +120,24 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     // `let (a, b);` declares each name, to be given its value later as a `let x;` is.
     if (!let.init && !let.else_block && let.pat.is<Pat::Tuple>()) {
         emit(Op::Pop);
-        Names names;
-        pat_names(let.pat, names);
-        for (const std::string& name : names) {
-            emit(Op::Unit);
-            bind_local(name).access = Access::Mutable;
-        }
+        const auto declare = [&](this const auto& declare, const Pat& pat) -> void {
+            if (const auto* parts = pat.as<Pat::Tuple>()) {
+                for (const Pat& part : parts->elems)
+                    declare(part);
+            } else if (const auto* bind = pat.as<Pat::Bind>()) {
+                emit(Op::Unit);
+                bind_local(bind->name).access = bind->mutable_ ? Access::Mutable : Access::Later;
+            }
+        };
+        declare(let.pat);
         return {};
     }
 
     const size_t earlier_locals = fn_state.scopes.back().size();
-    const Jumps failures = TRY(pattern(let.pat, store_temporary(), borrows));
+    const Jumps failures = TRY(pattern(let.pat, store_temporary(), borrows,
+                                       let.ty     ? holding_of_type(*let.ty)
+                                       : let.init ? holding_of(*let.init)
+                                                  : Holding{}));
     if (let.init)
         declare_parts_access(let.pat, *let.init, earlier_locals);
     if (failures.empty() && !let.else_block)
@@ -337,23 +347,29 @@ void Compiler::declare_access(Local& local, bool is_mutable, const parser::Type*
     auto [access, record] = type && !type->is<parser::Type::Infer>() ? declared_access(*type)
                             : value                                  ? access_of_value(*value)
                                                                      : std::pair(Access::Fixed, std::string());
+    local.holds = type && !type->is<parser::Type::Infer>() ? holding_of_type(*type)
+                  : value                                  ? holding_of(*value)
+                                                           : Holding{};
     local.access = is_mutable ? Access::Mutable : access;
+    local.access = effective_access(local);
     local.record = std::move(record);
 }
 
 Failure Compiler::unchangeable(const Local& local) const {
-    if (local.access == Access::Shared)
+    if (const Access access = effective_access(local); access == Access::Shared || access == Access::SharedMutable)
         return error(base::format("'{}' bir & başvurusu: onunla değiştirilemez", local.name));
     return error(base::format("'{}' mut olarak bildirilmedi: değiştirilemez", local.name));
 }
 
-Outcome<void> Compiler::check_change(const Expr& place, bool whole) const {
+Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
     const auto [root, part] = root_of(place);
     const Local* local = local_named_by(*root);
     if (!local)
         return {};
-    const bool allowed = whole && !part ? local->access == Access::Mutable
-                                        : local->access != Access::Owner && local->access != Access::Shared;
+    const Access access = effective_access(*local);
+    const bool allowed = !part ? access == Access::Mutable || access == Access::SharedMutable ||
+                                     (local->access == Access::Later && !lends)
+                               : access != Access::Owner && access != Access::Shared && access != Access::SharedMutable;
     return allowed ? Outcome<void>() : unchangeable(*local);
 }
 
@@ -363,7 +379,8 @@ Outcome<void> Compiler::check_change(const Expr& place, bool whole) const {
 Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
     const auto [root, part] = root_of(*call.receiver);
     const Local* local = local_named_by(*root);
-    if (!local || (local->access != Access::Owner && local->access != Access::Shared))
+    const Access access = local ? effective_access(*local) : Access::Mutable;
+    if (access != Access::Owner && access != Access::Shared && access != Access::SharedMutable)
         return {};
 
     bool changes = false;
@@ -373,7 +390,8 @@ Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
     } else {
         changes =
             (std::ranges::contains(CHANGING_METHODS, call.method) || (call.method == "take" && call.args.empty())) &&
-            !unchanging_methods.contains(call.method);
+            !unchanging_methods.contains(call.method) &&
+            !((call.method == "take" || call.method == "swap") && may_be_cell(*call.receiver));
     }
     return changes ? unchangeable(*local) : Outcome<void>();
 }
@@ -440,7 +458,8 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
         return error("else'i olmayan if bir değer veremez");
     open_scope();
     TRY(scrutinee(*branch.scrutinee, binds_whole(*branch.pat), lending(*branch.pat)));
-    const Jumps failures = TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee)));
+    const Jumps failures =
+        TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee), holding_of(*branch.scrutinee)));
     TRY(temporary_scope([&] { return block(branch.then_block); }));
     release_scope();
     close_scope();
@@ -455,11 +474,12 @@ Outcome<void> Compiler::node(const Expr::Match& match) {
     TRY(scrutinee(*match.scrutinee,
                   std::ranges::any_of(match.arms, [&](const Expr::Arm& arm) { return binds_whole(arm.pat); }), lent));
     const uint32_t slot = store_temporary();
+    const Holding matched = holding_of(*match.scrutinee);
 
     Jumps done;
     for (const Expr::Arm& arm : match.arms) {
         open_scope();
-        Jumps failures = TRY(pattern(arm.pat, slot, yields_borrows(*match.scrutinee)));
+        Jumps failures = TRY(pattern(arm.pat, slot, yields_borrows(*match.scrutinee), matched));
         if (arm.guard) {
             TRY(temporary_scope([&] { return expr(*arm.guard); }));
             failures.push_back(emit(Op::JumpIfNot));
@@ -527,7 +547,8 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
     const uint32_t start = here();
     open_scope();
     TRY(scrutinee(*loop.scrutinee, binds_whole(*loop.pat), lending(*loop.pat)));
-    const Jumps failures = TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.scrutinee)));
+    const Jumps failures =
+        TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.scrutinee), holding_of(*loop.scrutinee)));
     fn_state.loops.back().breaks.append_range(failures);
     TRY(loop_body(loop.body));
     close_scope();
@@ -550,7 +571,8 @@ Outcome<void> Compiler::node(const Expr::For& loop) {
     const uint32_t start = emit(Op::Load, iterator, code::SHARE);
     fn_state.loops.back().breaks.push_back(emit(Op::IterNext));
     open_scope();
-    if (!TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.iter))).empty())
+    if (!TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.iter), items_of(holding_of(*loop.iter))))
+             .empty())
         return error("for deseni her öğeyle eşleşmeli");
     TRY(loop_body(loop.body));
     close_scope();

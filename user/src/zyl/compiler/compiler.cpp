@@ -146,7 +146,10 @@ Outcome<void> Compiler::function(Pending pending) {
         Local& self = declare_local("self");
         // In the order of `SelfParam`: self, mut self, &self, &mut self.
         constexpr Access ACCESS[] = {Access::Owner, Access::Mutable, Access::Shared, Access::Fixed};
+        using enum Holding::Kind;
+        constexpr Holding::Kind HOLDS[] = {Owned, Owned, Shared, Unique};
         self.access = ACCESS[std::to_underlying(func.self_param)];
+        self.holds.kind = HOLDS[std::to_underlying(func.self_param)];
         self.record = fn_state.around.self_type.value_or("");
         // `mut self` is the method's own: a `Copy` receiver is copied, so that a change stays inside the method.
         if (func.self_param == parser::Func::SelfParam::Mutable) {
@@ -167,11 +170,15 @@ Outcome<void> Compiler::function(Pending pending) {
         if (const auto* bind = param.pat.as<Pat::Bind>())
             declare_access(*std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name),
                            bind->mutable_, &param.ty, nullptr);
+        else
+            hold_bindings(param.pat, holding_of_type(param.ty), 0);
     }
     fn_state.returns = func.ret ? &*func.ret : nullptr;
     if (const auto twice = assigned_twice(func, diverging_functions()))
-        return error_on_line(twice->line,
-                             base::format("'{}' mut olarak bildirilmedi: ikinci kez atanamaz", twice->name));
+        return error_on_line(
+            twice->line,
+            twice->unset ? base::format("'{}' kapanıştan önce her yolda değer almadı: kapanışta atanamaz", twice->name)
+                         : base::format("'{}' mut olarak bildirilmedi: ikinci kez atanamaz", twice->name));
     TRY(infer_lets(func));
     TRY(block(func.body, fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());

@@ -39,14 +39,33 @@ using ByName = std::map<std::string, Value, std::less<>>;
 using Jumps = std::vector<uint32_t>;
 
 // What a binding lets change, as rustc allows it. One declared `mut` may be given a new value or lent as `&mut`; one
-// that is not may still change what it refers to when that is a `&mut`, which is all that is known of most bindings
-// that patterns make.
+// that is not may still change what it refers to when that is a `&mut`, or when what it holds is not known.
 enum class Access : uint8_t {
-    Mutable, // declared `mut`, or a `let x;` that is yet to get its value
-    Fixed,   // not `mut`; it may hold a `&mut`
-    Owner,   // not `mut`, and holds a value of its own: nothing in it changes
-    Shared,  // a `&`: nothing changes through it
+    Mutable,       // declared `mut`
+    SharedMutable, // declared `mut` and holding a `&`: it may be given another, but nothing changes through it
+    Later,  // a `let x;` without `mut`, given its value once on every path (`assigned_twice`), never in a closure
+    Fixed,  // not `mut`; it may hold a `&mut`
+    Owner,  // not `mut`, and holds a value of its own: nothing in it changes
+    Shared, // a `&`: nothing changes through it
 };
+
+// What a value is, for what may change through a binding of it: a value of its own, a `&` or a `&mut` to something,
+// or not known. It follows from the value's type, so the first value that a binding is given tells it for good. A value
+// of its own that holds others (a collection, an `Option`, an iterator) tells what its elements, payload or items are,
+// and a tuple what each part is, as far as that is known; a reference tells what it refers to.
+struct Holding {
+    enum class Kind : uint8_t { Unknown, Owned, Shared, Unique };
+    enum class Holder : uint8_t { None, List, Map, Option, Iterator }; // a map's `inner` is its (key, value) tuple
+    Kind kind = Kind::Unknown;
+    Holder holder = Holder::None;
+    std::shared_ptr<const Holding> inner; // the element, payload, item or what is referred to
+    std::vector<Holding> parts;           // of a tuple
+
+    bool operator==(const Holding& other) const;
+};
+
+// What a `for` or `into_iter` takes from such a value, one by one.
+Holding items_of(const Holding& iterable);
 
 struct Local {
     std::string name;
@@ -60,6 +79,7 @@ struct Local {
     const parser::Type* declared = nullptr; // what it was declared or first given as, which an assignment hints
     Access access = Access::Mutable;
     std::string record{}; // the program's own type that it holds or refers to, where that is known
+    Holding holds{};      // whether it holds a value of its own, a `&` or a `&mut`, where that is known
 };
 
 struct Loop {
@@ -98,6 +118,8 @@ struct FnState {
     std::optional<size_t> first_shared_local;
     // The pattern being matched binds `&mut`s to elements (`for p in v.iter_mut()`).
     bool binding_borrows = false;
+    // What the library hands to the parameters of the closures written as arguments of a call being compiled.
+    std::map<const parser::Expr::Closure*, std::vector<Holding>> closure_holdings;
     // The declared result of the function, which tells `collect`, `parse` and `sum` what to make and types an integer.
     const parser::Type* returns = nullptr;
     // The call whose guard the `let` being compiled keeps as long as its binding.
@@ -206,11 +228,28 @@ private:
     void declare_access(Local& local, bool is_mutable, const parser::Type* type, const Expr* value) const;
     std::optional<std::pair<Access, std::string>> known_access(const parser::Type& type) const;
     void declare_parts_access(const Pat& pat, const Expr& value, size_t earlier_locals);
-    // Refuses what rustc refuses: assigning to a place, or lending it as `&mut` (`whole`), or calling a method that
+    // Refuses what rustc refuses: assigning to a place, or lending it as `&mut` (`lends`), or calling a method that
     // changes it, where its binding does not allow that.
-    Outcome<void> check_change(const Expr& place, bool whole) const;
+    Outcome<void> check_change(const Expr& place, bool lends) const;
+    // A binding whose holding is not known learns it from a value that it is given, which is of its one type.
+    void learn_holding(const Expr::Assign& assign);
     Outcome<void> check_receiver(const Expr::MethodCall& call) const;
     Failure unchangeable(const Local& local) const;
+
+    // holdings.cpp: whether a value is one of its own, a `&` or a `&mut`, as far as rustc's types tell and the compiler
+    // can see them; what it cannot see is not known, and leaves a change through it unchecked.
+    Holding holding_of(const Expr& value) const;
+    Holding holding_of_type(const parser::Type& type) const;
+    Holding holding_of_call(const Expr::MethodCall& call) const;
+    // What the patterns of the closures among a call's arguments are given, by the library's adapters and consumers.
+    void note_closure_holdings(const Expr::MethodCall& call);
+    // Tells the bindings that a pattern made (from `first_local` on in the innermost scope) what they hold, by Rust's
+    // default binding modes: a pattern that takes a `&` or `&mut` apart binds `&`s or `&mut`s to its parts.
+    void hold_bindings(const Pat& pat, const Holding& value, size_t first_local);
+    // The binding's own access, and what it holds, which tells more where the access says only that it is not `mut`.
+    Access effective_access(const Local& local) const;
+    // Whether a value, or what it refers to, may be a `Cell` or `RefCell`, whose `take` and `swap` take `&self`.
+    bool may_be_cell(const Expr& value) const;
     uint32_t push_loop(const parser::Label& label);
     Outcome<void> loop_body(const parser::Block& body);
     void finish_loop(uint32_t start);
@@ -306,7 +345,7 @@ private:
     Outcome<void> node(const Expr::Index& expr) { return index(expr, code::COPY); }
 
     // patterns.cpp: each tests the value in `slot`, binds its names and adds to the jumps that are taken on failure
-    Outcome<Jumps> pattern(const Pat& pat, uint32_t slot, bool borrows = false);
+    Outcome<Jumps> pattern(const Pat& pat, uint32_t slot, bool borrows = false, const Holding& holds = {});
     // Whether the value of an expression is a `&mut` to elements or fields, or a sequence or option of those.
     bool yields_borrows(const Expr& expr) const;
     Outcome<void> match(const Pat& pat, uint32_t slot, Jumps& failures);

@@ -270,7 +270,8 @@ Outcome<void> Compiler::node(const Expr::Range& range) {
 }
 
 Outcome<void> Compiler::node(const Expr::Assign& assign) {
-    TRY(check_change(*assign.target, true));
+    TRY(check_change(*assign.target, false));
+    learn_holding(assign);
     return assignment(assign);
 }
 
@@ -473,12 +474,17 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
             Local& capture = captures.emplace_back(name, captures.size(), local->boxed);
             capture.type = local->type;
             capture.declared = local->declared;
-            capture.access = local->access;
+            // A capture is not `mut` unless its binding is, and a `let x;` is given its value outside the closure.
+            capture.access = local->access == Access::Later ? effective_access(*local) : local->access;
             capture.record = local->record;
+            capture.holds = local->holds;
         }
     }
 
     const uint32_t capture_count = captures.size();
+    const auto noted = fn_state.closure_holdings.find(&closure);
+    const std::vector<Holding> given =
+        noted == fn_state.closure_holdings.end() ? std::vector<Holding>() : noted->second;
     const uint32_t index = add_function(base::format("closure#{}", ++closure_count));
     FnState enclosing = std::exchange(fn_state, {.around = fn_state.around,
                                                  .line = fn_state.line,
@@ -493,6 +499,10 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
             type_parameter(*patterns[at], *closure.param_types[at]);
         else if (!inferred.empty())
             type_parameter(*patterns[at], *integer_type_node(inferred));
+        if (at < closure.param_types.size() && closure.param_types[at])
+            hold_bindings(*patterns[at], holding_of_type(*closure.param_types[at]), 0);
+        else if (at < given.size())
+            hold_bindings(*patterns[at], given[at], 0);
     }
     fn_state.returns = closure.ret ? &*closure.ret : nullptr;
     TRY(typed(*closure.body, fn_state.returns));

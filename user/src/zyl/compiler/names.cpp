@@ -189,8 +189,8 @@ void pat_names(const Pat& pat, Names& names) {
 Lending lending(const Pat& pat) {
     Lending found = Lending::Nothing;
     each_binding(pat, [&](const std::string&, const Pat::Bind* bind) {
-        if (bind && bind->reference)
-            found = std::max(found, bind->mutable_ ? Lending::Mutable : Lending::Shared);
+        if (bind && bind->taken != Pat::Taken::Value)
+            found = std::max(found, bind->taken == Pat::Taken::RefMut ? Lending::Mutable : Lending::Shared);
     });
     return found;
 }

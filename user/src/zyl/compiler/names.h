@@ -36,10 +36,12 @@ enum class Lending : uint8_t { Nothing, Shared, Mutable };
 Lending lending(const Pat& pat);
 
 // The first assignment to a binding without `mut` that may already hold a value there, as rustc refuses it (or a
-// compound assignment to one); `diverging` names the functions that return `!`.
+// compound assignment to one), or one in a closure to a `let x;` that may have none yet (`unset`); `diverging` names
+// the functions that return `!`.
 struct TwiceAssigned {
     std::string name;
     uint32_t line;
+    bool unset = false;
 };
 std::optional<TwiceAssigned> assigned_twice(const parser::Func& func, const Names& diverging);
 

@@ -116,7 +116,10 @@ const Value* find(const ByName<Value>& table, std::string_view name) {
 
 } // namespace
 
+// None for a call of what is not a path (`make()(3)`).
 std::string segs(const Segments& path) {
+    if (path.empty())
+        return {};
     return path.size() == 1 ? path.back() : base::format("{}::{}", qualifier(path), path.back());
 }
 
@@ -459,6 +462,7 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     TRY(check_receiver(call));
+    note_closure_holdings(call);
     // A place whose type inference found tells what the call makes, as a turbofish would: a number for `parse`,
     // `sum` and `product`, a set or a map for `collect`, and any type for a default.
     if (const std::string_view target = call.turbofish ? std::string_view() : inferred_target(&call); !target.empty()) {

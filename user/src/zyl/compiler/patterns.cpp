@@ -37,11 +37,13 @@ struct Sides {
 } // namespace
 
 // An empty list of failures means that the pattern matches every value.
-Outcome<Jumps> Compiler::pattern(const Pat& pat, uint32_t slot, bool borrows) {
+Outcome<Jumps> Compiler::pattern(const Pat& pat, uint32_t slot, bool borrows, const Holding& holds) {
     Jumps failures;
     const auto enclosing_shared = std::exchange(fn_state.first_shared_local, std::nullopt);
     const bool enclosing_borrows = std::exchange(fn_state.binding_borrows, borrows);
+    const size_t first_local = fn_state.scopes.back().size();
     TRY(match(pat, slot, failures));
+    hold_bindings(pat, holds, first_local);
     fn_state.first_shared_local = enclosing_shared;
     fn_state.binding_borrows = enclosing_borrows;
     return failures;
@@ -109,12 +111,12 @@ Outcome<void> Compiler::match_fields(std::span<const Pat> elems, uint32_t count,
 Outcome<void> Compiler::form(const Pat::Bind& binding, uint32_t slot, Jumps& failures) {
     if (consts.contains(binding.name))
         return compare_with_const(slot, binding.name, failures);
-    if (binding.reference) {
+    if (binding.taken != Pat::Taken::Value) {
         // `ref mut x` holds a `&mut` to what it matched, and `ref x` a `&`: the value itself, never a copy.
         const bool enclosing_borrows = std::exchange(fn_state.binding_borrows, true);
         TRY(bind(binding.name, slot, false));
         fn_state.binding_borrows = enclosing_borrows;
-        fn_state.scopes.back().back().access = binding.mutable_ ? Access::Fixed : Access::Shared;
+        fn_state.scopes.back().back().access = binding.taken == Pat::Taken::RefMut ? Access::Fixed : Access::Shared;
         return {};
     }
     TRY(bind(binding.name, slot, binding.mutable_));

@@ -84,10 +84,12 @@ struct Pat : Choice {
     struct NamedField;
 
     struct Wild {};
+    // How a binding takes what it matches: as it is, or as a `&` (`ref x`) or a `&mut` (`ref mut x`) to it.
+    enum class Taken : uint8_t { Value, Ref, RefMut };
     struct Bind {
         std::string name;
-        bool mutable_;          // `mut x`, or with `ref`: `ref mut x`
-        bool reference = false; // `ref x` or `ref mut x`: a reference to what it matches, never a copy
+        bool mutable_;
+        Taken taken = Taken::Value;
     };
     struct Lit {
         Box<Expr> value;
@@ -122,6 +124,7 @@ struct Pat : Choice {
     Pat(Form form);
 
     Form form;
+    uint8_t references = 0; // the `&`s and `&mut`s written before it, which it takes its value out of
 };
 
 struct Pat::NamedField {

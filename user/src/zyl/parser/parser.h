@@ -131,6 +131,7 @@ private:
     // patterns.cpp
     Outcome<Pat> pattern();
     Outcome<Pat> pattern_one();
+    Outcome<Pat> unreferenced_pattern();
     Outcome<std::vector<Pat>> pattern_list(std::string_view closing);
     Outcome<Pat> negative_literal_pattern();
     Outcome<Pat> literal_pattern(Expr literal);

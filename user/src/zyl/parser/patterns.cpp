@@ -67,9 +67,21 @@ Outcome<Pat> Parser::pattern_one() {
     const Level level(*this);
     TRY(check_height());
     // `&&x` is two references, which the lexer reads as one token.
-    while (eat("&") || eat("&&"))
-        eat_word("mut");
+    uint8_t references = 0;
+    for (;; eat_word("mut")) {
+        if (eat("&"))
+            references += 1;
+        else if (eat("&&"))
+            references += 2;
+        else
+            break;
+    }
+    Pat pat = TRY(unreferenced_pattern());
+    pat.references += references;
+    return pat;
+}
 
+Outcome<Pat> Parser::unreferenced_pattern() {
     if (eat("_"))
         return Pat(Pat::Wild{});
     if (eat(".."))
@@ -139,8 +151,12 @@ Outcome<Pat> Parser::literal_pattern(Expr literal) {
 Outcome<Pat> Parser::path_pattern() {
     const bool by_reference = eat_word("ref");
     const bool is_mutable = eat_word("mut");
-    if (by_reference)
-        return Pat(Pat::Bind{TRY(ident()), is_mutable, true});
+    if (by_reference) {
+        Pat bound = TRY(binding(TRY(ident()), false));
+        if (auto* bind = bound.as<Pat::Bind>())
+            bind->taken = is_mutable ? Pat::Taken::RefMut : Pat::Taken::Ref;
+        return bound;
+    }
 
     Segments path;
     const uint32_t path_line = line();
@@ -182,7 +198,8 @@ Outcome<Pat> Parser::struct_pattern(Segments path) {
         const bool by_reference = eat_word("ref");
         const bool is_mutable = eat_word("mut");
         const std::string name = TRY(ident());
-        Pat field = eat(":") ? TRY(pattern()) : Pat(Pat::Bind{name, is_mutable, by_reference});
+        const Pat::Taken taken = !by_reference ? Pat::Taken::Value : is_mutable ? Pat::Taken::RefMut : Pat::Taken::Ref;
+        Pat field = eat(":") ? TRY(pattern()) : Pat(Pat::Bind{name, is_mutable && !by_reference, taken});
         destructured.fields.push_back({name, std::move(field)});
         eat(",");
     }

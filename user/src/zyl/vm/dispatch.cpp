@@ -35,7 +35,7 @@ constexpr Native COMMON_METHODS[] = {
          if (call.self.is(V::Map))
              walk.cursor().trusted = map_trust(call.self);
          else if (call.name == "into_iter")
-             walk.cursor().trusted = Trust::Folding;
+             walk.cursor().trusted = moved_list_trust(walk.cursor().snapshot);
          return walk;
      }},
     {"lock deref borrow borrow_mut as_ref as_mut as_slice get_mut_ref as_bytes_mut",

@@ -161,11 +161,14 @@ Result<V> reduce(const Call& call) {
 }
 
 // The source of a consumer that needs every element, which an endless one would never give.
-Result<V> finite_source(const Call& call) {
-    V from = TRY(source(call));
+Result<V> finite(V from, std::string_view consumer) {
     if (extent_of(from).endless)
-        return panic(base::format("sınırsız yineleyicide '{}' hiç bitmez", call.name));
+        return panic(base::format("sınırsız yineleyicide '{}' hiç bitmez", consumer));
     return from;
+}
+
+Result<V> finite_source(const Call& call) {
+    return finite(TRY(source(call)), call.name);
 }
 
 Result<V> count(const Call& call) {
@@ -308,15 +311,18 @@ Result<V> collect_payloads(const V& from, V (*wrap)(V)) {
     return failure ? *failure : wrap(V(std::move(payloads)));
 }
 
+// A `BTreeMap` or `BTreeSet` takes the elements as a `Vec` does, a `HashMap` or `HashSet` by folding over them.
 Result<V> collect_table(const Call& call, const V& from, bool is_set) {
-    V collected = V::map(is_set, call.hint.starts_with("BTree"));
-    TRY(fold_over(from, [&](const V& element) -> Result<bool> {
+    const bool ordered = call.hint.starts_with("BTree");
+    V collected = V::map(is_set, ordered);
+    auto each = [&](const V& element) -> Result<bool> {
         if (is_set)
             TRY(collected.table().insert(element, V()));
         else if (const auto pair = as_pair(element); !pair.empty())
             TRY(collected.table().insert(pair[0], pair[1]));
         return true;
-    }));
+    };
+    TRY(walk(from, each, ordered ? gathering(from) : Consuming::Folding));
     return collected;
 }
 
@@ -328,12 +334,13 @@ Result<V> collect(const Call& call) {
         return collect_table(call, from, false);
     if (call.hint == "HashSet" || call.hint == "BTreeSet")
         return collect_table(call, from, true);
-    V all(TRY(drain(from, "collect")));
     if (call.hint != "String")
-        return all;
-    std::string text;
-    for (const V& element : all.list())
+        return V(TRY(drain(from, "collect", gathering(from))));
+    std::string text; // by folding, as Rust's `String` takes them
+    TRY(fold_over(TRY(finite(from, call.name)), [&](const V& element) -> Result<bool> {
         TRY(call.vm.show(element, Style::Display, text));
+        return true;
+    }));
     return V(std::move(text));
 }
 

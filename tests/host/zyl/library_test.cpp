@@ -86,10 +86,11 @@ TEST(Library, Strings) {
          R"((Err("geçersiz ondalık sayı"), Err("geçersiz bool"), Err("geçersiz karakter")))"},
         {R"(("p,q,".split_terminator(',').collect::<Vec<_>>(), "pXqX".replacen("X", "-", 1), )"
          R"("ß".to_ascii_uppercase(), "çağ".to_ascii_uppercase()))",
-         R"((["p", "q", ""], "p-qX", "ß", "çAğ"))"},
+         R"((["p", "q"], "p-qX", "ß", "çAğ"))"},
         {R"(("abc".get(1..10), "abc".get(1..3), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
          R"((None, Some("bc"), None, None, ['y', 'x'], 2))"},
-        {R"(let mut s = "ça"; s.truncate(1); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
+        {R"(let mut s = "ça"; s.truncate(3); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
+        {R"(let mut s = "ça"; s.truncate(1); s)", "! karakter sınırında değil"},
         {R"("ç".remove(1))", "! geçersiz dizin"},
         {R"("ç".insert(-1, 'a'))", "! karakter sınırında değil"},
         {R"("ab".repeat(i64::MAX))", "! dizge çok büyük"},

@@ -151,9 +151,9 @@ constexpr Native STDIN_METHODS[] = {
     {"read_line", read_line},
 };
 
-// `max` and `min` with an argument are Rust's `Ord::max` and `min` of two whole strings, lists or tuples, not an element
-// of one; of two equal values, `max` gives the second and `min` the first, as Rust's do. Without one, they are the
-// consumers of the elements.
+// `max` and `min` with an argument are Rust's `Ord::max` and `min` of two whole strings, lists or tuples, not an
+// element of one; of two equal values, `max` gives the second and `min` the first, as Rust's do. Without one, they are
+// the consumers of the elements.
 Result<V> whole_extreme(const Call& call) {
     if (call.args.size() == 0)
         return find_native(iterator_adapters(), call.name)->run(call);

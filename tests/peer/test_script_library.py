@@ -51,6 +51,12 @@ println!("{:?}", Ok::<i32, i32>(5).or_else(|x| Ok::<i32, i32>(x * 100)));
 println!("{:?} {:?}", None.or_else(|| Some(3)), Some(1).or_else(|| Some(3)));""",
 }
 
+# A size or step of 0 is a panic, by every door: a list's `windows` and `chunks`, `step_by` of a list, a range and an
+# iterator.
+for door in ["v.windows(0).count()", "v.chunks(0).count()", "v.iter().step_by(0).count()", "(0..3).step_by(0).count()",
+             "v.iter().map(|x| x + 1).step_by(0).count()", "\"abc\".chars().step_by(0).count()"]:
+    JUDGED[f"zero: {door}"] = f"let v = vec![1, 2, 3];\nprintln!(\"{{:?}}\", v.windows(1).count());\nprintln!(\"{{:?}}\", {door});"
+
 
 @pytest.mark.parametrize("name", JUDGED)
 def test_what_rustc_makes_of_it(name, tmp_path):

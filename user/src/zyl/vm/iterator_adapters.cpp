@@ -24,10 +24,6 @@ V list_of(auto&& values) {
     return V(std::vector<V>(std::from_range, values));
 }
 
-Result<size_t> count_arg(const Call& call, int64_t at_least) {
-    return std::max(TRY(call.int_arg()), at_least);
-}
-
 // The payload of a `Some`, or null.
 const V* inside_some(const V& value) {
     return deref(value).is_variant(code::OPTION, code::SOME) ? &deref(value).fields()[0] : nullptr;
@@ -40,7 +36,7 @@ std::span<const V> as_pair(const V& value) {
 }
 
 Result<V> windows(const Call& call) {
-    const size_t size = TRY(count_arg(call, 1));
+    const size_t size = TRY(nonzero_count(call));
     const size_t runs_count = elements(call).size() >= size ? elements(call).size() - size + 1 : 0;
     TRY(check_list_size(runs_count > MAX_ELEMENTS / size ? MAX_ELEMENTS + 1 : runs_count * size));
     Items runs;
@@ -50,7 +46,7 @@ Result<V> windows(const Call& call) {
 }
 
 Result<V> chunks(const Call& call) {
-    const size_t size = TRY(count_arg(call, 1));
+    const size_t size = TRY(nonzero_count(call));
     Items runs;
     for (auto rest = elements(call); !rest.empty(); rest = rest.subspan(std::min(size, rest.size())))
         runs.push_back(list_of(rest.first(std::min(size, rest.size()))));

@@ -680,9 +680,13 @@ Result<V> adapt_plainly(const Call& call) {
     return adapted<Adapter>(call, TRY(iterator_over(call.self)));
 }
 
-template <typename Adapter, int64_t at_least>
+Result<uint64_t> any_count(const Call& call) {
+    return std::max<int64_t>(TRY(call.int_arg()), 0);
+}
+
+template <typename Adapter, Result<uint64_t> (*counted)(const Call&)>
 Result<V> adapt_counted(const Call& call) {
-    const uint64_t count = std::max(TRY(call.int_arg()), at_least);
+    const uint64_t count = TRY(counted(call));
     return adapted<Adapter>(call, TRY(iterator_over(call.self)), count);
 }
 
@@ -740,9 +744,9 @@ constexpr Native LAZY_ADAPTERS[] = {
     {"enumerate", adapt_plainly<Enumerating>},
     {"fuse", adapt_plainly<Fusing>},
     {"peekable", adapt_plainly<Peeking>},
-    {"take", adapt_counted<Taking, 0>},
+    {"take", adapt_counted<Taking, any_count>},
     {"skip", skip},
-    {"step_by", adapt_counted<Stepping, 1>},
+    {"step_by", adapt_counted<Stepping, nonzero_count>},
     {"chain", adapt_two<Chaining>},
     {"zip", adapt_two<Zipping>},
 };
@@ -819,6 +823,13 @@ Trust range_trust(const Bounds& range) {
 
 Trust moved_list_trust(const Items& elements) {
     return std::ranges::all_of(elements.view(), &V::is_copied) ? Trust::Folding | Trust::FoldIndex : Trust::Folding;
+}
+
+Result<uint64_t> nonzero_count(const Call& call) {
+    const int64_t count = TRY(call.int_arg());
+    if (count <= 0)
+        return panic(base::format("'{}' sıfır alamaz", call.name));
+    return count;
 }
 
 Consuming gathering(const V& source) {

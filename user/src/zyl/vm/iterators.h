@@ -196,6 +196,9 @@ Trust range_trust(const Bounds& range);
 // otherwise only trusts its length then.
 Trust moved_list_trust(const Items& elements);
 
+// A step or a size that Rust refuses when it is 0 (`step_by`, `windows`, `chunks`): a panic that names the method.
+Result<uint64_t> nonzero_count(const Call& call);
+
 // `clone` of an iterator with adapters.
 Result<V> copy_iterator(const V& iterator);
 

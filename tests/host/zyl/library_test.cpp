@@ -182,9 +182,10 @@ TEST(Library, Lists) {
     expect_values({
         {"([1, 2, 3].get(1..9), [1, 2, 3].get(1..), [1].get(2..3), [1].get(-1), [1].nth(-1), [].last_index())",
          "(None, Some([2, 3]), None, None, None, -1)"},
-        {"([1, 2].step_by(0).collect::<Vec<_>>(), [1, 2].windows(0).collect::<Vec<_>>(), "
-         "[1].take(-3).collect::<Vec<_>>(), (1, 2).len(), (5..2).count())",
-         "([1, 2], [[1], [2]], [], 2, 0)"},
+        {"([1].take(-3).collect::<Vec<_>>(), (1, 2).len(), (5..2).count())", "([], 2, 0)"},
+        {"[1, 2].step_by(0).count()", "! 'step_by' sıfır alamaz"},
+        {"[1, 2].windows(0).count()", "! 'windows' sıfır alamaz"},
+        {"[1, 2].chunks(-1).count()", "! 'chunks' sıfır alamaz"},
         {"([1, 2.5].sum(), [1].sum::<f64>(), [].product(), [(1,), (2, 3), 4].unzip())", "(3.5, 1.0, 1, ([2], [3]))"},
         {"[i64::MAX, 1].sum()", "! taşma"},
         {"['a'].sum()", "! toplama sayı ister"},

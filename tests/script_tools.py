@@ -23,6 +23,8 @@ def compiled(text, folder):
 
 # rustc, the judge of what a program prints: Debian's, or one installed for the user.
 RUSTC = shutil.which("rustc") or Path.home() / ".cargo/bin/rustc"
+# The Rust that scripts are written in: that of 2021, where an array's `into_iter` gives its elements by value.
+EDITION = ("--edition", "2021")
 
 
 def judged_by_rustc(source, folder):
@@ -30,7 +32,7 @@ def judged_by_rustc(source, folder):
     on) makes it: the pair of (status, stdout) for each."""
     rust = folder / "judged.rs"
     rust.write_text(source)
-    subprocess.run([RUSTC, "-A", "warnings", "-o", folder / "judged", rust], check=True, capture_output=True)
+    subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", folder / "judged", rust], check=True, capture_output=True)
     theirs = subprocess.run([folder / "judged"], capture_output=True)
     ours = subprocess.run([RUNNER, compiled(source, folder)], capture_output=True)
     return (ours.returncode, ours.stdout.decode()), (theirs.returncode, theirs.stdout.decode())

@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import RUNNER, RUSTC, compiled
+from tests.script_tools import EDITION, RUNNER, RUSTC, compiled
 
 PRELUDE = """use std::cell::{Cell, Ref, RefCell, RefMut};
 use std::collections::HashMap;
@@ -268,7 +268,7 @@ def panic_message(stderr):
 def test_what_rustc_makes_of_it(name, tmp_path):
     source = tmp_path / "judged.rs"
     source.write_text(program(*CASES[name]))
-    subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
+    subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
     theirs = subprocess.run([tmp_path / "judged"], capture_output=True, text=True)
     ours = subprocess.run([RUNNER, compiled(source.read_text(), tmp_path)], capture_output=True, text=True)
     assert (ours.returncode, ours.stdout) == (theirs.returncode, theirs.stdout)

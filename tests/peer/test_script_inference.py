@@ -10,7 +10,7 @@ from pathlib import Path
 import pytest
 
 from tests.harness import BUILD
-from tests.script_tools import FORJ, RUSTC, SAMPLES, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUSTC, SAMPLES, judged_by_rustc
 
 # `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. The values are
 # chosen so that an `i32` overflows where an untyped integer would not.
@@ -453,7 +453,7 @@ def test_what_rustc_makes_of_it(name, tmp_path):
 def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
     source = tmp_path / "mixed.rs"
     source.write_text(PRELUDE + "fn main() {\n" + MIXED_FLOATS[name] + "\n}\n")
-    assert subprocess.run([RUSTC, "-o", tmp_path / "mixed", source], capture_output=True).returncode != 0
+    assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "mixed", source], capture_output=True).returncode != 0
     refused = subprocess.run([FORJ, "build", source], capture_output=True)
     assert refused.returncode != 0 and "f32 bir f64 ile" in refused.stderr.decode()
 

@@ -250,9 +250,11 @@ let tw2 = tw.clone();
 println!("{:?} {:?}", tw.collect::<Vec<_>>(), tw2.collect::<Vec<_>>());"""
 
 # `zip` pulls once more from the first side, to learn that the second has ended, unless Rust counts on both lengths:
-# in every pull where it reads both sides by index (a slice's walk, a range of integers, and `map`, `enumerate` or
-# `skip` over them), and in a consumer that folds over all of them where both lengths are exact (a `BTreeMap`'s walk,
-# `rev`, `take`, `chain`, an inclusive range), never after `chars`, `split`, a `HashMap`'s walk or `env::args()`.
+# in every pull where it reads both sides by index (a slice's walk, a range of integers within 64 bits, and `map`,
+# `enumerate` or `skip` over them), and in a consumer that folds over all of them where both lengths are exact (a
+# `BTreeMap`'s walk, `rev`, `take`, `chain`, an inclusive range, a range of `i128`) or where it reads both by index
+# then (a `Vec`'s or an array's `into_iter` of `Copy` elements, and `skip` of it, which a `collect` into a `Vec` does
+# not count on), never after `chars`, `split`, a `HashMap`'s walk or `env::args()`.
 # Each source is the longer first side, against an empty second, with a closure below the zip that counts its pulls.
 ZIP_SOURCES = {
     "a Vec's iter": "v.iter()", "a Vec's into_iter": "v.clone().into_iter()", "a range": "(0..6)",
@@ -266,6 +268,25 @@ ZIP_SOURCES = {
     "rev": "v.iter().rev()", "take": "v.iter().take(5)", "step_by": "v.iter().step_by(2)",
     "chain": "v.iter().chain(w.iter())", "peekable": "v.iter().peekable()", "cloned": "v.iter().cloned()",
     "filter": "v.iter().filter(|_| true)", "zip": "v.iter().zip(v.iter())",
+    "a Vec's into_iter, skip": "v.clone().into_iter().skip(1)",
+    "step_by of a Vec's into_iter": "v.clone().into_iter().step_by(2)",
+    "a Vec of lists' into_iter, skip": "vec![vec![1], vec![2], vec![3]].into_iter().skip(1)",
+    "step_by of an inclusive range": "(0..=5).step_by(2)", "step_by of rev": "v.iter().rev().step_by(2)",
+    "rev of step_by": "v.iter().step_by(2).rev()", "skip of step_by": "v.iter().step_by(2).skip(1)",
+    "an array's into_iter": "[0, 1, 2, 3, 4, 5].into_iter()", "an array's iter": "[0, 1, 2, 3, 4, 5].iter()",
+    "an array of strings' into_iter": "[\"a\", \"b\", \"c\"].map(String::from).into_iter()",
+    "an array of lists' into_iter": "[vec![1], vec![2], vec![3]].into_iter()",
+    "an array of tuples, skip": "[(1, 'a'), (2, 'b'), (3, 'c')].into_iter().skip(1)",
+    "an array's into_iter, skip": "[0, 1, 2, 3].into_iter().skip(1)",
+    "an array's into_iter, rev": "[0, 1, 2].into_iter().rev()",
+    "an array's into_iter, enumerate, skip": "[0, 1, 2, 3].into_iter().enumerate().skip(1)",
+    "an array's into_iter, take, skip": "[0, 1, 2, 3].into_iter().take(3).skip(1)",
+    "a range of i128": "(0i128..6)", "a range of u128": "(0u128..6)", "an inclusive range of i128": "(0i128..=5)",
+    "an inclusive range of u128": "(0u128..=5)", "an endless range of i128": "(0i128..)",
+    "rev of a range of i128": "(0i128..6).rev()",
+    "skip of a range of i128": "(0i128..6).skip(1)", "step_by of a range of u128": "(0u128..6).step_by(2)",
+    "a range of i32": "(0i32..6)", "a range of u8": "(0u8..6)", "a range of usize": "(0usize..6)",
+    "an inclusive range of u64": "(0u64..=5)",
 }
 ZIP_CONSUMERS = {
     "collect": "Z.collect::<Vec<_>>().len()", "for": "{ let mut c = 0; for _ in Z { c += 1; } c }",
@@ -279,6 +300,12 @@ ZIP_CONSUMERS = {
     "a zip of a zip": "Z.zip(w.iter()).count()", "under chain": "Z.chain(Vec::new()).count()",
     "under fuse": "Z.fuse().count()", "under peekable": "{ let mut z = Z.peekable(); z.peek(); z.count() }",
     "unzip": "{ let (a, _): (Vec<_>, Vec<_>) = Z.map(|_| (1, 2)).unzip(); a.len() }",
+    "extend": "{ let mut e = Vec::new(); e.extend(Z); e.len() }", "a VecDeque": "Z.collect::<VecDeque<_>>().len()",
+    "a String": "Z.map(|_| 'a').collect::<String>().len()", "a BTreeMap": "Z.collect::<BTreeMap<_, _>>().len()",
+    "a HashSet": "Z.collect::<HashSet<_>>().len()",
+    "an Option": "Z.map(|x| Some(x)).collect::<Option<Vec<_>>>().is_some() as usize",
+    "filter, collect": "Z.filter(|_| true).collect::<Vec<_>>().len()",
+    "map, collect": "Z.map(|x| x).collect::<Vec<_>>().len()",
 }
 
 

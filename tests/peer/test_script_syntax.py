@@ -6,7 +6,7 @@ import subprocess
 import pytest
 
 from tests.peer.test_scripts import PRELUDE, RUSTC, run
-from tests.script_tools import FORJ
+from tests.script_tools import EDITION, FORJ
 
 # Bodies of `main`; `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. Items
 # that cannot stand inside a function come first, before MAIN.
@@ -493,7 +493,7 @@ def judged(body, tmp_path):
     source = tmp_path / "judged.rs"
     items, _, body = body.rpartition(MAIN)
     source.write_text(PRELUDE + items + "fn main() {\n    let n = std::env::args().count();\n" + body + "\n}\n")
-    built = subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], capture_output=True)
+    built = subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "judged", source], capture_output=True)
     if built.returncode != 0:
         return None, source
     theirs = subprocess.run([tmp_path / "judged"], capture_output=True)

@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import FORJ, RUNNER, RUSTC, compiled
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, compiled
 
 
 
@@ -16,7 +16,7 @@ def judged(body, tmp_path, prelude=""):
     source = tmp_path / "judged.rs"
     source.write_text(f"#![allow(unused)]\nuse std::time::{{Duration, Instant}};\n{prelude}\nfn main() {{\n"
                       f"    let n = std::env::args().count();\n{body}\n}}\n")
-    subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
+    subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
     theirs = subprocess.run([tmp_path / "judged"], capture_output=True)
     ours = subprocess.run([RUNNER, compiled(source.read_text(), tmp_path)], capture_output=True)
     return (ours.returncode, ours.stdout.decode()), (theirs.returncode, theirs.stdout.decode())
@@ -148,7 +148,7 @@ def test_f32_as_rust(name, tmp_path):
 def test_what_rustc_refuses_stops(name, tmp_path):
     source = tmp_path / "refused.rs"
     source.write_text(f"use std::time::Duration;\nfn main() {{\n    let n = std::env::args().count();\n{REFUSED[name]}\n}}\n")
-    assert subprocess.run([RUSTC, "-o", tmp_path / "refused", source], capture_output=True).returncode != 0
+    assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "refused", source], capture_output=True).returncode != 0
     # Refused when it is compiled, where the compiler sees the two types meet, or else a panic before any output.
     if subprocess.run([FORJ, "build", source], capture_output=True).returncode != 0:
         return
@@ -236,7 +236,7 @@ def same(a, b):
 def test_math_functions_round_once(float_type, tmp_path):
     source = tmp_path / "math.rs"
     source.write_text(math_program(float_type))
-    subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "math", source], check=True, capture_output=True)
+    subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "math", source], check=True, capture_output=True)
     theirs = subprocess.run([tmp_path / "math"], capture_output=True, check=True).stdout.decode().splitlines()
     ours = subprocess.run([RUNNER, compiled(source.read_text(), tmp_path)], capture_output=True, check=True)
     ours = ours.stdout.decode().splitlines()

@@ -7,7 +7,7 @@ import subprocess
 import pytest
 
 from tests.peer.test_scripts import RUSTC, run
-from tests.script_tools import compiled
+from tests.script_tools import EDITION, compiled
 
 PRELUDE = """use std::cell::{Cell, RefCell};
 use std::collections::{BTreeMap, HashMap, HashSet, VecDeque};
@@ -299,7 +299,7 @@ def program(items, body):
 def test_what_rustc_makes_of_it(name, tmp_path):
     source = tmp_path / "judged.rs"
     source.write_text(program(*CASES[name]))
-    subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
+    subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
     theirs = subprocess.run([tmp_path / "judged"], input=INPUTS[name], capture_output=True)
     status, stdout, _ = run(compiled(source.read_text(), tmp_path), stdin=INPUTS[name])
     assert (status, stdout) == (theirs.returncode, theirs.stdout.decode())
@@ -310,7 +310,7 @@ def test_what_rustc_refuses_is_a_panic(name, tmp_path):
     body, message = REFUSED_BY_RUSTC[name]
     source = tmp_path / "refused.rs"
     source.write_text(program("", body))
-    assert subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "refused", source],
+    assert subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "refused", source],
                           capture_output=True).returncode != 0
     status, stdout, stderr = run(compiled(source.read_text(), tmp_path))
     assert (status, stdout) == (101, "") and message in stderr

@@ -6,7 +6,7 @@ import subprocess
 import pytest
 
 from tests.harness import BUILD
-from tests.script_tools import RUNNER, RUSTC, SAMPLES, compiled
+from tests.script_tools import EDITION, RUNNER, RUSTC, SAMPLES, compiled
 
 FILTER = """
 fn main() {
@@ -268,7 +268,7 @@ PRELUDE = "#[derive(Clone, Copy, Debug)]\nstruct P { x: i64, y: i64 }\n#[derive(
 def test_what_rustc_makes_of_it(name, tmp_path):
     source = tmp_path / "judged.rs"
     source.write_text(PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + JUDGED_BY_RUSTC[name] + "\n}\n")
-    subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
+    subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "judged", source], check=True, capture_output=True)
     theirs = subprocess.run([tmp_path / "judged"], capture_output=True)
     status, stdout, _ = run(compiled(source.read_text(), tmp_path))
     assert (status, stdout) == (theirs.returncode, theirs.stdout.decode())

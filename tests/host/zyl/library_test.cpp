@@ -86,10 +86,11 @@ TEST(Library, Strings) {
          R"((Err("geçersiz ondalık sayı"), Err("geçersiz bool"), Err("geçersiz karakter")))"},
         {R"(("p,q,".split_terminator(',').collect::<Vec<_>>(), "pXqX".replacen("X", "-", 1), )"
          R"("ß".to_ascii_uppercase(), "çağ".to_ascii_uppercase()))",
-         R"((["p", "q", ""], "p-qX", "ß", "çAğ"))"},
+         R"((["p", "q"], "p-qX", "ß", "çAğ"))"},
         {R"(("abc".get(1..10), "abc".get(1..3), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
          R"((None, Some("bc"), None, None, ['y', 'x'], 2))"},
-        {R"(let mut s = "ça"; s.truncate(1); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
+        {R"(let mut s = "ça"; s.truncate(3); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
+        {R"(let mut s = "ça"; s.truncate(1); s)", "! karakter sınırında değil"},
         {R"("ç".remove(1))", "! geçersiz dizin"},
         {R"("ç".insert(-1, 'a'))", "! karakter sınırında değil"},
         {R"("ab".repeat(i64::MAX))", "! dizge çok büyük"},
@@ -181,9 +182,10 @@ TEST(Library, Lists) {
     expect_values({
         {"([1, 2, 3].get(1..9), [1, 2, 3].get(1..), [1].get(2..3), [1].get(-1), [1].nth(-1), [].last_index())",
          "(None, Some([2, 3]), None, None, None, -1)"},
-        {"([1, 2].step_by(0).collect::<Vec<_>>(), [1, 2].windows(0).collect::<Vec<_>>(), "
-         "[1].take(-3).collect::<Vec<_>>(), (1, 2).len(), (5..2).count())",
-         "([1, 2], [[1], [2]], [], 2, 0)"},
+        {"([1].take(-3).collect::<Vec<_>>(), (1, 2).len(), (5..2).count())", "([], 2, 0)"},
+        {"[1, 2].step_by(0).count()", "! 'step_by' sıfır alamaz"},
+        {"[1, 2].windows(0).count()", "! 'windows' sıfır alamaz"},
+        {"[1, 2].chunks(-1).count()", "! 'chunks' sıfır alamaz"},
         {"([1, 2.5].sum(), [1].sum::<f64>(), [].product(), [(1,), (2, 3), 4].unzip())", "(3.5, 1.0, 1, ([2], [3]))"},
         {"[i64::MAX, 1].sum()", "! taşma"},
         {"['a'].sum()", "! toplama sayı ister"},

@@ -35,7 +35,7 @@ constexpr Native COMMON_METHODS[] = {
          if (call.self.is(V::Map))
              walk.cursor().trusted = map_trust(call.self);
          else if (call.name == "into_iter")
-             walk.cursor().trusted = Trust::Folding;
+             walk.cursor().trusted = moved_list_trust(walk.cursor().snapshot);
          return walk;
      }},
     {"lock deref borrow borrow_mut as_ref as_mut as_slice get_mut_ref as_bytes_mut",
@@ -151,6 +151,20 @@ constexpr Native STDIN_METHODS[] = {
     {"read_line", read_line},
 };
 
+// `max` and `min` with an argument are Rust's `Ord::max` and `min` of two whole strings, lists or tuples, not an
+// element of one; of two equal values, `max` gives the second and `min` the first, as Rust's do. Without one, they are
+// the consumers of the elements.
+Result<V> whole_extreme(const Call& call) {
+    if (call.args.size() == 0)
+        return find_native(iterator_adapters(), call.name)->run(call);
+    const bool greater = TRY(cmp(call.self, deref(call.arg()))) == Order::Greater;
+    return greater == (call.name == "max") ? call.self : call.arg();
+}
+
+constexpr Native WHOLE_VALUE_METHODS[] = {
+    {"max min", whole_extreme},
+};
+
 // A string's list methods work on a list of its characters, which a change would alter in vain.
 Result<V> refuse_string_change(const Call& call) {
     return panic(base::format("String üzerinde '{}' yöntemi yok", call.name));
@@ -200,6 +214,10 @@ Family family(size_t index) {
     }
     if (!own.is_sequence)
         return {};
+    if (family_index == V::Str || family_index == V::List || family_index == V::Tuple) {
+        if (const Native* native = find_native(WHOLE_VALUE_METHODS, name))
+            return {native};
+    }
     // A range or an iterator is pulled from, one element at a time, by the adapters and consumers; the list methods
     // see its elements all at once. Anything else answers them all through a list of its elements.
     const bool is_pulled = family_index == V::Range || family_index == V::Iterator;

@@ -24,10 +24,6 @@ V list_of(auto&& values) {
     return V(std::vector<V>(std::from_range, values));
 }
 
-Result<size_t> count_arg(const Call& call, int64_t at_least) {
-    return std::max(TRY(call.int_arg()), at_least);
-}
-
 // The payload of a `Some`, or null.
 const V* inside_some(const V& value) {
     return deref(value).is_variant(code::OPTION, code::SOME) ? &deref(value).fields()[0] : nullptr;
@@ -40,7 +36,7 @@ std::span<const V> as_pair(const V& value) {
 }
 
 Result<V> windows(const Call& call) {
-    const size_t size = TRY(count_arg(call, 1));
+    const size_t size = TRY(nonzero_count(call));
     const size_t runs_count = elements(call).size() >= size ? elements(call).size() - size + 1 : 0;
     TRY(check_list_size(runs_count > MAX_ELEMENTS / size ? MAX_ELEMENTS + 1 : runs_count * size));
     Items runs;
@@ -50,7 +46,7 @@ Result<V> windows(const Call& call) {
 }
 
 Result<V> chunks(const Call& call) {
-    const size_t size = TRY(count_arg(call, 1));
+    const size_t size = TRY(nonzero_count(call));
     Items runs;
     for (auto rest = elements(call); !rest.empty(); rest = rest.subspan(std::min(size, rest.size())))
         runs.push_back(list_of(rest.first(std::min(size, rest.size()))));
@@ -161,11 +157,14 @@ Result<V> reduce(const Call& call) {
 }
 
 // The source of a consumer that needs every element, which an endless one would never give.
-Result<V> finite_source(const Call& call) {
-    V from = TRY(source(call));
+Result<V> finite(V from, std::string_view consumer) {
     if (extent_of(from).endless)
-        return panic(base::format("sınırsız yineleyicide '{}' hiç bitmez", call.name));
+        return panic(base::format("sınırsız yineleyicide '{}' hiç bitmez", consumer));
     return from;
+}
+
+Result<V> finite_source(const Call& call) {
+    return finite(TRY(source(call)), call.name);
 }
 
 Result<V> count(const Call& call) {
@@ -308,15 +307,18 @@ Result<V> collect_payloads(const V& from, V (*wrap)(V)) {
     return failure ? *failure : wrap(V(std::move(payloads)));
 }
 
+// A `BTreeMap` or `BTreeSet` takes the elements as a `Vec` does, a `HashMap` or `HashSet` by folding over them.
 Result<V> collect_table(const Call& call, const V& from, bool is_set) {
-    V collected = V::map(is_set, call.hint.starts_with("BTree"));
-    TRY(fold_over(from, [&](const V& element) -> Result<bool> {
+    const bool ordered = call.hint.starts_with("BTree");
+    V collected = V::map(is_set, ordered);
+    auto each = [&](const V& element) -> Result<bool> {
         if (is_set)
             TRY(collected.table().insert(element, V()));
         else if (const auto pair = as_pair(element); !pair.empty())
             TRY(collected.table().insert(pair[0], pair[1]));
         return true;
-    }));
+    };
+    TRY(walk(from, each, ordered ? gathering(from) : Consuming::Folding));
     return collected;
 }
 
@@ -328,12 +330,13 @@ Result<V> collect(const Call& call) {
         return collect_table(call, from, false);
     if (call.hint == "HashSet" || call.hint == "BTreeSet")
         return collect_table(call, from, true);
-    V all(TRY(drain(from, "collect")));
     if (call.hint != "String")
-        return all;
-    std::string text;
-    for (const V& element : all.list())
+        return V(TRY(drain(from, "collect", gathering(from))));
+    std::string text; // by folding, as Rust's `String` takes them
+    TRY(fold_over(TRY(finite(from, call.name)), [&](const V& element) -> Result<bool> {
         TRY(call.vm.show(element, Style::Display, text));
+        return true;
+    }));
     return V(std::move(text));
 }
 

@@ -335,12 +335,17 @@ public:
 
     Extent extent() const override {
         const Extent below = extent_of(from_);
-        return {std::min(count_, below.bound().value_or(UINT64_MAX)), false, std::min(below.trusted, Trust::Folding)};
+        return {std::min(count_, below.bound().value_or(UINT64_MAX)), false, below.trusted & Trust::Folding};
     }
 
 private:
     uint64_t count_;
 };
+
+// Rust's `skip` keeps what it reads by index, but gives no length to a fold.
+Trust skipped(Trust below) {
+    return below & (Trust::FoldIndex | Trust::Index);
+}
 
 class Skipping : public OneSource {
 public:
@@ -368,8 +373,7 @@ public:
         Extent below = extent_of(from_);
         if (below.exact)
             below.exact = *below.exact > count_ ? *below.exact - count_ : 0;
-        if (below.trusted != Trust::Indexed) // Rust's `skip` is read by index, but gives no length to a fold
-            below.trusted = Trust::None;
+        below.trusted = skipped(below.trusted);
         return below;
     }
 
@@ -400,7 +404,8 @@ public:
             const uint64_t left = *below.exact;
             below.exact = first_ ? (left == 0 ? 0 : 1 + (left - 1) / stride_) : left / stride_;
         }
-        below.trusted = std::min(below.trusted, Trust::Folding);
+        // Rust counts on it when it folds, and only over what it reads by index in every pull.
+        below.trusted = keeps(below.trusted, Trust::Index) ? Trust::Folding : Trust::None;
         return below;
     }
 
@@ -418,7 +423,7 @@ public:
     Result<bool> next_back(V& element) override { return pull(from_, element); }
     Extent extent() const override {
         Extent below = extent_of(from_);
-        below.trusted = std::min(below.trusted, Trust::Folding);
+        below.trusted = below.trusted & Trust::Folding;
         return below;
     }
 };
@@ -490,7 +495,7 @@ public:
         const Extent second = second_done_ ? Extent{0, false, Trust::Indexed} : extent_of(second_);
         const bool both = first.exact && second.exact;
         return {both ? std::optional(*first.exact + *second.exact) : std::nullopt, first.endless || second.endless,
-                std::min({first.trusted, second.trusted, Trust::Folding})};
+                first.trusted & second.trusted & Trust::Folding};
     }
 
 private:
@@ -504,12 +509,12 @@ private:
 
 // Where Rust trusts both lengths it pulls as many pairs as the shorter side holds; otherwise it pulls from the first
 // side, then from the second, and stops at the first that has ended. It trusts them in every pull when it reads both
-// sides by index, and in a fold when both lengths are exact.
+// sides by index, and in a fold when both lengths are exact or both sides are read by index then.
 class Zipping : public Stage {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     Zipping(Vm& vm, V first, V second) : Stage(vm), first_(std::move(first)), second_(std::move(second)) {
-        pairs_ = counted_pairs(Trust::Indexed);
+        pairs_ = counted_pairs(Consuming::Searching);
     }
 
     Result<bool> next(V& element) override {
@@ -544,7 +549,7 @@ public:
             }
         }
         if (!pairs_ && sink.consuming() == Consuming::Folding)
-            pairs_ = counted_pairs(Trust::Folding);
+            pairs_ = counted_pairs(Consuming::Folding);
         for (V pair; TRY(Zipping::next(pair));) {
             if (!TRY(sink(pair)))
                 break;
@@ -575,15 +580,20 @@ public:
         std::optional<uint64_t> exact;
         if (left.bound() && right.bound() && !(left.endless && right.endless))
             exact = std::min(*left.bound(), *right.bound());
-        return {pairs_ ? pairs_ : exact, left.endless && right.endless, std::min(left.trusted, right.trusted)};
+        return {pairs_ ? pairs_ : exact, left.endless && right.endless, left.trusted & right.trusted};
     }
 
 private:
-    // The number of pairs to come, where Rust counts on it at `trust`.
-    std::optional<uint64_t> counted_pairs(Trust trust) const {
+    // The number of pairs to come, where Rust counts on it: in a fold, where it trusts both lengths or reads both sides
+    // by index when it folds; in any pull, where it reads both by index then.
+    std::optional<uint64_t> counted_pairs(Consuming consuming) const {
         const Extent left = extent_of(first_);
         const Extent right = extent_of(second_);
-        if (left.trusted < trust || right.trusted < trust || !left.bound() || !right.bound())
+        const Trust both = left.trusted & right.trusted;
+        const bool counted = consuming == Consuming::Folding
+                                 ? keeps(both, Trust::Folding) || keeps(both, Trust::FoldIndex)
+                                 : keeps(both, Trust::Index);
+        if (!counted || !left.bound() || !right.bound())
             return std::nullopt;
         return std::min(*left.bound(), *right.bound());
     }
@@ -670,9 +680,13 @@ Result<V> adapt_plainly(const Call& call) {
     return adapted<Adapter>(call, TRY(iterator_over(call.self)));
 }
 
-template <typename Adapter, int64_t at_least>
+Result<uint64_t> any_count(const Call& call) {
+    return std::max<int64_t>(TRY(call.int_arg()), 0);
+}
+
+template <typename Adapter, Result<uint64_t> (*counted)(const Call&)>
 Result<V> adapt_counted(const Call& call) {
-    const uint64_t count = std::max(TRY(call.int_arg()), at_least);
+    const uint64_t count = TRY(counted(call));
     return adapted<Adapter>(call, TRY(iterator_over(call.self)), count);
 }
 
@@ -706,8 +720,7 @@ Result<V> skip(const Call& call) {
     if (!from.walks_plainly())
         return adapted<Skipping>(call, std::move(from), count);
     pass_over_plainly(from, count, false);
-    if (from.cursor().trusted != Trust::Indexed)
-        from.cursor().trusted = Trust::None;
+    from.cursor().trusted = skipped(from.cursor().trusted);
     return from;
 }
 
@@ -731,9 +744,9 @@ constexpr Native LAZY_ADAPTERS[] = {
     {"enumerate", adapt_plainly<Enumerating>},
     {"fuse", adapt_plainly<Fusing>},
     {"peekable", adapt_plainly<Peeking>},
-    {"take", adapt_counted<Taking, 0>},
+    {"take", adapt_counted<Taking, any_count>},
     {"skip", skip},
-    {"step_by", adapt_counted<Stepping, 1>},
+    {"step_by", adapt_counted<Stepping, nonzero_count>},
     {"chain", adapt_two<Chaining>},
     {"zip", adapt_two<Zipping>},
 };
@@ -803,10 +816,27 @@ Trust map_trust(const V& map) {
 }
 
 Trust range_trust(const Bounds& range) {
-    return range.characters || range.form & (Bounds::THROUGH | Bounds::ENDLESS) ? Trust::Folding : Trust::Indexed;
+    const bool wide = range.type == IntType::I128 || range.type == IntType::U128;
+    return range.characters || wide || range.form & (Bounds::THROUGH | Bounds::ENDLESS) ? Trust::Folding
+                                                                                        : Trust::Indexed;
 }
 
-Result<Items> drain(const V& source, std::string_view consumer) {
+Trust moved_list_trust(const Items& elements) {
+    return std::ranges::all_of(elements.view(), &V::is_copied) ? Trust::Folding | Trust::FoldIndex : Trust::Folding;
+}
+
+Result<uint64_t> nonzero_count(const Call& call) {
+    const int64_t count = TRY(call.int_arg());
+    if (count <= 0)
+        return panic(base::format("'{}' sıfır alamaz", call.name));
+    return count;
+}
+
+Consuming gathering(const V& source) {
+    return keeps(extent_of(source).trusted, Trust::Folding) ? Consuming::Folding : Consuming::Searching;
+}
+
+Result<Items> drain(const V& source, std::string_view consumer, Consuming consuming) {
     if (extent_of(source).endless)
         return panic(consumer.empty() ? std::string("sınırsız yineleyici sonuna kadar okunamaz")
                                       : base::format("sınırsız yineleyicide '{}' hiç bitmez", consumer));
@@ -821,11 +851,14 @@ Result<Items> drain(const V& source, std::string_view consumer) {
     std::vector<V> all;
     if (const auto exact = extent_of(source).exact)
         all.reserve(std::min<uint64_t>(*exact, MAX_ELEMENTS));
-    TRY(fold_over(source, [&](const V& element) -> Result<bool> {
-        TRY(check_list_size(all.size() + 1));
-        all.push_back(element);
-        return true;
-    }));
+    TRY(walk(
+        source,
+        [&](const V& element) -> Result<bool> {
+            TRY(check_list_size(all.size() + 1));
+            all.push_back(element);
+            return true;
+        },
+        consuming));
     return Items(std::move(all));
 }
 
@@ -857,7 +890,7 @@ Extent Peeking::extent() const {
         below.exact = *below.exact + (*peeked_ ? 1 : 0);
     if (peeked_ && !*peeked_)
         below.exact = 0;
-    below.trusted = std::min(below.trusted, Trust::Folding);
+    below.trusted = below.trusted & Trust::Folding;
     return below;
 }
 

@@ -189,9 +189,15 @@ Result<V> walked(const Call& call) {
 
 // Rust trusts the length of a walk of a `BTreeMap` or `BTreeSet` when it folds, and never that of a `HashMap`'s.
 Trust map_trust(const V& map);
-// Rust reads a range of integers by index, and trusts the length of an inclusive or endless one, or one of
-// characters, when it folds.
+// Rust reads a range of integers within 64 bits by index, and trusts the length of an inclusive or endless one, or
+// one of characters or of 128-bit integers, when it folds.
 Trust range_trust(const Bounds& range);
+// The `into_iter` of a `Vec` or an array: Rust reads it by index when it folds if its elements are `Copy`, and
+// otherwise only trusts its length then.
+Trust moved_list_trust(const Items& elements);
+
+// A step or a size that Rust refuses when it is 0 (`step_by`, `windows`, `chunks`): a panic that names the method.
+Result<uint64_t> nonzero_count(const Call& call);
 
 // `clone` of an iterator with adapters.
 Result<V> copy_iterator(const V& iterator);
@@ -199,9 +205,13 @@ Result<V> copy_iterator(const V& iterator);
 // `cloned` of a sequence: a lazy copy of each element.
 Result<V> cloning(const Call& call);
 
-// Every element that is left, for a consumer that needs them all, which takes them as a fold does; an endless
-// iterator is refused by name.
-Result<Items> drain(const V& source, std::string_view consumer);
+// How Rust's `collect` into a `Vec` (and `extend`, and a `BTreeMap`'s or `BTreeSet`'s `collect`) takes the elements:
+// as a fold where it trusts the length, and else one by one.
+Consuming gathering(const V& source);
+
+// Every element that is left, for a consumer that needs them all and takes them as it says; an endless iterator is
+// refused by name.
+Result<Items> drain(const V& source, std::string_view consumer, Consuming consuming = Consuming::Folding);
 
 template <typename Self>
 Result<StagePointer> Stage::copied(const Self& self) {

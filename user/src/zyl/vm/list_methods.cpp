@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
@@ -125,7 +126,8 @@ Result<V> truncate(const Call& call) {
 }
 
 Result<V> extend(const Call& call) {
-    const Items added = TRY(call.items_arg());
+    const V& from = deref(call.arg());
+    const Items added = TRY(from.is(V::Iterator) ? drain(from, "extend", gathering(from)) : call.items_arg());
     TRY(check_list_size(list(call).size() + added.size()));
     for (const V& element : added)
         list(call).push_back(element);

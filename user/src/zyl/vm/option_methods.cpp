@@ -60,7 +60,10 @@ constexpr Native OPTION_METHODS[] = {
     {"map_err", [](const Call& call) { return is_err(call) ? call.apply(payload(call)).transform(err) : call.self; }},
     {"and_then", [](const Call& call) { return present(call) ? call.apply(payload(call)) : call.self; }},
     {"or", [](const Call& call) { return present(call) ? call.self : call.arg(); }},
-    {"or_else", [](const Call& call) { return present(call) ? call.self : call.apply(); }},
+    {"or_else",
+     [](const Call& call) {
+         return present(call) ? call.self : is_err(call) ? call.apply(payload(call)) : call.apply();
+     }},
     {"ok", [](const Call& call) { return present(call) ? some(payload(call)) : none(); }},
     {"err", [](const Call& call) { return is_err(call) ? some(payload(call)) : none(); }},
     {"ok_or", [](const Call& call) { return present(call) ? ok(payload(call)) : err(call.arg()); }},

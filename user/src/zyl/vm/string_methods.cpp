@@ -221,9 +221,14 @@ Result<V> pop(const Call& call) {
     return some(V(last));
 }
 
+// A length past the end leaves the string as it is; one inside a character is a fault, as in Rust.
 Result<V> truncate(const Call& call) {
-    if (const size_t length = TRY(call.int_arg()); utf8::is_boundary(call.self.text(), length))
-        call.self.text().resize(length);
+    const size_t length = TRY(call.int_arg());
+    if (length >= call.self.text().size())
+        return V();
+    if (!utf8::is_boundary(call.self.text(), length))
+        return panic("karakter sınırında değil");
+    call.self.text().resize(length);
     return V();
 }
 
@@ -299,6 +304,14 @@ Result<V> split_all(const Pattern& pattern, string_view text) {
     return list_of(TRY(split(pattern, text)));
 }
 
+// `split`, without the last piece when it is empty.
+Result<V> split_terminated(const Pattern& pattern, string_view text) {
+    auto pieces = TRY(split(pattern, text));
+    if (pieces.back().empty())
+        pieces.pop_back();
+    return list_of(pieces);
+}
+
 Result<V> split_once(const Pattern& pattern, string_view text) {
     const auto pieces = TRY(split(pattern, text, 2));
     return pieces.size() == 2 ? some(V::pair(V(pieces[0]), V(pieces[1]))) : none();
@@ -354,6 +367,15 @@ V char_indices(string_view text) {
 Result<V> get(const Call& call) {
     const V& range = deref(call.arg());
     return range.is(V::Range) ? opt(slice(call.self.text(), range.bounds())) : none();
+}
+
+// The two strings on either side of a byte position, which must lie at a character's boundary.
+Result<V> split_at(const Call& call) {
+    const string_view text = call.self.text();
+    const int64_t middle = TRY(call.int_arg());
+    if (middle < 0 || !utf8::is_boundary(text, middle))
+        return panic("karakter sınırında değil");
+    return V::pair(V(text.substr(0, middle)), V(text.substr(middle)));
 }
 
 } // namespace
@@ -426,7 +448,8 @@ constexpr Native STRING_METHODS[] = {
     {"replace", replace, 2},
     {"replacen", replace, 3},
     {"repeat", repeat},
-    {"split split_terminator", walked<with_pattern<split_all>, Trust::None>, 1},
+    {"split", walked<with_pattern<split_all>, Trust::None>, 1},
+    {"split_terminator", walked<with_pattern<split_terminated>, Trust::None>, 1},
     {"splitn", walked<splitn, Trust::None>, 2},
     {"split_whitespace", walked<of_text<[](string_view text) { return list_of(base::words(text)); }>, Trust::None>},
     {"split_once", with_pattern<split_once>, 1},
@@ -438,6 +461,7 @@ constexpr Native STRING_METHODS[] = {
     {"strip_prefix", with_pattern<strip_prefix>, 1},
     {"strip_suffix", with_pattern<strip_suffix>, 1},
     {"get", get, 1},
+    {"split_at", split_at, 1},
     {"cmp", compare_method, 1},
     {"parse", parse},
     {"to_uppercase", of_text<[](string_view text) { return unicode::to_upper(text); }>},

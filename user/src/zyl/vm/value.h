@@ -435,11 +435,23 @@ struct alignas(V) RecordCell : Cell {
     std::span<V> fields() { return {reinterpret_cast<V*>(this + 1), count}; }
 };
 
-// How far Rust's `zip` counts on the length of a side, rather than pulling once more from the first side to learn
-// that the second has ended: in every pull when it reads the side by index (a slice's walk, a range of integers), only
-// when a consumer folds over all of it (`collect`, `count`, `sum`) when its length is exact (the keys of a `BTreeMap`,
-// an inclusive range), or never (`chars`, `split`, the keys of a `HashMap`). Ordered, so that `min` joins two.
-enum class Trust : uint8_t { None, Folding, Indexed };
+// What Rust's `zip` counts on of a side, rather than pulling once more from the first side to learn that the second
+// has ended. Each is a promise that an adapter keeps or drops, and a pair keeps what both of its sides keep:
+// `Folding`, its exact length, when a consumer folds over all of it (`count`, `sum`, a `collect` that trusts it): an
+// inclusive range, the keys of a `BTreeMap`, `rev` and `take`; `FoldIndex`, a read by index when a consumer folds,
+// which `skip` keeps: a `Vec`'s or an array's `into_iter` of `Copy` elements; `Index`, a read by index in every pull:
+// a slice's walk, a range of integers within 64 bits. `chars`, `split` and the keys of a `HashMap` promise nothing.
+enum class Trust : uint8_t { None = 0, Folding = 1, FoldIndex = 2, Index = 4, Indexed = Folding | FoldIndex | Index };
+
+constexpr Trust operator&(Trust left, Trust right) {
+    return static_cast<Trust>(std::to_underlying(left) & std::to_underlying(right));
+}
+constexpr Trust operator|(Trust left, Trust right) {
+    return static_cast<Trust>(std::to_underlying(left) | std::to_underlying(right));
+}
+constexpr bool keeps(Trust promises, Trust promise) {
+    return (promises & promise) == promise;
+}
 
 // Walks a snapshot or, when that is empty, counts. The next number, or the position of the next element, is `end`
 // less `left`, worked out modulo 2^64 so that a range may end just past i64::MAX.

@@ -2,6 +2,7 @@
 methods take, what Debug shows and when format arguments are worked out. Each program is built by rustc and by forj
 and run on the same input; the exit status and what is printed must agree."""
 
+import re
 import subprocess
 
 import pytest
@@ -105,6 +106,166 @@ for name, body in {
                                                    "    println!(\"{:?} {:?}\", t, u);\n    k += 1;\n    if k == 2 { break; }\n}",
 }.items():
     judged(f"Copy arrays and tuples: {name}", body)
+
+# A Copy value that the program takes by value is its own, wherever the library hands it over: an adapter, a slice's
+# copy, a consumer, an Option's or a map's value, a binding after `&`. What a `&mut` reaches stays the element. Each
+# door is tried with each kind of Copy value; `C(place)` is the change that the kind takes.
+COPY_KINDS = {
+    "a Copy struct": ("P", "P { x: 1, y: n as i64 }", "P { x: 3, y: 4 }", "{}.x = 100"),
+    "a Copy tuple": ("(i64, char)", "(1, 'a')", "(3, 'b')", "{}.1 = 'z'"),
+    "an array of Copy structs": ("[P; 2]", "[P { x: 1, y: 2 }; 2]", "[P { x: 3, y: n as i64 }; 2]", "{}[1].y = 100"),
+    "a Copy struct in a tuple": ("(P, u8)", "(P { x: 1, y: 2 }, 5)", "(P { x: 3, y: 4 }, 6)", "{}.0.y = 100"),
+    "a nested array": ("[[i32; 2]; 2]", "[[1, 2], [3, 4]]", "[[5, 6], [7, n as i32]]", "{}[1][0] = 100"),
+}
+COPY_DOORS = {
+    "adapters": """let mut w: Vec<T> = v.iter().copied().collect();
+C(w[0]);
+let mut c: Vec<T> = v.iter().cloned().rev().collect();
+C(c[1]);
+let mut h: Vec<T> = v.iter().map(|&p| p).collect();
+C(h[0]);
+let y: Vec<T> = v.iter().map(|&(mut p)| { C(p); p }).collect();
+let z: Vec<T> = v.iter().copied().map(|mut p| { C(p); p }).collect();
+let f = |mut p: T| { C(p); p };
+let t: Vec<T> = v.iter().copied().map(f).collect();
+let u: Vec<T> = v.iter().copied().map(change).collect();
+let mut s: Vec<T> = v.iter().copied().skip(1).chain(v.iter().copied()).collect();
+C(s[1]);
+println!("{:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?} {:?} {:?}", v, w, c, h, y, z, t, u, s);""",
+    "slices and lists": """let mut a = v.to_vec();
+C(a[0]);
+let mut b = v.to_owned();
+C(b[1]);
+let mut c = v.clone();
+C(c[0]);
+let mut d: Vec<T> = Vec::new();
+d.extend_from_slice(&v);
+d.extend(v.iter());
+d.extend(v.iter().copied());
+d.extend(&v);
+C(d[0]);
+C(d[3]);
+C(d[5]);
+C(d[6]);
+let mut e = [&v[..], &v[1..]].concat();
+C(e[0]);
+C(e[2]);
+let mut g = vec![v[0]; 3];
+C(g[1]);
+let mut r = [v[1]; 2];
+C(r[0]);
+let arr = [v[0], v[1]];
+let mapped = arr.map(|mut p| { C(p); p });
+let mut arr2 = mapped;
+C(arr2[1]);
+println!("{:?}\\n{:?} {:?} {:?}\\n{:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?}", v, a, b, c, d, e, g, r, arr, mapped, arr2);""",
+    "consumers": """let mut a = v.iter().copied().next().unwrap();
+C(a);
+let mut b = v.iter().copied().last().unwrap();
+C(b);
+let mut c = v.iter().copied().nth(1).unwrap();
+C(c);
+let mut d = v.iter().copied().max_by_key(|_| 0).unwrap();
+C(d);
+let mut e = v.iter().copied().min_by(|_, _| std::cmp::Ordering::Equal).unwrap();
+C(e);
+let mut f = v.iter().copied().find(|_| true).unwrap();
+C(f);
+let mut g = v.iter().copied().reduce(|p, _| p).unwrap();
+C(g);
+let mut h = v.iter().copied().rev().next().unwrap();
+C(h);
+let mut i = v.iter().fold(v[0], |_, &p| p);
+C(i);
+let j = v.iter().fold(v[1], |mut acc, _| { C(acc); acc });
+let mut k = v.iter().copied().fold(v[0], |acc, _| acc);
+C(k);
+let mut it = v.iter().copied();
+it.next();
+let mut l = it.next().unwrap();
+C(l);
+println!("{:?}\\n{:?} {:?} {:?} {:?} {:?} {:?}\\n{:?} {:?} {:?} {:?} {:?} {:?}", v, a, b, c, d, e, f, g, h, i, j, k, l);""",
+    "options and maps": """let mut a = v.first().copied().unwrap();
+C(a);
+let mut b = v.last().copied().unwrap();
+C(b);
+let mut c = v.get(1).cloned().unwrap();
+C(c);
+let mut d = v.iter().max_by_key(|_| 1).copied().unwrap();
+C(d);
+let mut e = v.iter().find(|_| true).copied().unwrap();
+C(e);
+let mut f = v.get(9).copied().unwrap_or(v[1]);
+C(f);
+let mut g = *v.last().unwrap();
+C(g);
+let r: Result<&T, ()> = Ok(&v[0]);
+let mut h = r.copied().unwrap();
+C(h);
+let mut m: BTreeMap<u8, T> = BTreeMap::new();
+m.insert(1, v[0]);
+let mut i = m.get(&1).copied().unwrap();
+C(i);
+let mut j: Vec<T> = m.values().copied().collect();
+C(j[0]);
+let mut k = *m.entry(2).or_insert(v[1]);
+C(k);
+let o = m.entry(3).or_insert(v[0]);
+C(o);
+println!("{:?}\\n{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\\n{:?} {:?} {:?} {:?}", v, a, b, c, d, e, f, g, h, i, j, k, m);""",
+    "bindings": """for &p in v.iter() { let mut q = p; C(q); }
+for &(mut p) in v.iter() { C(p); }
+for mut p in v.iter().copied() { C(p); }
+let arr = [v[0], v[1]];
+for mut p in arr { C(p); }
+if let Some(&(mut p)) = v.first() { C(p); }
+let mut it = v.iter();
+while let Some(&(mut p)) = it.next() { C(p); }
+match v.get(1) { Some(&p) => { let mut q = p; C(q); } None => {} }
+let mut w = v.clone();
+for &mut (mut p) in w.iter_mut() { C(p); }
+if let Some(&mut (mut p)) = w.iter_mut().next() { C(p); }
+let moved = change(v[0]);
+v.iter().for_each(|&(mut p)| C(p));
+println!("{:?}\\n{:?} {:?} {:?}", v, arr, w, moved);""",
+    "lending": """let mut w = v.clone();
+for p in w.iter_mut() { C(p); }
+let mut a = v.clone();
+for p in &mut a { C(p); }
+let mut b = v.clone();
+b.iter_mut().for_each(|p| C(p));
+let mut c = v.clone();
+c.iter_mut().for_each(|mut p| C(p));
+let mut d = v.clone();
+if let Some(p) = d.iter_mut().find(|_| true) { C(p); }
+let mut e = v.clone();
+for (i, p) in e.iter_mut().enumerate() { if i == 1 { C(p); } }
+let mut f = v.clone();
+let r = &mut f[1];
+C(r);
+let mut g = [v[0], v[1]];
+for p in g.iter_mut().rev() { C(p); }
+let mut m: BTreeMap<u8, T> = BTreeMap::new();
+m.insert(1, v[0]);
+m.insert(2, v[1]);
+if let Some(p) = m.get_mut(&1) { C(p); }
+for p in m.values_mut() { C(p); }
+let mut h = v.clone();
+if let Some(p) = h.iter_mut().last() { C(p); }
+println!("{:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?} {:?}", v, w, a, b, c, d, e, f, g, m, h);""",
+}
+
+
+def with_change(text, change):
+    return re.sub(r"C\(([^;]*?)\)(;|\))", lambda found: change.format(found.group(1)) + found.group(2), text)
+
+
+for kind, (type_name, first, second, change) in COPY_KINDS.items():
+    for door, body in COPY_DOORS.items():
+        typed = lambda text: re.sub(r"\bT\b", type_name, text)
+        judged(f"Copy values taken by value: {door}, {kind}",
+               typed(f"let v: Vec<T> = vec![{first}, {second}];\n" + with_change(body, change)),
+               items=typed(f"fn change(mut p: T) -> T {{ {change.format('p')}; p }}\n"))
 
 # A method that takes `mut self` of a Copy type changes its own copy, however it is called.
 judged("a method's mut self is a copy", "let p = P { x: 1, y: n as i64 };\nlet q = p.bumped();\nlet r = P::bumped(p);\n"

@@ -153,9 +153,12 @@ Outcome<void> Compiler::function(Pending pending) {
     }
 
     std::vector<const Pat*> patterns;
-    for (const parser::Param& param : func.params)
+    std::vector<const parser::Type*> declared;
+    for (const parser::Param& param : func.params) {
         patterns.push_back(&param.pat);
-    TRY(parameters(patterns));
+        declared.push_back(&param.ty);
+    }
+    TRY(parameters(patterns, declared));
     for (const parser::Param& param : func.params) {
         type_parameter(param.pat, param.ty);
         borrow_parameter(param);
@@ -216,7 +219,8 @@ void Compiler::borrow_parameter(const parser::Param& param) {
 }
 
 // Arguments arrive in consecutive slots, so all of those are handed out before any pattern takes more.
-Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns) {
+Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns,
+                                   std::span<const parser::Type* const> declared) {
     uint32_t slot = fn_state.next_slot;
     for (const Pat* pat : patterns) {
         if (const auto* bind = pat->as<Pat::Bind>())
@@ -225,12 +229,23 @@ Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns) {
             ++fn_state.next_slot;
     }
 
-    for (const Pat* pat : patterns) {
+    for (size_t at = 0; at < patterns.size(); ++at) {
+        const Pat* pat = patterns[at];
         const auto* bind = pat->as<Pat::Bind>();
         if (bind && fn_state.boxed.contains(bind->name))
             emit(Op::BoxLocal, slot);
         if (!bind && !TRY(pattern(*pat, slot)).empty())
             return error("parametre deseni her değerle eşleşmeli");
+        // A `Copy` argument that the parameter takes by value and may change is a copy of its own, for the library
+        // hands over elements as they lie in their list. Without a `&` or a declared type, the argument may be a
+        // `&mut` of `iter_mut`, which must stay the element.
+        const parser::Type* type = at < declared.size() ? declared[at] : nullptr;
+        if (bind && bind->mutable_ && (pat->dereferences || (type && !type->is<parser::Type::Ref>()))) {
+            const Local& local =
+                *std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name);
+            load_local(local, code::COPY);
+            emit(local.boxed ? Op::StoreCell : Op::Store, local.slot);
+        }
         ++slot;
     }
     return {};

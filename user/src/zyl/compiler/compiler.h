@@ -138,7 +138,7 @@ private:
     uint32_t add_function(std::string name);
     Outcome<void> function(Pending pending);
     Names diverging_functions() const;
-    Outcome<void> parameters(std::span<const Pat* const> patterns);
+    Outcome<void> parameters(std::span<const Pat* const> patterns, std::span<const parser::Type* const> declared);
     void borrow_parameter(const parser::Param& param);
     void type_parameter(const Pat& pat, const parser::Type& type);
     Outcome<void> finish_function(uint32_t index, size_t arity);

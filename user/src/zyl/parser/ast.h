@@ -121,6 +121,8 @@ struct Pat : Choice {
     Pat(Form form);
 
     Form form;
+    // Written after `&` or `&mut`: it matches what the reference points at, and a name in it binds that by value.
+    bool dereferences = false;
 };
 
 struct Pat::NamedField {

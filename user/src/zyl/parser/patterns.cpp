@@ -1,4 +1,4 @@
-// Patterns. References and `ref` are read and dropped.
+// Patterns. A reference pattern marks what it points at; `ref` marks the name that it binds.
 #include <bit>
 #include <limits>
 #include <optional>
@@ -67,8 +67,12 @@ Outcome<Pat> Parser::pattern_one() {
     const Level level(*this);
     TRY(check_height());
     // `&&x` is two references, which the lexer reads as one token.
-    while (eat("&") || eat("&&"))
+    if (eat("&") || eat("&&")) {
         eat_word("mut");
+        Pat pointed_at = TRY(pattern_one());
+        pointed_at.dereferences = true;
+        return pointed_at;
+    }
 
     if (eat("_"))
         return Pat(Pat::Wild{});

@@ -198,6 +198,8 @@ Result<V> copy_iterator(const V& iterator);
 
 // `cloned` of a sequence: a lazy copy of each element.
 Result<V> cloning(const Call& call);
+// `copied` of a sequence: as lazily, a copy of each `Copy` element; of a program without such values, the sequence.
+Result<V> copying(const Call& call);
 
 // Every element that is left, for a consumer that needs them all, which takes them as a fold does; an endless
 // iterator is refused by name.

@@ -124,11 +124,12 @@ Result<V> truncate(const Call& call) {
     return V();
 }
 
+// What is added from a slice or a lent walk is taken by value: a `Copy` element is copied.
 Result<V> extend(const Call& call) {
     const Items added = TRY(call.items_arg());
     TRY(check_list_size(list(call).size() + added.size()));
     for (const V& element : added)
-        list(call).push_back(element);
+        list(call).push_back(TRY(copy_of(element)));
     return V();
 }
 

@@ -9,6 +9,11 @@ namespace kovra::zyl::vm {
 // A copy with cells of its own. Functions and iterators stay shared.
 Result<V> clone_deep(const V& value);
 
+// A value that the program takes by value where the library lends it: of a `Copy` record, tuple or array a copy of
+// its own, looked for through `&`s, so that a change of it reaches nothing else; anything else is itself, which
+// nothing can change through two names.
+Result<V> copy_of(const V& value);
+
 // What `mem::take` leaves behind: the default of the value's own type, which a struct or enum of the script's does
 // not have here.
 Result<V> default_like(const V& value);

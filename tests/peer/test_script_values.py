@@ -227,6 +227,11 @@ for &mut (mut p) in w.iter_mut() { C(p); }
 if let Some(&mut (mut p)) = w.iter_mut().next() { C(p); }
 let moved = change(v[0]);
 v.iter().for_each(|&(mut p)| C(p));
+let q: Vec<(usize, T)> = v.iter().copied().enumerate().map(|(i, mut p)| { C(p); (i, p) }).collect();
+v.iter().enumerate().for_each(|(_, &(mut p))| { C(p); });
+let mut w2 = v.clone();
+w2.iter_mut().for_each(|&mut (mut p)| { C(p); });
+println!("{:?} {:?}", q, w2);
 println!("{:?}\\n{:?} {:?} {:?}", v, arr, w, moved);""",
     "lending": """let mut w = v.clone();
 for p in w.iter_mut() { C(p); }
@@ -252,6 +257,14 @@ if let Some(p) = m.get_mut(&1) { C(p); }
 for p in m.values_mut() { C(p); }
 let mut h = v.clone();
 if let Some(p) = h.iter_mut().last() { C(p); }
+let mut k = v.clone();
+k.iter_mut().enumerate().for_each(|(i, p)| if i == 0 { C(p); });
+let mut z = v.clone();
+z.iter_mut().zip([1, 2].iter()).for_each(|(p, _)| { C(p); });
+let mut bm: BTreeMap<u8, T> = BTreeMap::new();
+bm.insert(1, v[1]);
+bm.iter_mut().for_each(|(_, p)| { C(p); });
+println!("{:?} {:?} {:?}", k, z, bm);
 println!("{:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?} {:?}", v, w, a, b, c, d, e, f, g, m, h);""",
 }
 

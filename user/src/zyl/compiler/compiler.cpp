@@ -219,8 +219,8 @@ void Compiler::borrow_parameter(const parser::Param& param) {
 }
 
 // Arguments arrive in consecutive slots, so all of those are handed out before any pattern takes more.
-Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns,
-                                   std::span<const parser::Type* const> declared) {
+Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns, std::span<const parser::Type* const> declared,
+                                   bool borrows) {
     uint32_t slot = fn_state.next_slot;
     for (const Pat* pat : patterns) {
         if (const auto* bind = pat->as<Pat::Bind>())
@@ -229,22 +229,27 @@ Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns,
             ++fn_state.next_slot;
     }
 
+    // An argument is taken as it is handed over. A parameter that takes a `Copy` argument by value and may change it
+    // (`mut p` after a `&`, or declared as no reference) copies it, for the library hands over elements as they lie
+    // in their list. Those of a closure that a call over `&mut`s of elements runs (`borrows`) are the elements
+    // themselves, as the names of a `for` over them are; without a `&` or a declared type, that may be so of any.
     for (size_t at = 0; at < patterns.size(); ++at) {
         const Pat* pat = patterns[at];
         const auto* bind = pat->as<Pat::Bind>();
+        const parser::Type* type = at < declared.size() ? declared[at] : nullptr;
+        const bool lent = borrows && !type;
         if (bind && fn_state.boxed.contains(bind->name))
             emit(Op::BoxLocal, slot);
-        if (!bind && !TRY(pattern(*pat, slot)).empty())
+        if (!bind && !TRY(pattern(*pat, slot, lent)).empty())
             return error("parametre deseni her değerle eşleşmeli");
-        // A `Copy` argument that the parameter takes by value and may change is a copy of its own, for the library
-        // hands over elements as they lie in their list. Without a `&` or a declared type, the argument may be a
-        // `&mut` of `iter_mut`, which must stay the element.
-        const parser::Type* type = at < declared.size() ? declared[at] : nullptr;
-        if (bind && bind->mutable_ && (pat->dereferences || (type && !type->is<parser::Type::Ref>()))) {
-            const Local& local =
-                *std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name);
-            load_local(local, code::COPY);
-            emit(local.boxed ? Op::StoreCell : Op::Store, local.slot);
+        if (bind) {
+            Local& local = *std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name);
+            if (lent && !pat->dereferences) {
+                local.borrows = true;
+            } else if (bind->mutable_ && (pat->dereferences || (type && !type->is<parser::Type::Ref>()))) {
+                load_local(local, code::COPY);
+                emit(local.boxed ? Op::StoreCell : Op::Store, local.slot);
+            }
         }
         ++slot;
     }

@@ -138,7 +138,8 @@ private:
     uint32_t add_function(std::string name);
     Outcome<void> function(Pending pending);
     Names diverging_functions() const;
-    Outcome<void> parameters(std::span<const Pat* const> patterns, std::span<const parser::Type* const> declared);
+    Outcome<void> parameters(std::span<const Pat* const> patterns, std::span<const parser::Type* const> declared,
+                             bool borrows = false);
     void borrow_parameter(const parser::Param& param);
     void type_parameter(const Pat& pat, const parser::Type& type);
     Outcome<void> finish_function(uint32_t index, size_t arity);
@@ -414,6 +415,9 @@ private:
     Names unchanging_methods;
     ByName<std::string> constructors;
     uint32_t closure_count = 0;
+    // Set while the arguments of a call on what hands out `&mut`s of elements are compiled (`iter_mut().for_each`):
+    // a closure among them takes those as a `for` over them does, the element itself and not a copy.
+    bool closures_get_borrows = false;
 
     // type_facts.cpp
     std::deque<parser::Type> kept_types;

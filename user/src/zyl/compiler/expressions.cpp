@@ -450,6 +450,7 @@ void Compiler::copy_into_cell(const Local& local) {
 
 // A closure is a function of its own, which receives what it captures in front of its arguments.
 Outcome<void> Compiler::closure(const Expr::Closure& closure) {
+    const bool borrows = std::exchange(closures_get_borrows, false);
     Names param_names;
     std::vector<const Pat*> patterns;
     std::vector<const parser::Type*> declared;
@@ -485,7 +486,7 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                                                  .boxed = scan_boxed(*closure.body),
                                                  .scopes = {std::move(captures)},
                                                  .next_slot = capture_count});
-    TRY(parameters(patterns, declared));
+    TRY(parameters(patterns, declared, borrows));
     for (size_t at = 0; at < patterns.size(); ++at) {
         const auto* bind = patterns[at]->as<Pat::Bind>();
         const std::string_view inferred = bind ? inferred_binding(*bind) : std::string_view();

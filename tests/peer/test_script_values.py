@@ -116,6 +116,8 @@ COPY_KINDS = {
     "an array of Copy structs": ("[P; 2]", "[P { x: 1, y: 2 }; 2]", "[P { x: 3, y: n as i64 }; 2]", "{}[1].y = 100"),
     "a Copy struct in a tuple": ("(P, u8)", "(P { x: 1, y: 2 }, 5)", "(P { x: 3, y: 4 }, 6)", "{}.0.y = 100"),
     "a nested array": ("[[i32; 2]; 2]", "[[1, 2], [3, 4]]", "[[5, 6], [7, n as i32]]", "{}[1][0] = 100"),
+    "an Option of a Copy struct": ("Option<P>", "Some(P { x: 1, y: 2 })", "Some(P { x: n as i64, y: 4 })",
+                                   "{}.as_mut().unwrap().x = 100"),
 }
 COPY_DOORS = {
     "adapters": """let mut w: Vec<T> = v.iter().copied().collect();
@@ -279,6 +281,26 @@ for kind, (type_name, first, second, change) in COPY_KINDS.items():
         judged(f"Copy values taken by value: {door}, {kind}",
                typed(f"let v: Vec<T> = vec![{first}, {second}];\n" + with_change(body, change)),
                items=typed(f"fn change(mut p: T) -> T {{ {change.format('p')}; p }}\n"))
+
+# An Option or a Result of a Copy value is Copy: read by value it is a copy, and what `as_mut`, `&mut` or `iter_mut`
+# lends of it is its payload itself.
+judged("an Option of a Copy struct", "let mut o = Some(P { x: 1, y: n as i64 });\no.as_mut().unwrap().x = 2;\nprintln!(\"1 {:?}\", o);\n"
+       "if let Some(p) = &mut o { p.x = 3; }\nprintln!(\"2 {:?}\", o);\no.as_mut().map(|p| p.x = 4);\n"
+       "println!(\"3 {:?}\", o);\nmatch o.as_mut() { Some(p) => p.x = 5, None => {} }\n"
+       "println!(\"4 {:?}\", o);\nfor p in o.iter_mut() { p.x = 6; }\nprintln!(\"5 {:?}\", o);\n"
+       "bump(&mut o);\nprintln!(\"6 {:?}\", o);\nlet r = o.as_ref().unwrap();\n"
+       "println!(\"7 {:?} {:?}\", r, o.as_ref().map(|p| p.x));\n"
+       "let mut v = vec![Some(P { x: 1, y: 1 }), None];\nv[0].as_mut().unwrap().x = 7;\n"
+       "if let Some(p) = v[0].as_mut() { p.x += 1; }\n"
+       "for e in v.iter_mut() { if let Some(p) = e { p.x += 10; } }\n"
+       "for e in v.iter_mut() { if let Some(p) = e.as_mut() { p.x += 10; } }\nlet mut w = v.clone();\n"
+       "w[0].as_mut().unwrap().x = 0;\nlet u = v[0];\nlet mut u2 = u;\nu2.as_mut().unwrap().x = -1;\n"
+       "println!(\"8 {:?} {:?} {:?} {:?}\", v, w, u, u2);\nlet mut s = Some((1, P { x: 1, y: 1 }));\n"
+       "if let Some((_, p)) = s.as_mut() { p.x = 9; }\nlet t = s;\ns.as_mut().unwrap().1.x = 10;\n"
+       "println!(\"9 {:?} {:?}\", s, t);\nlet res: Result<P, ()> = Ok(P { x: 1, y: 1 });\n"
+       "let mut res2 = res;\nres2.as_mut().unwrap().x = 11;\nlet mut q = res.unwrap();\nq.x = 12;\n"
+       "println!(\"10 {:?} {:?} {:?}\", res, res2, q);",
+       items="fn bump(o: &mut Option<P>) { if let Some(p) = o { p.x += 100; } }\n")
 
 # A method that takes `mut self` of a Copy type changes its own copy, however it is called.
 judged("a method's mut self is a copy", "let p = P { x: 1, y: n as i64 };\nlet q = p.bumped();\nlet r = P::bumped(p);\n"

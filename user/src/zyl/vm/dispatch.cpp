@@ -27,7 +27,19 @@ Result<V> copy_payload(const Call& call) {
     V copy = V::record(call.self.shape(), call.self.fields().size());
     for (size_t position = 0; position < copy.fields().size(); ++position)
         copy.fields()[position] = TRY(copy_of(call.self.fields()[position]));
+    if (holds_copy_value(copy))
+        copy.mark_copied();
     return copy;
+}
+
+// `as_mut` or `as_ref` of an `Option` or a `Result` of a `Copy` value lends what it holds, in a wrapper that a read
+// by value does not copy, so that `o.as_mut().unwrap().x = 1` changes `o`.
+V lent_payload(const V& wrapper) {
+    if (!wrapper.is(V::Enum) || !wrapper.shape().has(V::Shape::IS_COPY))
+        return wrapper;
+    V lent = V::record({V::Enum, wrapper.shape().type(), wrapper.shape().variant()}, wrapper.fields().size());
+    std::ranges::copy(wrapper.fields(), lent.fields().begin());
+    return lent;
 }
 
 Result<V> copied(const Call& call) {
@@ -56,8 +68,8 @@ constexpr Native COMMON_METHODS[] = {
              walk.cursor().trusted = Trust::Folding;
          return walk;
      }},
-    {"lock deref borrow borrow_mut as_ref as_mut as_slice get_mut_ref as_bytes_mut",
-     [](const Call& call) { return call.self; }},
+    {"lock deref borrow borrow_mut as_slice get_mut_ref as_bytes_mut", [](const Call& call) { return call.self; }},
+    {"as_ref as_mut", [](const Call& call) { return lent_payload(call.self); }},
     {"by_ref", lending},
     // An f32 widens into the f64 that a `let` or a turbofish asks for; everything else stays as it is.
     {"into",

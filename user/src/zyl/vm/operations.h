@@ -14,6 +14,11 @@ Result<V> clone_deep(const V& value);
 // nothing can change through two names.
 Result<V> copy_of(const V& value);
 
+// Whether an `Option` or a `Result` holds a `Copy` record, tuple or array, which makes it one that a read copies.
+inline bool holds_copy_value(const V& wrapper) {
+    return wrapper.fields().size() == 1 && wrapper.fields()[0].shape().has(V::Shape::IS_COPY);
+}
+
 // What `mem::take` leaves behind: the default of the value's own type, which a struct or enum of the script's does
 // not have here.
 Result<V> default_like(const V& value);

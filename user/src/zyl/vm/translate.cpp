@@ -715,7 +715,11 @@ private:
         case Op::Unpack: return unpack(a, b);
 
         case Op::MakeStruct: return make_record({V::Struct, a}, b);
-        case Op::MakeEnum: return make_record({V::Enum, a, ins.packed_variant()}, ins.packed_field_count());
+        case Op::MakeEnum: {
+            const bool may_be_copy = a == code::OPTION || a == code::RESULT;
+            return make_record({V::Enum, a, ins.packed_variant()}, ins.packed_field_count(),
+                               may_be_copy ? code::MAY_BE_COPY : 0);
+        }
         case Op::MakeTuple: return make_record(V::Tuple, a, b);
         case Op::MakeClosure: return make_record({V::Fn, a}, b);
         case Op::MakeList: return produce(with_group({.action = Action::MakeList, .index = b}, a));

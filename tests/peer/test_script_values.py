@@ -302,6 +302,17 @@ judged("an Option of a Copy struct", "let mut o = Some(P { x: 1, y: n as i64 });
        "println!(\"10 {:?} {:?} {:?}\", res, res2, q);",
        items="fn bump(o: &mut Option<P>) { if let Some(p) = o { p.x += 100; } }\n")
 
+# A `&mut` that an `Option` holds, or that a function is declared to give, is the element itself when a pattern
+# binds it.
+judged("a &mut in an Option bound by a pattern", "let mut v = vec![P { x: 0, y: 0 }, P { x: 0, y: n as i64 }];\nlet o = Some(&mut v[0]);\n"
+       "if let Some(p) = o { p.x = 1; }\nprintln!(\"1 {:?}\", v);\n"
+       "if let Some(p) = first(&mut v) { p.x = 2; }\nprintln!(\"2 {:?}\", v);\nlet p = get(&mut v);\n"
+       "p.x = 3;\nprintln!(\"3 {:?}\", v);\nget(&mut v).x = 4;\nprintln!(\"4 {:?}\", v);\n"
+       "let q = first(&mut v).unwrap();\nq.x = 5;\nprintln!(\"5 {:?}\", v);\n"
+       "match first(&mut v) { Some(p) => p.x = 6, None => {} }\nprintln!(\"6 {:?}\", v);",
+       items="fn first(v: &mut Vec<P>) -> Option<&mut P> { v.iter_mut().next() }\n"
+             "fn get(v: &mut Vec<P>) -> &mut P { &mut v[0] }\n")
+
 # A method that takes `mut self` of a Copy type changes its own copy, however it is called.
 judged("a method's mut self is a copy", "let p = P { x: 1, y: n as i64 };\nlet q = p.bumped();\nlet r = P::bumped(p);\n"
        "let t = T(1, 2);\nlet u = t.swap();\nlet mut w = p;\nw = w.bumped().bumped();\n"

@@ -364,8 +364,30 @@ bool Compiler::yields_borrows(const Expr& expr) const {
     }
     if (const auto* tried = expr.as<Expr::Try>())
         return yields_borrows(*tried->expr);
+    if (const auto* call = expr.as<Expr::Call>())
+        return call_yields_borrows(*call);
     const Local* local = local_named_by(expr);
     return local && local->borrows;
+}
+
+// `Some(&mut v[0])`, and a call of the program's function declared to give a `&mut`, or an `Option` or `Result` of one.
+bool Compiler::call_yields_borrows(const Expr::Call& call) const {
+    const auto* callee = call.callee->as<Expr::Path>();
+    if (!callee)
+        return false;
+    const Segments path = resolve_self(callee->segments);
+    if (path.size() == 1 && (path[0] == "Some" || path[0] == "Ok") && call.args.size() == 1)
+        return yields_borrows(call.args[0]);
+    const auto function = find_function(segs(path));
+    const auto result = function ? result_types.find(*function) : result_types.end();
+    if (result == result_types.end())
+        return false;
+    const parser::Type* given = result->second;
+    if (const auto* wrapper = given->as<parser::Type::Path>();
+        wrapper && (wrapper->name == "Option" || wrapper->name == "Result") && !wrapper->args.empty())
+        given = &wrapper->args[0];
+    const auto* reference = given->as<parser::Type::Ref>();
+    return reference && reference->mutable_;
 }
 
 void Compiler::borrow_local(const Local& local) {

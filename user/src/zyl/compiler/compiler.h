@@ -299,6 +299,7 @@ private:
     Outcome<Jumps> pattern(const Pat& pat, uint32_t slot, bool borrows = false);
     // Whether the value of an expression is a `&mut` to elements or fields, or a sequence or option of those.
     bool yields_borrows(const Expr& expr) const;
+    bool call_yields_borrows(const parser::Expr::Call& call) const;
     Outcome<void> match(const Pat& pat, uint32_t slot, Jumps& failures);
     Outcome<void> compare(uint32_t slot, std::string_view symbol, const Expr& value, Jumps& failures);
     Outcome<void> compare_with_const(uint32_t slot, std::string_view name, Jumps& failures);

@@ -233,7 +233,9 @@ let q: Vec<(usize, T)> = v.iter().copied().enumerate().map(|(i, mut p)| { C(p); 
 v.iter().enumerate().for_each(|(_, &(mut p))| { C(p); });
 let mut w2 = v.clone();
 w2.iter_mut().for_each(|&mut (mut p)| { C(p); });
-println!("{:?} {:?}", q, w2);
+let own = |(_, mut p): (usize, T)| { C(p); p };
+let q2: Vec<T> = v.iter().copied().enumerate().map(own).collect();
+println!("{:?} {:?} {:?}", q, w2, q2);
 println!("{:?}\\n{:?} {:?} {:?}", v, arr, w, moved);""",
     "lending": """let mut w = v.clone();
 for p in w.iter_mut() { C(p); }
@@ -266,7 +268,10 @@ z.iter_mut().zip([1, 2].iter()).for_each(|(p, _)| { C(p); });
 let mut bm: BTreeMap<u8, T> = BTreeMap::new();
 bm.insert(1, v[1]);
 bm.iter_mut().for_each(|(_, p)| { C(p); });
-println!("{:?} {:?} {:?}", k, z, bm);
+let mut typed = v.clone();
+let lend = |(_, p): (usize, &mut T)| { C(p); };
+typed.iter_mut().enumerate().for_each(lend);
+println!("{:?} {:?} {:?} {:?}", k, z, bm, typed);
 println!("{:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?} {:?}", v, w, a, b, c, d, e, f, g, m, h);""",
 }
 
@@ -281,6 +286,22 @@ for kind, (type_name, first, second, change) in COPY_KINDS.items():
         judged(f"Copy values taken by value: {door}, {kind}",
                typed(f"let v: Vec<T> = vec![{first}, {second}];\n" + with_change(body, change)),
                items=typed(f"fn change(mut p: T) -> T {{ {change.format('p')}; p }}\n"))
+
+judged("Copy values taken by value: one program", "let v = vec![P { x: 5, y: n as i64 }, P { x: 6, y: 0 }];\n"
+       "let mut w: Vec<P> = v.iter().copied().collect(); w[0].x = 1;\n"
+       "let mut c: Vec<P> = v.iter().cloned().collect(); c[1].x = 2;\n"
+       "let mut h: Vec<P> = v.iter().map(|&p| p).collect(); h[1].x = 9;\nlet mut g = v.to_vec(); g[1].x = 8;\n"
+       "let mut k = Vec::new(); k.extend(v.iter().copied()); k[0].x = 10;\n"
+       "let mut o = vec![v[0]; 2]; o[0].x = 12;\n"
+       "let w2: Vec<P> = v.iter().copied().map(|mut p| { p.x *= 10; p }).collect();\n"
+       "let y: Vec<P> = v.iter().map(|&(mut p)| { p.x += 2; p }).collect();\n"
+       "let arr = [P { x: 1, y: 1 }; 2];\nlet arr2 = arr.map(|mut p| { p.x = 9; p });\n"
+       "for mut e in arr { e.x = 0; }\nlet mut last = v.last().copied().unwrap(); last.x = 14;\n"
+       "println!(\"{:?} {:?}\", v, last);\n"
+       "let mut fd = v.iter().find(|p| p.x == 5).copied().unwrap(); fd.x = 16;\n"
+       "let fo = v.iter().fold(P { x: 0, y: 0 }, |mut acc, p| { acc.x += p.x; acc });\n"
+       "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", v, w, c, h, g, k, o, w2, y, arr);\n"
+       "println!(\"{:?} {:?} {:?} {:?}\", arr2, last, fd, fo);")
 
 # An Option or a Result of a Copy value is Copy: read by value it is a copy, and what `as_mut`, `&mut` or `iter_mut`
 # lends of it is its payload itself.

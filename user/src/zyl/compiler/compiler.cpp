@@ -219,6 +219,23 @@ void Compiler::borrow_parameter(const parser::Param& param) {
 }
 
 // Arguments arrive in consecutive slots, so all of those are handed out before any pattern takes more.
+namespace {
+
+// Whether a declared type holds a `&mut` anywhere (`&mut P`, `(usize, &mut P)`), whose parts are then lent.
+bool lends_mutably(const parser::Type& type) {
+    if (const auto* reference = type.as<parser::Type::Ref>())
+        return reference->mutable_ || lends_mutably(*reference->inner);
+    if (const auto* path = type.as<parser::Type::Path>())
+        return std::ranges::any_of(path->args, [](const parser::Type& part) { return lends_mutably(part); });
+    if (const auto* tuple = type.as<parser::Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, [](const parser::Type& part) { return lends_mutably(part); });
+    if (const auto* slice = type.as<parser::Type::Slice>())
+        return lends_mutably(*slice->elem);
+    return false;
+}
+
+} // namespace
+
 Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns, std::span<const parser::Type* const> declared,
                                    bool borrows) {
     uint32_t slot = fn_state.next_slot;
@@ -237,7 +254,7 @@ Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns, std::sp
         const Pat* pat = patterns[at];
         const auto* bind = pat->as<Pat::Bind>();
         const parser::Type* type = at < declared.size() ? declared[at] : nullptr;
-        const bool lent = borrows && !type;
+        const bool lent = type ? lends_mutably(*type) : borrows;
         if (bind && fn_state.boxed.contains(bind->name))
             emit(Op::BoxLocal, slot);
         if (!bind && !TRY(pattern(*pat, slot, lent)).empty())

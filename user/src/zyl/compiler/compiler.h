@@ -416,9 +416,9 @@ private:
     Names unchanging_methods;
     ByName<std::string> constructors;
     uint32_t closure_count = 0;
-    // Set while the arguments of a call on what hands out `&mut`s of elements are compiled (`iter_mut().for_each`):
-    // a closure among them takes those as a `for` over them does, the element itself and not a copy.
-    bool closures_get_borrows = false;
+    // The arguments of the call being compiled on what hands out `&mut`s of elements (`iter_mut().for_each`): a
+    // closure among them takes those as a `for` over them does, the element itself and not a copy.
+    std::span<const Expr> args_given_borrows;
 
     // type_facts.cpp
     std::deque<parser::Type> kept_types;

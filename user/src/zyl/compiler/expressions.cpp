@@ -450,7 +450,8 @@ void Compiler::copy_into_cell(const Local& local) {
 
 // A closure is a function of its own, which receives what it captures in front of its arguments.
 Outcome<void> Compiler::closure(const Expr::Closure& closure) {
-    const bool borrows = std::exchange(closures_get_borrows, false);
+    const bool borrows =
+        std::ranges::any_of(args_given_borrows, [&](const Expr& arg) { return arg.as<Expr::Closure>() == &closure; });
     Names param_names;
     std::vector<const Pat*> patterns;
     std::vector<const parser::Type*> declared;

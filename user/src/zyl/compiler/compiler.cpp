@@ -236,6 +236,23 @@ bool lends_mutably(const parser::Type& type) {
 
 } // namespace
 
+// Whether a value of a declared type may be a `Copy` record, tuple or array, which a read by value copies.
+bool Compiler::may_be_copy(const parser::Type& type) const {
+    if (const auto* tuple = type.as<parser::Type::Tuple>())
+        return !tuple->elems.empty();
+    if (type.is<parser::Type::Slice>())
+        return true;
+    const auto* path = type.as<parser::Type::Path>();
+    if (!path)
+        return false;
+    if (path->name == "Option" || path->name == "Result")
+        return std::ranges::any_of(path->args, [&](const parser::Type& part) { return may_be_copy(part); });
+    if (const auto record = structs.find(path->name); record != structs.end())
+        return program.types[record->second.type].copy;
+    const auto choice = enums.find(path->name);
+    return choice != enums.end() && program.types[choice->second].copy;
+}
+
 Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns, std::span<const parser::Type* const> declared,
                                    bool borrows) {
     uint32_t slot = fn_state.next_slot;
@@ -263,7 +280,7 @@ Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns, std::sp
             Local& local = *std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name);
             if (lent && !pat->dereferences) {
                 local.borrows = true;
-            } else if (bind->mutable_ && (pat->dereferences || (type && !type->is<parser::Type::Ref>()))) {
+            } else if (bind->mutable_ && (pat->dereferences || (type && may_be_copy(*type)))) {
                 load_local(local, code::COPY);
                 emit(local.boxed ? Op::StoreCell : Op::Store, local.slot);
             }

@@ -300,6 +300,7 @@ private:
     // Whether the value of an expression is a `&mut` to elements or fields, or a sequence or option of those.
     bool yields_borrows(const Expr& expr) const;
     bool call_yields_borrows(const parser::Expr::Call& call) const;
+    bool may_be_copy(const parser::Type& type) const;
     Outcome<void> match(const Pat& pat, uint32_t slot, Jumps& failures);
     Outcome<void> compare(uint32_t slot, std::string_view symbol, const Expr& value, Jumps& failures);
     Outcome<void> compare_with_const(uint32_t slot, std::string_view name, Jumps& failures);

@@ -218,7 +218,6 @@ void Compiler::borrow_parameter(const parser::Param& param) {
     std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name)->borrows = true;
 }
 
-// Arguments arrive in consecutive slots, so all of those are handed out before any pattern takes more.
 namespace {
 
 // Whether a declared type holds a `&mut` anywhere (`&mut P`, `(usize, &mut P)`), whose parts are then lent.
@@ -253,6 +252,7 @@ bool Compiler::may_be_copy(const parser::Type& type) const {
     return choice != enums.end() && program.types[choice->second].copy;
 }
 
+// Arguments arrive in consecutive slots, so all of those are handed out before any pattern takes more.
 Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns, std::span<const parser::Type* const> declared,
                                    bool borrows) {
     uint32_t slot = fn_state.next_slot;

@@ -2,6 +2,7 @@
 methods take, what Debug shows and when format arguments are worked out. Each program is built by rustc and by forj
 and run on the same input; the exit status and what is printed must agree."""
 
+import re
 import subprocess
 
 import pytest
@@ -114,6 +115,233 @@ judged("a move closure copies what is Copy", "let mut p = P { x: 1, y: 2 };\nlet
        "let r = &mut p;\nlet mut d = move || r.y += 100;\nd();\nlet mut w = vec![P { x: 3, y: 3 }];\n"
        "for e in w.iter_mut() { let mut h = move || e.x = 0; h(); }\n"
        "println!(\"{} {:?} {} {:?} {} {:?} {} {} {} {:?} {:?}\", c(), p, e(), arr, f(), t, g1, g2, g(), q, w);")
+
+# A Copy value that the program takes by value is its own, wherever the library hands it over: an adapter, a slice's
+# copy, a consumer, an Option's or a map's value, a binding after `&`. What a `&mut` reaches stays the element. Each
+# door is tried with each kind of Copy value; `C(place)` is the change that the kind takes.
+COPY_KINDS = {
+    "a Copy struct": ("P", "P { x: 1, y: n as i64 }", "P { x: 3, y: 4 }", "{}.x = 100"),
+    "a Copy tuple": ("(i64, char)", "(1, 'a')", "(3, 'b')", "{}.1 = 'z'"),
+    "an array of Copy structs": ("[P; 2]", "[P { x: 1, y: 2 }; 2]", "[P { x: 3, y: n as i64 }; 2]", "{}[1].y = 100"),
+    "a Copy struct in a tuple": ("(P, u8)", "(P { x: 1, y: 2 }, 5)", "(P { x: 3, y: 4 }, 6)", "{}.0.y = 100"),
+    "a nested array": ("[[i32; 2]; 2]", "[[1, 2], [3, 4]]", "[[5, 6], [7, n as i32]]", "{}[1][0] = 100"),
+    "an Option of a Copy struct": ("Option<P>", "Some(P { x: 1, y: 2 })", "Some(P { x: n as i64, y: 4 })",
+                                   "{}.as_mut().unwrap().x = 100"),
+}
+COPY_DOORS = {
+    "adapters": """let mut w: Vec<T> = v.iter().copied().collect();
+C(w[0]);
+let mut c: Vec<T> = v.iter().cloned().rev().collect();
+C(c[1]);
+let mut h: Vec<T> = v.iter().map(|&p| p).collect();
+C(h[0]);
+let y: Vec<T> = v.iter().map(|&(mut p)| { C(p); p }).collect();
+let z: Vec<T> = v.iter().copied().map(|mut p| { C(p); p }).collect();
+let f = |mut p: T| { C(p); p };
+let t: Vec<T> = v.iter().copied().map(f).collect();
+let u: Vec<T> = v.iter().copied().map(change).collect();
+let mut s: Vec<T> = v.iter().copied().skip(1).chain(v.iter().copied()).collect();
+C(s[1]);
+println!("{:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?} {:?} {:?}", v, w, c, h, y, z, t, u, s);""",
+    "slices and lists": """let mut a = v.to_vec();
+C(a[0]);
+let mut b = v.to_owned();
+C(b[1]);
+let mut c = v.clone();
+C(c[0]);
+let mut d: Vec<T> = Vec::new();
+d.extend_from_slice(&v);
+d.extend(v.iter());
+d.extend(v.iter().copied());
+d.extend(&v);
+C(d[0]);
+C(d[3]);
+C(d[5]);
+C(d[6]);
+let mut e = [&v[..], &v[1..]].concat();
+C(e[0]);
+C(e[2]);
+let mut g = vec![v[0]; 3];
+C(g[1]);
+let mut r = [v[1]; 2];
+C(r[0]);
+let arr = [v[0], v[1]];
+let mapped = arr.map(|mut p| { C(p); p });
+let mut arr2 = mapped;
+C(arr2[1]);
+println!("{:?}\\n{:?} {:?} {:?}\\n{:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?}", v, a, b, c, d, e, g, r, arr, mapped, arr2);""",
+    "consumers": """let mut a = v.iter().copied().next().unwrap();
+C(a);
+let mut b = v.iter().copied().last().unwrap();
+C(b);
+let mut c = v.iter().copied().nth(1).unwrap();
+C(c);
+let mut d = v.iter().copied().max_by_key(|_| 0).unwrap();
+C(d);
+let mut e = v.iter().copied().min_by(|_, _| std::cmp::Ordering::Equal).unwrap();
+C(e);
+let mut f = v.iter().copied().find(|_| true).unwrap();
+C(f);
+let mut g = v.iter().copied().reduce(|p, _| p).unwrap();
+C(g);
+let mut h = v.iter().copied().rev().next().unwrap();
+C(h);
+let mut i = v.iter().fold(v[0], |_, &p| p);
+C(i);
+let j = v.iter().fold(v[1], |mut acc, _| { C(acc); acc });
+let mut k = v.iter().copied().fold(v[0], |acc, _| acc);
+C(k);
+let mut it = v.iter().copied();
+it.next();
+let mut l = it.next().unwrap();
+C(l);
+println!("{:?}\\n{:?} {:?} {:?} {:?} {:?} {:?}\\n{:?} {:?} {:?} {:?} {:?} {:?}", v, a, b, c, d, e, f, g, h, i, j, k, l);""",
+    "options and maps": """let mut a = v.first().copied().unwrap();
+C(a);
+let mut b = v.last().copied().unwrap();
+C(b);
+let mut c = v.get(1).cloned().unwrap();
+C(c);
+let mut d = v.iter().max_by_key(|_| 1).copied().unwrap();
+C(d);
+let mut e = v.iter().find(|_| true).copied().unwrap();
+C(e);
+let mut f = v.get(9).copied().unwrap_or(v[1]);
+C(f);
+let mut g = *v.last().unwrap();
+C(g);
+let r: Result<&T, ()> = Ok(&v[0]);
+let mut h = r.copied().unwrap();
+C(h);
+let mut m: BTreeMap<u8, T> = BTreeMap::new();
+m.insert(1, v[0]);
+let mut i = m.get(&1).copied().unwrap();
+C(i);
+let mut j: Vec<T> = m.values().copied().collect();
+C(j[0]);
+let mut k = *m.entry(2).or_insert(v[1]);
+C(k);
+let o = m.entry(3).or_insert(v[0]);
+C(o);
+println!("{:?}\\n{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\\n{:?} {:?} {:?} {:?}", v, a, b, c, d, e, f, g, h, i, j, k, m);""",
+    "bindings": """for &p in v.iter() { let mut q = p; C(q); }
+for &(mut p) in v.iter() { C(p); }
+for mut p in v.iter().copied() { C(p); }
+let arr = [v[0], v[1]];
+for mut p in arr { C(p); }
+if let Some(&(mut p)) = v.first() { C(p); }
+let mut it = v.iter();
+while let Some(&(mut p)) = it.next() { C(p); }
+match v.get(1) { Some(&p) => { let mut q = p; C(q); } None => {} }
+let mut w = v.clone();
+for &mut (mut p) in w.iter_mut() { C(p); }
+if let Some(&mut (mut p)) = w.iter_mut().next() { C(p); }
+let moved = change(v[0]);
+v.iter().for_each(|&(mut p)| C(p));
+let q: Vec<(usize, T)> = v.iter().copied().enumerate().map(|(i, mut p)| { C(p); (i, p) }).collect();
+v.iter().enumerate().for_each(|(_, &(mut p))| { C(p); });
+let mut w2 = v.clone();
+w2.iter_mut().for_each(|&mut (mut p)| { C(p); });
+let own = |(_, mut p): (usize, T)| { C(p); p };
+let q2: Vec<T> = v.iter().copied().enumerate().map(own).collect();
+println!("{:?} {:?} {:?}", q, w2, q2);
+println!("{:?}\\n{:?} {:?} {:?}", v, arr, w, moved);""",
+    "lending": """let mut w = v.clone();
+for p in w.iter_mut() { C(p); }
+let mut a = v.clone();
+for p in &mut a { C(p); }
+let mut b = v.clone();
+b.iter_mut().for_each(|p| C(p));
+let mut c = v.clone();
+c.iter_mut().for_each(|mut p| C(p));
+let mut d = v.clone();
+if let Some(p) = d.iter_mut().find(|_| true) { C(p); }
+let mut e = v.clone();
+for (i, p) in e.iter_mut().enumerate() { if i == 1 { C(p); } }
+let mut f = v.clone();
+let r = &mut f[1];
+C(r);
+let mut g = [v[0], v[1]];
+for p in g.iter_mut().rev() { C(p); }
+let mut m: BTreeMap<u8, T> = BTreeMap::new();
+m.insert(1, v[0]);
+m.insert(2, v[1]);
+if let Some(p) = m.get_mut(&1) { C(p); }
+for p in m.values_mut() { C(p); }
+let mut h = v.clone();
+if let Some(p) = h.iter_mut().last() { C(p); }
+let mut k = v.clone();
+k.iter_mut().enumerate().for_each(|(i, p)| if i == 0 { C(p); });
+let mut z = v.clone();
+z.iter_mut().zip([1, 2].iter()).for_each(|(p, _)| { C(p); });
+let mut bm: BTreeMap<u8, T> = BTreeMap::new();
+bm.insert(1, v[1]);
+bm.iter_mut().for_each(|(_, p)| { C(p); });
+let mut typed = v.clone();
+let lend = |(_, p): (usize, &mut T)| { C(p); };
+typed.iter_mut().enumerate().for_each(lend);
+println!("{:?} {:?} {:?} {:?}", k, z, bm, typed);
+println!("{:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?} {:?}", v, w, a, b, c, d, e, f, g, m, h);""",
+}
+
+
+def with_change(text, change):
+    return re.sub(r"C\(([^;]*?)\)(;|\))", lambda found: change.format(found.group(1)) + found.group(2), text)
+
+
+for kind, (type_name, first, second, change) in COPY_KINDS.items():
+    for door, body in COPY_DOORS.items():
+        typed = lambda text: re.sub(r"\bT\b", type_name, text)
+        judged(f"Copy values taken by value: {door}, {kind}",
+               typed(f"let v: Vec<T> = vec![{first}, {second}];\n" + with_change(body, change)),
+               items=typed(f"fn change(mut p: T) -> T {{ {change.format('p')}; p }}\n"))
+
+judged("Copy values taken by value: one program", "let v = vec![P { x: 5, y: n as i64 }, P { x: 6, y: 0 }];\n"
+       "let mut w: Vec<P> = v.iter().copied().collect(); w[0].x = 1;\n"
+       "let mut c: Vec<P> = v.iter().cloned().collect(); c[1].x = 2;\n"
+       "let mut h: Vec<P> = v.iter().map(|&p| p).collect(); h[1].x = 9;\nlet mut g = v.to_vec(); g[1].x = 8;\n"
+       "let mut k = Vec::new(); k.extend(v.iter().copied()); k[0].x = 10;\n"
+       "let mut o = vec![v[0]; 2]; o[0].x = 12;\n"
+       "let w2: Vec<P> = v.iter().copied().map(|mut p| { p.x *= 10; p }).collect();\n"
+       "let y: Vec<P> = v.iter().map(|&(mut p)| { p.x += 2; p }).collect();\n"
+       "let arr = [P { x: 1, y: 1 }; 2];\nlet arr2 = arr.map(|mut p| { p.x = 9; p });\n"
+       "for mut e in arr { e.x = 0; }\nlet mut last = v.last().copied().unwrap(); last.x = 14;\n"
+       "println!(\"{:?} {:?}\", v, last);\n"
+       "let mut fd = v.iter().find(|p| p.x == 5).copied().unwrap(); fd.x = 16;\n"
+       "let fo = v.iter().fold(P { x: 0, y: 0 }, |mut acc, p| { acc.x += p.x; acc });\n"
+       "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", v, w, c, h, g, k, o, w2, y, arr);\n"
+       "println!(\"{:?} {:?} {:?} {:?}\", arr2, last, fd, fo);")
+
+# An Option or a Result of a Copy value is Copy: read by value it is a copy, and what `as_mut`, `&mut` or `iter_mut`
+# lends of it is its payload itself.
+judged("an Option of a Copy struct", "let mut o = Some(P { x: 1, y: n as i64 });\no.as_mut().unwrap().x = 2;\nprintln!(\"1 {:?}\", o);\n"
+       "if let Some(p) = &mut o { p.x = 3; }\nprintln!(\"2 {:?}\", o);\no.as_mut().map(|p| p.x = 4);\n"
+       "println!(\"3 {:?}\", o);\nmatch o.as_mut() { Some(p) => p.x = 5, None => {} }\n"
+       "println!(\"4 {:?}\", o);\nfor p in o.iter_mut() { p.x = 6; }\nprintln!(\"5 {:?}\", o);\n"
+       "bump(&mut o);\nprintln!(\"6 {:?}\", o);\nlet r = o.as_ref().unwrap();\n"
+       "println!(\"7 {:?} {:?}\", r, o.as_ref().map(|p| p.x));\n"
+       "let mut v = vec![Some(P { x: 1, y: 1 }), None];\nv[0].as_mut().unwrap().x = 7;\n"
+       "if let Some(p) = v[0].as_mut() { p.x += 1; }\n"
+       "for e in v.iter_mut() { if let Some(p) = e { p.x += 10; } }\n"
+       "for e in v.iter_mut() { if let Some(p) = e.as_mut() { p.x += 10; } }\nlet mut w = v.clone();\n"
+       "w[0].as_mut().unwrap().x = 0;\nlet u = v[0];\nlet mut u2 = u;\nu2.as_mut().unwrap().x = -1;\n"
+       "println!(\"8 {:?} {:?} {:?} {:?}\", v, w, u, u2);\nlet mut s = Some((1, P { x: 1, y: 1 }));\n"
+       "if let Some((_, p)) = s.as_mut() { p.x = 9; }\nlet t = s;\ns.as_mut().unwrap().1.x = 10;\n"
+       "println!(\"9 {:?} {:?}\", s, t);\nlet res: Result<P, ()> = Ok(P { x: 1, y: 1 });\n"
+       "let mut res2 = res;\nres2.as_mut().unwrap().x = 11;\nlet mut q = res.unwrap();\nq.x = 12;\n"
+       "println!(\"10 {:?} {:?} {:?}\", res, res2, q);",
+       items="fn bump(o: &mut Option<P>) { if let Some(p) = o { p.x += 100; } }\n")
+
+# A `&mut` that an `Option` holds, or that a function is declared to give, is the element itself when a pattern
+# binds it.
+judged("a &mut in an Option bound by a pattern", "let mut v = vec![P { x: 0, y: 0 }, P { x: 0, y: n as i64 }];\nlet o = Some(&mut v[0]);\n"
+       "if let Some(p) = o { p.x = 1; }\nprintln!(\"1 {:?}\", v);\n"
+       "if let Some(p) = first(&mut v) { p.x = 2; }\nprintln!(\"2 {:?}\", v);\nlet p = get(&mut v);\n"
+       "p.x = 3;\nprintln!(\"3 {:?}\", v);\nget(&mut v).x = 4;\nprintln!(\"4 {:?}\", v);\n"
+       "let q = first(&mut v).unwrap();\nq.x = 5;\nprintln!(\"5 {:?}\", v);\n"
+       "match first(&mut v) { Some(p) => p.x = 6, None => {} }\nprintln!(\"6 {:?}\", v);",
+       items="fn first(v: &mut Vec<P>) -> Option<&mut P> { v.iter_mut().next() }\n"
+             "fn get(v: &mut Vec<P>) -> &mut P { &mut v[0] }\n")
 
 # A method that takes `mut self` of a Copy type changes its own copy, however it is called.
 judged("a method's mut self is a copy", "let p = P { x: 1, y: n as i64 };\nlet q = p.bumped();\nlet r = P::bumped(p);\n"

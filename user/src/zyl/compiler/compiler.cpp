@@ -159,9 +159,12 @@ Outcome<void> Compiler::function(Pending pending) {
     }
 
     std::vector<const Pat*> patterns;
-    for (const parser::Param& param : func.params)
+    std::vector<const parser::Type*> declared;
+    for (const parser::Param& param : func.params) {
         patterns.push_back(&param.pat);
-    TRY(parameters(patterns));
+        declared.push_back(&param.ty);
+    }
+    TRY(parameters(patterns, declared));
     for (const parser::Param& param : func.params) {
         type_parameter(param.pat, param.ty);
         borrow_parameter(param);
@@ -225,8 +228,43 @@ void Compiler::borrow_parameter(const parser::Param& param) {
     std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name)->borrows = true;
 }
 
+namespace {
+
+// Whether a declared type holds a `&mut` anywhere (`&mut P`, `(usize, &mut P)`), whose parts are then lent.
+bool lends_mutably(const parser::Type& type) {
+    if (const auto* reference = type.as<parser::Type::Ref>())
+        return reference->mutable_ || lends_mutably(*reference->inner);
+    if (const auto* path = type.as<parser::Type::Path>())
+        return std::ranges::any_of(path->args, [](const parser::Type& part) { return lends_mutably(part); });
+    if (const auto* tuple = type.as<parser::Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, [](const parser::Type& part) { return lends_mutably(part); });
+    if (const auto* slice = type.as<parser::Type::Slice>())
+        return lends_mutably(*slice->elem);
+    return false;
+}
+
+} // namespace
+
+// Whether a value of a declared type may be a `Copy` record, tuple or array, which a read by value copies.
+bool Compiler::may_be_copy(const parser::Type& type) const {
+    if (const auto* tuple = type.as<parser::Type::Tuple>())
+        return !tuple->elems.empty();
+    if (type.is<parser::Type::Slice>())
+        return true;
+    const auto* path = type.as<parser::Type::Path>();
+    if (!path)
+        return false;
+    if (path->name == "Option" || path->name == "Result")
+        return std::ranges::any_of(path->args, [&](const parser::Type& part) { return may_be_copy(part); });
+    if (const auto record = structs.find(path->name); record != structs.end())
+        return program.types[record->second.type].copy;
+    const auto choice = enums.find(path->name);
+    return choice != enums.end() && program.types[choice->second].copy;
+}
+
 // Arguments arrive in consecutive slots, so all of those are handed out before any pattern takes more.
-Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns) {
+Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns, std::span<const parser::Type* const> declared,
+                                   bool borrows) {
     uint32_t slot = fn_state.next_slot;
     for (const Pat* pat : patterns) {
         if (const auto* bind = pat->as<Pat::Bind>())
@@ -235,12 +273,28 @@ Outcome<void> Compiler::parameters(std::span<const Pat* const> patterns) {
             ++fn_state.next_slot;
     }
 
-    for (const Pat* pat : patterns) {
+    // An argument is taken as it is handed over. A parameter that takes a `Copy` argument by value and may change it
+    // (`mut p` after a `&`, or declared as no reference) copies it, for the library hands over elements as they lie
+    // in their list. Those of a closure that a call over `&mut`s of elements runs (`borrows`) are the elements
+    // themselves, as the names of a `for` over them are; without a `&` or a declared type, that may be so of any.
+    for (size_t at = 0; at < patterns.size(); ++at) {
+        const Pat* pat = patterns[at];
         const auto* bind = pat->as<Pat::Bind>();
+        const parser::Type* type = at < declared.size() ? declared[at] : nullptr;
+        const bool lent = type ? lends_mutably(*type) : borrows;
         if (bind && fn_state.boxed.contains(bind->name))
             emit(Op::BoxLocal, slot);
-        if (!bind && !TRY(pattern(*pat, slot)).empty())
+        if (!bind && !TRY(pattern(*pat, slot, lent)).empty())
             return error("parametre deseni her değerle eşleşmeli");
+        if (bind) {
+            Local& local = *std::ranges::find(std::views::reverse(fn_state.scopes.back()), bind->name, &Local::name);
+            if (lent && !(pat->references > 0)) {
+                local.borrows = true;
+            } else if (bind->mutable_ && ((pat->references > 0) || (type && may_be_copy(*type)))) {
+                load_local(local, code::COPY);
+                emit(local.boxed ? Op::StoreCell : Op::Store, local.slot);
+            }
+        }
         ++slot;
     }
     return {};
@@ -354,8 +408,30 @@ bool Compiler::yields_borrows(const Expr& expr) const {
     }
     if (const auto* tried = expr.as<Expr::Try>())
         return yields_borrows(*tried->expr);
+    if (const auto* call = expr.as<Expr::Call>())
+        return call_yields_borrows(*call);
     const Local* local = local_named_by(expr);
     return local && local->borrows;
+}
+
+// `Some(&mut v[0])`, and a call of the program's function declared to give a `&mut`, or an `Option` or `Result` of one.
+bool Compiler::call_yields_borrows(const Expr::Call& call) const {
+    const auto* callee = call.callee->as<Expr::Path>();
+    if (!callee)
+        return false;
+    const Segments path = resolve_self(callee->segments);
+    if (path.size() == 1 && (path[0] == "Some" || path[0] == "Ok") && call.args.size() == 1)
+        return yields_borrows(call.args[0]);
+    const auto function = find_function(segs(path));
+    const auto result = function ? result_types.find(*function) : result_types.end();
+    if (result == result_types.end())
+        return false;
+    const parser::Type* given = result->second;
+    if (const auto* wrapper = given->as<parser::Type::Path>();
+        wrapper && (wrapper->name == "Option" || wrapper->name == "Result") && !wrapper->args.empty())
+        given = &wrapper->args[0];
+    const auto* reference = given->as<parser::Type::Ref>();
+    return reference && reference->mutable_;
 }
 
 void Compiler::borrow_local(const Local& local) {

@@ -166,7 +166,8 @@ private:
     uint32_t add_function(std::string name);
     Outcome<void> function(Pending pending);
     Names diverging_functions() const;
-    Outcome<void> parameters(std::span<const Pat* const> patterns);
+    Outcome<void> parameters(std::span<const Pat* const> patterns, std::span<const parser::Type* const> declared,
+                             bool borrows = false);
     void borrow_parameter(const parser::Param& param);
     void type_parameter(const Pat& pat, const parser::Type& type);
     Outcome<void> finish_function(uint32_t index, size_t arity);
@@ -348,6 +349,8 @@ private:
     Outcome<Jumps> pattern(const Pat& pat, uint32_t slot, bool borrows = false, const Holding& holds = {});
     // Whether the value of an expression is a `&mut` to elements or fields, or a sequence or option of those.
     bool yields_borrows(const Expr& expr) const;
+    bool call_yields_borrows(const parser::Expr::Call& call) const;
+    bool may_be_copy(const parser::Type& type) const;
     Outcome<void> match(const Pat& pat, uint32_t slot, Jumps& failures);
     Outcome<void> compare(uint32_t slot, std::string_view symbol, const Expr& value, Jumps& failures);
     Outcome<void> compare_with_const(uint32_t slot, std::string_view name, Jumps& failures);
@@ -464,6 +467,9 @@ private:
     Names unchanging_methods;
     ByName<std::string> constructors;
     uint32_t closure_count = 0;
+    // The arguments of the call being compiled on what hands out `&mut`s of elements (`iter_mut().for_each`): a
+    // closure among them takes those as a `for` over them does, the element itself and not a copy.
+    std::span<const Expr> args_given_borrows;
 
     // type_facts.cpp
     std::deque<parser::Type> kept_types;

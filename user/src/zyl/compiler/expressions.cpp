@@ -452,11 +452,16 @@ void Compiler::copy_into_cell(const Local& local) {
 
 // A closure is a function of its own, which receives what it captures in front of its arguments.
 Outcome<void> Compiler::closure(const Expr::Closure& closure) {
+    const bool borrows =
+        std::ranges::any_of(args_given_borrows, [&](const Expr& arg) { return arg.as<Expr::Closure>() == &closure; });
     Names param_names;
     std::vector<const Pat*> patterns;
-    for (const Pat& param : closure.params) {
-        pat_names(param, param_names);
-        patterns.push_back(&param);
+    std::vector<const parser::Type*> declared;
+    for (size_t at = 0; at < closure.params.size(); ++at) {
+        pat_names(closure.params[at], param_names);
+        patterns.push_back(&closure.params[at]);
+        const bool typed = at < closure.param_types.size() && closure.param_types[at];
+        declared.push_back(typed ? &*closure.param_types[at] : nullptr);
     }
 
     std::vector<Local> captures;
@@ -491,7 +496,7 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                                                  .boxed = scan_boxed(*closure.body),
                                                  .scopes = {std::move(captures)},
                                                  .next_slot = capture_count});
-    TRY(parameters(patterns));
+    TRY(parameters(patterns, declared, borrows));
     for (size_t at = 0; at < patterns.size(); ++at) {
         const auto* bind = patterns[at]->as<Pat::Bind>();
         const std::string_view inferred = bind ? inferred_binding(*bind) : std::string_view();

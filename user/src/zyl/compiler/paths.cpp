@@ -508,8 +508,11 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     TRY(receiver(*call.receiver));
     const auto* declared = method_parameters(*call.receiver, call.method);
     const auto outer = std::exchange(fn_state.moved_arguments, call.args);
+    const auto enclosing_borrows = std::exchange(
+        args_given_borrows, yields_borrows(*call.receiver) ? std::span(call.args) : std::span<const Expr>());
     const uint32_t count =
         declared ? TRY(typed_args(call.args, std::span(*declared).subspan(1))) : TRY(args(call.args));
+    args_given_borrows = enclosing_borrows;
     fn_state.moved_arguments = outer;
 
     const std::string_view hint = call.turbofish ? call.turbofish->name() : "";

@@ -49,8 +49,15 @@ Outcome<Jumps> Compiler::pattern(const Pat& pat, uint32_t slot, bool borrows, co
     return failures;
 }
 
+// Behind `&` or `&mut` lies the value itself, which the pattern's names take by value even where what is matched is
+// lent, as an element of `iter_mut()` is: `&mut (mut p)` is a copy of it, `&mut (ref mut p)` the element.
 Outcome<void> Compiler::match(const Pat& pat, uint32_t slot, Jumps& failures) {
-    return deeper([&] { return std::visit([&](const auto& each) { return form(each, slot, failures); }, pat.form); });
+    const bool enclosing_borrows = fn_state.binding_borrows;
+    fn_state.binding_borrows &= (pat.references == 0);
+    const Outcome<void> matched =
+        deeper([&] { return std::visit([&](const auto& each) { return form(each, slot, failures); }, pat.form); });
+    fn_state.binding_borrows = enclosing_borrows;
+    return matched;
 }
 
 Outcome<void> Compiler::compare(uint32_t slot, std::string_view symbol, const Expr& value, Jumps& failures) {

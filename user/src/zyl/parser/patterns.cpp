@@ -1,4 +1,4 @@
-// Patterns. References and `ref` are read and dropped.
+// Patterns. A reference pattern marks what it points at; `ref` marks the name that it binds.
 #include <bit>
 #include <limits>
 #include <optional>

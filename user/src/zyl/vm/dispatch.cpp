@@ -20,26 +20,56 @@ bool is_sequence(const V& value) {
     return value.is(V::List) || value.is(V::Range) || value.is(V::Iterator);
 }
 
+// `copied` of an `Option` or a `Result`: the same variant, with a copy of a `Copy` payload.
+Result<V> copy_payload(const Call& call) {
+    if (!call.vm.has_copy_values() || !call.self.is(V::Enum) || call.self.fields().empty())
+        return call.self;
+    V copy = V::record(call.self.shape(), call.self.fields().size());
+    for (size_t position = 0; position < copy.fields().size(); ++position)
+        copy.fields()[position] = TRY(copy_of(call.self.fields()[position]));
+    if (holds_copy_value(copy))
+        copy.mark_copied();
+    return copy;
+}
+
+// `as_mut` or `as_ref` of an `Option` or a `Result` of a `Copy` value lends what it holds, in a wrapper that a read
+// by value does not copy, so that `o.as_mut().unwrap().x = 1` changes `o`.
+V lent_payload(const V& wrapper) {
+    if (!wrapper.is(V::Enum) || !wrapper.shape().has(V::Shape::IS_COPY))
+        return wrapper;
+    V lent = V::record({V::Enum, wrapper.shape().type(), wrapper.shape().variant()}, wrapper.fields().size());
+    std::ranges::copy(wrapper.fields(), lent.fields().begin());
+    return lent;
+}
+
+Result<V> copied(const Call& call) {
+    if (call.self.is(V::Map))
+        return listed(call.self);
+    return is_sequence(call.self) ? copying(call) : copy_payload(call);
+}
+
 // The iterator of a list or a map walks a snapshot, which costs nothing until one of the two is changed; a range and
 // an iterator are their own.
 constexpr Native COMMON_METHODS[] = {
     {"clone to_owned to_vec", [](const Call& call) { return clone_deep(call.self); }},
     {"cloned", [](const Call& call) { return is_sequence(call.self) ? cloning(call) : clone_deep(call.self); }},
-    {"copied", [](const Call& call) { return call.self.is(V::Map) ? listed(call.self) : call.self; }},
+    {"copied", copied},
     // Rust reads a slice's walk by index, but not a `Vec`'s `into_iter` nor a map's walk.
     {"iter iter_mut into_iter",
      [](const Call& call) -> Result<V> {
          if (!call.self.is(V::Map) && !call.self.is(V::List))
              return call.self;
-         V walk = V::iterator(TRY(items(call.self)));
+         // An array of `Copy` values walked by value walks a copy of its own.
+         const bool by_value = call.name == "into_iter";
+         V walk = V::iterator(TRY(items(by_value ? TRY(copy_of(call.self)) : call.self)));
          if (call.self.is(V::Map))
              walk.cursor().trusted = map_trust(call.self);
-         else if (call.name == "into_iter")
+         else if (by_value)
              walk.cursor().trusted = moved_list_trust(walk.cursor().snapshot);
          return walk;
      }},
-    {"lock deref borrow borrow_mut as_ref as_mut as_slice get_mut_ref as_bytes_mut",
-     [](const Call& call) { return call.self; }},
+    {"lock deref borrow borrow_mut as_slice get_mut_ref as_bytes_mut", [](const Call& call) { return call.self; }},
+    {"as_ref as_mut", [](const Call& call) { return lent_payload(call.self); }},
     {"by_ref", lending},
     // An f32 widens into the f64 that a `let` or a turbofish asks for; everything else stays as it is.
     {"into",

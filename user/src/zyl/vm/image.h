@@ -138,6 +138,9 @@ struct Image {
     std::vector<V> constants; // last first, see Operand
     std::vector<Selector> selectors;
     std::vector<Template> templates;
+    // Whether the program makes any `Copy` record, tuple or array, which a read by value copies; without one, every
+    // such read is a plain move.
+    bool has_copy_values = false;
 
     // A constant where a name or a message is wanted; a number reads as the empty text.
     std::string_view const_str(uint32_t index) const {

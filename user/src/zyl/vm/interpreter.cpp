@@ -405,8 +405,11 @@ private:
         Filler fields(record.fields().data(), step.count);
         for (const Operand operand : vm_.arguments(step, frame_).operands)
             fields.add(frame_[operand]);
-        // A tuple is `Copy` when its parts are, which only they can tell.
-        if (step.index == code::MAY_BE_COPY && std::ranges::all_of(record.fields(), &V::is_copied))
+        // A tuple is `Copy` when its parts are, which only they can tell; so is an `Option` or a `Result`, which a read
+        // need copy only when it holds a `Copy` record, tuple or array (a number or a string in it is not changed
+        // where it lies).
+        if (step.index == code::MAY_BE_COPY &&
+            (record.is(V::Enum) ? holds_copy_value(record) : std::ranges::all_of(record.fields(), &V::is_copied)))
             record.mark_copied();
         return set(step, std::move(record));
     }

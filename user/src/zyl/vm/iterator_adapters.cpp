@@ -340,7 +340,7 @@ Result<V> collect(const Call& call) {
     return V(std::move(text));
 }
 
-// Lists of lists make one list, as slices of slices do in Rust; anything else makes a string.
+// Lists of lists make one list of copies, as slices of slices do in Rust; anything else makes a string.
 Result<V> concat(const Call& call) {
     const auto& parts = elements(call);
     if (parts.empty() || !std::ranges::all_of(parts, [](const V& part) { return deref(part).is(V::List); }))
@@ -349,7 +349,7 @@ Result<V> concat(const Call& call) {
     for (const V& part : parts) {
         TRY(check_list_size(all.size() + deref(part).list().size()));
         for (const V& element : deref(part).list().view())
-            all.push_back(element);
+            all.push_back(TRY(copy_of(element)));
     }
     return V(std::move(all));
 }

@@ -122,9 +122,9 @@ protected:
     V function_;
 };
 
-// The adapters that change each element on its own: `map`, `cloned` (a copy, which runs no script code) and
-// `inspect` (which leaves it as it is).
-enum class Change { Map, Clone, Inspect };
+// The adapters that change each element on its own: `map`, `cloned` (a copy, which runs no script code), `copied`
+// (a copy of a `Copy` value, and any other itself) and `inspect` (which leaves it as it is).
+enum class Change { Map, Clone, Copy, Inspect };
 
 template <Change change>
 class EachElement : public OneSource {
@@ -173,6 +173,8 @@ private:
             element = TRY(apply(element));
         else if constexpr (change == Change::Clone)
             element = TRY(clone_deep(element));
+        else if constexpr (change == Change::Copy)
+            element = TRY(copy_of(element));
         else
             TRY(apply(element));
         return true;
@@ -699,7 +701,7 @@ Result<V> adapt_two(const Call& call) {
     return adapted<Adapter>(call, TRY(iterator_over(call.self)), std::move(second));
 }
 
-// On an array, `map` is Rust's array method, which runs at once and gives an array.
+// On an array, `map` is Rust's array method, which runs at once, takes each element by value and gives an array.
 Result<V> map(const Call& call) {
     if (!call.self.is(V::List))
         return adapt<EachElement<Change::Map>>(call);
@@ -708,8 +710,12 @@ Result<V> map(const Call& call) {
     std::vector<V> answers;
     answers.reserve(originals.size());
     for (const V& element : originals)
-        answers.push_back(TRY(closure(element)));
-    return V(std::move(answers));
+        answers.push_back(TRY(closure(TRY(copy_of(element)))));
+    const bool copied = std::ranges::all_of(answers, &V::is_copied);
+    V array(std::move(answers));
+    if (copied)
+        array.mark_copied();
+    return array;
 }
 
 // A walk of a list or a range passes over the first elements at once, which runs nothing: Rust's would take them at
@@ -926,6 +932,12 @@ Result<V> copy_iterator(const V& iterator) {
 
 Result<V> cloning(const Call& call) {
     return adapt_plainly<EachElement<Change::Clone>>(call);
+}
+
+Result<V> copying(const Call& call) {
+    if (!call.vm.has_copy_values())
+        return call.self;
+    return adapt_plainly<EachElement<Change::Copy>>(call);
 }
 
 Natives lazy_adapters() {

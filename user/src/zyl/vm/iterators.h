@@ -204,6 +204,8 @@ Result<V> copy_iterator(const V& iterator);
 
 // `cloned` of a sequence: a lazy copy of each element.
 Result<V> cloning(const Call& call);
+// `copied` of a sequence: as lazily, a copy of each `Copy` element; of a program without such values, the sequence.
+Result<V> copying(const Call& call);
 
 // How Rust's `collect` into a `Vec` (and `extend`, and a `BTreeMap`'s or `BTreeSet`'s `collect`) takes the elements:
 // as a fold where it trusts the length, and else one by one.

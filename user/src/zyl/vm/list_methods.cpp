@@ -125,12 +125,13 @@ Result<V> truncate(const Call& call) {
     return V();
 }
 
+// What is added from a slice or a lent walk is taken by value: a `Copy` element is copied.
 Result<V> extend(const Call& call) {
     const V& from = deref(call.arg());
     const Items added = TRY(from.is(V::Iterator) ? drain(from, "extend", gathering(from)) : call.items_arg());
     TRY(check_list_size(list(call).size() + added.size()));
     for (const V& element : added)
-        list(call).push_back(element);
+        list(call).push_back(TRY(copy_of(element)));
     return V();
 }
 

@@ -1,5 +1,6 @@
 // The methods of Option and Result, which are one family: a value is present when it is `Some` or `Ok`.
 #include "base/try.h"
+#include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
@@ -18,9 +19,15 @@ const V& payload(const Call& call) {
     return call.self.fields()[0];
 }
 
+// The payload handed over by value: that of an `Option` or a `Result` of a `Copy` value is a copy of its own, and
+// any other (a `&mut` that `iter_mut().next()` gave, say) the value itself.
+Result<V> taken(const Call& call) {
+    return call.self.shape().has(V::Shape::IS_COPY) ? copy_of(payload(call)) : payload(call);
+}
+
 Result<V> unwrap(const Call& call) {
     if (present(call))
-        return payload(call);
+        return taken(call);
     if (is_err(call))
         return panic("Err değeri üzerinde unwrap: " + TRY(call.vm.show(payload(call))));
     return panic("None değeri üzerinde unwrap");
@@ -28,20 +35,20 @@ Result<V> unwrap(const Call& call) {
 
 Result<V> expect(const Call& call) {
     if (present(call))
-        return payload(call);
+        return taken(call);
     return panic(TRY(call.str_arg()).text());
 }
 
 Result<V> unwrap_or_else(const Call& call) {
     if (present(call))
-        return payload(call);
-    return is_err(call) ? call.apply(payload(call)) : call.apply();
+        return taken(call);
+    return is_err(call) ? call.apply(TRY(taken(call))) : call.apply();
 }
 
 Result<V> map(const Call& call) {
     if (!present(call))
         return call.self;
-    return call.apply(payload(call)).transform(call.self.is_enum(code::OPTION) ? some : ok);
+    return call.apply(TRY(taken(call))).transform(call.self.is_enum(code::OPTION) ? some : ok);
 }
 
 Result<V> filter(const Call& call) {
@@ -53,21 +60,26 @@ constexpr Native OPTION_METHODS[] = {
     {"is_none is_err", [](const Call& call) { return !present(call); }},
     {"unwrap", unwrap},
     {"expect", expect},
-    {"unwrap_or", [](const Call& call) { return present(call) ? payload(call) : call.arg(); }},
+    {"unwrap_or", [](const Call& call) { return present(call) ? taken(call) : call.arg(); }},
     {"unwrap_or_else", unwrap_or_else},
-    {"unwrap_or_default unwrap_or_zero", [](const Call& call) { return present(call) ? payload(call) : V(0); }},
+    {"unwrap_or_default unwrap_or_zero", [](const Call& call) { return present(call) ? taken(call) : V(0); }},
     {"map", map},
-    {"map_err", [](const Call& call) { return is_err(call) ? call.apply(payload(call)).transform(err) : call.self; }},
-    {"and_then", [](const Call& call) { return present(call) ? call.apply(payload(call)) : call.self; }},
+    {"map_err",
+     [](const Call& call) -> Result<V> {
+         return is_err(call) ? call.apply(TRY(taken(call))).transform(err) : call.self;
+     }},
+    {"and_then",
+     [](const Call& call) -> Result<V> { return present(call) ? call.apply(TRY(taken(call))) : call.self; }},
     {"or", [](const Call& call) { return present(call) ? call.self : call.arg(); }},
     {"or_else",
-     [](const Call& call) {
-         return present(call) ? call.self : is_err(call) ? call.apply(payload(call)) : call.apply();
+     [](const Call& call) -> Result<V> {
+         return present(call) ? call.self : is_err(call) ? call.apply(TRY(taken(call))) : call.apply();
      }},
-    {"ok", [](const Call& call) { return present(call) ? some(payload(call)) : none(); }},
-    {"err", [](const Call& call) { return is_err(call) ? some(payload(call)) : none(); }},
-    {"ok_or", [](const Call& call) { return present(call) ? ok(payload(call)) : err(call.arg()); }},
-    {"ok_or_else", [](const Call& call) { return present(call) ? ok(payload(call)) : call.apply().transform(err); }},
+    {"ok", [](const Call& call) -> Result<V> { return present(call) ? some(TRY(taken(call))) : none(); }},
+    {"err", [](const Call& call) -> Result<V> { return is_err(call) ? some(TRY(taken(call))) : none(); }},
+    {"ok_or", [](const Call& call) -> Result<V> { return present(call) ? ok(TRY(taken(call))) : err(call.arg()); }},
+    {"ok_or_else",
+     [](const Call& call) -> Result<V> { return present(call) ? ok(TRY(taken(call))) : call.apply().transform(err); }},
     {"filter", filter},
     {"take as_deref or_insert or_insert_with or_default", [](const Call& call) { return call.self; }},
 };

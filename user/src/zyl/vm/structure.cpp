@@ -172,6 +172,13 @@ Result<V> clone_deep(const V& wrapped) {
     }
 }
 
+Result<V> copy_of(const V& value) {
+    const V* link = &value;
+    while (link->is(V::Ref) && link->holder() == V::Holder::Borrow)
+        link = &link->content();
+    return link->shape().has(V::Shape::IS_COPY) ? clone_deep(*link) : value;
+}
+
 Result<V> default_like(const V& value) {
     switch (value.kind()) {
     case V::Unit: return V();

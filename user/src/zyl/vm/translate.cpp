@@ -679,7 +679,8 @@ private:
         case Op::Not: return produce({.action = Action::Not, .left = pop_borrowed()});
         case Op::Cast: return cast(cast_target(image_.const_str(a)));
         case Op::KeepType:
-            return produce({.action = Action::Cast, .cast = CastTarget::like_local_type(), .left = pop_owned(), .right = slot});
+            return produce(
+                {.action = Action::Cast, .cast = CastTarget::like_local_type(), .left = pop_owned(), .right = slot});
         case Op::IsVariant: return is_variant({V::Enum, a, b});
 
         case Op::Jump: before_going_to(a); return emit_last({.action = Action::Jump, .index = a});
@@ -707,12 +708,18 @@ private:
             step.index = a;
             return emit_effect(step);
         }
-        case Op::Index: return produce(on_two(Action::Index), fetch_for(a));
+        // An element taken as itself may be changed through (`q[1][0] = 9`), so a copy of its list that is still on
+        // the way to its local is made first.
+        case Op::Index: return produce(on_two(Action::Index, a == code::SHARE), fetch_for(a));
         case Op::SetIndex: return set_index();
         case Op::Unpack: return unpack(a, b);
 
         case Op::MakeStruct: return make_record({V::Struct, a}, b);
-        case Op::MakeEnum: return make_record({V::Enum, a, ins.packed_variant()}, ins.packed_field_count());
+        case Op::MakeEnum: {
+            const bool may_be_copy = a == code::OPTION || a == code::RESULT;
+            return make_record({V::Enum, a, ins.packed_variant()}, ins.packed_field_count(),
+                               may_be_copy ? code::MAY_BE_COPY : 0);
+        }
         case Op::MakeTuple: return make_record(V::Tuple, a, b);
         case Op::MakeClosure: return make_record({V::Fn, a}, b);
         case Op::MakeList: return produce(with_group({.action = Action::MakeList, .index = b}, a));
@@ -755,6 +762,7 @@ std::optional<Image> load(code::Program program) {
         func = {.name = std::move(func.name)};
     }
     std::ranges::reverse(builder.image.constants);
+    builder.image.has_copy_values = builder.has_copy_values;
     return std::move(builder.image);
 }
 

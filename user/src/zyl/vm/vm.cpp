@@ -56,7 +56,10 @@ V make_list(const Arguments& elements, bool is_array) {
     std::vector<V> values(elements.size());
     for (size_t position = 0; position < values.size(); ++position)
         values[position] = elements[position];
-    const bool copied = is_array && std::ranges::all_of(values, &V::is_copied);
+    // An array holds values of one type: one of several kinds, which rustc refuses, is not taken for a Copy one.
+    const bool copied = is_array && std::ranges::all_of(values, [&](const V& value) {
+                            return value.is_copied() && value.kind() == values.front().kind();
+                        });
     V list = values.empty() ? V(Items()) : V(std::move(values));
     if (copied)
         list.mark_copied();

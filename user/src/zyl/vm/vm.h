@@ -42,6 +42,7 @@ public:
 
     Host& host() const { return host_; }
     std::span<const code::TypeDef> types() const { return image_.program.types; }
+    bool has_copy_values() const { return image_.has_copy_values; }
 
     // The captures of the function value go in front of the arguments.
     Result<V> call_value(const V& callee, std::initializer_list<const V*> arguments);

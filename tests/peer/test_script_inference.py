@@ -16,6 +16,9 @@ from tests.script_tools import EDITION, FORJ, RUSTC, SAMPLES, judged_by_rustc
 # chosen so that an `i32` overflows where an untyped integer would not.
 PRELUDE = """
 use std::collections::{BTreeMap, BTreeSet, HashMap, HashSet};
+const SMALL: u8 = 200;
+const STEP: i32 = 1_500_000_000;
+static WIDE: i64 = 3_000_000_000;
 #[derive(Debug, Clone, Copy)]
 struct Point { x: u8, y: i32 }
 enum Shape { Dot(u8), Line(u16, u16), Empty }
@@ -249,6 +252,11 @@ CASES |= {
     "f32 elements summed": "let v = vec![0.1, 0.2];\nlet s: f32 = v.iter().sum();\nprintln!(\"{} {}\", s, v[0] + v[1]);",
     "an f32 through map": "let v: Vec<f32> = vec![0.1, 0.2];\nlet w: Vec<_> = v.iter().map(|x| x * 3.0).collect();\nprintln!(\"{:?}\", w);",
     "parse of an f32 told later": "let x = \"0.1\".parse().unwrap();\nlet y: f32 = x;\nprintln!(\"{} {}\", x * 3.0, y);",
+    # A constant is of its declared type wherever it is used, and so is what it meets.
+    "a u8 constant beside an untyped value": "let mut k = 50;\nif n > 0 { k = 100; }\nprintln!(\"{}\", SMALL + k);",
+    "an i32 constant in a loop": "let mut t = 0;\nfor _ in 0..n + 1 { t += STEP; }\nprintln!(\"{}\", t);",
+    "an i64 static and a range to a constant": "let mut t = 0;\nfor i in 0..SMALL { t += i as i64; }\n"
+                                               "let w = WIDE + t * 1_000_000;\nprintln!(\"{} {}\", w, WIDE * 2);",
     "untyped floats stay f64": "let a = 0.1;\nlet b = a * 3.0;\nprintln!(\"{} {}\", b, (a as f32) * 3.0);",
     "sqrt keeps the f32": "let x = 2.0;\nlet y: f32 = x;\nprintln!(\"{}\", x.sqrt() * 3.0);",
 }

@@ -92,7 +92,7 @@ void Compiler::register_data(Item& item) {
             std::ranges::find(variants[name], id, &VariantInfo::type)->field_types = types;
         }
     } else if (auto* named = item.as<Item::Const>()) {
-        consts.insert_or_assign(named->name, ConstInfo{std::move(named->value)});
+        consts.insert_or_assign(named->name, ConstInfo{std::move(named->value), std::move(named->ty)});
     } else if (auto* trait = item.as<Item::Trait>()) {
         traits.insert_or_assign(trait->name, std::move(*trait));
     }

@@ -156,6 +156,7 @@ private:
     };
     struct ConstInfo {
         Expr value;
+        std::optional<parser::Type> type{}; // as declared, which its value has wherever it is used
         bool expanding = false;
     };
 

@@ -842,6 +842,9 @@ private:
                 return shaped(Shape::Option, {fresh()});
             if (const Binding* binding = lookup(path.segments.front()))
                 return binding->term;
+            // The program's constant is of its declared type wherever it is used.
+            if (const auto constant = compiler_.consts.find(path.segments.front()); constant != compiler_.consts.end())
+                return constant->second.type ? of_type(&*constant->second.type) : OPAQUE;
         }
         if (const auto constant = library_constant(path.segments))
             return *constant;

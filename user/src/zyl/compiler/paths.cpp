@@ -179,7 +179,7 @@ Outcome<void> Compiler::expand_const(std::string_view name) {
     ConstInfo& named = consts.find(name)->second;
     if (std::exchange(named.expanding, true))
         return error(base::format("'{}' sabiti kendi kendine başvuruyor", name));
-    TRY(expr(named.value));
+    TRY(typed(named.value, named.type ? &*named.type : nullptr));
     named.expanding = false;
     return {};
 }

@@ -303,7 +303,7 @@ for kind, (type_name, first, second, change) in COPY_KINDS.items():
                items=typed(f"fn change(mut p: T) -> T {{ {change.format('p')}; p }}\n"))
 
 # However deeply Options nest in a Copy value, each level is copied with it; a `None` at the bottom, or `Err` where
-# `Ok` stood above, shows less of the type than the level above it.
+# `Ok` stood above, shows less of the type than the level above it, and four levels alike are not yet a chain.
 judged("Copy values with Options nested in them",
        "let mut a = Some((1, Some((2u8, Some(P { x: 1, y: n as i64 })))));\nlet b = a;\n"
        "a.as_mut().unwrap().1.as_mut().unwrap().1.as_mut().unwrap().x = 5;\n"
@@ -317,8 +317,9 @@ judged("Copy values with Options nested in them",
        "let mut w = vec![a, Some((3, None))];\nlet x = w[0];\n"
        "for o in w.iter_mut() { if let Some((_, Some((_, Some(q))))) = o { q.y += 10; } }\nlet mut y = w.clone();\n"
        "y[0].as_mut().unwrap().1.as_mut().unwrap().1.as_mut().unwrap().x = 11;\n"
-       "let mut z: Option<(i8, Option<(i8, Option<P>)>)> = Some((1, Some((2, None))));\nlet z2 = z;\n"
-       "z.as_mut().unwrap().1.as_mut().unwrap().1 = Some(P { x: 4, y: 4 });\n"
+       "let mut z: Option<(i8, Option<(i8, Option<(i8, Option<(i8, Option<P>)>)>)>)> =\n"
+       "    Some((1, Some((2, Some((3, Some((4, None))))))));\nlet z2 = z;\n"
+       "z.as_mut().unwrap().1.as_mut().unwrap().1.as_mut().unwrap().1.as_mut().unwrap().1 = Some(P { x: 4, y: 4 });\n"
        "let mut s = (1, Some(3), Some(Some('a')), [Ok::<u8, u8>(1); 2]);\nlet s2 = s;\n"
        "s.1 = None;\ns.2 = Some(None);\ns.3[1] = Err(9);\n"
        "println!(\"{:?} {:?}\\n{:?} {:?}\", z, z2, s, s2);\n"

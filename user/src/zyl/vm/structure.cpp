@@ -239,8 +239,9 @@ bool any_held(const V& value, const Found& found) {
 
 // Whether a present `Option` or `Result` holds, a level down, one of its own variant whose payload is alike its own,
 // and that one again, `repeats` times over. A Rust type cannot hold itself, so a value that does is a chain that a
-// program builds step by step (`Some((n, rest))`). Twice over, for a finite type whose deepest level is `None` looks
-// alike the level above it: `Some((1, Some((2, None))))` may be an `Option<(i32, Option<(i32, Option<u8>)>)>`.
+// program builds step by step (`Some((n, rest))`). One level alike is not enough, for a finite type whose deepest
+// level is `None` looks alike the level above it: `Some((1, Some((2, None))))` may be an
+// `Option<(i32, Option<(i32, Option<u8>)>)>`.
 bool chains_itself(const V& wrapper, size_t repeats) {
     const V& payload = wrapper.fields()[0];
     return any_held(payload, [&](const V& held) {
@@ -251,8 +252,12 @@ bool chains_itself(const V& wrapper, size_t repeats) {
 
 } // namespace
 
+// So many levels alike are taken for a chain: no type that a program writes nests so far with every level alike, and
+// a chain's first levels, which are copied, stay few.
+constexpr size_t CHAIN_LEVELS = 4;
+
 bool holds_itself(const V& wrapper) {
-    return chains_itself(wrapper, 2);
+    return chains_itself(wrapper, CHAIN_LEVELS);
 }
 
 Result<V> default_like(const V& value) {

@@ -127,6 +127,12 @@ COPY_KINDS = {
     "a nested array": ("[[i32; 2]; 2]", "[[1, 2], [3, 4]]", "[[5, 6], [7, n as i32]]", "{}[1][0] = 100"),
     "an Option of a Copy struct": ("Option<P>", "Some(P { x: 1, y: 2 })", "Some(P { x: n as i64, y: 4 })",
                                    "{}.as_mut().unwrap().x = 100"),
+    "an Option of a tuple of an Option": ("Option<(u8, Option<P>)>", "Some((1, Some(P { x: 1, y: 2 })))",
+                                          "Some((n as u8, Some(P { x: 3, y: 4 })))",
+                                          "{}.as_mut().unwrap().1.as_mut().unwrap().x = 100"),
+    "a Result of an array of Options": ("Result<[Option<P>; 2], u8>", "Ok([Some(P { x: 1, y: 2 }), None])",
+                                        "Ok([Some(P { x: n as i64, y: 4 }), Some(P { x: 5, y: 6 })])",
+                                        "{}.as_mut().unwrap()[0].as_mut().unwrap().y = 100"),
 }
 COPY_DOORS = {
     "adapters": """let mut w: Vec<T> = v.iter().copied().collect();
@@ -295,6 +301,30 @@ for kind, (type_name, first, second, change) in COPY_KINDS.items():
         judged(f"Copy values taken by value: {door}, {kind}",
                typed(f"let v: Vec<T> = vec![{first}, {second}];\n" + with_change(body, change)),
                items=typed(f"fn change(mut p: T) -> T {{ {change.format('p')}; p }}\n"))
+
+# However deeply Options nest in a Copy value, each level is copied with it; a `None` at the bottom, or `Err` where
+# `Ok` stood above, shows less of the type than the level above it, and four levels alike are not yet a chain.
+judged("Copy values with Options nested in them",
+       "let mut a = Some((1, Some((2u8, Some(P { x: 1, y: n as i64 })))));\nlet b = a;\n"
+       "a.as_mut().unwrap().1.as_mut().unwrap().1.as_mut().unwrap().x = 5;\n"
+       "let mut c = Some(Some(Some([P { x: 1, y: 1 }; 2])));\nlet d = c;\nc.unwrap();\n"
+       "c.as_mut().unwrap().as_mut().unwrap().as_mut().unwrap()[1].y = 6;\n"
+       "let mut e: Option<(i64, Option<(i64, Option<P>)>)> = Some((1, Some((2, Some(P { x: 3, y: 3 })))));\n"
+       "let f = e;\nif let Some((_, Some((_, Some(q))))) = e.as_mut() { q.x = 7; }\n"
+       "let mut g: Result<(P, Result<(u8, P), u8>), u8> = Ok((P { x: 1, y: 1 }, Err(2)));\nlet h = g;\n"
+       "if let Ok((q, _)) = g.as_mut() { q.x = 8; }\n"
+       "let mut t = ([Some((P { x: 1, y: 2 }, Some(3)))], n);\nlet u = t;\nt.0[0].as_mut().unwrap().0.x = 9;\n"
+       "let mut w = vec![a, Some((3, None))];\nlet x = w[0];\n"
+       "for o in w.iter_mut() { if let Some((_, Some((_, Some(q))))) = o { q.y += 10; } }\nlet mut y = w.clone();\n"
+       "y[0].as_mut().unwrap().1.as_mut().unwrap().1.as_mut().unwrap().x = 11;\n"
+       "let mut z: Option<(i8, Option<(i8, Option<(i8, Option<(i8, Option<P>)>)>)>)> =\n"
+       "    Some((1, Some((2, Some((3, Some((4, None))))))));\nlet z2 = z;\n"
+       "z.as_mut().unwrap().1.as_mut().unwrap().1.as_mut().unwrap().1.as_mut().unwrap().1 = Some(P { x: 4, y: 4 });\n"
+       "let mut s = (1, Some(3), Some(Some('a')), [Ok::<u8, u8>(1); 2]);\nlet s2 = s;\n"
+       "s.1 = None;\ns.2 = Some(None);\ns.3[1] = Err(9);\n"
+       "println!(\"{:?} {:?}\\n{:?} {:?}\", z, z2, s, s2);\n"
+       "println!(\"{:?}\\n{:?}\\n{:?}\\n{:?}\\n{:?} {:?}\", a, b, c, d, e, f);\n"
+       "println!(\"{:?} {:?}\\n{:?} {:?}\\n{:?}\\n{:?}\\n{:?}\", g, h, t, u, w, x, y);")
 
 judged("Copy values taken by value: one program", "let v = vec![P { x: 5, y: n as i64 }, P { x: 6, y: 0 }];\n"
        "let mut w: Vec<P> = v.iter().copied().collect(); w[0].x = 1;\n"
@@ -542,3 +572,27 @@ def test_what_rustc_refuses_is_a_panic(name, tmp_path):
                           capture_output=True).returncode != 0
     status, stdout, stderr = run(compiled(source.read_text(), tmp_path))
     assert (status, stdout) == (101, "") and message in stderr
+
+
+# A chain of Options that no Rust type can describe (each level holds the one before), as a fold builds it, is shared
+# where it is read: copied whole at every read it would take as long as its square and run past the depth limit.
+CHAINS = """fn main() {
+    let c = (0..100_000i64).fold(None, |rest, n| Some((n, rest)));
+    let d = c;
+    let e = Some((-1, d));
+    let (mut sum, mut count) = (0, 0);
+    let mut at = &e;
+    while let Some((n, rest)) = at { sum += n; count += 1; at = rest; }
+    let mut cur = e;
+    while let Some((_, rest)) = cur { cur = rest; count += 1; }
+    let p = (0..100_000i64).fold(None, |rest, n| Some((P { x: n, y: 1 }, [rest])));
+    let mut lengths = 0;
+    let mut at = &p;
+    while let Some((q, [rest])) = at { lengths += q.y; at = rest; }
+    println!("{} {} {}", sum, count, lengths);
+}
+"""
+
+
+def test_a_chain_that_no_type_describes(tmp_path):
+    assert run(compiled(PRELUDE + CHAINS, tmp_path)) == (0, "4999949999 200002 100000\n", "")

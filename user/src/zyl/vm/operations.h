@@ -14,19 +14,13 @@ Result<V> clone_deep(const V& value);
 // nothing can change through two names.
 Result<V> copy_of(const V& value);
 
-// Whether an `Option` or a `Result` holds a `Copy` record, tuple or array, which makes it one that a read copies.
-// One whose tuple or array holds an `Option` or a `Result` in turn is left shared: that is how a program chains
-// them into a list (`Some((n, rest))`, a type that Rust cannot write), which would be copied whole at every read.
-// An array's elements are of one kind, so its first tells.
+// Whether an `Option` or a `Result` holds a `Copy` record, tuple or array, which makes it one that a read copies, at
+// any depth of Options within it. What stays shared is a value that no Rust type can describe: one that holds itself
+// a level down, as a program chains them into a list (`fold(None, |rest, n| Some((n, rest)))`), which a read would
+// copy whole.
+bool holds_itself(const V& wrapper);
 inline bool holds_copy_value(const V& wrapper) {
-    if (wrapper.fields().size() != 1 || !wrapper.fields()[0].shape().has(V::Shape::IS_COPY))
-        return false;
-    const V& payload = wrapper.fields()[0];
-    const std::span<const V> parts = payload.is(V::Tuple)                             ? payload.fields()
-                                     : payload.is(V::List) && !payload.list().empty() ? payload.list().view().first(1)
-                                                                                      : std::span<const V>();
-    return std::ranges::none_of(parts,
-                                [](const V& part) { return part.is_enum(code::OPTION) || part.is_enum(code::RESULT); });
+    return wrapper.fields().size() == 1 && wrapper.fields()[0].shape().has(V::Shape::IS_COPY) && !holds_itself(wrapper);
 }
 
 // What `mem::take` leaves behind: the default of the value's own type, which a struct or enum of the script's does

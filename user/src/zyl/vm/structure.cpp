@@ -179,6 +179,87 @@ Result<V> copy_of(const V& value) {
     return link->shape().has(V::Shape::IS_COPY) ? clone_deep(*link) : value;
 }
 
+namespace {
+
+bool is_wrapper(const V& value) {
+    return value.is_enum(code::OPTION) || value.is_enum(code::RESULT);
+}
+
+// Deeper than any type a program writes: two values nested further are taken to be alike, and so left shared.
+constexpr size_t MAX_COMPARED_LEVELS = 256;
+
+// Whether two values may be of one type, as far as they show it: a `None`, or a `Result` of the other variant, shows
+// nothing of what its type holds.
+bool alike(const V& left, const V& right, size_t level = 0) {
+    if (level > MAX_COMPARED_LEVELS)
+        return true;
+    if (is_wrapper(left) && right.is(V::Enum) && right.shape().type() == left.shape().type()) {
+        if (left.fields().empty() || right.fields().empty() || left.shape().variant() != right.shape().variant())
+            return true;
+        return alike(left.fields()[0], right.fields()[0], level + 1);
+    }
+    if (left.kind() != right.kind())
+        return false;
+    switch (left.kind()) {
+    case V::Tuple:
+        return left.fields().size() == right.fields().size() &&
+               std::ranges::equal(left.fields(), right.fields(),
+                                  [&](const V& one, const V& other) { return alike(one, other, level + 1); });
+    case V::List: {
+        // An array's elements are of one type: the first tells, unless some of them may show less of it.
+        const std::span<const V> ones = left.list().view(), others = right.list().view();
+        if (ones.size() != others.size() || ones.empty())
+            return ones.size() == others.size();
+        const bool each = is_wrapper(ones[0]) || ones[0].is(V::Tuple) || ones[0].is(V::List);
+        const size_t compared = each ? ones.size() : 1;
+        return std::ranges::equal(ones.first(compared), others.first(compared),
+                                  [&](const V& one, const V& other) { return alike(one, other, level + 1); });
+    }
+    case V::Struct:
+    case V::Enum: return left.shape().type() == right.shape().type();
+    default: return true;
+    }
+}
+
+// Whether `found` holds for an `Option` or a `Result` that the value holds in its tuples and arrays, with no other
+// `Option`, `Result` or struct between.
+template <typename Found>
+bool any_held(const V& value, const Found& found) {
+    if (is_wrapper(value))
+        return found(value);
+    if (value.is(V::Tuple))
+        return std::ranges::any_of(value.fields(), [&](const V& part) { return any_held(part, found); });
+    if (!value.is(V::List) || value.list().empty())
+        return false;
+    const V& first = value.list().view()[0];
+    if (!is_wrapper(first) && !first.is(V::Tuple) && !first.is(V::List))
+        return false;
+    return std::ranges::any_of(value.list().view(), [&](const V& element) { return any_held(element, found); });
+}
+
+// Whether a present `Option` or `Result` holds, a level down, one of its own variant whose payload is alike its own,
+// and that one again, `repeats` times over. A Rust type cannot hold itself, so a value that does is a chain that a
+// program builds step by step (`Some((n, rest))`). One level alike is not enough, for a finite type whose deepest
+// level is `None` looks alike the level above it: `Some((1, Some((2, None))))` may be an
+// `Option<(i32, Option<(i32, Option<u8>)>)>`.
+bool chains_itself(const V& wrapper, size_t repeats) {
+    const V& payload = wrapper.fields()[0];
+    return any_held(payload, [&](const V& held) {
+        return held.shape().matches(wrapper.shape()) && held.fields().size() == 1 && alike(payload, held.fields()[0]) &&
+               (repeats == 1 || chains_itself(held, repeats - 1));
+    });
+}
+
+} // namespace
+
+// So many levels alike are taken for a chain: no type that a program writes nests so far with every level alike, and
+// a chain's first levels, which are copied, stay few.
+constexpr size_t CHAIN_LEVELS = 4;
+
+bool holds_itself(const V& wrapper) {
+    return chains_itself(wrapper, CHAIN_LEVELS);
+}
+
 Result<V> default_like(const V& value) {
     switch (value.kind()) {
     case V::Unit: return V();

@@ -178,6 +178,24 @@ V V::handed_over() const {
     return guard;
 }
 
+// Through `Some(Some(…))` too, but not so deep that a chain of them would take long to look through. One of a `Copy`
+// record, tuple or array is marked so itself, unless it holds itself and is shared (`holds_copy_value`).
+bool V::holds_plain_value() const {
+    constexpr size_t MAX_LEVELS = 64;
+    const V* level = this;
+    for (size_t depth = 0; depth < MAX_LEVELS && level->fields().size() == 1; ++depth) {
+        if (!level->is_enum(code::OPTION) && !level->is_enum(code::RESULT))
+            return false;
+        level = &level->fields()[0];
+        const Shape shape = level->shape();
+        if (!shape.has(Shape::IN_CELL) || level->kind() == Str || level->kind() == Int)
+            return true;
+        if (level->kind() != Enum)
+            return false;
+    }
+    return false;
+}
+
 bool V::is_lent_exclusively() const {
     return cell<CellOf<V>>().borrows < 0;
 }

@@ -227,10 +227,14 @@ public:
     static constexpr bool is_guard(Holder holder) { return holder == Holder::Guard || holder == Holder::MutGuard; }
     // Whether a plain read of this value, as part of an array or tuple, is a copy of it, as of a `Copy` value in Rust.
     // A string counts, for a `&str` is `Copy`, and a copy of a `String` where Rust would move it changes nothing.
-    // A wide integer's cell is never changed, so sharing it is copying it.
+    // A wide integer's cell is never changed, so sharing it is copying it; nor is that of an `Option` or a `Result` of
+    // such a value, which nothing changes where it lies, though a tuple or array that holds one is changed by an
+    // assignment to it and copied.
     bool is_copied() const {
-        return !shape_.has(Shape::IN_CELL) || shape_.has(Shape::IS_COPY) || kind() == Str || kind() == Int;
+        return !shape_.has(Shape::IN_CELL) || shape_.has(Shape::IS_COPY) || kind() == Str || kind() == Int ||
+               (kind() == Enum && holds_plain_value());
     }
+    bool holds_plain_value() const; // of an `Enum`
     // An array or tuple whose parts are all copied is copied itself.
     void mark_copied() { shape_ = shape_.with(Shape::IS_COPY); }
     // Another handle of the same cell, as a plain `&mut`: what `get_mut` gives of a RefCell, and a guard holds.

@@ -15,7 +15,11 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
     for (const Stmt& stmt : block.stmts)
         TRY(statement(stmt));
     if (block.tail && tail_type && with_collect_hint::reaches(*block.tail, *tail_type))
-        TRY(hinted(*block.tail, *tail_type, [&](const Expr& made) { return expr(made); }));
+        TRY(hinted(*block.tail, *tail_type, [&](const Expr& made) -> Outcome<void> {
+            TRY(expr(made));
+            carry_value_holdings(*block.tail, made);
+            return {};
+        }));
     else if (block.tail)
         TRY(expr(*block.tail));
     else
@@ -25,6 +29,8 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
     const std::string_view type = integer_type(tail_type);
     if (!block.tail || !surely_of_type(*block.tail, type))
         declare_type(type);
+    if (block.tail)
+        note_value_holding(*block.tail);
 
     release_scope();
     close_scope();
@@ -485,6 +491,7 @@ Outcome<void> Compiler::node(const Expr::Match& match) {
             failures.push_back(emit(Op::JumpIfNot));
         }
         TRY(temporary_scope([&] { return expr(arm.body); }));
+        note_value_holding(arm.body);
         release_scope();
         done.push_back(leave_branch());
         land(failures);
@@ -561,7 +568,11 @@ Outcome<void> Compiler::node(const Expr::For& loop) {
     // A pattern's locals get no type of their own: an integer in it has the type of its range's ends.
     const parser::Type* element = inferred_type(*loop.pat);
     if (element && with_collect_hint::reaches(*loop.iter, *element))
-        TRY(hinted(*loop.iter, *element, [&](const Expr& made) { return expr(made); }));
+        TRY(hinted(*loop.iter, *element, [&](const Expr& made) -> Outcome<void> {
+            TRY(expr(made));
+            carry_value_holdings(*loop.iter, made);
+            return {};
+        }));
     else
         TRY(expr(*loop.iter));
     emit(Op::IterStart);

@@ -413,6 +413,9 @@ for name, (body, binding) in {
     "map to a & of its own": ("let w = v.iter().map(|x| &x[..]).next().unwrap();\nlet k = w.len();\n"
                               "let u = v.iter().map(|x| &v[0]).next().unwrap();\nu.push(k);", "'u' bir &"),
     "a for over map": ("for w in v.iter().map(|x| x) { w.push(1); }", "'w' bir &"),
+    "for_each after map": ("v.iter().map(|x| x).for_each(|w| w.push(1));", "'w' bir &"),
+    "a closure's & through map and filter": (
+        "let k = v.iter().map(|x| x).filter(|x| x.len() > 0).map(|w| { w.push(1); w.len() }).count();", "'w' bir &"),
     "an if let of map's next()": ("if let Some(w) = v.iter().map(|x| x).next() { w.push(1); }", "'w' bir &"),
     "enumerate after map": ("let (i, w) = v.iter().map(|x| x).enumerate().next().unwrap();\nw.push(i);", "'w' bir &"),
     "chain, skip, take and peekable after map": (

@@ -251,6 +251,8 @@ private:
     void note_value_holding(const Expr& value);
     // A copy of a value compiled in its place (with a hint of its type) has its notes carried to the original.
     void carry_value_holdings(const Expr& original, const Expr& copy);
+    // What a value holds, asked before it is compiled (a call's receiver, to check the call).
+    Holding holding_before_compiling(const Expr& value) const;
     // What the patterns of the closures among a call's arguments are given, by the library's adapters and consumers.
     void note_closure_holdings(const Expr::MethodCall& call);
     // Tells the bindings that a pattern made (from `first_local` on in the innermost scope) what they hold, by Rust's
@@ -480,6 +482,9 @@ private:
     // closure among them takes those as a `for` over them does, the element itself and not a copy.
     std::span<const Expr> args_given_borrows;
     std::map<const Expr*, Holding> value_holdings; // by the tail, arm's or closure's body (`note_value_holding`)
+    // Set while what is asked about is yet to be compiled: its parts have no notes, and one found at their address
+    // belongs to a copy that is gone.
+    mutable bool before_compiling = false;
 
     // type_facts.cpp
     std::deque<parser::Type> kept_types;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/number.h"
+#include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/names.h"
@@ -249,7 +250,7 @@ Holding Compiler::holding_of(const Expr& value) const {
     const auto noted = [&](const Expr& made) -> std::optional<Holding> {
         if (diverges(made))
             return std::nullopt;
-        const auto found = value_holdings.find(&made);
+        const auto found = before_compiling ? value_holdings.end() : value_holdings.find(&made);
         return found == value_holdings.end() ? Holding{} : found->second;
     };
     const auto joined = [](std::span<const std::optional<Holding>> values) {
@@ -318,7 +319,7 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
     // What a closure given to `map` returns, as it was noted where its parameters were in scope.
     const auto mapped = [&] {
         const auto* closure = call.args.size() == 1 ? call.args.front().as<Expr::Closure>() : nullptr;
-        const auto found = closure ? value_holdings.find(&*closure->body) : value_holdings.end();
+        const auto found = closure && !before_compiling ? value_holdings.find(&*closure->body) : value_holdings.end();
         return found == value_holdings.end() ? Holding{} : found->second;
     };
     const Holding given = holding_of(*call.receiver);
@@ -634,7 +635,13 @@ void Compiler::learn_holding(const Expr::Assign& assign) {
 }
 
 bool Compiler::may_be_cell(const Expr& value) const {
-    return target(holding_of(value)).kind != Kind::Owned;
+    return target(holding_before_compiling(value)).kind != Kind::Owned;
+}
+
+Holding Compiler::holding_before_compiling(const Expr& value) const {
+    const bool outer = std::exchange(before_compiling, true);
+    const base::OnExit restore{[&] { before_compiling = outer; }};
+    return holding_of(value);
 }
 
 Access Compiler::effective_access(const Local& local) const {

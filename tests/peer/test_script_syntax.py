@@ -416,6 +416,9 @@ for name, (body, binding) in {
     "for_each after map": ("v.iter().map(|x| x).for_each(|w| w.push(1));", "'w' bir &"),
     "a closure's & through map and filter": (
         "let k = v.iter().map(|x| x).filter(|x| x.len() > 0).map(|w| { w.push(1); w.len() }).count();", "'w' bir &"),
+    "a call's result changed where it stands": ("v.iter().next().unwrap().push(1);", "'unwrap' çağrısının değeri bir &"),
+    "a call's result behind a &mut and a &": ("let mut w = vec![&v[0]];\nw.iter_mut().next().unwrap().push(1);",
+                                              "'unwrap' çağrısının değeri bir &"),
     "an if let of map's next()": ("if let Some(w) = v.iter().map(|x| x).next() { w.push(1); }", "'w' bir &"),
     "enumerate after map": ("let (i, w) = v.iter().map(|x| x).enumerate().next().unwrap();\nw.push(i);", "'w' bir &"),
     "chain, skip, take and peekable after map": (
@@ -472,6 +475,7 @@ AGREED["changes through values whose type follows, where they are &muts or mut v
     "use std::cell::RefCell;\n" + GENERIC + "fn first_mut<T>(v: &mut [T]) -> &mut T { &mut v[0] }\n"
     "fn pass<T: Clone>(x: &T) -> T { x.clone() }\n" + MAIN + GRID + WORDS +
     "let mut v = v;\nlet w = v.iter_mut().map(|x| x).next().unwrap();\nw.push(1);\n"
+    "v.iter_mut().next().unwrap().push(1);\nv.iter().next().unwrap().clone().push(1);\n"
     "let w = v.iter_mut().rev().map(|x| x).last().unwrap();\nw.push(2);\n"
     "let mut w = v.clone().into_iter().map(|x| x).next().unwrap();\nw.push(3);\n"
     "let mut a = vec![n];\nlet mut b = vec![2];\nlet w = if n > 0 { &mut a } else { &mut b };\nw.push(4);\n"

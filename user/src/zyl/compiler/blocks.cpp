@@ -385,6 +385,20 @@ Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
 Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
     const auto [root, part] = root_of(*call.receiver);
     const Local* local = local_named_by(*root);
+    const auto changes_as_library = [&] {
+        return (std::ranges::contains(CHANGING_METHODS, call.method) || (call.method == "take" && call.args.empty())) &&
+               !unchanging_methods.contains(call.method) &&
+               !((call.method == "take" || call.method == "swap") && may_be_cell(*call.receiver));
+    };
+    // A call's result changed where it stands: a value of its own may change, but not what a `&` on the way reaches.
+    if (const auto* made = root->as<Expr::MethodCall>(); !local && made) {
+        Holding holding = holding_before_compiling(*root);
+        while (holding.kind == Holding::Kind::Unique && holding.inner)
+            holding = Holding(*holding.inner);
+        if (holding.kind == Holding::Kind::Shared && changes_as_library())
+            return error(base::format("'{}' çağrısının değeri bir & başvurusu: onunla değiştirilemez", made->method));
+        return {};
+    }
     const Access access = local ? effective_access(*local) : Access::Mutable;
     if (access != Access::Owner && access != Access::Shared && access != Access::SharedMutable)
         return {};
@@ -394,10 +408,7 @@ Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
         const auto method = own_methods.find(local->record + "::" + call.method);
         changes = method != own_methods.end() && method->second == parser::Func::SelfParam::MutRef;
     } else {
-        changes =
-            (std::ranges::contains(CHANGING_METHODS, call.method) || (call.method == "take" && call.args.empty())) &&
-            !unchanging_methods.contains(call.method) &&
-            !((call.method == "take" || call.method == "swap") && may_be_cell(*call.receiver));
+        changes = changes_as_library();
     }
     return changes ? unchangeable(*local) : Outcome<void>();
 }

@@ -397,6 +397,55 @@ for door, rows in {
         complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"
         REFUSED[f"a change through what {door} binds: {name}"] = (items + MAIN + GRID + main, complaint)
 
+# Values whose type follows from what makes them: what `map` hands on (a closure that gives back its parameter or a
+# `&` of its own), the adapters and consumers after it, an `Option`'s `map`, the value of a block, an `if`, an
+# `if let` or a `match` whose arms agree (one that ends in `return` or a panic says nothing), a generic function's or
+# method's result made of its type parameters, and a map's `retain`, which lends each key as a `&`.
+GENERIC = ("fn id<T>(x: T) -> T { x }\nfn first<T>(v: &[T]) -> &T { &v[0] }\nfn look<T>(x: &T) -> &T { x }\n"
+           "struct S { k: usize }\nimpl S { fn pick<T>(&self, x: T) -> T { x } }\n")
+WORDS = "let mut m = std::collections::BTreeMap::new();\nm.insert(String::from(\"a\"), vec![n]);\n"
+for name, (body, binding) in {
+    "map(|x| x) of iter()": ("let w = v.iter().map(|x| x).next().unwrap();\nw.push(1);", "'w' bir &"),
+    "map of iter() after filter and rev": (
+        "let w = v.iter().filter(|x| x.len() > 0).rev().map(|x| x).last().unwrap();\nw.push(1);", "'w' bir &"),
+    "map of into_iter()": ("let w = v.into_iter().map(|x| x).nth(0).unwrap();\nw.push(1);", "'w'"),
+    "map to a block's &": ("let w = v.iter().map(|x| { let y = x; y }).max().unwrap();\nw.push(1);", "'w' bir &"),
+    "map to a & of its own": ("let w = v.iter().map(|x| &x[..]).next().unwrap();\nlet k = w.len();\n"
+                              "let u = v.iter().map(|x| &v[0]).next().unwrap();\nu.push(k);", "'u' bir &"),
+    "a for over map": ("for w in v.iter().map(|x| x) { w.push(1); }", "'w' bir &"),
+    "for_each after map": ("v.iter().map(|x| x).for_each(|w| w.push(1));", "'w' bir &"),
+    "a closure's & through map and filter": (
+        "let k = v.iter().map(|x| x).filter(|x| x.len() > 0).map(|w| { w.push(1); w.len() }).count();", "'w' bir &"),
+    "a call's result changed where it stands": ("v.iter().next().unwrap().push(1);", "'unwrap' çağrısının değeri bir &"),
+    "a call's result behind a &mut and a &": ("let mut w = vec![&v[0]];\nw.iter_mut().next().unwrap().push(1);",
+                                              "'unwrap' çağrısının değeri bir &"),
+    "an if let of map's next()": ("if let Some(w) = v.iter().map(|x| x).next() { w.push(1); }", "'w' bir &"),
+    "enumerate after map": ("let (i, w) = v.iter().map(|x| x).enumerate().next().unwrap();\nw.push(i);", "'w' bir &"),
+    "chain, skip, take and peekable after map": (
+        "let w = v.iter().map(|x| x).chain(v.iter()).skip(1).take(1).peekable().min().unwrap();\nw.push(1);",
+        "'w' bir &"),
+    "min_by_key after map": ("let w = v.iter().map(|x| x).min_by_key(|x| x.len()).unwrap();\nw.push(1);", "'w' bir &"),
+    "find after map": ("let w = v.iter().map(|x| x).find(|x| x.len() > 0).unwrap();\nw.push(1);", "'w' bir &"),
+    "an Option's map": ("let w = v.first().map(|x| x).unwrap();\nw.push(1);", "'w' bir &"),
+    "an if of two &s": ("let w = if n > 0 { &v[0] } else { &v[1] };\nw.push(1);", "'w' bir &"),
+    "an if whose other arm panics": ("let w = if n > 0 { &v[0] } else { panic!(\"no\") };\nw.push(1);", "'w' bir &"),
+    "an if let": ("let w = if let Some(x) = v.first() { x } else { &v[1] };\nw.push(1);", "'w' bir &"),
+    "a match whose other arm returns": ("let w = match v.get(0) { Some(x) => x, None => return };\nw.push(1);",
+                                        "'w' bir &"),
+    "a match of values of its own": ("let w = match n { 1 => vec![1], _ => vec![2] };\nw.push(1);", "'w'"),
+    "a block": ("let w = { let y = &v[0]; y };\nw.push(1);", "'w' bir &"),
+    "a generic function's &T": (GENERIC + MAIN + "let w = first(&v);\nw.push(1);", "'w' bir &"),
+    "a generic function's T of a &": (GENERIC + MAIN + "let w = id(&v[0]);\nw.push(1);", "'w' bir &"),
+    "a generic function's T of its own": (GENERIC + MAIN + "let w = id(vec![n]);\nw.push(1);", "'w'"),
+    "a generic function's &T of a &mut": (GENERIC + MAIN + "let mut u = vec![n];\nlet w = look(&mut u);\nw.push(1);",
+                                          "'w' bir &"),
+    "a generic method's T of a &": (GENERIC + MAIN + "let s = S { k: n };\nlet w = s.pick(&v[0]);\nw.push(1);", "'w' bir &"),
+    "a map's retain": (WORDS + "m.retain(|k, x| { k.push('b'); x.len() > 0 });", "'k' bir &"),
+}.items():
+    items, _, main = body.rpartition(MAIN)
+    complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"
+    REFUSED[f"a change through a value whose type follows: {name}"] = (items + MAIN + GRID + main, complaint)
+
 # Their neighbours that rustc builds: the same doors where they hand out `&mut`s, `mut` bindings of values of their
 # own, a `Cell` or `RefCell` reached through a `&`, and values whose kind the compiler cannot see.
 AGREED["changes through what each door binds as a &mut"] = (
@@ -422,6 +471,25 @@ AGREED["changes through what each door binds as a &mut"] = (
     "let w: &mut Vec<usize>;\nw = &mut a;\nw.push(3);\nlet w;\nw = &mut b;\nw.push(4);\n"
     "println!(\"{:?} {:?} {:?} {:?} {:?} {:?}\", v, k, m, o, a, b);\n"
     "if let T::L(x) = e { println!(\"{:?}\", x); }")
+AGREED["changes through values whose type follows, where they are &muts or mut values of their own"] = (
+    "use std::cell::RefCell;\n" + GENERIC + "fn first_mut<T>(v: &mut [T]) -> &mut T { &mut v[0] }\n"
+    "fn pass<T: Clone>(x: &T) -> T { x.clone() }\n" + MAIN + GRID + WORDS +
+    "let mut v = v;\nlet w = v.iter_mut().map(|x| x).next().unwrap();\nw.push(1);\n"
+    "v.iter_mut().next().unwrap().push(1);\nv.iter().next().unwrap().clone().push(1);\n"
+    "let w = v.iter_mut().rev().map(|x| x).last().unwrap();\nw.push(2);\n"
+    "let mut w = v.clone().into_iter().map(|x| x).next().unwrap();\nw.push(3);\n"
+    "let mut a = vec![n];\nlet mut b = vec![2];\nlet w = if n > 0 { &mut a } else { &mut b };\nw.push(4);\n"
+    "let w = match n { 1 => &mut a, _ => &mut b };\nw.push(5);\nlet mut z = match n { 1 => vec![1], _ => vec![2] };\n"
+    "z.push(6);\nlet w = { let y = &mut b; y };\nw.push(7);\nlet w = id(&mut a);\nw.push(8);\n"
+    "let w = first_mut(&mut v);\nw.push(9);\nlet mut q = pass(&v[1]);\nq.push(10);\nlet mut p = id(vec![n]);\n"
+    "p.push(11);\nlet s = S { k: n };\nlet w = s.pick(&mut a);\nw.push(12);\n"
+    "let mut o = Some(vec![n]);\nlet w = o.as_mut().map(|x| x).unwrap();\nw.push(13);\n"
+    "let w = if let Some(x) = o.as_mut() { x } else { return };\nw.push(14);\n"
+    "let cells = vec![RefCell::new(vec![n])];\nlet c = cells.iter().map(|x| x).next().unwrap();\n"
+    "c.borrow_mut().push(15);\nlet t = if n > 0 { &cells[0] } else { &cells[0] }.take();\n"
+    "let r = look(&cells[0]);\nr.borrow_mut().push(16);\n"
+    "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", v, a, b, z, q, p, o, m, cells);\n"
+    "println!(\"{:?}\", t);")
 AGREED["what methods of the program's own lend"] = (
     "struct S { v: Vec<usize>, o: Option<Vec<usize>> }\n"
     "impl S {\n    fn v_mut(&mut self) -> &mut Vec<usize> { &mut self.v }\n    fn v(&self) -> &Vec<usize> { &self.v }\n"

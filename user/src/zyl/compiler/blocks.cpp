@@ -15,7 +15,11 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
     for (const Stmt& stmt : block.stmts)
         TRY(statement(stmt));
     if (block.tail && tail_type && with_collect_hint::reaches(*block.tail, *tail_type))
-        TRY(hinted(*block.tail, *tail_type, [&](const Expr& made) { return expr(made); }));
+        TRY(hinted(*block.tail, *tail_type, [&](const Expr& made) -> Outcome<void> {
+            TRY(expr(made));
+            carry_value_holdings(*block.tail, made);
+            return {};
+        }));
     else if (block.tail)
         TRY(expr(*block.tail));
     else
@@ -25,6 +29,8 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
     const std::string_view type = integer_type(tail_type);
     if (!block.tail || !surely_of_type(*block.tail, type))
         declare_type(type);
+    if (block.tail)
+        note_value_holding(*block.tail);
 
     release_scope();
     close_scope();
@@ -379,6 +385,20 @@ Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
 Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
     const auto [root, part] = root_of(*call.receiver);
     const Local* local = local_named_by(*root);
+    const auto changes_as_library = [&] {
+        return (std::ranges::contains(CHANGING_METHODS, call.method) || (call.method == "take" && call.args.empty())) &&
+               !unchanging_methods.contains(call.method) &&
+               !((call.method == "take" || call.method == "swap") && may_be_cell(*call.receiver));
+    };
+    // A call's result changed where it stands: a value of its own may change, but not what a `&` on the way reaches.
+    if (const auto* made = root->as<Expr::MethodCall>(); !local && made) {
+        Holding holding = holding_before_compiling(*root);
+        while (holding.kind == Holding::Kind::Unique && holding.inner)
+            holding = Holding(*holding.inner);
+        if (holding.kind == Holding::Kind::Shared && changes_as_library())
+            return error(base::format("'{}' çağrısının değeri bir & başvurusu: onunla değiştirilemez", made->method));
+        return {};
+    }
     const Access access = local ? effective_access(*local) : Access::Mutable;
     if (access != Access::Owner && access != Access::Shared && access != Access::SharedMutable)
         return {};
@@ -388,10 +408,7 @@ Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
         const auto method = own_methods.find(local->record + "::" + call.method);
         changes = method != own_methods.end() && method->second == parser::Func::SelfParam::MutRef;
     } else {
-        changes =
-            (std::ranges::contains(CHANGING_METHODS, call.method) || (call.method == "take" && call.args.empty())) &&
-            !unchanging_methods.contains(call.method) &&
-            !((call.method == "take" || call.method == "swap") && may_be_cell(*call.receiver));
+        changes = changes_as_library();
     }
     return changes ? unchangeable(*local) : Outcome<void>();
 }
@@ -485,6 +502,7 @@ Outcome<void> Compiler::node(const Expr::Match& match) {
             failures.push_back(emit(Op::JumpIfNot));
         }
         TRY(temporary_scope([&] { return expr(arm.body); }));
+        note_value_holding(arm.body);
         release_scope();
         done.push_back(leave_branch());
         land(failures);
@@ -561,7 +579,11 @@ Outcome<void> Compiler::node(const Expr::For& loop) {
     // A pattern's locals get no type of their own: an integer in it has the type of its range's ends.
     const parser::Type* element = inferred_type(*loop.pat);
     if (element && with_collect_hint::reaches(*loop.iter, *element))
-        TRY(hinted(*loop.iter, *element, [&](const Expr& made) { return expr(made); }));
+        TRY(hinted(*loop.iter, *element, [&](const Expr& made) -> Outcome<void> {
+            TRY(expr(made));
+            carry_value_holdings(*loop.iter, made);
+            return {};
+        }));
     else
         TRY(expr(*loop.iter));
     emit(Op::IterStart);

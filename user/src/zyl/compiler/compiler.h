@@ -241,8 +241,19 @@ private:
     // holdings.cpp: whether a value is one of its own, a `&` or a `&mut`, as far as rustc's types tell and the compiler
     // can see them; what it cannot see is not known, and leaves a change through it unchecked.
     Holding holding_of(const Expr& value) const;
-    Holding holding_of_type(const parser::Type& type) const;
+    // `generics` tells what the type parameters of a generic function's signature stand for in one call of it.
+    Holding holding_of_type(const parser::Type& type, const ByName<Holding>* generics = nullptr) const;
     Holding holding_of_call(const Expr::MethodCall& call) const;
+    // What a generic function's result holds in a call, where its declared result is made of its type parameters
+    // (`&T`, `&mut T`, `T`) and what the arguments hold tells what those stand for.
+    Holding generic_result(uint32_t function, std::span<const Expr> args) const;
+    // What the value of a block, a `match`'s arm or a closure holds, noted while the bindings that it may name are in
+    // scope, for the `let` or the call that takes it after they are gone.
+    void note_value_holding(const Expr& value);
+    // A copy of a value compiled in its place (with a hint of its type) has its notes carried to the original.
+    void carry_value_holdings(const Expr& original, const Expr& copy);
+    // What a value holds, asked before it is compiled (a call's receiver, to check the call).
+    Holding holding_before_compiling(const Expr& value) const;
     // What the patterns of the closures among a call's arguments are given, by the library's adapters and consumers.
     void note_closure_holdings(const Expr::MethodCall& call);
     // Tells the bindings that a pattern made (from `first_local` on in the innermost scope) what they hold, by Rust's
@@ -471,6 +482,10 @@ private:
     // The arguments of the call being compiled on what hands out `&mut`s of elements (`iter_mut().for_each`): a
     // closure among them takes those as a `for` over them does, the element itself and not a copy.
     std::span<const Expr> args_given_borrows;
+    std::map<const Expr*, Holding> value_holdings; // by the tail, arm's or closure's body (`note_value_holding`)
+    // Set while what is asked about is yet to be compiled: its parts have no notes, and one found at their address
+    // belongs to a copy that is gone.
+    mutable bool before_compiling = false;
 
     // type_facts.cpp
     std::deque<parser::Type> kept_types;

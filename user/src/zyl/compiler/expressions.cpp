@@ -511,6 +511,7 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
     }
     fn_state.returns = closure.ret ? &*closure.ret : nullptr;
     TRY(typed(*closure.body, fn_state.returns));
+    note_value_holding(*closure.body);
     TRY(finish_function(index, capture_count + patterns.size()));
 
     fn_state = std::move(enclosing);

@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "base/number.h"
+#include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/names.h"
 
 namespace kovra::zyl::compiler {
 
@@ -109,6 +111,26 @@ constexpr std::string_view GIVEN_TWO_REFERENCES[] = {"max_by", "min_by"};
 constexpr std::string_view GIVEN_ELEMENTS[] = {"retain", "sort_by_key", "binary_search_by", "sort_unstable_by_key"};
 constexpr std::string_view GIVEN_TWO_ELEMENTS[] = {"sort_by", "sort_unstable_by"};
 
+// Whether a value is never made, its path ending before (`return`, `break`, `continue`, a panic).
+bool diverges(const parser::Block& block);
+
+bool diverges(const Expr& value) {
+    if (value.is<Expr::Return, Expr::Break, Expr::Continue>())
+        return true;
+    if (const auto* macro = value.as<Expr::Macro>())
+        return std::ranges::contains(std::array<std::string_view, 4>{"panic", "unreachable", "todo", "unimplemented"},
+                                     macro->name);
+    const auto* inner = value.as<Expr::Block>();
+    return inner && diverges(inner->block);
+}
+
+bool diverges(const parser::Block& block) {
+    if (block.tail)
+        return diverges(*block.tail);
+    const auto* last = block.stmts.empty() ? nullptr : block.stmts.back().as<parser::Stmt::Expr>();
+    return last && diverges(last->expr);
+}
+
 } // namespace
 
 // A reference to a collection hands out references to its elements (a `&mut` to an iterator, its items), and a
@@ -125,23 +147,26 @@ Holding items_of(const Holding& iterable) {
     return {};
 }
 
-Holding Compiler::holding_of_type(const parser::Type& type) const {
+Holding Compiler::holding_of_type(const parser::Type& type, const ByName<Holding>* generics) const {
     if (const auto* ref = type.as<parser::Type::Ref>())
-        return reference(ref->mutable_ ? Kind::Unique : Kind::Shared, holding_of_type(*ref->inner));
+        return reference(ref->mutable_ ? Kind::Unique : Kind::Shared, holding_of_type(*ref->inner, generics));
     if (const auto* parts = type.as<parser::Type::Tuple>()) {
         std::vector<Holding> holdings;
         for (const parser::Type& part : parts->elems)
-            holdings.push_back(holding_of_type(part));
+            holdings.push_back(holding_of_type(part, generics));
         return tuple(std::move(holdings));
     }
     if (const auto* slice = type.as<parser::Type::Slice>())
-        return owned(Holder::List, holding_of_type(*slice->elem));
+        return owned(Holder::List, holding_of_type(*slice->elem, generics));
     const auto* path = type.as<parser::Type::Path>();
     if (!path)
         return {};
     const std::string& name = path->name;
+    if (const auto stands = generics ? generics->find(name) : ByName<Holding>::const_iterator();
+        generics && stands != generics->end() && path->args.empty())
+        return stands->second;
     const auto argument = [&](size_t at) {
-        return at < path->args.size() ? holding_of_type(path->args[at]) : Holding{};
+        return at < path->args.size() ? holding_of_type(path->args[at], generics) : Holding{};
     };
     if (name == "Vec" || name == "VecDeque" || name == "HashSet" || name == "BTreeSet" || name == "BinaryHeap")
         return owned(Holder::List, argument(0));
@@ -214,9 +239,48 @@ Holding Compiler::holding_of(const Expr& value) const {
             return owned(Holder::None, holding_of(call->args.front()));
         if (const auto function = fns.find(made); function != fns.end()) {
             const auto result = result_types.find(function->second);
-            if (result != result_types.end() && !generic_parameters.contains(function->second))
+            if (result != result_types.end() && generic_parameters.contains(function->second))
+                return generic_result(function->second, call->args);
+            if (result != result_types.end())
                 return holding_of_type(*result->second);
         }
+    }
+    // A block, a branch or an arm gives what its value held where it was made; where they disagree, nothing is known.
+    // One that never ends with a value (`return`, `break`, a panic) leaves the others to tell it.
+    const auto noted = [&](const Expr& made) -> std::optional<Holding> {
+        if (diverges(made))
+            return std::nullopt;
+        const auto found = before_compiling ? value_holdings.end() : value_holdings.find(&made);
+        return found == value_holdings.end() ? Holding{} : found->second;
+    };
+    const auto joined = [](std::span<const std::optional<Holding>> values) {
+        std::optional<Holding> all;
+        for (const std::optional<Holding>& each : values) {
+            if (each)
+                all = all ? join(*all, *each) : *each;
+        }
+        return all.value_or(Holding{});
+    };
+    const auto block_value = [&](const parser::Block& block) -> std::optional<Holding> {
+        if (diverges(block))
+            return std::nullopt;
+        return block.tail ? noted(*block.tail) : owned();
+    };
+    const auto branches = [&](const parser::Block& then, const Expr& otherwise) {
+        return joined(
+            std::array{block_value(then), diverges(otherwise) ? std::nullopt : std::optional(holding_of(otherwise))});
+    };
+    if (const auto* inner = value.as<Expr::Block>())
+        return block_value(inner->block).value_or(Holding{});
+    if (const auto* branch = value.as<Expr::If>(); branch && branch->else_branch)
+        return branches(branch->then_block, *branch->else_branch);
+    if (const auto* branch = value.as<Expr::IfLet>(); branch && branch->else_branch)
+        return branches(branch->then_block, *branch->else_branch);
+    if (const auto* choice = value.as<Expr::Match>()) {
+        std::vector<std::optional<Holding>> arms;
+        for (const Expr::Arm& arm : choice->arms)
+            arms.push_back(noted(arm.body));
+        return joined(arms);
     }
     if (const auto* field = value.as<Expr::Field>()) {
         const Holding base = target(holding_of(*field->base));
@@ -245,12 +309,19 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
                                  : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
                                                                                       : local->record;
         const auto function = type.empty() ? fns.end() : fns.find(base::format("{}::{}", type, method));
-        if (function == fns.end() || generic_impls.contains(function->second) ||
-            generic_parameters.contains(function->second))
+        if (function == fns.end())
             return {};
+        if (generic_impls.contains(function->second) || generic_parameters.contains(function->second))
+            return generic_result(function->second, call.args);
         const auto result = result_types.find(function->second);
         return result == result_types.end() ? owned() : holding_of_type(*result->second);
     }
+    // What a closure given to `map` returns, as it was noted where its parameters were in scope.
+    const auto mapped = [&] {
+        const auto* closure = call.args.size() == 1 ? call.args.front().as<Expr::Closure>() : nullptr;
+        const auto found = closure && !before_compiling ? value_holdings.find(&*closure->body) : value_holdings.end();
+        return found == value_holdings.end() ? Holding{} : found->second;
+    };
     const Holding given = holding_of(*call.receiver);
     const Holding of = target(given);
     const bool iterates = of.holder == Holder::Iterator;
@@ -289,6 +360,8 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
             return owned(Holder::Option, inner(of));
         if (method == "peek")
             return owned(Holder::Option, reference(Kind::Shared, inner(of)));
+        if (method == "map")
+            return iterator(mapped());
         return {};
     }
     if (std::ranges::contains(LENDS_ONE, method) || (method == "last" && collection()))
@@ -306,10 +379,89 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
             return of;
         if (method == "copied" || method == "cloned")
             return owned(Holder::Option, is_reference(inner(of)) ? inner(inner(of)) : Holding{});
+        if (method == "map")
+            return owned(Holder::Option, mapped());
     }
     if (method == "clone" && of.kind == Kind::Owned)
         return of;
     return {};
+}
+
+Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args) const {
+    const auto result = result_types.find(function);
+    const auto parameters = parameter_types.find(function);
+    if (result == result_types.end() || parameters == parameter_types.end())
+        return {};
+    // Each type parameter stands for what the arguments of its type hold, where they agree; until one tells, nothing.
+    ByName<Holding> stands;
+    ByName<bool> told;
+    const auto name = [&](const std::string& each) { stands[each] = {}, told[each] = false; };
+    if (const auto own = generic_parameters.find(function); own != generic_parameters.end())
+        std::ranges::for_each(own->second, name);
+    if (const auto impl = generic_impls.find(function); impl != generic_impls.end())
+        std::ranges::for_each(impl->second.generics, name);
+    const auto bind = [&](this const auto& bind, const parser::Type& type, const Holding& given) -> void {
+        if (given.kind == Kind::Unknown)
+            return;
+        if (const auto* ref = type.as<parser::Type::Ref>()) {
+            // A `&mut` is taken where a `&` is asked for; what it refers to is the same.
+            if (given.kind == Kind::Unique || (given.kind == Kind::Shared && !ref->mutable_))
+                bind(*ref->inner, inner(given));
+            return;
+        }
+        if (const auto* parts = type.as<parser::Type::Tuple>()) {
+            for (size_t at = 0; at < parts->elems.size() && parts->elems.size() == given.parts.size(); ++at)
+                bind(parts->elems[at], given.parts[at]);
+            return;
+        }
+        if (const auto* slice = type.as<parser::Type::Slice>()) {
+            if (given.holder == Holder::List)
+                bind(*slice->elem, inner(given));
+            return;
+        }
+        const auto* path = type.as<parser::Type::Path>();
+        if (!path || path->callable)
+            return;
+        if (const auto standing = stands.find(path->name); standing != stands.end() && path->args.empty()) {
+            standing->second = told[path->name] ? join(standing->second, given) : given;
+            told[path->name] = true;
+            return;
+        }
+        if (path->args.size() == 1 && given.kind == Kind::Owned && given.holder != Holder::None &&
+            given.holder == holding_of_type(type).holder)
+            bind(path->args.front(), inner(given));
+    };
+    // A method's receiver is not among its arguments.
+    std::span<const parser::Type* const> declared = parameters->second;
+    if (!declared.empty() && !declared.front() && declared.size() == args.size() + 1)
+        declared = declared.subspan(1);
+    for (size_t at = 0; at < declared.size() && at < args.size(); ++at) {
+        if (declared[at])
+            bind(*declared[at], holding_of(args[at]));
+    }
+    return holding_of_type(*result->second, &stands);
+}
+
+void Compiler::note_value_holding(const Expr& value) {
+    value_holdings[&value] = holding_of(value);
+}
+
+void Compiler::carry_value_holdings(const Expr& original, const Expr& copy) {
+    if (&original == &copy)
+        return;
+    std::vector<const Expr*> originals;
+    std::vector<const Expr*> copies;
+    visit(original, [&](const Expr& each) { originals.push_back(&each); });
+    visit(copy, [&](const Expr& each) { copies.push_back(&each); });
+    // The copy is gone once it is compiled, and another node may later stand at its address.
+    for (size_t at = 0; at < copies.size(); ++at) {
+        const auto noted = value_holdings.find(copies[at]);
+        if (noted == value_holdings.end())
+            continue;
+        if (originals.size() == copies.size())
+            value_holdings[originals[at]] = noted->second;
+        value_holdings.erase(noted);
+    }
 }
 
 void Compiler::note_closure_holdings(const Expr::MethodCall& call) {
@@ -336,6 +488,13 @@ void Compiler::note_closure_holdings(const Expr::MethodCall& call) {
             given = {reference(Kind::Shared, inner(of))};
         else if (std::ranges::contains(GIVEN_TWO_ELEMENTS, method))
             given = {reference(Kind::Shared, inner(of)), reference(Kind::Shared, inner(of))};
+    } else if (of.holder == Holder::Map && method == "retain") {
+        // A map's `retain` lends each key as a `&` and each value as a `&mut`.
+        const bool known = of.inner && of.inner->parts.size() == 2;
+        given = {reference(Kind::Shared, known ? of.inner->parts[0] : Holding{}),
+                 reference(Kind::Unique, known ? of.inner->parts[1] : Holding{})};
+    } else if (of.holder == Holder::Option && method == "map") {
+        given = {inner(of)};
     }
     if (given.empty())
         return;
@@ -476,7 +635,13 @@ void Compiler::learn_holding(const Expr::Assign& assign) {
 }
 
 bool Compiler::may_be_cell(const Expr& value) const {
-    return target(holding_of(value)).kind != Kind::Owned;
+    return target(holding_before_compiling(value)).kind != Kind::Owned;
+}
+
+Holding Compiler::holding_before_compiling(const Expr& value) const {
+    const bool outer = std::exchange(before_compiling, true);
+    const base::OnExit restore{[&] { before_compiling = outer; }};
+    return holding_of(value);
 }
 
 Access Compiler::effective_access(const Local& local) const {

@@ -462,7 +462,6 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     TRY(check_receiver(call));
-    note_closure_holdings(call);
     // A place whose type inference found tells what the call makes, as a turbofish would: a number for `parse`,
     // `sum` and `product`, a set or a map for `collect`, and any type for a default.
     if (const std::string_view target = call.turbofish ? std::string_view() : inferred_target(&call); !target.empty()) {
@@ -506,6 +505,8 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
         return take_from(pinned);
     }
     TRY(receiver(*call.receiver));
+    // Once the receiver is compiled, what the closures of its own calls give back is known.
+    note_closure_holdings(call);
     const auto* declared = method_parameters(*call.receiver, call.method);
     const auto outer = std::exchange(fn_state.moved_arguments, call.args);
     const auto enclosing_borrows = std::exchange(

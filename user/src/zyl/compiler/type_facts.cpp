@@ -104,6 +104,7 @@ Outcome<void> Compiler::typed(const Expr& value, const Type* declared) {
     const std::string_view type = integer_type(declared);
     const auto compile = [&](const Expr& made) -> Outcome<void> {
         TRY(expr(made));
+        carry_value_holdings(value, made);
         if (type.empty())
             declare_float_type(*declared);
         else if (!surely_of_type(made, type))

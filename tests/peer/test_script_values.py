@@ -381,6 +381,13 @@ judged("a method's mut self is a copy", "let p = P { x: 1, y: n as i64 };\nlet q
              "impl P { fn bumped(mut self) -> P { self.x += 1; self } }\n"
              "impl T { fn swap(mut self) -> T { let a = self.0; self.0 = self.1; self.1 = a; self } }\n")
 
+# An Option of a Copy value that `pop` takes out or `map` makes is Copy too: bound again, it is a copy.
+judged("an Option that pop or map makes is Copy", "let mut v = vec![P { x: 1, y: 1 }, P { x: 2, y: n as i64 }];\n"
+       "let mut c = v.pop();\nlet d = c;\nc.as_mut().unwrap().x = 7;\nlet mut q: std::collections::VecDeque<P> = v.iter().copied().collect();\n"
+       "let mut f = q.pop_front();\nlet g = f;\nf.as_mut().unwrap().y = 8;\nlet mut m = Some(P { x: 3, y: 3 }).map(|p| p);\n"
+       "let h = m;\nm.as_mut().unwrap().x = 11;\nlet mut r: Result<P, u8> = Ok(P { x: 4, y: 4 }).map(|mut p| { p.y += 1; p });\n"
+       "let s = r;\nr.as_mut().unwrap().x = 12;\nprintln!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", c, d, f, g, m, h, r, s, v);")
+
 # A `ref mut` binding is a `&mut` to what it matches and a `ref` one a `&`: never a copy, however the pattern is
 # reached, so a change through it reaches the Copy record, the tuple or the element that it took apart.
 for name, body in {

@@ -20,8 +20,14 @@ V element_at(const Call& call, size_t position) {
     return position < list(call).size() ? some(list(call)[position]) : none();
 }
 
+// What is taken out of the list is the program's own: an Option of a `Copy` value that a read copies.
 V remove_at(const Call& call, size_t position) {
-    return position < list(call).size() ? some(list(call).remove(position)) : none();
+    if (position >= list(call).size())
+        return none();
+    V taken = some(list(call).remove(position));
+    if (holds_copy_value(taken))
+        taken.mark_copied();
+    return taken;
 }
 
 Result<size_t> position_arg(const Call& call, size_t argument, size_t limit, std::string_view complaint) {

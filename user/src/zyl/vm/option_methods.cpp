@@ -45,10 +45,14 @@ Result<V> unwrap_or_else(const Call& call) {
     return is_err(call) ? call.apply(TRY(taken(call))) : call.apply();
 }
 
+// What the closure gives is the program's own value: an Option or a Result of a `Copy` one is copied when it is read.
 Result<V> map(const Call& call) {
     if (!present(call))
         return call.self;
-    return call.apply(TRY(taken(call))).transform(call.self.is_enum(code::OPTION) ? some : ok);
+    V made = (call.self.is_enum(code::OPTION) ? some : ok)(TRY(call.apply(TRY(taken(call)))));
+    if (holds_copy_value(made))
+        made.mark_copied();
+    return made;
 }
 
 Result<V> filter(const Call& call) {

@@ -97,6 +97,16 @@ trait Wide { fn add(&mut self, x: i64) -> i64; }
 struct Big(i64);
 impl Wide for Big { fn add(&mut self, x: i64) -> i64 { self.0 += x; self.0 } }
 fn deposit_wide<T: Wide>(t: &mut T, k: i64) { let c = 1_500_000_000 * (k / k); let d = c * 2; t.add(d); println!("{}", d + d); }
+trait Tag { fn tag(&self) -> i32; }
+impl Tag for Till { fn tag(&self) -> i32 { 2_000_000_000 + self.0 * 0 } }
+fn tagged<T: Account + Tag>(t: &mut T) { let c = if std::env::args().count() > 5 { 1 } else { 1_500_000_000 }; t.add(c); println!("{}", c + c); }
+fn tagged_where<T>(t: &mut T) where T: Tag + Account { let k = if std::env::args().count() > 5 { 1 } else { 1_500_000_000 }; if t.tag() > k { println!("{}", t.level()); } println!("{}", k + k); }
+fn tagged_wide<T: Tag + Account>(t: &T) -> i64 { let k = 1_500_000_000; let w = k + k; w + t.tag() as i64 }
+fn byte_of<C: Conv<u8>>(c: &mut C) { let z = if std::env::args().count() > 5 { 1 } else { 250 }; c.put(z); println!("{}", c.get()); println!("{}", z + 10); }
+fn byte_where<C>(c: &C) where C: Conv<u8> { let z = if std::env::args().count() > 5 { 1 } else { 200 }; println!("{}", c.get() == z); println!("{}", z + z); }
+fn byte_wide<C: Conv<u8>>(c: &C) { let z = 200; let w: i64 = z * 20_000_000; println!("{} {}", c.get(), w); }
+struct Jar<C> { c: C }
+impl<C: Conv<u8>> Jar<C> { fn more(&self) -> u8 { let z = if std::env::args().count() > 5 { 1 } else { 200 }; if self.c.get() == z { println!("same"); } println!("{}", z + z); z } }
 """
 
 # An element's type flows through each adapter into its closure and out to the consumer.
@@ -430,6 +440,18 @@ CASES |= {
     "max_by_key made i64 by a later use": "let v = vec![(1, 2_000_000_000), (2, 5)];\nlet m = v.iter().max_by_key(|p| p.0).unwrap();\nlet big: i64 = m.1 * 2;\nprintln!(\"{}\", big);",
     "retain made u8 by a later use": "let mut v = vec![200, 3];\nv.retain(|x| *x > 2);\nlet b: u8 = v[0];\nprintln!(\"{}\", b);\nprintln!(\"{}\", v[1] + 254);",
     "fill made i64 by a later use": "let mut v = vec![0; 2];\nv.fill(2_000_000_000);\nlet big: i64 = v[0] * 2;\nprintln!(\"{}\", big);",
+}
+
+# A value known by two traits of ours has the methods of each, and one known by a generic trait of ours has its
+# parameters as the bound writes them, in the list of type parameters or a `where`, of a function or an impl.
+CASES |= {
+    "methods of each of two traits": "tagged(&mut Till(0));",
+    "methods of each of two traits in a where": "tagged_where(&mut Till(0));",
+    "an integer of two traits' function made i64 by a later use": "println!(\"{}\", tagged_wide(&Till(0)));",
+    "a generic trait's parameter written in the bound": "byte_of(&mut Byte(1));",
+    "a generic trait's parameter written in a where": "byte_where(&Byte(200));",
+    "a generic trait's function's integer made i64 by a later use": "byte_wide(&Byte(200));",
+    "a generic trait's parameter bounding an impl": "println!(\"{}\", Jar { c: Byte(200) }.more());",
 }
 
 

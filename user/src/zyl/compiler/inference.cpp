@@ -224,7 +224,8 @@ public:
             return;
         std::map<std::string_view, Term> parameters;
         for (const std::string& name : impl->second.generics) {
-            const Term inside = bound_by(name, impl->second.bounds, impl->second.callable_bounds);
+            const Term inside =
+                bound_by(name, impl->second.bounds, impl->second.callable_bounds, impl->second.written_bounds);
             parameters.emplace(name, inside);
             if (inside.kind != Term::Opaque)
                 bounded_.emplace(name, inside);
@@ -1672,8 +1673,19 @@ private:
         if (shape_of(receiver) != Shape::Record)
             return std::nullopt;
         const std::string_view record = classes_[find(receiver.var)].name;
-        if (const auto trait = compiler_.traits.find(record); trait != compiler_.traits.end())
-            return trait_method(call, trait->second, receiver);
+        if (const auto trait = compiler_.traits.find(record); trait != compiler_.traits.end()) {
+            if (const auto result = trait_method(call, trait->second, receiver))
+                return result;
+            for (const auto& [var, traits] : several_) {
+                if (find(var) != find(receiver.var))
+                    continue;
+                for (const parser::Item::Trait* each : traits) {
+                    if (const auto result = trait_method(call, *each, receiver))
+                        return result;
+                }
+            }
+            return std::nullopt;
+        }
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
@@ -1747,7 +1759,7 @@ public:
     // one for all the values of it; the others are not followed.
     void bounded(const parser::Func& func) {
         for (const std::string& name : func.generics) {
-            if (const Term inside = bound_by(name, func.bounds, {}); inside.kind != Term::Opaque)
+            if (const Term inside = bound_by(name, func.bounds, {}, func.written_bounds); inside.kind != Term::Opaque)
                 bounded_.emplace(name, inside);
         }
         if (!bounded_.empty())
@@ -1755,22 +1767,44 @@ public:
     }
 
 private:
-    // What a type parameter is inside the function or impl that declares it: a closure of its `Fn(..) -> R`, a type
-    // of the one trait of ours that bounds it, or else not followed.
+    // What a type parameter is inside the function or impl that declares it: a closure of its `Fn(..) -> R`, or a
+    // type of the traits of ours that bound it, which has the methods of each; else it is not followed. One trait's
+    // parameters are those its bound writes (`T: Conv<u8>`); of several, none may have any, since one value's parts
+    // could not tell whose they are.
     Term bound_by(std::string_view name, std::span<const std::pair<std::string, std::string>> bounds,
-                  std::span<const std::pair<std::string, Type>> callable) {
+                  std::span<const std::pair<std::string, Type>> callable,
+                  std::span<const std::pair<std::string, Type>> written) {
         for (const auto& [subject, bound] : callable) {
             if (subject == name)
                 return callable_of(*bound.as<Type::Path>());
         }
-        std::optional<std::string_view> only;
-        size_t traits = 0;
+        std::vector<const parser::Item::Trait*> traits;
         for (const auto& [subject, bound] : bounds) {
             const auto trait = compiler_.traits.find(bound);
-            if (subject == name && trait != compiler_.traits.end())
-                only = trait->first, ++traits;
+            if (subject == name && trait != compiler_.traits.end() && !std::ranges::contains(traits, &trait->second))
+                traits.push_back(&trait->second);
         }
-        return traits == 1 ? trait_value(compiler_.traits.find(*only)->second, {}) : OPAQUE;
+        if (traits.empty())
+            return OPAQUE;
+        if (traits.size() == 1) {
+            // Written twice (`T: Conv<u8> + Conv<u16>`), it is not one trait's type.
+            const parser::Item::Trait& trait = *traits.front();
+            const Type::Path* arguments = nullptr;
+            for (const auto& [subject, bound] : written) {
+                const auto* path = bound.as<Type::Path>();
+                if (subject != name || !path || path->name != trait.name)
+                    continue;
+                if (arguments)
+                    return OPAQUE;
+                arguments = path;
+            }
+            return trait_value(trait, arguments ? std::span<const Type>(arguments->args) : std::span<const Type>());
+        }
+        if (std::ranges::any_of(traits, [](const auto* each) { return !each->generics.empty(); }))
+            return OPAQUE;
+        const Term made = trait_value(*traits.front(), {});
+        several_.emplace_back(made.var, std::move(traits));
+        return made;
     }
 
     // Whether the term is known to be a string, as a literal, a declared `&str` or a method that makes one tells.
@@ -2403,8 +2437,10 @@ private:
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
     std::map<std::string_view, Term> bounded_; // the type parameters of this function that a trait of ours bounds
-    std::optional<Term> called_self_value_{};  // `Self` in the signature of a generic type's method that is called
-    std::string_view called_self_;             // the type whose function that is
+    // Those of them that several traits of ours bound, with the traits, whose methods are all theirs.
+    std::vector<std::pair<uint32_t, std::vector<const parser::Item::Trait*>>> several_;
+    std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called
+    std::string_view called_self_;            // the type whose function that is
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
 

@@ -52,6 +52,7 @@ void Parser::read_bounds_into(Func& func, Bounds bounds) {
             *named = bound->second.clone();
     }
     func.bounds = std::move(bounds.traits);
+    func.written_bounds = std::move(bounds.written);
 }
 
 Outcome<std::optional<Func::SelfParam>> Parser::eat_self_param() {

@@ -105,6 +105,12 @@ fn tagged_wide<T: Tag + Account>(t: &T) -> i64 { let k = 1_500_000_000; let w = 
 fn byte_of<C: Conv<u8>>(c: &mut C) { let z = if std::env::args().count() > 5 { 1 } else { 250 }; c.put(z); println!("{}", c.get()); println!("{}", z + 10); }
 fn byte_where<C>(c: &C) where C: Conv<u8> { let z = if std::env::args().count() > 5 { 1 } else { 200 }; println!("{}", c.get() == z); println!("{}", z + z); }
 fn byte_wide<C: Conv<u8>>(c: &C) { let z = 200; let w: i64 = z * 20_000_000; println!("{} {}", c.get(), w); }
+fn bytes_in(v: impl Iterator<Item = u8>) { let k = if std::env::args().count() > 5 { 1 } else { 200 }; for b in v { if b == k { println!("hit"); } } println!("{}", k + k); }
+fn bytes_out() -> impl Iterator<Item = u8> { (0..10).map(|x| x * 30) }
+fn bytes_boxed() -> Box<dyn Iterator<Item = u8>> { Box::new(vec![100, 200].into_iter()) }
+fn bytes_bound<I: Iterator<Item = u8>>(v: I) -> u8 { let mut t = 0; for b in v { t += b; } t }
+fn bytes_where<I>(v: I) -> usize where I: Iterator<Item = u8> { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let n = v.filter(|b| *b == k).count(); println!("{}", k + k); n }
+fn wides_in(v: impl Iterator<Item = i64>) -> i64 { let k = 2_000_000_000; let mut t = 0; for b in v { t += b + k; } t }
 struct Jar<C> { c: C }
 impl<C: Conv<u8>> Jar<C> { fn more(&self) -> u8 { let z = if std::env::args().count() > 5 { 1 } else { 200 }; if self.c.get() == z { println!("same"); } println!("{}", z + z); z } }
 """
@@ -452,6 +458,17 @@ CASES |= {
     "a generic trait's parameter written in a where": "byte_where(&Byte(200));",
     "a generic trait's function's integer made i64 by a later use": "byte_wide(&Byte(200));",
     "a generic trait's parameter bounding an impl": "println!(\"{}\", Jar { c: Byte(200) }.more());",
+}
+
+# An iterator whose items a parameter, a result or a bound names (`impl Iterator<Item = u8>`) gives them that type.
+CASES |= {
+    "an iterator parameter's items": "bytes_in(vec![1, 200].into_iter());",
+    "an iterator result's items": "for x in bytes_out() { println!(\"{}\", x); }",
+    "an iterator result collected": "let v: Vec<_> = bytes_out().collect();\nprintln!(\"{:?}\", v);",
+    "a boxed iterator's items": "let v: Vec<u8> = bytes_boxed().collect();\nprintln!(\"{:?}\", v);\nlet s: u32 = bytes_boxed().map(|x| x as u32).sum();\nprintln!(\"{}\", s);",
+    "an iterator bound's items": "println!(\"{}\", bytes_bound(vec![100, 100].into_iter()));\nprintln!(\"{}\", bytes_bound(vec![100, 200].into_iter()));",
+    "an iterator bound's items in a where": "println!(\"{}\", bytes_where(vec![200, 3].into_iter()));",
+    "an iterator parameter's items made i64 by its type": "println!(\"{}\", wides_in(vec![1, 2].into_iter()));",
 }
 
 

@@ -553,6 +553,8 @@ private:
             return shaped(Shape::List, {argument(0)}, path.name == "Vec" ? "Vec" : "VecDeque");
         if (path.name == "Option")
             return shaped(Shape::Option, {argument(0)});
+        if (path.name == "Iterator" && path.args.size() == 1)
+            return shaped(Shape::Iter, {argument(0)}); // `impl Iterator<Item = u8>`
         if (path.name == "Result")
             return shaped(Shape::Result, {argument(0), argument(1)});
         if (path.name == "HashSet" || path.name == "BTreeSet")
@@ -1784,21 +1786,30 @@ private:
             if (subject == name && trait != compiler_.traits.end() && !std::ranges::contains(traits, &trait->second))
                 traits.push_back(&trait->second);
         }
+        // The one bound of that name written with parameters: written twice (`T: Conv<u8> + Conv<u16>`), it tells
+        // no one type.
+        const auto written_as = [&](std::string_view trait) -> std::optional<const Type::Path*> {
+            const Type::Path* found = nullptr;
+            for (const auto& [subject, bound] : written) {
+                const auto* path = bound.as<Type::Path>();
+                if (subject != name || !path || path->name != trait)
+                    continue;
+                if (found)
+                    return std::nullopt;
+                found = path;
+            }
+            return found;
+        };
+        // Of the library's (`I: Iterator<Item = u8>`), a call does not read the bound, so inside it is not followed
+        // either: the two would not agree.
         if (traits.empty())
             return OPAQUE;
         if (traits.size() == 1) {
-            // Written twice (`T: Conv<u8> + Conv<u16>`), it is not one trait's type.
             const parser::Item::Trait& trait = *traits.front();
-            const Type::Path* arguments = nullptr;
-            for (const auto& [subject, bound] : written) {
-                const auto* path = bound.as<Type::Path>();
-                if (subject != name || !path || path->name != trait.name)
-                    continue;
-                if (arguments)
-                    return OPAQUE;
-                arguments = path;
-            }
-            return trait_value(trait, arguments ? std::span<const Type>(arguments->args) : std::span<const Type>());
+            const auto arguments = written_as(trait.name);
+            if (!arguments)
+                return OPAQUE;
+            return trait_value(trait, *arguments ? std::span<const Type>((*arguments)->args) : std::span<const Type>());
         }
         if (std::ranges::any_of(traits, [](const auto* each) { return !each->generics.empty(); }))
             return OPAQUE;

@@ -178,11 +178,10 @@ bool Parser::read_bound(const std::string& subject, Bounds& bounds) {
     bounds.traits.emplace_back(subject, peek().text);
     if (peek(1).kind != Tok::Punct || peek(1).text != "<")
         return false;
-    // A bound that names associated types (`Iterator<Item = u8>`) is stood on, as one without parameters is.
     int open = 0;
     for (size_t ahead = 1; !at_end() && (ahead == 1 || open > 0); ++ahead) {
         const Tok& each = peek(ahead);
-        if (each.kind == Tok::Eof || (each.kind == Tok::Punct && (each.text == "=" || each.text == "{")))
+        if (each.kind == Tok::Eof || (each.kind == Tok::Punct && each.text == "{"))
             return false;
         if (each.kind == Tok::Punct)
             open += (each.text == "<") - (each.text == ">") - 2 * (each.text == ">>");

@@ -111,6 +111,12 @@ fn bytes_boxed() -> Box<dyn Iterator<Item = u8>> { Box::new(vec![100, 200].into_
 fn bytes_bound<I: Iterator<Item = u8>>(v: I) -> u8 { let mut t = 0; for b in v { t += b; } t }
 fn bytes_where<I>(v: I) -> usize where I: Iterator<Item = u8> { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let n = v.filter(|b| *b == k).count(); println!("{}", k + k); n }
 fn wides_in(v: impl Iterator<Item = i64>) -> i64 { let k = 2_000_000_000; let mut t = 0; for b in v { t += b + k; } t }
+fn made_from<T: From<u8> + std::fmt::Display>() { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let t = T::from(k); println!("{} {}", t, k + k); }
+fn made_into<T: Copy + Into<u8>>(a: T) { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let w = a.into() + k * 0; println!("{}", w); println!("{}", k + k); }
+fn made_into_wide<T: Into<i64>>(a: T) -> i64 { let k = 2_000_000_000; let w = a.into(); w + k + k }
+fn shown_len<T: std::fmt::Display>(a: T) { let s = a.to_string(); let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let n = s.len() as i32 * 0 + k; println!("{}", n + n); }
+fn ordered<T: Ord + Copy>(a: T, b: T) { let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let o = a.cmp(&b) as i32 * 0 + k.max(a.max(b).cmp(&b) as i32); println!("{}", o + o); }
+fn partly_ordered<T: PartialOrd + Copy>(a: T, b: T) { let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let c = if a.partial_cmp(&b).unwrap().is_lt() { k } else { 2 }; println!("{}", c + c); }
 struct Jar<C> { c: C }
 impl<C: Conv<u8>> Jar<C> { fn more(&self) -> u8 { let z = if std::env::args().count() > 5 { 1 } else { 200 }; if self.c.get() == z { println!("same"); } println!("{}", z + z); z } }
 """
@@ -469,6 +475,17 @@ CASES |= {
     "an iterator bound's items": "println!(\"{}\", bytes_bound(vec![100, 100].into_iter()));\nprintln!(\"{}\", bytes_bound(vec![100, 200].into_iter()));",
     "an iterator bound's items in a where": "println!(\"{}\", bytes_where(vec![200, 3].into_iter()));",
     "an iterator parameter's items made i64 by its type": "println!(\"{}\", wides_in(vec![1, 2].into_iter()));",
+}
+
+# What the library's traits that bound a type parameter fix: `From<u8>` and `Into<u8>` convert a `u8`, `to_string` is
+# a `String`, `cmp` an `Ordering`, `partial_cmp` an `Option` of one.
+CASES |= {
+    "T::from of a From<u8> bound": "made_from::<u32>();",
+    "into of an Into<u8> bound": "made_into(3u8);",
+    "into of an Into<i64> bound": "println!(\"{}\", made_into_wide(1u8));",
+    "to_string of a Display bound": "shown_len(1);",
+    "cmp and max of an Ord bound": "ordered(1, 2);",
+    "partial_cmp of a PartialOrd bound": "partly_ordered(1.5, 2.0);",
 }
 
 

@@ -1032,6 +1032,11 @@ private:
             for (const Expr& each : args)
                 unify(value(each), type);
         };
+        // `T::from(x)` of a type parameter that `From<u8>` bounds takes a `u8`; what it makes is not followed.
+        if (const Type* from = path.size() == 2 && last == "from" && count == 1 ? converted(owner, "From") : nullptr) {
+            all(of_type(from));
+            return OPAQUE;
+        }
         // The machine answers the functions of `cmp`, `mem`, `process`, `thread` and `io` without their path too.
         const auto is = [&](std::string_view of, std::string_view name, size_t arguments) {
             const bool bare = of == "cmp" || of == "mem" || of == "process" || of == "thread" || of == "io";
@@ -1756,10 +1761,28 @@ private:
         return made;
     }
 
+    // The one type that the library's `From` or `Into` of a type parameter of this function converts, as its bound
+    // writes it (`T: From<u8>`); none where it is written twice, since then the call tells it.
+    const Type* converted(std::string_view parameter, std::string_view trait) const {
+        if (!function_ || !std::ranges::contains(function_->generics, parameter))
+            return nullptr;
+        const Type* found = nullptr;
+        for (const auto& [subject, bound] : function_->written_bounds) {
+            const auto* path = bound.as<Type::Path>();
+            if (subject != parameter || !path || path->name != trait || path->args.size() != 1)
+                continue;
+            if (found)
+                return nullptr;
+            found = &path->args.front();
+        }
+        return found;
+    }
+
 public:
     // Inside a generic function, a type parameter that one of the program's traits bounds is a type of that trait,
     // one for all the values of it; the others are not followed.
     void bounded(const parser::Func& func) {
+        function_ = &func;
         for (const std::string& name : func.generics) {
             if (const Term inside = bound_by(name, func.bounds, {}, func.written_bounds); inside.kind != Term::Opaque)
                 bounded_.emplace(name, inside);
@@ -2068,6 +2091,14 @@ private:
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
             return *result;
+        // `x.into()` of a value of a type parameter that `Into<u8>` bounds is a `u8`.
+        if (const auto* name = call.receiver->as<Expr::Path>();
+            name && call.method == "into" && call.args.empty() && name->segments.size() == 1) {
+            const Binding* binding = lookup(name->segments.front());
+            const auto* declared = binding && binding->declared ? binding->declared->as<Type::Path>() : nullptr;
+            if (const Type* into = declared && declared->args.empty() ? converted(declared->name, "Into") : nullptr)
+                return of_type(into);
+        }
         if (const auto result = number_method(call, receiver))
             return *result;
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
@@ -2448,6 +2479,7 @@ private:
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
     std::map<std::string_view, Term> bounded_; // the type parameters of this function that a trait of ours bounds
+    const parser::Func* function_ = nullptr;   // the function whose values these are
     // Those of them that several traits of ours bound, with the traits, whose methods are all theirs.
     std::vector<std::pair<uint32_t, std::vector<const parser::Item::Trait*>>> several_;
     std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called

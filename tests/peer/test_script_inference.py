@@ -117,6 +117,8 @@ fn made_into_wide<T: Into<i64>>(a: T) -> i64 { let k = 2_000_000_000; let w = a.
 fn shown_len<T: std::fmt::Display>(a: T) { let s = a.to_string(); let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let n = s.len() as i32 * 0 + k; println!("{}", n + n); }
 fn ordered<T: Ord + Copy>(a: T, b: T) { let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let o = a.cmp(&b) as i32 * 0 + k.max(a.max(b).cmp(&b) as i32); println!("{}", o + o); }
 fn partly_ordered<T: PartialOrd + Copy>(a: T, b: T) { let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let c = if a.partial_cmp(&b).unwrap().is_lt() { k } else { 2 }; println!("{}", c + c); }
+struct Pot<T> { v: T }
+impl<T: Into<u8> + Copy> Pot<T> { fn level(&self, x: T) -> u8 { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let w = x.into() + k * 0; println!("{}", w); println!("{}", k + k); 0 } }
 struct Jar<C> { c: C }
 impl<C: Conv<u8>> Jar<C> { fn more(&self) -> u8 { let z = if std::env::args().count() > 5 { 1 } else { 200 }; if self.c.get() == z { println!("same"); } println!("{}", z + z); z } }
 """
@@ -482,6 +484,7 @@ CASES |= {
 CASES |= {
     "T::from of a From<u8> bound": "made_from::<u32>();",
     "into of an Into<u8> bound": "made_into(3u8);",
+    "into of an impl's Into<u8> bound": "let p = Pot { v: 3u8 };\nprintln!(\"{}\", p.level(p.v));",
     "into of an Into<i64> bound": "println!(\"{}\", made_into_wide(1u8));",
     "to_string of a Display bound": "shown_len(1);",
     "cmp and max of an Ord bound": "ordered(1, 2);",

@@ -222,6 +222,7 @@ public:
         const auto impl = compiler_.generic_impls.find(function->second);
         if (impl == compiler_.generic_impls.end())
             return;
+        impl_ = &impl->second;
         std::map<std::string_view, Term> parameters;
         for (const std::string& name : impl->second.generics) {
             const Term inside =
@@ -1761,13 +1762,16 @@ private:
         return made;
     }
 
-    // The one type that the library's `From` or `Into` of a type parameter of this function converts, as its bound
-    // writes it (`T: From<u8>`); none where it is written twice, since then the call tells it.
+    // The one type that the library's `From` or `Into` of a type parameter of this function or its impl converts, as
+    // its bound writes it (`T: From<u8>`); none where it is written twice, since then the call tells it.
     const Type* converted(std::string_view parameter, std::string_view trait) const {
-        if (!function_ || !std::ranges::contains(function_->generics, parameter))
-            return nullptr;
+        std::span<const std::pair<std::string, Type>> written;
+        if (function_ && std::ranges::contains(function_->generics, parameter))
+            written = function_->written_bounds;
+        else if (impl_ && std::ranges::contains(impl_->generics, parameter))
+            written = impl_->written_bounds;
         const Type* found = nullptr;
-        for (const auto& [subject, bound] : function_->written_bounds) {
+        for (const auto& [subject, bound] : written) {
             const auto* path = bound.as<Type::Path>();
             if (subject != parameter || !path || path->name != trait || path->args.size() != 1)
                 continue;
@@ -2478,8 +2482,9 @@ private:
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
-    std::map<std::string_view, Term> bounded_; // the type parameters of this function that a trait of ours bounds
-    const parser::Func* function_ = nullptr;   // the function whose values these are
+    std::map<std::string_view, Term> bounded_;    // the type parameters of this function that a trait of ours bounds
+    const parser::Func* function_ = nullptr;      // the function whose values these are
+    const Compiler::GenericImpl* impl_ = nullptr; // and the impl of a generic type that it is in, where it is
     // Those of them that several traits of ours bound, with the traits, whose methods are all theirs.
     std::vector<std::pair<uint32_t, std::vector<const parser::Item::Trait*>>> several_;
     std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called

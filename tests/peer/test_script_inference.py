@@ -100,6 +100,30 @@ trait Wide { fn add(&mut self, x: i64) -> i64; }
 struct Big(i64);
 impl Wide for Big { fn add(&mut self, x: i64) -> i64 { self.0 += x; self.0 } }
 fn deposit_wide<T: Wide>(t: &mut T, k: i64) { let c = 1_500_000_000 * (k / k); let d = c * 2; t.add(d); println!("{}", d + d); }
+trait Tag { fn tag(&self) -> i32; }
+impl Tag for Till { fn tag(&self) -> i32 { 2_000_000_000 + self.0 * 0 } }
+fn tagged<T: Account + Tag>(t: &mut T) { let c = if std::env::args().count() > 5 { 1 } else { 1_500_000_000 }; t.add(c); println!("{}", c + c); }
+fn tagged_where<T>(t: &mut T) where T: Tag + Account { let k = if std::env::args().count() > 5 { 1 } else { 1_500_000_000 }; if t.tag() > k { println!("{}", t.level()); } println!("{}", k + k); }
+fn tagged_wide<T: Tag + Account>(t: &T) -> i64 { let k = 1_500_000_000; let w = k + k; w + t.tag() as i64 }
+fn byte_of<C: Conv<u8>>(c: &mut C) { let z = if std::env::args().count() > 5 { 1 } else { 250 }; c.put(z); println!("{}", c.get()); println!("{}", z + 10); }
+fn byte_where<C>(c: &C) where C: Conv<u8> { let z = if std::env::args().count() > 5 { 1 } else { 200 }; println!("{}", c.get() == z); println!("{}", z + z); }
+fn byte_wide<C: Conv<u8>>(c: &C) { let z = 200; let w: i64 = z * 20_000_000; println!("{} {}", c.get(), w); }
+fn bytes_in(v: impl Iterator<Item = u8>) { let k = if std::env::args().count() > 5 { 1 } else { 200 }; for b in v { if b == k { println!("hit"); } } println!("{}", k + k); }
+fn bytes_out() -> impl Iterator<Item = u8> { (0..10).map(|x| x * 30) }
+fn bytes_boxed() -> Box<dyn Iterator<Item = u8>> { Box::new(vec![100, 200].into_iter()) }
+fn bytes_bound<I: Iterator<Item = u8>>(v: I) -> u8 { let mut t = 0; for b in v { t += b; } t }
+fn bytes_where<I>(v: I) -> usize where I: Iterator<Item = u8> { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let n = v.filter(|b| *b == k).count(); println!("{}", k + k); n }
+fn wides_in(v: impl Iterator<Item = i64>) -> i64 { let k = 2_000_000_000; let mut t = 0; for b in v { t += b + k; } t }
+fn made_from<T: From<u8> + std::fmt::Display>() { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let t = T::from(k); println!("{} {}", t, k + k); }
+fn made_into<T: Copy + Into<u8>>(a: T) { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let w = a.into() + k * 0; println!("{}", w); println!("{}", k + k); }
+fn made_into_wide<T: Into<i64>>(a: T) -> i64 { let k = 2_000_000_000; let w = a.into(); w + k + k }
+fn shown_len<T: std::fmt::Display>(a: T) { let s = a.to_string(); let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let n = s.len() as i32 * 0 + k; println!("{}", n + n); }
+fn ordered<T: Ord + Copy>(a: T, b: T) { let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let o = a.cmp(&b) as i32 * 0 + k.max(a.max(b).cmp(&b) as i32); println!("{}", o + o); }
+fn partly_ordered<T: PartialOrd + Copy>(a: T, b: T) { let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let c = if a.partial_cmp(&b).unwrap().is_lt() { k } else { 2 }; println!("{}", c + c); }
+struct Pot<T> { v: T }
+impl<T: Into<u8> + Copy> Pot<T> { fn level(&self, x: T) -> u8 { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let w = x.into() + k * 0; println!("{}", w); println!("{}", k + k); 0 } }
+struct Jar<C> { c: C }
+impl<C: Conv<u8>> Jar<C> { fn more(&self) -> u8 { let z = if std::env::args().count() > 5 { 1 } else { 200 }; if self.c.get() == z { println!("same"); } println!("{}", z + z); z } }
 """
 
 # An element's type flows through each adapter into its closure and out to the consumer.
@@ -438,6 +462,41 @@ CASES |= {
     "max_by_key made i64 by a later use": "let v = vec![(1, 2_000_000_000), (2, 5)];\nlet m = v.iter().max_by_key(|p| p.0).unwrap();\nlet big: i64 = m.1 * 2;\nprintln!(\"{}\", big);",
     "retain made u8 by a later use": "let mut v = vec![200, 3];\nv.retain(|x| *x > 2);\nlet b: u8 = v[0];\nprintln!(\"{}\", b);\nprintln!(\"{}\", v[1] + 254);",
     "fill made i64 by a later use": "let mut v = vec![0; 2];\nv.fill(2_000_000_000);\nlet big: i64 = v[0] * 2;\nprintln!(\"{}\", big);",
+}
+
+# A value known by two traits of ours has the methods of each, and one known by a generic trait of ours has its
+# parameters as the bound writes them, in the list of type parameters or a `where`, of a function or an impl.
+CASES |= {
+    "methods of each of two traits": "tagged(&mut Till(0));",
+    "methods of each of two traits in a where": "tagged_where(&mut Till(0));",
+    "an integer of two traits' function made i64 by a later use": "println!(\"{}\", tagged_wide(&Till(0)));",
+    "a generic trait's parameter written in the bound": "byte_of(&mut Byte(1));",
+    "a generic trait's parameter written in a where": "byte_where(&Byte(200));",
+    "a generic trait's function's integer made i64 by a later use": "byte_wide(&Byte(200));",
+    "a generic trait's parameter bounding an impl": "println!(\"{}\", Jar { c: Byte(200) }.more());",
+}
+
+# An iterator whose items a parameter, a result or a bound names (`impl Iterator<Item = u8>`) gives them that type.
+CASES |= {
+    "an iterator parameter's items": "bytes_in(vec![1, 200].into_iter());",
+    "an iterator result's items": "for x in bytes_out() { println!(\"{}\", x); }",
+    "an iterator result collected": "let v: Vec<_> = bytes_out().collect();\nprintln!(\"{:?}\", v);",
+    "a boxed iterator's items": "let v: Vec<u8> = bytes_boxed().collect();\nprintln!(\"{:?}\", v);\nlet s: u32 = bytes_boxed().map(|x| x as u32).sum();\nprintln!(\"{}\", s);",
+    "an iterator bound's items": "println!(\"{}\", bytes_bound(vec![100, 100].into_iter()));\nprintln!(\"{}\", bytes_bound(vec![100, 200].into_iter()));",
+    "an iterator bound's items in a where": "println!(\"{}\", bytes_where(vec![200, 3].into_iter()));",
+    "an iterator parameter's items made i64 by its type": "println!(\"{}\", wides_in(vec![1, 2].into_iter()));",
+}
+
+# What the library's traits that bound a type parameter fix: `From<u8>` and `Into<u8>` convert a `u8`, `to_string` is
+# a `String`, `cmp` an `Ordering`, `partial_cmp` an `Option` of one.
+CASES |= {
+    "T::from of a From<u8> bound": "made_from::<u32>();",
+    "into of an Into<u8> bound": "made_into(3u8);",
+    "into of an impl's Into<u8> bound": "let p = Pot { v: 3u8 };\nprintln!(\"{}\", p.level(p.v));",
+    "into of an Into<i64> bound": "println!(\"{}\", made_into_wide(1u8));",
+    "to_string of a Display bound": "shown_len(1);",
+    "cmp and max of an Ord bound": "ordered(1, 2);",
+    "partial_cmp of a PartialOrd bound": "partly_ordered(1.5, 2.0);",
 }
 
 

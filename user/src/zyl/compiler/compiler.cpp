@@ -128,7 +128,7 @@ void Compiler::register_functions(Item& item) {
             enter(name, method, {.self_type = impl->type_name});
             if (impl->self_type)
                 generic_impls[fns[name]] = {&kept_types.emplace_back(*impl->self_type), impl->generics, impl->bounds,
-                                            impl->callable_bounds};
+                                            impl->callable_bounds, impl->written_bounds};
         }
     }
 }

@@ -500,6 +500,7 @@ private:
         // What bounds its type parameters, which tells what they are inside it: a trait's name, an `Fn(..) -> R`.
         std::vector<std::pair<std::string, std::string>> bounds = {};
         std::vector<std::pair<std::string, parser::Type>> callable_bounds = {};
+        std::vector<std::pair<std::string, parser::Type>> written_bounds = {}; // a trait's with its parameters
     };
     std::map<uint32_t, GenericImpl> generic_impls; // by function, of the methods of an impl of a generic type
     ByName<parser::Item::Trait> traits;            // the program's own, whose methods' signatures inference reads

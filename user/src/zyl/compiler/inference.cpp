@@ -222,9 +222,11 @@ public:
         const auto impl = compiler_.generic_impls.find(function->second);
         if (impl == compiler_.generic_impls.end())
             return;
+        impl_ = &impl->second;
         std::map<std::string_view, Term> parameters;
         for (const std::string& name : impl->second.generics) {
-            const Term inside = bound_by(name, impl->second.bounds, impl->second.callable_bounds);
+            const Term inside =
+                bound_by(name, impl->second.bounds, impl->second.callable_bounds, impl->second.written_bounds);
             parameters.emplace(name, inside);
             if (inside.kind != Term::Opaque)
                 bounded_.emplace(name, inside);
@@ -552,6 +554,8 @@ private:
             return shaped(Shape::List, {argument(0)}, path.name == "Vec" ? "Vec" : "VecDeque");
         if (path.name == "Option")
             return shaped(Shape::Option, {argument(0)});
+        if (path.name == "Iterator" && path.args.size() == 1)
+            return shaped(Shape::Iter, {argument(0)}); // `impl Iterator<Item = u8>`
         if (path.name == "Result")
             return shaped(Shape::Result, {argument(0), argument(1)});
         if (path.name == "HashSet" || path.name == "BTreeSet")
@@ -1032,6 +1036,11 @@ private:
             for (const Expr& each : args)
                 unify(value(each), type);
         };
+        // `T::from(x)` of a type parameter that `From<u8>` bounds takes a `u8`; what it makes is not followed.
+        if (const Type* from = path.size() == 2 && last == "from" && count == 1 ? converted(owner, "From") : nullptr) {
+            all(of_type(from));
+            return OPAQUE;
+        }
         // The machine answers the functions of `cmp`, `mem`, `process`, `thread` and `io` without their path too.
         const auto is = [&](std::string_view of, std::string_view name, size_t arguments) {
             const bool bare = of == "cmp" || of == "mem" || of == "process" || of == "thread" || of == "io";
@@ -1675,8 +1684,19 @@ private:
         if (shape_of(receiver) != Shape::Record)
             return std::nullopt;
         const std::string_view record = classes_[find(receiver.var)].name;
-        if (const auto trait = compiler_.traits.find(record); trait != compiler_.traits.end())
-            return trait_method(call, trait->second, receiver);
+        if (const auto trait = compiler_.traits.find(record); trait != compiler_.traits.end()) {
+            if (const auto result = trait_method(call, trait->second, receiver))
+                return result;
+            for (const auto& [var, traits] : several_) {
+                if (find(var) != find(receiver.var))
+                    continue;
+                for (const parser::Item::Trait* each : traits) {
+                    if (const auto result = trait_method(call, *each, receiver))
+                        return result;
+                }
+            }
+            return std::nullopt;
+        }
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
@@ -1745,12 +1765,33 @@ private:
         return made;
     }
 
+    // The one type that the library's `From` or `Into` of a type parameter of this function or its impl converts, as
+    // its bound writes it (`T: From<u8>`); none where it is written twice, since then the call tells it.
+    const Type* converted(std::string_view parameter, std::string_view trait) const {
+        std::span<const std::pair<std::string, Type>> written;
+        if (function_ && std::ranges::contains(function_->generics, parameter))
+            written = function_->written_bounds;
+        else if (impl_ && std::ranges::contains(impl_->generics, parameter))
+            written = impl_->written_bounds;
+        const Type* found = nullptr;
+        for (const auto& [subject, bound] : written) {
+            const auto* path = bound.as<Type::Path>();
+            if (subject != parameter || !path || path->name != trait || path->args.size() != 1)
+                continue;
+            if (found)
+                return nullptr;
+            found = &path->args.front();
+        }
+        return found;
+    }
+
 public:
     // Inside a generic function, a type parameter that one of the program's traits bounds is a type of that trait,
     // one for all the values of it; the others are not followed.
     void bounded(const parser::Func& func) {
+        function_ = &func;
         for (const std::string& name : func.generics) {
-            if (const Term inside = bound_by(name, func.bounds, {}); inside.kind != Term::Opaque)
+            if (const Term inside = bound_by(name, func.bounds, {}, func.written_bounds); inside.kind != Term::Opaque)
                 bounded_.emplace(name, inside);
         }
         if (!bounded_.empty())
@@ -1758,22 +1799,53 @@ public:
     }
 
 private:
-    // What a type parameter is inside the function or impl that declares it: a closure of its `Fn(..) -> R`, a type
-    // of the one trait of ours that bounds it, or else not followed.
+    // What a type parameter is inside the function or impl that declares it: a closure of its `Fn(..) -> R`, or a
+    // type of the traits of ours that bound it, which has the methods of each; else it is not followed. One trait's
+    // parameters are those its bound writes (`T: Conv<u8>`); of several, none may have any, since one value's parts
+    // could not tell whose they are.
     Term bound_by(std::string_view name, std::span<const std::pair<std::string, std::string>> bounds,
-                  std::span<const std::pair<std::string, Type>> callable) {
+                  std::span<const std::pair<std::string, Type>> callable,
+                  std::span<const std::pair<std::string, Type>> written) {
         for (const auto& [subject, bound] : callable) {
             if (subject == name)
                 return callable_of(*bound.as<Type::Path>());
         }
-        std::optional<std::string_view> only;
-        size_t traits = 0;
+        std::vector<const parser::Item::Trait*> traits;
         for (const auto& [subject, bound] : bounds) {
             const auto trait = compiler_.traits.find(bound);
-            if (subject == name && trait != compiler_.traits.end())
-                only = trait->first, ++traits;
+            if (subject == name && trait != compiler_.traits.end() && !std::ranges::contains(traits, &trait->second))
+                traits.push_back(&trait->second);
         }
-        return traits == 1 ? trait_value(compiler_.traits.find(*only)->second, {}) : OPAQUE;
+        // The one bound of that name written with parameters: written twice (`T: Conv<u8> + Conv<u16>`), it tells
+        // no one type.
+        const auto written_as = [&](std::string_view trait) -> std::optional<const Type::Path*> {
+            const Type::Path* found = nullptr;
+            for (const auto& [subject, bound] : written) {
+                const auto* path = bound.as<Type::Path>();
+                if (subject != name || !path || path->name != trait)
+                    continue;
+                if (found)
+                    return std::nullopt;
+                found = path;
+            }
+            return found;
+        };
+        // Of the library's (`I: Iterator<Item = u8>`), a call does not read the bound, so inside it is not followed
+        // either: the two would not agree.
+        if (traits.empty())
+            return OPAQUE;
+        if (traits.size() == 1) {
+            const parser::Item::Trait& trait = *traits.front();
+            const auto arguments = written_as(trait.name);
+            if (!arguments)
+                return OPAQUE;
+            return trait_value(trait, *arguments ? std::span<const Type>((*arguments)->args) : std::span<const Type>());
+        }
+        if (std::ranges::any_of(traits, [](const auto* each) { return !each->generics.empty(); }))
+            return OPAQUE;
+        const Term made = trait_value(*traits.front(), {});
+        several_.emplace_back(made.var, std::move(traits));
+        return made;
     }
 
     // Whether the term is known to be a string, as a literal, a declared `&str` or a method that makes one tells.
@@ -2026,6 +2098,14 @@ private:
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
             return *result;
+        // `x.into()` of a value of a type parameter that `Into<u8>` bounds is a `u8`.
+        if (const auto* name = call.receiver->as<Expr::Path>();
+            name && call.method == "into" && call.args.empty() && name->segments.size() == 1) {
+            const Binding* binding = lookup(name->segments.front());
+            const auto* declared = binding && binding->declared ? binding->declared->as<Type::Path>() : nullptr;
+            if (const Type* into = declared && declared->args.empty() ? converted(declared->name, "Into") : nullptr)
+                return of_type(into);
+        }
         if (const auto result = number_method(call, receiver))
             return *result;
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
@@ -2405,9 +2485,13 @@ private:
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
-    std::map<std::string_view, Term> bounded_; // the type parameters of this function that a trait of ours bounds
-    std::optional<Term> called_self_value_{};  // `Self` in the signature of a generic type's method that is called
-    std::string_view called_self_;             // the type whose function that is
+    std::map<std::string_view, Term> bounded_;    // the type parameters of this function that a trait of ours bounds
+    const parser::Func* function_ = nullptr;      // the function whose values these are
+    const Compiler::GenericImpl* impl_ = nullptr; // and the impl of a generic type that it is in, where it is
+    // Those of them that several traits of ours bound, with the traits, whose methods are all theirs.
+    std::vector<std::pair<uint32_t, std::vector<const parser::Item::Trait*>>> several_;
+    std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called
+    std::string_view called_self_;            // the type whose function that is
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
 

@@ -349,8 +349,9 @@ struct Func {
     uint32_t line;
     bool has_self;
     SelfParam self_param = SelfParam::Value;
-    std::vector<std::string> generics{};                       // the names of its type parameters
-    std::vector<std::pair<std::string, std::string>> bounds{}; // a type parameter and the name of a bound of it
+    std::vector<std::string> generics{};                        // the names of its type parameters
+    std::vector<std::pair<std::string, std::string>> bounds{};  // a type parameter and the name of a bound of it
+    std::vector<std::pair<std::string, Type>> written_bounds{}; // and such a bound with its parameters (`Conv<u8>`)
 };
 
 struct Stmt : Choice {
@@ -422,6 +423,7 @@ struct Item : Choice {
         std::optional<Type> self_type = {};     // as written, where it or the type has type parameters
         std::vector<std::pair<std::string, std::string>> bounds = {};   // a type parameter and the name of a bound
         std::vector<std::pair<std::string, Type>> callable_bounds = {}; // a type parameter and its `Fn(..) -> R`
+        std::vector<std::pair<std::string, Type>> written_bounds = {};  // and a bound with its parameters
     };
     struct Trait {
         std::string name;

@@ -176,6 +176,22 @@ bool Parser::read_bound(const std::string& subject, Bounds& bounds) {
         return false;
     }
     bounds.traits.emplace_back(subject, peek().text);
+    if (peek(1).kind != Tok::Punct || peek(1).text != "<")
+        return false;
+    int open = 0;
+    for (size_t ahead = 1; !at_end() && (ahead == 1 || open > 0); ++ahead) {
+        const Tok& each = peek(ahead);
+        if (each.kind == Tok::Eof || (each.kind == Tok::Punct && each.text == "{"))
+            return false;
+        if (each.kind == Tok::Punct)
+            open += (each.text == "<") - (each.text == ">") - 2 * (each.text == ">>");
+    }
+    const size_t start = pos;
+    if (auto bound = path_type()) {
+        bounds.written.emplace_back(subject, std::move(*bound));
+        return true;
+    }
+    pos = start;
     return false;
 }
 

@@ -169,6 +169,7 @@ Outcome<Item> Parser::impl_item() {
     skip_where(&bounds);
     impl.bounds = std::move(bounds.traits);
     impl.callable_bounds = std::move(bounds.callable);
+    impl.written_bounds = std::move(bounds.written);
     TRY(expect("{"));
 
     while (!eat("}")) {

@@ -63,13 +63,14 @@ private:
     struct Bounds {
         std::vector<std::pair<std::string, Type>> callable;      // a type parameter and the `Fn(..) -> R` of it
         std::vector<std::pair<std::string, std::string>> traits; // a type parameter and the name of another bound
+        std::vector<std::pair<std::string, Type>> written;       // and such a bound with its parameters (`Conv<u8>`)
     };
     // The names of the type parameters of a generic list, which it skips but for their bounds, which it keeps
     // where it is given a place for them.
     std::vector<std::string> generic_names(Bounds* bounds = nullptr);
     void skip_where(Bounds* bounds = nullptr);
     // At the name of a bound of `subject`: an `Fn(..) -> R` is read whole and the parser stands after it (true);
-    // another bound's name is noted and stood on (false).
+    // another bound's name is noted, and the bound read whole where it has parameters (true) or stood on (false).
     bool read_bound(const std::string& subject, Bounds& bounds);
     Failure err(std::string_view what) const;
     Outcome<void> check_height() const;

@@ -37,8 +37,9 @@ Outcome<Func> Parser::func() {
 }
 
 // A parameter whose type is a type parameter bounded by `Fn(..) -> R` is read as one of `impl Fn(..) -> R`, which
-// is what it means, so that a call of it, and a closure given to it, know its signature. The other bounds are kept
-// by name.
+// is what it means, so that a call of it, and a closure given to it, know its signature; one bounded by
+// `Iterator<Item = u8>` (once) as one of `impl Iterator<Item = u8>`. The other bounds are kept by name, and with
+// their parameters where they are written with some.
 void Parser::read_bounds_into(Func& func, Bounds bounds) {
     for (Param& param : func.params) {
         Type* named = &param.ty;
@@ -48,10 +49,19 @@ void Parser::read_bounds_into(Func& func, Bounds bounds) {
         if (!path || !path->args.empty())
             continue;
         if (const auto bound = std::ranges::find(bounds.callable, path->name, &std::pair<std::string, Type>::first);
-            bound != bounds.callable.end())
+            bound != bounds.callable.end()) {
             *named = bound->second.clone();
+            continue;
+        }
+        const auto iterates = [&](const std::pair<std::string, Type>& bound) {
+            const auto* written = bound.second.as<Type::Path>();
+            return bound.first == path->name && written && written->name == "Iterator" && written->args.size() == 1;
+        };
+        if (std::ranges::count_if(bounds.written, iterates) == 1)
+            *named = std::ranges::find_if(bounds.written, iterates)->second.clone();
     }
     func.bounds = std::move(bounds.traits);
+    func.written_bounds = std::move(bounds.written);
 }
 
 Outcome<std::optional<Func::SelfParam>> Parser::eat_self_param() {

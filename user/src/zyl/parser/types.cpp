@@ -86,8 +86,14 @@ Outcome<Type> Parser::path_type() {
 Outcome<std::vector<Type>> Parser::generic_args() {
     std::vector<Type> list;
     do {
-        if (!eat_lifetime())
-            list.push_back(TRY(ty()));
+        if (eat_lifetime())
+            continue;
+        // The type bound to an associated one (`Item = u8`) stands after the type's own parameters.
+        if (peek().kind == Tok::Ident && peek(1).kind == Tok::Punct && peek(1).text == "=") {
+            next();
+            next();
+        }
+        list.push_back(TRY(ty()));
     } while (eat(","));
 
     // Of a ">>", the second half is left to close the enclosing list.

@@ -588,3 +588,26 @@ def test_what_rustc_refuses(name, tmp_path):
         return
     status, stdout, stderr = run(source.with_suffix(".kovra"))
     assert status == 101 and complaint in stderr, (stdout, stderr)
+
+
+# Two impls of one generic trait give a type two methods of one name, which rustc tells apart by the trait's
+# parameters and a call here cannot: the program is refused by name rather than run with either of them. Two
+# definitions of one function or method, which rustc refuses too, are refused alike.
+TWO_OF_A_NAME = {
+    "two impls of a generic trait": ("trait Conv<T> { fn conv(&self) -> T; }\nstruct Sq(u8);\n"
+                                     "impl Conv<u8> for Sq { fn conv(&self) -> u8 { self.0 } }\n"
+                                     "impl Conv<i64> for Sq { fn conv(&self) -> i64 { self.0 as i64 * 1_000_000_000 } }\n"
+                                     "fn wide<C: Conv<i64>>(c: &C) -> i64 { c.conv() }\n" + MAIN +
+                                     "println!(\"{}\", wide(&Sq(4)));", True),
+    "a function defined twice": ("fn twice() -> u8 { 1 }\nfn twice() -> u8 { 2 }\n" + MAIN + "println!(\"{}\", twice());",
+                                 False),
+}
+
+
+@pytest.mark.parametrize("name", TWO_OF_A_NAME)
+def test_two_of_a_name_are_refused_by_name(name, tmp_path):
+    body, rustc_builds = TWO_OF_A_NAME[name]
+    theirs, source = judged(body, tmp_path)
+    assert (theirs is not None) == rustc_builds
+    built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    assert built.returncode != 0 and "iki kez tanımlı" in built.stderr

@@ -133,7 +133,7 @@ TEST(Compiler, WhereTheLanguageIsNotRust) {
             {"todo!()", "! henüz yazılmadı"},
             {"dbg!(LIMIT + 1)", "[dbg] 4\n4"},
         },
-        "const LIMIT: i64 = 3; fn twice() { 1 } fn twice() { 2 }");
+        "const LIMIT: i64 = 3; fn twice() { 2 }");
 }
 
 } // namespace

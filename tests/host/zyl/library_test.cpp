@@ -52,7 +52,7 @@ TEST(Library, MissingMethodsNameTheirFamily) {
             {"stdin().read_line(1)", "! read_line bir &mut String ister"},
             {"[S(0), [1, 2], S(0)].map(|x| x.len())", "[7, 2, 7]"},
         },
-        "struct S(T); impl S { fn len(&self) { 7 } fn len(&self) { 8 } }");
+        "struct S(T); impl S { fn len(&self) { 7 } }");
 }
 
 TEST(Library, Numbers) {

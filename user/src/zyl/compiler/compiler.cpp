@@ -53,6 +53,11 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
         register_data(item);
     for (Item& item : items)
         register_functions(item);
+    // Two impls of one generic trait for a type (`Conv<u8>` and `Conv<i64>`) give it two methods of one name, which a
+    // call here cannot tell apart.
+    if (defined_twice)
+        return Failure(
+            base::format("'{}' iki kez tanımlı: bir türün aynı adlı iki yöntemi ayırt edilmez", *defined_twice));
     program.main = TRY_OR(find_function("main"), "main fonksiyonu bulunamadı");
 
     while (!pending.empty()) {
@@ -100,6 +105,8 @@ void Compiler::register_data(Item& item) {
 
 void Compiler::register_functions(Item& item) {
     const auto enter = [&](const std::string& name, parser::Func& func, Surroundings around) {
+        if (fns.contains(name) && !defined_twice)
+            defined_twice = name;
         const uint32_t index = add_function(name);
         program.funcs[index].arity = func.has_self + func.params.size(); // for the calls compiled before it
         remember_signature(index, func);

@@ -134,6 +134,7 @@ public:
     Outcome<code::Program> compile(std::vector<parser::Item> items, bool releases);
 
     std::vector<std::string>* untyped = nullptr; // where `untyped_literals` gathers its answer
+    std::optional<std::string> defined_twice;    // the first function or method that is defined a second time
 
 private:
     struct Pending {

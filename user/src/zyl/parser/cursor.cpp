@@ -166,15 +166,18 @@ void Parser::skip_where(Bounds* bounds) {
 }
 
 bool Parser::read_bound(const std::string& subject, Bounds& bounds) {
-    if (is_word("Fn") || is_word("FnMut") || is_word("FnOnce")) {
+    // The bound read as a type, kept where it goes; one that is not a type is left to be skipped.
+    const auto keep = [&](std::vector<std::pair<std::string, Type>>& into) {
         const size_t start = pos;
         if (auto bound = path_type()) {
-            bounds.callable.emplace_back(subject, std::move(*bound));
+            into.emplace_back(subject, std::move(*bound));
             return true;
         }
         pos = start;
         return false;
-    }
+    };
+    if (is_word("Fn") || is_word("FnMut") || is_word("FnOnce"))
+        return keep(bounds.callable);
     bounds.traits.emplace_back(subject, peek().text);
     if (peek(1).kind != Tok::Punct || peek(1).text != "<")
         return false;
@@ -186,13 +189,7 @@ bool Parser::read_bound(const std::string& subject, Bounds& bounds) {
         if (each.kind == Tok::Punct)
             open += (each.text == "<") - (each.text == ">") - 2 * (each.text == ">>");
     }
-    const size_t start = pos;
-    if (auto bound = path_type()) {
-        bounds.written.emplace_back(subject, std::move(*bound));
-        return true;
-    }
-    pos = start;
-    return false;
+    return keep(bounds.written);
 }
 
 Failure Parser::err(std::string_view what) const {

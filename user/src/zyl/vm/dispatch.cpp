@@ -211,18 +211,20 @@ struct Family {
 };
 
 Family family(size_t index) {
-    const auto sequence = [](Natives own) { return Family{.methods = own, .label = "Vec", .is_sequence = true}; };
+    const auto sequence = [](Natives own, std::string_view label) {
+        return Family{.methods = own, .label = label, .is_sequence = true};
+    };
     switch (index) {
     case V::Unit: return {UNIT_METHODS};
     case V::Int: return {integer_methods(), "tamsayı"};
     case V::Float: return {float_methods(), "ondalık sayı"};
     case V::Bool: return {BOOL_METHODS, "bool"};
     case V::Char: return {char_methods(), "char"};
-    case V::Str: return sequence(string_methods());
-    case V::List:
-    case V::Tuple: return sequence({});
-    case V::Range: return sequence(RANGE_METHODS);
-    case V::Iterator: return sequence(iterator_methods());
+    case V::Str: return sequence(string_methods(), "String");
+    case V::List: return sequence({}, "Vec");
+    case V::Tuple: return sequence({}, "demet");
+    case V::Range: return sequence(RANGE_METHODS, "aralık");
+    case V::Iterator: return sequence(iterator_methods(), "yineleyici");
     case V::Struct:
     case V::Enum: return {RECORD_METHODS};
     case V::Map: return {map_methods(), "eşleme"};

@@ -379,27 +379,30 @@ Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
     return allowed ? Outcome<void>() : unchangeable(*local);
 }
 
+// Whether a call of a method of the library's changes its receiver, whatever kind of value that is. `take()`,
+// `swap(&other)`, `replace(x)` and `set(x)` change an `Option`, a set or a list but take `&self` of a `Cell` or
+// `RefCell`: they change the receiver only where the compiler knows that it is no cell. A method that a type of the
+// program's declares with `&self` changes nothing.
+bool Compiler::changes_as_library(const Expr::MethodCall& call, const Holding& receiver) const {
+    if (unchanging_methods.contains(call.method))
+        return false;
+    const size_t count = call.args.size();
+    const bool of_cells = (call.method == "take" && count == 0) || (call.method == "swap" && count == 1) ||
+                          (call.method == "replace" && count == 1) || (call.method == "set" && count == 1);
+    if (of_cells)
+        return !may_be_cell(receiver);
+    return std::ranges::contains(CHANGING_METHODS, call.method);
+}
+
 // A method of the program's own type changes its receiver when it takes `&mut self`; where the type is not known,
 // a method of the library's that changes every kind of value that has it, and that no type of the program's declares
 // otherwise, does.
 Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
     const auto [root, part] = root_of(*call.receiver);
     const Local* local = local_named_by(*root);
-    const auto changes_as_library = [&] {
-        return (std::ranges::contains(CHANGING_METHODS, call.method) || (call.method == "take" && call.args.empty())) &&
-               !unchanging_methods.contains(call.method) &&
-               !((call.method == "take" || call.method == "swap") && may_be_cell(*call.receiver));
-    };
-    // A call's result changed where it stands: a value of its own may change, but not what a `&` on the way reaches.
-    if (const auto* made = root->as<Expr::MethodCall>(); !local && made) {
-        Holding holding = holding_before_compiling(*root);
-        while (holding.kind == Holding::Kind::Unique && holding.inner)
-            holding = Holding(*holding.inner);
-        if (holding.kind == Holding::Kind::Shared && changes_as_library())
-            return error(base::format("'{}' çağrısının değeri bir & başvurusu: onunla değiştirilemez", made->method));
+    if (!local)
         return {};
-    }
-    const Access access = local ? effective_access(*local) : Access::Mutable;
+    const Access access = effective_access(*local);
     if (access != Access::Owner && access != Access::Shared && access != Access::SharedMutable)
         return {};
 
@@ -408,9 +411,23 @@ Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
         const auto method = own_methods.find(local->record + "::" + call.method);
         changes = method != own_methods.end() && method->second == parser::Func::SelfParam::MutRef;
     } else {
-        changes = changes_as_library();
+        changes = changes_as_library(call, holding_before_compiling(*call.receiver));
     }
     return changes ? unchangeable(*local) : Outcome<void>();
+}
+
+// A call's result changed where it stands: a value of its own may change, but not what a `&` on the way reaches.
+Outcome<void> Compiler::check_call_result(const Expr::MethodCall& call) const {
+    const Expr& root = *root_of(*call.receiver).first;
+    const auto* made = root.as<Expr::MethodCall>();
+    if (!made)
+        return {};
+    Holding holding = holding_of(root);
+    while (holding.kind == Holding::Kind::Unique && holding.inner)
+        holding = Holding(*holding.inner);
+    if (holding.kind == Holding::Kind::Shared && changes_as_library(call, holding_of(*call.receiver)))
+        return error(base::format("'{}' çağrısının değeri bir & başvurusu: onunla değiştirilemez", made->method));
+    return {};
 }
 
 // The pattern did not match, so the block must not see its names.

@@ -568,6 +568,14 @@ for name, (body, binding) in {
     "as_deref": ("let o = Some(vec![n, 1]);\nlet w = o.as_deref().unwrap();\nw.sort();", "'w' bir &"),
     "a closure held in a let": ("let f = |i: usize| &v[i];\nlet w = (0..2).map(f).next().unwrap();\nw.push(1);",
                                 "'w' bir &"),
+    "a closure held in a let, its parameter untyped": ("let f = |x| x;\nlet w = v.iter().map(f).next().unwrap();\n"
+                                                       "w.push(1);", "'w' bir &"),
+    "such a closure called": ("let f = |x| x;\nlet w = f(&v[0]);\nw.push(1);", "'w' bir &"),
+    "such a closure given to filter_map": ("let pick = |x| Some(x);\nlet w = v.iter().filter_map(pick).last().unwrap();\n"
+                                           "w.push(1);", "'w' bir &"),
+    "a RefCell's borrow": ("let c = std::cell::RefCell::new(vec![n]);\nlet b = c.borrow();\nb.push(1);", "'b' bir &"),
+    "a RefCell's borrow_mut bound without mut": ("let c = std::cell::RefCell::new(vec![n]);\nlet b = c.borrow_mut();\n"
+                                                 "b.push(1);", "'b'"),
     "a named function given to map": (ADAPTED + MAIN + GRIDS + "let w = g.iter().map(first).next().unwrap();\n"
                                       "w.push(1);", "'w' bir &"),
     "an if where a & meets a &mut": ("let mut a = vec![n];\nlet w = if n > 0 { &v[0] } else { &mut a };\nw.push(1);",
@@ -597,6 +605,7 @@ AGREED["changes through what the adapters hand on, where they are &muts, cells o
     "let mut u = v.clone();\nlet (x, y) = v.iter_mut().zip(u.iter_mut()).next().unwrap();\nx.push(8);\ny.push(8);\n"
     "let w = v.iter().cloned().reduce(|a, b| if a.len() > b.len() { a } else { b }).unwrap();\n"
     "let mut w = w;\nw.push(9);\nlet f = |x| x;\nlet w = u.iter_mut().map(f).next().unwrap();\nw.push(10);\n"
+    "let same = |x| x;\nlet w = same(&mut a);\nw.push(10);\n"
     "let mut o = Some(vec![n]);\nlet w = o.as_mut().and_then(|x| Some(x)).unwrap();\nw.push(11);\n"
     "let c = Cell::new(n);\nlet r = &c;\nr.set(5);\nlet old = r.replace(6);\nlet took = r.take();\n"
     "let x = RefCell::new(vec![1]);\nlet y = RefCell::new(vec![2]);\nlet r = &x;\nr.swap(&y);\nr.replace(vec![3]);\n"

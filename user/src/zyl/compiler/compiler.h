@@ -58,13 +58,17 @@ enum class Access : uint8_t {
 // of its own that holds others (a collection, an `Option`, an iterator) tells what its elements, payload or items are,
 // and a tuple what each part is, as far as that is known; a reference tells what it refers to.
 struct Holding {
-    enum class Kind : uint8_t { Unknown, Owned, Shared, Unique };
+    // `Parameter` stands for what a closure's parameter will be given, where the closure is not written at the call
+    // that gives it (`let f = |x| x;`): not known inside the closure, and told by each call that `f` is given to.
+    enum class Kind : uint8_t { Unknown, Owned, Shared, Unique, Parameter };
     // A map's `inner` is its (key, value) tuple, a `Result`'s what `Ok` holds, and a closure's what it gives back.
     enum class Holder : uint8_t { None, List, Map, Option, Result, Iterator, Closure };
     Kind kind = Kind::Unknown;
     Holder holder = Holder::None;
-    std::shared_ptr<const Holding> inner; // the element, payload, item or what is referred to
-    std::vector<Holding> parts;           // of a tuple
+    std::shared_ptr<const Holding> inner;           // the element, payload, item or what is referred to
+    std::vector<Holding> parts;                     // of a tuple
+    const parser::Expr::Closure* closure = nullptr; // of a `Parameter`, whose parameter `parameter` it is
+    uint32_t parameter = 0;
 
     bool operator==(const Holding& other) const;
 };
@@ -261,7 +265,8 @@ private:
     // turbofish is written.
     Holding generic_result(uint32_t function, std::span<const Expr> args, bool turbofish = false) const;
     // What a closure, a binding of one or a named function given as a value gives back when it is called.
-    Holding result_of_callable(const Expr& callable) const;
+    // `given` is what the call gives its parameters, which a closure not written at the call hands on.
+    Holding result_of_callable(const Expr& callable, std::span<const Holding> given = {}) const;
     // What the value of a block, a `match`'s arm or a closure holds, noted while the bindings that it may name are in
     // scope, for the `let` or the call that takes it after they are gone.
     void note_value_holding(const Expr& value);

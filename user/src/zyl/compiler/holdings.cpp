@@ -17,8 +17,8 @@ namespace kovra::zyl::compiler {
 using namespace holding_forms;
 
 bool Holding::operator==(const Holding& other) const {
-    return kind == other.kind && holder == other.holder && parts == other.parts &&
-           (inner && other.inner ? *inner == *other.inner : !inner && !other.inner);
+    return kind == other.kind && holder == other.holder && parts == other.parts && closure == other.closure &&
+           parameter == other.parameter && (inner && other.inner ? *inner == *other.inner : !inner && !other.inner);
 }
 
 namespace {
@@ -114,8 +114,15 @@ Holding Compiler::holding_of(const Expr& value) const {
     }
     if (value.is<Expr::Range>())
         return iterator(owned());
-    if (value.is<Expr::Closure>())
-        return owned(Holder::Closure, result_of_callable(value));
+    // A closure gives what its body holds, which may be what each call gives its parameters.
+    if (const auto* closure = value.as<Expr::Closure>()) {
+        const auto body = before_compiling ? value_holdings.end() : value_holdings.find(&*closure->body);
+        Holding made = owned(Holder::Closure, closure->ret                   ? holding_of_type(*closure->ret)
+                                              : body != value_holdings.end() ? body->second
+                                                                             : Holding{});
+        made.closure = closure;
+        return made;
+    }
     if (const auto* parts = value.as<Expr::Tuple>()) {
         std::vector<Holding> holdings;
         for (const Expr& part : parts->elems)
@@ -141,6 +148,13 @@ Holding Compiler::holding_of(const Expr& value) const {
             return elements(macro->args);
     }
     if (const auto* call = value.as<Expr::Call>()) {
+        // A closure held in a binding gives what its body holds, of what this call gives its parameters.
+        if (const Local* closure = local_named_by(*call->callee); closure && closure->holds.holder == Holder::Closure) {
+            std::vector<Holding> given;
+            for (const Expr& argument : call->args)
+                given.push_back(holding_of(argument));
+            return result_of_callable(*call->callee, given);
+        }
         const auto* callee = call->callee->as<Expr::Path>();
         const Segments path = callee ? resolve_self(callee->segments) : Segments{};
         const std::string made = segs(path);

@@ -286,6 +286,18 @@ constexpr std::string_view GIVEN_TWO_REFERENCES[] = {"max_by", "min_by"};
 constexpr std::string_view GIVEN_ELEMENTS[] = {"retain", "sort_by_key", "binary_search_by", "sort_unstable_by_key"};
 constexpr std::string_view GIVEN_TWO_ELEMENTS[] = {"sort_by", "sort_unstable_by"};
 
+// What a closure's result holds once its parameters are given what a call gives them.
+Holding given_to(const Holding& result, const Expr::Closure* closure, std::span<const Holding> given) {
+    if (result.kind == Kind::Parameter && result.closure == closure)
+        return result.parameter < given.size() ? given[result.parameter] : Holding{};
+    Holding told = result;
+    if (result.inner)
+        told.inner = std::make_shared<const Holding>(given_to(*result.inner, closure, given));
+    for (Holding& part : told.parts)
+        part = given_to(part, closure, given);
+    return told;
+}
+
 } // namespace
 
 std::optional<std::string_view> holding_rule(std::string_view name) {
@@ -328,7 +340,9 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
     if (std::ranges::contains(LENDS_ENTRY, method))
         return reference(Kind::Unique, {});
     // What the closure or function given as the argument there gives back, and what the argument itself holds.
-    const auto gives = [&](size_t at) { return at < call.args.size() ? result_of_callable(call.args[at]) : Holding{}; };
+    const auto gives = [&](size_t at, std::initializer_list<Holding> taken = {}) {
+        return at < call.args.size() ? result_of_callable(call.args[at], taken) : Holding{};
+    };
     const auto argument = [&](size_t at) { return at < call.args.size() ? holding_of(call.args[at]) : Holding{}; };
     const Holding given = holding_of(*call.receiver);
     const Holding of = target(given);
@@ -377,15 +391,15 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         if (method == "peek")
             return owned(Holder::Option, reference(Kind::Shared, item));
         if (method == "map")
-            return iterator(gives(0));
+            return iterator(gives(0, {item}));
         if (method == "flat_map")
-            return iterator(items_of(gives(0)));
+            return iterator(items_of(gives(0, {item})));
         if (method == "filter_map" || method == "map_while")
-            return iterator(payload(gives(0)));
+            return iterator(payload(gives(0, {item})));
         if (method == "find_map")
-            return owned(Holder::Option, payload(gives(0)));
+            return owned(Holder::Option, payload(gives(0, {item})));
         if (method == "fold" && call.args.size() == 2)
-            return either(argument(0), gives(1));
+            return either(argument(0), gives(1, {argument(0), item}));
         // Each side is a collection of the items that `Default` and `Extend` make, whichever the place names.
         if (method == "partition" || method == "unzip")
             return tuple({owned(), owned()});
@@ -430,12 +444,12 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
             return either(of, argument(0));
         if (method == "or_else" && call.args.size() == 1)
             return either(of, gives(0));
-        if (method == "and_then" && gives(0).holder == of.holder)
-            return gives(0);
+        if (method == "and_then" && gives(0, {held}).holder == of.holder)
+            return gives(0, {held});
         if (method == "copied" || method == "cloned")
             return owned(of.holder, is_reference(held) ? inner(held) : Holding{});
         if (method == "map")
-            return owned(of.holder, gives(0));
+            return owned(of.holder, gives(0, {held}));
         if (method == "map_err" && !option)
             return of;
         if (method == "ok" && !option)
@@ -446,7 +460,7 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
             return owned(Holder::Result, held);
     }
     if (method == "map" && of.holder == Holder::List && of.kind == Kind::Owned)
-        return owned(Holder::List, gives(0));
+        return owned(Holder::List, gives(0, {inner(of)}));
     if (method == "clone" || method == "to_owned")
         return cloned(given);
     // `Ord`'s own take the receiver by value, of whatever type it is, a `&` among them.
@@ -470,15 +484,12 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
     return {};
 }
 
-Holding Compiler::result_of_callable(const Expr& callable) const {
-    if (const auto* closure = callable.as<Expr::Closure>()) {
-        if (closure->ret)
-            return holding_of_type(*closure->ret);
-        const auto found = before_compiling ? value_holdings.end() : value_holdings.find(&*closure->body);
-        return found == value_holdings.end() ? Holding{} : found->second;
+Holding Compiler::result_of_callable(const Expr& callable, std::span<const Holding> given) const {
+    const Local* local = local_named_by(callable);
+    if (local || callable.is<Expr::Closure>()) {
+        const Holding made = local ? local->holds : holding_of(callable);
+        return made.holder == Holder::Closure ? given_to(inner(made), made.closure, given) : Holding{};
     }
-    if (const Local* local = local_named_by(callable))
-        return local->holds.holder == Holder::Closure ? inner(local->holds) : Holding{};
     // A named function gives what it declares; a generic one, what its parameters stand for in each call.
     const auto* path = callable.as<Expr::Path>();
     const auto function = path ? fns.find(segs(resolve_self(path->segments))) : fns.end();

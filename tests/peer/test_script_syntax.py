@@ -583,6 +583,14 @@ for name, (body, binding) in {
     "a match where a &mut meets a &": ("let mut a = vec![n];\nlet w = match n { 1 => &mut a, _ => &v[0] };\n"
                                        "w.push(1);", "'w' bir &"),
     "a type parameter that no argument tells": (ADAPTED + MAIN + "let d = make();\nlet r = &mut d;\nfill(r);", "'d'"),
+    "an element that holds a &": ("let mut w = vec![&v[0]];\nw[0].push(1);", "'w' içindeki değer bir &"),
+    "a field that holds a &": ("struct H<'a> { r: &'a Vec<usize> }\n" + MAIN + "let mut h = H { r: &v[0] };\n"
+                               "h.r.push(1);", "'h' içindeki değer bir &"),
+    "a tuple's part that holds a &": ("let mut t = (&v[0], 1);\nt.0.push(1);", "'t' içindeki değer bir &"),
+    "an assignment through an element that holds a &": ("let ps = vec![P { x: 1, y: 2 }];\nlet mut w = vec![&ps[0]];\n"
+                                                         "w[0].x = 5;", "'w' içindeki değer bir &"),
+    "a part of a call's result": ("let p = vec![(vec![n], 1)];\np.iter().next().unwrap().0.push(1);",
+                                  "'unwrap' çağrısının değeri bir &"),
     "take through a &": ("let o = vec![Some(n)];\nlet r = &o[0];\nr.take();", "'r' bir &"),
     "take where a call's result stands": ("let o = vec![Some(n)];\no.iter().next().unwrap().take();",
                                           "'unwrap' çağrısının değeri bir &"),
@@ -611,7 +619,9 @@ AGREED["changes through what the adapters hand on, where they are &muts, cells o
     "let x = RefCell::new(vec![1]);\nlet y = RefCell::new(vec![2]);\nlet r = &x;\nr.swap(&y);\nr.replace(vec![3]);\n"
     "let b = Box::new(Cell::new(1));\nb.set(2);\nlet cells = std::rc::Rc::new(Cell::new(n));\nlet shared = cells.clone();\n"
     "shared.set(7);\nlet guard = RefCell::new(vec![n]);\nguard.borrow_mut().push(14);\n{ let mut m = guard.borrow_mut(); m.push(15); }\n"
-    "let mut p = Some(1);\nlet q = &mut p;\nq.take();\n"
+    "let mut p = Some(1);\nlet q = &mut p;\nq.take();\nlet mut e = vec![n];\nlet mut f = vec![&mut e];\nf[0].push(16);\n"
+    "let mut k = vec![1];\nlet mut pair = (&mut k, 1);\npair.0.push(17);\nlet held = vec![&c];\nheld[0].set(8);\n"
+    "let mut opts = vec![Some(n)];\nopts.iter_mut().next().unwrap().take();\nprintln!(\"{:?} {:?} {}\", e, k, c.get());\n"
     "println!(\"{:?} {:?} {:?} {:?} {:?} {} {} {:?} {:?} {} {} {:?} {:?}\", v, g, a, u, o, old, took, x, y, b.get(), "
     "cells.get(), guard, p);")
 

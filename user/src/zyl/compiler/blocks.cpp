@@ -275,18 +275,22 @@ constexpr std::string_view OWNED_NAMES[] = {"i8",  "i16",  "i32",   "i64", "i128
 constexpr std::string_view OWNED_TYPES[] = {"Vec",     "VecDeque", "String",   "HashMap",
                                             "HashSet", "BTreeMap", "BTreeSet", "Box"};
 
+// What a field or an element is part of; nothing for any other place.
+const Expr* base_of(const Expr& place) {
+    if (const auto* field = place.as<Expr::Field>())
+        return &*field->base;
+    if (const auto* element = place.as<Expr::Index>())
+        return &*element->base;
+    return nullptr;
+}
+
 // The binding that a place belongs to, and whether the place is a field or an element of it.
 std::pair<const Expr*, bool> root_of(const Expr& place) {
     const Expr* root = &place;
     bool part = false;
-    for (;; part = true) {
-        if (const auto* field = root->as<Expr::Field>())
-            root = &*field->base;
-        else if (const auto* element = root->as<Expr::Index>())
-            root = &*element->base;
-        else
-            return {root, part};
-    }
+    for (; const Expr* base = base_of(*root); part = true)
+        root = base;
+    return {root, part};
 }
 
 } // namespace
@@ -368,6 +372,8 @@ Failure Compiler::unchangeable(const Local& local) const {
 }
 
 Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
+    if (const auto through = shared_on_the_way(place, false, false))
+        return error(base::format("{} bir & başvurusu: onunla değiştirilemez", *through));
     const auto [root, part] = root_of(place);
     const Local* local = local_named_by(*root);
     if (!local)
@@ -416,17 +422,34 @@ Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
     return changes ? unchangeable(*local) : Outcome<void>();
 }
 
-// A call's result changed where it stands: a value of its own may change, but not what a `&` on the way reaches.
+// Whether a change reaches its place through a `&`: one that a call's result, an element or a field on the way down
+// to the root holds (or a `&mut` to one), from the place itself where `itself`. A binding at the root answers for
+// itself by its access. It names the call at the root or the binding.
+std::optional<std::string> Compiler::shared_on_the_way(const Expr& place, bool itself, bool compiled) const {
+    const auto [root, part] = root_of(place);
+    const Local* local = local_named_by(*root);
+    const auto* made = root->as<Expr::MethodCall>();
+    if (!local && !made)
+        return std::nullopt;
+    for (const Expr* each = itself ? &place : base_of(place); each && !(local && each == root); each = base_of(*each)) {
+        Holding holding = compiled ? holding_of(*each) : holding_before_compiling(*each);
+        while (holding.kind == Holding::Kind::Unique && holding.inner)
+            holding = Holding(*holding.inner);
+        if (holding.kind == Holding::Kind::Shared)
+            return made ? base::format("'{}' çağrısının değeri", made->method)
+                        : base::format("'{}' içindeki değer", local->name);
+        if (each == root)
+            break;
+    }
+    return std::nullopt;
+}
+
+// A change through a `&` that the receiver is reached by: a call's result changed where it stands, or an element or
+// a field that holds a `&`. A value of its own may change, or one reached through `&mut`s.
 Outcome<void> Compiler::check_call_result(const Expr::MethodCall& call) const {
-    const Expr& root = *root_of(*call.receiver).first;
-    const auto* made = root.as<Expr::MethodCall>();
-    if (!made)
-        return {};
-    Holding holding = holding_of(root);
-    while (holding.kind == Holding::Kind::Unique && holding.inner)
-        holding = Holding(*holding.inner);
-    if (holding.kind == Holding::Kind::Shared && changes_as_library(call, holding_of(*call.receiver)))
-        return error(base::format("'{}' çağrısının değeri bir & başvurusu: onunla değiştirilemez", made->method));
+    const auto through = shared_on_the_way(*call.receiver, true, true);
+    if (through && changes_as_library(call, holding_of(*call.receiver)))
+        return error(base::format("{} bir & başvurusu: onunla değiştirilemez", *through));
     return {};
 }
 

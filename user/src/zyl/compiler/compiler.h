@@ -247,8 +247,12 @@ private:
     void learn_holding(const Expr::Assign& assign);
     Outcome<void> check_receiver(const Expr::MethodCall& call) const;
     bool changes_as_library(const Expr::MethodCall& call, const Holding& receiver) const;
-    // A change made on a call's result where it stands, checked once the receiver and the closures given to its calls
-    // are compiled, which tells what a `map`'s closure gives back.
+    // What a `&` on the way down from a place to its root is held by (the call at the root, or its binding), where
+    // there is one; `compiled` says that the place has been, so that what its closures give is known.
+    std::optional<std::string> shared_on_the_way(const Expr& place, bool itself, bool compiled) const;
+    // A change made through a `&` that the receiver is reached by (a call's result where it stands, an element or a
+    // field), checked once the receiver and the closures given to its calls are compiled, which tells what a `map`'s
+    // closure gives back.
     Outcome<void> check_call_result(const Expr::MethodCall& call) const;
     Failure unchangeable(const Local& local) const;
 

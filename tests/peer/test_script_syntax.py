@@ -589,6 +589,10 @@ for name, (body, binding) in {
     "a tuple's part that holds a &": ("let mut t = (&v[0], 1);\nt.0.push(1);", "'t' içindeki değer bir &"),
     "an assignment through an element that holds a &": ("let ps = vec![P { x: 1, y: 2 }];\nlet mut w = vec![&ps[0]];\n"
                                                          "w[0].x = 5;", "'w' içindeki değer bir &"),
+    "an element of what collect makes": ("let mut c = v.iter().collect::<Vec<_>>();\nc[0].push(1);",
+                                         "'c' içindeki değer bir &"),
+    "an element of what collect makes for a declared Vec<_>": ("let mut c: Vec<_> = v.iter().collect();\nc[0].push(1);",
+                                                               "'c' içindeki değer bir &"),
     "a part of a call's result": ("let p = vec![(vec![n], 1)];\np.iter().next().unwrap().0.push(1);",
                                   "'unwrap' çağrısının değeri bir &"),
     "take through a &": ("let o = vec![Some(n)];\nlet r = &o[0];\nr.take();", "'r' bir &"),
@@ -621,7 +625,9 @@ AGREED["changes through what the adapters hand on, where they are &muts, cells o
     "shared.set(7);\nlet guard = RefCell::new(vec![n]);\nguard.borrow_mut().push(14);\n{ let mut m = guard.borrow_mut(); m.push(15); }\n"
     "let mut p = Some(1);\nlet q = &mut p;\nq.take();\nlet mut e = vec![n];\nlet mut f = vec![&mut e];\nf[0].push(16);\n"
     "let mut k = vec![1];\nlet mut pair = (&mut k, 1);\npair.0.push(17);\nlet held = vec![&c];\nheld[0].set(8);\n"
-    "let mut opts = vec![Some(n)];\nopts.iter_mut().next().unwrap().take();\nprintln!(\"{:?} {:?} {}\", e, k, c.get());\n"
+    "let mut opts = vec![Some(n)];\nopts.iter_mut().next().unwrap().take();\n"
+    "let mut col: Vec<_> = opts.iter_mut().collect();\ncol[0].take();\nlet mut d = v.iter_mut().collect::<Vec<_>>();\n"
+    "d[0].push(18);\nprintln!(\"{:?} {:?} {}\", e, k, c.get());\n"
     "println!(\"{:?} {:?} {:?} {:?} {:?} {} {} {:?} {:?} {} {} {:?} {:?}\", v, g, a, u, o, old, took, x, y, b.get(), "
     "cells.get(), guard, p);")
 

@@ -141,9 +141,7 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
 
     const size_t earlier_locals = fn_state.scopes.back().size();
     const Jumps failures = TRY(pattern(let.pat, store_temporary(), borrows,
-                                       let.ty     ? holding_of_type(*let.ty)
-                                       : let.init ? holding_of(*let.init)
-                                                  : Holding{}));
+                                       holding_of_let(let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr)));
     if (let.init)
         declare_parts_access(let.pat, *let.init, earlier_locals);
     if (failures.empty() && !let.else_block)
@@ -357,9 +355,7 @@ void Compiler::declare_access(Local& local, bool is_mutable, const parser::Type*
     auto [access, record] = type && !type->is<parser::Type::Infer>() ? declared_access(*type)
                             : value                                  ? access_of_value(*value)
                                                                      : std::pair(Access::Fixed, std::string());
-    local.holds = type && !type->is<parser::Type::Infer>() ? holding_of_type(*type)
-                  : value                                  ? holding_of(*value)
-                                                           : Holding{};
+    local.holds = holding_of_let(type, value);
     local.access = is_mutable ? Access::Mutable : access;
     local.access = effective_access(local);
     local.record = std::move(record);

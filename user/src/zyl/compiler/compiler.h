@@ -259,6 +259,8 @@ private:
     // holdings.cpp: whether a value is one of its own, a `&` or a `&mut`, as far as rustc's types tell and the compiler
     // can see them; what it cannot see is not known, and leaves a change through it unchecked.
     Holding holding_of(const Expr& value) const;
+    // What a binding declared with that type, given that value, holds (either may be missing).
+    Holding holding_of_let(const parser::Type* type, const Expr* value) const;
     // `generics` tells what the type parameters of a generic function's signature stand for in one call of it.
     Holding holding_of_type(const parser::Type& type, const ByName<Holding>* generics = nullptr) const;
     // method_holdings.cpp: what a call of a method of the library's or the program's own gives.

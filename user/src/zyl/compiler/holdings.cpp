@@ -95,6 +95,24 @@ Holding Compiler::holding_of_type(const parser::Type& type, const ByName<Holding
     return {};
 }
 
+Holding Compiler::holding_of_let(const parser::Type* type, const Expr* value) const {
+    // What a declared type leaves to inference (`Vec<_>`) the value tells, where it agrees with the rest.
+    const auto fill_in = [](this const auto& fill_in, const Holding& declared, const Holding& made) -> Holding {
+        if (declared.kind == Kind::Unknown)
+            return made;
+        if (made.kind != declared.kind || made.holder != declared.holder)
+            return declared;
+        Holding filled = declared;
+        if (declared.inner && made.inner)
+            filled.inner = std::make_shared<const Holding>(fill_in(*declared.inner, *made.inner));
+        for (size_t part = 0; part < filled.parts.size() && filled.parts.size() == made.parts.size(); ++part)
+            filled.parts[part] = fill_in(declared.parts[part], made.parts[part]);
+        return filled;
+    };
+    const Holding made = value ? holding_of(*value) : Holding{};
+    return type ? fill_in(holding_of_type(*type), made) : made;
+}
+
 Holding Compiler::holding_of(const Expr& value) const {
     if (const auto* unary = value.as<Expr::Unary>()) {
         if (unary->op == "&" || unary->op == "&mut")

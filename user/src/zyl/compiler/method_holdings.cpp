@@ -42,7 +42,6 @@ constexpr std::string_view VALUE_RESULTS[] = {"abs",
                                               "ceil",
                                               "clear",
                                               "cmp",
-                                              "collect",
                                               "concat",
                                               "contains",
                                               "contains_key",
@@ -191,7 +190,8 @@ constexpr std::string_view LENDS_PART[] = {"as_str", "as_bytes", "as_slice", "tr
 constexpr std::string_view LENDS_ENTRY[] = {"or_insert", "or_insert_with", "or_insert_with_key", "or_default"};
 // The rest of the library's methods that give a reference or hand on what they hold, each with its rule in
 // `holding_of_call` by what it is called on.
-constexpr std::string_view RULED_BY_RECEIVER[] = {"iter",
+constexpr std::string_view RULED_BY_RECEIVER[] = {"collect",
+                                                  "iter",
                                                   "iter_mut",
                                                   "into_iter",
                                                   "keys",
@@ -400,6 +400,16 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
             return owned(Holder::Option, payload(gives(0, {item})));
         if (method == "fold" && call.args.size() == 2)
             return either(argument(0), gives(1, {argument(0), item}));
+        // A list, a set or a map of the items where the turbofish or the place that inference found names one.
+        if (method == "collect") {
+            constexpr std::string_view LISTS[] = {"Vec", "VecDeque", "HashSet", "BTreeSet", "BinaryHeap"};
+            const std::string_view into = call.turbofish ? call.turbofish->name() : inferred_target(&call);
+            if (std::ranges::contains(LISTS, into))
+                return owned(Holder::List, item);
+            if ((into == "HashMap" || into == "BTreeMap") && item.parts.size() == 2)
+                return owned(Holder::Map, item);
+            return owned();
+        }
         // Each side is a collection of the items that `Default` and `Extend` make, whichever the place names.
         if (method == "partition" || method == "unzip")
             return tuple({owned(), owned()});
@@ -463,6 +473,8 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         return owned(Holder::List, gives(0, {inner(of)}));
     if (method == "clone" || method == "to_owned")
         return cloned(given);
+    if (method == "collect")
+        return owned();
     // `Ord`'s own take the receiver by value, of whatever type it is, a `&` among them.
     if (method == "max" || method == "min" || method == "clamp")
         return given;

@@ -451,11 +451,6 @@ private:
     // The integer type of what a library method of that name gives, if the script has no method of that name.
     std::string_view library_result(std::string_view method) const;
     friend std::optional<std::string_view> library_rule(std::string_view name);
-    // What the compiler knows a method of the library's gives, by its name, for what may change through the result:
-    // empty where it has a rule (a value of its own, a `&` or `&mut` into the receiver, what the receiver's items or a
-    // closure given to it hold), the reason where it leaves that not known on purpose, and nothing where it has no
-    // rule.
-    std::optional<std::string_view> holding_rule(std::string_view name);
     // Gives a local the integer type of its first value, when the declarations tell it.
     void type_by_first_value(Local& local, const Expr& value);
     // The elements of a list or an array without a declared type: those without one of their own take that of

@@ -508,6 +508,10 @@ for name, (body, binding) in {
                                          "'c' içindeki değer bir &"),
     "an element of what collect makes for a declared Vec<_>": ("let mut c: Vec<_> = v.iter().collect();\nc[0].push(1);",
                                                                "'c' içindeki değer bir &"),
+    "an element that a push gave a list made empty": ("let mut w = Vec::new();\nw.push(&v[0]);\nw[0].push(1);",
+                                                      "'w' içindeki değer bir &"),
+    "a value that an insert gave a map made empty": ("let mut m = std::collections::HashMap::new();\nm.insert(1, &v[0]);\n"
+                                                     "m.get_mut(&1).unwrap().push(1);", "'unwrap' çağrısının değeri bir &"),
     "a part of a call's result": ("let p = vec![(vec![n], 1)];\np.iter().next().unwrap().0.push(1);",
                                   "'unwrap' çağrısının değeri bir &"),
     "take through a &": ("let o = vec![Some(n)];\nlet r = &o[0];\nr.take();", "'r' bir &"),
@@ -623,7 +627,7 @@ AGREED["changes through what the adapters hand on, where they are &muts, cells o
     "let mut k = vec![1];\nlet mut pair = (&mut k, 1);\npair.0.push(17);\nlet held = vec![&c];\nheld[0].set(8);\n"
     "let mut opts = vec![Some(n)];\nopts.iter_mut().next().unwrap().take();\n"
     "let mut col: Vec<_> = opts.iter_mut().collect();\ncol[0].take();\nlet mut d = v.iter_mut().collect::<Vec<_>>();\n"
-    "d[0].push(18);\nprintln!(\"{:?} {:?} {}\", e, k, c.get());\n"
+    "d[0].push(18);\nlet mut e2 = vec![n];\nlet mut pushed = Vec::new();\npushed.push(&mut e2);\npushed[0].push(19);\nprintln!(\"{:?} {:?} {}\", e, k, c.get());\n"
     "println!(\"{:?} {:?} {:?} {:?} {:?} {} {} {:?} {:?} {} {} {:?} {:?}\", v, g, a, u, o, old, took, x, y, b.get(), "
     "cells.get(), guard, p);")
 

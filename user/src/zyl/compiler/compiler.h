@@ -245,6 +245,8 @@ private:
     Outcome<void> check_change(const Expr& place, bool lends) const;
     // A binding whose holding is not known learns it from a value that it is given, which is of its one type.
     void learn_holding(const Expr::Assign& assign);
+    // A collection made empty learns what its elements hold from the first that a `push` or `insert` gives it.
+    void learn_elements(const Expr::MethodCall& call);
     Outcome<void> check_receiver(const Expr::MethodCall& call) const;
     bool changes_as_library(const Expr::MethodCall& call, const Holding& receiver) const;
     // What a `&` on the way down from a place to its root is held by (the call at the root, or its binding), where

@@ -479,6 +479,25 @@ void Compiler::learn_holding(const Expr::Assign& assign) {
 
 // A value known to be a collection, an `Option`, a `Result`, an iterator or a closure is no cell; any other may be
 // one, or lead to one as a `Box` or an `Rc` does.
+void Compiler::learn_elements(const Expr::MethodCall& call) {
+    const Local* named = local_named_by(*call.receiver);
+    auto* local = const_cast<Local*>(named);
+    if (!local || local->holds.kind != Kind::Owned || local->holds.inner || function_names.contains(call.method))
+        return;
+    const std::string& method = call.method;
+    const size_t count = call.args.size();
+    Holding element;
+    if (local->holds.holder == Holder::List && count == 1 &&
+        (method == "push" || method == "push_back" || method == "push_front" || method == "insert"))
+        element = holding_of(call.args[0]);
+    else if (local->holds.holder == Holder::List && count == 2 && method == "insert")
+        element = holding_of(call.args[1]);
+    else if (local->holds.holder == Holder::Map && count == 2 && method == "insert")
+        element = tuple({holding_of(call.args[0]), holding_of(call.args[1])});
+    if (element.kind != Kind::Unknown)
+        local->holds.inner = std::make_shared<const Holding>(std::move(element));
+}
+
 bool Compiler::may_be_cell(const Holding& value) {
     const Holding reached = target(value);
     return reached.kind != Kind::Owned || reached.holder == Holder::None;

@@ -521,6 +521,7 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     emit(Op::CallMethod, str_const(hint.empty() ? call.method : base::format("{}:{}", call.method, hint)), count);
     keep_guard(call);
     move_guards(call.args);
+    learn_elements(call);
     return {};
 }
 
